@@ -1,0 +1,268 @@
+#include "model/object_store.h"
+
+#include <algorithm>
+#include <new>
+
+#include "model/integrity.h"
+#include "model/selection.h"
+#include "model/services.h"
+#include "model/state.h"
+
+namespace zk {
+
+ObjectStore store;
+
+void set_object_selected(int32_t p, uint8_t on) {
+    store.object_selected[size_t(p)] = on;
+    state.last_snapshot_state = -1;
+}
+
+namespace {
+
+// Growth that runs out of memory ends in the emergency copy; the failed growth
+// is not retried.
+[[noreturn]] void growth_failed() {
+    emergency_save();
+    throw std::bad_alloc();
+}
+
+template <class V>
+void resize_exact(V& v, size_t n) {
+    v.reserve(n);  // exact, so that growth by steps does not double the storage
+    v.resize(n);
+}
+
+}  // namespace
+
+template <class T>
+void grow_record_table(RecordTable<T>& table) {
+    try {
+        table.grow();
+    } catch (const std::bad_alloc&) {
+        growth_failed();
+    }
+}
+
+template <class T>
+int32_t find_free_slot(RecordTable<T>& table, int32_t start) {
+    int32_t slot = std::max(start, 1);
+    for (;;) {
+        while (slot > table.capacity()) grow_record_table(table);
+        if (!table.occupied(slot)) return slot;
+        ++slot;
+    }
+}
+
+#define ZK_INSTANTIATE(T)                                          \
+    template void grow_record_table<T>(RecordTable<T>&);           \
+    template int32_t find_free_slot<T>(RecordTable<T>&, int32_t);
+ZK_INSTANTIATE(TLineData)
+ZK_INSTANTIATE(tbogendaten)
+ZK_INSTANTIATE(Tpolygondaten)
+ZK_INSTANTIATE(Tbezierdaten)
+ZK_INSTANTIATE(tmessdaten)
+ZK_INSTANTIATE(tgruppendaten)
+ZK_INSTANTIATE(Ttextdaten)
+ZK_INSTANTIATE(Tfliestextdaten)
+ZK_INSTANTIATE(TBitmapData)
+ZK_INSTANTIATE(TMetafileData)
+#undef ZK_INSTANTIATE
+
+void grow_object_arrays() {
+    ObjectStore& s = store;
+    const size_t old_size = s.object_kinds.size();
+    const int32_t new_capacity = s.object_capacity + position_growth_step;
+    const size_t n = size_t(new_capacity) + 1;
+    try {
+        resize_exact(s.object_kinds, n);
+        resize_exact(s.object_record_index, n);
+        resize_exact(s.object_selected, n);
+        resize_exact(s.object_step, n);
+        resize_exact(s.object_prev_step, n);
+        resize_exact(s.object_saved_selection, n);
+        resize_exact(s.object_mark, n);
+        resize_exact(s.object_fixed, n);
+        resize_exact(s.object_drawn, n);
+        resize_exact(s.object_snap_candidate, n);
+        resize_exact(s.object_selection_scratch, n);
+    } catch (const std::bad_alloc&) {
+        growth_failed();
+    }
+    // After a reset the arrays keep their storage; the positions beyond the old
+    // capacity start with clear flags either way.
+    const size_t from = std::min(old_size, size_t(s.object_capacity) + 1);
+    for (size_t i = from; i < n; ++i) {
+        s.object_selected[i] = 0;
+        s.object_saved_selection[i] = 0;
+        s.object_mark[i] = 0;
+        s.object_selection_scratch[i] = 0;
+        s.object_fixed[i] = 0;
+        s.object_drawn[i] = 0;
+        s.object_snap_candidate[i] = 0;
+    }
+    s.object_capacity = new_capacity;
+}
+
+void copy_lasting_state(int32_t from, int32_t to) {
+    ObjectStore& s = store;
+    const size_t f = size_t(from), t = size_t(to);
+    s.object_kinds[t] = s.object_kinds[f];
+    s.object_record_index[t] = s.object_record_index[f];
+    s.object_selected[t] = s.object_selected[f];
+    s.object_saved_selection[t] = s.object_saved_selection[f];
+    s.object_fixed[t] = s.object_fixed[f];
+    s.object_step[t] = s.object_step[f];
+    s.object_prev_step[t] = s.object_prev_step[f];
+}
+
+namespace {
+
+// Moves the lasting state of positions [first, used] by `shift` (negative:
+// down), as whole blocks.
+void shift_lasting_state(int32_t first, int32_t last, int32_t to) {
+    if (last < first) return;
+    ObjectStore& s = store;
+    auto move = [&](auto& v) {
+        std::copy(v.begin() + first, v.begin() + last + 1, v.begin() + to);
+    };
+    auto move_up = [&](auto& v) {
+        std::copy_backward(v.begin() + first, v.begin() + last + 1, v.begin() + to + (last - first + 1));
+    };
+    if (to < first) {
+        move(s.object_kinds); move(s.object_record_index); move(s.object_selected);
+        move(s.object_saved_selection); move(s.object_fixed); move(s.object_step); move(s.object_prev_step);
+    } else {
+        move_up(s.object_kinds); move_up(s.object_record_index); move_up(s.object_selected);
+        move_up(s.object_saved_selection); move_up(s.object_fixed); move_up(s.object_step);
+        move_up(s.object_prev_step);
+    }
+}
+
+}  // namespace
+
+int32_t insert_position(TObjectKind kind) {
+    ObjectStore& s = store;
+    if (s.object_count == s.object_positions_used) {
+        ++s.object_count;
+        ++s.object_positions_used;
+        if (s.object_positions_used >= s.object_capacity) grow_object_arrays();
+    } else {
+        ++s.object_positions_used;
+        if (s.object_positions_used >= s.object_capacity) grow_object_arrays();
+        ++s.object_count;
+        // Positions count..used-1 move up by one.
+        shift_lasting_state(s.object_count, s.object_positions_used - 1, s.object_count + 1);
+    }
+    const size_t p = size_t(s.object_count);
+    s.object_kinds[p] = kind;
+    s.object_selected[p] = 0;
+    s.object_saved_selection[p] = 0;
+    s.object_mark[p] = 0;
+    s.object_fixed[p] = 0;
+    return s.object_count;
+}
+
+void free_object_record(int32_t p) {
+    const int32_t slot = store.object_record_index[size_t(p)];
+    switch (store.object_kinds[size_t(p)]) {
+        case kind_line:
+        case kind_wall_aux_line:
+        case kind_wall_line:
+        case kind_hatch_line:
+        case kind_line_variant: store.line_records.free(slot); break;
+        case kind_arc: store.arc_records.free(slot); break;
+        case kind_polygon:
+        case kind_spline:
+        case kind_gradient: store.polygon_records.free(slot); break;
+        case kind_bezier: store.bezier_records.free(slot); break;
+        case kind_dimension: store.dimension_records.free(slot); break;
+        case kind_group_start: store.group_records.free(slot); break;
+        case kind_text: store.text_records.free(slot); break;
+        case kind_flowing_text: store.flowing_text_records.free(slot); break;
+        case kind_bitmap: store.bitmap_records.free(slot); break;
+        case kind_metafile: store.metafile_records.free(slot); break;
+        default: break;  // group ends have no record
+    }
+}
+
+void delete_selected_objects() {
+    ObjectStore& s = store;
+    state.symbol_just_inserted = 0;
+    state.operation_busy = 1;
+    if (state.something_selected == 1 && s.object_count > 0) {
+        int32_t i = 1;
+        while (i <= s.object_count) {
+            if (!s.object_selected[size_t(i)]) {
+                ++i;
+                continue;
+            }
+            int32_t n = 0;
+            while (i + n <= s.object_count && s.object_selected[size_t(i + n)]) {
+                free_object_record(i + n);
+                ++n;
+            }
+            shift_lasting_state(i + n, s.object_positions_used, i);
+            s.object_count -= n;
+            s.object_positions_used -= n;
+        }
+    }
+    state.something_selected = 0;
+    state.selection_box = TBox{1000000, 1000000, -1000000, -1000000};
+    state.operation_busy = 0;
+    deselect_all();
+}
+
+void delete_object_at(int32_t p) {
+    ObjectStore& s = store;
+    if (p <= 0 || s.object_count <= 0 || p > s.object_count) return;
+    free_object_record(p);
+    shift_lasting_state(p + 1, s.object_positions_used, p);
+    --s.object_count;
+    --s.object_positions_used;
+}
+
+void clear_all_objects() {
+    ObjectStore& s = store;
+    for (int32_t p = 1; p <= s.object_positions_used; ++p) {
+        free_object_record(p);
+        s.object_selected[size_t(p)] = 0;
+        s.object_saved_selection[size_t(p)] = 0;
+        s.object_mark[size_t(p)] = 0;
+        s.object_fixed[size_t(p)] = 0;
+    }
+    s.object_count = 0;
+    s.object_positions_used = 0;
+    state.something_selected = 0;
+}
+
+void reset_object_store() {
+    ObjectStore& s = store;
+    s.object_capacity = 0;
+    s.line_records.reset_capacity();
+    s.arc_records.reset_capacity();
+    s.polygon_records.reset_capacity();
+    s.bezier_records.reset_capacity();
+    s.dimension_records.reset_capacity();
+    s.group_records.reset_capacity();
+    s.text_records.reset_capacity();
+    s.flowing_text_records.reset_capacity();
+    s.bitmap_records.reset_capacity();
+    s.metafile_records.reset_capacity();
+    grow_object_arrays();
+    grow_record_table(s.line_records);
+    grow_record_table(s.arc_records);
+    grow_record_table(s.polygon_records);
+    grow_record_table(s.bezier_records);
+    grow_record_table(s.dimension_records);
+    grow_record_table(s.group_records);
+    grow_record_table(s.text_records);
+    grow_record_table(s.flowing_text_records);
+    grow_record_table(s.bitmap_records);
+    grow_record_table(s.metafile_records);
+    s.object_count = 0;
+    s.object_positions_used = 0;
+    s.undo_step_current = 0;
+    call_hook(services.clear_named_views);
+}
+
+}  // namespace zk

@@ -1,0 +1,152 @@
+#pragma once
+// The object store: every object of the open drawing, addressed by position
+// 1..object_count in drawing order, with parallel per-position arrays and one
+// record table per record type.
+//
+//   ObjectStore, store            the one store
+//   per-position accessors        get_/set_object_kind, _step, _prev_step, selected, fixed, mark, drawn, snap
+//   record_at<T>(pos)             the record of a position
+//   find_free_slot, insert_position, grow_object_arrays, grow_record_table
+//   free_object_record, delete_selected_objects, delete_object_at
+//   clear_all_objects, reset_object_store
+//   point buffer                  point_buffer_append, point_buffer_set, point_buffer_clear
+//   is_object_live
+
+#include <cstdint>
+#include <vector>
+
+#include "model/record_table.h"
+#include "model/records.h"
+
+namespace zk {
+
+inline constexpr int32_t position_growth_step = 65535;
+inline constexpr int point_buffer_capacity = 32768;
+
+struct ObjectStore {
+    int32_t object_count = 0;           // objects, and the insertion cursor
+    int32_t object_positions_used = 0;  // equals object_count between operations
+    int32_t object_capacity = 0;
+
+    // Per-position arrays, object_capacity + 1 entries each (index 0 is no object).
+    std::vector<TObjectKind> object_kinds;
+    std::vector<int32_t> object_record_index;
+    std::vector<uint8_t> object_selected;
+    std::vector<int8_t> object_step;
+    std::vector<int8_t> object_prev_step;
+    std::vector<uint8_t> object_saved_selection;
+    std::vector<uint8_t> object_mark;
+    std::vector<uint8_t> object_fixed;
+    std::vector<uint8_t> object_drawn;
+    std::vector<uint8_t> object_snap_candidate;
+    std::vector<uint8_t> object_selection_scratch;
+
+    RecordTable<TLineData> line_records{32767};
+    RecordTable<tbogendaten> arc_records{2047};
+    RecordTable<Tpolygondaten> polygon_records{1023};
+    RecordTable<Tbezierdaten> bezier_records{2047};
+    RecordTable<tmessdaten> dimension_records{1023};
+    RecordTable<tgruppendaten> group_records{4095};
+    RecordTable<Ttextdaten> text_records{1023};
+    RecordTable<Tfliestextdaten> flowing_text_records{1023};
+    RecordTable<TBitmapData> bitmap_records{1023};
+    RecordTable<TMetafileData> metafile_records{1023};
+
+    // Undo step counters; an object is live while 1 <= its step <= undo_step_current.
+    int8_t undo_step_current = 0;
+    int8_t undo_step_newest = 0;
+
+    // Shared working storage for outlines being built, loaded or written.
+    std::vector<double> point_buffer_x = std::vector<double>(point_buffer_capacity);
+    std::vector<double> point_buffer_y = std::vector<double>(point_buffer_capacity);
+    uint16_t point_count = 0;
+    std::vector<double> point_buffer_2_x = std::vector<double>(point_buffer_capacity);
+    std::vector<double> point_buffer_2_y = std::vector<double>(point_buffer_capacity);
+};
+
+extern ObjectStore store;
+
+// ---- per-position accessors (positions 1..object_positions_used, unchecked)
+
+inline TObjectKind get_object_kind(int32_t p) { return store.object_kinds[size_t(p)]; }
+inline void set_object_kind(int32_t p, TObjectKind k) { store.object_kinds[size_t(p)] = k; }
+inline int8_t get_object_step(int32_t p) { return store.object_step[size_t(p)]; }
+inline void set_object_step(int32_t p, int8_t s) { store.object_step[size_t(p)] = s; }
+inline int8_t get_object_prev_step(int32_t p) { return store.object_prev_step[size_t(p)]; }
+inline void set_object_prev_step(int32_t p, int8_t s) { store.object_prev_step[size_t(p)] = s; }
+inline bool is_object_selected(int32_t p) { return store.object_selected[size_t(p)] != 0; }
+void set_object_selected(int32_t p, uint8_t on);  // also invalidates the last undo snapshot
+inline bool is_object_fixed(int32_t p) { return store.object_fixed[size_t(p)] != 0; }
+inline void set_object_fixed(int32_t p, uint8_t on) { store.object_fixed[size_t(p)] = on; }
+inline uint8_t get_object_mark(int32_t p) { return store.object_mark[size_t(p)]; }
+inline void set_object_mark(int32_t p, uint8_t m) { store.object_mark[size_t(p)] = m; }
+inline bool is_object_drawn(int32_t p) { return store.object_drawn[size_t(p)] != 0; }
+inline void set_object_drawn(int32_t p, uint8_t on) { store.object_drawn[size_t(p)] = on; }
+inline bool is_snap_candidate(int32_t p) { return store.object_snap_candidate[size_t(p)] != 0; }
+inline void set_snap_candidate(int32_t p, uint8_t on) { store.object_snap_candidate[size_t(p)] = on; }
+
+inline bool is_object_live(int32_t p) {
+    int8_t s = store.object_step[size_t(p)];
+    return s >= 1 && s <= store.undo_step_current;
+}
+
+// ---- records
+
+template <class T> RecordTable<T>& record_table();
+template <> inline RecordTable<TLineData>& record_table<TLineData>() { return store.line_records; }
+template <> inline RecordTable<tbogendaten>& record_table<tbogendaten>() { return store.arc_records; }
+template <> inline RecordTable<Tpolygondaten>& record_table<Tpolygondaten>() { return store.polygon_records; }
+template <> inline RecordTable<Tbezierdaten>& record_table<Tbezierdaten>() { return store.bezier_records; }
+template <> inline RecordTable<tmessdaten>& record_table<tmessdaten>() { return store.dimension_records; }
+template <> inline RecordTable<tgruppendaten>& record_table<tgruppendaten>() { return store.group_records; }
+template <> inline RecordTable<Ttextdaten>& record_table<Ttextdaten>() { return store.text_records; }
+template <> inline RecordTable<Tfliestextdaten>& record_table<Tfliestextdaten>() {
+    return store.flowing_text_records;
+}
+template <> inline RecordTable<TBitmapData>& record_table<TBitmapData>() { return store.bitmap_records; }
+template <> inline RecordTable<TMetafileData>& record_table<TMetafileData>() { return store.metafile_records; }
+
+// The record of the object at a position, or nullptr when the position's slot
+// holds no record of that type. The caller knows the kind.
+template <class T>
+T* record_at(int32_t p) {
+    return record_table<T>().get(store.object_record_index[size_t(p)]);
+}
+
+// ---- store operations
+
+// The first empty slot at or after `start`, growing the table while the search
+// runs past its capacity.
+template <class T>
+int32_t find_free_slot(RecordTable<T>& table, int32_t start);
+
+// Makes room for one new object after the cursor, sets its kind and returns
+// its position (the new object_count).
+int32_t insert_position(TObjectKind kind);
+
+void grow_object_arrays();
+template <class T>
+void grow_record_table(RecordTable<T>& table);
+
+void free_object_record(int32_t p);
+void delete_selected_objects();
+void delete_object_at(int32_t p);
+void clear_all_objects();
+void reset_object_store();
+
+// Copies the lasting state (kind, slot, selected, saved selection, fixed, both
+// step bytes) of one position to another.
+void copy_lasting_state(int32_t from, int32_t to);
+
+// ---- point buffer: refuses points past its capacity
+
+inline bool point_buffer_append(double x, double y) {
+    if (store.point_count >= point_buffer_capacity) return false;
+    store.point_buffer_x[store.point_count] = x;
+    store.point_buffer_y[store.point_count] = y;
+    ++store.point_count;
+    return true;
+}
+inline void point_buffer_clear() { store.point_count = 0; }
+
+}  // namespace zk

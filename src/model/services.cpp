@@ -1,0 +1,7 @@
+#include "model/services.h"
+
+namespace zk {
+
+Services services;
+
+}  // namespace zk

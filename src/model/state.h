@@ -1,0 +1,192 @@
+#pragma once
+// The program-wide state: view, sheet, units, current attributes, layer and
+// pen tables, display switches, tool state and the guards of long operations.
+// One instance (`state`); tests restore it with `state = ProgramState{}`.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "model/dimension_settings.h"
+#include "model/records.h"
+
+namespace zk {
+
+inline constexpr int layer_count = 64;
+inline constexpr int sub_layer_count = 64;
+inline constexpr int pen_count = 25;
+inline constexpr int text_buffer_lines = 256;  // entries 1..255 used
+inline constexpr int curve_point_capacity = 1024;
+
+struct TPointI {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const TPointI&) const = default;
+};
+
+// Minimum x, minimum y, maximum x, maximum y in drawing units.
+struct TBox {
+    double min_x = 1e9, min_y = 1e9, max_x = -1e9, max_y = -1e9;
+};
+
+struct TRectI {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct ProgramState {
+    // ---- view and sheet
+    double zoom_factor = 1.0;
+    TPointI view_origin;
+    int32_t drawing_space_width = 10000;
+    int32_t drawing_space_height = 10000;
+    int32_t sheet_width = 0;
+    int32_t sheet_height = 0;
+    int32_t sheet_origin_x = 0;
+    int32_t sheet_origin_y = 0;
+    uint8_t sheet_view_on = 0;
+    uint8_t sheet_border_shown = 0;
+    uint8_t partial_redraw_pending = 0;
+    TRectI repaint_rect;
+    TPointD crosshair_pos{-1, -1};
+
+    // ---- scale and units
+    double drawing_scale = 100;
+    uint8_t display_unit = 1;
+    double display_unit_factor = 1;
+    std::string display_unit_name = "mm";
+    uint8_t display_precision = 2;
+
+    // ---- current attributes of new objects
+    uint8_t current_layer = 0;
+    uint8_t current_sub_layer = 0;
+    int8_t current_line_style = 1;
+    uint8_t current_pen = 0;
+    TColor current_colour = 0;
+    TColor secondary_colour = 0;
+    TColor current_polygon_colour = 0;
+    std::string queried_group_name;
+
+    // ---- layers and sub-layers (index 1..64)
+    std::array<std::string, layer_count + 1> layer_names{};
+    std::array<double, layer_count + 1> layer_scales{};
+    std::array<uint8_t, layer_count + 1> layer_visible{};
+    std::array<uint8_t, layer_count + 1> layer_active_sub_layer{};
+    uint8_t layer_display_mode = 0;
+    std::array<std::array<std::string, sub_layer_count + 1>, layer_count + 1> sub_layer_names{};
+    std::array<std::array<uint8_t, sub_layer_count + 1>, layer_count + 1> sub_layer_visible{};
+    std::array<uint8_t, layer_count + 1> sub_layer_display_modes{};
+
+    // ---- pens (0..24), widths in ten-thousandths of a millimetre
+    std::array<int64_t, pen_count> pen_widths{};
+    std::array<TColor, pen_count> pen_colours{8421504};  // pen 0 is grey
+
+    // ---- display switches
+    uint8_t show_lines = 1, show_dimensions = 1, show_fills = 1, show_curves = 1, show_hatches = 1,
+            show_texts = 1, show_bitmaps = 1, show_gradients = 1, show_guide_lines = 1,
+            show_symbols_groups = 1;
+    uint8_t use_pen_widths = 1;
+    uint8_t grey_inactive_layers = 0, grey_inactive_sub_layers = 0;
+    uint8_t crosshair_colour_choice = 0, ref_point_colour_choice = 0, drawing_colour_choice = 0,
+            marked_colour_choice = 0;
+    uint8_t picked_highlight_active = 0;
+    TColor picked_highlight_colour = 0;
+    uint8_t show_reference_point = 0;
+    uint8_t show_selection_window = 0;
+    uint8_t partial_move_mode = 0;
+    uint8_t resolve_placeholders = 0;
+
+    // ---- tool state
+    uint16_t tool_state = 0;
+    uint8_t awaiting_point1 = 0, awaiting_point2 = 0, awaiting_point3 = 0, awaiting_point4 = 0,
+            awaiting_point5 = 0;
+    TPointD input_point1, input_point2, input_point3, input_point4;
+    TPointD last_point;
+    double work_radius_x = 0, work_radius_y = 0, work_radius = 0;
+    std::array<float, 3> work_angles{};
+    TPointD arc_centre, construction_point;
+    int32_t first_picked_pos = 0, second_picked_pos = 0;
+    int32_t selected_bitmap_object = 0;
+    std::string measure_text;
+    double current_measure_value = 0;
+    uint16_t multi_dimension_counter = 0;
+    uint8_t preview_drawing_mode = 0;
+    uint8_t text_typing_active = 0;
+    uint8_t dialog_just_closed = 0;
+    uint8_t shift_held = 0, ctrl_held = 0, alt_held = 0;
+
+    // ---- selection state
+    uint8_t something_selected = 0;
+    int32_t selected_count = 0;
+    TBox selection_box;
+    TBox secondary_box;
+    TBox stretch_window;
+    uint8_t marked_objects_present = 0;
+    std::array<uint8_t, 3> large_selection_previews{};
+    uint8_t layer_move_mode = 0;
+    uint8_t flowing_text_in_selection = 0;
+    uint8_t cad_import_pending = 0;
+    int32_t count_before_cad_import = 0;
+    int32_t grip_count = 0;
+    uint8_t grip_edit_active = 0;
+    uint8_t grip_marks_shown = 0;
+
+    // ---- store and undo
+    uint8_t drawing_modified = 0;
+    uint8_t undo_depth_setting = 50;
+    int32_t last_snapshot_state = -1;
+    uint8_t transparency_present = 0;
+    uint8_t symbol_just_inserted = 0;
+
+    // ---- long operations and their guards
+    uint8_t operation_busy = 0;
+    uint8_t abort_requested = 0;
+    uint8_t file_reading = 0;
+    uint8_t file_operation_running = 0;
+    uint8_t import_group_closing = 0, group_box_update_running = 0;
+    uint8_t integrity_check_running = 0, store_defect_reported = 0, skip_preview_picture = 0;
+    uint8_t dxf_export_running = 0, symbol_file_writing = 0;
+    uint8_t printing_active = 0, redraw_running = 0;
+    uint8_t dimension_text_drag = 0;
+
+    // ---- text buffers (entries 1..255)
+    std::array<std::string, text_buffer_lines> text_lines{};
+    std::array<std::string, text_buffer_lines> text_line_styles{};
+    uint8_t text_line_count = 0;
+    std::array<std::string, text_buffer_lines> text_lines_2{};
+    std::array<std::string, text_buffer_lines> text_line_styles_2{};
+    uint8_t flow_line_spacing = 100, flow_3d_direction = 0, flow_3d_depth = 0, flow_gradient_code = 0;
+    uint8_t gradient_in_hls = 0, gradient_hue_wrap = 0;
+
+    // ---- curve points (entries 1..1024)
+    std::array<double, curve_point_capacity + 1> curve_points_x{};
+    std::array<double, curve_point_capacity + 1> curve_points_y{};
+    int32_t curve_point_count = 0;
+    uint8_t adaptive_curve_steps = 0, full_resolution_curves = 0;
+
+    // ---- grid and user coordinates
+    double grid_spacing_x = 10, grid_spacing_y = 10;
+    double grid_origin_x = 0, grid_origin_y = 0;
+    float grid_angle = 0;
+    double user_origin_x = 0, user_origin_y = 0;
+    float user_axes_angle = 0;
+    uint8_t snap_radius_px = 5;
+    uint8_t coordinate_display = 1;
+    uint8_t show_sizes = 0, crosshair_mode = 0;
+
+    // ---- printing and export
+    uint8_t print_mode = 0;
+    uint8_t print_selection = 0;
+    uint8_t running_on_nt = 1;
+
+    // ---- dimension settings in force for new dimensions
+    TVermassOpt dimension_settings;
+
+    // ---- autosave
+    int32_t autosave_count = 0;
+};
+
+extern ProgramState state;
+
+void reset_autosave_count();
+
+}  // namespace zk

@@ -1,0 +1,23 @@
+#pragma once
+// Text conversions of the whole program: inside it every text is UTF-8, the
+// program's own files and settings hold Windows-1252, Qt wants QString.
+
+#include <string>
+#include <string_view>
+
+class QString;
+
+namespace zk {
+
+// Windows-1252 bytes to UTF-8; every one of the 256 bytes has a character.
+std::string cp1252_to_utf8(std::string_view cp1252);
+
+// UTF-8 to Windows-1252; characters outside the code page and bytes that are
+// not valid UTF-8 become '?'.
+std::string utf8_to_cp1252(std::string_view utf8);
+
+// The one pair of conversions at the Qt boundary.
+QString to_qstring(const std::string& utf8);
+std::string from_qstring(const QString& text);
+
+}  // namespace zk

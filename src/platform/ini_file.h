@@ -1,0 +1,72 @@
+#pragma once
+// INI files as Windows reads and writes them: sections and keys compared
+// without regard to case, defaults returned literally, Windows-1252 on disk,
+// and writes that leave every other line of the file as it was.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zk {
+
+class IniFile {
+public:
+    // Loads the file when it exists; a missing or unreadable file reads as empty.
+    explicit IniFile(std::string path);
+    // Saves unsaved writes, ignoring failure; callers that care call update_file.
+    ~IniFile();
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+
+    std::string read_string(std::string_view section, std::string_view key,
+                            const std::string& default_value) const;
+    // Decimal, "0x" or "$" hexadecimal; anything else gives the default.
+    int64_t read_integer(std::string_view section, std::string_view key, int64_t default_value) const;
+    // Non-zero integer is true; a value that is no integer gives the default.
+    bool read_bool(std::string_view section, std::string_view key, bool default_value) const;
+
+    void write_string(std::string_view section, std::string_view key, std::string_view value);
+    void write_integer(std::string_view section, std::string_view key, int64_t value);
+    void write_bool(std::string_view section, std::string_view key, bool value);
+
+    bool section_exists(std::string_view section) const;
+    bool value_exists(std::string_view section, std::string_view key) const;
+    std::vector<std::string> read_section_keys(std::string_view section) const;
+    std::vector<std::string> read_sections() const;
+    void erase_section(std::string_view section);
+    void delete_key(std::string_view section, std::string_view key);
+
+    // Writes the whole file atomically (CRLF, Windows-1252); false when it
+    // cannot, with the old file left in place.
+    bool update_file();
+
+private:
+    // One line of a section: a key with its value, or a line kept verbatim
+    // (comment, blank, anything without '=').
+    struct Line {
+        std::string text;
+        bool is_entry = false;
+        std::string key;
+        std::string folded_key;
+        std::string value;
+    };
+    struct Section {
+        std::string header;
+        std::string name;
+        std::string folded_name;
+        std::vector<Line> lines;
+    };
+
+    void parse(std::string_view text);
+    const Section* find_section(std::string_view section) const;
+    Section* find_section(std::string_view section);
+    static const Line* find_entry(const Section& section, std::string_view key);
+
+    std::string path_;
+    std::vector<std::string> preamble_;  // lines before the first section
+    std::vector<Section> sections_;
+    bool modified_ = false;
+};
+
+}  // namespace zk

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "model/creators.h"
+#include "model/object_store.h"
+#include "model/state.h"
+#include "platform/picture.h"
+#include "test_support.h"
+
+using namespace zk;
+
+namespace {
+
+class CreatorsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::reset_model();
+        state.zoom_factor = 2.0;
+        state.view_origin = {100, 200};
+        state.current_layer = 3;
+        state.current_sub_layer = 4;
+        state.current_pen = 5;
+        state.current_line_style = 1;
+        state.current_colour = rgb(1, 2, 3);
+        state.secondary_colour = rgb(9, 9, 9);
+    }
+};
+
+TEST_F(CreatorsTest, LineConvertsViewPixelsAndStampsCurrentAttributes) {
+    state.current_line_style = -5;
+    int32_t p = add_line_object(rgb(255, 0, 0), 1, 2, 3, 4);
+    ASSERT_EQ(p, 1);
+    const TLineData& l = *record_at<TLineData>(p);
+    EXPECT_EQ(l.x1, 102);
+    EXPECT_EQ(l.y1, 204);
+    EXPECT_EQ(l.x2, 106);
+    EXPECT_EQ(l.y2, 208);
+    EXPECT_EQ(l.colour, rgb(255, 0, 0));
+    EXPECT_EQ(l.line_style, 1);
+    EXPECT_EQ(state.current_line_style, 1);
+    EXPECT_EQ(l.pen, 5);
+    EXPECT_EQ(l.layer, 3);
+    EXPECT_EQ(l.sub_layer, 4);
+}
+
+TEST_F(CreatorsTest, LineVariantsTakeTheirKinds) {
+    struct Case { int32_t (*create)(TColor, double, double, double, double); TObjectKind kind; };
+    for (Case c : {Case{add_wall_aux_line_object, kind_wall_aux_line}, Case{add_wall_line_object, kind_wall_line},
+                   Case{add_hatch_line_object, kind_hatch_line}, Case{add_line_variant_object, kind_line_variant}}) {
+        int32_t p = c.create(0, 0, 0, 1, 1);
+        EXPECT_EQ(get_object_kind(p), c.kind);
+        EXPECT_NE(record_at<TLineData>(p), nullptr);
+    }
+}
+
+TEST_F(CreatorsTest, ArcAnglesAreNormalised) {
+    struct Case { float s, e, want_s, want_e; };
+    for (Case c : {Case{90, 90, 0, 360}, Case{350, 10, 350, 370}, Case{400, 420, 40, 60}, Case{0, 720, 0, 360},
+                   Case{30, 60, 30, 60}}) {
+        int32_t p = add_arc_object(0, 0, 0, 5, -3, c.s, c.e, 0);
+        ASSERT_GT(p, 0);
+        const tbogendaten& a = *record_at<tbogendaten>(p);
+        EXPECT_EQ(a.start_angle, c.want_s) << c.s << " " << c.e;
+        EXPECT_EQ(a.end_angle, c.want_e) << c.s << " " << c.e;
+        EXPECT_EQ(a.radius_x, 10);
+        EXPECT_EQ(a.radius_y, 6);
+    }
+}
+
+TEST_F(CreatorsTest, RefusedCreationsReturnZeroAndLeaveThePreviousObjectAlone) {
+    store.undo_step_current = 1;
+    stamp_new_object(add_line_object(0, 0, 0, 1, 1));
+    store.undo_step_current = 2;
+    state.drawing_modified = 0;
+    int32_t arc = add_arc_object(0, 5, 5, 0, 3, 0, 360, 0);
+    EXPECT_EQ(arc, 0);
+    EXPECT_EQ(state.drawing_modified, 1);
+    stamp_new_object(arc);
+    int32_t dim = add_dimension_object(2, 0, {1, 1}, {1, 1}, {0, 0}, {0, 0}, {0, 0});
+    EXPECT_EQ(dim, 0);
+    stamp_new_object(dim);
+    point_buffer_clear();
+    EXPECT_EQ(add_polygon_object(), 0);
+    EXPECT_EQ(store.object_count, 1);
+    EXPECT_EQ(get_object_step(1), 1);  // not re-stamped by the refused creations
+}
+
+TEST_F(CreatorsTest, FilledPolygonIsClosedOpenPolylineIsNot) {
+    for (int8_t style : {int8_t(-1), int8_t(1)}) {
+        state.current_line_style = style;
+        point_buffer_append(0, 0);
+        point_buffer_append(10, 0);
+        point_buffer_append(10, 10);
+        int32_t p = add_polygon_object();
+        const Tpolygondaten& poly = *record_at<Tpolygondaten>(p);
+        EXPECT_EQ(poly.count, style < 1 ? 4 : 3);
+        if (style < 1) {
+            EXPECT_EQ(poly.x[3], poly.x[0]);
+            EXPECT_EQ(poly.y[3], poly.y[0]);
+        }
+        EXPECT_EQ(poly.x[1], 120);
+        EXPECT_EQ(poly.colour, state.current_colour);
+        EXPECT_EQ(store.point_count, 0);
+    }
+}
+
+TEST_F(CreatorsTest, WallPolygonsTakeTheSecondaryColour) {
+    state.tool_state = 701;
+    point_buffer_append(0, 0);
+    point_buffer_append(1, 0);
+    EXPECT_EQ(record_at<Tpolygondaten>(add_polygon_object())->colour, state.secondary_colour);
+}
+
+TEST_F(CreatorsTest, SplineKeepsTheBufferGradientEmptiesIt) {
+    state.current_line_style = -1;
+    point_buffer_append(0, 0);
+    point_buffer_append(1, 0);
+    point_buffer_append(1, 1);
+    int32_t s = add_spline_object();
+    EXPECT_EQ(record_at<Tpolygondaten>(s)->count, 3);  // never closed
+    EXPECT_EQ(store.point_count, 3);
+    int32_t g = add_gradient_object(5, rgb(1, 0, 0), rgb(0, 1, 0), true, true);
+    const Tpolygondaten& gr = *record_at<Tpolygondaten>(g);
+    EXPECT_EQ(get_object_kind(g), kind_gradient);
+    EXPECT_EQ(gr.gradient_code, 155);
+    EXPECT_EQ(gr.second_colour, rgb(0, 1, 0));
+    EXPECT_EQ(store.point_count, 0);
+    EXPECT_EQ(encode_gradient_code(3, false, true), 3);
+    EXPECT_EQ(encode_gradient_code(3, true, false), 53);
+}
+
+TEST_F(CreatorsTest, DimensionSnapshotsTheSettingsInForce) {
+    state.measure_text = "12";
+    state.current_measure_value = 7;
+    state.dimension_settings.line_pen = 30;
+    state.dimension_settings.text_height = 5;
+    state.dimension_settings.degree_sign = 1;
+    int32_t p = add_dimension_object(2, 0, {0, 0}, {10, 0}, {0, 5}, {3, 4}, {0, 120});
+    const tmessdaten& d = *record_at<tmessdaten>(p);
+    EXPECT_EQ(d.text_offset, (TPointD{0, 0}));
+    EXPECT_EQ(d.measure_value, 14);
+    EXPECT_EQ(state.current_measure_value, 0);
+    EXPECT_EQ(d.number_text, "12");
+    EXPECT_EQ(d.line_pen, 3);
+    EXPECT_EQ(state.dimension_settings.line_pen, 3);
+    EXPECT_EQ(d.text_height, 5);
+    EXPECT_EQ(d.degree_sign, 1);
+    EXPECT_EQ(d.p4, (TPointD{106, 208}));
+
+    state.current_measure_value = 45;
+    int32_t angle = add_dimension_object(10, 0, {0, 0}, {10, 0}, {0, 5}, {3, 4}, {5, 6});
+    const tmessdaten& a = *record_at<tmessdaten>(angle);
+    EXPECT_EQ(a.p4, (TPointD{6, 8}));  // a vector, no origin
+    EXPECT_EQ(a.measure_value, 45);
+    EXPECT_EQ(a.text_offset, (TPointD{110, 212}));
+}
+
+TEST_F(CreatorsTest, MultipleDimensionsStepTheirExtensionLines) {
+    state.tool_state = 312;
+    state.dimension_settings.ext_line_length = 2.5f;
+    state.dimension_settings.line_spacing = 10;
+    int32_t a = add_dimension_object(2, 0, {0, 0}, {1, 0}, {}, {}, {});
+    int32_t b = add_dimension_object(2, 0, {0, 0}, {1, 0}, {}, {}, {});
+    EXPECT_EQ(record_at<tmessdaten>(a)->ext_line_length, 2.5f);
+    EXPECT_EQ(record_at<tmessdaten>(b)->ext_line_length, 12.5f);
+    EXPECT_EQ(state.multi_dimension_counter, 2);
+}
+
+TEST_F(CreatorsTest, FlowingTextLinesAndStylesKeptInStep) {
+    state.text_lines[1] = "abc";
+    state.text_line_styles[1] = "1";
+    state.text_lines[2] = "ab\r";
+    state.text_line_styles[2] = "121";
+    state.text_lines[3] = "a\rb";
+    state.text_line_styles[3] = "123";
+    state.text_lines[4] = "abc\r";
+    state.text_line_styles[4] = "12";
+    int32_t p = add_flowing_text_object("Arial", 4, 1, 1, -50, 3.5f, 0, 1, 0, 0, 0, 0, 0, 100);
+    const Tfliestextdaten& t = *record_at<Tfliestextdaten>(p);
+    EXPECT_EQ(t.count, 4);
+    EXPECT_EQ(t.styles[1], "100");
+    EXPECT_EQ(t.lines[2], "ab");
+    EXPECT_EQ(t.styles[2], "12");
+    EXPECT_EQ(t.lines[3], "ab");
+    EXPECT_EQ(t.styles[3], "13");
+    EXPECT_EQ(t.lines[4], "abc");
+    EXPECT_EQ(t.styles[4], "100");
+    EXPECT_EQ(t.box_width, 50);
+    EXPECT_EQ(t.width, -50);
+    EXPECT_EQ(state.text_lines[2], "ab");  // the buffer itself is updated
+}
+
+TEST_F(CreatorsTest, TextAndPictureCreators) {
+    TextStyleBytes style;
+    style.bold = 1;
+    style.extra[2] = 7;
+    int32_t t = add_text_object("Grüße", "Arial", 1, 1, 3.5f, 2, 45, style, rgb(0, 0, 255));
+    const Ttextdaten& tx = *record_at<Ttextdaten>(t);
+    EXPECT_EQ(tx.text, "Grüße");
+    EXPECT_EQ(tx.x, 102);
+    EXPECT_EQ(tx.bold, 1);
+    EXPECT_EQ(tx.style_extra[2], 7);
+
+    QImage img(4, 3, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    int32_t b = add_bitmap_object(0, img, {1, 1}, {5, 1}, {1, 4}, 1);
+    const TBitmapData& bm = *record_at<TBitmapData>(b);
+    EXPECT_EQ(bm.corner_b, (TPointD{10, 2}));  // × zoom, no origin
+    EXPECT_EQ(bm.mode, 1);
+    EXPECT_EQ(bm.cache_valid, 0);
+    QImage back = decode_picture(bm.png_data);
+    EXPECT_EQ(back.size(), img.size());
+    EXPECT_EQ(back.pixelColor(2, 2), QColor(Qt::red));
+    EXPECT_EQ(bm.layer, 3);
+}
+
+}  // namespace

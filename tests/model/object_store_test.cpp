@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "model/creators.h"
+#include "model/object_store.h"
+#include "model/state.h"
+#include "test_support.h"
+
+using namespace zk;
+
+namespace {
+
+class ObjectStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::reset_model();
+        state.current_layer = 1;
+        state.current_sub_layer = 1;
+    }
+
+    // A line whose x1 identifies it, stamped live and optionally selected.
+    int32_t line(double id, bool selected = false) {
+        int32_t p = add_line_object(0, id, 0, id + 1, 1);
+        stamp_new_object(p);
+        if (selected) {
+            set_object_selected(p, 1);
+            state.something_selected = 1;
+        }
+        return p;
+    }
+
+    double id_at(int32_t p) { return record_at<TLineData>(p)->x1; }
+
+    std::vector<double> ids() {
+        std::vector<double> v;
+        for (int32_t p = 1; p <= store.object_count; ++p) v.push_back(id_at(p));
+        return v;
+    }
+};
+
+TEST_F(ObjectStoreTest, FirstObjectTakesPositionAndSlotOne) {
+    EXPECT_EQ(store.object_capacity, position_growth_step);
+    EXPECT_EQ(store.line_records.capacity(), 32767);
+    EXPECT_EQ(store.group_records.capacity(), 4095);
+    int32_t p = line(7);
+    EXPECT_EQ(p, 1);
+    EXPECT_EQ(store.object_record_index[1], 1);
+    EXPECT_EQ(get_object_kind(1), kind_line);
+    EXPECT_EQ(state.drawing_modified, 1);
+}
+
+TEST_F(ObjectStoreTest, MidInsertionMovesEveryLaterPositionWithItsState) {
+    for (int i = 1; i <= 5; ++i) line(i);
+    set_object_selected(3, 1);
+    set_object_fixed(4, 1);
+    set_object_step(5, 9);
+    set_object_prev_step(5, -2);
+    store.object_saved_selection[3] = 1;
+
+    store.object_count = 2;  // insert after position 2
+    int32_t p = add_arc_object(0, 10, 10, 5, 5, 0, 360, 0);
+    store.object_count = store.object_positions_used;
+
+    EXPECT_EQ(p, 3);
+    EXPECT_EQ(store.object_count, 6);
+    EXPECT_EQ(get_object_kind(3), kind_arc);
+    EXPECT_FALSE(is_object_selected(3));
+    EXPECT_FALSE(is_object_fixed(3));
+    EXPECT_EQ(get_object_mark(3), 0);
+    EXPECT_EQ(store.object_saved_selection[3], 0);
+    EXPECT_EQ(id_at(4), 3);
+    EXPECT_TRUE(is_object_selected(4));
+    EXPECT_EQ(store.object_saved_selection[4], 1);
+    EXPECT_TRUE(is_object_fixed(5));
+    EXPECT_EQ(get_object_step(6), 9);
+    EXPECT_EQ(get_object_prev_step(6), -2);
+    EXPECT_EQ(id_at(6), 5);
+    EXPECT_EQ(record_at<tbogendaten>(3)->radius_x, 5);
+}
+
+TEST_F(ObjectStoreTest, PositionArraysGrowPastTheirCapacityWithClearFlags) {
+    // The 65535th object fills the first step and grows the arrays.
+    for (int32_t i = 0; i < position_growth_step; ++i) line(i);
+    EXPECT_EQ(store.object_capacity, 2 * position_growth_step);
+    int32_t p = line(99999);
+    EXPECT_EQ(p, position_growth_step + 1);
+    for (int32_t q = p + 1; q <= store.object_capacity; q += 4099) {
+        EXPECT_FALSE(is_object_selected(q));
+        EXPECT_FALSE(is_object_fixed(q));
+        EXPECT_EQ(get_object_mark(q), 0);
+        EXPECT_FALSE(is_object_drawn(q));
+        EXPECT_FALSE(is_snap_candidate(q));
+    }
+    EXPECT_EQ(id_at(1), 0);
+    EXPECT_EQ(id_at(p), 99999);
+}
+
+TEST_F(ObjectStoreTest, RecordTablesGrowByTheirOwnStep) {
+    for (int i = 0; i < 32767; ++i) line(i);
+    EXPECT_EQ(store.line_records.capacity(), 32767);
+    line(1);
+    EXPECT_EQ(store.line_records.capacity(), 2 * 32767);
+    EXPECT_EQ(store.object_record_index[size_t(store.object_count)], 32768);
+
+    for (int i = 0; i < 1024; ++i) {
+        store.point_count = 0;
+        point_buffer_append(0, 0);
+        point_buffer_append(1, 1);
+        stamp_new_object(add_polygon_object());
+    }
+    EXPECT_EQ(store.polygon_records.capacity(), 2 * 1023);
+}
+
+TEST_F(ObjectStoreTest, DeleteSelectedRemovesSeparateRunsAndKeepsOrder) {
+    for (int i = 1; i <= 8; ++i) line(i, i == 2 || i == 3 || i == 6 || i == 8);
+    set_object_fixed(4, 1);
+    delete_selected_objects();
+    EXPECT_EQ(ids(), (std::vector<double>{1, 4, 5, 7}));
+    EXPECT_EQ(store.object_positions_used, 4);
+    EXPECT_TRUE(is_object_fixed(2));
+    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_EQ(state.selection_box.min_x, 1000000);
+    // The freed slots are empty and reused.
+    EXPECT_EQ(store.line_records.get(2), nullptr);
+    EXPECT_EQ(store.line_records.get(8), nullptr);
+    for (int32_t p = 1; p <= 4; ++p) EXPECT_FALSE(is_object_selected(p));
+}
+
+TEST_F(ObjectStoreTest, DeleteSelectedWithNothingSelectedOnlyResetsTheBox) {
+    line(1);
+    line(2);
+    set_object_selected(2, 1);  // flag set but something_selected is 0
+    state.selection_box = TBox{1, 2, 3, 4};
+    delete_selected_objects();
+    EXPECT_EQ(store.object_count, 2);
+    EXPECT_EQ(state.selection_box.max_x, -1000000);
+    EXPECT_FALSE(is_object_selected(2));  // dropped by deselect_all
+}
+
+TEST_F(ObjectStoreTest, DeleteObjectAt) {
+    delete_object_at(1);  // empty store
+    EXPECT_EQ(store.object_count, 0);
+    for (int i = 1; i <= 3; ++i) line(i);
+    delete_object_at(0);
+    EXPECT_EQ(store.object_count, 3);
+    delete_object_at(2);
+    EXPECT_EQ(ids(), (std::vector<double>{1, 3}));
+    delete_object_at(2);  // last position
+    EXPECT_EQ(ids(), (std::vector<double>{1}));
+    EXPECT_EQ(store.object_positions_used, 1);
+}
+
+TEST_F(ObjectStoreTest, GroupEndHasNoRecordToFree) {
+    line(1);
+    int32_t p = insert_position(kind_group_end);
+    store.object_record_index[size_t(p)] = 1;  // must not free line slot 1
+    free_object_record(p);
+    EXPECT_NE(store.line_records.get(1), nullptr);
+}
+
+TEST_F(ObjectStoreTest, ClearFreesEveryRecordOfEveryKind) {
+    line(1);
+    add_arc_object(0, 0, 0, 1, 1, 0, 90, 0);
+    add_bezier_object(0, {0, 0}, {1, 1}, {2, 2}, {3, 3});
+    add_dimension_object(2, 0, {0, 0}, {5, 0}, {0, 1}, {0, 0}, {0, 0});
+    add_text_object("a", "Arial", 1, 1, 3.5f, 0, 0, {}, 0);
+    state.text_lines[1] = "x";
+    add_flowing_text_object("Arial", 1, 0, 0, 10, 3, 0, 0, 0, 0, 0, 0, 0, 100);
+    add_metafile_object(0, "EMF", {0, 0}, {1, 0}, {0, 1});
+    point_buffer_append(0, 0);
+    add_spline_object();
+    for (int32_t p = 1; p <= store.object_count; ++p) set_object_selected(p, 1);
+    state.something_selected = 1;
+    clear_all_objects();
+    EXPECT_EQ(store.object_count, 0);
+    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_FALSE(store.line_records.occupied(1));
+    EXPECT_FALSE(store.arc_records.occupied(1));
+    EXPECT_FALSE(store.bezier_records.occupied(1));
+    EXPECT_FALSE(store.dimension_records.occupied(1));
+    EXPECT_FALSE(store.text_records.occupied(1));
+    EXPECT_FALSE(store.flowing_text_records.occupied(1));
+    EXPECT_FALSE(store.metafile_records.occupied(1));
+    EXPECT_FALSE(store.polygon_records.occupied(1));
+    EXPECT_FALSE(is_object_selected(1));
+
+    reset_object_store();
+    EXPECT_EQ(line(5), 1);
+    EXPECT_EQ(store.object_record_index[1], 1);
+    EXPECT_EQ(store.undo_step_current, 0);
+}
+
+TEST_F(ObjectStoreTest, PointBufferRefusesPastItsCapacity) {
+    for (int i = 0; i < point_buffer_capacity; ++i) ASSERT_TRUE(point_buffer_append(i, i));
+    EXPECT_FALSE(point_buffer_append(1, 1));
+    EXPECT_EQ(store.point_count, point_buffer_capacity);
+    state.current_line_style = -1;  // a filled outline gets its closing point in the spare entry
+    int32_t p = add_polygon_object();
+    ASSERT_GT(p, 0);
+    EXPECT_EQ(record_at<Tpolygondaten>(p)->count, point_buffer_capacity + 1);
+}
+
+}  // namespace
