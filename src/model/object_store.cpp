@@ -26,9 +26,12 @@ namespace {
     throw std::bad_alloc();
 }
 
+// The logical capacity grows by fixed steps; the storage underneath grows by
+// half again, so that loading a large drawing does not copy the arrays once
+// per step.
 template <class V>
-void resize_exact(V& v, size_t n) {
-    v.reserve(n);  // exact, so that growth by steps does not double the storage
+void resize_storage(V& v, size_t n) {
+    if (n > v.capacity()) v.reserve(std::max(n, v.capacity() + v.capacity() / 2));
     v.resize(n);
 }
 
@@ -74,17 +77,17 @@ void grow_object_arrays() {
     const int32_t new_capacity = s.object_capacity + position_growth_step;
     const size_t n = size_t(new_capacity) + 1;
     try {
-        resize_exact(s.object_kinds, n);
-        resize_exact(s.object_record_index, n);
-        resize_exact(s.object_selected, n);
-        resize_exact(s.object_step, n);
-        resize_exact(s.object_prev_step, n);
-        resize_exact(s.object_saved_selection, n);
-        resize_exact(s.object_mark, n);
-        resize_exact(s.object_fixed, n);
-        resize_exact(s.object_drawn, n);
-        resize_exact(s.object_snap_candidate, n);
-        resize_exact(s.object_selection_scratch, n);
+        resize_storage(s.object_kinds, n);
+        resize_storage(s.object_record_index, n);
+        resize_storage(s.object_selected, n);
+        resize_storage(s.object_step, n);
+        resize_storage(s.object_prev_step, n);
+        resize_storage(s.object_saved_selection, n);
+        resize_storage(s.object_mark, n);
+        resize_storage(s.object_fixed, n);
+        resize_storage(s.object_drawn, n);
+        resize_storage(s.object_snap_candidate, n);
+        resize_storage(s.object_selection_scratch, n);
     } catch (const std::bad_alloc&) {
         growth_failed();
     }

@@ -17,10 +17,14 @@
 
 #include "model/record_table.h"
 #include "model/records.h"
+#include "platform/large_block.h"
 
 namespace zk {
 
 inline constexpr int32_t position_growth_step = 65535;
+
+template <class T>
+using PositionArray = std::vector<T, LargeBlockAllocator<T>>;
 inline constexpr int point_buffer_capacity = 32768;
 
 struct ObjectStore {
@@ -29,17 +33,17 @@ struct ObjectStore {
     int32_t object_capacity = 0;
 
     // Per-position arrays, object_capacity + 1 entries each (index 0 is no object).
-    std::vector<TObjectKind> object_kinds;
-    std::vector<int32_t> object_record_index;
-    std::vector<uint8_t> object_selected;
-    std::vector<int8_t> object_step;
-    std::vector<int8_t> object_prev_step;
-    std::vector<uint8_t> object_saved_selection;
-    std::vector<uint8_t> object_mark;
-    std::vector<uint8_t> object_fixed;
-    std::vector<uint8_t> object_drawn;
-    std::vector<uint8_t> object_snap_candidate;
-    std::vector<uint8_t> object_selection_scratch;
+    PositionArray<TObjectKind> object_kinds;
+    PositionArray<int32_t> object_record_index;
+    PositionArray<uint8_t> object_selected;
+    PositionArray<int8_t> object_step;
+    PositionArray<int8_t> object_prev_step;
+    PositionArray<uint8_t> object_saved_selection;
+    PositionArray<uint8_t> object_mark;
+    PositionArray<uint8_t> object_fixed;
+    PositionArray<uint8_t> object_drawn;
+    PositionArray<uint8_t> object_snap_candidate;
+    PositionArray<uint8_t> object_selection_scratch;
 
     RecordTable<TLineData> line_records{32767};
     RecordTable<tbogendaten> arc_records{2047};

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/large_block.h"
+
 namespace zk {
 
 template <class T>
@@ -41,7 +43,7 @@ public:
         if (chunk < chunks_.size()) {
             for (int32_t i = 0; i < step_; ++i) chunks_[chunk][i].reset();
         } else {
-            chunks_.push_back(std::make_unique<std::optional<T>[]>(size_t(step_)));
+            chunks_.push_back(Chunk(step_));
         }
         capacity_ += step_;
     }
@@ -64,9 +66,34 @@ private:
     }
     const std::optional<T>& entry(int32_t slot) const { return const_cast<RecordTable*>(this)->entry(slot); }
 
+    // One growth step of slots on a large block.
+    class Chunk {
+    public:
+        explicit Chunk(int32_t n) : n_(size_t(n)) {
+            slots_ = static_cast<std::optional<T>*>(allocate_large_block(n_ * sizeof(std::optional<T>)));
+            for (size_t i = 0; i < n_; ++i) new (&slots_[i]) std::optional<T>();
+        }
+        Chunk(Chunk&& o) noexcept : slots_(o.slots_), n_(o.n_) { o.slots_ = nullptr; }
+        Chunk& operator=(Chunk&& o) noexcept {
+            std::swap(slots_, o.slots_);
+            std::swap(n_, o.n_);
+            return *this;
+        }
+        ~Chunk() {
+            if (!slots_) return;
+            for (size_t i = 0; i < n_; ++i) slots_[i].~optional();
+            free_large_block(slots_, n_ * sizeof(std::optional<T>));
+        }
+        std::optional<T>& operator[](size_t i) { return slots_[i]; }
+
+    private:
+        std::optional<T>* slots_ = nullptr;
+        size_t n_ = 0;
+    };
+
     int32_t step_;
     int32_t capacity_ = 0;
-    std::vector<std::unique_ptr<std::optional<T>[]>> chunks_;
+    std::vector<Chunk> chunks_;
 };
 
 }  // namespace zk
