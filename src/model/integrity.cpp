@@ -1,12 +1,145 @@
 #include "model/integrity.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
+#include "model/object_store.h"
 #include "model/services.h"
+#include "model/state.h"
+#include "model/undo.h"
+#include "platform/folders.h"
+#include "platform/message.h"
 
 namespace zk {
 
-void emergency_save() {
-    call_hook(services.write_emergency_file, std::string("Notsicherung"));
+namespace {
+
+const std::string emergency_leaf = "Notsicherung.zkz";
+
+// The record of a position can be reached: kinds with a record name an
+// occupied slot of their table; a group end has none; any other kind is damage.
+bool record_reachable(int32_t p) {
+    const TObjectKind k = get_object_kind(p);
+    if (is_line_kind(k)) return record_at<TLineData>(p) != nullptr;
+    if (is_polygon_record_kind(k)) return record_at<Tpolygondaten>(p) != nullptr;
+    switch (k) {
+        case kind_arc: return record_at<tbogendaten>(p) != nullptr;
+        case kind_bezier: return record_at<Tbezierdaten>(p) != nullptr;
+        case kind_dimension: return record_at<tmessdaten>(p) != nullptr;
+        case kind_group_start: return record_at<tgruppendaten>(p) != nullptr;
+        case kind_group_end: return true;
+        case kind_text: return record_at<Ttextdaten>(p) != nullptr;
+        case kind_flowing_text: return record_at<Tfliestextdaten>(p) != nullptr;
+        case kind_bitmap: return record_at<TBitmapData>(p) != nullptr;
+        case kind_metafile: return record_at<TMetafileData>(p) != nullptr;
+        default: return false;
+    }
+}
+
+// The writer's failure, thrown or reported, is a failed attempt.
+bool try_write(const std::string& path) {
+    if (!services.write_emergency_file) return false;
+    try {
+        return services.write_emergency_file(path);
+    } catch (...) {
+        return false;
+    }
+}
+
+void save_and_quit(bool step_under_way) {
+    if (state.skip_preview_picture) return;  // an emergency save has already run
+    if (step_under_way && store.undo_step_current > 1) roll_back_current_step();
+    state.skip_preview_picture = 1;
+    state.abort_requested = 1;
+
+    const std::string name = emergency_file_name();
+    if (!state.store_defect_reported)
+        show_message("Schwerwiegender Systemfehler! Der Plan wird unter " + name +
+                         " gespeichert und das Programm beendet!",
+                     MessageKind::Warning, MessageButtons::Ok);
+
+    std::string saved;
+    if (try_write(name)) {
+        saved = name;
+    } else if (const std::string folder = temp_folder(); !folder.empty()) {
+        const std::string fallback = folder + "/" + emergency_leaf;
+        if (fallback != name && try_write(fallback)) saved = fallback;
+    }
+    if (saved.empty())
+        show_message("Die Notsicherung der Zeichnung ist fehlgeschlagen! Die Zeichnung konnte nicht unter " + name +
+                         " gespeichert werden.",
+                     MessageKind::Error, MessageButtons::Ok);
+    else if (saved != name)
+        show_message("Die Notsicherung konnte nicht unter " + name + " gespeichert werden. Sie wurde unter " +
+                         saved + " gespeichert.",
+                     MessageKind::Warning, MessageButtons::Ok);
+
+    state.drawing_modified = 0;
+    state.abort_requested = 1;
     call_hook(services.close_program);
+}
+
+}  // namespace
+
+std::string emergency_file_name() {
+    const std::string drawing = services.drawing_file_name ? services.drawing_file_name() : std::string();
+    QString folder;
+    if (!drawing.empty()) folder = QFileInfo(QString::fromStdString(drawing)).path();
+    const std::string name = folder.isEmpty() ? emergency_leaf : (folder.toStdString() + "/" + emergency_leaf);
+    const QFileInfo target_folder(folder.isEmpty() ? QDir::currentPath() : folder);
+    if (target_folder.isDir() && target_folder.isWritable()) return name;
+    const std::string temp = temp_folder();
+    return temp.empty() ? name : temp + "/" + emergency_leaf;
+}
+
+void emergency_save_and_quit() { save_and_quit(false); }
+
+void emergency_save() { save_and_quit(true); }
+
+void check_store_integrity() {
+    state.integrity_check_running = 1;
+    bool damaged = false;
+    bool groups_defective = false;
+    if (!state.operation_busy && !state.file_operation_running && store.object_count > 0) {
+        int32_t balance = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            const TObjectKind k = get_object_kind(p);
+            if (k == kind_group_start) ++balance;
+            if (k == kind_group_end && --balance < 0) groups_defective = true;
+            if (!record_reachable(p)) {
+                damaged = true;
+                break;
+            }
+        }
+        if (balance != 0) groups_defective = true;
+    }
+
+    if (damaged) {
+        if (!state.store_defect_reported)
+            show_message("Schwerer Fehler in der Datenstruktur! Der Plan wird unter " + emergency_file_name() +
+                             " gespeichert und das Programm beendet",
+                         MessageKind::Warning, MessageButtons::Ok);
+        call_hook(services.corner_panel_hint, std::string("Störung: schwerer Fehler in der Datenstruktur"));
+        state.store_defect_reported = 1;
+        emergency_save_and_quit();
+    } else if (groups_defective) {
+        if (!state.store_defect_reported)
+            show_message("Die Gruppenstruktur der Zeichnung ist defekt! Die Zeichnung wird unter " +
+                             emergency_file_name() + " gespeichert und das Programm beendet",
+                         MessageKind::Warning, MessageButtons::Ok);
+        call_hook(services.corner_panel_hint, std::string("Störung: Gruppenstruktur defekt"));
+        state.store_defect_reported = 1;
+        emergency_save_and_quit();
+    } else {
+        state.store_defect_reported = 0;
+    }
+
+    if (state.store_defect_reported)
+        call_hook(services.corner_panel_red);
+    else
+        call_hook(services.corner_panel_hint, std::string());
+    state.integrity_check_running = 0;
 }
 
 }  // namespace zk

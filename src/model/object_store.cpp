@@ -268,4 +268,76 @@ void reset_object_store() {
     call_hook(services.clear_named_views);
 }
 
+namespace {
+
+template <class T>
+int32_t clone_record(int32_t from, int32_t start_slot) {
+    RecordTable<T>& table = record_table<T>();
+    const T* source = table.get(store.object_record_index[size_t(from)]);
+    if (!source) return 0;
+    T copy = *source;
+    const int32_t slot = find_free_slot(table, start_slot);
+    table.emplace(slot) = std::move(copy);
+    return slot;
+}
+
+}  // namespace
+
+int32_t clone_object_record(int32_t from, int32_t start_slot) {
+    switch (store.object_kinds[size_t(from)]) {
+        case kind_line:
+        case kind_wall_aux_line:
+        case kind_wall_line:
+        case kind_hatch_line:
+        case kind_line_variant: return clone_record<TLineData>(from, start_slot);
+        case kind_arc: return clone_record<tbogendaten>(from, start_slot);
+        case kind_polygon:
+        case kind_spline:
+        case kind_gradient: return clone_record<Tpolygondaten>(from, start_slot);
+        case kind_bezier: return clone_record<Tbezierdaten>(from, start_slot);
+        case kind_dimension: return clone_record<tmessdaten>(from, start_slot);
+        case kind_group_start: return clone_record<tgruppendaten>(from, start_slot);
+        case kind_text: return clone_record<Ttextdaten>(from, start_slot);
+        case kind_flowing_text: return clone_record<Tfliestextdaten>(from, start_slot);
+        case kind_bitmap: return clone_record<TBitmapData>(from, start_slot);
+        case kind_metafile: return clone_record<TMetafileData>(from, start_slot);
+        default: return 0;
+    }
+}
+
+void free_record_slot(TObjectKind kind, int32_t slot) {
+    switch (kind) {
+        case kind_line:
+        case kind_wall_aux_line:
+        case kind_wall_line:
+        case kind_hatch_line:
+        case kind_line_variant: store.line_records.free(slot); break;
+        case kind_arc: store.arc_records.free(slot); break;
+        case kind_polygon:
+        case kind_spline:
+        case kind_gradient: store.polygon_records.free(slot); break;
+        case kind_bezier: store.bezier_records.free(slot); break;
+        case kind_dimension: store.dimension_records.free(slot); break;
+        case kind_group_start: store.group_records.free(slot); break;
+        case kind_text: store.text_records.free(slot); break;
+        case kind_flowing_text: store.flowing_text_records.free(slot); break;
+        case kind_bitmap: store.bitmap_records.free(slot); break;
+        case kind_metafile: store.metafile_records.free(slot); break;
+        default: break;
+    }
+}
+
+void clone_object_into(int32_t from, int32_t to) {
+    ObjectStore& s = store;
+    const int32_t slot = clone_object_record(from, 1);
+    const size_t t = size_t(to), f = size_t(from);
+    s.object_kinds[t] = s.object_kinds[f];
+    s.object_record_index[t] = slot;
+    s.object_fixed[t] = s.object_fixed[f];
+    s.object_selected[t] = 0;
+    s.object_saved_selection[t] = 0;
+    s.object_mark[t] = 0;
+    state.drawing_modified = 1;
+}
+
 }  // namespace zk

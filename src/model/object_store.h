@@ -153,4 +153,18 @@ inline bool point_buffer_append(double x, double y) {
 }
 inline void point_buffer_clear() { store.point_count = 0; }
 
+// ---- copies for the undo history
+
+// A copy of the record of the object at `from` (strings, point arrays and
+// picture data duplicated) in the first free slot of its table at or after
+// `start_slot`. Returns the slot; 0 for a kind without a record (group end)
+// or when `from` names no record.
+int32_t clone_object_record(int32_t from, int32_t start_slot = 1);
+// Empties one slot of the record table that holds the records of `kind`.
+void free_record_slot(TObjectKind kind, int32_t slot);
+// Puts a copy of the object at `from` into position `to`, which the caller has
+// made free (nothing is shifted): kind, a copied record, the fixed flag; its
+// selected, saved-selection and mark flags are 0, its step bytes untouched.
+void clone_object_into(int32_t from, int32_t to);
+
 }  // namespace zk

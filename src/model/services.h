@@ -8,6 +8,14 @@
 
 namespace zk {
 
+// ---- view transform and zoom
+struct SurfaceSize {
+    int32_t width = 0, height = 0;
+};
+struct ScrollBarSetting {
+    int32_t page_size = 0, large_step = 0, small_step = 0, position = 0;
+};
+
 struct Services {
     // Full redraw of the drawing surface (the main window's Figurzeichnen).
     std::function<void()> redraw;
@@ -26,6 +34,59 @@ struct Services {
     std::function<std::string()> drawing_file_name;
     // Closes the program after a fault of the store.
     std::function<void()> close_program;
+
+    // ---- undo, integrity check and emergency save
+    // The emergency copy above holds the live objects only and no preview
+    // picture (skip_preview_picture is set while it is written).
+    // Hint of the main window's corner panel (empty: none).
+    std::function<void(const std::string& hint)> corner_panel_hint;
+    // The corner panel turns red: a defect of the store has been reported.
+    std::function<void()> corner_panel_red;
+    // The hourglass cursor on (true) or off (false).
+    std::function<void(bool on)> wait_cursor;
+
+    // ---- object attributes and accessors
+    // Extents of the current selection into selection_box (and the counts and
+    // command states that go with them).
+    std::function<void()> compute_selection_extents;
+    // One cell of the drawing-information table: row 0..46, column 0 the
+    // variable name, 1 its value. Empty when there is no table.
+    std::function<std::string(int row, int column)> drawing_info_cell;
+
+    // ---- view transform and zoom
+    // Client size of the drawing surface in pixels ({0, 0} without a window).
+    std::function<SurfaceSize()> surface_size;
+    // Page size, steps and position of the horizontal and the vertical scroll
+    // bar; called while the view's scroll_bars_syncing flag is set.
+    std::function<void(const ScrollBarSetting& h, const ScrollBarSetting& v)> set_scroll_bars;
+    // The pointer's position over the drawing surface in pixels; false when unknown.
+    std::function<bool(int32_t& x, int32_t& y)> pointer_surface_pos;
+    // Shows the first tab of the named views without running its change handler.
+    std::function<void()> show_first_named_view;
+    // The box the zoom to the extents shows: saves the selection, selects the
+    // live objects (of current_layer only, or all), computes their extents with
+    // guide_lines_unclipped set, restores the selection (and its extents when
+    // recompute_extents). False when nothing was selected. Unset: the view
+    // takes a simple box over the stored geometry.
+    std::function<bool(bool current_layer_only, bool recompute_extents, double box[4])> zoom_extents_box;
+
+    // ---- renderer
+    // The progress bar Fortschrittsanzeige2 of a full draw: the first call
+    // shows it; percent 0..100.
+    std::function<void(int percent)> show_render_progress;
+    // End of a full draw: the status panel's text cleared, the progress bar
+    // hidden and set to 0.
+    std::function<void()> end_render_progress;
+    // A plain copy of the back buffer onto the surface during a long redraw.
+    std::function<void()> copy_back_buffer_to_surface;
+
+    // ---- drawing files
+    // Groups: a group start at the insertion cursor with selection_box,
+    // the current layer and sub-layer and next_group_name; a group end.
+    std::function<void()> insert_group_start;
+    std::function<void()> insert_group_end;
+    // Stores one value (column 1) of the drawing-information table, row 0..46.
+    std::function<void(int row, const std::string& value)> set_drawing_info_value;
 };
 
 extern Services services;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/dimension_settings.h"
 #include "model/records.h"
@@ -31,6 +32,37 @@ struct TBox {
 
 struct TRectI {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The shared font description from which every rotated or styled font is
+// made (set_text_logfont): the fields of the platform's logical font record.
+struct TLogFont {
+    int32_t height = 0;  // negative: character height in pixels
+    int32_t width = 0;
+    int32_t escapement = 0;  // tenths of a degree
+    int32_t orientation = 0;
+    int32_t weight = 0;
+    uint8_t italic = 0, underline = 0, strike_out = 0, char_set = 0;
+    uint8_t out_precision = 0, clip_precision = 0, quality = 0, pitch_and_family = 0;
+    std::string face_name;  // at most 31 characters
+};
+
+// One named view of the drawing (views 1..12): where the user looked, what
+// was shown and which layers were active. Arrays by layer use 1..64.
+struct TNamedView {
+    TPointI origin;
+    double zoom = 1;
+    // show_fills, show_hatches, show_texts, show_dimensions, show_bitmaps,
+    // show_gradients, sheet_border_shown, use_pen_widths, show_guide_lines,
+    // show_edited_dimensions, resolve_placeholders
+    std::array<uint8_t, 11> switches{};
+    std::array<uint8_t, 65> layer_visible{};
+    std::array<std::array<uint8_t, 65>, 65> sub_layer_visible{};
+    uint8_t layer_display_mode = 0;
+    std::array<uint8_t, 65> sub_layer_display_modes{};
+    std::array<uint8_t, 65> layer_active_sub_layer{};
+    uint8_t current_sub_layer = 0, current_layer = 0;
+    bool operator==(const TNamedView&) const = default;
 };
 
 struct ProgramState {
@@ -157,9 +189,11 @@ struct ProgramState {
     uint8_t flow_line_spacing = 100, flow_3d_direction = 0, flow_3d_depth = 0, flow_gradient_code = 0;
     uint8_t gradient_in_hls = 0, gradient_hue_wrap = 0;
 
-    // ---- curve points (entries 1..1024)
-    std::array<double, curve_point_capacity + 1> curve_points_x{};
-    std::array<double, curve_point_capacity + 1> curve_points_y{};
+    // ---- curve points (entries 1..curve_point_count). They start with room
+    // for 1024 points and grow when a curve needs more (a dashed curve takes
+    // 1026, a curve of many control points twice their number).
+    std::vector<double> curve_points_x = std::vector<double>(curve_point_capacity + 1);
+    std::vector<double> curve_points_y = std::vector<double>(curve_point_capacity + 1);
     int32_t curve_point_count = 0;
     uint8_t adaptive_curve_steps = 0, full_resolution_curves = 0;
 
@@ -183,6 +217,72 @@ struct ProgramState {
 
     // ---- autosave
     int32_t autosave_count = 0;
+
+    // ---- object attributes: the evaluated dimension's values that
+    // refresh_dimension_settings copies into a dimension
+    TPointD dim_text_offset;                  // number position of the evaluated dimension
+    std::string dimension_edited_value_text;  // edited number in the current unit and scale
+
+    // ---- view transform and zoom
+    double previous_zoom = 0;  // zoom_factor before the last zoom step
+    TPointI last_mouse_pos;    // last pointer position over the surface, pixels
+    uint8_t redraw_suppressed = 0;      // sync_scroll_bars leaves the redraw out
+    uint8_t guide_lines_unclipped = 0;  // extents take endless guide lines unclipped
+    // Grip points of the object being edited (drawing units divided by the
+    // zoom), grip_count entries used.
+    std::vector<TPointD> grip_points = std::vector<TPointD>(32768);
+    TPointD measure_point;  // the angle dimension tool's point, drawing units
+
+    // ---- text line buffer and flowing-text attributes
+    int32_t text_wrap_width = 0;         // pixels
+    uint16_t text_font_height_px = 0;    // font of measuring and re-wrapping
+    uint16_t text_angle_tenths = 0;      // escapement while measuring
+    uint8_t text_alignment = 0;          // 0 left, 1 centred, 2 right
+    std::string text_face_name;          // face of measure_buffer_line and re-wrap
+    std::string text_font_name;          // face of measure_styled_text
+    uint8_t text_line_spacing = 100;     // percent
+    uint8_t text_3d_direction = 0;       // 0 none, 1..8
+    uint8_t text_3d_depth = 10;          // percent
+    uint8_t text_gradient_mode = 0;
+    uint8_t text_editor_cancelled = 0;
+    uint8_t text_style_bold = 0, text_style_italic = 0, text_style_underline = 0;
+    TLogFont text_logfont;
+
+    // ---- renderer: display switches and target flags it reads
+    uint8_t show_transparency = 1;               // display switch "Transparenz"
+    uint8_t show_borders_of_hidden_hatches = 0;  // "Bei ausgeblendeten Schraffuren": "Objektränder anzeigen"
+    uint8_t guide_lines_on_layers = 0;           // check box CheckBox10 "Hilfslinien auf Ebenen"
+    uint8_t erase_mode = 0;                      // objects are drawn white to erase them
+    int32_t edited_text_object = 0;              // flowing text open in the text editor
+    uint8_t computing_extents = 0;               // curves are only computed, not drawn
+    uint8_t clipboard_selection_drawing = 0;     // the selection is rendered for the clipboard
+    uint8_t metafile_export_running = 0;
+    uint8_t save_current_layer_running = 0, save_current_sub_layer_running = 0;
+
+    // ---- drawing files: what a drawing file carries beside the objects, and
+    // the flags of reading and writing one
+    std::array<std::string, 13> view_names{};  // named views 1..12; a view exists while named
+    std::array<TNamedView, 13> named_views{};
+    std::array<TColor, 46> palette_colours{};  // 1..45
+    // [layer][0] protects layer 1..64, [layer][s] its sub-layer s
+    std::array<std::array<uint8_t, 65>, 65> layer_protect{};
+    std::vector<std::string> texture_names;  // file names of the drawing's textures
+    std::vector<QImage> texture_pictures;    // texture number n is entry n - 1
+    int32_t texture_count = 0;
+    std::string next_group_name;  // name of the next group start
+    uint8_t insert_mode = 0;  // the reader merges instead of opening
+    uint8_t load_failed = 0, load_discard_all = 0, load_discard_rest = 0;
+    uint8_t file_io_active = 0, loading_objects = 0;
+    uint8_t escape_key_down = 0;  // the main window's key filter: Esc is down
+
+    // ---- dimension evaluation and number texts: the working set of the
+    // dimension last evaluated (the number format in force is display_precision)
+    TCurrentDimensionSettings current_dimension_settings;
+    uint8_t dimension_raw_evaluation = 0;       // the stored number is wanted unchanged
+    uint8_t dimension_has_edited_number = 0;
+    std::string dimension_stored_number;        // the record's number_text as stored
+    uint8_t dimension_number_edited_shown = 0;  // the number is drawn in the edit colour
+    double measure_distance = 0;                // radius of the last arc-length text, drawing units
 };
 
 extern ProgramState state;

@@ -1,0 +1,331 @@
+#include "annotation/hatch_patterns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <span>
+
+#include "model/list_helpers.h"
+#include "model/object_store.h"
+#include "model/state.h"
+#include "platform/ini_file.h"
+#include "render/curves.h"
+#include "render/renderer.h"
+#include "render/strokes.h"
+
+namespace zk {
+
+HatchPatternsState hatch_patterns;
+
+namespace {
+
+constexpr const char* sec_names = "Schraffur-Namen";
+constexpr const char* key_scale = "Masstab";
+constexpr const char* key_angles = "Richtung";
+constexpr const char* key_active = "Aktiv";
+constexpr const char* key_spacing = "Abstand";
+constexpr const char* key_style = "Art";
+constexpr const char* key_pen = "Stiftdicke";
+constexpr const char* standard_pattern_name = "Windows-Standard 1";
+
+constexpr std::array<int32_t, 6> default_angles{0, 45, 90, 135, 30, 60};
+// What a pattern section without the key reads.
+constexpr std::array<double, 5> default_spacings{1.5, 5, 5, 5, 5};
+constexpr std::array<int32_t, 5> default_pens{1, 0, 0, 0, 0};
+
+// At most `max_chars` characters of a UTF-8 text.
+std::string cut_to_chars(const std::string& text, size_t max_chars) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (chars == max_chars) return text.substr(0, i);
+            ++chars;
+        }
+    }
+    return text;
+}
+
+// Parses a ';' list into `out` (prefilled with the defaults). An item that is
+// no number ends the list: the items before it are kept, the rest keep their
+// defaults. Patterns are read while shapes are painted, where nothing may throw.
+template <class T, class Parser>
+void parse_list_keeping_defaults(const std::string& text, std::span<T> out, Parser parser) {
+    try {
+        parser(text, out);
+    } catch (const ConversionError&) {
+        // the elements stored before the bad item stand
+    }
+}
+
+// Names compare as the INI file compares keys: blanks around them dropped,
+// ASCII and Latin-1 letters without regard to case (on the UTF-8 bytes,
+// U+00C0..U+00DE are C3 80..C3 9E with their small letters 0x20 higher).
+std::string folded_name(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    std::string out = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c >= 'A' && c <= 'Z') {
+            out[i] = static_cast<char>(c + 0x20);
+        } else if (c == 0xC3 && i + 1 < out.size()) {
+            const auto next = static_cast<unsigned char>(out[i + 1]);
+            if (next >= 0x80 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string numbered_key(const char* stem, int d) { return stem + std::to_string(d); }
+
+}  // namespace
+
+std::array<TSchraffurRichtung, 7> TMBSchraffur::default_directions() {
+    std::array<TSchraffurRichtung, 7> dirs{};
+    for (int d = 1; d <= hatch_direction_count; ++d) dirs[size_t(d)].Winkel = default_angles[size_t(d - 1)];
+    return dirs;
+}
+
+TMBSchraffur create_hatch_pattern() { return TMBSchraffur{}; }
+
+void reset_hatch_pattern(TMBSchraffur& pattern, const std::string& name) {
+    const std::string file = pattern.IniDatei;
+    pattern = TMBSchraffur{};
+    pattern.Name = cut_to_chars(name, hatch_name_max_chars);
+    pattern.IniDatei = file;
+    for (int d = 1; d <= hatch_direction_count; ++d) {
+        const uint8_t pen = uint8_t(std::min(d - 1, 3));
+        for (int j = 1; j <= hatch_line_count; ++j) pattern.Richtung[size_t(d)].Linien[size_t(j)].Stiftdicke = pen;
+    }
+}
+
+void set_hatch_ini_file(TMBSchraffur& pattern, const std::string& path) { pattern.IniDatei = path; }
+
+bool load_hatch_pattern(TMBSchraffur& pattern, const std::string& name) {
+    if (pattern.IniDatei.empty() || name.empty()) return false;
+    const IniFile ini(pattern.IniDatei);
+    const std::string read_name = ini.value_exists(sec_names, name) ? name : standard_pattern_name;
+    const std::string& sec = read_name;
+
+    pattern.Name = cut_to_chars(read_name, hatch_name_max_chars);
+    pattern.Masstab = uint8_t(ini.read_integer(sec, key_scale, 0));
+
+    std::array<int32_t, 6> angles = default_angles;
+    parse_list_keeping_defaults<int32_t>(ini.read_string(sec, key_angles, ""), angles,
+                                         [](const std::string& t, std::span<int32_t> o) { parse_int_list(t, o); });
+    for (int d = 1; d <= hatch_direction_count; ++d) {
+        auto& dir = pattern.Richtung[size_t(d)];
+        dir.Winkel = angles[size_t(d - 1)];
+
+        std::array<int32_t, 5> active{};
+        std::array<double, 5> spacing = default_spacings;
+        std::array<int32_t, 5> style{};
+        std::array<int32_t, 5> pen = default_pens;
+        auto ints = [](const std::string& t, std::span<int32_t> o) { parse_int_list(t, o); };
+        parse_list_keeping_defaults<int32_t>(ini.read_string(sec, numbered_key(key_active, d), ""), active, ints);
+        parse_list_keeping_defaults<double>(ini.read_string(sec, numbered_key(key_spacing, d), ""), spacing,
+                                            [](const std::string& t, std::span<double> o) { parse_float_list(t, o); });
+        parse_list_keeping_defaults<int32_t>(ini.read_string(sec, numbered_key(key_style, d), ""), style, ints);
+        parse_list_keeping_defaults<int32_t>(ini.read_string(sec, numbered_key(key_pen, d), ""), pen, ints);
+
+        for (int j = 1; j <= hatch_line_count; ++j) {
+            auto& line = dir.Linien[size_t(j)];
+            const size_t i = size_t(j - 1);
+            line.Aktiv = uint8_t(active[i]);
+            // A spacing of zero or less would give a family that never ends.
+            line.Abstand = (std::isfinite(spacing[i]) && spacing[i] > 0) ? spacing[i] : default_spacings[i];
+            line.Art = std::min(uint8_t(style[i]), hatch_max_style_index);
+            line.Stiftdicke = std::min(uint8_t(pen[i]), uint8_t(pen_count - 1));
+        }
+    }
+    return true;
+}
+
+bool save_hatch_pattern(const TMBSchraffur& pattern) {
+    if (pattern.IniDatei.empty()) return false;
+    IniFile ini(pattern.IniDatei);
+    const std::string& sec = pattern.Name;
+    ini.write_string(sec_names, pattern.Name, "");
+    ini.write_integer(sec, key_scale, pattern.Masstab);
+    std::array<int32_t, 6> angles{};
+    for (int d = 1; d <= hatch_direction_count; ++d) angles[size_t(d - 1)] = pattern.Richtung[size_t(d)].Winkel;
+    ini.write_string(sec, key_angles, format_int_list(std::span<const int32_t>(angles)));
+    for (int d = 1; d <= hatch_direction_count; ++d) {
+        const auto& dir = pattern.Richtung[size_t(d)];
+        std::array<uint8_t, 5> active{}, style{}, pen{};
+        std::array<double, 5> spacing{};
+        for (int j = 1; j <= hatch_line_count; ++j) {
+            const auto& line = dir.Linien[size_t(j)];
+            const size_t i = size_t(j - 1);
+            active[i] = line.Aktiv;
+            spacing[i] = line.Abstand;
+            style[i] = line.Art;
+            pen[i] = line.Stiftdicke;
+        }
+        ini.write_string(sec, numbered_key(key_active, d), format_int_list(std::span<const uint8_t>(active)));
+        ini.write_string(sec, numbered_key(key_spacing, d), format_float_list(std::span<const double>(spacing)));
+        ini.write_string(sec, numbered_key(key_style, d), format_int_list(std::span<const uint8_t>(style)));
+        ini.write_string(sec, numbered_key(key_pen, d), format_int_list(std::span<const uint8_t>(pen)));
+    }
+    return ini.update_file();
+}
+
+bool remove_ini_list_entry(IniFile& ini, const std::string& section, const std::string& key) {
+    const std::vector<std::string> keys = ini.read_section_keys(section);
+    const std::string wanted = folded_name(key);
+    size_t found = keys.size();
+    for (size_t i = 0; i < keys.size() && found == keys.size(); ++i)
+        if (folded_name(keys[i]) == wanted) found = i;
+    if (found == keys.size()) return false;
+    ini.erase_section(section);
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (i != found) ini.write_string(section, keys[i], "");
+    return true;
+}
+
+void delete_hatch_pattern(const TMBSchraffur& pattern, const std::string& name) {
+    if (pattern.IniDatei.empty() || name.empty()) return;
+    IniFile ini(pattern.IniDatei);
+    if (!remove_ini_list_entry(ini, sec_names, name)) return;
+    for (int d = 1; d <= hatch_direction_count; ++d) {
+        const std::string muster = name + "_Muster" + std::to_string(d);
+        ini.erase_section(muster);
+        for (int j = 1; j <= hatch_line_count; ++j) ini.erase_section(muster + "_Linie" + std::to_string(j));
+    }
+    ini.update_file();
+}
+
+TMBSchraffur* get_hatch_pattern() {
+    if (hatch_patterns.hatch_pattern) hatch_patterns.hatch_pattern_loaded = 1;
+    return hatch_patterns.hatch_pattern.get();
+}
+
+// ---- the fill ----------------------------------------------------------------
+
+void project_target_corners(double c, double s, int32_t w, int32_t h, double& smallest, double& largest,
+                            double& min_x, double& min_y) {
+    const double corners[4][2] = {{0, 0}, {double(w), 0}, {double(w), double(h)}, {0, double(h)}};
+    for (int k = 0; k < 4; ++k) {
+        const double x = corners[k][0], y = corners[k][1];
+        const double p = y * c - x * s;
+        if (k == 0 || p < smallest) {
+            smallest = p;
+            min_x = x;
+            min_y = y;
+        }
+        if (k == 0 || p > largest) largest = p;
+    }
+}
+
+void sort_crossings(size_t n) {
+    auto& hp = hatch_patterns;
+    auto& order = hp.crossing_order;
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return hp.crossings_key[a] < hp.crossings_key[b]; });
+}
+
+void draw_hatch_family(Canvas& canvas, double angle, double period, double offset, uint8_t style, uint8_t pen,
+                       TColor colour) {
+    // Under one pixel apart the lines merge into a fill and their number has
+    // no bound: such a family is left out.
+    if (!(period >= 1) || !std::isfinite(period) || !std::isfinite(offset)) return;
+    auto& hp = hatch_patterns;
+    const double phi = (360 - angle) * std::numbers::pi / 180;
+    const double c = std::cos(phi), s = std::sin(phi);
+    double smallest = 0, largest = 0, kx = 0, ky = 0;
+    project_target_corners(c, s, render_state.render_target_width, render_state.render_target_height, smallest,
+                           largest, kx, ky);
+    const double limit = (largest - smallest) - period / 2;
+    const int32_t edges = int32_t(hp.hatch_outline_count) - 1;
+    const auto& q = hp.hatch_outline_points;
+    const uint8_t line_pen = canvas.target() == DrawTarget::hatch_list ? 0 : pen;
+    const int8_t code = int8_t(std::min<int>(style, hatch_max_style_index + 1));
+
+    // Lines before the target's corner cannot show: whole periods are
+    // skipped up to it, keeping the family's place.
+    double t = offset;
+    if (t < -period) t += std::ceil((-period - t) / period) * period;
+    int64_t lines_left = 4000000;
+    do {
+        const double px = kx - s * t, py = ky + c * t;
+        size_t n = 0;
+        for (int32_t k = 1; k <= edges; ++k) {
+            const double q0x = q[size_t(k - 1)].x, q0y = q[size_t(k - 1)].y;
+            const double q1x = q[size_t(k)].x, q1y = q[size_t(k)].y;
+            const double d = (q1y - q0y) * c - (q1x - q0x) * s;
+            if (std::fabs(d) <= 1.05e-15) continue;  // parallel to the hatch lines
+            const double u = ((py - q0y) * c - (px - q0x) * s) / d;
+            if (!(u >= 0 && u < 1)) continue;  // an edge owns its start point, not its end point
+            if (hp.crossings_x.size() <= n) {
+                hp.crossings_x.resize(n + 64);
+                hp.crossings_y.resize(n + 64);
+                hp.crossings_key.resize(n + 64);
+            }
+            const double x = q0x + u * (q1x - q0x), y = q0y + u * (q1y - q0y);
+            hp.crossings_x[n] = x;
+            hp.crossings_y[n] = y;
+            hp.crossings_key[n] = x * c + y * s;  // position along the hatch line
+            ++n;
+        }
+        if (n >= 2) {
+            // Pairs are taken in order along the line, whatever its angle.
+            sort_crossings(n);
+            const auto& order = hp.crossing_order;
+            for (size_t i = 0; i + 1 < n; i += 2) {
+                const uint32_t a = order[i], b = order[i + 1];
+                draw_styled_line(canvas, line_pen, hp.crossings_x[a], hp.crossings_y[a], hp.crossings_x[b],
+                                 hp.crossings_y[b], code, colour);
+            }
+        }
+        t += period;
+    } while (t < limit && --lines_left > 0);
+}
+
+void fill_outline_with_hatch(Canvas& canvas, const TMBSchraffur& pattern, int32_t /*left*/, int32_t /*top*/,
+                             int32_t /*right*/, int32_t /*bottom*/, uint16_t count, TColor colour) {
+    // Millimetres per pixel: the list of hatch patterns shows four pixels per millimetre.
+    double divisor = render_state.render_zoom;
+    if (canvas.target() == DrawTarget::hatch_list) divisor = 0.25;
+    if (divisor == 0) divisor = state.zoom_factor;
+    if (!(divisor > 0) || !std::isfinite(divisor)) return;
+
+    auto& hp = hatch_patterns;
+    const int32_t n = std::min<int32_t>(count, point_buffer_capacity);
+    if (hp.hatch_outline_points.size() < size_t(n)) hp.hatch_outline_points.resize(size_t(n));
+    for (int32_t i = 0; i < n; ++i)
+        hp.hatch_outline_points[size_t(i)] = {round_px(store.point_buffer_x[size_t(i)]),
+                                              round_px(store.point_buffer_y[size_t(i)])};
+    hp.hatch_outline_count = uint16_t(n);
+
+    const bool scaled = pattern.Masstab == 1;
+    if (scaled && !(state.drawing_scale > 0)) return;
+    for (int d = 1; d <= hatch_direction_count; ++d) {
+        if (canvas.target() == DrawTarget::hatch_dialog_preview && hp.preview_combined == 0 && d != hp.preview_tab)
+            continue;
+        const TSchraffurRichtung& dir = pattern.Richtung[size_t(d)];
+        double period = 0;
+        bool any = false;
+        for (int j = 1; j <= hatch_line_count; ++j)
+            if (dir.Linien[size_t(j)].Aktiv != 0) {
+                period += dir.Linien[size_t(j)].Abstand;
+                any = true;
+            }
+        if (!any) continue;
+        if (scaled) period /= state.drawing_scale;
+        double cumulated = 0;
+        for (int j = 1; j <= hatch_line_count; ++j) {
+            const TSchraffurLinie& line = dir.Linien[size_t(j)];
+            if (line.Aktiv != 1) continue;
+            cumulated += line.Abstand;
+            const double offset = scaled ? cumulated / state.drawing_scale : cumulated;
+            draw_hatch_family(canvas, dir.Winkel, period / divisor, offset / divisor,
+                              uint8_t(std::min<int>(line.Art, hatch_max_style_index) + 1),
+                              std::min<uint8_t>(line.Stiftdicke, uint8_t(pen_count - 1)), colour);
+        }
+    }
+}
+
+}  // namespace zk

@@ -1,0 +1,131 @@
+#pragma once
+// Hatch patterns: the pattern record `TMBSchraffur` (six directions of up to
+// five line families each), kept by name in "Schraffur.ini", the one shared
+// current pattern, and the fill that draws a pattern inside an outline.
+//
+//   TSchraffurLinie, TSchraffurRichtung, TMBSchraffur   the pattern
+//   create_hatch_pattern, reset_hatch_pattern, set_hatch_ini_file
+//   load_hatch_pattern, save_hatch_pattern, delete_hatch_pattern, remove_ini_list_entry
+//   HatchPatternsState, hatch_patterns, get_hatch_pattern   the shared current pattern
+//   fill_outline_with_hatch            the pattern inside the outline of the point buffer
+//   draw_hatch_family, project_target_corners, sort_crossings   its steps
+//
+// Sizes of the fill come from the renderer's state: spacings in millimetres
+// are divided by render_zoom (millimetres per pixel of the draw), and the
+// families span the target rectangle render_target_width × render_target_height.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/records.h"
+#include "platform/canvas.h"
+
+namespace zk {
+
+class IniFile;
+
+struct TSchraffurLinie {
+    uint8_t Aktiv = 0;     // 1: the line is drawn
+    double Abstand = 5.0;  // millimetres from the previous active line of the direction
+    uint8_t Art = 0;       // index into the line styles: drawn with code Art + 1
+    uint8_t Stiftdicke = 0;  // pen 0..24
+    bool operator==(const TSchraffurLinie&) const = default;
+};
+
+struct TSchraffurRichtung {
+    int32_t Winkel = 0;  // whole degrees, anticlockwise on the screen from the horizontal
+    std::array<TSchraffurLinie, 6> Linien{};  // 1..5; 0 unused
+    bool operator==(const TSchraffurRichtung&) const = default;
+};
+
+inline constexpr int hatch_direction_count = 6;
+inline constexpr int hatch_line_count = 5;
+inline constexpr size_t hatch_name_max_chars = 255;
+// Highest line-style index a pattern line can hold (line-style code 32).
+inline constexpr uint8_t hatch_max_style_index = 31;
+
+struct TMBSchraffur {
+    std::string Name = "<Keine Angaben>";  // at most 255 characters
+    uint8_t Masstab = 0;  // 1: spacings are lengths in nature, divided by the drawing scale
+    std::array<TSchraffurRichtung, 7> Richtung = default_directions();  // 1..6; 0 unused
+    std::string IniDatei;  // the file the pattern is read from and written to; empty: none
+
+    static std::array<TSchraffurRichtung, 7> default_directions();
+    bool operator==(const TMBSchraffur&) const = default;
+};
+
+// A pattern named "<Keine Angaben>": angles 0, 45, 90, 135, 30, 60, every line
+// inactive with spacing 5, style 0 and pen 0, no file.
+TMBSchraffur create_hatch_pattern();
+// Gives the pattern a new name and the values of a newly named pattern (pens 0
+// in direction 1, 1 in 2, 2 in 3, 3 in 4 to 6); the file stays.
+void reset_hatch_pattern(TMBSchraffur& pattern, const std::string& name);
+void set_hatch_ini_file(TMBSchraffur& pattern, const std::string& path);
+
+// Reads the named pattern from the pattern's file ("Windows-Standard 1" when
+// the name is not listed). False, nothing changed, when the file or the name
+// is empty. Missing keys and list items take the defaults; an item that is no
+// number ends its list there (the items before it are kept); a spacing that
+// is not a positive number takes its line's default; pens above 24 and style
+// indexes above 31 are held at those limits. Never throws.
+bool load_hatch_pattern(TMBSchraffur& pattern, const std::string& name);
+// Writes the pattern under its name (listed in "Schraffur-Namen"). False when
+// the pattern has no file or the file cannot be written.
+bool save_hatch_pattern(const TMBSchraffur& pattern);
+// Removes the name from the list, and the sections "<name>_Muster<d>" and
+// "<name>_Muster<d>_Linie<j>"; nothing when it is not listed.
+void delete_hatch_pattern(const TMBSchraffur& pattern, const std::string& name);
+// Removes one key of a section that serves as a list, keeping the order of
+// the others; false when the key is not in it.
+bool remove_ini_list_entry(IniFile& ini, const std::string& section, const std::string& key);
+
+// ---- the shared current pattern and the fill's working storage
+struct HatchPatternsState {
+    // The current hatch; none until the hatch dialog creates it at start-up.
+    std::unique_ptr<TMBSchraffur> hatch_pattern;
+    uint8_t hatch_pattern_loaded = 0;
+    // The hatch dialog's preview shows only the direction of its current tab
+    // (1..6) unless "Muster kombiniert darstellen" is checked.
+    uint8_t preview_combined = 0;
+    int32_t preview_tab = 1;
+
+    // The outline rounded to whole pixels, and the crossings of one hatch
+    // line (grown as needed, kept between fills).
+    std::vector<CanvasPoint> hatch_outline_points;
+    uint16_t hatch_outline_count = 0;
+    std::vector<double> crossings_x, crossings_y, crossings_key;
+    std::vector<uint32_t> crossing_order;
+};
+extern HatchPatternsState hatch_patterns;
+
+// The shared pattern, or nullptr before the hatch dialog made it; handing it
+// out sets hatch_pattern_loaded.
+TMBSchraffur* get_hatch_pattern();
+
+// Draws the pattern in `colour` inside the closed outline held in point-buffer
+// entries 0..count-1 (pixels of the canvas; a closed outline repeats its first
+// point). left..bottom is the outline's box as the callers pass it; the fill
+// itself does not need it.
+void fill_outline_with_hatch(Canvas& canvas, const TMBSchraffur& pattern, int32_t left, int32_t top, int32_t right,
+                             int32_t bottom, uint16_t count, TColor colour);
+
+// One family of parallel hatch lines at `angle` degrees, `period` pixels
+// apart, the first `offset` pixels from the target corner where the family
+// starts, each line drawn between pairs of outline crossings in line-style
+// code `style` and `pen`. Families under one pixel apart are not drawn.
+void draw_hatch_family(Canvas& canvas, double angle, double period, double offset, uint8_t style, uint8_t pen,
+                       TColor colour);
+
+// Smallest and largest projection y·c − x·s among the target corners
+// (0, 0), (W, 0), (W, H), (0, H), and the corner of the smallest.
+void project_target_corners(double c, double s, int32_t w, int32_t h, double& smallest, double& largest,
+                            double& min_x, double& min_y);
+
+// Orders the first n crossings of the working lists by their key (their
+// position along the hatch line), equal keys keeping their order.
+void sort_crossings(size_t n);
+
+}  // namespace zk

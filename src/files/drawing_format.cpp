@@ -1,0 +1,364 @@
+#include "files/drawing_format.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/codepage.h"
+
+namespace zk {
+
+namespace {
+
+bool is_ascii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Strings are mostly plain ASCII: skip the conversion then.
+std::string to_file_text(std::string_view utf8) { return is_ascii(utf8) ? std::string(utf8) : utf8_to_cp1252(utf8); }
+std::string from_file_text(std::string_view cp1252) {
+    return is_ascii(cp1252) ? std::string(cp1252) : cp1252_to_utf8(cp1252);
+}
+
+// Length in bytes of the UTF-8 sequence led by this byte (1 for stray bytes).
+size_t utf8_length(unsigned char lead) {
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+    if (lead >= 0xC2) return 2;
+    return 1;
+}
+
+}  // namespace
+
+// ---- byte coding ------------------------------------------------------------------
+
+void ByteWriter::short_bytes(std::string_view cp1252) {
+    const size_t n = std::min<size_t>(cp1252.size(), 255);
+    u8(uint8_t(n));
+    raw(cp1252.substr(0, n));
+}
+
+void ByteWriter::short_string(std::string_view utf8) { short_bytes(to_file_text(utf8)); }
+
+void ByteWriter::long_string(std::string_view utf8) {
+    const std::string b = to_file_text(utf8);
+    const size_t n = std::min<size_t>(b.size(), 65535);
+    u16(uint16_t(n));
+    raw(std::string_view(b).substr(0, n));
+}
+
+std::string ByteReader::short_string() { return from_file_text(short_bytes()); }
+
+std::string ByteReader::long_string() { return from_file_text(bytes(u16())); }
+
+bool scan_for_marker(ByteReader& in) {
+    while (!in.at_end()) {
+        if (in.u8() != '{') continue;
+        if (in.at_end()) break;
+        if (in.u8() != '|') continue;
+        if (in.at_end()) break;
+        if (in.u8() == '}') return true;
+    }
+    in.failed = false;
+    return false;
+}
+
+std::string styles_to_file(std::string_view line, std::string_view styles) {
+    if (is_ascii(line)) return std::string(styles.substr(0, std::min(styles.size(), line.size())));
+    std::string out;
+    for (size_t i = 0; i < line.size();) {
+        out.push_back(i < styles.size() ? styles[i] : '0');
+        i += std::max<size_t>(1, std::min(utf8_length(static_cast<unsigned char>(line[i])), line.size() - i));
+    }
+    while (!out.empty() && out.size() > styles.size()) out.pop_back();
+    return out;
+}
+
+std::string styles_from_file(std::string_view line, std::string_view file_styles) {
+    if (is_ascii(line)) return std::string(file_styles);
+    std::string out;
+    size_t k = 0;
+    for (size_t i = 0; i < line.size() && k < file_styles.size(); ++k) {
+        const size_t n = std::min(utf8_length(static_cast<unsigned char>(line[i])), line.size() - i);
+        out.append(n, file_styles[k]);
+        i += n;
+    }
+    return out;
+}
+
+// ---- header ----------------------------------------------------------------------
+
+void write_header(ByteWriter& out, const DrawingHeader& h) {
+    const FileFormat& f = h.format;
+    const std::string_view magic = drawing_magics[size_t(f.version)];
+    out.u8(uint8_t(magic.size()));
+    out.raw(magic);
+    out.u8(0);
+    out.u8(0);
+    if (f.has_format_word()) out.u16(f.format_word);
+    if (f.has_sheet_view_byte()) out.u8(h.sheet_view);
+    out.u16(h.sheet_width);
+    out.u16(h.sheet_height);
+    const size_t pens = std::min<size_t>(h.pen_widths.size(), 255);
+    out.u8(uint8_t(pens));
+    for (size_t k = 0; k < pens; ++k) out.f64(h.pen_widths[k]);
+    if (!f.has_markers()) return;
+    if (!h.preview.empty()) out.blob(h.preview);
+    out.marker();
+}
+
+HeaderStatus read_header(ByteReader& in, DrawingHeader& h, bool& fields_read) {
+    fields_read = false;
+    in.seek(0);
+    const std::string_view magic = in.bytes(9);
+    if (magic.size() != 9 || uint8_t(magic[0]) > 8) return HeaderStatus::bad_magic;
+    const std::string_view name = magic.substr(1, uint8_t(magic[0]));
+    bool known = false;
+    for (size_t v = 0; v < std::size(drawing_magics); ++v) {
+        if (name == drawing_magics[v]) {
+            h.format.version = DrawingVersion(v);
+            known = true;
+        }
+    }
+    if (!known) return HeaderStatus::bad_magic;
+    FileFormat& f = h.format;
+    f.format_word = f.has_format_word() ? in.u16() : 0;
+    if (f.has_sheet_view_byte()) h.sheet_view = in.u8();
+    const uint16_t width = in.u16();
+    const uint16_t height = in.u16();
+    const uint8_t pens = in.u8();
+    std::vector<double> widths(pens);
+    for (double& w : widths) w = in.f64();
+    const bool fields_ok = !in.failed;
+    if (fields_ok) {
+        h.sheet_width = width;
+        h.sheet_height = height;
+        h.pen_widths = std::move(widths);
+        fields_read = true;
+    }
+    if (!f.has_markers()) return fields_ok ? HeaderStatus::ok : HeaderStatus::truncated;
+
+    const size_t after_pens = in.pos();
+    if (fields_ok) {
+        if (in.marker()) return HeaderStatus::ok;  // saved without preview
+        // The stored size leads past the picture to the marker.
+        in.seek(after_pens);
+        const uint32_t n = in.u32();
+        if (!in.failed && n <= in.remaining()) {
+            const size_t picture_at = in.pos();
+            in.skip(n);
+            if (in.marker()) {
+                in.seek(picture_at);
+                h.preview = std::string(in.bytes(n));
+                in.marker();
+                return HeaderStatus::ok;
+            }
+        }
+        in.failed = false;
+    }
+    // Fallback: the first marker that ends beyond the usual end of a preview.
+    in.failed = false;
+    in.seek(9);
+    while (scan_for_marker(in)) {
+        if (in.pos() > preview_scan_limit) return fields_ok ? HeaderStatus::ok : HeaderStatus::truncated;
+    }
+    return HeaderStatus::marker_missing;
+}
+
+// ---- settings sections -----------------------------------------------------------
+
+void write_freehand_section(ByteWriter& out, const FreehandSection& s, const FileFormat& f) {
+    if (f.has_legacy_blocks()) {
+        for (int i = 0; i < 12; ++i) out.u32(0);
+        out.u8(0);
+    }
+    out.u8(s.overhang_relative);
+    out.u32(s.deflection_factor);
+    out.u32(s.deflections_per_line);
+    out.f64(s.overhang);
+    out.u8(s.fast_display);
+    if (f.has_legacy_blocks()) {
+        for (const TLineTypeEntry& e : s.line_styles) {
+            out.f64(e.total_length);
+            out.f64(e.element_count);
+            for (double l : e.lengths) out.f64(l);
+        }
+    }
+}
+
+bool read_freehand_section(ByteReader& in, FreehandSection& s, const FileFormat& f) {
+    if (f.has_legacy_blocks()) in.skip(12 * 4 + 1);
+    s.overhang_relative = in.u8();
+    s.deflection_factor = in.u32();
+    s.deflections_per_line = in.u32();
+    s.overhang = in.f64();
+    s.fast_display = in.u8();
+    s.has_line_styles = f.has_legacy_blocks();
+    if (s.has_line_styles) {
+        for (TLineTypeEntry& e : s.line_styles) {
+            e.total_length = in.f64();
+            e.element_count = in.f64();
+            for (double& l : e.lengths) l = in.f64();
+        }
+    }
+    return !in.failed;
+}
+
+bool read_line_style_names(ByteReader& in, std::array<std::string, 20>& names) {
+    for (std::string& n : names) n = in.short_string();
+    return !in.failed;
+}
+
+void write_layer_table(ByteWriter& out, const LayerTableSection& s) {
+    out.u8(s.display_mode);
+    for (const LayerEntry& l : s.layers) {
+        if (l.name.empty()) continue;
+        out.short_string(l.name);
+        out.u8(l.visible);
+        out.f64(l.scale);
+        out.u8(l.sub_layer_display_mode);
+        out.u8(l.active_sub_layer);
+        for (const SubLayerEntry& sub : l.sub_layers) {
+            if (sub.name.empty()) continue;
+            out.short_string(sub.name);
+            out.u8(sub.visible);
+        }
+        out.u8(0);
+    }
+    out.u8(0);
+    out.u8(s.current_layer);
+    out.u8(s.current_sub_layer);
+}
+
+bool read_layer_table(ByteReader& in, LayerTableSection& s) {
+    s.display_mode = in.u8();
+    s.layers.clear();
+    for (;;) {
+        std::string name = in.short_string();
+        if (in.failed) return false;
+        if (name.empty()) break;
+        if (s.layers.size() == size_t(layer_count)) return false;
+        LayerEntry& l = s.layers.emplace_back();
+        l.name = std::move(name);
+        l.visible = in.u8();
+        l.scale = in.f64();
+        l.sub_layer_display_mode = in.u8();
+        l.active_sub_layer = in.u8();
+        for (;;) {
+            std::string sub = in.short_string();
+            if (in.failed) return false;
+            if (sub.empty()) break;
+            if (l.sub_layers.size() == size_t(sub_layer_count)) return false;
+            l.sub_layers.push_back({std::move(sub), in.u8()});
+        }
+    }
+    s.current_layer = in.u8();
+    s.current_sub_layer = in.u8();
+    return !in.failed;
+}
+
+void write_unit_section(ByteWriter& out, const UnitSection& s, const FileFormat& f) {
+    if (f.format_word < 3)
+        for (int i = 0; i < 18; ++i) out.u32(0);
+    out.u8(s.unit);
+    out.f64(s.unit_factor);
+    for (uint8_t b : s.tolerance_switches) out.u8(b);
+    out.f64(s.drawing_scale);
+    for (uint8_t b : s.reserved) out.u8(b);
+    for (uint8_t b : s.switches) out.u8(b);
+    if (!f.has_dimension_defaults()) return;
+    out.u8(s.terminator_pen);
+    out.f32(s.line_overshoot);
+    out.f32(s.ext_line_length);
+    out.f32(s.ext_line_overshoot);
+    out.f32(s.terminator_size);
+    out.f64(s.symbol_length);
+    out.u8(s.line_pen);
+    out.f32(s.text_height);
+    out.short_string(s.font_name);
+}
+
+bool read_unit_section(ByteReader& in, UnitSection& s, const FileFormat& f) {
+    if (f.format_word < 3) in.skip(18 * 4);
+    s.unit = in.u8();
+    s.unit_factor = in.f64();
+    for (uint8_t& b : s.tolerance_switches) b = in.u8();
+    s.drawing_scale = in.f64();
+    for (uint8_t& b : s.reserved) b = in.u8();
+    for (uint8_t& b : s.switches) b = in.u8();
+    s.has_dimension_defaults = f.has_dimension_defaults();
+    if (s.has_dimension_defaults) {
+        s.terminator_pen = in.u8();
+        s.line_overshoot = in.f32();
+        s.ext_line_length = in.f32();
+        s.ext_line_overshoot = in.f32();
+        s.terminator_size = in.f32();
+        s.symbol_length = in.f64();
+        s.line_pen = in.u8();
+        s.text_height = in.f32();
+        s.font_name = in.short_string();
+    }
+    return !in.failed;
+}
+
+std::string unit_name_of(uint8_t code) {
+    static const char* const names[] = {"mm", "cm", "m", "km", "in", "ft", "yd", "mls"};
+    return code >= 1 && code <= 8 ? names[code - 1] : "";
+}
+
+// ---- data records -------------------------------------------------------------------
+
+std::string encode_named_view(const TNamedView& v) {
+    ByteWriter out;
+    out.bytes.reserve(named_view_block_size);
+    out.i32(v.origin.x);
+    out.i32(v.origin.y);
+    out.f64(v.zoom);
+    for (uint8_t b : v.switches) out.u8(b);
+    for (int l = 1; l <= layer_count; ++l) out.u8(v.layer_visible[size_t(l)]);
+    for (int l = 1; l <= layer_count; ++l)
+        for (int s = 1; s <= sub_layer_count; ++s) out.u8(v.sub_layer_visible[size_t(l)][size_t(s)]);
+    out.u8(v.layer_display_mode);
+    for (int l = 1; l <= layer_count; ++l) out.u8(v.sub_layer_display_modes[size_t(l)]);
+    for (int l = 1; l <= layer_count; ++l) out.u8(v.layer_active_sub_layer[size_t(l)]);
+    out.u8(v.current_sub_layer);
+    out.u8(v.current_layer);
+    out.u8(0);
+    out.u8(0);
+    return std::move(out.bytes);
+}
+
+bool decode_named_view(std::string_view block, TNamedView& v) {
+    if (block.size() != named_view_block_size) return false;
+    ByteReader in(block);
+    TNamedView r;
+    r.origin.x = in.i32();
+    r.origin.y = in.i32();
+    r.zoom = in.f64();
+    if (!std::isfinite(r.zoom) || r.zoom <= 0) return false;
+    for (uint8_t& b : r.switches) b = in.u8();
+    for (int l = 1; l <= layer_count; ++l) r.layer_visible[size_t(l)] = in.u8();
+    for (int l = 1; l <= layer_count; ++l)
+        for (int s = 1; s <= sub_layer_count; ++s) r.sub_layer_visible[size_t(l)][size_t(s)] = in.u8();
+    r.layer_display_mode = in.u8();
+    for (int l = 1; l <= layer_count; ++l) r.sub_layer_display_modes[size_t(l)] = in.u8();
+    for (int l = 1; l <= layer_count; ++l) r.layer_active_sub_layer[size_t(l)] = in.u8();
+    r.current_sub_layer = in.u8();
+    r.current_layer = in.u8();
+    if (in.failed) return false;
+    v = r;
+    return true;
+}
+
+uint8_t texture_tag_for(std::string_view name) {
+    if (name.size() >= 4) {
+        std::string ext(name.substr(name.size() - 4));
+        for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (ext == ".JPG") return tag::texture_jpeg;
+    }
+    return tag::texture_png;
+}
+
+}  // namespace zk

@@ -1,0 +1,327 @@
+#pragma once
+// The container of the native drawing file (".ZKZ"): magic and versions, the
+// little-endian byte coding, the header with pens and preview picture, the
+// four settings sections, the data records and the tag table. Pure bytes: the
+// reader and the writer apply these structures to the program's state.
+//
+//   DrawingVersion, FileFormat       the six magics and what each carries
+//   tags                             one constant per record tag byte
+//   ByteWriter, ByteReader           little-endian coding; the reader never reads past its end
+//   scan_for_marker                  resynchronisation on "{|}"
+//   DrawingHeader                    magic, format word, sheet, pens, preview
+//   FreehandSection, LayerTableSection, UnitSection
+//   TNamedView block                 encode_named_view, decode_named_view (4320 bytes)
+//   data records                     'Q', 'p', 'U', 'c', 'X'/'x', 'n'
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/records.h"
+#include "model/state.h"
+
+namespace zk {
+
+// ---- versions ------------------------------------------------------------------
+
+enum class DrawingVersion : uint8_t { Ombrix, oMbrix, oM101, oM102, NB100, ZEI01 };
+
+inline constexpr const char* drawing_magics[] = {"Ombrix", "oMbrix", "oM1.01", "oM1.02", "NB1.00", "ZEI.01"};
+inline constexpr uint16_t written_format_word = 4;
+
+// What a file of one magic and format word holds.
+struct FileFormat {
+    DrawingVersion version = DrawingVersion::ZEI01;
+    uint16_t format_word = written_format_word;
+
+    bool has_format_word() const { return version >= DrawingVersion::oM102; }
+    bool has_sheet_view_byte() const { return version != DrawingVersion::Ombrix; }
+    bool has_markers() const { return version >= DrawingVersion::NB100; }
+    bool has_dimension_defaults() const { return version >= DrawingVersion::oM101; }
+    bool sheet_relative() const { return version <= DrawingVersion::oM102; }
+    bool has_texture_fields() const { return version == DrawingVersion::ZEI01; }
+    bool pictures_inline() const { return version >= DrawingVersion::NB100; }
+    bool has_transparency() const { return format_word >= 4; }
+    bool has_picture_mode() const { return format_word >= 3; }
+    bool has_legacy_blocks() const { return format_word == 1 || format_word == 2; }
+    bool has_freehand_section() const { return format_word != 0; }
+    bool has_line_style_names_section() const { return format_word < 3; }
+    int drawing_info_count() const { return version == DrawingVersion::ZEI01 && format_word >= 2 ? 47 : 35; }
+};
+
+// ---- tags ----------------------------------------------------------------------
+
+namespace tag {
+inline constexpr uint8_t spline = 'A', spline_long = 'a';
+inline constexpr uint8_t arc = 'B', arc_long = 'b';
+inline constexpr uint8_t colour = 'C', palette = 'c';
+inline constexpr uint8_t flowing_text = 'D', flowing_text_attributes = 'd';
+inline constexpr uint8_t sub_layer = 'E', dimension = 'e';
+inline constexpr uint8_t polygon = 'F', polygon_long = 'f';
+inline constexpr uint8_t group_start = 'G', layer = 'H';
+inline constexpr uint8_t picture = 'I', picture_free = 0xD6;          // 'Ö'
+inline constexpr uint8_t raw_picture = 'i', raw_picture_free = 0xF6;  // 'ö'
+inline constexpr uint8_t metafile = 'J', metafile_free = 'j';
+inline constexpr uint8_t bezier = 'K', bezier_long = 'k';
+inline constexpr uint8_t line = 'L', dimension_pens = 'l';
+inline constexpr uint8_t legacy_dimension = 'M', legacy_byte = 'm';
+inline constexpr uint8_t fixed = 'N', origins = 'n';
+inline constexpr uint8_t wall_aux_line = 'O', pen = 'P', drawing_info = 'p';
+inline constexpr uint8_t named_view = 'Q', hatch_line = 'R', line_style = 'S';
+inline constexpr uint8_t text = 'T', layer_protection = 'U', gradient = 'V', wall_line = 'W';
+inline constexpr uint8_t texture_png = 'X', texture_jpeg = 'x', group_end = 'Y', end = 'Z';
+inline constexpr uint8_t dimension_switch_6 = 0xE4;  // 'ä'
+inline constexpr uint8_t stray_marker = '{';
+}  // namespace tag
+
+inline constexpr char marker_bytes[3] = {'{', '|', '}'};
+inline constexpr size_t preview_side = 168;
+inline constexpr size_t named_view_block_size = 4320;
+inline constexpr int named_view_slots = 12;
+inline constexpr int palette_size = 45;
+inline constexpr int file_pen_count = 24;
+inline constexpr int line_style_table_size = 31;
+inline constexpr int drawing_info_rows = 47;
+// Without a stored picture size the header ends at the first marker that ends
+// beyond this file position.
+inline constexpr size_t preview_scan_limit = 84930;
+
+// ---- byte coding ------------------------------------------------------------------
+
+class ByteWriter {
+public:
+    std::string bytes;
+
+    void u8(uint8_t v) { bytes.push_back(char(v)); }
+    void i8(int8_t v) { u8(uint8_t(v)); }
+    void u16(uint16_t v) { put(v); }
+    void i16(int16_t v) { put(v); }
+    void u32(uint32_t v) { put(v); }
+    void i32(int32_t v) { put(v); }
+    void f32(float v) { put(v); }
+    void f64(double v) { put(v); }
+    void point(TPointD p) {
+        f64(p.x);
+        f64(p.y);
+    }
+    void raw(std::string_view b) { bytes.append(b); }
+    void marker() { bytes.append(marker_bytes, 3); }
+    // Text of the program (UTF-8) as Windows-1252, at most 255 bytes.
+    void short_string(std::string_view utf8);
+    // Bytes already in the file's code page.
+    void short_bytes(std::string_view cp1252);
+    void long_string(std::string_view utf8);
+    void blob(std::string_view b) {
+        u32(uint32_t(b.size()));
+        raw(b);
+    }
+
+private:
+    template <class T>
+    void put(T v) {
+        char b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        bytes.append(b, sizeof(T));
+    }
+};
+
+// Reads from a byte range; a read past the end delivers zeros and sets `failed`,
+// which stays set until cleared.
+class ByteReader {
+public:
+    ByteReader() = default;
+    explicit ByteReader(std::string_view data) : data_(data) {}
+
+    size_t pos() const { return pos_; }
+    size_t size() const { return data_.size(); }
+    size_t remaining() const { return data_.size() - pos_; }
+    bool at_end() const { return pos_ >= data_.size(); }
+    void seek(size_t p) { pos_ = p <= data_.size() ? p : data_.size(); }
+    bool failed = false;
+
+    uint8_t u8() {
+        if (pos_ >= data_.size()) return fail<uint8_t>();
+        return uint8_t(data_[pos_++]);
+    }
+    int8_t i8() { return int8_t(u8()); }
+    uint16_t u16() { return get<uint16_t>(); }
+    int16_t i16() { return get<int16_t>(); }
+    uint32_t u32() { return get<uint32_t>(); }
+    int32_t i32() { return get<int32_t>(); }
+    float f32() { return get<float>(); }
+    double f64() { return get<double>(); }
+    TPointD point() {
+        const double x = f64();
+        return {x, f64()};
+    }
+    // n bytes, or an empty view and `failed` when fewer remain.
+    std::string_view bytes(size_t n) {
+        if (n > remaining()) {
+            pos_ = data_.size();
+            failed = true;
+            return {};
+        }
+        std::string_view v = data_.substr(pos_, n);
+        pos_ += n;
+        return v;
+    }
+    bool skip(size_t n) {
+        if (n > remaining()) {
+            pos_ = data_.size();
+            failed = true;
+            return false;
+        }
+        pos_ += n;
+        return true;
+    }
+    // Short string as UTF-8.
+    std::string short_string();
+    std::string_view short_bytes() { return bytes(u8()); }
+    std::string long_string();
+    std::string_view blob() { return bytes(u32()); }
+    // The next three bytes are the marker.
+    bool marker() {
+        std::string_view m = bytes(3);
+        return m.size() == 3 && m[0] == '{' && m[1] == '|' && m[2] == '}';
+    }
+
+private:
+    template <class T>
+    T fail() {
+        pos_ = data_.size();
+        failed = true;
+        return T{};
+    }
+    template <class T>
+    T get() {
+        if (remaining() < sizeof(T)) return fail<T>();
+        T v;
+        std::memcpy(&v, data_.data() + pos_, sizeof(T));
+        pos_ += sizeof(T);
+        return v;
+    }
+
+    std::string_view data_;
+    size_t pos_ = 0;
+};
+
+// Reads byte by byte up to and including the next "{|}"; a byte that does not
+// continue the marker is consumed and the scan goes on after it. False when
+// the end came first.
+bool scan_for_marker(ByteReader& in);
+
+// One digit per character of a line of the program (UTF-8) as one digit per
+// character of its Windows-1252 form, and back.
+std::string styles_to_file(std::string_view utf8_line, std::string_view styles);
+std::string styles_from_file(std::string_view utf8_line, std::string_view file_styles);
+
+// ---- header ----------------------------------------------------------------------
+
+struct DrawingHeader {
+    FileFormat format;
+    uint8_t sheet_view = 0;
+    uint16_t sheet_width = 0, sheet_height = 0;
+    std::vector<double> pen_widths;  // pens 1..n, mm
+    std::string preview;             // BMP file bytes; empty: none
+};
+
+// Magic, header fields, preview and the closing marker (with markers).
+void write_header(ByteWriter& out, const DrawingHeader& header);
+
+enum class HeaderStatus : uint8_t {
+    ok,
+    bad_magic,       // none of the six magics
+    truncated,       // the file ends inside the fields
+    marker_missing,  // no marker closes the header
+};
+// Reads what write_header writes. The header's end is found by the stored
+// preview size; only when that does not lead to a marker is the file scanned
+// from offset 9. `fields_read` tells whether sheet and pens were read.
+HeaderStatus read_header(ByteReader& in, DrawingHeader& header, bool& fields_read);
+
+// ---- settings sections -----------------------------------------------------------
+
+struct TLineTypeEntry {
+    double total_length = 0;
+    double element_count = 0;
+    std::array<double, 6> lengths{};
+    bool operator==(const TLineTypeEntry&) const = default;
+};
+
+struct FreehandSection {
+    uint8_t overhang_relative = 0;
+    uint32_t deflection_factor = 0;
+    uint32_t deflections_per_line = 0;
+    double overhang = 0;
+    uint8_t fast_display = 0;
+    // Only in files with format word 1 or 2.
+    bool has_line_styles = false;
+    std::array<TLineTypeEntry, line_style_table_size> line_styles{};
+};
+void write_freehand_section(ByteWriter& out, const FreehandSection& s, const FileFormat& f);
+// Fields only (the marker is the caller's).
+bool read_freehand_section(ByteReader& in, FreehandSection& s, const FileFormat& f);
+
+// Names of the user line styles 12..31 (format word 1 or 2).
+bool read_line_style_names(ByteReader& in, std::array<std::string, 20>& names);
+
+struct SubLayerEntry {
+    std::string name;
+    uint8_t visible = 0;
+};
+struct LayerEntry {
+    std::string name;
+    uint8_t visible = 0;
+    double scale = 0;
+    uint8_t sub_layer_display_mode = 0;
+    uint8_t active_sub_layer = 0;
+    std::vector<SubLayerEntry> sub_layers;
+};
+struct LayerTableSection {
+    uint8_t display_mode = 0;
+    std::vector<LayerEntry> layers;  // at most 64
+    uint8_t current_layer = 0, current_sub_layer = 0;
+};
+void write_layer_table(ByteWriter& out, const LayerTableSection& s);
+// False also for a 65th entry without terminator.
+bool read_layer_table(ByteReader& in, LayerTableSection& s);
+
+struct UnitSection {
+    uint8_t unit = 1;
+    double unit_factor = 1;
+    std::array<uint8_t, 3> tolerance_switches{};
+    double drawing_scale = 100;
+    std::array<uint8_t, 2> reserved{};
+    std::array<uint8_t, 6> switches{};  // dimension switches 0..5
+    bool has_dimension_defaults = true;
+    uint8_t terminator_pen = 0;
+    float line_overshoot = 0, ext_line_length = 0, ext_line_overshoot = 0, terminator_size = 0;
+    double symbol_length = 0;
+    uint8_t line_pen = 0;
+    float text_height = 0;
+    std::string font_name;
+};
+void write_unit_section(ByteWriter& out, const UnitSection& s, const FileFormat& f);
+bool read_unit_section(ByteReader& in, UnitSection& s, const FileFormat& f);
+
+// The unit names of codes 1..8, empty for others.
+std::string unit_name_of(uint8_t code);
+
+// ---- data records -------------------------------------------------------------------
+
+std::string encode_named_view(const TNamedView& view);
+// False when the block has not 4320 bytes or its zoom is no usable number.
+bool decode_named_view(std::string_view block, TNamedView& view);
+
+struct OriginsRecord {
+    double user_origin_x = 0, user_origin_y = 0, grid_origin_x = 0, grid_origin_y = 0;
+    float grid_angle = 0, user_axes_angle = 0;
+};
+
+// The tag a texture of this name is written with: 'x' for ".JPG", else 'X'.
+uint8_t texture_tag_for(std::string_view name);
+
+}  // namespace zk

@@ -1,0 +1,839 @@
+#include "files/drawing_reader.h"
+
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include "files/drawing_file_hooks.h"
+#include "files/drawing_format.h"
+#include "files/drawing_records.h"
+#include "model/attributes.h"
+#include "model/creators.h"
+#include "model/object_store.h"
+#include "model/selection.h"
+#include "model/services.h"
+#include "model/state.h"
+#include "model/undo.h"
+#include "platform/codepage.h"
+#include "platform/message.h"
+#include "render/strokes.h"
+
+namespace zk {
+
+
+namespace {
+
+const char* const msg_no_drawing = "Datei enthält keine gültige Zeichnung oder ist defekt!";
+const char* const msg_defective_groups = "Es sind defekte Gruppen enthalten!";
+const char* const msg_repair = "Es wird versucht, die Zeichnung zu reparieren!";
+
+bool finite(double v) { return std::isfinite(v); }
+bool finite(TPointD p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+template <class... T>
+bool all_finite(T... v) {
+    return (finite(v) && ...);
+}
+
+// What a record did: nothing to stamp, an object at a position, or a damaged
+// record to be skipped by the marker scan.
+struct Outcome {
+    enum Kind : uint8_t { none, object, damaged } kind = none;
+    int32_t position = 0;
+};
+Outcome made(int32_t position) { return position > 0 ? Outcome{Outcome::object, position} : Outcome{}; }
+constexpr Outcome damaged{Outcome::damaged, 0};
+
+class DrawingReader {
+public:
+    DrawingReader(std::string_view bytes, std::string folder) : in_(bytes), folder_(std::move(folder)) {}
+    bool run();
+
+private:
+    // ---- header and sections
+    bool read_header_part();
+    bool section_end(size_t start, bool& ok);
+    bool read_sections();
+    void apply_layer_table(const LayerTableSection& t);
+    void apply_unit_section(const UnitSection& u);
+
+    // ---- record loop
+    void record_loop();
+    void show_progress();
+    Outcome read_record(uint8_t tag);
+    bool marker_ok() { return !format_.has_markers() || in_.marker(); }
+    void state_byte_record(uint8_t tag);
+    Outcome line_record(uint8_t tag);
+    Outcome arc_record(bool long_form);
+    Outcome point_list_record(bool spline, bool long_form);
+    Outcome bezier_record(bool long_form);
+    Outcome gradient_record();
+    Outcome text_record();
+    Outcome flowing_text_record();
+    Outcome group_start_record();
+    Outcome group_end_record();
+    Outcome picture_record(bool axis_parallel);
+    Outcome raw_picture_record(bool axis_parallel);
+    Outcome metafile_record(bool axis_parallel);
+    Outcome dimension_record(bool legacy);
+    Outcome named_view_record();
+    Outcome drawing_info_record();
+    Outcome layer_protection_record();
+    Outcome palette_record();
+    Outcome texture_record(uint8_t tag);
+    Outcome origins_record();
+    void apply_shape_extras(int32_t p, const ShapeExtras& e);
+    int16_t map_texture(int16_t file_number) const;
+
+    // ---- end
+    void repair_groups();
+    void finish();
+
+    // Coordinates of the old versions are measured from the sheet's corner.
+    TPointD shift(TPointD p) const { return {p.x + offset_x_, p.y + offset_y_}; }
+
+    ByteReader in_;
+    std::string folder_;
+    FileFormat format_;
+    bool stop_ = false;
+    bool fixed_ = false;
+    int32_t group_depth_ = 0;
+    int32_t open_groups_ = 0;
+    int view_slot_ = 0;
+    FlowingTextAttributesRecord flow_attributes_;
+    int last_percent_ = -1;
+    double offset_x_ = 0, offset_y_ = 0;
+    // Texture k of the file (from 1) is number texture_map_[k] of the drawing (0: dropped).
+    std::vector<int16_t> texture_map_{0};
+
+    // Values put back at the end.
+    TColor saved_colour_ = state.current_colour;
+    int8_t saved_line_style_ = state.current_line_style;
+    uint8_t saved_pen_ = state.current_pen;
+    uint8_t saved_layer_ = 0, saved_sub_layer_ = 0;
+    TVermassOpt saved_dimension_settings_ = state.dimension_settings;
+    double saved_zoom_ = state.zoom_factor;
+    uint16_t saved_tool_state_ = state.tool_state;
+    uint8_t saved_file_reading_ = state.file_reading;
+    uint8_t saved_file_operation_running_ = state.file_operation_running;
+};
+
+// ---- header and sections ----------------------------------------------------------
+
+bool DrawingReader::read_header_part() {
+    DrawingHeader h;
+    bool fields_read = false;
+    const HeaderStatus status = read_header(in_, h, fields_read);
+    if (status == HeaderStatus::bad_magic) {
+        show_message(msg_no_drawing, MessageKind::Error);
+        state.load_failed = 1;
+        state.load_discard_all = 1;
+        return false;
+    }
+    format_ = h.format;
+    if (format_.has_sheet_view_byte() && h.sheet_view != state.sheet_view_on && fields_read) {
+        state.sheet_view_on = h.sheet_view;
+        call_hook(drawing_file_hooks.sheet_view_changed);
+    }
+    if (fields_read) {
+        state.sheet_width = h.sheet_width;
+        state.sheet_height = h.sheet_height;
+        state.sheet_origin_x = int32_t(std::nearbyint(state.drawing_space_width / 2.0 - h.sheet_width / 2.0));
+        state.sheet_origin_y = int32_t(std::nearbyint(state.drawing_space_height / 2.0 - h.sheet_height / 2.0));
+        state.user_origin_x = state.sheet_origin_x + 20;
+        state.user_origin_y = state.sheet_origin_y + state.sheet_height - 20;
+        state.grid_origin_x = state.user_origin_x;
+        state.grid_origin_y = state.user_origin_y;
+        state.view_origin = {0, 0};
+        for (size_t k = 1; k <= h.pen_widths.size() && k <= size_t(file_pen_count); ++k) {
+            const double w = h.pen_widths[k - 1];
+            if (std::isfinite(w) && w >= 0 && w <= 1e6) state.pen_widths[k] = int64_t(std::nearbyint(w * 10000));
+        }
+        call_hook(drawing_file_hooks.pens_changed);
+    }
+    if (format_.sheet_relative()) {
+        offset_x_ = state.sheet_origin_x;
+        offset_y_ = state.sheet_origin_y;
+    }
+    if (status != HeaderStatus::ok) {
+        state.load_failed = 1;
+        return false;
+    }
+    return true;
+}
+
+// Closes a section: its marker, or after damage the next marker from the
+// section's start. False when the file ended while scanning.
+bool DrawingReader::section_end(size_t start, bool& ok) {
+    if (ok && marker_ok() && !in_.failed) return true;
+    ok = false;
+    in_.failed = false;
+    in_.seek(start);
+    return scan_for_marker(in_);
+}
+
+bool DrawingReader::read_sections() {
+    // Freehand options.
+    if (format_.has_freehand_section()) {
+        const size_t start = in_.pos();
+        FreehandSection s;
+        bool ok = read_freehand_section(in_, s, format_);
+        if (!section_end(start, ok)) return false;
+        if (ok) {
+            TFreehandOpt& o = strokes.freehand;
+            o.overhang_relative = s.overhang_relative == 1;
+            o.factor = s.deflection_factor;
+            o.deflection = s.deflections_per_line;
+            if (std::isfinite(s.overhang)) {
+                o.absolute_overhang = s.overhang;
+                o.relative_overhang = s.overhang;
+            }
+            o.accelerated_display = s.fast_display != 0;
+            if (s.has_line_styles) {
+                for (int k = 0; k < line_style_table_size; ++k) {
+                    const TLineTypeEntry& e = s.line_styles[size_t(k)];
+                    bool usable = std::isfinite(e.total_length) && std::isfinite(e.element_count) &&
+                                  e.element_count >= 0 && e.element_count <= 6;
+                    for (double l : e.lengths) usable = usable && std::isfinite(l);
+                    if (usable) strokes.line_style_table[size_t(k + 1)] = {e.total_length, e.element_count, e.lengths};
+                }
+                call_hook(drawing_file_hooks.line_styles_changed);
+            }
+        }
+    }
+    // Names of the user line styles.
+    if (format_.has_line_style_names_section()) {
+        const size_t start = in_.pos();
+        bool ok = true;
+        if (format_.has_legacy_blocks()) {
+            std::array<std::string, 20> names;
+            ok = read_line_style_names(in_, names);
+            if (ok) {
+                for (int k = 0; k < 20; ++k) strokes.user_line_style_names[size_t(k + 1)] = names[size_t(k)];
+                call_hook(drawing_file_hooks.line_styles_changed);
+            }
+        }
+        if (format_.has_markers() && !section_end(start, ok)) {
+            stop_ = true;
+            return false;
+        }
+    }
+    // Layer table.
+    {
+        const size_t start = in_.pos();
+        LayerTableSection t;
+        bool ok = read_layer_table(in_, t);
+        if (!section_end(start, ok)) return false;
+        if (ok) apply_layer_table(t);
+    }
+    // Units and dimension defaults.
+    {
+        const size_t start = in_.pos();
+        UnitSection u;
+        bool ok = read_unit_section(in_, u, format_);
+        if (!section_end(start, ok)) return false;
+        if (ok) apply_unit_section(u);
+        // The defaults read here are the drawing's: they are what stays after
+        // the dimension records have passed through the settings.
+        saved_dimension_settings_ = state.dimension_settings;
+    }
+    return true;
+}
+
+void DrawingReader::apply_layer_table(const LayerTableSection& t) {
+    if (!state.insert_mode) {
+        for (int l = 1; l <= layer_count; ++l) {
+            state.layer_names[size_t(l)].clear();
+            for (int s = 1; s <= sub_layer_count; ++s) state.sub_layer_names[size_t(l)][size_t(s)].clear();
+        }
+    }
+    state.layer_display_mode = t.display_mode;
+    for (size_t k = 0; k < t.layers.size(); ++k) {
+        const LayerEntry& e = t.layers[k];
+        const size_t l = k + 1;
+        state.layer_names[l] = e.name;
+        state.layer_visible[l] = e.visible;
+        state.layer_scales[l] = std::isfinite(e.scale) && e.scale >= 0 ? e.scale : 0;
+        state.sub_layer_display_modes[l] = e.sub_layer_display_mode;
+        state.layer_active_sub_layer[l] =
+            e.active_sub_layer >= 1 && e.active_sub_layer <= sub_layer_count ? e.active_sub_layer : 1;
+        for (int s = 1; s <= sub_layer_count; ++s) state.sub_layer_names[l][size_t(s)].clear();
+        for (size_t s = 0; s < e.sub_layers.size(); ++s) {
+            state.sub_layer_names[l][s + 1] = e.sub_layers[s].name;
+            state.sub_layer_visible[l][s + 1] = e.sub_layers[s].visible;
+        }
+    }
+    uint8_t layer = t.current_layer;
+    if (layer < 1 || layer > layer_count || state.layer_names[layer].empty()) layer = 1;
+    uint8_t sub = t.current_sub_layer;
+    if (sub < 1 || sub > sub_layer_count || state.sub_layer_names[layer][sub].empty()) sub = 1;
+    state.current_layer = layer;
+    state.current_sub_layer = sub;
+    call_hook(drawing_file_hooks.layers_changed);
+}
+
+void DrawingReader::apply_unit_section(const UnitSection& u) {
+    if (u.unit >= 1 && u.unit <= 9) {
+        state.display_unit = u.unit;
+        const std::string name = unit_name_of(u.unit);
+        if (!name.empty()) state.display_unit_name = name;
+    }
+    if (std::isfinite(u.unit_factor) && u.unit_factor > 0) state.display_unit_factor = u.unit_factor;
+    TVermassOpt& d = state.dimension_settings;
+    d.plus_minus_sign = u.tolerance_switches[0];
+    d.tolerance_not_raised = u.tolerance_switches[1];
+    d.approx_sign = u.tolerance_switches[2];
+    state.drawing_scale = std::isfinite(u.drawing_scale) && u.drawing_scale >= 0.0001 ? u.drawing_scale : 100;
+    d.show_unit = u.switches[0];
+    d.decimal_imperial = u.switches[1];
+    d.radius_prefix = u.switches[2];
+    d.diameter_d_prefix = u.switches[3];
+    d.diameter_sign = u.switches[4];
+    d.degree_sign = u.switches[5];
+    if (u.has_dimension_defaults) {
+        d.terminator_pen = u.terminator_pen;
+        d.line_overshoot = u.line_overshoot;
+        d.ext_line_length = u.ext_line_length;
+        d.ext_line_overshoot = u.ext_line_overshoot;
+        d.terminator_size = u.terminator_size;
+        d.symbol_length = u.symbol_length;
+        d.line_pen = u.line_pen;
+        d.text_height = u.text_height;
+        if (!u.font_name.empty()) d.font_name = u.font_name;
+    }
+}
+
+// ---- record loop ---------------------------------------------------------------------
+
+void DrawingReader::show_progress() {
+    const int percent =
+        in_.size() == 0 ? 100 : int(std::nearbyint(double(in_.pos()) / double(in_.size()) * 100.0));
+    if (percent == last_percent_ || state.load_discard_rest || state.load_discard_all) return;
+    last_percent_ = percent;
+    // The window may repaint meanwhile: at its own zoom.
+    const double reading_zoom = state.zoom_factor;
+    state.zoom_factor = saved_zoom_;
+    call_hook(drawing_file_hooks.progress, percent, store.object_count, true);
+    call_hook(drawing_file_hooks.process_events);
+    if (state.escape_key_down) {
+        state.escape_key_down = 0;
+        const LoadAbortChoice choice =
+            drawing_file_hooks.ask_load_abort ? drawing_file_hooks.ask_load_abort() : LoadAbortChoice::continue_loading;
+        if (choice == LoadAbortChoice::discard_rest) state.load_discard_rest = 1;
+        if (choice == LoadAbortChoice::discard_all) state.load_discard_all = 1;
+    }
+    state.zoom_factor = reading_zoom;
+}
+
+void DrawingReader::record_loop() {
+    for (;;) {
+        show_progress();
+        if (in_.at_end()) break;
+        const uint8_t tag = in_.u8();
+        const size_t record_start = in_.pos();
+        if (tag == tag::end) break;
+        const Outcome r = read_record(tag);
+        if (r.kind == Outcome::damaged) {
+            in_.failed = false;
+            in_.seek(record_start);
+            if (!scan_for_marker(in_)) stop_ = true;
+        } else if (r.kind == Outcome::object) {
+            set_object_step(r.position, store.undo_step_current);
+            set_object_prev_step(r.position, 0);
+            set_object_fixed(r.position, fixed_ ? 1 : 0);
+        }
+        if (stop_) break;
+        if ((state.load_discard_rest || state.load_discard_all) && group_depth_ == 0) break;
+    }
+}
+
+void DrawingReader::state_byte_record(uint8_t tag) {
+    const uint8_t v = in_.u8();
+    if (in_.failed) return;
+    if (tag == tag::layer) {
+        state.current_layer = v >= 1 && v <= layer_count && !state.layer_names[v].empty() ? v : 1;
+    } else if (tag == tag::sub_layer) {
+        state.current_sub_layer =
+            v >= 1 && v <= sub_layer_count && !state.sub_layer_names[state.current_layer][v].empty() ? v : 1;
+    } else if (tag == tag::pen) {
+        state.current_pen = v < pen_count ? v : 1;
+    } else if (tag == tag::line_style) {
+        state.current_line_style = int8_t(v);
+    }
+}
+
+Outcome DrawingReader::read_record(uint8_t t) {
+    switch (t) {
+        case tag::colour:
+            state.current_colour = in_.u32();
+            return in_.failed ? damaged : Outcome{};
+        case tag::layer:
+        case tag::sub_layer:
+        case tag::pen:
+        case tag::line_style:
+            state_byte_record(t);
+            return in_.failed ? damaged : Outcome{};
+        case tag::fixed: {
+            const uint8_t v = in_.u8();
+            if (in_.failed) return damaged;
+            if (v == 0 || v == 1)
+                fixed_ = v == 1;
+            else
+                in_.seek(in_.pos() - 1);  // the byte is the next tag
+            return {};
+        }
+        case tag::legacy_byte:
+            in_.u8();
+            return in_.failed ? damaged : Outcome{};
+        case tag::line:
+        case tag::hatch_line:
+        case tag::wall_line:
+        case tag::wall_aux_line: return line_record(t);
+        case tag::arc: return arc_record(false);
+        case tag::arc_long: return arc_record(true);
+        case tag::polygon: return point_list_record(false, false);
+        case tag::polygon_long: return point_list_record(false, true);
+        case tag::spline: return point_list_record(true, false);
+        case tag::spline_long: return point_list_record(true, true);
+        case tag::bezier: return bezier_record(false);
+        case tag::bezier_long: return bezier_record(true);
+        case tag::gradient: return gradient_record();
+        case tag::text: return text_record();
+        case tag::flowing_text_attributes: {
+            FlowingTextAttributesRecord a;
+            if (!read_flowing_text_attributes_record(in_, a) || !marker_ok()) return damaged;
+            flow_attributes_ = a;
+            return {};
+        }
+        case tag::flowing_text: return flowing_text_record();
+        case tag::group_start: return group_start_record();
+        case tag::group_end: return group_end_record();
+        case tag::picture:
+            if (!format_.pictures_inline()) {
+                PictureRecord r;
+                std::string name;
+                if (!read_picture_name_record(in_, r, name)) return damaged;
+                if (!all_finite(r.a, r.b, r.c)) return {};
+                // Only the name: the picture lies in the drawing's own folder.
+                const QString base = QFileInfo(to_qstring(name)).fileName();
+                if (base.isEmpty() || folder_.empty()) return {};
+                QImage image;
+                if (!image.load(to_qstring(folder_) + "/" + base, "PNG")) return {};
+                return made(add_bitmap_object(0, image, shift(r.a), shift(r.b), shift(r.c), 0));
+            }
+            return picture_record(true);
+        case tag::picture_free: return picture_record(false);
+        case tag::raw_picture: return raw_picture_record(true);
+        case tag::raw_picture_free: return raw_picture_record(false);
+        case tag::metafile: return metafile_record(true);
+        case tag::metafile_free: return metafile_record(false);
+        case tag::dimension_switch_6: {
+            uint8_t v = 0;
+            if (!read_dimension_switch_record(in_, v) || !marker_ok()) return damaged;
+            state.dimension_settings.m_prefix = v;
+            return {};
+        }
+        case tag::dimension_pens: {
+            uint8_t line_pen = 0, ext_line_pen = 0;
+            if (!read_dimension_pens_record(in_, line_pen, ext_line_pen) || !marker_ok()) return damaged;
+            state.dimension_settings.line_pen = line_pen;
+            state.dimension_settings.ext_line_pen = ext_line_pen;
+            return {};
+        }
+        case tag::dimension: return dimension_record(false);
+        case tag::legacy_dimension: return dimension_record(true);
+        case tag::named_view: return named_view_record();
+        case tag::drawing_info: return drawing_info_record();
+        case tag::layer_protection: return layer_protection_record();
+        case tag::palette: return palette_record();
+        case tag::texture_png:
+        case tag::texture_jpeg: return texture_record(t);
+        case tag::origins: return origins_record();
+        case tag::stray_marker:
+            in_.skip(2);
+            return in_.failed ? damaged : Outcome{};
+        default: return damaged;
+    }
+}
+
+Outcome DrawingReader::line_record(uint8_t t) {
+    LineRecord r;
+    if (!read_line_record(in_, r) || !marker_ok()) return damaged;
+    const TPointD a = shift({r.x1, r.y1}), b = shift({r.x2, r.y2});
+    auto inside = [](TPointD p) { return p.x > -1e8 && p.x < 1e8 && p.y > -1e7 && p.y < 1e7; };
+    if (!inside(a) || !inside(b)) return {};
+    const int32_t p = add_line_object(state.current_colour, a.x, a.y, b.x, b.y);
+    if (p > 0 && t != tag::line)
+        set_object_kind(p, t == tag::hatch_line ? kind_hatch_line : t == tag::wall_line ? kind_wall_line
+                                                                                       : kind_wall_aux_line);
+    return made(p);
+}
+
+int16_t DrawingReader::map_texture(int16_t n) const {
+    if (n <= 0) return n;
+    if (size_t(n) < texture_map_.size()) return texture_map_[size_t(n)];
+    // A texture whose record has not come yet keeps its place after those the
+    // drawing had.
+    const int32_t v = n - int32_t(texture_map_.size() - 1) + state.texture_count;
+    return int16_t(std::clamp<int32_t>(v, 0, INT16_MAX));
+}
+
+void DrawingReader::apply_shape_extras(int32_t p, const ShapeExtras& e) {
+    set_shape_hatch(p, e.hatch_name);
+    set_shape_border_flag(p, e.border);
+    set_shape_border_colour(p, e.border_colour);
+    set_shape_texture(p, map_texture(e.texture), e.texture_percent);
+    set_shape_transparency(p, e.transparency);
+}
+
+Outcome DrawingReader::arc_record(bool long_form) {
+    ArcRecord r;
+    if (!read_arc_record(in_, long_form, r, format_) || !marker_ok()) return damaged;
+    if (!all_finite(r.centre_x, r.centre_y, r.radius_x, r.radius_y, r.start_angle, r.end_angle, r.rotation))
+        return {};
+    const TPointD c = shift({r.centre_x, r.centre_y});
+    const int32_t p = add_arc_object(state.current_colour, c.x, c.y, r.radius_x, r.radius_y, r.start_angle,
+                                     r.end_angle, r.rotation);
+    if (p > 0) apply_shape_extras(p, r.extras);
+    return made(p);
+}
+
+Outcome DrawingReader::point_list_record(bool spline, bool long_form) {
+    ShapeExtras extras;
+    uint16_t n = 0;
+    std::span<double> x(store.point_buffer_x), y(store.point_buffer_y);
+    if (!read_point_list_record(in_, long_form, x, y, n, extras, format_) || !marker_ok()) return damaged;
+    for (uint16_t i = 0; i < n; ++i) {
+        if (!all_finite(x[i], y[i])) return {};
+        x[i] += offset_x_;
+        y[i] += offset_y_;
+    }
+    store.point_count = n;
+    const int32_t p = spline ? add_spline_object() : add_polygon_object();
+    store.point_count = 0;
+    if (p > 0) apply_shape_extras(p, extras);
+    return made(p);
+}
+
+Outcome DrawingReader::bezier_record(bool long_form) {
+    BezierRecord r;
+    if (!read_bezier_record(in_, long_form, r, format_) || !marker_ok()) return damaged;
+    if (!all_finite(r.p[0], r.p[1], r.p[2], r.p[3])) return {};
+    const int32_t p =
+        add_bezier_object(state.current_colour, shift(r.p[0]), shift(r.p[1]), shift(r.p[2]), shift(r.p[3]));
+    if (p > 0) apply_shape_extras(p, r.extras);
+    return made(p);
+}
+
+Outcome DrawingReader::gradient_record() {
+    GradientRecord r;
+    uint16_t n = 0;
+    std::span<double> x(store.point_buffer_x), y(store.point_buffer_y);
+    if (!read_gradient_record(in_, r, x, y, n, format_) || !marker_ok()) return damaged;
+    for (uint16_t i = 0; i < n; ++i) {
+        if (!all_finite(x[i], y[i])) return {};
+        x[i] += offset_x_;
+        y[i] += offset_y_;
+    }
+    store.point_count = n;
+    const int32_t p = add_gradient_object(r.gradient_code, r.colour_1, r.colour_2, false, false);
+    store.point_count = 0;
+    if (p > 0) set_shape_transparency(p, r.transparency);
+    return made(p);
+}
+
+Outcome DrawingReader::text_record() {
+    TextRecord r;
+    if (!read_text_record(in_, r) || !marker_ok()) return damaged;
+    if (!all_finite(r.x, r.y, r.height, r.second_size, r.angle)) return {};
+    const TPointD at = shift({r.x, r.y});
+    return made(add_text_object(r.text, r.font_name, at.x, at.y, r.height, r.second_size, r.angle, r.style,
+                                state.current_colour));
+}
+
+Outcome DrawingReader::flowing_text_record() {
+    FlowingTextRecord r;
+    int n = 0;
+    if (!read_flowing_text_record(in_, r, n, state.text_lines, state.text_line_styles) || !marker_ok())
+        return damaged;
+    if (!all_finite(r.x, r.y, r.height, r.box_width, r.angle)) return {};
+    const TPointD at = shift({r.x, r.y});
+    const FlowingTextAttributesRecord& a = flow_attributes_;
+    return made(add_flowing_text_object(r.font_name, n, at.x, at.y, r.box_width, r.height, r.angle, r.alignment,
+                                        state.current_colour, a.second_colour, a.gradient_code, a.direction_3d,
+                                        a.depth_3d, a.line_spacing));
+}
+
+Outcome DrawingReader::group_start_record() {
+    GroupRecord r;
+    // A start that cannot be read makes no group, and so none to close: its
+    // end is then ignored rather than left without a start.
+    if (!read_group_record(in_, r) || !marker_ok()) return damaged;
+    if (!services.insert_group_start) return {};
+    state.selection_box = TBox{r.box.min_x + offset_x_, r.box.min_y + offset_y_, r.box.max_x + offset_x_,
+                               r.box.max_y + offset_y_};
+    state.next_group_name = r.name;
+    const int32_t before = store.object_count;
+    services.insert_group_start();
+    if (store.object_count == before) return {};
+    ++group_depth_;
+    ++open_groups_;
+    return made(store.object_count);
+}
+
+Outcome DrawingReader::group_end_record() {
+    if (group_depth_ <= 0) return {};  // no open group: the tag alone is ignored
+    if (!marker_ok()) return damaged;
+    const int32_t before = store.object_count;
+    call_hook(services.insert_group_end);
+    if (store.object_count == before) return {};
+    --group_depth_;
+    --open_groups_;
+    const int32_t p = store.object_count;
+    set_object_step(p, store.undo_step_current);
+    update_group_box(p);
+    return made(p);
+}
+
+Outcome DrawingReader::picture_record(bool axis_parallel) {
+    PictureRecord r;
+    if (!read_picture_record(in_, axis_parallel, r, format_) || !marker_ok()) return damaged;
+    if (!all_finite(r.a, r.b, r.c) || r.data.empty()) return {};
+    return made(add_bitmap_object_from_stream(0, std::move(r.data), shift(r.a), shift(r.b), shift(r.c), r.mode));
+}
+
+Outcome DrawingReader::raw_picture_record(bool axis_parallel) {
+    PictureRecord r;
+    QImage image;
+    // These records end with a marker in every version.
+    if (!read_raw_picture_record(in_, axis_parallel, r, image) || !in_.marker()) return damaged;
+    if (!all_finite(r.a, r.b, r.c) || image.isNull()) return {};
+    return made(add_bitmap_object(0, image, shift(r.a), shift(r.b), shift(r.c), 0));
+}
+
+Outcome DrawingReader::metafile_record(bool axis_parallel) {
+    PictureRecord r;
+    if (!read_metafile_record(in_, axis_parallel, r) || !marker_ok()) return damaged;
+    if (!all_finite(r.a, r.b, r.c) || !looks_like_metafile(r.data)) return {};
+    // The metafile joins the step of the whole drawing.
+    return made(add_metafile_object(0, std::move(r.data), shift(r.a), shift(r.b), shift(r.c)));
+}
+
+Outcome DrawingReader::dimension_record(bool legacy) {
+    DimensionRecord r;
+    if (!read_dimension_record(in_, legacy, r) || !marker_ok()) return damaged;
+    if (!all_finite(r.p1, r.p2, r.p3, r.p4, r.text_position)) return {};
+    state.measure_text = r.measure_text;
+    apply_dimension_record(r, legacy, state.dimension_settings);
+    state.current_measure_value = 0;
+    // An angle dimension's fourth point is a vector; (0, 0) places the number automatically.
+    const TPointD p4 = r.dimension_kind == 10 ? r.p4 : shift(r.p4);
+    const TPointD text =
+        r.text_position.x == 0 || r.text_position.y == 0 ? r.text_position : shift(r.text_position);
+    return made(add_dimension_object(r.dimension_kind, state.current_colour, shift(r.p1), shift(r.p2), shift(r.p3),
+                                     p4, text));
+}
+
+Outcome DrawingReader::named_view_record() {
+    const std::string name = in_.short_string();
+    const std::string_view block = in_.blob();
+    if (in_.failed || !marker_ok()) return damaged;
+    if (view_slot_ >= named_view_slots) return {};  // more than twelve: dropped
+    TNamedView view;
+    if (!decode_named_view(block, view)) return {};
+    ++view_slot_;
+    if (!name.empty()) state.view_names[size_t(view_slot_)] = name;
+    state.named_views[size_t(view_slot_)] = view;
+    call_hook(drawing_file_hooks.named_views_changed);
+    return {};
+}
+
+Outcome DrawingReader::drawing_info_record() {
+    const int n = format_.drawing_info_count();
+    std::vector<std::string> values(static_cast<size_t>(n));
+    for (std::string& v : values) v = in_.long_string();
+    if (in_.failed || !marker_ok()) return damaged;
+    for (int row = 0; row < n; ++row) call_hook(services.set_drawing_info_value, row, values[size_t(row)]);
+    return {};
+}
+
+Outcome DrawingReader::layer_protection_record() {
+    const std::string_view flags = in_.bytes(size_t(layer_count) * (sub_layer_count + 1));
+    if (in_.failed || !marker_ok()) return damaged;
+    size_t i = 0;
+    for (int l = 1; l <= layer_count; ++l)
+        for (int s = 0; s <= sub_layer_count; ++s) state.layer_protect[size_t(l)][size_t(s)] = uint8_t(flags[i++]);
+    return {};
+}
+
+Outcome DrawingReader::palette_record() {
+    const uint8_t n = in_.u8();
+    std::vector<TColor> colours(n);
+    for (TColor& c : colours) c = in_.u32();
+    if (in_.failed || !marker_ok()) return damaged;
+    if (n <= palette_size) {
+        for (size_t k = 0; k < n; ++k) state.palette_colours[k + 1] = colours[k];
+        call_hook(drawing_file_hooks.palette_changed);
+    }
+    return {};
+}
+
+Outcome DrawingReader::texture_record(uint8_t t) {
+    std::string name = in_.short_string();
+    const std::string_view data = in_.blob();
+    if (in_.failed || !marker_ok()) return damaged;
+    QImage picture;
+    picture.loadFromData(reinterpret_cast<const uchar*>(data.data()), int(std::min<size_t>(data.size(), INT32_MAX)),
+                         t == tag::texture_png ? "PNG" : "JPG");
+    const bool usable = !picture.isNull() && picture.width() == picture.height() && picture.width() >= 8 &&
+                        picture.width() <= 1024 && state.texture_count < INT16_MAX;
+    if (!usable) {
+        texture_map_.push_back(0);
+        return {};
+    }
+    if (t == tag::texture_png) name = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + ".PNG";
+    state.texture_names.push_back(name);
+    state.texture_pictures.push_back(std::move(picture));
+    ++state.texture_count;
+    texture_map_.push_back(int16_t(state.texture_count));
+    call_hook(drawing_file_hooks.textures_changed);
+    return {};
+}
+
+Outcome DrawingReader::origins_record() {
+    OriginsRecord r;
+    r.user_origin_x = in_.f64();
+    r.user_origin_y = in_.f64();
+    r.grid_origin_x = in_.f64();
+    r.grid_origin_y = in_.f64();
+    r.grid_angle = in_.f32();
+    r.user_axes_angle = in_.f32();
+    if (in_.failed || !marker_ok()) return damaged;
+    if (!all_finite(r.user_origin_x, r.user_origin_y, r.grid_origin_x, r.grid_origin_y, r.grid_angle,
+                    r.user_axes_angle))
+        return {};
+    state.user_origin_x = r.user_origin_x + offset_x_;
+    state.user_origin_y = r.user_origin_y + offset_y_;
+    state.grid_origin_x = r.grid_origin_x + offset_x_;
+    state.grid_origin_y = r.grid_origin_y + offset_y_;
+    state.grid_angle = r.grid_angle;
+    state.user_axes_angle = r.user_axes_angle;
+    return {};
+}
+
+// ---- end -------------------------------------------------------------------------------
+
+void DrawingReader::repair_groups() {
+    if (open_groups_ <= 0 || state.load_discard_all) return;
+    if (!state.load_discard_rest) {
+        show_message(std::string(msg_defective_groups) + "\rAnzahl: " + std::to_string(open_groups_),
+                     MessageKind::Error);
+        show_message(msg_repair, MessageKind::Error);
+    }
+    // A group left open would make the drawing's structure defective: close
+    // every one, also when the rest of the file was discarded.
+    for (; open_groups_ > 0; --open_groups_) {
+        const int32_t before = store.object_count;
+        call_hook(services.insert_group_end);
+        if (store.object_count == before) break;
+        const int32_t p = store.object_count;
+        set_object_step(p, store.undo_step_current);
+        set_object_prev_step(p, 0);
+        update_group_box(p);
+    }
+    state.load_failed = 0;
+}
+
+void DrawingReader::finish() {
+    deselect_all_quiet();
+    state.something_selected = 0;
+    call_hook(drawing_file_hooks.status_text, std::string());
+    call_hook(drawing_file_hooks.progress, 0, store.object_count, false);
+    if (state.load_discard_all) state.load_failed = 1;
+    state.loading_objects = 0;
+    state.file_reading = saved_file_reading_;
+    state.file_operation_running = saved_file_operation_running_;
+    call_hook(drawing_file_hooks.process_events);
+    state.file_io_active = 0;
+}
+
+bool DrawingReader::run() {
+    // Step 1: flags, the texture list of a drawing being opened.
+    state.file_io_active = 1;
+    state.loading_objects = 1;
+    state.file_reading = 1;
+    state.file_operation_running = 1;
+    state.load_failed = 0;
+    if (!state.insert_mode) {
+        state.texture_names.clear();
+        state.texture_pictures.clear();
+        state.texture_count = 0;
+    }
+    call_hook(drawing_file_hooks.status_text, std::string("  Zeichnung öffnen... "));
+    call_hook(drawing_file_hooks.progress, 0, 0, true);
+    call_hook(drawing_file_hooks.process_events);
+
+    auto put_back_attributes = [&] {
+        state.current_colour = saved_colour_;
+        state.current_line_style = saved_line_style_;
+        state.current_pen = saved_pen_;
+    };
+    if (!read_header_part() || !read_sections()) {
+        put_back_attributes();
+        if (!state.load_discard_all) state.load_failed = 1;
+        finish();
+        return false;
+    }
+
+    // Step 14: one undo step for everything read.
+    saved_layer_ = state.current_layer;
+    saved_sub_layer_ = state.current_sub_layer;
+    if (!state.insert_mode) {
+        store.undo_step_current = 0;
+        store.undo_step_newest = 0;
+    }
+    begin_undo_step();
+    state.load_discard_rest = 0;
+    state.load_discard_all = 0;
+
+    // The creators take view units: reading at zoom 1 and origin (0, 0)
+    // passes the file's coordinates through unchanged.
+    state.zoom_factor = 1;
+    state.view_origin = {0, 0};
+    state.tool_state = 0;
+    record_loop();
+    state.zoom_factor = saved_zoom_;
+    state.tool_state = saved_tool_state_;
+
+    repair_groups();
+    put_back_attributes();
+    state.current_sub_layer = saved_sub_layer_;
+    state.current_layer = saved_layer_;
+    state.dimension_settings = saved_dimension_settings_;
+    finish();
+    return !state.load_failed;
+}
+
+}  // namespace
+
+bool read_drawing_bytes(std::string_view bytes, const std::string& folder) {
+    DrawingReader reader(bytes, folder);
+    return reader.run();
+}
+
+bool read_drawing_file(const std::string& path) {
+    QFile file(to_qstring(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.load_failed = 1;
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    return read_drawing_bytes(std::string_view(bytes.constData(), size_t(bytes.size())),
+                              from_qstring(QFileInfo(file).absolutePath()));
+}
+
+}  // namespace zk

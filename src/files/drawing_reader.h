@@ -1,0 +1,19 @@
+#pragma once
+// Reading a native drawing file into the current drawing: opening (the caller
+// has emptied the drawing) or merging (`insert_mode`). Every version of the
+// format is read; damaged parts are skipped by the marker scan, broken groups
+// repaired, and everything that was readable is kept.
+//
+//   read_drawing_file      from a file; sets load_failed, load_discard_all, load_discard_rest
+//   read_drawing_bytes     the same from bytes in memory (the file's folder for old picture files)
+
+#include <string>
+#include <string_view>
+
+namespace zk {
+
+// False when nothing usable was loaded (state.load_failed is then set).
+bool read_drawing_file(const std::string& path);
+bool read_drawing_bytes(std::string_view bytes, const std::string& folder = std::string());
+
+}  // namespace zk

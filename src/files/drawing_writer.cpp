@@ -1,0 +1,375 @@
+#include "files/drawing_writer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+#include "files/bmp_writer.h"
+#include "files/drawing_file_hooks.h"
+#include "files/drawing_format.h"
+#include "files/drawing_records.h"
+#include "model/accessors.h"
+#include "model/attributes.h"
+#include "model/object_store.h"
+#include "model/services.h"
+#include "model/state.h"
+#include "platform/folders.h"
+#include "platform/message.h"
+#include "platform/picture.h"
+#include "platform/qt_canvas.h"
+#include "render/renderer.h"
+#include "render/strokes.h"
+
+namespace zk {
+
+namespace {
+
+uint32_t rounded_u32(double v) {
+    if (!std::isfinite(v) || v <= 0) return 0;
+    return v >= 4294967295.0 ? 4294967295u : uint32_t(std::nearbyint(v));
+}
+
+uint16_t clamped_u16(int32_t v) { return uint16_t(std::clamp<int32_t>(v, 0, 65535)); }
+
+std::string encode_jpeg(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    if (!writer.write(image)) return {};
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+void write_sections(ByteWriter& out, const FileFormat& f) {
+    // Freehand options.
+    const TFreehandOpt& o = strokes.freehand;
+    FreehandSection fh;
+    fh.overhang_relative = o.overhang_relative ? 1 : 0;
+    fh.deflection_factor = rounded_u32(o.factor);
+    fh.deflections_per_line = rounded_u32(o.deflection);
+    fh.overhang = o.overhang_relative ? o.relative_overhang : o.absolute_overhang;
+    fh.fast_display = o.accelerated_display ? 1 : 0;
+    write_freehand_section(out, fh, f);
+    out.marker();
+
+    // Layer table: named layers and sub-layers only.
+    LayerTableSection t;
+    t.display_mode = state.layer_display_mode;
+    for (size_t l = 1; l <= size_t(layer_count); ++l) {
+        if (state.layer_names[l].empty()) continue;
+        LayerEntry& e = t.layers.emplace_back();
+        e.name = state.layer_names[l];
+        e.visible = state.layer_visible[l];
+        e.scale = state.layer_scales[l];
+        e.sub_layer_display_mode = state.sub_layer_display_modes[l];
+        e.active_sub_layer = state.layer_active_sub_layer[l];
+        for (size_t s = 1; s <= size_t(sub_layer_count); ++s)
+            if (!state.sub_layer_names[l][s].empty())
+                e.sub_layers.push_back({state.sub_layer_names[l][s], state.sub_layer_visible[l][s]});
+    }
+    t.current_layer = state.current_layer;
+    t.current_sub_layer = state.current_sub_layer;
+    write_layer_table(out, t);
+    out.marker();
+
+    // Units and dimension defaults.
+    const TVermassOpt& d = state.dimension_settings;
+    UnitSection u;
+    u.unit = state.display_unit;
+    u.unit_factor = state.display_unit_factor;
+    u.tolerance_switches = {d.plus_minus_sign, d.tolerance_not_raised, d.approx_sign};
+    u.drawing_scale = state.drawing_scale;
+    u.switches = {d.show_unit, d.decimal_imperial, d.radius_prefix, d.diameter_d_prefix, d.diameter_sign,
+                  d.degree_sign};
+    u.terminator_pen = d.terminator_pen;
+    u.line_overshoot = d.line_overshoot;
+    u.ext_line_length = d.ext_line_length;
+    u.ext_line_overshoot = d.ext_line_overshoot;
+    u.terminator_size = d.terminator_size;
+    u.symbol_length = d.symbol_length;
+    u.line_pen = d.line_pen;
+    u.text_height = d.text_height;
+    u.font_name = d.font_name;
+    write_unit_section(out, u, f);
+    out.marker();
+}
+
+void write_data_records(ByteWriter& out) {
+    for (size_t v = 1; v <= size_t(named_view_slots); ++v) {
+        if (state.view_names[v].empty()) continue;
+        out.u8(tag::named_view);
+        out.short_string(state.view_names[v]);
+        out.blob(encode_named_view(state.named_views[v]));
+        out.marker();
+    }
+    out.u8(tag::drawing_info);
+    for (int row = 0; row < drawing_info_rows; ++row)
+        out.long_string(services.drawing_info_cell ? services.drawing_info_cell(row, 1) : std::string());
+    out.marker();
+    out.u8(tag::layer_protection);
+    for (size_t l = 1; l <= size_t(layer_count); ++l)
+        for (size_t s = 0; s <= size_t(sub_layer_count); ++s) out.u8(state.layer_protect[l][s]);
+    out.marker();
+    out.u8(tag::palette);
+    out.u8(palette_size);
+    for (size_t k = 1; k <= size_t(palette_size); ++k) out.u32(state.palette_colours[k]);
+    out.marker();
+    const size_t textures = std::min({size_t(std::max(state.texture_count, 0)), state.texture_names.size(),
+                                      state.texture_pictures.size()});
+    for (size_t k = 0; k < textures; ++k) {
+        const std::string& name = state.texture_names[k];
+        const uint8_t t = texture_tag_for(name);
+        out.u8(t);
+        out.short_string(name);
+        const QImage& picture = state.texture_pictures[k];
+        out.blob(t == tag::texture_jpeg ? encode_jpeg(picture) : encode_png(picture, 9));
+        out.marker();
+    }
+    out.u8(tag::origins);
+    out.f64(state.user_origin_x);
+    out.f64(state.user_origin_y);
+    out.f64(state.grid_origin_x);
+    out.f64(state.grid_origin_y);
+    out.f32(state.grid_angle);
+    out.f32(state.user_axes_angle);
+    out.marker();
+}
+
+bool shape_extras(int32_t p, ShapeExtras& e) {
+    e.hatch_name = get_shape_hatch(p);
+    e.border = get_shape_border_flag(p);
+    e.border_colour = get_shape_border_colour(p);
+    get_shape_texture(p, e.texture, e.texture_percent);
+    e.transparency = get_shape_transparency(p);
+    return true;
+}
+
+std::span<const double> buffer_x(int n) { return {store.point_buffer_x.data(), size_t(n)}; }
+std::span<const double> buffer_y(int n) { return {store.point_buffer_y.data(), size_t(n)}; }
+
+// The object's record (without its state records); false when it cannot be
+// written, with what was written of it left in place.
+bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f) {
+    const TObjectKind kind = get_object_kind(p);
+    switch (kind) {
+        case kind_line:
+        case kind_hatch_line:
+        case kind_wall_line:
+        case kind_wall_aux_line: {
+            LineRecord r;
+            if (!get_line_points(p, r.x1, r.y1, r.x2, r.y2)) return false;
+            const uint8_t t = kind == kind_line        ? tag::line
+                              : kind == kind_hatch_line ? tag::hatch_line
+                              : kind == kind_wall_line  ? tag::wall_line
+                                                        : tag::wall_aux_line;
+            write_line_record(out, t, r);
+            return true;
+        }
+        case kind_arc: {
+            ArcRecord r;
+            if (!get_arc_geometry(p, r.centre_x, r.centre_y, r.radius_x, r.radius_y, r.start_angle, r.end_angle,
+                                  r.rotation))
+                return false;
+            shape_extras(p, r.extras);
+            write_arc_record(out, r, f);
+            return true;
+        }
+        case kind_polygon:
+        case kind_spline: {
+            if (!record_at<Tpolygondaten>(p)) return false;
+            const int n = load_polygon_to_point_buffer(p);
+            ShapeExtras e;
+            shape_extras(p, e);
+            write_point_list_record(out, kind == kind_spline, buffer_x(n), buffer_y(n), e, f);
+            return true;
+        }
+        case kind_bezier: {
+            BezierRecord r;
+            if (!get_bezier_points(p, r.p[0], r.p[1], r.p[2], r.p[3])) return false;
+            shape_extras(p, r.extras);
+            write_bezier_record(out, r, f);
+            return true;
+        }
+        case kind_gradient: {
+            GradientRecord r;
+            TGradientKind g;
+            if (!record_at<Tpolygondaten>(p) || !get_gradient_colours(p, r.colour_1, r.colour_2) ||
+                !get_gradient_kind(p, g))
+                return false;
+            r.gradient_code = encode_gradient_code(g.type, g.hls, g.hue_other_way);
+            r.transparency = get_shape_transparency(p);
+            const int n = load_polygon_to_point_buffer(p);
+            write_gradient_record(out, r, buffer_x(n), buffer_y(n), f);
+            return true;
+        }
+        case kind_text: {
+            TextRecord r;
+            if (!get_text_position_and_string(p, r.x, r.y, r.text) ||
+                !get_text_attributes(p, r.font_name, r.height, r.second_size, r.angle, r.style))
+                return false;
+            write_text_record(out, r);
+            return true;
+        }
+        case kind_flowing_text: {
+            TFlowingTextAttributes a;
+            FlowingTextAttributesRecord d;
+            TColor first = 0;
+            FlowingTextRecord r;
+            int n = 0;
+            if (!get_flowing_text_attributes(p, a) || !get_gradient_colours(p, first, d.second_colour) ||
+                !get_flowing_text_lines_second_buffers(p, r.x, r.y, n))
+                return false;
+            d.gradient_code = a.gradient_code;
+            d.direction_3d = a.direction_3d;
+            d.depth_3d = a.depth_3d;
+            d.line_spacing = a.line_spacing;
+            write_flowing_text_attributes_record(out, d);
+            out.marker();
+            r.height = a.height;
+            r.box_width = a.box_width;
+            r.angle = a.angle;
+            r.alignment = a.alignment;
+            r.font_name = a.font_name;
+            write_flowing_text_record(out, r, n, state.text_lines_2, state.text_line_styles_2);
+            return true;
+        }
+        case kind_group_start: {
+            GroupRecord r;
+            if (!get_group_box(p, r.box)) return false;
+            r.name = state.queried_group_name;
+            write_group_record(out, r);
+            return true;
+        }
+        case kind_group_end: out.u8(tag::group_end); return true;
+        case kind_bitmap: {
+            PictureRecord r;
+            if (!get_bitmap_object_stream(p, r.data, r.a, r.b, r.c, r.mode)) return false;
+            write_picture_record(out, r, f);
+            return true;
+        }
+        case kind_metafile: {
+            PictureRecord r;
+            if (!get_metafile_object(p, r.data, r.a, r.b, r.c)) return false;
+            write_metafile_record(out, r);
+            return true;
+        }
+        case kind_dimension: {
+            // The dimension's own settings and text, never the ones in force.
+            const tmessdaten* d = record_at<tmessdaten>(p);
+            if (!d) return false;
+            write_dimension_records(out, dimension_record_of(*d));
+            return true;
+        }
+        default: return true;  // kinds without a record of their own
+    }
+}
+
+void show_progress(int32_t position, int& last_percent) {
+    const int percent = int(std::nearbyint(double(position) / double(store.object_count) * 100.0));
+    if (percent == last_percent) return;
+    last_percent = percent;
+    call_hook(drawing_file_hooks.progress, percent, position, true);
+    call_hook(drawing_file_hooks.process_events);
+}
+
+void end_of_save() {
+    call_hook(drawing_file_hooks.status_text, std::string());
+    call_hook(drawing_file_hooks.progress, 0, 0, false);
+    state.file_io_active = 0;
+}
+
+}  // namespace
+
+std::string render_preview_picture() {
+    const int side = static_cast<int>(preview_side);
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const double zoom = std::max(state.sheet_height / double(preview_side), state.sheet_width / double(preview_side));
+    if (store.object_count > 0 && zoom > 0) {
+        QtCanvas canvas(image, DrawTarget::preview);
+        draw_objects(canvas, 0, store.object_count, state.sheet_origin_x, state.sheet_origin_y, int32_t(preview_side),
+                     int32_t(preview_side), 0, 0, int32_t(preview_side), int32_t(preview_side), zoom,
+                     state.drawing_scale);
+    }
+    return encode_bmp24(image);
+}
+
+std::string encode_drawing(int& failed_objects) {
+    failed_objects = 0;
+    const FileFormat f;  // "ZEI.01", format word 4
+    DrawingHeader h;
+    h.format = f;
+    h.sheet_view = state.sheet_view_on;
+    h.sheet_width = clamped_u16(state.sheet_width);
+    h.sheet_height = clamped_u16(state.sheet_height);
+    h.pen_widths.resize(file_pen_count);
+    for (size_t k = 1; k <= size_t(file_pen_count); ++k) h.pen_widths[k - 1] = double(state.pen_widths[k]) / 10000.0;
+    if (!state.skip_preview_picture) h.preview = render_preview_picture();
+
+    ByteWriter out;
+    // Lines take about 40 bytes each; more than most drawings need at once.
+    out.bytes.reserve(size_t(std::max(store.object_count, 0)) * 48 + 100000);
+    write_header(out, h);
+    write_sections(out, f);
+    call_hook(drawing_file_hooks.status_text, std::string("  Zeichnung speichern... "));
+    call_hook(drawing_file_hooks.progress, 0, 0, true);
+    call_hook(drawing_file_hooks.process_events);
+    write_data_records(out);
+
+    const bool write_all = store.undo_step_current == 0 && state.skip_preview_picture;
+    StateRecordWriter state_records;
+    int last_percent = -1;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        const int8_t s = get_object_step(p);
+        if (!write_all && !(s > 0 && s <= store.undo_step_current)) continue;
+        show_progress(p, last_percent);
+        ObjectAttributes a;
+        a.fixed = is_object_fixed(p) ? 1 : 0;
+        a.has_colour = get_object_colour(p, a.colour);
+        a.layer = get_object_layer(p);
+        a.sub_layer = get_object_sub_layer(p);
+        a.pen = get_object_pen(p);
+        a.line_style = get_object_line_style(p);
+        state_records.write(out, a);
+        if (!write_object_record(out, p, f)) {
+            ++failed_objects;
+            continue;
+        }
+        out.marker();
+    }
+    out.u8(tag::end);
+    return std::move(out.bytes);
+}
+
+bool write_drawing_file(const std::string& path) {
+    state.file_io_active = 1;
+    int failed = 0;
+    const std::string bytes = encode_drawing(failed);
+    if (!write_file_atomically(path, bytes)) {
+        show_message("Fehler beim Speichern aufgetreten!", MessageKind::Error);
+        end_of_save();
+        return false;
+    }
+    if (failed > 0) {
+        show_message("Speichern unvollständig: " + std::to_string(failed) +
+                         " Objekte konnten nicht gespeichert werden!\r\n\r\n"
+                         "Eventuell ist der Datenträger voll oder es liegt ein anderes Problem vor.\r\n\r\n"
+                         "Versuchen Sie die Zeichnung auf einem anderen Speichermedium zu sichern.",
+                     MessageKind::Warning);
+    }
+    if (!state.grip_marks_shown) call_hook(services.compute_selection_extents);
+    call_hook(drawing_file_hooks.status_text, std::string());
+    call_hook(drawing_file_hooks.progress, 0, 0, false);
+    if (state.text_typing_active) call_hook(drawing_file_hooks.text_typing_refresh);
+    state.file_io_active = 0;
+    return true;
+}
+
+void install_drawing_file_services() {
+    services.write_emergency_file = [](const std::string& path) { return write_drawing_file(path); };
+}
+
+}  // namespace zk

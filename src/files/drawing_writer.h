@@ -1,0 +1,29 @@
+#pragma once
+// Writing the whole drawing as a native drawing file: "ZEI.01" with format
+// word 4, the 168 × 168 preview, the settings sections, the data records and
+// one record for every live object, then the end tag. The file is built in
+// memory and written through a temporary file renamed over the target, so a
+// failed save leaves the old file as it was.
+//
+//   write_drawing_file               to a file; false (after the message) when it failed
+//   encode_drawing                   the file's bytes; the number of objects that could not be written
+//   render_preview_picture           the preview as BMP file bytes
+//   install_drawing_file_services    hooks of the model that this writer serves (emergency save)
+
+#include <string>
+
+namespace zk {
+
+bool write_drawing_file(const std::string& path);
+
+// With skip_preview_picture set no preview is embedded; at undo step 0 it
+// then writes every object of the store.
+std::string encode_drawing(int& failed_objects);
+
+std::string render_preview_picture();
+
+// Called by the main window at start-up: the emergency save of the integrity
+// check writes through write_drawing_file.
+void install_drawing_file_services();
+
+}  // namespace zk

@@ -1,0 +1,136 @@
+#include "model/line_styles_file.h"
+
+#include <cmath>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "model/list_helpers.h"
+#include "platform/codepage.h"
+#include "platform/folders.h"
+#include "platform/ini_file.h"
+#include "platform/message.h"
+
+namespace zk {
+
+namespace {
+
+constexpr const char* sec_lines = "Linien";
+constexpr const char* sec_names = "Namen";
+constexpr const char* key_version = "Version";
+constexpr const char* key_lengths = "Abstand";
+constexpr const char* file_version = "1.03";
+constexpr const char* default_lengths = "2,00;3,00;4,00;5,00;6,00;7,00;";
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+// Names compare as the INI file compares them: without regard to the case
+// of ASCII and Latin-1 letters.
+std::string folded(std::string_view text) {
+    std::string out(trimmed(text));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c >= 'A' && c <= 'Z') {
+            out[i] = static_cast<char>(c + 0x20);
+        } else if (c == 0xC3 && i + 1 < out.size()) {
+            const auto next = static_cast<unsigned char>(out[i + 1]);
+            if (next >= 0x80 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Why a name cannot be a key of "Namen" and a section of its own; empty when it can.
+std::string name_fault(std::string_view raw) {
+    const std::string_view name = trimmed(raw);
+    if (name.empty()) return "Ein Linienstil hat keinen Namen.";
+    const std::string quoted = "\"" + std::string(raw) + "\"";
+    if (name.find_first_of("=]\r\n") != std::string_view::npos || name.front() == '[' || name.front() == ';')
+        return "Der Linienstil-Name " + quoted + " enthält ein unzulässiges Zeichen (= [ ] ;).";
+    if (cp1252_to_utf8(utf8_to_cp1252(name)) != name)
+        return "Der Linienstil-Name " + quoted + " enthält ein Zeichen, das nicht gespeichert werden kann.";
+    if (folded(name) == folded(sec_names)) return "Der Name " + quoted + " ist für Linienstile nicht zulässig.";
+    return {};
+}
+
+}  // namespace
+
+UserLineStyles start_user_line_styles() {
+    UserLineStyles styles;
+    for (int s = 1; s <= user_line_style_count; ++s) styles[size_t(s)].name = "Selbstdefiniert " + std::to_string(s);
+    return styles;
+}
+
+std::string line_styles_file_path() { return program_folder() + "/Linien.ini"; }
+
+bool check_ini_version(const std::string& file_name, const std::string& section, const std::string& key,
+                       const std::string& expected) {
+    if (file_name.empty()) return false;
+    const IniFile ini(file_name);
+    return ini.read_string(section, key, "keine Version") == expected;
+}
+
+bool read_line_styles_file(UserLineStyles& styles, const std::string& path) {
+    if (!check_ini_version(path, sec_lines, key_version, file_version)) return false;
+    const IniFile ini(path);
+    const std::vector<std::string> names = ini.read_section_keys(sec_names);
+    if (names.size() > static_cast<std::size_t>(user_line_style_count)) return true;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        TUserLineStyle& style = styles[k + 1];
+        style.name = names[k];
+        // Lengths missing from a short list are 0.
+        std::array<double, 6> buffer{};
+        try {
+            parse_float_list(ini.read_string(names[k], key_lengths, default_lengths), buffer);
+        } catch (const ConversionError&) {
+            buffer = {};
+            parse_float_list(default_lengths, buffer);
+        }
+        style.total_length = 0;
+        for (std::size_t i = 0; i < buffer.size(); ++i) {
+            style.lengths[i] = std::nearbyint(buffer[i]);
+            style.total_length += style.lengths[i];
+        }
+        style.length_count = 6;
+    }
+    return true;
+}
+
+bool write_line_styles_file(const UserLineStyles& styles, const std::string& path) {
+    if (path.empty()) return false;
+    std::vector<std::string> seen;
+    for (int s = 1; s <= user_line_style_count; ++s) {
+        const std::string& name = styles[size_t(s)].name;
+        std::string fault = name_fault(name);
+        if (fault.empty()) {
+            const std::string key = folded(name);
+            for (const std::string& other : seen)
+                if (other == key) fault = "Der Linienstil-Name \"" + name + "\" kommt mehrfach vor.";
+            seen.push_back(key);
+        }
+        if (!fault.empty()) {
+            show_message(fault + "\rDie Linienstile wurden nicht gespeichert.");
+            return false;
+        }
+    }
+
+    // Rewritten whole, so that renamed styles leave no section behind; the
+    // old file stays until the new one is complete.
+    IniFile ini(path);
+    for (const std::string& section : ini.read_sections()) ini.erase_section(section);
+    ini.write_string(sec_lines, key_version, file_version);
+    for (int s = 1; s <= user_line_style_count; ++s) ini.write_string(sec_names, styles[size_t(s)].name, "");
+    for (int s = 1; s <= user_line_style_count; ++s)
+        ini.write_string(styles[size_t(s)].name, key_lengths, format_float_list(styles[size_t(s)].lengths));
+    if (ini.update_file()) return true;
+    show_message("Die Datei \"Linien.ini\" konnte nicht geschrieben werden.");
+    return false;
+}
+
+}  // namespace zk

@@ -1,0 +1,69 @@
+#pragma once
+// The message texts that start-up loads once from the string table into
+// named variables, so that every part of the program, the start-up failures
+// included, shows the same German wording.
+
+#include <string>
+
+namespace zk {
+
+struct SystemTexts {
+    std::string msg_save_drawing_question;  // 60000
+    std::string msg_move_to_sub_layer_question;  // 60001
+    std::string msg_print_pages_start;  // 60003
+    std::string msg_print_pages_end;  // 60004
+    std::string msg_delete_question_start;  // 60007
+    std::string msg_current_sub_layer;  // 60008
+    std::string msg_current_layer;  // 60009
+    std::string msg_delete_question_end;  // 60010
+    std::string msg_delete_hatch_question;  // 60011
+    std::string caption_select_sub_layer;  // 60031
+    std::string text_layer_prefix;  // 60042
+    std::string text_sub_layer_prefix;  // 60043
+    std::string text_pen;  // 60044
+    std::string text_hairline;  // 60045
+    std::string text_status_notice;  // 60046
+    std::string label_length;  // 60048
+    std::string label_angle;  // 60049
+    std::string label_width;  // 60050
+    std::string label_height;  // 60051
+    std::string label_distance;  // 60052
+    std::string label_radius;  // 60054
+    std::string label_start_angle;  // 60055
+    std::string label_end_angle;  // 60056
+    std::string text_objects_suffix;  // 60057
+    std::string caption_new_drawing;  // 60058
+    std::string caption_program;  // 60059
+    std::string caption_multi_copy_rotation;  // 60062
+    std::string caption_multi_copy_radial;  // 60063
+    std::string progress_multi_copy_linear;  // 60073
+    std::string progress_multi_copy_matrix;  // 60074
+    std::string progress_multi_copy_radial;  // 60075
+    std::string progress_multi_copy_rotation;  // 60076
+    std::string progress_open_drawing;  // 60077
+    std::string progress_save_drawing;  // 60078
+    std::string progress_import;  // 60082
+    std::string progress_export;  // 60083
+    std::string progress_convert_bitmap;  // 60084
+    std::string progress_optimise_picture;  // 60085
+    std::string progress_create_vectors;  // 60087
+    std::string msg_converter_busy;  // 60090
+    std::string msg_parallel_lines;  // 60100
+    std::string msg_file_damaged;  // 60103
+    std::string msg_exchange_file_damaged;  // 60104
+    std::string msg_file_missing;  // 60105
+    std::string msg_program_ends;  // 60106
+    std::string msg_hatch_file_incompatible;  // 60107
+    std::string msg_replace_file;  // 60108
+    std::string msg_bitmap_memory;  // 64003
+    std::string msg_invalid_palette;  // 64004
+};
+extern SystemTexts system_texts;
+
+// The string table entry of that number; empty when there is none.
+std::string load_string(int id);
+
+// Fills system_texts from the string table; the first step of start-up.
+void load_message_texts();
+
+}  // namespace zk

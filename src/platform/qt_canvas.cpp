@@ -1,0 +1,464 @@
+#include "platform/qt_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QPaintDevice>
+#include <QString>
+#include <QTransform>
+
+namespace zk {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+QPainter::CompositionMode composition_of(PenMode m) {
+    switch (m) {
+        case PenMode::xor_pen: return QPainter::RasterOp_SourceXorDestination;
+        case PenMode::not_dest: return QPainter::RasterOp_NotDestination;
+        case PenMode::not_xor: return QPainter::RasterOp_NotSourceXorDestination;
+        case PenMode::merge: return QPainter::RasterOp_SourceOrDestination;
+        case PenMode::mask: return QPainter::RasterOp_SourceAndDestination;
+        case PenMode::not_copy: return QPainter::RasterOp_NotSource;
+        case PenMode::copy:
+        case PenMode::white:
+        case PenMode::black: break;
+    }
+    return QPainter::CompositionMode_SourceOver;
+}
+
+// The colour that reaches the device: white and black modes replace the pen
+// colour, and devices without raster operations draw NOT-copy as its result.
+QColor effective_colour(CanvasColor c, PenMode m, bool raster_ops) {
+    if (m == PenMode::white) return Qt::white;
+    if (m == PenMode::black) return Qt::black;
+    if (!raster_ops && m == PenMode::not_copy) return to_qcolor(~c & 0xFFFFFF);
+    return to_qcolor(c);
+}
+
+// The design's cosmetic patterns, in pixels: dash 18/6, dot 3/3, dash-dot
+// 9/6/3/6, dash-dot-dot 9/3/3/3/3/3.
+void apply_pen_style(QPen& pen, PenStyle s) {
+    switch (s) {
+        case PenStyle::solid: pen.setStyle(Qt::SolidLine); break;
+        case PenStyle::clear: pen.setStyle(Qt::NoPen); break;
+        case PenStyle::dash: pen.setDashPattern({18, 6}); break;
+        case PenStyle::dot: pen.setDashPattern({3, 3}); break;
+        case PenStyle::dash_dot: pen.setDashPattern({9, 6, 3, 6}); break;
+        case PenStyle::dash_dot_dot: pen.setDashPattern({9, 3, 3, 3, 3, 3}); break;
+    }
+}
+
+Qt::BrushStyle qt_brush_style(BrushStyle s) {
+    switch (s) {
+        case BrushStyle::solid: return Qt::SolidPattern;
+        case BrushStyle::clear: return Qt::NoBrush;
+        case BrushStyle::horizontal: return Qt::HorPattern;
+        case BrushStyle::vertical: return Qt::VerPattern;
+        case BrushStyle::fdiagonal: return Qt::FDiagPattern;
+        case BrushStyle::bdiagonal: return Qt::BDiagPattern;
+        case BrushStyle::cross: return Qt::CrossPattern;
+        case BrushStyle::diag_cross: return Qt::DiagCrossPattern;
+        case BrushStyle::pattern: return Qt::TexturePattern;
+    }
+    return Qt::SolidPattern;
+}
+
+QString to_qstring(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// Angle of the ray from the box centre towards p, degrees anticlockwise on the screen.
+double ray_angle(const QRectF& box, CanvasPoint p) {
+    const QPointF c = box.center();
+    if (p.x == c.x() && p.y == c.y()) return 0;
+    return std::atan2(-(p.y - c.y()), p.x - c.x()) * 180.0 / pi;
+}
+
+// Start angle and anticlockwise span in sixteenths of a degree; equal rays make a full turn.
+void arc_angles(const QRectF& box, CanvasPoint start, CanvasPoint end, int& a16, int& span16) {
+    const double a = ray_angle(box, start);
+    double span = ray_angle(box, end) - a;
+    while (span <= 0) span += 360;
+    while (span > 360) span -= 360;
+    a16 = int(std::lround(a * 16));
+    span16 = int(std::lround(span * 16));
+}
+
+// GDI boxes exclude their right and bottom edge; a stroked Qt rectangle
+// covers its size plus the pen.
+QRectF box_of(const CanvasRect& r) {
+    const int l = std::min(r.left, r.right), rr = std::max(r.left, r.right);
+    const int t = std::min(r.top, r.bottom), b = std::max(r.top, r.bottom);
+    return QRectF(l, t, std::max(0, rr - l - 1), std::max(0, b - t - 1));
+}
+
+QImage keyed(const QImage& picture, CanvasColor key) {
+    QImage img = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb k = qRgb(int(key & 0xFF), int((key >> 8) & 0xFF), int((key >> 16) & 0xFF)) & 0xFFFFFF;
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((row[x] & 0xFFFFFF) == k) row[x] = 0;
+    }
+    return img;
+}
+
+}  // namespace
+
+QtCanvas::QtCanvas(QImage& image, DrawTarget target) : Canvas(target), image_(&image) {
+    const auto f = image.format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    width_ = image.width();
+    height_ = image.height();
+    raster_ops_ = true;
+    if (!image.isNull()) painter_.begin(&image);
+    begin();
+}
+
+QtCanvas::QtCanvas(QPaintDevice& device, DrawTarget target) : Canvas(target) {
+    width_ = device.width();
+    height_ = device.height();
+    if (device.devType() == QInternal::Image) {
+        image_ = static_cast<QImage*>(&device);
+        raster_ops_ = image_->format() == QImage::Format_RGB32 ||
+                      image_->format() == QImage::Format_ARGB32_Premultiplied;
+    }
+    painter_.begin(&device);
+    begin();
+}
+
+QtCanvas::~QtCanvas() {
+    if (painter_.isActive()) painter_.end();
+}
+
+void QtCanvas::begin() {
+    if (!painter_.isActive()) return;
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+    painter_.setBackgroundMode(Qt::TransparentMode);
+    invalidate_painter_state();
+}
+
+void QtCanvas::invalidate_painter_state() {
+    pen_valid_ = brush_valid_ = mode_valid_ = false;
+}
+
+void QtCanvas::sync_mode() {
+    if (mode_valid_ && applied_mode_ == pen_mode_) return;
+    applied_mode_ = pen_mode_;
+    mode_valid_ = true;
+    if (!painter_.isActive()) return;
+    painter_.setCompositionMode(raster_ops_ ? composition_of(pen_mode_) : QPainter::CompositionMode_SourceOver);
+}
+
+void QtCanvas::sync_pen() {
+    sync_mode();
+    if (pen_valid_ && applied_pen_colour_ == pen_colour_ && applied_pen_width_ == pen_width_ &&
+        applied_pen_style_ == pen_style_ && applied_pen_mode_ == pen_mode_)
+        return;
+    applied_pen_colour_ = pen_colour_;
+    applied_pen_width_ = pen_width_;
+    applied_pen_style_ = pen_style_;
+    applied_pen_mode_ = pen_mode_;
+    pen_valid_ = true;
+    if (!painter_.isActive()) return;
+    QPen pen(effective_colour(pen_colour_, pen_mode_, raster_ops_));
+    if (pen_width_ <= 1) {
+        // One-pixel cosmetic pen; the flat cap leaves out the end pixel, as
+        // the design's line drawing does.
+        pen.setWidth(0);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+    } else {
+        pen.setWidth(pen_width_);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
+    apply_pen_style(pen, pen_style_);
+    painter_.setPen(pen);
+}
+
+void QtCanvas::sync_fill() {
+    sync_pen();
+    if (brush_valid_ && applied_brush_colour_ == brush_colour_ && applied_brush_style_ == brush_style_ &&
+        applied_brush_origin_ == brush_origin_ && applied_brush_mode_ == pen_mode_)
+        return;
+    applied_brush_colour_ = brush_colour_;
+    applied_brush_style_ = brush_style_;
+    applied_brush_origin_ = brush_origin_;
+    applied_brush_mode_ = pen_mode_;
+    brush_valid_ = true;
+    if (!painter_.isActive()) return;
+    if (brush_style_ == BrushStyle::pattern && !brush_pattern_.isNull()) {
+        painter_.setBrush(QBrush(brush_pattern_));
+    } else if (brush_style_ == BrushStyle::pattern) {
+        painter_.setBrush(QBrush(effective_colour(brush_colour_, pen_mode_, raster_ops_)));
+    } else {
+        painter_.setBrush(QBrush(effective_colour(brush_colour_, pen_mode_, raster_ops_), qt_brush_style(brush_style_)));
+    }
+    painter_.setBrushOrigin(brush_origin_.x, brush_origin_.y);
+}
+
+void QtCanvas::sync_font() {
+    if (font_valid_ && applied_font_ == font_) return;
+    applied_font_ = font_;
+    font_valid_ = true;
+    QFont f(QString::fromStdString(font_.face));
+    f.setStyleStrategy(QFont::PreferMatch);
+    int px = 13;
+    if (font_.height < 0) {
+        px = -font_.height;
+    } else if (font_.height > 0) {
+        // A cell height: scale the em size by the face's em / cell ratio.
+        f.setPixelSize(font_.height);
+        const QFontMetrics m(f);
+        const int cell = std::max(1, m.height());
+        px = int(std::lround(double(font_.height) * font_.height / cell));
+    }
+    f.setPixelSize(std::clamp(px, 1, 32000));
+    f.setWeight(QFont::Weight(std::clamp(font_.weight <= 0 ? 400 : font_.weight, 100, 900)));
+    f.setItalic(font_.italic);
+    f.setUnderline(font_.underline);
+    f.setStrikeOut(font_.strike_out);
+    qfont_ = f;
+    metrics_ = QFontMetrics(qfont_);
+}
+
+void QtCanvas::set_brush_pattern(const QImage& picture) {
+    brush_pattern_ = picture;
+    brush_style_ = BrushStyle::pattern;
+    brush_valid_ = false;
+}
+
+void QtCanvas::clear_brush_pattern() {
+    brush_pattern_ = QImage();
+    if (brush_style_ == BrushStyle::pattern) brush_style_ = BrushStyle::solid;
+    brush_valid_ = false;
+}
+
+const QPoint* QtCanvas::to_qpoints(std::span<const CanvasPoint> points) {
+    if (scratch_points_.size() < points.size()) scratch_points_.resize(points.size());
+    for (size_t i = 0; i < points.size(); ++i) scratch_points_[i] = QPoint(points[i].x, points[i].y);
+    return scratch_points_.data();
+}
+
+void QtCanvas::line_to(int32_t x, int32_t y) {
+    if (painter_.isActive() && pen_style_ != PenStyle::clear) {
+        sync_pen();
+        painter_.drawLine(position_.x, position_.y, x, y);
+    }
+    position_ = {x, y};
+}
+
+void QtCanvas::polyline(std::span<const CanvasPoint> points) {
+    if (!painter_.isActive() || points.size() < 2 || pen_style_ == PenStyle::clear) return;
+    sync_pen();
+    if (points.size() == 2) {
+        painter_.drawLine(points[0].x, points[0].y, points[1].x, points[1].y);
+        return;
+    }
+    painter_.drawPolyline(to_qpoints(points), int(points.size()));
+}
+
+void QtCanvas::poly_polyline(std::span<const CanvasPoint> points, std::span<const int32_t> counts) {
+    size_t at = 0;
+    for (int32_t n : counts) {
+        if (n <= 0) continue;
+        if (at + size_t(n) > points.size()) break;
+        polyline(points.subspan(at, size_t(n)));
+        at += size_t(n);
+    }
+}
+
+void QtCanvas::segments(std::span<const CanvasPoint> points) {
+    if (!painter_.isActive() || points.size() < 2 || pen_style_ == PenStyle::clear) return;
+    sync_pen();
+    const size_t n = points.size() / 2;
+    if (scratch_lines_.size() < n) scratch_lines_.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        scratch_lines_[i] = QLine(points[2 * i].x, points[2 * i].y, points[2 * i + 1].x, points[2 * i + 1].y);
+    painter_.drawLines(scratch_lines_.data(), int(n));
+}
+
+void QtCanvas::polygon(std::span<const CanvasPoint> points) {
+    if (!painter_.isActive() || points.size() < 2) return;
+    sync_fill();
+    painter_.drawPolygon(to_qpoints(points), int(points.size()), Qt::OddEvenFill);
+}
+
+void QtCanvas::rectangle(const CanvasRect& r) {
+    if (!painter_.isActive()) return;
+    sync_fill();
+    painter_.drawRect(box_of(r));
+}
+
+void QtCanvas::fill_rect(const CanvasRect& r) {
+    if (!painter_.isActive() || brush_style_ == BrushStyle::clear) return;
+    sync_fill();
+    const int l = std::min(r.left, r.right), t = std::min(r.top, r.bottom);
+    painter_.fillRect(QRect(l, t, std::abs(r.width()), std::abs(r.height())), painter_.brush());
+}
+
+void QtCanvas::ellipse(const CanvasRect& box) {
+    if (!painter_.isActive()) return;
+    sync_fill();
+    painter_.drawEllipse(box_of(box));
+}
+
+void QtCanvas::arc(const CanvasRect& box, CanvasPoint start, CanvasPoint end) {
+    if (!painter_.isActive() || pen_style_ == PenStyle::clear) return;
+    sync_pen();
+    const QRectF b = box_of(box);
+    int a16 = 0, span16 = 0;
+    arc_angles(b, start, end, a16, span16);
+    painter_.drawArc(b, a16, span16);
+}
+
+void QtCanvas::pie(const CanvasRect& box, CanvasPoint start, CanvasPoint end) {
+    if (!painter_.isActive()) return;
+    sync_fill();
+    const QRectF b = box_of(box);
+    int a16 = 0, span16 = 0;
+    arc_angles(b, start, end, a16, span16);
+    painter_.drawPie(b, a16, span16);
+}
+
+void QtCanvas::text_out(int32_t x, int32_t y, std::string_view utf8) {
+    if (!painter_.isActive() || utf8.empty()) return;
+    sync_font();
+    const QString text = to_qstring(utf8);
+    const double angle = -font_.escapement / 10.0;
+    if (in_path_) {
+        QPainterPath glyphs;
+        glyphs.addText(0, metrics_.ascent(), qfont_, text);
+        QTransform t;
+        t.translate(x, y);
+        t.rotate(angle);
+        path_.addPath(t.map(glyphs));
+        return;
+    }
+    painter_.save();
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.translate(x, y);
+    if (angle != 0) painter_.rotate(angle);
+    if (brush_style_ != BrushStyle::clear)
+        painter_.fillRect(QRect(0, 0, metrics_.horizontalAdvance(text), metrics_.height()), to_qcolor(brush_colour_));
+    painter_.setFont(qfont_);
+    painter_.setPen(to_qcolor(font_colour_));
+    painter_.drawText(0, metrics_.ascent(), text);
+    painter_.restore();
+    invalidate_painter_state();
+}
+
+int32_t QtCanvas::text_width(std::string_view utf8) {
+    sync_font();
+    return metrics_.horizontalAdvance(to_qstring(utf8));
+}
+
+int32_t QtCanvas::text_height(std::string_view) {
+    sync_font();
+    return metrics_.height();
+}
+
+void QtCanvas::begin_path() {
+    path_ = QPainterPath();
+    in_path_ = true;
+}
+
+void QtCanvas::end_path() { in_path_ = false; }
+
+void QtCanvas::clip_to_path() {
+    if (!painter_.isActive()) return;
+    painter_.setClipPath(path_, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void QtCanvas::draw_picture(const QImage& picture, const CanvasRect& dest, bool use_key, CanvasColor key) {
+    if (!painter_.isActive() || picture.isNull() || dest.width() == 0 || dest.height() == 0) return;
+    const bool mirror_x = dest.right < dest.left, mirror_y = dest.bottom < dest.top;
+    QImage img = use_key ? keyed(picture, key) : picture;
+    if (mirror_x || mirror_y) img = img.mirrored(mirror_x, mirror_y);
+    const QRect r(std::min(dest.left, dest.right), std::min(dest.top, dest.bottom), std::abs(dest.width()),
+                  std::abs(dest.height()));
+    painter_.save();
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.drawImage(r, img);
+    painter_.restore();
+    invalidate_painter_state();
+}
+
+void QtCanvas::draw_picture_parallelogram(const QImage& picture, CanvasPoint a, CanvasPoint b, CanvasPoint c,
+                                          bool use_key, CanvasColor key) {
+    if (!painter_.isActive() || picture.isNull()) return;
+    const double w = picture.width(), h = picture.height();
+    const QTransform t((b.x - a.x) / w, (b.y - a.y) / w, (c.x - a.x) / h, (c.y - a.y) / h, a.x, a.y);
+    if (!t.isInvertible()) return;
+    painter_.save();
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.setTransform(t, true);
+    painter_.drawImage(0, 0, use_key ? keyed(picture, key) : picture);
+    painter_.restore();
+    invalidate_painter_state();
+}
+
+CanvasColor QtCanvas::pixel(int32_t x, int32_t y) {
+    if (!image_ || x < 0 || y < 0 || x >= width_ || y >= height_) return canvas_white;
+    return from_qrgb(image_->pixel(x, y));
+}
+
+void QtCanvas::set_pixel(int32_t x, int32_t y, CanvasColor c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (image_) {
+        image_->setPixel(x, y, to_qcolor(c).rgb());
+        return;
+    }
+    if (!painter_.isActive()) return;
+    painter_.save();
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.setPen(QPen(to_qcolor(c), 0));
+    painter_.drawPoint(x, y);
+    painter_.restore();
+    invalidate_painter_state();
+}
+
+void QtCanvas::set_clip_rect(const CanvasRect& r) {
+    clipped_ = true;
+    clip_ = r;
+    if (painter_.isActive()) painter_.setClipRect(QRect(r.left, r.top, std::max(0, r.width()), std::max(0, r.height())));
+}
+
+void QtCanvas::clear_clip() {
+    clipped_ = false;
+    if (painter_.isActive()) painter_.setClipping(false);
+}
+
+CanvasRect QtCanvas::clip_rect() const { return clipped_ ? clip_ : CanvasRect{0, 0, width_, height_}; }
+
+void QtCanvas::save() {
+    saved_.push_back(SavedState{pen_colour_, pen_width_, pen_style_, pen_mode_, brush_colour_, brush_style_,
+                                brush_origin_, font_, font_colour_, position_, clipped_, clip_, brush_pattern_});
+    if (painter_.isActive()) painter_.save();
+}
+
+void QtCanvas::restore() {
+    if (saved_.empty()) return;
+    SavedState& s = saved_.back();
+    pen_colour_ = s.pen_colour;
+    pen_width_ = s.pen_width;
+    pen_style_ = s.pen_style;
+    pen_mode_ = s.pen_mode;
+    brush_colour_ = s.brush_colour;
+    brush_style_ = s.brush_style;
+    brush_origin_ = s.brush_origin;
+    font_ = s.font;
+    font_colour_ = s.font_colour;
+    position_ = s.position;
+    clipped_ = s.clipped;
+    clip_ = s.clip;
+    brush_pattern_ = std::move(s.brush_pattern);
+    saved_.pop_back();
+    if (painter_.isActive()) painter_.restore();
+    invalidate_painter_state();
+}
+
+}  // namespace zk

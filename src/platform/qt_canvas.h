@@ -1,0 +1,139 @@
+#pragma once
+// The canvas on QPainter: over a QImage (the back buffer, the surface image,
+// preview and export pictures: every pen mode, pixel and scan-line access) or
+// over any other paint device (QPrinter, PDF, SVG: pen modes draw as copy,
+// pixels cannot be read back).
+
+#include <vector>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPoint>
+
+#include "platform/canvas.h"
+
+class QPaintDevice;
+
+namespace zk {
+
+class QtCanvas final : public Canvas {
+public:
+    // Paints on `image` itself for the canvas's lifetime. An image that is
+    // not 32 bits per pixel (RGB32 or premultiplied ARGB32) is converted in
+    // place first, as the pen modes need.
+    QtCanvas(QImage& image, DrawTarget target);
+    // Paints on any device; `device` must outlive the canvas.
+    QtCanvas(QPaintDevice& device, DrawTarget target);
+    ~QtCanvas() override;
+
+    // The painter, for platform code that needs more than the canvas offers.
+    QPainter& painter() { return painter_; }
+
+    int32_t width() const override { return width_; }
+    int32_t height() const override { return height_; }
+
+    void set_brush_pattern(const QImage& picture) override;
+    void clear_brush_pattern() override;
+
+    void line_to(int32_t x, int32_t y) override;
+    void polyline(std::span<const CanvasPoint> points) override;
+    void poly_polyline(std::span<const CanvasPoint> points, std::span<const int32_t> counts) override;
+    void segments(std::span<const CanvasPoint> points) override;
+
+    void polygon(std::span<const CanvasPoint> points) override;
+    void rectangle(const CanvasRect& r) override;
+    void fill_rect(const CanvasRect& r) override;
+    void ellipse(const CanvasRect& box) override;
+    void arc(const CanvasRect& box, CanvasPoint start, CanvasPoint end) override;
+    void pie(const CanvasRect& box, CanvasPoint start, CanvasPoint end) override;
+
+    void text_out(int32_t x, int32_t y, std::string_view utf8) override;
+    int32_t text_width(std::string_view utf8) override;
+    int32_t text_height(std::string_view utf8) override;
+    void begin_path() override;
+    void end_path() override;
+    void clip_to_path() override;
+
+    void draw_picture(const QImage& picture, const CanvasRect& dest, bool use_key = false,
+                      CanvasColor key = 0) override;
+    void draw_picture_parallelogram(const QImage& picture, CanvasPoint a, CanvasPoint b, CanvasPoint c,
+                                    bool use_key = false, CanvasColor key = 0) override;
+
+    CanvasColor pixel(int32_t x, int32_t y) override;
+    void set_pixel(int32_t x, int32_t y, CanvasColor c) override;
+    QImage* raster_image() override { return image_; }
+
+    void set_clip_rect(const CanvasRect& r) override;
+    void clear_clip() override;
+    CanvasRect clip_rect() const override;
+    void save() override;
+    void restore() override;
+
+private:
+    struct SavedState {
+        CanvasColor pen_colour;
+        int32_t pen_width;
+        PenStyle pen_style;
+        PenMode pen_mode;
+        CanvasColor brush_colour;
+        BrushStyle brush_style;
+        CanvasPoint brush_origin;
+        CanvasFont font;
+        CanvasColor font_colour;
+        CanvasPoint position;
+        bool clipped;
+        CanvasRect clip;
+        QImage brush_pattern;
+    };
+
+    void begin();
+    // Brings the painter's pen (and for fills its brush) and composition mode
+    // in line with the canvas state; cheap when nothing changed.
+    void sync_pen();
+    void sync_fill();
+    void sync_mode();
+    void sync_font();
+    void invalidate_painter_state();
+    const QPoint* to_qpoints(std::span<const CanvasPoint> points);
+
+    QImage* image_ = nullptr;
+    QPainter painter_;
+    int32_t width_ = 0, height_ = 0;
+    bool raster_ops_ = false;  // the device combines with the destination
+
+    // What the painter holds now.
+    bool pen_valid_ = false, brush_valid_ = false, mode_valid_ = false;
+    CanvasColor applied_pen_colour_ = 0;
+    int32_t applied_pen_width_ = 0;
+    PenStyle applied_pen_style_ = PenStyle::solid;
+    PenMode applied_pen_mode_ = PenMode::copy;  // also the mode the pen colour was made for
+    CanvasColor applied_brush_colour_ = 0;
+    BrushStyle applied_brush_style_ = BrushStyle::solid;
+    CanvasPoint applied_brush_origin_;
+    PenMode applied_brush_mode_ = PenMode::copy;
+    PenMode applied_mode_ = PenMode::copy;
+
+    QImage brush_pattern_;
+    bool font_valid_ = false;
+    CanvasFont applied_font_;
+    QFont qfont_;
+    QFontMetrics metrics_{QFont()};
+
+    bool clipped_ = false;
+    CanvasRect clip_;
+    bool in_path_ = false;
+    QPainterPath path_;
+    std::vector<SavedState> saved_;
+    std::vector<QPoint> scratch_points_;
+    std::vector<QLine> scratch_lines_;
+};
+
+// Conversions between Windows colour values and Qt's.
+inline QColor to_qcolor(CanvasColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+inline CanvasColor from_qrgb(QRgb c) { return canvas_rgb(uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))); }
+
+}  // namespace zk

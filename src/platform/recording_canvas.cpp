@@ -1,0 +1,138 @@
+#include "platform/recording_canvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zk {
+
+RecordingCanvas::RecordingCanvas(int32_t width, int32_t height, DrawTarget target)
+    : Canvas(target), width_(width), height_(height) {}
+
+size_t RecordingCanvas::count(CanvasOp op) const {
+    return size_t(std::count_if(calls.begin(), calls.end(), [op](const CanvasCall& c) { return c.op == op; }));
+}
+
+CanvasCall& RecordingCanvas::record(CanvasOp op) {
+    calls.push_back(CanvasCall{op, {}, {}, {}, {}, pen_colour_, pen_width_, pen_style_, pen_mode_, brush_colour_,
+                               brush_style_, font_, 0});
+    return calls.back();
+}
+
+void RecordingCanvas::set_brush_pattern(const QImage&) { brush_style_ = BrushStyle::pattern; }
+
+void RecordingCanvas::clear_brush_pattern() {
+    if (brush_style_ == BrushStyle::pattern) brush_style_ = BrushStyle::solid;
+}
+
+void RecordingCanvas::line_to(int32_t x, int32_t y) {
+    record(CanvasOp::line_to).points = {position_, {x, y}};
+    position_ = {x, y};
+}
+
+void RecordingCanvas::polyline(std::span<const CanvasPoint> points) {
+    record(CanvasOp::polyline).points.assign(points.begin(), points.end());
+}
+
+void RecordingCanvas::poly_polyline(std::span<const CanvasPoint> points, std::span<const int32_t> counts) {
+    CanvasCall& c = record(CanvasOp::poly_polyline);
+    c.points.assign(points.begin(), points.end());
+    c.counts.assign(counts.begin(), counts.end());
+}
+
+void RecordingCanvas::segments(std::span<const CanvasPoint> points) {
+    record(CanvasOp::segments).points.assign(points.begin(), points.end());
+}
+
+void RecordingCanvas::polygon(std::span<const CanvasPoint> points) {
+    record(CanvasOp::polygon).points.assign(points.begin(), points.end());
+}
+
+void RecordingCanvas::rectangle(const CanvasRect& r) { record(CanvasOp::rectangle).rect = r; }
+void RecordingCanvas::fill_rect(const CanvasRect& r) { record(CanvasOp::fill_rect).rect = r; }
+void RecordingCanvas::ellipse(const CanvasRect& box) { record(CanvasOp::ellipse).rect = box; }
+
+void RecordingCanvas::arc(const CanvasRect& box, CanvasPoint start, CanvasPoint end) {
+    CanvasCall& c = record(CanvasOp::arc);
+    c.rect = box;
+    c.points = {start, end};
+}
+
+void RecordingCanvas::pie(const CanvasRect& box, CanvasPoint start, CanvasPoint end) {
+    CanvasCall& c = record(CanvasOp::pie);
+    c.rect = box;
+    c.points = {start, end};
+}
+
+void RecordingCanvas::text_out(int32_t x, int32_t y, std::string_view utf8) {
+    CanvasCall& c = record(CanvasOp::text_out);
+    c.points = {{x, y}};
+    c.text.assign(utf8);
+    c.colour = font_colour_;
+}
+
+int32_t RecordingCanvas::text_width(std::string_view utf8) {
+    return int32_t(utf8.size()) * std::max(1, std::abs(font_.height) / 2);
+}
+
+int32_t RecordingCanvas::text_height(std::string_view) { return std::max(1, std::abs(font_.height)); }
+
+void RecordingCanvas::clip_to_path() { record(CanvasOp::clip_to_path); }
+
+void RecordingCanvas::draw_picture(const QImage&, const CanvasRect& dest, bool, CanvasColor key) {
+    CanvasCall& c = record(CanvasOp::draw_picture);
+    c.rect = dest;
+    c.colour = key;
+}
+
+void RecordingCanvas::draw_picture_parallelogram(const QImage&, CanvasPoint a, CanvasPoint b, CanvasPoint c, bool,
+                                                 CanvasColor key) {
+    CanvasCall& call = record(CanvasOp::draw_picture_parallelogram);
+    call.points = {a, b, c};
+    call.colour = key;
+}
+
+CanvasColor RecordingCanvas::pixel(int32_t, int32_t) { return canvas_white; }
+
+void RecordingCanvas::set_pixel(int32_t x, int32_t y, CanvasColor c) {
+    CanvasCall& call = record(CanvasOp::set_pixel);
+    call.points = {{x, y}};
+    call.colour = c;
+}
+
+void RecordingCanvas::set_clip_rect(const CanvasRect& r) {
+    clipped_ = true;
+    clip_ = r;
+    record(CanvasOp::set_clip_rect).rect = r;
+}
+
+void RecordingCanvas::clear_clip() {
+    clipped_ = false;
+    record(CanvasOp::clear_clip);
+}
+
+CanvasRect RecordingCanvas::clip_rect() const { return clipped_ ? clip_ : CanvasRect{0, 0, width_, height_}; }
+
+void RecordingCanvas::save() {
+    saved_.push_back(SavedState{pen_colour_, pen_width_, pen_style_, pen_mode_, brush_colour_, brush_style_,
+                                brush_origin_, font_, font_colour_, position_, clipped_, clip_});
+}
+
+void RecordingCanvas::restore() {
+    if (saved_.empty()) return;
+    const SavedState& s = saved_.back();
+    pen_colour_ = s.pen_colour;
+    pen_width_ = s.pen_width;
+    pen_style_ = s.pen_style;
+    pen_mode_ = s.pen_mode;
+    brush_colour_ = s.brush_colour;
+    brush_style_ = s.brush_style;
+    brush_origin_ = s.brush_origin;
+    font_ = s.font;
+    font_colour_ = s.font_colour;
+    position_ = s.position;
+    clipped_ = s.clipped;
+    clip_ = s.clip;
+    saved_.pop_back();
+}
+
+}  // namespace zk

@@ -1,0 +1,126 @@
+#include "render/curves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "model/geometry.h"
+#include "model/object_store.h"
+#include "model/state.h"
+
+namespace zk {
+
+int32_t round_px(double v) {
+    if (std::isnan(v)) return 0;
+    const double r = std::nearbyint(v);  // default rounding mode: halves to even
+    if (r >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    if (r <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    return int32_t(r);
+}
+
+void ellipse_point(double cx, double cy, double rx, double ry, float rotation, double t, double& x, double& y) {
+    const double u = rx * cos_deg(float(t));
+    const double v = -ry * sin_deg(float(t));
+    const double sr = sin_deg(rotation);
+    const double cr = cos_deg(rotation);
+    x = cx + v * sr + u * cr;
+    y = cy + v * cr - u * sr;
+}
+
+double arc_angle_step(double rx, double ry, double pixels_per_step, double lo, double hi) {
+    const double p = (std::fabs(rx) + std::fabs(ry)) * std::numbers::pi;
+    double s = 360;
+    if (p >= 1 && pixels_per_step > 0) s = 360 / (p / pixels_per_step);
+    if (!(s >= lo)) s = lo;  // NaN too
+    if (s > hi) s = hi;
+    return s;
+}
+
+int32_t arc_step_count(double start, double end, double s) {
+    if (!(s > 0) || !std::isfinite(start) || !std::isfinite(end)) return 0;
+    if (!(start + s < end)) return 0;
+    // A span of more than two turns (bad data) is walked as two turns at
+    // most: nothing more can show.
+    const double cap = std::min(720.0 / s + 2, 1e6);
+    int32_t m = 1;
+    while (m < cap && start + (m + 1) * s < end - s) ++m;
+    return m;
+}
+
+void ensure_curve_point_room(int32_t last) {
+    const size_t need = size_t(std::max(last, 0)) + 1;
+    if (state.curve_points_x.size() < need) {
+        // Grow in steps so that a run of growing curves does not reallocate each time.
+        const size_t grown = std::max(need, state.curve_points_x.size() * 2);
+        state.curve_points_x.resize(grown);
+        state.curve_points_y.resize(grown);
+    }
+}
+
+int32_t bspline_step_count(int32_t count, bool dashed) {
+    if (dashed) return 1024;
+    if (state.adaptive_curve_steps == 0) return std::max(count, 0);
+    double sum = 0;
+    const auto& bx = store.point_buffer_x;
+    const auto& by = store.point_buffer_y;
+    const int32_t last = std::min(count, point_buffer_capacity) - 1;
+    for (int32_t i = 0; i < last; ++i) {
+        const double len = std::hypot(bx[size_t(i + 1)] - bx[size_t(i)], by[size_t(i + 1)] - by[size_t(i)]);
+        if (std::isfinite(len)) sum += std::nearbyint(len);
+        if (sum > 1e9) break;
+    }
+    int64_t n = int64_t(sum);
+    if (state.full_resolution_curves == 0) n /= 8;
+    n = std::min<int64_t>(n, 1000);
+    if (state.preview_drawing_mode != 0 && state.tool_state == 25) n = std::min<int64_t>(n, 100);
+    n = std::max<int64_t>(n, 2 * int64_t(count));
+    return int32_t(n);
+}
+
+bool compute_bspline_curve(int32_t count, int32_t order, int32_t steps, bool to_point_buffer) {
+    state.curve_point_count = 0;
+    if (count < 1 || count >= point_buffer_capacity) return false;
+    auto& bx = store.point_buffer_x;
+    auto& by = store.point_buffer_y;
+    bx[size_t(count)] = bx[size_t(count - 1)];
+    by[size_t(count)] = by[size_t(count - 1)];
+
+    // Elements 1 (first control point), 2 .. steps + 2 (at most one point per
+    // step), and the last control point after them.
+    steps = std::max(steps, 1);
+    if (to_point_buffer) steps = std::min(steps, point_buffer_capacity - 3);
+    ensure_curve_point_room(steps + 3);
+    auto& cx = state.curve_points_x;
+    auto& cy = state.curve_points_y;
+
+    cx[1] = bx[0];
+    cy[1] = by[0];
+    int32_t next = 2;
+    const long double dt = (long double)(count - order + 2) / steps;
+    for (int32_t i = 0; i <= steps; ++i) {
+        const long double t = i * dt;
+        if (!(t < count - 1)) break;
+        double x = 0, y = 0;
+        if (!build_bspline_knots(count, order, t) || !compute_bspline_basis(count, order, t) ||
+            !evaluate_bspline_point(count, order, t, x, y))
+            continue;
+        if (x == 0 && y == 0) continue;
+        cx[size_t(next)] = x;
+        cy[size_t(next)] = y;
+        ++next;
+    }
+    cx[size_t(next)] = bx[size_t(count - 1)];
+    cy[size_t(next)] = by[size_t(count - 1)];
+    state.curve_point_count = next;
+
+    if (to_point_buffer) {
+        for (int32_t i = 1; i <= next; ++i) {
+            bx[size_t(i - 1)] = cx[size_t(i)];
+            by[size_t(i - 1)] = cy[size_t(i)];
+        }
+    }
+    return true;
+}
+
+}  // namespace zk

@@ -1,0 +1,652 @@
+#include "render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/attributes.h"
+#include "model/clipping.h"
+#include "model/object_store.h"
+#include "model/services.h"
+#include "platform/qt_canvas.h"
+#include "render/curves.h"
+#include "render/filled_areas.h"
+#include "render/strokes.h"
+
+namespace zk {
+
+RendererState render_state;
+RenderHooks render_hooks;
+
+namespace {
+
+// Largest side of the picture a rotated metafile is drawn into.
+constexpr int32_t max_metafile_picture_side = 3200;
+
+bool is_guide_style(int8_t s) { return s >= 50 && s <= 69; }
+bool is_endless_guide_style(int8_t s) { return s >= 60 && s <= 69; }
+
+void fill_scaled_pen_widths(double zoom) {
+    render_state.scaled_pen_widths[0] = 1;
+    for (int n = 1; n < pen_count; ++n) {
+        const double w = double(state.pen_widths[size_t(n)]) / zoom / 10000.0;
+        render_state.scaled_pen_widths[size_t(n)] = std::clamp(round_px(w), 0, 32767);
+    }
+}
+
+// Size of the work picture of transparent fills on each target.
+void work_picture_size(const Canvas& canvas, int32_t& w, int32_t& h) {
+    switch (canvas.target()) {
+        case DrawTarget::back_buffer:
+        case DrawTarget::surface:
+        case DrawTarget::preview:
+        case DrawTarget::symbol_preview:
+        case DrawTarget::export_picture:
+        case DrawTarget::overview:
+            w = canvas.width();
+            h = canvas.height();
+            return;
+        case DrawTarget::printer:
+            update_transparency_present();
+            if (state.transparency_present) {
+                w = canvas.width();
+                h = canvas.height();
+            } else {
+                w = h = 2;
+            }
+            return;
+        case DrawTarget::metafile: w = h = 2; return;
+        default: w = h = 1; return;
+    }
+}
+
+void make_work_picture(const Canvas& canvas) {
+    int32_t w = 1, h = 1;
+    work_picture_size(canvas, w, h);
+    w = std::max(1, w);
+    h = std::max(1, h);
+    render_state.render_work_bitmap = QImage(w, h, QImage::Format_RGB32);
+    if (render_state.render_work_bitmap.isNull()) return;  // out of memory: transparent fills draw nothing
+    auto work = std::make_unique<QtCanvas>(render_state.render_work_bitmap, DrawTarget::other);
+    work->set_pen_style(PenStyle::solid);
+    work->set_clip_rect({0, 0, w - 1, h - 1});
+    render_state.render_work_canvas = std::move(work);
+}
+
+void free_work_picture() {
+    render_state.render_work_canvas.reset();
+    render_state.render_work_bitmap = QImage();
+}
+
+// What one object's drawing may leave changed when it fails half-way: the
+// canvas's pen and brush and the program-wide switches the drawers toggle
+// for a while. Taken once per draw, put back only after a failure.
+struct DrawFaultSnapshot {
+    CanvasColor pen_colour, brush_colour;
+    int32_t pen_width;
+    PenStyle pen_style;
+    PenMode pen_mode;
+    BrushStyle brush_style;
+    uint8_t adaptive_curve_steps, full_resolution_curves, computing_extents, preview_drawing_mode;
+    uint8_t current_pen;
+    int8_t current_line_style;
+
+    explicit DrawFaultSnapshot(const Canvas& c)
+        : pen_colour(c.pen_colour()),
+          brush_colour(c.brush_colour()),
+          pen_width(c.pen_width()),
+          pen_style(c.pen_style()),
+          pen_mode(c.pen_mode()),
+          brush_style(c.brush_style()),
+          adaptive_curve_steps(state.adaptive_curve_steps),
+          full_resolution_curves(state.full_resolution_curves),
+          computing_extents(state.computing_extents),
+          preview_drawing_mode(state.preview_drawing_mode),
+          current_pen(state.current_pen),
+          current_line_style(state.current_line_style) {}
+
+    void put_back(Canvas& c) const {
+        if (c.brush_style() == BrushStyle::pattern) c.clear_brush_pattern();
+        c.set_pen_colour(pen_colour);
+        c.set_pen_width(pen_width);
+        c.set_pen_style(pen_style);
+        c.set_pen_mode(pen_mode);
+        c.set_brush_colour(brush_colour);
+        c.set_brush_style(brush_style);
+        state.adaptive_curve_steps = adaptive_curve_steps;
+        state.full_resolution_curves = full_resolution_curves;
+        state.computing_extents = computing_extents;
+        state.preview_drawing_mode = preview_drawing_mode;
+        state.current_pen = current_pen;
+        state.current_line_style = current_line_style;
+    }
+};
+
+// The work picture lives only during a draw, however the draw ends.
+struct WorkPictureScope {
+    ~WorkPictureScope() { free_work_picture(); }
+};
+
+struct ViewMap {
+    double ox, oy, zoom;
+    double x(double v) const { return (v - ox) / zoom; }
+    double y(double v) const { return (v - oy) / zoom; }
+    TPointD point(TPointD p) const { return {x(p.x), y(p.y)}; }
+};
+
+struct ClipBox {
+    int32_t left, top, right, bottom;
+};
+
+struct FillAttributes {
+    std::string hatch_name;
+    uint8_t border = 0;
+    TColor border_colour = 0;
+    uint8_t transparency = 0;
+};
+
+bool drawn_in_marking_colour(int32_t p) {
+    return (is_object_selected(p) || (get_object_mark(p) != 0 && state.show_selection_window)) &&
+           state.marked_colour_choice != 3 && !state.dimension_text_drag && !state.dxf_export_running &&
+           !state.symbol_file_writing;
+}
+
+// Transparency rule of closed shapes and gradient areas.
+uint8_t transparency_in_force(int32_t p, DrawTarget target, uint8_t t) {
+    if (target == DrawTarget::metafile) return 0;
+    if (is_screen_target(target) &&
+        ((is_object_selected(p) && state.marked_colour_choice < 3) || !state.show_transparency))
+        return 0;
+    return t;
+}
+
+// Fill attributes and texture hand-over of a closed shape (kinds 2..5).
+FillAttributes closed_shape_attributes(int32_t p, DrawTarget target, bool with_fill) {
+    FillAttributes f;
+    if (!with_fill) return f;
+    f.hatch_name = get_shape_hatch(p);
+    f.border = get_shape_border_flag(p);
+    f.border_colour = get_shape_border_draw_colour(p);
+    f.transparency = transparency_in_force(p, target, get_shape_transparency(p));
+    // Shapes shown in the marking colour are shown without their texture;
+    // only the screen shows the marking colour.
+    if (is_screen_target(target) && drawn_in_marking_colour(p)) {
+        render_state.shape_texture_number = 0;
+    } else {
+        int16_t texture = 0;
+        uint8_t percent = 100;
+        get_shape_texture(p, texture, percent);
+        render_state.shape_texture_number = uint16_t(std::max<int16_t>(texture, 0));
+        render_state.shape_texture_percent = percent;
+    }
+    return f;
+}
+
+TColor colour_for_target(int32_t p, DrawTarget target) {
+    if (is_screen_target(target)) return get_object_draw_colour(p);
+    TColor c = 0;
+    get_object_colour(p, c);
+    return c;
+}
+
+void convert_point_buffer(int n, const ViewMap& v) {
+    n = std::clamp(n, 0, point_buffer_capacity);
+    for (int i = 0; i < n; ++i) {
+        store.point_buffer_x[size_t(i)] = v.x(store.point_buffer_x[size_t(i)]);
+        store.point_buffer_y[size_t(i)] = v.y(store.point_buffer_y[size_t(i)]);
+    }
+}
+
+void draw_line_object(Canvas& canvas, int32_t p, TObjectKind kind, const ViewMap& v, const ClipBox& clip) {
+    if (kind == kind_hatch_line && !state.show_hatches) return;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!get_line_points(p, x1, y1, x2, y2)) return;
+    const int8_t style = get_object_line_style(p);
+    x1 = v.x(x1);
+    y1 = v.y(y1);
+    x2 = v.x(x2);
+    y2 = v.y(y2);
+    const DrawTarget target = canvas.target();
+    TColor colour = 0;
+    if (is_screen_target(target))
+        colour = state.erase_mode ? canvas_white : get_object_draw_colour(p);
+    else
+        get_object_colour(p, colour);
+    if (is_endless_guide_style(style)) {
+        extend_line_to_rect(x1, y1, 0, 0, render_state.render_target_width, render_state.render_target_height, x2,
+                            y2);
+        draw_styled_line(canvas, 0, x1, y1, x2, y2, style, colour);
+        return;
+    }
+    if (target != DrawTarget::printer &&
+        !segment_box_visible(clip.left, clip.top, x1, y1, x2, y2, clip.right, clip.bottom))
+        return;
+    draw_styled_line(canvas, get_object_pen(p), x1, y1, x2, y2, style, colour);
+}
+
+void draw_arc_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipBox& clip) {
+    double cx = 0, cy = 0, rx = 0, ry = 0;
+    float start = 0, end = 0, rotation = 0;
+    if (!get_arc_geometry(p, cx, cy, rx, ry, start, end, rotation)) return;
+    cx = v.x(cx);
+    cy = v.y(cy);
+    rx /= v.zoom;
+    ry /= v.zoom;
+    if (!circle_box_visible(clip.left, clip.top, cx, cy, rx, ry, clip.right, clip.bottom)) return;
+    const int8_t style = get_object_line_style(p);
+    const FillAttributes f = closed_shape_attributes(p, canvas.target(), style < 0);
+    draw_styled_arc(canvas, get_object_pen(p), cx, cy, rx, ry, start, end, rotation, style,
+                    colour_for_target(p, canvas.target()), f.hatch_name, f.border, f.border_colour, f.transparency);
+}
+
+void draw_polygon_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipBox& clip) {
+    const int n = load_polygon_to_point_buffer(p);
+    convert_point_buffer(n, v);
+    if (!polygon_visible(n, clip.left, clip.top, clip.right, clip.bottom)) return;
+    const int8_t style = get_object_line_style(p);
+    const FillAttributes f = closed_shape_attributes(p, canvas.target(), true);
+    draw_filled_polygon(canvas, n, get_object_pen(p), style, colour_for_target(p, canvas.target()), f.hatch_name,
+                        f.border, f.border_colour, f.transparency);
+}
+
+void draw_spline_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipBox& clip) {
+    const int n = load_polygon_points_with_colour(p);
+    convert_point_buffer(n, v);
+    if (!polygon_visible(n, clip.left, clip.top, clip.right, clip.bottom)) return;
+    const int8_t style = get_object_line_style(p);
+    const FillAttributes f = closed_shape_attributes(p, canvas.target(), style < 0);
+    draw_spline_curve(canvas, n, 3, get_object_pen(p), style, colour_for_target(p, canvas.target()), f.hatch_name,
+                      f.border, f.border_colour, f.transparency);
+}
+
+void draw_bezier_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipBox& clip) {
+    TPointD q[4];
+    if (!get_bezier_points(p, q[0], q[1], q[2], q[3])) return;
+    for (TPointD& pt : q) pt = v.point(pt);
+    if (!bezier_box_visible(clip.left, clip.top, q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y,
+                            clip.right, clip.bottom))
+        return;
+    const int8_t style = get_object_line_style(p);
+    const FillAttributes f = closed_shape_attributes(p, canvas.target(), style < 0);
+    draw_bezier_curve(canvas, get_object_pen(p), q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y,
+                      style, colour_for_target(p, canvas.target()), f.hatch_name, f.border, f.border_colour,
+                      f.transparency);
+}
+
+void draw_gradient_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipBox& clip) {
+    const int n = load_polygon_to_point_buffer(p);
+    convert_point_buffer(n, v);
+    if (!polygon_visible(n, clip.left, clip.top, clip.right, clip.bottom)) return;
+    TColor first = 0, second = 0;
+    if (is_screen_target(canvas.target()))
+        get_gradient_draw_colours(p, first, second);
+    else
+        get_gradient_colours(p, first, second);
+    TGradientKind kind;
+    if (!get_gradient_kind(p, kind)) return;
+    state.gradient_in_hls = kind.hls;
+    state.gradient_hue_wrap = kind.hue_other_way;
+    const uint8_t t = transparency_in_force(p, canvas.target(), get_shape_transparency(p));
+    if (t != 0) {
+        call_hook(render_hooks.draw_transparent_gradient, canvas, kind.type, n, first, second, t);
+        return;
+    }
+    if (kind.type >= 1 && kind.type <= 6) call_hook(render_hooks.draw_gradient, canvas, kind.type, n, first, second);
+}
+
+void draw_dimension_object(Canvas& canvas, int32_t p, uint8_t layer, const ViewMap& v, double scale) {
+    if (!render_hooks.evaluate_dimension || !render_hooks.draw_dimension) return;
+    TPointD q[4];
+    uint8_t dimension_kind = 0;
+    if (!render_hooks.evaluate_dimension(p, int32_t(v.ox), int32_t(v.oy), q[0], q[1], q[2], q[3], dimension_kind))
+        return;
+    double scale_in_force = layer <= layer_count ? state.layer_scales[layer] : 0;
+    if (scale_in_force == 0) scale_in_force = scale;
+    const uint8_t pen = get_object_pen(p);
+    const double pen_mm = double(state.pen_widths[pen < pen_count ? pen : 0]) / 10000.0;
+    call_hook(render_hooks.prepare_dimension_drawing, v.zoom, pen_mm, double(pen));
+    for (int i = 0; i < 3; ++i) q[i] = v.point(q[i]);
+    if (dimension_kind == 10)
+        q[3] = {q[3].x / v.zoom, q[3].y / v.zoom};  // a direction, not a position
+    else
+        q[3] = v.point(q[3]);
+    render_hooks.draw_dimension(canvas, dimension_kind, q[0], q[1], q[2], q[3], pen,
+                                colour_for_target(p, canvas.target()), scale_in_force, v.zoom);
+}
+
+void draw_picture_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipBox& clip) {
+    TPointD a, b, c;
+    if (!get_bitmap_corners(p, a, b, c)) return;
+    a = v.point(a);
+    b = v.point(b);
+    c = v.point(c);
+    const TPointD d{c.x + b.x - a.x, c.y + b.y - a.y};
+    if (quad_outside_rect(clip.left, clip.top, clip.right, clip.bottom, a, b, c, d)) return;
+    if (!render_hooks.draw_bitmap_object) return;
+    QImage picture;
+    uint8_t mode = 0;
+    if (!get_bitmap_image(p, picture, mode)) return;
+    TColor transparent = 0;
+    if (!picture.isNull()) transparent = from_qrgb(picture.pixel(0, picture.height() - 1));
+    render_hooks.draw_bitmap_object(canvas, p, transparent, mode, picture, a, b, c);
+}
+
+void draw_metafile_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipBox& clip) {
+    std::string data;
+    TPointD a, b, c;
+    if (!get_metafile_object(p, data, a, b, c)) return;
+    a = v.point(a);
+    b = v.point(b);
+    c = v.point(c);
+    const TPointD d{c.x + b.x - a.x, c.y + b.y - a.y};
+    if (quad_outside_rect(clip.left, clip.top, clip.right, clip.bottom, a, b, c, d)) return;
+    if (!render_hooks.play_metafile) return;
+    if (round_px(a.y) == round_px(b.y) && round_px(a.x) == round_px(c.x)) {
+        const CanvasRect dest{round_px(a.x), round_px(a.y), round_px(b.x), round_px(c.y)};
+        if (is_screen_target(canvas.target()) && is_object_selected(p)) {
+            QImage picture(std::max(1, canvas.width()), std::max(1, canvas.height()),
+                           QImage::Format_ARGB32_Premultiplied);
+            if (picture.isNull()) return;
+            picture.fill(Qt::transparent);
+            {
+                QtCanvas into(picture, DrawTarget::other);
+                render_hooks.play_metafile(into, data, dest);
+            }
+            if (state.marked_colour_choice < 3) call_hook(render_hooks.tint_bitmap_for_selection, picture);
+            canvas.draw_picture(picture, {0, 0, picture.width(), picture.height()});
+        } else {
+            render_hooks.play_metafile(canvas, data, dest);
+        }
+        return;
+    }
+    if (!state.running_on_nt || !render_hooks.draw_bitmap_object) return;
+    const int32_t w = std::min(round_px(std::hypot(b.x - a.x, b.y - a.y)), max_metafile_picture_side);
+    const int32_t h = std::min(round_px(std::hypot(c.x - a.x, c.y - a.y)), max_metafile_picture_side);
+    if (w < 1 || h < 1) return;
+    QImage picture(w, h, QImage::Format_RGB32);
+    if (picture.isNull()) return;
+    picture.fill(Qt::white);
+    {
+        QtCanvas into(picture, DrawTarget::other);
+        render_hooks.play_metafile(into, data, {0, 0, w, h});
+    }
+    render_hooks.draw_bitmap_object(canvas, p, canvas_white, 1, picture, a, b, c);
+}
+
+void draw_flowing_text_object(Canvas& canvas, int32_t p, const ViewMap& v) {
+    if (p == state.edited_text_object && state.text_typing_active) return;
+    if (!render_hooks.draw_flowing_text) return;
+    TTextCorners corners;
+    TFlowingTextAttributes attributes;
+    double x = 0, y = 0;
+    int n = 0;
+    if (!get_flowing_text_corners(p, corners) || !get_flowing_text_attributes(p, attributes) ||
+        !get_flowing_text_lines(p, x, y, n))
+        return;
+    TColor first = 0, second = 0;
+    if (is_screen_target(canvas.target()))
+        get_gradient_draw_colours(p, first, second);
+    else
+        get_gradient_colours(p, first, second);
+    for (TPointD& c : corners) c = v.point(c);
+    render_hooks.draw_flowing_text(canvas, n, v.x(x), v.y(y), corners[0], corners[1], corners[2], corners[3],
+                                   attributes.box_width / v.zoom, attributes.alignment, attributes.font_name,
+                                   attributes.height / v.zoom, attributes.angle, first, second,
+                                   attributes.gradient_code);
+}
+
+void draw_single_line_text_object(Canvas& canvas, int32_t p, const ViewMap& v) {
+    if (!render_hooks.draw_single_line_text) return;
+    double x = 0, y = 0;
+    std::string text, font_name;
+    float height = 0, second_size = 0, angle = 0;
+    TextStyleBytes style;
+    TTextCorners corners;
+    if (!get_text_position_and_string(p, x, y, text) ||
+        !get_text_attributes(p, font_name, height, second_size, angle, style) || !get_text_corners(p, corners))
+        return;
+    for (TPointD& c : corners) c = v.point(c);
+    render_hooks.draw_single_line_text(canvas, v.x(x), v.y(y), text, font_name, height / v.zoom,
+                                       second_size / v.zoom, angle, style, colour_for_target(p, canvas.target()),
+                                       corners);
+}
+
+void dispatch_object(Canvas& canvas, int32_t p, uint8_t layer, const ViewMap& v, const ClipBox& clip, double scale) {
+    const TObjectKind kind = get_object_kind(p);
+    switch (kind) {
+        case kind_line:
+        case kind_wall_line:
+        case kind_hatch_line: draw_line_object(canvas, p, kind, v, clip); break;
+        case kind_arc: draw_arc_object(canvas, p, v, clip); break;
+        case kind_polygon: draw_polygon_object(canvas, p, v, clip); break;
+        case kind_bezier: draw_bezier_object(canvas, p, v, clip); break;
+        case kind_spline: draw_spline_object(canvas, p, v, clip); break;
+        case kind_gradient: draw_gradient_object(canvas, p, v, clip); break;
+        case kind_dimension: draw_dimension_object(canvas, p, layer, v, scale); break;
+        case kind_text: draw_single_line_text_object(canvas, p, v); break;
+        case kind_bitmap: draw_picture_object(canvas, p, v, clip); break;
+        case kind_metafile: draw_metafile_object(canvas, p, v, clip); break;
+        case kind_flowing_text: draw_flowing_text_object(canvas, p, v); break;
+        default: break;  // group markers, wall auxiliary lines, line variants: nothing to draw
+    }
+}
+
+// Step 4a of the filter: the group walk. False when the object lies in a
+// hidden group.
+bool group_walk_shows(int32_t p, TObjectKind kind, DrawTarget target) {
+    RendererState& r = render_state;
+    if (kind == kind_group_start) {
+        ++r.group_draw_depth;
+        if (r.group_draw_depth == 1) {
+            TBox box;
+            bool outside = false;
+            if (get_group_box(p, box) && r.render_zoom > 0) {
+                const double z = r.render_zoom;
+                outside = !group_box_visible(0, 0, (box.min_x - r.origin_x) / z, (box.min_y - r.origin_y) / z,
+                                             (box.max_x - r.origin_x) / z, (box.max_y - r.origin_y) / z,
+                                             r.render_target_width, r.render_target_height);
+            }
+            if (outside && target == DrawTarget::back_buffer)
+                r.group_draw_visible = 0;
+            else
+                r.group_draw_visible = (state.show_symbols_groups || get_group_name(p).empty()) ? 1 : 0;
+        }
+    } else if (kind == kind_group_end) {
+        if (r.group_draw_depth > 0) --r.group_draw_depth;
+    }
+    return !(r.group_draw_depth > 0 && r.group_draw_visible != 1);
+}
+
+bool layer_shows(uint8_t layer, bool guide) {
+    if (layer == state.current_layer) return true;
+    if (guide && !state.guide_lines_on_layers) return true;
+    switch (state.layer_display_mode) {
+        case 1: return true;
+        case 2: return layer <= layer_count && state.layer_visible[layer] != 0;
+        default: return false;
+    }
+}
+
+bool sub_layer_shows(int32_t p, uint8_t layer, bool guide) {
+    if (layer > layer_count) return guide;
+    const uint8_t sub = get_object_sub_layer(p);
+    if (sub == state.layer_active_sub_layer[layer] || guide) return true;
+    switch (state.sub_layer_display_modes[layer]) {
+        case 1: return true;
+        case 2: return sub <= sub_layer_count && state.sub_layer_visible[layer][sub] != 0;
+        default: return false;
+    }
+}
+
+bool display_switch_shows(int32_t p, TObjectKind kind, int8_t style) {
+    switch (kind) {
+        case kind_dimension: return state.show_dimensions;
+        case kind_bezier:
+        case kind_spline:
+            if (!state.show_curves) return false;
+            break;
+        case kind_bitmap: return state.show_bitmaps;
+        case kind_gradient: return state.show_gradients;
+        case kind_text:
+        case kind_flowing_text: return state.show_texts;
+        case kind_line: return is_guide_style(style) ? state.show_guide_lines : state.show_lines;
+        default: break;
+    }
+    if (kind >= kind_arc && kind <= kind_spline) {
+        if (style < 0) {
+            if (get_shape_hatch(p).empty()) return state.show_fills;
+            if (!state.show_hatches) return state.show_borders_of_hidden_hatches;
+        } else if (style > 0) {
+            return state.show_lines;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool filter_object_for_drawing(int32_t p, DrawTarget target, uint8_t& layer) {
+    layer = 0;
+    if (p < 1 || p > store.object_positions_used) return false;
+    const int8_t step = get_object_step(p);
+    if (step <= 0 || step > store.undo_step_current) return false;
+    layer = get_object_layer(p);
+
+    if (target == DrawTarget::symbol_preview || state.clipboard_selection_drawing) return is_object_selected(p);
+    if (target == DrawTarget::printer && state.print_selection) return is_object_selected(p);
+    if (state.metafile_export_running && state.save_current_layer_running) return layer == state.current_layer;
+    if (state.metafile_export_running && state.save_current_sub_layer_running)
+        return layer == state.current_layer && get_object_sub_layer(p) == state.current_sub_layer;
+
+    const TObjectKind kind = get_object_kind(p);
+    if (!group_walk_shows(p, kind, target)) return false;
+    const int8_t style = get_object_line_style(p);
+    const bool guide = is_guide_style(style);  // is_guide_line without reading the style again
+    if (!layer_shows(layer, guide)) return false;
+    if (!sub_layer_shows(p, layer, guide)) return false;
+    return display_switch_shows(p, kind, style);
+}
+
+void draw_objects(Canvas& canvas, int32_t first, int32_t last, int32_t origin_x, int32_t origin_y,
+                  int32_t target_width, int32_t target_height, int32_t clip_left, int32_t clip_top,
+                  int32_t clip_right, int32_t clip_bottom, double zoom, double scale) {
+    if (!(zoom > 0) || !std::isfinite(zoom)) return;  // no view to draw in
+    const bool range = first != last;
+    const DrawTarget target = canvas.target();
+    first = std::max(first, 0);
+    last = std::min(last, store.object_positions_used);
+
+    WorkPictureScope work_scope;
+    if (range || (first >= 1 && first <= last && get_shape_transparency(first) != 0)) make_work_picture(canvas);
+
+    RendererState& r = render_state;
+    fill_scaled_pen_widths(zoom);
+    r.render_zoom = zoom;
+    r.render_target_width = target_width;
+    r.render_target_height = target_height;
+    r.group_draw_depth = 0;
+    r.group_draw_visible = 0;
+    r.target = target;
+    r.origin_x = origin_x;
+    r.origin_y = origin_y;
+    state.computing_extents = 0;
+
+    const ViewMap view{double(origin_x), double(origin_y), zoom};
+    const ClipBox clip{clip_left, clip_top, clip_right, clip_bottom};
+    const DrawFaultSnapshot snapshot(canvas);
+    const bool screen = is_screen_target(target);
+    const int32_t refresh_every = int32_t(std::lround(double(last - first) / 5.0));
+    int32_t drawn_since_refresh = 0;
+    int last_progress = -1;
+
+    for (int32_t p = first; p <= last; ++p) {
+        if (range && last > 0) {
+            const int v = int(std::lround(double(p) / double(last) * 100.0));
+            if (v != last_progress) {
+                if (last_progress < 0) call_hook(services.show_render_progress, 0);
+                call_hook(services.show_render_progress, v);
+                last_progress = v;
+            }
+        }
+        try {
+            uint8_t layer = 0;
+            if (filter_object_for_drawing(p, target, layer)) {
+                ++drawn_since_refresh;
+                if (screen) set_object_drawn(p, 1);
+                dispatch_object(canvas, p, layer, view, clip, scale);
+            }
+        } catch (...) {
+            // One object that cannot be drawn must not cost the rest of the picture.
+            snapshot.put_back(canvas);
+        }
+        if (range && drawn_since_refresh > refresh_every) {
+            if (target == DrawTarget::back_buffer) call_hook(services.copy_back_buffer_to_surface);
+            drawn_since_refresh = 0;
+        }
+    }
+
+    if (target == DrawTarget::back_buffer) {
+        canvas.set_pen_colour(canvas_black);
+        canvas.set_pen_width(1);
+        canvas.set_pen_style(PenStyle::solid);
+        canvas.set_pen_mode(PenMode::copy);
+        canvas.set_brush_colour(canvas_white);
+        canvas.set_brush_style(BrushStyle::clear);
+        SurfaceSize surface{canvas.width(), canvas.height()};
+        if (services.surface_size) {
+            const SurfaceSize s = services.surface_size();
+            if (s.width > 0 && s.height > 0) surface = s;
+        }
+        canvas.rectangle({0, 0, surface.width, surface.height});
+    }
+    if (range) call_hook(services.end_render_progress);
+}
+
+// ---- box tests
+
+bool segment_box_visible(int32_t l, int32_t t, double x1, double y1, double x2, double y2, int32_t r, int32_t b) {
+    if (y1 < t && y2 < t) return false;
+    if (y1 > b && y2 > b) return false;
+    if (x1 < l && x2 < l) return false;
+    if (x1 > r && x2 > r) return false;
+    return true;
+}
+
+bool circle_box_visible(int32_t l, int32_t t, double cx, double cy, double rx, double ry, int32_t r, int32_t b) {
+    const double m = std::max(std::fabs(rx), std::fabs(ry));
+    return cy - m <= b && cy + m >= t && cx - m <= r && cx + m >= l;
+}
+
+bool polygon_visible(int32_t count, int32_t l, int32_t t, int32_t r, int32_t b) {
+    count = std::clamp(count, 0, point_buffer_capacity);
+    bool above = false, below = false, left = false, right = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const double x = store.point_buffer_x[size_t(i)], y = store.point_buffer_y[size_t(i)];
+        if (x >= l && x <= r && y >= t && y <= b) return true;
+        above = above || y < t;
+        below = below || y > b;
+        left = left || x < l;
+        right = right || x > r;
+    }
+    return (above && below) || (left && right);
+}
+
+bool bezier_box_visible(int32_t l, int32_t t, double x1, double y1, double x2, double y2, double x3, double y3,
+                        double x4, double y4, int32_t r, int32_t b) {
+    if (y1 < t && y2 < t && y3 < t && y4 < t) return false;
+    if (y1 > b && y2 > b && y3 > b && y4 > b) return false;
+    if (x1 < l && x2 < l && x3 < l && x4 < l) return false;
+    if (x1 > r && x2 > r && x3 > r && x4 > r) return false;
+    return true;
+}
+
+bool quad_outside_rect(int32_t l, int32_t t, int32_t r, int32_t b, TPointD a, TPointD bb, TPointD c, TPointD d) {
+    return (a.x < l && bb.x < l && c.x < l && d.x < l) || (a.x > r && bb.x > r && c.x > r && d.x > r) ||
+           (a.y < t && bb.y < t && c.y < t && d.y < t) || (a.y > b && bb.y > b && c.y > b && d.y > b);
+}
+
+bool quad_inside_rect(int32_t l, int32_t t, int32_t r, int32_t b, TPointD a, TPointD bb, TPointD c, TPointD d) {
+    auto in = [&](TPointD p) { return p.x >= l && p.x <= r && p.y >= t && p.y <= b; };
+    return in(a) && in(bb) && in(c) && in(d);
+}
+
+}  // namespace zk

@@ -1,0 +1,120 @@
+#pragma once
+// Line and curve strokes in view pixels: straight segments, circles, ellipses
+// and elliptical arcs, Bezier curves and B-splines, in a pen, a colour and a
+// line-style code (solid, dash patterns of the line-style table, the freehand
+// look, the bitmap brush, guide-line pen styles). Closed shapes with a
+// negative code go to draw_filled_polygon with their fill attributes.
+//
+//   line-style table           line_style_table (codes 1..32), init_line_style_table,
+//                              set_user_line_styles, brush_bitmap_2
+//   freehand settings          get_freehand_deflection_count, ..._factor, get_freehand_overhang,
+//                              is_freehand_overhang_relative
+//   stroke_pen_width           pen width in pixels for this draw
+//   draw_styled_line           one segment
+//   draw_styled_arc            circle, ellipse or arc (filled or hatched for codes below 0)
+//   draw_bezier_curve, draw_spline_curve, draw_bspline_curve
+//   draw_freehand_segment, draw_freehand_arc, draw_brush_segment, draw_brush_arc
+//
+// They read the renderer's state (render_zoom, scaled_pen_widths) and the
+// switches use_pen_widths, preview_drawing_mode, computing_extents and
+// adaptive_curve_steps. The curve evaluation itself is in render/curves.h.
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "model/line_styles_file.h"
+#include "model/records.h"
+#include "model/settings.h"
+#include "platform/canvas.h"
+
+namespace zk {
+
+// One entry of the line-style table: up to six lengths in pen widths, read
+// alternately as dash and gap, starting with a dash.
+struct TLineStyleEntry {
+    double total_length = 0;  // sum of the lengths (not used by the drawing)
+    double length_count = 0;  // 0..6
+    std::array<double, 6> lengths{};
+    bool operator==(const TLineStyleEntry&) const = default;
+};
+
+inline constexpr int line_style_code_count = 32;
+
+// Codes 2..9 built in, 12..31 the user styles (start values: six lengths of 2).
+std::array<TLineStyleEntry, line_style_code_count + 1> built_in_line_style_table();
+
+struct StrokesState {
+    // Entries 1..32 by line-style code; 0 unused.
+    std::array<TLineStyleEntry, line_style_code_count + 1> line_style_table = built_in_line_style_table();
+    // Names of the user styles, slots 1..20 (codes 12..31).
+    std::array<std::string, user_line_style_count + 1> user_line_style_names{};
+    // The freehand settings in force; the freehand dialog keeps them (read at
+    // start-up from "FreihandLinien").
+    TFreehandOpt freehand;
+
+    // Working storage, kept between strokes so that drawing does not allocate.
+    std::vector<CanvasPoint> points;
+    std::vector<int32_t> counts;
+    std::minstd_rand random;
+    uint32_t seed_counter = 0;
+};
+extern StrokesState strokes;
+
+// Fills the table with the built-in patterns and the user styles' start
+// values, then reads "Linien.ini" into codes 12..31 and their names.
+void init_line_style_table();
+// Copies the 20 user styles (lengths rounded to whole numbers) into codes
+// 12..31 and their names into user_line_style_names.
+void set_user_line_styles(const UserLineStyles& styles);
+
+// The 8 × 8 brush picture of the bitmap-brush look.
+const QImage& brush_bitmap_2();
+
+double get_freehand_deflection_count();
+double get_freehand_deflection_factor();
+double get_freehand_overhang();  // pixels divisor when relative, else drawing units
+bool is_freehand_overhang_relative();
+
+// The pen's width in pixels for the draw in progress: its scaled width while
+// use_pen_widths is set, else 1; at least 1. Pens outside 0..24 count as 0.
+int32_t stroke_pen_width(int pen);
+
+void draw_styled_line(Canvas& canvas, uint8_t pen, double x1, double y1, double x2, double y2, int8_t line_style,
+                      TColor colour);
+
+// The ellipse with centre (cx, cy) and radii rx, ry, turned by `rotation`,
+// from angle `start` to `end` (end above start; a full ellipse is 0 to 360).
+void draw_styled_arc(Canvas& canvas, uint8_t pen, double cx, double cy, double rx, double ry, float start,
+                     float end, float rotation, int8_t line_style, TColor colour, const std::string& hatch_name = {},
+                     uint8_t border = 0, TColor border_colour = 0, uint8_t transparency = 0);
+
+// The B-spline of order 3 over the four control points (put into point-buffer
+// entries 0..3), its last point doubled: from point 1 to point 4.
+void draw_bezier_curve(Canvas& canvas, uint8_t pen, double x1, double y1, double x2, double y2, double x3, double y3,
+                       double x4, double y4, int8_t line_style, TColor colour, const std::string& hatch_name = {},
+                       uint8_t border = 0, TColor border_colour = 0, uint8_t transparency = 0);
+void draw_spline_curve(Canvas& canvas, int32_t count, int32_t order, uint8_t pen, int8_t line_style, TColor colour,
+                       const std::string& hatch_name = {}, uint8_t border = 0, TColor border_colour = 0,
+                       uint8_t transparency = 0);
+// The curve over point-buffer entries 0..count-1. Its points are left in the
+// curve-point buffers (compute_bspline_curve); while computing_extents is set
+// nothing is drawn. Codes below 0 also leave the outline in the point buffer.
+void draw_bspline_curve(Canvas& canvas, int32_t count, int32_t order, uint8_t pen, int8_t line_style, TColor colour,
+                        const std::string& hatch_name = {}, uint8_t border = 0, TColor border_colour = 0,
+                        uint8_t transparency = 0);
+
+// The looks of codes 10 (freehand: a randomly jittered curve, fresh seed each
+// stroke) and 11 (bitmap brush: patterned discs of diameter w).
+void draw_freehand_segment(Canvas& canvas, uint8_t pen, double x1, double y1, double x2, double y2, TColor colour);
+void draw_freehand_arc(Canvas& canvas, uint8_t pen, double cx, double cy, double rx, double ry, float start,
+                       float end, float rotation, TColor colour);
+void draw_brush_segment(Canvas& canvas, int32_t w, double x1, double y1, double x2, double y2);
+void draw_brush_arc(Canvas& canvas, int32_t w, double cx, double cy, double rx, double ry, float start, float end,
+                    float rotation);
+
+}  // namespace zk

@@ -1,0 +1,392 @@
+#include "render/text_rendering.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <QDate>
+#include <QFileInfo>
+#include <QImage>
+#include <QLocale>
+#include <QString>
+
+#include "model/geometry.h"
+#include "model/list_helpers.h"
+#include "model/object_store.h"
+#include "model/services.h"
+#include "model/state.h"
+#include "platform/qt_canvas.h"
+#include "render/gradient_fills.h"
+#include "render/renderer.h"
+
+namespace zk {
+
+namespace {
+
+constexpr size_t max_face_name_chars = 31;
+constexpr int drawing_info_rows = 47;
+constexpr int row_last_change_date = 34;
+constexpr int row_file_name = 28;
+constexpr int row_layer_name = 29;
+constexpr int row_scale = 30;
+constexpr uint8_t no_style = 255;
+constexpr int max_fan_depth = 4096;
+
+// Nearest integer, halves to even, held inside the 32-bit range.
+int32_t round_i32(double v) {
+    if (std::isnan(v)) return 0;
+    double r = std::nearbyint(v);
+    if (r >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    if (r <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    return int32_t(r);
+}
+
+// Bytes of the UTF-8 sequence led by c; a stray byte counts as one character.
+size_t utf8_sequence_length(unsigned char c) {
+    if (c < 0x80) return 1;
+    if ((c >> 5) == 0x6) return 2;
+    if ((c >> 4) == 0xE) return 3;
+    if ((c >> 3) == 0x1E) return 4;
+    return 1;
+}
+
+std::string cut_to_chars(const std::string& s, size_t max_chars) {
+    size_t pos = 0, chars = 0;
+    while (pos < s.size() && chars < max_chars) {
+        pos += std::min(utf8_sequence_length(static_cast<unsigned char>(s[pos])), s.size() - pos);
+        ++chars;
+    }
+    return s.substr(0, pos);
+}
+
+bool style_bold(uint8_t s) { return s & 1; }
+bool style_italic(uint8_t s) { return s & 2; }
+bool style_underline(uint8_t s) { return s & 4; }
+
+void select_style_font(Canvas& canvas, uint8_t style, int32_t size, int32_t angle_tenths, const std::string& face) {
+    set_text_logfont(size, 0, angle_tenths, style_bold(style), style_italic(style), style_underline(style), face);
+    canvas.set_font(canvas_font_from_logfont(state.text_logfont));
+}
+
+// Red, green and blue of a colour value; system colours (high byte set) by
+// their low bytes.
+struct Channels {
+    double r, g, b;
+};
+Channels channels_of(TColor c) {
+    return {double(colour_red(c)), double(colour_green(c)), double(colour_blue(c))};
+}
+TColor colour_of(double r, double g, double b) {
+    auto ch = [](double v) { return uint8_t(std::clamp(round_i32(v), 0, 255)); };
+    return rgb(ch(r), ch(g), ch(b));
+}
+
+// Initial shift of the first 3D copy per direction code, screen directions.
+constexpr int fan_dx[9] = {0, 1, 1, 0, -1, -1, -1, 0, 1};
+constexpr int fan_dy[9] = {0, 0, -1, -1, -1, 0, 1, 1, 1};
+
+}  // namespace
+
+// ---- fonts
+
+void set_text_logfont(int32_t size, int32_t width, int32_t angle_tenths, bool bold, bool italic, bool underline,
+                      const std::string& face_name) {
+    TLogFont f;
+    f.height = -size;
+    f.width = width;
+    f.escapement = angle_tenths;
+    f.orientation = angle_tenths;
+    f.weight = bold ? 700 : 400;
+    f.italic = italic ? 1 : 0;
+    f.underline = underline ? 1 : 0;
+    f.out_precision = 0;
+    f.clip_precision = 2;
+    f.quality = 2;
+    f.pitch_and_family = 2;
+    f.face_name = cut_to_chars(face_name, max_face_name_chars);
+    state.text_logfont = f;
+}
+
+CanvasFont canvas_font_from_logfont(const TLogFont& f) {
+    CanvasFont c;
+    c.face = f.face_name;
+    c.height = f.height;
+    c.escapement = f.escapement;
+    c.weight = f.weight;
+    c.italic = f.italic != 0;
+    c.underline = f.underline != 0;
+    c.strike_out = f.strike_out != 0;
+    return c;
+}
+
+// ---- styles and measurement
+
+uint8_t char_style_at(std::string_view styles, size_t index) {
+    if (index >= styles.size()) return 0;
+    char c = styles[index];
+    if (c < '0' || c > '7') return 0;
+    return uint8_t(c - '0');
+}
+
+void for_each_style_run(std::string_view text, std::string_view styles, size_t max_chars,
+                        const std::function<void(std::string_view run, uint8_t style)>& run) {
+    std::string pending;
+    uint8_t current = no_style;
+    size_t pos = 0, index = 0;
+    while (pos < text.size() && index < max_chars) {
+        size_t len = std::min(utf8_sequence_length(static_cast<unsigned char>(text[pos])), text.size() - pos);
+        uint8_t s = char_style_at(styles, index);
+        if (s != current) {
+            if (current != no_style) run(pending, current);
+            pending.clear();
+            current = s;
+        }
+        if (text[pos] != '\r') pending.append(text.substr(pos, len));
+        pos += len;
+        ++index;
+    }
+    if (current != no_style) run(pending, current);
+}
+
+int32_t styled_text_width(Canvas& canvas, std::string_view text, std::string_view styles, size_t max_chars,
+                          const std::string& face_name, int32_t size, int32_t angle_tenths) {
+    const CanvasFont previous = canvas.font();
+    int64_t sum = 0;
+    for_each_style_run(text, styles, max_chars, [&](std::string_view run, uint8_t style) {
+        select_style_font(canvas, style, size, angle_tenths, face_name);
+        if (!run.empty()) sum += canvas.text_width(run);
+    });
+    canvas.set_font(previous);
+    return int32_t(std::clamp<int64_t>(sum, 0, std::numeric_limits<int32_t>::max()));
+}
+
+int32_t measure_styled_text_line(Canvas& canvas, int line_index, const std::string& face_name, int32_t size,
+                                 int32_t angle_tenths) {
+    if (line_index < 1 || line_index >= text_buffer_lines) return 0;
+    return styled_text_width(canvas, state.text_lines[size_t(line_index)], state.text_line_styles[size_t(line_index)],
+                             std::numeric_limits<size_t>::max(), face_name, size, angle_tenths);
+}
+
+Canvas& measuring_canvas() {
+    // Made once and kept to the end: fonts must not outlive the application
+    // object, which static destruction would not guarantee.
+    static QtCanvas* canvas = [] {
+        auto* image = new QImage(1, 1, QImage::Format_RGB32);
+        return new QtCanvas(*image, DrawTarget::other);
+    }();
+    return *canvas;
+}
+
+// ---- gradient code and placeholders
+
+uint8_t decode_text_gradient_code(uint8_t code) {
+    if (code > 100) {
+        state.gradient_in_hls = 1;
+        state.gradient_hue_wrap = 1;
+        return uint8_t(code - 100);
+    }
+    if (code > 50) {
+        state.gradient_in_hls = 1;
+        state.gradient_hue_wrap = 0;
+        return uint8_t(code - 50);
+    }
+    state.gradient_in_hls = 0;
+    state.gradient_hue_wrap = 0;
+    return code;
+}
+
+void resolve_placeholder_line(const Canvas& canvas) {
+    if (!services.drawing_info_cell) return;
+    std::string& line = state.text_lines[1];
+    const bool show_values = state.resolve_placeholders == 1 || canvas.target() != DrawTarget::back_buffer;
+    for (int row = 0; row < drawing_info_rows; ++row) {
+        const std::string name = services.drawing_info_cell(row, 0);
+        if (name.empty() || name != line) continue;
+        if (!show_values) {
+            line = "$" + services.drawing_info_cell(row, 2) + "$";
+        } else if (row == row_last_change_date) {
+            line = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
+        } else if (row == row_file_name) {
+            const std::string path = services.drawing_file_name ? services.drawing_file_name() : std::string();
+            line = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+        } else if (row == row_layer_name) {
+            line = state.current_layer <= layer_count ? state.layer_names[state.current_layer] : std::string();
+        } else if (row == row_scale) {
+            double scale = state.current_layer <= layer_count ? state.layer_scales[state.current_layer] : 0;
+            if (scale == 0) scale = state.drawing_scale;
+            line = "M 1:" + float_to_text(scale);
+        } else {
+            line = services.drawing_info_cell(row, 1);
+        }
+        // The first match decides: a value that names another variable is
+        // shown as it stands.
+        break;
+    }
+}
+
+// ---- flowing texts
+
+void draw_flowing_text(Canvas& canvas, int line_count, double x, double y, TPointD p0, TPointD p1, TPointD p2,
+                       TPointD p3, double box_width, uint8_t alignment, const std::string& face_name, double height,
+                       double angle, TColor text_colour, TColor second_colour, uint8_t gradient_code) {
+    line_count = std::clamp(line_count, 0, text_buffer_lines - 1);
+    if (line_count >= 1) resolve_placeholder_line(canvas);
+
+    const CanvasFont previous_font = canvas.font();
+    const double hpx = text_font_factor * height;
+    const bool as_lines = !(hpx > 6);
+    const int32_t fs = as_lines ? 20 : round_i32(hpx);
+    if (as_lines) {
+        canvas.set_pen_colour(text_colour & 0xFFFFFF);
+        canvas.set_pen_width(1);
+    }
+    const int32_t a10 = round_i32(angle * 10);
+    const float fangle = float(angle);
+    const double ux = sin_deg(fangle + 90), uy = cos_deg(fangle + 90);
+    const double vx = sin_deg(fangle), vy = cos_deg(fangle);
+    canvas.set_brush_style(BrushStyle::clear);
+
+    // The gradient is painted through the glyph outlines of every pass.
+    const bool gradient = gradient_code != 0;
+    if (gradient) {
+        canvas.save();
+        canvas.begin_path();
+    }
+
+    // Passes of the 3D fan: the first d pixels away in the second colour, the
+    // last one pixel away, the colour stepping towards the text colour.
+    const uint8_t direction = state.flow_3d_direction <= 8 ? state.flow_3d_direction : 0;
+    int passes = 1, depth = 0;
+    Channels from = channels_of(text_colour), to = channels_of(second_colour);
+    if (direction != 0) {
+        // A fan deeper than any surface is wide shows nothing more; the bound
+        // keeps a corrupt height from drawing without end.
+        depth = std::clamp(round_i32(height / 100 * state.flow_3d_depth), 2, max_fan_depth);
+        passes = depth;
+        from = channels_of(second_colour);
+        to = channels_of(text_colour);
+    }
+    const double spacing = state.flow_line_spacing;
+    const int32_t start_x = round_i32(x), start_y = round_i32(y);
+
+    uint8_t current_style = no_style;
+    for (int k = 1; k <= passes; ++k) {
+        const int shift = direction != 0 ? depth - k + 1 : 0;
+        const int32_t pass_x = start_x + fan_dx[direction] * shift;
+        const int32_t pass_y = start_y + fan_dy[direction] * shift;
+        TColor pass_colour = text_colour & 0xFFFFFF;
+        if (direction != 0) {
+            const double t = double(k - 1) / depth;
+            pass_colour = colour_of(from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
+                                    from.b + (to.b - from.b) * t);
+        }
+        canvas.set_font_colour(pass_colour);
+
+        for (int i = 1; i <= line_count; ++i) {
+            int32_t X = pass_x + round_i32(vx * (i - 1) * hpx / 100 * spacing);
+            int32_t Y = pass_y + round_i32(vy * (i - 1) * hpx / 100 * spacing);
+            if (alignment == 1 || alignment == 2) {
+                const int32_t w = measure_styled_text_line(canvas, i, face_name, fs, a10);
+                double shift_along = box_width - double(w) * hpx / fs;
+                if (alignment == 1) shift_along /= 2;
+                X += round_i32(ux * shift_along);
+                Y += round_i32(uy * shift_along);
+            }
+            for_each_style_run(
+                state.text_lines[size_t(i)], state.text_line_styles[size_t(i)], std::numeric_limits<size_t>::max(),
+                [&](std::string_view run, uint8_t style) {
+                    if (style != current_style) {
+                        select_style_font(canvas, style, fs, a10, face_name);
+                        current_style = style;
+                    }
+                    if (run.empty()) return;
+                    const int32_t tw = canvas.text_width(run);
+                    if (!as_lines) {
+                        canvas.text_out(X, Y, run);
+                        X += round_i32(ux * tw);
+                        Y += round_i32(uy * tw);
+                    } else {
+                        const int32_t ex = X + round_i32(ux * tw * hpx / fs);
+                        const int32_t ey = Y + round_i32(uy * tw * hpx / fs);
+                        canvas.move_to(X, Y);
+                        canvas.line_to(ex, ey);
+                        X = ex;
+                        Y = ey;
+                    }
+                });
+        }
+    }
+
+    if (gradient) {
+        canvas.end_path();
+        canvas.clip_to_path();
+        const uint8_t kind = decode_text_gradient_code(gradient_code);
+        const TPointD second = kind == 1 ? p1 : p3;
+        store.point_buffer_x[0] = p0.x;
+        store.point_buffer_y[0] = p0.y;
+        store.point_buffer_x[1] = second.x;
+        store.point_buffer_y[1] = second.y;
+        store.point_buffer_x[2] = p2.x;
+        store.point_buffer_y[2] = p2.y;
+        store.point_count = 3;
+        draw_linear_gradient(canvas, 3, colour_of(from.r, from.g, from.b), colour_of(to.r, to.g, to.b));
+        canvas.restore();
+    }
+
+    canvas.set_font(previous_font);
+    canvas.set_brush_style(BrushStyle::solid);
+}
+
+// ---- single-line texts
+
+void draw_single_line_text(Canvas& canvas, double x, double y, const std::string& text, const std::string& face_name,
+                           double height, double angle, bool bold, bool italic, bool underline, TColor colour) {
+    if (text.empty()) return;
+    const uint8_t style = uint8_t((bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0));
+    const std::string styles(1, char('0' + style));
+    const double hpx = text_font_factor * height;
+    const bool as_line = !(hpx > 6);
+    const int32_t fs = as_line ? 20 : round_i32(hpx);
+    const int32_t a10 = round_i32(angle * 10);
+    const float fangle = float(angle);
+    const double ux = sin_deg(fangle + 90), uy = cos_deg(fangle + 90);
+
+    const CanvasFont previous_font = canvas.font();
+    select_style_font(canvas, style, fs, a10, face_name);
+    canvas.set_brush_style(BrushStyle::clear);
+    canvas.set_font_colour(colour & 0xFFFFFF);
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text)
+        if (c != '\r' && c != '\n') shown.push_back(c);
+    const int32_t X = round_i32(x), Y = round_i32(y);
+    if (!as_line) {
+        canvas.text_out(X, Y, shown);
+    } else {
+        const int32_t tw = canvas.text_width(shown);
+        canvas.set_pen_colour(colour & 0xFFFFFF);
+        canvas.set_pen_width(1);
+        canvas.move_to(X, Y);
+        canvas.line_to(X + round_i32(ux * tw * hpx / fs), Y + round_i32(uy * tw * hpx / fs));
+    }
+    canvas.set_font(previous_font);
+    canvas.set_brush_style(BrushStyle::solid);
+}
+
+void install_text_drawers() {
+    render_hooks.draw_flowing_text = [](Canvas& canvas, int line_count, double x, double y, TPointD p0, TPointD p1,
+                                        TPointD p2, TPointD p3, double box_width, uint8_t alignment,
+                                        const std::string& face_name, double height, float angle, TColor text_colour,
+                                        TColor second_colour, uint8_t gradient_code) {
+        draw_flowing_text(canvas, line_count, x, y, p0, p1, p2, p3, box_width, alignment, face_name, height, angle,
+                          text_colour, second_colour, gradient_code);
+    };
+    render_hooks.draw_single_line_text = [](Canvas& canvas, double x, double y, const std::string& text,
+                                            const std::string& font_name, double height, double, float angle,
+                                            const TextStyleBytes& style, TColor colour, const TTextCorners&) {
+        draw_single_line_text(canvas, x, y, text, font_name, height, angle, style.bold != 0, style.italic != 0,
+                              style.underline != 0, colour);
+    };
+}
+
+}  // namespace zk

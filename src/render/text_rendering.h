@@ -1,0 +1,91 @@
+#pragma once
+// Text drawing: flowing texts (kind 17) with their style runs, alignment, line
+// spacing, 3D fan, gradient glyphs and placeholders; single-line texts (kind
+// 10); the measurement of styled lines that agrees with what is drawn; and the
+// shared font description every rotated or styled font is made from.
+//
+//   set_text_logfont, canvas_font_from_logfont   the shared font description and its canvas font
+//   char_style_at, for_each_style_run            style digits and runs of equal style
+//   styled_text_width, measure_styled_text_line  widths of styled text
+//   measuring_canvas                             a canvas for measuring without a target
+//   decode_text_gradient_code                    the flowing text's gradient code
+//   resolve_placeholder_line                     drawing-information variables in line 1
+//   draw_flowing_text                            one flowing text from the shared buffer
+//   draw_single_line_text                        one single-line text
+//   install_text_drawers                         both drawers into the renderer's hooks
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "model/records.h"
+#include "platform/canvas.h"
+
+namespace zk {
+
+struct TLogFont;
+
+// Text heights in millimetres become pixel font sizes as height × this / zoom.
+inline constexpr double text_font_factor = 1.38;
+
+// Clears text_logfont and fills it: height −size, the width, escapement and
+// orientation angle_tenths, weight 700 or 400, italic, underline, clip
+// precision 2, quality 2, pitch and family 2, the face cut to 31 characters.
+void set_text_logfont(int32_t size, int32_t width, int32_t angle_tenths, bool bold, bool italic, bool underline,
+                      const std::string& face_name);
+CanvasFont canvas_font_from_logfont(const TLogFont& f);
+
+// The style of character `index` (0-based): 0..7; 0 past the end of the
+// style string and for 8, 9 and anything that is not a digit.
+uint8_t char_style_at(std::string_view styles, size_t index);
+
+// Calls run(text, style) for every run of equal style among the first
+// max_chars characters (code points) of the UTF-8 text; carriage returns are
+// left out of the runs. Runs of one style are never split.
+void for_each_style_run(std::string_view text, std::string_view styles, size_t max_chars,
+                        const std::function<void(std::string_view run, uint8_t style)>& run);
+
+// Sum of the widths of the runs, each measured on the canvas in the font of
+// its style (set_text_logfont with size, angle_tenths and the face). The
+// canvas keeps the font it had.
+int32_t styled_text_width(Canvas& canvas, std::string_view text, std::string_view styles, size_t max_chars,
+                          const std::string& face_name, int32_t size, int32_t angle_tenths);
+
+// The width of line line_index (1..255) of text_lines with its style digits;
+// 0 for an empty line or an index outside the buffer.
+int32_t measure_styled_text_line(Canvas& canvas, int line_index, const std::string& face_name, int32_t size,
+                                 int32_t angle_tenths);
+
+// A canvas on a small picture, for measuring where no target is at hand. Its
+// text widths are those of every picture canvas.
+Canvas& measuring_canvas();
+
+// The gradient kind of a flowing text's gradient code (0 none, 1 along, 2
+// across the lines); sets gradient_in_hls and gradient_hue_wrap.
+uint8_t decode_text_gradient_code(uint8_t code);
+
+// Replaces line 1 of text_lines when it names a drawing-information
+// variable: its value (or the date, file name, layer name, scale) when
+// values are shown, else "$" + its description + "$".
+void resolve_placeholder_line(const Canvas& canvas);
+
+// Draws lines 1..line_count of the shared buffer. Positions in view pixels:
+// (x, y) the top-left corner of the first line, p0..p3 the text box corners;
+// box_width in pixels; height the text height divided by the zoom; angle in
+// degrees anticlockwise. Reads flow_line_spacing, flow_3d_direction and
+// flow_3d_depth.
+void draw_flowing_text(Canvas& canvas, int line_count, double x, double y, TPointD p0, TPointD p1, TPointD p2,
+                       TPointD p3, double box_width, uint8_t alignment, const std::string& face_name, double height,
+                       double angle, TColor text_colour, TColor second_colour, uint8_t gradient_code);
+
+// A single-line text: its string with (x, y) the top-left corner of the
+// unrotated text, height divided by the zoom, angle in degrees.
+void draw_single_line_text(Canvas& canvas, double x, double y, const std::string& text, const std::string& face_name,
+                           double height, double angle, bool bold, bool italic, bool underline, TColor colour);
+
+// Installs draw_flowing_text and draw_single_line_text as the renderer's
+// drawers of kinds 17 and 10 (render_hooks). Called once at start-up.
+void install_text_drawers();
+
+}  // namespace zk

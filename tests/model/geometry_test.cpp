@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "model/creators.h"
+#include "model/geometry.h"
+#include "model/object_store.h"
+#include "model/state.h"
+#include "test_support.h"
+
+using namespace zk;
+
+namespace {
+
+class GeometryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::reset_model();
+        geometry_state = GeometryState{};
+    }
+};
+
+TEST_F(GeometryTest, LineAngleFollowsTheScreenConvention) {
+    struct Case { double x2, y2; float want; };
+    for (Case c : {Case{0, 0, 0}, Case{10, 0, 0}, Case{-10, 0, 180}, Case{0, -10, 90}, Case{0, 10, 270},
+                   Case{10, -10, 45}, Case{-10, -10, 135}, Case{-10, 10, 225}, Case{10, 10, 315}}) {
+        EXPECT_NEAR(compute_line_angle(0, 0, c.x2, c.y2), c.want, 1e-4) << c.x2 << "," << c.y2;
+    }
+}
+
+TEST_F(GeometryTest, LineAngleInEllipticArcToolsIsTheParameterAngle) {
+    state.work_radius_x = 20;
+    state.work_radius_y = 10;
+    state.tool_state = 6;
+    EXPECT_NEAR(compute_line_angle(0, 0, 10, -10), std::atan(2.0) * 180 / M_PI, 1e-4);
+    state.tool_state = 1;
+    EXPECT_NEAR(compute_line_angle(0, 0, 10, -10), 45, 1e-4);
+}
+
+TEST_F(GeometryTest, UserLineAngleIsMeasuredFromTheTurnedAxes) {
+    state.user_axes_angle = 30;
+    EXPECT_NEAR(compute_user_line_angle(0, 0, 10, 0), 330, 1e-3);
+    // The user origin does not change a direction.
+    state.user_origin_x = 500;
+    state.user_origin_y = -70;
+    state.zoom_factor = 2;
+    EXPECT_NEAR(compute_user_line_angle(0, 0, 10, 0), 330, 1e-3);
+    EXPECT_NEAR(compute_user_line_angle(0, 0, 0, -10), 60, 1e-3);
+}
+
+TEST_F(GeometryTest, IntersectLinesTable) {
+    struct Case {
+        const char* what;
+        double l[8];
+        bool found;
+        double x, y;
+    };
+    const Case cases[] = {
+        {"A end = B start", {0, 0, 3, 4, 3, 4, 9, 1}, true, 3, 4},
+        {"A start = B start", {3, 4, 0, 0, 3, 4, 9, 1}, true, 3, 4},
+        {"A start = B end", {3, 4, 0, 0, 9, 1, 3, 4}, true, 3, 4},
+        {"A end = B end", {0, 0, 3, 4, 9, 1, 3, 4}, true, 3, 4},
+        {"crossing", {0, 0, 10, 10, 0, 10, 10, 0}, true, 5, 5},
+        {"real crossing at the origin", {-1, -1, 1, 1, -1, 1, 1, -1}, true, 0, 0},
+        {"shared end point at the origin", {-5, 2, 0, 0, 0, 0, 4, 4}, true, 0, 0},
+        {"vertical and horizontal", {5, 0, 5, 20, 0, 7, 30, 7}, true, 5, 7},
+        {"horizontal and vertical", {0, 7, 30, 7, 5, 0, 5, 20}, true, 5, 7},
+        {"A vertical", {3, 0, 3, 1, 0, 1, 1, 3}, true, 3, 7},
+        {"B vertical", {0, 1, 1, 3, 3, 0, 3, 1}, true, 3, 7},
+        {"parallel", {0, 0, 10, 5, 0, 1, 10, 6}, false, 0, 0},
+        {"collinear", {0, 0, 1, 1, 2, 2, 3, 3}, false, 0, 0},
+        {"two verticals", {1, 0, 1, 5, 2, 0, 2, 5}, false, 0, 0},
+        {"two horizontals", {0, 1, 5, 1, 0, 2, 5, 2}, false, 0, 0},
+        {"beyond 1e8", {0, 0, 1, 1e-9, 0, 1, 1, 1 + 2e-9}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        double x = -99, y = -99;
+        const bool found = intersect_lines(c.l[0], c.l[1], c.l[2], c.l[3], c.l[4], c.l[5], c.l[6], c.l[7], x, y);
+        EXPECT_EQ(found, c.found) << c.what;
+        EXPECT_NEAR(x, c.x, 1e-9) << c.what;
+        EXPECT_NEAR(y, c.y, 1e-9) << c.what;
+    }
+}
+
+TEST_F(GeometryTest, ProjectPointOnLine) {
+    struct Case { double l[4]; double px, py, x, y; };
+    for (Case c : {Case{{3, 0, 3, 9}, 10, 4, 3, 4}, Case{{0, 2, 9, 2}, 10, 4, 10, 2},
+                   Case{{5, 5, 5, 5}, 10, 4, 10, 5}, Case{{0, 0, 10, 10}, 10, 0, 5, 5},
+                   Case{{0, 0, 10, 5}, 0, 10, 4, 2}}) {
+        double x = 0, y = 0;
+        project_point_on_line(c.l[0], c.l[1], c.l[2], c.l[3], c.px, c.py, x, y);
+        EXPECT_NEAR(x, c.x, 1e-9);
+        EXPECT_NEAR(y, c.y, 1e-9);
+    }
+}
+
+TEST_F(GeometryTest, CircleThroughThreePoints) {
+    state.tool_state = 15;
+    state.work_angles = {1, 2, 3};
+    ASSERT_TRUE(compute_circle_through_points(0, 0, 10, 10, 20, 0));
+    EXPECT_NEAR(state.arc_centre.x, 10, 1e-9);
+    EXPECT_NEAR(state.arc_centre.y, 0, 1e-9);
+    EXPECT_NEAR(state.work_radius, 10, 1e-9);
+    EXPECT_EQ(state.input_point4, (TPointD{5, 5}));
+    // The full-circle tools take no angles.
+    EXPECT_EQ(state.work_angles, (std::array<float, 3>{1, 2, 3}));
+    EXPECT_EQ(state.preview_drawing_mode, 0);
+}
+
+TEST_F(GeometryTest, CircleThroughPointsOnOneAxisLineChangesNothing) {
+    state.arc_centre = {1, 2};
+    state.work_radius = 3;
+    EXPECT_FALSE(compute_circle_through_points(5, 0, 5, 10, 5, 30));
+    EXPECT_FALSE(compute_circle_through_points(0, 5, 10, 5, 30, 5));
+    EXPECT_EQ(state.arc_centre, (TPointD{1, 2}));
+    EXPECT_EQ(state.work_radius, 3);
+}
+
+TEST_F(GeometryTest, CircleThroughCollinearPointsStaysWithinTheLimits) {
+    ASSERT_TRUE(compute_circle_through_points(0, 0, 10, 10, 20, 20));
+    EXPECT_TRUE(std::isfinite(state.arc_centre.x));
+    EXPECT_TRUE(std::isfinite(state.arc_centre.y));
+    EXPECT_LE(std::fabs(state.arc_centre.x), 16384);
+    EXPECT_LE(std::fabs(state.arc_centre.y), 16384);
+    EXPECT_LE(state.work_radius, 32768);
+}
+
+TEST_F(GeometryTest, FarCentreKeepsItsSide) {
+    state.tool_state = 15;
+    // The middle point lies a hair below the chord: the centre is far above it.
+    ASSERT_TRUE(compute_circle_through_points(0, 0, 10, 0.001, 20, 0));
+    EXPECT_EQ(state.arc_centre.y, -16384);
+    EXPECT_NEAR(state.arc_centre.x, 10, 1e-6);
+    ASSERT_TRUE(compute_circle_through_points(0, 0, 10, -0.001, 20, 0));
+    EXPECT_EQ(state.arc_centre.y, 16384);
+}
+
+TEST_F(GeometryTest, ArcAnglesRunAnticlockwiseThroughTheMiddlePoint) {
+    state.arc_centre = {10, 0};
+    compute_arc_angles_through_points(0, 0, 10, -10, 20, 0);
+    EXPECT_NEAR(state.work_angles[0], 0, 1e-4);
+    EXPECT_NEAR(state.work_angles[1], std::atan(100.0) * 180 / M_PI, 1e-3);
+    EXPECT_NEAR(state.work_angles[2], 180, 1e-4);
+
+    // Through the arc tools: the upper half circle, and the lower one the
+    // other way round with the end raised by 360.
+    state.tool_state = 14;
+    ASSERT_TRUE(compute_circle_through_points(0, 0, 10, -10, 20, 0));
+    EXPECT_NEAR(state.work_angles[0], 0, 1e-4);
+    EXPECT_NEAR(state.work_angles[2], 180, 1e-4);
+    EXPECT_EQ(state.preview_drawing_mode, 1);
+    ASSERT_TRUE(compute_circle_through_points(20, 0, 10, 10, 0, 0));
+    EXPECT_NEAR(state.work_angles[0], 180, 1e-4);
+    EXPECT_NEAR(state.work_angles[1], 270, 1);
+    EXPECT_NEAR(state.work_angles[2], 360, 1e-4);
+}
+
+// One curve point through the three steps.
+bool bspline_point(int n, int k, long double t, double& x, double& y) {
+    return build_bspline_knots(n, k, t) && compute_bspline_basis(n, k, t) && evaluate_bspline_point(n, k, t, x, y);
+}
+
+void set_control_points(std::initializer_list<TPointD> points) {
+    int i = 0;
+    for (TPointD p : points) {
+        store.point_buffer_x[size_t(i)] = p.x;
+        store.point_buffer_y[size_t(i)] = p.y;
+        ++i;
+    }
+}
+
+TEST_F(GeometryTest, BsplineOfOrderTwoIsThePolyline) {
+    set_control_points({{0, 0}, {10, 0}, {10, 10}});
+    struct Case { long double t; double x, y; };
+    for (Case c : {Case{0, 0, 0}, Case{0.5L, 5, 0}, Case{1, 10, 0}, Case{1.5L, 10, 5}, Case{2, 10, 10}}) {
+        double x = -1, y = -1;
+        ASSERT_TRUE(bspline_point(2, 2, c.t, x, y));
+        EXPECT_NEAR(x, c.x, 1e-12);
+        EXPECT_NEAR(y, c.y, 1e-12);
+    }
+}
+
+TEST_F(GeometryTest, BsplineStartsAndEndsAtTheEndPoints) {
+    set_control_points({{0, 0}, {10, 20}, {30, -5}, {40, 40}, {60, 10}, {70, 0}});
+    const int n = 5;
+    for (int k = 2; k <= 6; ++k) {
+        double x = 0, y = 0;
+        ASSERT_TRUE(bspline_point(n, k, 0, x, y)) << k;
+        EXPECT_NEAR(x, 0, 1e-12);
+        EXPECT_NEAR(y, 0, 1e-12);
+        ASSERT_TRUE(bspline_point(n, k, n - k + 2, x, y)) << k;
+        EXPECT_NEAR(x, 70, 1e-9) << k;
+        EXPECT_NEAR(y, 0, 1e-9) << k;
+        // The basis is a partition of unity inside the parameter range.
+        for (long double t = 0.25L; t < n - k + 2; t += 0.5L) {
+            ASSERT_TRUE(build_bspline_knots(n, k, t));
+            ASSERT_TRUE(compute_bspline_basis(n, k, t));
+            long double sum = 0;
+            for (int i = 0; i < k; ++i) sum += geometry_state.bspline_basis[size_t(i)];
+            EXPECT_NEAR(double(sum), 1.0, 1e-12) << k << " " << double(t);
+        }
+    }
+}
+
+TEST_F(GeometryTest, QuadraticBsplineAtAnInnerKnotIsTheMidpointOfTwoControlPoints) {
+    set_control_points({{0, 0}, {10, 0}, {20, 10}, {30, 0}});
+    double x = 0, y = 0;
+    ASSERT_TRUE(bspline_point(3, 3, 1, x, y));
+    EXPECT_NEAR(x, 15, 1e-12);
+    EXPECT_NEAR(y, 5, 1e-12);
+}
+
+TEST_F(GeometryTest, BsplineRefusesWhatDoesNotFitItsTables) {
+    double x = 0, y = 0;
+    EXPECT_FALSE(bspline_point(600, 513, 0, x, y));
+    EXPECT_TRUE(bspline_point(600, 512, 0, x, y));
+    EXPECT_FALSE(bspline_point(5, 3, 4.5L, x, y));
+    EXPECT_FALSE(bspline_point(5, 3, -0.1L, x, y));
+    EXPECT_FALSE(bspline_point(5, 0, 0, x, y));
+}
+
+void set_buffer(std::initializer_list<TPointD> points) {
+    set_control_points(points);
+    store.point_count = uint16_t(points.size());
+}
+
+TEST_F(GeometryTest, PolygonAreaOfTheUnitSquare) {
+    state.drawing_scale = 1;
+    state.display_unit_factor = 1;
+    set_buffer({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    EXPECT_DOUBLE_EQ(compute_polygon_area(0, 4), 1);
+    EXPECT_EQ(store.point_buffer_x[4], 0);  // closed into entry n
+    EXPECT_EQ(store.point_count, 4);
+    set_buffer({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}});
+    EXPECT_DOUBLE_EQ(compute_polygon_area(0, 5), 1);
+    set_buffer({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    EXPECT_DOUBLE_EQ(compute_polygon_area(0, 4), 1);
+}
+
+TEST_F(GeometryTest, PolygonAreaInUnitsOfMeasureAtTheLayerScale) {
+    state.drawing_scale = 100;
+    state.display_unit_factor = 0.001;  // metres
+    set_buffer({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    EXPECT_DOUBLE_EQ(compute_polygon_area(0, 4), 1);
+
+    // A polygon object on a layer with its own scale.
+    state.layer_scales[2] = 50;
+    state.current_layer = 2;
+    set_buffer({{0, 0}, {10, 0}, {10, 10}});
+    const int32_t p = add_polygon_object();
+    state.current_layer = 1;
+    set_buffer({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    EXPECT_DOUBLE_EQ(compute_polygon_area(p, 4), 0.25);
+    EXPECT_DOUBLE_EQ(compute_polygon_area(0, 4), 1);
+
+    // Three decimals.
+    state.drawing_scale = 1;
+    state.display_unit_factor = 1;
+    set_buffer({{0, 0}, {1, 0}, {0, 2.0 / 3}});
+    EXPECT_DOUBLE_EQ(compute_polygon_area(0, 3), 0.333);
+    EXPECT_EQ(compute_polygon_area(0, 1), 0);
+}
+
+}  // namespace

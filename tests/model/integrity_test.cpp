@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "model/creators.h"
+#include "model/integrity.h"
+#include "model/object_store.h"
+#include "model/services.h"
+#include "model/state.h"
+#include "model/undo.h"
+#include "platform/folders.h"
+#include "platform/message.h"
+#include "test_support.h"
+
+using namespace zk;
+
+namespace {
+
+class IntegrityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::reset_model();
+        services = Services{};
+        reset_undo_history();
+        take_shown_messages();
+        written.clear();
+        writer_succeeds = true;
+        live_when_written = -1;
+        closed = 0;
+        hint = "alt";
+        red = false;
+        ASSERT_TRUE(folder.isValid());
+        drawing = folder.path().toStdString() + "/plan.zkz";
+        services.drawing_file_name = [this] { return drawing; };
+        services.write_emergency_file = [this](const std::string& path) {
+            written.push_back(path);
+            live_when_written = 0;
+            for (int32_t p = 1; p <= store.object_count; ++p)
+                if (is_object_live(p)) ++live_when_written;
+            return writer_succeeds;
+        };
+        services.close_program = [this] { ++closed; };
+        services.corner_panel_hint = [this](const std::string& h) { hint = h; };
+        services.corner_panel_red = [this] { red = true; };
+        begin_undo_step();
+    }
+    void TearDown() override { services = Services{}; }
+
+    void line() { stamp_new_object(add_line_object(0, 1, 1, 2, 2)); }
+    void group_start() {
+        const int32_t slot = find_free_slot(store.group_records, 1);
+        const int32_t p = insert_position(kind_group_start);
+        store.group_records.emplace(slot);
+        store.object_record_index[size_t(p)] = slot;
+        stamp_new_object(p);
+    }
+    void group_end() { stamp_new_object(insert_position(kind_group_end)); }
+
+    QTemporaryDir folder;
+    std::string drawing;
+    std::vector<std::string> written;
+    bool writer_succeeds = true;
+    int live_when_written = -1;
+    int closed = 0;
+    std::string hint = "alt";
+    bool red = false;
+};
+
+TEST_F(IntegrityTest, SoundStoreOnlyClearsTheHint) {
+    group_start();
+    line();
+    group_start();
+    group_end();
+    group_end();
+    check_store_integrity();
+    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(take_shown_messages().empty());
+    EXPECT_EQ(hint, "");
+    EXPECT_FALSE(red);
+    EXPECT_EQ(state.integrity_check_running, 0);
+}
+
+TEST_F(IntegrityTest, UnbalancedGroupEndsInTheEmergencySave) {
+    struct Case {
+        const char* name;
+        std::vector<char> layout;  // '(' group start, ')' group end, 'l' line
+    };
+    const std::vector<Case> cases = {
+        {"start without end", {'l', '(', 'l'}},
+        {"end before any start", {')', 'l', '('}},
+        {"one end too many", {'(', ')', ')'}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        for (char k : c.layout) k == '(' ? group_start() : k == ')' ? group_end() : line();
+        check_store_integrity();
+        const std::string expected = folder.path().toStdString() + "/Notsicherung.zkz";
+        EXPECT_EQ(written, std::vector<std::string>{expected}) << c.name;
+        EXPECT_EQ(take_shown_messages(),
+                  std::vector<std::string>{"Die Gruppenstruktur der Zeichnung ist defekt! Die Zeichnung wird unter " +
+                                           expected + " gespeichert und das Programm beendet"})
+            << c.name;
+        EXPECT_EQ(hint, "Störung: Gruppenstruktur defekt") << c.name;
+        EXPECT_TRUE(red) << c.name;
+        EXPECT_EQ(closed, 1) << c.name;
+        EXPECT_EQ(state.store_defect_reported, 1) << c.name;
+        EXPECT_EQ(state.skip_preview_picture, 1) << c.name;
+        EXPECT_EQ(state.drawing_modified, 0) << c.name;
+        // The finished edit is part of the copy: nothing was undone.
+        EXPECT_EQ(store.undo_step_current, 1) << c.name;
+        EXPECT_EQ(live_when_written, int(c.layout.size())) << c.name;
+    }
+}
+
+TEST_F(IntegrityTest, MissingRecordIsSevereDamage) {
+    line();
+    line();
+    store.line_records.free(store.object_record_index[2]);
+    check_store_integrity();
+    const std::string expected = folder.path().toStdString() + "/Notsicherung.zkz";
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"Schwerer Fehler in der Datenstruktur! Der Plan wird unter " + expected +
+                                       " gespeichert und das Programm beendet"});
+    EXPECT_EQ(hint, "Störung: schwerer Fehler in der Datenstruktur");
+    EXPECT_EQ(written.size(), 1u);
+}
+
+TEST_F(IntegrityTest, SkippedWhileBusyOrEmpty) {
+    group_start();
+    state.file_operation_running = 1;
+    check_store_integrity();
+    state.file_operation_running = 0;
+    state.operation_busy = 1;
+    check_store_integrity();
+    state.operation_busy = 0;
+    EXPECT_TRUE(written.empty());
+    EXPECT_EQ(hint, "");
+    clear_all_objects();
+    check_store_integrity();
+    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(take_shown_messages().empty());
+}
+
+TEST_F(IntegrityTest, SecondEmergencySaveDoesNothing) {
+    line();
+    begin_undo_step();
+    line();
+    emergency_save_and_quit();
+    EXPECT_EQ(written.size(), 1u);
+    EXPECT_EQ(take_shown_messages().size(), 1u);
+    emergency_save();
+    emergency_save_and_quit();
+    EXPECT_EQ(written.size(), 1u);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(store.undo_step_current, 2);
+    EXPECT_TRUE(take_shown_messages().empty());
+}
+
+TEST_F(IntegrityTest, FailureInsideAnEditRollsThatStepBack) {
+    line();  // step 1
+    set_object_selected(1, 1);
+    state.something_selected = 1;
+    snapshot_selection_for_undo();  // step 2: the line is edited in place ...
+    record_at<TLineData>(1)->x1 = 50;
+    emergency_save();  // ... when the store fails
+    EXPECT_EQ(store.undo_step_current, 1);
+    EXPECT_EQ(live_when_written, 1);
+    // The line as it was before the edit is the live one.
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        if (is_object_live(p)) {
+            EXPECT_EQ(record_at<TLineData>(p)->x1, 1);
+        }
+    }
+    const auto shown = take_shown_messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Schwerwiegender Systemfehler! Der Plan wird unter " + folder.path().toStdString() +
+                            "/Notsicherung.zkz gespeichert und das Programm beendet!");
+}
+
+TEST_F(IntegrityTest, FirstStepIsNotRolledBack) {
+    line();
+    emergency_save();
+    EXPECT_EQ(store.undo_step_current, 1);
+    EXPECT_EQ(live_when_written, 1);
+}
+
+TEST_F(IntegrityTest, WriterFailureFallsBackToTheTemporaryFolder) {
+    const std::string fallback = temp_folder() + "/Notsicherung.zkz";
+    line();
+    services.write_emergency_file = [&](const std::string& path) -> bool {
+        written.push_back(path);
+        if (path != fallback) throw std::runtime_error("disk full");
+        return true;
+    };
+    emergency_save_and_quit();
+    const std::string first = folder.path().toStdString() + "/Notsicherung.zkz";
+    EXPECT_EQ(written, (std::vector<std::string>{first, fallback}));
+    const auto shown = take_shown_messages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], "Die Notsicherung konnte nicht unter " + first + " gespeichert werden. Sie wurde unter " +
+                            fallback + " gespeichert.");
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(IntegrityTest, FailedEmergencySaveIsReported) {
+    line();
+    writer_succeeds = false;
+    emergency_save_and_quit();
+    EXPECT_EQ(written.size(), 2u);
+    const auto shown = take_shown_messages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[1].find("Die Notsicherung der Zeichnung ist fehlgeschlagen!"), std::string::npos);
+}
+
+TEST_F(IntegrityTest, EmergencyFileNameFollowsTheDrawing) {
+    EXPECT_EQ(emergency_file_name(), folder.path().toStdString() + "/Notsicherung.zkz");
+    drawing = folder.path().toStdString() + "/no such folder/plan.zkz";
+    EXPECT_EQ(emergency_file_name(), temp_folder() + "/Notsicherung.zkz");
+    drawing.clear();  // never saved: the working folder
+    EXPECT_EQ(emergency_file_name(), "Notsicherung.zkz");
+}
+
+}  // namespace

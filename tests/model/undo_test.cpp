@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/creators.h"
+#include "model/object_store.h"
+#include "model/services.h"
+#include "model/state.h"
+#include "model/undo.h"
+#include "test_support.h"
+
+using namespace zk;
+
+namespace {
+
+class UndoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::reset_model();
+        services = Services{};
+        undo_state = UndoState{};
+        reset_undo_history();
+        state.current_layer = 1;
+        state.current_sub_layer = 1;
+    }
+    void TearDown() override { services = Services{}; }
+
+    // A line whose x1 is its id, stamped with the current step.
+    int32_t line(int id) {
+        const int32_t p = add_line_object(0, id, 0, id + 1, 1);
+        stamp_new_object(p);
+        return p;
+    }
+    static int id_at(int32_t p) { return int(record_at<TLineData>(p)->x1); }
+
+    void select_live(int id) {
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (is_object_live(p) && id_at(p) == id) {
+                set_object_selected(p, 1);
+                state.something_selected = 1;
+            }
+    }
+    void deselect() {
+        for (int32_t p = 1; p <= store.object_count; ++p) set_object_selected(p, 0);
+        state.something_selected = 0;
+    }
+
+    std::vector<int> live_ids() {
+        std::vector<int> v;
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (is_object_live(p)) v.push_back(id_at(p));
+        return v;
+    }
+
+    // One edit of the script: Cn creates line n in a new step, Mn:m edits
+    // line n in place to m, Dn deletes line n, E opens an empty step, U undoes,
+    // R redoes.
+    void run(const std::string& op) {
+        switch (op[0]) {
+            case 'C':
+                begin_undo_step();
+                line(std::stoi(op.substr(1)));
+                break;
+            case 'M': {
+                const auto colon = op.find(':');
+                select_live(std::stoi(op.substr(1, colon - 1)));
+                snapshot_selection_for_undo();
+                for (int32_t p = 1; p <= store.object_count; ++p)
+                    if (is_object_selected(p)) record_at<TLineData>(p)->x1 = std::stoi(op.substr(colon + 1));
+                deselect();
+                break;
+            }
+            case 'D':
+                select_live(std::stoi(op.substr(1)));
+                delete_selection_undoably();
+                state.something_selected = 0;
+                break;
+            case 'E': begin_undo_step(); break;
+            case 'U': undo_step(); break;
+            case 'R': redo_step(); break;
+            default: FAIL() << op;
+        }
+    }
+};
+
+struct Sequence {
+    const char* name;
+    std::vector<std::string> ops;
+    std::vector<std::vector<int>> live_after;  // after each op
+};
+
+TEST_F(UndoTest, EditSequencesLeaveTheRightObjectsLive) {
+    using V = std::vector<int>;
+    const std::vector<Sequence> sequences = {
+        {"create", {"C1", "U", "R"}, {V{1}, V{}, V{1}}},
+        {"change",
+         {"C1", "M1:2", "U", "R", "U", "U", "R", "R"},
+         {V{1}, V{2}, V{1}, V{2}, V{1}, V{}, V{1}, V{2}}},
+        {"change twice", {"C1", "M1:2", "M2:3", "U", "U", "R", "R"}, {V{1}, V{2}, V{3}, V{2}, V{1}, V{2}, V{3}}},
+        {"delete", {"C1", "C2", "D1", "U", "R", "U"}, {V{1}, V{1, 2}, V{2}, V{1, 2}, V{2}, V{1, 2}}},
+        {"change then delete", {"C1", "M1:2", "D2", "U", "U", "R", "R"}, {V{1}, V{2}, V{}, V{2}, V{1}, V{2}, V{}}},
+        {"new edit after undo drops the redo branch",
+         {"C1", "C2", "U", "C3", "R", "U"},
+         {V{1}, V{1, 2}, V{1}, V{1, 3}, V{1, 3}, V{1}}},
+        {"new edit after undoing a deletion keeps the object",
+         {"C1", "D1", "U", "C2", "R", "U"},
+         {V{1}, V{}, V{1}, V{1, 2}, V{1, 2}, V{1}}},
+        {"new edit after undoing two changes",
+         {"C1", "M1:2", "M2:3", "U", "U", "C4", "R", "U"},
+         {V{1}, V{2}, V{3}, V{2}, V{1}, V{1, 4}, V{1, 4}, V{1}}},
+        {"undo and redo at the ends change nothing", {"U", "R", "C1", "R", "U", "U"}, {V{}, V{}, V{1}, V{1}, V{}, V{}}},
+    };
+    for (const auto& seq : sequences) {
+        SetUp();
+        ASSERT_EQ(seq.ops.size(), seq.live_after.size()) << seq.name;
+        for (size_t i = 0; i < seq.ops.size(); ++i) {
+            run(seq.ops[i]);
+            EXPECT_EQ(live_ids(), seq.live_after[i]) << seq.name << ", after " << seq.ops[i] << " (#" << i << ")";
+        }
+    }
+}
+
+TEST_F(UndoTest, HistoryOverflowKeepsDepthStepsAndTheDrawing) {
+    state.undo_depth_setting = 10;
+    std::vector<int> all;
+    for (int k = 1; k <= 25; ++k) {
+        run("C" + std::to_string(k));
+        all.push_back(k);
+        EXPECT_EQ(live_ids(), all) << "after step " << k;
+        EXPECT_LE(store.undo_step_current, 20);
+    }
+    // 21 steps shrank to 11; four more make 15.
+    EXPECT_EQ(store.undo_step_current, 15);
+    EXPECT_EQ(store.undo_step_newest, 15);
+    // Undo goes back to step 1 and no further: the first eleven lines were
+    // merged into the oldest kept step.
+    int undos = 0;
+    while (undo_state.undo_enabled) {
+        undo_step();
+        ++undos;
+    }
+    EXPECT_EQ(undos, 14);
+    EXPECT_EQ(live_ids(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    while (undo_state.redo_enabled) redo_step();
+    EXPECT_EQ(live_ids(), all);
+}
+
+TEST_F(UndoTest, ForgettingStepsPurgesOldRemovalsAndKeepsRecentOnes) {
+    state.undo_depth_setting = 10;
+    begin_undo_step();  // step 1: X1, X2, Y, W
+    for (int id : {1, 2, 3, 4}) line(id);
+    begin_undo_step();  // step 2: nothing
+    run("M4:40");       // step 3: W edited in place
+    select_live(1);
+    select_live(2);
+    delete_selection_undoably();  // step 4: X1, X2 removed
+    deselect();
+    for (int k = 5; k <= 14; ++k) run("C" + std::to_string(100 + k));
+    run("D3");  // step 15: Y removed
+    for (int k = 16; k <= 20; ++k) run("C" + std::to_string(100 + k));
+    ASSERT_EQ(store.undo_step_current, 20);
+    ASSERT_EQ(store.object_count, 20);  // X1 X2 Y W W' and 15 lines
+
+    run("C121");  // step 21 > 10 + 10: the ten oldest steps go
+    EXPECT_EQ(store.undo_step_current, 11);
+    EXPECT_EQ(store.undo_step_newest, 11);
+    // X1, X2 (removed in step 4) and W's old copy (from step 3) are gone;
+    // Y, removed in step 15, follows them directly and stays.
+    ASSERT_EQ(store.object_count, 18);
+    EXPECT_EQ(id_at(1), 3);
+    EXPECT_EQ(get_object_step(1), -5);
+    EXPECT_EQ(get_object_prev_step(1), 1);
+    EXPECT_EQ(id_at(2), 40);
+    EXPECT_EQ(get_object_step(2), 1);
+    EXPECT_EQ(get_object_prev_step(2), 0);  // its swap step is forgotten
+
+    for (int k = 0; k < 7; ++k) undo_step();  // back to step 4: step 5 (was 15) undone
+    EXPECT_EQ(store.undo_step_current, 4);
+    std::vector<int> expected{3, 40};
+    for (int k = 105; k <= 114; ++k) expected.push_back(k);
+    EXPECT_EQ(live_ids(), expected);
+}
+
+TEST_F(UndoTest, LoneObjectOfAnUndoneStepIsPurged) {
+    for (int k = 0; k < 4; ++k) begin_undo_step();  // four steps that made nothing
+    run("C5");
+    run("U");
+    EXPECT_EQ(store.object_count, 1);
+    begin_undo_step();  // step 5 again: the undone line must not come back
+    EXPECT_EQ(store.object_count, 0);
+    EXPECT_EQ(store.object_positions_used, 0);
+    EXPECT_EQ(store.line_records.get(1), nullptr);
+    EXPECT_TRUE(live_ids().empty());
+}
+
+TEST_F(UndoTest, CommandStatesFollowTheSteps) {
+    std::vector<std::pair<bool, bool>> told;
+    services.undo_commands_enabled = [&](bool u, bool r) { told.emplace_back(u, r); };
+    run("C1");
+    EXPECT_TRUE(undo_state.undo_enabled);
+    EXPECT_FALSE(undo_state.redo_enabled);
+    run("U");  // step 1 with newest 1: current 0
+    EXPECT_EQ(store.undo_step_current, 0);
+    EXPECT_FALSE(undo_state.undo_enabled);
+    EXPECT_TRUE(undo_state.redo_enabled);
+    run("R");
+    EXPECT_TRUE(undo_state.undo_enabled);
+    EXPECT_FALSE(undo_state.redo_enabled);
+    run("C2");
+    run("C3");
+    run("U");
+    EXPECT_TRUE(undo_state.undo_enabled);
+    run("U");  // step 2 with newest 3: current 1, the oldest step stays
+    EXPECT_EQ(store.undo_step_current, 1);
+    EXPECT_FALSE(undo_state.undo_enabled);
+    EXPECT_TRUE(undo_state.redo_enabled);
+    EXPECT_EQ(told.back(), std::make_pair(false, true));
+    reset_undo_history();
+    EXPECT_EQ(told.back(), std::make_pair(false, false));
+    EXPECT_EQ(store.undo_step_newest, 0);
+}
+
+TEST_F(UndoTest, DepthSettingIsClampedToTheOfferedValues) {
+    EXPECT_EQ(clamp_undo_depth(0), 10);
+    EXPECT_EQ(clamp_undo_depth(10), 10);
+    EXPECT_EQ(clamp_undo_depth(50), 50);
+    EXPECT_EQ(clamp_undo_depth(11), 50);
+    EXPECT_EQ(clamp_undo_depth(60), 100);
+    EXPECT_EQ(clamp_undo_depth(100), 100);
+    EXPECT_EQ(clamp_undo_depth(200), 100);
+    EXPECT_EQ(clamp_undo_depth(-5), 10);
+    // A setting of 255 would run the signed step byte over; the history
+    // still stops at 110 steps.
+    state.undo_depth_setting = 255;
+    for (int k = 1; k <= 140; ++k) run("C" + std::to_string(k));
+    EXPECT_GT(store.undo_step_current, 0);
+    EXPECT_LE(store.undo_step_current, 110);
+    EXPECT_EQ(live_ids().size(), 140u);
+}
+
+TEST_F(UndoTest, SnapshotCopiesEachRunBehindItself) {
+    begin_undo_step();
+    for (int id : {1, 2, 3, 4, 5}) line(id);
+    set_object_fixed(4, 1);
+    select_live(1);
+    select_live(3);
+    select_live(4);
+    state.first_picked_pos = 4;
+    state.second_picked_pos = 3;
+    state.current_colour = 77;
+    snapshot_selection_for_undo();
+
+    ASSERT_EQ(store.object_count, 8);
+    EXPECT_EQ(store.object_positions_used, 8);
+    const std::vector<int> order{1, 1, 2, 3, 4, 3, 4, 5};
+    const std::vector<int> steps{2, -2, 1, 2, 2, -2, -2, 1};
+    const std::vector<int> prev_steps{-2, 1, 0, -2, -2, 1, 1, 0};
+    const std::vector<int> selected{1, 0, 0, 1, 1, 0, 0, 0};
+    const std::vector<int> fixed{0, 0, 0, 0, 1, 0, 1, 0};
+    for (int32_t p = 1; p <= 8; ++p) {
+        EXPECT_EQ(id_at(p), order[size_t(p - 1)]) << p;
+        EXPECT_EQ(get_object_step(p), steps[size_t(p - 1)]) << p;
+        EXPECT_EQ(get_object_prev_step(p), prev_steps[size_t(p - 1)]) << p;
+        EXPECT_EQ(is_object_selected(p), selected[size_t(p - 1)] == 1) << p;
+        EXPECT_EQ(is_object_fixed(p), fixed[size_t(p - 1)] == 1) << p;
+    }
+    // Every copy has a record of its own.
+    EXPECT_NE(store.object_record_index[1], store.object_record_index[2]);
+    EXPECT_NE(store.object_record_index[5], store.object_record_index[7]);
+    // The picked positions followed the objects (second before first stays so).
+    EXPECT_EQ(state.second_picked_pos, 1);
+    EXPECT_EQ(state.first_picked_pos, 4);
+    EXPECT_EQ(state.current_colour, 77u);
+    EXPECT_EQ(state.last_snapshot_state, state.tool_state);
+}
+
+TEST_F(UndoTest, SnapshotCopiesEveryFieldOfAHatchedPolygon) {
+    begin_undo_step();
+    state.current_pen = 5;
+    state.current_line_style = -105;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}}) point_buffer_append(x, y);
+    const int32_t p = add_polygon_object();
+    stamp_new_object(p);
+    Tpolygondaten& original = *record_at<Tpolygondaten>(p);
+    original.hatch_name = "ANSI31";
+    original.border = 1;
+    original.texture = 3;
+    original.texture_percent = 40;
+    original.transparency = 60;
+    const uint16_t count = original.count;
+    set_object_selected(p, 1);
+    state.something_selected = 1;
+    snapshot_selection_for_undo();
+
+    ASSERT_EQ(store.object_count, 2);
+    const Tpolygondaten& copy = *record_at<Tpolygondaten>(2);
+    const Tpolygondaten& kept = *record_at<Tpolygondaten>(1);
+    EXPECT_NE(&copy, &kept);
+    EXPECT_EQ(copy.hatch_name, "ANSI31");
+    EXPECT_EQ(copy.border, 1);
+    EXPECT_EQ(copy.texture, 3);
+    EXPECT_EQ(copy.texture_percent, 40);
+    EXPECT_EQ(copy.transparency, 60);
+    EXPECT_EQ(copy.pen, 5);
+    EXPECT_EQ(copy.line_style, -105);
+    EXPECT_EQ(copy.count, count);
+    EXPECT_EQ(copy.x, kept.x);
+    EXPECT_EQ(get_object_kind(2), kind_polygon);
+}
+
+TEST_F(UndoTest, DragOfTheSameSelectionSnapshotsOnce) {
+    run("C1");
+    select_live(1);
+    state.tool_state = 119;
+    snapshot_selection_for_undo();
+    EXPECT_EQ(store.object_count, 2);
+    snapshot_selection_for_undo();
+    EXPECT_EQ(store.object_count, 2);
+    EXPECT_EQ(store.undo_step_current, 2);
+    state.ctrl_held = 1;  // a drag that copies snapshots again
+    snapshot_selection_for_undo();
+    EXPECT_EQ(store.object_count, 3);
+    state.ctrl_held = 0;
+    set_object_selected(1, 1);  // any change of the selection ends the drag's step
+    snapshot_selection_for_undo();
+    EXPECT_EQ(store.object_count, 4);
+}
+
+TEST_F(UndoTest, CloneIntoAHoleCopiesRecordAndKind) {
+    begin_undo_step();
+    state.current_layer = 7;
+    const int32_t a = line(9);
+    set_object_fixed(a, 1);
+    store.object_count = 0;  // cursor before the line: the new position 1 is the hole
+    const int32_t hole = insert_position(kind_group_end);
+    store.object_count = store.object_positions_used;
+    ASSERT_EQ(hole, 1);
+    clone_object_into(2, 1);
+    EXPECT_EQ(get_object_kind(1), kind_line);
+    EXPECT_TRUE(is_object_fixed(1));
+    EXPECT_FALSE(is_object_selected(1));
+    ASSERT_NE(store.object_record_index[1], store.object_record_index[2]);
+    EXPECT_EQ(record_at<TLineData>(1)->x1, 9);
+    EXPECT_EQ(record_at<TLineData>(1)->layer, 7);
+}
+
+}  // namespace

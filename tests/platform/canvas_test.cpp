@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
+
+#include "platform/qt_canvas.h"
+#include "platform/recording_canvas.h"
+
+using namespace zk;
+
+namespace {
+
+constexpr CanvasColor red = canvas_rgb(255, 0, 0);
+constexpr CanvasColor blue = canvas_rgb(0, 0, 255);
+
+QImage white_image(int w = 40, int h = 30) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+// A picture with some content so that XOR/NOT have something to work on.
+QImage busy_image() {
+    QImage img = white_image();
+    QPainter p(&img);
+    p.fillRect(5, 5, 20, 10, QColor(10, 200, 30));
+    p.fillRect(15, 12, 20, 10, QColor(90, 20, 250));
+    return img;
+}
+
+void draw_figure(Canvas& c) {
+    const CanvasPoint star[] = {{20, 2}, {26, 27}, {3, 10}, {37, 10}, {14, 27}};
+    c.polygon(star);
+    const CanvasPoint zig[] = {{0, 0}, {39, 29}, {0, 29}, {39, 0}};
+    c.polyline(zig);
+    c.move_to(2, 15);
+    c.line_to(38, 16);
+    c.ellipse({4, 4, 30, 22});
+    c.rectangle({1, 1, 39, 29});
+}
+
+}  // namespace
+
+TEST(CanvasTest, WindowsColourOrderReachesThePicture) {
+    QImage img = white_image();
+    {
+        QtCanvas c(img, DrawTarget::other);
+        c.set_pen_colour(red);
+        c.move_to(0, 5);
+        c.line_to(10, 5);
+    }
+    EXPECT_EQ(img.pixel(3, 5), qRgb(255, 0, 0));
+}
+
+TEST(CanvasTest, LineToLeavesOutItsEndPixelAndMovesThePosition) {
+    QImage img = white_image();
+    QtCanvas c(img, DrawTarget::other);
+    c.move_to(0, 5);
+    c.line_to(10, 5);
+    EXPECT_EQ(c.pixel(0, 5), canvas_black);
+    EXPECT_EQ(c.pixel(9, 5), canvas_black);
+    EXPECT_EQ(c.pixel(10, 5), canvas_white);
+    EXPECT_EQ(c.pen_position(), (CanvasPoint{10, 5}));
+}
+
+TEST(CanvasTest, SameFigureTwiceInXorOrNotModeRestoresThePicture) {
+    for (PenMode mode : {PenMode::xor_pen, PenMode::not_dest, PenMode::not_xor}) {
+        SCOPED_TRACE(int(mode));
+        QImage img = busy_image();
+        const QImage before = img.copy();
+        QtCanvas c(img, DrawTarget::surface);
+        c.set_pen_mode(mode);
+        c.set_pen_colour(canvas_rgb(200, 100, 50));
+        c.set_brush_colour(canvas_rgb(20, 140, 250));
+        c.set_pen_width(3);
+        draw_figure(c);
+        EXPECT_NE(img, before);
+        draw_figure(c);
+        EXPECT_EQ(img, before);
+    }
+}
+
+TEST(CanvasTest, WhiteModeIgnoresThePenColour) {
+    QImage img = busy_image();
+    QtCanvas c(img, DrawTarget::surface);
+    c.set_pen_mode(PenMode::white);
+    c.set_pen_colour(red);
+    c.move_to(0, 8);
+    c.line_to(39, 8);
+    EXPECT_EQ(c.pixel(10, 8), canvas_white);
+}
+
+TEST(CanvasTest, DevicesWithoutRasterOpsDrawXorAsCopy) {
+    QPicture picture;
+    {
+        QtCanvas c(static_cast<QPaintDevice&>(picture), DrawTarget::printer);
+        c.set_pen_mode(PenMode::xor_pen);
+        c.set_pen_colour(blue);
+        c.set_pen_width(3);
+        c.move_to(0, 10);
+        c.line_to(39, 10);
+        EXPECT_EQ(c.raster_image(), nullptr);
+        EXPECT_EQ(c.pixel(3, 10), canvas_white);  // nothing to read back
+    }
+    QImage img = white_image();
+    QPainter p(&img);
+    picture.play(&p);
+    p.end();
+    EXPECT_EQ(img.pixel(20, 10), qRgb(0, 0, 255));
+}
+
+TEST(CanvasTest, PolygonFillsByTheEvenOddRule) {
+    QImage img = white_image(60, 60);
+    QtCanvas c(img, DrawTarget::other);
+    c.set_brush_colour(red);
+    c.set_pen_style(PenStyle::clear);
+    // Two nested squares in one outline: the inner one is a hole.
+    const CanvasPoint outline[] = {{0, 0}, {50, 0}, {50, 50}, {0, 50}, {0, 0}, {10, 10}, {40, 10}, {40, 40}, {10, 40}, {10, 10}};
+    c.polygon(outline);
+    EXPECT_EQ(c.pixel(5, 25), red);
+    EXPECT_EQ(c.pixel(25, 25), canvas_white);
+}
+
+TEST(CanvasTest, ClearBrushLeavesTheInsideAndClearPenTheOutline) {
+    QImage img = white_image();
+    QtCanvas c(img, DrawTarget::other);
+    c.set_brush_style(BrushStyle::clear);
+    c.rectangle({5, 5, 30, 25});
+    EXPECT_EQ(c.pixel(5, 10), canvas_black);
+    EXPECT_EQ(c.pixel(29, 10), canvas_black);
+    EXPECT_EQ(c.pixel(30, 10), canvas_white);
+    EXPECT_EQ(c.pixel(15, 15), canvas_white);
+    c.set_pen_style(PenStyle::clear);
+    c.set_brush_style(BrushStyle::solid);
+    c.set_brush_colour(blue);
+    c.fill_rect({0, 0, 3, 3});
+    EXPECT_EQ(c.pixel(2, 2), blue);
+    EXPECT_EQ(c.pixel(3, 3), canvas_white);
+}
+
+TEST(CanvasTest, PixelsOutsideTheCanvasAreWhiteAndIgnored) {
+    QImage img = white_image(4, 4);
+    QtCanvas c(img, DrawTarget::other);
+    c.set_pixel(1, 2, red);
+    EXPECT_EQ(c.pixel(1, 2), red);
+    for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {4, 0}, {0, 4}, {1 << 30, 1 << 30}}) {
+        c.set_pixel(x, y, red);
+        EXPECT_EQ(c.pixel(x, y), canvas_white);
+    }
+    ASSERT_NE(c.raster_image(), nullptr);
+    EXPECT_EQ(c.raster_image()->pixel(1, 2), qRgb(255, 0, 0));
+}
+
+TEST(CanvasTest, ImagesOfOtherFormatsAreConvertedForThePenModes) {
+    QImage img(10, 10, QImage::Format_RGB888);
+    img.fill(Qt::white);
+    QtCanvas c(img, DrawTarget::export_picture);
+    EXPECT_EQ(img.format(), QImage::Format_RGB32);
+    c.set_pen_mode(PenMode::not_dest);
+    c.move_to(0, 1);
+    c.line_to(9, 1);
+    EXPECT_EQ(c.pixel(4, 1), canvas_black);
+}
+
+TEST(CanvasTest, SaveRestorePutsBackPenBrushFontAndClip) {
+    QImage img = white_image();
+    QtCanvas c(img, DrawTarget::other);
+    c.set_pen_colour(red);
+    c.set_clip_rect({0, 0, 10, 10});
+    {
+        CanvasStateGuard guard(c);
+        c.set_pen_colour(blue);
+        c.set_pen_mode(PenMode::xor_pen);
+        c.set_brush_style(BrushStyle::clear);
+        c.set_font(CanvasFont{"Courier New", -30, 900, 700, true, false, false});
+        c.clear_clip();
+        EXPECT_EQ(c.clip_rect(), (CanvasRect{0, 0, 40, 30}));
+    }
+    EXPECT_EQ(c.pen_colour(), red);
+    EXPECT_EQ(c.pen_mode(), PenMode::copy);
+    EXPECT_EQ(c.brush_style(), BrushStyle::solid);
+    EXPECT_EQ(c.font(), CanvasFont{});
+    EXPECT_EQ(c.clip_rect(), (CanvasRect{0, 0, 10, 10}));
+    c.move_to(0, 5);
+    c.line_to(30, 5);
+    EXPECT_EQ(c.pixel(5, 5), red);
+    EXPECT_EQ(c.pixel(20, 5), canvas_white);  // clipped again
+}
+
+TEST(CanvasTest, PicturesWithKeyColourAndParallelogram) {
+    QImage pic(4, 4, QImage::Format_RGB32);
+    pic.fill(QColor(0, 0, 255));
+    pic.setPixel(0, 0, qRgb(0, 255, 0));
+    QImage img = white_image();
+    QtCanvas c(img, DrawTarget::other);
+    c.draw_picture(pic, {0, 0, 8, 8}, true, canvas_rgb(0, 255, 0));
+    EXPECT_EQ(c.pixel(0, 0), canvas_white);
+    EXPECT_EQ(c.pixel(5, 5), blue);
+    // Mirrored destination: the key corner lands on the right.
+    c.draw_picture(pic, {28, 0, 20, 8});
+    EXPECT_EQ(c.pixel(27, 0), canvas_rgb(0, 255, 0));
+    // Turned by 90 degrees: top edge runs down from (30, 10).
+    c.draw_picture_parallelogram(pic, {38, 10}, {38, 18}, {30, 10});
+    EXPECT_EQ(c.pixel(34, 14), blue);
+    EXPECT_EQ(c.pixel(25, 14), canvas_white);
+}
+
+TEST(CanvasTest, TextIsMeasuredAndDrawnTurnedByTheEscapement) {
+    QImage img = white_image(200, 200);
+    QtCanvas c(img, DrawTarget::other);
+    c.set_font(CanvasFont{"Arial", -20, 0, 400, false, false, false});
+    c.set_brush_style(BrushStyle::clear);
+    const int w = c.text_width("Hallo Welt");
+    const int h = c.text_height("Hallo Welt");
+    EXPECT_GT(w, 40);
+    EXPECT_GE(h, 20);
+    c.set_font(CanvasFont{"Arial", -20, 900, 400, false, false, false});
+    c.text_out(100, 150, "Hallo Welt");
+    // Turned a quarter anticlockwise: the ink runs upwards from the anchor.
+    auto ink = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (c.pixel(x, y) != canvas_white) return true;
+        return false;
+    };
+    EXPECT_TRUE(ink(100, 150 - w, 100 + h, 150));
+    EXPECT_FALSE(ink(0, 151, 200, 200));
+    EXPECT_FALSE(ink(0, 0, 99, 200));
+}
+
+TEST(CanvasTest, RecordingCanvasKeepsCallsWithTheirPen) {
+    RecordingCanvas c(100, 50, DrawTarget::printer);
+    c.set_pen_colour(red);
+    c.set_pen_width(3);
+    const CanvasPoint pts[] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+    c.segments(pts);
+    c.move_to(1, 1);
+    c.line_to(9, 9);
+    c.set_pen_mode(PenMode::xor_pen);
+    c.ellipse({0, 0, 10, 10});
+    ASSERT_EQ(c.calls.size(), 3u);
+    EXPECT_EQ(c.calls[0].op, CanvasOp::segments);
+    EXPECT_EQ(c.calls[0].points.size(), 4u);
+    EXPECT_EQ(c.calls[0].pen_colour, red);
+    EXPECT_EQ(c.calls[0].pen_width, 3);
+    EXPECT_EQ(c.calls[1].points, (std::vector<CanvasPoint>{{1, 1}, {9, 9}}));
+    EXPECT_EQ(c.calls[2].pen_mode, PenMode::xor_pen);
+    EXPECT_EQ(c.count(CanvasOp::ellipse), 1u);
+    EXPECT_EQ(c.target(), DrawTarget::printer);
+    EXPECT_EQ(c.width(), 100);
+}

@@ -1,0 +1,579 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "model/attributes.h"
+#include "model/creators.h"
+#include "model/object_store.h"
+#include "model/services.h"
+#include "model/state.h"
+#include "platform/qt_canvas.h"
+#include "platform/recording_canvas.h"
+#include "render/renderer.h"
+#include "test_support.h"
+
+using namespace zk;
+
+namespace {
+
+constexpr TColor red = rgb(255, 0, 0);
+constexpr TColor green = rgb(0, 128, 0);
+constexpr TColor blue = rgb(0, 0, 255);
+constexpr TColor orange = rgb(250, 140, 20);
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::reset_model();
+        services = Services{};
+        render_hooks = RenderHooks{};
+        render_state.shape_texture_number = 0;
+        store.undo_step_current = 1;
+        state.zoom_factor = 1;
+        state.view_origin = {0, 0};
+        state.current_layer = 1;
+        state.current_sub_layer = 1;
+        state.layer_active_sub_layer[1] = 1;
+        state.layer_active_sub_layer[2] = 1;
+        state.current_line_style = 1;
+        state.current_pen = 0;
+    }
+
+    int32_t line(double x1, double y1, double x2, double y2, TColor colour = red, uint8_t layer = 1,
+                 uint8_t sub_layer = 1, int8_t style = 1) {
+        const int32_t p = add_line_object(colour, x1, y1, x2, y2);
+        TLineData* l = record_at<TLineData>(p);
+        l->layer = layer;
+        l->sub_layer = sub_layer;
+        l->line_style = style;
+        stamp_new_object(p);
+        return p;
+    }
+
+    int32_t group_start(const std::string& name, TBox box) {
+        const int32_t slot = find_free_slot(store.group_records, 1);
+        const int32_t p = insert_position(kind_group_start);
+        tgruppendaten& g = store.group_records.emplace(slot);
+        store.object_record_index[size_t(p)] = slot;
+        g.name = name;
+        g.min_x = box.min_x;
+        g.min_y = box.min_y;
+        g.max_x = box.max_x;
+        g.max_y = box.max_y;
+        g.layer = g.sub_layer = 1;
+        stamp_new_object(p);
+        return p;
+    }
+    int32_t group_end() {
+        const int32_t p = insert_position(kind_group_end);
+        stamp_new_object(p);
+        return p;
+    }
+
+    int32_t filled_polygon(std::vector<TPointD> pts, TColor colour, uint8_t transparency) {
+        point_buffer_clear();
+        for (TPointD q : pts) point_buffer_append(q.x, q.y);
+        state.current_line_style = -1;
+        state.current_colour = colour;
+        const int32_t p = add_polygon_object();
+        state.current_line_style = 1;
+        Tpolygondaten* r = record_at<Tpolygondaten>(p);
+        r->colour = colour;
+        r->line_style = -1;
+        r->layer = r->sub_layer = 1;
+        set_shape_transparency(p, transparency);
+        stamp_new_object(p);
+        return p;
+    }
+
+    // Full draw of the store at zoom 1, origin 0, clip = target.
+    static void draw_all(Canvas& c) {
+        draw_objects(c, 0, store.object_count, 0, 0, c.width(), c.height(), 0, 0, c.width(), c.height(), 1, 100);
+    }
+
+    // Pen colours of the strokes a recording shows, in order.
+    static std::vector<CanvasColor> stroke_colours(const RecordingCanvas& c) {
+        std::vector<CanvasColor> out;
+        for (const CanvasCall& call : c.calls)
+            if (call.op == CanvasOp::polyline || call.op == CanvasOp::segments ||
+                call.op == CanvasOp::poly_polyline || call.op == CanvasOp::line_to)
+                out.push_back(call.pen_colour);
+        return out;
+    }
+
+    static QImage white_image(int w = 100, int h = 100) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        return img;
+    }
+};
+
+// ---- drawing into pictures
+
+TEST_F(RendererTest, HiddenLayersAreNotDrawn) {
+    line(10, 20, 90, 20, red, 1);
+    line(10, 60, 90, 60, blue, 2);
+    struct Case {
+        uint8_t mode, layer2_visible;
+        bool blue_drawn;
+    };
+    for (Case c : {Case{0, 1, false}, Case{1, 0, true}, Case{2, 0, false}, Case{2, 1, true}}) {
+        SCOPED_TRACE(int(c.mode) * 10 + c.layer2_visible);
+        state.layer_display_mode = c.mode;
+        state.layer_visible[2] = c.layer2_visible;
+        QImage img = white_image();
+        {
+            QtCanvas canvas(img, DrawTarget::export_picture);
+            draw_all(canvas);
+        }
+        EXPECT_EQ(img.pixel(50, 20), qRgb(255, 0, 0));  // the current layer always
+        EXPECT_EQ(img.pixel(50, 60), c.blue_drawn ? qRgb(0, 0, 255) : qRgb(255, 255, 255));
+    }
+}
+
+TEST_F(RendererTest, DrawingTheSameFigureTwiceInXorRestoresThePicture) {
+    line(5, 5, 95, 90, red);
+    line(5, 90, 95, 5, green);
+    filled_polygon({{20, 20}, {80, 30}, {50, 80}, {20, 20}}, blue, 0);
+    QImage img = white_image();
+    {
+        QtCanvas back(img, DrawTarget::other);
+        back.set_brush_colour(canvas_rgb(200, 200, 0));
+        back.fill_rect({0, 40, 100, 60});  // something under the figure
+    }
+    const QImage before = img.copy();
+    QtCanvas canvas(img, DrawTarget::surface);
+    canvas.set_pen_mode(PenMode::xor_pen);
+    draw_all(canvas);
+    EXPECT_NE(img, before);
+    draw_all(canvas);
+    EXPECT_EQ(img, before);
+}
+
+TEST_F(RendererTest, TransparencyIsDroppedWhereTheTargetAsks) {
+    const int32_t p = filled_polygon({{10, 10}, {90, 10}, {90, 90}, {10, 90}, {10, 10}}, red, 128);
+    struct Case {
+        DrawTarget target;
+        bool selected;
+        uint8_t show_transparency;
+        bool opaque;
+    };
+    state.marked_colour_choice = 1;  // selected objects are tinted green on the screen
+    for (Case c : {Case{DrawTarget::export_picture, false, 1, false}, Case{DrawTarget::metafile, false, 1, true},
+                   Case{DrawTarget::surface, false, 1, false}, Case{DrawTarget::surface, false, 0, true},
+                   Case{DrawTarget::surface, true, 1, true}, Case{DrawTarget::export_picture, true, 1, false}}) {
+        SCOPED_TRACE(int(c.target) * 100 + c.selected * 10 + c.show_transparency);
+        set_object_selected(p, c.selected);
+        state.show_transparency = c.show_transparency;
+        QImage img = white_image();
+        {
+            QtCanvas canvas(img, c.target);
+            draw_all(canvas);
+        }
+        const QRgb inside = img.pixel(50, 50);
+        const QRgb fill = (c.selected && c.target == DrawTarget::surface) ? qRgb(0, 128, 0) : qRgb(255, 0, 0);
+        if (c.opaque)
+            EXPECT_EQ(inside, fill);
+        else
+            EXPECT_NE(inside, fill);
+        EXPECT_NE(inside, qRgb(255, 255, 255));
+    }
+}
+
+// ---- colours by target
+
+TEST_F(RendererTest, ScreenTargetsUseDrawColoursOthersStoredColours) {
+    const int32_t selected = line(0, 10, 50, 10, orange);
+    line(0, 20, 50, 20, orange, 2);  // inactive layer
+    line(0, 30, 50, 30, orange);
+    set_object_selected(selected, 1);
+    state.layer_display_mode = 1;
+    state.grey_inactive_layers = 1;
+    state.marked_colour_choice = 0;
+    struct Case {
+        DrawTarget target;
+        uint8_t erase;
+        std::vector<CanvasColor> want;
+    };
+    const CanvasColor grey = inactive_grey;
+    for (const Case& c :
+         {Case{DrawTarget::surface, 0, {highlight_red, grey, orange}},
+          Case{DrawTarget::back_buffer, 0, {highlight_red, grey, orange}},
+          Case{DrawTarget::surface, 1, {canvas_white, canvas_white, canvas_white}},
+          Case{DrawTarget::printer, 0, {orange, orange, orange}}, Case{DrawTarget::printer, 1, {orange, orange, orange}},
+          Case{DrawTarget::preview, 0, {orange, orange, orange}},
+          Case{DrawTarget::export_picture, 0, {orange, orange, orange}},
+          Case{DrawTarget::overview, 0, {orange, orange, orange}}, Case{DrawTarget::other, 0, {orange, orange, orange}}}) {
+        SCOPED_TRACE(int(c.target) * 10 + c.erase);
+        state.erase_mode = c.erase;
+        RecordingCanvas canvas(100, 100, c.target);
+        draw_all(canvas);
+        EXPECT_EQ(stroke_colours(canvas), c.want);
+    }
+}
+
+TEST_F(RendererTest, TexturesAreLeftOutOfShapesShownInTheMarkingColour) {
+    const int32_t p = add_arc_object(red, 50, 50, 20, 20, 0, 360, 0);
+    record_at<tbogendaten>(p)->line_style = -1;
+    record_at<tbogendaten>(p)->layer = record_at<tbogendaten>(p)->sub_layer = 1;
+    set_shape_texture(p, 3, 50);
+    stamp_new_object(p);
+    set_object_selected(p, 1);
+    struct Case {
+        DrawTarget target;
+        uint8_t choice;
+        uint16_t texture;
+    };
+    for (Case c : {Case{DrawTarget::surface, 0, 0}, Case{DrawTarget::surface, 3, 3}, Case{DrawTarget::printer, 0, 3}}) {
+        SCOPED_TRACE(int(c.target) * 10 + c.choice);
+        state.marked_colour_choice = c.choice;
+        render_state.shape_texture_number = 99;
+        RecordingCanvas canvas(100, 100, c.target);
+        draw_all(canvas);
+        EXPECT_EQ(render_state.shape_texture_number, c.texture);
+    }
+}
+
+// ---- filters
+
+TEST_F(RendererTest, OnlyLiveObjectsAreDrawnAndPositionZeroNever) {
+    const int32_t undone = line(0, 10, 50, 10, red);
+    line(0, 20, 50, 20, green);
+    set_object_step(undone, 2);  // beyond undo_step_current
+    uint8_t layer = 0;
+    EXPECT_FALSE(filter_object_for_drawing(0, DrawTarget::surface, layer));
+    EXPECT_FALSE(filter_object_for_drawing(undone, DrawTarget::surface, layer));
+    RecordingCanvas canvas(100, 100, DrawTarget::surface);
+    draw_all(canvas);
+    EXPECT_EQ(stroke_colours(canvas), std::vector<CanvasColor>{green});
+    EXPECT_FALSE(is_object_drawn(undone));
+    EXPECT_TRUE(is_object_drawn(2));
+}
+
+TEST_F(RendererTest, DrawnFlagsAreSetOnlyOnScreenTargets) {
+    const int32_t p = line(0, 10, 50, 10);
+    for (DrawTarget t : {DrawTarget::printer, DrawTarget::overview, DrawTarget::export_picture}) {
+        RecordingCanvas canvas(100, 100, t);
+        draw_all(canvas);
+        EXPECT_FALSE(is_object_drawn(p));
+    }
+    RecordingCanvas canvas(100, 100, DrawTarget::back_buffer);
+    draw_all(canvas);
+    EXPECT_TRUE(is_object_drawn(p));
+}
+
+TEST_F(RendererTest, SubLayersGuideLinesAndDisplaySwitches) {
+    const int32_t active = line(0, 10, 50, 10, red, 1, 1);
+    const int32_t other_sub = line(0, 20, 50, 20, red, 1, 2);
+    const int32_t guide_other_layer = line(0, 30, 50, 30, red, 2, 5, 55);
+    const int32_t hatch_line = add_hatch_line_object(red, 0, 40, 50, 40);
+    stamp_new_object(hatch_line);
+    record_at<TLineData>(hatch_line)->layer = record_at<TLineData>(hatch_line)->sub_layer = 1;
+    auto shown = [](int32_t p) {
+        uint8_t layer = 0;
+        return filter_object_for_drawing(p, DrawTarget::surface, layer);
+    };
+    state.layer_display_mode = 0;
+    state.sub_layer_display_modes[1] = 0;
+    EXPECT_TRUE(shown(active));
+    EXPECT_FALSE(shown(other_sub));
+    state.sub_layer_display_modes[1] = 2;
+    EXPECT_FALSE(shown(other_sub));
+    state.sub_layer_visible[1][2] = 1;
+    EXPECT_TRUE(shown(other_sub));
+    state.sub_layer_display_modes[1] = 1;
+    state.sub_layer_visible[1][2] = 0;
+    EXPECT_TRUE(shown(other_sub));
+
+    // A guide line on a hidden layer shows unless "Hilfslinien auf Ebenen" is checked.
+    EXPECT_TRUE(shown(guide_other_layer));
+    state.guide_lines_on_layers = 1;
+    EXPECT_FALSE(shown(guide_other_layer));
+    state.guide_lines_on_layers = 0;
+    state.show_guide_lines = 0;
+    EXPECT_FALSE(shown(guide_other_layer));
+    state.show_guide_lines = 1;
+    state.show_lines = 0;
+    EXPECT_TRUE(shown(guide_other_layer));
+    EXPECT_FALSE(shown(active));
+    state.show_lines = 1;
+
+    // Hatch lines pass the filter but are drawn only while hatches are shown.
+    state.show_hatches = 0;
+    RecordingCanvas canvas(100, 100, DrawTarget::surface);
+    draw_objects(canvas, hatch_line, hatch_line, 0, 0, 100, 100, 0, 0, 100, 100, 1, 100);
+    EXPECT_TRUE(canvas.calls.empty());
+    EXPECT_TRUE(is_object_drawn(hatch_line));
+}
+
+TEST_F(RendererTest, FilledAndHatchedShapesFollowTheirSwitches) {
+    const int32_t circle = add_arc_object(red, 50, 50, 20, 20, 0, 360, 0);
+    tbogendaten* a = record_at<tbogendaten>(circle);
+    a->layer = a->sub_layer = 1;
+    a->line_style = -1;
+    stamp_new_object(circle);
+    auto shown = [&] {
+        uint8_t layer = 0;
+        return filter_object_for_drawing(circle, DrawTarget::surface, layer);
+    };
+    state.show_fills = 0;
+    EXPECT_FALSE(shown());
+    state.show_fills = 1;
+    EXPECT_TRUE(shown());
+    ASSERT_TRUE(set_shape_hatch(circle, "Beton"));
+    state.show_fills = 0;  // hatched shapes do not need the fills
+    EXPECT_TRUE(shown());
+    state.show_hatches = 0;
+    EXPECT_FALSE(shown());
+    state.show_borders_of_hidden_hatches = 1;
+    EXPECT_TRUE(shown());
+    a->line_style = 1;
+    a->hatch_name.clear();
+    state.show_lines = 0;
+    EXPECT_FALSE(shown());
+}
+
+TEST_F(RendererTest, SelectionOnlyTargetsAndLayerExports) {
+    const int32_t sel = line(0, 10, 50, 10, red, 1);
+    line(0, 20, 50, 20, green, 2);
+    const int32_t sel_other_layer = line(0, 30, 50, 30, blue, 2);
+    set_object_selected(sel, 1);
+    set_object_selected(sel_other_layer, 1);
+    state.layer_display_mode = 1;
+    auto colours = [&](DrawTarget t) {
+        RecordingCanvas canvas(100, 100, t);
+        draw_all(canvas);
+        return stroke_colours(canvas);
+    };
+    const std::vector<CanvasColor> selected_only{red, blue};
+    EXPECT_EQ(colours(DrawTarget::symbol_preview), selected_only);
+    EXPECT_EQ(colours(DrawTarget::printer).size(), 3u);
+    state.print_selection = 1;
+    EXPECT_EQ(colours(DrawTarget::printer), selected_only);
+    state.print_selection = 0;
+    state.clipboard_selection_drawing = 1;
+    EXPECT_EQ(colours(DrawTarget::other), selected_only);
+    state.clipboard_selection_drawing = 0;
+
+    state.metafile_export_running = 1;
+    state.save_current_layer_running = 1;
+    state.current_layer = 2;
+    EXPECT_EQ(colours(DrawTarget::metafile), (std::vector<CanvasColor>{green, blue}));
+    state.save_current_layer_running = 0;
+    state.save_current_sub_layer_running = 1;
+    state.current_sub_layer = 1;
+    record_at<TLineData>(sel_other_layer)->sub_layer = 7;
+    EXPECT_EQ(colours(DrawTarget::metafile), (std::vector<CanvasColor>{green}));
+}
+
+TEST_F(RendererTest, NamedGroupsHideWithSymbolsAndGroupsOutsideSkipOnlyOnTheBackBuffer) {
+    group_start("Tür", TBox{0, 0, 60, 60});
+    line(0, 10, 50, 10, red);
+    group_end();
+    group_start("", TBox{0, 0, 60, 60});
+    line(0, 20, 50, 20, green);
+    group_end();
+    line(0, 30, 50, 30, blue);
+    auto colours = [&](DrawTarget t) {
+        RecordingCanvas canvas(100, 100, t);
+        draw_all(canvas);
+        return stroke_colours(canvas);
+    };
+    EXPECT_EQ(colours(DrawTarget::surface), (std::vector<CanvasColor>{red, green, blue}));
+    state.show_symbols_groups = 0;
+    for (int32_t p = 1; p <= store.object_count; ++p) set_object_drawn(p, 0);  // as a full redraw does
+    EXPECT_EQ(colours(DrawTarget::surface), (std::vector<CanvasColor>{green, blue}));
+    EXPECT_FALSE(is_object_drawn(1));  // the marker of the hidden group too
+    EXPECT_TRUE(is_object_drawn(4));
+
+    // A group wholly outside the target: its member line reaches into the view.
+    test::reset_model();
+    SetUp();
+    group_start("", TBox{500, 500, 600, 600});
+    line(0, 10, 50, 10, red);
+    group_end();
+    line(0, 20, 50, 20, green);
+    EXPECT_EQ(colours(DrawTarget::back_buffer), std::vector<CanvasColor>{green});
+    EXPECT_EQ(colours(DrawTarget::surface), (std::vector<CanvasColor>{red, green}));
+}
+
+// ---- culling and guide lines
+
+TEST_F(RendererTest, LinesOutsideTheClipAreCulledExceptOnThePrinter) {
+    line(200, 10, 300, 10, red);
+    line(10, 10, 50, 50, green);
+    auto colours = [&](DrawTarget t) {
+        RecordingCanvas canvas(100, 100, t);
+        draw_all(canvas);
+        return stroke_colours(canvas);
+    };
+    EXPECT_EQ(colours(DrawTarget::surface), std::vector<CanvasColor>{green});
+    EXPECT_EQ(colours(DrawTarget::printer), (std::vector<CanvasColor>{red, green}));
+    // A smaller clip rectangle culls the second line too.
+    RecordingCanvas canvas(100, 100, DrawTarget::surface);
+    draw_objects(canvas, 0, store.object_count, 0, 0, 100, 100, 60, 60, 100, 100, 1, 100);
+    EXPECT_TRUE(stroke_colours(canvas).empty());
+}
+
+TEST_F(RendererTest, EndlessGuideLinesCrossTheWholeTargetOnePixelWide) {
+    state.pen_widths[3] = 50000;  // 5 mm
+    const int32_t endless = line(-500, -400, -400, -400, red, 1, 1, 61);
+    const int32_t finite = line(-500, 5000, -400, 5000, green, 1, 1, 51);
+    record_at<TLineData>(endless)->pen = 3;
+    record_at<TLineData>(finite)->pen = 3;
+    RecordingCanvas canvas(200, 100, DrawTarget::surface);
+    draw_objects(canvas, 0, store.object_count, -1000, -450, 200, 100, 0, 0, 200, 100, 10, 100);
+    ASSERT_EQ(stroke_colours(canvas), std::vector<CanvasColor>{red});
+    const CanvasCall& call = canvas.calls.back();
+    EXPECT_EQ(call.pen_width, 1);
+    ASSERT_EQ(call.points.size(), 2u);
+    // Horizontal at y = (-400 + 450) / 10 = 5, from edge to edge.
+    EXPECT_EQ(call.points[0].y, 5);
+    EXPECT_EQ(std::min(call.points[0].x, call.points[1].x), 0);
+    EXPECT_EQ(std::max(call.points[0].x, call.points[1].x), 200);
+}
+
+TEST_F(RendererTest, PenWidthsAreScaledOncePerDraw) {
+    state.pen_widths[1] = 5000;
+    state.pen_widths[2] = 12000;
+    state.pen_widths[24] = 4;
+    RecordingCanvas canvas(10, 10, DrawTarget::surface);
+    draw_objects(canvas, 0, 0, 0, 0, 10, 10, 0, 0, 10, 10, 0.1, 100);
+    EXPECT_EQ(render_state.scaled_pen_widths[0], 1);
+    EXPECT_EQ(render_state.scaled_pen_widths[1], 5);
+    EXPECT_EQ(render_state.scaled_pen_widths[2], 12);
+    EXPECT_EQ(render_state.scaled_pen_widths[24], 0);
+    EXPECT_EQ(render_state.render_zoom, 0.1);
+    EXPECT_EQ(render_state.render_target_width, 10);
+}
+
+// ---- the walk itself
+
+TEST_F(RendererTest, AFailingObjectCostsOnlyItselfAndLeavesTheCanvasAsItWas) {
+    line(0, 10, 50, 10, red);
+    const int32_t text = add_text_object("x", "Arial", 10, 10, 5, 5, 0, TextStyleBytes{}, red);
+    record_at<Ttextdaten>(text)->layer = record_at<Ttextdaten>(text)->sub_layer = 1;
+    stamp_new_object(text);
+    line(0, 20, 50, 20, green);
+    render_hooks.draw_single_line_text = [](Canvas& c, double, double, const std::string&, const std::string&,
+                                            double, double, float, const TextStyleBytes&, TColor,
+                                            const TTextCorners&) {
+        c.set_pen_mode(PenMode::xor_pen);
+        c.set_pen_style(PenStyle::dot);
+        throw std::runtime_error("no font");
+    };
+    RecordingCanvas canvas(100, 100, DrawTarget::surface);
+    draw_all(canvas);
+    ASSERT_EQ(stroke_colours(canvas), (std::vector<CanvasColor>{red, green}));
+    EXPECT_EQ(canvas.calls.back().pen_mode, PenMode::copy);
+    EXPECT_EQ(canvas.pen_style(), PenStyle::solid);
+}
+
+TEST_F(RendererTest, ProgressWorkPictureAndFrameOfAFullDraw) {
+    for (int i = 0; i < 20; ++i) line(0, i, 50, i, red);
+    std::vector<int> progress;
+    int ended = 0, copies = 0;
+    services.show_render_progress = [&](int v) { progress.push_back(v); };
+    services.end_render_progress = [&] { ++ended; };
+    services.copy_back_buffer_to_surface = [&] { ++copies; };
+    QSize work_size;
+    render_hooks.draw_single_line_text = [&](Canvas&, double, double, const std::string&, const std::string&, double,
+                                             double, float, const TextStyleBytes&, TColor, const TTextCorners&) {
+        work_size = render_state.render_work_bitmap.size();
+    };
+    const int32_t text = add_text_object("x", "Arial", 10, 10, 5, 5, 0, TextStyleBytes{}, red);
+    record_at<Ttextdaten>(text)->layer = record_at<Ttextdaten>(text)->sub_layer = 1;
+    stamp_new_object(text);
+
+    RecordingCanvas canvas(120, 80, DrawTarget::back_buffer);
+    draw_all(canvas);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), 0);
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(copies, 4);  // 21 objects: a copy after every 5 drawn (more than a fifth of the range)
+    EXPECT_EQ(work_size, QSize(120, 80));
+    EXPECT_TRUE(render_state.render_work_bitmap.isNull());  // freed after the draw
+    const CanvasCall& frame = canvas.calls.back();
+    EXPECT_EQ(frame.op, CanvasOp::rectangle);
+    EXPECT_EQ(frame.rect, (CanvasRect{0, 0, 120, 80}));
+    EXPECT_EQ(frame.brush_style, BrushStyle::clear);
+    EXPECT_EQ(frame.pen_colour, canvas_black);
+
+    // One object: no progress, no work picture unless it is transparent.
+    progress.clear();
+    work_size = QSize(-5, -5);
+    RecordingCanvas single(120, 80, DrawTarget::surface);
+    draw_objects(single, text, text, 0, 0, 120, 80, 0, 0, 120, 80, 1, 100);
+    EXPECT_TRUE(progress.empty());
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(work_size.isEmpty());
+    EXPECT_EQ(single.count(CanvasOp::rectangle), 0u);
+}
+
+TEST_F(RendererTest, WorkPictureSizeFollowsTheTarget) {
+    int width = -1;
+    render_hooks.draw_single_line_text = [&](Canvas&, double, double, const std::string&, const std::string&, double,
+                                             double, float, const TextStyleBytes&, TColor, const TTextCorners&) {
+        width = render_state.render_work_bitmap.width();
+    };
+    const int32_t text = add_text_object("x", "Arial", 10, 10, 5, 5, 0, TextStyleBytes{}, red);
+    record_at<Ttextdaten>(text)->layer = record_at<Ttextdaten>(text)->sub_layer = 1;
+    stamp_new_object(text);
+    auto work_width = [&](DrawTarget t) {
+        width = -1;
+        RecordingCanvas canvas(300, 200, t);
+        draw_all(canvas);
+        return width;
+    };
+    EXPECT_EQ(work_width(DrawTarget::printer), 2);
+    EXPECT_EQ(work_width(DrawTarget::metafile), 2);
+    EXPECT_EQ(work_width(DrawTarget::other), 1);
+    EXPECT_EQ(work_width(DrawTarget::overview), 300);
+    EXPECT_EQ(work_width(DrawTarget::back_buffer), 300);
+    // The printer needs a page-sized one once some shape is transparent.
+    filled_polygon({{1, 1}, {5, 1}, {5, 5}, {1, 1}}, red, 100);
+    EXPECT_EQ(work_width(DrawTarget::printer), 300);
+}
+
+// ---- box tests
+
+TEST(RendererBoxTest, BoxTestsIncludeTheEdges) {
+    EXPECT_TRUE(segment_box_visible(0, 0, -5, 10, 0, 20, 100, 100));
+    EXPECT_FALSE(segment_box_visible(0, 0, -5, 10, -0.1, 20, 100, 100));
+    EXPECT_TRUE(segment_box_visible(0, 0, -50, -50, 150, 150, 100, 100));
+    EXPECT_FALSE(segment_box_visible(0, 0, 10, 101, 90, 150, 100, 100));
+    EXPECT_TRUE(circle_box_visible(0, 0, -10, 50, 10, 3, 100, 100));
+    EXPECT_TRUE(circle_box_visible(0, 0, 50, -10, 3, -10, 100, 100));  // negative radius counts by size
+    EXPECT_FALSE(circle_box_visible(0, 0, -10.5, 50, 10, 3, 100, 100));
+    EXPECT_TRUE(bezier_box_visible(0, 0, -10, -10, 200, -10, -10, 50, -10, -10, 100, 100));
+    EXPECT_FALSE(bezier_box_visible(0, 0, -10, -10, 200, -10, 300, -10, -10, -1, 100, 100));  // all above
+    EXPECT_FALSE(bezier_box_visible(0, 0, -10, -10, -1, 200, -3, 50, -10, -10, 100, 100));    // all left
+    const TPointD a{-10, -10}, b{-1, -10}, c{-10, 50}, d{-1, 50};
+    EXPECT_TRUE(quad_outside_rect(0, 0, 100, 100, a, b, c, d));
+    EXPECT_FALSE(quad_outside_rect(0, 0, 100, 100, a, {0, -10}, c, d));
+    EXPECT_TRUE(quad_inside_rect(0, 0, 100, 100, {0, 0}, {100, 0}, {0, 100}, {100, 100}));
+    EXPECT_FALSE(quad_inside_rect(0, 0, 100, 100, {0, 0}, {100.5, 0}, {0, 100}, {100, 100}));
+}
+
+TEST(RendererBoxTest, PolygonVisibleFindsInsidePointsAndSpanningOutlines) {
+    test::reset_model();
+    auto visible = [](std::vector<TPointD> pts) {
+        point_buffer_clear();
+        for (TPointD p : pts) point_buffer_append(p.x, p.y);
+        return polygon_visible(int32_t(pts.size()), 0, 0, 100, 100);
+    };
+    EXPECT_TRUE(visible({{-10, -10}, {50, 50}, {-10, 60}}));
+    EXPECT_TRUE(visible({{-10, -10}, {110, -10}, {110, 110}, {-10, 110}}));  // encloses the rectangle
+    EXPECT_TRUE(visible({{50, -10}, {60, 110}}));
+    EXPECT_TRUE(visible({{-10, -10}, {-20, 50}, {-5, 110}}));  // spans top to bottom: kept, cheaply
+    EXPECT_FALSE(visible({{-10, -10}, {-20, 50}, {-5, 90}}));
+    EXPECT_FALSE(visible({}));
+}
+
+}  // namespace
