@@ -9,7 +9,7 @@
 #include "model/object_store.h"
 #include "model/state.h"
 #include "platform/ini_file.h"
-#include "render/curves.h"
+#include "model/curves.h"
 #include "render/renderer.h"
 #include "render/strokes.h"
 
@@ -233,8 +233,11 @@ void draw_hatch_family(Canvas& canvas, double angle, double period, double offse
     // no bound: such a family is left out.
     if (!(period >= 1) || !std::isfinite(period) || !std::isfinite(offset)) return;
     auto& hp = hatch_patterns;
-    const double phi = (360 - angle) * std::numbers::pi / 180;
-    const double c = std::cos(phi), s = std::sin(phi);
+    // In extended precision, so that edges parallel to lines at multiples of
+    // 90 degrees fall under the parallel threshold below.
+    const long double phi = (360.0L - angle) * std::numbers::pi_v<long double> / 180.0L;
+    const double c = double(std::cos(phi)), s = double(std::sin(phi));
+    // The lines' positions follow from the smallest projection alone.
     double smallest = 0, largest = 0, kx = 0, ky = 0;
     project_target_corners(c, s, render_state.render_target_width, render_state.render_target_height, smallest,
                            largest, kx, ky);
@@ -244,27 +247,36 @@ void draw_hatch_family(Canvas& canvas, double angle, double period, double offse
     const uint8_t line_pen = canvas.target() == DrawTarget::hatch_list ? 0 : pen;
     const int8_t code = int8_t(std::min<int>(style, hatch_max_style_index + 1));
 
+    // Each outline point's projection across the lines, worked out once, so
+    // that the two edges meeting at a point judge it by the same number: a
+    // line through a point where the outline passes on meets it once.
+    auto& proj = hp.outline_projection;
+    if (proj.size() < size_t(std::max(edges + 1, 0))) proj.resize(size_t(edges + 1));
+    for (int32_t k = 0; k <= edges; ++k) proj[size_t(k)] = double(q[size_t(k)].y) * c - double(q[size_t(k)].x) * s;
+
     // Lines before the target's corner cannot show: whole periods are
     // skipped up to it, keeping the family's place.
     double t = offset;
     if (t < -period) t += std::ceil((-period - t) / period) * period;
     int64_t lines_left = 4000000;
     do {
-        const double px = kx - s * t, py = ky + c * t;
+        // The projection of the point at distance t from the corner.
+        const double line = smallest + t;
         size_t n = 0;
         for (int32_t k = 1; k <= edges; ++k) {
-            const double q0x = q[size_t(k - 1)].x, q0y = q[size_t(k - 1)].y;
-            const double q1x = q[size_t(k)].x, q1y = q[size_t(k)].y;
-            const double d = (q1y - q0y) * c - (q1x - q0x) * s;
+            const double p0 = proj[size_t(k - 1)], p1 = proj[size_t(k)];
+            const double d = p1 - p0;
             if (std::fabs(d) <= 1.05e-15) continue;  // parallel to the hatch lines
-            const double u = ((py - q0y) * c - (px - q0x) * s) / d;
-            if (!(u >= 0 && u < 1)) continue;  // an edge owns its start point, not its end point
+            // 0 <= u < 1: an edge owns its start point, not its end point.
+            if (d > 0 ? !(p0 <= line && line < p1) : !(p1 < line && line <= p0)) continue;
+            const double u = (line - p0) / d;
             if (hp.crossings_x.size() <= n) {
                 hp.crossings_x.resize(n + 64);
                 hp.crossings_y.resize(n + 64);
                 hp.crossings_key.resize(n + 64);
             }
-            const double x = q0x + u * (q1x - q0x), y = q0y + u * (q1y - q0y);
+            const double q0x = q[size_t(k - 1)].x, q0y = q[size_t(k - 1)].y;
+            const double x = q0x + u * (q[size_t(k)].x - q0x), y = q0y + u * (q[size_t(k)].y - q0y);
             hp.crossings_x[n] = x;
             hp.crossings_y[n] = y;
             hp.crossings_key[n] = x * c + y * s;  // position along the hatch line

@@ -96,6 +96,7 @@ struct HatchPatternsState {
     // line (grown as needed, kept between fills).
     std::vector<CanvasPoint> hatch_outline_points;
     uint16_t hatch_outline_count = 0;
+    std::vector<double> outline_projection;
     std::vector<double> crossings_x, crossings_y, crossings_key;
     std::vector<uint32_t> crossing_order;
 };

@@ -1,20 +1,24 @@
-// Zelkora: start-up.
+// Zelkora: the program's entry.
 
 #include <QApplication>
 
+#include <memory>
+
 #include "mainwindow/fenster.h"
+#include "mainwindow/startup.h"
 #include "platform/folders.h"
-#include "platform/message.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zelkora");
     QApplication::setStyle("Fusion");
-    zk::install_shipped_data();
-    zk::TFenster window;
-    zk::Fenster = &window;
-    window.show();
+
+    zk::StartOptions options;
+    options.shipped_data = zk::shipped_data_folder();
+    options.arguments = QApplication::arguments();
+    std::unique_ptr<zk::TFenster> window(zk::start_program(options));
+    if (!window) return 1;
     const int rc = app.exec();
-    zk::Fenster = nullptr;
+    window.reset();
     return rc;
 }

@@ -31,6 +31,8 @@ const char* const msg_no_drawing = "Datei enthält keine gültige Zeichnung oder
 const char* const msg_defective_groups = "Es sind defekte Gruppen enthalten!";
 const char* const msg_repair = "Es wird versucht, die Zeichnung zu reparieren!";
 
+constexpr float max_file_angle = 100000;
+
 bool finite(double v) { return std::isfinite(v); }
 bool finite(TPointD p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 template <class... T>
@@ -494,6 +496,9 @@ Outcome DrawingReader::arc_record(bool long_form) {
     if (!read_arc_record(in_, long_form, r, format_) || !marker_ok()) return damaged;
     if (!all_finite(r.centre_x, r.centre_y, r.radius_x, r.radius_y, r.start_angle, r.end_angle, r.rotation))
         return {};
+    // The angles are brought into range in steps of 360 degrees: a value far
+    // beyond any drawing's would take that forever.
+    if (std::fabs(r.start_angle) > max_file_angle || std::fabs(r.end_angle) > max_file_angle) return {};
     const TPointD c = shift({r.centre_x, r.centre_y});
     const int32_t p = add_arc_object(state.current_colour, c.x, c.y, r.radius_x, r.radius_y, r.start_angle,
                                      r.end_angle, r.rotation);

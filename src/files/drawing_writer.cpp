@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include <QBuffer>
 #include <QImage>
@@ -307,7 +308,14 @@ std::string encode_drawing(int& failed_objects) {
     h.sheet_height = clamped_u16(state.sheet_height);
     h.pen_widths.resize(file_pen_count);
     for (size_t k = 1; k <= size_t(file_pen_count); ++k) h.pen_widths[k - 1] = double(state.pen_widths[k]) / 10000.0;
-    if (!state.skip_preview_picture) h.preview = render_preview_picture();
+    if (!state.skip_preview_picture) {
+        // A preview that cannot be made leaves the file without one.
+        try {
+            h.preview = render_preview_picture();
+        } catch (const std::exception&) {
+            h.preview.clear();
+        }
+    }
 
     ByteWriter out;
     // Lines take about 40 bytes each; more than most drawings need at once.

@@ -1,34 +1,905 @@
 #include "mainwindow/fenster.h"
 
-#include <QWidget>
+#include <algorithm>
+#include <chrono>
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "files/drawing_reader.h"
+#include "files/drawing_writer.h"
+#include "mainwindow/form_factory.h"
+#include "mainwindow/help.h"
+#include "mainwindow/surface.h"
+#include "model/integrity.h"
+#include "model/message_texts.h"
 #include "model/object_store.h"
+#include "model/services.h"
+#include "model/settings.h"
 #include "model/state.h"
+#include "model/undo.h"
+#include "platform/codepage.h"
+#include "platform/folders.h"
+#include "platform/message.h"
+#include "render/filled_areas.h"
+#include "render/overlays.h"
+#include "render/view.h"
 
 namespace zk {
 
 TFenster* Fenster = nullptr;
+MainWindowHooks main_window_hooks;
 
 namespace {
-const char* const caption_new_drawing = "Zelkora - <Neue Zeichnung>";
+
+int64_t tick_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-TFenster::TFenster(QWidget* parent) : QMainWindow(parent) {
+// The default palette of the 45 colour cells.
+constexpr TColor rgb(uint8_t r, uint8_t g, uint8_t b) { return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16); }
+constexpr std::array<TColor, 45> default_palette = {
+    rgb(0, 0, 0),       rgb(64, 64, 64),     rgb(128, 128, 128), rgb(192, 192, 192), rgb(255, 255, 255),
+    rgb(255, 192, 192), rgb(255, 128, 128), rgb(255, 64, 64),   rgb(255, 0, 0),     rgb(192, 0, 0),
+    rgb(128, 0, 0),     rgb(128, 64, 0),    rgb(192, 128, 0),   rgb(255, 128, 0),   rgb(255, 192, 0),
+    rgb(255, 255, 0),   rgb(255, 255, 128), rgb(255, 255, 192), rgb(192, 255, 192), rgb(128, 255, 128),
+    rgb(64, 255, 64),   rgb(0, 255, 0),     rgb(0, 192, 0),     rgb(0, 128, 0),     rgb(0, 128, 64),
+    rgb(0, 192, 128),   rgb(0, 255, 192),   rgb(0, 255, 255),   rgb(128, 255, 255), rgb(192, 255, 255),
+    rgb(192, 192, 255), rgb(128, 128, 255), rgb(64, 64, 255),   rgb(0, 0, 255),     rgb(0, 0, 192),
+    rgb(0, 0, 128),     rgb(64, 0, 128),    rgb(128, 0, 192),   rgb(192, 0, 255),   rgb(255, 0, 255),
+    rgb(255, 64, 255),  rgb(255, 128, 255), rgb(255, 192, 255), rgb(255, 0, 192),   rgb(255, 0, 128),
+};
+
+const char* const msg_settings_unreadable = "Ein interner Fehler ist aufgetreten: INI-Datei-Name nicht gesetzt!";
+const char* const sec_snap_buttons = "FangenButtons";
+const char* const sec_display_buttons = "SichtbarButtons";
+
+struct ButtonSpec {
+    const char* name;
+    const char* hint;
+    int32_t help_topic;
+};
+constexpr std::array<ButtonSpec, 7> snap_button_specs = {{
+    {"ToolButton24", "Fangen auf Endpunkten", 507},
+    {"ToolButton25", "Fangen auf Mittelpunkten", 507},
+    {"ToolButton26", "Fangen auf Quadrantenpunkten", 507},
+    {"ToolButton44", "Fangen auf Schnittpunkten zwischen Linien", 507},
+    {"ToolButton45", "Fangen auf Schnittpunkten zwischen Linien und Kreisen", 507},
+    {"ToolButton46", "Fangen auf Schnittpunkten zwischen Kreisen", 507},
+    {"ToolButton47", "Fangen auf Kanten", 507},
+}};
+constexpr std::array<ButtonSpec, 10> display_button_specs = {{
+    {"ToolButton10", "Randlineale", 10712},
+    {"ToolButton11", "Raster", 527},
+    {"ToolButton12", "Hilfslinien sichtbar", 10708},
+    {"ToolButton14", "Flächen sichtbar", 10708},
+    {"ToolButton15", "Schraffuren sichtbar", 10708},
+    {"ToolButton16", "Text sichtbar", 10708},
+    {"ToolButton17", "Bemaßung sichtbar", 10708},
+    {"ToolButton18", "Grafiken sichtbar", 10708},
+    {"ToolButton19", "Stifteigenschaften sichtbar", 10709},
+    {"ToolButton152", "Verläufe sichtbar", 10708},
+}};
+
+QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+// ---- construction
+
+TFenster::TFenster(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), command_line_(arguments) {
     setObjectName("Fenster");
-    Zeichenflaeche = new QWidget(this);
-    Zeichenflaeche->setObjectName("Zeichenflaeche");
-    Zeichenflaeche->setAutoFillBackground(true);
-    QPalette pal = Zeichenflaeche->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    Zeichenflaeche->setPalette(pal);
-    setCentralWidget(Zeichenflaeche);
-    resize(1024, 768);
+    Fenster = this;
+    create_controls();
+    create_menus();
+    create_timers();
     FormCreate();
 }
 
-void TFenster::FormCreate() {
-    reset_object_store();
-    setWindowTitle(QString::fromUtf8(caption_new_drawing));
+TFenster::~TFenster() {
+    // FormDestroy: the help calls go nowhere from now on.
+    free_all_dialogs();
+    uninstall_main_window_services();
+    if (Fenster == this) Fenster = nullptr;
 }
+
+void TFenster::create_controls() {
+    auto* central = new QWidget(this);
+    central->setObjectName("Hauptpanel");
+    auto* grid = new QGridLayout(central);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+
+    constexpr int ruler_size = 26;
+    linealobenpanel = new QWidget(central);
+    linealobenpanel->setObjectName("linealobenpanel");
+    auto* top_layout = new QVBoxLayout(linealobenpanel);
+    top_layout->setContentsMargins(0, 0, 0, 0);
+    // The top ruler reaches over the left ruler's column: its corner shows
+    // the unit name.
+    Linealoben = new TLineal(Qt::Horizontal, ruler_size, linealobenpanel);
+    top_layout->addWidget(Linealoben);
+
+    lineallinkspanel = new QWidget(central);
+    lineallinkspanel->setObjectName("lineallinkspanel");
+    auto* left_layout = new QVBoxLayout(lineallinkspanel);
+    left_layout->setContentsMargins(0, 0, 0, 0);
+    Lineallinks = new TLineal(Qt::Vertical, 0, lineallinkspanel);
+    left_layout->addWidget(Lineallinks);
+
+    Zeichenflaeche = new TZeichenflaeche(central);
+    Zeichenflaeche->setMinimumSize(100, 100);
+
+    vscrollbar = new QScrollBar(Qt::Vertical, central);
+    vscrollbar->setObjectName("vscrollbar");
+    hscrollbar = new QScrollBar(Qt::Horizontal, central);
+    hscrollbar->setObjectName("hscrollbar");
+    for (QScrollBar* bar : {hscrollbar, vscrollbar}) bar->setRange(0, state.drawing_space_width);
+
+    Eckpanel = new QFrame(central);
+    Eckpanel->setObjectName("Eckpanel");
+    Eckpanel->setAutoFillBackground(true);
+    Eckpanel->setFixedSize(vscrollbar->sizeHint().width(), hscrollbar->sizeHint().height());
+
+    grid->addWidget(linealobenpanel, 0, 0, 1, 2);
+    grid->addWidget(lineallinkspanel, 1, 0);
+    grid->addWidget(Zeichenflaeche, 1, 1);
+    grid->addWidget(vscrollbar, 1, 2);
+    grid->addWidget(hscrollbar, 2, 1);
+    grid->addWidget(Eckpanel, 2, 2);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(1, 1);
+    setCentralWidget(central);
+
+    statusanzeige = new QLabel(this);
+    statusanzeige->setObjectName("statusanzeige");
+    Fortschrittsanzeige2 = new QProgressBar(this);
+    Fortschrittsanzeige2->setObjectName("Fortschrittsanzeige2");
+    Fortschrittsanzeige2->setRange(0, 100);
+    Fortschrittsanzeige2->setMaximumWidth(100);
+    Fortschrittsanzeige2->hide();
+    statusBar()->addWidget(statusanzeige, 1);
+    statusBar()->addPermanentWidget(Fortschrittsanzeige2);
+
+    ToolBar1 = addToolBar(q("Standard"));
+    ToolBar1->setObjectName("ToolBar1");
+    ToolButton50 = new QToolButton(ToolBar1);
+    ToolButton50->setObjectName("ToolButton50");
+    ToolButton50->setText("?");
+    ToolButton50->setCheckable(true);
+    ToolBar1->addWidget(ToolButton50);
+    connect(ToolButton50, &QToolButton::clicked, this, [this] { ToolButton50Click(); });
+
+    const auto make_bar = [this](const char* name) {
+        QToolBar* bar = addToolBar(q(name));
+        bar->setObjectName(name);
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        return bar;
+    };
+    QToolBar* grid_bar = make_bar("ToolBar2_raster");
+    QToolBar* display_bar = make_bar("ToolBar2");
+    QToolBar* snap_bar = make_bar("ToolBar5_fangen");
+    const auto make_button = [this](QToolBar* bar, const ButtonSpec& spec) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(spec.name);
+        b->setText(q(spec.hint));
+        b->setToolTip(q(spec.hint));
+        b->setCheckable(true);
+        b->setProperty("Tag", spec.help_topic);
+        bar->addWidget(b);
+        return b;
+    };
+    for (size_t i = 0; i < display_buttons.size(); ++i) {
+        QToolBar* bar = i < 2 ? grid_bar : display_bar;
+        QToolButton* b = make_button(bar, display_button_specs[i]);
+        display_buttons[i] = b;
+        connect(b, &QToolButton::clicked, this, [this, b](bool checked) {
+            state.help_context_id = b->property("Tag").toInt();
+            if (is_help_mode()) {
+                b->setChecked(!checked);
+                show_help_topic(state.help_context_id);
+                return;
+            }
+            copy_display_buttons_to_switches();
+            linealobenpanel->setVisible(state.rulers_on);
+            lineallinkspanel->setVisible(state.rulers_on);
+            Figurzeichnen();
+        });
+    }
+    for (size_t i = 0; i < snap_buttons.size(); ++i) {
+        QToolButton* b = make_button(snap_bar, snap_button_specs[i]);
+        snap_buttons[i] = b;
+        connect(b, &QToolButton::clicked, this, [this, b](bool checked) {
+            state.help_context_id = b->property("Tag").toInt();
+            if (is_help_mode()) {
+                b->setChecked(!checked);
+                show_help_topic(state.help_context_id);
+                return;
+            }
+            copy_snap_buttons_to_switches();
+        });
+    }
+
+    connect(Zeichenflaeche, &TZeichenflaeche::clicked, this, [this] { ZeichenflaecheClick(); });
+    connect(Zeichenflaeche, &TZeichenflaeche::pictures_replaced, this, [this] {
+        overlay_targets.surface = &Zeichenflaeche->surface_canvas();
+        overlay_targets.back_buffer = &Zeichenflaeche->back_buffer_canvas();
+    });
+    connect(Zeichenflaeche, &TZeichenflaeche::resized, this, [this] {
+        if (shown_once_) ZeichenflaechePaint();
+    });
+    const auto rulers_resized = [this] {
+        if (state.rulers_on && shown_once_) linealzeichnen();
+    };
+    connect(Linealoben, &TLineal::resized, this, rulers_resized);
+    connect(Lineallinks, &TLineal::resized, this, rulers_resized);
+    connect(hscrollbar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (view_state.scroll_bars_syncing) return;
+        state.view_origin.x = value;
+        Figurzeichnen();
+    });
+    connect(vscrollbar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (view_state.scroll_bars_syncing) return;
+        state.view_origin.y = value;
+        Figurzeichnen();
+    });
+}
+
+void TFenster::create_menus() {
+    const auto add_action = [this](QMenu* menu, const char* name, const char* caption, auto handler,
+                                   const QKeySequence& shortcut = {}) {
+        auto* a = new QAction(q(caption), this);
+        a->setObjectName(name);
+        if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+        connect(a, &QAction::triggered, this, handler);
+        if (menu)
+            menu->addAction(a);
+        // Shortcuts of hidden items and of the hidden menu work through the window.
+        addAction(a);
+        return a;
+    };
+    const auto add_menu = [this](const char* name, const char* caption) {
+        QMenu* m = menuBar()->addMenu(q(caption));
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(QString(name) + "_action");
+        return m;
+    };
+
+    Datei1 = add_menu("Datei1", "&Datei");
+    add_action(Datei1, "Beenden1", "&Beenden", [this] { Beenden1Click(); });
+
+    Anzeige1 = add_menu("Anzeige1", "A&nsicht");
+    add_action(Anzeige1, "Bildschirmrefresh1", "Bildschirmrefresh", [this] { Bildschirmrefresh1Click(); },
+               QKeySequence(Qt::Key_F5));
+
+    Hilfe1 = add_menu("Hilfe1", "&Hilfe");
+    add_action(Hilfe1, "Hilfethemen1", "&Hilfethemen", [this] { Hilfethemen1Click(); });
+    add_action(Hilfe1, "Tastenbelegung1", "&Tastenbelegung", [this] { Tastenbelegung1Click(); });
+    add_action(nullptr, "Kontexthilfe1", "Kontexthilfe", [this] { Kontexthilfe1Click(); }, QKeySequence(Qt::Key_F1));
+    Hilfe1->addSeparator();
+    add_action(Hilfe1, "Info1", "&Info...", [this] { Info1Click(); });
+
+    Test1 = add_menu("Test1", "Test");
+    add_action(Test1, "Debugger1", "Debugger", [this] { Debugger1Click(); },
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F7));
+    add_action(nullptr, "Testobjekteerzeugen1", "Testobjekte erzeugen", [this] { Testobjekteerzeugen1Click(); });
+    add_action(Test1, "SchnellerRefresh1", "Schneller Refresh", [this] { SchnellerRefresh1Click(); },
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5));
+    add_action(nullptr, "LangsamerRefresh1", "Langsamer Refresh", [this] { LangsamerRefresh1Click(); },
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6));
+}
+
+void TFenster::create_timers() {
+    const auto make = [this](const char* name, int interval, bool on, auto handler) {
+        auto* t = new QTimer(this);
+        t->setObjectName(name);
+        t->setInterval(interval);
+        connect(t, &QTimer::timeout, this, handler);
+        if (on) t->start();
+        return t;
+    };
+    Timer1 = make("Timer1", 500, true, [this] { Timer1Timer(); });
+    Timer2 = make("Timer2", 1000, true, [this] { Timer2Timer(); });
+    Timer3 = make("Timer3", 1000, true, [this] { Timer3Timer(); });
+    Timer5 = make("Timer5", 25, false, [this] { Timer5Timer(); });
+    Timer6 = make("Timer6", 100, true, [this] { Timer6Timer(); });
+    repainttimer = make("repainttimer", 1, false, [this] { repainttimerTimer(); });
+    Debugtimer = make("Debugtimer", 50, false, [this] { DebugtimerTimer(); });
+}
+
+QAction* TFenster::action(const char* object_name) const { return findChild<QAction*>(q(object_name)); }
+
+void TFenster::set_checked(const char* object_name, bool on) {
+    if (QAction* a = action(object_name)) {
+        a->setCheckable(true);
+        a->setChecked(on);
+    }
+}
+
+// ---- timers
+
+void TFenster::Timer1Timer() { state.dialog_just_closed = 0; }
+
+void TFenster::Timer2Timer() { Timer2->stop(); }
+
+void TFenster::Timer3Timer() { call_hook(main_window_hooks.symbol_info_button_refresh); }
+
+void TFenster::Timer6Timer() { call_hook(main_window_hooks.command_state_pass); }
+
+void TFenster::DebugtimerTimer() { call_hook(main_window_hooks.debug_window_refresh); }
+
+// ---- start-up
+
+void TFenster::FormCreate() {
+    install_main_window_services(*this);
+
+    state.scanner_source = -1;
+    state.running_on_nt = 1;  // the renderer turns pictures only on this platform family
+    state.texture_names.clear();
+    state.texture_pictures.clear();
+
+    // Help: the file beside the program's other files.
+    help_state.help_file = program_folder() + "/Zelkora_II.chm";
+    if (!QFileInfo::exists(to_qstring(help_state.help_file)))
+        show_message("Hilfe-Datei nicht gefunden\r" + help_state.help_file, MessageKind::Information);
+
+    // The data folders are taken from the working folder, not the program's.
+    const std::string cwd = from_qstring(QDir::currentPath());
+    state.symbol_info_folder = cwd + "/Symbolinformationen/";
+    settings.paths.path_textures = cwd + "/Texturen/";
+    settings.paths.path_symbols = cwd + "/Symbole/Architektur/Bad/";
+    state.macro_menu_file = cwd + "/standard.zkm";
+
+    QFont f = font();
+    f.setPixelSize(10);
+    setFont(f);
+
+    state.draw_to_back_buffer = 1;
+    Zeichenflaeche->ensure_pictures();
+
+    store.point_count = 0;
+    state.zoom_factor = 1.0;
+    state.view_origin = {0, 0};
+    state.last_integrity_check_tick = tick_ms();
+
+    uint8_t depth = 50;
+    read_ini_undo_steps(depth);
+    if (depth == 10 || depth == 50 || depth == 100) state.undo_depth_setting = depth;
+
+    state.last_tool_per_group = {1, 701, 9, 400, 450, 101, 200, 500, 301, 802, 0, 0, 132};
+
+    state.autosave_start_tick = tick_ms();
+    state.autosave_file_name.clear();
+    state.backup_file_name.clear();
+    state.guide_line_mode = 1;
+    state.fill_mode = 1;
+
+    state.clipboard_temp_file = temp_file_path("zkclip.tmp");
+    state.clipboard_temp_file_2 = temp_file_path("NBclip.TMP");
+    state.picture_temp_file = temp_file_path("temp.png");
+    state.preview_picture_file = temp_file_path("temp.bmp");
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        resize(area.width(), std::max(200, area.height() - 5));
+        move(area.topLeft());
+    } else {
+        resize(1024, 768);
+    }
+    // The controls take their sizes now, so that the zoom to the sheet below
+    // fits the surface the window will show.
+    if (layout()) layout()->activate();
+    if (centralWidget()->layout()) centralWidget()->layout()->activate();
+
+    state.current_layer = 0;
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive)
+            ApplicationActivate();
+        else
+            AppDeactivate();
+    });
+
+    load_all_settings();
+    prepare_main_window();
+    if (termination_requested) return;
+
+    state.typed_point_replay = 0;
+    state.selection_box = TBox{0, 0, 0, 0};
+    state.repaint_rect = {};
+    state.crosshair_pos = {-1, -1};
+    versionslayout();
+}
+
+void TFenster::versionslayout() {
+    static const char* const group_panels[] = {
+        "Linienpanel",  "Hilfslinienpanel", "Flaechen1panel", "Konstruieren1panel", "werkzeug1panel",
+        "Messen1panel", "Nullpunktpanel",   "Verlaufpanel",   "Bitmappanel",        "Lupenpanel",
+        "Makro1panel",  "Architekturpanel"};
+    for (const char* name : group_panels) {
+        QWidget* panel = findChild<QWidget*>(q(name));
+        if (!panel) continue;
+        panel->setFixedHeight(32);
+        if (std::string_view(name) == "Verlaufpanel" || std::string_view(name) == "Nullpunktpanel")
+            panel->setFixedWidth(188);
+        if (std::string_view(name) != "Lupenpanel") panel->hide();
+    }
+}
+
+void TFenster::InitFangenButtons() {
+    std::array<uint8_t, 7> down{};
+    read_ini_snap_buttons_and_text(sec_snap_buttons, down, settings.text_settings);
+    for (size_t i = 0; i < snap_buttons.size(); ++i) snap_buttons[i]->setChecked(down[i] != 0);
+    copy_snap_buttons_to_switches();
+}
+
+void TFenster::copy_snap_buttons_to_switches() {
+    const auto down = [this](size_t i) { return uint8_t(snap_buttons[i]->isChecked() ? 1 : 0); };
+    state.snap_end_points = down(0);
+    state.snap_mid_points = down(1);
+    state.snap_quadrant_points = down(2);
+    state.snap_line_intersections = down(3);
+    state.snap_line_circle_intersections = down(4);
+    state.snap_circle_intersections = down(5);
+    state.snap_nearest_on_edge = down(6);
+    const bool enabled = settings.snap_enabled &&
+                         (settings.snap_scope_sublayer || settings.snap_scope_layer || settings.snap_scope_all_layers);
+    for (QToolButton* b : snap_buttons) b->setEnabled(enabled);
+}
+
+void TFenster::InitSichtbarButtons() {
+    std::array<uint8_t, 10> down{};
+    read_ini_button_states(sec_display_buttons, down);
+    for (size_t i = 0; i < display_buttons.size(); ++i) display_buttons[i]->setChecked(down[i] != 0);
+    copy_display_buttons_to_switches();
+}
+
+void TFenster::copy_display_buttons_to_switches() {
+    const auto down = [this](size_t i) { return uint8_t(display_buttons[i]->isChecked() ? 1 : 0); };
+    state.show_lines = 1;
+    state.rulers_on = down(0);
+    state.snap_to_grid = down(1);
+    state.show_guide_lines = down(2);
+    state.show_fills = down(3);
+    state.show_hatches = down(4);
+    state.show_texts = down(5);
+    state.show_dimensions = down(6);
+    state.show_bitmaps = down(7);
+    state.use_pen_widths = down(8);
+    state.show_gradients = down(9);
+}
+
+void TFenster::prepare_main_window() {
+    InitFangenButtons();
+    InitSichtbarButtons();
+    linealobenpanel->setVisible(state.rulers_on);
+    lineallinkspanel->setVisible(state.rulers_on);
+
+    reset_object_store();
+
+    TProjektopt project;
+    TSaveOpt saving;
+    if (!read_ini_project_options(project) || !read_ini_save_options(saving)) {
+        show_message(msg_settings_unreadable, MessageKind::Error, MessageButtons::Ok);
+        end_application();
+        return;
+    }
+    state.sheet_width = project.sheet_width;
+    state.sheet_height = project.sheet_height;
+    state.display_unit_name = project.unit_name;
+    state.display_unit = uint8_t(std::clamp(project.unit_index, 1, 9));
+    state.drawing_scale = project.scale;
+    state.display_unit_factor = project.unit_factor;
+    state.autosave_enabled = saving.autosave_on;
+    state.autosave_interval = saving.autosave_interval_ms;
+    state.make_backup = saving.backup_copy;
+    state.autosave_delete_on_close = saving.delete_autosave;
+    state.save_on_exit = uint8_t(std::clamp(saving.at_exit_mode, 0, 255));
+
+    state.drawing_space_width = 10000;
+    state.drawing_space_height = 10000;
+    read_ini_grey_settings(state.grey_inactive_layers, state.grey_inactive_sub_layers);
+    place_sheet_and_user_origin();
+
+    set_checked("Layoutansicht1", state.sheet_view_on);
+    set_checked("Normalansicht1", !state.sheet_view_on);
+    if (QAction* a = action("GesamtesBlatt1")) a->setEnabled(state.sheet_view_on);
+
+    state.zoom_factor = 1.0;
+    zoom_to_sheet();
+
+    state.current_sub_layer = 1;
+    call_hook(services.selection_commands_enabled, false);
+    call_hook(services.bitmap_commands_enabled, false);
+
+    for (size_t i = 0; i < default_palette.size(); ++i) state.palette_colours[i + 1] = default_palette[i];
+
+    // Recent files, the sixth first, so that the first stored name ends in front.
+    const std::array<std::string, recent_file_count> stored = settings.recent_files;
+    for (int k = recent_file_count - 1; k >= 0; --k)
+        if (!stored[size_t(k)].empty()) remember_recent_file(stored[size_t(k)]);
+
+    linealobenpanel->setVisible(state.rulers_on);
+    lineallinkspanel->setVisible(state.rulers_on);
+    set_checked("Lineal1", state.rulers_on);
+    zoom_to_sheet();
+
+    set_checked("Flchen1", state.show_fills);
+    set_checked("Schraffuren1", state.show_hatches);
+    set_checked("Beschriftungen1", state.show_texts);
+    set_checked("Vermaung1", state.show_dimensions);
+    set_checked("Bitmaps1", state.show_bitmaps);
+    set_checked("Farbverlufe1", state.show_gradients);
+    set_checked("Nullpunkt1", settings.show_user_origin);
+    set_checked("Blattrand1", state.sheet_border_shown);
+    set_checked("StiftbreitenFarben1", state.use_pen_widths);
+    set_checked("Hilfslinien2", state.show_guide_lines);
+    set_checked("EditierteVermaung1", settings.show_edited_dimensions);
+    set_checked("Details1", state.show_symbols_groups);
+    set_checked("Projektdaten1", !state.resolve_placeholders);
+    set_checked("kar1", state.coordinate_display == 1);
+    set_checked("polar1", state.coordinate_display == 2);
+    set_checked("Keine1", state.coordinate_display != 1 && state.coordinate_display != 2);
+    set_checked("Grenangaben1", state.show_sizes);
+    set_checked("Raster3", state.snap_to_grid);
+    set_checked("Fadenkreuz1", state.crosshair_mode);
+    set_checked("Referenzpunkt1", state.show_reference_point);
+
+    if (main_window_hooks.pfeilaktiv) {
+        main_window_hooks.pfeilaktiv();
+    } else {
+        state.tool_state = 100;
+        state.awaiting_point1 = 1;
+        state.awaiting_point2 = state.awaiting_point3 = state.awaiting_point4 = state.awaiting_point5 = 0;
+    }
+}
+
+void TFenster::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_once_) return;
+    shown_once_ = true;
+    FormShow();
+    // Without a window manager the window may never be activated; the command
+    // line is still handled once.
+    QTimer::singleShot(0, this, [this] {
+        if (activation_count == 0) FormActivate();
+    });
+}
+
+void TFenster::FormShow() {
+    call_hook(main_window_hooks.load_macro_menus);
+    Zeichenflaeche->ensure_pictures();
+    if (main_window_hooks.new_drawing)
+        main_window_hooks.new_drawing();
+    else
+        start_empty_drawing();
+    if (QWidget* b = findChild<QWidget*>("Toolbutton76")) b->hide();
+    Test1->menuAction()->setVisible(false);
+}
+
+void TFenster::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange) return;
+    if (isActiveWindow())
+        FormActivate();
+    else
+        FormDeactivate();
+}
+
+void TFenster::FormActivate() {
+    state.main_window_active = 1;
+    opening_template = false;
+    ++activation_count;
+    call_hook(main_window_hooks.init_drawing_info);
+    if (activation_count != 1) return;
+    if (command_line_.size() > 1) handle_command_line();
+}
+
+void TFenster::handle_command_line() {
+    const std::string missing = system_texts.msg_file_missing + "\r" + system_texts.msg_program_ends;
+    const QString first = command_line_[1].toLower();
+    const auto show_working_surface = [] { call_hook(main_window_hooks.show_working_surface); };
+    if (first == "-a") {
+        const QString target = command_line_.size() > 2 ? command_line_[2] : QString();
+        const QString templ = command_line_.size() > 3 ? command_line_[3] : QString();
+        const bool target_folder_exists = !target.isEmpty() && QFileInfo(target).absoluteDir().exists();
+        if (!target_folder_exists || templ.isEmpty() || !QFileInfo::exists(templ)) {
+            show_message(missing, MessageKind::Error, MessageButtons::Ok);
+            end_application();
+            return;
+        }
+        if (QFileInfo::exists(target)) {
+            show_working_surface();
+            open_by_name(from_qstring(target));
+        } else {
+            opening_template = true;
+            show_working_surface();
+            open_by_name(from_qstring(templ));
+            drawing_file_name = from_qstring(target);
+            setWindowTitle(to_qstring(system_texts.caption_program) + " - " + target);
+            opening_template = false;
+        }
+        return;
+    }
+    if (first == "-s") return;
+    const QString file = command_line_[1];
+    if (!QFileInfo::exists(file)) {
+        show_message(missing, MessageKind::Error, MessageButtons::Ok);
+        end_application();
+        return;
+    }
+    const QString ext = QFileInfo(file).suffix().toUpper();
+    if (ext == "ZKZ" || ext == "PLA" || ext == "QRX") {
+        show_working_surface();
+        open_by_name(from_qstring(file));
+    }
+}
+
+void TFenster::FormDeactivate() {
+    call_hook(main_window_hooks.toolboxcursor);
+    state.main_window_active = 0;
+    state.dialog_just_closed = 1;
+    saved_timer_states_ = {Timer1->isActive(), Timer2->isActive(), Timer5->isActive()};
+    timer_states_saved_ = true;
+}
+
+void TFenster::ApplicationActivate() {
+    state.main_window_active = 1;
+    state.crosshair_pos = {-1, -1};
+    state.dialog_just_closed = 1;
+    if (!timer_states_saved_) return;
+    QTimer* timers[3] = {Timer1, Timer2, Timer5};
+    for (int i = 0; i < 3; ++i) {
+        if (saved_timer_states_[size_t(i)])
+            timers[i]->start();
+        else
+            timers[i]->stop();
+    }
+}
+
+void TFenster::AppDeactivate() {
+    call_hook(main_window_hooks.toolboxcursor);
+    call_hook(main_window_hooks.clr);
+    state.crosshair_pos = {-1, -1};
+    state.main_window_active = 0;
+    state.dialog_just_closed = 1;
+}
+
+int TFenster::IsInCommandLine(const std::string& text) const {
+    const QString t = to_qstring(text);
+    for (int i = 1; i < command_line_.size(); ++i)
+        if (command_line_[i] == t) return i;
+    return -1;
+}
+
+void TFenster::end_application() {
+    termination_requested = true;
+    QCoreApplication::exit(1);
+}
+
+// ---- the document commands the start-up and the close need
+
+void TFenster::start_empty_drawing() {
+    call_hook(main_window_hooks.clr);
+    reset_undo_history();
+    clear_all_objects();
+    reset_object_store();
+    state.grip_edit_active = 0;
+    state.partial_redraw_pending = 0;
+    state.texture_names.clear();
+    state.texture_pictures.clear();
+    state.texture_count = 0;
+    filled_areas.texture_pictures.clear();
+    zoom_to_sheet();
+
+    state.current_layer = 0;
+    state.current_sub_layer = 0;
+    for (auto& names : state.sub_layer_names) names.fill(std::string());
+    for (auto& visible : state.sub_layer_visible) visible.fill(0);
+    state.layer_names.fill(std::string());
+    for (auto& protect : state.layer_protect) protect.fill(0);
+    state.user_axes_angle = 0;
+    state.grid_angle = 0;
+    state.user_origin_x = state.sheet_origin_x + 20;
+    state.user_origin_y = state.sheet_origin_y + state.sheet_height - 20;
+    state.grid_origin_x = state.user_origin_x;
+    state.grid_origin_y = state.user_origin_y;
+
+    state.layer_names[1] = system_texts.text_layer_prefix + "1";
+    state.current_layer = 1;
+    state.sub_layer_names[1][1] = system_texts.text_sub_layer_prefix + "1";
+    state.current_sub_layer = 1;
+    state.layer_active_sub_layer[1] = 1;
+    state.layer_scales[1] = 0;
+    call_hook(services.clear_named_views);
+
+    Figurzeichnen();
+    save_command_enabled = false;
+    state.drawing_modified = 0;
+    state.dialog_just_closed = 1;
+    setWindowTitle(to_qstring(system_texts.caption_new_drawing));
+    drawing_file_name.clear();
+    call_hook(services.undo_commands_enabled, false, false);
+}
+
+bool TFenster::open_by_name(const std::string& file_name) {
+    if (main_window_hooks.open_drawing_by_name) return main_window_hooks.open_drawing_by_name(file_name);
+    state.load_failed = 0;
+    call_hook(services.clear_named_views);
+    drawing_file_name = file_name;
+    setWindowTitle(to_qstring(system_texts.caption_program + " - " + file_name));
+    call_hook(services.wait_cursor, true);
+    clear_all_objects();
+    state.operation_busy = 1;
+    const QString ext = QFileInfo(to_qstring(file_name)).suffix().toUpper();
+    bool loaded = false;
+    if (ext == "ZEI" || ext == "ZKZ" || ext == "PLA" || ext == "BAK") {
+        loaded = read_drawing_file(file_name);
+        save_command_enabled = loaded && ext != "BAK";
+    } else {
+        // No reader for this kind of drawing is built in.
+        state.load_failed = 1;
+    }
+    if (!loaded) {
+        if (!state.load_discard_all)
+            show_message(system_texts.msg_file_damaged, MessageKind::Error, MessageButtons::Ok);
+        state.drawing_modified = 0;
+        start_empty_drawing();
+    } else if (!state.load_failed) {
+        remember_recent_file(file_name);
+        state.partial_redraw_pending = 0;
+        zoom_to_sheet();
+    }
+    call_hook(services.wait_cursor, false);
+    state.drawing_modified = 0;
+    state.operation_busy = 0;
+    state.load_failed = 0;
+    check_store_integrity();
+    return loaded;
+}
+
+void TFenster::remember_recent_file(const std::string& file_name) {
+    if (main_window_hooks.ringspeicher) {
+        main_window_hooks.ringspeicher(file_name);
+        return;
+    }
+    if (opening_template || file_name.empty()) return;
+    auto& e = settings.recent_files;
+    const QString name = to_qstring(file_name);
+    int match = recent_file_count - 1;  // none: the oldest entry is dropped
+    for (int k = 0; k < recent_file_count; ++k)
+        if (to_qstring(e[size_t(k)]).compare(name, Qt::CaseInsensitive) == 0) {
+            match = k;
+            break;
+        }
+    for (int k = match; k > 0; --k) e[size_t(k)] = e[size_t(k - 1)];
+    e[0] = file_name;
+}
+
+bool TFenster::save_for_close() {
+    if (main_window_hooks.save_drawing) return main_window_hooks.save_drawing();
+    std::string name = drawing_file_name;
+    if (!save_command_enabled || name.empty()) {
+        // The save dialog cannot be asked without a screen.
+        if (QGuiApplication::platformName() == "offscreen") {
+            save_cancelled = true;
+            return false;
+        }
+        const QString chosen = QFileDialog::getSaveFileName(this, q("Zeichnung speichern"), to_qstring(name),
+                                                            q("Zelkora Zeichnung (*.ZKZ)"));
+        if (chosen.isEmpty()) {
+            save_cancelled = true;
+            return false;
+        }
+        name = from_qstring(chosen);
+    }
+    if (QFileInfo(to_qstring(name)).suffix().toUpper() != "ZKZ") name += ".ZKZ";
+    if (!write_drawing_file(name)) return false;
+    drawing_file_name = name;
+    save_command_enabled = true;
+    remember_recent_file(name);
+    state.drawing_modified = 0;
+    return true;
+}
+
+// ---- shutdown
+
+void TFenster::Beenden1Click() {
+    if (is_help_mode()) {
+        show_help_topic(10114);
+        end_help_mode();
+        return;
+    }
+    close();
+}
+
+void TFenster::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+bool TFenster::FormCloseQuery() {
+    save_cancelled = false;
+    call_hook(main_window_hooks.toolboxcursor);
+    bool can_close = true;
+    if (state.drawing_modified && state.save_on_exit != 2) {
+        if (state.save_on_exit == 1) {
+            const MessageResult answer = show_message(system_texts.msg_save_drawing_question,
+                                                      MessageKind::Confirmation, MessageButtons::YesNoCancel);
+            if (answer == MessageResult::Yes)
+                can_close = save_for_close();
+            else
+                can_close = answer == MessageResult::No;
+        } else {
+            can_close = save_for_close();
+        }
+    }
+    // A save that failed or was cancelled keeps the drawing and the program open.
+    if (save_cancelled) can_close = false;
+    if (!can_close) return false;
+
+    if (state.autosave_delete_on_close)
+        for (const std::string& f : {state.autosave_file_name, state.backup_file_name})
+            if (!f.empty() && QFileInfo::exists(to_qstring(f))) QFile::remove(to_qstring(f));
+    Aufraeumen();
+    call_hook(main_window_hooks.save_macro_menus);
+    return true;
+}
+
+void TFenster::Aufraeumen() {
+    call_hook(main_window_hooks.delete_temp_files_at_exit);
+
+    std::array<uint8_t, 7> snap{};
+    for (size_t i = 0; i < snap.size(); ++i) snap[i] = snap_buttons[i]->isChecked() ? 1 : 0;
+    write_ini_snap_buttons_and_text(sec_snap_buttons, snap, settings.text_settings);
+
+    TGuideLineOpt guide;
+    guide.kind = settings.guide_line_kind;
+    guide.movable = settings.guide_lines_movable;
+    guide.colour = settings.guide_line_colour;
+    guide.division = settings.guide_line_division;
+    guide.angle = settings.guide_line_angle;
+    write_ini_guide_line_settings(guide);
+
+    std::array<uint8_t, 10> display{};
+    for (size_t i = 0; i < display.size(); ++i) display[i] = display_buttons[i]->isChecked() ? 1 : 0;
+    write_ini_button_states(sec_display_buttons, display);
+
+    write_ini_recent_files(settings.recent_files);
+
+    TDrawingAidsOpt aids = current_drawing_aids();
+    aids.orthogonal = false;
+    write_ini_drawing_aids(aids);
+
+    write_ini_default_paths(settings.paths);
+    write_ini_grey_settings(state.grey_inactive_layers, state.grey_inactive_sub_layers);
+    write_ini_undo_steps(state.undo_depth_setting);
+    write_ini_architecture(settings.architecture);
+}
+
+void TFenster::FormClose() {}
 
 }  // namespace zk

@@ -1,23 +1,222 @@
 #pragma once
-// The main window.
+// The main window `TFenster` (instance `Fenster`): its controls, its life from
+// creation to close, its timers and the redraw of its drawing surface.
+//
+//   MainWindowHooks, main_window_hooks   operations of Parts built later that start-up,
+//                                        shutdown and redraw call (a built-in stand-in where unset)
+//   TFenster
+//     controls                           surface, rulers, scroll bars, status panel, menus, buttons, timers
+//     start-up and shutdown (fenster.cpp) FormCreate, prepare_main_window, FormShow, FormActivate,
+//                                        FormDeactivate, ApplicationActivate, AppDeactivate,
+//                                        FormCloseQuery, Aufraeumen, FormClose, IsInCommandLine
+//     surface redraw (surface.cpp)       Figurzeichnen, objektzeichnen, ZeichenflaechePaint,
+//                                        repainttimerTimer, Timer5Timer, marker, rahmenzeichnen, ...
+//     help and test menus (help.cpp)     ToolButton50Click, Hilfethemen1Click, Info1Click, ...
+//   install_main_window_services         every hook of the model, renderer and files on this window
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
 
 #include <QMainWindow>
+#include <QStringList>
 
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QScrollBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
 class QWidget;
 
 namespace zk {
 
+class TZeichenflaeche;
+class TLineal;
+
+// Operations that belong to Parts built after the main window. Each is filled
+// when its Part lands; until then the main window does what the start-up and
+// the shutdown need with a stand-in of its own (see fenster.cpp).
+struct MainWindowHooks {
+    // Document commands: an empty new drawing; open a drawing by name (false
+    // when it could not be read); the save command behind the save question
+    // (true when the drawing was saved; sets TFenster::save_cancelled when the
+    // user cancelled its file dialog); the recent-file ring; clean-up at exit.
+    std::function<void()> new_drawing;
+    std::function<bool(const std::string& file_name)> open_drawing_by_name;
+    std::function<bool()> save_drawing;
+    std::function<void(const std::string& file_name)> ringspeicher;
+    std::function<void()> delete_temp_files_at_exit;
+    // The working surface after the empty start state (layers and sub-layers).
+    std::function<void()> show_working_surface;
+    // The drawing-information window on every activation.
+    std::function<void()> init_drawing_info;
+    // The macro menus: "Menüstruktur laden" / "Menüstruktur speichern".
+    std::function<void()> load_macro_menus;
+    std::function<void()> save_macro_menus;
+    // Tool machinery: pfeilaktiv, clr, toolboxcursor.
+    std::function<void()> pfeilaktiv;
+    std::function<void()> clr;
+    std::function<void()> toolboxcursor;
+    // Timer ticks: command-state pass (Timer6), the symbol panel's information
+    // button (Timer3), the diagnostics window (Debugtimer).
+    std::function<void()> command_state_pass;
+    std::function<void()> symbol_info_button_refresh;
+    std::function<void()> debug_window_refresh;
+    // The overview window's objektzeichnen while it is shown.
+    std::function<void(int32_t position)> mirror_to_overview;
+    // Test menu: the snapping test objects; the diagnostics window shown.
+    std::function<void()> create_test_objects;
+    std::function<void()> show_debugger;
+};
+extern MainWindowHooks main_window_hooks;
+
 class TFenster : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFenster(QWidget* parent = nullptr);
+    // Creates the controls and runs FormCreate. `arguments`: the command
+    // line, argument 0 the program.
+    explicit TFenster(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    ~TFenster() override;  // FormDestroy
 
-    QWidget* Zeichenflaeche = nullptr;  // the drawing surface
+    // ---- controls
+    TZeichenflaeche* Zeichenflaeche = nullptr;  // the drawing surface
+    TLineal* Linealoben = nullptr;               // top ruler (in linealobenpanel)
+    TLineal* Lineallinks = nullptr;              // left ruler (in lineallinkspanel)
+    QWidget* linealobenpanel = nullptr;
+    QWidget* lineallinkspanel = nullptr;
+    QScrollBar* hscrollbar = nullptr;
+    QScrollBar* vscrollbar = nullptr;
+    QFrame* Eckpanel = nullptr;
+    QLabel* statusanzeige = nullptr;
+    QProgressBar* Fortschrittsanzeige2 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* ToolButton50 = nullptr;  // context help
+    // ToolButton24, 25, 26, 44, 45, 46, 47 (snap bar) in the order of their
+    // settings keys "Button0".."Button6".
+    std::array<QToolButton*, 7> snap_buttons{};
+    // ToolButton10, 11, 12, 14, 15, 16, 17, 18, 19, 152 (display switches)
+    // in the order of their settings keys "Button0".."Button9".
+    std::array<QToolButton*, 10> display_buttons{};
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QTimer* Timer3 = nullptr;
+    QTimer* Timer5 = nullptr;
+    QTimer* Timer6 = nullptr;
+    QTimer* repainttimer = nullptr;
+    QTimer* Debugtimer = nullptr;
+    QMenu* Datei1 = nullptr;
+    QMenu* Anzeige1 = nullptr;
+    QMenu* Hilfe1 = nullptr;
+    QMenu* Test1 = nullptr;
+
+    // ---- start-up and shutdown
+    // The file name of the save dialog SaveDialog1: the open drawing's name,
+    // empty for a drawing never saved. The save command is enabled (Sichern1).
+    std::string drawing_file_name;
+    bool save_command_enabled = false;
+    // Set by the save command when the user cancelled its file dialog.
+    bool save_cancelled = false;
+    // The start-up asked the program to end (settings that cannot be read, a
+    // missing file on the command line).
+    bool termination_requested = false;
+    int activation_count = 0;
+    bool opening_template = false;  // ringspeicher leaves the recent files alone
+
+    void FormCreate();
+    void prepare_main_window();
+    void versionslayout();
+    void InitFangenButtons();
+    void InitSichtbarButtons();
+    void FormShow();
+    void FormActivate();
+    void FormDeactivate();
+    void ApplicationActivate();
+    void AppDeactivate();
+    // The save question; true when the window may close.
+    bool FormCloseQuery();
+    void Aufraeumen();
+    void FormClose();
+    // Index of the first argument equal to the text (case-sensitive), -1 when none.
+    int IsInCommandLine(const std::string& text) const;
+    void Beenden1Click();
+
+    // The copies of the switches into the buttons and back.
+    void copy_display_buttons_to_switches();
+    void copy_snap_buttons_to_switches();
+
+    // ---- surface redraw
+    void Figurzeichnen();
+    void objektzeichnen(int32_t position, bool final);
+    void ZeichenflaechePaint();
+    void repainttimerTimer();
+    void Timer5Timer();
+    // An X of 11 pixels in the surface's current pen; (x, y) drawing units
+    // relative to the view origin.
+    void marker(double x, double y);
+    void rahmenzeichnen();
+    void rahmenloeschen();
+    void rasterzeichnen();
+    void linealzeichnen();
+    void Bildschirmrefresh1Click();
+    void SchnellerRefresh1Click();
+    void LangsamerRefresh1Click();
+
+    // ---- timers
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+    void Timer6Timer();
+    void DebugtimerTimer();
+
+    // ---- help mode and the help and test menus
+    void ToolButton50Click();
+    void Hilfethemen1Click();
+    void Tastenbelegung1Click();
+    void Kontexthilfe1Click();
+    void Info1Click();
+    void Debugger1Click();
+    void Testobjekteerzeugen1Click();
+    // A click on the drawing surface.
+    void ZeichenflaecheClick();
+
+    // The action of that objectName, nullptr when the window has none.
+    QAction* action(const char* object_name) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void FormCreate();
+    void create_controls();
+    void create_menus();
+    void create_timers();
+    void end_application();
+    void handle_command_line();
+    void start_empty_drawing();
+    bool open_by_name(const std::string& file_name);
+    bool save_for_close();
+    void remember_recent_file(const std::string& file_name);
+    void set_checked(const char* object_name, bool on);
+
+    QStringList command_line_;
+    bool shown_once_ = false;
+    // Enabled states of Timer1, Timer2, Timer5 at the last form deactivation.
+    bool timer_states_saved_ = false;
+    std::array<bool, 3> saved_timer_states_{};
 };
 
 extern TFenster* Fenster;
+
+// Installs the hooks of the model (services), the renderer's drawers, the
+// file reader and writer and the overlays on the window.
+void install_main_window_services(TFenster& window);
+// Removes what install_main_window_services put in (the window is going).
+void uninstall_main_window_services();
 
 }  // namespace zk

@@ -6,6 +6,7 @@
 
 #include "model/accessors.h"
 #include "model/creators.h"
+#include "model/extents.h"
 #include "model/list_helpers.h"
 #include "model/object_store.h"
 #include "model/selection.h"
@@ -402,13 +403,16 @@ void update_group_box(int32_t p) {
         if (importing) store.object_selected[size_t(i)] = 1;
     }
 
-    const bool extents_known = bool(services.compute_selection_extents);
-    call_hook(services.compute_selection_extents);
+    // An installed hook stands in for the extents.
+    if (services.compute_selection_extents)
+        services.compute_selection_extents();
+    else
+        compute_selection_extents();
 
     if (!importing) {
         // Only a group start takes the box: a walk that ran out at position 1
         // without closing the group leaves every record alone.
-        if (group_start != 0 && extents_known) {
+        if (group_start != 0) {
             if (auto* g = record_at<tgruppendaten>(group_start)) {
                 g->min_x = state.selection_box.min_x;
                 g->min_y = state.selection_box.min_y;

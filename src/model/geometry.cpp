@@ -21,8 +21,11 @@ bool is_elliptic_arc_tool(uint16_t tool) { return tool == 6 || tool == 12 || too
 
 }  // namespace
 
-float sin_deg(float angle) { return float(std::sin((long double)angle * pi_l / 180.0L)); }
-float cos_deg(float angle) { return float(std::cos((long double)angle * pi_l / 180.0L)); }
+// The results are single precision: a double computation on the angle brought
+// into one turn (exact for a float) is accurate enough and far cheaper than
+// the extended one, which the renderer calls for every curve step.
+float sin_deg(float angle) { return float(std::sin(std::fmod(double(angle), 360.0) * (M_PI / 180.0))); }
+float cos_deg(float angle) { return float(std::cos(std::fmod(double(angle), 360.0) * (M_PI / 180.0))); }
 
 // ---- direction angles
 

@@ -48,12 +48,17 @@ void grow_record_table(RecordTable<T>& table) {
 
 template <class T>
 int32_t find_free_slot(RecordTable<T>& table, int32_t start) {
-    int32_t slot = std::max(start, 1);
+    // Slots below the table's hint are known to be taken, so starting there
+    // finds the same slot without rescanning a full table on every creation.
+    const bool from_hint = start <= table.lowest_free_hint();
+    int32_t slot = std::max({start, 1, table.lowest_free_hint()});
     for (;;) {
         while (slot > table.capacity()) grow_record_table(table);
-        if (!table.occupied(slot)) return slot;
+        if (!table.occupied(slot)) break;
         ++slot;
     }
+    if (from_hint) table.raise_lowest_free_hint(slot);
+    return slot;
 }
 
 #define ZK_INSTANTIATE(T)                                          \
@@ -166,26 +171,7 @@ int32_t insert_position(TObjectKind kind) {
 }
 
 void free_object_record(int32_t p) {
-    const int32_t slot = store.object_record_index[size_t(p)];
-    switch (store.object_kinds[size_t(p)]) {
-        case kind_line:
-        case kind_wall_aux_line:
-        case kind_wall_line:
-        case kind_hatch_line:
-        case kind_line_variant: store.line_records.free(slot); break;
-        case kind_arc: store.arc_records.free(slot); break;
-        case kind_polygon:
-        case kind_spline:
-        case kind_gradient: store.polygon_records.free(slot); break;
-        case kind_bezier: store.bezier_records.free(slot); break;
-        case kind_dimension: store.dimension_records.free(slot); break;
-        case kind_group_start: store.group_records.free(slot); break;
-        case kind_text: store.text_records.free(slot); break;
-        case kind_flowing_text: store.flowing_text_records.free(slot); break;
-        case kind_bitmap: store.bitmap_records.free(slot); break;
-        case kind_metafile: store.metafile_records.free(slot); break;
-        default: break;  // group ends have no record
-    }
+    free_record_slot(store.object_kinds[size_t(p)], store.object_record_index[size_t(p)]);
 }
 
 void delete_selected_objects() {

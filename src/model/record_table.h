@@ -34,7 +34,17 @@ public:
     // Puts a fresh record into an empty slot within the capacity.
     T& emplace(int32_t slot) { return entry(slot).emplace(); }
     void free(int32_t slot) {
-        if (slot >= 1 && slot <= capacity_) entry(slot).reset();
+        if (slot >= 1 && slot <= capacity_) {
+            entry(slot).reset();
+            if (slot < lowest_free_) lowest_free_ = slot;
+        }
+    }
+
+    // Every slot below this one is occupied: a search for the first empty
+    // slot may start here and find the same slot as a search from slot 1.
+    int32_t lowest_free_hint() const { return lowest_free_; }
+    void raise_lowest_free_hint(int32_t slot) {
+        if (slot > lowest_free_) lowest_free_ = slot;
     }
 
     // Raises the capacity by one step; the new slots are empty.
@@ -49,11 +59,15 @@ public:
     }
 
     // Capacity back to 0; the chunks stay allocated for the next growth.
-    void reset_capacity() { capacity_ = 0; }
+    void reset_capacity() {
+        capacity_ = 0;
+        lowest_free_ = 1;
+    }
 
     // Empties every slot within the capacity.
     void free_all() {
         for (int32_t s = 1; s <= capacity_; ++s) entry(s).reset();
+        lowest_free_ = 1;
     }
 
     // Bytes held by the table's storage (for measurements).
@@ -93,6 +107,7 @@ private:
 
     int32_t step_;
     int32_t capacity_ = 0;
+    int32_t lowest_free_ = 1;
     std::vector<Chunk> chunks_;
 };
 

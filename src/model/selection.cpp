@@ -1,15 +1,50 @@
 #include "model/selection.h"
 
 #include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
 
+#include "model/accessors.h"
+#include "model/attributes.h"
+#include "model/clipping.h"
+#include "model/extents.h"
+#include "model/hit_tests.h"
+#include "model/integrity.h"
 #include "model/object_store.h"
+#include "model/picking.h"
 #include "model/services.h"
 #include "model/state.h"
 
 namespace zk {
 
-void deselect_all_quiet() {
+namespace {
+
+int32_t round_to_int(double v) {
+    if (std::isnan(v)) return 0;
+    constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    return int32_t(std::nearbyint(std::clamp(v, lo, hi)));
+}
+
+// A rectangle side in drawing-space pixels.
+int32_t space_pixel(double v) { return round_to_int(v / state.zoom_factor); }
+
+void widen_repaint_rect(const TBox& b) {
+    TRectI& r = state.repaint_rect;
+    r.left = std::min(r.left, space_pixel(b.min_x) - 10);
+    r.top = std::min(r.top, space_pixel(b.min_y) - 10);
+    r.right = std::max(r.right, space_pixel(b.max_x) + 10);
+    r.bottom = std::max(r.bottom, space_pixel(b.max_y) + 10);
+}
+
+bool guards_keep_menus() {
+    return state.operation_busy || state.cad_import_pending || state.import_group_closing ||
+           state.group_box_update_running;
+}
+
+void clear_selection_flags() {
     if (state.grip_marks_shown) {
+        call_hook(services.erase_grip_marks);
         state.grip_edit_active = 0;
         state.grip_marks_shown = 0;
     }
@@ -20,19 +55,487 @@ void deselect_all_quiet() {
     std::fill(store.object_mark.begin(), store.object_mark.end(), 0);
     state.something_selected = 0;
     state.marked_objects_present = 0;
+}
+
+void disable_selection_commands() {
+    if (guards_keep_menus()) return;
+    call_hook(services.selection_commands_enabled, false);
+    call_hook(services.bitmap_commands_enabled, false);
+}
+
+void reset_grip_and_preview_flags() {
+    state.grip_marks_shown = 0;
+    state.grip_edit_active = 0;
     state.grip_count = 0;
     state.large_selection_previews = {};
     state.last_snapshot_state = -1;
-    if (!state.operation_busy && !state.cad_import_pending && !state.import_group_closing &&
-        !state.group_box_update_running) {
-        call_hook(services.selection_commands_enabled, false);
-        call_hook(services.bitmap_commands_enabled, false);
+}
+
+bool redraw_allowed_for_tool() {
+    const uint16_t t = state.tool_state;
+    return t != 1 && t != 3 && t != 8 && t != 36 && !(t >= 700 && t <= 750);
+}
+
+bool is_group_marker(TObjectKind k) { return k == kind_group_start || k == kind_group_end; }
+
+void select_live(int32_t p) {
+    if (is_object_live(p)) set_object_selected(p, 1);
+}
+
+// The end of the group starting at `start`, counting live markers only; 0
+// when the group is not closed.
+int32_t matching_live_group_end(int32_t start) {
+    int32_t count = 1;
+    for (int32_t q = start + 1; q <= store.object_count; ++q) {
+        if (!is_object_live(q)) continue;
+        const TObjectKind k = get_object_kind(q);
+        if (k == kind_group_start) {
+            ++count;
+        } else if (k == kind_group_end && --count == 0) {
+            return q;
+        }
+    }
+    return 0;
+}
+
+// The end of the group starting at `start`, counting markers by kind whether
+// live or not; the position the count stops at (past object_count when the
+// group is not closed).
+int32_t matching_group_end_by_kind(int32_t start) {
+    int32_t count = 1;
+    int32_t q = start;
+    while (++q <= store.object_count) {
+        const TObjectKind k = get_object_kind(q);
+        if (k == kind_group_start)
+            ++count;
+        else if (k == kind_group_end && --count == 0)
+            break;
+    }
+    return q;
+}
+
+// Whether the group starting at `start` has a member that may be picked.
+bool has_pickable_member(int32_t start) {
+    int32_t count = 1;
+    for (int32_t q = start + 1; q <= store.object_count && count > 0; ++q) {
+        const TObjectKind k = get_object_kind(q);
+        if (is_group_marker(k)) {
+            if (is_object_live(q)) count += k == kind_group_start ? 1 : -1;
+            continue;
+        }
+        if (is_object_pickable(q, 0)) return true;
+    }
+    return false;
+}
+
+// The scan of the layer and sub-layer selections: live matches other than
+// group markers are selected; a matching group start takes its whole group.
+template <class Match>
+void select_matching(Match&& match) {
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        if (!is_object_live(p) || !match(p)) continue;
+        const TObjectKind k = get_object_kind(p);
+        if (k == kind_group_start) {
+            const int32_t end = matching_group_end_by_kind(p);
+            const int32_t last = std::min(end, store.object_count);
+            for (int32_t q = p; q <= last; ++q) select_live(q);
+            state.something_selected = 1;
+            p = end;
+        } else if (k != kind_group_end) {
+            set_object_selected(p, 1);
+            state.something_selected = 1;
+        }
     }
 }
 
+void deselect_guide_lines() {
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        if (is_object_selected(p) && get_object_kind(p) == kind_line && get_object_line_style(p) >= 50)
+            set_object_selected(p, 0);
+}
+
+template <class Test>
+void select_category(Test&& test) {
+    state.something_selected = 0;
+    if (store.object_count <= 0) return;
+    deselect_all();
+    call_hook(services.erase_selection_frame);
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        if (!is_object_live(p) || is_group_marker(get_object_kind(p)) || !test(p)) continue;
+        set_object_selected(p, 1);
+        state.something_selected = 1;
+    }
+}
+
+bool kind_in(int32_t p, TObjectKind lo, TObjectKind hi) {
+    const TObjectKind k = get_object_kind(p);
+    return k >= lo && k <= hi;
+}
+
+std::string trimmed(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
+    while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
+    return s.substr(a, b - a);
+}
+
+struct ComputingExtents {
+    ComputingExtents() { state.computing_extents = 1; }
+    ~ComputingExtents() { state.computing_extents = 0; }
+    ComputingExtents(const ComputingExtents&) = delete;
+    ComputingExtents& operator=(const ComputingExtents&) = delete;
+};
+
+// ---- the window selection
+
+struct Window {
+    double min_x, min_y, max_x, max_y;
+    bool inside(double x, double y) const { return x > min_x && x < max_x && y > min_y && y < max_y; }
+    // The working box of the object; an object without extent points is
+    // nowhere, not inside.
+    bool holds_selection_box() const {
+        const TBox& b = state.selection_box;
+        return b.min_x <= b.max_x && b.min_y <= b.max_y && b.min_x > min_x && b.max_x < max_x &&
+               b.min_y > min_y && b.max_y < max_y;
+    }
+};
+
+void judge_line(const Window& w, int32_t p) {
+    if (w.holds_selection_box()) {
+        set_object_selected(p, 1);
+        return;
+    }
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!get_line_points(p, x1, y1, x2, y2)) return;
+    clip_guide_line_to_view(p, x1, y1, x2, y2);
+    if (w.inside(x1, y1) || w.inside(x2, y2) || clip_segment_to_rect(x1, y1, w.min_x, w.min_y, w.max_x, w.max_y, x2, y2))
+        set_object_mark(p, 1);
+}
+
+void judge_polygon(const Window& w, int32_t p) {
+    if (const Tpolygondaten* r = record_at<Tpolygondaten>(p)) {
+        const size_t n = std::min({size_t(r->count), r->x.size(), r->y.size()});
+        for (size_t i = 0; i < n; ++i)
+            if (w.inside(r->x[i], r->y[i])) {
+                set_object_mark(p, 1);
+                break;
+            }
+    }
+    if (w.holds_selection_box()) set_object_selected(p, 1);
+}
+
+// A group is taken whole when its stored box lies inside and one of its
+// members may be picked; its members are never judged alone. Returns the
+// position the scan goes on after, or 0 when the group is not closed (its
+// members are then judged one by one).
+int32_t judge_group(const Window& w, int32_t start) {
+    const int32_t end = matching_live_group_end(start);
+    if (end == 0) return 0;
+    if (w.holds_selection_box() && has_pickable_member(start))
+        for (int32_t q = start; q <= end; ++q) select_live(q);
+    return end;
+}
+
+}  // namespace
+
+void set_repaint_rect_to_selection_box() {
+    const TBox& b = state.selection_box;
+    state.repaint_rect = {space_pixel(b.min_x) - 10, space_pixel(b.min_y) - 10, space_pixel(b.max_x) + 10,
+                          space_pixel(b.max_y) + 10};
+}
+
 void deselect_all() {
-    deselect_all_quiet();
+    bool was_selected = false;
+    if (state.something_selected) {
+        compute_selection_extents();
+        if (!state.group_box_update_running) {
+            set_repaint_rect_to_selection_box();
+            if (state.show_selection_window && state.partial_move_mode) {
+                widen_repaint_rect(state.secondary_box);
+                widen_repaint_rect(state.stretch_window);
+            }
+            // Only with an area to repaint: a pending partial redraw of a
+            // stale area would leave the rest of the surface unpainted.
+            state.partial_redraw_pending = 1;
+        }
+        was_selected = true;
+    }
+    clear_selection_flags();
+    if (was_selected && !state.wall_merge_running && !state.cad_import_pending && !state.group_box_update_running &&
+        state.marked_colour_choice < 3 && redraw_allowed_for_tool())
+        call_hook(services.redraw);
+    disable_selection_commands();
+    reset_grip_and_preview_flags();
     state.layer_move_mode = 0;
+    state.primary_swatch_shown = 0;
+    state.secondary_swatch_shown = 0;
+}
+
+void deselect_all_quiet() {
+    clear_selection_flags();
+    disable_selection_commands();
+    reset_grip_and_preview_flags();
+}
+
+void select_all() {
+    if (state.cad_import_pending) {
+        // Only the objects the import appended; the selection stays.
+        for (int32_t p = std::max(state.count_before_cad_import, 0) + 1; p <= store.object_count; ++p) {
+            if (!is_object_live(p)) continue;
+            set_object_selected(p, 1);
+            state.something_selected = 1;
+        }
+        return;
+    }
+    if (store.object_count <= 0) return;
+    if (!state.file_reading) {
+        deselect_all();
+        call_hook(services.erase_selection_frame);
+    }
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        if (!is_object_live(p)) continue;
+        set_object_selected(p, 1);
+        state.something_selected = 1;
+    }
+}
+
+void select_objects_in_window(double x1, double y1, double x2, double y2) {
+    const double z = state.zoom_factor;
+    double ax = x1 * z + state.view_origin.x, ay = y1 * z + state.view_origin.y;
+    double bx = x2 * z + state.view_origin.x, by = y2 * z + state.view_origin.y;
+    if (ax >= bx) std::swap(ax, bx);
+    if (ay >= by) std::swap(ay, by);
+    const Window w{ax, ay, bx, by};
+    state.first_picked_pos = 0;
+    if (store.object_count <= 0) return;
+    try {
+        const ComputingExtents computing;
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            state.selection_box = TBox{1e7, 1e7, -1e7, -1e7};
+            if (!is_object_pickable(p, 0)) continue;
+            const TObjectKind k = get_object_kind(p);
+            if (k == kind_group_start) {
+                int32_t end = 0;
+                try {
+                    extend_by_object(p, ExtentRule::window);
+                    end = judge_group(w, p);
+                } catch (const std::exception&) {
+                    end = 0;
+                }
+                if (end != 0) p = end;
+                continue;
+            }
+            extend_by_object(p, ExtentRule::window);
+            if (is_line_kind(k))
+                judge_line(w, p);
+            else if (k == kind_polygon || k == kind_gradient)
+                judge_polygon(w, p);
+            else if (w.holds_selection_box())
+                set_object_selected(p, 1);
+        }
+    } catch (const std::exception&) {
+        check_store_integrity();
+    }
+}
+
+void fix_selection() {
+    for (int32_t p = 1; p <= store.object_positions_used; ++p)
+        if (is_object_selected(p)) set_object_fixed(p, 1);
+}
+
+void unfix_all_objects() {
+    for (int32_t p = 1; p <= store.object_positions_used; ++p) set_object_fixed(p, 0);
+}
+
+void select_objects_on_sublayer(uint8_t sub_layer) {
+    state.something_selected = 0;
+    if (store.object_count <= 0) return;
+    deselect_all();
+    call_hook(services.erase_selection_frame);
+    select_matching([sub_layer](int32_t p) {
+        return get_object_sub_layer(p) == sub_layer && get_object_layer(p) == state.current_layer;
+    });
+    if (state.exclude_guide_lines == 1) deselect_guide_lines();
+}
+
+void select_objects_on_layer(uint8_t layer) {
+    if (store.object_count <= 0) return;
+    call_hook(services.erase_selection_frame);
+    select_matching([layer](int32_t p) { return get_object_layer(p) == layer; });
+    if (!state.guide_lines_on_layers) deselect_guide_lines();
+}
+
+void select_construction_lines() {
+    select_category([](int32_t p) {
+        const int8_t s = get_object_line_style(p);
+        return get_object_kind(p) == kind_line && s >= 50 && s <= 70;
+    });
+}
+
+void select_plain_lines() {
+    select_category([](int32_t p) { return get_object_kind(p) == kind_line && get_object_line_style(p) < 50; });
+}
+
+void select_arcs() {
+    select_category([](int32_t p) { return get_object_kind(p) == kind_arc; });
+}
+
+void select_curves() {
+    select_category([](int32_t p) { return kind_in(p, kind_bezier, kind_spline); });
+}
+
+void select_flowing_texts() {
+    select_category([](int32_t p) { return get_object_kind(p) == kind_flowing_text; });
+}
+
+void select_dimensions() {
+    select_category([](int32_t p) { return get_object_kind(p) == kind_dimension; });
+}
+
+void select_bitmaps() {
+    select_category([](int32_t p) { return get_object_kind(p) == kind_bitmap; });
+}
+
+void select_metafiles() {
+    select_category([](int32_t p) { return get_object_kind(p) == kind_metafile; });
+}
+
+void select_gradients() {
+    select_category([](int32_t p) { return get_object_kind(p) == kind_gradient; });
+}
+
+void select_hatched_shapes() {
+    select_category([](int32_t p) {
+        return kind_in(p, kind_arc, kind_spline) && get_object_line_style(p) < -100 && !get_shape_hatch(p).empty();
+    });
+}
+
+void select_textured_shapes() {
+    select_category([](int32_t p) {
+        if (!kind_in(p, kind_arc, kind_spline)) return false;
+        const int8_t s = get_object_line_style(p);
+        if (s < -99 || s > -1) return false;
+        int16_t texture = 0;
+        uint8_t percent = 0;
+        get_shape_texture(p, texture, percent);
+        return texture > 0;
+    });
+}
+
+void select_transparent_shapes() {
+    select_category([](int32_t p) { return kind_in(p, kind_arc, kind_gradient) && get_shape_transparency(p) > 0; });
+}
+
+void select_filled_shapes() {
+    select_category([](int32_t p) {
+        return kind_in(p, kind_arc, kind_spline) && get_object_line_style(p) < 0 && get_shape_hatch(p).empty();
+    });
+}
+
+void invert_selection() {
+    if (store.object_count <= 0) return;
+    call_hook(services.erase_selection_frame);
+    auto invert = [](int32_t q) {
+        // A dead position (undone, or a copy kept for undo) is never selected.
+        set_object_selected(q, is_object_live(q) && !is_object_selected(q) ? 1 : 0);
+    };
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        if (!is_object_live(p) || get_object_layer(p) != state.current_layer) continue;
+        const TObjectKind k = get_object_kind(p);
+        if (k == kind_group_end) continue;
+        if (k == kind_group_start) {
+            const int32_t end = matching_group_end_by_kind(p);
+            const int32_t last = std::min(end, store.object_count);
+            for (int32_t q = p; q <= last; ++q) invert(q);
+            state.something_selected = 1;
+            p = end;
+            continue;
+        }
+        invert(p);
+        state.something_selected = 1;
+    }
+}
+
+void save_selection() {
+    for (int32_t p = 1; p <= store.object_positions_used; ++p)
+        store.object_saved_selection[size_t(p)] = store.object_selected[size_t(p)];
+    state.saved_something_selected = state.something_selected;
+}
+
+void restore_selection() {
+    for (int32_t p = 1; p <= store.object_positions_used; ++p)
+        store.object_selected[size_t(p)] = store.object_saved_selection[size_t(p)];
+    state.something_selected = state.saved_something_selected;
+    state.last_snapshot_state = -1;
+}
+
+void select_group_by_name(const std::string& name) {
+    if (store.object_count <= 0) return;
+    deselect_all();
+    call_hook(services.erase_selection_frame);
+    const std::string wanted = trimmed(name);
+    int32_t count = 0;
+    bool taking = false;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        const TObjectKind k = get_object_kind(p);
+        if (k == kind_group_start) {
+            if (count == 0)
+                taking = trimmed(get_group_name(p)) == wanted && is_object_drawn(p) &&
+                         get_object_layer(p) == state.current_layer;
+            ++count;
+        } else if (k == kind_group_end) {
+            --count;
+        }
+        if (taking) select_live(p);
+        if (count == 0) taking = false;
+    }
+}
+
+void select_last_object() {
+    if (store.object_count <= 0) return;
+    deselect_all();
+    call_hook(services.erase_selection_frame);
+    // The last live object: an undone one at the end of the drawing order is
+    // not part of the drawing any more.
+    int32_t p = store.object_count;
+    while (p >= 1 && !is_object_live(p)) --p;
+    if (p < 1) return;
+    set_object_selected(p, 1);
+    if (get_object_kind(p) == kind_group_end) {
+        int32_t start = 0;
+        set_group_members_selected(p, 1, start, 1);
+    }
+}
+
+void set_group_members_selected(int32_t position, int32_t count, int32_t& start, uint8_t value) {
+    const int32_t last = store.object_count;
+    int32_t n = count;
+    for (int32_t q = std::min(position - 1, last); q >= 1; --q) {
+        if (!is_object_live(q)) continue;
+        store.object_selected[size_t(q)] = value;
+        const TObjectKind k = get_object_kind(q);
+        if (k == kind_group_start) {
+            if (--n == 0) {
+                start = q;
+                break;
+            }
+        } else if (k == kind_group_end) {
+            ++n;
+        }
+    }
+    if (position >= 1 && position < last) {
+        n = count;
+        for (int32_t q = position + 1; q <= last; ++q) {
+            if (!is_object_live(q)) continue;
+            store.object_selected[size_t(q)] = value;
+            const TObjectKind k = get_object_kind(q);
+            if (k == kind_group_start)
+                ++n;
+            else if (k == kind_group_end && --n == 0)
+                break;
+        }
+    }
+    state.last_snapshot_state = -1;
 }
 
 }  // namespace zk

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "model/records.h"
+
 namespace zk {
 
 // ---- view transform and zoom
@@ -87,6 +89,44 @@ struct Services {
     std::function<void()> insert_group_end;
     // Stores one value (column 1) of the drawing-information table, row 0..46.
     std::function<void(int row, const std::string& value)> set_drawing_info_value;
+
+    // ---- hit tests, picking, extents and selection: the main window
+    // clr: cancels the construction in progress of the current tool family.
+    std::function<void()> cancel_construction;
+    // rahmenzeichnen, rahmenloeschen: draws / erases the selection frame.
+    std::function<void()> draw_selection_frame;
+    std::function<void()> erase_selection_frame;
+    // pause: waits the milliseconds with window messages processed meanwhile.
+    std::function<void(int32_t milliseconds)> pause;
+    // pfeilaktiv: the arrow tool (tool state 100, first click phase).
+    std::function<void()> activate_arrow_tool;
+    // The command of a layer's entry in the layer menu (layer 1..64).
+    std::function<void(uint8_t layer)> activate_layer;
+    // Erases the grip marks of the edited object from the surface.
+    std::function<void()> erase_grip_marks;
+    // The menu item MarkiertenBereich1 gets the shortcut "Entf".
+    std::function<void()> set_delete_shortcut;
+    // layout_coord_entry_panel, run only while Koordinateneingabe is shown.
+    std::function<void()> refresh_coord_entry_panel;
+
+    // ---- hit tests, picking, extents and selection: the dimension layout
+    // of the renderer side. Unset, the model takes the stored points alone.
+    // evaluate_dimension: loads the dimension into the working set (the text
+    // offset less the given view origin) and gives its points and kind.
+    std::function<bool(int32_t position, int32_t origin_x, int32_t origin_y, TPointD& p1, TPointD& p2, TPointD& p3,
+                       TPointD& p4, uint8_t& dimension_kind)>
+        evaluate_dimension;
+    // compute_dimension_number_box for the dimension just evaluated (kinds
+    // 2..6): the corners A, B, C, D and A again of its number's box, laid out
+    // as the dimension drawing lays it out at zoom_factor, into point-buffer
+    // entries 0..4 in drawing units (point_count 5), A also into
+    // dimension_number_anchor. False when it has no box.
+    std::function<bool(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)> dimension_number_box;
+    // compute_linear_dimension_extents (kinds 2..6) and
+    // compute_angle_dimension_extents (kind 10) for the dimension just
+    // evaluated: every point of its layout goes to extend_selection_bounds.
+    std::function<void(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)> linear_dimension_extents;
+    std::function<void(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)> angle_dimension_extents;
 };
 
 extern Services services;

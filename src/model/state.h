@@ -283,6 +283,55 @@ struct ProgramState {
     std::string dimension_stored_number;        // the record's number_text as stored
     uint8_t dimension_number_edited_shown = 0;  // the number is drawn in the edit colour
     double measure_distance = 0;                // radius of the last arc-length text, drawing units
+
+    // ---- hit tests, picking, searches, extents and selection
+    int32_t selected_item_count = 0;    // top-level items: objects outside groups, each group once
+    int32_t selected_single_group = 0;  // group start of a selection that is one group
+    uint8_t gradient_in_selection = 0, fillable_in_selection = 0, metafile_in_selection = 0;
+    // Left by clip_guide_line_to_view for the line it was given last.
+    uint8_t guide_line_clipped = 0, guide_line_flag = 0, endless_guide_line_flag = 0;
+    TPointD dimension_number_anchor;  // top-left corner of the last number box, drawing units
+    // Tool states last chosen on the modify-tools and construction-tools palettes.
+    int32_t last_modify_tool = 0, last_construction_tool = 0;
+    uint8_t saved_something_selected = 0;
+    uint8_t exclude_guide_lines = 0;  // layer and sub-layer selections leave guide lines out
+    uint8_t wall_merge_running = 0;
+    uint8_t primary_swatch_shown = 0, secondary_swatch_shown = 0;
+    double current_wall_thickness = 0;  // drawing units, set by the wall tools
+
+    // ---- main window: start-up and shutdown, surface redraw, overlays, timers, help
+    uint8_t main_window_active = 0;    // the main window has the focus
+    uint8_t draw_to_back_buffer = 1;   // fast refresh: redraws go to the back buffer
+    uint8_t rulers_on = 1;             // display button ToolButton10
+    uint8_t snap_to_grid = 1;          // the grid switch, display button ToolButton11
+    // Snap buttons ToolButton24, 25, 26, 44, 45, 46, 47.
+    uint8_t snap_end_points = 0, snap_mid_points = 0, snap_quadrant_points = 0, snap_line_intersections = 0,
+            snap_line_circle_intersections = 0, snap_circle_intersections = 0, snap_nearest_on_edge = 0;
+    uint8_t selection_frame_shown = 0;
+    uint8_t in_surface_paint = 0;      // the paint handler runs the full redraw (slow refresh)
+    TPointI last_redraw_size;          // surface width and height at the end of the last full redraw
+    uint8_t ignore_printer_offsets = 0;
+    uint8_t show_render_time = 0;
+    uint8_t blink_phase = 0, blink_stop_request = 0;
+    // Tick spacings of the last ruler paint, pixels.
+    double ruler_minor_step = 0, ruler_mid_step = 0, ruler_label_step = 0;
+    std::array<std::string, 5> status_fields{};  // the status line's fields, 20 characters each at most
+    int32_t help_context_id = 0;       // help topic of the tool button pressed last
+    // Saving settings in force (section "Speichern").
+    uint8_t autosave_enabled = 1, make_backup = 1, autosave_delete_on_close = 0;
+    int32_t autosave_interval = 600000;  // ms
+    uint8_t save_on_exit = 1;            // 0 save without asking, 1 ask, 2 do not save
+    int64_t autosave_start_tick = 0, last_integrity_check_tick = 0;  // ms of the monotonic clock
+    std::string autosave_file_name, backup_file_name;  // the files the last automatic save made
+    uint8_t guide_line_mode = 1;  // 1 guide lines drawn as straight lines ("Hilfsgeraden")
+    uint8_t fill_mode = 1;
+    uint8_t typed_point_replay = 0;
+    int32_t scanner_source = -1;
+    // Last tool of each tool group; slots 10 and 11 are unused.
+    std::array<int32_t, 13> last_tool_per_group{1, 701, 9, 400, 450, 101, 200, 500, 301, 802, 0, 0, 132};
+    // Data folders and scratch files named at start-up.
+    std::string symbol_info_folder, macro_menu_file;
+    std::string clipboard_temp_file, clipboard_temp_file_2, picture_temp_file, preview_picture_file;
 };
 
 extern ProgramState state;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/geometry.h"
+#include "model/services.h"
 #include "model/state.h"
 #include "platform/canvas.h"
 #include "render/curves.h"
@@ -20,6 +21,8 @@ namespace zk {
 namespace {
 
 constexpr TColor white = rgb(255, 255, 255);
+// Font heights are 16-bit values, as the fonts of the design's toolkit hold them.
+constexpr int32_t max_font_pixels = 32767;
 
 // ---- vectors in view pixels
 
@@ -84,8 +87,8 @@ struct DimensionFrame {
         eov = s.ext_line_overshoot / zoom;
         elen = s.ext_line_length / zoom;
         ts = s.terminator_size / zoom;
-        th = round_px(s.text_height * text_font_factor / zoom);
-        th2 = round_px(s.tolerance_text_height * text_font_factor / zoom);
+        th = std::min(round_px(s.text_height * text_font_factor / zoom), max_font_pixels);
+        th2 = std::min(round_px(s.tolerance_text_height * text_font_factor / zoom), max_font_pixels);
         saved_font = canvas.font();
     }
     ~DimensionFrame() {
@@ -571,10 +574,12 @@ void prepare_dimension_drawing(double zoom, double pen_width_mm, double pen) {
 }
 
 void install_dimension_drawers() {
-    render_hooks.evaluate_dimension = [](int32_t position, int32_t origin_x, int32_t origin_y, TPointD& p1,
-                                         TPointD& p2, TPointD& p3, TPointD& p4, uint8_t& kind) {
+    auto evaluate = [](int32_t position, int32_t origin_x, int32_t origin_y, TPointD& p1, TPointD& p2, TPointD& p3,
+                       TPointD& p4, uint8_t& kind) {
         return evaluate_dimension(position, origin_x, origin_y, p1, p2, p3, p4, kind);
     };
+    render_hooks.evaluate_dimension = evaluate;
+    services.evaluate_dimension = evaluate;  // hit tests and extents of the model
     render_hooks.prepare_dimension_drawing = prepare_dimension_drawing;
     render_hooks.draw_dimension = draw_dimension_of_kind;
 }

@@ -11,7 +11,8 @@
 //   draw_arc_length_dimension     kind 11: dimension arc
 //   draw_dimension_of_kind        the drawer of a dimension kind
 //   prepare_dimension_drawing     text offset to pixels, pen in force
-//   install_dimension_drawers     evaluation and drawers into the renderer's hooks
+//   install_dimension_drawers     evaluation and drawers into the renderer's hooks (and
+//                                 the evaluation into the model's services)
 //
 // Every drawer takes: canvas, dimension kind, p1..p4 (view pixels; for kind
 // 10 p4.x is the symbol's leg length), the object's pen and colour, the scale

@@ -224,6 +224,9 @@ std::string compose_dimension_number(uint8_t kind, TPointD p1, TPointD p2, TPoin
                                      double scale) {
     const TCurrentDimensionSettings& c = state.current_dimension_settings;
     const bool composed = state.measure_text.empty();
+    // Arrows, angles and arc lengths have no centimetre form: no text at all.
+    if (composed && is_centimetre_format(state.display_precision) && !is_linear_kind(kind) && !is_height_kind(kind))
+        return {};
     std::string text = composed ? composed_number(kind, p1, p2, p3, p4, zoom, scale) : state.measure_text;
 
     if (is_linear_kind(kind)) {

@@ -11,7 +11,7 @@
 #include "model/state.h"
 #include "platform/folders.h"
 #include "platform/qt_canvas.h"
-#include "render/curves.h"
+#include "model/curves.h"
 #include "render/renderer.h"
 #include "render/strokes.h"
 
@@ -146,11 +146,11 @@ const QImage* texture_tile() {
     const double z = state.zoom_factor > 0 ? state.zoom_factor : 1;
     const double size = std::nearbyint(64 / z * render_state.shape_texture_percent / 100);
     const int32_t s = int32_t(std::clamp(std::isfinite(size) ? size : 2.0, 2.0, 1024.0));
-    if (fa.tile.isNull() || fa.tile_texture != number || fa.tile_size != s || fa.tile_source != &source) {
+    if (fa.tile.isNull() || fa.tile_texture != number || fa.tile_size != s || fa.tile_source != source.cacheKey()) {
         fa.tile = source.scaled(s, s, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         fa.tile_texture = number;
         fa.tile_size = s;
-        fa.tile_source = &source;
+        fa.tile_source = source.cacheKey();
     }
     return &fa.tile;
 }
@@ -189,7 +189,7 @@ void draw_transparent(Canvas& canvas, int32_t w, uint8_t border, uint8_t transpa
     const int32_t bw = box.right - box.left + 1, bh = box.bottom - box.top + 1;
     if (mask.width() < bw || mask.height() < bh)
         mask = QImage(std::max(bw, mask.width()), std::max(bh, mask.height()), QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
+    for (int32_t y = 0; y < bh; ++y) std::fill_n(reinterpret_cast<QRgb*>(mask.scanLine(y)), bw, QRgb(0));
     {
         QtCanvas work(mask, DrawTarget::other);
         work.set_pen_colour(canvas.pen_colour());

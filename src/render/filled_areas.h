@@ -36,7 +36,7 @@ struct FilledAreasState {
     QImage coverage;
     uint16_t tile_texture = 0;
     int32_t tile_size = 0;
-    const QImage* tile_source = nullptr;
+    qint64 tile_source = 0;  // cache key of the picture the tile was made from
     QImage tile;
 };
 extern FilledAreasState filled_areas;

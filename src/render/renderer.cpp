@@ -382,6 +382,9 @@ void draw_flowing_text_object(Canvas& canvas, int32_t p, const ViewMap& v) {
     if (!get_flowing_text_corners(p, corners) || !get_flowing_text_attributes(p, attributes) ||
         !get_flowing_text_lines(p, x, y, n))
         return;
+    // The text drawer reads the 3D settings of the text being drawn from the shared variables.
+    state.flow_3d_direction = attributes.direction_3d;
+    state.flow_3d_depth = attributes.depth_3d;
     TColor first = 0, second = 0;
     if (is_screen_target(canvas.target()))
         get_gradient_draw_colours(p, first, second);

@@ -8,7 +8,7 @@
 #include "model/geometry.h"
 #include "model/object_store.h"
 #include "model/state.h"
-#include "render/curves.h"
+#include "model/curves.h"
 #include "render/filled_areas.h"
 #include "render/renderer.h"
 

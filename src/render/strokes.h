@@ -17,7 +17,7 @@
 //
 // They read the renderer's state (render_zoom, scaled_pen_widths) and the
 // switches use_pen_widths, preview_drawing_mode, computing_extents and
-// adaptive_curve_steps. The curve evaluation itself is in render/curves.h.
+// adaptive_curve_steps. The curve evaluation itself is in model/curves.h.
 
 #include <array>
 #include <cstdint>

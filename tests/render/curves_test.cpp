@@ -4,7 +4,7 @@
 
 #include "model/object_store.h"
 #include "model/state.h"
-#include "render/curves.h"
+#include "model/curves.h"
 #include "render/renderer.h"
 #include "test_support.h"
 

@@ -228,8 +228,12 @@ TEST_F(FilledAreasTest, HatchedConcavePolygonOnlyInside) {
             }
         EXPECT_GT(inked, 500) << c.angle;
         // Lines every 10 pixels (5 mm at 0.5 mm per pixel).
-        if (c.angle == 0) EXPECT_NE(img.pixel(100, 160), qRgb(255, 255, 255));
-        if (c.angle == 90) EXPECT_NE(img.pixel(100, 40), qRgb(255, 255, 255));
+        if (c.angle == 0) {
+            EXPECT_NE(img.pixel(100, 160), qRgb(255, 255, 255));
+        }
+        if (c.angle == 90) {
+            EXPECT_NE(img.pixel(100, 40), qRgb(255, 255, 255));
+        }
     }
 }
 

@@ -176,10 +176,11 @@ TEST_F(RendererTest, TransparencyIsDroppedWhereTheTargetAsks) {
         }
         const QRgb inside = img.pixel(50, 50);
         const QRgb fill = (c.selected && c.target == DrawTarget::surface) ? qRgb(0, 128, 0) : qRgb(255, 0, 0);
-        if (c.opaque)
+        if (c.opaque) {
             EXPECT_EQ(inside, fill);
-        else
+        } else {
             EXPECT_NE(inside, fill);
+        }
         EXPECT_NE(inside, qRgb(255, 255, 255));
     }
 }

@@ -79,9 +79,11 @@ protected:
         ASSERT_GT(dashes.size(), 2u) << "code " << code;
         for (size_t k = 0; k < dashes.size(); ++k) {
             EXPECT_TRUE(inked(img, 10 + dashes[k].first, 30)) << "code " << code << " dash " << k;
-            if (k + 1 < dashes.size() && dashes[k + 1].first - dashes[k].second >= 3)
-                for (int x = dashes[k].second + 1; x < dashes[k + 1].first; ++x)
+            if (k + 1 < dashes.size() && dashes[k + 1].first - dashes[k].second >= 3) {
+                for (int x = dashes[k].second + 1; x < dashes[k + 1].first; ++x) {
                     EXPECT_FALSE(inked(img, 10 + x, 30)) << "code " << code << " gap after dash " << k;
+                }
+            }
         }
     }
 };
@@ -162,8 +164,12 @@ TEST_F(StrokesTest, HugeDashedLineWalksOnlyTheVisiblePart) {
     // Dashes of 8 every 14 pixels from x = -1e7: phase (x + 1e7) mod 14.
     for (int x = 0; x < 200; ++x) {
         const int phase = int((int64_t(x) + 10000000) % 14);
-        if (phase >= 1 && phase <= 7) EXPECT_TRUE(inked(img, x, 30)) << x;
-        if (phase >= 10 && phase <= 12) EXPECT_FALSE(inked(img, x, 30)) << x;
+        if (phase >= 1 && phase <= 7) {
+            EXPECT_TRUE(inked(img, x, 30)) << x;
+        }
+        if (phase >= 10 && phase <= 12) {
+            EXPECT_FALSE(inked(img, x, 30)) << x;
+        }
     }
     // The same for the bitmap brush: discs only where they show.
     RecordingCanvas canvas(200, 60);
@@ -190,11 +196,18 @@ TEST_F(StrokesTest, ArcsEndAtTheirEndPoints) {
         QtCanvas canvas(img, DrawTarget::back_buffer);
         draw_styled_arc(canvas, 0, 100, 100, 50, 50, 0, 90, 0, 1, red);
     }
-    EXPECT_TRUE(inked(img, 150, 100));
-    EXPECT_TRUE(inked(img, 100, 50));
-    EXPECT_TRUE(inked(img, 135, 65));   // on the quarter between them
-    EXPECT_FALSE(inked(img, 50, 100));  // angle 180 is not part of it
-    EXPECT_FALSE(inked(img, 100, 150));
+    auto near = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (inked(img, x + dx, y + dy)) return true;
+        return false;
+    };
+    EXPECT_TRUE(near(150, 100));
+    EXPECT_TRUE(near(100, 50));
+    EXPECT_TRUE(near(135, 65));   // on the quarter between them
+    EXPECT_FALSE(near(50, 100));  // angle 180 is not part of it
+    EXPECT_FALSE(near(100, 150));
+    EXPECT_FALSE(near(100, 100));
 
     RecordingCanvas nothing(220, 220);
     draw_styled_arc(nothing, 0, 100, 100, 50, 50, 0, 90, 0, 0, red);

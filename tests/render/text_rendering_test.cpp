@@ -9,11 +9,13 @@
 #include <QFontInfo>
 #include <QImage>
 
+#include "model/creators.h"
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/state.h"
 #include "platform/qt_canvas.h"
 #include "platform/recording_canvas.h"
+#include "render/renderer.h"
 #include "render/text_rendering.h"
 #include "test_support.h"
 
@@ -400,6 +402,38 @@ TEST_F(TextRenderingTest, SingleLineTextIsDrawnWithItsOwnAttributes) {
     EXPECT_EQ(tiny.count(CanvasOp::text_out), 0u);
     ASSERT_EQ(tiny.count(CanvasOp::line_to), 1u);
     EXPECT_EQ(tiny.calls[0].points[1], (CanvasPoint{16, 20}));  // 40 × 3 / 20
+}
+
+TEST_F(TextRenderingTest, TheRendererDrawsBothTextKindsThroughTheInstalledDrawers) {
+    store.undo_step_current = 1;
+    state.current_layer = 1;
+    state.current_sub_layer = 1;
+    state.layer_active_sub_layer[1] = 1;
+    state.zoom_factor = 1;
+    state.view_origin = {0, 0};
+    TextStyleBytes bold;
+    bold.bold = 1;
+    stamp_new_object(add_text_object("Schnitt A-A", "Arial", 100, 50, 10, 0, 0, bold, rgb(0, 0, 255)));
+    set_lines({"Zeile"});
+    stamp_new_object(add_flowing_text_object("Arial", 1, 200, 100, 50, 10, 0, 0, rgb(255, 0, 0), 0, 0, 0, 0, 100));
+
+    const RenderHooks saved = render_hooks;
+    render_hooks = RenderHooks{};
+    install_text_drawers();
+    RecordingCanvas c(800, 600, DrawTarget::export_picture);
+    draw_objects(c, 0, store.object_count, 0, 0, 800, 600, 0, 0, 800, 600, 2.0, 100);
+    render_hooks = saved;
+
+    const auto t = texts(c);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].text, "Schnitt A-A");
+    EXPECT_EQ(t[0].points[0], (CanvasPoint{50, 25}));
+    EXPECT_EQ(t[0].font.height, -7);  // 10 mm × 1.38 / 2
+    EXPECT_EQ(t[0].font.weight, 700);
+    EXPECT_EQ(t[0].colour, rgb(0, 0, 255));
+    EXPECT_EQ(t[1].text, "Zeile");
+    EXPECT_EQ(t[1].points[0], (CanvasPoint{100, 50}));
+    EXPECT_EQ(t[1].colour, rgb(255, 0, 0));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "render/curves.h"
+#include "model/curves.h"
 
 #include <algorithm>
 #include <cmath>

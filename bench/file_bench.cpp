@@ -1,0 +1,149 @@
+// Saving and loading a drawing of 100,000 mixed objects as a native drawing file.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "files/drawing_reader.h"
+#include "files/drawing_writer.h"
+#include "model/attributes.h"
+#include "model/creators.h"
+#include "model/object_store.h"
+#include "model/state.h"
+#include "model/undo.h"
+#include "platform/message.h"
+
+using namespace zk;
+
+namespace {
+
+constexpr int32_t mixed_objects = 100'000;
+
+void fresh_drawing() {
+    clear_all_objects();
+    reset_object_store();
+    state.sheet_width = 420;
+    state.sheet_height = 297;
+    state.sheet_origin_x = 4790;
+    state.sheet_origin_y = 4852;
+    state.layer_names[1] = "Ebene 1";
+    state.sub_layer_names[1][1] = "Unterebene 1";
+    state.layer_names[2] = "Ebene 2";
+    state.sub_layer_names[2][1] = "Unterebene 1";
+    state.current_layer = 1;
+    state.current_sub_layer = 1;
+    state.current_line_style = 1;
+    state.current_pen = 2;
+}
+
+// Per ten objects: five lines, two arcs, a polygon of six points, a text and
+// a Bezier curve, on two layers in three colours.
+void make_drawing() {
+    fresh_drawing();
+    begin_undo_step();
+    for (int32_t i = 0; i < mixed_objects; ++i) {
+        const double x = 4800 + (i % 400), y = 4860 + (i / 400) % 280;
+        state.current_layer = uint8_t(1 + (i / 1000) % 2);
+        state.current_colour = TColor((i / 100) % 3) * 0x40;
+        int32_t p = 0;
+        switch (i % 10) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4: p = add_line_object(state.current_colour, x, y, x + 5, y + 2.5); break;
+            case 5:
+            case 6: p = add_arc_object(state.current_colour, x, y, 3, 2, 0, 270, 0); break;
+            case 7:
+                store.point_count = 0;
+                for (int k = 0; k < 6; ++k) point_buffer_append(x + k, y + (k % 2) * 3);
+                p = add_polygon_object();
+                break;
+            case 8: p = add_text_object("Raum 1.01", "Arial", x, y, 3.5f, 0, 0, {}, state.current_colour); break;
+            default: p = add_bezier_object(state.current_colour, {x, y}, {x + 1, y + 3}, {x + 2, y + 3}, {x + 3, y});
+        }
+        stamp_new_object(p);
+    }
+}
+
+struct Measured {
+    double save_s = 0, load_s = 0;
+    size_t bytes = 0;
+};
+
+Measured save_and_load(const std::string& path) {
+    Measured m;
+    make_drawing();
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!write_drawing_file(path)) std::fprintf(stderr, "save failed\n");
+    const auto t1 = std::chrono::steady_clock::now();
+    m.bytes = size_t(QFile(QString::fromStdString(path)).size());
+    fresh_drawing();
+    const auto t2 = std::chrono::steady_clock::now();
+    if (!read_drawing_file(path)) std::fprintf(stderr, "load failed\n");
+    const auto t3 = std::chrono::steady_clock::now();
+    if (store.object_count != mixed_objects) std::fprintf(stderr, "loaded %d objects\n", store.object_count);
+    m.save_s = std::chrono::duration<double>(t1 - t0).count();
+    m.load_s = std::chrono::duration<double>(t3 - t2).count();
+    return m;
+}
+
+std::string bench_path() {
+    static QTemporaryDir dir;
+    return dir.filePath("bench.zkz").toStdString();
+}
+
+void BM_SaveDrawing(benchmark::State& st) {
+    make_drawing();
+    for (auto _ : st) write_drawing_file(bench_path());
+    st.SetItemsProcessed(st.iterations() * mixed_objects);
+}
+BENCHMARK(BM_SaveDrawing)->Unit(benchmark::kMillisecond);
+
+void BM_LoadDrawing(benchmark::State& st) {
+    make_drawing();
+    write_drawing_file(bench_path());
+    for (auto _ : st) {
+        st.PauseTiming();
+        fresh_drawing();
+        st.ResumeTiming();
+        read_drawing_file(bench_path());
+    }
+    st.SetItemsProcessed(st.iterations() * mixed_objects);
+}
+BENCHMARK(BM_LoadDrawing)->Unit(benchmark::kMillisecond);
+
+// The figures the goals speak of: the best of five rounds.
+void print_figures() {
+    Measured best;
+    best.save_s = best.load_s = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        const Measured m = save_and_load(bench_path());
+        best.save_s = std::min(best.save_s, m.save_s);
+        best.load_s = std::min(best.load_s, m.load_s);
+        best.bytes = m.bytes;
+    }
+    std::printf("figure: file_save_objects_per_s = %.0f objects/s\n", mixed_objects / best.save_s);
+    std::printf("figure: file_load_objects_per_s = %.0f objects/s\n", mixed_objects / best.load_s);
+    std::printf("figure: file_bytes_per_object = %.1f bytes\n", double(best.bytes) / mixed_objects);
+    std::printf("goal: file_save_objects_per_s >= 1000000\n");
+    std::printf("goal: file_load_objects_per_s >= 1000000\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    set_message_headless(true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    print_figures();
+    return 0;
+}

@@ -1,0 +1,88 @@
+#include "mainwindow/help.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileInfo>
+#include <QToolButton>
+#include <QUrl>
+#include <QWidget>
+
+#include "mainwindow/fenster.h"
+#include "mainwindow/form_factory.h"
+#include "model/services.h"
+#include "model/state.h"
+#include "platform/codepage.h"
+#include "platform/message.h"
+
+namespace zk {
+
+HelpState help_state;
+
+bool is_help_mode() { return Fenster && Fenster->ToolButton50 && Fenster->ToolButton50->isChecked(); }
+
+void end_help_mode() {
+    if (!Fenster) return;
+    if (Fenster->ToolButton50) Fenster->ToolButton50->setChecked(false);
+    Fenster->unsetCursor();
+}
+
+void show_help_topic(int32_t topic) {
+    const std::string& file = help_state.help_file;
+    if (file.empty() || !QFileInfo::exists(to_qstring(file))) {
+        show_message("Hilfe-Datei nicht gefunden\r" + file, MessageKind::Information);
+        return;
+    }
+    if (help_state.open_help_file) {
+        help_state.open_help_file(file, topic);
+        return;
+    }
+    // The desktop's viewer knows no topic numbers: it shows the file.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(to_qstring(file)));
+}
+
+// ---- the main window's help and test commands
+
+void TFenster::ToolButton50Click() {
+    if (ToolButton50->isChecked())
+        setCursor(Qt::WhatsThisCursor);
+    else
+        unsetCursor();
+}
+
+void TFenster::Hilfethemen1Click() { show_help_topic(1); }
+
+void TFenster::Tastenbelegung1Click() { show_help_topic(2); }
+
+void TFenster::Kontexthilfe1Click() { show_help_topic(state.help_context_id); }
+
+void TFenster::Info1Click() {
+    if (is_help_mode()) {
+        show_help_topic(10904);
+        end_help_mode();
+        return;
+    }
+    if (!create_dialog_by_name("info")) return;
+    QWidget* dialog = current_dialog();
+    if (auto* modal = qobject_cast<QDialog*>(dialog)) {
+        modal->exec();
+    } else if (dialog) {
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+    }
+}
+
+void TFenster::Debugger1Click() {
+    create_dialog_by_name("sysdebugger");
+    call_hook(main_window_hooks.show_debugger);
+}
+
+void TFenster::Testobjekteerzeugen1Click() {
+    call_hook(main_window_hooks.create_test_objects);
+    Figurzeichnen();
+}
+
+void TFenster::ZeichenflaecheClick() {
+    if (is_help_mode()) end_help_mode();
+}
+
+}  // namespace zk

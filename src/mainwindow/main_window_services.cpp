@@ -1,0 +1,228 @@
+// The hooks through which the model, the renderer, the overlays and the file
+// reader and writer reach the main window, all installed in one place.
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include "files/drawing_file_hooks.h"
+#include "files/drawing_writer.h"
+#include "mainwindow/fenster.h"
+#include "mainwindow/surface.h"
+#include "model/extents.h"
+#include "model/picking.h"
+#include "model/selection.h"
+#include "model/services.h"
+#include "model/state.h"
+#include "platform/codepage.h"
+#include "render/dimension_drawing.h"
+#include "render/dimension_evaluation.h"
+#include "render/gradient_fills.h"
+#include "render/overlays.h"
+#include "render/text_rendering.h"
+#include "render/view.h"
+
+namespace zk {
+
+namespace {
+
+void enable_actions(TFenster& w, std::initializer_list<const char*> names, bool on) {
+    for (const char* name : names) {
+        if (QAction* a = w.action(name)) a->setEnabled(on);
+        if (QWidget* b = w.findChild<QWidget*>(QString::fromUtf8(name))) b->setEnabled(on);
+    }
+}
+
+// The main window's hourglass: nested calls need as many releases.
+int wait_cursor_depth = 0;
+
+}  // namespace
+
+void install_main_window_services(TFenster& w) {
+    TFenster* window = &w;
+
+    // ---- redraw and painting
+    services.redraw = [window] { window->Figurzeichnen(); };
+    services.paint_object = [window](int32_t position, bool final) { window->objektzeichnen(position, final); };
+    services.copy_back_buffer_to_surface = [window] { window->Zeichenflaeche->copy_back_buffer_to_surface(); };
+    services.draw_selection_frame = [window] { window->rahmenzeichnen(); };
+    services.erase_selection_frame = [window] { window->rahmenloeschen(); };
+    services.erase_grip_marks = [] { erase_grip_marks(); };
+    services.surface_size = [window] {
+        return SurfaceSize{window->Zeichenflaeche->width(), window->Zeichenflaeche->height()};
+    };
+    services.pointer_surface_pos = [window](int32_t& x, int32_t& y) {
+        const QPoint p = window->Zeichenflaeche->mapFromGlobal(QCursor::pos());
+        x = p.x();
+        y = p.y();
+        return true;
+    };
+    services.set_scroll_bars = [window](const ScrollBarSetting& h, const ScrollBarSetting& v) {
+        const auto apply = [](QScrollBar* bar, const ScrollBarSetting& s) {
+            bar->setPageStep(std::max(1, s.page_size));
+            bar->setSingleStep(std::max(1, s.small_step));
+            bar->setValue(s.position);
+        };
+        apply(window->hscrollbar, h);
+        apply(window->vscrollbar, v);
+    };
+    services.show_render_progress = [window](int percent) {
+        window->Fortschrittsanzeige2->setValue(percent);
+        window->Fortschrittsanzeige2->show();
+    };
+    services.end_render_progress = [window] {
+        window->statusanzeige->clear();
+        window->Fortschrittsanzeige2->hide();
+        window->Fortschrittsanzeige2->setValue(0);
+    };
+
+    // ---- command states
+    services.undo_commands_enabled = [window](bool undo, bool redo) {
+        enable_actions(*window, {"ToolButton21", "Undo1"}, undo);
+        enable_actions(*window, {"ToolButton22", "Redo1"}, redo);
+    };
+    services.compute_selection_extents = [] { compute_selection_extents(); };
+
+    // ---- the corner panel, the cursor, the message loop
+    services.corner_panel_hint = [window](const std::string& hint) {
+        window->Eckpanel->setToolTip(to_qstring(hint));
+    };
+    services.corner_panel_red = [window] {
+        QPalette p = window->Eckpanel->palette();
+        p.setColor(QPalette::Window, QColor(255, 0, 0));
+        window->Eckpanel->setPalette(p);
+    };
+    services.wait_cursor = [window](bool on) {
+        if (on) {
+            if (wait_cursor_depth++ == 0) window->setCursor(Qt::WaitCursor);
+        } else if (wait_cursor_depth > 0 && --wait_cursor_depth == 0) {
+            window->unsetCursor();
+        }
+    };
+    services.pause = [](int32_t milliseconds) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    services.close_program = [window] {
+        QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
+    };
+
+    // ---- the drawing
+    services.drawing_file_name = [window] { return window->drawing_file_name; };
+    services.clear_named_views = [] {
+        for (std::string& name : state.view_names) name.clear();
+        for (TNamedView& view : state.named_views) view = TNamedView{};
+    };
+    services.activate_arrow_tool = [window] {
+        if (main_window_hooks.pfeilaktiv) {
+            main_window_hooks.pfeilaktiv();
+            return;
+        }
+        (void)window;
+        state.tool_state = 100;
+        state.awaiting_point1 = 1;
+        state.awaiting_point2 = state.awaiting_point3 = state.awaiting_point4 = state.awaiting_point5 = 0;
+    };
+    services.activate_layer = [window](uint8_t layer) {
+        if (layer < 1 || layer > layer_count || state.layer_names[layer].empty()) return;
+        state.current_layer = layer;
+        state.current_sub_layer = std::max<uint8_t>(1, state.layer_active_sub_layer[layer]);
+        if (state.something_selected) deselect_all_quiet();
+        if (!picking_state.skip_layer_switch_redraw) window->Figurzeichnen();
+    };
+    services.zoom_extents_box = [](bool current_layer_only, bool recompute_extents, double box[4]) {
+        save_selection();
+        const uint8_t was_selected = state.something_selected;
+        if (current_layer_only)
+            select_objects_on_layer(state.current_layer);
+        else
+            select_all();
+        state.guide_lines_unclipped = 1;
+        compute_selection_extents();
+        state.guide_lines_unclipped = 0;
+        const bool found = state.something_selected != 0;
+        box[0] = state.selection_box.min_x;
+        box[1] = state.selection_box.min_y;
+        box[2] = state.selection_box.max_x;
+        box[3] = state.selection_box.max_y;
+        restore_selection();
+        state.something_selected = was_selected;
+        if (recompute_extents) compute_selection_extents();
+        return found;
+    };
+    services.evaluate_dimension = [](int32_t position, int32_t origin_x, int32_t origin_y, TPointD& p1, TPointD& p2,
+                                     TPointD& p3, TPointD& p4, uint8_t& kind) {
+        return evaluate_dimension(position, origin_x, origin_y, p1, p2, p3, p4, kind);
+    };
+
+    // ---- the renderer's drawers and the file writer
+    install_text_drawers();
+    install_dimension_drawers();
+    install_gradient_drawers();
+    install_drawing_file_services();
+
+    drawing_file_hooks.status_text = [window](const std::string& text) {
+        window->statusanzeige->setText(to_qstring(text));
+    };
+    drawing_file_hooks.progress = [window](int percent, int32_t, bool visible) {
+        window->Fortschrittsanzeige2->setValue(std::clamp(percent, 0, 100));
+        window->Fortschrittsanzeige2->setVisible(visible);
+    };
+    drawing_file_hooks.process_events = [] { QApplication::processEvents(); };
+
+    // ---- the overlays
+    overlay_targets.copy_back_buffer = [window] { window->Zeichenflaeche->copy_back_buffer_to_surface(); };
+    overlay_targets.surface_changed = [window] { window->Zeichenflaeche->show_surface(); };
+    overlay_targets.ruler_top = &window->Linealoben->picture();
+    overlay_targets.ruler_left = &window->Lineallinks->picture();
+    overlay_targets.ruler_top_origin = window->Linealoben->origin();
+    overlay_targets.rulers_changed = [window] {
+        const QPoint surface = window->Zeichenflaeche->mapToGlobal(QPoint(0, 0));
+        overlay_targets.surface_offset_x =
+            surface.x() - window->Linealoben->mapToGlobal(QPoint(window->Linealoben->origin(), 0)).x();
+        overlay_targets.surface_offset_y = surface.y() - window->Lineallinks->mapToGlobal(QPoint(0, 0)).y();
+        window->Linealoben->update();
+        window->Lineallinks->update();
+    };
+    overlay_targets.set_status_text = [window](const std::string& text) {
+        window->statusanzeige->setText(to_qstring(text));
+        window->statusanzeige->repaint();
+    };
+    window->Zeichenflaeche->ensure_pictures();
+    overlay_targets.surface = &window->Zeichenflaeche->surface_canvas();
+    overlay_targets.back_buffer = &window->Zeichenflaeche->back_buffer_canvas();
+}
+
+void uninstall_main_window_services() {
+    for (auto* hook : {&services.redraw, &services.copy_back_buffer_to_surface, &services.draw_selection_frame,
+                       &services.erase_selection_frame, &services.erase_grip_marks, &services.clear_named_views,
+                       &services.close_program, &services.corner_panel_red, &services.compute_selection_extents,
+                       &services.end_render_progress, &services.activate_arrow_tool})
+        *hook = nullptr;
+    services.paint_object = nullptr;
+    services.surface_size = nullptr;
+    services.pointer_surface_pos = nullptr;
+    services.set_scroll_bars = nullptr;
+    services.show_render_progress = nullptr;
+    services.undo_commands_enabled = nullptr;
+    services.corner_panel_hint = nullptr;
+    services.wait_cursor = nullptr;
+    services.pause = nullptr;
+    services.drawing_file_name = nullptr;
+    services.activate_layer = nullptr;
+    services.zoom_extents_box = nullptr;
+    drawing_file_hooks.status_text = nullptr;
+    drawing_file_hooks.progress = nullptr;
+    drawing_file_hooks.process_events = nullptr;
+    overlay_targets = OverlayTargets{};
+    wait_cursor_depth = 0;
+}
+
+}  // namespace zk

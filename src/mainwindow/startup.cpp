@@ -1,0 +1,56 @@
+#include "mainwindow/startup.h"
+
+#include <QFileInfo>
+
+#include "mainwindow/fenster.h"
+#include "mainwindow/form_factory.h"
+#include "model/line_styles_file.h"
+#include "model/message_texts.h"
+#include "platform/codepage.h"
+#include "platform/folders.h"
+#include "platform/message.h"
+
+namespace zk {
+
+std::string hatch_file_path() { return program_folder() + "/Schraffur.ini"; }
+
+bool check_hatch_file() {
+    const std::string path = hatch_file_path();
+    if (!QFileInfo::exists(to_qstring(path))) {
+        show_message("Die Datei \"schraffur.ini\" fehlt im Programmverzeichnis von Zelkora.\r\r"
+                     "Das Programm kann deshalb nicht ausgeführt werden.",
+                     MessageKind::Error, MessageButtons::Ok);
+        return false;
+    }
+    if (!check_ini_version(path, "Schraffuren", "Version", "2")) {
+        show_message(system_texts.msg_hatch_file_incompatible + "\r" + system_texts.msg_replace_file + "\r" +
+                         system_texts.msg_program_ends,
+                     MessageKind::Error, MessageButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+TFenster* start_program(const StartOptions& options) {
+    load_message_texts();
+    if (!options.shipped_data.empty()) install_shipped_data(options.shipped_data);
+    if (!check_hatch_file()) return nullptr;
+
+    auto* window = new TFenster(options.arguments);
+    if (window->termination_requested) {
+        delete window;
+        return nullptr;
+    }
+    create_startup_windows(window);
+    if (options.show) {
+        window->show();
+        window->activateWindow();
+    }
+    if (window->termination_requested) {
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
+}  // namespace zk

@@ -1,0 +1,619 @@
+#include "mainwindow/surface.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegion>
+#include <QScreen>
+#include <QTimer>
+
+#include "mainwindow/fenster.h"
+#include "model/clipping.h"
+#include "model/services.h"
+#include "model/list_helpers.h"
+#include "model/object_store.h"
+#include "model/settings.h"
+#include "model/state.h"
+#include "platform/qt_canvas.h"
+#include "render/filled_areas.h"
+#include "render/overlays.h"
+#include "render/renderer.h"
+
+namespace zk {
+
+namespace {
+
+// Pen, brush and font of a canvas, carried over when its picture is replaced.
+struct CanvasSettings {
+    CanvasColor pen_colour = canvas_black;
+    int32_t pen_width = 1;
+    PenStyle pen_style = PenStyle::solid;
+    PenMode pen_mode = PenMode::copy;
+    CanvasColor brush_colour = canvas_white;
+    BrushStyle brush_style = BrushStyle::solid;
+    CanvasPoint brush_origin, position;
+    CanvasFont font;
+    CanvasColor font_colour = canvas_black;
+
+    static CanvasSettings of(const Canvas& c) {
+        CanvasSettings s;
+        s.pen_colour = c.pen_colour();
+        s.pen_width = c.pen_width();
+        s.pen_style = c.pen_style();
+        s.pen_mode = c.pen_mode();
+        s.brush_colour = c.brush_colour();
+        s.brush_style = c.brush_style() == BrushStyle::pattern ? BrushStyle::solid : c.brush_style();
+        s.brush_origin = c.brush_origin();
+        s.position = c.pen_position();
+        s.font = c.font();
+        s.font_colour = c.font_colour();
+        return s;
+    }
+    void apply(Canvas& c) const {
+        c.set_pen_colour(pen_colour);
+        c.set_pen_width(pen_width);
+        c.set_pen_style(pen_style);
+        c.set_pen_mode(pen_mode);
+        c.set_brush_colour(brush_colour);
+        c.set_brush_style(brush_style);
+        c.set_brush_origin(brush_origin);
+        c.move_to(position.x, position.y);
+        c.set_font(font);
+        c.set_font_colour(font_colour);
+    }
+};
+
+// Replaces the picture by one of the given size that shows the old one at
+// its top-left corner (white elsewhere); the canvas over it is made anew with
+// the old canvas's settings.
+void resize_picture(QImage& picture, std::unique_ptr<QtCanvas>& canvas, int w, int h, DrawTarget target) {
+    CanvasSettings settings;
+    if (canvas) settings = CanvasSettings::of(*canvas);
+    canvas.reset();
+    QImage next(w, h, QImage::Format_RGB32);
+    next.fill(Qt::white);
+    if (!picture.isNull()) {
+        QPainter p(&next);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(0, 0), picture);
+    }
+    picture = std::move(next);
+    canvas = std::make_unique<QtCanvas>(picture, target);
+    settings.apply(*canvas);
+}
+
+int64_t tick_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int32_t rnd(double v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int32_t>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9)));
+}
+
+struct PrinterCache {
+    bool valid[2] = {false, false};
+    bool present[2] = {false, false};
+    PrinterPage page[2];
+};
+PrinterCache printer_cache;
+
+constexpr CanvasColor band_grey = canvas_rgb(232, 232, 232);
+
+}  // namespace
+
+// ---- the surface widget
+
+TZeichenflaeche::TZeichenflaeche(QWidget* parent) : QWidget(parent) {
+    setObjectName("Zeichenflaeche");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+TZeichenflaeche::~TZeichenflaeche() = default;
+
+void TZeichenflaeche::ensure_pictures() {
+    const int w = std::max(1, width());
+    const int h = std::max(1, height());
+    QSize screen_size(w, h);
+    if (const QScreen* s = screen()) screen_size = s->size();
+    bool replaced = false;
+    if (back_buffer_.isNull() || back_buffer_.width() < w || back_buffer_.height() < h) {
+        replaced = true;
+        resize_picture(back_buffer_, back_buffer_canvas_, std::max({w, screen_size.width(), back_buffer_.width()}),
+                       std::max({h, screen_size.height(), back_buffer_.height()}), DrawTarget::back_buffer);
+    }
+    if (surface_image_.isNull() || surface_image_.width() != w || surface_image_.height() != h) {
+        replaced = true;
+        resize_picture(surface_image_, surface_canvas_, w, h, DrawTarget::surface);
+    }
+    if (replaced) emit pictures_replaced();
+}
+
+Canvas& TZeichenflaeche::back_buffer_canvas() {
+    if (!back_buffer_canvas_) ensure_pictures();
+    return *back_buffer_canvas_;
+}
+
+Canvas& TZeichenflaeche::surface_canvas() {
+    if (!surface_canvas_) ensure_pictures();
+    return *surface_canvas_;
+}
+
+Canvas& TZeichenflaeche::target_canvas() {
+    return state.draw_to_back_buffer ? back_buffer_canvas() : surface_canvas();
+}
+
+void TZeichenflaeche::copy_back_buffer_to_surface() {
+    ensure_pictures();
+    QPainter& p = surface_canvas_->painter();
+    p.save();
+    p.setClipping(false);
+    p.resetTransform();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPoint(0, 0), back_buffer_, QRect(0, 0, surface_image_.width(), surface_image_.height()));
+    p.restore();
+    show_surface();
+}
+
+void TZeichenflaeche::show_surface() { update(); }
+
+void TZeichenflaeche::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    const QRect r = event->rect();
+    if (surface_image_.isNull()) {
+        p.fillRect(r, Qt::white);
+        return;
+    }
+    p.drawImage(r.topLeft(), surface_image_, r);
+    const QRegion beyond = QRegion(r).subtracted(QRect(QPoint(0, 0), surface_image_.size()));
+    for (const QRect& part : beyond) p.fillRect(part, Qt::white);
+}
+
+void TZeichenflaeche::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ensure_pictures();
+    emit resized();
+}
+
+void TZeichenflaeche::mousePressEvent(QMouseEvent* event) {
+    press_inside_ = event->button() == Qt::LeftButton;
+    QWidget::mousePressEvent(event);
+}
+
+void TZeichenflaeche::mouseReleaseEvent(QMouseEvent* event) {
+    if (press_inside_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    press_inside_ = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+// ---- rulers
+
+TLineal::TLineal(Qt::Orientation orientation, int32_t origin, QWidget* parent)
+    : QWidget(parent), origin_(origin) {
+    setObjectName(orientation == Qt::Horizontal ? "Linealoben" : "Lineallinks");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (orientation == Qt::Horizontal)
+        setFixedHeight(26);
+    else
+        setFixedWidth(26);
+}
+
+void TLineal::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    const QRect r = event->rect();
+    if (picture_.isNull())
+        p.fillRect(r, palette().window());
+    else
+        p.drawImage(r.topLeft(), picture_, r);
+}
+
+void TLineal::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    QImage next(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+    next.fill(palette().window().color());
+    picture_ = std::move(next);
+    emit resized();
+}
+
+// ---- the printer
+
+bool query_printer_page(bool landscape, PrinterPage& page) {
+    const int k = landscape ? 1 : 0;
+    if (!printer_cache.valid[k]) {
+        printer_cache.valid[k] = true;
+        printer_cache.present[k] = false;
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (!info.isNull()) {
+            QPrinter printer(info);
+            printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            const QPageLayout layout = printer.pageLayout();
+            const QRectF full = layout.fullRect(QPageLayout::Millimeter);
+            const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
+            PrinterPage& p = printer_cache.page[k];
+            p.paper_width = rnd(full.width());
+            p.paper_height = rnd(full.height());
+            p.printable_width = rnd(paint.width());
+            p.printable_height = rnd(paint.height());
+            p.offset_x = rnd(paint.left());
+            p.offset_y = rnd(paint.top());
+            printer_cache.present[k] = p.paper_width > 0 && p.paper_height > 0;
+        }
+    }
+    page = printer_cache.page[k];
+    return printer_cache.present[k];
+}
+
+void invalidate_printer_page() { printer_cache = PrinterCache{}; }
+
+bool binding_edge_left(int32_t w, int32_t h) { return (w > h) != (w < 300 && h < 300); }
+
+// ---- the redraw of the main window
+
+namespace {
+
+struct SheetPixels {
+    int32_t left, top, right, bottom;
+};
+
+SheetPixels sheet_pixels() {
+    const double z = state.zoom_factor;
+    const double left = (state.sheet_origin_x - state.view_origin.x) / z;
+    const double top = (state.sheet_origin_y - state.view_origin.y) / z;
+    return {rnd(left), rnd(top), rnd(left + state.sheet_width / z), rnd(top + state.sheet_height / z)};
+}
+
+// Step 8 of the full redraw: white surface, or the sheet on grey with the
+// printer's unprintable margins.
+void paint_background(Canvas& c, int32_t w, int32_t h) {
+    c.set_pen_mode(PenMode::copy);
+    c.set_pen_style(PenStyle::solid);
+    c.set_pen_width(1);
+    c.set_brush_style(BrushStyle::solid);
+    if (!state.sheet_view_on) {
+        c.set_pen_colour(canvas_black);
+        c.set_brush_colour(canvas_white);
+        c.rectangle({0, 0, w, h});
+        return;
+    }
+    const SheetPixels s = sheet_pixels();
+    c.set_pen_colour(band_grey);
+    c.set_brush_colour(band_grey);
+    if (s.top > 0) c.rectangle({0, 0, w, s.top});
+    if (s.left > 0) c.rectangle({0, 0, s.left, h});
+    if (h > s.bottom) c.rectangle({0, s.bottom, w, h});
+    if (w > s.right) c.rectangle({s.right, 0, w, h});
+    c.set_brush_colour(canvas_white);
+    c.set_pen_colour(canvas_black);
+    if (s.left >= 0 || s.right <= w || s.top >= 0 || s.bottom <= h) {
+        c.rectangle({s.left, s.top, s.right, s.bottom});
+        c.move_to(s.left + 1, s.bottom + 1);
+        c.line_to(s.right + 1, s.bottom + 1);
+        c.line_to(s.right + 1, s.top + 1);
+        c.move_to(s.left, s.bottom);
+        c.line_to(s.left, s.top);
+        c.line_to(s.right, s.top);
+    } else {
+        c.rectangle({0, 0, w, h});
+    }
+
+    // Without a printer there are no margins to show; the objects are drawn
+    // all the same.
+    PrinterPage page;
+    if (!query_printer_page(state.sheet_width > state.sheet_height, page)) return;
+    if (page.paper_width < state.sheet_width || page.paper_height < state.sheet_height) return;
+    if (page.printable_width == state.sheet_width + 2 && page.printable_height == state.sheet_height + 2) {
+        state.ignore_printer_offsets = 1;
+    } else {
+        const double z = state.zoom_factor;
+        const int32_t ox = rnd(page.offset_x / z), oy = rnd(page.offset_y / z);
+        const int32_t mr = rnd((state.sheet_width - page.printable_width - page.offset_x) / z);
+        const int32_t mb = rnd((state.sheet_height - page.printable_height - page.offset_y) / z);
+        c.set_brush_colour(band_grey);
+        c.set_brush_style(BrushStyle::solid);
+        const auto band = [&](CanvasRect r) {
+            if (r.right > r.left && r.bottom > r.top) c.fill_rect(r);
+        };
+        band({s.left + 1, s.top + 1, s.right, s.top + oy});
+        band({s.left + 1, s.top + 1, s.left + ox, s.bottom});
+        band({s.left + 1, s.bottom - mb, s.right, s.bottom});
+        band({s.right - mr, s.top + 1, s.right, s.bottom});
+        state.ignore_printer_offsets = 0;
+    }
+    c.set_pen_style(PenStyle::solid);
+    c.set_pen_colour(canvas_black);
+    c.set_brush_style(BrushStyle::clear);
+    c.rectangle({0, 0, w, h});
+}
+
+// Step 11: the frame 5 mm inside the sheet, 20 mm on the binding side.
+void paint_sheet_frame(Canvas& c) {
+    const double z = state.zoom_factor;
+    c.set_pen_mode(PenMode::copy);
+    c.set_pen_style(PenStyle::solid);
+    c.set_pen_colour(canvas_black);
+    c.set_pen_width(rnd(0.25 / z));
+    const double x = state.sheet_origin_x, y = state.sheet_origin_y;
+    const double w = state.sheet_width, h = state.sheet_height;
+    const bool binding_left = binding_edge_left(state.sheet_width, state.sheet_height);
+    const double corners[4][2] = {
+        {binding_left ? x + 20 : x + 5, binding_left ? y + 5 : y + 20},
+        {binding_left ? x + 20 : x + 5, y + h - 5},
+        {x + w - 5, y + h - 5},
+        {x + w - 5, binding_left ? y + 5 : y + 20},
+    };
+    CanvasPoint p[5];
+    for (int i = 0; i < 5; ++i)
+        p[i] = {rnd((corners[i % 4][0] - state.view_origin.x) / z), rnd((corners[i % 4][1] - state.view_origin.y) / z)};
+    c.polyline(p);
+    c.set_pen_width(1);
+}
+
+void leave_surface_in_xor(Canvas& c) {
+    c.set_pen_mode(PenMode::xor_pen);
+    c.set_brush_style(BrushStyle::clear);
+    c.set_pen_width(1);
+}
+
+}  // namespace
+
+void TFenster::rahmenzeichnen() {
+    if (state.tool_state != 701 && state.tool_state != 702) draw_selection_frame();
+}
+
+void TFenster::rahmenloeschen() { erase_selection_frame(); }
+
+void TFenster::rasterzeichnen() { draw_grid(); }
+
+void TFenster::linealzeichnen() { draw_rulers(); }
+
+namespace {
+
+// Step 14 of the full redraw: selection frame and grip squares on the surface.
+void frame_and_grips(TFenster& w) {
+    state.selection_frame_shown = 0;
+    if (state.something_selected == 1 && state.tool_state != 120 && !state.cad_import_pending) w.rahmenzeichnen();
+    state.grip_marks_shown = 0;
+    if (state.grip_edit_active == 1) draw_grip_marks();
+}
+
+}  // namespace
+
+void TFenster::Figurzeichnen() {
+    if (!Zeichenflaeche) return;
+    TZeichenflaeche& zf = *Zeichenflaeche;
+    zf.ensure_pictures();
+    const int32_t w = zf.width(), h = zf.height();
+    Canvas& target = zf.target_canvas();
+    Canvas& surface = zf.surface_canvas();
+    const bool to_back_buffer = state.draw_to_back_buffer != 0;
+
+    // The renderer uses the point buffer as scratch space.
+    const uint16_t saved_count = store.point_count;
+    const size_t kept = std::min<size_t>(size_t(saved_count) + 1, store.point_buffer_x.size());
+    const std::vector<double> saved_x(store.point_buffer_x.begin(), store.point_buffer_x.begin() + long(kept));
+    const std::vector<double> saved_y(store.point_buffer_y.begin(), store.point_buffer_y.begin() + long(kept));
+    const uint8_t saved_preview = state.preview_drawing_mode;
+    state.redraw_running = 1;
+
+    try {
+        Timer1->stop();
+        Timer2->stop();
+
+        // A clip of an earlier partial repaint does not outlive its redraw.
+        target.clear_clip();
+        if (state.partial_redraw_pending) {
+            const int32_t ox = rnd(state.view_origin.x / state.zoom_factor);
+            const int32_t oy = rnd(state.view_origin.y / state.zoom_factor);
+            TRectI& r = state.repaint_rect;
+            r = {r.left - 20 - ox, r.top - 20 - oy, r.right + 20 - ox, r.bottom + 20 - oy};
+            if (check_gdi_coord_range(r.left, r.top, r.right, r.bottom)) {
+                target.set_clip_rect({r.left, r.top, r.right, r.bottom});
+                state.partial_redraw_pending = 0;
+            }
+        }
+
+        paint_background(target, w, h);
+
+        target.set_pen_colour(canvas_black);
+        state.preview_drawing_mode = 0;
+
+        const int32_t n = state.cad_import_pending ? state.count_before_cad_import : store.object_count;
+        int64_t render_ms = 0;
+        if (n > 0) {
+            const int64_t start = tick_ms();
+            filled_areas.reload_hatch_pattern = 1;
+            if (!state.partial_redraw_pending) {
+                const int32_t last = std::min(n, store.object_positions_used);
+                for (int32_t p = 1; p <= last; ++p) set_object_drawn(p, 0);
+            }
+            // The whole surface in pixels, also when a repaint rectangle could
+            // not be clipped: the redraw then stays complete.
+            draw_objects(target, 0, n, state.view_origin.x, state.view_origin.y, w, h, 0, 0, w, h,
+                         state.zoom_factor, state.drawing_scale);
+            render_ms = tick_ms() - start;
+        }
+
+        if (state.sheet_view_on && state.sheet_border_shown) paint_sheet_frame(target);
+        if (state.snap_to_grid) rasterzeichnen();
+        if (state.show_render_time && statusanzeige)
+            statusanzeige->setText(QString::fromStdString(float_to_text(double(render_ms) / 1000.0) + " s"));
+        if (!to_back_buffer) frame_and_grips(*this);
+        leave_surface_in_xor(surface);
+        if (state.in_surface_paint && !to_back_buffer && !(state.crosshair_pos.x == -1 && state.crosshair_pos.y == -1))
+            draw_xor_crosshair(state.crosshair_pos.x, state.crosshair_pos.y);
+        else
+            state.crosshair_pos = {-1, -1};
+        if (state.rulers_on) linealzeichnen();
+        if (settings.show_user_origin) draw_origin_marker();
+        draw_reference_point_marker();
+        state.dialog_just_closed = 0;
+        Timer1->start();
+        Timer2->start();
+    } catch (...) {
+        // A redraw that fails leaves what it painted; the flags below are reset.
+    }
+    state.redraw_running = 0;
+
+    try {
+        if (to_back_buffer) {
+            zf.copy_back_buffer_to_surface();
+            frame_and_grips(*this);
+            leave_surface_in_xor(surface);
+        }
+    } catch (...) {
+    }
+
+    target.clear_clip();
+    state.last_redraw_size = {w, h};
+    store.point_count = saved_count;
+    std::copy(saved_x.begin(), saved_x.end(), store.point_buffer_x.begin());
+    std::copy(saved_y.begin(), saved_y.end(), store.point_buffer_y.begin());
+    state.preview_drawing_mode = saved_preview;
+    state.partial_redraw_pending = 0;
+    if (!to_back_buffer) zf.show_surface();
+}
+
+void TFenster::objektzeichnen(int32_t position, bool final) {
+    if (!Zeichenflaeche) return;
+    TZeichenflaeche& zf = *Zeichenflaeche;
+    zf.ensure_pictures();
+    const int32_t w = zf.width(), h = zf.height();
+    Canvas& target = zf.target_canvas();
+    Canvas& surface = zf.surface_canvas();
+
+    target.set_clip_rect({0, 0, w, h});
+    if (final) draw_reference_point_marker();
+    state.redraw_running = 1;
+    state.preview_drawing_mode = 0;
+    target.set_pen_colour(canvas_black);
+    target.set_pen_width(1);
+    target.set_pen_style(PenStyle::solid);
+    target.set_brush_colour(canvas_white);
+    target.set_brush_style(BrushStyle::solid);
+    target.set_pen_mode(state.erase_mode == 1 ? PenMode::white : PenMode::copy);
+    try {
+        draw_objects(target, position, position, state.view_origin.x, state.view_origin.y, w, h, 0, 0, w, h,
+                     state.zoom_factor, state.drawing_scale);
+    } catch (...) {
+        // The object stays as far as it was painted.
+    }
+    if (!Timer5->isActive()) state.crosshair_pos = {-1, -1};
+    call_hook(main_window_hooks.mirror_to_overview, position);
+    leave_surface_in_xor(surface);
+    state.redraw_running = 0;
+    if (final) draw_reference_point_marker();
+    if (final && state.draw_to_back_buffer) {
+        zf.copy_back_buffer_to_surface();
+        state.crosshair_pos = {-1, -1};
+        frame_and_grips(*this);
+    }
+    if (!state.draw_to_back_buffer) zf.show_surface();
+}
+
+void TFenster::ZeichenflaechePaint() {
+    if (state.draw_to_back_buffer) {
+        repainttimer->start();
+        state.crosshair_pos = {-1, -1};
+        if (state.rulers_on) linealzeichnen();
+        return;
+    }
+    state.in_surface_paint = 1;
+    Figurzeichnen();
+    state.in_surface_paint = 0;
+}
+
+void TFenster::repainttimerTimer() {
+    repainttimer->stop();
+    if (!Zeichenflaeche) return;
+    TZeichenflaeche& zf = *Zeichenflaeche;
+    if (state.last_redraw_size.x >= zf.width() && state.last_redraw_size.y >= zf.height()) {
+        zf.copy_back_buffer_to_surface();
+        state.crosshair_pos = {-1, -1};
+        frame_and_grips(*this);
+    } else {
+        Figurzeichnen();
+    }
+}
+
+void TFenster::Timer5Timer() {
+    const uint8_t saved_mode = state.draw_to_back_buffer;
+    state.draw_to_back_buffer = 0;
+    state.blink_phase = state.blink_phase ? 0 : 1;
+    const auto paint_picked = [this] {
+        objektzeichnen(state.first_picked_pos, true);
+        if (state.tool_state == 212 && state.second_picked_pos != 0) objektzeichnen(state.second_picked_pos, true);
+    };
+    if (state.first_picked_pos != 0) {
+        if (settings.picked_blink_mode) {
+            if (state.blink_phase == 1) {
+                state.erase_mode = 1;
+                paint_picked();
+                state.erase_mode = 0;
+                Timer5->setInterval(50);
+            } else {
+                paint_picked();
+                Timer5->setInterval(350);
+            }
+        } else {
+            state.picked_highlight_active = 1;
+            paint_picked();
+            state.picked_highlight_active = 0;
+        }
+        if (state.blink_stop_request) {
+            state.picked_highlight_active = 0;
+            state.erase_mode = 0;
+            paint_picked();
+            Timer5->stop();
+            state.blink_stop_request = 0;
+        }
+    }
+    state.draw_to_back_buffer = saved_mode;
+}
+
+void TFenster::marker(double x, double y) {
+    if (!Zeichenflaeche) return;
+    Canvas& c = Zeichenflaeche->surface_canvas();
+    const int32_t px = rnd(x / state.zoom_factor), py = rnd(y / state.zoom_factor);
+    c.move_to(px - 5, py - 5);
+    c.line_to(px + 6, py + 6);
+    c.move_to(px + 6, py - 5);
+    c.line_to(px - 5, py + 6);
+    Zeichenflaeche->show_surface();
+}
+
+void TFenster::Bildschirmrefresh1Click() {
+    state.partial_redraw_pending = 0;
+    Figurzeichnen();
+}
+
+void TFenster::SchnellerRefresh1Click() {
+    state.draw_to_back_buffer = 1;
+    Figurzeichnen();
+    if (Eckpanel) Eckpanel->setPalette(QPalette());
+}
+
+void TFenster::LangsamerRefresh1Click() {
+    state.draw_to_back_buffer = 0;
+    Figurzeichnen();
+    if (Eckpanel) {
+        QPalette p = Eckpanel->palette();
+        p.setColor(QPalette::Window, QColor(0, 0, 255));
+        Eckpanel->setPalette(p);
+    }
+}
+
+}  // namespace zk

@@ -1,0 +1,46 @@
+#pragma once
+// Extents of the selection, of the drawing after an import and of the object
+// whose grips are edited, with the counts and flags that decide which
+// commands of the main window are enabled.
+//
+//   extend_selection_bounds, extend_secondary_bounds   the two accumulators
+//   ExtentRule, extend_by_object                       the points of one object by kind
+//   compute_selection_extents                          boxes, counts, flags, command states
+//   compute_drawing_extents                            the same boxes after a CAD import
+//   compute_edited_object_bounds                       the box of the edited object
+//   compute_linear_dimension_extents, compute_angle_dimension_extents
+//                                                      one dimension as it is laid out
+
+#include <cstdint>
+
+#include "model/records.h"
+
+namespace zk {
+
+void extend_selection_bounds(double x, double y);
+void extend_secondary_bounds(double x, double y);
+
+// Which points of an object count, by who asks:
+//   selection  the selection box: the outline points, text and picture
+//              corners, dimensions as they are laid out; group markers nothing
+//   drawing    the same without guide lines (styles of 50 and above)
+//   window     the window selection: also the group start's stored box, and
+//              dimensions by their stored points
+//   secondary  the box of objects a window caught in part: lines, arcs,
+//              polygons, gradient areas and curves only
+enum class ExtentRule { selection, drawing, window, secondary };
+
+// Widens selection_box (secondary_box for the secondary rule) by the points of
+// the object at a position; curves and arcs are computed, not drawn.
+void extend_by_object(int32_t position, ExtentRule rule);
+
+void compute_selection_extents();
+void compute_drawing_extents();
+void compute_edited_object_bounds();
+
+// Widen selection_box by one dimension; the dimension must have been
+// evaluated just before (evaluate_dimension_points).
+void compute_linear_dimension_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4);
+void compute_angle_dimension_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4);
+
+}  // namespace zk

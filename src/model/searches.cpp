@@ -1,0 +1,206 @@
+#include "model/searches.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "model/accessors.h"
+#include "model/attributes.h"
+#include "model/geometry.h"
+#include "model/hit_tests.h"
+#include "model/object_store.h"
+#include "model/picking.h"
+#include "model/state.h"
+
+namespace zk {
+
+namespace {
+
+// The group depth of a walk from the top, before the position is examined.
+void count_group_marker(int32_t p, int32_t& depth) {
+    const TObjectKind k = get_object_kind(p);
+    if ((k == kind_group_end || k == kind_group_start) && is_object_live(p)) depth += k == kind_group_end ? 1 : -1;
+}
+
+bool usable_zoom() { return state.zoom_factor > 0 && std::isfinite(state.zoom_factor); }
+
+// The topmost picture (or metafile) whose parallelogram holds the pixel.
+template <class GetCorners>
+void find_picture(int32_t x, int32_t y, int32_t& result, TObjectKind wanted, GetCorners get_corners) {
+    result = 0;
+    if (!usable_zoom()) return;
+    const double r = pick_radius();
+    double best = r;
+    int32_t depth = 0;
+    for (int32_t p = store.object_count; p >= 1; --p) {
+        count_group_marker(p, depth);
+        if (get_object_kind(p) != wanted || !is_object_pickable(p, depth)) continue;
+        TPointD a, b, c;
+        if (!get_corners(p, a, b, c)) continue;
+        point_buffer_clear();
+        point_buffer_append(a.x, a.y);
+        point_buffer_append(b.x, b.y);
+        point_buffer_append(b.x + c.x - a.x, b.y + c.y - a.y);
+        point_buffer_append(c.x, c.y);
+        if (is_point_in_buffer_polygon(4, x, y) && r / 2 < best) {
+            best = r / 2;
+            result = p;
+        }
+    }
+}
+
+void nearest_line(int32_t x, int32_t y, int32_t& result, bool wall_lines_too, int32_t skip) {
+    result = 0;
+    if (!usable_zoom()) return;
+    const double r = pick_radius();
+    const double z = state.zoom_factor, ox = state.view_origin.x, oy = state.view_origin.y;
+    double best = r;
+    int32_t depth = 0;
+    for (int32_t p = store.object_count; p >= 1; --p) {
+        count_group_marker(p, depth);
+        const TObjectKind k = get_object_kind(p);
+        if (p == skip || !(k == kind_line || (wall_lines_too && k == kind_wall_line))) continue;
+        if (!is_object_pickable(p, depth)) continue;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (!get_line_points(p, x1, y1, x2, y2)) continue;
+        clip_guide_line_to_view(p, x1, y1, x2, y2);
+        x1 = (x1 - ox) / z;
+        y1 = (y1 - oy) / z;
+        x2 = (x2 - ox) / z;
+        y2 = (y2 - oy) / z;
+        double fx = 0, fy = 0;
+        project_point_on_line(x1, y1, x2, y2, x, y, fx, fy);
+        if (fx < std::min(x1, x2) - 1 || fx > std::max(x1, x2) + 1) continue;
+        if (fy < std::min(y1, y2) - 1 || fy > std::max(y1, y2) + 1) continue;
+        const double d = std::hypot(x - fx, y - fy);
+        if (d < best && d <= r) {
+            best = d;
+            result = p;
+        }
+    }
+}
+
+// Directions closer than a degree, 359.6 and 0.3 included.
+bool same_direction(double a1, double a2) {
+    double d = std::fmod(std::fabs(a1 - a2), 360.0);
+    if (d > 180) d = 360 - d;
+    return d < 1;
+}
+
+bool wall_line_direction(int32_t p, double& x1, double& y1, double& x2, double& y2, double& angle) {
+    if (!get_line_points(p, x1, y1, x2, y2)) return false;
+    angle = compute_user_line_angle(x1, y1, x2, y2);
+    return true;
+}
+
+// Whether the line at i runs the way of the hit line and lies beside it.
+bool is_opposite_side(int32_t i, int32_t hit, double a1, double hx1, double hy1, double hx2, double hy2) {
+    if (i == hit || get_object_kind(i) != kind_wall_line || !is_object_pickable(i, 0)) return false;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, a2 = 0;
+    if (!wall_line_direction(i, x1, y1, x2, y2, a2) || !same_direction(a1, a2)) return false;
+    double fx = 0, fy = 0;
+    project_point_on_line(hx1, hy1, hx2, hy2, x1, y1, fx, fy);
+    return std::hypot(x1 - fx, y1 - fy) > 0.1;
+}
+
+}  // namespace
+
+void find_bitmap_at_point(int32_t x, int32_t y, int32_t& result) {
+    find_picture(x, y, result, kind_bitmap,
+                 [](int32_t p, TPointD& a, TPointD& b, TPointD& c) { return get_bitmap_corners(p, a, b, c); });
+}
+
+void find_metafile_at_point(int32_t x, int32_t y, int32_t& result) {
+    find_picture(x, y, result, kind_metafile,
+                 [](int32_t p, TPointD& a, TPointD& b, TPointD& c) { return get_metafile_corners(p, a, b, c); });
+}
+
+void find_nearest_line(int32_t x, int32_t y, int32_t& result) { nearest_line(x, y, result, true, 0); }
+
+void find_nearest_line_except(int32_t x, int32_t y, int32_t& result, int32_t skip) {
+    nearest_line(x, y, result, false, skip);
+}
+
+void find_wall_line_pair(int32_t x, int32_t y, int32_t& opposite, int32_t& hit) {
+    hit = 0;
+    opposite = 0;
+    if (store.object_count <= 0 || !usable_zoom()) return;
+    const double z = state.zoom_factor, ox = state.view_origin.x, oy = state.view_origin.y;
+    auto px = [](double v) { return std::nearbyint(v); };
+    for (int32_t p = store.object_count; p >= 1; --p) {
+        if (get_object_kind(p) != kind_wall_line || !is_object_pickable(p, 0)) continue;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (!get_line_points(p, x1, y1, x2, y2)) continue;
+        if (is_point_near_segment(x, y, px((x1 - ox) / z), px((y1 - oy) / z), px((x2 - ox) / z),
+                                  px((y2 - oy) / z))) {
+            hit = p;
+            break;
+        }
+    }
+    if (hit == 0) return;
+    double hx1 = 0, hy1 = 0, hx2 = 0, hy2 = 0, a1 = 0;
+    if (!wall_line_direction(hit, hx1, hy1, hx2, hy2, a1)) return;
+
+    // Within the group that holds the hit line: down to its start ...
+    for (int32_t i = hit; i >= 1; --i) {
+        if (is_opposite_side(i, hit, a1, hx1, hy1, hx2, hy2)) {
+            opposite = i;
+            return;
+        }
+        if (i > 1 && get_object_kind(i - 1) == kind_group_start) break;
+    }
+    // ... then up to its end.
+    for (int32_t i = hit + 1; i <= store.object_count; ++i) {
+        if (get_object_kind(i) == kind_group_end) break;
+        if (is_opposite_side(i, hit, a1, hx1, hy1, hx2, hy2)) {
+            opposite = i;
+            return;
+        }
+    }
+}
+
+void find_wall_aux_line_near_point(uint8_t layer, int32_t skip1, int32_t skip2, int32_t skip3, int32_t skip4,
+                                   int32_t skip5, int32_t skip6, TPointD p1, TPointD p2, TPointD p3, int32_t& r1,
+                                   int32_t& r2, int32_t& r3) {
+    r1 = r2 = r3 = 0;
+    const std::array<int32_t, 6> skipped{skip1, skip2, skip3, skip4, skip5, skip6};
+    const std::array<TPointD, 3> points{p1, p2, p3};
+    std::array<int32_t*, 3> results{&r1, &r2, &r3};
+    std::array<double, 3> best{2.0, 2.0, 2.0};
+    const double reach = state.current_wall_thickness / 3;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        if (best[0] <= 0 && best[1] <= 0 && best[2] <= 0) break;
+        if (get_object_kind(p) != kind_wall_aux_line || !is_object_live(p)) continue;
+        if (get_object_layer(p) != layer || std::find(skipped.begin(), skipped.end(), p) != skipped.end()) continue;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (!get_line_points(p, x1, y1, x2, y2)) continue;
+        for (size_t k = 0; k < 3; ++k) {
+            if (!(best[k] > 0)) continue;
+            const TPointD q = points[k];
+            if (is_same_wall_point(x1, y1, q.x, q.y) || is_same_wall_point(x2, y2, q.x, q.y)) {
+                *results[k] = p;
+                best[k] = 0;
+                continue;
+            }
+            double fx = 0, fy = 0;
+            project_point_on_line(x1, y1, x2, y2, q.x, q.y, fx, fy);
+            if (fx < std::min(x1, x2) - 1 || fx > std::max(x1, x2) + 1) continue;
+            if (fy < std::min(y1, y2) - 1 || fy > std::max(y1, y2) + 1) continue;
+            const double d = std::hypot(q.x - fx, q.y - fy);
+            if (d < best[k] && d <= reach) {
+                *results[k] = p;
+                best[k] = d;
+            }
+        }
+    }
+}
+
+bool is_same_wall_point(double x1, double y1, double x2, double y2) {
+    constexpr double limit = 200000;
+    for (double v : {x1, y1, x2, y2})
+        if (!(v >= -limit && v <= limit)) return false;
+    const double half = state.current_wall_thickness / 2;
+    return std::fabs(x1 - x2) < half && std::fabs(y1 - y2) < half;
+}
+
+}  // namespace zk

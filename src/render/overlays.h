@@ -1,0 +1,109 @@
+#pragma once
+// The marks of the drawing surface that are not objects: rulers, grid dots,
+// the status line, the selection frame with its handles, the grip squares,
+// the crosshair, the origin marker and the reference point marker. Most are
+// drawn in XOR or NOT mode, so that drawing the same figure again removes it.
+//
+// The surface is two pictures (see OverlayTargets): the back buffer holds the
+// drawing, the surface picture what the window shows. Marks drawn "on the
+// surface" go into the surface picture only; a copy of the back buffer over
+// it wipes them all.
+//
+//   OverlayTargets, overlay_targets   the pictures and canvases the marks go to (set by the main window)
+//   StatusLineHooks, status_line_hooks the status formatters of the tools
+//   mark_colour                        pen colour of a mark colour choice
+//   RulerSteps, compute_ruler_steps    tick spacings and label step of the rulers
+//   ruler_label_text                   the text of one ruler label
+//   draw_rulers                        both rulers
+//   draw_grid                          the grid dots
+//   refresh_status_line                the status line text
+//   draw_selection_frame, erase_selection_frame
+//   draw_grip_marks, erase_grip_marks
+//   draw_xor_crosshair
+//   draw_origin_marker, draw_reference_point_marker
+//   is_object_displayable              whether an object is shown (layers, undo step, display switches)
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/canvas.h"
+
+class QImage;
+
+namespace zk {
+
+struct OverlayTargets {
+    // Canvases over the two pictures. They live as long as the pictures and
+    // keep their pen, brush and mode between calls: the tools draw their
+    // rubber bands on `surface` with the pen state the marks leave behind.
+    Canvas* surface = nullptr;
+    Canvas* back_buffer = nullptr;
+    // Copies the back buffer's surface-sized area over the surface picture.
+    std::function<void()> copy_back_buffer;
+    // The surface picture changed: the window shows it anew.
+    std::function<void()> surface_changed;
+
+    // Ruler pictures. The top ruler's picture begins `ruler_top_origin`
+    // pixels left of the ruler's own x 0 (the corner left of it shows the
+    // unit name); the left ruler's picture begins at its own origin.
+    QImage* ruler_top = nullptr;
+    QImage* ruler_left = nullptr;
+    int32_t ruler_top_origin = 0;
+    // Screen position of the surface's client origin less that of each
+    // ruler's origin (x for the top ruler, y for the left one).
+    int32_t surface_offset_x = 0, surface_offset_y = 0;
+    // The ruler pictures changed.
+    std::function<void()> rulers_changed;
+
+    // The caption of the status panel statusanzeige.
+    std::function<void(const std::string& text)> set_status_text;
+    // The coordinate-entry panel Koordinateneingabe is shown / refill its fields.
+    std::function<bool()> coord_entry_visible;
+    std::function<void()> fill_coord_entry_fields;
+};
+extern OverlayTargets overlay_targets;
+
+// The status formatters of the tools: each fills state.status_fields.
+struct StatusLineHooks {
+    std::function<void()> format_status_absolute_position;
+    std::function<void()> format_status_relative_position;
+    std::function<void()> format_status_measures_before_first;
+    std::function<void()> format_status_measures_after_first;
+    std::function<void()> format_status_measures_after_second;
+    std::function<void()> format_status_measures_after_third;
+};
+extern StatusLineHooks status_line_hooks;
+
+// Colour choice 0 aqua, 1 fuchsia, 2 yellow, 3 and above white: in XOR mode
+// over white they show red, green, blue and black.
+CanvasColor mark_colour(uint8_t choice);
+
+struct RulerSteps {
+    double minor = 0, mid = 0, label = 0;  // pixels
+    double value_step = 0;                 // what the label value grows by per label step
+};
+// For the zoom, drawing scale, display unit and number form in force.
+RulerSteps compute_ruler_steps();
+// One label text for the value v under the display unit in force.
+std::string ruler_label_text(double v, const RulerSteps& steps, bool left_ruler);
+
+void draw_rulers();
+void draw_grid();
+void refresh_status_line();
+
+void draw_selection_frame();
+void erase_selection_frame();
+void draw_grip_marks();
+void erase_grip_marks();
+
+// (x, y): surface pixels.
+void draw_xor_crosshair(double x, double y);
+
+void draw_origin_marker();
+void draw_reference_point_marker();
+
+bool is_object_displayable(int32_t position);
+
+}  // namespace zk

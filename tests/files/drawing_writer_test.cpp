@@ -1,0 +1,163 @@
+// The writer's bytes: header, state records, which objects, failures.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "file_test_support.h"
+#include "files/drawing_file_hooks.h"
+#include "files/drawing_reader.h"
+#include "files/drawing_writer.h"
+#include "model/creators.h"
+#include "model/undo.h"
+#include "platform/message.h"
+
+namespace zk {
+namespace {
+
+class DrawingWriter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::fresh_drawing();
+        take_shown_messages();
+        begin_undo_step();
+    }
+    static std::string encode() {
+        int failed = 0;
+        std::string bytes = encode_drawing(failed);
+        EXPECT_EQ(failed, 0);
+        return bytes;
+    }
+    // The bytes after the origins record, which ends the data records.
+    static std::string object_stream(const std::string& bytes) {
+        std::string probe(1, 'n');
+        probe.append(reinterpret_cast<const char*>(&state.user_origin_x), 8);
+        const size_t at = bytes.find(probe);
+        EXPECT_NE(at, std::string::npos);
+        return bytes.substr(at + 44);
+    }
+    static std::string le(const auto& v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
+};
+
+TEST_F(DrawingWriter, HeaderWithoutPreview) {
+    state.sheet_view_on = 1;
+    state.pen_widths[1] = 1800;
+    const std::string bytes = encode();
+    EXPECT_EQ(bytes.substr(0, 9), std::string("\x06ZEI.01\0\0", 9));
+    EXPECT_EQ(bytes.substr(9, 2), std::string("\x04\0", 2));
+    EXPECT_EQ(uint8_t(bytes[11]), 1);
+    EXPECT_EQ(bytes.substr(12, 4), le(uint16_t(420)) + le(uint16_t(297)));
+    EXPECT_EQ(uint8_t(bytes[16]), 24);
+    EXPECT_EQ(bytes.substr(17, 8), le(0.18));
+    EXPECT_EQ(bytes.substr(209, 3), "{|}");
+    EXPECT_EQ(bytes.back(), 'Z');
+}
+
+TEST_F(DrawingWriter, PreviewIsA168PixelBitmap) {
+    state.skip_preview_picture = 0;
+    stamp_new_object(add_line_object(0, -500, -500, 5000, 5000));
+    const std::string bytes = encode();
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + 209, 4);
+    EXPECT_EQ(size, 84726u);
+    EXPECT_EQ(bytes.substr(213, 2), "BM");
+    EXPECT_EQ(bytes.substr(213 + 84726, 3), "{|}");
+    test::fresh_drawing();
+    ASSERT_TRUE(read_drawing_bytes(bytes));
+    EXPECT_EQ(store.object_count, 1);
+}
+
+TEST_F(DrawingWriter, StateRecordsOnlyWhereAValueChanges) {
+    state.current_colour = 0x0000FF;
+    stamp_new_object(add_line_object(0x0000FF, 1, 2, 3, 4));
+    stamp_new_object(add_line_object(0x0000FF, 5, 6, 7, 8));
+    stamp_new_object(add_line_object(0x00FF00, 9, 10, 11, 12));
+    const std::string s = object_stream(encode());
+    auto line = [&](double a, double b, double c, double d) {
+        return "L" + le(a) + le(b) + le(c) + le(d) + "{|}";
+    };
+    const std::string expected = "C" + le(uint32_t(0x0000FF)) + "H\x01" "E\x01" "P\x02" "S\x01" +
+                                 line(1, 2, 3, 4) + line(5, 6, 7, 8) + "C" + le(uint32_t(0x00FF00)) +
+                                 line(9, 10, 11, 12) + "Z";
+    EXPECT_EQ(s, expected);
+}
+
+TEST_F(DrawingWriter, DeadObjectsStayOutUnlessTheEmergencySaveRunsAtStepZero) {
+    stamp_new_object(add_line_object(0, 1, 1, 2, 2));
+    set_object_step(add_line_object(0, 3, 3, 4, 4), -1);
+    set_object_step(add_line_object(0, 5, 5, 6, 6), 2);
+    std::string bytes = encode();
+    ObjectStore written = std::move(store);
+    test::fresh_drawing();
+    ASSERT_TRUE(read_drawing_bytes(bytes));
+    EXPECT_EQ(store.object_count, 1);
+
+    store = std::move(written);
+    store.undo_step_current = 0;
+    state.skip_preview_picture = 1;
+    bytes = encode();
+    test::fresh_drawing();
+    ASSERT_TRUE(read_drawing_bytes(bytes));
+    EXPECT_EQ(store.object_count, 3);
+}
+
+TEST_F(DrawingWriter, ObjectThatCannotBeWrittenIsCountedAndSkipped) {
+    stamp_new_object(add_line_object(0, 1, 1, 2, 2));
+    const int32_t broken = add_line_object(0, 3, 3, 4, 4);
+    stamp_new_object(broken);
+    stamp_new_object(add_line_object(0, 5, 5, 6, 6));
+    store.line_records.free(store.object_record_index[size_t(broken)]);
+    int failed = 0;
+    const std::string bytes = encode_drawing(failed);
+    EXPECT_EQ(failed, 1);
+    test::fresh_drawing();
+    ASSERT_TRUE(read_drawing_bytes(bytes));
+    EXPECT_EQ(store.object_count, 2);
+}
+
+TEST_F(DrawingWriter, FileIsReplacedWholeAndAFailedWriteIsReported) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("plan.zkz").toStdString();
+    stamp_new_object(add_line_object(0, 1, 1, 2, 2));
+    ASSERT_TRUE(write_drawing_file(path));
+    EXPECT_TRUE(take_shown_messages().empty());
+    EXPECT_FALSE(state.file_io_active);
+    test::fresh_drawing();
+    ASSERT_TRUE(read_drawing_file(path));
+    EXPECT_EQ(store.object_count, 1);
+
+    // The folder of the target is a file: nothing can be written there.
+    const std::string impossible = path + "/x.zkz";
+    EXPECT_FALSE(write_drawing_file(impossible));
+    const auto shown = take_shown_messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Fehler beim Speichern aufgetreten!");
+    EXPECT_FALSE(state.file_io_active);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+}
+
+TEST_F(DrawingWriter, EmergencySaveWritesThroughTheWriter) {
+    install_drawing_file_services();
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Notsicherung.zkz").toStdString();
+    stamp_new_object(add_line_object(0, 1, 1, 2, 2));
+    state.skip_preview_picture = 1;
+    ASSERT_TRUE(services.write_emergency_file(path));
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().mid(209, 3), QByteArray("{|}"));
+}
+
+TEST_F(DrawingWriter, TextureTagsFollowTheExtension) {
+    EXPECT_EQ(texture_tag_for("holz.jpg"), 'x');
+    EXPECT_EQ(texture_tag_for("HOLZ.JPG"), 'x');
+    EXPECT_EQ(texture_tag_for("holz.jpeg"), 'X');
+    EXPECT_EQ(texture_tag_for("holz.png"), 'X');
+    EXPECT_EQ(texture_tag_for("jpg"), 'X');
+}
+
+}  // namespace
+}  // namespace zk

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "model/accessors.h"
+#include "model/extents.h"
+#include "pick_fixtures.h"
+
+using namespace zk;
+
+namespace {
+
+class Extents : public test::PickFixture {
+protected:
+    static void expect_box(const TBox& b, double x0, double y0, double x1, double y1, double tolerance = 1e-9) {
+        EXPECT_NEAR(b.min_x, x0, tolerance);
+        EXPECT_NEAR(b.min_y, y0, tolerance);
+        EXPECT_NEAR(b.max_x, x1, tolerance);
+        EXPECT_NEAR(b.max_y, y1, tolerance);
+    }
+    static bool empty(const TBox& b) { return b.min_x == 1e9 && b.min_y == 1e9 && b.max_x == -1e9 && b.max_y == -1e9; }
+};
+
+TEST_F(Extents, ATextAloneHasItsCornersAsBox) {
+    const int32_t t = text("Zelkora", 100, 200, 10, 30);
+    set_object_selected(t, 1);
+    compute_selection_extents();
+    TTextCorners c;
+    ASSERT_TRUE(get_text_corners(t, c));
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const TPointD& q : c) {
+        x0 = std::min(x0, q.x);
+        y0 = std::min(y0, q.y);
+        x1 = std::max(x1, q.x);
+        y1 = std::max(y1, q.y);
+    }
+    expect_box(state.selection_box, x0, y0, x1, y1);
+    EXPECT_GT(x1 - x0, 10);
+    EXPECT_EQ(state.something_selected, 1);
+    EXPECT_EQ(state.selected_count, 1);
+    EXPECT_EQ(state.first_picked_pos, t);
+}
+
+TEST_F(Extents, CountsItemsAndTheSingleGroup) {
+    const int32_t before = line(0, 0, 10, 10);
+    const int32_t g = group_start("g");
+    const int32_t a = line(20, 20, 30, 40);
+    const int32_t inner = group_start("i");
+    const int32_t b = line(50, -5, 60, 0);
+    const int32_t inner_end = group_end();
+    const int32_t end = group_end();
+    for (int32_t p : {g, a, inner, b, inner_end, end}) set_object_selected(p, 1);
+    compute_selection_extents();
+    EXPECT_EQ(state.selected_count, 6);
+    EXPECT_EQ(state.selected_item_count, 1);
+    EXPECT_EQ(state.first_picked_pos, g);
+    EXPECT_NE(state.selected_single_group, 0);
+    expect_box(state.selection_box, 20, -5, 60, 40);
+    // A second item before the group: no single group any more.
+    set_object_selected(before, 1);
+    compute_selection_extents();
+    EXPECT_EQ(state.selected_item_count, 2);
+    EXPECT_EQ(state.selected_single_group, 0);
+    EXPECT_EQ(state.first_picked_pos, before);
+    // Nothing selected: the empty box.
+    for (int32_t p = 1; p <= store.object_count; ++p) set_object_selected(p, 0);
+    compute_selection_extents();
+    EXPECT_TRUE(empty(state.selection_box));
+    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_EQ(state.first_picked_pos, 0);
+}
+
+TEST_F(Extents, APartlyCaughtArcGoesIntoTheSecondaryBoxWhole) {
+    const int32_t a = arc(100, 100, 50, 20, 0, 180);
+    set_object_mark(a, 1);
+    compute_selection_extents();
+    EXPECT_TRUE(empty(state.selection_box));
+    EXPECT_EQ(state.marked_objects_present, 1);
+    expect_box(state.secondary_box, 50, 80, 150, 100, 0.01);
+    EXPECT_EQ(state.something_selected, 0);
+    // With partial moves on, the marked objects count as a selection.
+    bool enabled = false;
+    services.selection_commands_enabled = [&](bool on) { enabled = on; };
+    state.partial_move_mode = 1;
+    compute_selection_extents();
+    EXPECT_EQ(state.something_selected, 1);
+    EXPECT_TRUE(enabled);
+}
+
+TEST_F(Extents, ShapesByKind) {
+    struct Case {
+        const char* what;
+        int32_t (*make)();
+        TBox box;
+    };
+    const Case cases[] = {
+        {"filled sector adds its centre", [] { return arc(100, 100, 50, 50, 0, 90, -1); }, {100, 50, 150, 100}},
+        {"polygon", [] { return polygon({{0, 0}, {40, -10}, {30, 20}}); }, {0, -10, 40, 20}},
+        {"Bezier from end to end", [] { return bezier({0, 0}, {30, 0}, {70, 0}, {100, 0}); }, {0, 0, 100, 0}},
+        {"picture's fourth corner", [] { return picture({0, 0}, {100, 50}, {-50, 100}); }, {-50, 0, 100, 150}},
+        {"dimension arrow", [] { return dimension(7, {0, 0}, {20, 0}, {50, 50}, {90, 40}); }, {10, 0, 90, 50}},
+        {"height mark", [] { return dimension(12, {0, 0}, {0, 10}, {10, 10}, {60, 40}); }, {0, 0, 60, 10}},
+        {"arc length", [] { return dimension(11, {50, 0}, {100, 0}, {0, -50}, {0, -100}); }, {0, -100, 100, 0}},
+        {"group markers alone: nothing", [] { return group_start("g", {0, 0, 50, 50}); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::reset_model();
+        SetUp();
+        set_object_selected(c.make(), 1);
+        compute_selection_extents();
+        expect_box(state.selection_box, c.box.min_x, c.box.min_y, c.box.max_x, c.box.max_y, 0.5);
+    }
+}
+
+TEST_F(Extents, FlagsAndCommandStates) {
+    std::vector<bool> selection_calls, bitmap_calls;
+    int shortcuts = 0;
+    services.selection_commands_enabled = [&](bool on) { selection_calls.push_back(on); };
+    services.bitmap_commands_enabled = [&](bool on) { bitmap_calls.push_back(on); };
+    services.set_delete_shortcut = [&] { ++shortcuts; };
+    const int32_t pic = picture({0, 0}, {10, 0}, {0, 10});
+    set_object_selected(pic, 1);
+    compute_selection_extents();
+    EXPECT_EQ(selection_calls, std::vector<bool>{true});
+    EXPECT_EQ(bitmap_calls, std::vector<bool>{true});
+    EXPECT_EQ(state.selected_bitmap_object, pic);
+    EXPECT_EQ(shortcuts, 1);
+
+    const int32_t g = gradient({{0, 0}, {10, 0}, {10, 10}}, 1);
+    const int32_t filled = arc(0, 0, 5, 5, 0, 360, -1);
+    set_object_selected(g, 1);
+    set_object_selected(filled, 1);
+    compute_selection_extents();
+    EXPECT_EQ(bitmap_calls.back(), false);
+    EXPECT_EQ(state.gradient_in_selection, 1);
+    EXPECT_EQ(state.fillable_in_selection, 1);
+
+    // A busy operation or a layer move leaves the menus alone.
+    selection_calls.clear();
+    bitmap_calls.clear();
+    state.operation_busy = 1;
+    compute_selection_extents();
+    EXPECT_TRUE(selection_calls.empty());
+    EXPECT_TRUE(bitmap_calls.empty());
+    state.operation_busy = 0;
+    state.layer_move_mode = 1;
+    compute_selection_extents();
+    EXPECT_TRUE(selection_calls.empty());
+    EXPECT_EQ(bitmap_calls.size(), 1u);
+}
+
+TEST_F(Extents, LargeSelectionsSwitchToFramePreviews) {
+    for (int i = 0; i < 1000; ++i) set_object_selected(line(i, 0, i, 10), 1);
+    compute_selection_extents();
+    EXPECT_EQ(state.large_selection_previews, (std::array<uint8_t, 3>{0, 0, 0}));
+    set_object_selected(line(0, 0, 1, 1), 1);
+    compute_selection_extents();
+    EXPECT_EQ(state.large_selection_previews, (std::array<uint8_t, 3>{1, 1, 1}));
+    EXPECT_EQ(state.selected_count, 1001);
+}
+
+TEST_F(Extents, EndlessGuideLinesCountWithTheirVisiblePiece) {
+    services.surface_size = [] { return SurfaceSize{200, 100}; };
+    const int32_t guide = line(10, 50, 20, 50, 65);
+    set_object_selected(guide, 1);
+    compute_selection_extents();
+    expect_box(state.selection_box, 0, 50, 200, 50);
+    EXPECT_EQ(state.guide_line_clipped, 1);
+    // After an import guide lines add nothing.
+    const int32_t plain = line(30, 30, 40, 70);
+    set_object_selected(plain, 1);
+    compute_drawing_extents();
+    expect_box(state.selection_box, 30, 30, 40, 70);
+    EXPECT_EQ(state.computing_extents, 0);
+}
+
+TEST_F(Extents, DrawingExtentsNoteMetafiles) {
+    const int32_t m = metafile({0, 0}, {10, 0}, {0, 10});
+    set_object_selected(m, 1);
+    state.selected_count = 77;
+    compute_drawing_extents();
+    EXPECT_EQ(state.metafile_in_selection, 1);
+    EXPECT_EQ(state.something_selected, 1);
+    EXPECT_EQ(state.selected_count, 77);
+    expect_box(state.selection_box, 0, 0, 10, 10);
+}
+
+TEST_F(Extents, EditedObjectBounds) {
+    state.zoom_factor = 2;
+    const int32_t circle = arc(50, 50, 20, 20, 0, 360, -1);
+    state.first_picked_pos = circle;
+    state.grip_count = 2;
+    state.grip_points[0] = {10, 20};
+    state.grip_points[1] = {30, 5};
+    compute_edited_object_bounds();
+    expect_box(state.selection_box, 20, 10, 60, 40);
+    EXPECT_EQ(state.fillable_in_selection, 0);  // arcs are not marked fillable here
+
+    // A dimension adds its layout: here what the renderer side reports.
+    std::vector<uint8_t> laid_out;
+    services.linear_dimension_extents = [&](uint8_t kind, TPointD, TPointD, TPointD, TPointD) {
+        laid_out.push_back(kind);
+        extend_selection_bounds(-100, -100);
+    };
+    state.first_picked_pos = dimension(4, {0, 0}, {0, 100}, {10, 0}, {10, 100});
+    compute_edited_object_bounds();
+    EXPECT_EQ(laid_out, std::vector<uint8_t>{4});
+    expect_box(state.selection_box, -100, -100, 60, 40);
+}
+
+}  // namespace
