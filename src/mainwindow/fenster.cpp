@@ -29,6 +29,7 @@
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
 #include "mainwindow/surface.h"
+#include "mainwindow/tool_dispatch.h"
 #include "model/integrity.h"
 #include "model/message_texts.h"
 #include "model/object_store.h"
@@ -119,6 +120,7 @@ TFenster::TFenster(const QStringList& arguments, QWidget* parent)
 TFenster::~TFenster() {
     // FormDestroy: the help calls go nowhere from now on.
     free_all_dialogs();
+    uninstall_input_dispatch();
     uninstall_main_window_services();
     if (Fenster == this) Fenster = nullptr;
 }
@@ -173,13 +175,16 @@ void TFenster::create_controls() {
 
     statusanzeige = new QLabel(this);
     statusanzeige->setObjectName("statusanzeige");
-    Fortschrittsanzeige2 = new QProgressBar(this);
+    // The progress bar lies inside the status panel, at its right end: showing
+    // it moves nothing else.
+    Fortschrittsanzeige2 = new QProgressBar(statusanzeige);
     Fortschrittsanzeige2->setObjectName("Fortschrittsanzeige2");
     Fortschrittsanzeige2->setRange(0, 100);
-    Fortschrittsanzeige2->setMaximumWidth(100);
+    Fortschrittsanzeige2->setTextVisible(false);
     Fortschrittsanzeige2->hide();
+    statusanzeige->setMinimumHeight(statusanzeige->fontMetrics().height() + 6);
+    statusanzeige->installEventFilter(this);
     statusBar()->addWidget(statusanzeige, 1);
-    statusBar()->addPermanentWidget(Fortschrittsanzeige2);
 
     ToolBar1 = addToolBar(q("Standard"));
     ToolBar1->setObjectName("ToolBar1");
@@ -336,6 +341,14 @@ void TFenster::set_checked(const char* object_name, bool on) {
     }
 }
 
+bool TFenster::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == statusanzeige && event->type() == QEvent::Resize) {
+        const int h = statusanzeige->height();
+        Fortschrittsanzeige2->setGeometry(std::max(0, statusanzeige->width() - 110), 2, 100, std::max(4, h - 4));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 // ---- timers
 
 void TFenster::Timer1Timer() { state.dialog_just_closed = 0; }
@@ -352,6 +365,7 @@ void TFenster::DebugtimerTimer() { call_hook(main_window_hooks.debug_window_refr
 
 void TFenster::FormCreate() {
     install_main_window_services(*this);
+    install_input_dispatch(this);
 
     state.scanner_source = -1;
     state.running_on_nt = 1;  // the renderer turns pictures only on this platform family
@@ -607,11 +621,15 @@ void TFenster::changeEvent(QEvent* event) {
 
 void TFenster::FormActivate() {
     state.main_window_active = 1;
-    opening_template = false;
+    if (!in_command_line_) opening_template = false;
     ++activation_count;
     call_hook(main_window_hooks.init_drawing_info);
     if (activation_count != 1) return;
-    if (command_line_.size() > 1) handle_command_line();
+    if (command_line_.size() > 1) {
+        in_command_line_ = true;
+        handle_command_line();
+        in_command_line_ = false;
+    }
 }
 
 void TFenster::handle_command_line() {

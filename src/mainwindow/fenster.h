@@ -155,6 +155,9 @@ public:
     void ZeichenflaechePaint();
     void repainttimerTimer();
     void Timer5Timer();
+    // Starts the blinking of the picked object; a stop asked for before (by a
+    // cancel while nothing blinked) does not end the new blink.
+    void start_picked_blink();
     // An X of 11 pixels in the surface's current pen; (x, y) drawing units
     // relative to the view origin.
     void marker(double x, double y);
@@ -191,6 +194,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void create_controls();
@@ -206,6 +210,7 @@ private:
 
     QStringList command_line_;
     bool shown_once_ = false;
+    bool in_command_line_ = false;  // an activation while a drawing of it loads changes nothing
     // Enabled states of Timer1, Timer2, Timer5 at the last form deactivation.
     bool timer_states_saved_ = false;
     std::array<bool, 3> saved_timer_states_{};

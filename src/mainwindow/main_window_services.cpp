@@ -64,13 +64,16 @@ void install_main_window_services(TFenster& w) {
         return true;
     };
     services.set_scroll_bars = [window](const ScrollBarSetting& h, const ScrollBarSetting& v) {
-        const auto apply = [](QScrollBar* bar, const ScrollBarSetting& s) {
-            bar->setPageStep(std::max(1, s.page_size));
+        // The bars count drawing units; a page shows page_size of them.
+        const auto apply = [](QScrollBar* bar, const ScrollBarSetting& s, int32_t space) {
+            const int page = std::max(1, s.page_size);
+            bar->setRange(0, std::max(0, space - page));
+            bar->setPageStep(page);
             bar->setSingleStep(std::max(1, s.small_step));
             bar->setValue(s.position);
         };
-        apply(window->hscrollbar, h);
-        apply(window->vscrollbar, v);
+        apply(window->hscrollbar, h, state.drawing_space_width);
+        apply(window->vscrollbar, v, state.drawing_space_height);
     };
     services.show_render_progress = [window](int percent) {
         window->Fortschrittsanzeige2->setValue(percent);
@@ -157,11 +160,6 @@ void install_main_window_services(TFenster& w) {
         if (recompute_extents) compute_selection_extents();
         return found;
     };
-    services.evaluate_dimension = [](int32_t position, int32_t origin_x, int32_t origin_y, TPointD& p1, TPointD& p2,
-                                     TPointD& p3, TPointD& p4, uint8_t& kind) {
-        return evaluate_dimension(position, origin_x, origin_y, p1, p2, p3, p4, kind);
-    };
-
     // ---- the renderer's drawers and the file writer
     install_text_drawers();
     install_dimension_drawers();
@@ -223,6 +221,7 @@ void uninstall_main_window_services() {
     drawing_file_hooks.process_events = nullptr;
     overlay_targets = OverlayTargets{};
     wait_cursor_depth = 0;
+    uninstall_dimension_drawers();
 }
 
 }  // namespace zk

@@ -124,7 +124,30 @@ TZeichenflaeche::TZeichenflaeche(QWidget* parent) : QWidget(parent) {
 
 TZeichenflaeche::~TZeichenflaeche() = default;
 
+TZeichenflaeche::PaintScope::PaintScope(TZeichenflaeche& surface) : surface_(surface) { ++surface_.paint_depth_; }
+
+TZeichenflaeche::PaintScope::~PaintScope() {
+    if (--surface_.paint_depth_ > 0 || !surface_.resize_pending_) return;
+    surface_.resize_pending_ = false;
+    TZeichenflaeche* s = &surface_;
+    QMetaObject::invokeMethod(
+        s,
+        [s] {
+            if (s->paint_depth_ > 0) {
+                s->resize_pending_ = true;
+                return;
+            }
+            s->ensure_pictures();
+            emit s->resized();
+        },
+        Qt::QueuedConnection);
+}
+
 void TZeichenflaeche::ensure_pictures() {
+    if (paint_depth_ > 0 && !back_buffer_.isNull() && !surface_image_.isNull()) {
+        if (surface_image_.size() != QSize(std::max(1, width()), std::max(1, height()))) resize_pending_ = true;
+        return;
+    }
     const int w = std::max(1, width());
     const int h = std::max(1, height());
     QSize screen_size(w, h);
@@ -157,7 +180,8 @@ Canvas& TZeichenflaeche::target_canvas() {
 }
 
 void TZeichenflaeche::copy_back_buffer_to_surface() {
-    ensure_pictures();
+    // The pictures are not made anew here: callers may hold their canvases.
+    if (!surface_canvas_ || !back_buffer_canvas_) ensure_pictures();
     QPainter& p = surface_canvas_->painter();
     p.save();
     p.setClipping(false);
@@ -184,6 +208,10 @@ void TZeichenflaeche::paintEvent(QPaintEvent* event) {
 
 void TZeichenflaeche::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (paint_depth_ > 0) {
+        resize_pending_ = true;
+        return;
+    }
     ensure_pictures();
     emit resized();
 }
@@ -396,7 +424,8 @@ void TFenster::Figurzeichnen() {
     if (!Zeichenflaeche) return;
     TZeichenflaeche& zf = *Zeichenflaeche;
     zf.ensure_pictures();
-    const int32_t w = zf.width(), h = zf.height();
+    const TZeichenflaeche::PaintScope scope(zf);
+    const int32_t w = zf.surface_image().width(), h = zf.surface_image().height();
     Canvas& target = zf.target_canvas();
     Canvas& surface = zf.surface_canvas();
     const bool to_back_buffer = state.draw_to_back_buffer != 0;
@@ -491,7 +520,8 @@ void TFenster::objektzeichnen(int32_t position, bool final) {
     if (!Zeichenflaeche) return;
     TZeichenflaeche& zf = *Zeichenflaeche;
     zf.ensure_pictures();
-    const int32_t w = zf.width(), h = zf.height();
+    const TZeichenflaeche::PaintScope scope(zf);
+    const int32_t w = zf.surface_image().width(), h = zf.surface_image().height();
     Canvas& target = zf.target_canvas();
     Canvas& surface = zf.surface_canvas();
 
@@ -584,6 +614,11 @@ void TFenster::Timer5Timer() {
     state.draw_to_back_buffer = saved_mode;
 }
 
+void TFenster::start_picked_blink() {
+    state.blink_stop_request = 0;
+    if (Timer5) Timer5->start();
+}
+
 void TFenster::marker(double x, double y) {
     if (!Zeichenflaeche) return;
     Canvas& c = Zeichenflaeche->surface_canvas();
@@ -603,7 +638,11 @@ void TFenster::Bildschirmrefresh1Click() {
 void TFenster::SchnellerRefresh1Click() {
     state.draw_to_back_buffer = 1;
     Figurzeichnen();
-    if (Eckpanel) Eckpanel->setPalette(QPalette());
+    if (Eckpanel) {
+        QPalette p = Eckpanel->palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Button));
+        Eckpanel->setPalette(p);
+    }
 }
 
 void TFenster::LangsamerRefresh1Click() {

@@ -40,6 +40,19 @@ public:
     // The canvas of a redraw: the back buffer in fast refresh, else the surface.
     Canvas& target_canvas();
 
+    // While a scope lives the pictures keep their size (a redraw holds their
+    // canvases): a resize that arrives meanwhile is carried out after it.
+    class PaintScope {
+    public:
+        explicit PaintScope(TZeichenflaeche& surface);
+        ~PaintScope();
+        PaintScope(const PaintScope&) = delete;
+        PaintScope& operator=(const PaintScope&) = delete;
+
+    private:
+        TZeichenflaeche& surface_;
+    };
+
     // Copies the surface-sized area of the back buffer over the surface
     // picture (which wipes every mark) and shows it.
     void copy_back_buffer_to_surface();
@@ -62,6 +75,8 @@ private:
     QImage back_buffer_, surface_image_;
     std::unique_ptr<QtCanvas> back_buffer_canvas_, surface_canvas_;
     bool press_inside_ = false;
+    int paint_depth_ = 0;
+    bool resize_pending_ = false;
 };
 
 class TLineal : public QWidget {

@@ -141,10 +141,8 @@ struct UnitBox {
 // over in drawing units, without a division.
 struct Reach {
     double ux = 0, uy = 0, reach = 0;
-    Reach(double x, double y, const Frame& f) {
-        ux = x * f.zoom + f.ox;
-        uy = y * f.zoom + f.oy;
-        reach = (std::max(pick_radius(), 0.0) + 2) * f.zoom;
+    static Reach of(double x, double y, const Frame& f) {
+        return {x * f.zoom + f.ox, y * f.zoom + f.oy, (std::max(pick_radius(), 0.0) + 2) * f.zoom};
     }
     bool near(const UnitBox& b) const {
         return ux >= b.min_x - reach && ux <= b.max_x + reach && uy >= b.min_y - reach && uy <= b.max_y + reach;
@@ -170,7 +168,7 @@ bool is_endless_style(int8_t s) { return s >= 60 && s <= 69; }
 class ObjectTester {
 public:
     ObjectTester(double x, double y, Frame frame, bool object_mode, PickSink* sink)
-        : x_(x), y_(y), f_(frame), object_mode_(object_mode), sink_(sink), r_(pick_radius()), reach_(x, y, frame) {}
+        : x_(x), y_(y), f_(frame), object_mode_(object_mode), sink_(sink), r_(pick_radius()), reach_(Reach::of(x, y, frame)) {}
 
     bool any_hit() const { return hit_; }
     bool object_mode() const { return object_mode_; }
@@ -717,9 +715,16 @@ bool compute_dimension_number_box(uint8_t kind, TPointD p1, TPointD p2, TPointD 
     return services.dimension_number_box(kind, p1, p2, p3, p4);
 }
 
-bool may_hit_object(int32_t position, int32_t x, int32_t y) {
-    if (position < 1 || position > store.object_count || !usable_zoom(state.zoom_factor)) return false;
-    const Reach reach(x, y, view_frame());
+HitProbe::HitProbe(int32_t x, int32_t y) : usable_(usable_zoom(state.zoom_factor)) {
+    const Reach r = Reach::of(x, y, view_frame());
+    ux_ = r.ux;
+    uy_ = r.uy;
+    reach_ = r.reach;
+}
+
+bool HitProbe::may_hit(int32_t position) const {
+    if (!usable_ || position < 1 || position > store.object_count) return false;
+    const Reach reach{ux_, uy_, reach_};
     UnitBox box;
     switch (get_object_kind(position)) {
         case kind_line:

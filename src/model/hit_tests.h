@@ -15,7 +15,7 @@
 //                                     curve points of curves, computing only
 //   evaluate_dimension_points         the stored points of a dimension
 //   compute_dimension_number_box      the box of a dimension's number
-//   may_hit_object                    the search's quick reject
+//   HitProbe                          the search's quick reject
 //   PickSink, test_object_at_point    the per-kind test of the object search
 //   test_arc_at_point                 the test of the arc search
 //   hit_test_object                   one object, absolute pixels
@@ -88,10 +88,18 @@ public:
     virtual bool hit(double score) = 0;
 };
 
-// A cheap necessary condition of test_object_at_point, without side effects:
-// false when the object at a position cannot be hit at the view pixel
-// (x, y) whatever the pick rules say. The search asks it first.
-bool may_hit_object(int32_t position, int32_t x, int32_t y);
+// The search's quick reject at one view pixel. may_hit is a cheap necessary
+// condition of test_object_at_point, without side effects: false when the
+// object at a position cannot be hit there whatever the pick rules say.
+class HitProbe {
+public:
+    HitProbe(int32_t x, int32_t y);
+    bool may_hit(int32_t position) const;
+
+private:
+    double ux_ = 0, uy_ = 0, reach_ = 0;  // the pixel in drawing units, the reach of a hit
+    bool usable_ = false;
+};
 
 enum class PickTestResult { done, number_box };
 

@@ -257,8 +257,7 @@ void find_object_at_point(int32_t x, int32_t y, int32_t& result) {
     result = 0;
     PickingState& ps = picking_state;
     ps.pick_candidate_count = 1;
-    ps.last_pick_x = x;
-    ps.last_pick_y = y;
+    ps.last_pick_point = {x, y};
     const uint8_t remembered_move_mode = state.layer_move_mode;
     state.layer_move_mode = 0;
     state.dimension_text_drag = 0;
@@ -268,11 +267,12 @@ void find_object_at_point(int32_t x, int32_t y, int32_t& result) {
     ps.pick_with_arrow_tool = state.tool_state == arrow_tool ? 1 : 0;
     const bool count_groups = !ps.drop_pick_active && state.tool_state != colour_pick_tool;
     SearchSink sink(pick_radius());
+    const HitProbe probe(x, y);
     int32_t depth = 0;
     int32_t number_of = 0;
     for (int32_t p = store.object_count; p >= 1; --p) {
         if (count_groups) count_group_marker(p, depth);
-        if (!may_hit_object(p, x, y) || !is_object_pickable(p, depth)) continue;
+        if (!probe.may_hit(p) || !is_object_pickable(p, depth)) continue;
         sink.examine(p, depth);
         const TObjectKind kind = get_object_kind(p);
         try {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "model/records.h"
+#include "model/state.h"
 
 namespace zk {
 
@@ -28,7 +29,7 @@ struct PickingState {
     // entries 1..pick_candidate_count - 1.
     std::array<int32_t, max_pick_candidates + 1> pick_candidates{};
     uint16_t pick_candidate_count = 1;
-    int32_t last_pick_x = 0, last_pick_y = 0;
+    TPointI last_pick_point;  // the pixel of the last search
     // The corners of the dimension number being dragged, drawing units.
     std::array<TPointD, 5> dimension_number_box{};
     // Set while the search runs a layer's menu command: the command leaves

@@ -254,9 +254,11 @@ void deselect_all() {
                 widen_repaint_rect(state.secondary_box);
                 widen_repaint_rect(state.stretch_window);
             }
-            // Only with an area to repaint: a pending partial redraw of a
-            // stale area would leave the rest of the surface unpainted.
-            state.partial_redraw_pending = 1;
+            // A selection without extent (a dragged dimension number leaves
+            // one behind) gives an empty area: the redraw then repaints all,
+            // so that no frame is left standing.
+            const TRectI& r = state.repaint_rect;
+            if (r.left <= r.right && r.top <= r.bottom) state.partial_redraw_pending = 1;
         }
         was_selected = true;
     }

@@ -127,6 +127,11 @@ struct Services {
     // evaluated: every point of its layout goes to extend_selection_bounds.
     std::function<void(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)> linear_dimension_extents;
     std::function<void(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)> angle_dimension_extents;
+
+    // ---- tool dispatch
+    // The main window's automatic save: saves when it is on and its interval
+    // has passed (called at every tool start).
+    std::function<void()> autosave;
 };
 
 extern Services services;

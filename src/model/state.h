@@ -332,6 +332,33 @@ struct ProgramState {
     // Data folders and scratch files named at start-up.
     std::string symbol_info_folder, macro_menu_file;
     std::string clipboard_temp_file, clipboard_temp_file_2, picture_temp_file, preview_picture_file;
+
+    // ---- tool dispatch, keyboard and command enabling
+    uint8_t tool_abort_flag = 0;            // 1 only while funktionsabbruch runs an end entry
+    uint8_t context_menu_open = 0;          // the surface opened Kontextmenu or Kontextmenu2
+    uint8_t ignore_next_surface_press = 0;  // the overview window closed: its click is not a drawing input
+    uint8_t snap_suspended = 0;             // a typed point is replayed: the surface takes no presses
+    uint8_t merge_in_progress = 0;          // a merge or import ends with the next press
+    // The area the tools confine the pointer to, surface pixels (right and
+    // bottom exclusive); only confining while cursor_area_active.
+    uint8_t cursor_area_active = 0;
+    TRectI cursor_area;
+    uint8_t keep_tool_on_leave = 0;  // the crosshair switch: leaving the surface keeps the tool
+    uint8_t keep_selection_on_tool_start = 0, keep_selection_for_zoom = 0;
+    std::array<uint8_t, 5> typed_entry_pending{};  // click phases 1..5 at index 0..4
+    uint16_t pick_cycle_counter = 1;  // which of the objects under the cursor is picked next
+    uint8_t construction_cleared = 0;  // clr ran; read by the modify and construct families
+    uint8_t select_drag_moved = 0;     // the pointer moved after a grip or selection press
+    uint8_t select_drag_refresh = 0;   // F8: the drag feedback is drawn anew
+    uint8_t typing_returns_to_select = 0;
+    std::array<TPointD, 6> measure_points{};  // the measure tools' points 1..5, view pixels
+    // A symbol dragged from the symbol list onto the surface.
+    std::string dragged_symbol_file;
+    uint8_t drag_in_progress = 0, symbol_drag_inserted = 0;
+    int8_t symbol_drag_undo_current = 0, symbol_drag_undo_newest = 0;
+    // Raised by edits that change objects in place without an undo step, so
+    // the command-state pass scans the store again.
+    uint32_t store_change_count = 0;
 };
 
 extern ProgramState state;

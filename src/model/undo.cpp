@@ -24,18 +24,12 @@ void set_command_states(bool undo, bool redo) {
 // Moves every per-position entry that travels with an object in the undo
 // operations (the transient drawn and snap flags too).
 void move_position(int32_t from, int32_t to) {
+    copy_lasting_state(from, to);
     ObjectStore& s = store;
     const size_t f = size_t(from), t = size_t(to);
-    s.object_kinds[t] = s.object_kinds[f];
-    s.object_record_index[t] = s.object_record_index[f];
-    s.object_selected[t] = s.object_selected[f];
-    s.object_saved_selection[t] = s.object_saved_selection[f];
     s.object_mark[t] = s.object_mark[f];
-    s.object_fixed[t] = s.object_fixed[f];
     s.object_drawn[t] = s.object_drawn[f];
     s.object_snap_candidate[t] = s.object_snap_candidate[f];
-    s.object_step[t] = s.object_step[f];
-    s.object_prev_step[t] = s.object_prev_step[f];
 }
 
 // Removes every position 1..object_positions_used for which `doomed` holds,

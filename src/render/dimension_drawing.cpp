@@ -12,6 +12,7 @@
 #include "platform/canvas.h"
 #include "render/curves.h"
 #include "render/dimension_evaluation.h"
+#include "render/dimension_layout.h"
 #include "render/renderer.h"
 #include "render/strokes.h"
 #include "render/text_rendering.h"
@@ -21,8 +22,6 @@ namespace zk {
 namespace {
 
 constexpr TColor white = rgb(255, 255, 255);
-// Font heights are 16-bit values, as the fonts of the design's toolkit hold them.
-constexpr int32_t max_font_pixels = 32767;
 
 // ---- vectors in view pixels
 
@@ -33,7 +32,6 @@ TPointD operator*(TPointD a, double k) { return {a.x * k, a.y * k}; }
 // The screen vector of direction angle a: (cos a, -sin a).
 TPointD dir(double a) { return {double(cos_deg(float(a))), -double(sin_deg(float(a)))}; }
 CanvasPoint px(TPointD p) { return {round_px(p.x), round_px(p.y)}; }
-TPointD pxd(TPointD p) { return {double(round_px(p.x)), double(round_px(p.y))}; }
 double length_of(TPointD v) { return std::hypot(v.x, v.y); }
 float angle_of(TPointD from, TPointD to) { return compute_line_angle(from.x, from.y, to.x, to.y); }
 bool same_pixel(TPointD a, TPointD b) { return px(a) == px(b); }
@@ -48,12 +46,6 @@ void set_pen(Canvas& canvas, int32_t width, TColor colour) {
     canvas.set_pen_width(width);
     canvas.set_pen_style(PenStyle::solid);
     canvas.set_pen_colour(colour);
-}
-
-int32_t scaled_pen_width(int pen) {
-    if (!state.use_pen_widths) return 1;
-    if (pen < 0 || pen >= pen_count) pen = 0;
-    return render_state.scaled_pen_widths[size_t(pen)];
 }
 
 // What every drawer works with: colours, pens and sizes in pixels.
@@ -79,16 +71,16 @@ struct DimensionFrame {
             number_colour = TColor(in_force.edit_colour);
         else
             number_colour = colour;
-        line_width = scaled_pen_width(s.line_pen);
-        ext_width = scaled_pen_width(s.ext_line_pen);
-        terminator_width = scaled_pen_width(s.terminator_pen);
-        object_width = scaled_pen_width(pen);
+        line_width = dimension_pen_pixels(s.line_pen);
+        ext_width = dimension_pen_pixels(s.ext_line_pen);
+        terminator_width = dimension_pen_pixels(s.terminator_pen);
+        object_width = dimension_pen_pixels(pen);
         ov = s.line_overshoot / zoom;
         eov = s.ext_line_overshoot / zoom;
         elen = s.ext_line_length / zoom;
         ts = s.terminator_size / zoom;
-        th = std::min(round_px(s.text_height * text_font_factor / zoom), max_font_pixels);
-        th2 = std::min(round_px(s.tolerance_text_height * text_font_factor / zoom), max_font_pixels);
+        th = dimension_font_pixels(s.text_height, zoom);
+        th2 = dimension_font_pixels(s.tolerance_text_height, zoom);
         saved_font = canvas.font();
     }
     ~DimensionFrame() {
@@ -132,17 +124,6 @@ struct DimensionFrame {
     }
 };
 
-bool has_tolerances() {
-    const TCurrentDimensionSettings& s = state.current_dimension_settings;
-    return !s.upper_tolerance.empty() || !s.lower_tolerance.empty();
-}
-
-// Two lines of tolerances, or a single one that is raised.
-bool raised_tolerances() {
-    const TCurrentDimensionSettings& s = state.current_dimension_settings;
-    return (!s.upper_tolerance.empty() && !s.lower_tolerance.empty()) || !s.tolerance_not_raised;
-}
-
 // The terminator geometry; an open arrow leaves out the arrow's back.
 void terminator(Canvas& canvas, uint8_t kind, double x, double y, double angle, double size, bool open_arrow) {
     const bool filled = state.current_dimension_settings.filled_terminators != 0;
@@ -185,12 +166,6 @@ void terminator(Canvas& canvas, uint8_t kind, double x, double y, double angle, 
     }
 }
 
-// Text offsets are stored as (0, 0) for an automatic number.
-bool hand_placed() {
-    const TPointD o = state.current_dimension_settings.text_offset;
-    return o.x != 0 || o.y != 0;
-}
-
 }  // namespace
 
 void draw_terminator(Canvas& canvas, uint8_t terminator_kind, double x, double y, double angle, double size) {
@@ -203,125 +178,65 @@ void draw_linear_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2,
                            TColor colour, double scale, double zoom) {
     const DimensionUnitSwitch unit_switch(kind);
     DimensionFrame f(canvas, colour, pen, zoom);
-    TCurrentDimensionSettings& s = state.current_dimension_settings;
+    const TCurrentDimensionSettings& s = state.current_dimension_settings;
     const bool radius = kind == dim_kind_radius;
-    const bool arrows = s.terminator_kind == 0;
-    const bool hand = hand_placed();
-
-    const TPointD P1 = pxd(p1), P2 = pxd(p2);
-    const double L = std::nearbyint(length_of(P2 - P1));
-    const TPointD m = (P1 + P2) * 0.5;
-    const double a = angle_of(P1, P2);
-    const TPointD d = dir(a);
-    const std::string number = compose_dimension_number(kind, p1, p2, p3, p4, f.zoom, scale);
-
-    // The text never reads upside down.
-    const double a0 = (a > 91 && a < 271) ? a + 180 : a;
-    const TPointD u = dir(a0), n = dir(a0 + 90);
-    const bool flipped = a0 != a;
-
-    // Sizes first: the placement of every text depends on all of them.
-    const bool number_drawn = f.th > 3;
-    double tw = 0, tht = 0;
-    if (number_drawn) {
-        f.font(f.th, a0);
-        tw = f.width(number);
-        tht = f.height(number);
-    }
-    apply_plus_minus_sign();
-    const bool tolerances = has_tolerances();
-    double tw2 = 0, th2t = 0, tolerance_width = 0;
-    if (tolerances) {
-        f.font(f.th2, a0);
-        tw2 = f.width(s.upper_tolerance);
-        th2t = f.height(s.upper_tolerance.empty() ? s.lower_tolerance : s.upper_tolerance);
-        tolerance_width = std::max(tw2, f.width(s.lower_tolerance));
-    }
-
-    // A number too small to be drawn, and a hand-placed one, count as inside.
-    const bool outside = number_drawn && !hand && (arrows ? tw >= L - 3 * f.ts : tw >= L - 1.5 * f.ts);
-    const double pw = f.line_width;
-    TPointD S = m - u * (tw / 2);
-    if (outside) {
-        if (radius && a > 90 && a < 271)
-            // Beyond the arc, with the tolerances between number and terminator.
-            S = m - u * (L / 2 + f.ts + tw + tolerance_width);
-        else if (s.text_position == 1)
-            S = m + u * (L / 2 + (arrows ? 2 * f.ts : f.ts) + 1.5 * pw);
-        else
-            S = m + u * (L / 2 + 1.5 * pw);
-    }
-    const double lift = s.text_position == 1 ? 0.5 : s.text_position == 2 ? -0.1 : 1.1;
-    const TPointD number_corner = hand ? s.text_offset : S + n * (lift * tht);
-
-    const TPointD S2 = hand ? s.text_offset + u * tw : outside ? S + u * tw : m + u * (tw / 2);
-    TPointD upper_corner, lower_corner;
-    if (hand)
-        upper_corner = S2 + n * (0.25 * th2t);
-    else if (raised_tolerances())
-        upper_corner = s.text_position == 1   ? S2 + n * (0.75 * th2t)
-                       : s.text_position == 2 ? S2 - n * (0.6 * tht) + n * (0.75 * th2t)
-                                              : S2 + n * (0.7 * tht) + n * (0.75 * th2t);
-    else
-        upper_corner = S2 + n * (lift * tht);
-    lower_corner = s.text_position == 1 ? S2 : s.text_position == 2 ? S2 - n * (0.6 * tht) : S2 + n * (0.7 * tht);
+    // The hit tests and extents lay the number out with the same routine.
+    const LinearNumberLayout l = lay_out_linear_number(canvas, kind, p1, p2, p3, p4, f.zoom, scale, s.text_offset);
+    const TPointD P1 = l.P1, P2 = l.P2, m = l.m, d = l.d;
+    const double a = l.a;
 
     auto draw_texts = [&] {
-        if (number_drawn) {
-            f.font(f.th, a0);
-            f.text(number_corner, number);
+        if (l.number_drawn) {
+            f.font(l.th, l.a0);
+            f.text(l.number_corner, l.number);
         }
-        if (tolerances) {
-            f.font(f.th2, a0);
-            f.text(upper_corner, s.upper_tolerance);
-            f.text(lower_corner, s.lower_tolerance);
+        if (l.tolerances) {
+            f.font(l.th2, l.a0);
+            f.text(l.upper_corner, s.upper_tolerance);
+            f.text(l.lower_corner, s.lower_tolerance);
         }
     };
 
     auto draw_lines = [&] {
         set_pen(canvas, f.line_width, f.colour);
-        if (!(radius && outside)) {
-            if (!hand && !outside && number_drawn && s.text_position == 1) {
+        if (!(radius && l.outside)) {
+            if (!l.hand && !l.outside && l.number_drawn && s.text_position == 1) {
                 // The line is open where the number stands; the tolerance
                 // widens the gap on the side it follows the number.
-                const double w = tw + 1 / f.zoom;
-                const double before = w / 2 + (flipped ? tw2 : 0), after = w / 2 + (flipped ? 0 : tw2);
+                const double w = l.tw + 1 / f.zoom;
+                const double before = w / 2 + (l.flipped ? l.tw2 : 0), after = w / 2 + (l.flipped ? 0 : l.tw2);
                 line(canvas, P1, m - d * before);
                 line(canvas, P2, m + d * after);
             } else {
                 line(canvas, P1, P2);
             }
         }
-        const double overshoot = (outside && arrows) ? 2 * f.ts : f.ov;
-        if (!radius && (!hand || f.ov > 0)) {
-            line(canvas, P1 - d * overshoot, P1);
-            line(canvas, P2 + d * overshoot, P2);
+        if (l.overshoot_drawn) {
+            line(canvas, P1 - d * l.overshoot, P1);
+            line(canvas, P2 + d * l.overshoot, P2);
         }
-        if (radius && outside) line(canvas, P2 + d * (2 * f.ts), P2);
+        if (radius && l.outside) line(canvas, P2 + d * (2 * l.ts), P2);
 
         f.terminator_pen();
         if (!radius) {
-            const bool reversed = outside && arrows;
-            terminator(canvas, s.terminator_kind, P1.x, P1.y, reversed ? a + 180 : a, f.ts, false);
-            terminator(canvas, s.terminator_kind, P2.x, P2.y, reversed ? a : a + 180, f.ts, false);
+            const bool reversed = l.outside && l.arrows;
+            terminator(canvas, s.terminator_kind, P1.x, P1.y, reversed ? a + 180 : a, l.ts, false);
+            terminator(canvas, s.terminator_kind, P2.x, P2.y, reversed ? a : a + 180, l.ts, false);
         } else {
-            terminator(canvas, s.terminator_kind, P2.x, P2.y, outside ? a : a + 180, f.ts, false);
+            terminator(canvas, s.terminator_kind, P2.x, P2.y, l.outside ? a : a + 180, l.ts, false);
         }
 
         if (!radius) {
             set_pen(canvas, f.ext_width, f.colour);
-            const TPointD across{-d.y, d.x};  // d a quarter turn clockwise on the screen
-            auto extension = [&](TPointD end, TPointD measured) {
-                TPointD e = across;
-                if (!same_pixel(measured, end)) e = (end - measured) * (1 / length_of(end - measured));
-                line(canvas, end + e * f.eov, end - e * f.elen);
-            };
-            extension(P1, p3);
-            extension(P2, p4);
+            TPointD from, to;
+            extension_line_ends(l, P1, p3, from, to);
+            line(canvas, from, to);
+            extension_line_ends(l, P2, p4, from, to);
+            line(canvas, from, to);
         }
     };
 
-    if (hand) {
+    if (l.hand) {
         draw_lines();
         draw_texts();
     } else {
@@ -347,12 +262,12 @@ void draw_dimension_arrow(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, 
 
     apply_plus_minus_sign();
     double tolerance_width = 0;
-    if (has_tolerances()) {
+    if (dimension_has_tolerances()) {
         f.font(f.th2, 0);
         const double th2t = f.height(s.upper_tolerance.empty() ? s.lower_tolerance : s.upper_tolerance);
         tolerance_width = std::max(f.width(s.upper_tolerance), f.width(s.lower_tolerance));
         double upper_top = 0;
-        if (raised_tolerances())
+        if (dimension_tolerances_raised())
             upper_top = on_or_below ? p3.y - 0.9 * th2t : p3.y - 0.7 * tht - 0.9 * th2t;
         else
             upper_top = on_or_below ? p3.y - 0.7 * tht : p3.y - 1.1 * tht;
@@ -418,11 +333,12 @@ void draw_height_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2,
     f.text(number_corner, number);
 
     apply_plus_minus_sign();
-    if (has_tolerances()) {
+    if (dimension_has_tolerances()) {
         f.font(f.th2, 0);
         const double th2t = f.height(s.upper_tolerance.empty() ? s.lower_tolerance : s.upper_tolerance);
         const double x = number_corner.x + tw;
-        const double upper_top = raised_tolerances() ? number_corner.y + 0.5 * tht - 0.9 * th2t : number_corner.y;
+        const double upper_top =
+            dimension_tolerances_raised() ? number_corner.y + 0.5 * tht - 0.9 * th2t : number_corner.y;
         f.text({x, upper_top}, s.upper_tolerance);
         f.text({x, number_corner.y + 0.5 * tht - 0.1 * th2t}, s.lower_tolerance);
     }
@@ -434,12 +350,9 @@ void draw_angle_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, 
                           TColor colour, double scale, double zoom) {
     DimensionFrame f(canvas, colour, pen, zoom);
     const TCurrentDimensionSettings& s = state.current_dimension_settings;
-    const std::string number = compose_dimension_number(kind, p1, p2, p3, p4, f.zoom, scale);
-    const double a1 = angle_of(p1, p2);
-    double a2 = angle_of(p1, p3);
-    if (a2 < a1) a2 += 360;
-    const TPointD V = s.text_offset;
-    const double R = p4.x;
+    const AngleNumberLayout l = lay_out_angle_number(canvas, kind, p1, p2, p3, p4, f.zoom, scale, s.text_offset);
+    const double a1 = l.a1, a2 = l.a2, R = l.R;
+    const TPointD V = l.V;
 
     set_pen(canvas, f.object_width, f.colour);
     line(canvas, V, V + dir(a1) * R);
@@ -447,16 +360,8 @@ void draw_angle_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, 
     // The arc shows the angle that is measured, also above 180 degrees.
     if (a2 > a1) draw_styled_arc(canvas, pen, V.x, V.y, R / 2, R / 2, float(a1), float(a2), 0, 1, f.colour);
 
-    const bool turned = a1 >= 90 && a1 <= 270;
-    f.font(f.th, turned ? a1 + 180 : a1);
-    const double tw = f.width(number), tht = f.height(number);
-    const TPointD B = V + dir(a1) * (0.6 * R);
-    TPointD corner = B;
-    if (turned)
-        corner = B + dir(a1) * tw;
-    else if (a2 > a1)
-        corner = B + dir(a1 + 90) * tht;
-    f.text(corner, number);
+    f.font(l.th, l.text_angle);
+    f.text(l.corner, l.number);
 }
 
 // ---- arc lengths (kind 11)
@@ -491,12 +396,12 @@ void draw_arc_length_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD
 
     apply_plus_minus_sign();
     double tw2 = 0;
-    if (has_tolerances()) {
+    if (dimension_has_tolerances()) {
         f.font(f.th2, t);
         tw2 = f.width(s.upper_tolerance);
         const double th2t = f.height(s.upper_tolerance.empty() ? s.lower_tolerance : s.upper_tolerance);
         double upper = 0;
-        if (raised_tolerances())
+        if (dimension_tolerances_raised())
             upper = on_line ? 0.9 * th2t : 0.7 * tht + 0.9 * th2t;
         else
             upper = on_line ? 0.5 * tht : 1.1 * tht;
@@ -579,9 +484,29 @@ void install_dimension_drawers() {
         return evaluate_dimension(position, origin_x, origin_y, p1, p2, p3, p4, kind);
     };
     render_hooks.evaluate_dimension = evaluate;
-    services.evaluate_dimension = evaluate;  // hit tests and extents of the model
     render_hooks.prepare_dimension_drawing = prepare_dimension_drawing;
     render_hooks.draw_dimension = draw_dimension_of_kind;
+    // The hit tests and extents of the model: their numbers are measured at
+    // the scale of the dimension's layer, as the renderer draws them.
+    services.evaluate_dimension = [](int32_t position, int32_t origin_x, int32_t origin_y, TPointD& p1, TPointD& p2,
+                                     TPointD& p3, TPointD& p4, uint8_t& kind) {
+        if (!evaluate_dimension(position, origin_x, origin_y, p1, p2, p3, p4, kind)) return false;
+        remember_dimension_scale(position);
+        return true;
+    };
+    services.dimension_number_box = compute_laid_out_number_box;
+    services.linear_dimension_extents = compute_laid_out_linear_extents;
+    services.angle_dimension_extents = compute_laid_out_angle_extents;
+}
+
+void uninstall_dimension_drawers() {
+    render_hooks.evaluate_dimension = nullptr;
+    render_hooks.prepare_dimension_drawing = nullptr;
+    render_hooks.draw_dimension = nullptr;
+    services.evaluate_dimension = nullptr;
+    services.dimension_number_box = nullptr;
+    services.linear_dimension_extents = nullptr;
+    services.angle_dimension_extents = nullptr;
 }
 
 }  // namespace zk

@@ -12,7 +12,8 @@
 //   draw_dimension_of_kind        the drawer of a dimension kind
 //   prepare_dimension_drawing     text offset to pixels, pen in force
 //   install_dimension_drawers     evaluation and drawers into the renderer's hooks (and
-//                                 the evaluation into the model's services)
+//                                 the evaluation, number box and extents into the model's services)
+//   uninstall_dimension_drawers   clears those hooks again
 //
 // Every drawer takes: canvas, dimension kind, p1..p4 (view pixels; for kind
 // 10 p4.x is the symbol's leg length), the object's pen and colour, the scale
@@ -53,5 +54,6 @@ void draw_dimension_of_kind(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2
 void prepare_dimension_drawing(double zoom, double pen_width_mm, double pen);
 
 void install_dimension_drawers();
+void uninstall_dimension_drawers();
 
 }  // namespace zk

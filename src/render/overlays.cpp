@@ -513,10 +513,9 @@ void draw_selection_frame() {
 }
 
 void erase_selection_frame() {
+    if (state.draw_to_back_buffer) call_hook(overlay_targets.copy_back_buffer);
     Canvas* c = overlay_targets.surface;
-    if (state.draw_to_back_buffer) {
-        call_hook(overlay_targets.copy_back_buffer);
-    } else if (state.selection_frame_shown && c) {
+    if (!state.draw_to_back_buffer && state.selection_frame_shown && c) {
         paint_selection_figure(*c);
         c->set_pen_style(PenStyle::solid);
         surface_changed();

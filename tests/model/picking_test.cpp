@@ -279,6 +279,11 @@ TEST_F(Picking, ADimensionNumberStartsItsDrag) {
     // The next search ends the drag.
     EXPECT_EQ(pick(500, 500), 0);
     EXPECT_EQ(state.dimension_text_drag, 0);
+    // Dropping that selection, which has no extent, repaints the whole surface.
+    state.partial_redraw_pending = 0;
+    deselect_all();
+    EXPECT_EQ(state.partial_redraw_pending, 0);
+    EXPECT_EQ(state.something_selected, 0);
 }
 
 TEST_F(Picking, FindArcAtPoint) {

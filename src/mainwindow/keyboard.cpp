@@ -1,0 +1,351 @@
+#include "mainwindow/keyboard.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QWidget>
+
+#include "mainwindow/command_enabling.h"
+#include "model/services.h"
+#include "model/state.h"
+#include "render/overlays.h"
+#include "render/view.h"
+
+namespace zk {
+
+KeyboardHooks keyboard_hooks;
+KeyboardState keyboard;
+
+namespace {
+
+QWidget* window_widget(const char* name) {
+    if (!keyboard.main_window) return nullptr;
+    return keyboard.main_window->findChild<QWidget*>(QString::fromUtf8(name));
+}
+
+bool widget_shown(const char* name) {
+    QWidget* w = window_widget(name);
+    return w && w->isVisible();
+}
+
+bool coord_entry_visible() {
+    if (overlay_targets.coord_entry_visible) return overlay_targets.coord_entry_visible();
+    return widget_shown("Koordinateneingabe");
+}
+
+void scroll(int32_t dx, int32_t dy) {
+    if (keyboard_hooks.scroll_by) {
+        keyboard_hooks.scroll_by(dx, dy);
+        return;
+    }
+    QScrollBar* h = nullptr;
+    QScrollBar* v = nullptr;
+    if (keyboard.main_window) {
+        h = keyboard.main_window->findChild<QScrollBar*>(QStringLiteral("hscrollbar"));
+        v = keyboard.main_window->findChild<QScrollBar*>(QStringLiteral("vscrollbar"));
+    }
+    if (h && v) {
+        // Their change handlers move the view.
+        if (dx) h->setValue(h->value() + dx);
+        if (dy) v->setValue(v->value() + dy);
+        return;
+    }
+    state.view_origin.x = std::clamp(state.view_origin.x + dx, 0, state.drawing_space_width);
+    state.view_origin.y = std::clamp(state.view_origin.y + dy, 0, state.drawing_space_height);
+    sync_scroll_bars();
+}
+
+void step_layer(int direction) {
+    const int layer = int(state.current_layer) + direction;
+    if (layer < 1 || layer > layer_count || state.layer_names[size_t(layer)].empty()) return;
+    call_hook(services.activate_layer, uint8_t(layer));
+}
+
+void run_or(const std::function<void()>& hook, void (*fallback)()) {
+    if (hook)
+        hook();
+    else
+        fallback();
+}
+
+// Each of the Shift, Ctrl and Alt flags is 1 while exactly that modifier is held.
+void set_modifier_flags(ShiftState modifiers) {
+    state.shift_held = modifiers == shift_flag ? 1 : 0;
+    state.ctrl_held = modifiers == ctrl_flag ? 1 : 0;
+    state.alt_held = modifiers == alt_flag ? 1 : 0;
+}
+
+// The scroll and zoom keys, only while the dummy holds the focus. True when
+// the key is one of them.
+bool scroll_or_zoom_key(uint16_t key) {
+    const int32_t sx = scroll_step_x(), sy = scroll_step_y();
+    switch (key) {
+        case vk_left:
+        case vk_numpad(4): scroll(-sx, 0); break;
+        case vk_right:
+        case vk_numpad(6): scroll(sx, 0); break;
+        case vk_up:
+        case vk_numpad(8): scroll(0, -sy); break;
+        case vk_down:
+        case vk_numpad(2): scroll(0, sy); break;
+        case vk_numpad(7): scroll(-sx, -sy); break;
+        case vk_numpad(9): scroll(sx, -sy); break;
+        case vk_numpad(1): scroll(-sx, sy); break;
+        case vk_numpad(3): scroll(sx, sy); break;
+        case vk_numpad(0): run_or(keyboard_hooks.show_current_layer, [] { zoom_to_extents(true); }); break;
+        case vk_add:
+            run_or(keyboard_hooks.zoom_in, zoom_in_centred);
+            cursorclip(true);
+            break;
+        case vk_subtract: run_or(keyboard_hooks.zoom_out, zoom_out_centred); break;
+        case vk_multiply: zoom_in_at_cursor(zoom_step_factor); break;
+        case vk_divide: zoom_out_at_cursor(zoom_step_factor); break;
+        default: return false;
+    }
+    // Mouse moves rest until Timer1 clears it.
+    state.dialog_just_closed = 1;
+    return true;
+}
+
+// Maps the modifier a released key was to its flag.
+ShiftState flag_of_modifier_key(int qt_key) {
+    switch (qt_key) {
+        case Qt::Key_Shift: return shift_flag;
+        case Qt::Key_Control: return ctrl_flag;
+        case Qt::Key_Alt: return alt_flag;
+        default: return 0;
+    }
+}
+
+// The key preview of the main window: every key of its controls passes here
+// first, once (at the control that has the focus).
+class KeyPreviewFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* main = keyboard.main_window;
+        if (!widget || !main || widget->window() != main) return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus ? watched != focus : watched != main) return false;
+        auto* k = static_cast<QKeyEvent*>(event);
+        const uint16_t key = virtual_key_from_qt(k->key(), k->modifiers());
+        ShiftState modifiers = shift_state_from_qt(k->modifiers(), Qt::NoButton);
+        if (type == QEvent::KeyPress) return FormKeyDown(key, modifiers);
+        if (k->isAutoRepeat()) return false;
+        modifiers &= ShiftState(~flag_of_modifier_key(k->key()));
+        FormKeyUp(key, modifiers);
+        return false;
+    }
+};
+
+// dummyExit and Edit1Enter. The dummy also lets every shortcut through: an
+// edit would claim Delete, Home, Ctrl+C and the like for itself, and the
+// menu commands must keep them while the surface is used.
+class FocusFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride && watched == keyboard.dummy) return true;
+        if (event->type() == QEvent::FocusOut && watched == keyboard.dummy) dummy_exit();
+        if (event->type() == QEvent::FocusIn && watched->objectName() == QLatin1String("Edit1")) Edit1Enter();
+        return false;
+    }
+
+private:
+    static void dummy_exit() {
+        if (!coord_entry_visible()) return;
+        static constexpr const char* fields[3][2] = {
+            {"x1eingabe", "GroupBox1"}, {"x2eingabe", "GroupBox2"}, {"x3eingabe", "GroupBox3"}};
+        for (const auto& f : fields) {
+            QWidget* field = window_widget(f[0]);
+            QWidget* group = window_widget(f[1]);
+            if (field && field->isEnabled() && field->isVisible() && (!group || group->isVisible())) {
+                field->setFocus();
+                return;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+uint16_t virtual_key_from_qt(int qt_key, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & Qt::KeypadModifier) {
+        if (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9) return vk_numpad(qt_key - Qt::Key_0);
+        switch (qt_key) {
+            case Qt::Key_Asterisk: return vk_multiply;
+            case Qt::Key_Plus: return vk_add;
+            case Qt::Key_Minus: return vk_subtract;
+            case Qt::Key_Slash: return vk_divide;
+            default: break;
+        }
+    }
+    switch (qt_key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return vk_return;
+        case Qt::Key_Escape: return vk_escape;
+        case Qt::Key_Shift: return vk_shift;
+        case Qt::Key_Control: return vk_control;
+        case Qt::Key_Alt: return vk_menu;
+        case Qt::Key_PageUp: return vk_prior;
+        case Qt::Key_PageDown: return vk_next;
+        case Qt::Key_End: return vk_end;
+        case Qt::Key_Home: return vk_home;
+        case Qt::Key_Left: return vk_left;
+        case Qt::Key_Up: return vk_up;
+        case Qt::Key_Right: return vk_right;
+        case Qt::Key_Down: return vk_down;
+        case Qt::Key_F8: return vk_f8;
+        default: return vk_none;
+    }
+}
+
+int32_t scroll_step_x() {
+    const SurfaceSize size = services.surface_size ? services.surface_size() : SurfaceSize{};
+    return std::max<int32_t>(1, int32_t(std::lround(size.width * state.zoom_factor / 8)));
+}
+
+int32_t scroll_step_y() {
+    const SurfaceSize size = services.surface_size ? services.surface_size() : SurfaceSize{};
+    return std::max<int32_t>(1, int32_t(std::lround(size.height * state.zoom_factor / 8)));
+}
+
+void escape_key() {
+    const int phase = current_phase();
+    if (phase == 1 && (state.tool_state == 800 || state.tool_state == 801)) {
+        if (TToolFamily* element = tool_family(ToolFamilyId::element)) element->end();
+    }
+    if (phase == 1 && state.tool_state != 39) pfeilaktiv();
+    const ToolRoute* route = nullptr;
+    TToolFamily* family = family_for_tool(state.tool_state, &route);
+    if (family && route->esc_ends) {
+        state.tool_abort_flag = 0;
+        family->end();
+        return;
+    }
+    clr();
+    state.awaiting_point1 = 1;
+}
+
+bool FormKeyDown(uint16_t key, ShiftState shift) {
+    const ShiftState modifiers = shift & modifier_flags;
+    keyboard.recorded_shift = modifiers;
+    set_modifier_flags(modifiers);
+    // A drawing being read stops at the next record.
+    if (key == vk_escape && (state.file_io_active || state.loading_objects)) state.escape_key_down = 1;
+    if (state.text_typing_active) return false;
+
+    switch (key) {
+        case vk_return:
+            if (state.tool_state == 501 || !coord_entry_visible()) return false;
+            call_hook(keyboard_hooks.coord_entry_ok);
+            return true;
+        case vk_escape:
+            if (state.context_menu_open) {
+                state.context_menu_open = 0;
+                return true;
+            }
+            escape_key();
+            return true;
+        default: break;
+    }
+    if (!dummy_has_focus()) return false;
+    switch (key) {
+        case vk_f8:
+            if (state.tool_state != 119) return false;
+            call_hook(dispatch_hooks.toggle_select_drag_band);
+            state.crosshair_pos = {-1, -1};
+            state.select_drag_refresh = 1;
+            ZeichenflaecheMouseMove(keyboard.recorded_shift, state.last_mouse_pos.x, state.last_mouse_pos.y);
+            return true;
+        case vk_prior: run_or(keyboard_hooks.next_layer, [] { step_layer(1); }); return true;
+        case vk_next: run_or(keyboard_hooks.previous_layer, [] { step_layer(-1); }); return true;
+        default: return scroll_or_zoom_key(key);
+    }
+}
+
+void FormKeyUp(uint16_t /*key*/, ShiftState shift) {
+    keyboard.recorded_shift = 0;
+    const ShiftState remaining = shift & modifier_flags;
+    if (remaining != shift_flag) state.shift_held = 0;
+    if (remaining != ctrl_flag) state.ctrl_held = 0;
+    if (remaining != alt_flag) state.alt_held = 0;
+}
+
+void setdummyfocus() {
+    if (QLineEdit* d = keyboard.dummy) d->setFocus();
+}
+
+bool dummy_has_focus() {
+    QLineEdit* d = keyboard.dummy;
+    if (!d) return false;
+    if (QApplication::focusWidget() == d) return true;
+    return d->window() && d->window()->focusWidget() == d;
+}
+
+void focus_after_surface_press() {
+    if (widget_shown("Linienpanel")) {
+        if (QWidget* w = window_widget("ComboBox6")) w->setFocus();
+    } else if (!widget_shown("Messen1panel") && widget_shown("Textpanel")) {
+        if (QWidget* w = window_widget("FontlistCL")) w->setFocus();
+    }
+    setdummyfocus();
+}
+
+void install_keyboard(QWidget* main_window) {
+    uninstall_keyboard();
+    if (!main_window) return;
+    keyboard.main_window = main_window;
+
+    auto* dummy = main_window->findChild<QLineEdit*>(QStringLiteral("dummy"));
+    if (!dummy) {
+        QWidget* parent = main_window;
+        if (auto* mw = qobject_cast<QMainWindow*>(main_window)) parent = mw->statusBar();
+        dummy = new QLineEdit(parent);
+        dummy->setObjectName("dummy");
+        // Out of sight but able to hold the focus: a hidden widget cannot.
+        dummy->setFrame(false);
+        dummy->setFixedSize(1, 1);
+        dummy->setStyleSheet(QStringLiteral("background: transparent; color: transparent; border: none;"));
+        dummy->setAttribute(Qt::WA_MacShowFocusRect, false);
+        dummy->move(0, 0);
+        dummy->show();
+    }
+    keyboard.dummy = dummy;
+    // dummyChange: it never keeps text.
+    QObject::connect(dummy, &QLineEdit::textChanged, dummy, [dummy](const QString& text) {
+        if (!text.isEmpty()) dummy->clear();
+    });
+
+    auto* focus_filter = new FocusFilter(main_window);
+    dummy->installEventFilter(focus_filter);
+    if (QWidget* edit1 = window_widget("Edit1")) edit1->installEventFilter(focus_filter);
+
+    auto* filter = new KeyPreviewFilter(main_window);
+    qApp->installEventFilter(filter);
+    keyboard.key_filter = filter;
+}
+
+void uninstall_keyboard() {
+    if (QObject* filter = keyboard.key_filter) {
+        qApp->removeEventFilter(filter);
+        delete filter;
+    }
+    keyboard = KeyboardState{};
+}
+
+}  // namespace zk

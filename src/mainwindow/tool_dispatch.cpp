@@ -1,0 +1,980 @@
+#include "mainwindow/tool_dispatch.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "mainwindow/command_enabling.h"
+#include "mainwindow/context_menus.h"
+#include "mainwindow/fenster.h"
+#include "mainwindow/keyboard.h"
+#include "mainwindow/status_bar.h"
+#include "model/accessors.h"
+#include "model/extents.h"
+#include "model/integrity.h"
+#include "model/object_store.h"
+#include "model/picking.h"
+#include "model/selection.h"
+#include "model/services.h"
+#include "model/state.h"
+#include "render/overlays.h"
+
+namespace zk {
+
+DispatchHooks dispatch_hooks;
+ToolDispatchState tool_dispatch;
+
+namespace {
+
+// ---- the routing table
+
+// "1235" -> the bits of phases 1, 2, 3 and 5.
+constexpr uint8_t ph(const char* phases) {
+    uint8_t bits = 0;
+    for (const char* c = phases; *c; ++c) bits |= phase_bit(*c - '0');
+    return bits;
+}
+
+// Columns as letters: r right press ends, c clr clears, a funktionsabbruch
+// ends, e Esc ends, x the coordinate panel's Cancel ends.
+constexpr ToolRoute R(uint16_t first, uint16_t last, ToolFamilyId family, const char* press, const char* move,
+                      const char* columns) {
+    ToolRoute r;
+    r.first = first;
+    r.last = last;
+    r.family = family;
+    r.press_phases = ph(press);
+    r.move_phases = ph(move);
+    for (const char* c = columns; *c; ++c) {
+        switch (*c) {
+            case 'r': r.right_press_ends = true; break;
+            case 'c': r.clr_clears = true; break;
+            case 'a': r.abort_ends = true; break;
+            case 'e': r.esc_ends = true; break;
+            case 'x': r.cancel_ends = true; break;
+            default: break;
+        }
+    }
+    return r;
+}
+
+constexpr ToolFamilyId E = ToolFamilyId::element, S = ToolFamilyId::shape, Sel = ToolFamilyId::select,
+                       M = ToolFamilyId::modify, C = ToolFamilyId::construct, Me = ToolFamilyId::measure,
+                       G = ToolFamilyId::gradient, P = ToolFamilyId::picture, T = ToolFamilyId::text,
+                       W = ToolFamilyId::wall;
+
+constexpr std::array routes = {
+    // element
+    R(1, 4, E, "12", "12", "rcax"),
+    R(7, 8, E, "12", "12", "rcax"),
+    R(25, 25, E, "12", "12", "rcaex"),
+    R(26, 26, E, "12", "12", "rcax"),
+    R(28, 28, E, "12", "12", "rcax"),
+    R(36, 36, E, "12", "12", "rcax"),
+    R(135, 135, E, "12", "12", "rcax"),
+    R(800, 802, E, "12", "12", "rcax"),
+    R(5, 6, E, "1234", "1234", "rcax"),
+    R(10, 12, E, "1234", "1234", "rcax"),
+    R(14, 15, E, "123", "123", "rcax"),
+    R(29, 29, E, "123", "123", "rcax"),
+    R(39, 39, E, "1", "1", "re"),
+    // shape
+    R(9, 9, S, "12", "12", "rcaex"),
+    R(16, 18, S, "12", "12", "rcax"),
+    R(32, 32, S, "12", "12", "rcax"),
+    R(35, 35, S, "12", "12", "rcaex"),
+    R(37, 37, S, "12", "12", "rcax"),
+    R(19, 22, S, "1234", "1234", "rcax"),
+    R(24, 24, S, "1234", "1234", "rcax"),
+    R(34, 34, S, "1234", "1234", "rcax"),
+    R(23, 23, S, "123", "123", "rcax"),
+    R(30, 31, S, "123", "123", "rcax"),
+    R(33, 33, S, "123", "123", "rcax"),
+    R(38, 38, S, "123", "123", "rcax"),
+    // select: its phase-2 press entry is the mouse-up entry
+    R(100, 100, Sel, "1", "12", "rca"),
+    R(107, 107, Sel, "12", "12", "rcaex"),
+    R(108, 108, Sel, "1", "1", "rax"),
+    R(110, 112, Sel, "2", "2", "rcax"),
+    R(114, 119, Sel, "2", "2", "rcax"),
+    R(120, 120, Sel, "1", "1", "a"),
+    R(130, 131, Sel, "1", "1", "ra"),
+    R(132, 132, Sel, "1", "1", "rc"),
+    R(133, 134, Sel, "1", "1", "r"),
+    R(600, 600, Sel, "12", "1", "cax"),
+    R(601, 602, Sel, "12", "12", "rcax"),
+    R(604, 605, Sel, "1", "1", "rca"),
+    R(606, 606, Sel, "2", "2", "rcax"),
+    // modify
+    R(101, 106, M, "12", "12", "rcax"),
+    R(126, 129, M, "12", "12", "rcax"),
+    R(121, 125, M, "1", "1", "rcax"),
+    // construct
+    R(200, 204, C, "12", "12", "rcax"),
+    R(206, 206, C, "12", "12", "rcax"),
+    R(208, 211, C, "12", "12", "rcax"),
+    R(803, 804, C, "12", "12", "rcax"),
+    R(806, 806, C, "12", "12", "rcax"),
+    R(808, 808, C, "12", "12", "rcax"),
+    R(205, 205, C, "12", "12", "rcx"),
+    R(207, 207, C, "12", "1", "rcax"),
+    R(212, 212, C, "1234", "1234", "rcax"),
+    R(805, 805, C, "123", "123", "rcax"),
+    R(807, 807, C, "123", "123", "rcax"),
+    // measure: never aborted
+    R(300, 300, Me, "1235", "125", "rcx"),
+    R(313, 313, Me, "1235", "125", "rcx"),
+    R(301, 303, Me, "1235", "1235", "rcx"),
+    R(306, 310, Me, "1235", "1235", "rcx"),
+    R(314, 315, Me, "1235", "1235", "rcx"),
+    R(304, 305, Me, "125", "125", "rcx"),
+    R(311, 311, Me, "12345", "12345", "rcex"),
+    R(312, 312, Me, "12345", "12345", "rcx"),
+    // gradient
+    R(400, 400, G, "123", "1234", "rcax"),
+    R(402, 403, G, "123", "1234", "rcax"),
+    R(401, 401, G, "1234", "1234", "rcax"),
+    R(405, 405, G, "1234", "1234", "rcax"),
+    R(404, 404, G, "12", "1234", "rcax"),
+    R(406, 406, G, "12", "1234", "rcax"),
+    // picture: no clear entry
+    R(450, 450, P, "1234", "1234", "rax"),
+    R(451, 451, P, "12", "12", "rax"),
+    // text
+    R(500, 500, T, "1", "1", "rcax"),
+    R(501, 501, T, "12", "12", "rcax"),
+    // wall: never aborted, no Cancel
+    R(700, 705, W, "12", "12", "rc"),
+};
+
+// Where the pointer may go while no area confines it.
+constexpr TRectI whole_screen_area{std::numeric_limits<int32_t>::min() / 2, std::numeric_limits<int32_t>::min() / 2,
+                                   std::numeric_limits<int32_t>::max() / 2, std::numeric_limits<int32_t>::max() / 2};
+
+bool is_measure_tool(uint16_t tool) { return tool >= 300 && tool <= 315; }
+
+uint8_t& phase_flag(int phase) {
+    switch (phase) {
+        case 1: return state.awaiting_point1;
+        case 2: return state.awaiting_point2;
+        case 3: return state.awaiting_point3;
+        case 4: return state.awaiting_point4;
+        default: return state.awaiting_point5;
+    }
+}
+
+void set_only_phase(int phase) {
+    for (int n = 1; n <= 5; ++n) phase_flag(n) = n == phase ? 1 : 0;
+}
+
+// The point the last move left for a phase.
+TPointD tracked_point(int phase) {
+    if (is_measure_tool(state.tool_state)) return state.measure_points[size_t(std::clamp(phase, 1, 5))];
+    switch (phase) {
+        case 1: return state.input_point1;
+        case 2: return state.input_point2;
+        case 3: return state.input_point3;
+        default: return state.input_point4;
+    }
+}
+
+void forget_crosshair() { state.crosshair_pos = {-1, -1}; }
+
+// last_point is the view point in units of the whole drawing space.
+void set_last_point(TPointD view_point) {
+    if (!(state.zoom_factor > 0)) return;
+    state.last_point = {view_point.x + state.view_origin.x / state.zoom_factor,
+                        view_point.y + state.view_origin.y / state.zoom_factor};
+}
+
+void move_last_point_with_marker(TPointD view_point) {
+    draw_reference_point_marker();
+    set_last_point(view_point);
+    draw_reference_point_marker();
+}
+
+void surface_pen_to_xor() {
+    if (Canvas* c = overlay_targets.surface) {
+        c->set_pen_mode(PenMode::xor_pen);
+        c->set_pen_width(1);
+        c->set_brush_style(BrushStyle::clear);
+    }
+}
+
+bool coord_entry_visible() { return overlay_targets.coord_entry_visible && overlay_targets.coord_entry_visible(); }
+
+SurfaceSize surface_size() { return services.surface_size ? services.surface_size() : SurfaceSize{}; }
+
+QWidget* window_widget(const char* name) {
+    if (!tool_dispatch.main_window) return nullptr;
+    return tool_dispatch.main_window->findChild<QWidget*>(QString::fromUtf8(name));
+}
+
+// The edited object's box becomes the repaint area; the grips go.
+void drop_grip_editing() {
+    compute_edited_object_bounds();
+    set_repaint_rect_to_selection_box();
+    state.partial_redraw_pending = 1;
+    call_hook(services.erase_grip_marks);
+    deselect_all();
+    call_hook(services.redraw);
+}
+
+// A picked group start: the group with every member.
+void select_group_from_start(int32_t start) {
+    int32_t depth = 0;
+    for (int32_t q = start; q <= store.object_count; ++q) {
+        if (!is_object_live(q)) continue;
+        set_object_selected(q, 1);
+        const TObjectKind k = get_object_kind(q);
+        if (k == kind_group_start)
+            ++depth;
+        else if (k == kind_group_end && --depth == 0)
+            break;
+    }
+}
+
+bool starts_grip_editing(TObjectKind kind) {
+    switch (kind) {
+        case kind_line:
+        case kind_polygon:
+        case kind_bezier:
+        case kind_spline:
+        case kind_dimension:
+        case kind_bitmap:
+        case kind_metafile: return true;
+        default: return false;
+    }
+}
+
+void open_popup(QMenu* menu, int x, int y) {
+    if (!menu) return;
+    if (dispatch_hooks.popup_menu) {
+        dispatch_hooks.popup_menu(menu, x, y);
+        return;
+    }
+    QWidget* surface = tool_dispatch.surface;
+    menu->exec(surface ? surface->mapToGlobal(QPoint(x, y)) : QCursor::pos());
+}
+
+bool clipboard_has_text() {
+    if (dispatch_hooks.clipboard_has_text) return dispatch_hooks.clipboard_has_text();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+// A failure in the middle of a press or release: the store is checked and
+// the construction the family had begun is dropped, so no half-built state
+// outlives it.
+void recover_from_failed_input() {
+    try {
+        check_store_integrity();
+        clr();
+        set_only_phase(1);
+    } catch (...) {
+    }
+}
+
+bool double_click(int64_t timestamp) {
+    const ToolDispatchState& d = tool_dispatch;
+    if (!d.left_press_with_select_tool || !d.left_released_since_press) return false;
+    const int64_t held = d.left_release_time - d.left_press_time;
+    const int64_t gap = timestamp - d.left_release_time;
+    return held >= 0 && held < double_click_release_ms && gap >= 0 && gap <= double_click_repress_ms;
+}
+
+void run_double_click(int x, int y) {
+    clr();
+    if (state.something_selected) {
+        call_hook(services.erase_selection_frame);
+        deselect_all();
+    }
+    if (state.grip_edit_active) {
+        compute_edited_object_bounds();
+        state.something_selected = 1;
+        deselect_all();
+    }
+    forget_crosshair();
+    state.tool_state = 120;
+    state.layer_move_mode = 0;
+    if (TToolFamily* select = tool_family(ToolFamilyId::select)) select->press(1, x, y);
+    if (state.tool_state == 120) state.tool_state = 100;
+}
+
+void left_press(int phase) {
+    if (state.context_menu_open) {
+        state.context_menu_open = 0;
+        return;
+    }
+    if (state.ignore_next_surface_press) {
+        state.ignore_next_surface_press = 0;
+        return;
+    }
+    if (phase == 0) return;
+    const TPointD point = tracked_point(phase);
+    if (!(phase == 1 && state.tool_state == 130)) move_last_point_with_marker(point);
+    const ToolRoute* route = nullptr;
+    TToolFamily* family = family_for_tool(state.tool_state, &route);
+    if (family && route->presses_in(phase)) family->press(phase, point.x, point.y);
+}
+
+void right_press_first_phase(int x, int y) {
+    clr();
+    forget_crosshair();
+    if (state.grip_marks_shown) drop_grip_editing();
+    const uint16_t tool = state.tool_state;
+    if (tool == 132 || tool == 134) {
+        if (TToolFamily* select = tool_family(ToolFamilyId::select)) select->end();
+        return;
+    }
+    if (tool == 39) {
+        if (TToolFamily* element = tool_family(ToolFamilyId::element)) element->end();
+        return;
+    }
+    toolboxcursor();
+    int32_t picked = 0;
+    if (!state.something_selected) {
+        deselect_all();
+        find_object_at_point(x, y, picked);
+        if (picked >= 1 && picked <= store.object_positions_used) {
+            state.first_picked_pos = picked;
+            const TObjectKind kind = get_object_kind(picked);
+            set_object_selected(picked, 1);
+            if (kind == kind_group_start) {
+                select_group_from_start(picked);
+                call_hook(services.redraw);
+            }
+            if (starts_grip_editing(kind)) {
+                call_hook(dispatch_hooks.begin_node_editing);
+            } else {
+                compute_selection_extents();
+                call_hook(services.draw_selection_frame);
+            }
+        } else {
+            picked = 0;
+        }
+    }
+    state.input_point1 = {double(x), double(y)};
+    state.context_menu_open = 1;
+    const bool crosshair = state.crosshair_mode == 1;
+    if (crosshair) cursorclip(false);
+    if (picked != 0 || state.something_selected) {
+        if (context_menus.Kontextmenu) prepare_edit_popup(*context_menus.Kontextmenu);
+        open_popup(context_menus.Kontextmenu, x, y);
+    } else {
+        open_popup(context_menus.Kontextmenu2, x, y);
+    }
+    if (crosshair) cursorclip(true);
+}
+
+void right_press(int phase, int x, int y) {
+    if (phase >= 2) {
+        const ToolRoute* route = nullptr;
+        TToolFamily* family = family_for_tool(state.tool_state, &route);
+        if (family && route->right_press_ends) {
+            state.tool_abort_flag = 0;
+            family->end();
+        }
+        return;
+    }
+    right_press_first_phase(x, y);
+    surface_pen_to_xor();
+}
+
+bool input_blocked() {
+    return progress_gauge_visible() || state.snap_suspended || state.operation_busy || state.main_window_active != 1;
+}
+
+void press(MouseButton button, int x, int y, int64_t timestamp) {
+    state.pick_cycle_counter = 1;
+    focus_after_surface_press();
+
+    if (button == MouseButton::right && command_enabled("Rahmenheraustrennen1")) {
+        toolboxcursor();
+        open_popup(context_menus.bereichpopup, x, y);
+    }
+    if (button == MouseButton::right && state.text_typing_active) {
+        if (context_menus.TextPopUp) {
+            const bool marked = dispatch_hooks.has_marked_typed_text && dispatch_hooks.has_marked_typed_text();
+            prepare_text_popup(*context_menus.TextPopUp, marked, clipboard_has_text());
+        }
+        toolboxcursor();
+        open_popup(context_menus.TextPopUp, x, y);
+        return;
+    }
+    state.merge_in_progress = 0;
+    if (state.current_layer == 0) return;
+
+    if (button == MouseButton::left) {
+        const bool select_tool = state.tool_state == 100 && state.file_io_active == 0;
+        if (select_tool && double_click(timestamp)) {
+            tool_dispatch.left_press_with_select_tool = false;
+            tool_dispatch.left_released_since_press = false;
+            run_double_click(x, y);
+            return;
+        }
+        tool_dispatch.left_press_time = timestamp;
+        tool_dispatch.left_press_with_select_tool = select_tool;
+        tool_dispatch.left_released_since_press = false;
+    }
+
+    // A press that closes a dialog (or follows a window switch or a scroll
+    // key) is no drawing input, as a move in that time is none.
+    if (input_blocked() || state.dialog_just_closed) return;
+
+    const int phase = current_phase();
+    switch (button) {
+        case MouseButton::middle: return;
+        case MouseButton::left: left_press(phase); return;
+        case MouseButton::right: right_press(phase, x, y); return;
+    }
+}
+
+bool keeps_selection_while_tracking(uint16_t tool) {
+    switch (tool) {
+        case 100:
+        case 107:
+        case 109:
+        case 132:
+        case 134:
+        case 600:
+        case 601:
+        case 602:
+        case 604:
+        case 605: return true;
+        default: return false;
+    }
+}
+
+bool near_sheet_edge(int x, int y) {
+    const double zoom = state.zoom_factor;
+    if (!(zoom > 0)) return false;
+    const double left = (state.sheet_origin_x - state.view_origin.x) / zoom;
+    const double top = (state.sheet_origin_y - state.view_origin.y) / zoom;
+    const double right = (state.sheet_origin_x + state.sheet_width - state.view_origin.x) / zoom;
+    const double bottom = (state.sheet_origin_y + state.sheet_height - state.view_origin.y) / zoom;
+    const bool between_top_and_bottom = y >= top && y <= bottom;
+    const bool between_left_and_right = x >= left && x <= right;
+    return ((std::abs(x - left) <= 2 || std::abs(x - right) <= 2) && between_top_and_bottom) ||
+           ((std::abs(y - top) <= 2 || std::abs(y - bottom) <= 2) && between_left_and_right);
+}
+
+void apply_surface_cursor(SurfaceCursor cursor) {
+    if (dispatch_hooks.set_surface_cursor) {
+        dispatch_hooks.set_surface_cursor(cursor);
+        return;
+    }
+    QWidget* surface = tool_dispatch.surface;
+    if (!surface || tool_dispatch.pointer_hidden) return;
+    switch (cursor) {
+        case SurfaceCursor::arrow: surface->setCursor(Qt::ArrowCursor); break;
+        case SurfaceCursor::help: surface->setCursor(Qt::WhatsThisCursor); break;
+        case SurfaceCursor::hourglass: surface->setCursor(Qt::WaitCursor); break;
+        case SurfaceCursor::no_entry: surface->setCursor(Qt::ForbiddenCursor); break;
+        case SurfaceCursor::zoom: surface->setCursor(Qt::CrossCursor); break;
+        case SurfaceCursor::sheet_edge: surface->setCursor(Qt::SizeAllCursor); break;
+    }
+}
+
+void set_pointer_hidden(bool hidden) {
+    if (tool_dispatch.pointer_hidden == hidden) return;
+    tool_dispatch.pointer_hidden = hidden;
+    if (dispatch_hooks.set_pointer_hidden) {
+        dispatch_hooks.set_pointer_hidden(hidden);
+        return;
+    }
+    if (QWidget* surface = tool_dispatch.surface) {
+        if (hidden)
+            surface->setCursor(Qt::BlankCursor);
+        else
+            apply_surface_cursor(tool_dispatch.surface_cursor);
+    }
+}
+
+bool hides_pointer_under_crosshair() {
+    const uint16_t t = state.tool_state;
+    return state.crosshair_mode == 1 && t != 130 && t != 131 && t != 132 && t != 501;
+}
+
+void symbol_drop() {
+    state.symbol_drag_undo_current = store.undo_step_current;
+    state.symbol_drag_undo_newest = store.undo_step_newest;
+    clr();
+    state.drag_in_progress = 1;
+    call_hook(dispatch_hooks.insert_dragged_symbol);
+    state.awaiting_point1 = 0;
+    state.awaiting_point2 = 1;
+    forget_crosshair();
+    state.tool_state = 119;
+    state.symbol_drag_inserted = 1;
+    state.dragged_symbol_file.clear();
+    focus_after_surface_press();
+}
+
+void move(ShiftState shift, int x, int y) {
+    const uint16_t tool = state.tool_state;
+    if (tool >= 608 && tool <= 610) return;
+    const SurfaceSize size = surface_size();
+    if (x < 1 || y < 1) return;
+    if (size.width > 0 && x >= size.width) return;
+    if (size.height > 0 && y >= size.height) return;
+
+    if (!state.dragged_symbol_file.empty() && (shift & (left_flag | right_flag))) {
+        symbol_drop();
+        return;
+    }
+
+    const SurfaceCursor cursor = surface_cursor_for(x, y);
+    if (cursor != tool_dispatch.surface_cursor) {
+        tool_dispatch.surface_cursor = cursor;
+        apply_surface_cursor(cursor);
+    }
+
+    if (state.current_layer == 0) return;
+    const bool typing_point = std::any_of(state.typed_entry_pending.begin(), state.typed_entry_pending.end(),
+                                          [](uint8_t f) { return f != 0; });
+    if (state.main_window_active && !typing_point) setdummyfocus();
+    state.last_mouse_pos = {x, y};
+
+    if (input_blocked() || state.dialog_just_closed) return;
+
+    const int phase = current_phase();
+    const ToolRoute* route = nullptr;
+    TToolFamily* family = family_for_tool(state.tool_state, &route);
+    if (phase == 1) {
+        if (state.something_selected && !keeps_selection_while_tracking(state.tool_state)) {
+            deselect_all();
+            call_hook(services.erase_selection_frame);
+            forget_crosshair();
+        }
+        if (family && route->moves_in(1)) {
+            family->track(1, x, y);
+        } else {
+            state.input_point1 = {double(x), double(y)};
+            koordinaten();
+        }
+    } else if (phase >= 2 && family && route->moves_in(phase)) {
+        family->track(phase, x, y);
+    }
+}
+
+void release(int x, int y) {
+    if (current_phase() != 2) return;
+    const uint16_t tool = state.tool_state;
+    TToolFamily* select = tool_family(ToolFamilyId::select);
+    if (!select) return;
+    if (tool == 100 || tool == 107 || tool == 606) select->release(x, y);
+    if (current_phase() != 2) return;
+    if (state.tool_state >= 110 && state.tool_state <= 119) {
+        if (state.select_drag_moved) {
+            move_last_point_with_marker(state.input_point2);
+            select->release(x, y);
+        } else {
+            select->end();
+        }
+    }
+}
+
+void show_display_switch(DisplaySwitch which, uint8_t& flag) {
+    if (flag) return;
+    if (dispatch_hooks.show_display_switch) {
+        dispatch_hooks.show_display_switch(which);
+        return;
+    }
+    flag = 1;
+    call_hook(services.redraw);
+}
+
+// The tool parameter panels shown only while their tool runs.
+struct ParameterPanel {
+    const char* name;
+    uint16_t tool_a, tool_b;
+};
+constexpr std::array<ParameterPanel, 11> parameter_panels = {{
+    {"winkelpanel", 804, 804},
+    {"Winkelpanel2", 209, 209},
+    {"Teilerpanel", 806, 806},
+    {"Teilerpanel2", 210, 210},
+    {"Abstandpanel", 807, 807},
+    {"Abstandpanel2", 208, 208},
+    {"fasenpanel", 103, 103},
+    {"Abrundenpanel", 102, 102},
+    {"teilerpanel3", 123, 123},
+    {"ComboBox10", 102, 103},
+    {"ComboBox11", 102, 103},
+}};
+
+void show_parameter_panels() {
+    const uint16_t tool = state.tool_state;
+    for (const ParameterPanel& panel : parameter_panels) {
+        const bool show = tool == panel.tool_a || tool == panel.tool_b;
+        if (show) call_hook(dispatch_hooks.prepare_parameter_panel, panel.name);
+        if (dispatch_hooks.show_parameter_panel)
+            dispatch_hooks.show_parameter_panel(panel.name, show);
+        else if (QWidget* w = window_widget(panel.name))
+            w->setVisible(show);
+    }
+}
+
+void force_display_switches() {
+    const int tool = state.tool_state;
+    const auto& last = state.last_tool_per_group;
+    if (tool == last[9]) show_display_switch(DisplaySwitch::guide_lines, state.show_guide_lines);
+    if (tool == last[3]) show_display_switch(DisplaySwitch::gradients, state.show_gradients);
+    if (tool == last[7]) show_display_switch(DisplaySwitch::texts, state.show_texts);
+    if (tool == last[8]) show_display_switch(DisplaySwitch::dimensions, state.show_dimensions);
+    if (tool == last[4]) show_display_switch(DisplaySwitch::pictures, state.show_bitmaps);
+    if (tool == last[2]) {
+        if (state.fill_mode == 1 || state.fill_mode == 4)
+            show_display_switch(DisplaySwitch::fills, state.show_fills);
+        else if (state.fill_mode == 2 || state.fill_mode == 3)
+            show_display_switch(DisplaySwitch::hatches, state.show_hatches);
+    }
+}
+
+// Mouse events of the surface widget to the handlers.
+class SurfaceInputFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != tool_dispatch.surface) return false;
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseMove: break;
+            default: return false;
+        }
+        auto* e = static_cast<QMouseEvent*>(event);
+        const QPoint p = e->position().toPoint();
+        const ShiftState shift = shift_state_from_qt(e->modifiers(), e->buttons());
+        const auto timestamp = static_cast<int64_t>(e->timestamp());
+        const auto button = [e]() -> std::optional<MouseButton> {
+            switch (e->button()) {
+                case Qt::LeftButton: return MouseButton::left;
+                case Qt::RightButton: return MouseButton::right;
+                case Qt::MiddleButton: return MouseButton::middle;
+                default: return std::nullopt;
+            }
+        }();
+        switch (event->type()) {
+            case QEvent::MouseMove: ZeichenflaecheMouseMove(shift, p.x(), p.y()); break;
+            case QEvent::MouseButtonRelease:
+                if (button) ZeichenflaecheMouseUp(*button, shift, p.x(), p.y(), timestamp);
+                break;
+            default:
+                if (button) ZeichenflaecheMouseDown(*button, shift, p.x(), p.y(), timestamp);
+                break;
+        }
+        // The surface's own handlers (its click) still run.
+        return false;
+    }
+};
+
+}  // namespace
+
+// ---- routing table
+
+std::span<const ToolRoute> tool_routes() { return routes; }
+
+const ToolRoute* find_tool_route(uint16_t tool) {
+    for (const ToolRoute& r : routes)
+        if (tool >= r.first && tool <= r.last) return &r;
+    return nullptr;
+}
+
+TToolFamily* family_for_tool(uint16_t tool, const ToolRoute** route) {
+    const ToolRoute* r = find_tool_route(tool);
+    if (route) *route = r;
+    return r ? tool_family(r->family) : nullptr;
+}
+
+int current_phase() {
+    for (int n = 1; n <= 5; ++n) {
+        if (!phase_flag(n)) continue;
+        if (n == 5 && !is_measure_tool(state.tool_state)) return 0;
+        return n;
+    }
+    return 0;
+}
+
+void end_tool_for_panel_cancel() {
+    const ToolRoute* route = nullptr;
+    TToolFamily* family = family_for_tool(state.tool_state, &route);
+    if (family && route->cancel_ends) {
+        state.tool_abort_flag = 0;
+        family->end();
+    }
+    state.typed_entry_pending = {};
+    shortcutsein();
+}
+
+int64_t dispatch_tick_ms() {
+    if (dispatch_hooks.tick_ms) return dispatch_hooks.tick_ms();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool progress_gauge_visible() {
+    if (dispatch_hooks.progress_gauge_visible) return dispatch_hooks.progress_gauge_visible();
+    for (const char* name : {"Fortschrittsanzeige", "Fortschrittsanzeige2"})
+        if (QWidget* w = window_widget(name); w && w->isVisible()) return true;
+    return false;
+}
+
+ShiftState shift_state_from_qt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+    ShiftState s = 0;
+    if (modifiers & Qt::ShiftModifier) s |= shift_flag;
+    if (modifiers & Qt::AltModifier) s |= alt_flag;
+    if (modifiers & Qt::ControlModifier) s |= ctrl_flag;
+    if (buttons & Qt::LeftButton) s |= left_flag;
+    if (buttons & Qt::RightButton) s |= right_flag;
+    if (buttons & Qt::MiddleButton) s |= middle_flag;
+    return s;
+}
+
+// ---- the surface's handlers
+
+void ZeichenflaecheMouseDown(MouseButton button, ShiftState /*shift*/, int x, int y, int64_t timestamp) {
+    try {
+        press(button, x, y, timestamp);
+    } catch (...) {
+        recover_from_failed_input();
+    }
+}
+
+void ZeichenflaecheMouseMove(ShiftState shift, int x, int y) {
+    clamp_to_cursor_area(x, y);
+    try {
+        move(shift, x, y);
+    } catch (...) {
+    }
+}
+
+void ZeichenflaecheMouseUp(MouseButton button, ShiftState /*shift*/, int x, int y, int64_t timestamp) {
+    if (button == MouseButton::left) {
+        tool_dispatch.left_release_time = timestamp;
+        tool_dispatch.left_released_since_press = true;
+    }
+    if (state.current_layer == 0) return;
+    clamp_to_cursor_area(x, y);
+    try {
+        release(x, y);
+    } catch (...) {
+        recover_from_failed_input();
+    }
+}
+
+// ---- tool operations
+
+void startparameter() {
+    state.layer_move_mode = 0;
+    try {
+        const uint16_t tool = state.tool_state;
+        if (state.grip_edit_active && tool != 100 && tool != 601 && tool != 602 &&
+            int(tool) != state.last_tool_per_group[12] && !state.keep_selection_on_tool_start &&
+            !state.keep_selection_for_zoom)
+            drop_grip_editing();
+        if (tool != 601 && tool != 602) {
+            clr();
+            toolboxcursor();
+        }
+        state.awaiting_point1 = 1;
+        forget_crosshair();
+        surface_pen_to_xor();
+        if (!overlay_targets.coord_entry_visible || coord_entry_visible()) call_hook(services.refresh_coord_entry_panel);
+        const int64_t now = dispatch_tick_ms();
+        if (now - state.last_integrity_check_tick > integrity_check_interval_ms) {
+            check_store_integrity();
+            state.last_integrity_check_tick = now;
+        }
+        if (state.tool_state != 119 && !state.merge_in_progress && !state.operation_busy)
+            call_hook(services.autosave);
+    } catch (...) {
+        check_store_integrity();
+    }
+    try {
+        show_parameter_panels();
+        force_display_switches();
+    } catch (...) {
+        check_store_integrity();
+    }
+}
+
+void clr() {
+    state.construction_cleared = 1;
+    state.keep_tool_on_leave = 0;
+    // A picked object that blinks (trim, fillet, divide) is drawn normally
+    // once more and the blinking stops; else it would blink on after the cancel.
+    state.blink_stop_request = 1;
+    try {
+        const ToolRoute* route = nullptr;
+        TToolFamily* family = family_for_tool(state.tool_state, &route);
+        if (family && route->clr_clears) family->clear();
+        if (state.text_typing_active) {
+            menuein();
+            call_hook(dispatch_hooks.commit_typed_text);
+            state.text_typing_active = 0;
+            if (state.typing_returns_to_select) pfeilaktiv();
+            call_hook(services.redraw);
+        }
+        state.typed_entry_pending = {};
+        forget_crosshair();
+        if (state.layer_move_mode && !state.typed_point_replay) {
+            if (!state.keep_selection_for_zoom) {
+                call_hook(services.erase_selection_frame);
+                deselect_all();
+            }
+            state.layer_move_mode = 0;
+        }
+    } catch (...) {
+        check_store_integrity();
+    }
+}
+
+void funktionsabbruch() {
+    const ToolRoute* route = nullptr;
+    TToolFamily* family = family_for_tool(state.tool_state, &route);
+    if (!family || !route->abort_ends) return;
+    state.tool_abort_flag = 1;
+    try {
+        family->end();
+    } catch (...) {
+        state.tool_abort_flag = 0;
+        check_store_integrity();
+        return;
+    }
+    state.tool_abort_flag = 0;
+}
+
+void toolboxcursor() {
+    if (!state.cursor_area_active) return;
+    cursorclip(false);
+    if (!state.keep_tool_on_leave) {
+        funktionsabbruch();
+        forget_crosshair();
+    }
+}
+
+void cursorclip(bool on) {
+    if (on && !state.cursor_area_active) {
+        const SurfaceSize size = surface_size();
+        state.cursor_area = {0, 0, size.width, size.height};
+        state.cursor_area_active = 1;
+        if (hides_pointer_under_crosshair()) set_pointer_hidden(true);
+    } else if (!on && state.cursor_area_active) {
+        state.cursor_area = whole_screen_area;
+        state.cursor_area_active = 0;
+        if (hides_pointer_under_crosshair()) set_pointer_hidden(false);
+    }
+    if (state.snap_suspended) state.cursor_area = whole_screen_area;
+}
+
+void pfeilaktiv() {
+    call_hook(dispatch_hooks.press_select_button);
+    state.tool_state = 100;
+    set_only_phase(1);
+    state.typing_returns_to_select = 1;
+}
+
+void funktionaus() { state.tool_state = 0; }
+
+void koordinaten() { refresh_status_line(); }
+
+void pause(int32_t milliseconds) { call_hook(services.pause, milliseconds); }
+
+void wartecursor(bool on) { call_hook(services.wait_cursor, on); }
+
+void clamp_to_cursor_area(int& x, int& y) {
+    if (!state.cursor_area_active || state.snap_suspended) return;
+    const TRectI& a = state.cursor_area;
+    if (a.right <= a.left || a.bottom <= a.top) return;
+    x = std::clamp(x, int(a.left), int(a.right) - 1);
+    y = std::clamp(y, int(a.top), int(a.bottom) - 1);
+}
+
+SurfaceCursor surface_cursor_for(int x, int y) {
+    if (dispatch_hooks.main_window_cursor) {
+        const SurfaceCursor main = dispatch_hooks.main_window_cursor();
+        if (main == SurfaceCursor::help || main == SurfaceCursor::hourglass) return main;
+    } else if (QWidget* w = tool_dispatch.main_window; w && w->testAttribute(Qt::WA_SetCursor)) {
+        if (w->cursor().shape() == Qt::WaitCursor) return SurfaceCursor::hourglass;
+        if (w->cursor().shape() == Qt::WhatsThisCursor) return SurfaceCursor::help;
+    }
+    if (state.snap_suspended) return SurfaceCursor::no_entry;
+    if (state.tool_state == 107) return SurfaceCursor::zoom;
+    if (state.sheet_view_on && state.tool_state == 100 && near_sheet_edge(x, y)) return SurfaceCursor::sheet_edge;
+    return SurfaceCursor::arrow;
+}
+
+void adjust_entered_point(double& x, double& y) {
+    (void)x;
+    (void)y;
+}
+void note_modify_first_phase() {}
+void note_modify_second_phase() {}
+
+void install_tool_dispatch(QWidget* main_window) {
+    uninstall_tool_dispatch();
+    if (!main_window) return;
+    tool_dispatch.main_window = main_window;
+    QWidget* surface = main_window->objectName() == QLatin1String("Zeichenflaeche")
+                           ? main_window
+                           : main_window->findChild<QWidget*>(QStringLiteral("Zeichenflaeche"));
+    tool_dispatch.surface = surface;
+    if (surface) {
+        surface->setMouseTracking(true);
+        auto* filter = new SurfaceInputFilter(surface);
+        surface->installEventFilter(filter);
+        tool_dispatch.surface_filter = filter;
+    }
+    create_context_menus(main_window);
+}
+
+void install_input_dispatch(QWidget* main_window) {
+    install_tool_dispatch(main_window);
+    install_keyboard(main_window);
+    install_status_bar(main_window);
+    install_command_enabling(main_window);
+    main_window_hooks.pfeilaktiv = [] { pfeilaktiv(); };
+    main_window_hooks.clr = [] { clr(); };
+    main_window_hooks.toolboxcursor = [] { toolboxcursor(); };
+    main_window_hooks.command_state_pass = [] { command_state_pass(); };
+    services.cancel_construction = [] { clr(); };
+}
+
+void uninstall_input_dispatch() {
+    main_window_hooks.pfeilaktiv = nullptr;
+    main_window_hooks.clr = nullptr;
+    main_window_hooks.toolboxcursor = nullptr;
+    main_window_hooks.command_state_pass = nullptr;
+    services.cancel_construction = nullptr;
+    uninstall_command_enabling();
+    uninstall_status_bar();
+    uninstall_keyboard();
+    uninstall_tool_dispatch();
+}
+
+void uninstall_tool_dispatch() {
+    if (QObject* filter = tool_dispatch.surface_filter) {
+        if (QWidget* surface = tool_dispatch.surface) surface->removeEventFilter(filter);
+        delete filter;
+    }
+    tool_dispatch = ToolDispatchState{};
+}
+
+}  // namespace zk

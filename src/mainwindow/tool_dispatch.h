@@ -1,0 +1,208 @@
+#pragma once
+// The tool state machine: which tool family serves a tool number in which
+// click phase, and the drawing surface's mouse handlers that route presses,
+// moves and releases there. Also the main window's tool operations that the
+// other parts of the program call: the common start of a tool, the cancel
+// and abort of a construction, the return to the select tool and the logical
+// confinement of the pointer.
+//
+//   ToolRoute, tool_routes, find_tool_route   the routing table (shared with Esc and the coordinate panel's Cancel)
+//   current_phase                             the click phase the dispatchers act on
+//   end_tool_for_panel_cancel                 the coordinate panel's Cancel
+//   ShiftState, MouseButton, shift_state_from_qt   plain event data
+//   DispatchHooks, dispatch_hooks             operations of other parts the dispatch calls (unset: skipped)
+//   ToolDispatchState, tool_dispatch          the dispatch's own working variables
+//   ZeichenflaecheMouseDown / MouseMove / MouseUp
+//   startparameter, clr, funktionsabbruch, toolboxcursor, cursorclip, pfeilaktiv, funktionaus,
+//   koordinaten, pause, wartecursor
+//   clamp_to_cursor_area, surface_cursor_for  the pointer's confinement and look
+//   dispatch_tick_ms, progress_gauge_visible
+//   adjust_entered_point, note_modify_first_phase, note_modify_second_phase   empty hooks of the families
+//   install_tool_dispatch                     routes the surface widget's mouse events here
+//   install_input_dispatch                    everything of this file, the keys, the status bar and the
+//                                             command states on the main window, with its hooks
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include <QPointer>
+#include <Qt>
+
+#include "mainwindow/tool_families.h"
+
+class QMenu;
+class QObject;
+class QWidget;
+
+namespace zk {
+
+// ---- routing table
+
+constexpr uint8_t phase_bit(int phase) { return phase >= 1 && phase <= 5 ? uint8_t(1u << (phase - 1)) : 0; }
+
+// One row: the tool numbers first..last and what reaches their family.
+struct ToolRoute {
+    uint16_t first = 0, last = 0;
+    ToolFamilyId family = ToolFamilyId::none;
+    uint8_t press_phases = 0;       // phase_bit(n): a left press in phase n reaches the press entry
+    uint8_t move_phases = 0;        // phase_bit(n): a move in phase n reaches the track entry
+    bool right_press_ends = false;  // a right press in phases 2..5 calls the end entry
+    bool clr_clears = false;        // clr calls the clear entry
+    bool abort_ends = false;        // funktionsabbruch (and so toolboxcursor) calls the end entry
+    bool esc_ends = false;          // Esc ends through the end entry instead of discarding with clr
+    bool cancel_ends = false;       // the coordinate-entry panel's Cancel calls the end entry
+
+    bool presses_in(int phase) const { return (press_phases & phase_bit(phase)) != 0; }
+    bool moves_in(int phase) const { return (move_phases & phase_bit(phase)) != 0; }
+};
+
+std::span<const ToolRoute> tool_routes();
+// The row of a tool number; nullptr for numbers that reach no family (0,
+// 13, 27, 109, 113, 603, 608-610, 901, 902 and every number not listed).
+const ToolRoute* find_tool_route(uint16_t tool);
+// The registered family of the tool and its row, nullptr when there is none.
+TToolFamily* family_for_tool(uint16_t tool, const ToolRoute** route = nullptr);
+
+// The first click-phase flag that is set, 1..5 (5 only for the measure tools
+// 300..315); 0 when none is.
+int current_phase();
+
+// Cancel of the coordinate-entry panel: the end entry of the family serving
+// tool_state where the table says so, then the panel's pending flags lowered.
+void end_tool_for_panel_cancel();
+
+// ---- event data
+
+enum ShiftFlag : uint8_t {
+    shift_flag = 1,
+    alt_flag = 2,
+    ctrl_flag = 4,
+    left_flag = 8,
+    right_flag = 16,
+    middle_flag = 32,
+};
+using ShiftState = uint8_t;
+inline constexpr ShiftState modifier_flags = shift_flag | alt_flag | ctrl_flag;
+
+enum class MouseButton : uint8_t { left, right, middle };
+
+ShiftState shift_state_from_qt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+
+// Look of the pointer over the surface.
+enum class SurfaceCursor : uint8_t { arrow, help, hourglass, no_entry, zoom, sheet_edge };
+
+// What the display switches forced on at a tool start are.
+enum class DisplaySwitch : uint8_t { guide_lines, gradients, texts, dimensions, pictures, fills, hatches };
+
+// Operations of other parts (tool families beyond their table entries, bars,
+// panels and windows) that the dispatch calls. Unset hooks are skipped; the
+// few with a built-in behaviour say so.
+struct DispatchHooks {
+    // Text family: part of the text typed on the surface is marked; end the
+    // typing and store the text.
+    std::function<bool()> has_marked_typed_text;
+    std::function<void()> commit_typed_text;
+    // Select family: start grip editing of first_picked_pos; XOR the drag band.
+    std::function<void()> begin_node_editing;
+    std::function<void()> toggle_select_drag_band;
+    // Symbol list: insert the dragged symbol at the pointer (selected, tool 119).
+    std::function<void()> insert_dragged_symbol;
+    // Tool palettes: show the edit tool group and press the select button.
+    std::function<void()> press_select_button;
+    // Tool parameter bars: fill a panel before it is shown; show or hide it.
+    // Unset show: the widget of that name in the installed window.
+    std::function<void(const char* name)> prepare_parameter_panel;
+    std::function<void(const char* name, bool show)> show_parameter_panel;
+    // Display switches: the visibility button's handler for a switch that is
+    // off. Unset: the switch goes on and the surface is redrawn.
+    std::function<void(DisplaySwitch which)> show_display_switch;
+    // The pointer: its look over the surface, hidden under the crosshair.
+    std::function<void(SurfaceCursor cursor)> set_surface_cursor;
+    std::function<void(bool hidden)> set_pointer_hidden;
+    // The main window's own cursor (help or hourglass), arrow otherwise.
+    std::function<SurfaceCursor()> main_window_cursor;
+    // Opens a menu at a surface point and returns when it closed. Unset: the
+    // menu runs at that point of the installed surface.
+    std::function<void(QMenu* menu, int x, int y)> popup_menu;
+    // The progress gauge of a long operation is shown. Unset: the widget
+    // "Fortschrittsanzeige" (or "Fortschrittsanzeige2") of the window.
+    std::function<bool()> progress_gauge_visible;
+    // The clipboard holds text (for the text popup). Unset: the system clipboard.
+    std::function<bool()> clipboard_has_text;
+    // Milliseconds of a monotonic clock. Unset: the steady clock.
+    std::function<int64_t()> tick_ms;
+};
+extern DispatchHooks dispatch_hooks;
+
+// The dispatch's own working variables.
+struct ToolDispatchState {
+    // Double click of the select tool, from the event timestamps (ms).
+    int64_t left_press_time = 0, left_release_time = 0;
+    bool left_press_with_select_tool = false;
+    bool left_released_since_press = false;
+    bool pointer_hidden = false;
+    SurfaceCursor surface_cursor = SurfaceCursor::arrow;
+    // The installed window and its surface.
+    QPointer<QWidget> main_window;
+    QPointer<QWidget> surface;
+    QPointer<QObject> surface_filter;
+};
+extern ToolDispatchState tool_dispatch;
+
+// Presses that a double click takes: the button released within this time of
+// going down, and down again within the second time of the release.
+inline constexpr int64_t double_click_release_ms = 150;
+inline constexpr int64_t double_click_repress_ms = 250;
+// A tool start runs the integrity check at most this often.
+inline constexpr int64_t integrity_check_interval_ms = 15000;
+
+int64_t dispatch_tick_ms();
+// The progress gauge of a long operation is shown: the surface takes no input.
+bool progress_gauge_visible();
+
+// ---- the surface's handlers (x, y: surface pixels; timestamp: ms of the event)
+
+void ZeichenflaecheMouseDown(MouseButton button, ShiftState shift, int x, int y, int64_t timestamp);
+void ZeichenflaecheMouseMove(ShiftState shift, int x, int y);
+void ZeichenflaecheMouseUp(MouseButton button, ShiftState shift, int x, int y, int64_t timestamp);
+
+// ---- tool operations
+
+void startparameter();
+void clr();
+void funktionsabbruch();
+void toolboxcursor();
+void cursorclip(bool on);
+void pfeilaktiv();
+void funktionaus();
+void koordinaten();
+void pause(int32_t milliseconds);
+void wartecursor(bool on);
+
+// While the cursor area is active (and no typed point is replayed), the
+// positions the tools see stay inside it: the pointer is never moved.
+void clamp_to_cursor_area(int& x, int& y);
+// The look of the pointer at a surface position for the current tool.
+SurfaceCursor surface_cursor_for(int x, int y);
+
+// Empty hooks called by the tool families.
+void adjust_entered_point(double& x, double& y);
+void note_modify_first_phase();
+void note_modify_second_phase();
+
+// Routes the mouse events of the window's "Zeichenflaeche" to the handlers
+// above and keeps the window for the built-in hook behaviour.
+void install_tool_dispatch(QWidget* main_window);
+void uninstall_tool_dispatch();
+
+// The main window's whole input side in one call: install_tool_dispatch,
+// install_keyboard, install_status_bar and install_command_enabling on the
+// window, and the hooks through which the window and the model reach them
+// (main_window_hooks.pfeilaktiv, clr, toolboxcursor, command_state_pass;
+// services.cancel_construction). Call it once the
+// window's controls and services exist.
+void install_input_dispatch(QWidget* main_window);
+void uninstall_input_dispatch();
+
+}  // namespace zk

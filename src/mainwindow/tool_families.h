@@ -1,0 +1,84 @@
+#pragma once
+// The ten tool families as the dispatcher sees them: the entry points each
+// offers (`TToolFamily`) and the registry through which the dispatcher finds
+// the family that serves a tool number. The families themselves live in the
+// tool subsystems and register themselves at start-up; a family that is not
+// registered is skipped by the dispatcher.
+//
+//   ToolFamilyId, tool_family_name       the ten families
+//   TToolFamily                          press, track, release, end and clear entries
+//   ToolFamilyRegistry, tool_families    one slot per family
+//   register_tool_family, tool_family
+
+#include <array>
+#include <cstdint>
+
+namespace zk {
+
+enum class ToolFamilyId : uint8_t {
+    none = 0,
+    element,    // lines, polylines, rectangles, circles, arcs, curves, splines, 39, 135, 800-802
+    shape,      // filled and special shapes
+    select,     // arrow tool, zoom, grip drags, picks, rotate, mirror, node drag
+    modify,     // trim, fillet, chamfer, divide
+    construct,  // constructions 200-212, guide-line constructions 803-808
+    measure,    // measuring and dimensioning 300-315
+    gradient,   // gradient areas 400-406
+    picture,    // picture fit and crop 450, 451
+    text,       // flowing text 500, on-surface text 501
+    wall,       // rooms, walls, niches, doors, windows 700-705
+};
+inline constexpr int tool_family_count = 11;  // none included
+
+inline const char* tool_family_name(ToolFamilyId id) {
+    static constexpr const char* names[tool_family_count] = {"none",      "element", "shape",   "select",
+                                                             "modify",    "construct", "measure", "gradient",
+                                                             "picture",   "text",    "wall"};
+    const auto i = static_cast<size_t>(id);
+    return i < size_t(tool_family_count) ? names[i] : "?";
+}
+
+// The entry points of one family. Points are view pixels of the drawing
+// surface (fractional: the tracked and snapped point).
+class TToolFamily {
+public:
+    virtual ~TToolFamily() = default;
+    // Accept point n of the construction (phase 1..5). The select family's
+    // phase-1 entry is its mouse-down entry, its phase-2 entry its mouse-up
+    // entry (handle_select_mouse_down, handle_select_mouse_up).
+    virtual void press(int phase, double x, double y) = 0;
+    // Mouse move in phase 1 (tracking before the first point) or in phase n
+    // (tracking after point n - 1): snap, crosshair, rubber band.
+    virtual void track(int phase, double x, double y) = 0;
+    // Release of a mouse button; only the select family has an entry
+    // (handle_select_mouse_up).
+    virtual void release(double x, double y) {
+        (void)x;
+        (void)y;
+    }
+    // Right button, Esc, abort: finish or discard the construction; while
+    // state.tool_abort_flag is 1 it only discards.
+    virtual void end() = 0;
+    // clr: erase the family's overlays and forget the crosshair. The picture
+    // family has none.
+    virtual void clear() {}
+};
+
+// The registered families, not owned.
+struct ToolFamilyRegistry {
+    std::array<TToolFamily*, tool_family_count> families{};
+};
+inline ToolFamilyRegistry tool_families;
+
+inline void register_tool_family(ToolFamilyId id, TToolFamily* family) {
+    const auto i = static_cast<size_t>(id);
+    if (id != ToolFamilyId::none && i < tool_families.families.size()) tool_families.families[i] = family;
+}
+
+// nullptr for none and for a family not registered.
+inline TToolFamily* tool_family(ToolFamilyId id) {
+    const auto i = static_cast<size_t>(id);
+    return i < tool_families.families.size() ? tool_families.families[i] : nullptr;
+}
+
+}  // namespace zk

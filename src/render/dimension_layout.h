@@ -1,0 +1,105 @@
+#pragma once
+// Where a dimension's number stands. The drawers and the model's hit tests
+// and extents take it from here, so that what is clicked and selected is
+// what is drawn.
+//
+//   dimension_font_pixels              a text height in millimetres as font pixels
+//   dimension_pen_pixels               the pixel width of a dimension pen
+//   dimension_has_tolerances, dimension_tolerances_raised   the tolerances in force
+//   LinearNumberLayout                 kinds 2..6: number, tolerances, arrangement, lines
+//   lay_out_linear_number
+//   extension_line_ends                the two ends of an extension line
+//   AngleNumberLayout                  kind 10: legs and number
+//   lay_out_angle_number
+//   remember_dimension_scale           the layer scale of the dimension just evaluated
+//   compute_laid_out_number_box        the number's box into the point buffer (model hook)
+//   compute_laid_out_linear_extents    selection_box widened by a linear dimension (model hook)
+//   compute_laid_out_angle_extents     selection_box widened by an angle dimension (model hook)
+//
+// Layouts are in view pixels, as the drawers work; the model hooks take the
+// stored points in drawing units at zoom_factor and view_origin.
+
+#include <cstdint>
+#include <string>
+
+#include "model/records.h"
+
+namespace zk {
+
+class Canvas;
+
+// height × 1.38 / zoom, rounded, at most the 16-bit font height.
+int32_t dimension_font_pixels(double height_mm, double zoom);
+// The renderer's scaled width of the pen, or 1 when widths are not shown.
+int32_t dimension_pen_pixels(int pen);
+// An upper or a lower tolerance is in force; both, or a single one that is raised.
+bool dimension_has_tolerances();
+bool dimension_tolerances_raised();
+
+struct LinearNumberLayout {
+    std::string number;          // the number text
+    TPointD P1, P2, m;           // dimension line ends (whole pixels) and middle
+    double L = 0;                // its length, rounded
+    double a = 0, a0 = 0;        // direction of P1→P2; text direction (never upside down)
+    TPointD d, u, n;             // unit vectors of a, of a0, and a0 turned to the top of the text
+    bool flipped = false;        // a0 is a + 180
+    bool hand = false;           // the number was placed by hand
+    bool arrows = false;         // the terminators are arrows
+    int32_t th = 0, th2 = 0;     // font pixels of the number and of the tolerances
+    double ts = 0, ov = 0, eov = 0, elen = 0, pw = 0;  // terminator, overshoots, line pen
+    bool number_drawn = false;   // th > 3
+    double tw = 0, tht = 0;      // the number's pixel size (0 when not drawn)
+    bool tolerances = false;
+    double tw2 = 0, th2t = 0, tolerance_width = 0;
+    bool outside = false;        // the number stands beyond the dimension line
+    TPointD S;                   // start of the number on the dimension line
+    TPointD number_corner, upper_corner, lower_corner;  // top-left corners of the texts
+    double overshoot = 0;        // length of the overshoot lines
+    bool overshoot_drawn = false;  // kinds 2..5 draw them at both ends
+};
+
+// Lays out the number of a linear dimension (kinds 2..6) as its drawer draws
+// it: points and text_offset (top-left corner of a hand-placed number, (0, 0)
+// when automatic) in view pixels, zoom usable. Reads the working set (and
+// applies its "±" rule); measures on the canvas and gives its font back.
+// Call it inside a DimensionUnitSwitch, as the number depends on the unit.
+LinearNumberLayout lay_out_linear_number(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
+                                         TPointD p4, double zoom, double scale, TPointD text_offset);
+
+// The extension line at the dimension line's end `end` towards the measured
+// point: from `end` + e × eov to `end` − e × elen, e the unit vector from
+// measured to end, or d turned a quarter turn clockwise when both are one pixel.
+void extension_line_ends(const LinearNumberLayout& l, TPointD end, TPointD measured, TPointD& from, TPointD& to);
+
+struct AngleNumberLayout {
+    std::string number;
+    double a1 = 0, a2 = 0;       // leg directions, a2 raised by 360 when below a1
+    TPointD V;                   // the vertex of the symbol
+    double R = 0;                // leg length
+    double text_angle = 0;
+    int32_t th = 0;
+    double tw = 0, tht = 0;
+    TPointD corner;              // top-left corner of the number
+};
+
+// Lays out an angle dimension (kind 10) as its drawer draws it: p1..p3 in
+// view pixels, p4.x the leg length in pixels, V the symbol's position.
+AngleNumberLayout lay_out_angle_number(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
+                                       TPointD p4, double zoom, double scale, TPointD V);
+
+// Notes the layer scale of the dimension evaluated at `position`, which its
+// number is measured with until the next evaluation.
+void remember_dimension_scale(int32_t position);
+
+// compute_dimension_number_box for the dimension just evaluated: the corners
+// A, B, C, D, A of its number's box in drawing units into point-buffer
+// entries 0..4 (point_count 5), A into dimension_number_anchor. False for
+// other kinds and an unusable zoom.
+bool compute_laid_out_number_box(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4);
+
+// compute_linear_dimension_extents and compute_angle_dimension_extents for
+// the dimension just evaluated: every point of its layout widens selection_box.
+void compute_laid_out_linear_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4);
+void compute_laid_out_angle_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4);
+
+}  // namespace zk

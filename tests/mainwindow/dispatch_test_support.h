@@ -1,0 +1,177 @@
+#pragma once
+// Fake tool families that record which entry the dispatcher called with which
+// point, and a fixture that starts every test from a drawing with one layer,
+// a 800 × 600 surface and every family registered.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QMenu>
+#include <QWidget>
+
+#include "mainwindow/command_enabling.h"
+#include "mainwindow/context_menus.h"
+#include "mainwindow/keyboard.h"
+#include "mainwindow/tool_dispatch.h"
+#include "mainwindow/tool_families.h"
+#include "model/object_store.h"
+#include "model/services.h"
+#include "model/settings.h"
+#include "model/state.h"
+#include "render/overlays.h"
+#include "test_support.h"
+
+namespace zk::test {
+
+struct FamilyCall {
+    ToolFamilyId family = ToolFamilyId::none;
+    std::string entry;  // "press", "track", "release", "end", "clear"
+    int phase = 0;
+    double x = 0, y = 0;
+    uint16_t tool = 0;        // tool_state when called
+    uint8_t abort_flag = 0;   // tool_abort_flag when called
+
+    bool operator==(const FamilyCall&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const FamilyCall& c) {
+    return os << tool_family_name(c.family) << "." << c.entry << "(phase " << c.phase << ", " << c.x << ", " << c.y
+              << ", tool " << c.tool << ", abort " << int(c.abort_flag) << ")";
+}
+
+// A family whose track entry "snaps" the pointer by a fixed offset into the
+// phase's point, as the real families leave the snapped point there.
+class FakeFamily : public TToolFamily {
+public:
+    FakeFamily(ToolFamilyId id, std::vector<FamilyCall>& log) : id_(id), log_(log) {}
+
+    static constexpr double snap_dx = 0.25, snap_dy = 0.5;
+    bool throw_on_press = false;
+
+    void press(int phase, double x, double y) override {
+        record("press", phase, x, y);
+        if (throw_on_press) throw std::runtime_error("press failed");
+    }
+    void track(int phase, double x, double y) override {
+        record("track", phase, x, y);
+        const TPointD snapped{x + snap_dx, y + snap_dy};
+        if (state.tool_state >= 300 && state.tool_state <= 315) {
+            state.measure_points[size_t(phase)] = snapped;
+            return;
+        }
+        switch (phase) {
+            case 1: state.input_point1 = snapped; break;
+            case 2: state.input_point2 = snapped; break;
+            case 3: state.input_point3 = snapped; break;
+            default: state.input_point4 = snapped; break;
+        }
+    }
+    void release(double x, double y) override { record("release", 2, x, y); }
+    void end() override { record("end", 0, 0, 0); }
+    void clear() override { record("clear", 0, 0, 0); }
+
+private:
+    void record(const char* entry, int phase, double x, double y) {
+        log_.push_back({id_, entry, phase, x, y, state.tool_state, state.tool_abort_flag});
+    }
+    ToolFamilyId id_;
+    std::vector<FamilyCall>& log_;
+};
+
+class DispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_model();
+        settings = SettingsStore{};
+        services = Services{};
+        overlay_targets = OverlayTargets{};
+        dispatch_hooks = DispatchHooks{};
+        keyboard_hooks = KeyboardHooks{};
+        command_enabling_hooks = CommandEnablingHooks{};
+        uninstall_tool_dispatch();
+        uninstall_keyboard();
+        uninstall_command_enabling();
+        context_menus.command = nullptr;
+
+        progress_visible = false;
+        services.surface_size = [] { return SurfaceSize{800, 600}; };
+        dispatch_hooks.progress_gauge_visible = [this] { return progress_visible; };
+        dispatch_hooks.popup_menu = [this](QMenu* menu, int x, int y) {
+            popups.push_back(menu ? menu->objectName().toStdString() : std::string("(none)"));
+            popup_points.push_back({x, y});
+        };
+        dispatch_hooks.tick_ms = [this] { return now; };
+        for (int i = 1; i < tool_family_count; ++i) {
+            families[size_t(i)] = std::make_unique<FakeFamily>(ToolFamilyId(i), calls);
+            register_tool_family(ToolFamilyId(i), families[size_t(i)].get());
+        }
+        menu_parent = std::make_unique<QWidget>();
+        create_context_menus(menu_parent.get());
+
+        state.current_layer = 1;
+        state.current_sub_layer = 1;
+        state.layer_names[1] = "Ebene 1";
+        state.sub_layer_names[1][1] = "Unterebene 1";
+        state.layer_display_mode = 1;
+        state.layer_active_sub_layer[1] = 1;
+        state.main_window_active = 1;
+        state.zoom_factor = 0.5;
+        state.view_origin = {100, 40};
+    }
+
+    void TearDown() override {
+        tool_families = ToolFamilyRegistry{};
+        context_menus = ContextMenus{};
+        menu_parent.reset();
+        dispatch_hooks = DispatchHooks{};
+        keyboard_hooks = KeyboardHooks{};
+        command_enabling_hooks = CommandEnablingHooks{};
+        services = Services{};
+        uninstall_command_enabling();
+    }
+
+    // Puts the tool in a phase: that flag alone is set.
+    static void tool_in_phase(uint16_t tool, int phase) {
+        state.tool_state = tool;
+        state.awaiting_point1 = phase == 1;
+        state.awaiting_point2 = phase == 2;
+        state.awaiting_point3 = phase == 3;
+        state.awaiting_point4 = phase == 4;
+        state.awaiting_point5 = phase == 5;
+    }
+
+    void left_press(int x, int y, int64_t t = 0) {
+        ZeichenflaecheMouseDown(MouseButton::left, left_flag, x, y, t == 0 ? next_time() : t);
+    }
+    void right_press(int x, int y) { ZeichenflaecheMouseDown(MouseButton::right, right_flag, x, y, next_time()); }
+    void left_release(int x, int y, int64_t t = 0) {
+        ZeichenflaecheMouseUp(MouseButton::left, 0, x, y, t == 0 ? next_time() : t);
+    }
+    void move(int x, int y, ShiftState shift = 0) { ZeichenflaecheMouseMove(shift, x, y); }
+
+    // Event times far apart, so that no two presses make a double click.
+    int64_t next_time() { return event_time += 10000; }
+
+    std::vector<FamilyCall> take_calls() {
+        std::vector<FamilyCall> out;
+        out.swap(calls);
+        return out;
+    }
+    FakeFamily& fake(ToolFamilyId id) { return *families[size_t(id)]; }
+
+    std::vector<FamilyCall> calls;
+    std::array<std::unique_ptr<FakeFamily>, tool_family_count> families;
+    std::unique_ptr<QWidget> menu_parent;
+    std::vector<std::string> popups;
+    std::vector<std::pair<int, int>> popup_points;
+    bool progress_visible = false;
+    int64_t now = 1000000;
+    int64_t event_time = 0;
+};
+
+}  // namespace zk::test

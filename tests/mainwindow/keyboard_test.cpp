@@ -1,0 +1,325 @@
+// Keys of the main window: Esc ends or discards constructions, Enter
+// confirms the coordinate panel, scroll, zoom and layer keys act only while
+// the dummy holds the focus, and the modifier flags.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QWidget>
+
+#include "dispatch_test_support.h"
+#include "mainwindow/status_bar.h"
+
+#include <QLabel>
+
+using namespace zk;
+using zk::test::DispatchTest;
+using zk::test::FamilyCall;
+
+namespace {
+
+constexpr ToolFamilyId E = ToolFamilyId::element, S = ToolFamilyId::shape, Sel = ToolFamilyId::select,
+                       Me = ToolFamilyId::measure;
+
+class KeyboardTest : public DispatchTest {
+protected:
+    void SetUp() override {
+        DispatchTest::SetUp();
+        root = std::make_unique<QWidget>();
+        root->setObjectName("Fenster");
+        root->resize(400, 300);
+        other = new QLineEdit(root.get());
+        other->setObjectName("ComboBox6");
+        install_keyboard(root.get());
+        keyboard_hooks.scroll_by = [this](int32_t dx, int32_t dy) { scrolls.emplace_back(dx, dy); };
+        root->show();
+        QApplication::setActiveWindow(root.get());
+        setdummyfocus();
+    }
+    void TearDown() override {
+        uninstall_keyboard();
+        root.reset();
+        DispatchTest::TearDown();
+    }
+
+    bool key(uint16_t vk, ShiftState shift = 0) { return FormKeyDown(vk, shift); }
+
+    std::unique_ptr<QWidget> root;
+    QLineEdit* other = nullptr;
+    std::vector<std::pair<int32_t, int32_t>> scrolls;
+};
+
+TEST_F(KeyboardTest, EscDiscardsOrEndsTheConstructionByTheTable) {
+    struct Case {
+        uint16_t tool;
+        int phase;
+        std::vector<FamilyCall> calls;
+        uint16_t tool_after;
+    };
+    const std::vector<Case> cases = {
+        // A polyline in phase 2 is discarded; the tool stays in phase 1.
+        {8, 2, {{E, "clear", 0, 0, 0, 8, 0}}, 8},
+        // An open spline, a filled polygon and a spline area are completed;
+        // the macro cursor, the dimension chain and the zoom tool end.
+        {25, 2, {{E, "end", 0, 0, 0, 25, 0}}, 25},
+        {9, 3, {{S, "end", 0, 0, 0, 9, 0}}, 9},
+        {35, 2, {{S, "end", 0, 0, 0, 35, 0}}, 35},
+        {311, 4, {{Me, "end", 0, 0, 0, 311, 0}}, 311},
+        {107, 2, {{Sel, "end", 0, 0, 0, 107, 0}}, 107},
+        {39, 1, {{E, "end", 0, 0, 0, 39, 0}}, 39},
+        // Phase 1 returns to the select tool, whose construction is cleared.
+        {8, 1, {{Sel, "clear", 0, 0, 0, 100, 0}}, 100},
+        {25, 1, {{Sel, "clear", 0, 0, 0, 100, 0}}, 100},
+        // A guide line in phase 1 is ended first.
+        {800, 1, {{E, "end", 0, 0, 0, 800, 0}, {Sel, "clear", 0, 0, 0, 100, 0}}, 100},
+        // The measure tool 312 (not the chain 311) is discarded.
+        {312, 3, {{Me, "clear", 0, 0, 0, 312, 0}}, 312},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("tool " + std::to_string(c.tool) + " phase " + std::to_string(c.phase));
+        tool_in_phase(c.tool, c.phase);
+        EXPECT_TRUE(key(vk_escape));
+        EXPECT_EQ(take_calls(), c.calls);
+        EXPECT_EQ(state.tool_state, c.tool_after);
+        if (c.calls.back().entry == "clear") {
+            EXPECT_EQ(current_phase(), 1);
+        }
+    }
+}
+
+TEST_F(KeyboardTest, EscAfterAContextMenuOnlyClosesThatState) {
+    tool_in_phase(8, 2);
+    state.context_menu_open = 1;
+    EXPECT_TRUE(key(vk_escape));
+    EXPECT_EQ(state.context_menu_open, 0);
+    EXPECT_TRUE(take_calls().empty());
+    EXPECT_EQ(current_phase(), 2);
+    // Whatever has the focus.
+    other->setFocus();
+    key(vk_escape);
+    EXPECT_EQ(take_calls().size(), 1u);
+}
+
+TEST_F(KeyboardTest, ScrollKeysMoveByAnEighthOfTheSurface) {
+    state.zoom_factor = 0.5;  // 800 × 600 pixels show 400 × 300 units
+    const std::pair<uint16_t, std::pair<int, int>> keys[] = {
+        {vk_left, {-50, 0}},        {vk_numpad(4), {-50, 0}},  {vk_right, {50, 0}},  {vk_numpad(6), {50, 0}},
+        {vk_up, {0, -38}},          {vk_numpad(8), {0, -38}},  {vk_down, {0, 38}},   {vk_numpad(2), {0, 38}},
+        {vk_numpad(7), {-50, -38}}, {vk_numpad(9), {50, -38}}, {vk_numpad(1), {-50, 38}}, {vk_numpad(3), {50, 38}},
+    };
+    for (const auto& [vk, step] : keys) {
+        state.dialog_just_closed = 0;
+        EXPECT_TRUE(key(vk)) << vk;
+        EXPECT_EQ(scrolls.back(), step) << vk;
+        EXPECT_EQ(state.dialog_just_closed, 1) << vk;
+    }
+    // Never below one unit.
+    state.zoom_factor = 0.001;
+    key(vk_right);
+    EXPECT_EQ(scrolls.back(), (std::pair{1, 0}));
+    // Another control has the focus: the keys are its own.
+    scrolls.clear();
+    other->setFocus();
+    EXPECT_FALSE(key(vk_left));
+    EXPECT_TRUE(scrolls.empty());
+}
+
+TEST_F(KeyboardTest, WithoutScrollBarsTheViewItselfMoves) {
+    keyboard_hooks.scroll_by = nullptr;
+    state.zoom_factor = 1;
+    state.view_origin = {100, 5};
+    key(vk_left);   // 100 units
+    key(vk_up);     // 75 units, stops at the edge
+    EXPECT_EQ(state.view_origin, (TPointI{0, 0}));
+}
+
+TEST_F(KeyboardTest, ZoomAndLayerKeys) {
+    int shown = 0, zoomed_in = 0, zoomed_out = 0, next = 0, previous = 0;
+    keyboard_hooks.show_current_layer = [&] { ++shown; };
+    keyboard_hooks.zoom_in = [&] { ++zoomed_in; };
+    keyboard_hooks.zoom_out = [&] { ++zoomed_out; };
+    keyboard_hooks.next_layer = [&] { ++next; };
+    keyboard_hooks.previous_layer = [&] { ++previous; };
+    key(vk_numpad(0));
+    key(vk_add);
+    key(vk_subtract);
+    EXPECT_EQ(std::tuple(shown, zoomed_in, zoomed_out), std::tuple(1, 1, 1));
+    EXPECT_EQ(state.cursor_area_active, 1);  // "+" takes the cursor area
+    EXPECT_EQ(state.dialog_just_closed, 1);
+
+    // Page Up and Page Down switch layers and leave the mouse alone.
+    state.dialog_just_closed = 0;
+    key(vk_prior);
+    key(vk_next);
+    EXPECT_EQ(std::pair(next, previous), std::pair(1, 1));
+    EXPECT_EQ(state.dialog_just_closed, 0);
+
+    // Unset: the neighbouring layer that exists.
+    keyboard_hooks.next_layer = nullptr;
+    std::vector<int> activated;
+    services.activate_layer = [&](uint8_t layer) { activated.push_back(layer); };
+    key(vk_prior);  // layer 2 does not exist
+    state.layer_names[2] = "Ebene 2";
+    key(vk_prior);
+    EXPECT_EQ(activated, (std::vector<int>{2}));
+}
+
+TEST_F(KeyboardTest, EnterConfirmsTheCoordinatePanelWhileItIsShown) {
+    int ok = 0;
+    bool panel = false;
+    keyboard_hooks.coord_entry_ok = [&] { ++ok; };
+    overlay_targets.coord_entry_visible = [&] { return panel; };
+    tool_in_phase(1, 1);
+    EXPECT_FALSE(key(vk_return));
+    panel = true;
+    other->setFocus();  // whatever has the focus
+    EXPECT_TRUE(key(vk_return));
+    tool_in_phase(501, 1);  // the on-surface text takes its own Enter
+    EXPECT_FALSE(key(vk_return));
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(state.dialog_just_closed, 0);
+}
+
+TEST_F(KeyboardTest, F8RedrawsTheDragOfASelectionMove) {
+    int toggled = 0;
+    dispatch_hooks.toggle_select_drag_band = [&] { ++toggled; };
+    state.last_mouse_pos = {120, 90};
+    tool_in_phase(119, 2);
+    key(vk_f8);
+    EXPECT_EQ(toggled, 1);
+    EXPECT_EQ(state.select_drag_refresh, 1);
+    EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{Sel, "track", 2, 120, 90, 119, 0}}));
+    EXPECT_EQ(state.dialog_just_closed, 0);
+    tool_in_phase(100, 2);
+    EXPECT_FALSE(key(vk_f8));
+}
+
+TEST_F(KeyboardTest, ModifierFlagsHoldOnlyForOneModifierAlone) {
+    key(vk_shift, shift_flag);
+    EXPECT_EQ(std::tuple(state.shift_held, state.ctrl_held, state.alt_held), std::tuple(1, 0, 0));
+    key(vk_control, shift_flag | ctrl_flag);  // Shift with Ctrl: neither
+    EXPECT_EQ(std::tuple(state.shift_held, state.ctrl_held, state.alt_held), std::tuple(0, 0, 0));
+    FormKeyUp(vk_shift, ctrl_flag);  // Ctrl remains alone, but only a press sets it
+    EXPECT_EQ(state.ctrl_held, 0);
+    key(vk_control, ctrl_flag);
+    FormKeyUp(vk_shift, ctrl_flag);
+    EXPECT_EQ(state.ctrl_held, 1);
+    FormKeyUp(vk_control, 0);
+    EXPECT_EQ(state.ctrl_held, 0);
+    EXPECT_EQ(keyboard.recorded_shift, 0);
+    key(vk_menu, alt_flag | left_flag);  // buttons do not count
+    EXPECT_EQ(state.alt_held, 1);
+
+    // While text is typed on the surface the keys belong to the text.
+    state.text_typing_active = 1;
+    tool_in_phase(8, 2);
+    EXPECT_FALSE(key(vk_escape));
+    EXPECT_FALSE(key(vk_left));
+    EXPECT_TRUE(take_calls().empty());
+    key(vk_shift, shift_flag);
+    EXPECT_EQ(state.shift_held, 1);
+}
+
+TEST_F(KeyboardTest, EscWhileADrawingIsReadAsksTheReaderToStop) {
+    state.file_io_active = 1;
+    key(vk_escape);
+    EXPECT_EQ(state.escape_key_down, 1);
+    state.escape_key_down = 0;
+    state.file_io_active = 0;
+    key(vk_escape);
+    EXPECT_EQ(state.escape_key_down, 0);
+}
+
+TEST_F(KeyboardTest, KeysOfTheWindowsControlsPassThePreviewOnce) {
+    tool_in_phase(8, 2);
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : root.get();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{E, "clear", 0, 0, 0, 8, 0}}));
+    // As the window system reports them: the state before the event; Qt
+    // gives the state after it.
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &shift);
+    EXPECT_EQ(state.shift_held, 1);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(target, &up);
+    EXPECT_EQ(state.shift_held, 0);
+}
+
+TEST(VirtualKeys, QtKeysMapToTheWindowSystemsCodes) {
+    EXPECT_EQ(virtual_key_from_qt(Qt::Key_9, Qt::KeypadModifier), vk_numpad(9));
+    EXPECT_EQ(virtual_key_from_qt(Qt::Key_9, Qt::NoModifier), vk_none);
+    EXPECT_EQ(virtual_key_from_qt(Qt::Key_PageUp, Qt::KeypadModifier), vk_prior);  // pad 9 without Num Lock
+    EXPECT_EQ(virtual_key_from_qt(Qt::Key_Plus, Qt::KeypadModifier), vk_add);
+    EXPECT_EQ(virtual_key_from_qt(Qt::Key_Plus, Qt::NoModifier), vk_none);
+    EXPECT_EQ(virtual_key_from_qt(Qt::Key_Asterisk, Qt::KeypadModifier), vk_multiply);
+    EXPECT_EQ(virtual_key_from_qt(Qt::Key_Enter, Qt::KeypadModifier), vk_return);
+    EXPECT_EQ(virtual_key_from_qt(Qt::Key_Left, Qt::NoModifier), vk_left);
+    EXPECT_EQ(virtual_key_from_qt(Qt::Key_F8, Qt::NoModifier), vk_f8);
+}
+
+TEST_F(KeyboardTest, TheDummyNeverKeepsTextNorTakesShortcuts) {
+    ASSERT_NE(keyboard.dummy, nullptr);
+    keyboard.dummy->setText("abc");
+    EXPECT_TRUE(keyboard.dummy->text().isEmpty());
+    EXPECT_TRUE(dummy_has_focus());
+    // Delete and Ctrl+C stay with the menu commands ("&Löschen", "&Kopieren").
+    for (auto [key, modifiers] : {std::pair{Qt::Key_Delete, Qt::NoModifier}, {Qt::Key_C, Qt::ControlModifier}}) {
+        QKeyEvent override_event(QEvent::ShortcutOverride, key, modifiers);
+        override_event.ignore();
+        QCoreApplication::sendEvent(keyboard.dummy, &override_event);
+        EXPECT_FALSE(override_event.isAccepted()) << key;
+        // An ordinary edit claims them.
+        QKeyEvent again(QEvent::ShortcutOverride, key, modifiers);
+        again.ignore();
+        QCoreApplication::sendEvent(other, &again);
+        EXPECT_TRUE(again.isAccepted()) << key;
+    }
+}
+
+TEST_F(KeyboardTest, LeavingTheDummyWhileThePanelIsShownFocusesTheFirstField) {
+    auto* group = new QWidget(root.get());
+    group->setObjectName("GroupBox1");
+    auto* x1 = new QLineEdit(group);
+    x1->setObjectName("x1eingabe");
+    group->show();
+    bool panel = false;
+    overlay_targets.coord_entry_visible = [&] { return panel; };
+    other->setFocus();
+    EXPECT_EQ(root->focusWidget(), other);
+    setdummyfocus();
+    panel = true;
+    other->setFocus();
+    EXPECT_EQ(root->focusWidget(), x1);
+    // A disabled field is passed over.
+    setdummyfocus();
+    x1->setEnabled(false);
+    other->setFocus();
+    EXPECT_EQ(root->focusWidget(), other);
+}
+
+TEST_F(KeyboardTest, TheStatusBarShowsItsNoticeAndTheEmptyPanelFreesThePointer) {
+    auto* status = new QLabel(root.get());
+    status->setObjectName("statusanzeige");
+    auto* empty = new QWidget(root.get());
+    empty->setObjectName("Leerpanel");
+    install_status_bar(root.get());
+    StatuszeileMouseMove();
+    EXPECT_EQ(status->text().toStdString(), std::string("  ") + status_bar_notice);
+    status->clear();
+    progress_visible = true;
+    StatuszeileMouseMove();
+    EXPECT_TRUE(status->text().isEmpty());
+
+    cursorclip(true);
+    QMouseEvent over(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(empty, &over);
+    EXPECT_EQ(state.cursor_area_active, 0);
+    uninstall_status_bar();
+}
+
+}  // namespace

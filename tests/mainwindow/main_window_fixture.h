@@ -1,0 +1,78 @@
+#pragma once
+// A started program under the offscreen platform: the start sequence runs as
+// the program runs it, message boxes answer from the script.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QFile>
+#include <QStringList>
+
+#include "files/drawing_file_hooks.h"
+#include "mainwindow/fenster.h"
+#include "mainwindow/help.h"
+#include "mainwindow/startup.h"
+#include "model/object_store.h"
+#include "model/services.h"
+#include "model/settings.h"
+#include "model/state.h"
+#include "platform/codepage.h"
+#include "platform/folders.h"
+#include "platform/message.h"
+#include "render/overlays.h"
+#include "test_support.h"
+
+namespace zk::test {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_model();
+        settings = SettingsStore{};
+        services = Services{};
+        main_window_hooks = MainWindowHooks{};
+        help_state = HelpState{};
+        // Every test starts from a program folder with the shipped files and no INI.
+        QFile::remove(to_qstring(program_ini_path()));
+        QFile::remove(to_qstring(hatch_file_path()));
+        QFile::remove(to_qstring(program_folder() + "/Zelkora_II.chm"));
+        script_message_answers({});
+        take_shown_messages();
+    }
+    void TearDown() override {
+        window.reset();
+        script_message_answers({});
+        take_shown_messages();
+        services = Services{};
+        main_window_hooks = MainWindowHooks{};
+    }
+
+    // Starts the program as main() does; the messages of the start are kept
+    // in start_messages.
+    TFenster* start(const QStringList& arguments = {"zelkora"}, bool show = true) {
+        StartOptions options;
+        options.shipped_data = ZK_DATA_DIR;
+        options.arguments = arguments;
+        options.show = show;
+        window.reset(start_program(options));
+        QApplication::processEvents();
+        start_messages = take_shown_messages();
+        return window.get();
+    }
+
+    // Ends the program's life as the message loop's end does.
+    void stop() {
+        window.reset();
+        reset_model();
+        settings = SettingsStore{};
+    }
+
+    std::unique_ptr<TFenster> window;
+    std::vector<std::string> start_messages;
+};
+
+}  // namespace zk::test

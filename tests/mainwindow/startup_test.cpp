@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include "files/drawing_writer.h"
+#include "main_window_fixture.h"
+#include "mainwindow/surface.h"
+#include "model/creators.h"
+#include "model/undo.h"
+
+using namespace zk;
+using zk::test::MainWindowTest;
+
+namespace {
+
+void write_text(const std::string& path, const std::string& text) { ASSERT_TRUE(write_file_atomically(path, text)); }
+
+class StartupTest : public MainWindowTest {};
+
+TEST_F(StartupTest, MissingHatchFileEndsTheStartWithItsMessage) {
+    StartOptions options;  // nothing shipped: the program folder has no hatch file
+    options.arguments = {"zelkora"};
+    EXPECT_EQ(start_program(options), nullptr);
+    EXPECT_EQ(Fenster, nullptr);
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"Die Datei \"schraffur.ini\" fehlt im Programmverzeichnis von Zelkora.\r\r"
+                                       "Das Programm kann deshalb nicht ausgeführt werden."});
+}
+
+TEST_F(StartupTest, HatchFileOfAnotherVersionEndsTheStart) {
+    const std::string incompatible =
+        "Die Schraffur.ini ist nicht kompatibel zu diesem Programm.\rBitte durch die richtige Datei ersetzen.\r"
+        "Das Programm wird beendet!";
+    for (const char* content : {"[Schraffuren]\r\nVersion=3\r\n", "[Schraffuren]\r\nStandard=0\r\n", ""}) {
+        write_text(hatch_file_path(), content);
+        StartOptions options;
+        EXPECT_EQ(start_program(options), nullptr) << content;
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{incompatible}) << content;
+    }
+}
+
+TEST_F(StartupTest, NormalStartShowsTheMainWindowWithAnEmptyDrawing) {
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(Fenster, window.get());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Zelkora - <Neue Zeichnung>"));
+    EXPECT_GE(window->activation_count, 1);
+    // The help file is not shipped: the start tells so and goes on.
+    EXPECT_EQ(start_messages,
+              std::vector<std::string>{"Hilfe-Datei nicht gefunden\r" + program_folder() + "/Zelkora_II.chm"});
+    EXPECT_EQ(store.object_count, 0);
+    EXPECT_EQ(state.current_layer, 1);
+    EXPECT_EQ(state.current_sub_layer, 1);
+    EXPECT_EQ(state.layer_names[1], "Ebene 1");
+    EXPECT_EQ(state.sub_layer_names[1][1], "Unterebene 1");
+    EXPECT_EQ(state.drawing_modified, 0);
+    EXPECT_EQ(state.tool_state, 100);
+    // The defaults of a first start: sheet 390 × 270 at 1:100 in metres,
+    // centred in the drawing space, rulers and grid on.
+    EXPECT_EQ(state.sheet_width, 390);
+    EXPECT_EQ(state.sheet_height, 270);
+    EXPECT_EQ(state.sheet_origin_x, 4805);
+    EXPECT_EQ(state.drawing_scale, 100);
+    EXPECT_EQ(state.display_unit_name, "m");
+    EXPECT_EQ(state.rulers_on, 1);
+    EXPECT_EQ(state.snap_to_grid, 1);
+    EXPECT_TRUE(window->Linealoben->isVisible());
+    EXPECT_EQ(state.palette_colours[9], TColor(255));  // cell 9 is pure red
+    // Scratch files live in the private temporary folder.
+    EXPECT_EQ(QFileInfo(to_qstring(state.clipboard_temp_file)).fileName(), "zkclip.tmp");
+    EXPECT_EQ(QFileInfo(to_qstring(state.clipboard_temp_file)).path(), to_qstring(temp_folder()));
+    // The data folders come from the working folder.
+    EXPECT_EQ(state.macro_menu_file, QDir::currentPath().toStdString() + "/standard.zkm");
+    EXPECT_EQ(settings.paths.path_textures, QDir::currentPath().toStdString() + "/Texturen/");
+    // The shipped files were copied into the program folder.
+    EXPECT_TRUE(QFileInfo::exists(to_qstring(program_folder() + "/Linien.ini")));
+}
+
+TEST_F(StartupTest, ExitSettingsReadBackAtTheNextStart) {
+    ASSERT_NE(start(), nullptr);
+    window->display_buttons[0]->setChecked(false);  // rulers
+    window->display_buttons[4]->setChecked(false);  // hatches
+    window->snap_buttons[2]->setChecked(true);      // quadrant points
+    state.grid_spacing_x = 12.5;
+    state.grid_angle = 30;
+    state.coordinate_display = 2;
+    state.undo_depth_setting = 10;
+    state.grey_inactive_layers = 1;
+    settings.guide_line_kind = 3;
+    settings.guide_line_angle = 22.5;
+    settings.text_settings.default_font = "Courier New";
+    settings.architecture.wall_thickness = "24";
+    settings.paths.path_drawings = "/somewhere/plans/";
+    const std::string recent = program_folder() + "/recent.zkz";
+    write_text(recent, "x");
+    settings.recent_files[0] = recent;
+    EXPECT_TRUE(window->close());
+    stop();
+
+    ASSERT_NE(start(), nullptr);
+    EXPECT_FALSE(window->display_buttons[0]->isChecked());
+    EXPECT_EQ(state.rulers_on, 0);
+    EXPECT_FALSE(window->Linealoben->isVisible());
+    EXPECT_EQ(state.show_hatches, 0);
+    EXPECT_EQ(state.show_fills, 1);
+    EXPECT_TRUE(window->snap_buttons[2]->isChecked());
+    EXPECT_EQ(state.snap_quadrant_points, 1);
+    EXPECT_EQ(state.snap_end_points, 0);
+    EXPECT_DOUBLE_EQ(state.grid_spacing_x, 12.5);
+    EXPECT_FLOAT_EQ(state.grid_angle, 0);  // the new drawing turns the grid back
+    EXPECT_EQ(state.coordinate_display, 2);
+    EXPECT_EQ(state.undo_depth_setting, 10);
+    EXPECT_EQ(state.grey_inactive_layers, 1);
+    EXPECT_EQ(settings.guide_line_kind, 3);
+    EXPECT_DOUBLE_EQ(settings.guide_line_angle, 22.5);
+    EXPECT_EQ(settings.text_settings.default_font, "Courier New");
+    EXPECT_EQ(settings.architecture.wall_thickness, "24");
+    EXPECT_EQ(settings.paths.path_drawings, "/somewhere/plans/");
+    EXPECT_EQ(settings.recent_files[0], recent);
+}
+
+// ---- the close
+
+struct CloseCase {
+    uint8_t save_on_exit;
+    bool modified;
+    std::vector<MessageResult> answers;
+    bool save_succeeds;
+    bool cancel_save_dialog;
+    bool closes;
+    int saves;
+    int questions;
+};
+
+TEST_F(StartupTest, CloseAsksToSaveByTheCloseBehaviourAndStaysOpenWhenTheSaveFails) {
+    const CloseCase cases[] = {
+        {1, false, {}, true, false, true, 0, 0},                       // unchanged: no question
+        {1, true, {MessageResult::Cancel}, true, false, false, 0, 1},  // cancelled
+        {1, true, {MessageResult::No}, true, false, true, 0, 1},
+        {1, true, {MessageResult::Yes}, true, false, true, 1, 1},
+        {1, true, {MessageResult::Yes}, false, false, false, 1, 1},  // a failed save keeps the drawing
+        {1, true, {MessageResult::Yes}, false, true, false, 1, 1},   // the save dialog was cancelled
+        {2, true, {}, true, false, true, 0, 0},                      // never save
+        {0, true, {}, true, false, true, 1, 0},                      // save without asking
+        {0, true, {}, false, false, false, 1, 0},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.save_on_exit) << " modified " << c.modified
+                                        << " saves " << c.save_succeeds);
+        ASSERT_NE(start(), nullptr);
+        int saves = 0;
+        main_window_hooks.save_drawing = [&] {
+            ++saves;
+            if (c.cancel_save_dialog) window->save_cancelled = true;
+            return c.save_succeeds;
+        };
+        state.save_on_exit = c.save_on_exit;
+        state.drawing_modified = c.modified;
+        script_message_answers(c.answers);
+        QFile::remove(to_qstring(program_ini_path()));
+        EXPECT_EQ(window->close(), c.closes);
+        EXPECT_EQ(window->isVisible(), !c.closes);
+        EXPECT_EQ(saves, c.saves);
+        const std::vector<std::string> asked = take_shown_messages();
+        EXPECT_EQ(int(asked.size()), c.questions);
+        if (c.questions) {
+            EXPECT_EQ(asked[0], "Wollen Sie die aktuelle Zeichnung jetzt speichern?");
+        }
+        // The exit settings are written only when the program really ends.
+        EXPECT_EQ(QFileInfo::exists(to_qstring(program_ini_path())), c.closes);
+        stop();
+    }
+}
+
+TEST_F(StartupTest, CloseWithSavingWritesTheDrawingUnderItsName) {
+    ASSERT_NE(start(), nullptr);
+    QTemporaryDir folder;
+    const std::string name = folder.path().toStdString() + "/plan.zkz";
+    begin_undo_step();
+    stamp_new_object(add_line_object(0, 10, 10, 100, 80));
+    window->drawing_file_name = name;
+    window->save_command_enabled = true;
+    state.drawing_modified = 1;
+    state.save_on_exit = 0;
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(QFileInfo::exists(folder.path() + "/plan.zkz"));
+    EXPECT_EQ(state.drawing_modified, 0);
+}
+
+TEST_F(StartupTest, DeletesTheAutosaveFilesOnCloseWhenAsked) {
+    ASSERT_NE(start(), nullptr);
+    QTemporaryDir folder;
+    const std::string autosave = folder.path().toStdString() + "/plan_autosave.ZKZ";
+    const std::string backup = folder.path().toStdString() + "/plan.BAK";
+    write_text(autosave, "a");
+    write_text(backup, "b");
+    state.autosave_file_name = autosave;
+    state.backup_file_name = backup;
+    state.autosave_delete_on_close = 1;
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(QFileInfo::exists(to_qstring(autosave)));
+    EXPECT_FALSE(QFileInfo::exists(to_qstring(backup)));
+}
+
+// ---- the command line
+
+TEST_F(StartupTest, CommandLineFileIsOpenedOnTheFirstActivationOnly) {
+    const QString drawing = QString(ZK_FIXTURES_DIR) + "/drawings/all_kinds.zkz";
+    ASSERT_NE(start({"zelkora", drawing}), nullptr);
+    EXPECT_GT(store.object_count, 0);
+    EXPECT_EQ(window->windowTitle(), "Zelkora - " + drawing);
+    EXPECT_EQ(window->drawing_file_name, drawing.toStdString());
+    EXPECT_EQ(settings.recent_files[0], drawing.toStdString());
+    const int32_t count = store.object_count;
+    window->FormActivate();  // a later activation reads nothing again
+    EXPECT_EQ(store.object_count, count);
+    EXPECT_EQ(window->IsInCommandLine(drawing.toStdString()), 1);
+    EXPECT_EQ(window->IsInCommandLine("-s"), -1);
+}
+
+TEST_F(StartupTest, CommandLineWithOtherExtensionsOpensNothingAndMissingFilesEndTheProgram) {
+    QTemporaryDir folder;
+    const QString mba = folder.path() + "/plan.MBA";
+    write_text(mba.toStdString(), "MB\r\nV 2.00\r\nZ\r\n");
+    ASSERT_NE(start({"zelkora", mba}), nullptr);
+    EXPECT_FALSE(window->termination_requested);
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Zelkora - <Neue Zeichnung>"));
+    EXPECT_EQ(start_messages.size(), 1u);  // only the help file's
+    stop();
+
+    const std::string missing =
+        "Eine angegebene Datei existiert nicht oder ein Pfad ist fehlerhaft.\rDas Programm wird beendet!";
+    const QStringList broken[] = {
+        {"zelkora", folder.path() + "/none.zkz"},
+        {"zelkora", "-a", folder.path() + "/new.zkz", folder.path() + "/no_template.zkz"},
+        {"zelkora", "-A", folder.path() + "/no_folder/new.zkz", mba},
+        {"zelkora", "-a"},
+    };
+    for (const QStringList& arguments : broken) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        ASSERT_NE(start(arguments), nullptr);
+        EXPECT_TRUE(window->termination_requested);
+        ASSERT_EQ(start_messages.size(), 2u);
+        EXPECT_EQ(start_messages[1], missing);
+        stop();
+    }
+}
+
+TEST_F(StartupTest, CommandLineTemplateOpensUnderTheTargetsName) {
+    QTemporaryDir folder;
+    const QString templ = QString(ZK_FIXTURES_DIR) + "/drawings/all_kinds.zkz";
+    const QString target = folder.path() + "/new_plan.zkz";
+    ASSERT_NE(start({"zelkora", "-A", target, templ}), nullptr);
+    EXPECT_FALSE(window->termination_requested);
+    EXPECT_GT(store.object_count, 0);
+    EXPECT_EQ(window->windowTitle(), "Zelkora - " + target);
+    EXPECT_EQ(window->drawing_file_name, target.toStdString());
+    for (const std::string& recent : settings.recent_files) EXPECT_NE(recent, templ.toStdString());
+}
+
+// ---- activation
+
+TEST_F(StartupTest, DeactivationRemembersTheTimersAndActivationRestoresThem) {
+    ASSERT_NE(start(), nullptr);
+    window->Timer5->start();
+    window->Timer2->stop();
+    window->FormDeactivate();
+    EXPECT_EQ(state.main_window_active, 0);
+    EXPECT_EQ(state.dialog_just_closed, 1);
+    window->Timer5->stop();
+    window->Timer2->start();
+    state.crosshair_pos = {10, 10};
+    window->ApplicationActivate();
+    EXPECT_EQ(state.main_window_active, 1);
+    EXPECT_TRUE(window->Timer5->isActive());
+    EXPECT_FALSE(window->Timer2->isActive());
+    EXPECT_EQ(state.crosshair_pos.x, -1);
+    window->Timer1Timer();
+    EXPECT_EQ(state.dialog_just_closed, 0);
+}
+
+}  // namespace

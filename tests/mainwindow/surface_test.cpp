@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+
+#include "main_window_fixture.h"
+#include "mainwindow/surface.h"
+#include "model/creators.h"
+#include "model/undo.h"
+
+using namespace zk;
+using zk::test::MainWindowTest;
+
+namespace {
+
+constexpr TColor red = 255;           // Windows colour values: red in the low byte
+constexpr TColor blue = 0xFF0000;
+constexpr QRgb qt_red = 0xFFFF0000;
+constexpr QRgb qt_blue = 0xFF0000FF;
+
+class SurfaceTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_NE(start(), nullptr);
+        zf = window->Zeichenflaeche;
+        w = zf->width();
+        h = zf->height();
+        ASSERT_GT(w, 300);
+        ASSERT_GT(h, 200);
+        begin_undo_step();  // objects made from here on are live
+    }
+
+    // Pixels of that colour in the picture's row y between x0 and x1.
+    static int count_in_row(const QImage& image, int y, int x0, int x1, QRgb colour) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x) n += image.pixel(x, y) == colour ? 1 : 0;
+        return n;
+    }
+    static bool colour_near(const QImage& image, int x, int y, QRgb colour) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (image.pixel(x + dx, y + dy) == colour) return true;
+        return false;
+    }
+    QImage surface() const { return zf->surface_image().copy(); }
+    QImage drawing() const { return zf->back_buffer().copy(0, 0, w, h); }
+
+    TZeichenflaeche* zf = nullptr;
+    int w = 0, h = 0;
+};
+
+TEST_F(SurfaceTest, ObjectsOfTheFullRedrawAreOnTheSurfaceAndOnTheScreen) {
+    stamp_new_object(add_line_object(red, 40, 60, w - 40, 60));
+    stamp_new_object(add_arc_object(blue, w / 2.0, h / 2.0, 40, 40, 0, 0, 0));
+    window->Figurzeichnen();
+
+    // Most of the line's pixels are red (grid dots may lie on it).
+    EXPECT_GT(count_in_row(surface(), 60, 40, w - 40, qt_red), (w - 80) * 9 / 10);
+    EXPECT_TRUE(colour_near(surface(), w / 2 + 40, h / 2, qt_blue));
+    EXPECT_TRUE(colour_near(surface(), w / 2 - 40, h / 2, qt_blue));
+    EXPECT_FALSE(colour_near(surface(), w / 2, h / 2, qt_blue));
+    // The back buffer holds the same drawing, and the window shows it.
+    EXPECT_EQ(surface(), drawing());
+    const QImage screen = zf->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(screen.size(), zf->size());
+    EXPECT_GT(count_in_row(screen, 60, 40, w - 40, qt_red), (w - 80) * 9 / 10);
+    EXPECT_EQ(state.last_redraw_size.x, w);
+    EXPECT_EQ(state.last_redraw_size.y, h);
+    EXPECT_EQ(state.redraw_running, 0);
+}
+
+TEST_F(SurfaceTest, TheSheetViewDrawsTheSheetAndTheObjectsWithoutAPrinter) {
+    ASSERT_EQ(state.sheet_view_on, 1);
+    stamp_new_object(add_line_object(red, 40, 60, w - 40, 60));
+    window->Figurzeichnen();
+    EXPECT_GT(count_in_row(surface(), 60, 40, w - 40, qt_red), 0);
+    // Outside the sheet the surface is grey, inside it white.
+    const int left = int((state.sheet_origin_x - state.view_origin.x) / state.zoom_factor);
+    const int top = int((state.sheet_origin_y - state.view_origin.y) / state.zoom_factor);
+    ASSERT_GT(left, 3);
+    EXPECT_EQ(surface().pixel(left - 3, h / 2 + 1), qRgb(232, 232, 232));
+    EXPECT_EQ(surface().pixel(left + 3, top + 3), qRgb(255, 255, 255));
+
+    state.sheet_view_on = 0;
+    window->Figurzeichnen();
+    EXPECT_EQ(surface().pixel(left - 3, h / 2 + 1), qRgb(255, 255, 255));
+}
+
+TEST_F(SurfaceTest, CrosshairDrawnTwiceLeavesTheSurfaceAsItWas) {
+    stamp_new_object(add_line_object(red, 40, 60, w - 40, 60));
+    window->Figurzeichnen();
+    for (const uint8_t mode : {uint8_t(0), uint8_t(1)}) {
+        state.crosshair_mode = mode;
+        const QImage before = surface();
+        draw_xor_crosshair(w / 2.0, 60);
+        EXPECT_NE(surface(), before);
+        draw_xor_crosshair(w / 2.0, 60);
+        EXPECT_EQ(surface(), before);
+        EXPECT_EQ(zf->grab().toImage().convertToFormat(QImage::Format_RGB32), before);
+    }
+}
+
+TEST_F(SurfaceTest, OneObjectIsPaintedWithoutAFullRedraw) {
+    window->Figurzeichnen();
+    state.last_redraw_size = {1, 1};  // a full redraw would set it again
+    const int32_t line = add_line_object(red, 40, 80, w - 40, 80);
+    stamp_new_object(line);
+    window->objektzeichnen(line, true);
+    EXPECT_GT(count_in_row(surface(), 80, 40, w - 40, qt_red), (w - 80) * 9 / 10);
+    EXPECT_GT(count_in_row(drawing(), 80, 40, w - 40, qt_red), (w - 80) * 9 / 10);
+    EXPECT_EQ(state.last_redraw_size.x, 1);
+
+    // Erasing paints it white.
+    state.erase_mode = 1;
+    window->objektzeichnen(line, true);
+    state.erase_mode = 0;
+    EXPECT_EQ(count_in_row(surface(), 80, 40, w - 40, qt_red), 0);
+}
+
+TEST_F(SurfaceTest, PartialRepaintPaintsOnlyTheGivenRegionOnce) {
+    window->Figurzeichnen();
+    Canvas& back = zf->back_buffer_canvas();
+    back.set_brush_style(BrushStyle::solid);
+    back.set_brush_colour(red);
+    back.set_pen_mode(PenMode::copy);
+    back.fill_rect({100, 100, 110, 110});
+    back.fill_rect({250, 100, 260, 110});
+    // The region in pixels counted from the drawing origin, grown by 10.
+    const int ox = int(std::nearbyint(state.view_origin.x / state.zoom_factor));
+    const int oy = int(std::nearbyint(state.view_origin.y / state.zoom_factor));
+    state.repaint_rect = {90 + ox, 90 + oy, 120 + ox, 120 + oy};
+    state.partial_redraw_pending = 1;
+    window->Figurzeichnen();
+    EXPECT_EQ(state.partial_redraw_pending, 0);
+    EXPECT_NE(drawing().pixel(105, 105), qt_red);
+    EXPECT_EQ(drawing().pixel(255, 105), qt_red);
+    // The clip of that repaint is gone with it: the next redraw paints all.
+    window->Figurzeichnen();
+    EXPECT_NE(drawing().pixel(255, 105), qt_red);
+}
+
+TEST_F(SurfaceTest, SlowRefreshKeepsTheCrosshairThroughAPaintFastRefreshForgetsIt) {
+    window->LangsamerRefresh1Click();
+    EXPECT_EQ(state.draw_to_back_buffer, 0);
+    stamp_new_object(add_line_object(red, 40, 60, w - 40, 60));
+    window->Figurzeichnen();
+    EXPECT_GT(count_in_row(surface(), 60, 40, w - 40, qt_red), 0);
+    draw_xor_crosshair(200, 120);
+    state.crosshair_pos = {200, 120};
+    const QImage with_cross = surface();
+    window->ZeichenflaechePaint();
+    EXPECT_EQ(surface(), with_cross);
+    EXPECT_EQ(state.crosshair_pos.x, 200);
+
+    window->SchnellerRefresh1Click();
+    EXPECT_EQ(state.draw_to_back_buffer, 1);
+    draw_xor_crosshair(200, 120);
+    state.crosshair_pos = {200, 120};
+    window->ZeichenflaechePaint();
+    EXPECT_EQ(state.crosshair_pos.x, -1);
+    EXPECT_TRUE(window->repainttimer->isActive());
+    window->repainttimerTimer();  // the copy wipes the cross
+    EXPECT_EQ(surface(), drawing());
+    EXPECT_FALSE(window->repainttimer->isActive());
+}
+
+TEST_F(SurfaceTest, RepaintTimerRedrawsFullyWhenTheSurfaceGrew) {
+    window->Figurzeichnen();
+    state.last_redraw_size = {w - 10, h};
+    window->repainttimerTimer();
+    EXPECT_EQ(state.last_redraw_size.x, w);
+}
+
+TEST_F(SurfaceTest, SelectionFrameIsDrawnOnTheSurfaceOnlyAndErasedByTheCopy) {
+    stamp_new_object(add_line_object(red, 40, 60, 200, 160));
+    state.something_selected = 1;
+    state.selection_box = TBox{state.view_origin.x + 40 * state.zoom_factor, state.view_origin.y + 60 * state.zoom_factor,
+                               state.view_origin.x + 200 * state.zoom_factor,
+                               state.view_origin.y + 160 * state.zoom_factor};
+    window->Figurzeichnen();
+    EXPECT_EQ(state.selection_frame_shown, 1);
+    EXPECT_NE(surface(), drawing());
+    window->rahmenloeschen();
+    EXPECT_EQ(state.selection_frame_shown, 0);
+    EXPECT_EQ(surface(), drawing());
+    // The wall tools draw no frame.
+    state.tool_state = 701;
+    window->rahmenzeichnen();
+    EXPECT_EQ(surface(), drawing());
+}
+
+TEST_F(SurfaceTest, PickedObjectBlinksAndComesBack) {
+    const int32_t line = add_line_object(red, 40, 60, w - 40, 60);
+    stamp_new_object(line);
+    window->Figurzeichnen();
+    settings.picked_blink_mode = true;
+    state.first_picked_pos = line;
+    state.blink_stop_request = 1;  // left over from a cancel while nothing blinked
+    window->start_picked_blink();
+    window->Timer5Timer();  // phase 1: hidden
+    EXPECT_EQ(count_in_row(surface(), 60, 40, w - 40, qt_red), 0);
+    EXPECT_EQ(window->Timer5->interval(), 50);
+    EXPECT_EQ(state.draw_to_back_buffer, 1);
+    window->Timer5Timer();  // phase 0: shown
+    EXPECT_GT(count_in_row(surface(), 60, 40, w - 40, qt_red), 0);
+    EXPECT_EQ(window->Timer5->interval(), 350);
+    window->Timer5Timer();
+    state.blink_stop_request = 1;
+    window->Timer5Timer();  // the stop shows it again
+    EXPECT_GT(count_in_row(surface(), 60, 40, w - 40, qt_red), 0);
+    EXPECT_FALSE(window->Timer5->isActive());
+}
+
+TEST(SheetFrame, BindingEdge) {
+    EXPECT_TRUE(binding_edge_left(210, 297));   // A4 portrait
+    EXPECT_FALSE(binding_edge_left(297, 210));  // A4 landscape
+    EXPECT_TRUE(binding_edge_left(420, 297));   // A3 landscape
+    EXPECT_FALSE(binding_edge_left(297, 420));  // A3 portrait
+}
+
+}  // namespace
