@@ -204,13 +204,13 @@ void TFenster::create_controls() {
     QToolBar* grid_bar = make_bar("ToolBar2_raster");
     QToolBar* display_bar = make_bar("ToolBar2");
     QToolBar* snap_bar = make_bar("ToolBar5_fangen");
-    const auto make_button = [this](QToolBar* bar, const ButtonSpec& spec) {
+    const auto make_button = [this](QToolBar* bar, const ButtonSpec& button) {
         auto* b = new QToolButton(bar);
-        b->setObjectName(spec.name);
-        b->setText(q(spec.hint));
-        b->setToolTip(q(spec.hint));
+        b->setObjectName(button.name);
+        b->setText(q(button.hint));
+        b->setToolTip(q(button.hint));
         b->setCheckable(true);
-        b->setProperty("Tag", spec.help_topic);
+        b->setProperty("Tag", button.help_topic);
         bar->addWidget(b);
         return b;
     };

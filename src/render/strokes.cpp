@@ -338,10 +338,10 @@ int curve_dash_pattern(int code, int32_t w, std::array<double, 6>& pat) {
     return dash_pattern(code, w, pat);
 }
 
-// A fresh seed for every stroke, so that two strokes of one segment differ.
-void seed_random() {
+// A fresh random start for every stroke, so that two strokes of one segment differ.
+void restart_random() {
     const auto ticks = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-    strokes.random.seed(uint32_t(ticks ^ (ticks >> 32) ^ (++strokes.seed_counter * 2654435761u)));
+    strokes.random = std::minstd_rand(uint32_t(ticks ^ (ticks >> 32) ^ (++strokes.stroke_counter * 2654435761u)));
 }
 
 int32_t random_below(int64_t n) {
@@ -602,7 +602,7 @@ void draw_freehand_segment(Canvas& canvas, uint8_t pen, double x1, double y1, do
     }
     if (!std::isfinite(O)) O = 0;
 
-    seed_random();
+    restart_random();
     auto& bx = store.point_buffer_x;
     auto& by = store.point_buffer_y;
     auto put = [&](int32_t k, double x, double y) {
@@ -622,7 +622,7 @@ void draw_freehand_segment(Canvas& canvas, uint8_t pen, double x1, double y1, do
 
 void draw_freehand_arc(Canvas& canvas, uint8_t pen, double cx, double cy, double rx, double ry, float start,
                        float end, float rotation, TColor colour) {
-    seed_random();
+    restart_random();
     const double CX = std::nearbyint(cx), CY = std::nearbyint(cy), RX = std::nearbyint(rx), RY = std::nearbyint(ry);
     auto& bx = store.point_buffer_x;
     auto& by = store.point_buffer_y;

@@ -61,7 +61,7 @@ struct StrokesState {
     std::vector<CanvasPoint> points;
     std::vector<int32_t> counts;
     std::minstd_rand random;
-    uint32_t seed_counter = 0;
+    uint32_t stroke_counter = 0;
 };
 extern StrokesState strokes;
 
@@ -108,7 +108,7 @@ void draw_bspline_curve(Canvas& canvas, int32_t count, int32_t order, uint8_t pe
                         const std::string& hatch_name = {}, uint8_t border = 0, TColor border_colour = 0,
                         uint8_t transparency = 0);
 
-// The looks of codes 10 (freehand: a randomly jittered curve, fresh seed each
+// The looks of codes 10 (freehand: a randomly jittered curve, a fresh random start each
 // stroke) and 11 (bitmap brush: patterned discs of diameter w).
 void draw_freehand_segment(Canvas& canvas, uint8_t pen, double x1, double y1, double x2, double y2, TColor colour);
 void draw_freehand_arc(Canvas& canvas, uint8_t pen, double cx, double cy, double rx, double ry, float start,

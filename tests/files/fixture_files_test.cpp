@@ -1,4 +1,4 @@
-// The hand-built drawing files in tests/fixtures/drawings (also the seeds of
+// The hand-built drawing files in tests/fixtures/drawings (also the starting corpus of
 // the reader's fuzzing). They are made by the disabled test below:
 //   test_files --gtest_also_run_disabled_tests --gtest_filter='*WriteFixtureFiles'
 
