@@ -7,84 +7,14 @@
 #include "model/accessors.h"
 #include "model/attributes.h"
 #include "model/clipping.h"
+#include "model/curves.h"
 #include "model/geometry.h"
 #include "model/object_store.h"
 #include "model/picking.h"
 #include "model/services.h"
 #include "model/state.h"
 
-#if __has_include("model/curves.h")
-#include "model/curves.h"
-#define ZK_MODEL_CURVES 1
-#endif
-
 namespace zk {
-
-#ifndef ZK_MODEL_CURVES
-// Until the curve evaluation of the strokes lives in the model, the same
-// evaluation here (the model may not reach into the renderer): a B-spline of
-// `order` over point-buffer entries 0..count-1, the last doubled, into the
-// curve-point buffers; nothing is drawn.
-namespace {
-
-int32_t bspline_step_count(int32_t count, bool dashed) {
-    if (dashed) return 1024;
-    if (state.adaptive_curve_steps == 0) return std::max(count, 0);
-    double sum = 0;
-    const int32_t last = std::min(count, point_buffer_capacity) - 1;
-    for (int32_t i = 0; i < last; ++i) {
-        const double len = std::hypot(store.point_buffer_x[size_t(i + 1)] - store.point_buffer_x[size_t(i)],
-                                      store.point_buffer_y[size_t(i + 1)] - store.point_buffer_y[size_t(i)]);
-        if (std::isfinite(len)) sum += std::nearbyint(len);
-        if (sum > 1e9) break;
-    }
-    int64_t n = int64_t(sum);
-    if (state.full_resolution_curves == 0) n /= 8;
-    n = std::min<int64_t>(n, 1000);
-    if (state.preview_drawing_mode != 0 && state.tool_state == 25) n = std::min<int64_t>(n, 100);
-    n = std::max<int64_t>(n, 2 * int64_t(count));
-    return int32_t(n);
-}
-
-bool compute_bspline_curve(int32_t count, int32_t order, int32_t steps, bool) {
-    state.curve_point_count = 0;
-    if (count < 1 || count >= point_buffer_capacity) return false;
-    auto& bx = store.point_buffer_x;
-    auto& by = store.point_buffer_y;
-    bx[size_t(count)] = bx[size_t(count - 1)];
-    by[size_t(count)] = by[size_t(count - 1)];
-    steps = std::max(steps, 1);
-    const size_t need = size_t(steps) + 4;
-    if (state.curve_points_x.size() < need) {
-        state.curve_points_x.resize(need);
-        state.curve_points_y.resize(need);
-    }
-    auto& cx = state.curve_points_x;
-    auto& cy = state.curve_points_y;
-    cx[1] = bx[0];
-    cy[1] = by[0];
-    int32_t next = 2;
-    const long double dt = (long double)(count - order + 2) / steps;
-    for (int32_t i = 0; i <= steps; ++i) {
-        const long double t = i * dt;
-        if (!(t < count - 1)) break;
-        double x = 0, y = 0;
-        if (!build_bspline_knots(count, order, t) || !compute_bspline_basis(count, order, t) ||
-            !evaluate_bspline_point(count, order, t, x, y))
-            continue;
-        if (x == 0 && y == 0) continue;
-        cx[size_t(next)] = x;
-        cy[size_t(next)] = y;
-        ++next;
-    }
-    cx[size_t(next)] = bx[size_t(count - 1)];
-    cy[size_t(next)] = by[size_t(count - 1)];
-    state.curve_point_count = next;
-    return true;
-}
-
-}  // namespace
-#endif
 
 HitTestState hit_test_state;
 
