@@ -27,6 +27,17 @@ template <class T>
 using PositionArray = std::vector<T, LargeBlockAllocator<T>>;
 inline constexpr int point_buffer_capacity = 32768;
 
+template <> struct RecordTableStep<TLineData> { static constexpr int32_t value = 32767; };
+template <> struct RecordTableStep<tbogendaten> { static constexpr int32_t value = 2047; };
+template <> struct RecordTableStep<Tpolygondaten> { static constexpr int32_t value = 1023; };
+template <> struct RecordTableStep<Tbezierdaten> { static constexpr int32_t value = 2047; };
+template <> struct RecordTableStep<tmessdaten> { static constexpr int32_t value = 1023; };
+template <> struct RecordTableStep<tgruppendaten> { static constexpr int32_t value = 4095; };
+template <> struct RecordTableStep<Ttextdaten> { static constexpr int32_t value = 1023; };
+template <> struct RecordTableStep<Tfliestextdaten> { static constexpr int32_t value = 1023; };
+template <> struct RecordTableStep<TBitmapData> { static constexpr int32_t value = 1023; };
+template <> struct RecordTableStep<TMetafileData> { static constexpr int32_t value = 1023; };
+
 struct ObjectStore {
     int32_t object_count = 0;           // objects, and the insertion cursor
     int32_t object_positions_used = 0;  // equals object_count between operations
@@ -45,16 +56,16 @@ struct ObjectStore {
     PositionArray<uint8_t> object_snap_candidate;
     PositionArray<uint8_t> object_selection_scratch;
 
-    RecordTable<TLineData> line_records{32767};
-    RecordTable<tbogendaten> arc_records{2047};
-    RecordTable<Tpolygondaten> polygon_records{1023};
-    RecordTable<Tbezierdaten> bezier_records{2047};
-    RecordTable<tmessdaten> dimension_records{1023};
-    RecordTable<tgruppendaten> group_records{4095};
-    RecordTable<Ttextdaten> text_records{1023};
-    RecordTable<Tfliestextdaten> flowing_text_records{1023};
-    RecordTable<TBitmapData> bitmap_records{1023};
-    RecordTable<TMetafileData> metafile_records{1023};
+    RecordTable<TLineData> line_records;
+    RecordTable<tbogendaten> arc_records;
+    RecordTable<Tpolygondaten> polygon_records;
+    RecordTable<Tbezierdaten> bezier_records;
+    RecordTable<tmessdaten> dimension_records;
+    RecordTable<tgruppendaten> group_records;
+    RecordTable<Ttextdaten> text_records;
+    RecordTable<Tfliestextdaten> flowing_text_records;
+    RecordTable<TBitmapData> bitmap_records;
+    RecordTable<TMetafileData> metafile_records;
 
     // Undo step counters; an object is live while 1 <= its step <= undo_step_current.
     int8_t undo_step_current = 0;

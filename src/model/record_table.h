@@ -12,10 +12,16 @@
 
 namespace zk {
 
+// The growth step of each record type's table (specialised beside the store).
+// Known at compile time, so that finding a slot's chunk needs no division at
+// run time: the picking walk looks up a record for every object.
+template <class T>
+struct RecordTableStep;
+
 template <class T>
 class RecordTable {
 public:
-    explicit RecordTable(int32_t step) : step_(step) {}
+    RecordTable() = default;
 
     int32_t capacity() const { return capacity_; }
     int32_t step() const { return step_; }
@@ -105,7 +111,7 @@ private:
         size_t n_ = 0;
     };
 
-    int32_t step_;
+    static constexpr int32_t step_ = RecordTableStep<T>::value;
     int32_t capacity_ = 0;
     int32_t lowest_free_ = 1;
     std::vector<Chunk> chunks_;
