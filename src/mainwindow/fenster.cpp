@@ -214,17 +214,20 @@ void TFenster::create_controls() {
         bar->addWidget(b);
         return b;
     };
+    // In help mode a switch button shows its topic and keeps its state.
+    const auto shows_help = [](QToolButton* b, bool checked) {
+        state.help_context_id = b->property("Tag").toInt();
+        if (!is_help_mode()) return false;
+        b->setChecked(!checked);
+        show_help_topic(state.help_context_id);
+        return true;
+    };
     for (size_t i = 0; i < display_buttons.size(); ++i) {
         QToolBar* bar = i < 2 ? grid_bar : display_bar;
         QToolButton* b = make_button(bar, display_button_specs[i]);
         display_buttons[i] = b;
-        connect(b, &QToolButton::clicked, this, [this, b](bool checked) {
-            state.help_context_id = b->property("Tag").toInt();
-            if (is_help_mode()) {
-                b->setChecked(!checked);
-                show_help_topic(state.help_context_id);
-                return;
-            }
+        connect(b, &QToolButton::clicked, this, [this, b, shows_help](bool checked) {
+            if (shows_help(b, checked)) return;
             copy_display_buttons_to_switches();
             linealobenpanel->setVisible(state.rulers_on);
             lineallinkspanel->setVisible(state.rulers_on);
@@ -234,13 +237,8 @@ void TFenster::create_controls() {
     for (size_t i = 0; i < snap_buttons.size(); ++i) {
         QToolButton* b = make_button(snap_bar, snap_button_specs[i]);
         snap_buttons[i] = b;
-        connect(b, &QToolButton::clicked, this, [this, b](bool checked) {
-            state.help_context_id = b->property("Tag").toInt();
-            if (is_help_mode()) {
-                b->setChecked(!checked);
-                show_help_topic(state.help_context_id);
-                return;
-            }
+        connect(b, &QToolButton::clicked, this, [this, b, shows_help](bool checked) {
+            if (shows_help(b, checked)) return;
             copy_snap_buttons_to_switches();
         });
     }
