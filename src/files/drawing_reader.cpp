@@ -13,6 +13,7 @@
 #include "files/drawing_records.h"
 #include "model/attributes.h"
 #include "model/creators.h"
+#include "model/groups.h"
 #include "model/object_store.h"
 #include "model/selection.h"
 #include "model/services.h"
@@ -577,13 +578,10 @@ Outcome DrawingReader::group_start_record() {
     // A start that cannot be read makes no group, and so none to close: its
     // end is then ignored rather than left without a start.
     if (!read_group_record(in_, r) || !marker_ok()) return damaged;
-    if (!services.insert_group_start) return {};
     state.selection_box = TBox{r.box.min_x + offset_x_, r.box.min_y + offset_y_, r.box.max_x + offset_x_,
                                r.box.max_y + offset_y_};
     state.next_group_name = r.name;
-    const int32_t before = store.object_count;
-    services.insert_group_start();
-    if (store.object_count == before) return {};
+    insert_group_start();
     ++group_depth_;
     ++open_groups_;
     return made(store.object_count);
@@ -592,9 +590,7 @@ Outcome DrawingReader::group_start_record() {
 Outcome DrawingReader::group_end_record() {
     if (group_depth_ <= 0) return {};  // no open group: the tag alone is ignored
     if (!marker_ok()) return damaged;
-    const int32_t before = store.object_count;
-    call_hook(services.insert_group_end);
-    if (store.object_count == before) return {};
+    insert_group_end();
     --group_depth_;
     --open_groups_;
     const int32_t p = store.object_count;
@@ -741,10 +737,7 @@ void DrawingReader::repair_groups() {
     // A group left open would make the drawing's structure defective: close
     // every one, also when the rest of the file was discarded.
     for (; open_groups_ > 0; --open_groups_) {
-        const int32_t before = store.object_count;
-        call_hook(services.insert_group_end);
-        if (store.object_count == before) break;
-        const int32_t p = store.object_count;
+        const int32_t p = insert_group_end();
         set_object_step(p, store.undo_step_current);
         set_object_prev_step(p, 0);
         update_group_box(p);

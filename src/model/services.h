@@ -83,10 +83,6 @@ struct Services {
     std::function<void()> copy_back_buffer_to_surface;
 
     // ---- drawing files
-    // Groups: a group start at the insertion cursor with selection_box,
-    // the current layer and sub-layer and next_group_name; a group end.
-    std::function<void()> insert_group_start;
-    std::function<void()> insert_group_end;
     // Stores one value (column 1) of the drawing-information table, row 0..46.
     std::function<void(int row, const std::string& value)> set_drawing_info_value;
 

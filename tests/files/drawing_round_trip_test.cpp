@@ -11,6 +11,7 @@
 #include "file_test_support.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "model/groups.h"
 #include "model/attributes.h"
 #include "model/creators.h"
 #include "model/undo.h"
@@ -140,10 +141,10 @@ std::vector<Case> cases() {
         {"group", 'G', [] {
              state.selection_box = TBox{1, 2, 30, 40};
              state.next_group_name = "Tür";
-             services.insert_group_start();
+             insert_group_start();
              stamp_new_object(store.object_count);
              stamp_new_object(add_line_object(1, 1, 2, 30, 40));
-             services.insert_group_end();
+             insert_group_end();
          }},
         {"picture_axis_parallel", 'I',
          [] { add_bitmap_object_from_stream(0, png_picture(4, 3), {10, 5}, {50, 5}, {10, 30}, 1); }},

@@ -14,34 +14,10 @@
 
 namespace zk::test {
 
-// Group start and end at the insertion cursor, as the group operations make them.
-inline void install_group_hooks() {
-    services.insert_group_start = [] {
-        const int32_t slot = find_free_slot(store.group_records, 1);
-        const int32_t p = insert_position(kind_group_start);
-        tgruppendaten& g = store.group_records.emplace(slot);
-        store.object_record_index[size_t(p)] = slot;
-        g.min_x = state.selection_box.min_x;
-        g.min_y = state.selection_box.min_y;
-        g.max_x = state.selection_box.max_x;
-        g.max_y = state.selection_box.max_y;
-        g.layer = state.current_layer;
-        g.sub_layer = state.current_sub_layer;
-        g.name = state.next_group_name;
-        state.drawing_modified = 1;
-    };
-    services.insert_group_end = [] {
-        const int32_t p = insert_position(kind_group_end);
-        store.object_record_index[size_t(p)] = 0;
-        state.drawing_modified = 1;
-    };
-}
-
 // An empty drawing with layer 1 "Ebene 1" and its sub-layer 1, at step 0.
 inline void fresh_drawing() {
     reset_model();
     services = Services{};
-    install_group_hooks();
     state.sheet_width = 420;
     state.sheet_height = 297;
     state.layer_names[1] = "Ebene 1";

@@ -9,6 +9,7 @@
 #include "file_test_support.h"
 #include "files/drawing_records.h"
 #include "files/drawing_writer.h"
+#include "model/groups.h"
 #include "model/attributes.h"
 #include "model/creators.h"
 #include "model/undo.h"
@@ -54,9 +55,9 @@ std::string all_kinds() {
     add_flowing_text_object("Arial", 1, 20, 220, 40, 3.5f, 0, 0, 0, 0xFF, 0, 0, 0, 100);
     state.selection_box = TBox{0, 0, 10, 10};
     state.next_group_name = "Tisch";
-    services.insert_group_start();
+    insert_group_start();
     add_line_object(1, 0, 0, 10, 10);
-    services.insert_group_end();
+    insert_group_end();
     QImage picture(3, 3, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     add_bitmap_object(0, picture, {100, 100}, {130, 100}, {100, 130}, 0);
