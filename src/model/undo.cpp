@@ -282,6 +282,19 @@ void roll_back_current_step() {
         if (get_object_step(p) == undone || get_object_prev_step(p) == undone) swap_step_bytes(p);
 }
 
+void abandon_current_step() {
+    ObjectStore& s = store;
+    if (s.undo_step_current <= 0) return;
+    roll_back_current_step();
+    // The step is dropped as a new step drops an undone one: with the current
+    // step standing at its number while the branch goes.
+    s.undo_step_current = int8_t(s.undo_step_current + 1);
+    drop_redo_branch();
+    s.undo_step_current = int8_t(s.undo_step_current - 1);
+    s.undo_step_newest = s.undo_step_current;
+    set_command_states(s.undo_step_current > 0, false);
+}
+
 void undo_step() {
     ObjectStore& s = store;
     roll_back_current_step();

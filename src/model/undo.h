@@ -13,6 +13,7 @@
 //   purge_removed_objects         physical removal of forgotten and abandoned objects
 //   drop_redo_branch              forgets the steps that were undone
 //   roll_back_current_step        the current step undone, for the emergency save
+//   abandon_current_step          the current step undone and forgotten (a command that changed nothing)
 //   UndoState, undo_state         whether the undo and redo commands are enabled
 
 #include <cstdint>
@@ -42,5 +43,8 @@ void drop_redo_branch();
 // Lowers the current step by one and swaps the step bytes of its objects as
 // undo does, without touching the command states. Nothing at step 0.
 void roll_back_current_step();
+
+// Undoes the current step and forgets it, as if it had never been opened.
+void abandon_current_step();
 
 }  // namespace zk

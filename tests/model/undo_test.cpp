@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/creators.h"
+#include "model/edit_scope.h"
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/state.h"
@@ -347,3 +348,60 @@ TEST_F(UndoTest, CloneIntoAHoleCopiesRecordAndKind) {
 }
 
 }  // namespace
+
+// ---- the edit scope every command opens
+
+TEST_F(UndoTest, EditScopeMarksCountsAndRedrawsOnceAndUndoesWhole) {
+    int redraws = 0;
+    services.redraw = [&] { ++redraws; };
+    run("C1");
+    run("C2");
+    state.drawing_modified = 0;
+    const uint32_t changes = state.store_change_count;
+    select_live(1);
+    select_live(2);
+    {
+        EditScope scope(EditKind::in_place);
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (is_object_selected(p)) record_at<TLineData>(p)->x1 += 10;
+    }
+    deselect();
+    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.store_change_count, changes + 1);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(live_ids(), (std::vector<int>{11, 12}));
+    undo_step();
+    EXPECT_EQ(live_ids(), (std::vector<int>{1, 2}));
+    redo_step();
+    EXPECT_EQ(live_ids(), (std::vector<int>{11, 12}));
+}
+
+TEST_F(UndoTest, AnAbandonedEditScopeLeavesStoreHistoryAndFlagsAsTheyWere) {
+    int redraws = 0;
+    services.redraw = [&] { ++redraws; };
+    run("C1");
+    run("C2");
+    run("U");  // a redo branch that the abandoned step must not eat silently twice
+    state.drawing_modified = 0;
+    const int8_t current = store.undo_step_current;
+    for (EditKind kind : {EditKind::new_objects, EditKind::in_place}) {
+        select_live(1);
+        {
+            EditScope scope(kind);
+            if (kind == EditKind::new_objects) line(7);
+            scope.abandon();
+        }
+        deselect();
+        EXPECT_EQ(live_ids(), (std::vector<int>{1}));
+        EXPECT_EQ(store.undo_step_current, current);
+        EXPECT_EQ(store.undo_step_newest, current);
+        EXPECT_EQ(state.drawing_modified, 0);
+        EXPECT_EQ(redraws, 0);
+        EXPECT_TRUE(undo_state.undo_enabled);
+        EXPECT_FALSE(undo_state.redo_enabled);
+    }
+    undo_step();
+    EXPECT_EQ(live_ids(), std::vector<int>{});
+    redo_step();
+    EXPECT_EQ(live_ids(), (std::vector<int>{1}));
+}

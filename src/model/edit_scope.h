@@ -1,0 +1,43 @@
+#pragma once
+// One edit command, start to end. Every command that changes the drawing
+// opens an EditScope first: it opens the undo step (keeping copies of the
+// selection when the command edits objects in place) and, when it closes,
+// marks the drawing modified, counts the change and asks for one redraw.
+// A command that finds it has nothing to do calls abandon(): the step is
+// taken back and the drawing stays unmodified.
+//
+//   EditScope scope(EditKind::in_place);   // move, rotate, attribute edits ...
+//   ... change the selected objects ...
+//   // closing: drawing_modified, store_change_count, redraw
+
+#include <cstdint>
+#include <exception>
+
+namespace zk {
+
+enum class EditKind {
+    in_place,     // the selection is edited where it stands: copies kept for undo
+    new_objects,  // objects are only added or removed in the new step
+};
+
+class EditScope {
+public:
+    explicit EditScope(EditKind kind, bool redraw = true);
+    ~EditScope();
+    EditScope(const EditScope&) = delete;
+    EditScope& operator=(const EditScope&) = delete;
+
+    // Nothing was changed after all: the step goes, the drawing stays as it was.
+    void abandon();
+    // The redraw at the end is left to the caller (it paints only what changed).
+    void skip_redraw() { redraw_ = false; }
+    bool abandoned() const { return abandoned_; }
+
+private:
+    bool redraw_;
+    bool abandoned_ = false;
+    uint8_t modified_before_;
+    int uncaught_ = std::uncaught_exceptions();
+};
+
+}  // namespace zk
