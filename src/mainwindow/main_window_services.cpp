@@ -174,6 +174,12 @@ void install_main_window_services(TFenster& w) {
         window->Fortschrittsanzeige2->setVisible(visible);
     };
     drawing_file_hooks.process_events = [] { QApplication::processEvents(); };
+    services.status_text = [window](const std::string& text) { window->statusanzeige->setText(to_qstring(text)); };
+    services.progress_gauge = [window](int percent, bool visible) {
+        window->Fortschrittsanzeige2->setValue(std::clamp(percent, 0, 100));
+        window->Fortschrittsanzeige2->setVisible(visible);
+    };
+    services.process_events = [] { QApplication::processEvents(); };
 
     // ---- the overlays
     overlay_targets.copy_back_buffer = [window] { window->Zeichenflaeche->copy_back_buffer_to_surface(); };
@@ -219,6 +225,9 @@ void uninstall_main_window_services() {
     drawing_file_hooks.status_text = nullptr;
     drawing_file_hooks.progress = nullptr;
     drawing_file_hooks.process_events = nullptr;
+    services.status_text = nullptr;
+    services.progress_gauge = nullptr;
+    services.process_events = nullptr;
     overlay_targets = OverlayTargets{};
     wait_cursor_depth = 0;
     uninstall_dimension_drawers();

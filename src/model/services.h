@@ -128,6 +128,14 @@ struct Services {
     // The main window's automatic save: saves when it is on and its interval
     // has passed (called at every tool start).
     std::function<void()> autosave;
+
+    // ---- long edits: the multiple copies and the duplicate searches
+    // The text of the status panel statusanzeige.
+    std::function<void(const std::string& text)> status_text;
+    // The progress gauge Fortschrittsanzeige2: percent 0..100, shown or hidden.
+    std::function<void(int percent, bool visible)> progress_gauge;
+    // Lets the pending window messages run; Esc may set abort_requested meanwhile.
+    std::function<void()> process_events;
 };
 
 extern Services services;

@@ -1,0 +1,255 @@
+#include "model/copy_edits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "model/edit_progress.h"
+#include "model/edit_scope.h"
+#include "model/message_texts.h"
+#include "model/creators.h"
+#include "model/object_store.h"
+#include "model/selection.h"
+#include "model/state.h"
+
+namespace zk {
+
+namespace {
+
+// offset of one object; shares its job with the move edit
+void offset_object(int32_t p, double dx, double dy) {
+    auto shift = [dx, dy](TPointD& q) {
+        q.x += dx;
+        q.y += dy;
+    };
+    const TObjectKind k = get_object_kind(p);
+    if (is_line_kind(k)) {
+        if (TLineData* r = record_at<TLineData>(p)) {
+            r->x1 += dx;
+            r->y1 += dy;
+            r->x2 += dx;
+            r->y2 += dy;
+        }
+        return;
+    }
+    if (is_polygon_record_kind(k)) {
+        if (Tpolygondaten* r = record_at<Tpolygondaten>(p)) {
+            const size_t n = std::min({size_t(r->count), r->x.size(), r->y.size()});
+            for (size_t i = 0; i < n; ++i) {
+                r->x[i] += dx;
+                r->y[i] += dy;
+            }
+        }
+        return;
+    }
+    switch (k) {
+        case kind_arc:
+            if (tbogendaten* r = record_at<tbogendaten>(p)) {
+                r->centre_x += dx;
+                r->centre_y += dy;
+            }
+            break;
+        case kind_bezier:
+            if (Tbezierdaten* r = record_at<Tbezierdaten>(p))
+                for (TPointD& q : r->p) shift(q);
+            break;
+        case kind_dimension:
+            if (tmessdaten* r = record_at<tmessdaten>(p)) {
+                shift(r->p1);
+                shift(r->p2);
+                shift(r->p3);
+                // An angle dimension keeps a length in p4, not a position.
+                if (r->dimension_kind != 10) shift(r->p4);
+                if (r->text_offset.x != 0 || r->text_offset.y != 0) shift(r->text_offset);
+            }
+            break;
+        case kind_group_start:
+            if (tgruppendaten* r = record_at<tgruppendaten>(p)) {
+                r->min_x += dx;
+                r->min_y += dy;
+                r->max_x += dx;
+                r->max_y += dy;
+            }
+            break;
+        case kind_text:
+            if (Ttextdaten* r = record_at<Ttextdaten>(p)) {
+                r->x += dx;
+                r->y += dy;
+            }
+            break;
+        case kind_flowing_text:
+            if (Tfliestextdaten* r = record_at<Tfliestextdaten>(p)) {
+                r->x += dx;
+                r->y += dy;
+            }
+            break;
+        case kind_bitmap:
+            if (TBitmapData* r = record_at<TBitmapData>(p)) {
+                shift(r->corner_a);
+                shift(r->corner_b);
+                shift(r->corner_c);
+            }
+            break;
+        case kind_metafile:
+            if (TMetafileData* r = record_at<TMetafileData>(p)) {
+                shift(r->corner_a);
+                shift(r->corner_b);
+                shift(r->corner_c);
+            }
+            break;
+        default: break;
+    }
+}
+
+void offset_range(int32_t first, int32_t last, double dx, double dy) {
+    for (int32_t p = first; p <= last; ++p) offset_object(p, dx, dy);
+}
+
+}  // namespace
+
+int32_t append_object_copy(int32_t p) {
+    if (p < 1 || p > store.object_count) return 0;
+    const TObjectKind k = get_object_kind(p);
+    if (k == kind_bitmap) return copy_picture_object(p);
+    if (!is_valid_kind(k)) return 0;
+    // The record first: a failed copy leaves no position without its record.
+    const int32_t slot = clone_object_record(p);
+    if (slot == 0 && k != kind_group_end) return 0;
+    const int32_t q = insert_position(k);
+    store.object_record_index[size_t(q)] = slot;
+    if (k == kind_spline) {
+        Tpolygondaten* r = record_at<Tpolygondaten>(q);
+        if (r && r->line_style >= 0) {
+            r->hatch_name.clear();
+            r->border = 0;
+            r->border_colour = 0;
+            r->texture = 0;
+        }
+    }
+    state.drawing_modified = 1;
+    return q;
+}
+
+namespace {
+
+// Copies of the selected objects among positions first..last; the number made.
+int32_t append_copies(int32_t first, int32_t last) {
+    int32_t made = 0;
+    for (int32_t p = first; p <= last; ++p) {
+        if (!is_object_selected(p)) continue;
+        const int32_t q = append_object_copy(p);
+        set_object_selected(p, 0);
+        if (q == 0) continue;
+        set_object_selected(q, 1);
+        stamp_new_object(q);
+        ++made;
+    }
+    if (made > 0) state.something_selected = 1;
+    return made;
+}
+
+bool selection_present() {
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        if (is_object_selected(p)) return true;
+    return false;
+}
+
+bool finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+
+const std::string& text_or(const std::string& text, int id, std::string& fallback) {
+    if (!text.empty()) return text;
+    fallback = load_string(id);
+    return fallback;
+}
+
+}  // namespace
+
+int32_t copy_picture_object(int32_t position) {
+    if (position < 1 || position > store.object_count || get_object_kind(position) != kind_bitmap) return 0;
+    const TBitmapData* source = record_at<TBitmapData>(position);
+    if (!source) return 0;
+    TBitmapData copy;
+    copy.corner_a = source->corner_a;
+    copy.corner_b = source->corner_b;
+    copy.corner_c = source->corner_c;
+    copy.png_data = source->png_data;
+    copy.sub_layer = source->sub_layer;
+    copy.layer = source->layer;
+    copy.mode = source->mode;
+    // The table may grow while a slot is found: the source is read before.
+    const int32_t slot = find_free_slot(store.bitmap_records, 1);
+    const int32_t q = insert_position(kind_bitmap);
+    store.bitmap_records.emplace(slot) = std::move(copy);
+    store.object_record_index[size_t(q)] = slot;
+    state.drawing_modified = 1;
+    return q;
+}
+
+int32_t append_copies_of_selection() { return append_copies(1, store.object_count); }
+
+void duplicate_selection() {
+    if (!selection_present()) return;
+    EditScope scope(EditKind::new_objects);
+    if (append_copies_of_selection() == 0) scope.abandon();
+}
+
+void copy_selection_linear(int32_t count, double dx, double dy) {
+    if (count < 1 || !finite(dx * count, dy * count) || !selection_present()) return;
+    EditScope scope(EditKind::new_objects);
+    save_selection();
+    state.abort_requested = 0;
+    std::string fallback;
+    EditProgress progress(text_or(system_texts.progress_multi_copy_linear, 60073, fallback));
+    // Each copy is made from the one before, so only the last copies are walked.
+    int32_t first = 1, last = store.object_count;
+    for (int32_t k = 1; k <= count; ++k) {
+        progress.update(k, count);
+        const int32_t before = store.object_count;
+        if (append_copies(first, last) == 0) break;
+        first = before + 1;
+        last = store.object_count;
+        offset_range(first, last, dx, dy);
+        if (state.abort_requested) break;
+    }
+    progress.close();
+    restore_selection();
+}
+
+void copy_selection_matrix(int32_t x_count, int32_t y_count, double dx, double dy) {
+    if (x_count < 0 || y_count < 0 || (x_count == 0 && y_count == 0) || !finite(dx * x_count, dy * y_count) ||
+        !finite(dx, dy) || !selection_present())
+        return;
+    EditScope scope(EditKind::new_objects);
+    save_selection();
+    state.abort_requested = 0;
+    std::string fallback;
+    EditProgress progress(text_or(system_texts.progress_multi_copy_matrix, 60074, fallback));
+    const int32_t sources = store.object_count;
+    // Every set but the source counts, so the gauge reaches 100 with the last one.
+    const double total = (double(x_count) + 1) * (double(y_count) + 1) - 1;
+    double done = 0;
+    for (int32_t r = 0; r <= y_count && !state.abort_requested; ++r) {
+        int32_t first = 1, last = sources;
+        if (r > 0) {
+            progress.update(++done, total);
+            const int32_t before = store.object_count;
+            append_copies(first, last);
+            first = before + 1;
+            last = store.object_count;
+            offset_range(first, last, 0, r * dy);
+        }
+        for (int32_t c = 1; c <= x_count && !state.abort_requested; ++c) {
+            progress.update(++done, total);
+            const int32_t before = store.object_count;
+            if (append_copies(first, last) == 0) break;
+            first = before + 1;
+            last = store.object_count;
+            offset_range(first, last, dx, 0);
+        }
+        restore_selection();
+    }
+    progress.close();
+}
+
+}  // namespace zk
