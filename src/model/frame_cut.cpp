@@ -189,6 +189,46 @@ bool load_outline(int32_t p, Outline& o) {
     return true;
 }
 
+// A box around the whole outline from the stored values alone, so that
+// shapes far from the frame need no outline: curves stay within their control
+// points, an arc within the circle of its larger radius. False when the
+// position gives none.
+bool stored_bounds(int32_t p, Rect& box) {
+    box = {far_away, far_away, -far_away, -far_away};
+    auto add = [&box](double x, double y) {
+        box.min_x = std::min(box.min_x, x);
+        box.min_y = std::min(box.min_y, y);
+        box.max_x = std::max(box.max_x, x);
+        box.max_y = std::max(box.max_y, y);
+    };
+    switch (get_object_kind(p)) {
+        case kind_polygon:
+        case kind_spline:
+            if (const Tpolygondaten* r = record_at<Tpolygondaten>(p)) {
+                const size_t n = std::min({size_t(r->count), r->x.size(), r->y.size()});
+                for (size_t i = 0; i < n; ++i) add(r->x[i], r->y[i]);
+            }
+            break;
+        case kind_bezier:
+            if (const Tbezierdaten* r = record_at<Tbezierdaten>(p))
+                for (const TPointD& q : r->p) add(q.x, q.y);
+            break;
+        case kind_arc:
+            if (const tbogendaten* r = record_at<tbogendaten>(p)) {
+                const double radius = std::max(std::fabs(r->radius_x), std::fabs(r->radius_y));
+                add(r->centre_x - radius, r->centre_y - radius);
+                add(r->centre_x + radius, r->centre_y + radius);
+            }
+            break;
+        default: break;
+    }
+    return box.min_x <= box.max_x;
+}
+
+bool boxes_meet(const Rect& a, const Rect& b) {
+    return a.min_x <= b.max_x && b.min_x <= a.max_x && a.min_y <= b.max_y && b.min_y <= a.max_y;
+}
+
 void clip_outline(const Outline& o, const Rect& r, std::span<const Rect> taken, Pieces& out) {
     if (o.filled)
         clip_area(o.xs, o.ys, r, out);
@@ -280,7 +320,8 @@ struct Cutter {
                 return FramePart::none;
             return FramePart::cut;
         }
-        if (!load_outline(p, outline)) return FramePart::none;
+        Rect box;
+        if (!stored_bounds(p, box) || !boxes_meet(box, frame) || !load_outline(p, outline)) return FramePart::none;
         bool inside = true;
         for (size_t i = 0; i < outline.xs.size() && inside; ++i) inside = frame.contains(outline.xs[i], outline.ys[i]);
         if (inside) return FramePart::whole;
