@@ -157,12 +157,6 @@ bool selection_present() {
 
 bool finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
-const std::string& text_or(const std::string& text, int id, std::string& fallback) {
-    if (!text.empty()) return text;
-    fallback = load_string(id);
-    return fallback;
-}
-
 }  // namespace
 
 int32_t copy_picture_object(int32_t position) {
@@ -199,14 +193,16 @@ void copy_selection_linear(int32_t count, double dx, double dy) {
     EditScope scope(EditKind::new_objects);
     save_selection();
     state.abort_requested = 0;
-    std::string fallback;
-    EditProgress progress(text_or(system_texts.progress_multi_copy_linear, 60073, fallback));
+    EditProgress progress(system_texts.progress_multi_copy_linear);
     // Each copy is made from the one before, so only the last copies are walked.
     int32_t first = 1, last = store.object_count;
     for (int32_t k = 1; k <= count; ++k) {
         progress.update(k, count);
         const int32_t before = store.object_count;
-        if (append_copies(first, last) == 0) break;
+        if (append_copies(first, last) == 0) {
+            if (k == 1) scope.abandon();  // nothing that could be copied
+            break;
+        }
         first = before + 1;
         last = store.object_count;
         offset_range(first, last, dx, dy);
@@ -223,8 +219,7 @@ void copy_selection_matrix(int32_t x_count, int32_t y_count, double dx, double d
     EditScope scope(EditKind::new_objects);
     save_selection();
     state.abort_requested = 0;
-    std::string fallback;
-    EditProgress progress(text_or(system_texts.progress_multi_copy_matrix, 60074, fallback));
+    EditProgress progress(system_texts.progress_multi_copy_matrix);
     const int32_t sources = store.object_count;
     // Every set but the source counts, so the gauge reaches 100 with the last one.
     const double total = (double(x_count) + 1) * (double(y_count) + 1) - 1;
@@ -250,6 +245,7 @@ void copy_selection_matrix(int32_t x_count, int32_t y_count, double dx, double d
         restore_selection();
     }
     progress.close();
+    if (store.object_count == sources) scope.abandon();  // nothing that could be copied
 }
 
 }  // namespace zk

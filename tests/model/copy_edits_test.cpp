@@ -35,6 +35,9 @@ protected:
         text("Zelkora", 5, 5, 12, 30);
         picture({0, 0}, {40, 0}, {0, 30});
         metafile({50, 0}, {60, 0}, {50, 10});
+        state.text_lines[1] = "Fließtext";
+        state.text_line_styles[1] = "000000000";
+        stamped(add_flowing_text_object("Arial", 1, 5, 40, 100, 12, 0, 0, 0, 0, 0, 0, 0, 100));
         state.current_pen = 0;
         state.current_colour = 0;
         move_to_layer(2, 1, 5);
@@ -169,7 +172,10 @@ TEST_F(CopyEditsTest, MatrixCopiesFillTheGridSourceIncluded) {
     copy_selection_matrix(2, 1, 10, 5);
 
     std::vector<std::pair<double, double>> sets;
-    for (int32_t p = 1; p <= store.object_count; ++p) sets.emplace_back(record_at<TLineData>(p)->x1, record_at<TLineData>(p)->y1);
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        const TLineData& r = *record_at<TLineData>(p);
+        sets.emplace_back(r.x1, r.y1);
+    }
     std::sort(sets.begin(), sets.end());
     EXPECT_EQ(sets, (std::vector<std::pair<double, double>>{{0, 0}, {0, 5}, {10, 0}, {10, 5}, {20, 0}, {20, 5}}));
     EXPECT_EQ(selected_objects(), std::vector<std::string>{describe(a)});
