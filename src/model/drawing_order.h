@@ -6,7 +6,8 @@
 //
 //   bring_selection_to_front, send_selection_to_back     the moves inside a command's undo step
 //   bring_selection_to_front_command, send_selection_to_back_command
-//                                                         one undo step each ("Nach vorne bringen", "Nach hinten bringen")
+//                                                         one undo step each ("Nach vorne bringen",
+//                                                         "Nach hinten bringen")
 //   renumber_layers_after_delete, renumber_sublayers_after_delete
 
 #include <cstdint>
