@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
-#include <vector>
 
 #include "model/attributes.h"
 #include "model/edit_scope.h"
@@ -285,8 +284,7 @@ bool move_selection_to_layer(uint8_t layer, uint8_t sub_layer, bool keep_sub_lay
 
 bool apply_text_format_to_selection(const TextFormat& f, const std::function<void(int32_t)>& rewrap) {
     if (!std::isfinite(f.height) || !std::isfinite(f.angle)) return false;
-    std::vector<int32_t> rewrapped;
-    const bool changed = edit_selection(Step::unless_batch, Finish::none, [&](int32_t p, bool write) {
+    return edit_selection(Step::unless_batch, Finish::none, [&](int32_t p, bool write) {
         bool c = false;
         visit_record(p, [&](auto& r) {
             using T = record_type<decltype(r)>;
@@ -298,14 +296,12 @@ bool apply_text_format_to_selection(const TextFormat& f, const std::function<voi
                 if (f.font_changed) c = assign(r.font_name, f.font_name, write) || c;
                 if (f.height_changed) c = assign(r.height, f.height, write) || c;
                 if (f.angle_changed) c = assign(r.angle, f.angle, write) || c;
-                if (c && write) rewrapped.push_back(p);
             }
         });
+        // Laid out anew within the same undo step.
+        if (c && write && rewrap && get_object_kind(p) == kind_flowing_text) rewrap(p);
         return c;
     });
-    if (rewrap)
-        for (int32_t p : rewrapped) rewrap(p);
-    return changed;
 }
 
 bool set_flowing_text_alignment(uint8_t alignment) {
