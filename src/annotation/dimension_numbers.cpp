@@ -64,7 +64,6 @@ std::string format_imperial_magnitude(int64_t v) {
     }
     if (fraction < 10) fraction = 0;
 
-    std::string text = whole >= 1 ? std::to_string(whole) : std::string();
     int64_t denominator = 4;
     switch (state.display_precision) {
         case 1: denominator = 16; break;
@@ -73,27 +72,39 @@ std::string format_imperial_magnitude(int64_t v) {
         default: break;
     }
 
+    std::string text;
     if (state.display_unit != 6) {
         const Fraction f = binary_fraction(fraction, denominator);
-        if (f.n > 0) {
-            if (f.n == 1 && f.d == 1)
-                text = std::to_string(whole + 1);
-            else
-                text += fraction_text(f);
+        if (f.n == 1 && f.d == 1) {
+            text = std::to_string(whole + 1);
+        } else {
+            if (whole >= 1) text = std::to_string(whole);
+            if (f.n > 0) text += fraction_text(f);
         }
     } else {
-        // Feet and inches; the inches are not carried into the feet.
-        if (whole > 0) text += "'-";
+        // Feet and inches. Inches that round up to 12 are a whole foot more,
+        // and an inch part that rounds to nothing is left out with its sign:
+        // 5.999 ft reads 6'- as 6 ft does, never 5'-12" nor a lone ".
+        int64_t whole_inches = 0;
+        Fraction f;
         if (fraction > 0) {
             const int64_t inches = fraction * 12;  // ten-thousandths of an inch
-            const int64_t whole_inches = inches / 10000;
-            const Fraction f = binary_fraction(inches % 10000, denominator);
+            whole_inches = inches / 10000;
+            f = binary_fraction(inches % 10000, denominator);
             if (f.n == 1 && f.d == 1) {
-                text += std::to_string(whole_inches + 1);
-            } else {
-                if (whole_inches > 0) text += std::to_string(whole_inches);
-                if (f.n > 0) text += fraction_text(f);
+                ++whole_inches;
+                f = Fraction{};
             }
+            if (whole_inches >= 12) {
+                ++whole;
+                whole_inches = 0;
+                f = Fraction{};
+            }
+        }
+        if (whole >= 1) text = std::to_string(whole) + "'-";
+        if (whole_inches > 0 || f.n > 0) {
+            if (whole_inches > 0) text += std::to_string(whole_inches);
+            if (f.n > 0) text += fraction_text(f);
             text += '"';
         }
     }

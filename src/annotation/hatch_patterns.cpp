@@ -5,10 +5,12 @@
 #include <numbers>
 #include <span>
 
+#include "model/ini_names.h"
 #include "model/list_helpers.h"
 #include "model/object_store.h"
 #include "model/state.h"
 #include "platform/ini_file.h"
+#include "platform/message.h"
 #include "model/curves.h"
 #include "render/renderer.h"
 #include "render/strokes.h"
@@ -57,25 +59,8 @@ void parse_list_keeping_defaults(const std::string& text, std::span<T> out, Pars
     }
 }
 
-// Names compare as the INI file compares keys: blanks around them dropped,
-// ASCII and Latin-1 letters without regard to case (on the UTF-8 bytes,
-// U+00C0..U+00DE are C3 80..C3 9E with their small letters 0x20 higher).
-std::string folded_name(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    std::string out = text.substr(first, text.find_last_not_of(" \t") - first + 1);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const auto c = static_cast<unsigned char>(out[i]);
-        if (c >= 'A' && c <= 'Z') {
-            out[i] = static_cast<char>(c + 0x20);
-        } else if (c == 0xC3 && i + 1 < out.size()) {
-            const auto next = static_cast<unsigned char>(out[i + 1]);
-            if (next >= 0x80 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
-            ++i;
-        }
-    }
-    return out;
-}
+constexpr const char* sec_file = "Schraffuren";
+constexpr IniNameTexts pattern_name_texts{"Schraffur-Name", "Eine Schraffur hat keinen Namen.", "Schraffuren"};
 
 std::string numbered_key(const char* stem, int d) { return stem + std::to_string(d); }
 
@@ -144,6 +129,13 @@ bool load_hatch_pattern(TMBSchraffur& pattern, const std::string& name) {
 
 bool save_hatch_pattern(const TMBSchraffur& pattern) {
     if (pattern.IniDatei.empty()) return false;
+    // The name is a key of the list and a section of its own: one the file
+    // cannot hold would save and then read back as another pattern.
+    if (const std::string fault = ini_name_fault(pattern.Name, pattern_name_texts, {sec_names, sec_file});
+        !fault.empty()) {
+        show_message(fault + "\rDie Schraffur wurde nicht gespeichert.");
+        return false;
+    }
     IniFile ini(pattern.IniDatei);
     const std::string& sec = pattern.Name;
     ini.write_string(sec_names, pattern.Name, "");
@@ -173,10 +165,10 @@ bool save_hatch_pattern(const TMBSchraffur& pattern) {
 
 bool remove_ini_list_entry(IniFile& ini, const std::string& section, const std::string& key) {
     const std::vector<std::string> keys = ini.read_section_keys(section);
-    const std::string wanted = folded_name(key);
+    const std::string wanted = fold_ini_name(key);
     size_t found = keys.size();
     for (size_t i = 0; i < keys.size() && found == keys.size(); ++i)
-        if (folded_name(keys[i]) == wanted) found = i;
+        if (fold_ini_name(keys[i]) == wanted) found = i;
     if (found == keys.size()) return false;
     ini.erase_section(section);
     for (size_t i = 0; i < keys.size(); ++i)

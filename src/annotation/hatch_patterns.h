@@ -73,7 +73,9 @@ void set_hatch_ini_file(TMBSchraffur& pattern, const std::string& path);
 // indexes above 31 are held at those limits. Never throws.
 bool load_hatch_pattern(TMBSchraffur& pattern, const std::string& name);
 // Writes the pattern under its name (listed in "Schraffur-Namen"). False when
-// the pattern has no file or the file cannot be written.
+// the pattern has no file or the file cannot be written. A name the file
+// cannot hold as written (see ini_name_fault; the file's own sections
+// included) is refused with a message before anything is written.
 bool save_hatch_pattern(const TMBSchraffur& pattern);
 // Removes the name from the list, and the sections "<name>_Muster<d>" and
 // "<name>_Muster<d>_Linie<j>"; nothing when it is not listed.

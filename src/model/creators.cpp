@@ -67,6 +67,9 @@ void fill_points_from_buffer(Tpolygondaten& rec, bool close_filled) {
     rec.count = uint16_t(count);
 }
 
+// Beyond this the normalisation's steps of 360 would be many.
+constexpr float far_arc_angle = 1e6f;
+
 void stamp_layers(auto& rec) {
     rec.sub_layer = state.current_sub_layer;
     rec.layer = state.current_layer;
@@ -75,9 +78,30 @@ void stamp_layers(auto& rec) {
 }  // namespace
 
 void normalise_arc_angles(float& s, float& e) {
-    if (s == e) {
+    // An angle that is no finite number points nowhere: the whole turn.
+    if (s == e || !std::isfinite(s) || !std::isfinite(e)) {
         s = 0;
         e = 360;
+        return;
+    }
+    // The steps of 360 below would take long for far angles and never end
+    // where adding 360 no longer changes a float (from about 8.6e9). Such
+    // angles are first brought into one turn, keeping the span the steps
+    // would leave: start within one turn of 0, end the start plus the span
+    // taken into (0, 360] when it is longer, or into [0, 360) when the end
+    // lies before the start.
+    if (std::fabs(s) >= far_arc_angle || std::fabs(e) >= far_arc_angle) {
+        double span = double(e) - double(s);
+        if (span > 360) {
+            span = std::fmod(span, 360.0);
+            if (span == 0) span = 360;
+        } else if (span < 0) {
+            span = std::fmod(span, 360.0);
+            if (span < 0) span += 360;
+        }
+        const double start = std::fmod(double(s), 360.0);
+        s = float(start);
+        e = float(start + span);
     }
     while (s > e) e += 360;
     while (s >= 360 && e >= 360) {

@@ -61,7 +61,9 @@ int32_t add_metafile_object(int32_t reserved, std::string metafile_data, TPointD
 void stamp_new_object(int32_t position);
 
 // Arc angle normalisation shared with the geometry setters: afterwards
-// 0 <= end - start <= 360 and start < 360 or end < 360.
+// 0 <= end - start <= 360 and start < 360 or end < 360. Equal angles and an
+// angle that is not a finite number give the whole turn 0..360; angles of a
+// million degrees and more are first taken into one turn.
 void normalise_arc_angles(float& start, float& end);
 
 // Gradient code: type + 50 for HLS + 100 more for HLS the other way about.

@@ -114,8 +114,11 @@ constexpr const char* function_names[] = {"ABS", "ATAN", "COS", "EXP", "LN", "RO
 // value and about the square root of it.
 constexpr long double exp_bound = 11356.0L;
 constexpr long double sqr_bound = 1e2466L;
-// Rounded operands of MOD must fit a 64-bit integer.
-constexpr long double int64_bound = 9223372036854775807.0L;
+// Rounded operands of MOD must fit a 64-bit integer, its lowest value
+// -2^63 included; both bounds are exact in the 64-bit mantissa.
+constexpr long double int64_lowest = -9223372036854775808.0L;
+constexpr long double int64_highest = 9223372036854775807.0L;
+bool fits_int64(long double v) { return v >= int64_lowest && v <= int64_highest; }
 
 }  // namespace
 
@@ -336,11 +339,15 @@ void TMathParser::reduce_rule(int rule) {
             value = popped[0].value == 0 ? fail() : checked(popped[2].value / popped[0].value);
             break;
         case 7: {
+            // powl rather than e^(R ln L): exact where the power is, so that
+            // 10^3 is 1000 and not 999.999...
             const long double base = popped[2].value;
             const long double exponent = popped[0].value;
             if (base > 0) {
                 const long double t = exponent * std::log(base);
-                value = (t >= -exp_bound && t <= exp_bound) ? checked(std::exp(t)) : fail();
+                value = (t >= -exp_bound && t <= exp_bound) ? checked(std::pow(base, exponent)) : fail();
+            } else if (base == 0 && exponent > 0) {
+                value = 0;  // 0^0 and 0^-x stay invalid
             } else {
                 value = fail();
             }
@@ -349,7 +356,7 @@ void TMathParser::reduce_rule(int rule) {
         case 100: {
             const long double l = std::nearbyint(popped[2].value);
             const long double r = std::nearbyint(popped[0].value);
-            if (r == 0 || std::fabs(l) > int64_bound || std::fabs(r) > int64_bound) {
+            if (r == 0 || !fits_int64(l) || !fits_int64(r)) {
                 value = fail();
             } else {
                 const auto li = static_cast<int64_t>(l);

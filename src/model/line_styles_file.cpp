@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/ini_names.h"
 #include "model/list_helpers.h"
-#include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/message.h"
@@ -22,42 +22,10 @@ constexpr const char* key_lengths = "Abstand";
 constexpr const char* file_version = "1.03";
 constexpr const char* default_lengths = "2,00;3,00;4,00;5,00;6,00;7,00;";
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-// Names compare as the INI file compares them: without regard to the case
-// of ASCII and Latin-1 letters.
-std::string folded(std::string_view text) {
-    std::string out(trimmed(text));
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const auto c = static_cast<unsigned char>(out[i]);
-        if (c >= 'A' && c <= 'Z') {
-            out[i] = static_cast<char>(c + 0x20);
-        } else if (c == 0xC3 && i + 1 < out.size()) {
-            const auto next = static_cast<unsigned char>(out[i + 1]);
-            if (next >= 0x80 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
-            ++i;
-        }
-    }
-    return out;
-}
+constexpr IniNameTexts style_name_texts{"Linienstil-Name", "Ein Linienstil hat keinen Namen.", "Linienstile"};
 
 // Why a name cannot be a key of "Namen" and a section of its own; empty when it can.
-std::string name_fault(std::string_view raw) {
-    const std::string_view name = trimmed(raw);
-    if (name.empty()) return "Ein Linienstil hat keinen Namen.";
-    const std::string quoted = "\"" + std::string(raw) + "\"";
-    if (name.find_first_of("=]\r\n") != std::string_view::npos || name.front() == '[' || name.front() == ';')
-        return "Der Linienstil-Name " + quoted + " enthält ein unzulässiges Zeichen (= [ ] ;).";
-    if (cp1252_to_utf8(utf8_to_cp1252(name)) != name)
-        return "Der Linienstil-Name " + quoted + " enthält ein Zeichen, das nicht gespeichert werden kann.";
-    if (folded(name) == folded(sec_names)) return "Der Name " + quoted + " ist für Linienstile nicht zulässig.";
-    return {};
-}
+std::string name_fault(std::string_view name) { return ini_name_fault(name, style_name_texts, {sec_names}); }
 
 }  // namespace
 
@@ -109,7 +77,7 @@ bool write_line_styles_file(const UserLineStyles& styles, const std::string& pat
         const std::string& name = styles[size_t(s)].name;
         std::string fault = name_fault(name);
         if (fault.empty()) {
-            const std::string key = folded(name);
+            const std::string key = fold_ini_name(name);
             for (const std::string& other : seen)
                 if (other == key) fault = "Der Linienstil-Name \"" + name + "\" kommt mehrfach vor.";
             seen.push_back(key);

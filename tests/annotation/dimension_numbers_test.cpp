@@ -60,14 +60,25 @@ TEST_F(DimensionNumbersTest, LengthTextsOfTheExamples) {
         // yards and nautical miles: the plain fraction form, no marks
         {7, 0, 2, 2.75, "2 3/4"},
         {8, 0, 2, 2.75, "2 3/4"},
-        // feet and inches; no carry from 12 inches into the feet
+        // feet and inches; 12 inches are carried into the feet, and no inch
+        // sign stands without a number
         {6, 0, 2, 5.5, "5'-6\""},
         {6, 0, 2, 5.0, "5'-"},
         {6, 0, 2, 3.0, "3'-"},
         {6, 0, 2, 0.5, "6\""},
-        {6, 0, 2, 5.999, "5'-12\""},
+        {6, 0, 2, 5.999, "6'-"},
         {6, 0, 2, 5.9995, "6'-"},
+        {6, 0, 2, 0.999, "1'-"},
+        {6, 1, 2, 5.998, "6'-"},
+        {6, 0, 2, 5.98, "5'-11 3/4\""},
         {6, 0, 2, 2.5625, "2'-6 3/4\""},
+        {6, 0, 2, 0.01, "0"},
+        {6, 0, 2, 1.01, "1'-"},
+        {6, 1, 2, 1.01, "1'- 1/8\""},
+        {6, 0, 2, 0.02, " 1/4\""},
+        {6, 0, 2, 0.96, "11 1/2\""},
+        {6, 0, 2, 0.985, "11 3/4\""},
+        {6, 0, 2, 0.99, "1'-"},
     };
     for (const LengthCase& c : cases) {
         unit(c.unit, "u");
@@ -114,6 +125,8 @@ TEST_F(DimensionNumbersTest, NegativeValuesKeepTheirSign) {
     EXPECT_EQ(format_imperial_fraction(INT64_MIN), format_imperial_fraction(-9000000000000000000));
     state.display_unit = 6;
     EXPECT_EQ(format_imperial_fraction(-55000), "-5'-6\"");
+    EXPECT_EQ(format_imperial_fraction(-59990), "-6'-");
+    EXPECT_EQ(format_imperial_fraction(-100), "0");  // neither a lone inch sign nor a lone minus
     // The decimal form rounds halves to even on both sides of zero.
     EXPECT_EQ(format_decimal_value(round_by_precision(-125000, 0)), "-12");
     EXPECT_EQ(format_decimal_value(round_by_precision(-135000, 0)), "-14");

@@ -13,6 +13,7 @@
 #include "model/object_store.h"
 #include "model/state.h"
 #include "platform/ini_file.h"
+#include "platform/message.h"
 #include "platform/recording_canvas.h"
 #include "render/renderer.h"
 #include "render/strokes.h"
@@ -141,6 +142,34 @@ TEST_F(HatchPatternsTest, WriteAndReadBack) {
     ASSERT_EQ(keys.size(), 7u);
     EXPECT_EQ(keys[0], "Windows-Standard 1");
     EXPECT_EQ(keys[6], "Ziegel");
+}
+
+TEST_F(HatchPatternsTest, NamesTheFileCannotHoldAreRefusedBeforeWriting) {
+    take_shown_messages();
+    const std::string before = read_file(file);
+    for (const std::string bad : {"a]b", "a=b", "x\ny", "x\ry", "[Klammer", ";Kommentar", "", "   ",
+                                  "Schraffur-Namen", "schraffuren", "Pfeil \xE2\x86\x92"}) {
+        SCOPED_TRACE(bad);
+        TMBSchraffur p = pattern();
+        reset_hatch_pattern(p, bad);
+        EXPECT_FALSE(save_hatch_pattern(p));
+        const auto shown = take_shown_messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("Die Schraffur wurde nicht gespeichert."), std::string::npos);
+        EXPECT_EQ(read_file(file), before);
+    }
+    // Brackets and semicolons inside a name are fine and come back as written.
+    for (const std::string good : {"Ziegel [alt", "Beton; bewehrt", "M\xC3\xB6rtel", "a[b"}) {
+        SCOPED_TRACE(good);
+        TMBSchraffur p = pattern();
+        reset_hatch_pattern(p, good);
+        p.Richtung[2].Linien[3] = {1, 2.5, 3, 4};
+        ASSERT_TRUE(save_hatch_pattern(p));
+        TMBSchraffur q = pattern();
+        ASSERT_TRUE(load_hatch_pattern(q, good));
+        EXPECT_EQ(q, p);
+    }
+    EXPECT_TRUE(take_shown_messages().empty());
 }
 
 TEST_F(HatchPatternsTest, ReadingRefusesNothingButFallsBack) {

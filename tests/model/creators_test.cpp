@@ -2,6 +2,10 @@
 
 #include <QImage>
 
+#include <cmath>
+#include <limits>
+
+#include "model/accessors.h"
 #include "model/creators.h"
 #include "model/object_store.h"
 #include "model/state.h"
@@ -66,6 +70,60 @@ TEST_F(CreatorsTest, ArcAnglesAreNormalised) {
         EXPECT_EQ(a.radius_x, 10);
         EXPECT_EQ(a.radius_y, 6);
     }
+}
+
+// Far and non-finite angles end in one turn instead of stepping for ever; every
+// caller (creator and geometry setter) goes through the same routine.
+TEST(ArcAngleNormalisation, FarAndNonFiniteAnglesEndInOneTurn) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float turns = 360.0f * 33554432.0f;  // 2^25 whole turns, exact as a float
+    struct Case { float s, e, want_s, want_e; };
+    const Case cases[] = {
+        {turns, 90, 0, 90},         // end before a far start: the span modulo 360
+        {-turns, 90, 0, 90},        // far negative start
+        {0, turns, 0, 360},         // whole turns only: the full circle, as 0..720 gives
+        {30, turns, 30, 360},       // far end, whole turns from 0: 30..360
+        {30, -turns, 30, 360},      // far end before the start
+        {1e30f, 1e30f, 0, 360},     // equal far angles
+        {inf, 10, 0, 360},
+        {10, inf, 0, 360},
+        {-inf, 0, 0, 360},
+        {0, -inf, 0, 360},
+        {nan, 10, 0, 360},
+        {10, nan, 0, 360},
+        // below a million degrees the plain steps stand
+        {999990, 1000000, 270, 280},
+        {-400, -380, -400, -380},
+    };
+    for (const Case& c : cases) {
+        float s = c.s, e = c.e;
+        normalise_arc_angles(s, e);
+        EXPECT_EQ(s, c.want_s) << c.s << " " << c.e;
+        EXPECT_EQ(e, c.want_e) << c.s << " " << c.e;
+    }
+    // Whatever the far angles, the result is a proper arc.
+    for (float s0 : {8.6e9f, -8.6e9f, 1e20f, -3.4e38f, 123.5f})
+        for (float e0 : {9.1e9f, -1e12f, 3.4e38f, 0.25f}) {
+            float s = s0, e = e0;
+            normalise_arc_angles(s, e);
+            EXPECT_TRUE(std::isfinite(s) && std::isfinite(e)) << s0 << " " << e0;
+            EXPECT_GE(e - s, 0) << s0 << " " << e0;
+            EXPECT_LE(e - s, 360) << s0 << " " << e0;
+            EXPECT_TRUE(s < 360 || e < 360) << s0 << " " << e0;
+        }
+}
+
+TEST_F(CreatorsTest, FarArcAnglesFromTheCreatorAndTheSetter) {
+    const int32_t p = add_arc_object(0, 0, 0, 5, 5, 1e10f, std::numeric_limits<float>::infinity(), 0);
+    ASSERT_GT(p, 0);
+    EXPECT_EQ(record_at<tbogendaten>(p)->start_angle, 0);
+    EXPECT_EQ(record_at<tbogendaten>(p)->end_angle, 360);
+    set_arc_geometry(p, 0, 0, 5, 5, 45, 8.6e9f, 0);
+    const tbogendaten& a = *record_at<tbogendaten>(p);
+    EXPECT_EQ(a.start_angle, 45);
+    EXPECT_GT(a.end_angle, 45);
+    EXPECT_LE(a.end_angle, 405);
 }
 
 TEST_F(CreatorsTest, RefusedCreationsReturnZeroAndLeaveThePreviousObjectAlone) {

@@ -52,6 +52,35 @@ TEST(ExpressionTest, ValuesFollowPrecedenceAndAssociativity) {
     }
 }
 
+// Integral powers are exact, so that what follows them (TRUNC, a difference)
+// sees the true value; MOD takes every 64-bit integer.
+TEST(ExpressionTest, PowersAreExactAndModTakesTheWhole64BitRange) {
+    const std::vector<ValueCase> cases = {
+        {"10^3", 1000},
+        {"TRUNC(10^3)", 1000},
+        {"1000-10^3", 0},
+        {"TRUNC(10^9)", 1000000000},
+        {"ROUND(10^9)", 1000000000},
+        {"0^2", 0},
+        {"0^0.5", 0},
+        {"2^10", 1024},
+        {"2^-3*8", 1},
+        {"10^18 - 999999999999999999", 1},
+        {"-9223372036854775808 MOD 10", -8},
+        {"9223372036854775807 MOD 10", 7},
+        {"-9223372036854775808 MOD -1", 0},
+        {"-9223372036854775808 MOD 9223372036854775807", -1},
+        {"10 MOD -9223372036854775808", 10},
+    };
+    for (const auto& c : cases) {
+        const Evaluated r = evaluate(c.text);
+        EXPECT_FALSE(r.failed) << c.text;
+        EXPECT_EQ(r.value, c.value) << c.text;  // exact, not near
+    }
+    EXPECT_EQ(evaluate_expression_text("10^3"), "1000");
+    EXPECT_EQ(evaluate_expression_text("TRUNC(10^9)"), "1000000000");
+}
+
 struct ErrorCase {
     const char* text;
     int code;      // 0: a calculation that fails without an error code
@@ -64,9 +93,11 @@ TEST(ExpressionTest, MalformedTextsAndInvalidCalculationsFail) {
         {"1+2)", 4, 4},       {"--2", 3, 2},     {"+2", 3, 1},      {"", 3, 1},        {"x+1", 3, 0},
         {"1+", 3, 3},         {"2 3", 4, 3},     {".", 3, 1},       {"1e+", 7, 2},     {"1e9999", 7, 7},
         {"3 $", 4, 3},        {"SQRTX(4)", 3, 0}, {"1+(2+(3+(4+(5+6))))", 1, 0},
-        {"5 MOD 0.4", 0, 0},  {"3/0", 0, 0},     {"0^2", 0, 0},     {"-2^2", 0, 0},    {"SQRT(-1)", 0, 0},
+        {"5 MOD 0.4", 0, 0},  {"3/0", 0, 0},     {"0^0", 0, 0},     {"-2^2", 0, 0},    {"SQRT(-1)", 0, 0},
         {"LN(0)", 0, 0},      {"!", 0, 0},       {"EXP(11357)", 0, 0}, {"ROUND(2e9)", 0, 0},
         {"TRUNC(-1e10)", 0, 0}, {"1e4000*1e4000", 0, 0}, {"1e30 MOD 7", 0, 0}, {"SQR(1e2467)", 0, 0},
+        {"0^-1", 0, 0},       {"10^5000", 0, 0}, {"10^-5000", 0, 0}, {"9223372036854775808 MOD 10", 0, 0},
+        {"10 MOD -9223372036854775809", 0, 0},
     };
     for (const auto& c : cases) {
         const Evaluated r = evaluate(c.text);

@@ -123,6 +123,39 @@ TEST_F(ObjectStoreTest, DeleteSelectedRemovesSeparateRunsAndKeepsOrder) {
     EXPECT_EQ(store.line_records.get(2), nullptr);
     EXPECT_EQ(store.line_records.get(8), nullptr);
     for (int32_t p = 1; p <= 4; ++p) EXPECT_FALSE(is_object_selected(p));
+    // A line searches from the slot of the line before it: the last one
+    // holds slot 7, so the next line takes freed slot 8, and the one after
+    // it (searching from 8) the first slot never used.
+    EXPECT_EQ(store.object_record_index[size_t(store.object_count)], 7);
+    const int32_t reused = line(20);
+    EXPECT_EQ(store.object_record_index[size_t(reused)], 8);
+    EXPECT_EQ(id_at(reused), 20);
+    EXPECT_EQ(store.object_record_index[size_t(line(21))], 9);
+    EXPECT_EQ(store.line_records.capacity(), 32767);
+}
+
+TEST_F(ObjectStoreTest, FreedSlotsAreTakenAgainLowestFirst) {
+    // Arcs search from slot 1: the first empty slot wins, however many
+    // slots after it were used or freed.
+    for (int i = 1; i <= 6; ++i) stamp_new_object(add_arc_object(0, i, 0, 1, 1, 0, 360, 0));
+    for (int32_t p : {5, 2, 4}) set_object_selected(p, 1);
+    state.something_selected = 1;
+    delete_selected_objects();
+    ASSERT_EQ(store.object_count, 3);
+    for (int32_t freed : {2, 4, 5}) EXPECT_FALSE(store.arc_records.occupied(freed)) << freed;
+
+    for (int32_t want : {2, 4, 5, 7}) {
+        const int32_t p = add_arc_object(0, 100 + want, 0, 1, 1, 0, 360, 0);
+        stamp_new_object(p);
+        ASSERT_GT(p, 0);
+        EXPECT_EQ(store.object_record_index[size_t(p)], want);
+        EXPECT_EQ(record_at<tbogendaten>(p)->centre_x, 100 + want);  // a fresh record in the old slot
+    }
+    // The same after removing a single object.
+    delete_object_at(1);
+    const int32_t p = add_arc_object(0, 200, 0, 1, 1, 0, 360, 0);
+    EXPECT_EQ(store.object_record_index[size_t(p)], 1);
+    EXPECT_EQ(store.arc_records.capacity(), store.arc_records.step());
 }
 
 TEST_F(ObjectStoreTest, DeleteSelectedWithNothingSelectedOnlyResetsTheBox) {

@@ -38,6 +38,58 @@ TEST_F(Selection, WindowWholeAndPartial) {
     (void)big_circle;
 }
 
+// Each edge of the window on its own: an object must lie strictly inside to
+// be selected, and a point exactly on an edge is not inside (no mark).
+TEST_F(Selection, WindowEdgesOneByOne) {
+    struct Case {
+        const char* what;
+        int32_t (*make)();
+        bool selected, marked;
+    };
+    const Case cases[] = {
+        {"on the top edge", [] { return line(10, 0, 50, 0); }, false, true},
+        {"below the top edge", [] { return line(10, 0.5, 50, 0.5); }, true, false},
+        {"across the top edge", [] { return line(10, -10, 50, 20); }, false, true},
+        {"above the top edge", [] { return line(10, -20, 50, -5); }, false, false},
+        {"corner on the top edge", [] { return polygon({{40, 0}, {60, -10}, {50, -20}}); }, false, false},
+        {"on the bottom edge", [] { return line(10, 100, 50, 100); }, false, true},
+        {"above the bottom edge", [] { return line(10, 99.5, 50, 99.5); }, true, false},
+        {"across the bottom edge", [] { return line(10, 90, 50, 120); }, false, true},
+        {"corner on the bottom edge", [] { return polygon({{40, 100}, {60, 110}, {50, 120}}); }, false, false},
+        {"on the left edge", [] { return line(0, 10, 0, 50); }, false, true},
+        {"right of the left edge", [] { return line(0.5, 10, 0.5, 50); }, true, false},
+        {"across the left edge", [] { return line(-10, 10, 20, 50); }, false, true},
+        {"corner on the left edge", [] { return polygon({{0, 40}, {-10, 60}, {-20, 50}}); }, false, false},
+        {"on the right edge", [] { return line(100, 10, 100, 50); }, false, true},
+        {"left of the right edge", [] { return line(99.5, 10, 99.5, 50); }, true, false},
+        {"across the right edge", [] { return line(90, 10, 120, 50); }, false, true},
+        {"corner on the right edge", [] { return polygon({{100, 40}, {110, 60}, {120, 50}}); }, false, false},
+        {"polygon inside", [] { return polygon({{1, 1}, {99, 1}, {99, 99}}); }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_all_objects();
+        const int32_t p = c.make();
+        select_objects_in_window(0, 0, 100, 100);
+        EXPECT_EQ(is_object_selected(p), c.selected);
+        EXPECT_EQ(get_object_mark(p) != 0, c.marked);
+    }
+}
+
+// An object whose record yields no point has no box: it is nowhere, so no
+// window selects it, however large.
+TEST_F(Selection, WindowLeavesObjectsWithoutExtent) {
+    const int32_t empty_polygon = polygon({{10, 10}, {20, 10}, {20, 20}});
+    record_at<Tpolygondaten>(empty_polygon)->count = 0;
+    const int32_t empty_spline = spline({{10, 10}, {20, 10}, {20, 20}});
+    record_at<Tpolygondaten>(empty_spline)->count = 0;
+    const int32_t inside = line(10, 10, 20, 20);
+    select_objects_in_window(-1e6, -1e6, 1e6, 1e6);
+    EXPECT_EQ(selected_positions(), Positions{inside});
+    EXPECT_TRUE(marked_positions().empty());
+    (void)empty_polygon, (void)empty_spline;
+}
+
 TEST_F(Selection, WindowInViewPixels) {
     state.zoom_factor = 2;
     state.view_origin = {1000, 500};

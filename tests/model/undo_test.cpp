@@ -329,6 +329,50 @@ TEST_F(UndoTest, DragOfTheSameSelectionSnapshotsOnce) {
     EXPECT_EQ(store.object_count, 4);
 }
 
+// The mark, drawn and snap flags belong to the object, not to its position:
+// when the undo operations shift positions they go along.
+TEST_F(UndoTest, TransientFlagsTravelWithTheirObjects) {
+    struct Flags {
+        uint8_t mark;
+        bool drawn, snap;
+        bool operator==(const Flags&) const = default;
+    };
+    const Flags by_id[] = {{}, {1, false, false}, {2, true, true}, {3, true, false}, {4, false, true}, {5, false, true}};
+    auto flags_at = [](int32_t p) { return Flags{get_object_mark(p), is_object_drawn(p), is_snap_candidate(p)}; };
+    begin_undo_step();
+    for (int id = 1; id <= 5; ++id) {
+        const int32_t p = line(id);
+        set_object_mark(p, by_id[id].mark);
+        set_object_drawn(p, by_id[id].drawn);
+        set_snap_candidate(p, by_id[id].snap);
+    }
+
+    // The snapshot puts the copy of line 2 behind it and moves 3..5 up.
+    select_live(2);
+    snapshot_selection_for_undo();
+    ASSERT_EQ(store.object_count, 6);
+    const std::vector<int> ids_after_snapshot{1, 2, 2, 3, 4, 5};
+    for (int32_t p = 1; p <= 6; ++p) {
+        const int id = ids_after_snapshot[size_t(p - 1)];
+        ASSERT_EQ(id_at(p), id) << p;
+        // The copy (position 3) is not marked; drawn and snap are the original's.
+        const Flags want = p == 3 ? Flags{0, by_id[id].drawn, by_id[id].snap} : by_id[id];
+        EXPECT_EQ(flags_at(p), want) << "position " << p;
+    }
+
+    // Undone and overwritten by a new step: the edited original goes and
+    // 3..5 move down again, their flags with them.
+    deselect();
+    undo_step();
+    begin_undo_step();
+    ASSERT_EQ(store.object_count, 5);
+    for (int32_t p = 1; p <= 5; ++p) {
+        ASSERT_EQ(id_at(p), p);
+        const Flags want = p == 2 ? Flags{0, by_id[2].drawn, by_id[2].snap} : by_id[p];
+        EXPECT_EQ(flags_at(p), want) << "position " << p;
+    }
+}
+
 TEST_F(UndoTest, CloneIntoAHoleCopiesRecordAndKind) {
     begin_undo_step();
     state.current_layer = 7;
