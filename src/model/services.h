@@ -128,6 +128,12 @@ struct Services {
     // The main window's automatic save: saves when it is on and its interval
     // has passed (called at every tool start).
     std::function<void()> autosave;
+
+    // ---- editing the selection
+    // set_text_font_and_rewrap: re-flows text_lines 1..text_line_count at
+    // text_wrap_width in a font of height_px pixels of `face`; false when the
+    // result would not fit the buffer (the buffer stays as it was).
+    std::function<bool(int16_t height_px, const std::string& face)> rewrap_text_buffer;
 };
 
 extern Services services;
