@@ -207,7 +207,7 @@ void scale_text(int32_t p, double sx, double sy) {
         q.y *= sy;
     }
     const double along2 = length(c[0], c[1]), across2 = length(c[0], c[3]);
-    r->angle = compute_line_angle(c[0].x, c[0].y, c[1].x, c[1].y);
+    r->angle = reduced_angle(compute_line_angle(c[0].x, c[0].y, c[1].x, c[1].y));
     r->height = float(r->height * across2 / across);
     const double q = (along2 / across2) / ratio;
     r->second_size = float(r->second_size == 0 ? 100 * q : r->second_size * q);
@@ -227,7 +227,7 @@ void scale_flowing_text(int32_t p, double sx, double sy) {
     if (sx == sy) r->height = float(std::fabs(sx) * r->height);
     double width = std::hypot(c[1].x - c[0].x, c[1].y - c[0].y);
     if (width == 0) width = 1;
-    r->angle = compute_line_angle(c[0].x, c[0].y, c[1].x, c[1].y);
+    r->angle = reduced_angle(compute_line_angle(c[0].x, c[0].y, c[1].x, c[1].y));
     r->box_width = float(width);
     if (sx == sy) return;
 
