@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <QImage>
 
 #include "model/creators.h"
+#include "model/curves.h"
 #include "model/groups.h"
 #include "model/hit_tests.h"
 #include "model/object_store.h"
@@ -30,6 +32,12 @@ class EditFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_model();
+        fresh_drawing();
+    }
+    // An empty drawing again, the store's tables kept (cheaper than a new store).
+    void fresh_drawing() {
+        clear_all_objects();
+        state = ProgramState{};
         services = Services{};
         settings = SettingsStore{};
         picking_state = PickingState{};
@@ -207,6 +215,49 @@ protected:
             if (is_object_live(p) && is_object_selected(p) && get_object_kind(p) != kind_group_start)
                 for (TPointD m : position_points(p)) v.push_back(m);
         return v;
+    }
+
+    // Runs a command on the whole store and checks it against the expected
+    // map of every position point, then that undo gives the store back bit
+    // for bit and redo the edited state.
+    void check_command(const std::function<bool()>& command, const std::function<TPointD(TPointD)>& expected,
+                       const char* what) {
+        select_all_live();
+        const std::vector<TPointD> before = position_points_of_selection();
+        const TObjectKind kind_before = get_object_kind(live(1));
+        const std::string dump_before = dump_live();
+        const int8_t step = store.undo_step_current;
+        ASSERT_TRUE(command()) << what;
+        EXPECT_EQ(store.undo_step_current, step + 1) << what;
+        EXPECT_EQ(state.drawing_modified, 1) << what;
+        if (expected && get_object_kind(live(1)) == kind_before) {
+            const std::vector<TPointD> after = position_points_of_selection();
+            ASSERT_EQ(after.size(), before.size()) << what;
+            for (size_t i = 0; i < before.size(); ++i) {
+                const TPointD want = expected(before[i]);
+                EXPECT_NEAR(after[i].x, want.x, 1e-9) << what << " point " << i;
+                EXPECT_NEAR(after[i].y, want.y, 1e-9) << what << " point " << i;
+            }
+        }
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            if (!is_object_live(p)) continue;
+            if (get_object_kind(p) == kind_arc) {
+                EXPECT_GT(record_at<tbogendaten>(p)->radius_x, 0) << what;
+                EXPECT_GT(record_at<tbogendaten>(p)->radius_y, 0) << what;
+            }
+            if (get_object_kind(p) == kind_text) {
+                EXPECT_GT(record_at<Ttextdaten>(p)->height, 0) << what;
+            }
+            if (get_object_kind(p) == kind_flowing_text) {
+                EXPECT_GT(record_at<Tfliestextdaten>(p)->height, 0) << what;
+            }
+        }
+        const std::string dump_after = dump_live();
+        EXPECT_NE(dump_after, dump_before) << what;
+        undo_step();
+        EXPECT_EQ(dump_live(), dump_before) << what << ": undo";
+        redo_step();
+        EXPECT_EQ(dump_live(), dump_after) << what << ": redo";
     }
 
     // ---- the live objects, bit for bit

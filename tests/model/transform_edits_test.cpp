@@ -16,51 +16,7 @@ using namespace zk;
 
 namespace {
 
-class TransformEditsTest : public test::EditFixture {
-protected:
-    // Runs a command on the whole store and checks it against the expected
-    // map of every position point, then that undo gives the store back bit
-    // for bit and redo the edited state.
-    void check_command(const std::function<bool()>& command, const std::function<TPointD(TPointD)>& expected,
-                       const char* what) {
-        select_all_live();
-        const std::vector<TPointD> before = position_points_of_selection();
-        const TObjectKind kind_before = get_object_kind(live(1));
-        const std::string dump_before = dump_live();
-        const int8_t step = store.undo_step_current;
-        ASSERT_TRUE(command()) << what;
-        EXPECT_EQ(store.undo_step_current, step + 1) << what;
-        EXPECT_EQ(state.drawing_modified, 1) << what;
-        if (get_object_kind(live(1)) == kind_before) {
-            const std::vector<TPointD> after = position_points_of_selection();
-            ASSERT_EQ(after.size(), before.size()) << what;
-            for (size_t i = 0; i < before.size(); ++i) {
-                const TPointD want = expected(before[i]);
-                EXPECT_NEAR(after[i].x, want.x, 1e-9) << what << " point " << i;
-                EXPECT_NEAR(after[i].y, want.y, 1e-9) << what << " point " << i;
-            }
-        }
-        for (int32_t p = 1; p <= store.object_count; ++p) {
-            if (!is_object_live(p)) continue;
-            if (get_object_kind(p) == kind_arc) {
-                EXPECT_GT(record_at<tbogendaten>(p)->radius_x, 0) << what;
-                EXPECT_GT(record_at<tbogendaten>(p)->radius_y, 0) << what;
-            }
-            if (get_object_kind(p) == kind_text) {
-                EXPECT_GT(record_at<Ttextdaten>(p)->height, 0) << what;
-            }
-            if (get_object_kind(p) == kind_flowing_text) {
-                EXPECT_GT(record_at<Tfliestextdaten>(p)->height, 0) << what;
-            }
-        }
-        const std::string dump_after = dump_live();
-        EXPECT_NE(dump_after, dump_before) << what;
-        undo_step();
-        EXPECT_EQ(dump_live(), dump_before) << what << ": undo";
-        redo_step();
-        EXPECT_EQ(dump_live(), dump_after) << what << ": redo";
-    }
-};
+using TransformEditsTest = test::EditFixture;
 
 TEST_F(TransformEditsTest, MoveAndScaleEveryKindAsExpectedUndoneAndRedoneWhole) {
     struct Op {
@@ -80,7 +36,7 @@ TEST_F(TransformEditsTest, MoveAndScaleEveryKindAsExpectedUndoneAndRedoneWhole) 
     };
     for (const Op& op : ops) {
         for (const KindCase& k : every_kind()) {
-            SetUp();
+            fresh_drawing();
             k.make();
             check_command(op.command, op.expected, (std::string(op.name) + " / " + k.name).c_str());
         }
@@ -276,7 +232,7 @@ TEST_F(TransformEditsTest, ScalingDimensionNumbers) {
     };
     for (const Row& row : {Row{"12,5", 2, 2, "25"}, Row{"12,5", 2, 3, "12,5"}, Row{"abc", 2, 2, "abc"},
                            Row{"", 2, 2, ""}, Row{"3", -1, -1, "-3"}}) {
-        SetUp();
+        fresh_drawing();
         const int32_t d = dimension(2, {0, 0}, {20, 0}, {0, -5}, {20, -5});
         record_at<tmessdaten>(d)->number_text = row.number;
         const int32_t after = line(1, 1, 2, 2);
@@ -365,7 +321,7 @@ TEST_F(TransformEditsTest, AlignBringsEachObjectToTheSideOfTheSelectionBox) {
                            Row{align_right, {8, 10, 6}, {0, 5, 20}}, Row{align_bottom, {0, 10, 3}, {19, 17, 20}},
                            Row{align_horizontal_centre, {4, 5, 3}, {0, 5, 20}},
                            Row{align_vertical_centre, {0, 10, 3}, {9.5, 8.5, 10}}}) {
-        SetUp();
+        fresh_drawing();
         line(0, 0, 4, 2);
         line(10, 5, 12, 9);
         line(3, 20, 9, 21);
