@@ -136,6 +136,11 @@ struct Services {
     std::function<void(int percent, bool visible)> progress_gauge;
     // Lets the pending window messages run; Esc may set abort_requested meanwhile.
     std::function<void()> process_events;
+    // ---- editing the selection
+    // set_text_font_and_rewrap: re-flows text_lines 1..text_line_count at
+    // text_wrap_width in a font of height_px pixels of `face`; false when the
+    // result would not fit the buffer (the buffer stays as it was).
+    std::function<bool(int16_t height_px, const std::string& face)> rewrap_text_buffer;
 };
 
 extern Services services;

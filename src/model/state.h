@@ -359,6 +359,10 @@ struct ProgramState {
     // Raised by edits that change objects in place without an undo step, so
     // the command-state pass scans the store again.
     uint32_t store_change_count = 0;
+
+    // ---- moving and scaling the selection
+    uint8_t layer_move_sub_layer_only = 0;   // layer_move_mode takes current_sub_layer of current_layer only
+    uint8_t rescaling_for_scale_change = 0;  // scale_selection runs for a changed drawing or layer scale
 };
 
 extern ProgramState state;

@@ -15,6 +15,7 @@
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "annotation/text_line_buffer.h"
 #include "platform/qt_canvas.h"
 #include "render/gradient_fills.h"
 #include "render/renderer.h"
@@ -386,6 +387,9 @@ void install_text_drawers() {
                                             const TextStyleBytes& style, TColor colour, const TTextCorners&) {
         draw_single_line_text(canvas, x, y, text, font_name, height, angle, style.bold != 0, style.italic != 0,
                               style.underline != 0, colour);
+    };
+    services.rewrap_text_buffer = [](int16_t height_px, const std::string& face) {
+        return set_text_font_and_rewrap(height_px, face);
     };
 }
 
