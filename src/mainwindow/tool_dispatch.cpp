@@ -430,9 +430,14 @@ void press(MouseButton button, int x, int y, int64_t timestamp) {
         tool_dispatch.left_released_since_press = false;
     }
 
-    // A press that closes a dialog (or follows a window switch or a scroll
-    // key) is no drawing input, as a move in that time is none.
-    if (input_blocked() || state.dialog_just_closed) return;
+    if (input_blocked()) return;
+    // The press that follows a dialog's close is the rest of the click that
+    // closed it, no drawing input. A window switch or a scroll key only rests
+    // the moves (dialog_just_closed): the user's first click after them lands.
+    if (tool_dispatch.dialog_close_press_pending) {
+        tool_dispatch.dialog_close_press_pending = false;
+        return;
+    }
 
     const int phase = current_phase();
     switch (button) {
