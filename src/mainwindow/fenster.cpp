@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -39,6 +38,7 @@
 #include "model/state.h"
 #include "model/undo.h"
 #include "platform/codepage.h"
+#include "platform/desktop.h"
 #include "platform/folders.h"
 #include "platform/message.h"
 #include "render/filled_areas.h"
@@ -824,18 +824,13 @@ bool TFenster::save_for_close() {
     if (main_window_hooks.save_drawing) return main_window_hooks.save_drawing();
     std::string name = drawing_file_name;
     if (!save_command_enabled || name.empty()) {
-        // The save dialog cannot be asked without a screen.
-        if (QGuiApplication::platformName() == "offscreen") {
+        const std::string chosen =
+            ask_file_name(FileDialogKind::Save, "Zeichnung speichern", name, "Zelkora Zeichnung (*.ZKZ)");
+        if (chosen.empty()) {
             save_cancelled = true;
             return false;
         }
-        const QString chosen = QFileDialog::getSaveFileName(this, q("Zeichnung speichern"), to_qstring(name),
-                                                            q("Zelkora Zeichnung (*.ZKZ)"));
-        if (chosen.isEmpty()) {
-            save_cancelled = true;
-            return false;
-        }
-        name = from_qstring(chosen);
+        name = chosen;
     }
     if (QFileInfo(to_qstring(name)).suffix().toUpper() != "ZKZ") name += ".ZKZ";
     if (!write_drawing_file(name)) return false;

@@ -16,6 +16,7 @@
 #include "mainwindow/form_factory.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/surface.h"
+#include "platform/diagnostics.h"
 
 using namespace zk;
 using zk::test::MainWindowTest;
@@ -83,8 +84,10 @@ TEST_F(FormFactoryTest, ADialogThatCannotBeMadeEndsInTheEmergencySave) {
     int written = 0;
     services.write_emergency_file = [&](const std::string&) { return ++written > 0; };
     services.close_program = [] {};
+    clear_diagnostics();
     EXPECT_FALSE(create_dialog_by_name("Stifte"));
     EXPECT_EQ(current_dialog(), nullptr);
+    EXPECT_EQ(take_diagnostic_entries(), (std::vector<DiagnosticEntry>{{"create_dialog_by_name", "std::bad_alloc"}}));
     const std::vector<std::string> shown = take_shown_messages();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0], "FATAL ERROR: Can not create Form Stifte");

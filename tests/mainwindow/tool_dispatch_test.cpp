@@ -24,6 +24,7 @@
 #include "model/creators.h"
 #include "model/selection.h"
 #include "model/undo.h"
+#include "platform/diagnostics.h"
 
 using namespace zk;
 using zk::test::DispatchTest;
@@ -156,8 +157,8 @@ TEST_F(DispatchTest, BlockedInputReachesNoFamily) {
         tool_dispatch.dialog_close_press_pending = false;
         g.set();
         move(100, 100);
-        if (std::string_view(g.name) != "press of a dialog's close") EXPECT_TRUE(take_calls().empty());
-        take_calls();
+        // Only the dropped press of a dialog's close leaves the moves alone.
+        EXPECT_EQ(take_calls().empty(), std::string_view(g.name) != "press of a dialog's close");
         left_press(100, 100);
         EXPECT_EQ(take_calls().size(), g.blocks_presses ? 0u : 1u);
         tool_dispatch.dialog_close_press_pending = false;
@@ -244,7 +245,11 @@ TEST_F(DispatchTest, AFailingPressChecksTheStoreAndDropsTheHalfBuiltConstruction
     fake(E).throw_on_press = true;
     tool_in_phase(5, 3);
     state.last_integrity_check_tick = 0;
+    clear_diagnostics();
     EXPECT_NO_THROW(left_press(40, 40));
+    // The fault is recorded, not swallowed.
+    EXPECT_EQ(take_diagnostic_entries(),
+              (std::vector<DiagnosticEntry>{{"ZeichenflaecheMouseDown", "press failed"}}));
     const auto got = take_calls();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].entry, "press");
