@@ -12,6 +12,7 @@
 //     surface redraw (surface.cpp)       Figurzeichnen, objektzeichnen, ZeichenflaechePaint,
 //                                        repainttimerTimer, Timer5Timer, marker, rahmenzeichnen, ...
 //     help and test menus (help.cpp)     ToolButton50Click, Hilfethemen1Click, Info1Click, ...
+//     menus (main_menu.cpp)              built from the command table; help mode handled there
 //   install_main_window_services         every hook of the model, renderer and files on this window
 
 #include <array>
@@ -180,7 +181,8 @@ public:
     // press until Timer1 ticks.
     void note_dialog_closed();
 
-    // ---- help mode and the help and test menus
+    // ---- help mode and the help and test menus. The menu handlers run
+    // through run_menu_command (main_menu.h), which answers help mode.
     void ToolButton50Click();
     void Hilfethemen1Click();
     void Tastenbelegung1Click();
