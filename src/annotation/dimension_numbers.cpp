@@ -19,7 +19,7 @@ namespace {
 constexpr double value_limit = 9e18;
 
 constexpr const char* diameter_sign_text = "\xC3\x98";  // Ø
-constexpr const char* degree_sign_text = "\xC2\xBA";    // º, as the design's code page writes the degree
+constexpr const char* degree_sign_text = "\xC2\xBA";    // º, the degree sign of Windows-1252 texts
 
 int64_t round_to_int64(double v) {
     if (std::isnan(v)) return 0;

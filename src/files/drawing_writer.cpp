@@ -17,6 +17,7 @@
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "platform/diagnostics.h"
 #include "platform/folders.h"
 #include "platform/message.h"
 #include "platform/picture.h"
@@ -313,6 +314,7 @@ std::string encode_drawing(int& failed_objects) {
         try {
             h.preview = render_preview_picture();
         } catch (const std::exception&) {
+            record_current_exception("drawing writer: preview");
             h.preview.clear();
         }
     }

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -28,6 +27,7 @@
 #include "files/drawing_writer.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
+#include "mainwindow/main_menu.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/integrity.h"
@@ -38,6 +38,7 @@
 #include "model/state.h"
 #include "model/undo.h"
 #include "platform/codepage.h"
+#include "platform/desktop.h"
 #include "platform/folders.h"
 #include "platform/message.h"
 #include "render/filled_areas.h"
@@ -256,6 +257,18 @@ void TFenster::create_controls() {
     };
     connect(Linealoben, &TLineal::resized, this, rulers_resized);
     connect(Lineallinks, &TLineal::resized, this, rulers_resized);
+    // A click beside the handle moves by the large step of the last
+    // synchronisation rather than by a whole page.
+    for (QScrollBar* bar : {hscrollbar, vscrollbar}) {
+        connect(bar, &QAbstractSlider::actionTriggered, bar, [bar](int action) {
+            const int step = bar->property(scroll_bar_large_step_property).toInt();
+            if (step <= 0) return;
+            if (action == QAbstractSlider::SliderPageStepAdd)
+                bar->setSliderPosition(std::min(bar->maximum(), bar->value() + step));
+            else if (action == QAbstractSlider::SliderPageStepSub)
+                bar->setSliderPosition(std::max(bar->minimum(), bar->value() - step));
+        });
+    }
     connect(hscrollbar, &QScrollBar::valueChanged, this, [this](int value) {
         if (view_state.scroll_bars_syncing) return;
         state.view_origin.x = value;
@@ -269,47 +282,28 @@ void TFenster::create_controls() {
 }
 
 void TFenster::create_menus() {
-    const auto add_action = [this](QMenu* menu, const char* name, const char* caption, auto handler,
-                                   const QKeySequence& shortcut = {}) {
-        auto* a = new QAction(q(caption), this);
-        a->setObjectName(name);
-        if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-        connect(a, &QAction::triggered, this, handler);
-        if (menu)
+    for (const MenuSpec& spec : main_menus()) {
+        QMenu* m = menuBar()->addMenu(q(spec.caption));
+        m->setObjectName(spec.name);
+        m->menuAction()->setObjectName(QString(spec.name) + "_action");
+    }
+    Datei1 = findChild<QMenu*>("Datei1");
+    Anzeige1 = findChild<QMenu*>("Anzeige1");
+    Hilfe1 = findChild<QMenu*>("Hilfe1");
+    Test1 = findChild<QMenu*>("Test1");
+    for (const MenuCommand& command : main_menu_commands()) {
+        auto* a = new QAction(q(command.caption), this);
+        a->setObjectName(command.name);
+        a->setShortcut(QKeySequence(q(command.shortcut), QKeySequence::PortableText));
+        connect(a, &QAction::triggered, this, [this, &command] { run_menu_command(*this, command); });
+        if (command.menu) {
+            QMenu* menu = findChild<QMenu*>(q(command.menu));
+            if (command.separator_before) menu->addSeparator();
             menu->addAction(a);
+        }
         // Shortcuts of hidden items and of the hidden menu work through the window.
         addAction(a);
-        return a;
-    };
-    const auto add_menu = [this](const char* name, const char* caption) {
-        QMenu* m = menuBar()->addMenu(q(caption));
-        m->setObjectName(name);
-        m->menuAction()->setObjectName(QString(name) + "_action");
-        return m;
-    };
-
-    Datei1 = add_menu("Datei1", "&Datei");
-    add_action(Datei1, "Beenden1", "&Beenden", [this] { Beenden1Click(); });
-
-    Anzeige1 = add_menu("Anzeige1", "A&nsicht");
-    add_action(Anzeige1, "Bildschirmrefresh1", "Bildschirmrefresh", [this] { Bildschirmrefresh1Click(); },
-               QKeySequence(Qt::Key_F5));
-
-    Hilfe1 = add_menu("Hilfe1", "&Hilfe");
-    add_action(Hilfe1, "Hilfethemen1", "&Hilfethemen", [this] { Hilfethemen1Click(); });
-    add_action(Hilfe1, "Tastenbelegung1", "&Tastenbelegung", [this] { Tastenbelegung1Click(); });
-    add_action(nullptr, "Kontexthilfe1", "Kontexthilfe", [this] { Kontexthilfe1Click(); }, QKeySequence(Qt::Key_F1));
-    Hilfe1->addSeparator();
-    add_action(Hilfe1, "Info1", "&Info...", [this] { Info1Click(); });
-
-    Test1 = add_menu("Test1", "Test");
-    add_action(Test1, "Debugger1", "Debugger", [this] { Debugger1Click(); },
-               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F7));
-    add_action(nullptr, "Testobjekteerzeugen1", "Testobjekte erzeugen", [this] { Testobjekteerzeugen1Click(); });
-    add_action(Test1, "SchnellerRefresh1", "Schneller Refresh", [this] { SchnellerRefresh1Click(); },
-               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5));
-    add_action(nullptr, "LangsamerRefresh1", "Langsamer Refresh", [this] { LangsamerRefresh1Click(); },
-               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6));
+    }
 }
 
 void TFenster::create_timers() {
@@ -340,6 +334,10 @@ void TFenster::set_checked(const char* object_name, bool on) {
 }
 
 bool TFenster::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide && watched != this && watched->isWidgetType()) {
+        const auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow() && w->windowType() == Qt::Dialog) note_dialog_closed();
+    }
     if (watched == statusanzeige && event->type() == QEvent::Resize) {
         const int h = statusanzeige->height();
         Fortschrittsanzeige2->setGeometry(std::max(0, statusanzeige->width() - 110), 2, 100, std::max(4, h - 4));
@@ -349,7 +347,15 @@ bool TFenster::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- timers
 
-void TFenster::Timer1Timer() { state.dialog_just_closed = 0; }
+void TFenster::Timer1Timer() {
+    state.dialog_just_closed = 0;
+    tool_dispatch.dialog_close_press_pending = false;
+}
+
+void TFenster::note_dialog_closed() {
+    state.dialog_just_closed = 1;
+    tool_dispatch.dialog_close_press_pending = true;
+}
 
 void TFenster::Timer2Timer() { Timer2->stop(); }
 
@@ -370,8 +376,9 @@ void TFenster::FormCreate() {
     state.texture_names.clear();
     state.texture_pictures.clear();
 
-    // Help: the file beside the program's other files.
-    help_state.help_file = program_folder() + "/Zelkora_II.chm";
+    // Help: the pages shipped into the program folder.
+    help_state.help_folder = program_folder() + "/help";
+    help_state.help_file = help_state.help_folder + "/index.html";
     if (!QFileInfo::exists(to_qstring(help_state.help_file)))
         show_message("Hilfe-Datei nicht gefunden\r" + help_state.help_file, MessageKind::Information);
 
@@ -424,6 +431,8 @@ void TFenster::FormCreate() {
     if (centralWidget()->layout()) centralWidget()->layout()->activate();
 
     state.current_layer = 0;
+    // Every dialog window's close passes here (note_dialog_closed).
+    qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive)
             ApplicationActivate();
@@ -815,18 +824,13 @@ bool TFenster::save_for_close() {
     if (main_window_hooks.save_drawing) return main_window_hooks.save_drawing();
     std::string name = drawing_file_name;
     if (!save_command_enabled || name.empty()) {
-        // The save dialog cannot be asked without a screen.
-        if (QGuiApplication::platformName() == "offscreen") {
+        const std::string chosen =
+            ask_file_name(FileDialogKind::Save, "Zeichnung speichern", name, "Zelkora Zeichnung (*.ZKZ)");
+        if (chosen.empty()) {
             save_cancelled = true;
             return false;
         }
-        const QString chosen = QFileDialog::getSaveFileName(this, q("Zeichnung speichern"), to_qstring(name),
-                                                            q("Zelkora Zeichnung (*.ZKZ)"));
-        if (chosen.isEmpty()) {
-            save_cancelled = true;
-            return false;
-        }
-        name = from_qstring(chosen);
+        name = chosen;
     }
     if (QFileInfo(to_qstring(name)).suffix().toUpper() != "ZKZ") name += ".ZKZ";
     if (!write_drawing_file(name)) return false;
@@ -839,14 +843,7 @@ bool TFenster::save_for_close() {
 
 // ---- shutdown
 
-void TFenster::Beenden1Click() {
-    if (is_help_mode()) {
-        show_help_topic(10114);
-        end_help_mode();
-        return;
-    }
-    close();
-}
+void TFenster::Beenden1Click() { close(); }
 
 void TFenster::closeEvent(QCloseEvent* event) {
     if (!FormCloseQuery()) {

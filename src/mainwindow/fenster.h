@@ -2,7 +2,7 @@
 // The main window `TFenster` (instance `Fenster`): its controls, its life from
 // creation to close, its timers and the redraw of its drawing surface.
 //
-//   MainWindowHooks, main_window_hooks   operations of Parts built later that start-up,
+//   MainWindowHooks, main_window_hooks   document, macro and tool operations that start-up,
 //                                        shutdown and redraw call (a built-in stand-in where unset)
 //   TFenster
 //     controls                           surface, rulers, scroll bars, status panel, menus, buttons, timers
@@ -12,6 +12,7 @@
 //     surface redraw (surface.cpp)       Figurzeichnen, objektzeichnen, ZeichenflaechePaint,
 //                                        repainttimerTimer, Timer5Timer, marker, rahmenzeichnen, ...
 //     help and test menus (help.cpp)     ToolButton50Click, Hilfethemen1Click, Info1Click, ...
+//     menus (main_menu.cpp)              built from the command table; help mode handled there
 //   install_main_window_services         every hook of the model, renderer and files on this window
 
 #include <array>
@@ -38,9 +39,10 @@ namespace zk {
 class TZeichenflaeche;
 class TLineal;
 
-// Operations that belong to Parts built after the main window. Each is filled
-// when its Part lands; until then the main window does what the start-up and
-// the shutdown need with a stand-in of its own (see fenster.cpp).
+// Operations of the document, macro and tool modules that the main window's
+// start-up, shutdown and timers call. Each module installs its own; where one
+// is unset the main window does what the start-up and the shutdown need with
+// a stand-in of its own (see fenster.cpp).
 struct MainWindowHooks {
     // Document commands: an empty new drawing; open a drawing by name (false
     // when it could not be read); the save command behind the save question
@@ -175,8 +177,12 @@ public:
     void Timer3Timer();
     void Timer6Timer();
     void DebugtimerTimer();
+    // A dialog window closed: the surface rests its moves and drops the next
+    // press until Timer1 ticks.
+    void note_dialog_closed();
 
-    // ---- help mode and the help and test menus
+    // ---- help mode and the help and test menus. The menu handlers run
+    // through run_menu_command (main_menu.h), which answers help mode.
     void ToolButton50Click();
     void Hilfethemen1Click();
     void Tastenbelegung1Click();
@@ -217,6 +223,10 @@ private:
 };
 
 extern TFenster* Fenster;
+
+// The dynamic property of hscrollbar and vscrollbar that holds the step of a
+// click beside the handle (drawing units); the page step sizes the handle.
+inline constexpr const char* scroll_bar_large_step_property = "large_step";
 
 // Installs the hooks of the model (services), the renderer's drawers, the
 // file reader and writer and the overlays on the window.

@@ -11,6 +11,7 @@
 #include "mainwindow/fenster.h"
 #include "model/integrity.h"
 #include "platform/codepage.h"
+#include "platform/diagnostics.h"
 #include "platform/message.h"
 
 namespace zk {
@@ -102,6 +103,7 @@ bool create_dialog_by_name(const std::string& name) {
         }
         return !factory.current.isNull();
     } catch (...) {
+        record_current_exception("create_dialog_by_name");
         factory.current = nullptr;
         show_message("FATAL ERROR: Can not create Form " + name, MessageKind::Error, MessageButtons::Ok);
         emergency_save_and_quit();

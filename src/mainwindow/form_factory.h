@@ -6,7 +6,7 @@
 //   startup_window_names                  the 32 windows of the start-up, in their order
 //   register_startup_window, create_startup_windows
 //   dialog_names                          the names the factory knows, in table order
-//   register_dialog_factory               how the dialog of a name is made (by the Part that builds it)
+//   register_dialog_factory               how the dialog of a name is made (by the module that owns it)
 //   create_dialog_by_name, free_current_dialog, current_dialog
 //   free_all_dialogs                      at program end
 //   note_file_opening                     has no effect

@@ -1,10 +1,8 @@
 #include "mainwindow/help.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileInfo>
 #include <QToolButton>
-#include <QUrl>
 #include <QWidget>
 
 #include "mainwindow/fenster.h"
@@ -12,6 +10,7 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "platform/codepage.h"
+#include "platform/desktop.h"
 #include "platform/message.h"
 
 namespace zk {
@@ -26,18 +25,20 @@ void end_help_mode() {
     Fenster->unsetCursor();
 }
 
+std::string help_topic_page(int32_t topic) {
+    if (topic == 1) return help_state.help_file;
+    return help_state.help_folder + "/" + std::to_string(topic) + ".html";
+}
+
 void show_help_topic(int32_t topic) {
     const std::string& file = help_state.help_file;
     if (file.empty() || !QFileInfo::exists(to_qstring(file))) {
         show_message("Hilfe-Datei nicht gefunden\r" + file, MessageKind::Information);
         return;
     }
-    if (help_state.open_help_file) {
-        help_state.open_help_file(file, topic);
-        return;
-    }
-    // The desktop's viewer knows no topic numbers: it shows the file.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(to_qstring(file)));
+    std::string page = help_topic_page(topic);
+    if (!QFileInfo::exists(to_qstring(page))) page = file;
+    open_with_desktop(page);
 }
 
 // ---- the main window's help and test commands
@@ -56,11 +57,6 @@ void TFenster::Tastenbelegung1Click() { show_help_topic(2); }
 void TFenster::Kontexthilfe1Click() { show_help_topic(state.help_context_id); }
 
 void TFenster::Info1Click() {
-    if (is_help_mode()) {
-        show_help_topic(10904);
-        end_help_mode();
-        return;
-    }
     if (!create_dialog_by_name("info")) return;
     QWidget* dialog = current_dialog();
     if (auto* modal = qobject_cast<QDialog*>(dialog)) {

@@ -1,25 +1,24 @@
 #pragma once
-// Help mode and the help file. While the context-help button ToolButton50 is
-// down, commands show their help topic instead of running. There is no viewer
-// for the compiled help file here: a topic opens the file with the desktop's
-// handler, or tells that the file is missing.
+// Help mode and the help pages. While the context-help button ToolButton50 is
+// down, commands show their help topic instead of running. The help is a
+// folder of HTML pages shipped with the program ("help" in the program
+// folder): "index.html", the contents, and one page "<topic>.html" per help
+// topic; a topic opens its page in the desktop's browser.
 //
-//   HelpState, help_state     the help file and how it is opened
+//   HelpState, help_state     where the pages lie
+//   help_topic_page           the page of a topic
 //   is_help_mode, end_help_mode
 //   show_help_topic
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace zk {
 
 struct HelpState {
-    // "Zelkora_II.chm" in the program folder, set at start-up.
+    // The help folder and its contents page "index.html", set at start-up.
+    std::string help_folder;
     std::string help_file;
-    // Opens the file for a topic; the desktop's handler unless a test sets
-    // its own. False when the file could not be opened.
-    std::function<bool(const std::string& file, int32_t topic)> open_help_file;
 };
 extern HelpState help_state;
 
@@ -27,7 +26,11 @@ extern HelpState help_state;
 bool is_help_mode();
 // ToolButton50 up, the main window's cursor the arrow.
 void end_help_mode();
-// Shows the topic, or "Hilfe-Datei nicht gefunden" with the file's path.
+// "<topic>.html" in the help folder; topic 1, the contents, is "index.html".
+std::string help_topic_page(int32_t topic);
+// Opens the topic's page (the contents when the topic has none), or shows
+// "Hilfe-Datei nicht gefunden" with the contents page's path when the help
+// is missing.
 void show_help_topic(int32_t topic);
 
 }  // namespace zk

@@ -64,12 +64,15 @@ void install_main_window_services(TFenster& w) {
         return true;
     };
     services.set_scroll_bars = [window](const ScrollBarSetting& h, const ScrollBarSetting& v) {
-        // The bars count drawing units; a page shows page_size of them.
+        // The bars count drawing units; a page shows page_size of them. Qt
+        // sizes the handle by the page step, so the page step stays the page
+        // and the large step is applied when a page action runs (fenster.cpp).
         const auto apply = [](QScrollBar* bar, const ScrollBarSetting& s, int32_t space) {
             const int page = std::max(1, s.page_size);
             bar->setRange(0, std::max(0, space - page));
             bar->setPageStep(page);
             bar->setSingleStep(std::max(1, s.small_step));
+            bar->setProperty(scroll_bar_large_step_property, std::max(1, s.large_step));
             bar->setValue(s.position);
         };
         apply(window->hscrollbar, h, state.drawing_space_width);

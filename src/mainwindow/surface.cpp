@@ -23,6 +23,7 @@
 #include "model/object_store.h"
 #include "model/settings.h"
 #include "model/state.h"
+#include "platform/diagnostics.h"
 #include "platform/qt_canvas.h"
 #include "render/filled_areas.h"
 #include "render/overlays.h"
@@ -493,6 +494,7 @@ void TFenster::Figurzeichnen() {
         Timer1->start();
         Timer2->start();
     } catch (...) {
+        record_current_exception("Figurzeichnen");
         // A redraw that fails leaves what it painted; the flags below are reset.
     }
     state.redraw_running = 0;
@@ -504,6 +506,7 @@ void TFenster::Figurzeichnen() {
             leave_surface_in_xor(surface);
         }
     } catch (...) {
+        record_current_exception("Figurzeichnen: marks");
     }
 
     target.clear_clip();
@@ -539,6 +542,7 @@ void TFenster::objektzeichnen(int32_t position, bool final) {
         draw_objects(target, position, position, state.view_origin.x, state.view_origin.y, w, h, 0, 0, w, h,
                      state.zoom_factor, state.drawing_scale);
     } catch (...) {
+        record_current_exception("objektzeichnen");
         // The object stays as far as it was painted.
     }
     if (!Timer5->isActive()) state.crosshair_pos = {-1, -1};

@@ -29,6 +29,7 @@
 #include "model/selection.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "platform/diagnostics.h"
 #include "render/overlays.h"
 
 namespace zk {
@@ -284,6 +285,7 @@ void recover_from_failed_input() {
         clr();
         set_only_phase(1);
     } catch (...) {
+        record_current_exception("recover_from_failed_input");
     }
 }
 
@@ -430,9 +432,14 @@ void press(MouseButton button, int x, int y, int64_t timestamp) {
         tool_dispatch.left_released_since_press = false;
     }
 
-    // A press that closes a dialog (or follows a window switch or a scroll
-    // key) is no drawing input, as a move in that time is none.
-    if (input_blocked() || state.dialog_just_closed) return;
+    if (input_blocked()) return;
+    // The press that follows a dialog's close is the rest of the click that
+    // closed it, no drawing input. A window switch or a scroll key only rests
+    // the moves (dialog_just_closed): the user's first click after them lands.
+    if (tool_dispatch.dialog_close_press_pending) {
+        tool_dispatch.dialog_close_press_pending = false;
+        return;
+    }
 
     const int phase = current_phase();
     switch (button) {
@@ -753,6 +760,7 @@ void ZeichenflaecheMouseDown(MouseButton button, ShiftState /*shift*/, int x, in
     try {
         press(button, x, y, timestamp);
     } catch (...) {
+        record_current_exception("ZeichenflaecheMouseDown");
         recover_from_failed_input();
     }
 }
@@ -762,6 +770,7 @@ void ZeichenflaecheMouseMove(ShiftState shift, int x, int y) {
     try {
         move(shift, x, y);
     } catch (...) {
+        record_current_exception("ZeichenflaecheMouseMove");
     }
 }
 
@@ -775,6 +784,7 @@ void ZeichenflaecheMouseUp(MouseButton button, ShiftState /*shift*/, int x, int 
     try {
         release(x, y);
     } catch (...) {
+        record_current_exception("ZeichenflaecheMouseUp");
         recover_from_failed_input();
     }
 }
@@ -805,12 +815,14 @@ void startparameter() {
         if (state.tool_state != 119 && !state.merge_in_progress && !state.operation_busy)
             call_hook(services.autosave);
     } catch (...) {
+        record_current_exception("startparameter");
         check_store_integrity();
     }
     try {
         show_parameter_panels();
         force_display_switches();
     } catch (...) {
+        record_current_exception("startparameter: panels");
         check_store_integrity();
     }
 }
@@ -842,6 +854,7 @@ void clr() {
             state.layer_move_mode = 0;
         }
     } catch (...) {
+        record_current_exception("clr");
         check_store_integrity();
     }
 }
@@ -854,6 +867,7 @@ void funktionsabbruch() {
     try {
         family->end();
     } catch (...) {
+        record_current_exception("funktionsabbruch");
         state.tool_abort_flag = 0;
         check_store_integrity();
         return;

@@ -142,6 +142,10 @@ struct ToolDispatchState {
     bool left_press_with_select_tool = false;
     bool left_released_since_press = false;
     bool pointer_hidden = false;
+    // A dialog window closed since the last Timer1 tick: the next press on the
+    // surface may be the rest of the click that closed it and is dropped. A
+    // window switch does not set it, so the first click after one lands.
+    bool dialog_close_press_pending = false;
     SurfaceCursor surface_cursor = SurfaceCursor::arrow;
     // The installed window and its surface.
     QPointer<QWidget> main_window;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "model/list_helpers.h"
+#include "platform/diagnostics.h"
 
 namespace zk {
 
@@ -475,6 +476,7 @@ std::string evaluate_expression_text(const std::string& text) {
     try {
         parser.parse_math_expression();
     } catch (...) {
+        record_current_exception("evaluate_expression_text");
         return "0";
     }
     if (parser.expression_failed) return "0";

@@ -8,6 +8,7 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "model/undo.h"
+#include "platform/diagnostics.h"
 #include "platform/folders.h"
 #include "platform/message.h"
 
@@ -43,6 +44,7 @@ bool try_write(const std::string& path) {
     try {
         return services.write_emergency_file(path);
     } catch (...) {
+        record_current_exception("emergency save: writer");
         return false;
     }
 }

@@ -12,6 +12,7 @@
 #include "model/services.h"
 #include "model/settings.h"
 #include "model/state.h"
+#include "platform/diagnostics.h"
 
 namespace zk {
 
@@ -281,6 +282,7 @@ void find_object_at_point(int32_t x, int32_t y, int32_t& result) {
                 break;
             }
         } catch (const std::exception&) {
+            record_current_exception("find_object_at_point");
             // A line that cannot be tested is passed over after letting the
             // window breathe; any other fault ends the walk with what it found.
             if (kind == kind_line || kind == kind_wall_line || kind == kind_hatch_line) {

@@ -15,6 +15,7 @@
 #include "model/picking.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "platform/diagnostics.h"
 
 namespace zk {
 
@@ -322,6 +323,7 @@ void select_objects_in_window(double x1, double y1, double x2, double y2) {
                     extend_by_object(p, ExtentRule::window);
                     end = judge_group(w, p);
                 } catch (const std::exception&) {
+                    record_current_exception("window selection: group");
                     end = 0;
                 }
                 if (end != 0) p = end;
@@ -336,6 +338,7 @@ void select_objects_in_window(double x1, double y1, double x2, double y2) {
                 set_object_selected(p, 1);
         }
     } catch (const std::exception&) {
+        record_current_exception("window selection");
         check_store_integrity();
     }
 }

@@ -8,6 +8,7 @@
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "platform/diagnostics.h"
 
 namespace zk {
 
@@ -346,6 +347,7 @@ void snapshot_selection_for_undo() {
         }
         state.last_snapshot_state = state.tool_state;
     } catch (const std::exception&) {
+        record_current_exception("snapshot");
         // The step that was opened is rolled back in the copy.
         emergency_save();
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The drawing surface every drawing routine paints on: a stateful canvas in
-// the manner of the design's toolkit (a current pen, brush and font, a current
+// the manner of the Windows GDI (a current pen, brush and font, a current
 // position, pen modes), in whole pixels with y growing downwards.
 //
 //   CanvasColor, canvas_rgb            Windows colour values (red in the low byte)
@@ -45,8 +45,8 @@ struct CanvasPoint {
     bool operator==(const CanvasPoint&) const = default;
 };
 
-// Left and top inclusive, right and bottom exclusive, as the design's
-// rectangles, ellipses and boxes count them.
+// Left and top inclusive, right and bottom exclusive, as Windows counts
+// rectangles, ellipses and boxes.
 struct CanvasRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     int32_t width() const { return right - left; }
@@ -106,7 +106,7 @@ enum class BrushStyle : uint8_t {
     pattern,  // the picture set with set_brush_pattern, tiled from the brush origin
 };
 
-// A logical font as the design describes fonts.
+// A logical font in the Windows manner (face, height, weight, escapement).
 struct CanvasFont {
     std::string face = "Arial";
     // Negative: character (em) height in pixels; positive: cell height

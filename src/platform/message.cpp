@@ -118,6 +118,8 @@ MessageResult show_message(const std::string& text, MessageKind kind, MessageBut
 
 void set_message_headless(bool on) { messages.headless = on; }
 
+bool message_headless() { return messages.headless; }
+
 void script_message_answers(std::vector<MessageResult> answers) {
     messages.answers.assign(answers.begin(), answers.end());
 }

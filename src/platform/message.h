@@ -19,7 +19,10 @@ MessageResult show_message(const std::string& text, MessageKind kind = MessageKi
 
 // Headless: show_message records the text and answers from the script, or with
 // the safest button when the script is used up. It never opens a box.
+// The same switch makes the file dialogs and the desktop's handler
+// (desktop.h) headless.
 void set_message_headless(bool on);
+bool message_headless();
 
 // Replaces the scripted answers still queued; they are consumed in order.
 void script_message_answers(std::vector<MessageResult> answers);

@@ -37,7 +37,7 @@ QColor effective_colour(CanvasColor c, PenMode m, bool raster_ops) {
     return to_qcolor(c);
 }
 
-// The design's cosmetic patterns, in pixels: dash 18/6, dot 3/3, dash-dot
+// The Windows cosmetic pen patterns, in pixels: dash 18/6, dot 3/3, dash-dot
 // 9/6/3/6, dash-dot-dot 9/3/3/3/3/3.
 void apply_pen_style(QPen& pen, PenStyle s) {
     switch (s) {
@@ -166,7 +166,7 @@ void QtCanvas::sync_pen() {
     QPen pen(effective_colour(pen_colour_, pen_mode_, raster_ops_));
     if (pen_width_ <= 1) {
         // One-pixel cosmetic pen; the flat cap leaves out the end pixel, as
-        // the design's line drawing does.
+        // Windows line drawing does and stored drawings expect.
         pen.setWidth(0);
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::MiterJoin);

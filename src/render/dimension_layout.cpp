@@ -19,7 +19,7 @@ namespace zk {
 
 namespace {
 
-// Font heights are 16-bit values, as the fonts of the design's toolkit hold them.
+// Font heights are 16-bit values, as stored drawings and settings hold them.
 constexpr int32_t max_font_pixels = 32767;
 
 struct DimensionLayoutState {

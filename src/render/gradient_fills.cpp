@@ -30,7 +30,7 @@ GradientFillsState gradient_fills;
 constexpr int max_polygon_steps = 255;
 
 // ---- HSL colours: hue 0..360 (blue 0, red 120, green 240), lightness and
-// saturation 0..255. The picture Part shares the same conversions.
+// saturation 0..255. Picture colour commands are to use these same conversions.
 
 struct Hsl {
     int hue = 0, lightness = 0, saturation = 0;

@@ -1,3 +1,4 @@
+#include "platform/diagnostics.h"
 #include "render/overlays.h"
 
 #include <algorithm>
@@ -383,6 +384,7 @@ void draw_rulers() {
         if (overlay_targets.ruler_left && !overlay_targets.ruler_left->isNull())
             paint_left_ruler(*overlay_targets.ruler_left, steps);
     } catch (...) {
+        record_current_exception("linealzeichnen");
         // A ruler that cannot be painted stays as it was.
     }
     call_hook(overlay_targets.rulers_changed);
@@ -633,6 +635,7 @@ void draw_reference_point_marker() {
         try {
             call_hook(overlay_targets.copy_back_buffer);
         } catch (...) {
+            record_current_exception("draw_reference_point_marker");
         }
         state.crosshair_pos = {-1, -1};
     } else {

@@ -1,3 +1,4 @@
+#include "platform/diagnostics.h"
 #include "render/renderer.h"
 
 #include <algorithm>
@@ -578,6 +579,7 @@ void draw_objects(Canvas& canvas, int32_t first, int32_t last, int32_t origin_x,
                 dispatch_object(canvas, p, layer, view, clip, scale);
             }
         } catch (...) {
+            record_current_exception("draw_objects: object");
             // One object that cannot be drawn must not cost the rest of the picture.
             snapshot.put_back(canvas);
         }

@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 
+#include <QAction>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QKeySequence>
+#include <QMenu>
 #include <QPointer>
 #include <QToolButton>
 
 #include "main_window_fixture.h"
 #include "mainwindow/form_factory.h"
+#include "mainwindow/main_menu.h"
 #include "mainwindow/surface.h"
+#include "platform/diagnostics.h"
 
 using namespace zk;
 using zk::test::MainWindowTest;
@@ -76,8 +84,10 @@ TEST_F(FormFactoryTest, ADialogThatCannotBeMadeEndsInTheEmergencySave) {
     int written = 0;
     services.write_emergency_file = [&](const std::string&) { return ++written > 0; };
     services.close_program = [] {};
+    clear_diagnostics();
     EXPECT_FALSE(create_dialog_by_name("Stifte"));
     EXPECT_EQ(current_dialog(), nullptr);
+    EXPECT_EQ(take_diagnostic_entries(), (std::vector<DiagnosticEntry>{{"create_dialog_by_name", "std::bad_alloc"}}));
     const std::vector<std::string> shown = take_shown_messages();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0], "FATAL ERROR: Can not create Form Stifte");
@@ -94,23 +104,48 @@ protected:
     }
 };
 
-TEST_F(HelpTest, MenuCommandsShowTheirTopicAndEndHelpMode) {
+TEST_F(HelpTest, EveryMenuCommandShowsItsTopicAndEndsHelpMode) {
+    int dialogs_made = 0;
+    register_dialog_factory("info", [&](QWidget* parent) {
+        ++dialogs_made;
+        return new QDialog(parent);
+    });
+    for (const MenuCommand& command : main_menu_commands()) {
+        SCOPED_TRACE(command.name);
+        QAction* a = window->action(command.name);
+        ASSERT_NE(a, nullptr);
+        const uint8_t back_buffer = state.draw_to_back_buffer;
+        window->ToolButton50->click();
+        ASSERT_TRUE(is_help_mode());
+        a->trigger();
+        EXPECT_FALSE(is_help_mode());
+        EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(command.help_topic)});
+        // The command itself did not run.
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(state.draw_to_back_buffer, back_buffer);
+        EXPECT_TRUE(take_shown_messages().empty());
+    }
+    EXPECT_EQ(dialogs_made, 0);
+    register_dialog_factory("info", nullptr);
+}
+
+TEST_F(HelpTest, WithoutTheHelpPagesATopicTellsWhereTheyShouldBe) {
+    ASSERT_TRUE(QDir(to_qstring(help_state.help_folder)).removeRecursively());
     window->ToolButton50->click();
-    ASSERT_TRUE(is_help_mode());
-    window->Beenden1Click();
+    window->action("Beenden1")->trigger();
     EXPECT_FALSE(is_help_mode());
-    EXPECT_TRUE(window->isVisible());  // not closed
+    EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(take_shown_messages(),
-              std::vector<std::string>{"Hilfe-Datei nicht gefunden\r" + program_folder() + "/Zelkora_II.chm"});
+              std::vector<std::string>{"Hilfe-Datei nicht gefunden\r" + program_folder() + "/help/index.html"});
+    EXPECT_TRUE(take_opened_files().empty());
+    // A topic without a page of its own opens the contents.
+    ASSERT_TRUE(install_shipped_data(ZK_DATA_DIR));
+    show_help_topic(987654);
+    EXPECT_EQ(take_opened_files(), std::vector<std::string>{program_folder() + "/help/index.html"});
+    EXPECT_TRUE(take_shown_messages().empty());
 }
 
 TEST_F(HelpTest, ToolButtonsShowTheirTopicAndKeepHelpMode) {
-    write_file_atomically(program_folder() + "/Zelkora_II.chm", "help");
-    std::vector<int32_t> topics;
-    help_state.open_help_file = [&](const std::string&, int32_t topic) {
-        topics.push_back(topic);
-        return true;
-    };
     window->ToolButton50->click();
     QToolButton* grid = window->display_buttons[1];
     const bool grid_on = grid->isChecked();
@@ -119,16 +154,84 @@ TEST_F(HelpTest, ToolButtonsShowTheirTopicAndKeepHelpMode) {
     EXPECT_EQ(grid->isChecked(), grid_on);  // the button did not toggle
     EXPECT_EQ(state.snap_to_grid, grid_on ? 1 : 0);
     EXPECT_TRUE(is_help_mode());
-    EXPECT_EQ(topics, (std::vector<int32_t>{527, 507}));
+    EXPECT_EQ(take_opened_files(), (std::vector<std::string>{help_topic_page(527), help_topic_page(507)}));
     EXPECT_EQ(state.help_context_id, 507);
-    window->Kontexthilfe1Click();
-    EXPECT_EQ(topics.back(), 507);
+    window->ToolButton50->click();  // out of help mode: F1 shows the last tool's topic
+    window->action("Kontexthilfe1")->trigger();
+    EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(507)});
     // A click on the drawing surface ends help mode.
+    window->ToolButton50->click();
     emit window->Zeichenflaeche->clicked();
     EXPECT_FALSE(is_help_mode());
     // Out of help mode the button works.
     grid->click();
     EXPECT_EQ(state.snap_to_grid, grid_on ? 0 : 1);
+}
+
+// Each help topic of a command or button has a shipped page that names it.
+TEST_F(HelpTest, EveryTopicTheWindowUsesHasAShippedPageNamingTheCommand) {
+    const auto page_text = [](int32_t topic) {
+        QFile f(QString(ZK_DATA_DIR) + "/help/" + (topic == 1 ? QString("index") : QString::number(topic)) + ".html");
+        if (!f.open(QIODevice::ReadOnly)) return QString();
+        return QString::fromUtf8(f.readAll());
+    };
+    for (const MenuCommand& command : main_menu_commands()) {
+        const QString caption = QString::fromUtf8(command.caption).remove('&');
+        const QString text = page_text(command.help_topic);
+        EXPECT_TRUE(text.contains(caption)) << command.name << " topic " << command.help_topic;
+    }
+    int buttons = 0;
+    for (QToolButton* b : window->findChildren<QToolButton*>()) {
+        if (!b->property("Tag").isValid()) continue;
+        ++buttons;
+        EXPECT_TRUE(page_text(b->property("Tag").toInt()).contains(b->toolTip()))
+            << b->objectName().toStdString() << " topic " << b->property("Tag").toInt();
+    }
+    EXPECT_EQ(buttons, 17);
+    // The contents links every page.
+    const QString contents = page_text(1);
+    for (const QString& file : QDir(QString(ZK_DATA_DIR) + "/help").entryList({"*.html"})) {
+        if (file == "index.html") continue;
+        EXPECT_TRUE(contents.contains("href=\"" + file + "\"")) << file.toStdString();
+    }
+}
+
+// ---- the menu table
+
+TEST_F(HelpTest, TheMenuBarIsBuiltFromTheTable) {
+    std::set<std::string> names;
+    for (const MenuCommand& command : main_menu_commands()) {
+        SCOPED_TRACE(command.name);
+        EXPECT_TRUE(names.insert(command.name).second) << "twice in the table";
+        EXPECT_EQ(find_menu_command(command.name), &command);
+        QAction* a = window->action(command.name);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), QString::fromUtf8(command.caption));
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(command.shortcut), QKeySequence::PortableText));
+        EXPECT_EQ(command.shortcut[0] == '\0', a->shortcut().isEmpty()) << "shortcut text not understood";
+        EXPECT_GT(command.help_topic, 0);
+        if (command.menu) {
+            auto* menu = window->findChild<QMenu*>(QString::fromUtf8(command.menu));
+            ASSERT_NE(menu, nullptr) << command.menu;
+            EXPECT_TRUE(menu->actions().contains(a));
+        }
+        // Shortcuts of hidden entries work through the window.
+        EXPECT_TRUE(window->actions().contains(a));
+    }
+    EXPECT_EQ(find_menu_command("NoSuchCommand1"), nullptr);
+    // Every action of the window is a row of the table or a menu's own action.
+    for (QAction* a : window->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const std::string name = a->objectName().toStdString();
+        if (name.empty() || a->objectName().endsWith("_action")) continue;
+        EXPECT_TRUE(names.count(name)) << name << " is not in the menu table";
+    }
+    for (const MenuSpec& menu : main_menus())
+        EXPECT_NE(window->findChild<QMenu*>(QString::fromUtf8(menu.name)), nullptr) << menu.name;
+    // Out of help mode a row runs its handler: F5's redraw, Ctrl+Shift+F6's slow redraw.
+    window->action("LangsamerRefresh1")->trigger();
+    EXPECT_EQ(state.draw_to_back_buffer, 0);
+    window->action("SchnellerRefresh1")->trigger();
+    EXPECT_EQ(state.draw_to_back_buffer, 1);
 }
 
 TEST_F(HelpTest, InfoOpensTheAboutBoxThroughTheFactory) {
@@ -145,7 +248,7 @@ TEST_F(HelpTest, InfoOpensTheAboutBoxThroughTheFactory) {
     register_dialog_factory("info", nullptr);
     // In help mode it shows its topic instead.
     window->ToolButton50->click();
-    window->Info1Click();
+    window->action("Info1")->trigger();
     EXPECT_EQ(made, 1);
     EXPECT_FALSE(is_help_mode());
 }

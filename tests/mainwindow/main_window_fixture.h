@@ -21,6 +21,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "platform/codepage.h"
+#include "platform/desktop.h"
 #include "platform/folders.h"
 #include "platform/message.h"
 #include "render/overlays.h"
@@ -39,9 +40,11 @@ protected:
         // Every test starts from a program folder with the shipped files and no INI.
         QFile::remove(to_qstring(program_ini_path()));
         QFile::remove(to_qstring(hatch_file_path()));
-        QFile::remove(to_qstring(program_folder() + "/Zelkora_II.chm"));
         script_message_answers({});
         take_shown_messages();
+        script_file_dialog_answers({});
+        take_file_dialog_requests();
+        take_opened_files();
     }
     void TearDown() override {
         window.reset();

@@ -49,9 +49,8 @@ TEST_F(StartupTest, NormalStartShowsTheMainWindowWithAnEmptyDrawing) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Zelkora - <Neue Zeichnung>"));
     EXPECT_GE(window->activation_count, 1);
-    // The help file is not shipped: the start tells so and goes on.
-    EXPECT_EQ(start_messages,
-              std::vector<std::string>{"Hilfe-Datei nicht gefunden\r" + program_folder() + "/Zelkora_II.chm"});
+    // The help ships with the program: the start shows no message.
+    EXPECT_TRUE(start_messages.empty());
     EXPECT_EQ(store.object_count, 0);
     EXPECT_EQ(state.current_layer, 1);
     EXPECT_EQ(state.current_sub_layer, 1);
@@ -229,7 +228,7 @@ TEST_F(StartupTest, CommandLineWithOtherExtensionsOpensNothingAndMissingFilesEnd
     ASSERT_NE(start({"zelkora", mba}), nullptr);
     EXPECT_FALSE(window->termination_requested);
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Zelkora - <Neue Zeichnung>"));
-    EXPECT_EQ(start_messages.size(), 1u);  // only the help file's
+    EXPECT_TRUE(start_messages.empty());
     stop();
 
     const std::string missing =
@@ -244,8 +243,7 @@ TEST_F(StartupTest, CommandLineWithOtherExtensionsOpensNothingAndMissingFilesEnd
         SCOPED_TRACE(arguments.join(' ').toStdString());
         ASSERT_NE(start(arguments), nullptr);
         EXPECT_TRUE(window->termination_requested);
-        ASSERT_EQ(start_messages.size(), 2u);
-        EXPECT_EQ(start_messages[1], missing);
+        EXPECT_EQ(start_messages, std::vector<std::string>{missing});
         stop();
     }
 }

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QImage>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "main_window_fixture.h"
 #include "mainwindow/surface.h"
 #include "model/creators.h"
 #include "model/undo.h"
+#include "render/view.h"
 
 using namespace zk;
 using zk::test::MainWindowTest;
@@ -218,6 +222,37 @@ TEST(SheetFrame, BindingEdge) {
     EXPECT_FALSE(binding_edge_left(297, 210));  // A4 landscape
     EXPECT_TRUE(binding_edge_left(420, 297));   // A3 landscape
     EXPECT_FALSE(binding_edge_left(297, 420));  // A3 portrait
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SurfaceTest, AClickBesideTheScrollBarHandleMovesByTheLargeStep) {
+    state.zoom_factor = 2.0;
+    state.view_origin = {3000, 2000};
+    sync_scroll_bars();
+    struct BarCase {
+        QScrollBar* bar;
+        int32_t extent_px;
+        int32_t TPointI::*axis;
+    };
+    for (const BarCase& c : {BarCase{window->hscrollbar, w, &TPointI::x}, BarCase{window->vscrollbar, h, &TPointI::y}}) {
+        const int32_t page = int32_t(std::lround(c.extent_px * 2.0));
+        const int32_t large = int32_t(std::lround(page / 4.0));
+        const int32_t before = state.view_origin.*c.axis;
+        // The handle still shows a page.
+        EXPECT_EQ(c.bar->pageStep(), page);
+        c.bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(state.view_origin.*c.axis, before + large);
+        c.bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        c.bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        EXPECT_EQ(state.view_origin.*c.axis, before - large);
+        // At the end of the range the step stops there.
+        c.bar->setValue(c.bar->maximum() - 1);
+        c.bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(state.view_origin.*c.axis, c.bar->maximum());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,7 +14,9 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <set>
+#include <string_view>
 
 #include "dispatch_test_support.h"
 #include "main_window_fixture.h"
@@ -21,6 +24,7 @@
 #include "model/creators.h"
 #include "model/selection.h"
 #include "model/undo.h"
+#include "platform/diagnostics.h"
 
 using namespace zk;
 using zk::test::DispatchTest;
@@ -134,10 +138,13 @@ TEST_F(DispatchTest, BlockedInputReachesNoFamily) {
     struct Guard {
         const char* name;
         std::function<void()> set;
-        bool blocks_moves;
+        bool blocks_presses;
     };
+    // A window switch or a scroll key rests the moves only: the user's first
+    // click after them lands.
     const Guard guards[] = {
-        {"dialog just closed", [] { state.dialog_just_closed = 1; }, true},
+        {"dialog just closed", [] { state.dialog_just_closed = 1; }, false},
+        {"press of a dialog's close", [] { tool_dispatch.dialog_close_press_pending = true; }, true},
         {"typed point replayed", [] { state.snap_suspended = 1; }, true},
         {"operation busy", [] { state.operation_busy = 1; }, true},
         {"window inactive", [] { state.main_window_active = 0; }, true},
@@ -147,10 +154,14 @@ TEST_F(DispatchTest, BlockedInputReachesNoFamily) {
     for (const Guard& g : guards) {
         SCOPED_TRACE(g.name);
         tool_in_phase(1, 1);
+        tool_dispatch.dialog_close_press_pending = false;
         g.set();
-        left_press(100, 100);
         move(100, 100);
-        EXPECT_TRUE(take_calls().empty());
+        // Only the dropped press of a dialog's close leaves the moves alone.
+        EXPECT_EQ(take_calls().empty(), std::string_view(g.name) != "press of a dialog's close");
+        left_press(100, 100);
+        EXPECT_EQ(take_calls().size(), g.blocks_presses ? 0u : 1u);
+        tool_dispatch.dialog_close_press_pending = false;
         SetUp();
     }
     // Moves on the surface's edge or outside are dropped.
@@ -234,7 +245,11 @@ TEST_F(DispatchTest, AFailingPressChecksTheStoreAndDropsTheHalfBuiltConstruction
     fake(E).throw_on_press = true;
     tool_in_phase(5, 3);
     state.last_integrity_check_tick = 0;
+    clear_diagnostics();
     EXPECT_NO_THROW(left_press(40, 40));
+    // The fault is recorded, not swallowed.
+    EXPECT_EQ(take_diagnostic_entries(),
+              (std::vector<DiagnosticEntry>{{"ZeichenflaecheMouseDown", "press failed"}}));
     const auto got = take_calls();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].entry, "press");
@@ -671,6 +686,46 @@ TEST_F(InputWiringTest, TheStartedWindowRoutesItsSurfaceKeysAndTimer) {
     window->Timer6Timer();
     EXPECT_EQ(command_enabling.current.text("Panel_undoanzeige"), "1");
     EXPECT_TRUE(window->action("Undo1") == nullptr || window->action("Undo1")->isEnabled());
+}
+
+TEST_F(InputWiringTest, TheFirstClickAfterAWindowSwitchLandsOnlyTheClickClosingADialogIsDropped) {
+    const auto press_lands = [this] {
+        state.tool_state = 1;
+        state.awaiting_point1 = 1;
+        state.awaiting_point2 = state.awaiting_point3 = state.awaiting_point4 = state.awaiting_point5 = 0;
+        calls.clear();
+        mouse(QEvent::MouseButtonPress, {41, 31}, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, {41, 31}, Qt::LeftButton, Qt::NoButton);
+        const bool landed = std::any_of(calls.begin(), calls.end(), [](const FamilyCall& c) { return c.entry == "press"; });
+        calls.clear();
+        return landed;
+    };
+    // Switching back to the program or to the window: the first click counts.
+    window->AppDeactivate();
+    window->ApplicationActivate();
+    EXPECT_TRUE(press_lands());
+    window->FormDeactivate();
+    window->FormActivate();
+    EXPECT_TRUE(press_lands());
+
+    // A dialog that closes: the press that follows is the rest of its click.
+    const auto open_and_close_dialog = [this] {
+        QDialog dialog(window.get());
+        dialog.show();
+        QApplication::processEvents();
+        dialog.hide();
+        QApplication::processEvents();
+        // The window manager's activation is no part of this.
+        state.main_window_active = 1;
+    };
+    open_and_close_dialog();
+    EXPECT_EQ(state.dialog_just_closed, 1);
+    EXPECT_FALSE(press_lands());
+    EXPECT_TRUE(press_lands());
+    // Once Timer1 has ticked the next press counts again.
+    open_and_close_dialog();
+    window->Timer1Timer();
+    EXPECT_TRUE(press_lands());
 }
 
 }  // namespace

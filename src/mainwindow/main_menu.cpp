@@ -1,0 +1,56 @@
+#include "mainwindow/main_menu.h"
+
+#include <array>
+
+#include "mainwindow/fenster.h"
+#include "mainwindow/help.h"
+
+namespace zk {
+
+namespace {
+
+constexpr std::array menus = {
+    MenuSpec{"Datei1", "&Datei"},
+    MenuSpec{"Anzeige1", "A&nsicht"},
+    MenuSpec{"Hilfe1", "&Hilfe"},
+    MenuSpec{"Test1", "Test"},
+};
+
+using F = TFenster;
+const std::array commands = {
+    MenuCommand{"Datei1", "Beenden1", "&Beenden", "", &F::Beenden1Click, 10114},
+    MenuCommand{"Anzeige1", "Bildschirmrefresh1", "Bildschirmrefresh", "F5", &F::Bildschirmrefresh1Click, 10720},
+    MenuCommand{"Hilfe1", "Hilfethemen1", "&Hilfethemen", "", &F::Hilfethemen1Click, 1},
+    MenuCommand{"Hilfe1", "Tastenbelegung1", "&Tastenbelegung", "", &F::Tastenbelegung1Click, 2},
+    MenuCommand{nullptr, "Kontexthilfe1", "Kontexthilfe", "F1", &F::Kontexthilfe1Click, 10903},
+    MenuCommand{"Hilfe1", "Info1", "&Info...", "", &F::Info1Click, 10904, true},
+    MenuCommand{"Test1", "Debugger1", "Debugger", "Ctrl+Shift+F7", &F::Debugger1Click, 11001},
+    MenuCommand{nullptr, "Testobjekteerzeugen1", "Testobjekte erzeugen", "", &F::Testobjekteerzeugen1Click, 11002},
+    MenuCommand{"Test1", "SchnellerRefresh1", "Schneller Refresh", "Ctrl+Shift+F5", &F::SchnellerRefresh1Click,
+                11003},
+    MenuCommand{nullptr, "LangsamerRefresh1", "Langsamer Refresh", "Ctrl+Shift+F6", &F::LangsamerRefresh1Click,
+                11004},
+};
+
+}  // namespace
+
+std::span<const MenuSpec> main_menus() { return menus; }
+
+std::span<const MenuCommand> main_menu_commands() { return commands; }
+
+const MenuCommand* find_menu_command(std::string_view name) {
+    for (const MenuCommand& c : commands)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+void run_menu_command(TFenster& window, const MenuCommand& command) {
+    if (is_help_mode()) {
+        show_help_topic(command.help_topic);
+        end_help_mode();
+        return;
+    }
+    (window.*command.handler)();
+}
+
+}  // namespace zk
