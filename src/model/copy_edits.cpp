@@ -12,98 +12,14 @@
 #include "model/object_store.h"
 #include "model/selection.h"
 #include "model/state.h"
+#include "model/transform_edits.h"
 
 namespace zk {
 
 namespace {
 
-// offset of one object; shares its job with the move edit
-void offset_object(int32_t p, double dx, double dy) {
-    auto shift = [dx, dy](TPointD& q) {
-        q.x += dx;
-        q.y += dy;
-    };
-    const TObjectKind k = get_object_kind(p);
-    if (is_line_kind(k)) {
-        if (TLineData* r = record_at<TLineData>(p)) {
-            r->x1 += dx;
-            r->y1 += dy;
-            r->x2 += dx;
-            r->y2 += dy;
-        }
-        return;
-    }
-    if (is_polygon_record_kind(k)) {
-        if (Tpolygondaten* r = record_at<Tpolygondaten>(p)) {
-            const size_t n = std::min({size_t(r->count), r->x.size(), r->y.size()});
-            for (size_t i = 0; i < n; ++i) {
-                r->x[i] += dx;
-                r->y[i] += dy;
-            }
-        }
-        return;
-    }
-    switch (k) {
-        case kind_arc:
-            if (tbogendaten* r = record_at<tbogendaten>(p)) {
-                r->centre_x += dx;
-                r->centre_y += dy;
-            }
-            break;
-        case kind_bezier:
-            if (Tbezierdaten* r = record_at<Tbezierdaten>(p))
-                for (TPointD& q : r->p) shift(q);
-            break;
-        case kind_dimension:
-            if (tmessdaten* r = record_at<tmessdaten>(p)) {
-                shift(r->p1);
-                shift(r->p2);
-                shift(r->p3);
-                // An angle dimension keeps a length in p4, not a position.
-                if (r->dimension_kind != 10) shift(r->p4);
-                if (r->text_offset.x != 0 || r->text_offset.y != 0) shift(r->text_offset);
-            }
-            break;
-        case kind_group_start:
-            if (tgruppendaten* r = record_at<tgruppendaten>(p)) {
-                r->min_x += dx;
-                r->min_y += dy;
-                r->max_x += dx;
-                r->max_y += dy;
-            }
-            break;
-        case kind_text:
-            if (Ttextdaten* r = record_at<Ttextdaten>(p)) {
-                r->x += dx;
-                r->y += dy;
-            }
-            break;
-        case kind_flowing_text:
-            if (Tfliestextdaten* r = record_at<Tfliestextdaten>(p)) {
-                r->x += dx;
-                r->y += dy;
-            }
-            break;
-        case kind_bitmap:
-            if (TBitmapData* r = record_at<TBitmapData>(p)) {
-                shift(r->corner_a);
-                shift(r->corner_b);
-                shift(r->corner_c);
-            }
-            break;
-        case kind_metafile:
-            if (TMetafileData* r = record_at<TMetafileData>(p)) {
-                shift(r->corner_a);
-                shift(r->corner_b);
-                shift(r->corner_c);
-            }
-            break;
-        default: break;
-    }
-}
-
 void offset_range(int32_t first, int32_t last, double dx, double dy) {
-    for (int32_t p = first; p <= last; ++p) offset_object(p, dx, dy);
+    for (int32_t p = first; p <= last; ++p) move_object(p, dx, dy);
 }
 
 }  // namespace
