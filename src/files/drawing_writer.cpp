@@ -171,10 +171,10 @@ bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f) {
         case kind_wall_aux_line: {
             LineRecord r;
             if (!get_line_points(p, r.x1, r.y1, r.x2, r.y2)) return false;
-            const uint8_t t = kind == kind_line        ? tag::line
-                              : kind == kind_hatch_line ? tag::hatch_line
-                              : kind == kind_wall_line  ? tag::wall_line
-                                                        : tag::wall_aux_line;
+            const uint8_t t = kind == kind_hatch_line     ? tag::hatch_line
+                              : kind == kind_wall_line      ? tag::wall_line
+                              : kind == kind_wall_aux_line  ? tag::wall_aux_line
+                                                            : tag::line;
             write_line_record(out, t, r);
             return true;
         }
