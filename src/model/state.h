@@ -379,7 +379,8 @@ void reset_autosave_count();
 // ---- drawing information
 inline constexpr int drawing_info_row_count = 47;
 // Column 0 the variable name ("$MaszStab"), 1 its value in this drawing, 2
-// its German description; empty outside rows 0..46 and columns 0..2.
+// its German description; empty outside rows 0..46 and columns 0..2. The
+// hook services.drawing_info_cell, when set, stands in for the whole table.
 std::string drawing_info_cell(int row, int column);
 void set_drawing_info_value(int row, const std::string& value);
 
