@@ -143,6 +143,7 @@ TEST_F(DispatchTest, BlockedInputReachesNoFamily) {
         {"window inactive", [] { state.main_window_active = 0; }, true},
         {"no drawing", [] { state.current_layer = 0; }, true},
         {"progress gauge", [this] { progress_visible = true; }, true},
+        {"file read or written", [] { state.file_io_active = 1; }, true},
     };
     for (const Guard& g : guards) {
         SCOPED_TRACE(g.name);
