@@ -443,7 +443,8 @@ TEST(DrawingRoundTripOf, LineVariantComesBackAsALine) {
     EXPECT_EQ(get_object_kind(1), kind_line);
     const TLineData* l = record_at<TLineData>(1);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ((std::array<double, 4>{l->x1, l->y1, l->x2, l->y2}), (std::array<double, 4>{5000, 4000, 5050.5, 4100.25}));
+    EXPECT_EQ((std::array<double, 4>{l->x1, l->y1, l->x2, l->y2}),
+              (std::array<double, 4>{5000, 4000, 5050.5, 4100.25}));
 }
 
 // The drawing information travels with the drawing, and flowing-text

@@ -295,7 +295,9 @@ TEST_F(StartupTest, LineStylesAndFreehandSettingsAreReadAtStart) {
                "[Strichpunkt lang]\r\nAbstand=8,00;2,00;1,00;2,00;8,00;2,00;\r\n\r\n"
                "[Punkte]\r\nAbstand=1;3;1;3;1;3;\r\n");
     // The INI is in Windows-1252.
-    write_text(program_ini_path(), "[FreihandLinien]\r\nFaktor=5,5\r\nAuslenkung=12\r\nRelativer \xDC" "berstand=1\r\n");
+    write_text(program_ini_path(),
+               "[FreihandLinien]\r\nFaktor=5,5\r\nAuslenkung=12\r\nRelativer \xDC"
+               "berstand=1\r\n");
     ASSERT_NE(start(), nullptr);
     EXPECT_EQ(strokes.user_line_style_names[1], "Strichpunkt lang");
     EXPECT_EQ(strokes.user_line_style_names[2], "Punkte");
