@@ -811,6 +811,8 @@ void DrawingReader::out_of_memory() {
     // The emergency save shows its own message, writes the copy and closes
     // the program through the window's normal path.
     emergency_save_and_quit();
+    // The file is not damaged: the opening command has nothing to add.
+    state.load_discard_all = 1;
 }
 
 bool DrawingReader::run() {

@@ -532,6 +532,7 @@ TEST_F(DrawingReader, OutOfMemoryDuringALoadEndsInTheEmergencyCopy) {
     EXPECT_EQ(shown[0], "Schwerwiegender Systemfehler! Der Plan wird unter " + copy +
                             " gespeichert und das Programm beendet!");
     EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(state.load_discard_all);  // no "damaged file" message on top
     // What was read stays whole: its group is closed.
     EXPECT_GT(store.object_count, 2);
     EXPECT_EQ(get_object_kind(store.object_count), kind_group_end);
