@@ -1,6 +1,7 @@
 #include "files/drawing_reader.h"
 
 #include <cmath>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "model/attributes.h"
 #include "model/creators.h"
 #include "model/groups.h"
+#include "model/integrity.h"
 #include "model/object_store.h"
 #include "model/selection.h"
 #include "model/services.h"
@@ -54,6 +56,9 @@ class DrawingReader {
 public:
     DrawingReader(std::string_view bytes, std::string folder) : in_(bytes), folder_(std::move(folder)) {}
     bool run();
+    // The store could not grow: what was read is kept whole (groups closed,
+    // the settings of the window back) and saved as the emergency copy.
+    void out_of_memory();
 
 private:
     // ---- header and sections
@@ -66,6 +71,8 @@ private:
     // ---- record loop
     void record_loop();
     void show_progress();
+    void enter_reading_view();
+    void leave_reading_view();
     Outcome read_record(uint8_t tag);
     bool marker_ok() { return !format_.has_markers() || in_.marker(); }
     void state_byte_record(uint8_t tag);
@@ -118,10 +125,14 @@ private:
     uint8_t saved_pen_ = state.current_pen;
     uint8_t saved_layer_ = 0, saved_sub_layer_ = 0;
     TVermassOpt saved_dimension_settings_ = state.dimension_settings;
-    double saved_zoom_ = state.zoom_factor;
     uint16_t saved_tool_state_ = state.tool_state;
     uint8_t saved_file_reading_ = state.file_reading;
-    uint8_t saved_file_operation_running_ = state.file_operation_running;
+    uint8_t saved_file_io_active_ = state.file_io_active;
+    // The view the window shows while records are read at zoom 1 and origin
+    // (0, 0); whatever the user does to it in between is kept here.
+    double window_zoom_ = state.zoom_factor;
+    TPointI window_origin_ = state.view_origin;
+    bool reading_view_ = false;
 };
 
 // ---- header and sections ----------------------------------------------------------
@@ -316,9 +327,9 @@ void DrawingReader::show_progress() {
         in_.size() == 0 ? 100 : int(std::nearbyint(double(in_.pos()) / double(in_.size()) * 100.0));
     if (percent == last_percent_ || state.load_discard_rest || state.load_discard_all) return;
     last_percent_ = percent;
-    // The window may repaint meanwhile: at its own zoom.
-    const double reading_zoom = state.zoom_factor;
-    state.zoom_factor = saved_zoom_;
+    // The window may repaint, scroll or zoom meanwhile: at its own view,
+    // which the records read afterwards must not see.
+    leave_reading_view();
     call_hook(drawing_file_hooks.progress, percent, store.object_count, true);
     call_hook(drawing_file_hooks.process_events);
     if (state.escape_key_down) {
@@ -328,7 +339,25 @@ void DrawingReader::show_progress() {
         if (choice == LoadAbortChoice::discard_rest) state.load_discard_rest = 1;
         if (choice == LoadAbortChoice::discard_all) state.load_discard_all = 1;
     }
-    state.zoom_factor = reading_zoom;
+    enter_reading_view();
+}
+
+// The creators take view units: at zoom 1 and origin (0, 0) the file's
+// coordinates pass through unchanged.
+void DrawingReader::enter_reading_view() {
+    if (reading_view_) return;
+    window_zoom_ = state.zoom_factor;
+    window_origin_ = state.view_origin;
+    state.zoom_factor = 1;
+    state.view_origin = {0, 0};
+    reading_view_ = true;
+}
+
+void DrawingReader::leave_reading_view() {
+    if (!reading_view_) return;
+    state.zoom_factor = window_zoom_;
+    state.view_origin = window_origin_;
+    reading_view_ = false;
 }
 
 void DrawingReader::record_loop() {
@@ -657,7 +686,7 @@ Outcome DrawingReader::drawing_info_record() {
     std::vector<std::string> values(static_cast<size_t>(n));
     for (std::string& v : values) v = in_.long_string();
     if (in_.failed || !marker_ok()) return damaged;
-    for (int row = 0; row < n; ++row) call_hook(services.set_drawing_info_value, row, values[size_t(row)]);
+    for (int row = 0; row < n; ++row) set_drawing_info_value(row, values[size_t(row)]);
     return {};
 }
 
@@ -753,9 +782,37 @@ void DrawingReader::finish() {
     if (state.load_discard_all) state.load_failed = 1;
     state.loading_objects = 0;
     state.file_reading = saved_file_reading_;
-    state.file_operation_running = saved_file_operation_running_;
     call_hook(drawing_file_hooks.process_events);
-    state.file_io_active = 0;
+    state.file_io_active = saved_file_io_active_;
+}
+
+void DrawingReader::out_of_memory() {
+    try {
+        leave_reading_view();
+        state.tool_state = saved_tool_state_;
+        state.load_discard_rest = 1;  // the groups are closed without asking
+        repair_groups();
+        state.current_colour = saved_colour_;
+        state.current_line_style = saved_line_style_;
+        state.current_pen = saved_pen_;
+        state.dimension_settings = saved_dimension_settings_;
+        if (saved_layer_ != 0) {
+            state.current_layer = saved_layer_;
+            state.current_sub_layer = saved_sub_layer_;
+        }
+        state.load_failed = 1;
+        finish();
+    } catch (const std::bad_alloc&) {
+        state.loading_objects = 0;
+        state.file_reading = saved_file_reading_;
+        state.file_io_active = saved_file_io_active_;
+        state.load_failed = 1;
+    }
+    // The emergency save shows its own message, writes the copy and closes
+    // the program through the window's normal path.
+    emergency_save_and_quit();
+    // The file is not damaged: the opening command has nothing to add.
+    state.load_discard_all = 1;
 }
 
 bool DrawingReader::run() {
@@ -763,12 +820,12 @@ bool DrawingReader::run() {
     state.file_io_active = 1;
     state.loading_objects = 1;
     state.file_reading = 1;
-    state.file_operation_running = 1;
     state.load_failed = 0;
     if (!state.insert_mode) {
         state.texture_names.clear();
         state.texture_pictures.clear();
         state.texture_count = 0;
+        state.drawing_info_values = {};
     }
     call_hook(drawing_file_hooks.status_text, std::string("  Zeichnung öffnen... "));
     call_hook(drawing_file_hooks.progress, 0, 0, true);
@@ -797,13 +854,10 @@ bool DrawingReader::run() {
     state.load_discard_rest = 0;
     state.load_discard_all = 0;
 
-    // The creators take view units: reading at zoom 1 and origin (0, 0)
-    // passes the file's coordinates through unchanged.
-    state.zoom_factor = 1;
-    state.view_origin = {0, 0};
     state.tool_state = 0;
+    enter_reading_view();
     record_loop();
-    state.zoom_factor = saved_zoom_;
+    leave_reading_view();
     state.tool_state = saved_tool_state_;
 
     repair_groups();
@@ -819,7 +873,12 @@ bool DrawingReader::run() {
 
 bool read_drawing_bytes(std::string_view bytes, const std::string& folder) {
     DrawingReader reader(bytes, folder);
-    return reader.run();
+    try {
+        return reader.run();
+    } catch (const std::bad_alloc&) {
+        reader.out_of_memory();
+        return false;
+    }
 }
 
 bool read_drawing_file(const std::string& path) {

@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <QBuffer>
 #include <QImage>
@@ -18,6 +25,7 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "platform/diagnostics.h"
+#include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/message.h"
 #include "platform/picture.h"
@@ -109,7 +117,7 @@ void write_data_records(ByteWriter& out) {
     }
     out.u8(tag::drawing_info);
     for (int row = 0; row < drawing_info_rows; ++row)
-        out.long_string(services.drawing_info_cell ? services.drawing_info_cell(row, 1) : std::string());
+        out.long_string(state.drawing_info_values[size_t(row)]);
     out.marker();
     out.u8(tag::layer_protection);
     for (size_t l = 1; l <= size_t(layer_count); ++l)
@@ -158,15 +166,16 @@ bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f) {
     const TObjectKind kind = get_object_kind(p);
     switch (kind) {
         case kind_line:
+        case kind_line_variant:  // a line in every respect; it comes back as one
         case kind_hatch_line:
         case kind_wall_line:
         case kind_wall_aux_line: {
             LineRecord r;
             if (!get_line_points(p, r.x1, r.y1, r.x2, r.y2)) return false;
-            const uint8_t t = kind == kind_line        ? tag::line
-                              : kind == kind_hatch_line ? tag::hatch_line
-                              : kind == kind_wall_line  ? tag::wall_line
-                                                        : tag::wall_aux_line;
+            const uint8_t t = kind == kind_hatch_line     ? tag::hatch_line
+                              : kind == kind_wall_line      ? tag::wall_line
+                              : kind == kind_wall_aux_line  ? tag::wall_aux_line
+                                                            : tag::line;
             write_line_record(out, t, r);
             return true;
         }
@@ -354,16 +363,30 @@ std::string encode_drawing(int& failed_objects) {
     return std::move(out.bytes);
 }
 
+bool sync_folder_of(const std::string& path) {
+    const QString folder = QFileInfo(to_qstring(path)).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 bool write_drawing_file(const std::string& path) {
     state.file_io_active = 1;
+    // The emergency save reports for itself; the writer's boxes would stack
+    // on top of its message.
+    const bool quiet = state.emergency_save_running != 0;
     int failed = 0;
     const std::string bytes = encode_drawing(failed);
     if (!write_file_atomically(path, bytes)) {
-        show_message("Fehler beim Speichern aufgetreten!", MessageKind::Error);
+        if (!quiet) show_message("Fehler beim Speichern aufgetreten!", MessageKind::Error);
         end_of_save();
         return false;
     }
-    if (failed > 0) {
+    // The rename is only lasting once the folder's entry is on the disk.
+    if (!sync_folder_of(path)) std::fprintf(stderr, "zelkora: folder of %s not synced\n", path.c_str());
+    if (failed > 0 && !quiet) {
         show_message("Speichern unvollständig: " + std::to_string(failed) +
                          " Objekte konnten nicht gespeichert werden!\r\n\r\n"
                          "Eventuell ist der Datenträger voll oder es liegt ein anderes Problem vor.\r\n\r\n"

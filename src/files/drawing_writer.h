@@ -6,6 +6,7 @@
 // failed save leaves the old file as it was.
 //
 //   write_drawing_file               to a file; false (after the message) when it failed
+//   sync_folder_of                   the folder entry of a renamed file to the disk
 //   encode_drawing                   the file's bytes; the number of objects that could not be written
 //   render_preview_picture           the preview as BMP file bytes
 //   install_drawing_file_services    hooks of the model that this writer serves (emergency save)
@@ -15,6 +16,10 @@
 namespace zk {
 
 bool write_drawing_file(const std::string& path);
+
+// Flushes the entry of the file's folder to the disk (after the rename of a
+// saved file); false when the folder cannot be opened or synced.
+bool sync_folder_of(const std::string& path);
 
 // With skip_preview_picture set no preview is embedded; at undo step 0 it
 // then writes every object of the store.

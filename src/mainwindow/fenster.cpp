@@ -733,7 +733,8 @@ void TFenster::start_empty_drawing() {
     state.texture_names.clear();
     state.texture_pictures.clear();
     state.texture_count = 0;
-    filled_areas.texture_pictures.clear();
+    state.drawing_info_values = {};
+    reset_autosave_count();
     zoom_to_sheet();
 
     state.current_layer = 0;
@@ -798,6 +799,7 @@ bool TFenster::open_by_name(const std::string& file_name) {
     state.drawing_modified = 0;
     state.operation_busy = 0;
     state.load_failed = 0;
+    reset_autosave_count();
     check_store_integrity();
     return loaded;
 }

@@ -6,9 +6,11 @@
 #include "mainwindow/form_factory.h"
 #include "model/line_styles_file.h"
 #include "model/message_texts.h"
+#include "model/settings.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/message.h"
+#include "render/strokes.h"
 
 namespace zk {
 
@@ -35,6 +37,8 @@ TFenster* start_program(const StartOptions& options) {
     load_message_texts();
     if (!options.shipped_data.empty()) install_shipped_data(options.shipped_data);
     if (!check_hatch_file()) return nullptr;
+    // The user line styles before the window builds its line-style lists.
+    init_line_style_table();
 
     auto* window = new TFenster(options.arguments);
     if (window->termination_requested) {
@@ -42,6 +46,8 @@ TFenster* start_program(const StartOptions& options) {
         return nullptr;
     }
     create_startup_windows(window);
+    // The freehand settings are the freehand dialog's, made with the windows above.
+    read_ini_freehand_settings(strokes.freehand);
     if (options.show) {
         window->show();
         window->activateWindow();

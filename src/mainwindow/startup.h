@@ -1,6 +1,7 @@
 #pragma once
 // The program's start: the message texts, the two checks of the hatch file,
-// the main window and the windows created with it. What follows is the
+// the user line styles of "Linien.ini", the main window and the windows
+// created with it, the freehand settings. What follows is the
 // message loop (the caller's).
 //
 //   hatch_file_path     "Schraffur.ini" in the program folder

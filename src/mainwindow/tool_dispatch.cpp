@@ -396,7 +396,8 @@ void right_press(int phase, int x, int y) {
 }
 
 bool input_blocked() {
-    return progress_gauge_visible() || state.snap_suspended || state.operation_busy || state.main_window_active != 1;
+    return progress_gauge_visible() || state.snap_suspended || state.operation_busy || state.file_io_active ||
+           state.main_window_active != 1;
 }
 
 void press(MouseButton button, int x, int y, int64_t timestamp) {
@@ -416,7 +417,7 @@ void press(MouseButton button, int x, int y, int64_t timestamp) {
         open_popup(context_menus.TextPopUp, x, y);
         return;
     }
-    state.merge_in_progress = 0;
+    state.cad_import_pending = 0;
     if (state.current_layer == 0) return;
 
     if (button == MouseButton::left) {
@@ -812,7 +813,7 @@ void startparameter() {
             check_store_integrity();
             state.last_integrity_check_tick = now;
         }
-        if (state.tool_state != 119 && !state.merge_in_progress && !state.operation_busy)
+        if (state.tool_state != 119 && !state.cad_import_pending && !state.operation_busy)
             call_hook(services.autosave);
     } catch (...) {
         record_current_exception("startparameter");

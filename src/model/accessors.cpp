@@ -309,11 +309,11 @@ bool get_flowing_text_corners(int32_t p, TTextCorners& corners) {
 
     // A first line that names a drawing-information field is as wide as what
     // the field shows.
-    if (n >= 1 && services.drawing_info_cell) {
+    if (n >= 1) {
         const std::string& first = state.text_lines[1];
         int matched = -1;
         for (int row = 0; row <= 46; ++row) {
-            const std::string name = services.drawing_info_cell(row, 0);
+            const std::string name = drawing_info_cell(row, 0);
             if (!name.empty() && name == first) matched = row;
         }
         if (matched >= 0) {
@@ -321,7 +321,7 @@ bool get_flowing_text_corners(int32_t p, TTextCorners& corners) {
             if (state.resolve_placeholders != 1)
                 shown = QString::fromStdString(first);
             else if (matched < 34)
-                shown = QString::fromStdString(services.drawing_info_cell(matched, 1));
+                shown = QString::fromStdString(drawing_info_cell(matched, 1));
             else
                 shown = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
             width = double(shown.size()) * line_height * 0.6 / 20;

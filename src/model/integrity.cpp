@@ -4,8 +4,12 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
+#include <vector>
+
 #include "model/object_store.h"
 #include "model/services.h"
+#include "model/settings.h"
 #include "model/state.h"
 #include "model/undo.h"
 #include "platform/diagnostics.h"
@@ -49,6 +53,35 @@ bool try_write(const std::string& path) {
     }
 }
 
+bool writable_folder(const QString& folder) {
+    const QFileInfo info(folder.isEmpty() ? QDir::currentPath() : folder);
+    return info.isDir() && info.isWritable();
+}
+
+struct Candidate {
+    std::string name;
+    bool writable = false;
+};
+
+// Where the copy may go, first choice first: the drawing's folder (the
+// working folder for a drawing never saved), the drawing folder of the
+// settings, the home folder. Each of them outlives the program; the private
+// temporary folder does not and so is never one of them.
+std::vector<Candidate> emergency_candidates() {
+    const std::string drawing = services.drawing_file_name ? services.drawing_file_name() : std::string();
+    std::vector<QString> folders{drawing.empty() ? QString() : QFileInfo(QString::fromStdString(drawing)).path()};
+    if (!settings.paths.path_drawings.empty())
+        folders.push_back(QDir::cleanPath(QString::fromStdString(settings.paths.path_drawings)));
+    folders.push_back(QDir::homePath());
+    std::vector<Candidate> out;
+    for (const QString& f : folders) {
+        const std::string name = f.isEmpty() ? emergency_leaf : f.toStdString() + "/" + emergency_leaf;
+        if (std::none_of(out.begin(), out.end(), [&](const Candidate& c) { return c.name == name; }))
+            out.push_back({name, writable_folder(f)});
+    }
+    return out;
+}
+
 void save_and_quit(bool step_under_way) {
     if (state.skip_preview_picture) return;  // an emergency save has already run
     if (step_under_way && store.undo_step_current > 1) roll_back_current_step();
@@ -62,12 +95,18 @@ void save_and_quit(bool step_under_way) {
                      MessageKind::Warning, MessageButtons::Ok);
 
     std::string saved;
+    state.emergency_save_running = 1;
     if (try_write(name)) {
         saved = name;
-    } else if (const std::string folder = temp_folder(); !folder.empty()) {
-        const std::string fallback = folder + "/" + emergency_leaf;
-        if (fallback != name && try_write(fallback)) saved = fallback;
+    } else {
+        for (const Candidate& fallback : emergency_candidates()) {
+            if (fallback.writable && fallback.name != name && try_write(fallback.name)) {
+                saved = fallback.name;
+                break;
+            }
+        }
     }
+    state.emergency_save_running = 0;
     if (saved.empty())
         show_message("Die Notsicherung der Zeichnung ist fehlgeschlagen! Die Zeichnung konnte nicht unter " + name +
                          " gespeichert werden.",
@@ -85,14 +124,10 @@ void save_and_quit(bool step_under_way) {
 }  // namespace
 
 std::string emergency_file_name() {
-    const std::string drawing = services.drawing_file_name ? services.drawing_file_name() : std::string();
-    QString folder;
-    if (!drawing.empty()) folder = QFileInfo(QString::fromStdString(drawing)).path();
-    const std::string name = folder.isEmpty() ? emergency_leaf : (folder.toStdString() + "/" + emergency_leaf);
-    const QFileInfo target_folder(folder.isEmpty() ? QDir::currentPath() : folder);
-    if (target_folder.isDir() && target_folder.isWritable()) return name;
-    const std::string temp = temp_folder();
-    return temp.empty() ? name : temp + "/" + emergency_leaf;
+    const std::vector<Candidate> candidates = emergency_candidates();
+    for (const Candidate& c : candidates)
+        if (c.writable) return c.name;
+    return candidates.front().name;
 }
 
 void emergency_save_and_quit() { save_and_quit(false); }
@@ -103,7 +138,7 @@ void check_store_integrity() {
     state.integrity_check_running = 1;
     bool damaged = false;
     bool groups_defective = false;
-    if (!state.operation_busy && !state.file_operation_running && store.object_count > 0) {
+    if (!state.operation_busy && !state.file_io_active && store.object_count > 0) {
         int32_t balance = 0;
         for (int32_t p = 1; p <= store.object_count; ++p) {
             const TObjectKind k = get_object_kind(p);

@@ -24,8 +24,9 @@ void emergency_save_and_quit();
 void emergency_save();
 
 // "Notsicherung.zkz" in the folder of the open drawing (the working folder
-// for a drawing never saved), or in the private temporary folder when that
-// folder cannot be written.
+// for a drawing never saved); when that folder cannot be written, in the
+// drawing folder of the settings, else in the home folder. Never in a
+// temporary folder, which goes with the program.
 std::string emergency_file_name();
 
 }  // namespace zk

@@ -51,8 +51,9 @@ struct Services {
     // Extents of the current selection into selection_box (and the counts and
     // command states that go with them).
     std::function<void()> compute_selection_extents;
-    // One cell of the drawing-information table: row 0..46, column 0 the
-    // variable name, 1 its value. Empty when there is no table.
+    // Stands in for the drawing's own information table (drawing_info_cell
+    // of the program-wide state) when set: row 0..46, column 0 the variable
+    // name, 1 its value, 2 its description.
     std::function<std::string(int row, int column)> drawing_info_cell;
 
     // ---- view transform and zoom
@@ -81,10 +82,6 @@ struct Services {
     std::function<void()> end_render_progress;
     // A plain copy of the back buffer onto the surface during a long redraw.
     std::function<void()> copy_back_buffer_to_surface;
-
-    // ---- drawing files
-    // Stores one value (column 1) of the drawing-information table, row 0..46.
-    std::function<void(int row, const std::string& value)> set_drawing_info_value;
 
     // ---- hit tests, picking, extents and selection: the main window
     // clr: cancels the construction in progress of the current tool family.

@@ -156,6 +156,8 @@ struct ProgramState {
     std::array<uint8_t, 3> large_selection_previews{};
     uint8_t layer_move_mode = 0;
     uint8_t flowing_text_in_selection = 0;
+    // A merge or import has appended objects behind the first
+    // count_before_cad_import positions; the next press ends it.
     uint8_t cad_import_pending = 0;
     int32_t count_before_cad_import = 0;
     int32_t grip_count = 0;
@@ -173,9 +175,11 @@ struct ProgramState {
     uint8_t operation_busy = 0;
     uint8_t abort_requested = 0;
     uint8_t file_reading = 0;
-    uint8_t file_operation_running = 0;
     uint8_t import_group_closing = 0, group_box_update_running = 0;
     uint8_t integrity_check_running = 0, store_defect_reported = 0, skip_preview_picture = 0;
+    // The emergency copy is being written: only the emergency save's own
+    // messages appear meanwhile.
+    uint8_t emergency_save_running = 0;
     uint8_t dxf_export_running = 0, symbol_file_writing = 0;
     uint8_t printing_active = 0, redraw_running = 0;
     uint8_t dimension_text_drag = 0;
@@ -272,6 +276,10 @@ struct ProgramState {
     std::string next_group_name;  // name of the next group start
     uint8_t insert_mode = 0;  // the reader merges instead of opening
     uint8_t load_failed = 0, load_discard_all = 0, load_discard_rest = 0;
+    // file_io_active: a drawing or symbol file is being read or written. The
+    // readers and writers let window messages through meanwhile; everything
+    // that must not run then (edits, presses, the integrity check, a second
+    // save) tests this one flag.
     uint8_t file_io_active = 0, loading_objects = 0;
     uint8_t escape_key_down = 0;  // the main window's key filter: Esc is down
 
@@ -338,7 +346,6 @@ struct ProgramState {
     uint8_t context_menu_open = 0;          // the surface opened Kontextmenu or Kontextmenu2
     uint8_t ignore_next_surface_press = 0;  // the overview window closed: its click is not a drawing input
     uint8_t snap_suspended = 0;             // a typed point is replayed: the surface takes no presses
-    uint8_t merge_in_progress = 0;          // a merge or import ends with the next press
     // The area the tools confine the pointer to, surface pixels (right and
     // bottom exclusive); only confining while cursor_area_active.
     uint8_t cursor_area_active = 0;
@@ -363,10 +370,21 @@ struct ProgramState {
     // ---- moving and scaling the selection
     uint8_t layer_move_sub_layer_only = 0;   // layer_move_mode takes current_sub_layer of current_layer only
     uint8_t rescaling_for_scale_change = 0;  // scale_selection runs for a changed drawing or layer scale
+    // ---- drawing information: the values of the 47 variables (rows 0..46)
+    // that the drawing file carries and placeholder texts show
+    std::array<std::string, 47> drawing_info_values{};
 };
 
 extern ProgramState state;
 
 void reset_autosave_count();
+
+// ---- drawing information
+inline constexpr int drawing_info_row_count = 47;
+// Column 0 the variable name ("$MaszStab"), 1 its value in this drawing, 2
+// its German description; empty outside rows 0..46 and columns 0..2. The
+// hook services.drawing_info_cell, when set, stands in for the whole table.
+std::string drawing_info_cell(int row, int column);
+void set_drawing_info_value(int row, const std::string& value);
 
 }  // namespace zk

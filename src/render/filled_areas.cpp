@@ -140,8 +140,9 @@ void draw_hatched(Canvas& canvas, int32_t n, int32_t w, TColor colour, const std
 const QImage* texture_tile() {
     auto& fa = filled_areas;
     const uint16_t number = render_state.shape_texture_number;
-    if (number == 0 || number > fa.texture_pictures.size()) return nullptr;
-    const QImage& source = fa.texture_pictures[number - 1];
+    // The drawing's own list, as the reader and the texture dialog fill it.
+    if (number == 0 || number > state.texture_pictures.size()) return nullptr;
+    const QImage& source = state.texture_pictures[number - 1];
     if (source.isNull()) return nullptr;
     const double z = state.zoom_factor > 0 ? state.zoom_factor : 1;
     const double size = std::nearbyint(64 / z * render_state.shape_texture_percent / 100);

@@ -3,7 +3,7 @@
 // hatched area, a solid or textured fill, or a transparent fill blended into
 // what is drawn already, with or without a border.
 //
-//   FilledAreasState, filled_areas   the renderer's hatch pattern, the texture pictures, work storage
+//   FilledAreasState, filled_areas   the renderer's hatch pattern, work storage (textures: state.texture_pictures)
 //   draw_filled_polygon              the one routine
 //   blend_coverage_into_image        the transparent blend (white stays white)
 
@@ -26,10 +26,6 @@ struct FilledAreasState {
     std::unique_ptr<TMBSchraffur> hatch_pattern_of_renderer;
     // Set by every full redraw: the next hatched fill reads its pattern again.
     uint8_t reload_hatch_pattern = 0;
-    // The drawing's texture pictures, kept by the main window; texture
-    // number n is entry n - 1.
-    std::vector<QImage> texture_pictures;
-
     // Working storage: the rounded outline, the coverage picture of a
     // transparent fill and the last texture tile (number, size, picture).
     std::vector<CanvasPoint> points;

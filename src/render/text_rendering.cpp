@@ -197,14 +197,13 @@ uint8_t decode_text_gradient_code(uint8_t code) {
 }
 
 void resolve_placeholder_line(const Canvas& canvas) {
-    if (!services.drawing_info_cell) return;
     std::string& line = state.text_lines[1];
     const bool show_values = state.resolve_placeholders == 1 || canvas.target() != DrawTarget::back_buffer;
     for (int row = 0; row < drawing_info_rows; ++row) {
-        const std::string name = services.drawing_info_cell(row, 0);
+        const std::string name = drawing_info_cell(row, 0);
         if (name.empty() || name != line) continue;
         if (!show_values) {
-            line = "$" + services.drawing_info_cell(row, 2) + "$";
+            line = "$" + drawing_info_cell(row, 2) + "$";
         } else if (row == row_last_change_date) {
             line = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
         } else if (row == row_file_name) {
@@ -217,7 +216,7 @@ void resolve_placeholder_line(const Canvas& canvas) {
             if (scale == 0) scale = state.drawing_scale;
             line = "M 1:" + float_to_text(scale);
         } else {
-            line = services.drawing_info_cell(row, 1);
+            line = drawing_info_cell(row, 1);
         }
         // The first match decides: a value that names another variable is
         // shown as it stands.

@@ -6,7 +6,19 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstring>
+#include <new>
+
+#include <QTemporaryDir>
+
 #include "file_test_support.h"
+#include "model/creators.h"
+#include "model/groups.h"
+#include "model/integrity.h"
+#include "platform/recording_canvas.h"
+#include "render/filled_areas.h"
+#include "render/renderer.h"
+#include "render/strokes.h"
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
@@ -24,6 +36,16 @@ std::string tag_bytes(std::initializer_list<int> bytes) {
     return s;
 }
 const std::string marker = "{|}";
+
+// A group start 'G': its box, its name, the marker.
+std::string group_start_record() {
+    ByteWriter w;
+    w.u8('G');
+    for (double v : {1.0, 1.0, 2.0, 2.0}) w.f64(v);
+    w.short_string("g");
+    w.marker();
+    return w.bytes;
+}
 
 class DrawingReader : public ::testing::Test {
 protected:
@@ -405,6 +427,252 @@ TEST_F(DrawingReader, EveryFixtureFileLoadsWithoutCrash) {
         take_shown_messages();
         EXPECT_FALSE(state.file_io_active) << name.toStdString();
     }
+}
+
+
+// ---- the window may run while a drawing loads ------------------------------------
+
+// Scrolling and zooming while the reader lets the window's messages through
+// moves no object; the user's view is what stays afterwards.
+TEST_F(DrawingReader, ViewChangesDuringALoadMoveNoObject) {
+    std::string records;
+    constexpr int lines = 2000;
+    for (int i = 0; i < lines; ++i) records += test::line_record(5000 + i, 4000 + i, 5100 + i, 4200 - i);
+    int calls = 0;
+    std::vector<uint8_t> busy;
+    drawing_file_hooks.process_events = [&] {
+        ++calls;
+        busy.push_back(state.file_io_active);
+        state.view_origin = {4800 + calls, 120};  // arrow keys, scroll bars
+        state.zoom_factor = 2.5;                   // the zoom wheel
+    };
+    EXPECT_TRUE(load(test::minimal_file(records + "Z")).empty());
+    ASSERT_GT(calls, 50);
+    ASSERT_EQ(store.object_count, lines);
+    for (int i = 0; i < lines; ++i) {
+        const TLineData* l = line(i + 1);
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(l->x1, 5000 + i) << i;
+        ASSERT_EQ(l->y1, 4000 + i) << i;
+        ASSERT_EQ(l->x2, 5100 + i) << i;
+        ASSERT_EQ(l->y2, 4200 - i) << i;
+    }
+    EXPECT_EQ(state.view_origin, (TPointI{4800 + calls, 120}));
+    EXPECT_EQ(state.zoom_factor, 2.5);
+    // Every message passed while the file operation was marked as running,
+    // except the last one at the very end.
+    for (size_t k = 0; k + 1 < busy.size(); ++k) EXPECT_EQ(busy[k], 1) << k;
+    EXPECT_FALSE(state.file_io_active);
+}
+
+// The integrity check run from the window while a drawing is read or written
+// holds back: positions are in motion then.
+TEST_F(DrawingReader, IntegrityCheckHoldsBackWhileAFileIsReadOrWritten) {
+    int emergency_copies = 0;
+    services.write_emergency_file = [&](const std::string&) { return ++emergency_copies > 0; };
+    state.skip_preview_picture = 0;
+    int checks = 0;
+    drawing_file_hooks.process_events = [&] {
+        if (!state.file_io_active) return;
+        ++checks;
+        // A group start without its end yet: what a load looks like halfway.
+        check_store_integrity();
+    };
+    begin_undo_step();
+    stamp_new_object(add_line_object(0, 1, 1, 2, 2));
+    state.selection_box = TBox{1, 1, 2, 2};
+    stamp_new_object(insert_group_start());
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("halb.zkz").toStdString();
+    ASSERT_TRUE(write_drawing_file(path));
+    EXPECT_GT(checks, 0);
+    EXPECT_EQ(emergency_copies, 0);
+    EXPECT_TRUE(take_shown_messages().empty());
+
+    test::fresh_drawing();
+    services.write_emergency_file = [&](const std::string&) { return ++emergency_copies > 0; };
+    state.skip_preview_picture = 0;
+    checks = 0;
+    std::string records = group_start_record();
+    for (int i = 0; i < 300; ++i) records += test::line_record(i, i, i + 1, i + 1);
+    records += "Y" + marker + "Z";
+    EXPECT_TRUE(load(test::minimal_file(records)).empty());
+    EXPECT_GT(checks, 0);
+    EXPECT_EQ(emergency_copies, 0);
+}
+
+// A store that cannot grow during a load ends in the emergency copy and its
+// message; the exception does not reach the window's event loop.
+TEST_F(DrawingReader, OutOfMemoryDuringALoadEndsInTheEmergencyCopy) {
+    QTemporaryDir dir;
+    const std::string drawing = dir.filePath("plan.zkz").toStdString();
+    std::vector<std::string> copies;
+    int closed = 0;
+    services.drawing_file_name = [&] { return drawing; };
+    services.write_emergency_file = [&](const std::string& path) {
+        copies.push_back(path);
+        return true;
+    };
+    services.close_program = [&] { ++closed; };
+    state.skip_preview_picture = 0;
+    state.zoom_factor = 3;
+    state.tool_state = 100;
+    int calls = 0;
+    drawing_file_hooks.process_events = [&] {
+        if (++calls == 20) throw std::bad_alloc();
+    };
+    std::string records = group_start_record();
+    for (int i = 0; i < 300; ++i) records += test::line_record(i, i, i + 1, i + 1);
+    records += "Y" + marker + "Z";
+    std::vector<std::string> shown;
+    EXPECT_NO_THROW(shown = load(test::minimal_file(records), false));
+    const std::string copy = dir.path().toStdString() + "/Notsicherung.zkz";
+    EXPECT_EQ(copies, std::vector<std::string>{copy});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Schwerwiegender Systemfehler! Der Plan wird unter " + copy +
+                            " gespeichert und das Programm beendet!");
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(state.load_discard_all);  // no "damaged file" message on top
+    // What was read stays whole: its group is closed.
+    EXPECT_GT(store.object_count, 2);
+    EXPECT_EQ(get_object_kind(store.object_count), kind_group_end);
+    EXPECT_FALSE(state.file_io_active);
+    EXPECT_FALSE(state.loading_objects);
+    EXPECT_FALSE(state.file_reading);
+    EXPECT_EQ(state.zoom_factor, 3);
+    EXPECT_EQ(state.tool_state, 100);
+}
+
+// ---- a file laid out byte by byte ------------------------------------------------
+
+// Built from the format's layout alone, with none of the program's own
+// header or section routines, so that a fault shared by writer and reader
+// shows here.
+TEST_F(DrawingReader, HandLaidOutFileReadsAsTheLayoutSays) {
+    std::string f;
+    auto u8 = [&](int v) { f.push_back(char(uint8_t(v))); };
+    auto u16 = [&](uint16_t v) { u8(v & 0xFF), u8(v >> 8); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) u8(int((v >> (8 * i)) & 0xFF));
+    };
+    auto f64 = [&](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, 8);
+        for (int i = 0; i < 8; ++i) u8(int((b >> (8 * i)) & 0xFF));
+    };
+    auto f32 = [&](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, 4);
+        u32(b);
+    };
+    auto str = [&](std::string_view cp1252) {
+        u8(int(cp1252.size()));
+        f.append(cp1252);
+    };
+    auto mark = [&] { f += "{|}"; };
+
+    // Magic: length byte, six characters, two reserved bytes.
+    f += std::string("\x06ZEI.01\x00\x00", 9);
+    u16(4);    // format word
+    u8(0);     // sheet view
+    u16(594);  // sheet width
+    u16(420);  // sheet height
+    u8(24);    // pens
+    for (int k = 1; k <= 24; ++k) f64(k * 0.05);
+    ASSERT_EQ(f.size(), 209u);
+    mark();  // no preview
+    // Freehand section.
+    u8(1);
+    u32(7);
+    u32(9);
+    f64(2.5);
+    u8(0);
+    mark();
+    // Layer table: one layer with one sub-layer.
+    u8(1);
+    str("Grundriss");
+    u8(1);
+    f64(50);
+    u8(1);
+    u8(1);
+    str("W\xE4nde");  // Windows-1252
+    u8(1);
+    u8(0);  // end of the sub-layers
+    u8(0);  // end of the layers
+    u8(1);
+    u8(1);
+    mark();
+    // Units and dimension defaults.
+    u8(3);  // "m"
+    f64(0.001);
+    u8(1), u8(0), u8(0);
+    f64(50);
+    u8(0), u8(0);
+    for (int k = 0; k < 6; ++k) u8(k % 2);
+    u8(3);
+    f32(1.5f), f32(2.5f), f32(3.5f), f32(4.5f);
+    f64(5.5);
+    u8(2);
+    f32(3.5f);
+    str("Arial");
+    mark();
+    // One line and the end.
+    u8('L');
+    f64(5000), f64(4900), f64(5100.5), f64(4950.25);
+    mark();
+    u8('Z');
+
+    EXPECT_TRUE(load(f).empty());
+    EXPECT_EQ(state.sheet_width, 594);
+    EXPECT_EQ(state.sheet_height, 420);
+    EXPECT_EQ(state.pen_widths[1], 500);
+    EXPECT_EQ(state.pen_widths[24], 12000);
+    EXPECT_EQ(strokes.freehand.factor, 7);
+    EXPECT_EQ(strokes.freehand.deflection, 9);
+    EXPECT_TRUE(strokes.freehand.overhang_relative);
+    EXPECT_EQ(strokes.freehand.relative_overhang, 2.5);
+    EXPECT_EQ(state.layer_names[1], "Grundriss");
+    EXPECT_EQ(state.layer_scales[1], 50);
+    EXPECT_EQ(state.sub_layer_names[1][1], "Wände");
+    EXPECT_EQ(state.display_unit, 3);
+    EXPECT_EQ(state.display_unit_factor, 0.001);
+    EXPECT_EQ(state.drawing_scale, 50);
+    EXPECT_EQ(state.dimension_settings.terminator_pen, 3);
+    EXPECT_EQ(state.dimension_settings.symbol_length, 5.5);
+    EXPECT_EQ(state.dimension_settings.font_name, "Arial");
+    ASSERT_EQ(store.object_count, 1);
+    EXPECT_EQ(line(1)->x1, 5000);
+    EXPECT_EQ(line(1)->y1, 4900);
+    EXPECT_EQ(line(1)->x2, 5100.5);
+    EXPECT_EQ(line(1)->y2, 4950.25);
+}
+
+// ---- textures --------------------------------------------------------------------
+
+// The fill draws from the texture list the reader fills.
+TEST_F(DrawingReader, TexturesOfALoadedDrawingAreDrawn) {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ByteWriter w;
+    w.u8('X');
+    w.short_string("gras.png");
+    w.blob(encode_png(picture, 9));
+    w.marker();
+    EXPECT_TRUE(load(test::minimal_file(w.bytes + "Z")).empty());
+    ASSERT_EQ(state.texture_count, 1);
+
+    render_state.shape_texture_number = 1;
+    render_state.shape_texture_percent = 100;
+    RecordingCanvas canvas(100, 100);
+    const double xs[] = {10, 60, 60, 10, 10}, ys[] = {10, 10, 60, 60, 10};
+    for (int i = 0; i < 5; ++i) {
+        store.point_buffer_x[size_t(i)] = xs[i];
+        store.point_buffer_y[size_t(i)] = ys[i];
+    }
+    draw_filled_polygon(canvas, 5, 0, -1, 0xFF, "", 0, 0, 0);
+    render_state.shape_texture_number = 0;
+    ASSERT_FALSE(canvas.calls.empty());
+    EXPECT_EQ(canvas.calls[0].brush_style, BrushStyle::pattern);
 }
 
 }  // namespace

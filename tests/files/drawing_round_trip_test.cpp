@@ -17,6 +17,8 @@
 #include "model/undo.h"
 #include "platform/message.h"
 #include "platform/picture.h"
+#include "platform/recording_canvas.h"
+#include "render/text_rendering.h"
 
 namespace zk {
 namespace {
@@ -420,6 +422,72 @@ TEST_P(DrawingRoundTrip, ReadsBackWhatWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(EveryRecordForm, DrawingRoundTrip, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+
+// A line of kind 15 is a line in every respect: it is saved as one and comes
+// back as one.
+TEST(DrawingRoundTripOf, LineVariantComesBackAsALine) {
+    test::fresh_drawing();
+    state.user_origin_x = origin_probe;
+    begin_undo_step();
+    const int32_t p = add_line_object(0x123456, 5000, 4000, 5050.5, 4100.25);
+    set_object_kind(p, kind_line_variant);
+    stamp_new_object(p);
+    int failed = -1;
+    const std::string bytes = encode_drawing(failed);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(first_object_tag(bytes), 'L');
+    test::fresh_drawing();
+    ASSERT_TRUE(read_drawing_bytes(bytes));
+    ASSERT_EQ(store.object_count, 1);
+    EXPECT_EQ(get_object_kind(1), kind_line);
+    const TLineData* l = record_at<TLineData>(1);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ((std::array<double, 4>{l->x1, l->y1, l->x2, l->y2}),
+              (std::array<double, 4>{5000, 4000, 5050.5, 4100.25}));
+}
+
+// The drawing information travels with the drawing, and flowing-text
+// placeholders show its values.
+TEST(DrawingRoundTripOf, DrawingInformationSurvivesAndFillsPlaceholders) {
+    test::fresh_drawing();
+    state.drawing_info_values[0] = "Müller";
+    state.drawing_info_values[9] = "Neubau Lindenstraße";
+    state.drawing_info_values[46] = "01.02.2026";
+    const auto written = state.drawing_info_values;
+    int failed = -1;
+    const std::string bytes = encode_drawing(failed);
+    test::fresh_drawing();
+    state.drawing_info_values[5] = "vom vorigen Plan";
+    ASSERT_TRUE(read_drawing_bytes(bytes));
+    EXPECT_EQ(state.drawing_info_values, written);
+
+    state.drawing_scale = 50;
+    state.layer_scales[1] = 0;
+    struct Case {
+        const char* line;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"$ProjName", "Neubau Lindenstraße"},
+        {"$BauhName", "Müller"},
+        {"$VierteAenderungDatum", "01.02.2026"},
+        {"$MaszStab", "M 1:50"},
+        {"$Unbekannt", "$Unbekannt"},
+    };
+    for (const Case& c : cases) {
+        state.text_lines[1] = c.line;
+        RecordingCanvas printer(100, 100, DrawTarget::printer);
+        resolve_placeholder_line(printer);
+        EXPECT_EQ(state.text_lines[1], c.shown) << c.line;
+    }
+    // On screen with the placeholders shown: the description between "$".
+    state.resolve_placeholders = 0;
+    state.text_lines[1] = "$MaszStab";
+    RecordingCanvas screen(100, 100, DrawTarget::back_buffer);
+    resolve_placeholder_line(screen);
+    EXPECT_EQ(state.text_lines[1], "$Maßstab$");
+}
 
 }  // namespace
 }  // namespace zk

@@ -12,6 +12,7 @@
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
 #include "model/creators.h"
+#include "model/integrity.h"
 #include "model/undo.h"
 #include "platform/message.h"
 
@@ -157,6 +158,48 @@ TEST_F(DrawingWriter, TextureTagsFollowTheExtension) {
     EXPECT_EQ(texture_tag_for("holz.jpeg"), 'X');
     EXPECT_EQ(texture_tag_for("holz.png"), 'X');
     EXPECT_EQ(texture_tag_for("jpg"), 'X');
+}
+
+
+// During the emergency save only its own messages appear: the writer's box
+// about objects it could not write does not stack on top of them.
+TEST_F(DrawingWriter, EmergencySaveShowsOnlyItsOwnMessages) {
+    install_drawing_file_services();
+    QTemporaryDir dir;
+    const std::string drawing = dir.filePath("plan.zkz").toStdString();
+    services.drawing_file_name = [&] { return drawing; };
+    int closed = 0;
+    services.close_program = [&] { ++closed; };
+    stamp_new_object(add_line_object(0, 1, 1, 2, 2));
+    const int32_t broken = add_line_object(0, 3, 3, 4, 4);
+    stamp_new_object(broken);
+    store.line_records.free(store.object_record_index[size_t(broken)]);
+    state.skip_preview_picture = 0;
+    emergency_save_and_quit();
+    const std::string copy = dir.path().toStdString() + "/Notsicherung.zkz";
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"Schwerwiegender Systemfehler! Der Plan wird unter " + copy +
+                                       " gespeichert und das Programm beendet!"});
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(copy)));
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(state.emergency_save_running);
+
+    // Outside the emergency save the writer reports as before.
+    test::fresh_drawing();
+    begin_undo_step();
+    const int32_t again = add_line_object(0, 3, 3, 4, 4);
+    stamp_new_object(again);
+    store.line_records.free(store.object_record_index[size_t(again)]);
+    ASSERT_TRUE(write_drawing_file(dir.filePath("normal.zkz").toStdString()));
+    const auto shown = take_shown_messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Speichern unvollständig: 1 Objekte", 0), 0u);
+}
+
+TEST_F(DrawingWriter, FolderOfASavedFileIsSynced) {
+    QTemporaryDir dir;
+    EXPECT_TRUE(sync_folder_of(dir.filePath("plan.zkz").toStdString()));
+    EXPECT_FALSE(sync_folder_of(dir.filePath("gone/plan.zkz").toStdString()));
 }
 
 }  // namespace

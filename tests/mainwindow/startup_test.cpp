@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include "mainwindow/surface.h"
 #include "model/creators.h"
 #include "model/undo.h"
+#include "render/strokes.h"
 
 using namespace zk;
 using zk::test::MainWindowTest;
@@ -279,6 +281,50 @@ TEST_F(StartupTest, DeactivationRemembersTheTimersAndActivationRestoresThem) {
     EXPECT_EQ(state.crosshair_pos.x, -1);
     window->Timer1Timer();
     EXPECT_EQ(state.dialog_just_closed, 0);
+}
+
+// The user line styles of "Linien.ini" and the freehand settings of the INI
+// are in force from the start.
+TEST_F(StartupTest, LineStylesAndFreehandSettingsAreReadAtStart) {
+    strokes = StrokesState{};
+    const std::string lines = program_folder() + "/Linien.ini";
+    write_text(lines,
+               "[Linien]\r\nVersion=1.03\r\n\r\n[Namen]\r\nStrichpunkt lang=\r\nPunkte=\r\n\r\n"
+               "[Strichpunkt lang]\r\nAbstand=8,00;2,00;1,00;2,00;8,00;2,00;\r\n\r\n"
+               "[Punkte]\r\nAbstand=1;3;1;3;1;3;\r\n");
+    // The INI is in Windows-1252.
+    write_text(program_ini_path(),
+               "[FreihandLinien]\r\nFaktor=5,5\r\nAuslenkung=12\r\nRelativer \xDC"
+               "berstand=1\r\n");
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(strokes.user_line_style_names[1], "Strichpunkt lang");
+    EXPECT_EQ(strokes.user_line_style_names[2], "Punkte");
+    EXPECT_EQ(strokes.user_line_style_names[3], "Selbstdefiniert 3");
+    EXPECT_EQ(strokes.line_style_table[12].lengths, (std::array<double, 6>{8, 2, 1, 2, 8, 2}));
+    EXPECT_EQ(strokes.line_style_table[12].total_length, 23);
+    EXPECT_EQ(strokes.line_style_table[13].lengths, (std::array<double, 6>{1, 3, 1, 3, 1, 3}));
+    EXPECT_EQ(strokes.freehand.factor, 5.5);
+    EXPECT_EQ(strokes.freehand.deflection, 12);
+    EXPECT_TRUE(strokes.freehand.overhang_relative);
+    stop();
+    QFile::remove(to_qstring(lines));  // the next start copies the shipped file again
+    strokes = StrokesState{};
+}
+
+// The count of automatic saves starts again with every drawing opened and
+// with the empty drawing that follows a close.
+TEST_F(StartupTest, AutosaveCountStartsAgainOnOpenAndClose) {
+    const QString drawing = QString(ZK_FIXTURES_DIR) + "/drawings/all_kinds.zkz";
+    ASSERT_NE(start({"zelkora", drawing}, false), nullptr);
+    state.autosave_count = 4;
+    window->FormActivate();  // the first activation opens the drawing of the command line
+    EXPECT_GT(store.object_count, 0);
+    EXPECT_EQ(state.autosave_count, 0);
+    stop();
+
+    state.autosave_count = 4;
+    ASSERT_NE(start(), nullptr);  // the empty drawing of the start
+    EXPECT_EQ(state.autosave_count, 0);
 }
 
 }  // namespace

@@ -150,6 +150,7 @@ TEST_F(DispatchTest, BlockedInputReachesNoFamily) {
         {"window inactive", [] { state.main_window_active = 0; }, true},
         {"no drawing", [] { state.current_layer = 0; }, true},
         {"progress gauge", [this] { progress_visible = true; }, true},
+        {"file read or written", [] { state.file_io_active = 1; }, true},
     };
     for (const Guard& g : guards) {
         SCOPED_TRACE(g.name);
@@ -488,12 +489,12 @@ TEST_F(DispatchTest, StartparameterStartsTheToolChecksTheStoreAndSaves) {
     // Within 15 s no second check; no automatic save during a merge.
     const int64_t checked = now;
     now += 15000;
-    state.merge_in_progress = 1;
+    state.cad_import_pending = 1;
     startparameter();
     EXPECT_EQ(state.last_integrity_check_tick, checked);
     EXPECT_EQ(autosaves, 1);
     now += 1;
-    state.merge_in_progress = 0;
+    state.cad_import_pending = 0;
     state.tool_state = 119;
     startparameter();
     EXPECT_EQ(state.last_integrity_check_tick, now);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <stdexcept>
 #include <string>
@@ -10,6 +13,7 @@
 #include "model/integrity.h"
 #include "model/object_store.h"
 #include "model/services.h"
+#include "model/settings.h"
 #include "model/state.h"
 #include "model/undo.h"
 #include "platform/folders.h"
@@ -131,9 +135,9 @@ TEST_F(IntegrityTest, MissingRecordIsSevereDamage) {
 
 TEST_F(IntegrityTest, SkippedWhileBusyOrEmpty) {
     group_start();
-    state.file_operation_running = 1;
+    state.file_io_active = 1;
     check_store_integrity();
-    state.file_operation_running = 0;
+    state.file_io_active = 0;
     state.operation_busy = 1;
     check_store_integrity();
     state.operation_busy = 0;
@@ -188,22 +192,46 @@ TEST_F(IntegrityTest, FirstStepIsNotRolledBack) {
     EXPECT_EQ(live_when_written, 1);
 }
 
-TEST_F(IntegrityTest, WriterFailureFallsBackToTheTemporaryFolder) {
-    const std::string fallback = temp_folder() + "/Notsicherung.zkz";
-    line();
-    services.write_emergency_file = [&](const std::string& path) -> bool {
-        written.push_back(path);
-        if (path != fallback) throw std::runtime_error("disk full");
-        return true;
-    };
-    emergency_save_and_quit();
+// The copy must outlive the program: after the drawing's folder come the
+// drawing folder of the settings and then the home folder, never the
+// private temporary folder.
+TEST_F(IntegrityTest, WriterFailureFallsBackToFoldersThatSurvive) {
+    QTemporaryDir drawings;
+    ASSERT_TRUE(drawings.isValid());
+    settings.paths.path_drawings = drawings.path().toStdString() + "/";
     const std::string first = folder.path().toStdString() + "/Notsicherung.zkz";
-    EXPECT_EQ(written, (std::vector<std::string>{first, fallback}));
-    const auto shown = take_shown_messages();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1], "Die Notsicherung konnte nicht unter " + first + " gespeichert werden. Sie wurde unter " +
-                            fallback + " gespeichert.");
-    EXPECT_EQ(closed, 1);
+    const std::string in_settings = drawings.path().toStdString() + "/Notsicherung.zkz";
+    const std::string in_home = QDir::homePath().toStdString() + "/Notsicherung.zkz";
+    struct Case {
+        std::vector<std::string> failing;
+        std::vector<std::string> tried;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {{first}, {first, in_settings}, in_settings},
+        {{first, in_settings}, {first, in_settings, in_home}, in_home},
+    };
+    for (const Case& c : cases) {
+        state.skip_preview_picture = 0;
+        closed = 0;
+        line();
+        written.clear();
+        services.write_emergency_file = [&](const std::string& path) -> bool {
+            written.push_back(path);
+            if (std::find(c.failing.begin(), c.failing.end(), path) != c.failing.end())
+                throw std::runtime_error("disk full");
+            return true;
+        };
+        emergency_save_and_quit();
+        EXPECT_EQ(written, c.tried);
+        for (const std::string& w : written) EXPECT_EQ(w.rfind(temp_folder(), 0), std::string::npos) << w;
+        const auto shown = take_shown_messages();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1], "Die Notsicherung konnte nicht unter " + first + " gespeichert werden. Sie wurde unter " +
+                                c.saved + " gespeichert.");
+        EXPECT_EQ(closed, 1);
+    }
+    settings.paths.path_drawings.clear();
 }
 
 TEST_F(IntegrityTest, FailedEmergencySaveIsReported) {
@@ -219,7 +247,10 @@ TEST_F(IntegrityTest, FailedEmergencySaveIsReported) {
 TEST_F(IntegrityTest, EmergencyFileNameFollowsTheDrawing) {
     EXPECT_EQ(emergency_file_name(), folder.path().toStdString() + "/Notsicherung.zkz");
     drawing = folder.path().toStdString() + "/no such folder/plan.zkz";
-    EXPECT_EQ(emergency_file_name(), temp_folder() + "/Notsicherung.zkz");
+    EXPECT_EQ(emergency_file_name(), QDir::homePath().toStdString() + "/Notsicherung.zkz");
+    settings.paths.path_drawings = folder.path().toStdString();
+    EXPECT_EQ(emergency_file_name(), folder.path().toStdString() + "/Notsicherung.zkz");
+    settings.paths.path_drawings.clear();
     drawing.clear();  // never saved: the working folder
     EXPECT_EQ(emergency_file_name(), "Notsicherung.zkz");
 }

@@ -159,7 +159,7 @@ TEST_F(FilledAreasTest, FarReachingPolygonIsClipped50PixelsOutside) {
 TEST_F(FilledAreasTest, TextureTilesFollowTheZoom) {
     QImage texture(16, 16, QImage::Format_RGB32);
     texture.fill(Qt::green);
-    filled_areas.texture_pictures = {texture};
+    state.texture_pictures = {texture};
     render_state.shape_texture_number = 1;
     render_state.shape_texture_percent = 100;
     struct Case {
