@@ -8,6 +8,7 @@
 
 #include "model/accessors.h"
 #include "model/attributes.h"
+#include "model/clipping.h"
 #include "model/creators.h"
 #include "model/edit_scope.h"
 #include "model/geometry.h"
@@ -290,13 +291,10 @@ bool segment_crosses_snap_box(double x1, double y1, double x2, double y2) {
     if ((x1 > xmax && x2 > xmax) || (x1 < xmin && x2 < xmin) || (y1 < ymin && y2 < ymin) || (y1 > ymax && y2 > ymax))
         return false;
     if (x1 == x2 || y1 == y2) return true;
-    const double m = (y2 - y1) / (x2 - x1);
-    // x where the supporting line meets y = ymin
-    const double x_at_ymin = x1 + (ymin - y1) / m;
-    if (x_at_ymin > xmin && x_at_ymin < xmax) return true;
-    const double edge_x = m >= 0 ? xmin : xmax;
-    const double y_at_edge = y1 + (edge_x - x1) * m;
-    return y_at_edge > ymin && y_at_edge < ymax;
+    // A slanted segment: whether any part of it lies in the window. (Testing
+    // only one or two edges for a crossing misses a segment that enters and
+    // leaves through corners, such as a diagonal of the window.)
+    return clip_segment_to_rect(x1, y1, xmin, ymin, xmax, ymax, x2, y2);
 }
 
 bool is_object_snappable(int32_t p) {
