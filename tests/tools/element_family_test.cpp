@@ -22,6 +22,8 @@
 #include "model/creators.h"
 #include "model/undo.h"
 #include "tools/element_family.h"
+#include "tools/number_input_dialog.h"
+#include "tools/tool_setup.h"
 #include "tools/snap_engine.h"
 #include "tools/tool_state.h"
 
@@ -108,6 +110,19 @@ protected:
     TZeichenflaeche* zf = nullptr;
     ulong time = 0;
 };
+
+TEST_F(LineToolsTest, TheStartedWindowHasTheToolsAndTheirCommands) {
+    EXPECT_EQ(tool_family(ToolFamilyId::element), &element_family());
+    EXPECT_NE(Eingabefenster, nullptr);
+    EXPECT_TRUE(bool(main_window_hooks.create_test_objects));
+    for (const ToolStartCommand& c : tool_start_commands) {
+        QAction* a = window->action(c.object_name);
+        ASSERT_NE(a, nullptr) << c.object_name;
+        a->trigger();
+        EXPECT_EQ(state.tool_state, c.tool) << c.object_name;
+        EXPECT_EQ(current_phase(), 1) << c.object_name;
+    }
+}
 
 TEST_F(LineToolsTest, ALineOfTwoClicksTakesTheCurrentAttributesAndSnapsToAnEndPoint) {
     // An existing line whose end point lies near the second click.
