@@ -42,6 +42,9 @@ struct SnapState {
     // Positions that passed the candidate pass, in drawing order (kept
     // between calls only for its capacity).
     std::vector<int32_t> candidates;
+    // From this many objects on, the candidates come through a grid of the
+    // objects' boxes instead of a walk over every position.
+    int32_t index_threshold = 20000;
 };
 extern SnapState snap_state;
 

@@ -6,8 +6,11 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <random>
 #include <string>
 
+#include "model/accessors.h"
 #include "model/creators.h"
 #include "model/groups.h"
 #include "model/object_store.h"
@@ -364,6 +367,71 @@ TEST_F(SnapTest, TheIntersectionSearchGivesUpWhenThePointerMovesOn) {
     p = snap(105, 105);
     EXPECT_TRUE(snap_state.intersection_search_abandoned);
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+}
+
+// Large drawings take their candidates through a grid of boxes: every query
+// gives the same point and the same candidates as the walk over all positions,
+// also after objects are added, undone and moved.
+TEST_F(SnapTest, TheIndexOfLargeDrawingsAgreesWithTheFullWalk) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> pos(0, 600), size(2, 60);
+    std::uniform_int_distribution<int> pick(0, 9);
+    const auto add_some = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const double x = pos(rng), y = pos(rng), d = size(rng);
+            const int k = pick(rng);
+            if (k < 5) {
+                line(x, y, x + d, y + d / 2);
+            } else if (k < 7) {
+                arc(x, y, d / 2, float(k * 30), 360);
+            } else if (k < 8) {
+                state.selection_box = {x, y, x + d, y + d};
+                shown(insert_group_start());
+                line(x, y, x + d, y);
+                line(x, y, x, y + d);
+                shown(insert_group_end());
+            } else {
+                point_buffer_clear();
+                point_buffer_append(x, y);
+                point_buffer_append(x + d, y);
+                point_buffer_append(x + d, y + d);
+                shown(add_polygon_object());
+            }
+        }
+    };
+    state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = state.snap_nearest_on_edge = 1;
+    state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 1;
+    state.current_line_style = 61;
+    line(0, 300, 10, 310);  // an endless guide line: in the view wherever it was drawn
+    state.current_line_style = 1;
+    add_some(400);
+    std::uniform_int_distribution<int32_t> cursor(0, 620);
+    const auto compare = [&](const char* when) {
+        for (int i = 0; i < 150; ++i) {
+            const int32_t X = cursor(rng), Y = cursor(rng);
+            snap_state.index_threshold = std::numeric_limits<int32_t>::max();
+            const TPointD walk = snap(X, Y);
+            std::vector<uint8_t> walk_flags(size_t(store.object_count) + 1);
+            for (int32_t p = 1; p <= store.object_count; ++p) walk_flags[size_t(p)] = is_snap_candidate(p);
+            snap_state.index_threshold = 0;
+            const TPointD indexed = snap(X, Y);
+            ASSERT_EQ(indexed, walk) << when << " at " << X << "," << Y;
+            for (int32_t p = 1; p <= store.object_count; ++p)
+                ASSERT_EQ(is_snap_candidate(p), walk_flags[size_t(p)] != 0)
+                    << when << " position " << p;
+        }
+    };
+    compare("first");
+    begin_undo_step();
+    add_some(50);
+    compare("after adding");
+    undo_step();
+    compare("after undo");
+    // An edit command moves a line and counts the change.
+    set_line_points(2, 100, 100, 140, 120);
+    ++state.store_change_count;
+    compare("after a move");
+    snap_state.index_threshold = 20000;
 }
 
 TEST_F(SnapTest, TestObjectsAreOneUndoStepOfCrossingLines) {
