@@ -125,7 +125,14 @@ void draw_phase2_figure(Canvas& c, TPointD at) {
 
 // Draws (or, drawn again, erases) the band of the phase at the point.
 void draw_band(int phase, TPointD at) {
+    // Drawn and erased alike whatever happened in between: the crosshair's
+    // own skip after a closed dialog would leave half a band behind.
+    const uint8_t dialog_closed = state.dialog_just_closed;
+    const TPointD recorded = state.crosshair_pos;
+    state.dialog_just_closed = 0;
     draw_xor_crosshair(at.x, at.y);
+    state.dialog_just_closed = dialog_closed;
+    state.crosshair_pos = recorded;
     Canvas* c = band_canvas();
     if (!c) return;
     if (phase == 1)

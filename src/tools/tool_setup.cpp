@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "mainwindow/fenster.h"
+#include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_families.h"
 #include "model/state.h"
 #include "tools/element_family.h"
@@ -37,6 +38,8 @@ void install_tools(TFenster& window) {
         a->setObjectName(QString::fromLatin1(c.object_name));
         if (*c.shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
         QObject::connect(a, &QAction::triggered, &window, [c] {
+            // The running construction goes first, with the band it has now.
+            clr();
             if (c.tool == 1) tool_work.multi_line_mode = 0;
             if (c.tool == 135) tool_work.rotate_grid_with_axes = c.rotate_grid_with_axes;
             if (c.guide_line_mode != 2) state.guide_line_mode = c.guide_line_mode;

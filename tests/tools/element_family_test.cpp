@@ -274,6 +274,25 @@ TEST_F(LineToolsTest, EscAndTheRightButtonLeaveNoBandBehind) {
             // new line starts cleanly either way.
         }
     }
+    // Another tool chosen mid-construction, or Esc right after a dialog
+    // closed, leave nothing either.
+    {
+        start_tool_by_command("Werkzeug_BeliebigeHilfslinie");
+        const QImage clean_surface = surface();
+        move({100, 100});
+        click({110, 90});
+        move({200, 160});
+        start_tool_by_command("Werkzeug_Hilfstrecken");
+        EXPECT_EQ(surface(), clean_surface) << "tool changed";
+        move({100, 100});
+        click({110, 90});
+        move({200, 160});
+        state.dialog_just_closed = 1;
+        escape();
+        EXPECT_EQ(surface(), clean_surface) << "Esc after a dialog";
+        state.dialog_just_closed = 0;
+    }
+
     // With the reference point marker shown, a press draws it into the
     // drawing's picture; what the surface shows beyond that is only that picture.
     state.show_reference_point = 1;
