@@ -42,6 +42,7 @@
 #include "platform/folders.h"
 #include "platform/message.h"
 #include "render/filled_areas.h"
+#include "tools/tool_setup.h"
 #include "render/overlays.h"
 #include "render/view.h"
 
@@ -121,6 +122,7 @@ TFenster::TFenster(const QStringList& arguments, QWidget* parent)
 TFenster::~TFenster() {
     // FormDestroy: the help calls go nowhere from now on.
     free_all_dialogs();
+    uninstall_tools();
     uninstall_input_dispatch();
     uninstall_main_window_services();
     if (Fenster == this) Fenster = nullptr;
@@ -370,6 +372,7 @@ void TFenster::DebugtimerTimer() { call_hook(main_window_hooks.debug_window_refr
 void TFenster::FormCreate() {
     install_main_window_services(*this);
     install_input_dispatch(this);
+    install_tools(*this);
 
     state.scanner_source = -1;
     state.running_on_nt = 1;  // the renderer turns pictures only on this platform family

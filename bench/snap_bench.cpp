@@ -1,0 +1,212 @@
+// One snap query at a random pixel among 100,000 and among 1,000,000 mixed
+// objects (lines, arcs and circles, rectangles and polylines, curves, texts,
+// dimensions, pictures and groups of lines), every snap kind switched on
+// (end, mid, quadrant, the three intersections, nearest, grid). The larger
+// drawing keeps the density of the smaller one: it covers a larger sheet, as
+// a larger plan does. Both are viewed at the same working zoom on a surface
+// of 1600 x 1000 pixels; the objects whose box meets the view count as drawn,
+// as after a redraw, and the queries fall on random pixels of the view.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include "model/creators.h"
+#include "model/extents.h"
+#include "model/object_store.h"
+#include "model/settings.h"
+#include "model/state.h"
+#include "tools/snap_engine.h"
+
+using namespace zk;
+
+namespace {
+
+constexpr double zoom = 20;  // drawing units per pixel
+constexpr double extent_100k = 40000;
+
+double extent_for(int32_t objects) { return extent_100k * std::sqrt(double(objects) / 100'000.0); }
+
+void stamp(int32_t p) { stamp_new_object(p); }
+
+constexpr int32_t view_width = 1600, view_height = 1000;
+
+// The drawn flags a redraw of the view leaves: objects whose box meets it.
+void mark_drawn_in_view() {
+    const double x0 = state.view_origin.x, y0 = state.view_origin.y;
+    const double x1 = x0 + view_width * zoom, y1 = y0 + view_height * zoom;
+    int32_t drawn = 0;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        state.selection_box = TBox{};
+        extend_by_object(p, ExtentRule::window);
+        const TBox& b = state.selection_box;
+        const bool meets = b.max_x >= x0 && b.min_x <= x1 && b.max_y >= y0 && b.min_y <= y1;
+        set_object_drawn(p, meets ? 1 : 0);
+        drawn += meets;
+    }
+    std::printf("objects drawn in the view: %d\n", drawn);
+}
+
+// Creator arguments are view pixels; the view is set to zoom 1 while building.
+void build_drawing(int32_t object_target) {
+    clear_all_objects();
+    reset_object_store();
+    store.undo_step_current = 1;
+    store.undo_step_newest = 1;
+    state.zoom_factor = 1;
+    state.view_origin = {0, 0};
+    state.current_layer = 1;
+    state.current_sub_layer = 1;
+    state.layer_active_sub_layer[1] = 1;
+    state.sub_layer_visible[1][1] = 1;
+    const double extent = extent_for(object_target);
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> pos(0, extent);
+    std::uniform_real_distribution<double> size(20, 400);
+    std::uniform_int_distribution<int> pick(0, 99);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+
+    while (store.object_count < object_target) {
+        const double x = pos(rng), y = pos(rng), s = size(rng);
+        const int k = pick(rng);
+        if (k < 50) {
+            state.current_line_style = int8_t(1 + k % 3);
+            stamp(add_line_object(0, x, y, x + s, y + s / 3));
+        } else if (k < 62) {
+            state.current_line_style = k % 2 ? -1 : 1;
+            stamp(add_arc_object(0, x, y, s / 2, s / 3, 0, k % 3 ? 360 : 120, 0));
+        } else if (k < 74) {
+            point_buffer_clear();
+            point_buffer_append(x, y);
+            point_buffer_append(x + s, y);
+            point_buffer_append(x + s, y + s / 2);
+            point_buffer_append(x, y + s / 2);
+            if (k % 2) point_buffer_append(x, y);
+            state.current_line_style = k % 4 == 0 ? -1 : 1;
+            stamp(add_polygon_object());
+        } else if (k < 79) {
+            state.current_line_style = 1;
+            stamp(add_bezier_object(0, {x, y}, {x + s / 3, y - s / 2}, {x + 2 * s / 3, y + s / 2}, {x + s, y}));
+        } else if (k < 82) {
+            point_buffer_clear();
+            for (int i = 0; i < 6; ++i) point_buffer_append(x + i * s / 5, y + (i % 2) * s / 4);
+            state.current_line_style = 1;
+            stamp(add_spline_object());
+        } else if (k < 87) {
+            stamp(add_text_object("Raum", "Arial", x, y, 50, 0, float(k % 4) * 30, TextStyleBytes{}, 0));
+        } else if (k < 90) {
+            state.measure_text.clear();
+            stamp(add_dimension_object(2, 0, {x, y}, {x + s, y}, {x, y + 30}, {x + s, y + 30}, {0, 0}));
+        } else if (k < 91) {
+            stamp(add_bitmap_object(0, image, {x, y}, {x + s, y}, {x, y + s}, 0));
+        } else {
+            const int32_t slot = find_free_slot(store.group_records, 1);
+            const int32_t g = insert_position(kind_group_start);
+            tgruppendaten& rec = store.group_records.emplace(slot);
+            store.object_record_index[size_t(g)] = slot;
+            rec.layer = 1;
+            rec.sub_layer = 1;
+            rec.min_x = x;
+            rec.min_y = y;
+            rec.max_x = x + s;
+            rec.max_y = y + s;
+            stamp(g);
+            state.current_line_style = 1;
+            for (int i = 0; i < 4; ++i) stamp(add_line_object(0, x + i * s / 4, y, x + i * s / 4, y + s));
+            stamp(insert_position(kind_group_end));
+        }
+    }
+    state.current_line_style = 1;
+    state.zoom_factor = zoom;
+    // The view in the middle of the drawing.
+    state.view_origin = {int32_t(extent / 2 - view_width * zoom / 2), int32_t(extent / 2 - view_height * zoom / 2)};
+    mark_drawn_in_view();
+    state.snap_radius_px = 5;
+    // A line tool waiting for its second point, every snap kind on.
+    state.tool_state = 1;
+    state.awaiting_point1 = 0;
+    state.awaiting_point2 = 1;
+    state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 1;
+    state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 1;
+    state.snap_nearest_on_edge = 1;
+    state.snap_to_grid = 1;
+    settings.snap_enabled = true;
+}
+
+struct QueryPoints {
+    std::mt19937 rng{777};
+    std::uniform_int_distribution<int32_t> px{0, view_width - 1}, py{0, view_height - 1};
+    void next(int32_t& x, int32_t& y) {
+        x = px(rng);
+        y = py(rng);
+    }
+};
+
+void ensure_drawing(int32_t objects) {
+    if (store.object_count < objects || store.object_count > objects + 8) {
+        build_drawing(objects);
+        std::printf("objects: %d\n", store.object_count);
+    }
+}
+
+void BM_SnapAtRandomPoint(benchmark::State& st) {
+    ensure_drawing(int32_t(st.range(0)));
+    QueryPoints points;
+    for (auto _ : st) {
+        int32_t X = 0, Y = 0;
+        double x = 0, y = 0;
+        points.next(X, Y);
+        find_snap_point(X, Y, x, y);
+        benchmark::DoNotOptimize(x);
+    }
+}
+BENCHMARK(BM_SnapAtRandomPoint)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+
+double mean_query_us(int32_t objects, int queries) {
+    ensure_drawing(objects);
+    QueryPoints points;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < queries; ++i) {
+        int32_t X = 0, Y = 0;
+        double x = 0, y = 0;
+        points.next(X, Y);
+        find_snap_point(X, Y, x, y);
+        benchmark::DoNotOptimize(x);
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::micro>(t1 - t0).count() / queries;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The 1,000,000 drawing is the one in memory after the runs: measure it first.
+    const double us_1m = mean_query_us(1'000'000, 500);
+    // The first query after a change of the drawing builds the grid anew.
+    ++state.store_change_count;
+    const auto b0 = std::chrono::steady_clock::now();
+    {
+        double x = 0, y = 0;
+        find_snap_point(view_width / 2, view_height / 2, x, y);
+    }
+    const double build_ms_1m =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - b0).count();
+    const double us_100k = mean_query_us(100'000, 1000);
+    std::printf("figure: snap_us = %.1f us\n", us_100k);
+    std::printf("goal: snap_us <= 1000\n");
+    std::printf("figure: snap_us_1m = %.1f us\n", us_1m);
+    std::printf("goal: snap_us_1m <= 5000\n");
+    std::printf("figure: snap_first_query_after_change_ms_1m = %.1f ms\n", build_ms_1m);
+    return 0;
+}

@@ -1,0 +1,483 @@
+#include "tools/element_family.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "mainwindow/tool_dispatch.h"
+#include "model/clipping.h"
+#include "model/creators.h"
+#include "model/edit_scope.h"
+#include "model/geometry.h"
+#include "model/groups.h"
+#include "model/object_store.h"
+#include "model/services.h"
+#include "model/settings.h"
+#include "model/state.h"
+#include "platform/canvas.h"
+#include "render/overlays.h"
+#include "tools/snap_engine.h"
+#include "tools/tool_state.h"
+
+namespace zk {
+
+ToolWorkState tool_work;
+ElementHooks element_hooks;
+
+namespace {
+
+constexpr double deg = std::numbers::pi / 180.0;
+constexpr TPointD no_point{-1, -1};
+
+bool has_band() { return !(state.crosshair_pos == no_point); }
+
+int32_t px(double v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int32_t>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9)));
+}
+
+SurfaceSize surface_size() {
+    if (services.surface_size) {
+        const SurfaceSize s = services.surface_size();
+        if (s.width > 0 && s.height > 0) return s;
+    }
+    if (Canvas* c = overlay_targets.surface) return {c->width(), c->height()};
+    return {};
+}
+
+bool endless_guide_mode() { return state.guide_line_mode == 1; }
+bool one_click_tool(uint16_t tool) { return (tool == 800 || tool == 801) && endless_guide_mode(); }
+
+// The pen of every band: XOR, one pixel, no fill.
+Canvas* band_canvas() {
+    Canvas* c = overlay_targets.surface;
+    if (!c) return nullptr;
+    c->set_pen_mode(PenMode::xor_pen);
+    c->set_pen_width(1);
+    c->set_pen_style(PenStyle::solid);
+    c->set_brush_style(BrushStyle::clear);
+    c->set_pen_colour(canvas_white);
+    return c;
+}
+
+void segment(Canvas& c, TPointD a, TPointD b) {
+    c.move_to(px(a.x), px(a.y));
+    c.line_to(px(b.x), px(b.y));
+}
+
+void path(Canvas& c, const std::vector<TPointD>& points) {
+    if (points.empty()) return;
+    c.move_to(px(points[0].x), px(points[0].y));
+    for (size_t i = 1; i < points.size(); ++i) c.line_to(px(points[i].x), px(points[i].y));
+}
+
+void surface_changed() { call_hook(overlay_targets.surface_changed); }
+
+// The endless guide line through p1 in the direction of p1 -> p2, cut to the surface.
+bool endless_guide_segment(TPointD p1, TPointD p2, TPointD& a, TPointD& b) {
+    const float angle = compute_user_line_angle(p1.x, p1.y, p2.x, p2.y);
+    const double shown = (double(angle) + double(state.user_axes_angle)) * deg;
+    const double dx = 2000 * std::cos(shown), dy = -2000 * std::sin(shown);
+    a = {p1.x + dx, p1.y + dy};
+    b = {p1.x - dx, p1.y - dy};
+    const SurfaceSize size = surface_size();
+    return clip_segment_to_rect(a.x, a.y, 0, 0, size.width, size.height, b.x, b.y);
+}
+
+// The figure of phase 1: the preview line of the endless horizontal or vertical guide line.
+void draw_phase1_figure(Canvas& c, TPointD at) {
+    const uint16_t tool = state.tool_state;
+    if (!one_click_tool(tool)) return;
+    const SurfaceSize size = surface_size();
+    if (tool == 800)
+        segment(c, {0, at.y}, {double(size.width), at.y});
+    else
+        segment(c, {at.x, 0}, {at.x, double(size.height)});
+}
+
+// The figure of phase 2 with `at` as the moving point.
+void draw_phase2_figure(Canvas& c, TPointD at) {
+    const TPointD p1 = state.input_point1;
+    switch (state.tool_state) {
+        case 3: {
+            TPointD a, b;
+            rectangle_corners(p1, at, a, b);
+            path(c, {p1, a, at, b, p1});
+            break;
+        }
+        case 36: {
+            std::vector<TPointD> v = regular_polygon_vertices(p1, at, tool_work.polygon_corner_count);
+            path(c, v);
+            break;
+        }
+        case 802:
+            if (endless_guide_mode()) {
+                TPointD a, b;
+                if (endless_guide_segment(p1, at, a, b)) segment(c, a, b);
+                break;
+            }
+            segment(c, p1, at);
+            break;
+        default: segment(c, p1, at); break;
+    }
+}
+
+// Draws (or, drawn again, erases) the band of the phase at the point.
+void draw_band(int phase, TPointD at) {
+    // Drawn and erased alike whatever happened in between: the crosshair's
+    // own skip after a closed dialog would leave half a band behind.
+    const uint8_t dialog_closed = state.dialog_just_closed;
+    const TPointD recorded = state.crosshair_pos;
+    state.dialog_just_closed = 0;
+    draw_xor_crosshair(at.x, at.y);
+    state.dialog_just_closed = dialog_closed;
+    state.crosshair_pos = recorded;
+    Canvas* c = band_canvas();
+    if (!c) return;
+    if (phase == 1)
+        draw_phase1_figure(*c, at);
+    else
+        draw_phase2_figure(*c, at);
+    surface_changed();
+}
+
+void toggle_band(int phase) {
+    if (!has_band()) return;
+    draw_band(phase, state.crosshair_pos);
+}
+
+uint8_t& phase_flag(int phase) {
+    switch (phase) {
+        case 1: return state.awaiting_point1;
+        case 2: return state.awaiting_point2;
+        case 3: return state.awaiting_point3;
+        case 4: return state.awaiting_point4;
+        default: return state.awaiting_point5;
+    }
+}
+
+void set_only_phase(int phase) {
+    for (int n = 1; n <= 5; ++n) phase_flag(n) = n == phase ? 1 : 0;
+}
+
+TPointD& input_point(int phase) {
+    switch (phase) {
+        case 1: return state.input_point1;
+        case 2: return state.input_point2;
+        case 3: return state.input_point3;
+        default: return state.input_point4;
+    }
+}
+
+// Whether the pointer lies strictly inside the cursor area less its last row and column.
+bool inside_cursor_area(int32_t x, int32_t y) {
+    const TRectI& a = state.cursor_area;
+    return x > a.left && y > a.top && x < a.right - 1 && y < a.bottom - 1;
+}
+
+void view_to_world(TPointD v, double& x, double& y) {
+    x = v.x * state.zoom_factor + state.view_origin.x;
+    y = v.y * state.zoom_factor + state.view_origin.y;
+}
+
+// The coordinate-entry panel takes the clicked point instead of the tool.
+bool hand_off(int phase) {
+    if (state.typed_point_replay) return false;
+    if (!element_hooks.coord_entry_takes_point || !element_hooks.coord_entry_takes_point(phase)) return false;
+    draw_reference_point_marker();
+    const double z = state.zoom_factor > 0 ? state.zoom_factor : 1.0;
+    const TPointD p = input_point(phase);
+    state.last_point = {p.x + state.view_origin.x / z, p.y + state.view_origin.y / z};
+    draw_reference_point_marker();
+    refresh_status_line();
+    state.typed_entry_pending[size_t(phase - 1)] = 1;
+    call_hook(element_hooks.hold_point_in_coord_entry, phase);
+    return true;
+}
+
+// ---- creation
+
+void paint(int32_t position, bool final) {
+    if (position > 0) call_hook(services.paint_object, position, final);
+}
+
+// One line in the current attributes (or the guide-line attributes).
+void create_line(TPointD a, TPointD b) {
+    EditScope scope(EditKind::new_objects, false);
+    const int32_t p = add_line_object(state.current_colour, a.x, a.y, b.x, b.y);
+    if (p == 0) {
+        scope.abandon();
+        return;
+    }
+    stamp_new_object(p);
+    paint(p, true);
+}
+
+void create_guide_line(TPointD a, TPointD b, bool endless) {
+    const int8_t saved_style = state.current_line_style;
+    const uint8_t saved_pen = state.current_pen;
+    const int kind = std::clamp<int>(settings.guide_line_kind, 1, 5);
+    EditScope scope(EditKind::new_objects, false);
+    state.current_line_style = int8_t(kind + (endless ? 60 : 50));
+    state.current_pen = 0;
+    int32_t p = 0;
+    try {
+        p = add_line_object(settings.guide_line_colour, a.x, a.y, b.x, b.y);
+    } catch (...) {
+        state.current_line_style = saved_style;
+        state.current_pen = saved_pen;
+        throw;
+    }
+    state.current_line_style = saved_style;
+    state.current_pen = saved_pen;
+    if (p == 0) {
+        scope.abandon();
+        return;
+    }
+    stamp_new_object(p);
+    paint(p, true);
+}
+
+// The lines along the outline, one group in one undo step.
+void create_line_group(const std::vector<TPointD>& outline) {
+    if (outline.size() < 2) return;
+    EditScope scope(EditKind::new_objects, false);
+    // The group's box in drawing units.
+    TBox box{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+             std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+    for (const TPointD& v : outline) {
+        double x, y;
+        view_to_world(v, x, y);
+        box.min_x = std::min(box.min_x, x);
+        box.min_y = std::min(box.min_y, y);
+        box.max_x = std::max(box.max_x, x);
+        box.max_y = std::max(box.max_y, y);
+    }
+    const TBox saved_box = state.selection_box;
+    state.selection_box = box;
+    state.next_group_name.clear();
+    stamp_new_object(insert_group_start());
+    state.selection_box = saved_box;
+    std::vector<int32_t> lines;
+    lines.reserve(outline.size() - 1);
+    for (size_t i = 1; i < outline.size(); ++i) {
+        const int32_t p = add_line_object(state.current_colour, outline[i - 1].x, outline[i - 1].y, outline[i].x,
+                                          outline[i].y);
+        stamp_new_object(p);
+        if (p) lines.push_back(p);
+    }
+    stamp_new_object(insert_group_end());
+    for (size_t i = 0; i < lines.size(); ++i) paint(lines[i], i + 1 == lines.size());
+}
+
+void rotate_user_axes(TPointD p1, TPointD p2) {
+    const float b = compute_user_line_angle(p1.x, p1.y, p2.x, p2.y);
+    float a = std::fmod(state.user_axes_angle + b, 360.0f);
+    if (a < 0) a += 360;
+    state.user_axes_angle = a;
+    if (tool_work.rotate_grid_with_axes) state.grid_angle = a;
+    call_hook(services.redraw);
+    if (overlay_targets.coord_entry_visible && overlay_targets.coord_entry_visible())
+        call_hook(services.refresh_coord_entry_panel);
+}
+
+// ---- entry points
+
+void track_before_first_click(int32_t X, int32_t Y) {
+    koordinaten();
+    if (!state.snap_suspended) find_snap_point(X, Y, state.input_point1.x, state.input_point1.y);
+    toggle_band(1);
+    if (!state.cursor_area_active) cursorclip(true);
+    if (!inside_cursor_area(X, Y)) {
+        state.crosshair_pos = no_point;
+        cursorclip(false);
+        return;
+    }
+    draw_band(1, state.input_point1);
+    state.crosshair_pos = state.input_point1;
+}
+
+void track_after_click(int phase, int32_t X, int32_t Y) {
+    TPointD& p = input_point(phase);
+    if (!state.snap_suspended) find_snap_point(X, Y, p.x, p.y);
+    if (!endless_guide_mode()) {
+        if (state.tool_state == 800) p.y = state.input_point1.y;
+        if (state.tool_state == 801) p.x = state.input_point1.x;
+    }
+    toggle_band(phase);
+    if (!state.cursor_area_active) cursorclip(true);
+    if (!inside_cursor_area(X, Y)) cursorclip(false);
+    draw_band(phase, p);
+    koordinaten();
+    state.crosshair_pos = p;
+}
+
+void first_click() {
+    if (element_hooks.corner_count_field)
+        tool_work.polygon_corner_count =
+            uint8_t(std::clamp<long>(std::lround(element_hooks.corner_count_field()), 3, 99));
+    tool_work.polygon_corner_count = std::clamp<uint8_t>(tool_work.polygon_corner_count, 3, 99);
+    cursorclip(false);
+    if (hand_off(1)) {
+        tool_work.last_click_point = state.input_point1;
+        return;
+    }
+    state.typed_entry_pending[0] = 0;
+    toggle_band(1);
+    set_only_phase(2);
+    state.crosshair_pos = no_point;
+    band_canvas();
+    const uint16_t tool = state.tool_state;
+    if (one_click_tool(tool)) {
+        const TPointD p1 = state.input_point1;
+        const TPointD p2 = tool == 800 ? TPointD{p1.x + 100, p1.y} : TPointD{p1.x, p1.y + 100};
+        set_only_phase(1);
+        create_guide_line(p1, p2, true);
+    } else {
+        cursorclip(true);
+    }
+    tool_work.last_click_point = state.input_point1;
+}
+
+void second_click() {
+    const TPointD p1 = state.input_point1, p2 = state.input_point2;
+    if (p1 == p2) return;
+    cursorclip(false);
+    const uint16_t tool = state.tool_state;
+    if (tool != 135 && hand_off(2)) return;
+    state.typed_entry_pending[1] = 0;
+    toggle_band(2);
+    set_only_phase(1);
+    state.crosshair_pos = no_point;
+    switch (tool) {
+        case 1: create_line(p1, p2); break;
+        case 3: {
+            TPointD a, b;
+            rectangle_corners(p1, p2, a, b);
+            state.input_point3 = a;
+            state.input_point4 = b;
+            create_line_group({p1, a, p2, b, p1});
+            break;
+        }
+        case 36: {
+            const double r = std::hypot(p2.x - p1.x, p2.y - p1.y);
+            state.work_radius = state.work_radius_x = state.work_radius_y = r;
+            create_line_group(regular_polygon_vertices(p1, p2, tool_work.polygon_corner_count));
+            break;
+        }
+        case 135: rotate_user_axes(p1, p2); break;
+        case 800:
+        case 801:
+        case 802: create_guide_line(p1, p2, endless_guide_mode()); break;
+        default: break;
+    }
+    tool_work.last_click_point = state.input_point1;
+}
+
+}  // namespace
+
+bool element_tool_built(uint16_t tool) {
+    switch (tool) {
+        case 1: return tool_work.multi_line_mode == 0;
+        case 3:
+        case 36:
+        case 135:
+        case 800:
+        case 801:
+        case 802: return true;
+        default: return false;
+    }
+}
+
+void rectangle_corners(TPointD p1, TPointD p2, TPointD& a, TPointD& b) {
+    const double angle = state.user_axes_angle;
+    if (angle == 0) {
+        a = {p2.x, p1.y};
+        b = {p1.x, p2.y};
+        return;
+    }
+    const auto dir = [](double degrees) { return TPointD{std::sin(degrees * deg), std::cos(degrees * deg)}; };
+    const auto meet = [](TPointD p, TPointD dp, TPointD q, TPointD dq, TPointD fallback) {
+        TPointD r;
+        if (!intersect_lines(p.x, p.y, p.x + 100 * dp.x, p.y + 100 * dp.y, q.x, q.y, q.x + 100 * dq.x,
+                             q.y + 100 * dq.y, r.x, r.y))
+            return fallback;
+        return r;
+    };
+    a = meet(p1, dir(angle), p2, dir(angle - 90), p1);
+    b = meet(p1, dir(angle + 90), p2, dir(angle + 180), p2);
+}
+
+std::vector<TPointD> regular_polygon_vertices(TPointD p1, TPointD p2, int corners) {
+    const int n = std::clamp(corners, 3, 99);
+    const double r = std::hypot(p2.x - p1.x, p2.y - p1.y);
+    const float a0 = compute_user_line_angle(p1.x, p1.y, p2.x, p2.y);
+    const float step = 360.0f / float(n);
+    state.work_angles[0] = a0;
+    state.work_angles[1] = step;
+    std::vector<TPointD> v(size_t(n) + 1);
+    v[0] = p2;
+    for (int i = 1; i < n; ++i) {
+        const double a = (double(a0) + double(state.user_axes_angle) + i * double(step)) * deg;
+        v[size_t(i)] = {p1.x + r * std::cos(a), p1.y - r * std::sin(a)};
+    }
+    // The last side closes exactly on the start.
+    v[size_t(n)] = p2;
+    return v;
+}
+
+void ElementFamily::press(int phase, double /*x*/, double /*y*/) {
+    if (!element_tool_built(state.tool_state)) return;
+    if (phase == 1)
+        first_click();
+    else if (phase == 2)
+        second_click();
+}
+
+void ElementFamily::track(int phase, double x, double y) {
+    if (!element_tool_built(state.tool_state)) return;
+    const int32_t X = px(x), Y = px(y);
+    if (phase == 1) {
+        // A return to phase 1 that left a later flag set is made whole here.
+        set_only_phase(1);
+        track_before_first_click(X, Y);
+    }
+    else if (phase == 2)
+        track_after_click(2, X, Y);
+}
+
+void ElementFamily::end() {
+    // One band at most is on the screen, that of the phase in force; a flag
+    // of a later phase left set by a return to phase 1 has none.
+    const int phase = current_phase();
+    if (phase >= 1 && phase <= 4) toggle_band(phase);
+    // Nothing of the straight-line tools stays open to be completed.
+    set_only_phase(1);
+    state.crosshair_pos = no_point;
+    cursorclip(false);
+    if (overlay_targets.coord_entry_visible && overlay_targets.coord_entry_visible()) {
+        state.typed_entry_pending = {};
+        call_hook(services.refresh_coord_entry_panel);
+    }
+}
+
+void ElementFamily::clear() {
+    const int phase = current_phase();
+    if (phase >= 1 && phase <= 4) toggle_band(phase);
+    state.crosshair_pos = no_point;
+}
+
+ElementFamily& element_family() {
+    static ElementFamily family;
+    return family;
+}
+
+void start_tool(uint16_t tool) {
+    clr();
+    state.tool_state = tool;
+    set_only_phase(1);
+    startparameter();
+}
+
+}  // namespace zk

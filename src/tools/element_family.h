@@ -1,0 +1,59 @@
+#pragma once
+// The element tools' family: the common conduct of clicks, tracking, rubber
+// bands, end and clear, and the straight-line tools built on it (line,
+// rectangle, regular polygon, guide lines, coordinate-system rotation).
+// Points are view pixels; every band is drawn in XOR on the surface picture
+// and erased by drawing it again from the recorded moving point
+// (state.crosshair_pos), so no band outlives a click, Esc, the right button
+// or an abort.
+//
+//   ElementHooks, element_hooks        the coordinate-entry panel's seam (unset: no panel)
+//   ElementFamily, element_family      the TToolFamily of tool numbers 1..39, 135, 800..802
+//   element_tool_built                 tool numbers this family draws today
+//   start_tool                         the common start of a tool by its number
+//   line_band_figure helpers           rectangle_corners, regular_polygon_vertices
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "mainwindow/tool_families.h"
+#include "model/records.h"
+
+namespace zk {
+
+struct ElementHooks {
+    // The coordinate-entry panel is shown and takes the point of this click
+    // phase (its field for it is shown, no typed point is being replayed).
+    // The panel then holds the point and replays it later as a press with
+    // state.typed_point_replay set. Unset: no panel, every click is taken.
+    std::function<bool(int phase)> coord_entry_takes_point;
+    // Hands the held point to the panel: lays it out and focuses its field.
+    std::function<void(int phase)> hold_point_in_coord_entry;
+    // The "Ecken:" spin edit's value. Unset: tool_work.polygon_corner_count stays.
+    std::function<double()> corner_count_field;
+};
+extern ElementHooks element_hooks;
+
+class ElementFamily : public TToolFamily {
+public:
+    void press(int phase, double x, double y) override;
+    void track(int phase, double x, double y) override;
+    void end() override;
+    void clear() override;
+};
+ElementFamily& element_family();
+
+bool element_tool_built(uint16_t tool);
+
+// As a tool button does it: the running construction is cancelled, the tool
+// number set and the tool started (phase 1).
+void start_tool(uint16_t tool);
+
+// The corners A and B of the rectangle over the opposite corners p1, p2 with
+// sides parallel to the user axes; the outline runs p1, A, p2, B.
+void rectangle_corners(TPointD p1, TPointD p2, TPointD& a, TPointD& b);
+// The n + 1 vertices V0 = p2 .. Vn = p2 of the regular polygon about p1.
+std::vector<TPointD> regular_polygon_vertices(TPointD p1, TPointD p2, int corners);
+
+}  // namespace zk

@@ -1,0 +1,55 @@
+#pragma once
+// The small modal dialog in which a tool asks for one number. The caller
+// fills in the caption, the prompt (Label1), the unit label (Label2), the
+// bounds and, when wanted, the starting text, shows it modally and reads
+// number_input_value: 0 means cancelled (or 0 entered). Closing the window
+// by its close box cancels as "A&bbrechen" does.
+//
+//   NumberInputState, number_input          number_input_value, number_input_min, number_input_max
+//   TEingabefenster, Eingabefenster         the dialog and its one instance
+//   register_number_input_dialog            makes it one of the windows created at start-up
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zk {
+
+struct NumberInputState {
+    double number_input_value = 0;
+    double number_input_min = 0, number_input_max = 0;
+};
+extern NumberInputState number_input;
+
+class TEingabefenster : public QDialog {
+public:
+    explicit TEingabefenster(QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* edit1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* Button1 = nullptr;  // "&OK"
+    QPushButton* BitBtn2 = nullptr;  // "A&bbrechen"
+    // The bounds the field shows, the caller's bounds rounded.
+    double edit1_min = 0, edit1_max = 0;
+
+    void FormShow();
+    void Button1Click();
+    void BitBtn2Click();
+
+    // Shows the dialog modally; number_input_value afterwards.
+    double run();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    void closeEvent(QCloseEvent* event) override;
+};
+
+extern TEingabefenster* Eingabefenster;
+
+void register_number_input_dialog();
+
+}  // namespace zk

@@ -1,0 +1,32 @@
+#pragma once
+// The tool families on the started main window: their registration with the
+// dispatcher, the windows of the tools made at start-up, the test-menu
+// command of the snap engine, and the commands that start a tool by its
+// number until the tool palettes exist.
+//
+//   tool_start_commands          tool number, objectName, caption and shortcut of each command
+//   install_tools, uninstall_tools
+
+#include <array>
+#include <cstdint>
+
+namespace zk {
+
+class TFenster;
+
+struct ToolStartCommand {
+    uint16_t tool;
+    const char* object_name;
+    const char* caption;  // the tool button's hint
+    const char* shortcut;
+    uint8_t guide_line_mode;  // 0 segments, 1 endless, 2 left as it is
+    uint8_t rotate_grid_with_axes;
+};
+extern const std::array<ToolStartCommand, 9> tool_start_commands;
+
+// Registers the families and adds the start commands to the window's "Test"
+// menu (their shortcuts work while the menu is hidden).
+void install_tools(TFenster& window);
+void uninstall_tools();
+
+}  // namespace zk
