@@ -293,19 +293,7 @@ void TFenster::create_menus() {
     Anzeige1 = findChild<QMenu*>("Anzeige1");
     Hilfe1 = findChild<QMenu*>("Hilfe1");
     Test1 = findChild<QMenu*>("Test1");
-    for (const MenuCommand& command : main_menu_commands()) {
-        auto* a = new QAction(q(command.caption), this);
-        a->setObjectName(command.name);
-        a->setShortcut(QKeySequence(q(command.shortcut), QKeySequence::PortableText));
-        connect(a, &QAction::triggered, this, [this, &command] { run_menu_command(*this, command); });
-        if (command.menu) {
-            QMenu* menu = findChild<QMenu*>(q(command.menu));
-            if (command.separator_before) menu->addSeparator();
-            menu->addAction(a);
-        }
-        // Shortcuts of hidden items and of the hidden menu work through the window.
-        addAction(a);
-    }
+    for (const MenuCommand* command : main_menu_commands()) make_menu_action(*this, *command);
 }
 
 void TFenster::create_timers() {

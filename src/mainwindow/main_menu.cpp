@@ -1,6 +1,11 @@
 #include "mainwindow/main_menu.h"
 
 #include <array>
+#include <deque>
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
 
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
@@ -36,12 +41,49 @@ const std::array commands = {
 
 std::span<const MenuSpec> main_menus() { return menus; }
 
-std::span<const MenuCommand> main_menu_commands() { return commands; }
+// A deque keeps the rows where they are: their actions refer to them.
+std::deque<MenuCommand>& added_commands() {
+    static std::deque<MenuCommand> rows;
+    return rows;
+}
+
+std::vector<const MenuCommand*> main_menu_commands() {
+    std::vector<const MenuCommand*> all;
+    all.reserve(commands.size() + added_commands().size());
+    for (const MenuCommand& c : commands) all.push_back(&c);
+    for (const MenuCommand& c : added_commands()) all.push_back(&c);
+    return all;
+}
 
 const MenuCommand* find_menu_command(std::string_view name) {
-    for (const MenuCommand& c : commands)
-        if (name == c.name) return &c;
+    for (const MenuCommand* c : main_menu_commands())
+        if (name == c->name) return c;
     return nullptr;
+}
+
+void add_menu_commands(TFenster& window, std::span<const MenuCommand> rows) {
+    for (const MenuCommand& row : rows) {
+        if (find_menu_command(row.name)) continue;
+        make_menu_action(window, added_commands().emplace_back(row));
+    }
+}
+
+void remove_added_menu_commands() { added_commands().clear(); }
+
+void make_menu_action(TFenster& window, const MenuCommand& command) {
+    const auto q = [](const char* text) { return QString::fromUtf8(text); };
+    auto* a = new QAction(q(command.caption), &window);
+    a->setObjectName(q(command.name));
+    a->setShortcut(QKeySequence(q(command.shortcut), QKeySequence::PortableText));
+    QObject::connect(a, &QAction::triggered, &window, [&window, &command] { run_menu_command(window, command); });
+    if (command.menu) {
+        if (QMenu* menu = window.findChild<QMenu*>(q(command.menu))) {
+            if (command.separator_before) menu->addSeparator();
+            menu->addAction(a);
+        }
+    }
+    // Shortcuts of hidden items and of the hidden menu work through the window.
+    window.addAction(a);
 }
 
 void run_menu_command(TFenster& window, const MenuCommand& command) {
@@ -50,7 +92,7 @@ void run_menu_command(TFenster& window, const MenuCommand& command) {
         end_help_mode();
         return;
     }
-    (window.*command.handler)();
+    if (command.handler) command.handler(window);
 }
 
 }  // namespace zk

@@ -7,12 +7,16 @@
 //
 //   MenuSpec, main_menus              the top-level menus in their order
 //   MenuCommand, main_menu_commands   the commands in menu order
+//   add_menu_commands                 rows a tool group adds to the started window
 //   find_menu_command                 a row by objectName
+//   make_menu_action                  the window's action of one row
 //   run_menu_command                  help mode or the handler
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace zk {
 
@@ -28,15 +32,25 @@ struct MenuCommand {
     const char* name;      // objectName of the QAction
     const char* caption;   // German, "&" marks the mnemonic
     const char* shortcut;  // QKeySequence portable text ("Ctrl+Shift+F7"), "" for none
-    void (TFenster::*handler)();
+    std::function<void(TFenster&)> handler;
     int32_t help_topic;    // the page data/help/<topic>.html
     bool separator_before = false;
 };
 
 std::span<const MenuSpec> main_menus();
-std::span<const MenuCommand> main_menu_commands();
+// The window's own rows, then those added by the tool groups, in the order added.
+std::vector<const MenuCommand*> main_menu_commands();
+// Rows of a tool group: kept for the window's lifetime and given their
+// actions at once; a row whose name is taken already is left out.
+void add_menu_commands(TFenster& window, std::span<const MenuCommand> rows);
+// Forgets the added rows (the window that held their actions is gone).
+void remove_added_menu_commands();
 // The row of that objectName, nullptr when none.
 const MenuCommand* find_menu_command(std::string_view name);
+
+// Creates the row's action on the window (menu entry when it has a menu;
+// its shortcut works through the window either way).
+void make_menu_action(TFenster& window, const MenuCommand& command);
 
 // In help mode: shows the command's topic and ends help mode. Otherwise runs
 // the handler on the window.

@@ -21,11 +21,12 @@ struct ToolStartCommand {
     const char* shortcut;
     uint8_t guide_line_mode;  // 0 segments, 1 endless, 2 left as it is
     uint8_t rotate_grid_with_axes;
+    int32_t help_topic;       // the tool button's help topic
 };
 extern const std::array<ToolStartCommand, 9> tool_start_commands;
 
-// Registers the families and adds the start commands to the window's "Test"
-// menu (their shortcuts work while the menu is hidden).
+// Registers the families and adds the start commands to the window's menu
+// table, in the "Test" menu (their shortcuts work while the menu is hidden).
 void install_tools(TFenster& window);
 void uninstall_tools();
 

@@ -110,7 +110,8 @@ TEST_F(HelpTest, EveryMenuCommandShowsItsTopicAndEndsHelpMode) {
         ++dialogs_made;
         return new QDialog(parent);
     });
-    for (const MenuCommand& command : main_menu_commands()) {
+    for (const MenuCommand* row : main_menu_commands()) {
+        const MenuCommand& command = *row;
         SCOPED_TRACE(command.name);
         QAction* a = window->action(command.name);
         ASSERT_NE(a, nullptr);
@@ -175,7 +176,8 @@ TEST_F(HelpTest, EveryTopicTheWindowUsesHasAShippedPageNamingTheCommand) {
         if (!f.open(QIODevice::ReadOnly)) return QString();
         return QString::fromUtf8(f.readAll());
     };
-    for (const MenuCommand& command : main_menu_commands()) {
+    for (const MenuCommand* row : main_menu_commands()) {
+        const MenuCommand& command = *row;
         const QString caption = QString::fromUtf8(command.caption).remove('&');
         const QString text = page_text(command.help_topic);
         EXPECT_TRUE(text.contains(caption)) << command.name << " topic " << command.help_topic;
@@ -200,7 +202,8 @@ TEST_F(HelpTest, EveryTopicTheWindowUsesHasAShippedPageNamingTheCommand) {
 
 TEST_F(HelpTest, TheMenuBarIsBuiltFromTheTable) {
     std::set<std::string> names;
-    for (const MenuCommand& command : main_menu_commands()) {
+    for (const MenuCommand* row : main_menu_commands()) {
+        const MenuCommand& command = *row;
         SCOPED_TRACE(command.name);
         EXPECT_TRUE(names.insert(command.name).second) << "twice in the table";
         EXPECT_EQ(find_menu_command(command.name), &command);
