@@ -4,7 +4,8 @@
 #   fuzz/run.sh [seconds per target, default 60] [target ...]
 # Targets: drawing_reader ini_file hatch_patterns line_styles expression number_lists.
 # Prints one line per target, "figure: fuzz_<target> = <n> execs/s", and where
-# a target stopped on a finding, the file that holds the input.
+# a target stopped on a finding, the file that holds the input. Inputs are at
+# most FUZZ_MAX_LEN bytes (default 4096).
 # Not part of ./test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -54,7 +55,7 @@ mkdir -p "$out/findings" "$out/logs"
 for t in "${targets[@]}"; do
     log="$out/logs/$t.log"
     status=0
-    "$out/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+    "$out/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="${FUZZ_MAX_LEN:-4096}" \
         -artifact_prefix="$root/$out/findings/$t-" "$out/corpus/$t" >"$log" 2>&1 || status=$?
     rate=$(grep -o 'exec/s: [0-9]*' "$log" | tail -1 | awk '{print $2}')
     echo "figure: fuzz_$t = ${rate:-0} execs/s"
