@@ -16,12 +16,15 @@
 
 namespace zk::fuzz {
 
-// A folder of this process's own, removed at exit; in memory where the
-// system offers it, since every save ends in a sync to the disk.
+// A folder of this process's own, removed at exit (fuzz/run.sh also removes
+// what a stopped run leaves). Inside $ZK_FUZZ_SCRATCH when set, else in
+// memory where the system offers it: every save ends in a sync to the disk.
 inline const std::string& scratch_folder() {
     // The name outlives every destructor: the exit handler still needs it.
-    static char name[] = "/dev/shm/zk_fuzz_XXXXXX";
+    static char name[4096];
     static const std::string folder = [] {
+        const char* parent = std::getenv("ZK_FUZZ_SCRATCH");
+        std::snprintf(name, sizeof name, "%s/zk_fuzz_XXXXXX", parent && *parent ? parent : "/dev/shm");
         if (!mkdtemp(name)) {
             std::snprintf(name, sizeof name, "%s", "/tmp/zk_fuzz_XXXXXX");
             if (!mkdtemp(name)) std::abort();

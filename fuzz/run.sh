@@ -52,6 +52,10 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 mkdir -p "$out/findings" "$out/logs"
+# Scratch files of the targets that read files, in memory where possible.
+ZK_FUZZ_SCRATCH=$(mktemp -d /dev/shm/zk_fuzz_run.XXXXXX 2>/dev/null || mktemp -d)
+export ZK_FUZZ_SCRATCH
+trap 'rm -rf "$ZK_FUZZ_SCRATCH"' EXIT
 for t in "${targets[@]}"; do
     log="$out/logs/$t.log"
     status=0
