@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the tests with AddressSanitizer and UBSan in build-test/ and runs them.
+# Builds the tests with AddressSanitizer and UBSan in build-test/ and runs them:
+#   ./test.sh            every test
+#   ./test.sh FILTER     the tests a GoogleTest filter selects, e.g. ./test.sh 'UndoTest*'
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -13,5 +15,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 # storage of unloaded image plugins; without TLS roots it only reports more.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0:use_tls=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+if [[ $# -gt 0 ]]; then
+    # Each test program honours GTEST_FILTER; one that has no matching test passes.
+    export GTEST_FILTER="$1"
+fi
 cd build-test
 ctest --output-on-failure --parallel "$(nproc)"

@@ -1,37 +1,69 @@
 #!/usr/bin/env bash
-# Builds the drawing reader's libFuzzer target with clang (ASan + UBSan) and
-# fuzzes it, starting from the fixture drawings: fuzz/run.sh [seconds, default 60]
+# Builds the libFuzzer targets (clang, ASan + UBSan, build-fuzz/) and fuzzes
+# each in turn on one core, starting from the seeds below:
+#   fuzz/run.sh [seconds per target, default 60] [target ...]
+# Targets: drawing_reader ini_file hatch_patterns line_styles expression number_lists.
+# Prints one line per target, "figure: fuzz_<target> = <n> execs/s", and where
+# a target stopped on a finding, the file that holds the input. Inputs are at
+# most FUZZ_MAX_LEN bytes (default 4096).
 # Not part of ./test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 seconds="${1:-60}"
+shift || true
 
-need=()
-command -v clang++ >/dev/null 2>&1 || need+=(clang)
-ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
-if [[ ${#need[@]} -gt 0 ]]; then
-    sudo=""
-    [[ $(id -u) -ne 0 ]] && sudo="sudo"
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+source scripts/deps.sh
+zk_install_deps
+zk_install_fuzz_deps
 
 out=build-fuzz
-mkdir -p "$out/corpus"
-# The program's libraries, instrumented for fuzzing (moc and all, as CMake builds them).
+# shellcheck disable=SC2046
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_BUILD_TESTS=OFF \
-    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build "$out" --parallel "$(nproc)" --target zelkora_core
-qt_flags=$(pkg-config --cflags Qt6Core Qt6Gui Qt6Widgets Qt6PrintSupport Qt6Svg)
-qt_libs=$(pkg-config --libs Qt6Core Qt6Gui Qt6Widgets Qt6PrintSupport Qt6Svg)
-clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -Isrc $qt_flags \
-    fuzz/drawing_reader_fuzz.cpp -Wl,--start-group "$out"/src/libzelkora_core.a "$out"/src/libzk_model.a \
-    "$out"/src/libzk_platform.a -Wl,--end-group $qt_libs -o "$out/drawing_reader_fuzz"
+    -DZK_BUILD_FUZZ=ON $(zk_cmake_launcher_args) >/dev/null
+targets=("$@")
+[[ ${#targets[@]} -gt 0 ]] || targets=(drawing_reader ini_file hatch_patterns line_styles expression number_lists)
+cmake --build "$out" --parallel "$(nproc)" --target "${targets[@]/%/_fuzz}"
 
-cp -n tests/fixtures/drawings/* "$out/corpus/" 2>/dev/null || true
+# Seeds. The targets that read settings take the decimal separator from the
+# first byte, so those seeds start with one.
+seed() {  # seed TARGET FILE...
+    local dir="$out/corpus/$1" f
+    shift
+    mkdir -p "$dir"
+    for f in "$@"; do
+        [[ -f "$f" ]] || continue
+        if [[ "$dir" == */drawing_reader ]]; then
+            cp -n "$f" "$dir/" 2>/dev/null || true
+        else
+            { printf ','; cat "$f"; } >"$dir/seed-$(basename "$f")"
+        fi
+    done
+}
+seed drawing_reader tests/fixtures/drawings/*
+seed ini_file data/*.ini
+seed hatch_patterns data/Schraffur.ini
+seed line_styles data/Linien.ini
+mkdir -p "$out/corpus/expression" "$out/corpus/number_lists"
+printf ',(1+2)*3-4/5^2 MOD 3+sin(x)' >"$out/corpus/expression/seed-1"
+printf '.1;-2;0x1F;$ff;2,5;1E5;;' >"$out/corpus/number_lists/seed-1"
+
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-"$out/drawing_reader_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=200000 \
-    "$out/corpus" tests/fixtures/drawings
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+mkdir -p "$out/findings" "$out/logs"
+# Scratch files of the targets that read files, in memory where possible.
+ZK_FUZZ_SCRATCH=$(mktemp -d /dev/shm/zk_fuzz_run.XXXXXX 2>/dev/null || mktemp -d)
+export ZK_FUZZ_SCRATCH
+trap 'rm -rf "$ZK_FUZZ_SCRATCH"' EXIT
+for t in "${targets[@]}"; do
+    log="$out/logs/$t.log"
+    status=0
+    "$out/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="${FUZZ_MAX_LEN:-4096}" \
+        -artifact_prefix="$root/$out/findings/$t-" "$out/corpus/$t" >"$log" 2>&1 || status=$?
+    rate=$(grep -o 'exec/s: [0-9]*' "$log" | tail -1 | awk '{print $2}')
+    echo "figure: fuzz_$t = ${rate:-0} execs/s"
+    if [[ $status -ne 0 ]]; then
+        echo "finding in $t: $(grep -o "$root/$out/findings/[^ ]*" "$log" | tail -1) (log: $log)"
+    fi
+done

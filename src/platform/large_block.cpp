@@ -7,6 +7,11 @@
 
 namespace zk {
 
+#ifdef ZK_LARGE_BLOCKS_FROM_HEAP
+// Sanitizer builds: mapped pages would be invisible to AddressSanitizer.
+void* allocate_large_block(size_t bytes) { return ::operator new(bytes); }
+void free_large_block(void* block, size_t) noexcept { ::operator delete(block); }
+#else
 namespace {
 constexpr size_t huge_page = size_t(2) << 20;
 constexpr size_t large_threshold = size_t(1) << 20;
@@ -38,5 +43,6 @@ void free_large_block(void* block, size_t bytes) noexcept {
     }
     munmap(block, rounded(bytes));
 }
+#endif
 
 }  // namespace zk

@@ -1,7 +1,8 @@
 #pragma once
 // Large blocks of memory for the store's tables: backed by transparent huge
 // pages where the system offers them, so that filling a table of a million
-// records does not take a page fault every four kilobytes.
+// records does not take a page fault every four kilobytes. Sanitizer builds
+// take them from the normal allocator instead (ZK_LARGE_BLOCKS_FROM_HEAP).
 
 #include <cstddef>
 #include <new>

@@ -8,8 +8,7 @@
 
 #include <cstdlib>
 
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/fresh_start.h"
 #include "platform/message.h"
 #include "test_support.h"
 
@@ -22,9 +21,8 @@ namespace zk::test {
 std::string program_home() { return home_dir->path().toStdString(); }
 
 void reset_model() {
-    state = ProgramState{};
-    store = ObjectStore{};
-    reset_object_store();
+    reset_program_state();
+    restore_fresh_store();
 }
 
 }  // namespace zk::test

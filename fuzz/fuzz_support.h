@@ -1,0 +1,59 @@
+#pragma once
+// Shared by the fuzz targets: a private scratch folder for the readers that
+// take a file name, and a check that stops the run with a message when a
+// round trip loses something.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace zk::fuzz {
+
+// A folder of this process's own, removed at exit (fuzz/run.sh also removes
+// what a stopped run leaves). Inside $ZK_FUZZ_SCRATCH when set, else in
+// memory where the system offers it: every save ends in a sync to the disk.
+inline const std::string& scratch_folder() {
+    // The name outlives every destructor: the exit handler still needs it.
+    static char name[4096];
+    static const std::string folder = [] {
+        const char* parent = std::getenv("ZK_FUZZ_SCRATCH");
+        std::snprintf(name, sizeof name, "%s/zk_fuzz_XXXXXX", parent && *parent ? parent : "/dev/shm");
+        if (!mkdtemp(name)) {
+            std::snprintf(name, sizeof name, "%s", "/tmp/zk_fuzz_XXXXXX");
+            if (!mkdtemp(name)) std::abort();
+        }
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(name, ignored);
+        });
+        return std::string(name);
+    }();
+    return folder;
+}
+
+inline std::string scratch_file(const char* name) { return scratch_folder() + "/" + name; }
+
+inline void write_file(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+inline std::string_view as_text(const uint8_t* data, size_t size) {
+    return std::string_view(reinterpret_cast<const char*>(data), size);
+}
+
+// Ends the run as a finding (libFuzzer keeps the input) when `ok` is false.
+inline void require(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "round trip failed: %s\n", what);
+    std::abort();
+}
+
+}  // namespace zk::fuzz
