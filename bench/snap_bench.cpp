@@ -22,7 +22,7 @@
 #include "model/object_store.h"
 #include "model/settings.h"
 #include "model/state.h"
-#include "tools/snap_engine.h"
+#include "tools/snapping/snap_engine.h"
 
 using namespace zk;
 

@@ -7,10 +7,10 @@
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_families.h"
 #include "model/state.h"
-#include "tools/element_family.h"
-#include "tools/number_input_dialog.h"
-#include "tools/snap_engine.h"
-#include "tools/tool_state.h"
+#include "tools/element/element_family.h"
+#include "tools/common/number_input_dialog.h"
+#include "tools/snapping/snap_engine.h"
+#include "tools/common/tool_state.h"
 
 namespace zk {
 

@@ -21,11 +21,11 @@
 #include "model/attributes.h"
 #include "model/creators.h"
 #include "model/undo.h"
-#include "tools/element_family.h"
-#include "tools/number_input_dialog.h"
+#include "tools/element/element_family.h"
+#include "tools/common/number_input_dialog.h"
 #include "tools/tool_setup.h"
-#include "tools/snap_engine.h"
-#include "tools/tool_state.h"
+#include "tools/snapping/snap_engine.h"
+#include "tools/common/tool_state.h"
 
 using namespace zk;
 

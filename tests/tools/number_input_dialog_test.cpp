@@ -15,7 +15,7 @@
 
 #include "model/state.h"
 #include "test_support.h"
-#include "tools/number_input_dialog.h"
+#include "tools/common/number_input_dialog.h"
 
 using namespace zk;
 

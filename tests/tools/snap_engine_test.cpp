@@ -19,8 +19,8 @@
 #include "model/state.h"
 #include "model/undo.h"
 #include "test_support.h"
-#include "tools/snap_engine.h"
-#include "tools/tool_state.h"
+#include "tools/snapping/snap_engine.h"
+#include "tools/common/tool_state.h"
 
 using namespace zk;
 

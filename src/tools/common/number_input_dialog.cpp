@@ -1,4 +1,4 @@
-#include "tools/number_input_dialog.h"
+#include "tools/common/number_input_dialog.h"
 
 #include <cmath>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tools/element_family.h"
+#include "tools/element/element_family.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,8 @@
 #include "model/state.h"
 #include "platform/canvas.h"
 #include "render/overlays.h"
-#include "tools/snap_engine.h"
-#include "tools/tool_state.h"
+#include "tools/snapping/snap_engine.h"
+#include "tools/common/tool_state.h"
 
 namespace zk {
 

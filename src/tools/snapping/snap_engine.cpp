@@ -1,4 +1,4 @@
-#include "tools/snap_engine.h"
+#include "tools/snapping/snap_engine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +20,7 @@
 #include "model/services.h"
 #include "model/settings.h"
 #include "model/state.h"
-#include "tools/tool_state.h"
+#include "tools/common/tool_state.h"
 
 namespace zk {
 
