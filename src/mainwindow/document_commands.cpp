@@ -376,6 +376,7 @@ void open_drawing_with_dialog(TFenster& w) {
             // The foreign formats (QRX, DVG, MBA) have no reader in this program.
             show_message(msg_not_a_drawing, MessageKind::Error, MessageButtons::Ok);
             state.load_failed = 1;
+            if (!merging) close_without_question(w);
         }
         if (!state.load_failed) {
             ringspeicher(w, chosen);
