@@ -1,5 +1,6 @@
 #include "mainwindow/drawing_info_form.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QFormLayout>
@@ -7,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -242,6 +244,19 @@ TProjektdaten* make_form(QWidget* parent) {
 void install_drawing_info_form(TFenster& window) {
     register_startup_window("TProjektdaten", [](QWidget* parent) -> QWidget* { return make_form(parent); });
     add_menu_commands(window, info_rows);
+    // The form's item belongs above the recent files of the "Datei" menu.
+    QAction* recent_start = window.action("N2");
+    QAction* item = window.action("Projektdatenbearbeiten1");
+    if (window.Datei1 && recent_start && item) {
+        const QList<QAction*> items = window.Datei1->actions();
+        const qsizetype at = items.indexOf(item);
+        if (at > 0 && items[at - 1]->isSeparator()) {
+            window.Datei1->removeAction(items[at - 1]);
+            window.Datei1->insertAction(recent_start, items[at - 1]);
+        }
+        window.Datei1->removeAction(item);
+        window.Datei1->insertAction(recent_start, item);
+    }
 }
 
 void uninstall_drawing_info_form() {

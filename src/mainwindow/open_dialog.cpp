@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -54,6 +55,13 @@ TOpenPLADialog::TOpenPLADialog(QWidget* parent) : QFileDialog(parent) {
         grid->addWidget(PicturePanel, 0, grid->columnCount(), grid->rowCount(), 1);
 
     connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { show_preview_of(path); });
+    // A name typed or completed in the name field selects the file as well.
+    if (auto* name_field = findChild<QLineEdit*>("fileNameEdit")) {
+        connect(name_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+            const QString path = text.isEmpty() ? QString() : directory().absoluteFilePath(text);
+            if (QFileInfo(path).isFile()) show_preview_of(path);
+        });
+    }
 }
 
 bool TOpenPLADialog::show_preview_of(const QString& path) {
