@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include <QAction>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,6 +100,7 @@ TEST_F(DocumentCommandsTest, NewDrawSaveAndReopenGivesTheSameObjects) {
     EXPECT_TRUE(take_shown_messages().empty());  // nothing changed: no question
     EXPECT_FALSE(window->action("Sichern1")->isEnabled());
     EXPECT_EQ(window->windowTitle(), "Zelkora - <Neue Zeichnung>");
+    EXPECT_EQ(drawing_info_cell(10, 1), QDate::currentDate().toString("dd.MM.yyyy").toStdString());  // "$ProjDatum"
     draw_lines(3);
     const std::vector<Line> drawn = lines();
     ASSERT_EQ(drawn.size(), 3u);
@@ -311,6 +313,32 @@ TEST_F(DocumentCommandsTest, AutosaveWritesItsFileOnceTheIntervalHasPassed) {
     state.drawing_modified = 0;
     open(path("a_autosave.ZKZ"));
     EXPECT_EQ(lines(), drawn);
+}
+
+TEST_F(DocumentCommandsTest, AutosaveOfAnUnnamedDrawingAsksForAName) {
+    draw_lines(2);
+    state.autosave_enabled = 1;
+    state.autosave_interval = 1000;
+    state.awaiting_point1 = 1;
+    struct Case {
+        std::vector<std::string> answers;
+        bool written;
+    };
+    for (const Case& c : {Case{{}, false}, Case{{path("u")}, true}}) {
+        SCOPED_TRACE(c.written);
+        state.autosave_start_tick = document_tick_ms() - 2000;
+        script_file_dialog_answers(c.answers);
+        call_hook(services.autosave);
+        const std::vector<FileDialogRequest> asked = take_file_dialog_requests();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].caption, "Automatisches Speichern...");
+        // A name chosen here makes an ordinary save; the drawing stays marked as changed.
+        EXPECT_EQ(exists(path("u.ZKZ")), c.written);
+        EXPECT_FALSE(exists(path("u_autosave.ZKZ")));
+        EXPECT_EQ(state.drawing_modified, 1);
+        EXPECT_GT(state.autosave_start_tick, document_tick_ms() - 1000);
+    }
+    EXPECT_EQ(window->drawing_file_name, path("u.ZKZ"));
 }
 
 TEST_F(DocumentCommandsTest, AFailedSaveIsReportedKeepsTheDrawingAndTheOldFile) {
