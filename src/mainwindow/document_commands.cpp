@@ -383,8 +383,6 @@ void open_drawing_with_dialog(TFenster& w) {
             state.partial_redraw_pending = 0;
             zoom_to_sheet();
             state.dialog_just_closed = 1;
-            document_state.save_filter_index =
-                document_state.open_filter_index == 1 || document_state.open_filter_index == 2 ? 1 : 1;
             // A merge changes the drawing, which keeps its own name.
             state.drawing_modified = merging ? 1 : 0;
         }
@@ -477,7 +475,6 @@ bool save_under(TFenster& w, const std::string& name) {
             ++state.autosave_count;
         }
         ringspeicher(w, w.drawing_file_name);
-        document_state.open_filter_index = document_state.save_filter_index;
         set_save_enabled(w, true);
         state.drawing_modified = 0;
     }

@@ -8,7 +8,7 @@
 // target is replaced atomically, and the backup copy is made only from a
 // complete previous file.
 //
-//   DocumentState, document_state     the open dialog's name and filter, the save dialog's title
+//   DocumentState, document_state     the open dialog's name, the automatic save running
 //   install_document_commands         rows of the "Datei" menu and the hooks these commands serve
 //   menu handlers                     Neu1Click, ffnen1Click, Zuladen1Click, PlanSchlieen1Click,
 //                                     Sichern1Click, Sichernunter1Click, Datei11Click..Datei61Click,
@@ -26,10 +26,6 @@ class TFenster;
 
 struct DocumentState {
     std::string open_dialog_file_name;  // OpenPLADialog1's file name
-    int open_filter_index = 1;
-    int save_filter_index = 1;
-    std::string save_dialog_title = "Zeichnung speichern";
-    bool merge_in_progress = false;
     bool autosave_in_progress = false;
 };
 extern DocumentState document_state;
