@@ -165,6 +165,11 @@ void figure(Canvas& c, int phase, TPointD at) {
 // One arc object in one undo step; nothing (and no step) for a zero radius.
 void create_arc(TPointD centre, double rx, double ry, float start, float end, float turn) {
     if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) return;
+    // A clockwise arc's end ray may lie a turn below: the same arc from 0 up.
+    if (start < 0) {
+        start += 360;
+        end += 360;
+    }
     EditScope scope(EditKind::new_objects, false);
     const int32_t p = add_arc_object(state.current_colour, centre.x, centre.y, rx, ry, start, end, turn);
     if (p == 0) {
