@@ -287,6 +287,22 @@ TEST_F(CurveToolsTest, EachCurveToolCreatesItsObjectInOneUndoStep) {
              const Arc a = arc_at(p);
              EXPECT_NEAR(a.start, std::atan(2.0) * 180 / M_PI, 1e-3);
          }},
+        // Under turned user axes the rays are parametric angles of the turned
+        // ellipse: measured from the user x axis, the vertical part stretched by rx / ry.
+        {"Werkzeug_EllipsenbogenGegenuhrzeigersinn", 30, {{200, 200}, {240, 140}, {226, 184}, {185, 174}}, kind_arc,
+         [=](int32_t p) {
+             const Arc a = arc_at(p);
+             EXPECT_FLOAT_EQ(a.rotation, 30);
+             const double rx = a.rx / z(), ry = a.ry / z();
+             const auto param = [&](double dx, double dy) {
+                 const double ux = dx * c30 - dy * s30, uy = -dx * s30 - dy * c30;
+                 double t = std::atan2(uy * rx / ry, ux) * 180 / M_PI;
+                 return t < 0 ? t + 360 : t;
+             };
+             EXPECT_NEAR(a.start, param(26, -16), 1e-3);
+             EXPECT_NEAR(a.end, param(-15, -26), 1e-3);
+             EXPECT_GT(a.end, a.start);
+         }},
         // One end, a point on the arc (top), the other end.
         {"Werkzeug_KreisbogenDreiPunkte", 0, {{100, 150}, {150, 100}, {200, 150}}, kind_arc,
          [](int32_t p) {
