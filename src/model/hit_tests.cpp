@@ -13,6 +13,7 @@
 #include "model/picking.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -23,10 +24,7 @@ namespace {
 // Whole pixels far enough inside 64-bit products of two differences.
 constexpr double pixel_limit = 1073741824.0;  // 2^30
 
-int64_t whole_pixel(double v) {
-    if (std::isnan(v)) return 0;
-    return int64_t(std::nearbyint(std::clamp(v, -pixel_limit, pixel_limit)));
-}
+int64_t whole_pixel(double v) { return round_i32(std::clamp(v, -pixel_limit, pixel_limit)); }
 
 double rounded(double v) { return double(whole_pixel(v)); }
 

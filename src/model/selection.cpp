@@ -15,20 +15,15 @@
 #include "model/picking.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 #include "platform/diagnostics.h"
 
 namespace zk {
 
 namespace {
 
-int32_t round_to_int(double v) {
-    if (std::isnan(v)) return 0;
-    constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-    return int32_t(std::nearbyint(std::clamp(v, lo, hi)));
-}
-
 // A rectangle side in drawing-space pixels.
-int32_t space_pixel(double v) { return round_to_int(v / state.zoom_factor); }
+int32_t space_pixel(double v) { return round_i32(v / state.zoom_factor); }
 
 void widen_repaint_rect(const TBox& b) {
     TRectI& r = state.repaint_rect;

@@ -18,6 +18,7 @@
 #include "model/services.h"
 #include "model/settings.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 #include "platform/codepage.h"
 #include "platform/qt_canvas.h"
 
@@ -28,13 +29,9 @@ StatusLineHooks status_line_hooks;
 
 namespace {
 
-// Nearest whole pixel, halves to even; values beyond the canvas range are
-// held at it so that a wild view never overflows.
-int32_t px(double v) {
-    if (!std::isfinite(v)) return 0;
-    v = std::clamp(v, -1.0e9, 1.0e9);
-    return static_cast<int32_t>(std::nearbyint(v));
-}
+// A whole pixel by the one rounding rule, held inside the canvas range so
+// that a wild view never overflows the few pixels added to a mark.
+int32_t px(double v) { return std::clamp(round_i32(v), -1000000000, 1000000000); }
 
 // The canvas of the marks that belong to the drawing (grid, origin and
 // reference point markers): the back buffer in fast refresh.
