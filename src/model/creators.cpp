@@ -225,7 +225,7 @@ int32_t add_dimension_object(uint8_t dimension_kind, TColor colour, TPointD p1, 
     const ViewTransform view = current_view();
     rec->p4 = dimension_kind == 10 ? TPointD{view.units(p4.x), view.units(p4.y)} : to_drawing(p4);
     rec->measure_value = (dimension_kind == 10 || dimension_kind == 11) ? state.current_measure_value
-                                                                          : view.units(state.current_measure_value);
+                                                                        : view.units(state.current_measure_value);
     state.current_measure_value = 0;
     rec->text_offset = (p5.x == 0 || p5.y == 0) ? TPointD{0, 0} : to_drawing(p5);
     rec->dimension_kind = dimension_kind;

@@ -371,7 +371,8 @@ void compute_linear_dimension_extents(uint8_t kind, TPointD p1, TPointD p2, TPoi
     extend_selection_bounds(p2.x, p2.y);
 }
 
-void compute_angle_dimension_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
+void compute_angle_dimension_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
+                                     TPointD p4) {
     if (services.angle_dimension_extents) {
         services.angle_dimension_extents(kind, p1, p2, p3, p4);
         return;

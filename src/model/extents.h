@@ -43,6 +43,7 @@ void compute_edited_object_bounds();
 // Widen selection_box by one dimension; the dimension must have been
 // evaluated just before (evaluate_dimension_points).
 void compute_linear_dimension_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4);
-void compute_angle_dimension_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4);
+void compute_angle_dimension_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
+                                     TPointD p4);
 
 }  // namespace zk

@@ -89,7 +89,8 @@ bool is_endless_style(int8_t s) { return s >= 60 && s <= 69; }
 class ObjectTester {
 public:
     ObjectTester(const ViewTransform& view, double x, double y, Frame frame, bool object_mode, PickSink* sink)
-        : view_(view), x_(x), y_(y), f_(frame), object_mode_(object_mode), sink_(sink), r_(pick_radius()), reach_(Reach::of(x, y, frame)) {}
+        : view_(view), x_(x), y_(y), f_(frame), object_mode_(object_mode), sink_(sink), r_(pick_radius()),
+          reach_(Reach::of(x, y, frame)) {}
 
     bool any_hit() const { return hit_; }
     bool object_mode() const { return object_mode_; }
@@ -112,8 +113,7 @@ public:
     // A segment in drawing units, its ends rounded to pixels.
     bool segment_units(TPointD a, TPointD b, bool straight_dimension_line = false) {
         return segment(rounded(f_.pixel_x(a.x)), rounded(f_.pixel_y(a.y)), rounded(f_.pixel_x(b.x)),
-                       rounded(f_.pixel_y(b.y)),
-                       straight_dimension_line);
+                       rounded(f_.pixel_y(b.y)), straight_dimension_line);
     }
     // The first n point-buffer points as an area.
     bool area(int n) {
@@ -606,13 +606,13 @@ bool compute_spline_curve_points(int32_t position) {
            state.curve_point_count > 0;
 }
 
-bool evaluate_dimension_points(const ViewTransform& view, int32_t position, TPointD& p1, TPointD& p2, TPointD& p3, TPointD& p4,
-                               uint8_t& dimension_kind, TPointD& text_offset) {
+bool evaluate_dimension_points(const ViewTransform& view, int32_t position, TPointD& p1, TPointD& p2, TPointD& p3,
+                               TPointD& p4, uint8_t& dimension_kind, TPointD& text_offset) {
     if (position < 1 || position > store.object_positions_used || get_object_kind(position) != kind_dimension)
         return false;
     if (services.evaluate_dimension) {
-        if (!services.evaluate_dimension(position, round_i32(view.origin_x), round_i32(view.origin_y), p1, p2, p3,
-                                         p4, dimension_kind))
+        if (!services.evaluate_dimension(position, round_i32(view.origin_x), round_i32(view.origin_y), p1, p2, p3, p4,
+                                         dimension_kind))
             return false;
         text_offset = state.current_dimension_settings.text_offset;
         return true;
@@ -706,8 +706,7 @@ bool HitProbe::may_hit(int32_t position) const {
     }
 }
 
-PickTestResult test_object_at_point(const ViewTransform& view, int32_t position, int32_t x, int32_t y,
-                                    PickSink& sink) {
+PickTestResult test_object_at_point(const ViewTransform& view, int32_t position, int32_t x, int32_t y, PickSink& sink) {
     if (position < 1 || position > store.object_count || !view.usable()) return PickTestResult::done;
     ObjectTester t(view, x, y, view, false, &sink);
     return test_by_kind(t, position);
@@ -720,7 +719,8 @@ bool test_arc_at_point(const ViewTransform& view, int32_t position, int32_t x, i
     if (!get_arc_geometry(position, cx, cy, rx, ry, start, end, rotation)) return false;
     if (get_object_line_style(position) < 0) {
         const double grow = view.units(pick_radius());
-        return is_point_in_buffer_polygon(view, build_arc_polygon(cx, cy, rx + grow, ry + grow, start, end, rotation), x, y);
+        return is_point_in_buffer_polygon(view, build_arc_polygon(cx, cy, rx + grow, ry + grow, start, end, rotation),
+                                          x, y);
     }
     // The walk ends at the first chord that hits.
     class FirstHit : public PickSink {

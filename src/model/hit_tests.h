@@ -73,8 +73,8 @@ bool compute_spline_curve_points(int32_t position);
 // The dimension at a position evaluated as the renderer evaluates it (the
 // services' evaluate_dimension, else its stored points); text_offset is the
 // hand-placed number position less the view origin, (0, 0) when automatic.
-bool evaluate_dimension_points(const ViewTransform& view, int32_t position, TPointD& p1, TPointD& p2, TPointD& p3, TPointD& p4,
-                               uint8_t& dimension_kind, TPointD& text_offset);
+bool evaluate_dimension_points(const ViewTransform& view, int32_t position, TPointD& p1, TPointD& p2, TPointD& p3,
+                               TPointD& p4, uint8_t& dimension_kind, TPointD& text_offset);
 
 // The five corners of the number box of the dimension just evaluated (kinds
 // 2..6) into point-buffer entries 0..4, drawing units. False without one.
@@ -109,8 +109,7 @@ enum class PickTestResult { done, number_box };
 // number_box, with the box's corners in point-buffer entries 0..4, when the
 // pixel lies in the number of a dimension of kinds 2..6 on current_layer
 // (not tested while shift_held).
-PickTestResult test_object_at_point(const ViewTransform& view, int32_t position, int32_t x, int32_t y,
-                                    PickSink& sink);
+PickTestResult test_object_at_point(const ViewTransform& view, int32_t position, int32_t x, int32_t y, PickSink& sink);
 
 // The test of find_arc_at_point for one arc, circle or ellipse at the view
 // pixel (x, y): filled, inside its outline grown by the pick radius; else

@@ -48,8 +48,7 @@ void find_picture(const ViewTransform& view, int32_t x, int32_t y, int32_t& resu
     }
 }
 
-void nearest_line(const ViewTransform& view, int32_t x, int32_t y, int32_t& result, bool wall_lines_too,
-                  int32_t skip) {
+void nearest_line(const ViewTransform& view, int32_t x, int32_t y, int32_t& result, bool wall_lines_too, int32_t skip) {
     result = 0;
     if (!view.usable()) return;
     const double r = pick_radius();

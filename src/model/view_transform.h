@@ -27,10 +27,10 @@ inline int32_t round_i32(double v) {
 }
 
 struct ViewTransform {
-    double zoom = 1;          // drawing units per pixel
-    double origin_x = 0;      // drawing position of the top-left pixel
+    double zoom = 1;      // drawing units per pixel
+    double origin_x = 0;  // drawing position of the top-left pixel
     double origin_y = 0;
-    float axes_angle = 0;     // user axes, degrees anticlockwise
+    float axes_angle = 0;  // user axes, degrees anticlockwise
 
     // A zoom that pixels can be computed with.
     bool usable() const { return zoom > 0 && std::isfinite(zoom); }

@@ -37,7 +37,6 @@ struct Hsl {
     int hue = 0, lightness = 0, saturation = 0;
 };
 
-
 Hsl rgb_to_hsl(TColor c) {
     const double r = colour_red(c) / 255.0, g = colour_green(c) / 255.0, b = colour_blue(c) / 255.0;
     const double mx = std::max({r, g, b}), mn = std::min({r, g, b});

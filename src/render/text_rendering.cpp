@@ -34,7 +34,6 @@ constexpr int row_scale = 30;
 constexpr uint8_t no_style = 255;
 constexpr int max_fan_depth = 4096;
 
-
 // Bytes of the UTF-8 sequence led by c; a stray byte counts as one character.
 size_t utf8_sequence_length(unsigned char c) {
     if (c < 0x80) return 1;

@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint16_t angle_dimension_tool = 310;
 
-
 SurfaceSize surface() {
     return services.surface_size ? services.surface_size() : SurfaceSize{};
 }

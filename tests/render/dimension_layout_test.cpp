@@ -98,8 +98,8 @@ protected:
         image.fill(Qt::white);
         {
             QtCanvas canvas(image, DrawTarget::other);
-            draw_objects(canvas, p, p, state.view_origin.x, state.view_origin.y, 400, 300, 0, 0, 400, 300, zoom,
-                         state.drawing_scale);
+            draw_objects(canvas, p, p, ViewTransform{zoom, double(state.view_origin.x), double(state.view_origin.y)},
+                         400, 300, 0, 0, 400, 300, state.drawing_scale);
         }
         return image;
     }
