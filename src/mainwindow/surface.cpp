@@ -97,10 +97,7 @@ int64_t tick_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int32_t rnd(double v) {
-    if (!std::isfinite(v)) return 0;
-    return static_cast<int32_t>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9)));
-}
+int32_t rnd(double v) { return round_canvas_px(v); }
 
 struct PrinterCache {
     bool valid[2] = {false, false};

@@ -22,8 +22,9 @@ namespace zk {
 
 namespace {
 
-// A rectangle side in drawing-space pixels.
-int32_t space_pixel(double v) { return round_i32(current_view().pixels(v)); }
+// A rectangle side in drawing-space pixels, held where the margin of ten
+// pixels added to it cannot overflow.
+int32_t space_pixel(double v) { return round_canvas_px(current_view().pixels(v)); }
 
 void widen_repaint_rect(const TBox& b) {
     TRectI& r = state.repaint_rect;

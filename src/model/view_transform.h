@@ -5,6 +5,7 @@
 // values (in `state`), and current_view() reads them once at the top.
 //
 //   round_i32          the one rounding of a double to a whole pixel or count
+//   round_canvas_px    the same, held inside the range canvases are given
 //   ViewTransform      pixel <-> drawing conversions of one view
 //   current_view       the view of the drawing surface, from the state
 
@@ -24,6 +25,14 @@ inline int32_t round_i32(double v) {
     if (r >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
     if (r <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
     return int32_t(r);
+}
+
+// A whole pixel by the same rule, held within ±1e9 so that marks drawn a few
+// pixels around it never overflow, however wild the view.
+inline int32_t round_canvas_px(double v) {
+    constexpr int32_t limit = 1000000000;
+    const int32_t r = round_i32(v);
+    return r < -limit ? -limit : r > limit ? limit : r;
 }
 
 struct ViewTransform {

@@ -29,9 +29,7 @@ StatusLineHooks status_line_hooks;
 
 namespace {
 
-// A whole pixel by the one rounding rule, held inside the canvas range so
-// that a wild view never overflows the few pixels added to a mark.
-int32_t px(double v) { return std::clamp(round_i32(v), -1000000000, 1000000000); }
+int32_t px(double v) { return round_canvas_px(v); }
 
 // The canvas of the marks that belong to the drawing (grid, origin and
 // reference point markers): the back buffer in fast refresh.

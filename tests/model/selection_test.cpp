@@ -369,6 +369,17 @@ TEST_F(Selection, SelectAll) {
     EXPECT_EQ(selected_positions(), (Positions{a, b, imported}));
 }
 
+TEST_F(Selection, RepaintRectOfAFarSelectionBoxStaysInRange) {
+    // Far beyond the 32-bit range, its margin included: no overflow.
+    state.zoom_factor = 1e-3;
+    state.selection_box = TBox{-1e300, -5e9, 1e300, 5e9};
+    set_repaint_rect_to_selection_box();
+    EXPECT_EQ(state.repaint_rect.left, -1000000010);
+    EXPECT_EQ(state.repaint_rect.top, -1000000010);
+    EXPECT_EQ(state.repaint_rect.right, 1000000010);
+    EXPECT_EQ(state.repaint_rect.bottom, 1000000010);
+}
+
 TEST_F(Selection, DroppingTheSelection) {
     std::vector<bool> selection_calls, bitmap_calls;
     int redraws = 0, grips_erased = 0;

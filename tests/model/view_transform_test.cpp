@@ -33,6 +33,17 @@ TEST(RoundI32, FollowsTheOneRule) {
     for (const Case& c : cases) EXPECT_EQ(round_i32(c.in), c.out) << "input " << c.in;
 }
 
+TEST(RoundCanvasPx, HoldsTheRuleInsideTheCanvasRange) {
+    struct Case {
+        double in;
+        int32_t out;
+    } cases[] = {
+        {2.5, 2}, {-3.5, -4}, {999999999.4, 999999999}, {1e9, 1000000000}, {5e9, 1000000000},
+        {-5e9, -1000000000}, {inf, 1000000000}, {-inf, -1000000000}, {std::nan(""), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(round_canvas_px(c.in), c.out) << "input " << c.in;
+}
+
 TEST(ViewTransform, ConvertsBetweenPixelsAndDrawingUnits) {
     const ViewTransform v{2.5, 100, -40, 30};
     EXPECT_DOUBLE_EQ(v.pixel_x(125), 10);
