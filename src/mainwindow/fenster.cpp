@@ -30,6 +30,7 @@
 #include "mainwindow/main_menu.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/tool_palettes.h"
 #include "model/integrity.h"
 #include "model/message_texts.h"
 #include "model/object_store.h"
@@ -122,6 +123,7 @@ TFenster::TFenster(const QStringList& arguments, QWidget* parent)
 TFenster::~TFenster() {
     // FormDestroy: the help calls go nowhere from now on.
     free_all_dialogs();
+    uninstall_tool_palettes();
     uninstall_tools();
     uninstall_input_dispatch();
     uninstall_main_window_services();
@@ -361,6 +363,7 @@ void TFenster::FormCreate() {
     install_main_window_services(*this);
     install_input_dispatch(this);
     install_tools(*this);
+    install_tool_palettes(*this);
 
     state.scanner_source = -1;
     state.running_on_nt = 1;  // the renderer turns pictures only on this platform family
