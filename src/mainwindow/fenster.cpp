@@ -30,6 +30,7 @@
 #include "mainwindow/main_menu.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/property_bars.h"
 #include "mainwindow/tool_palettes.h"
 #include "model/integrity.h"
 #include "model/message_texts.h"
@@ -364,6 +365,7 @@ void TFenster::FormCreate() {
     install_input_dispatch(this);
     install_tools(*this);
     install_tool_palettes(*this);
+    install_property_bars(*this);
 
     state.scanner_source = -1;
     state.running_on_nt = 1;  // the renderer turns pictures only on this platform family
@@ -609,6 +611,9 @@ void TFenster::FormShow() {
         start_empty_drawing();
     if (QWidget* b = findChild<QWidget*>("Toolbutton76")) b->hide();
     Test1->menuAction()->setVisible(false);
+    // The pen and layer lists show the drawing's pens and layers.
+    refresh_pen_lists();
+    refresh_layer_lists();
 }
 
 void TFenster::changeEvent(QEvent* event) {
