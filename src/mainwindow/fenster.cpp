@@ -30,6 +30,7 @@
 #include "mainwindow/main_menu.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/parameter_fields.h"
 #include "mainwindow/property_bars.h"
 #include "mainwindow/tool_palettes.h"
 #include "model/integrity.h"
@@ -124,6 +125,7 @@ TFenster::TFenster(const QStringList& arguments, QWidget* parent)
 TFenster::~TFenster() {
     // FormDestroy: the help calls go nowhere from now on.
     free_all_dialogs();
+    uninstall_parameter_fields();
     uninstall_tool_palettes();
     uninstall_tools();
     uninstall_input_dispatch();
@@ -366,6 +368,7 @@ void TFenster::FormCreate() {
     install_tools(*this);
     install_tool_palettes(*this);
     install_property_bars(*this);
+    install_parameter_fields(*this);
 
     state.scanner_source = -1;
     state.running_on_nt = 1;  // the renderer turns pictures only on this platform family

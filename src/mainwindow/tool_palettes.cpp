@@ -25,6 +25,7 @@
 #include "mainwindow/main_menu.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/selection.h"
+#include "model/settings.h"
 #include "model/services.h"
 #include "model/state.h"
 #include "model/undo.h"
@@ -48,16 +49,16 @@ void line_multi() { tool_work.multi_line_mode = 1; }
 void poly_single() { tool_work.multi_line_mode = 0, tool_work.multi_line_closed = 0; }
 void poly_multi_open() { tool_work.multi_line_mode = 1, tool_work.multi_line_closed = 0; }
 void poly_multi_closed() { tool_work.multi_line_mode = 1, tool_work.multi_line_closed = 1; }
-void trim_first() { tool_work.line_trim_mode = 0; }
-void trim_both() { tool_work.line_trim_mode = 1; }
-void chamfer0() { tool_work.chamfer_trim_mode = 0; }
-void chamfer1() { tool_work.chamfer_trim_mode = 1; }
-void chamfer2() { tool_work.chamfer_trim_mode = 2; }
-void fillet0() { tool_work.fillet_trim_mode = 0; }
-void fillet1() { tool_work.fillet_trim_mode = 1; }
-void fillet2() { tool_work.fillet_trim_mode = 2; }
-void circle_first() { tool_work.circle_trim_mode = 0; }
-void circle_both() { tool_work.circle_trim_mode = 1; }
+void trim_first() { settings.trim_both_lines = 0; }
+void trim_both() { settings.trim_both_lines = 1; }
+void chamfer0() { settings.chamfer_trim_mode = 0; }
+void chamfer1() { settings.chamfer_trim_mode = 1; }
+void chamfer2() { settings.chamfer_trim_mode = 2; }
+void fillet0() { settings.fillet_trim_mode = 0; }
+void fillet1() { settings.fillet_trim_mode = 1; }
+void fillet2() { settings.fillet_trim_mode = 2; }
+void circle_first() { settings.trim_both_circles = 0; }
+void circle_both() { settings.trim_both_circles = 1; }
 void chain_h() { tool_work.dim_chain_horizontal = 1, tool_work.dim_chain_vertical = 0; }
 void chain_v() { tool_work.dim_chain_horizontal = 0, tool_work.dim_chain_vertical = 1; }
 void chain_d() { tool_work.dim_chain_horizontal = 0, tool_work.dim_chain_vertical = 0; }

@@ -68,10 +68,6 @@ TEST_F(PaletteTest, ButtonsSetTheirSubModes) {
         {"ToolButton119", &ToolWorkState::multi_line_mode, 0},
         {"ToolButton123", &ToolWorkState::multi_line_closed, 1},
         {"ToolButton49", &ToolWorkState::multi_line_closed, 0},
-        {"ToolButton89", &ToolWorkState::line_trim_mode, 1},
-        {"ToolButton94", &ToolWorkState::chamfer_trim_mode, 2},
-        {"ToolButton96", &ToolWorkState::fillet_trim_mode, 1},
-        {"ToolButton130", &ToolWorkState::circle_trim_mode, 1},
         {"ToolButton99", &ToolWorkState::dim_chain_vertical, 1},
         {"ToolButton99", &ToolWorkState::dim_chain_horizontal, 0},
         {"ToolButton91", &ToolWorkState::zoom_tool_mode, 2},
@@ -84,6 +80,19 @@ TEST_F(PaletteTest, ButtonsSetTheirSubModes) {
     for (const Case& c : cases) {
         click(c.name);
         EXPECT_EQ(tool_work.*c.mode, c.value) << c.name;
+    }
+    struct TrimCase {
+        const char* name;
+        uint8_t SettingsStore::*mode;
+        uint8_t value;
+    };
+    for (const TrimCase& c : {TrimCase{"ToolButton89", &SettingsStore::trim_both_lines, 1},
+                              TrimCase{"ToolButton88", &SettingsStore::trim_both_lines, 0},
+                              TrimCase{"ToolButton94", &SettingsStore::chamfer_trim_mode, 2},
+                              TrimCase{"ToolButton96", &SettingsStore::fillet_trim_mode, 1},
+                              TrimCase{"ToolButton130", &SettingsStore::trim_both_circles, 1}}) {
+        click(c.name);
+        EXPECT_EQ(settings.*c.mode, c.value) << c.name;
     }
     // A wall is never a multiple line.
     click("ToolButton20");

@@ -23,15 +23,19 @@ struct ToolWorkState {
     uint8_t rotate_grid_with_axes = 0;
     // Variants chosen by the tool buttons, read by the tool families.
     uint8_t multi_line_closed = 0;          // multiple polylines closed
-    uint8_t line_trim_mode = 0;             // tool 101: 0 first line, 1 both
-    uint8_t circle_trim_mode = 0;           // tool 105: 0 first circle, 1 both
-    uint8_t fillet_trim_mode = 0;           // tool 102: 0 none, 1 first line, 2 both
-    uint8_t chamfer_trim_mode = 0;          // tool 103: 0 none, 1 first line, 2 both
+    // (the trim modes of tools 101, 105, 102 and 103 are the settings'
+    // trim_both_lines, trim_both_circles, fillet_trim_mode, chamfer_trim_mode)
     uint8_t dim_chain_horizontal = 0, dim_chain_vertical = 0;  // tool 311; both off: true distances
     uint8_t zoom_tool_mode = 0;             // tool 107: 0 window, 1 centred window, 2 in, 3 out
     uint8_t origin_sets_user_origin = 1, origin_sets_grid_origin = 0;  // tool 132
     uint8_t niche_mode = 0;                 // tool 703: 1 niche, 0 slot
     uint8_t door_hinge_right = 0;           // tool 704
+    // Lengths typed into the parameter fields, kept in sheet millimetres.
+    double parallel_distance = 0;   // tool 807
+    double parallel_distance2 = 0;  // tool 208
+    double number_input_value = 0;  // the distance typed last
+    // The rotation tool writes the angle field while the user drags.
+    uint8_t axes_angle_field_updating = 0;
 };
 extern ToolWorkState tool_work;
 
