@@ -596,9 +596,110 @@ void draw_tool_glyph(QPainter& p, uint16_t tool, const std::string& name) {
                                 QPoint(12, 14), QPoint(18, 14)}));
         return;
     }
-    // Anything else: the first letters of its name in a rounded box.
+    if (tool >= 600 && tool <= 610) {
+        const QPolygon shape({QPoint(5, 17), QPoint(11, 7), QPoint(17, 17)});
+        p.setPen(QPen(QColor(150, 150, 150), 1.2, Qt::DashLine));
+        p.drawPolygon(shape);
+        p.setPen(ink);
+        if (tool == 608) p.drawPolygon(shape.translated(4, -3));
+        else if (tool == 609) p.drawPolygon(QPolygon({QPoint(3, 21), QPoint(12, 3), QPoint(21, 21)}));
+        else if (tool == 600) { p.drawArc(3, 3, 18, 18, 30 * 16, 120 * 16); p.drawLine(19, 7, 20, 3); }
+        else { p.drawLine(12, 2, 12, 22); p.drawPolygon(QPolygon({QPoint(14, 17), QPoint(20, 7), QPoint(20, 17)})); }
+        return;
+    }
+    // Anything else: a rounded box.
     p.setBrush(QColor(235, 235, 235));
     p.drawRoundedRect(2, 2, 20, 20, 4, 4);
+}
+
+void draw_command_glyph(QPainter& p, const std::string& n) {
+    const QPen ink(QColor(30, 30, 30), 1.5);
+    p.setPen(ink);
+    p.setBrush(Qt::white);
+    const auto page = [&p](int dx, int dy) {
+        p.drawPolygon(QPolygon({QPoint(5 + dx, 2 + dy), QPoint(14 + dx, 2 + dy), QPoint(18 + dx, 6 + dy),
+                                QPoint(18 + dx, 21 + dy), QPoint(5 + dx, 21 + dy)}));
+    };
+    const auto arrow = [&p](bool back) {
+        QPainterPath path;
+        if (back) {
+            path.moveTo(19, 17);
+            path.cubicTo(19, 6, 8, 6, 6, 11);
+            p.drawPath(path);
+            p.drawLine(6, 11, 4, 6);
+            p.drawLine(6, 11, 11, 10);
+        } else {
+            path.moveTo(5, 17);
+            path.cubicTo(5, 6, 16, 6, 18, 11);
+            p.drawPath(path);
+            p.drawLine(18, 11, 20, 6);
+            p.drawLine(18, 11, 13, 10);
+        }
+    };
+    if (n == "ToolButton1") page(0, 0);
+    else if (n == "ToolButton2") {
+        p.setBrush(QColor(240, 200, 90));
+        p.drawPolygon(QPolygon({QPoint(2, 6), QPoint(9, 6), QPoint(11, 8), QPoint(21, 8), QPoint(21, 19), QPoint(2, 19)}));
+    } else if (n == "toolbutton3") {
+        p.setBrush(QColor(70, 110, 190));
+        p.drawRect(3, 3, 18, 18);
+        p.setBrush(Qt::white);
+        p.drawRect(7, 3, 10, 7);
+        p.drawRect(6, 14, 12, 7);
+    } else if (n == "ToolButton4") {
+        p.drawRect(7, 2, 10, 7);
+        p.setBrush(QColor(190, 190, 190));
+        p.drawRect(3, 9, 18, 8);
+        p.setBrush(Qt::white);
+        p.drawRect(7, 14, 10, 7);
+    } else if (n == "ToolButton138") {
+        p.drawEllipse(4, 15, 6, 6);
+        p.drawEllipse(14, 15, 6, 6);
+        p.drawLine(9, 15, 17, 3);
+        p.drawLine(15, 15, 7, 3);
+    } else if (n == "ToolButton139") {
+        page(-2, -1);
+        page(3, 2);
+    } else if (n == "ToolButton140") {
+        p.setBrush(QColor(200, 160, 100));
+        p.drawRect(4, 4, 16, 18);
+        p.setBrush(Qt::white);
+        p.drawRect(8, 2, 8, 4);
+        p.drawRect(8, 9, 9, 10);
+    } else if (n == "ToolButton21") arrow(true);
+    else if (n == "ToolButton22") arrow(false);
+    else if (n == "ToolButton8") {
+        p.drawRect(3, 5, 18, 14);
+        p.drawRect(6, 8, 12, 8);
+    } else if (n == "ToolButton75") {
+        p.drawRect(3, 3, 18, 18);
+        p.setBrush(QColor(120, 170, 230));
+        p.drawEllipse(7, 7, 10, 10);
+    } else if (n == "ToolButton143") {
+        p.drawRect(2, 4, 20, 16);
+        p.setBrush(QColor(120, 170, 230));
+        p.drawRect(12, 12, 8, 6);
+    } else if (n == "Toolbutton144") {
+        p.setPen(QPen(QColor(200, 30, 30), 2.5));
+        p.drawLine(5, 5, 19, 19);
+        p.drawLine(19, 5, 5, 19);
+    } else if (n == "toolbutton124" || n == "Toolbutton134") {
+        const bool front = n == "toolbutton124";
+        p.setBrush(front ? QColor(190, 190, 190) : QColor(120, 170, 230));
+        p.drawRect(3, 3, 12, 12);
+        p.setBrush(front ? QColor(120, 170, 230) : QColor(190, 190, 190));
+        p.drawRect(9, 9, 12, 12);
+    } else if (n == "Toolbutton136" || n == "Toolbutton137") {
+        p.setPen(QPen(QColor(60, 60, 60), 1, n == "Toolbutton136" ? Qt::SolidLine : Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(2, 2, 20, 20);
+        p.setPen(ink);
+        p.setBrush(QColor(120, 170, 230));
+        p.drawEllipse(5, 5, 7, 7);
+        p.drawRect(12, 12, 7, 7);
+    } else {
+        p.drawRoundedRect(2, 2, 20, 20, 4, 4);
+    }
 }
 
 }  // namespace
@@ -620,18 +721,7 @@ QIcon tool_button_icon(const char* name, uint16_t tool) {
         draw_tool_glyph(p, tool, n);
         return QIcon(pm);
     }
-    static const std::map<std::string, const char*> symbols = {
-        {"ToolButton1", "□"},  {"ToolButton2", "📂"}, {"toolbutton3", "💾"}, {"ToolButton4", "⎙"},
-        {"ToolButton138", "✂"}, {"ToolButton139", "⧉"}, {"ToolButton140", "📋"}, {"ToolButton21", "↶"},
-        {"ToolButton22", "↷"}, {"ToolButton8", "▣"},  {"ToolButton75", "⤢"},  {"ToolButton143", "◫"},
-        {"Toolbutton144", "✕"}, {"toolbutton124", "⬆"}, {"Toolbutton134", "⬇"}, {"Toolbutton136", "⊞"},
-        {"Toolbutton137", "⊟"}};
-    QFont f = p.font();
-    f.setPixelSize(16);
-    p.setFont(f);
-    p.setPen(QColor(30, 30, 30));
-    const auto it = symbols.find(n);
-    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, it != symbols.end() ? QString::fromUtf8(it->second) : q("?"));
+    draw_command_glyph(p, n);
     return QIcon(pm);
 }
 
@@ -766,7 +856,8 @@ void install_tool_palettes(TFenster& window) {
         });
         if (row.right_click) b->installEventFilter(new RightClickFilter(b, row.right_click));
     }
-    for (auto& [name, panel] : panels) static_cast<QHBoxLayout*>(panel->layout())->addStretch(0);
+    // The shown bar keeps its natural width at the left.
+    host_layout->addStretch(1);
 
     dispatch_hooks.press_select_button = [] {
         for (const ToolGroupRow& g : group_buttons) show_widget(g.panel, std::strcmp(g.panel, "pfeilpanel") == 0);
