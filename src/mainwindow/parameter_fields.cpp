@@ -24,7 +24,6 @@
 #include "model/state.h"
 #include "platform/codepage.h"
 #include "tools/common/tool_state.h"
-#include "tools/element/element_family.h"
 
 namespace zk {
 
@@ -229,11 +228,14 @@ void install_parameter_fields(TFenster& window) {
     set("FSpinEdit7", settings.construction_division);
     set("FSpinEdit10", 2);
     for (const char* corners : {"FSpinEdit16", "FSpinEdit17", "FSpinEdit19"}) set(corners, 6);
-    element_hooks.corner_count_field = [] {
-        const char* name = state.tool_state == 37 ? "FSpinEdit17" : state.tool_state == 406 ? "FSpinEdit19" : "FSpinEdit16";
-        auto* spin = child<TFSpinEdit>(name);
-        return spin ? double(spin->Value()) : 6.0;
-    };
+    // The line bar's corner field is the regular polygon's corner count.
+    if (auto* corners = child<TFSpinEdit>("FSpinEdit16")) {
+        corners->set_spin_value(tool_work.polygon_corner_count);
+        corners->OnChange = [corners] {
+            double v = 0;
+            if (try_convert_spin(corners, v)) tool_work.polygon_corner_count = uint8_t(std::clamp<long>(std::lround(v), 3, 99));
+        };
+    }
     dispatch_hooks.prepare_parameter_panel = [](const char* name) { prepare_parameter_panel(name); };
 
     // ---- guide-line options
@@ -353,7 +355,6 @@ void install_parameter_fields(TFenster& window) {
 }
 
 void uninstall_parameter_fields() {
-    element_hooks.corner_count_field = nullptr;
     dispatch_hooks.prepare_parameter_panel = nullptr;
 }
 

@@ -114,30 +114,30 @@ constexpr uint16_t P = tb_empty_points;
 
 const ToolButtonRow tool_buttons[] = {
     // Lines
-    {"Linienpanel", "ToolButton119", "Linie ", 1301, 1, 0, C, line_single, nullptr},
-    {"Linienpanel", "ToolButton20", "Mehrfachlinie", 1317, 1, 0, C, line_multi, nullptr},
-    {"Linienpanel", "ToolButton122", "Polygonzug ", 1302, 8, 0, C, poly_single, nullptr},
-    {"Linienpanel", "ToolButton49", "Mehrfachpolygonzug offen", 1318, 8, 0, C, poly_multi_open, nullptr},
+    {"Linienpanel", "ToolButton119", "Linie ", 1301, 1, 0, C, line_single, nullptr, "Werkzeug_Linie"},
+    {"Linienpanel", "ToolButton20", "Mehrfachlinie", 1317, 1, 0, C, line_multi, nullptr, "Werkzeug_Mehrfachlinie"},
+    {"Linienpanel", "ToolButton122", "Polygonzug ", 1302, 8, 0, C, poly_single, nullptr, "Werkzeug_Polygonzug"},
+    {"Linienpanel", "ToolButton49", "Mehrfachpolygonzug offen", 1318, 8, 0, C, poly_multi_open, nullptr, "Werkzeug_MehrfachpolygonzugOffen"},
     {"Linienpanel", "ToolButton123", "Mehrfachpolygonzug geschlossen", 1319, 8, 0, C | tb_ends_help,
-     poly_multi_closed, nullptr},
-    {"Linienpanel", "ToolButton125", "Rechteck", 1303, 3, 0, C, nullptr, nullptr},
-    {"Linienpanel", "ToolButton48", "Vieleck mit n Ecken ", 1304, 36, 0, C, nullptr, "Eckenpanel1"},
-    {"Linienpanel", "ToolButton28", "Kreis über Mittelpunkt und Radius", 1305, 2, 0, C, nullptr, nullptr},
-    {"Linienpanel", "ToolButton29", "Kreis über zwei Punkte", 1306, 26, 0, C, nullptr, nullptr},
-    {"Linienpanel", "ToolButton34", "Kreis durch drei Punkte", 1307, 15, 0, C, nullptr, nullptr},
-    {"Linienpanel", "ToolButton33", "Kreisbogen im Gegenuhrzeigersinn", 1308, 5, 0, C, nullptr, nullptr},
-    {"Linienpanel", "ToolButton30", "Kreisbogen im Uhrzeigersinn", 1309, 11, 0, C, nullptr, nullptr},
-    {"Linienpanel", "ToolButton37", "Kreisbogen durch drei Punkte", 1310, 14, 0, C, nullptr, nullptr},
-    {"Linienpanel", "ToolButton52", "Ellipse über Mittelpunkt und Radien", 1311, 4, 0, C, nullptr, nullptr},
-    {"Linienpanel", "ToolButton31", "Ellipse durch  umschreibendes Rechteck", 1312, 28, 0, C, nullptr, nullptr},
-    {"Linienpanel", "ToolButton81", "Ellipsenbogen im Gegenuhrzeigersinn", 1313, 6, 0, 0, nullptr, nullptr},
-    {"Linienpanel", "ToolButton73", "Ellipsenbogen im Uhrzeigersinn", 1314, 12, 0, 0, nullptr, nullptr},
-    {"Linienpanel", "ToolButton82", "Bezíerkurve", 1315, 10, 0, P, nullptr, nullptr},
-    {"Linienpanel", "ToolButton85", "Spline", 1316, 25, 0, P, nullptr, nullptr},
+     poly_multi_closed, nullptr, "Werkzeug_MehrfachpolygonzugGeschlossen"},
+    {"Linienpanel", "ToolButton125", "Rechteck", 1303, 3, 0, C, nullptr, nullptr, "Werkzeug_Rechteck"},
+    {"Linienpanel", "ToolButton48", "Vieleck mit n Ecken ", 1304, 36, 0, C, nullptr, "Eckenpanel1", "Werkzeug_Vieleck"},
+    {"Linienpanel", "ToolButton28", "Kreis über Mittelpunkt und Radius", 1305, 2, 0, C, nullptr, nullptr, "Werkzeug_KreisMittelpunkt"},
+    {"Linienpanel", "ToolButton29", "Kreis über zwei Punkte", 1306, 26, 0, C, nullptr, nullptr, "Werkzeug_KreisZweiPunkte"},
+    {"Linienpanel", "ToolButton34", "Kreis durch drei Punkte", 1307, 15, 0, C, nullptr, nullptr, "Werkzeug_KreisDreiPunkte"},
+    {"Linienpanel", "ToolButton33", "Kreisbogen im Gegenuhrzeigersinn", 1308, 5, 0, C, nullptr, nullptr, "Werkzeug_KreisbogenGegenuhrzeigersinn"},
+    {"Linienpanel", "ToolButton30", "Kreisbogen im Uhrzeigersinn", 1309, 11, 0, C, nullptr, nullptr, "Werkzeug_KreisbogenUhrzeigersinn"},
+    {"Linienpanel", "ToolButton37", "Kreisbogen durch drei Punkte", 1310, 14, 0, C, nullptr, nullptr, "Werkzeug_KreisbogenDreiPunkte"},
+    {"Linienpanel", "ToolButton52", "Ellipse über Mittelpunkt und Radien", 1311, 4, 0, C, nullptr, nullptr, "Werkzeug_EllipseMittelpunkt"},
+    {"Linienpanel", "ToolButton31", "Ellipse durch  umschreibendes Rechteck", 1312, 28, 0, C, nullptr, nullptr, "Werkzeug_EllipseRechteck"},
+    {"Linienpanel", "ToolButton81", "Ellipsenbogen im Gegenuhrzeigersinn", 1313, 6, 0, 0, nullptr, nullptr, "Werkzeug_EllipsenbogenGegenuhrzeigersinn"},
+    {"Linienpanel", "ToolButton73", "Ellipsenbogen im Uhrzeigersinn", 1314, 12, 0, 0, nullptr, nullptr, "Werkzeug_EllipsenbogenUhrzeigersinn"},
+    {"Linienpanel", "ToolButton82", "Bezíerkurve", 1315, 10, 0, P, nullptr, nullptr, "Werkzeug_Bezierkurve"},
+    {"Linienpanel", "ToolButton85", "Spline", 1316, 25, 0, P, nullptr, nullptr, "Werkzeug_Spline"},
     // Guide lines
-    {"Hilfslinienpanel", "ToolButton40", "Beliebige Hilfslinie ziehen", 1251, 802, 9, C, nullptr, nullptr},
-    {"Hilfslinienpanel", "ToolButton38", "Vertikale Hilfslinie ziehen", 1252, 801, 9, C, nullptr, nullptr},
-    {"Hilfslinienpanel", "ToolButton39", "Horizontale Hilfslinie ziehen", 1253, 800, 9, C, nullptr, nullptr},
+    {"Hilfslinienpanel", "ToolButton40", "Beliebige Hilfslinie ziehen", 1251, 802, 9, C, nullptr, nullptr, "Werkzeug_BeliebigeHilfslinie"},
+    {"Hilfslinienpanel", "ToolButton38", "Vertikale Hilfslinie ziehen", 1252, 801, 9, C, nullptr, nullptr, "Werkzeug_VertikaleHilfslinie"},
+    {"Hilfslinienpanel", "ToolButton39", "Horizontale Hilfslinie ziehen", 1253, 800, 9, C, nullptr, nullptr, "Werkzeug_HorizontaleHilfslinie"},
     {"Hilfslinienpanel", "ToolButton41", "Parallele Hilfslinie ziehen", 1254, 805, 9, C, nullptr, nullptr},
     {"Hilfslinienpanel", "ToolButton42", "Parallele Hilfslinie ziehen (Abstand fest)", 1255, 807, 9, C, nullptr,
      nullptr},
@@ -212,7 +212,7 @@ const ToolButtonRow tool_buttons[] = {
      tb_tool_after_start | tb_keep_selection, origin_grid, nullptr},
     {"Nullpunktpanel", "ToolButton108", "Koordinaten- und Rasterursprung setzen", 1203, 132, 12,
      tb_tool_after_start | tb_keep_selection, origin_both, nullptr},
-    {"Nullpunktpanel", "ToolButton107", "Koordinatensystem drehen", 1204, 135, 12, 0, rotate_axes, nullptr},
+    {"Nullpunktpanel", "ToolButton107", "Koordinatensystem drehen", 1204, 135, 12, 0, rotate_axes, nullptr, "Werkzeug_Koordinatensystem"},
     {"Nullpunktpanel", "ToolButton111", "Raster und Koordinatensystem drehen", 1205, 135, 12, tb_tool_after_start,
      rotate_axes_grid, nullptr},
     {"Nullpunktpanel", "ToolButton109", "Referenzpunkt setzen", 1206, 134, 12, tb_tool_after_start | tb_keep_selection,
@@ -388,6 +388,16 @@ void press_tool_button(const ToolButtonRow& row) {
     if (help_step(window_button(row.name), row.help, row.flags & tb_ends_help)) return;
     if (row.flags & tb_no_action) return;
     const bool zoom = row.flags & tb_zoom;
+    const MenuCommand* start = row.start_command ? find_menu_command(row.start_command) : nullptr;
+    if (start && Fenster) {
+        // The tool's own start routine, shared with its menu command.
+        if (row.sub_modes) row.sub_modes();
+        if (row.flags & tb_empty_points) state.curve_point_count = 0;
+        start->handler(*Fenster);
+        if (row.slot >= 0) state.last_tool_per_group[size_t(row.slot)] = row.tool;
+        show_corner_field(row.corner_field);
+        return;
+    }
     if (zoom) state.keep_selection_for_zoom = 1;
     // The old tool erases its bands while its number is still set.
     if (row.flags & tb_cancels_first) clr();

@@ -44,6 +44,9 @@ struct ToolButtonRow {
     uint16_t flags;
     void (*sub_modes)();  // before the tool number is written; nullptr none
     const char* corner_field;  // "Eckenpanel1".."3" shown, nullptr hides them
+    // objectName of the menu command whose handler is the tool's one start
+    // routine; nullptr: the button starts the tool itself.
+    const char* start_command = nullptr;
 };
 std::span<const ToolButtonRow> tool_button_rows();
 const ToolButtonRow* find_tool_button_row(const char* name);

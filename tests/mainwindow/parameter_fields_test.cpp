@@ -99,6 +99,7 @@ TEST_F(ParameterFieldTest, CountsAnglesAndRanges) {
         EXPECT_EQ(spin(c.field)->Value(), c.value) << c.field << " " << c.typed;
     }
     EXPECT_DOUBLE_EQ(settings.guide_line_angle, 180);
+    EXPECT_EQ(tool_work.polygon_corner_count, 3);  // the regular polygon reads the line bar's field
 }
 
 TEST_F(ParameterFieldTest, RotatingTheAxesTurnsTheRulersOff) {

@@ -7,6 +7,7 @@
 //   ToolWorkState, tool_work
 
 #include <cstdint>
+#include <vector>
 
 #include "model/records.h"
 
@@ -21,8 +22,13 @@ struct ToolWorkState {
     uint8_t multi_line_mode = 0;
     // The coordinate-system rotation turns the grid with the axes.
     uint8_t rotate_grid_with_axes = 0;
+    // The polyline tool closes its path (set by the polyline buttons).
+    uint8_t multi_line_closed = 0;
+    // Vertices collected by the polylines and the spline (view pixels), the
+    // first click's point first. Kept apart from the shared point buffer,
+    // which every redraw uses as scratch space.
+    std::vector<TPointD> collected_points;
     // Variants chosen by the tool buttons, read by the tool families.
-    uint8_t multi_line_closed = 0;          // multiple polylines closed
     // (the trim modes of tools 101, 105, 102 and 103 are the settings'
     // trim_both_lines, trim_both_circles, fillet_trim_mode, chamfer_trim_mode)
     uint8_t dim_chain_horizontal = 0, dim_chain_vertical = 0;  // tool 311; both off: true distances
