@@ -25,6 +25,8 @@
 
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/document_commands.h"
+#include "mainwindow/drawing_info_form.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
 #include "mainwindow/main_menu.h"
@@ -128,6 +130,8 @@ TFenster::~TFenster() {
     uninstall_parameter_fields();
     uninstall_tool_palettes();
     uninstall_tools();
+    uninstall_drawing_info_form();
+    uninstall_document_commands();
     uninstall_input_dispatch();
     uninstall_main_window_services();
     if (Fenster == this) Fenster = nullptr;
@@ -366,6 +370,8 @@ void TFenster::FormCreate() {
     install_main_window_services(*this);
     install_input_dispatch(this);
     install_tools(*this);
+    install_document_commands(*this);
+    install_drawing_info_form(*this);
     install_tool_palettes(*this);
     install_property_bars(*this);
     install_parameter_fields(*this);
