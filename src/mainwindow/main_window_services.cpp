@@ -164,9 +164,8 @@ void install_main_window_services(TFenster& w) {
         return found;
     };
     // ---- the renderer's drawers and the file writer
-    install_text_drawers();
-    install_dimension_drawers();
-    install_gradient_drawers();
+    install_text_services();
+    install_dimension_services();
     install_drawing_file_services();
 
     drawing_file_hooks.status_text = [window](const std::string& text) {
@@ -233,7 +232,7 @@ void uninstall_main_window_services() {
     services.process_events = nullptr;
     overlay_targets = OverlayTargets{};
     wait_cursor_depth = 0;
-    uninstall_dimension_drawers();
+    uninstall_dimension_services();
 }
 
 }  // namespace zk

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/diagnostics.h"
 #include "model/creators.h"
 #include "model/integrity.h"
 #include "model/object_store.h"
@@ -199,6 +200,7 @@ TEST_F(IntegrityTest, WriterFailureFallsBackToTheTemporaryFolder) {
     emergency_save_and_quit();
     const std::string first = folder.path().toStdString() + "/Notsicherung.zkz";
     EXPECT_EQ(written, (std::vector<std::string>{first, fallback}));
+    EXPECT_EQ(take_diagnostic_entries(), (std::vector<DiagnosticEntry>{{"emergency save: writer", "disk full"}}));
     const auto shown = take_shown_messages();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1], "Die Notsicherung konnte nicht unter " + first + " gespeichert werden. Sie wurde unter " +

@@ -417,12 +417,8 @@ TEST_F(TextRenderingTest, TheRendererDrawsBothTextKindsThroughTheInstalledDrawer
     set_lines({"Zeile"});
     stamp_new_object(add_flowing_text_object("Arial", 1, 200, 100, 50, 10, 0, 0, rgb(255, 0, 0), 0, 0, 0, 0, 100));
 
-    const RenderHooks saved = render_hooks;
-    render_hooks = RenderHooks{};
-    install_text_drawers();
     RecordingCanvas c(800, 600, DrawTarget::export_picture);
     draw_objects(c, 0, store.object_count, 0, 0, 800, 600, 0, 0, 800, 600, 2.0, 100);
-    render_hooks = saved;
 
     const auto t = texts(c);
     ASSERT_EQ(t.size(), 2u);
