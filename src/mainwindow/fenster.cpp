@@ -29,6 +29,7 @@
 #include "mainwindow/help.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/surface.h"
+#include "mainwindow/command_enabling.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/integrity.h"
 #include "model/message_texts.h"
@@ -48,7 +49,6 @@
 namespace zk {
 
 TFenster* Fenster = nullptr;
-MainWindowHooks main_window_hooks;
 
 namespace {
 
@@ -359,11 +359,11 @@ void TFenster::note_dialog_closed() {
 
 void TFenster::Timer2Timer() { Timer2->stop(); }
 
-void TFenster::Timer3Timer() { call_hook(main_window_hooks.symbol_info_button_refresh); }
+void TFenster::Timer3Timer() {}
 
-void TFenster::Timer6Timer() { call_hook(main_window_hooks.command_state_pass); }
+void TFenster::Timer6Timer() { command_state_pass(); }
 
-void TFenster::DebugtimerTimer() { call_hook(main_window_hooks.debug_window_refresh); }
+void TFenster::DebugtimerTimer() {}
 
 // ---- start-up
 
@@ -585,13 +585,7 @@ void TFenster::prepare_main_window() {
     set_checked("Fadenkreuz1", state.crosshair_mode);
     set_checked("Referenzpunkt1", state.show_reference_point);
 
-    if (main_window_hooks.pfeilaktiv) {
-        main_window_hooks.pfeilaktiv();
-    } else {
-        state.tool_state = 100;
-        state.awaiting_point1 = 1;
-        state.awaiting_point2 = state.awaiting_point3 = state.awaiting_point4 = state.awaiting_point5 = 0;
-    }
+    pfeilaktiv();
 }
 
 void TFenster::showEvent(QShowEvent* event) {
@@ -607,12 +601,8 @@ void TFenster::showEvent(QShowEvent* event) {
 }
 
 void TFenster::FormShow() {
-    call_hook(main_window_hooks.load_macro_menus);
     Zeichenflaeche->ensure_pictures();
-    if (main_window_hooks.new_drawing)
-        main_window_hooks.new_drawing();
-    else
-        start_empty_drawing();
+    start_empty_drawing();
     if (QWidget* b = findChild<QWidget*>("Toolbutton76")) b->hide();
     Test1->menuAction()->setVisible(false);
 }
@@ -630,7 +620,6 @@ void TFenster::FormActivate() {
     state.main_window_active = 1;
     if (!in_command_line_) opening_template = false;
     ++activation_count;
-    call_hook(main_window_hooks.init_drawing_info);
     if (activation_count != 1) return;
     if (command_line_.size() > 1) {
         in_command_line_ = true;
@@ -642,7 +631,6 @@ void TFenster::FormActivate() {
 void TFenster::handle_command_line() {
     const std::string missing = system_texts.msg_file_missing + "\r" + system_texts.msg_program_ends;
     const QString first = command_line_[1].toLower();
-    const auto show_working_surface = [] { call_hook(main_window_hooks.show_working_surface); };
     if (first == "-a") {
         const QString target = command_line_.size() > 2 ? command_line_[2] : QString();
         const QString templ = command_line_.size() > 3 ? command_line_[3] : QString();
@@ -653,11 +641,9 @@ void TFenster::handle_command_line() {
             return;
         }
         if (QFileInfo::exists(target)) {
-            show_working_surface();
             open_by_name(from_qstring(target));
         } else {
             opening_template = true;
-            show_working_surface();
             open_by_name(from_qstring(templ));
             drawing_file_name = from_qstring(target);
             setWindowTitle(to_qstring(system_texts.caption_program) + " - " + target);
@@ -674,13 +660,12 @@ void TFenster::handle_command_line() {
     }
     const QString ext = QFileInfo(file).suffix().toUpper();
     if (ext == "ZKZ" || ext == "PLA" || ext == "QRX") {
-        show_working_surface();
         open_by_name(from_qstring(file));
     }
 }
 
 void TFenster::FormDeactivate() {
-    call_hook(main_window_hooks.toolboxcursor);
+    toolboxcursor();
     state.main_window_active = 0;
     state.dialog_just_closed = 1;
     saved_timer_states_ = {Timer1->isActive(), Timer2->isActive(), Timer5->isActive()};
@@ -702,8 +687,8 @@ void TFenster::ApplicationActivate() {
 }
 
 void TFenster::AppDeactivate() {
-    call_hook(main_window_hooks.toolboxcursor);
-    call_hook(main_window_hooks.clr);
+    toolboxcursor();
+    clr();
     state.crosshair_pos = {-1, -1};
     state.main_window_active = 0;
     state.dialog_just_closed = 1;
@@ -724,7 +709,7 @@ void TFenster::end_application() {
 // ---- the document commands the start-up and the close need
 
 void TFenster::start_empty_drawing() {
-    call_hook(main_window_hooks.clr);
+    clr();
     reset_undo_history();
     clear_all_objects();
     reset_object_store();
@@ -767,7 +752,6 @@ void TFenster::start_empty_drawing() {
 }
 
 bool TFenster::open_by_name(const std::string& file_name) {
-    if (main_window_hooks.open_drawing_by_name) return main_window_hooks.open_drawing_by_name(file_name);
     state.load_failed = 0;
     call_hook(services.clear_named_views);
     drawing_file_name = file_name;
@@ -803,10 +787,6 @@ bool TFenster::open_by_name(const std::string& file_name) {
 }
 
 void TFenster::remember_recent_file(const std::string& file_name) {
-    if (main_window_hooks.ringspeicher) {
-        main_window_hooks.ringspeicher(file_name);
-        return;
-    }
     if (opening_template || file_name.empty()) return;
     auto& e = settings.recent_files;
     const QString name = to_qstring(file_name);
@@ -821,7 +801,6 @@ void TFenster::remember_recent_file(const std::string& file_name) {
 }
 
 bool TFenster::save_for_close() {
-    if (main_window_hooks.save_drawing) return main_window_hooks.save_drawing();
     std::string name = drawing_file_name;
     if (!save_command_enabled || name.empty()) {
         const std::string chosen =
@@ -856,7 +835,7 @@ void TFenster::closeEvent(QCloseEvent* event) {
 
 bool TFenster::FormCloseQuery() {
     save_cancelled = false;
-    call_hook(main_window_hooks.toolboxcursor);
+    toolboxcursor();
     bool can_close = true;
     if (state.drawing_modified && state.save_on_exit != 2) {
         if (state.save_on_exit == 1) {
@@ -878,13 +857,10 @@ bool TFenster::FormCloseQuery() {
         for (const std::string& f : {state.autosave_file_name, state.backup_file_name})
             if (!f.empty() && QFileInfo::exists(to_qstring(f))) QFile::remove(to_qstring(f));
     Aufraeumen();
-    call_hook(main_window_hooks.save_macro_menus);
     return true;
 }
 
 void TFenster::Aufraeumen() {
-    call_hook(main_window_hooks.delete_temp_files_at_exit);
-
     std::array<uint8_t, 7> snap{};
     for (size_t i = 0; i < snap.size(); ++i) snap[i] = snap_buttons[i]->isChecked() ? 1 : 0;
     write_ini_snap_buttons_and_text(sec_snap_buttons, snap, settings.text_settings);

@@ -15,6 +15,7 @@
 #include "files/drawing_writer.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/surface.h"
+#include "mainwindow/tool_dispatch.h"
 #include "model/extents.h"
 #include "model/picking.h"
 #include "model/selection.h"
@@ -126,16 +127,7 @@ void install_main_window_services(TFenster& w) {
         for (std::string& name : state.view_names) name.clear();
         for (TNamedView& view : state.named_views) view = TNamedView{};
     };
-    services.activate_arrow_tool = [window] {
-        if (main_window_hooks.pfeilaktiv) {
-            main_window_hooks.pfeilaktiv();
-            return;
-        }
-        (void)window;
-        state.tool_state = 100;
-        state.awaiting_point1 = 1;
-        state.awaiting_point2 = state.awaiting_point3 = state.awaiting_point4 = state.awaiting_point5 = 0;
-    };
+    services.activate_arrow_tool = [] { pfeilaktiv(); };
     services.activate_layer = [window](uint8_t layer) {
         if (layer < 1 || layer > layer_count || state.layer_names[layer].empty()) return;
         state.current_layer = layer;

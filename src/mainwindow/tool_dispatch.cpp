@@ -964,18 +964,10 @@ void install_input_dispatch(QWidget* main_window) {
     install_keyboard(main_window);
     install_status_bar(main_window);
     install_command_enabling(main_window);
-    main_window_hooks.pfeilaktiv = [] { pfeilaktiv(); };
-    main_window_hooks.clr = [] { clr(); };
-    main_window_hooks.toolboxcursor = [] { toolboxcursor(); };
-    main_window_hooks.command_state_pass = [] { command_state_pass(); };
     services.cancel_construction = [] { clr(); };
 }
 
 void uninstall_input_dispatch() {
-    main_window_hooks.pfeilaktiv = nullptr;
-    main_window_hooks.clr = nullptr;
-    main_window_hooks.toolboxcursor = nullptr;
-    main_window_hooks.command_state_pass = nullptr;
     services.cancel_construction = nullptr;
     uninstall_command_enabling();
     uninstall_status_bar();

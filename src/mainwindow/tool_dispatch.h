@@ -202,9 +202,7 @@ void uninstall_tool_dispatch();
 
 // The main window's whole input side in one call: install_tool_dispatch,
 // install_keyboard, install_status_bar and install_command_enabling on the
-// window, and the hooks through which the window and the model reach them
-// (main_window_hooks.pfeilaktiv, clr, toolboxcursor, command_state_pass;
-// services.cancel_construction). Call it once the
+// window, and the model's services.cancel_construction. Call it once the
 // window's controls and services exist.
 void install_input_dispatch(QWidget* main_window);
 void uninstall_input_dispatch();
