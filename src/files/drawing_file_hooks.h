@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "model/services.h"
+
 namespace zk {
 
 // The answers of the load-abort dialog "Zeichnung öffnen abbrechen?".
@@ -36,6 +38,9 @@ struct DrawingFileHooks {
     // After a save while text is being typed on the surface: re-check the
     // text boxes and re-wrap the typed text.
     std::function<void()> text_typing_refresh;
+
+    // Calls visit(name, installed) for every hook above.
+    void for_each_hook(const HookVisitor& visit) const;
 };
 
 extern DrawingFileHooks drawing_file_hooks;

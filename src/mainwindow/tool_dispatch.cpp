@@ -983,4 +983,25 @@ void uninstall_tool_dispatch() {
     tool_dispatch = ToolDispatchState{};
 }
 
+void DispatchHooks::for_each_hook(const HookVisitor& visit) const {
+    visit("has_marked_typed_text", bool(has_marked_typed_text));
+    visit("commit_typed_text", bool(commit_typed_text));
+    visit("begin_node_editing", bool(begin_node_editing));
+    visit("toggle_select_drag_band", bool(toggle_select_drag_band));
+    visit("insert_dragged_symbol", bool(insert_dragged_symbol));
+    visit("press_select_button", bool(press_select_button));
+    visit("prepare_parameter_panel", bool(prepare_parameter_panel));
+    visit("show_parameter_panel", bool(show_parameter_panel));
+    visit("show_display_switch", bool(show_display_switch));
+    visit("set_surface_cursor", bool(set_surface_cursor));
+    visit("set_pointer_hidden", bool(set_pointer_hidden));
+    visit("main_window_cursor", bool(main_window_cursor));
+    visit("popup_menu", bool(popup_menu));
+    visit("progress_gauge_visible", bool(progress_gauge_visible));
+    visit("clipboard_has_text", bool(clipboard_has_text));
+    visit("tick_ms", bool(tick_ms));
+}
+// Every member is a hook: one added without its line above fails here.
+static_assert(sizeof(DispatchHooks) == 16 * sizeof(std::function<void()>));
+
 }  // namespace zk

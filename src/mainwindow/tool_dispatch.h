@@ -30,6 +30,7 @@
 #include <Qt>
 
 #include "mainwindow/tool_families.h"
+#include "model/services.h"
 
 class QMenu;
 class QObject;
@@ -132,6 +133,9 @@ struct DispatchHooks {
     std::function<bool()> clipboard_has_text;
     // Milliseconds of a monotonic clock. Unset: the steady clock.
     std::function<int64_t()> tick_ms;
+
+    // Calls visit(name, installed) for every hook above.
+    void for_each_hook(const HookVisitor& visit) const;
 };
 extern DispatchHooks dispatch_hooks;
 

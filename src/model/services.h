@@ -10,6 +10,9 @@
 
 namespace zk {
 
+// The visitor of a hook table: each hook's name and whether it is installed.
+using HookVisitor = std::function<void(const char* name, bool installed)>;
+
 // ---- view transform and zoom
 struct SurfaceSize {
     int32_t width = 0, height = 0;
@@ -141,6 +144,9 @@ struct Services {
     // text_wrap_width in a font of height_px pixels of `face`; false when the
     // result would not fit the buffer (the buffer stays as it was).
     std::function<bool(int16_t height_px, const std::string& face)> rewrap_text_buffer;
+
+    // Calls visit(name, installed) for every hook above.
+    void for_each_hook(const HookVisitor& visit) const;
 };
 
 extern Services services;

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "platform/canvas.h"
+#include "model/services.h"
 
 class QImage;
 
@@ -62,6 +63,9 @@ struct OverlayTargets {
     // The coordinate-entry panel Koordinateneingabe is shown / refill its fields.
     std::function<bool()> coord_entry_visible;
     std::function<void()> fill_coord_entry_fields;
+
+    // Calls visit(name, installed) for every hook above.
+    void for_each_hook(const HookVisitor& visit) const;
 };
 extern OverlayTargets overlay_targets;
 
@@ -73,6 +77,9 @@ struct StatusLineHooks {
     std::function<void()> format_status_measures_after_first;
     std::function<void()> format_status_measures_after_second;
     std::function<void()> format_status_measures_after_third;
+
+    // Calls visit(name, installed) for every hook above.
+    void for_each_hook(const HookVisitor& visit) const;
 };
 extern StatusLineHooks status_line_hooks;
 

@@ -1,0 +1,121 @@
+// The started program leaves no hook empty: every hook table is walked and
+// each entry must have been installed by its installer.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/drawing_file_hooks.h"
+#include "mainwindow/command_enabling.h"
+#include "mainwindow/context_menus.h"
+#include "mainwindow/keyboard.h"
+#include "mainwindow/tool_dispatch.h"
+#include "main_window_fixture.h"
+#include "model/services.h"
+#include "render/overlays.h"
+
+namespace zk {
+namespace {
+
+using test::MainWindowTest;
+
+// Hooks the started program does not install yet: their callers skip them
+// and the features behind them come with later work. The list is exact: a
+// hook that becomes installed must leave it, and a new hook cannot join the
+// program empty without being named here.
+const std::set<std::string> not_yet_installed = {
+    "services.drawing_info_cell",
+    "services.show_first_named_view",
+    "services.set_drawing_info_value",
+    "services.refresh_coord_entry_panel",
+    "services.autosave",
+    "drawing_file_hooks.ask_load_abort",
+    "drawing_file_hooks.sheet_view_changed",
+    "drawing_file_hooks.pens_changed",
+    "drawing_file_hooks.layers_changed",
+    "drawing_file_hooks.named_views_changed",
+    "drawing_file_hooks.palette_changed",
+    "drawing_file_hooks.line_styles_changed",
+    "drawing_file_hooks.textures_changed",
+    "drawing_file_hooks.text_typing_refresh",
+    "status_line_hooks.format_status_absolute_position",
+    "status_line_hooks.format_status_relative_position",
+    "status_line_hooks.format_status_measures_before_first",
+    "status_line_hooks.format_status_measures_after_first",
+    "status_line_hooks.format_status_measures_after_second",
+    "status_line_hooks.format_status_measures_after_third",
+    "overlay_targets.coord_entry_visible",
+    "overlay_targets.fill_coord_entry_fields",
+    "dispatch_hooks.has_marked_typed_text",
+    "dispatch_hooks.commit_typed_text",
+    "dispatch_hooks.begin_node_editing",
+    "dispatch_hooks.toggle_select_drag_band",
+    "dispatch_hooks.insert_dragged_symbol",
+    "dispatch_hooks.press_select_button",
+    "dispatch_hooks.prepare_parameter_panel",
+    "dispatch_hooks.show_parameter_panel",
+    "dispatch_hooks.show_display_switch",
+    "dispatch_hooks.set_surface_cursor",
+    "dispatch_hooks.set_pointer_hidden",
+    "dispatch_hooks.main_window_cursor",
+    "dispatch_hooks.popup_menu",
+    "dispatch_hooks.progress_gauge_visible",
+    "dispatch_hooks.clipboard_has_text",
+    "dispatch_hooks.tick_ms",
+    "keyboard_hooks.coord_entry_ok",
+    "keyboard_hooks.scroll_by",
+    "keyboard_hooks.next_layer",
+    "keyboard_hooks.previous_layer",
+    "keyboard_hooks.show_current_layer",
+    "keyboard_hooks.zoom_in",
+    "keyboard_hooks.zoom_out",
+    "command_enabling_hooks.clipboard_pastable",
+    "command_enabling_hooks.text_editor_colours_off",
+    "context_menus.command",
+};
+
+std::vector<std::string> empty_hooks() {
+    std::vector<std::string> empty;
+    auto collect = [&](const char* table) {
+        return [&empty, table](const char* name, bool installed) {
+            if (!installed) empty.push_back(std::string(table) + "." + name);
+        };
+    };
+    services.for_each_hook(collect("services"));
+    drawing_file_hooks.for_each_hook(collect("drawing_file_hooks"));
+    status_line_hooks.for_each_hook(collect("status_line_hooks"));
+    overlay_targets.for_each_hook(collect("overlay_targets"));
+    dispatch_hooks.for_each_hook(collect("dispatch_hooks"));
+    keyboard_hooks.for_each_hook(collect("keyboard_hooks"));
+    command_enabling_hooks.for_each_hook(collect("command_enabling_hooks"));
+    context_menus.for_each_hook(collect("context_menus"));
+    return empty;
+}
+
+TEST_F(MainWindowTest, TheStartedProgramLeavesNoHookEmpty) {
+    ASSERT_NE(start(), nullptr);
+    const std::vector<std::string> empty = empty_hooks();
+    for (const std::string& name : empty)
+        EXPECT_TRUE(not_yet_installed.count(name)) << name << " is empty after start-up";
+    const std::set<std::string> still_empty(empty.begin(), empty.end());
+    for (const std::string& name : not_yet_installed)
+        EXPECT_TRUE(still_empty.count(name)) << name << " is installed now: take it off the list";
+}
+
+TEST(HookTables, TheVisitorsSeeEveryHook) {
+    // An installed hook shows as installed, an empty one as empty.
+    Services s;
+    s.redraw = [] {};
+    int seen = 0, installed = 0;
+    s.for_each_hook([&](const char*, bool on) {
+        ++seen;
+        installed += on;
+    });
+    EXPECT_EQ(seen * sizeof(std::function<void()>), sizeof(Services));
+    EXPECT_EQ(installed, 1);
+}
+
+}  // namespace
+}  // namespace zk
