@@ -710,6 +710,7 @@ void TFenster::end_application() {
 
 void TFenster::start_empty_drawing() {
     clr();
+    for (std::string& value : drawing_info_values) value.clear();
     reset_undo_history();
     clear_all_objects();
     reset_object_store();
@@ -757,6 +758,7 @@ bool TFenster::open_by_name(const std::string& file_name) {
     drawing_file_name = file_name;
     setWindowTitle(to_qstring(system_texts.caption_program + " - " + file_name));
     call_hook(services.wait_cursor, true);
+    for (std::string& value : drawing_info_values) value.clear();
     clear_all_objects();
     state.operation_busy = 1;
     const QString ext = QFileInfo(to_qstring(file_name)).suffix().toUpper();

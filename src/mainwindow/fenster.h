@@ -80,6 +80,9 @@ public:
     // The file name of the save dialog SaveDialog1: the open drawing's name,
     // empty for a drawing never saved. The save command is enabled (Sichern1).
     std::string drawing_file_name;
+    // The values (column 1) of the drawing-information table, rows 0..46: the
+    // file keeps them, a new drawing starts them empty.
+    std::array<std::string, 47> drawing_info_values;
     bool save_command_enabled = false;
     // Set by the save command when the user cancelled its file dialog.
     bool save_cancelled = false;

@@ -94,7 +94,6 @@ void install_main_window_services(TFenster& w) {
         enable_actions(*window, {"ToolButton21", "Undo1"}, undo);
         enable_actions(*window, {"ToolButton22", "Redo1"}, redo);
     };
-    services.compute_selection_extents = [] { compute_selection_extents(); };
 
     // ---- the corner panel, the cursor, the message loop
     services.corner_panel_hint = [window](const std::string& hint) {
@@ -155,6 +154,17 @@ void install_main_window_services(TFenster& w) {
         if (recompute_extents) compute_selection_extents();
         return found;
     };
+    // The drawing-information table: its values travel with the file. The
+    // variable names (columns 0 and 2) are those of the drawing-information
+    // window; none are known without it, so no text line names a variable.
+    services.drawing_info_cell = [window](int row, int column) -> std::string {
+        if (column != 1 || row < 0 || row >= int(window->drawing_info_values.size())) return {};
+        return window->drawing_info_values[size_t(row)];
+    };
+    services.set_drawing_info_value = [window](int row, const std::string& value) {
+        if (row >= 0 && row < int(window->drawing_info_values.size())) window->drawing_info_values[size_t(row)] = value;
+    };
+
     // ---- the renderer's drawers and the file writer
     install_text_services();
     install_dimension_services();
@@ -189,6 +199,10 @@ void install_main_window_services(TFenster& w) {
         window->Linealoben->update();
         window->Lineallinks->update();
     };
+    overlay_targets.coord_entry_visible = [window] {
+        const QWidget* panel = window->findChild<QWidget*>(QStringLiteral("Koordinateneingabe"));
+        return panel && panel->isVisible();
+    };
     overlay_targets.set_status_text = [window](const std::string& text) {
         window->statusanzeige->setText(to_qstring(text));
         window->statusanzeige->repaint();
@@ -201,8 +215,7 @@ void install_main_window_services(TFenster& w) {
 void uninstall_main_window_services() {
     for (auto* hook : {&services.redraw, &services.copy_back_buffer_to_surface, &services.draw_selection_frame,
                        &services.erase_selection_frame, &services.erase_grip_marks, &services.clear_named_views,
-                       &services.close_program, &services.corner_panel_red, &services.compute_selection_extents,
-                       &services.end_render_progress, &services.activate_arrow_tool})
+                       &services.close_program, &services.corner_panel_red, &services.end_render_progress, &services.activate_arrow_tool})
         *hook = nullptr;
     services.paint_object = nullptr;
     services.surface_size = nullptr;
@@ -214,6 +227,8 @@ void uninstall_main_window_services() {
     services.wait_cursor = nullptr;
     services.pause = nullptr;
     services.drawing_file_name = nullptr;
+    services.drawing_info_cell = nullptr;
+    services.set_drawing_info_value = nullptr;
     services.activate_layer = nullptr;
     services.zoom_extents_box = nullptr;
     drawing_file_hooks.status_text = nullptr;

@@ -806,7 +806,6 @@ void startparameter() {
         state.awaiting_point1 = 1;
         forget_crosshair();
         surface_pen_to_xor();
-        if (!overlay_targets.coord_entry_visible || coord_entry_visible()) call_hook(services.refresh_coord_entry_panel);
         const int64_t now = dispatch_tick_ms();
         if (now - state.last_integrity_check_tick > integrity_check_interval_ms) {
             check_store_integrity();

@@ -17,7 +17,6 @@ void Services::for_each_hook(const HookVisitor& visit) const {
     visit("corner_panel_hint", bool(corner_panel_hint));
     visit("corner_panel_red", bool(corner_panel_red));
     visit("wait_cursor", bool(wait_cursor));
-    visit("compute_selection_extents", bool(compute_selection_extents));
     visit("drawing_info_cell", bool(drawing_info_cell));
     visit("surface_size", bool(surface_size));
     visit("set_scroll_bars", bool(set_scroll_bars));
@@ -36,7 +35,6 @@ void Services::for_each_hook(const HookVisitor& visit) const {
     visit("activate_layer", bool(activate_layer));
     visit("erase_grip_marks", bool(erase_grip_marks));
     visit("set_delete_shortcut", bool(set_delete_shortcut));
-    visit("refresh_coord_entry_panel", bool(refresh_coord_entry_panel));
     visit("evaluate_dimension", bool(evaluate_dimension));
     visit("dimension_number_box", bool(dimension_number_box));
     visit("linear_dimension_extents", bool(linear_dimension_extents));
@@ -48,6 +46,6 @@ void Services::for_each_hook(const HookVisitor& visit) const {
     visit("rewrap_text_buffer", bool(rewrap_text_buffer));
 }
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(Services) == 41 * sizeof(std::function<void()>));
+static_assert(sizeof(Services) == 39 * sizeof(std::function<void()>));
 
 }  // namespace zk

@@ -51,9 +51,6 @@ struct Services {
     std::function<void(bool on)> wait_cursor;
 
     // ---- object attributes and accessors
-    // Extents of the current selection into selection_box (and the counts and
-    // command states that go with them).
-    std::function<void()> compute_selection_extents;
     // One cell of the drawing-information table: row 0..46, column 0 the
     // variable name, 1 its value. Empty when there is no table.
     std::function<std::string(int row, int column)> drawing_info_cell;
@@ -105,8 +102,6 @@ struct Services {
     std::function<void()> erase_grip_marks;
     // The menu item MarkiertenBereich1 gets the shortcut "Entf".
     std::function<void()> set_delete_shortcut;
-    // layout_coord_entry_panel, run only while Koordinateneingabe is shown.
-    std::function<void()> refresh_coord_entry_panel;
 
     // ---- hit tests, picking, extents and selection: the dimension layout
     // of the renderer side. Unset, the model takes the stored points alone.

@@ -498,8 +498,6 @@ void refresh_status_line() {
         }
         if (overlay_targets.set_status_text) overlay_targets.set_status_text(from_qstring(text));
     }
-    if (overlay_targets.coord_entry_visible && overlay_targets.coord_entry_visible())
-        call_hook(overlay_targets.fill_coord_entry_fields);
 }
 
 void draw_selection_frame() {
@@ -705,7 +703,6 @@ void OverlayTargets::for_each_hook(const HookVisitor& visit) const {
     visit("rulers_changed", bool(rulers_changed));
     visit("set_status_text", bool(set_status_text));
     visit("coord_entry_visible", bool(coord_entry_visible));
-    visit("fill_coord_entry_fields", bool(fill_coord_entry_fields));
 }
 
 }  // namespace zk

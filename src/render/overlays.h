@@ -60,9 +60,8 @@ struct OverlayTargets {
 
     // The caption of the status panel statusanzeige.
     std::function<void(const std::string& text)> set_status_text;
-    // The coordinate-entry panel Koordinateneingabe is shown / refill its fields.
+    // The coordinate-entry panel Koordinateneingabe is shown.
     std::function<bool()> coord_entry_visible;
-    std::function<void()> fill_coord_entry_fields;
 
     // Calls visit(name, installed) for every hook above.
     void for_each_hook(const HookVisitor& visit) const;

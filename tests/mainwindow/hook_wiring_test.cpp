@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <QTemporaryDir>
+
 #include "files/drawing_file_hooks.h"
+#include "files/drawing_writer.h"
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/context_menus.h"
 #include "mainwindow/keyboard.h"
@@ -26,28 +29,15 @@ using test::MainWindowTest;
 // hook that becomes installed must leave it, and a new hook cannot join the
 // program empty without being named here.
 const std::set<std::string> not_yet_installed = {
-    "services.drawing_info_cell",
     "services.show_first_named_view",
-    "services.set_drawing_info_value",
-    "services.refresh_coord_entry_panel",
     "services.autosave",
     "drawing_file_hooks.ask_load_abort",
-    "drawing_file_hooks.sheet_view_changed",
-    "drawing_file_hooks.pens_changed",
-    "drawing_file_hooks.layers_changed",
-    "drawing_file_hooks.named_views_changed",
-    "drawing_file_hooks.palette_changed",
-    "drawing_file_hooks.line_styles_changed",
-    "drawing_file_hooks.textures_changed",
-    "drawing_file_hooks.text_typing_refresh",
     "status_line_hooks.format_status_absolute_position",
     "status_line_hooks.format_status_relative_position",
     "status_line_hooks.format_status_measures_before_first",
     "status_line_hooks.format_status_measures_after_first",
     "status_line_hooks.format_status_measures_after_second",
     "status_line_hooks.format_status_measures_after_third",
-    "overlay_targets.coord_entry_visible",
-    "overlay_targets.fill_coord_entry_fields",
     "dispatch_hooks.has_marked_typed_text",
     "dispatch_hooks.commit_typed_text",
     "dispatch_hooks.begin_node_editing",
@@ -102,6 +92,28 @@ TEST_F(MainWindowTest, TheStartedProgramLeavesNoHookEmpty) {
     const std::set<std::string> still_empty(empty.begin(), empty.end());
     for (const std::string& name : not_yet_installed)
         EXPECT_TRUE(still_empty.count(name)) << name << " is installed now: take it off the list";
+}
+
+// The drawing-information values a file brings are saved with it again and
+// a new drawing starts without them.
+TEST_F(MainWindowTest, DrawingInformationTravelsWithTheFile) {
+    ASSERT_NE(start(), nullptr);
+    QTemporaryDir folder;
+    const std::string name = folder.path().toStdString() + "/plan.zkz";
+    services.set_drawing_info_value(0, "Projekt Süd");
+    services.set_drawing_info_value(46, "letzte Zeile");
+    services.set_drawing_info_value(47, "jenseits");  // no such row: ignored
+    ASSERT_TRUE(write_drawing_file(name));
+    stop();
+    ASSERT_NE(start({"zelkora", QString::fromStdString(name)}), nullptr);
+    EXPECT_EQ(window->drawing_file_name, name);
+    EXPECT_EQ(services.drawing_info_cell(0, 1), "Projekt Süd");
+    EXPECT_EQ(services.drawing_info_cell(46, 1), "letzte Zeile");
+    EXPECT_EQ(services.drawing_info_cell(0, 0), "");  // no variable names without their window
+    EXPECT_EQ(services.drawing_info_cell(47, 1), "");
+    stop();
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(services.drawing_info_cell(0, 1), "");
 }
 
 TEST(HookTables, TheVisitorsSeeEveryHook) {
