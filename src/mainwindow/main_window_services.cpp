@@ -33,13 +33,6 @@ namespace zk {
 
 namespace {
 
-void enable_actions(TFenster& w, std::initializer_list<const char*> names, bool on) {
-    for (const char* name : names) {
-        if (QAction* a = w.action(name)) a->setEnabled(on);
-        if (QWidget* b = w.findChild<QWidget*>(QString::fromUtf8(name))) b->setEnabled(on);
-    }
-}
-
 // The main window's hourglass: nested calls need as many releases.
 int wait_cursor_depth = 0;
 
@@ -87,12 +80,6 @@ void install_main_window_services(TFenster& w) {
         window->statusanzeige->clear();
         window->Fortschrittsanzeige2->hide();
         window->Fortschrittsanzeige2->setValue(0);
-    };
-
-    // ---- command states
-    services.undo_commands_enabled = [window](bool undo, bool redo) {
-        enable_actions(*window, {"ToolButton21", "Undo1"}, undo);
-        enable_actions(*window, {"ToolButton22", "Redo1"}, redo);
     };
 
     // ---- the corner panel, the cursor, the message loop
@@ -222,7 +209,6 @@ void uninstall_main_window_services() {
     services.pointer_surface_pos = nullptr;
     services.set_scroll_bars = nullptr;
     services.show_render_progress = nullptr;
-    services.undo_commands_enabled = nullptr;
     services.corner_panel_hint = nullptr;
     services.wait_cursor = nullptr;
     services.pause = nullptr;

@@ -1,7 +1,17 @@
 #pragma once
-// Hooks through which the model reaches up to the main window and the file
-// writer. The main window installs them at start-up; tests install their own.
-// An empty hook does nothing.
+// Hooks through which the model reaches up to the main window, the renderer
+// and the file writer; only for calls upward across the folders (inside one
+// folder, and downward, code calls directly). Each hook has one installer:
+//   install_main_window_services (mainwindow)  the window's redraw, frames, cursor,
+//                                              progress, scroll bars, layers, drawing information
+//   install_command_enabling (mainwindow)      selection, picture and undo command states,
+//                                              the delete shortcut
+//   install_input_dispatch (mainwindow)        cancel_construction
+//   install_drawing_file_services (files)      write_emergency_file
+//   install_text_services (render)             rewrap_text_buffer
+//   install_dimension_services (render)        the dimension evaluation, number box and extents
+// Tests install their own; an empty hook does nothing. Services::for_each_hook
+// walks them all (a test checks that the started program leaves none empty).
 
 #include <functional>
 #include <string>
