@@ -214,8 +214,6 @@ void surface_pen_to_xor() {
     }
 }
 
-bool coord_entry_visible() { return overlay_targets.coord_entry_visible && overlay_targets.coord_entry_visible(); }
-
 SurfaceSize surface_size() { return services.surface_size ? services.surface_size() : SurfaceSize{}; }
 
 QWidget* window_widget(const char* name) {

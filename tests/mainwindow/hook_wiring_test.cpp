@@ -24,29 +24,12 @@ namespace {
 
 using test::MainWindowTest;
 
-// Hooks the started program does not install yet: their callers skip them
-// and the features behind them come with later work. The list is exact: a
-// hook that becomes installed must leave it, and a new hook cannot join the
+// Hooks the started program leaves empty today. The list is exact: a hook
+// that becomes installed must leave it, and a new hook cannot join the
 // program empty without being named here.
 const std::set<std::string> not_yet_installed = {
-    "services.show_first_named_view",
-    "services.autosave",
-    "drawing_file_hooks.ask_load_abort",
-    "status_line_hooks.format_status_absolute_position",
-    "status_line_hooks.format_status_relative_position",
-    "status_line_hooks.format_status_measures_before_first",
-    "status_line_hooks.format_status_measures_after_first",
-    "status_line_hooks.format_status_measures_after_second",
-    "status_line_hooks.format_status_measures_after_third",
-    "dispatch_hooks.has_marked_typed_text",
-    "dispatch_hooks.commit_typed_text",
-    "dispatch_hooks.begin_node_editing",
-    "dispatch_hooks.toggle_select_drag_band",
-    "dispatch_hooks.insert_dragged_symbol",
-    "dispatch_hooks.press_select_button",
-    "dispatch_hooks.prepare_parameter_panel",
-    "dispatch_hooks.show_parameter_panel",
-    "dispatch_hooks.show_display_switch",
+    // Empty, the caller runs its own built-in behaviour (the program works in
+    // full); tests put their probes here.
     "dispatch_hooks.set_surface_cursor",
     "dispatch_hooks.set_pointer_hidden",
     "dispatch_hooks.main_window_cursor",
@@ -54,7 +37,8 @@ const std::set<std::string> not_yet_installed = {
     "dispatch_hooks.progress_gauge_visible",
     "dispatch_hooks.clipboard_has_text",
     "dispatch_hooks.tick_ms",
-    "keyboard_hooks.coord_entry_ok",
+    "dispatch_hooks.show_parameter_panel",
+    "dispatch_hooks.show_display_switch",
     "keyboard_hooks.scroll_by",
     "keyboard_hooks.next_layer",
     "keyboard_hooks.previous_layer",
@@ -62,8 +46,27 @@ const std::set<std::string> not_yet_installed = {
     "keyboard_hooks.zoom_in",
     "keyboard_hooks.zoom_out",
     "command_enabling_hooks.clipboard_pastable",
-    "command_enabling_hooks.text_editor_colours_off",
-    "context_menus.command",
+    // The windows, panels and tools behind these are not built yet; their
+    // callers skip them.
+    "services.show_first_named_view",        // the named-view tabs
+    "services.autosave",                     // the automatic save
+    "drawing_file_hooks.ask_load_abort",     // the load-abort dialog
+    "status_line_hooks.format_status_absolute_position",  // the tools' status formatters
+    "status_line_hooks.format_status_relative_position",
+    "status_line_hooks.format_status_measures_before_first",
+    "status_line_hooks.format_status_measures_after_first",
+    "status_line_hooks.format_status_measures_after_second",
+    "status_line_hooks.format_status_measures_after_third",
+    "dispatch_hooks.has_marked_typed_text",  // the text typed on the surface
+    "dispatch_hooks.commit_typed_text",
+    "dispatch_hooks.begin_node_editing",     // the select tool's grips and drag band
+    "dispatch_hooks.toggle_select_drag_band",
+    "dispatch_hooks.insert_dragged_symbol",  // the symbol list
+    "dispatch_hooks.press_select_button",    // the tool palettes
+    "dispatch_hooks.prepare_parameter_panel",  // the tool parameter bars
+    "keyboard_hooks.coord_entry_ok",         // the coordinate-entry panel
+    "command_enabling_hooks.text_editor_colours_off",  // the text editor
+    "context_menus.command",                 // the context menus' commands
 };
 
 std::vector<std::string> empty_hooks() {
