@@ -7,6 +7,7 @@
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_families.h"
 #include "model/state.h"
+#include "selection/select_family.h"
 #include "tools/element/element_family.h"
 #include "tools/common/number_input_dialog.h"
 #include "tools/snapping/snap_engine.h"
@@ -28,6 +29,7 @@ const std::array<ToolStartCommand, 9> tool_start_commands = {{
 
 void install_tools(TFenster& window) {
     register_tool_family(ToolFamilyId::element, &element_family());
+    install_select_tool();
     register_number_input_dialog();
     main_window_hooks.create_test_objects = [] { create_test_objects(); };
 
@@ -47,6 +49,7 @@ void install_tools(TFenster& window) {
 
 void uninstall_tools() {
     if (tool_family(ToolFamilyId::element) == &element_family()) register_tool_family(ToolFamilyId::element, nullptr);
+    uninstall_select_tool();
     main_window_hooks.create_test_objects = nullptr;
     remove_added_menu_commands();
 }
