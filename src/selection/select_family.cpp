@@ -12,6 +12,7 @@
 #include "model/extents.h"
 #include "model/object_store.h"
 #include "model/picking.h"
+#include "model/rotate_mirror.h"
 #include "model/selection.h"
 #include "model/services.h"
 #include "model/state.h"
@@ -19,6 +20,7 @@
 #include "platform/canvas.h"
 #include "render/overlays.h"
 #include "render/view.h"
+#include "selection/transform_preview.h"
 #include "tools/snapping/snap_engine.h"
 
 namespace zk {
@@ -112,6 +114,23 @@ double corner_y(uint16_t tool, const FrameRect& f, double mx) {
     }
 }
 
+TPointD to_drawing(TPointD v) {
+    return {v.x * state.zoom_factor + state.view_origin.x, v.y * state.zoom_factor + state.view_origin.y};
+}
+
+// The sheet in view pixels, unrounded.
+FrameRect sheet_frame() {
+    const double z = zoom();
+    return {(state.sheet_origin_x - state.view_origin.x) / z, (state.sheet_origin_y - state.view_origin.y) / z,
+            (state.sheet_origin_x + state.sheet_width - state.view_origin.x) / z,
+            (state.sheet_origin_y + state.sheet_height - state.view_origin.y) / z};
+}
+
+bool move_frame_only() { return select_tool.move_frame_only || state.large_selection_previews[0]; }
+
+// Stretch: the frame lies on the last window and the stretch switch is on.
+bool stretching() { return state.show_selection_window && state.partial_move_mode && !state.symbol_just_inserted; }
+
 // The feedback of the running drag with the pointer at `at`: the crosshair
 // and the state's figure. Drawn twice it leaves the surface as it was.
 void draw_drag_feedback(TPointD at) {
@@ -144,7 +163,41 @@ void draw_drag_feedback(TPointD at) {
         case 118: outline(*c, f.left, f.top, at.x, f.bottom); break;
         case 119: {
             const double dx = at.x - p1.x, dy = at.y - p1.y;
-            outline(*c, f.left + dx, f.top + dy, f.right + dx, f.bottom + dy);
+            if (select_tool.sheet_drag) {
+                const FrameRect s = sheet_frame();
+                outline(*c, s.left + dx, s.top + dy, s.right + dx, s.bottom + dy);
+            } else if (move_frame_only()) {
+                outline(*c, f.left + dx, f.top + dy, f.right + dx, f.bottom + dy);
+            } else {
+                PreviewTransform t;
+                t.stretch = stretching();
+                draw_transform_preview(t, dx, dy);
+            }
+            break;
+        }
+        case 601:
+        case 602: {
+            if (state.large_selection_previews[1]) {
+                // The frame's corners reflected about the axis.
+                const double xs[4] = {f.left, f.right, f.right, f.left}, ys[4] = {f.top, f.top, f.bottom, f.bottom};
+                CanvasPoint q[5];
+                for (int i = 0; i < 4; ++i) {
+                    double x = xs[i], y = ys[i];
+                    if (!(p1 == at)) mirror_point_about_line(x, y, p1.x, p1.y, at.x, at.y);
+                    q[i] = {px(x), px(y)};
+                }
+                q[4] = q[0];
+                c->polyline(q);
+            } else {
+                PreviewTransform t;
+                t.kind = PreviewTransform::mirror;
+                const TPointD a = to_drawing(p1), b = to_drawing(at);
+                t.mirror_axis = {a.x, a.y, b.x, b.y};
+                draw_transform_preview(t, 0, 0);
+                xor_canvas();
+            }
+            c->move_to(px(p1.x), px(p1.y));
+            c->line_to(px(at.x), px(at.y));
             break;
         }
         default: break;
@@ -202,10 +255,6 @@ void repaint_changed_area() {
     state.partial_redraw_pending = 1;
     call_hook(services.redraw);
     call_hook(services.draw_selection_frame);
-}
-
-TPointD to_drawing(TPointD v) {
-    return {v.x * state.zoom_factor + state.view_origin.x, v.y * state.zoom_factor + state.view_origin.y};
 }
 
 // ---- press
@@ -300,6 +349,7 @@ void mouse_down(double x, double y) {
     }
     const TPointI raw = state.last_mouse_pos;
     state.select_drag_moved = 0;
+    select_tool.move_frame_only = 0;
     toggle_markers();
     set_only_phase(2);
     state.crosshair_pos = no_point;
@@ -309,6 +359,11 @@ void mouse_down(double x, double y) {
     switch (tool) {
         case 100: press_at_rest(x, y, raw); break;
         case 107: zoom_press(); break;
+        case 601:
+        case 602:
+            // The axis runs from here to the second press.
+            state.input_point2 = state.input_point1;
+            break;
         default:
             // The pick modes act on the press and wait for the next.
             set_only_phase(1);
@@ -469,7 +524,7 @@ void move_release() {
         for (TPointD& p : picking_state.dimension_number_box) p = {p.x + dx, p.y + dy};
         return;
     }
-    const bool stretch = state.show_selection_window && state.partial_move_mode && !state.symbol_just_inserted;
+    const bool stretch = stretching();
     std::optional<EditScope> scope;
     if (state.ctrl_held) {
         scope.emplace(EditKind::new_objects, false);
@@ -502,6 +557,33 @@ void move_release() {
     if (!scope) state.drawing_modified = 1;
     scope.reset();
     repaint_changed_area();
+}
+
+// The second press of a mirror axis: the selection, or a copy of it, is
+// mirrored about the axis in one undo step. An axis of no length is no
+// axis: the mirror is cancelled.
+void mirror_release() {
+    const bool copy = state.tool_state == 602;
+    const TPointD a = to_drawing(state.input_point1), b = to_drawing(state.input_point2);
+    pfeilaktiv();
+    if (px(state.input_point1.x) == px(state.input_point2.x) && px(state.input_point1.y) == px(state.input_point2.y)) {
+        call_hook(services.redraw);
+        return;
+    }
+    if (state.grip_marks_shown) compute_edited_object_bounds();
+    set_repaint_rect_to_selection_box();
+    {
+        EditScope scope(copy ? EditKind::new_objects : EditKind::in_place, false);
+        if (copy) append_copies_of_selection();
+        mirror_selection(a.x, a.y, b.x, b.y);
+        if (state.grip_marks_shown)
+            compute_edited_object_bounds();
+        else
+            compute_selection_extents();
+    }
+    state.partial_redraw_pending = 0;
+    call_hook(services.redraw);
+    if (copy && state.something_selected) call_hook(services.draw_selection_frame);
 }
 
 void zoom_release(int32_t x, int32_t y) {
@@ -542,6 +624,8 @@ void mouse_up(int32_t x, int32_t y) {
         case 117:
         case 118: scale_release(); break;
         case 119: move_release(); break;
+        case 601:
+        case 602: mirror_release(); break;
         default: pfeilaktiv(); break;
     }
     surface_pen_to_xor();
@@ -570,11 +654,33 @@ void hover(int32_t X, int32_t Y) {
     koordinaten();
 }
 
+// F8 during a move: the base point runs through the frame's corners, side
+// middles and centre; the tenth step brings back the press point.
+void next_base_point() {
+    state.select_drag_refresh = 0;
+    state.ctrl_held = 0;
+    const FrameRect f = drag_frame();
+    const double M = (f.left + f.right) / 2, N = (f.top + f.bottom) / 2;
+    const TPointD places[9] = {{f.left, f.top},    {M, f.top},  {f.right, f.top}, {f.right, N}, {f.right, f.bottom},
+                               {M, f.bottom},       {f.left, f.bottom}, {f.left, N}, {M, N}};
+    int32_t& k = select_tool.base_point_cycle;
+    if (k < 0 || k > 9) k = 0;
+    if (k == 0) select_tool.saved_base_point = state.input_point1;
+    if (k == 9) {
+        state.input_point1 = select_tool.saved_base_point;
+        k = 0;
+    } else {
+        state.input_point1 = places[k];
+        ++k;
+    }
+}
+
 void drag(int32_t X, int32_t Y) {
     state.select_drag_moved = 1;
     state.input_point3 = state.input_point2;
     if (!state.snap_suspended) find_snap_point(X, Y, state.input_point2.x, state.input_point2.y);
     toggle_drag_band();
+    if (state.tool_state == 119 && state.select_drag_refresh && !select_tool.sheet_drag) next_base_point();
     draw_drag_feedback(state.input_point2);
     koordinaten();
     state.crosshair_pos = state.input_point2;
@@ -636,6 +742,7 @@ void SelectFamily::clear() {
     else
         toggle_markers();
     state.crosshair_pos = no_point;
+    surface_changed();
 }
 
 SelectFamily& select_family() {
@@ -693,6 +800,12 @@ double scale_factor_for_grip(uint16_t grip_state, const TBox& b, double X, doubl
         case 116: return h == 0 ? 0 : (Y - b.min_y) / h;
         default: return 0;
     }
+}
+
+void start_mirror_tool(bool copy) {
+    clr();
+    state.tool_state = copy ? 602 : 601;
+    startparameter();
 }
 
 void start_zoom_tool(uint8_t mode) {

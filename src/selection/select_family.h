@@ -12,6 +12,7 @@
 //   FrameRect, selection_frame_rect    the frame in view pixels (rounded)
 //   frame_grip_state                   which drag state a press on the frame starts
 //   scale_factor_for_grip              the factor a grip drag released at a point gives
+//   start_mirror_tool                  the mirror axis by two presses
 //   start_zoom_tool                    the zoom tool, returning to the tool before it
 //   install_select_tool, uninstall_select_tool
 
@@ -40,6 +41,7 @@ struct SelectToolState {
     // The view before the last zoom window.
     double previous_zoom_factor = 0;
     TPointI previous_view_origin;
+    TPointD saved_base_point;  // the press point while F8 runs through the frame
 };
 extern SelectToolState select_tool;
 
@@ -73,6 +75,9 @@ uint16_t frame_grip_state(const FrameRect& f, double px, double py, double box_w
 // The factor of a grip drag (states 110..118) released at the drawing
 // point (X, Y) for the box; 0 when the box has no extent in the axis used.
 double scale_factor_for_grip(uint16_t grip_state, const TBox& box, double X, double Y);
+
+// The mirror by two presses (601), or of a copy (602).
+void start_mirror_tool(bool copy);
 
 // The zoom tool with its mode; the running tool is kept to return to.
 void start_zoom_tool(uint8_t mode);

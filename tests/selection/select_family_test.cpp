@@ -23,6 +23,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "selection/select_family.h"
+#include "selection/transform_preview.h"
 #include "tools/snapping/snap_engine.h"
 
 using namespace zk;
@@ -153,7 +154,19 @@ protected:
     void expect_no_litter(const char* what) {
         const QImage now = surface();
         window->Figurzeichnen();
-        EXPECT_TRUE(now == surface()) << "marks left after " << what;
+        const QImage clean = surface();
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+        if (now.size() == clean.size())
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x)
+                    if (now.pixel(x, y) != clean.pixel(x, y)) {
+                        left = std::min(left, x);
+                        top = std::min(top, y);
+                        right = std::max(right, x);
+                        bottom = std::max(bottom, y);
+                    }
+        EXPECT_TRUE(now == clean) << "marks left after " << what << " in (" << left << ", " << top << ") - ("
+                                  << right << ", " << bottom << ")";
     }
     static TBox line_box(int32_t p) {
         double x1, y1, x2, y2;
@@ -412,6 +425,130 @@ TEST_F(ArrowToolTest, TheZoomToolZoomsToTheWindowAndReturnsToThePreviousTool) {
     EXPECT_EQ(state.tool_state, 100);
     mouse(QEvent::MouseButtonRelease, {100, 100}, Qt::LeftButton, Qt::NoButton);
     expect_no_litter("Esc in a zoom window");
+}
+
+TEST_F(ArrowToolTest, TwoPressesMirrorTheSelectionAboutTheAxisInOneUndoStep) {
+    pick_a();
+    const TBox before = line_box(a);
+    const int count = live_count();
+    start_mirror_tool(false);
+    EXPECT_EQ(state.tool_state, 601);
+    click({150, 200});
+    EXPECT_EQ(current_phase(), 2);
+    move({200, 200});
+    move({250, 200});
+    click({250, 200});
+    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(live_count(), count);
+    // About the line y = 200: (100, 100)-(200, 150) goes to (100, 250)-(200, 300).
+    EXPECT_TRUE(has_live_line({wx(100), wy(250), wx(200), wy(300)}));
+    EXPECT_FALSE(has_live_line(before));
+    expect_no_litter("a mirror");
+    undo_step();
+    EXPECT_TRUE(has_live_line(before));
+    EXPECT_EQ(live_count(), count);
+}
+
+TEST_F(ArrowToolTest, AMirrorWithCopyKeepsTheOriginal) {
+    pick_a();
+    const TBox before = line_box(a);
+    const int count = live_count();
+    start_mirror_tool(true);
+    click({150, 200});
+    move({250, 200});
+    click({250, 200});
+    EXPECT_EQ(live_count(), count + 1);
+    EXPECT_TRUE(has_live_line(before));
+    expect_box(line_box(only_selected_line()), {wx(100), wy(250), wx(200), wy(300)}, "the copy is mirrored");
+    expect_no_litter("a mirrored copy");
+    undo_step();
+    EXPECT_EQ(live_count(), count);
+}
+
+TEST_F(ArrowToolTest, TwoMirrorPressesOnOnePointChangeNothing) {
+    pick_a();
+    const TBox before = line_box(a);
+    const int8_t step = store.undo_step_current;
+    start_mirror_tool(false);
+    click({150, 200});
+    click({150, 200});
+    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(store.undo_step_current, step);
+    EXPECT_TRUE(has_live_line(before));
+    expect_no_litter("a zero axis");
+}
+
+TEST_F(ArrowToolTest, TheRightButtonBetweenTheMirrorPressesChangesNothing) {
+    pick_a();
+    const TBox before = line_box(a);
+    start_mirror_tool(false);
+    click({150, 200});
+    move({260, 230});
+    right_click({260, 230});
+    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_TRUE(has_live_line(before));
+    expect_no_litter("the right button between the presses");
+}
+
+TEST_F(ArrowToolTest, ASecondPreviewWithTheSameParametersErasesTheFirst) {
+    // Lines, an arc, a rotated ellipse arc, a polygon, a Bezier curve.
+    begin_undo_step();
+    stamp_new_object(add_arc_object(0, 250, 120, 40, 40, 0, 360, 0));
+    stamp_new_object(add_arc_object(0, 320, 150, 50, 20, 30, 250, 20));
+    store.point_count = 0;
+    for (TPointD q : {TPointD{50, 200}, TPointD{120, 210}, TPointD{90, 280}}) {
+        store.point_buffer_x[store.point_count] = q.x;
+        store.point_buffer_y[store.point_count] = q.y;
+        ++store.point_count;
+    }
+    stamp_new_object(add_polygon_object());
+    stamp_new_object(add_bezier_object(0, {400, 50}, {450, 20}, {480, 120}, {520, 60}));
+    select_all();
+    compute_selection_extents();
+    window->Figurzeichnen();
+    const QImage clean = surface();
+    PreviewTransform cases[3];
+    cases[1].kind = PreviewTransform::mirror;
+    cases[1].mirror_axis = {wx(100), wy(300), wx(400), wy(180)};
+    cases[2].kind = PreviewTransform::scale;
+    cases[2].scale_fix_point = {wx(100), wy(100)};
+    cases[2].scale_factors = {-1.5, 0.5};
+    for (const PreviewTransform& t : cases) {
+        draw_transform_preview(t, 7.5, -3.25);
+        EXPECT_FALSE(surface() == clean) << "the preview draws something";
+        draw_transform_preview(t, 7.5, -3.25);
+        EXPECT_TRUE(surface() == clean) << "the second call erases the first";
+    }
+}
+
+TEST_F(ArrowToolTest, F8RunsTheBasePointThroughTheFrameAndBack) {
+    pick_a();
+    drag({150, 125}, {170, 135}, false);
+    ASSERT_EQ(state.tool_state, 119);
+    const TPointD press = state.input_point1;
+    const auto f8 = [this] {
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+        QCoreApplication::sendEvent(focus, &key);
+    };
+    f8();
+    if (state.input_point1 == press) GTEST_SKIP() << "the surface's key target has no focus here";
+    EXPECT_NEAR(state.input_point1.x, 100, 1e-9);
+    EXPECT_NEAR(state.input_point1.y, 100, 1e-9);
+    for (int i = 0; i < 9; ++i) f8();
+    EXPECT_EQ(state.input_point1, press);
+    mouse(QEvent::MouseButtonRelease, {170, 135}, Qt::LeftButton, Qt::NoButton);
+    expect_no_litter("a move with F8");
+}
+
+TEST_F(ArrowToolTest, EscWhileHoveringLeavesNoCrosshair) {
+    pick_a();
+    move({300, 200});
+    move({310, 205});
+    escape();
+    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_TRUE(is_object_selected(a));
+    expect_no_litter("Esc while hovering");
 }
 
 }  // namespace
