@@ -7,6 +7,7 @@
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/accessors.h"
+#include "model/attributes.h"
 #include "model/copy_edits.h"
 #include "model/edit_scope.h"
 #include "model/extents.h"
@@ -26,6 +27,7 @@
 namespace zk {
 
 SelectToolState select_tool;
+SelectHooks select_hooks;
 
 namespace {
 
@@ -340,6 +342,89 @@ void zoom_press() {
     }
 }
 
+// ---- the one-press modes
+
+void information_pick(TPointI raw) {
+    state.edited_text_object = 0;
+    int32_t found = 0;
+    find_object_at_point(raw.x, raw.y, found);
+    state.first_picked_pos = found;
+    if (found != 0) {
+        set_object_selected(found, 1);
+        compute_selection_extents();
+        call_hook(select_hooks.show_object_info, found);
+    }
+    set_only_phase(1);
+}
+
+void colour_pick(TPointI raw) {
+    int32_t found = 0;
+    find_object_at_point(raw.x, raw.y, found);
+    if (found != 0) {
+        const TObjectKind kind = get_object_kind(found);
+        if (kind == kind_bitmap || kind == kind_metafile || kind == kind_gradient) {
+            // What is shown there: the drawing under the marks.
+            if (Canvas* c = overlay_targets.back_buffer) state.current_colour = TColor(c->pixel(raw.x, raw.y));
+        } else {
+            TColor colour = 0;
+            if (get_object_colour(found, colour)) state.current_colour = colour;
+        }
+        call_hook(select_hooks.current_colour_changed);
+        set_object_selected(found, 0);
+    }
+    state.first_picked_pos = 0;
+    pfeilaktiv();
+    set_only_phase(1);
+}
+
+void property_pick(TPointI raw) {
+    int32_t found = 0;
+    find_object_at_point(raw.x, raw.y, found);
+    if (found != 0) {
+        TColor colour = 0;
+        if (get_object_colour(found, colour)) state.current_colour = colour;
+        const TObjectKind kind = get_object_kind(found);
+        if (kind == kind_text || kind == kind_flowing_text) {
+            call_hook(select_hooks.take_text_attributes, found);
+        } else if (kind != kind_bitmap) {
+            state.current_sub_layer = get_object_sub_layer(found);
+            state.current_line_style = get_object_line_style(found);
+            state.current_pen = get_object_pen(found);
+            call_hook(select_hooks.current_attributes_changed);
+        }
+        call_hook(select_hooks.current_colour_changed);
+        // The pick takes attributes; the object does not stay selected.
+        set_object_selected(found, 0);
+    }
+    set_only_phase(1);
+}
+
+void origin_pick(double x, double y) {
+    const TPointD p = to_drawing({x, y});
+    if (select_tool.origin_sets_user_origin) {
+        state.user_origin_x = p.x;
+        state.user_origin_y = p.y;
+    }
+    if (select_tool.origin_sets_grid_origin) {
+        state.grid_origin_x = p.x;
+        state.grid_origin_y = p.y;
+    }
+    if (state.tool_state == 134) {
+        draw_reference_point_marker();
+        state.last_point = {state.view_origin.x / zoom() + x, state.view_origin.y / zoom() + y};
+        draw_reference_point_marker();
+    }
+    set_only_phase(1);
+    // The origin marker and the rulers move: the whole drawing.
+    state.partial_redraw_pending = 0;
+    call_hook(services.redraw);
+    const uint16_t tool = state.tool_state;
+    state.keep_selection_on_tool_start = 1;
+    startparameter();
+    state.keep_selection_on_tool_start = 0;
+    state.tool_state = tool;
+}
+
 void mouse_down(double x, double y) {
     const uint16_t tool = state.tool_state;
     if (tool == 600) {
@@ -359,6 +444,11 @@ void mouse_down(double x, double y) {
     switch (tool) {
         case 100: press_at_rest(x, y, raw); break;
         case 107: zoom_press(); break;
+        case 120: information_pick(raw); break;
+        case 130: colour_pick(raw); break;
+        case 131: property_pick(raw); break;
+        case 132:
+        case 134: origin_pick(x, y); break;
         case 601:
         case 602:
             // The axis runs from here to the second press.

@@ -8,6 +8,7 @@
 // the right button or an abort.
 //
 //   SelectToolState, select_tool       the tool's own working variables
+//   SelectHooks, select_hooks          the window's side of the pick modes
 //   SelectFamily, select_family        the TToolFamily of tool numbers 100..135, 600..606
 //   FrameRect, selection_frame_rect    the frame in view pixels (rounded)
 //   frame_grip_state                   which drag state a press on the frame starts
@@ -18,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "mainwindow/tool_families.h"
 #include "model/records.h"
@@ -42,8 +44,23 @@ struct SelectToolState {
     double previous_zoom_factor = 0;
     TPointI previous_view_origin;
     TPointD saved_base_point;  // the press point while F8 runs through the frame
+    // What the origin tools set.
+    uint8_t origin_sets_user_origin = 1, origin_sets_grid_origin = 0;
 };
 extern SelectToolState select_tool;
+
+// The window's side of the pick modes. Unset: nothing shown or refreshed.
+struct SelectHooks {
+    // The information dialog of the picked object.
+    std::function<void(int32_t position)> show_object_info;
+    // current_colour changed: the colour panel shows it.
+    std::function<void()> current_colour_changed;
+    // current_sub_layer, current_line_style, current_pen changed.
+    std::function<void()> current_attributes_changed;
+    // The text bar takes the height, angle, style and font of a picked text.
+    std::function<void(int32_t position)> take_text_attributes;
+};
+extern SelectHooks select_hooks;
 
 class SelectFamily : public TToolFamily {
 public:

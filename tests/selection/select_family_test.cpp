@@ -551,4 +551,52 @@ TEST_F(ArrowToolTest, EscWhileHoveringLeavesNoCrosshair) {
     expect_no_litter("Esc while hovering");
 }
 
+TEST_F(ArrowToolTest, ThePickModesTakeWhatTheyPickAndStayOrReturnAsTheyShould) {
+    TColor colour = 0;
+    ASSERT_TRUE(get_object_colour(a, colour));
+    const uint8_t pen = get_object_pen(a);
+    const int8_t style = get_object_line_style(a);
+
+    // Colour pick: one pick, then back to the arrow tool.
+    state.current_colour = colour ^ 0x123456;
+    state.tool_state = 130;
+    click({150, 125});
+    EXPECT_EQ(state.current_colour, colour);
+    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_FALSE(is_object_selected(a));
+    expect_no_litter("a colour pick");
+
+    // Property pick: stays for the next pick.
+    state.current_pen = uint8_t(pen + 1);
+    state.current_line_style = int8_t(style + 1);
+    state.tool_state = 131;
+    click({150, 125});
+    EXPECT_EQ(state.current_pen, pen);
+    EXPECT_EQ(state.current_line_style, style);
+    EXPECT_EQ(state.tool_state, 131);
+    EXPECT_EQ(current_phase(), 1);
+
+    // Information pick: the object is selected and its dialog asked for.
+    int32_t shown = 0;
+    select_hooks.show_object_info = [&](int32_t p) { shown = p; };
+    state.tool_state = 120;
+    click({150, 125});
+    EXPECT_EQ(shown, a);
+    EXPECT_TRUE(is_object_selected(a));
+    EXPECT_EQ(state.tool_state, 120);
+    select_hooks = SelectHooks{};
+
+    // Origin tool: the user origin goes to the press; the right button ends it.
+    pfeilaktiv();
+    click({50, 300});
+    state.tool_state = 132;
+    click({200, 220});
+    EXPECT_NEAR(state.user_origin_x, wx(200), 1e-9);
+    EXPECT_NEAR(state.user_origin_y, wy(220), 1e-9);
+    EXPECT_EQ(state.tool_state, 132);
+    right_click({200, 220});
+    EXPECT_EQ(state.tool_state, 100);
+    expect_no_litter("the origin tool");
+}
+
 }  // namespace
