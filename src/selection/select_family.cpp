@@ -287,9 +287,23 @@ void shift_pick(TPointI raw) {
     surface_pen_to_xor();
 }
 
+// The edge zones of the sheet: 2 pixels either side of each edge, the left
+// one reaching 5 pixels outside; each runs 2 pixels past its neighbours.
+bool on_sheet_edge(int32_t x, int32_t y) {
+    const FrameRect s = sheet_frame();
+    const bool rows = s.top - 2 < y && y < s.bottom + 2, columns = s.left - 2 < x && x < s.right + 2;
+    return (s.left - 5 < x && x < s.left + 2 && rows) || (s.right - 2 < x && x < s.right + 2 && rows) ||
+           (s.top - 2 < y && y < s.top + 2 && columns) || (s.bottom - 2 < y && y < s.bottom + 2 && columns);
+}
+
 void press_at_rest(double x, double y, TPointI raw) {
     state.measure_points[1] = {x, y};
     select_tool.sheet_drag = 0;
+    if (state.sheet_view_on && on_sheet_edge(raw.x, raw.y)) {
+        select_tool.sheet_drag = 1;
+        state.tool_state = 119;
+        return;
+    }
     if (state.shift_held) {
         shift_pick(raw);
         return;
@@ -592,13 +606,47 @@ void scale_release() {
     repaint_changed_area();
 }
 
+// The sheet stays centred in the drawing space: the drawing, the named
+// views and the user origin move the other way, the objects in one undo step.
+void sheet_release(double dx, double dy) {
+    select_tool.sheet_drag = 0;
+    state.tool_state = 100;
+    if (dx == 0 && dy == 0) return;
+    if (state.grip_edit_active)
+        for (int32_t i = 0; i < state.grip_count && size_t(i) < state.grip_points.size(); ++i)
+            state.grip_points[size_t(i)] = {state.grip_points[size_t(i)].x - dx / zoom(),
+                                            state.grip_points[size_t(i)].y - dy / zoom()};
+    save_selection();
+    select_all();
+    {
+        EditScope scope(EditKind::in_place, false);
+        move_selection(-dx, -dy);
+    }
+    restore_selection();
+    for (size_t v = 1; v < state.named_views.size(); ++v) {
+        if (state.view_names[v].empty()) continue;
+        TNamedView& view = state.named_views[v];
+        view.origin = {int32_t(std::nearbyint(view.origin.x - dx)), int32_t(std::nearbyint(view.origin.y - dy))};
+    }
+    state.user_origin_x -= dx;
+    state.user_origin_y -= dy;
+    if (state.grip_edit_active) {
+        state.something_selected = 0;
+        state.selection_box = TBox{1e6, 1e6, -1e6, -1e6};
+    } else {
+        compute_selection_extents();
+    }
+    select_tool.import_pending = 0;
+    state.partial_redraw_pending = 0;
+    call_hook(services.redraw);
+}
+
 void move_release() {
     const double z = state.zoom_factor;
     const double dx = (state.input_point2.x - state.input_point1.x) * z;
     const double dy = (state.input_point2.y - state.input_point1.y) * z;
     if (select_tool.sheet_drag) {
-        select_tool.sheet_drag = 0;
-        state.tool_state = 100;
+        sheet_release(dx, dy);
         return;
     }
     if (dx == 0 && dy == 0) {

@@ -599,4 +599,43 @@ TEST_F(ArrowToolTest, ThePickModesTakeWhatTheyPickAndStayOrReturnAsTheyShould) {
     expect_no_litter("the origin tool");
 }
 
+TEST_F(ArrowToolTest, DraggingTheSheetEdgeMovesTheDrawingTheViewsAndTheOriginTheOtherWay) {
+    state.sheet_view_on = 1;
+    window->Figurzeichnen();
+    const double z = state.zoom_factor;
+    const int sl = int(std::lround((state.sheet_origin_x - state.view_origin.x) / z));
+    const int st = int(std::lround((state.sheet_origin_y - state.view_origin.y) / z));
+    const int sr = int(std::lround((state.sheet_origin_x + state.sheet_width - state.view_origin.x) / z));
+    ASSERT_GT(sl, 10);
+    ASSERT_LT(sr + 10, zf->width());
+    pick_a();
+    const TBox before_a = line_box(a), before_b = line_box(b);
+    state.view_names[3] = "Ansicht";
+    state.named_views[3].origin = {1000, 2000};
+    state.named_views[4].origin = {1000, 2000};  // no name: no view
+    const double ux = state.user_origin_x, uy = state.user_origin_y;
+    const int count = live_count();
+
+    // 4 pixels outside the right edge is no edge: a window selection.
+    drag({sr + 4, st + 50}, {sr + 40, st + 80});
+    EXPECT_TRUE(has_live_line(before_a));
+    pick_a();
+    // 4 pixels outside the left edge is.
+    drag({sl - 4, st + 50}, {sl + 96, st + 50});
+    EXPECT_EQ(state.tool_state, 100);
+    const double d = 100 * z;
+    EXPECT_TRUE(has_live_line(shifted(before_a, -d, 0)));
+    EXPECT_TRUE(has_live_line(shifted(before_b, -d, 0)));
+    EXPECT_EQ(live_count(), count);
+    EXPECT_TRUE(is_object_selected(only_selected_line())) << "the selection stays";
+    EXPECT_EQ(state.named_views[3].origin, (TPointI{int32_t(std::lround(1000 - d)), 2000}));
+    EXPECT_EQ(state.named_views[4].origin, (TPointI{1000, 2000}));
+    EXPECT_NEAR(state.user_origin_x, ux - d, 1e-9);
+    EXPECT_NEAR(state.user_origin_y, uy, 1e-9);
+    expect_no_litter("a sheet drag");
+    undo_step();
+    EXPECT_TRUE(has_live_line(before_a));
+    EXPECT_TRUE(has_live_line(before_b));
+}
+
 }  // namespace
