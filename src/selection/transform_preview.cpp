@@ -1,11 +1,14 @@
 #include "selection/transform_preview.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 
 #include "model/accessors.h"
 #include "model/attributes.h"
+#include "model/clipping.h"
 #include "model/geometry.h"
 #include "model/hit_tests.h"
 #include "model/object_store.h"
@@ -14,6 +17,8 @@
 #include "model/settings.h"
 #include "platform/canvas.h"
 #include "render/overlays.h"
+
+#include <QImage>
 
 namespace zk {
 
@@ -26,10 +31,52 @@ int32_t px(double v) {
     return static_cast<int32_t>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9)));
 }
 
+// The pixels of the segment from a to b, its end pixel left out (so that
+// the segments of an outline meet without a pixel drawn twice), inverted
+// in the picture. The raster engine's own XOR path costs a thread dispatch
+// per batch of spans; a selection of thousands of objects would not follow
+// the mouse. Inverting is its own inverse, so drawing the same outline
+// again restores every pixel.
+void invert_line(QImage& image, CanvasPoint a, CanvasPoint b) {
+    const int w = image.width(), h = image.height();
+    if (a.x == b.x && a.y == b.y) return;
+    // Far-off ends are cut to the picture first, so that they cost nothing.
+    int x = a.x, y = a.y, ex = b.x, ey = b.y;
+    const bool inside = std::min(x, ex) >= 0 && std::min(y, ey) >= 0 && std::max(x, ex) < w && std::max(y, ey) < h;
+    if (!inside) {
+        double x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y;
+        if (!clip_segment_to_rect(x1, y1, -1, -1, w + 1, h + 1, x2, y2)) return;
+        x = int(std::lround(x1));
+        y = int(std::lround(y1));
+        ex = int(std::lround(x2));
+        ey = int(std::lround(y2));
+    }
+    const int dx = std::abs(ex - x), dy = -std::abs(ey - y);
+    const int sx = x < ex ? 1 : -1, sy = y < ey ? 1 : -1;
+    int err = dx + dy;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int steps = std::max(dx, -dy);
+    for (int i = 0; i < steps; ++i) {
+        if (inside || (unsigned(x) < unsigned(w) && unsigned(y) < unsigned(h)))
+            reinterpret_cast<uint32_t*>(bits + y * stride)[x] ^= 0x00FFFFFFu;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
 // One preview run: the transformation, the view conversion and the canvas.
 class Previewer {
 public:
-    Previewer(const PreviewTransform& t, double dx, double dy, Canvas& c) : t_(t), dx_(dx), dy_(dy), c_(c) {
+    Previewer(const PreviewTransform& t, double dx, double dy, Canvas& c, QImage* raster)
+        : t_(t), dx_(dx), dy_(dy), c_(c), raster_(raster) {
         z_ = state.zoom_factor > 0 ? state.zoom_factor : 1.0;
         const TBox& a = t.mirror_axis;
         // The same direction the mirror itself takes: screen angles of the
@@ -74,10 +121,32 @@ private:
         return {px((x - state.view_origin.x) / z_ + (offset ? dx_ : 0)),
                 px((y - state.view_origin.y) / z_ + (offset ? dy_ : 0))};
     }
+    // Segments are gathered and drawn in one call at the end: a call per
+    // segment costs the raster engine a dispatch each.
     void segment(CanvasPoint a, CanvasPoint b) {
-        c_.move_to(a.x, a.y);
-        c_.line_to(b.x, b.y);
+        if (raster_) {
+            invert_line(*raster_, a, b);
+            return;
+        }
+        segments_.push_back(a);
+        segments_.push_back(b);
     }
+    void polyline(const std::vector<CanvasPoint>& v) {
+        for (size_t i = 1; i < v.size(); ++i) segment(v[i - 1], v[i]);
+    }
+    void move_to(CanvasPoint p) { pen_ = p; }
+    void line_to(CanvasPoint p) {
+        segment(pen_, p);
+        pen_ = p;
+    }
+
+public:
+    void flush() {
+        if (segments_.size() >= 2) c_.segments(segments_);
+        segments_.clear();
+    }
+
+private:
     // A stretched point: inside the window it follows the offset.
     void stretch_point(double& x, double& y) const {
         if (is_point_in_selection_window(x, y)) {
@@ -113,13 +182,13 @@ private:
             points_.push_back(view(x, y, !marked_only));
         }
         points_.push_back(points_.front());
-        c_.polyline(points_);
+        polyline(points_);
     }
 
     void curve(int n) {
         // Control points, already in view pixels, in point buffer 0..n-1.
         if (n < 2) return;
-        c_.move_to(px(store.point_buffer_x[0]), px(store.point_buffer_y[0]));
+        move_to({px(store.point_buffer_x[0]), px(store.point_buffer_y[0])});
         if (n > 2) {
             const long double h = (long double)(n - 2) / (10.0L * (n - 1));
             long double t = 0;
@@ -128,12 +197,12 @@ private:
                     double x = 0, y = 0;
                     if (build_bspline_knots(n - 1, 3, t) && compute_bspline_basis(n - 1, 3, t) &&
                         evaluate_bspline_point(n - 1, 3, t, x, y) && !(x == 0 && y == 0))
-                        c_.line_to(px(x), px(y));
+                        line_to({px(x), px(y)});
                 }
                 t += h;
             }
         }
-        c_.line_to(px(store.point_buffer_x[size_t(n - 1)]), px(store.point_buffer_y[size_t(n - 1)]));
+        line_to({px(store.point_buffer_x[size_t(n - 1)]), px(store.point_buffer_y[size_t(n - 1)])});
     }
     void to_buffer(int i, double x, double y) {
         apply(x, y);
@@ -166,29 +235,24 @@ private:
         }
         const CanvasPoint centre = view(cx, cy);
         const int32_t rxp = px(rx / z_), ryp = px(ry / z_);
-        if (rotation == 0 && start == 0 && end == 360 && c_.width() < 16384) {
-            c_.ellipse({centre.x - rxp, centre.y - ryp, centre.x + rxp, centre.y + ryp});
-            return;
-        }
         const double cr = std::cos(rotation * deg), sr = std::sin(rotation * deg);
         const auto at = [&](double a) {
             const double u = rxp * std::cos(a * deg), v = -ryp * std::sin(a * deg);
             return CanvasPoint{px(centre.x + u * cr + v * sr), px(centre.y + v * cr - u * sr)};
         };
         CanvasPoint last = at(start);
-        c_.move_to(last.x, last.y);
+        move_to(last);
         double a = start;
         int guard = 0;
         do {
             a += 5;
             const CanvasPoint q = at(a);
             if (!(q.x == last.x && q.y == last.y)) {
-                c_.line_to(q.x, q.y);
+                line_to(q);
                 last = q;
             }
         } while (end - 5 > a && ++guard < 1000);
-        const CanvasPoint e = at(end);
-        c_.line_to(e.x, e.y);
+        line_to(at(end));
     }
 
     void closed(TPointD q[4]) {
@@ -198,7 +262,7 @@ private:
             v[i] = view(q[i].x, q[i].y);
         }
         v[4] = v[0];
-        c_.polyline(v);
+        for (int i = 1; i < 5; ++i) segment(v[i - 1], v[i]);
     }
     void text(int32_t p) {
         TTextCorners k;
@@ -231,9 +295,13 @@ private:
     float alpha_ = 0;
     Canvas& c_;
     std::vector<CanvasPoint> points_;
+    std::vector<CanvasPoint> segments_;
+    CanvasPoint pen_{};
+    QImage* raster_ = nullptr;
 };
 
 }  // namespace
+
 
 void mirror_arc_angles(float alpha, float& start, float& end, float& rotation) {
     float r = 2 * alpha - rotation;
@@ -264,13 +332,19 @@ void draw_transform_preview(const PreviewTransform& t, double dx, double dy) {
     if (store.object_count < 1) return;
     // The renderer's scratch buffer is ours for the run; its caller's count stays.
     const uint16_t saved_count = store.point_count;
-    Previewer preview(t, dx, dy, *c);
-    for (int32_t p = 1; p <= store.object_count; ++p) {
-        if (!is_object_live(p)) continue;
-        const bool selected = is_object_selected(p);
-        const bool marked = !selected && t.stretch && get_object_mark(p);
-        if (selected || marked) preview.object(p, marked);
-    }
+    const auto run = [&](Canvas& target, QImage* raster) {
+        Previewer preview(t, dx, dy, target, raster);
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            if (!is_object_live(p)) continue;
+            const bool selected = is_object_selected(p);
+            const bool marked = !selected && t.stretch && get_object_mark(p);
+            if (selected || marked) preview.object(p, marked);
+        }
+        preview.flush();
+    };
+    QImage* surface = c->raster_image();
+    if (surface && (surface->format() != QImage::Format_RGB32 || surface->isNull())) surface = nullptr;
+    run(*c, surface);
     store.point_count = saved_count;
     call_hook(overlay_targets.surface_changed);
 }

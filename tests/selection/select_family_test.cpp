@@ -100,6 +100,8 @@ protected:
         state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
         state.snap_nearest_on_edge = 0;
         settings.angle_grid_on = false;
+        // The sheet's top edge runs through the test lines' grips; its own test turns it on.
+        state.sheet_view_on = 0;
         pfeilaktiv();
         // The creators take view pixels.
         begin_undo_step();
