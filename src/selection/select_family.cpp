@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/main_menu.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
@@ -956,10 +957,14 @@ void start_zoom_tool(uint8_t mode) {
     state.keep_selection_for_zoom = 0;
 }
 
-void install_select_tool() {
+void install_select_tool(TFenster& window) {
     select_tool = SelectToolState{};
     register_tool_family(ToolFamilyId::select, &select_family());
     dispatch_hooks.toggle_select_drag_band = [] { toggle_drag_band(); };
+    static const MenuCommand rows[] = {
+        {"Test1", "Werkzeug_Zoomfenster", "Auschnitt vergrößern", "", [](TFenster&) { start_zoom_tool(0); }, 1051},
+    };
+    add_menu_commands(window, rows);
 }
 
 void uninstall_select_tool() {

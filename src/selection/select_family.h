@@ -27,6 +27,8 @@
 
 namespace zk {
 
+class TFenster;
+
 struct SelectToolState {
     TPointI drag_start;            // raw surface pixel of the last press
     uint8_t sheet_drag = 0;        // the running drag moves the sheet
@@ -99,7 +101,8 @@ void start_mirror_tool(bool copy);
 // The zoom tool with its mode; the running tool is kept to return to.
 void start_zoom_tool(uint8_t mode);
 
-void install_select_tool();
+// Registers the family and adds the zoom tool's command to the window.
+void install_select_tool(TFenster& window);
 void uninstall_select_tool();
 
 }  // namespace zk
