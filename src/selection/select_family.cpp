@@ -214,13 +214,29 @@ void toggle_drag_band() {
     draw_drag_feedback(state.crosshair_pos);
 }
 
+// The origin tool's marker (132) and the reference-point tool's (134) at a
+// view point: a cross and a circle, in the colour the drawing colour choice
+// gives.
+void origin_marker(TPointD at) {
+    Canvas* c = xor_canvas();
+    if (!c) return;
+    c->set_pen_colour(mark_colour(state.drawing_colour_choice));
+    const int32_t x = px(at.x), y = px(at.y);
+    const int32_t arm = state.tool_state == 132 ? 10 : 7, ring = state.tool_state == 132 ? 6 : 3;
+    c->move_to(x - arm, y);
+    c->line_to(x + arm + 1, y);
+    c->move_to(x, y - arm);
+    c->line_to(x, y + arm + 1);
+    c->ellipse({x - ring, y - ring, x + ring + 1, y + ring + 1});
+}
+
 // toggle_select_markers
 void toggle_markers() {
     if (!has_mark()) return;
-    if (!picks_without_crosshair(state.tool_state)) {
-        crosshair(state.crosshair_pos);
-        surface_changed();
-    }
+    const uint16_t tool = state.tool_state;
+    if (!picks_without_crosshair(tool)) crosshair(state.crosshair_pos);
+    if (tool == 132 || tool == 134) origin_marker(state.crosshair_pos);
+    surface_changed();
 }
 
 // ---- repaint area: drawing units divided by the zoom, grown by 10 pixels
@@ -323,9 +339,9 @@ void press_at_rest(double x, double y, TPointI raw) {
             return;
         }
         call_hook(services.erase_selection_frame);
-        if (!select_tool.dimension_text_picked) deselect_all();
+        if (!state.dimension_text_drag) deselect_all();
         state.layer_move_mode = 0;
-        select_tool.dimension_text_picked = 0;
+        state.dimension_text_drag = 0;
         surface_pen_to_xor();
         cursorclip(false);
         return;
@@ -480,7 +496,7 @@ void mouse_down(double x, double y) {
         call_hook(overlay_targets.copy_back_buffer);
         state.crosshair_pos = no_point;
         state.selection_frame_shown = 0;
-        if (state.something_selected && state.tool_state != 120 && !select_tool.import_pending)
+        if (state.something_selected && state.tool_state != 120 && !state.cad_import_pending)
             call_hook(services.draw_selection_frame);
         state.grip_marks_shown = 0;
         if (state.grip_edit_active) draw_grip_marks();
@@ -637,7 +653,7 @@ void sheet_release(double dx, double dy) {
     } else {
         compute_selection_extents();
     }
-    select_tool.import_pending = 0;
+    state.cad_import_pending = 0;
     state.partial_redraw_pending = 0;
     call_hook(services.redraw);
 }
@@ -781,10 +797,9 @@ void hover(int32_t X, int32_t Y) {
     if (!state.cursor_area_active) cursorclip(true);
     surface_pen_to_xor();
     if (inside_cursor_area(X, Y)) {
-        if (!picks_without_crosshair(state.tool_state)) {
-            crosshair(state.input_point1);
-            surface_changed();
-        }
+        if (!picks_without_crosshair(state.tool_state)) crosshair(state.input_point1);
+        if (state.tool_state == 132 || state.tool_state == 134) origin_marker(state.input_point1);
+        surface_changed();
         state.crosshair_pos = state.input_point1;
     } else {
         state.crosshair_pos = no_point;
@@ -852,7 +867,7 @@ void SelectFamily::release(double x, double y) {
 }
 
 void SelectFamily::end() {
-    select_tool.import_pending = 0;
+    state.cad_import_pending = 0;
     if (state.awaiting_point2)
         toggle_drag_band();
     else

@@ -35,9 +35,7 @@ struct SelectToolState {
     int32_t dragged_grip = 0;      // 1-based node grip taken by the press, 0 = none
     uint8_t middle_grips_off = 0;  // the four side-middle grips are not offered
     uint8_t move_frame_only = 0;   // the move feedback is the frame alone
-    uint8_t import_pending = 0;    // objects just imported: the frame is not redrawn
     int32_t base_point_cycle = 0;
-    uint8_t dimension_text_picked = 0;
     // The zoom tool: 2 zoom in at the click, 3 out, 1 window about the press
     // point, 0 window by two corners; the tool it returns to.
     uint8_t zoom_mode = 0;

@@ -599,7 +599,12 @@ TEST_F(ArrowToolTest, ThePickModesTakeWhatTheyPickAndStayOrReturnAsTheyShould) {
     EXPECT_NEAR(state.user_origin_x, wx(200), 1e-9);
     EXPECT_NEAR(state.user_origin_y, wy(220), 1e-9);
     EXPECT_EQ(state.tool_state, 132);
-    right_click({200, 220});
+    // Its marker follows the pointer and goes with the tool.
+    const QImage before_hover = surface();
+    move({250, 250});
+    EXPECT_FALSE(surface() == before_hover);
+    move({260, 255});
+    right_click({260, 255});
     EXPECT_EQ(state.tool_state, 100);
     expect_no_litter("the origin tool");
 }
