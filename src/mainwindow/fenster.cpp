@@ -25,6 +25,8 @@
 
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/document_commands.h"
+#include "mainwindow/drawing_info_form.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
 #include "mainwindow/main_menu.h"
@@ -123,6 +125,8 @@ TFenster::~TFenster() {
     // FormDestroy: the help calls go nowhere from now on.
     free_all_dialogs();
     uninstall_tools();
+    uninstall_drawing_info_form();
+    uninstall_document_commands();
     uninstall_input_dispatch();
     uninstall_main_window_services();
     if (Fenster == this) Fenster = nullptr;
@@ -361,6 +365,8 @@ void TFenster::FormCreate() {
     install_main_window_services(*this);
     install_input_dispatch(this);
     install_tools(*this);
+    install_document_commands(*this);
+    install_drawing_info_form(*this);
 
     state.scanner_source = -1;
     state.running_on_nt = 1;  // the renderer turns pictures only on this platform family

@@ -43,6 +43,13 @@ std::string ask_file_name(FileDialogKind kind, const std::string& caption, const
     return from_qstring(chosen);
 }
 
+std::string ask_file_name_with(const FileDialogRunner& runner, FileDialogKind kind, const std::string& caption,
+                               const std::string& start_name, const std::string& filter) {
+    if (message_headless() || !runner) return ask_file_name(kind, caption, start_name, filter);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {};
+    return runner({kind, caption, start_name, filter});
+}
+
 void script_file_dialog_answers(std::vector<std::string> answers) {
     script.answers.assign(answers.begin(), answers.end());
 }

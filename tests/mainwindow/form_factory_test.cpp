@@ -115,6 +115,9 @@ TEST_F(HelpTest, EveryMenuCommandShowsItsTopicAndEndsHelpMode) {
         SCOPED_TRACE(command.name);
         QAction* a = window->action(command.name);
         ASSERT_NE(a, nullptr);
+        // A command disabled in this state ("Zeichnung speichern" of an
+        // unnamed drawing) is enabled for the check: the help is the same.
+        a->setEnabled(true);
         const uint8_t back_buffer = state.draw_to_back_buffer;
         window->ToolButton50->click();
         ASSERT_TRUE(is_help_mode());
