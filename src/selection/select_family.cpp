@@ -286,7 +286,7 @@ void shift_pick(TPointI raw) {
     }
     call_hook(services.erase_selection_frame);
     int32_t found = 0;
-    find_object_at_point(raw.x, raw.y, found);
+    find_object_at_point(current_view(), raw.x, raw.y, found);
     state.first_picked_pos = found;
     // The release after a Shift press does nothing.
     set_only_phase(1);
@@ -378,7 +378,7 @@ void zoom_press() {
 void information_pick(TPointI raw) {
     state.edited_text_object = 0;
     int32_t found = 0;
-    find_object_at_point(raw.x, raw.y, found);
+    find_object_at_point(current_view(), raw.x, raw.y, found);
     state.first_picked_pos = found;
     if (found != 0) {
         set_object_selected(found, 1);
@@ -390,7 +390,7 @@ void information_pick(TPointI raw) {
 
 void colour_pick(TPointI raw) {
     int32_t found = 0;
-    find_object_at_point(raw.x, raw.y, found);
+    find_object_at_point(current_view(), raw.x, raw.y, found);
     if (found != 0) {
         const TObjectKind kind = get_object_kind(found);
         if (kind == kind_bitmap || kind == kind_metafile || kind == kind_gradient) {
@@ -410,7 +410,7 @@ void colour_pick(TPointI raw) {
 
 void property_pick(TPointI raw) {
     int32_t found = 0;
-    find_object_at_point(raw.x, raw.y, found);
+    find_object_at_point(current_view(), raw.x, raw.y, found);
     if (found != 0) {
         TColor colour = 0;
         if (get_object_colour(found, colour)) state.current_colour = colour;
@@ -513,7 +513,7 @@ void click_pick(int32_t x, int32_t y) {
     deselect_all();
     call_hook(services.erase_selection_frame);
     int32_t found = 0;
-    find_object_at_point(x, y, found);
+    find_object_at_point(current_view(), x, y, found);
     state.first_picked_pos = found;
     if (state.layer_move_mode || found == 0) return;
     const TObjectKind kind = get_object_kind(found);
@@ -557,7 +557,7 @@ void window_selection(int32_t x, int32_t y) {
     if (!state.shift_held) deselect_all_quiet();
     const TPointD a = to_drawing(state.input_point1), b = to_drawing(state.input_point2);
     state.stretch_window = {a.x, a.y, b.x, b.y};
-    select_objects_in_window(state.input_point1.x, state.input_point1.y, x, y);
+    select_objects_in_window(current_view(), state.input_point1.x, state.input_point1.y, x, y);
     compute_selection_extents();
     if (state.something_selected || old_area) {
         if (!old_area) state.repaint_rect = repaint_box(state.selection_box);

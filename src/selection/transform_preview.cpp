@@ -158,7 +158,7 @@ private:
     void line(int32_t p, bool marked_only) {
         double x1, y1, x2, y2;
         if (!get_line_points(p, x1, y1, x2, y2)) return;
-        clip_guide_line_to_view(p, x1, y1, x2, y2);
+        clip_guide_line_to_view(current_view(), p, x1, y1, x2, y2);
         const bool guide = get_object_line_style(p) >= 50;
         bool offset = !(guide && !settings.guide_lines_movable);
         if (marked_only) {
