@@ -158,8 +158,10 @@ private:
     void line(int32_t p, bool marked_only) {
         double x1, y1, x2, y2;
         if (!get_line_points(p, x1, y1, x2, y2)) return;
-        clip_guide_line_to_view(current_view(), p, x1, y1, x2, y2);
-        const bool guide = get_object_line_style(p) >= 50;
+        const int8_t style = get_object_line_style(p);
+        // Endless guide lines run from edge to edge of the surface.
+        if (style >= 60 && style <= 69) clip_guide_line_to_view(view_, p, x1, y1, x2, y2);
+        const bool guide = style >= 50;
         bool offset = !(guide && !settings.guide_lines_movable);
         if (marked_only) {
             stretch_point(x1, y1);
@@ -242,11 +244,18 @@ private:
         };
         CanvasPoint last = at(start);
         move_to(last);
+        // The 5 degree steps by turning (cos, sin) on: no trigonometry per step.
+        const double c5 = std::cos(5 * deg), s5 = std::sin(5 * deg);
+        double ca = std::cos(start * deg), sa = std::sin(start * deg);
         double a = start;
         int guard = 0;
         do {
             a += 5;
-            const CanvasPoint q = at(a);
+            const double c = ca * c5 - sa * s5;
+            sa = sa * c5 + ca * s5;
+            ca = c;
+            const double u = rxp * ca, v = -ryp * sa;
+            const CanvasPoint q{px(centre.x + u * cr + v * sr), px(centre.y + v * cr - u * sr)};
             if (!(q.x == last.x && q.y == last.y)) {
                 line_to(q);
                 last = q;
@@ -294,6 +303,7 @@ private:
     double dx_, dy_, z_ = 1;
     float alpha_ = 0;
     Canvas& c_;
+    const ViewTransform view_ = current_view();
     std::vector<CanvasPoint> points_;
     std::vector<CanvasPoint> segments_;
     CanvasPoint pen_{};
