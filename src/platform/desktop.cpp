@@ -37,7 +37,8 @@ std::string ask_file_name(FileDialogKind kind, const std::string& caption, const
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {};
     QWidget* parent = QApplication::activeWindow();
     const QString chosen =
-        kind == FileDialogKind::Save
+        kind == FileDialogKind::Folder ? QFileDialog::getExistingDirectory(parent, to_qstring(caption), to_qstring(start_name))
+        : kind == FileDialogKind::Save
             ? QFileDialog::getSaveFileName(parent, to_qstring(caption), to_qstring(start_name), to_qstring(filter))
             : QFileDialog::getOpenFileName(parent, to_qstring(caption), to_qstring(start_name), to_qstring(filter));
     return from_qstring(chosen);

@@ -14,7 +14,7 @@
 
 namespace zk {
 
-enum class FileDialogKind { Open, Save };
+enum class FileDialogKind { Open, Save, Folder };  // Folder: a folder picker, filter unused
 
 struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::Open;

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "mainwindow/command_enabling.h"
-#include "mainwindow/main_menu.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
@@ -23,6 +22,7 @@
 #include "render/overlays.h"
 #include "render/view.h"
 #include "selection/transform_preview.h"
+#include "tools/common/tool_state.h"
 #include "tools/snapping/snap_engine.h"
 
 namespace zk {
@@ -146,9 +146,9 @@ void draw_drag_feedback(TPointD at) {
     switch (tool) {
         case 100: outline(*c, p1.x, p1.y, at.x, at.y); break;
         case 107:
-            if (select_tool.zoom_mode == 1)
+            if (tool_work.zoom_tool_mode == 1)
                 outline(*c, 2 * p1.x - at.x, 2 * p1.y - at.y, at.x, at.y);
-            else if (select_tool.zoom_mode == 0)
+            else if (tool_work.zoom_tool_mode == 0)
                 outline(*c, p1.x, p1.y, at.x, at.y);
             break;
         case 110:
@@ -364,8 +364,8 @@ void press_at_rest(double x, double y, TPointI raw) {
 }
 
 void zoom_press() {
-    if (select_tool.zoom_mode == 2 || select_tool.zoom_mode == 3) {
-        if (select_tool.zoom_mode == 2)
+    if (tool_work.zoom_tool_mode == 2 || tool_work.zoom_tool_mode == 3) {
+        if (tool_work.zoom_tool_mode == 2)
             zoom_in_at_cursor(2);
         else
             zoom_out_at_cursor(2);
@@ -747,7 +747,7 @@ void zoom_release(int32_t x, int32_t y) {
     state.input_point2 = {double(x), double(y)};
     TPointD& p1 = state.input_point1;
     TPointD& p2 = state.input_point2;
-    if (select_tool.zoom_mode == 1) p1 = {2 * p1.x - p2.x, 2 * p1.y - p2.y};
+    if (tool_work.zoom_tool_mode == 1) p1 = {2 * p1.x - p2.x, 2 * p1.y - p2.y};
     if (p2.x == p1.x) p2.x += 1;
     if (p2.y == p1.y) p2.y += 1;
     if (state.ctrl_held) {
@@ -965,21 +965,17 @@ void start_mirror_tool(bool copy) {
 void start_zoom_tool(uint8_t mode) {
     clr();
     if (state.tool_state != 107) select_tool.tool_before_zoom = state.tool_state != 0 ? state.tool_state : 100;
-    select_tool.zoom_mode = mode <= 3 ? mode : 0;
+    tool_work.zoom_tool_mode = mode <= 3 ? mode : 0;
     state.keep_selection_for_zoom = 1;
     state.tool_state = 107;
     startparameter();
     state.keep_selection_for_zoom = 0;
 }
 
-void install_select_tool(TFenster& window) {
+void install_select_tool() {
     select_tool = SelectToolState{};
     register_tool_family(ToolFamilyId::select, &select_family());
     dispatch_hooks.toggle_select_drag_band = [] { toggle_drag_band(); };
-    static const MenuCommand rows[] = {
-        {"Test1", "Werkzeug_Zoomfenster", "Auschnitt vergrößern", "", [](TFenster&) { start_zoom_tool(0); }, 1051},
-    };
-    add_menu_commands(window, rows);
 }
 
 void uninstall_select_tool() {

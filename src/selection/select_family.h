@@ -27,8 +27,6 @@
 
 namespace zk {
 
-class TFenster;
-
 struct SelectToolState {
     TPointI drag_start;            // raw surface pixel of the last press
     uint8_t sheet_drag = 0;        // the running drag moves the sheet
@@ -36,9 +34,7 @@ struct SelectToolState {
     uint8_t middle_grips_off = 0;  // the four side-middle grips are not offered
     uint8_t move_frame_only = 0;   // the move feedback is the frame alone
     int32_t base_point_cycle = 0;
-    // The zoom tool: 2 zoom in at the click, 3 out, 1 window about the press
-    // point, 0 window by two corners; the tool it returns to.
-    uint8_t zoom_mode = 0;
+    // The tool the zoom tool returns to (its mode is tool_work.zoom_tool_mode).
     uint16_t tool_before_zoom = 100;
     // The view before the last zoom window.
     double previous_zoom_factor = 0;
@@ -99,8 +95,7 @@ void start_mirror_tool(bool copy);
 // The zoom tool with its mode; the running tool is kept to return to.
 void start_zoom_tool(uint8_t mode);
 
-// Registers the family and adds the zoom tool's command to the window.
-void install_select_tool(TFenster& window);
+void install_select_tool();
 void uninstall_select_tool();
 
 }  // namespace zk

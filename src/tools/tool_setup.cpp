@@ -57,7 +57,7 @@ const std::array<ElementStartCommand, 16> element_start_commands = {{
 
 void install_tools(TFenster& window) {
     register_tool_family(ToolFamilyId::element, &element_family());
-    install_select_tool(window);
+    install_select_tool();
     register_number_input_dialog();
     register_freehand_dialog();
     main_window_hooks.create_test_objects = [] { create_test_objects(); };

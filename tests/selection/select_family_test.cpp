@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -416,9 +416,9 @@ TEST_F(ArrowToolTest, TheRightButtonDuringAGripDragLeavesTheDrawingAndTheSurface
 
 TEST_F(ArrowToolTest, TheZoomToolZoomsToTheWindowAndReturnsToThePreviousTool) {
     const double zoom = state.zoom_factor;
-    QAction* command = window->action("Werkzeug_Zoomfenster");
-    ASSERT_NE(command, nullptr);
-    command->trigger();
+    auto* button = window->findChild<QAbstractButton*>("ToolButton7");
+    ASSERT_NE(button, nullptr);
+    button->click();
     EXPECT_EQ(state.tool_state, 107);
     drag({100, 100}, {300, 250});
     EXPECT_EQ(state.tool_state, 107) << "the zoom tool stays for the next window";

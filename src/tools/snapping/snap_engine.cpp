@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include "model/view_transform.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
 #include "model/clipping.h"
