@@ -7,6 +7,7 @@
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_families.h"
 #include "model/state.h"
+#include "selection/select_family.h"
 #include "tools/element/circles_arcs.h"
 #include "tools/element/curves.h"
 #include "tools/element/element_family.h"
@@ -56,6 +57,7 @@ const std::array<ElementStartCommand, 16> element_start_commands = {{
 
 void install_tools(TFenster& window) {
     register_tool_family(ToolFamilyId::element, &element_family());
+    install_select_tool();
     register_number_input_dialog();
     register_freehand_dialog();
     // The snap engine's test drawing: a hidden command of the test menu.
@@ -85,6 +87,7 @@ void install_tools(TFenster& window) {
 
 void uninstall_tools() {
     if (tool_family(ToolFamilyId::element) == &element_family()) register_tool_family(ToolFamilyId::element, nullptr);
+    uninstall_select_tool();
     remove_added_menu_commands();
 }
 

@@ -1,0 +1,986 @@
+#include "selection/select_family.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "mainwindow/command_enabling.h"
+#include "mainwindow/tool_dispatch.h"
+#include "model/accessors.h"
+#include "model/attributes.h"
+#include "model/copy_edits.h"
+#include "model/edit_scope.h"
+#include "model/extents.h"
+#include "model/object_store.h"
+#include "model/picking.h"
+#include "model/rotate_mirror.h"
+#include "model/selection.h"
+#include "model/services.h"
+#include "model/state.h"
+#include "model/transform_edits.h"
+#include "platform/canvas.h"
+#include "render/overlays.h"
+#include "render/view.h"
+#include "selection/transform_preview.h"
+#include "tools/common/tool_state.h"
+#include "tools/snapping/snap_engine.h"
+
+namespace zk {
+
+SelectToolState select_tool;
+SelectHooks select_hooks;
+
+namespace {
+
+constexpr TPointD no_point{-1, -1};
+
+bool has_mark() { return !(state.crosshair_pos.x < 0 && state.crosshair_pos.y < 0); }
+
+int32_t px(double v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int32_t>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9)));
+}
+
+double zoom() { return state.zoom_factor > 0 ? state.zoom_factor : 1.0; }
+
+uint8_t& phase_flag(int phase) {
+    switch (phase) {
+        case 1: return state.awaiting_point1;
+        case 2: return state.awaiting_point2;
+        case 3: return state.awaiting_point3;
+        case 4: return state.awaiting_point4;
+        default: return state.awaiting_point5;
+    }
+}
+
+void set_only_phase(int phase) {
+    for (int n = 1; n <= 5; ++n) phase_flag(n) = n == phase ? 1 : 0;
+}
+
+Canvas* xor_canvas() {
+    Canvas* c = overlay_targets.surface;
+    if (!c) return nullptr;
+    c->set_pen_mode(PenMode::xor_pen);
+    c->set_pen_width(1);
+    c->set_pen_style(PenStyle::solid);
+    c->set_brush_style(BrushStyle::clear);
+    c->set_pen_colour(canvas_white);
+    return c;
+}
+
+void surface_pen_to_xor() { xor_canvas(); }
+
+void surface_changed() { call_hook(overlay_targets.surface_changed); }
+
+bool picks_without_crosshair(uint16_t tool) { return tool == 130 || tool == 132 || tool == 134; }
+
+// Strictly inside the cursor area less its last row and column.
+bool inside_cursor_area(int32_t x, int32_t y) {
+    const TRectI& a = state.cursor_area;
+    return x > a.left && y > a.top && x < a.right - 1 && y < a.bottom - 1;
+}
+
+// The crosshair as a mark of this family: drawn whatever the dialog flag
+// says, so that drawing it again always erases it, and without touching the
+// recorded position.
+void crosshair(TPointD at) {
+    const uint8_t dialog_closed = state.dialog_just_closed;
+    const TPointD recorded = state.crosshair_pos;
+    state.dialog_just_closed = 0;
+    draw_xor_crosshair(at.x, at.y);
+    state.dialog_just_closed = dialog_closed;
+    state.crosshair_pos = recorded;
+}
+
+void outline(Canvas& c, double x1, double y1, double x2, double y2) {
+    const CanvasPoint p[5] = {{px(x1), px(y1)}, {px(x2), px(y1)}, {px(x2), px(y2)}, {px(x1), px(y2)}, {px(x1), px(y1)}};
+    c.polyline(p);
+}
+
+// The frame of the drag feedback: the selection box in view pixels, unrounded.
+FrameRect drag_frame() {
+    const double z = zoom();
+    const TBox& b = state.selection_box;
+    return {(b.min_x - state.view_origin.x) / z, (b.min_y - state.view_origin.y) / z,
+            (b.max_x - state.view_origin.x) / z, (b.max_y - state.view_origin.y) / z};
+}
+
+// y' of the corner grips: the new y of the dragged corner from the mouse x alone.
+double corner_y(uint16_t tool, const FrameRect& f, double mx) {
+    const double w = f.right - f.left, h = f.bottom - f.top;
+    const bool flat = w == 0 || mx == f.left;
+    switch (tool) {
+        case 110: return flat ? f.bottom : f.bottom - h * (mx - f.left) / w;
+        case 111: return flat ? f.bottom : f.top + h * (mx - f.left) / w;
+        case 112: return flat ? f.top : f.top + h * (mx - f.left) / w;
+        default: return flat ? f.bottom : f.bottom - h * (mx - f.left) / w;  // 114
+    }
+}
+
+TPointD to_drawing(TPointD v) {
+    return {v.x * state.zoom_factor + state.view_origin.x, v.y * state.zoom_factor + state.view_origin.y};
+}
+
+// The sheet in view pixels, unrounded.
+FrameRect sheet_frame() {
+    const double z = zoom();
+    return {(state.sheet_origin_x - state.view_origin.x) / z, (state.sheet_origin_y - state.view_origin.y) / z,
+            (state.sheet_origin_x + state.sheet_width - state.view_origin.x) / z,
+            (state.sheet_origin_y + state.sheet_height - state.view_origin.y) / z};
+}
+
+bool move_frame_only() { return select_tool.move_frame_only || state.large_selection_previews[0]; }
+
+// Stretch: the frame lies on the last window and the stretch switch is on.
+bool stretching() { return state.show_selection_window && state.partial_move_mode && !state.symbol_just_inserted; }
+
+// The feedback of the running drag with the pointer at `at`: the crosshair
+// and the state's figure. Drawn twice it leaves the surface as it was.
+void draw_drag_feedback(TPointD at) {
+    crosshair(at);
+    Canvas* c = xor_canvas();
+    if (!c) return;
+    const uint16_t tool = state.tool_state;
+    const TPointD p1 = state.input_point1;
+    const FrameRect f = drag_frame();
+    switch (tool) {
+        case 100: outline(*c, p1.x, p1.y, at.x, at.y); break;
+        case 107:
+            if (tool_work.zoom_tool_mode == 1)
+                outline(*c, 2 * p1.x - at.x, 2 * p1.y - at.y, at.x, at.y);
+            else if (tool_work.zoom_tool_mode == 0)
+                outline(*c, p1.x, p1.y, at.x, at.y);
+            break;
+        case 110:
+        case 111:
+        case 112:
+        case 114: {
+            const double fx = tool == 110 || tool == 111 ? f.right : f.left;
+            const double fy = tool == 111 || tool == 114 ? f.bottom : f.top;
+            outline(*c, fx, fy, at.x, corner_y(tool, f, at.x));
+            break;
+        }
+        case 115: outline(*c, f.right, f.bottom, f.left, at.y); break;
+        case 116: outline(*c, f.left, f.top, f.right, at.y); break;
+        case 117: outline(*c, f.right, f.top, at.x, f.bottom); break;
+        case 118: outline(*c, f.left, f.top, at.x, f.bottom); break;
+        case 119: {
+            const double dx = at.x - p1.x, dy = at.y - p1.y;
+            if (select_tool.sheet_drag) {
+                const FrameRect s = sheet_frame();
+                outline(*c, s.left + dx, s.top + dy, s.right + dx, s.bottom + dy);
+            } else if (move_frame_only()) {
+                outline(*c, f.left + dx, f.top + dy, f.right + dx, f.bottom + dy);
+            } else {
+                PreviewTransform t;
+                t.stretch = stretching();
+                draw_transform_preview(t, dx, dy);
+            }
+            break;
+        }
+        case 601:
+        case 602: {
+            if (state.large_selection_previews[1]) {
+                // The frame's corners reflected about the axis.
+                const double xs[4] = {f.left, f.right, f.right, f.left}, ys[4] = {f.top, f.top, f.bottom, f.bottom};
+                CanvasPoint q[5];
+                for (int i = 0; i < 4; ++i) {
+                    double x = xs[i], y = ys[i];
+                    if (!(p1 == at)) mirror_point_about_line(x, y, p1.x, p1.y, at.x, at.y);
+                    q[i] = {px(x), px(y)};
+                }
+                q[4] = q[0];
+                c->polyline(q);
+            } else {
+                PreviewTransform t;
+                t.kind = PreviewTransform::mirror;
+                const TPointD a = to_drawing(p1), b = to_drawing(at);
+                t.mirror_axis = {a.x, a.y, b.x, b.y};
+                draw_transform_preview(t, 0, 0);
+                xor_canvas();
+            }
+            c->move_to(px(p1.x), px(p1.y));
+            c->line_to(px(at.x), px(at.y));
+            break;
+        }
+        default: break;
+    }
+    surface_changed();
+}
+
+// toggle_select_drag_band
+void toggle_drag_band() {
+    if (!has_mark()) return;
+    draw_drag_feedback(state.crosshair_pos);
+}
+
+// The origin tool's marker (132) and the reference-point tool's (134) at a
+// view point: a cross and a circle, in the colour the drawing colour choice
+// gives.
+void origin_marker(TPointD at) {
+    Canvas* c = xor_canvas();
+    if (!c) return;
+    c->set_pen_colour(mark_colour(state.drawing_colour_choice));
+    const int32_t x = px(at.x), y = px(at.y);
+    const int32_t arm = state.tool_state == 132 ? 10 : 7, ring = state.tool_state == 132 ? 6 : 3;
+    c->move_to(x - arm, y);
+    c->line_to(x + arm + 1, y);
+    c->move_to(x, y - arm);
+    c->line_to(x, y + arm + 1);
+    c->ellipse({x - ring, y - ring, x + ring + 1, y + ring + 1});
+}
+
+// toggle_select_markers
+void toggle_markers() {
+    if (!has_mark()) return;
+    const uint16_t tool = state.tool_state;
+    if (!picks_without_crosshair(tool)) crosshair(state.crosshair_pos);
+    if (tool == 132 || tool == 134) origin_marker(state.crosshair_pos);
+    surface_changed();
+}
+
+// ---- repaint area: drawing units divided by the zoom, grown by 10 pixels
+
+TRectI repaint_box(const TBox& b) {
+    const double z = zoom();
+    return {px(b.min_x / z) - 10, px(b.min_y / z) - 10, px(b.max_x / z) + 10, px(b.max_y / z) + 10};
+}
+
+void grow_repaint_rect(const TBox& b) {
+    if (!(b.min_x <= b.max_x && b.min_y <= b.max_y)) return;
+    const TRectI r = repaint_box(b);
+    TRectI& a = state.repaint_rect;
+    a.left = std::min(a.left, r.left);
+    a.top = std::min(a.top, r.top);
+    a.right = std::max(a.right, r.right);
+    a.bottom = std::max(a.bottom, r.bottom);
+}
+
+TBox ordered(const TBox& b) {
+    return {std::min(b.min_x, b.max_x), std::min(b.min_y, b.max_y), std::max(b.min_x, b.max_x),
+            std::max(b.min_y, b.max_y)};
+}
+
+void grow_repaint_rect_by_selection() {
+    grow_repaint_rect(state.selection_box);
+    if (state.show_selection_window) {
+        grow_repaint_rect(ordered(state.stretch_window));
+        if (state.marked_objects_present) grow_repaint_rect(state.secondary_box);
+    }
+}
+
+// Repaints the area the change touched; the frame comes back with it.
+void repaint_changed_area() {
+    state.partial_redraw_pending = 1;
+    call_hook(services.redraw);
+    call_hook(services.draw_selection_frame);
+}
+
+// ---- press
+
+void shift_pick(TPointI raw) {
+    if (state.grip_marks_shown) {
+        erase_grip_marks();
+        state.grip_edit_active = 0;
+        einzelelementfunktionen_inaktiv();
+    }
+    call_hook(services.erase_selection_frame);
+    int32_t found = 0;
+    find_object_at_point(current_view(), raw.x, raw.y, found);
+    state.first_picked_pos = found;
+    // The release after a Shift press does nothing.
+    set_only_phase(1);
+    if (found != 0) {
+        compute_selection_extents();
+        if (state.something_selected) {
+            set_repaint_rect_to_selection_box();
+            grow_repaint_rect_by_selection();
+        }
+        repaint_changed_area();
+    } else {
+        deselect_all();
+        call_hook(services.erase_selection_frame);
+    }
+    surface_pen_to_xor();
+}
+
+// The edge zones of the sheet: 2 pixels either side of each edge, the left
+// one reaching 5 pixels outside; each runs 2 pixels past its neighbours.
+bool on_sheet_edge(int32_t x, int32_t y) {
+    const FrameRect s = sheet_frame();
+    const bool rows = s.top - 2 < y && y < s.bottom + 2, columns = s.left - 2 < x && x < s.right + 2;
+    return (s.left - 5 < x && x < s.left + 2 && rows) || (s.right - 2 < x && x < s.right + 2 && rows) ||
+           (s.top - 2 < y && y < s.top + 2 && columns) || (s.bottom - 2 < y && y < s.bottom + 2 && columns);
+}
+
+void press_at_rest(double x, double y, TPointI raw) {
+    state.measure_points[1] = {x, y};
+    select_tool.sheet_drag = 0;
+    if (state.sheet_view_on && on_sheet_edge(raw.x, raw.y)) {
+        select_tool.sheet_drag = 1;
+        state.tool_state = 119;
+        return;
+    }
+    if (state.shift_held) {
+        shift_pick(raw);
+        return;
+    }
+    if (state.grip_edit_active) {
+        select_tool.dragged_grip = 0;
+        if (state.alt_held) state.tool_state = 119;
+        return;
+    }
+    if (!state.something_selected) return;
+    const FrameRect f = selection_frame_rect();
+    if (state.layer_move_mode) {
+        if (state.alt_held ||
+            (x >= f.left - 1 && x <= f.right + 1 && y >= f.top - 1 && y <= f.bottom + 1)) {
+            state.tool_state = 119;
+            return;
+        }
+        call_hook(services.erase_selection_frame);
+        if (!state.dimension_text_drag) deselect_all();
+        state.layer_move_mode = 0;
+        state.dimension_text_drag = 0;
+        surface_pen_to_xor();
+        cursorclip(false);
+        return;
+    }
+    if (state.alt_held) {
+        state.tool_state = 119;
+        return;
+    }
+    const TBox& b = state.selection_box;
+    const uint16_t s =
+        frame_grip_state(f, x, y, b.max_x - b.min_x, b.max_y - b.min_y, select_tool.middle_grips_off != 0);
+    if (s != 0) {
+        state.tool_state = s;
+        return;
+    }
+    // Outside: the flag only; the objects stay selected until the release.
+    state.something_selected = 0;
+    surface_pen_to_xor();
+    cursorclip(false);
+}
+
+void zoom_press() {
+    if (tool_work.zoom_tool_mode == 2 || tool_work.zoom_tool_mode == 3) {
+        if (tool_work.zoom_tool_mode == 2)
+            zoom_in_at_cursor(2);
+        else
+            zoom_out_at_cursor(2);
+        set_only_phase(1);
+    }
+}
+
+// ---- the one-press modes
+
+void information_pick(TPointI raw) {
+    state.edited_text_object = 0;
+    int32_t found = 0;
+    find_object_at_point(current_view(), raw.x, raw.y, found);
+    state.first_picked_pos = found;
+    if (found != 0) {
+        set_object_selected(found, 1);
+        compute_selection_extents();
+        call_hook(select_hooks.show_object_info, found);
+    }
+    set_only_phase(1);
+}
+
+void colour_pick(TPointI raw) {
+    int32_t found = 0;
+    find_object_at_point(current_view(), raw.x, raw.y, found);
+    if (found != 0) {
+        const TObjectKind kind = get_object_kind(found);
+        if (kind == kind_bitmap || kind == kind_metafile || kind == kind_gradient) {
+            // What is shown there: the drawing under the marks.
+            if (Canvas* c = overlay_targets.back_buffer) state.current_colour = TColor(c->pixel(raw.x, raw.y));
+        } else {
+            TColor colour = 0;
+            if (get_object_colour(found, colour)) state.current_colour = colour;
+        }
+        call_hook(select_hooks.current_colour_changed);
+        set_object_selected(found, 0);
+    }
+    state.first_picked_pos = 0;
+    pfeilaktiv();
+    set_only_phase(1);
+}
+
+void property_pick(TPointI raw) {
+    int32_t found = 0;
+    find_object_at_point(current_view(), raw.x, raw.y, found);
+    if (found != 0) {
+        TColor colour = 0;
+        if (get_object_colour(found, colour)) state.current_colour = colour;
+        const TObjectKind kind = get_object_kind(found);
+        if (kind == kind_text || kind == kind_flowing_text) {
+            call_hook(select_hooks.take_text_attributes, found);
+        } else if (kind != kind_bitmap) {
+            state.current_sub_layer = get_object_sub_layer(found);
+            state.current_line_style = get_object_line_style(found);
+            state.current_pen = get_object_pen(found);
+            call_hook(select_hooks.current_attributes_changed);
+        }
+        call_hook(select_hooks.current_colour_changed);
+        // The pick takes attributes; the object does not stay selected.
+        set_object_selected(found, 0);
+    }
+    set_only_phase(1);
+}
+
+void origin_pick(double x, double y) {
+    const TPointD p = to_drawing({x, y});
+    if (select_tool.origin_sets_user_origin) {
+        state.user_origin_x = p.x;
+        state.user_origin_y = p.y;
+    }
+    if (select_tool.origin_sets_grid_origin) {
+        state.grid_origin_x = p.x;
+        state.grid_origin_y = p.y;
+    }
+    if (state.tool_state == 134) {
+        draw_reference_point_marker();
+        state.last_point = {state.view_origin.x / zoom() + x, state.view_origin.y / zoom() + y};
+        draw_reference_point_marker();
+    }
+    set_only_phase(1);
+    // The origin marker and the rulers move: the whole drawing.
+    state.partial_redraw_pending = 0;
+    call_hook(services.redraw);
+    const uint16_t tool = state.tool_state;
+    state.keep_selection_on_tool_start = 1;
+    startparameter();
+    state.keep_selection_on_tool_start = 0;
+    state.tool_state = tool;
+}
+
+void mouse_down(double x, double y) {
+    const uint16_t tool = state.tool_state;
+    if (tool == 600) {
+        // A press on the surface cancels the pending rotation.
+        pfeilaktiv();
+        return;
+    }
+    const TPointI raw = state.last_mouse_pos;
+    state.select_drag_moved = 0;
+    select_tool.move_frame_only = 0;
+    toggle_markers();
+    set_only_phase(2);
+    state.crosshair_pos = no_point;
+    select_tool.drag_start = raw;
+    surface_pen_to_xor();
+    if (!(tool >= 130 && tool <= 134)) cursorclip(true);
+    switch (tool) {
+        case 100: press_at_rest(x, y, raw); break;
+        case 107: zoom_press(); break;
+        case 120: information_pick(raw); break;
+        case 130: colour_pick(raw); break;
+        case 131: property_pick(raw); break;
+        case 132:
+        case 134: origin_pick(x, y); break;
+        case 601:
+        case 602:
+            // The axis runs from here to the second press.
+            state.input_point2 = state.input_point1;
+            break;
+        default:
+            // The pick modes act on the press and wait for the next.
+            set_only_phase(1);
+            break;
+    }
+    if (state.layer_move_mode || select_tool.sheet_drag) select_tool.move_frame_only = 1;
+    select_tool.base_point_cycle = 0;
+    if (state.draw_to_back_buffer) {
+        call_hook(overlay_targets.copy_back_buffer);
+        state.crosshair_pos = no_point;
+        state.selection_frame_shown = 0;
+        if (state.something_selected && state.tool_state != 120 && !state.cad_import_pending)
+            call_hook(services.draw_selection_frame);
+        state.grip_marks_shown = 0;
+        if (state.grip_edit_active) draw_grip_marks();
+        surface_changed();
+    }
+    // Each drag is an undo step of its own.
+    if (state.tool_state == 119) state.last_snapshot_state = -1;
+}
+
+// ---- release
+
+void click_pick(int32_t x, int32_t y) {
+    compute_selection_extents();
+    deselect_all();
+    call_hook(services.erase_selection_frame);
+    int32_t found = 0;
+    find_object_at_point(current_view(), x, y, found);
+    state.first_picked_pos = found;
+    if (state.layer_move_mode || found == 0) return;
+    const TObjectKind kind = get_object_kind(found);
+    // Picture commands only for what is a picture: any other kind would
+    // leave them acting on a stale picture.
+    if (kind == kind_bitmap || kind == kind_metafile) bitmapfunktionen_aktiv();
+    bool node_editing = false;
+    switch (kind) {
+        case kind_line:
+        case kind_polygon:
+        case kind_bezier:
+        case kind_spline:
+        case kind_dimension:
+        case kind_bitmap:
+        case kind_metafile: node_editing = true; break;
+        default: break;
+    }
+    if (node_editing && dispatch_hooks.begin_node_editing) {
+        dispatch_hooks.begin_node_editing();
+        return;
+    }
+    compute_selection_extents();
+    grow_repaint_rect_by_selection();
+    repaint_changed_area();
+}
+
+void window_selection(int32_t x, int32_t y) {
+    bool old_area = false;
+    if (state.something_selected) {
+        set_repaint_rect_to_selection_box();
+        grow_repaint_rect_by_selection();
+        old_area = true;
+    }
+    if (state.grip_edit_active) {
+        compute_edited_object_bounds();
+        set_repaint_rect_to_selection_box();
+        state.something_selected = 1;
+        state.grip_edit_active = 0;
+        old_area = true;
+    }
+    if (!state.shift_held) deselect_all_quiet();
+    const TPointD a = to_drawing(state.input_point1), b = to_drawing(state.input_point2);
+    state.stretch_window = {a.x, a.y, b.x, b.y};
+    select_objects_in_window(current_view(), state.input_point1.x, state.input_point1.y, x, y);
+    compute_selection_extents();
+    if (state.something_selected || old_area) {
+        if (!old_area) state.repaint_rect = repaint_box(state.selection_box);
+        grow_repaint_rect_by_selection();
+        repaint_changed_area();
+    }
+    if (!state.something_selected) {
+        bereichsfunktionen_inaktiv();
+        bitmapfunktionen_inaktiv();
+    }
+}
+
+void release_at_rest(int32_t x, int32_t y) {
+    state.input_point2 = {double(x), double(y)};
+    const TPointI s = select_tool.drag_start;
+    if (std::abs(x - s.x) < 2 && std::abs(y - s.y) < 2 && !state.layer_move_mode && !select_tool.sheet_drag)
+        click_pick(x, y);
+    else
+        window_selection(x, y);
+}
+
+// Grip scaling: factor, then re-anchoring so that the fixed corner or side
+// stays; a negative factor flips the selection, which is then anchored by
+// its opposite side.
+void scale_release() {
+    const uint16_t tool = state.tool_state;
+    const TBox b = state.selection_box;
+    set_repaint_rect_to_selection_box();
+    call_hook(services.erase_selection_frame);
+    state.tool_state = 100;
+    const TPointD target = to_drawing(state.input_point2);
+    const double s = scale_factor_for_grip(tool, b, target.x, target.y);
+    if (s == 0 || !std::isfinite(s)) {
+        call_hook(services.draw_selection_frame);
+        return;
+    }
+    const bool x_axis = tool != 115 && tool != 116;
+    const bool y_axis = tool != 117 && tool != 118;
+    {
+        EditScope scope(EditKind::in_place, false);
+        scale_selection(x_axis ? s : 1.0, y_axis ? s : 1.0);
+        compute_selection_extents();
+        const TBox n = state.selection_box;
+        const bool flip = s < 0;
+        // The fixed side in each axis: max (true) or min (false) of the old box.
+        const bool fixed_max_x = tool == 110 || tool == 111 || tool == 117;
+        const bool fixed_max_y = tool == 111 || tool == 114 || tool == 115;
+        double dx = 0, dy = 0;
+        if (x_axis) {
+            const double fixed = fixed_max_x ? b.max_x : b.min_x;
+            const double now = fixed_max_x != flip ? n.max_x : n.min_x;
+            dx = fixed - now;
+        }
+        if (y_axis) {
+            const double fixed = fixed_max_y ? b.max_y : b.min_y;
+            const double now = fixed_max_y != flip ? n.max_y : n.min_y;
+            dy = fixed - now;
+        }
+        move_selection(dx, dy);
+        compute_selection_extents();
+    }
+    grow_repaint_rect_by_selection();
+    repaint_changed_area();
+}
+
+// The sheet stays centred in the drawing space: the drawing, the named
+// views and the user origin move the other way, the objects in one undo step.
+void sheet_release(double dx, double dy) {
+    select_tool.sheet_drag = 0;
+    state.tool_state = 100;
+    if (dx == 0 && dy == 0) return;
+    if (state.grip_edit_active)
+        for (int32_t i = 0; i < state.grip_count && size_t(i) < state.grip_points.size(); ++i)
+            state.grip_points[size_t(i)] = {state.grip_points[size_t(i)].x - dx / zoom(),
+                                            state.grip_points[size_t(i)].y - dy / zoom()};
+    save_selection();
+    select_all();
+    {
+        EditScope scope(EditKind::in_place, false);
+        move_selection(-dx, -dy);
+    }
+    restore_selection();
+    for (size_t v = 1; v < state.named_views.size(); ++v) {
+        if (state.view_names[v].empty()) continue;
+        TNamedView& view = state.named_views[v];
+        view.origin = {int32_t(std::nearbyint(view.origin.x - dx)), int32_t(std::nearbyint(view.origin.y - dy))};
+    }
+    state.user_origin_x -= dx;
+    state.user_origin_y -= dy;
+    if (state.grip_edit_active) {
+        state.something_selected = 0;
+        state.selection_box = TBox{1e6, 1e6, -1e6, -1e6};
+    } else {
+        compute_selection_extents();
+    }
+    state.cad_import_pending = 0;
+    state.partial_redraw_pending = 0;
+    call_hook(services.redraw);
+}
+
+void move_release() {
+    const double z = state.zoom_factor;
+    const double dx = (state.input_point2.x - state.input_point1.x) * z;
+    const double dy = (state.input_point2.y - state.input_point1.y) * z;
+    if (select_tool.sheet_drag) {
+        sheet_release(dx, dy);
+        return;
+    }
+    if (dx == 0 && dy == 0) {
+        // Back where it started: nothing moves and no undo step is taken.
+        state.tool_state = 100;
+        call_hook(services.draw_selection_frame);
+        return;
+    }
+    if (state.dimension_text_drag && state.first_picked_pos > 0) {
+        const TPointD corner = picking_state.dimension_number_box[0];
+        state.tool_state = 100;
+        edit_set_dimension_text_offset(state.first_picked_pos, corner.x + dx, corner.y + dy);
+        for (TPointD& p : picking_state.dimension_number_box) p = {p.x + dx, p.y + dy};
+        return;
+    }
+    const bool stretch = stretching();
+    std::optional<EditScope> scope;
+    if (state.ctrl_held) {
+        scope.emplace(EditKind::new_objects, false);
+        append_copies_of_selection();
+        compute_selection_extents();
+    } else if (!state.symbol_just_inserted) {
+        if (stretch) {
+            save_selection();
+            for (int32_t p = 1; p <= store.object_positions_used; ++p)
+                if (get_object_mark(p)) set_object_selected(p, 1);
+        }
+        scope.emplace(EditKind::in_place, false);
+        if (stretch) restore_selection();
+    }
+    set_repaint_rect_to_selection_box();
+    if (stretch) state.repaint_rect = repaint_box(state.secondary_box);
+    if (state.show_selection_window) grow_repaint_rect(ordered(state.stretch_window));
+    call_hook(services.erase_selection_frame);
+    state.tool_state = 100;
+    if (stretch)
+        move_points_in_window(dx, dy);
+    else
+        move_selection(dx, dy);
+    compute_selection_extents();
+    grow_repaint_rect_by_selection();
+    if (state.symbol_just_inserted) {
+        state.repaint_rect = repaint_box(state.selection_box);
+        state.symbol_just_inserted = 0;
+    }
+    if (!scope) state.drawing_modified = 1;
+    scope.reset();
+    repaint_changed_area();
+}
+
+// The second press of a mirror axis: the selection, or a copy of it, is
+// mirrored about the axis in one undo step. An axis of no length is no
+// axis: the mirror is cancelled.
+void mirror_release() {
+    const bool copy = state.tool_state == 602;
+    const TPointD a = to_drawing(state.input_point1), b = to_drawing(state.input_point2);
+    pfeilaktiv();
+    if (px(state.input_point1.x) == px(state.input_point2.x) && px(state.input_point1.y) == px(state.input_point2.y)) {
+        call_hook(services.redraw);
+        return;
+    }
+    if (state.grip_marks_shown) compute_edited_object_bounds();
+    set_repaint_rect_to_selection_box();
+    {
+        EditScope scope(copy ? EditKind::new_objects : EditKind::in_place, false);
+        if (copy) append_copies_of_selection();
+        mirror_selection(a.x, a.y, b.x, b.y);
+        if (state.grip_marks_shown)
+            compute_edited_object_bounds();
+        else
+            compute_selection_extents();
+    }
+    state.partial_redraw_pending = 0;
+    call_hook(services.redraw);
+    if (copy && state.something_selected) call_hook(services.draw_selection_frame);
+}
+
+void zoom_release(int32_t x, int32_t y) {
+    select_tool.previous_zoom_factor = state.zoom_factor;
+    select_tool.previous_view_origin = state.view_origin;
+    state.input_point2 = {double(x), double(y)};
+    TPointD& p1 = state.input_point1;
+    TPointD& p2 = state.input_point2;
+    if (tool_work.zoom_tool_mode == 1) p1 = {2 * p1.x - p2.x, 2 * p1.y - p2.y};
+    if (p2.x == p1.x) p2.x += 1;
+    if (p2.y == p1.y) p2.y += 1;
+    if (state.ctrl_held) {
+        const SurfaceSize size = services.surface_size ? services.surface_size() : SurfaceSize{};
+        if (size.width > 0 && size.height > 0) {
+            const double rx = std::abs(p2.x - p1.x) / size.width, ry = std::abs(p2.y - p1.y) / size.height;
+            const double r = rx > ry ? rx : ry;
+            if (r > 0) state.zoom_factor /= r;
+            call_hook(services.redraw);
+        }
+    } else {
+        const TPointD a = to_drawing(p1), b = to_drawing(p2);
+        zoom_to_rectangle(a.x, a.y, b.x, b.y);
+    }
+}
+
+void mouse_up(int32_t x, int32_t y) {
+    toggle_drag_band();
+    set_only_phase(1);
+    switch (state.tool_state) {
+        case 100: release_at_rest(x, y); break;
+        case 107: zoom_release(x, y); break;
+        case 110:
+        case 111:
+        case 112:
+        case 114:
+        case 115:
+        case 116:
+        case 117:
+        case 118: scale_release(); break;
+        case 119: move_release(); break;
+        case 601:
+        case 602: mirror_release(); break;
+        default: pfeilaktiv(); break;
+    }
+    surface_pen_to_xor();
+    cursorclip(false);
+    state.crosshair_pos = no_point;
+    surface_changed();
+}
+
+// ---- moves
+
+void hover(int32_t X, int32_t Y) {
+    if (!state.snap_suspended) find_snap_point(X, Y, state.input_point1.x, state.input_point1.y);
+    toggle_markers();
+    if (!state.cursor_area_active) cursorclip(true);
+    surface_pen_to_xor();
+    if (inside_cursor_area(X, Y)) {
+        if (!picks_without_crosshair(state.tool_state)) crosshair(state.input_point1);
+        if (state.tool_state == 132 || state.tool_state == 134) origin_marker(state.input_point1);
+        surface_changed();
+        state.crosshair_pos = state.input_point1;
+    } else {
+        state.crosshair_pos = no_point;
+        cursorclip(false);
+    }
+    koordinaten();
+}
+
+// F8 during a move: the base point runs through the frame's corners, side
+// middles and centre; the tenth step brings back the press point.
+void next_base_point() {
+    state.select_drag_refresh = 0;
+    state.ctrl_held = 0;
+    const FrameRect f = drag_frame();
+    const double M = (f.left + f.right) / 2, N = (f.top + f.bottom) / 2;
+    const TPointD places[9] = {{f.left, f.top},    {M, f.top},  {f.right, f.top}, {f.right, N}, {f.right, f.bottom},
+                               {M, f.bottom},       {f.left, f.bottom}, {f.left, N}, {M, N}};
+    int32_t& k = select_tool.base_point_cycle;
+    if (k < 0 || k > 9) k = 0;
+    if (k == 0) select_tool.saved_base_point = state.input_point1;
+    if (k == 9) {
+        state.input_point1 = select_tool.saved_base_point;
+        k = 0;
+    } else {
+        state.input_point1 = places[k];
+        ++k;
+    }
+}
+
+void drag(int32_t X, int32_t Y) {
+    state.select_drag_moved = 1;
+    state.input_point3 = state.input_point2;
+    if (!state.snap_suspended) find_snap_point(X, Y, state.input_point2.x, state.input_point2.y);
+    toggle_drag_band();
+    if (state.tool_state == 119 && state.select_drag_refresh && !select_tool.sheet_drag) next_base_point();
+    draw_drag_feedback(state.input_point2);
+    koordinaten();
+    state.crosshair_pos = state.input_point2;
+}
+
+}  // namespace
+
+// ---- the family
+
+void SelectFamily::press(int phase, double x, double y) {
+    if (phase == 1) {
+        mouse_down(x, y);
+        return;
+    }
+    // A second press while a drag runs ends it as a release would.
+    const TPointI p = state.last_mouse_pos;
+    mouse_up(p.x, p.y);
+}
+
+void SelectFamily::track(int phase, double x, double y) {
+    if (phase == 1)
+        hover(px(x), px(y));
+    else
+        drag(px(x), px(y));
+}
+
+void SelectFamily::release(double x, double y) {
+    if (!state.awaiting_point2) return;
+    mouse_up(px(x), px(y));
+}
+
+void SelectFamily::end() {
+    state.cad_import_pending = 0;
+    if (state.awaiting_point2)
+        toggle_drag_band();
+    else
+        toggle_markers();
+    state.crosshair_pos = no_point;
+    cursorclip(false);
+    const uint16_t tool = state.tool_state;
+    if (tool != 100) {
+        set_only_phase(1);
+        if (tool == 107) {
+            state.tool_state = select_tool.tool_before_zoom;
+            startparameter();
+        } else {
+            pfeilaktiv();
+        }
+        // A drag ended here changed nothing; its frame is back as it was.
+        if (state.something_selected) call_hook(services.draw_selection_frame);
+    }
+    select_tool.sheet_drag = 0;
+    surface_changed();
+}
+
+void SelectFamily::clear() {
+    if (state.awaiting_point2)
+        toggle_drag_band();
+    else
+        toggle_markers();
+    state.crosshair_pos = no_point;
+    surface_changed();
+}
+
+SelectFamily& select_family() {
+    static SelectFamily family;
+    return family;
+}
+
+// ---- geometry of the frame
+
+FrameRect selection_frame_rect() {
+    const double z = zoom();
+    const TBox& b = state.show_selection_window ? state.stretch_window : state.selection_box;
+    const auto r = [](double v) { return std::nearbyint(v); };
+    return {r((b.min_x - state.view_origin.x) / z), r((b.min_y - state.view_origin.y) / z),
+            r((b.max_x - state.view_origin.x) / z), r((b.max_y - state.view_origin.y) / z)};
+}
+
+uint16_t frame_grip_state(const FrameRect& f, double x, double y, double box_width, double box_height,
+                          bool middle_grips_off) {
+    const double L = f.left, T = f.top, R = f.right, B = f.bottom;
+    const double M = (L + R) / 2, N = (T + B) / 2;
+    const auto in = [](double v, double centre, double below) { return centre - below < v && v < centre + 4; };
+    const bool wide = box_width != 0, high = box_height != 0;
+    struct Grip {
+        bool offered;
+        double cx, cy, below_y;
+        uint16_t tool;
+    };
+    const Grip grips[8] = {
+        {wide && high, L, T, 3, 111},
+        {wide && high, R, T, 3, 114},
+        {wide && high, L, B, 3, 110},
+        {wide && high, R, B, 3, 112},
+        {high && !middle_grips_off, M, T, 3, 115},
+        {high && !middle_grips_off, M, B, 4, 116},
+        {wide && !middle_grips_off, L, N, 3, 117},
+        {wide && !middle_grips_off, R, N, 3, 118},
+    };
+    for (const Grip& g : grips)
+        if (g.offered && in(x, g.cx, 3) && in(y, g.cy, g.below_y)) return g.tool;
+    if (x >= L && x <= R + 1 && y >= T && y <= B + 1) return 119;
+    return 0;
+}
+
+double scale_factor_for_grip(uint16_t grip_state, const TBox& b, double X, double Y) {
+    const double w = b.max_x - b.min_x, h = b.max_y - b.min_y;
+    switch (grip_state) {
+        case 110:
+        case 111:
+        case 117: return w == 0 ? 0 : (b.max_x - X) / w;
+        case 112:
+        case 114:
+        case 118: return w == 0 ? 0 : (X - b.min_x) / w;
+        case 115: return h == 0 ? 0 : (b.max_y - Y) / h;
+        case 116: return h == 0 ? 0 : (Y - b.min_y) / h;
+        default: return 0;
+    }
+}
+
+void start_mirror_tool(bool copy) {
+    clr();
+    state.tool_state = copy ? 602 : 601;
+    startparameter();
+}
+
+void start_zoom_tool(uint8_t mode) {
+    clr();
+    if (state.tool_state != 107) select_tool.tool_before_zoom = state.tool_state != 0 ? state.tool_state : 100;
+    tool_work.zoom_tool_mode = mode <= 3 ? mode : 0;
+    state.keep_selection_for_zoom = 1;
+    state.tool_state = 107;
+    startparameter();
+    state.keep_selection_for_zoom = 0;
+}
+
+void install_select_tool() {
+    select_tool = SelectToolState{};
+    register_tool_family(ToolFamilyId::select, &select_family());
+    dispatch_hooks.toggle_select_drag_band = [] { toggle_drag_band(); };
+}
+
+void uninstall_select_tool() {
+    if (tool_family(ToolFamilyId::select) == &select_family()) register_tool_family(ToolFamilyId::select, nullptr);
+    dispatch_hooks.toggle_select_drag_band = nullptr;
+}
+
+}  // namespace zk

@@ -1,0 +1,101 @@
+#pragma once
+// The arrow tool's family: picking by click, Shift toggling, window
+// selection with the rubber band, the drags that start on the selection
+// frame (scaling by the eight grips, moving and Ctrl-copying the selection)
+// and the zoom tool. Points are view pixels. Every mark (crosshair, rubber
+// band, drag frame) is drawn in XOR on the surface picture from recorded
+// positions and erased by drawing it again, so none outlives a release, Esc,
+// the right button or an abort.
+//
+//   SelectToolState, select_tool       the tool's own working variables
+//   SelectHooks, select_hooks          the window's side of the pick modes
+//   SelectFamily, select_family        the TToolFamily of tool numbers 100..135, 600..606
+//   FrameRect, selection_frame_rect    the frame in view pixels (rounded)
+//   frame_grip_state                   which drag state a press on the frame starts
+//   scale_factor_for_grip              the factor a grip drag released at a point gives
+//   start_mirror_tool                  the mirror axis by two presses
+//   start_zoom_tool                    the zoom tool, returning to the tool before it
+//   install_select_tool, uninstall_select_tool
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "mainwindow/tool_families.h"
+#include "model/records.h"
+#include "model/state.h"
+
+namespace zk {
+
+struct SelectToolState {
+    TPointI drag_start;            // raw surface pixel of the last press
+    uint8_t sheet_drag = 0;        // the running drag moves the sheet
+    int32_t dragged_grip = 0;      // 1-based node grip taken by the press, 0 = none
+    uint8_t middle_grips_off = 0;  // the four side-middle grips are not offered
+    uint8_t move_frame_only = 0;   // the move feedback is the frame alone
+    int32_t base_point_cycle = 0;
+    // The tool the zoom tool returns to (its mode is tool_work.zoom_tool_mode).
+    uint16_t tool_before_zoom = 100;
+    // The view before the last zoom window.
+    double previous_zoom_factor = 0;
+    TPointI previous_view_origin;
+    TPointD saved_base_point;  // the press point while F8 runs through the frame
+    // What the origin tools set.
+    uint8_t origin_sets_user_origin = 1, origin_sets_grid_origin = 0;
+};
+extern SelectToolState select_tool;
+
+// The window's side of the pick modes. Unset: nothing shown or refreshed.
+struct SelectHooks {
+    // The information dialog of the picked object.
+    std::function<void(int32_t position)> show_object_info;
+    // current_colour changed: the colour panel shows it.
+    std::function<void()> current_colour_changed;
+    // current_sub_layer, current_line_style, current_pen changed.
+    std::function<void()> current_attributes_changed;
+    // The text bar takes the height, angle, style and font of a picked text.
+    std::function<void(int32_t position)> take_text_attributes;
+};
+extern SelectHooks select_hooks;
+
+class SelectFamily : public TToolFamily {
+public:
+    // Phase 1: handle_select_mouse_down; phase 2 (a second press while a
+    // drag runs): handle_select_mouse_up.
+    void press(int phase, double x, double y) override;
+    void track(int phase, double x, double y) override;
+    void release(double x, double y) override;
+    void end() override;
+    void clear() override;
+};
+SelectFamily& select_family();
+
+// The frame in view pixels: selection_box, or stretch_window while the
+// window frame is shown (its corners in the order dragged), rounded to whole
+// pixels, halves to even.
+struct FrameRect {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+FrameRect selection_frame_rect();
+
+// The drag state a press at (px, py) on the frame starts: 110..118 for the
+// grips (tested in the fixed order, zones strict), 119 inside the frame, 0
+// outside. box_width / box_height: the selection box's extent in drawing
+// units (a grip of a zero extent is not offered).
+uint16_t frame_grip_state(const FrameRect& f, double px, double py, double box_width, double box_height,
+                          bool middle_grips_off);
+
+// The factor of a grip drag (states 110..118) released at the drawing
+// point (X, Y) for the box; 0 when the box has no extent in the axis used.
+double scale_factor_for_grip(uint16_t grip_state, const TBox& box, double X, double Y);
+
+// The mirror by two presses (601), or of a copy (602).
+void start_mirror_tool(bool copy);
+
+// The zoom tool with its mode; the running tool is kept to return to.
+void start_zoom_tool(uint8_t mode);
+
+void install_select_tool();
+void uninstall_select_tool();
+
+}  // namespace zk

@@ -1,0 +1,651 @@
+// The arrow tool on the started window, driven by synthetic mouse events on
+// the drawing surface: picking, Shift toggling, window selection, moving and
+// copying by drag, the eight grips and the zoom tool; every edit one undo
+// step, and after every gesture the surface equals a clean redraw.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <cmath>
+
+#include "../mainwindow/main_window_fixture.h"
+#include "mainwindow/surface.h"
+#include "mainwindow/tool_dispatch.h"
+#include "model/accessors.h"
+#include "model/creators.h"
+#include "model/extents.h"
+#include "model/object_store.h"
+#include "model/attributes.h"
+#include "model/picking.h"
+#include "model/selection.h"
+#include "model/undo.h"
+#include "selection/select_family.h"
+#include "selection/transform_preview.h"
+#include "tools/snapping/snap_engine.h"
+
+using namespace zk;
+
+namespace {
+
+// ---- the frame's zones and the grip factors, no window needed
+
+TEST(SelectFrameZones, GripsAreHitStrictlyInsideTheirZonesInTableOrder) {
+    const FrameRect f{100, 100, 300, 200};  // M = 200, N = 150
+    struct Case {
+        double x, y;
+        uint16_t expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {100, 100, 111, "top left centre"},
+        {97, 100, 0, "3 left of a corner is outside"},
+        {103, 103, 111, "3 right and below a corner is inside"},
+        {104, 100, 119, "4 right of the top left corner: inside the frame"},
+        {300, 100, 114, "top right"},
+        {100, 200, 110, "bottom left"},
+        {300, 200, 112, "bottom right"},
+        {200, 100, 115, "top middle"},
+        {200, 200, 116, "bottom middle"},
+        {200, 197, 116, "bottom middle takes 3 above its line"},
+        {200, 97, 0, "top middle does not take 3 above"},
+        {100, 150, 117, "left middle"},
+        {300, 150, 118, "right middle"},
+        {280, 150, 119, "20 inside the right edge moves"},
+        {301, 201, 112, "the corner wins over the inside"},
+        {150, 130, 119, "inside"},
+        {305, 150, 0, "outside"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frame_grip_state(f, c.x, c.y, 200, 100, false), c.expected) << c.what;
+    // The middle grips switched off: the right middle is a move.
+    EXPECT_EQ(frame_grip_state(f, 300, 150, 200, 100, true), 119);
+    EXPECT_EQ(frame_grip_state(f, 200, 100, 200, 100, true), 119);
+    // A horizontal line: only the left and right middle grips, on its ends.
+    const FrameRect flat{100, 150, 300, 150};
+    EXPECT_EQ(frame_grip_state(flat, 100, 150, 200, 0, false), 117);
+    EXPECT_EQ(frame_grip_state(flat, 300, 150, 200, 0, false), 118);
+    EXPECT_EQ(frame_grip_state(flat, 200, 150, 200, 0, false), 119);
+}
+
+TEST(SelectFrameZones, GripFactorsFollowTheFixedSide) {
+    const TBox b{0, 0, 100, 50};
+    EXPECT_DOUBLE_EQ(scale_factor_for_grip(112, b, 50, 0), 0.5);
+    EXPECT_DOUBLE_EQ(scale_factor_for_grip(110, b, 50, 0), 0.5);
+    EXPECT_DOUBLE_EQ(scale_factor_for_grip(117, b, 200, 0), -1.0);
+    EXPECT_DOUBLE_EQ(scale_factor_for_grip(115, b, 0, 50), 0.0);
+    EXPECT_DOUBLE_EQ(scale_factor_for_grip(116, b, 0, 100), 2.0);
+    EXPECT_DOUBLE_EQ(scale_factor_for_grip(118, TBox{5, 0, 5, 50}, 10, 0), 0.0);
+}
+
+// ---- on the started window
+
+class ArrowToolTest : public test::MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        snap_hooks = SnapHooks{};
+        ASSERT_NE(start(), nullptr);
+        zf = window->Zeichenflaeche;
+        ASSERT_GT(zf->width(), 400);
+        ASSERT_GT(zf->height(), 300);
+        ASSERT_GE(state.current_layer, 1);
+        state.main_window_active = 1;
+        state.dialog_just_closed = 0;
+        state.snap_to_grid = 0;
+        state.rulers_on = 0;
+        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 0;
+        state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
+        state.snap_nearest_on_edge = 0;
+        settings.angle_grid_on = false;
+        // The sheet's top edge runs through the test lines' grips; its own test turns it on.
+        state.sheet_view_on = 0;
+        pfeilaktiv();
+        // The creators take view pixels.
+        begin_undo_step();
+        a = add_line_object(0, 100, 100, 200, 150);
+        stamp_new_object(a);
+        b = add_line_object(0, 300, 250, 380, 260);
+        stamp_new_object(b);
+        window->Figurzeichnen();
+    }
+    void TearDown() override {
+        snap_hooks = SnapHooks{};
+        MainWindowTest::TearDown();
+    }
+
+    static double wx(double x) { return x * state.zoom_factor + state.view_origin.x; }
+    static double wy(double y) { return y * state.zoom_factor + state.view_origin.y; }
+
+    void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        state.dialog_just_closed = 0;
+        QMouseEvent e(type, QPointF(p), QPointF(zf->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+        e.setTimestamp(ulong(time += 5000));
+        QCoreApplication::sendEvent(zf, &e);
+    }
+    void move(QPoint p) { mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
+    void click(QPoint p) {
+        move(p);
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    // Press at `from`, move in a few steps to `to`, release there.
+    void drag(QPoint from, QPoint to, bool release = true) {
+        move(from);
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 3; ++i) {
+            const QPoint p = from + (to - from) * i / 3;
+            mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+        }
+        if (release) mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+    void escape() {
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(focus, &esc);
+    }
+    void right_click(QPoint p) {
+        mouse(QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
+    }
+
+    QImage surface() const { return zf->surface_image().copy(); }
+    // The surface as it is equals the surface after a full redraw: no XOR mark left.
+    void expect_no_litter(const char* what) {
+        const QImage now = surface();
+        window->Figurzeichnen();
+        const QImage clean = surface();
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+        if (now.size() == clean.size())
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x)
+                    if (now.pixel(x, y) != clean.pixel(x, y)) {
+                        left = std::min(left, x);
+                        top = std::min(top, y);
+                        right = std::max(right, x);
+                        bottom = std::max(bottom, y);
+                    }
+        EXPECT_TRUE(now == clean) << "marks left after " << what << " in (" << left << ", " << top << ") - ("
+                                  << right << ", " << bottom << ")";
+    }
+    static TBox line_box(int32_t p) {
+        double x1, y1, x2, y2;
+        EXPECT_TRUE(get_line_points(p, x1, y1, x2, y2));
+        return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    }
+    static void expect_box(const TBox& got, const TBox& want, const char* what) {
+        EXPECT_NEAR(got.min_x, want.min_x, 1e-6) << what;
+        EXPECT_NEAR(got.min_y, want.min_y, 1e-6) << what;
+        EXPECT_NEAR(got.max_x, want.max_x, 1e-6) << what;
+        EXPECT_NEAR(got.max_y, want.max_y, 1e-6) << what;
+    }
+    // The edits keep their undo copies in the store, so objects are found
+    // by what they are, not by the position they had.
+    static bool has_live_line(const TBox& want) {
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            if (!is_object_live(p) || get_object_kind(p) != kind_line) continue;
+            const TBox g = line_box(p);
+            if (std::abs(g.min_x - want.min_x) < 1e-6 && std::abs(g.min_y - want.min_y) < 1e-6 &&
+                std::abs(g.max_x - want.max_x) < 1e-6 && std::abs(g.max_y - want.max_y) < 1e-6)
+                return true;
+        }
+        return false;
+    }
+    static int32_t only_selected_line() {
+        int32_t found = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            if (!is_object_live(p) || !is_object_selected(p)) continue;
+            EXPECT_EQ(found, 0) << "more than one selected";
+            found = p;
+        }
+        EXPECT_NE(found, 0) << "nothing selected";
+        return found;
+    }
+    static TBox shifted(const TBox& b, double dx, double dy) {
+        return {b.min_x + dx, b.min_y + dy, b.max_x + dx, b.max_y + dy};
+    }
+    static int live_count() {
+        int n = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p) n += is_object_live(p) ? 1 : 0;
+        return n;
+    }
+    // Selects line a by a click on it.
+    void pick_a() {
+        click({150, 125});
+        ASSERT_EQ(state.selected_count, 1);
+        ASSERT_EQ(state.something_selected, 1);
+    }
+
+    TZeichenflaeche* zf = nullptr;
+    ulong time = 0;
+    int32_t a = 0, b = 0;
+};
+
+TEST_F(ArrowToolTest, TheArrowToolIsRegisteredAndTheDefault) {
+    EXPECT_EQ(tool_family(ToolFamilyId::select), &select_family());
+    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(current_phase(), 1);
+}
+
+TEST_F(ArrowToolTest, AClickPicksTheObjectAndAClickOnEmptySpaceDropsIt) {
+    pick_a();
+    EXPECT_FALSE(is_object_selected(b));
+    EXPECT_EQ(state.selection_frame_shown, 1);
+    expect_no_litter("a pick");
+    click({150, 300});
+    EXPECT_FALSE(is_object_selected(a));
+    EXPECT_EQ(state.something_selected, 0);
+    expect_no_litter("a click on empty space");
+    // A release one pixel away in both axes is still a click.
+    move({150, 125});
+    mouse(QEvent::MouseButtonPress, {150, 125}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {151, 126}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(is_object_selected(a));
+    expect_no_litter("a click with a jitter");
+}
+
+TEST_F(ArrowToolTest, ShiftTogglesTheObjectUnderThePointer) {
+    pick_a();
+    state.shift_held = 1;
+    click({340, 255});
+    EXPECT_TRUE(is_object_selected(a));
+    EXPECT_TRUE(is_object_selected(b));
+    EXPECT_EQ(current_phase(), 1);
+    expect_no_litter("a Shift pick");
+    click({150, 125});
+    EXPECT_FALSE(is_object_selected(a));
+    EXPECT_TRUE(is_object_selected(b));
+    expect_no_litter("a Shift unpick");
+    // Shift on empty space clears the selection.
+    click({50, 300});
+    EXPECT_FALSE(is_object_selected(b));
+    EXPECT_EQ(state.something_selected, 0);
+    state.shift_held = 0;
+    expect_no_litter("a Shift press on empty space");
+}
+
+TEST_F(ArrowToolTest, AWindowSelectsWhatLiesWhollyInsideAndShiftAddsToIt) {
+    drag({90, 90}, {250, 200});
+    EXPECT_TRUE(is_object_selected(a));
+    EXPECT_FALSE(is_object_selected(b));
+    EXPECT_EQ(state.tool_state, 100);
+    // The window's corners in the order dragged.
+    EXPECT_NEAR(state.stretch_window.min_x, wx(90), 1e-9);
+    EXPECT_NEAR(state.stretch_window.max_x, wx(250), 1e-9);
+    expect_no_litter("a window selection");
+    // A window dragged leftwards and upwards, Shift held at the release: b joins.
+    drag({390, 270}, {290, 240}, false);
+    state.shift_held = 1;
+    mouse(QEvent::MouseButtonRelease, {290, 240}, Qt::LeftButton, Qt::NoButton);
+    state.shift_held = 0;
+    EXPECT_TRUE(is_object_selected(a));
+    EXPECT_TRUE(is_object_selected(b));
+    EXPECT_NEAR(state.stretch_window.min_x, wx(390), 1e-9);
+    expect_no_litter("a Shift window");
+    // Without Shift a window over nothing drops the selection.
+    drag({20, 300}, {60, 340});
+    EXPECT_FALSE(is_object_selected(a));
+    EXPECT_FALSE(is_object_selected(b));
+    EXPECT_EQ(state.something_selected, 0);
+    expect_no_litter("an empty window");
+}
+
+TEST_F(ArrowToolTest, RightButtonDuringAWindowLeavesNoBand) {
+    drag({90, 90}, {250, 200}, false);
+    right_click({250, 200});
+    mouse(QEvent::MouseButtonRelease, {250, 200}, Qt::LeftButton, Qt::NoButton);
+    expect_no_litter("a window ended by the right button");
+}
+
+TEST_F(ArrowToolTest, ADragInsideTheFrameMovesTheSelectionInOneUndoStep) {
+    pick_a();
+    const TBox before = line_box(a);
+    const TBox other = line_box(b);
+    const int count = live_count();
+    drag({150, 125}, {180, 145});
+    EXPECT_EQ(state.tool_state, 100);
+    const double dx = 30 * state.zoom_factor, dy = 20 * state.zoom_factor;
+    EXPECT_EQ(live_count(), count);
+    expect_box(line_box(only_selected_line()), shifted(before, dx, dy), "moved and still selected");
+    EXPECT_TRUE(has_live_line(other)) << "the other line stays";
+    EXPECT_FALSE(has_live_line(before));
+    EXPECT_EQ(state.drawing_modified, 1);
+    expect_no_litter("a move");
+    // A second drag is an undo step of its own.
+    drag({180, 145}, {190, 145});
+    EXPECT_TRUE(has_live_line(shifted(before, dx + 10 * state.zoom_factor, dy)));
+    undo_step();
+    EXPECT_TRUE(has_live_line(shifted(before, dx, dy))) << "the first undo takes back the second drag only";
+    undo_step();
+    EXPECT_TRUE(has_live_line(before)) << "the second undo takes back the first drag";
+    EXPECT_TRUE(has_live_line(other));
+    EXPECT_EQ(live_count(), count);
+    window->Figurzeichnen();
+    expect_no_litter("undo");
+}
+
+TEST_F(ArrowToolTest, CtrlAtTheReleaseMovesACopyAndKeepsTheOriginal) {
+    pick_a();
+    const TBox before = line_box(a);
+    const int count = live_count();
+    state.ctrl_held = 1;
+    drag({150, 125}, {150, 175});
+    state.ctrl_held = 0;
+    EXPECT_EQ(live_count(), count + 1);
+    EXPECT_TRUE(has_live_line(before)) << "the original stays";
+    const double dy = 50 * state.zoom_factor;
+    expect_box(line_box(only_selected_line()), shifted(before, 0, dy), "the copy moved and is the selection");
+    expect_no_litter("a Ctrl copy");
+    undo_step();
+    EXPECT_EQ(live_count(), count);
+    EXPECT_TRUE(has_live_line(before));
+}
+
+TEST_F(ArrowToolTest, APressAndReleaseOnTheFrameWithoutMovingChangesNothing) {
+    pick_a();
+    const TBox before = line_box(a);
+    const uint8_t modified = state.drawing_modified;
+    for (QPoint p : {QPoint(150, 125), QPoint(200, 150)}) {
+        click(p);
+        EXPECT_EQ(state.tool_state, 100);
+        expect_box(line_box(a), before, "unchanged");
+        EXPECT_EQ(state.drawing_modified, modified);
+        expect_no_litter("a press without a drag");
+    }
+}
+
+TEST_F(ArrowToolTest, EachGripScalesAboutItsOppositeCornerOrSide) {
+    // Line a spans view (100, 100) - (200, 150): L 100, T 100, R 200, B 150.
+    struct Case {
+        QPoint grip, to;
+        TBox want;  // view pixels
+        const char* what;
+    };
+    const Case cases[] = {
+        {{200, 150}, {150, 150}, {100, 100, 150, 125}, "bottom right to half width: half both"},
+        {{100, 100}, {150, 100}, {150, 125, 200, 150}, "top left: bottom right stays"},
+        {{100, 150}, {10, 150}, {10, 100, 200, 195}, "bottom left: top right stays"},
+        {{200, 100}, {300, 100}, {100, 50, 300, 150}, "top right: bottom left stays"},
+        {{150, 100}, {150, 50}, {100, 50, 200, 150}, "top middle: y only"},
+        {{150, 150}, {150, 175}, {100, 100, 200, 175}, "bottom middle: y only"},
+        {{100, 125}, {300, 125}, {200, 100, 300, 150}, "left middle past the right side flips"},
+        {{200, 125}, {250, 125}, {100, 100, 250, 150}, "right middle: x only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pick_a();
+        const TBox before = line_box(only_selected_line());
+        drag(c.grip, c.to);
+        EXPECT_EQ(state.tool_state, 100);
+        expect_box(line_box(only_selected_line()), {wx(c.want.min_x), wy(c.want.min_y), wx(c.want.max_x), wy(c.want.max_y)},
+                   c.what);
+        expect_no_litter(c.what);
+        undo_step();
+        EXPECT_TRUE(has_live_line(before)) << "one undo step";
+        window->Figurzeichnen();
+        click({50, 300});
+    }
+}
+
+TEST_F(ArrowToolTest, AGripDraggedOntoItsFixedSideChangesNothing) {
+    pick_a();
+    const TBox before = line_box(a);
+    const int8_t step = store.undo_step_current;
+    drag({150, 100}, {150, 150});  // top middle onto the bottom line: factor 0
+    expect_box(line_box(a), before, "factor 0");
+    EXPECT_EQ(store.undo_step_current, step);
+    expect_no_litter("a factor 0");
+}
+
+TEST_F(ArrowToolTest, TheRightButtonDuringAGripDragLeavesTheDrawingAndTheSurfaceAsTheyWere) {
+    pick_a();
+    const TBox before = line_box(a);
+    const int8_t step = store.undo_step_current;
+    drag({200, 150}, {260, 180}, false);
+    EXPECT_EQ(state.tool_state, 112);
+    right_click({260, 180});
+    EXPECT_EQ(state.tool_state, 100);
+    mouse(QEvent::MouseButtonRelease, {260, 180}, Qt::LeftButton, Qt::NoButton);
+    expect_box(line_box(a), before, "nothing scaled");
+    EXPECT_EQ(store.undo_step_current, step);
+    expect_no_litter("the right button in a grip drag");
+}
+
+TEST_F(ArrowToolTest, TheZoomToolZoomsToTheWindowAndReturnsToThePreviousTool) {
+    const double zoom = state.zoom_factor;
+    auto* button = window->findChild<QAbstractButton*>("ToolButton7");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(state.tool_state, 107);
+    drag({100, 100}, {300, 250});
+    EXPECT_EQ(state.tool_state, 107) << "the zoom tool stays for the next window";
+    EXPECT_LT(state.zoom_factor, zoom);
+    expect_no_litter("a zoom window");
+    // Ended, it returns to the tool before it.
+    drag({50, 50}, {100, 100}, false);
+    escape();
+    EXPECT_EQ(state.tool_state, 100);
+    mouse(QEvent::MouseButtonRelease, {100, 100}, Qt::LeftButton, Qt::NoButton);
+    expect_no_litter("Esc in a zoom window");
+}
+
+TEST_F(ArrowToolTest, TwoPressesMirrorTheSelectionAboutTheAxisInOneUndoStep) {
+    pick_a();
+    const TBox before = line_box(a);
+    const int count = live_count();
+    start_mirror_tool(false);
+    EXPECT_EQ(state.tool_state, 601);
+    click({150, 200});
+    EXPECT_EQ(current_phase(), 2);
+    move({200, 200});
+    move({250, 200});
+    click({250, 200});
+    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(live_count(), count);
+    // About the line y = 200: (100, 100)-(200, 150) goes to (100, 250)-(200, 300).
+    EXPECT_TRUE(has_live_line({wx(100), wy(250), wx(200), wy(300)}));
+    EXPECT_FALSE(has_live_line(before));
+    expect_no_litter("a mirror");
+    undo_step();
+    EXPECT_TRUE(has_live_line(before));
+    EXPECT_EQ(live_count(), count);
+}
+
+TEST_F(ArrowToolTest, AMirrorWithCopyKeepsTheOriginal) {
+    pick_a();
+    const TBox before = line_box(a);
+    const int count = live_count();
+    start_mirror_tool(true);
+    click({150, 200});
+    move({250, 200});
+    click({250, 200});
+    EXPECT_EQ(live_count(), count + 1);
+    EXPECT_TRUE(has_live_line(before));
+    expect_box(line_box(only_selected_line()), {wx(100), wy(250), wx(200), wy(300)}, "the copy is mirrored");
+    expect_no_litter("a mirrored copy");
+    undo_step();
+    EXPECT_EQ(live_count(), count);
+}
+
+TEST_F(ArrowToolTest, TwoMirrorPressesOnOnePointChangeNothing) {
+    pick_a();
+    const TBox before = line_box(a);
+    const int8_t step = store.undo_step_current;
+    start_mirror_tool(false);
+    click({150, 200});
+    click({150, 200});
+    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(store.undo_step_current, step);
+    EXPECT_TRUE(has_live_line(before));
+    expect_no_litter("a zero axis");
+}
+
+TEST_F(ArrowToolTest, TheRightButtonBetweenTheMirrorPressesChangesNothing) {
+    pick_a();
+    const TBox before = line_box(a);
+    start_mirror_tool(false);
+    click({150, 200});
+    move({260, 230});
+    right_click({260, 230});
+    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_TRUE(has_live_line(before));
+    expect_no_litter("the right button between the presses");
+}
+
+TEST_F(ArrowToolTest, ASecondPreviewWithTheSameParametersErasesTheFirst) {
+    // Lines, an arc, a rotated ellipse arc, a polygon, a Bezier curve.
+    begin_undo_step();
+    stamp_new_object(add_arc_object(0, 250, 120, 40, 40, 0, 360, 0));
+    stamp_new_object(add_arc_object(0, 320, 150, 50, 20, 30, 250, 20));
+    store.point_count = 0;
+    for (TPointD q : {TPointD{50, 200}, TPointD{120, 210}, TPointD{90, 280}}) {
+        store.point_buffer_x[store.point_count] = q.x;
+        store.point_buffer_y[store.point_count] = q.y;
+        ++store.point_count;
+    }
+    stamp_new_object(add_polygon_object());
+    stamp_new_object(add_bezier_object(0, {400, 50}, {450, 20}, {480, 120}, {520, 60}));
+    select_all();
+    compute_selection_extents();
+    window->Figurzeichnen();
+    const QImage clean = surface();
+    PreviewTransform cases[3];
+    cases[1].kind = PreviewTransform::mirror;
+    cases[1].mirror_axis = {wx(100), wy(300), wx(400), wy(180)};
+    cases[2].kind = PreviewTransform::scale;
+    cases[2].scale_fix_point = {wx(100), wy(100)};
+    cases[2].scale_factors = {-1.5, 0.5};
+    for (const PreviewTransform& t : cases) {
+        draw_transform_preview(t, 7.5, -3.25);
+        EXPECT_FALSE(surface() == clean) << "the preview draws something";
+        draw_transform_preview(t, 7.5, -3.25);
+        EXPECT_TRUE(surface() == clean) << "the second call erases the first";
+    }
+}
+
+TEST_F(ArrowToolTest, F8RunsTheBasePointThroughTheFrameAndBack) {
+    pick_a();
+    drag({150, 125}, {170, 135}, false);
+    ASSERT_EQ(state.tool_state, 119);
+    const TPointD press = state.input_point1;
+    const auto f8 = [this] {
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+        QCoreApplication::sendEvent(focus, &key);
+    };
+    f8();
+    if (state.input_point1 == press) GTEST_SKIP() << "the surface's key target has no focus here";
+    EXPECT_NEAR(state.input_point1.x, 100, 1e-9);
+    EXPECT_NEAR(state.input_point1.y, 100, 1e-9);
+    for (int i = 0; i < 9; ++i) f8();
+    EXPECT_EQ(state.input_point1, press);
+    mouse(QEvent::MouseButtonRelease, {170, 135}, Qt::LeftButton, Qt::NoButton);
+    expect_no_litter("a move with F8");
+}
+
+TEST_F(ArrowToolTest, EscWhileHoveringLeavesNoCrosshair) {
+    pick_a();
+    move({300, 200});
+    move({310, 205});
+    escape();
+    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_TRUE(is_object_selected(a));
+    expect_no_litter("Esc while hovering");
+}
+
+TEST_F(ArrowToolTest, ThePickModesTakeWhatTheyPickAndStayOrReturnAsTheyShould) {
+    TColor colour = 0;
+    ASSERT_TRUE(get_object_colour(a, colour));
+    const uint8_t pen = get_object_pen(a);
+    const int8_t style = get_object_line_style(a);
+
+    // Colour pick: one pick, then back to the arrow tool.
+    state.current_colour = colour ^ 0x123456;
+    state.tool_state = 130;
+    click({150, 125});
+    EXPECT_EQ(state.current_colour, colour);
+    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_FALSE(is_object_selected(a));
+    expect_no_litter("a colour pick");
+
+    // Property pick: stays for the next pick.
+    state.current_pen = uint8_t(pen + 1);
+    state.current_line_style = int8_t(style + 1);
+    state.tool_state = 131;
+    click({150, 125});
+    EXPECT_EQ(state.current_pen, pen);
+    EXPECT_EQ(state.current_line_style, style);
+    EXPECT_EQ(state.tool_state, 131);
+    EXPECT_EQ(current_phase(), 1);
+
+    // Information pick: the object is selected and its dialog asked for.
+    int32_t shown = 0;
+    select_hooks.show_object_info = [&](int32_t p) { shown = p; };
+    state.tool_state = 120;
+    click({150, 125});
+    EXPECT_EQ(shown, a);
+    EXPECT_TRUE(is_object_selected(a));
+    EXPECT_EQ(state.tool_state, 120);
+    select_hooks = SelectHooks{};
+
+    // Origin tool: the user origin goes to the press; the right button ends it.
+    pfeilaktiv();
+    click({50, 300});
+    state.tool_state = 132;
+    click({200, 220});
+    EXPECT_NEAR(state.user_origin_x, wx(200), 1e-9);
+    EXPECT_NEAR(state.user_origin_y, wy(220), 1e-9);
+    EXPECT_EQ(state.tool_state, 132);
+    // Its marker follows the pointer and goes with the tool.
+    const QImage before_hover = surface();
+    move({250, 250});
+    EXPECT_FALSE(surface() == before_hover);
+    move({260, 255});
+    right_click({260, 255});
+    EXPECT_EQ(state.tool_state, 100);
+    expect_no_litter("the origin tool");
+}
+
+TEST_F(ArrowToolTest, DraggingTheSheetEdgeMovesTheDrawingTheViewsAndTheOriginTheOtherWay) {
+    state.sheet_view_on = 1;
+    window->Figurzeichnen();
+    const double z = state.zoom_factor;
+    const int sl = int(std::lround((state.sheet_origin_x - state.view_origin.x) / z));
+    const int st = int(std::lround((state.sheet_origin_y - state.view_origin.y) / z));
+    const int sr = int(std::lround((state.sheet_origin_x + state.sheet_width - state.view_origin.x) / z));
+    ASSERT_GT(sl, 10);
+    ASSERT_LT(sr + 10, zf->width());
+    pick_a();
+    const TBox before_a = line_box(a), before_b = line_box(b);
+    state.view_names[3] = "Ansicht";
+    state.named_views[3].origin = {1000, 2000};
+    state.named_views[4].origin = {1000, 2000};  // no name: no view
+    const double ux = state.user_origin_x, uy = state.user_origin_y;
+    const int count = live_count();
+
+    // 4 pixels outside the right edge is no edge: a window selection.
+    drag({sr + 4, st + 50}, {sr + 40, st + 80});
+    EXPECT_TRUE(has_live_line(before_a));
+    pick_a();
+    // 4 pixels outside the left edge is.
+    drag({sl - 4, st + 50}, {sl + 96, st + 50});
+    EXPECT_EQ(state.tool_state, 100);
+    const double d = 100 * z;
+    EXPECT_TRUE(has_live_line(shifted(before_a, -d, 0)));
+    EXPECT_TRUE(has_live_line(shifted(before_b, -d, 0)));
+    EXPECT_EQ(live_count(), count);
+    EXPECT_TRUE(is_object_selected(only_selected_line())) << "the selection stays";
+    EXPECT_EQ(state.named_views[3].origin, (TPointI{int32_t(std::lround(1000 - d)), 2000}));
+    EXPECT_EQ(state.named_views[4].origin, (TPointI{1000, 2000}));
+    EXPECT_NEAR(state.user_origin_x, ux - d, 1e-9);
+    EXPECT_NEAR(state.user_origin_y, uy, 1e-9);
+    expect_no_litter("a sheet drag");
+    undo_step();
+    EXPECT_TRUE(has_live_line(before_a));
+    EXPECT_TRUE(has_live_line(before_b));
+}
+
+}  // namespace
