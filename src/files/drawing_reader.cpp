@@ -23,7 +23,7 @@
 #include "model/undo.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
-#include "render/strokes.h"
+#include "model/line_styles.h"
 
 namespace zk {
 
@@ -197,7 +197,7 @@ bool DrawingReader::read_sections() {
         bool ok = read_freehand_section(in_, s, format_);
         if (!section_end(start, ok)) return false;
         if (ok) {
-            TFreehandOpt& o = strokes.freehand;
+            TFreehandOpt& o = line_styles.freehand;
             o.overhang_relative = s.overhang_relative == 1;
             o.factor = s.deflection_factor;
             o.deflection = s.deflections_per_line;
@@ -212,7 +212,7 @@ bool DrawingReader::read_sections() {
                     bool usable = std::isfinite(e.total_length) && std::isfinite(e.element_count) &&
                                   e.element_count >= 0 && e.element_count <= 6;
                     for (double l : e.lengths) usable = usable && std::isfinite(l);
-                    if (usable) strokes.line_style_table[size_t(k + 1)] = {e.total_length, e.element_count, e.lengths};
+                    if (usable) line_styles.line_style_table[size_t(k + 1)] = {e.total_length, e.element_count, e.lengths};
                 }
                 call_hook(drawing_file_hooks.line_styles_changed);
             }
@@ -226,7 +226,7 @@ bool DrawingReader::read_sections() {
             std::array<std::string, 20> names;
             ok = read_line_style_names(in_, names);
             if (ok) {
-                for (int k = 0; k < 20; ++k) strokes.user_line_style_names[size_t(k + 1)] = names[size_t(k)];
+                for (int k = 0; k < 20; ++k) line_styles.user_line_style_names[size_t(k + 1)] = names[size_t(k)];
                 call_hook(drawing_file_hooks.line_styles_changed);
             }
         }

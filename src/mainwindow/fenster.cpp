@@ -30,6 +30,7 @@
 #include "mainwindow/main_menu.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/tool_families.h"
 #include "model/integrity.h"
 #include "model/message_texts.h"
 #include "model/object_store.h"
@@ -42,7 +43,6 @@
 #include "platform/folders.h"
 #include "platform/message.h"
 #include "render/filled_areas.h"
-#include "tools/tool_setup.h"
 #include "render/overlays.h"
 #include "render/view.h"
 

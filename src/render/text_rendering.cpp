@@ -15,7 +15,7 @@
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/state.h"
-#include "annotation/text_line_buffer.h"
+#include "render/text_line_buffer.h"
 #include "platform/qt_canvas.h"
 #include "render/gradient_fills.h"
 #include "render/renderer.h"
