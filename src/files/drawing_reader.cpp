@@ -290,12 +290,14 @@ void DrawingReader::apply_layer_table(const LayerTableSection& t) {
 }
 
 void DrawingReader::apply_unit_section(const UnitSection& u) {
+    UnitOfMeasure unit = current_unit();
     if (u.unit >= 1 && u.unit <= 9) {
-        state.display_unit = u.unit;
+        unit.code = u.unit;
         const std::string name = unit_name_of(u.unit);
-        if (!name.empty()) state.display_unit_name = name;
+        if (!name.empty()) unit.name = name;
     }
-    if (std::isfinite(u.unit_factor) && u.unit_factor > 0) state.display_unit_factor = u.unit_factor;
+    if (std::isfinite(u.unit_factor) && u.unit_factor > 0) unit.factor = u.unit_factor;
+    set_unit(unit.code, unit.name, unit.factor);
     TVermassOpt& d = state.dimension_settings;
     d.plus_minus_sign = u.tolerance_switches[0];
     d.tolerance_not_raised = u.tolerance_switches[1];

@@ -517,10 +517,8 @@ void TFenster::prepare_main_window() {
     }
     state.sheet_width = project.sheet_width;
     state.sheet_height = project.sheet_height;
-    state.display_unit_name = project.unit_name;
-    state.display_unit = uint8_t(std::clamp(project.unit_index, 1, 9));
+    set_unit(uint8_t(std::clamp(project.unit_index, 1, 9)), project.unit_name, project.unit_factor);
     state.drawing_scale = project.scale;
-    state.display_unit_factor = project.unit_factor;
     state.autosave_enabled = saving.autosave_on;
     state.autosave_interval = saving.autosave_interval_ms;
     state.make_backup = saving.backup_copy;

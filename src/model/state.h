@@ -379,6 +379,20 @@ extern ProgramState state;
 
 void reset_autosave_count();
 
+// ---- the display unit
+// A unit of measure: its code (1 mm, 2 cm, 3 m, 4 km, 5 in, 6 ft, 7 yd, 8 mls,
+// 9 nautical miles), its name and the factor from millimetres to it.
+struct UnitOfMeasure {
+    uint8_t code = 1;
+    double factor = 1;
+    std::string name = "mm";
+    bool operator==(const UnitOfMeasure&) const = default;
+};
+// The program's display unit (display_unit, display_unit_factor and
+// display_unit_name); set_unit is the one place that changes it, all three together.
+UnitOfMeasure current_unit();
+void set_unit(uint8_t code, const std::string& name, double factor);
+
 // ---- drawing information
 inline constexpr int drawing_info_row_count = 47;
 // Column 0 the variable name ("$MaszStab"), 1 its value in this drawing, 2

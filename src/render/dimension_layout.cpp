@@ -103,7 +103,6 @@ struct LaidOutLinear {
 };
 
 LaidOutLinear lay_out_linear(const ViewFrame& v, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
-    const DimensionUnitSwitch unit_switch(kind);
     Canvas& canvas = measuring_canvas();
     LaidOutLinear r;
     r.l = lay_out_linear_number(canvas, kind, v.view(p1), v.view(p2), v.view(p3), v.view(p4), v.zoom,
