@@ -7,6 +7,7 @@
 //   ToolWorkState, tool_work
 
 #include <cstdint>
+#include <vector>
 
 #include "model/records.h"
 
@@ -21,6 +22,12 @@ struct ToolWorkState {
     uint8_t multi_line_mode = 0;
     // The coordinate-system rotation turns the grid with the axes.
     uint8_t rotate_grid_with_axes = 0;
+    // The polyline tool closes its path (set by the polyline buttons).
+    uint8_t multi_line_closed = 0;
+    // Vertices collected by the polylines and the spline (view pixels), the
+    // first click's point first. Kept apart from the shared point buffer,
+    // which every redraw uses as scratch space.
+    std::vector<TPointD> collected_points;
 };
 extern ToolWorkState tool_work;
 

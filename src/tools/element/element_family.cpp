@@ -1,4 +1,5 @@
 #include "tools/element/element_family.h"
+#include "tools/element/element_common.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,31 +26,13 @@ namespace zk {
 ToolWorkState tool_work;
 ElementHooks element_hooks;
 
-namespace {
-
-constexpr double deg = std::numbers::pi / 180.0;
-constexpr TPointD no_point{-1, -1};
-
-bool has_band() { return !(state.crosshair_pos == no_point); }
+namespace element {
 
 int32_t px(double v) {
     if (!std::isfinite(v)) return 0;
     return static_cast<int32_t>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9)));
 }
 
-SurfaceSize surface_size() {
-    if (services.surface_size) {
-        const SurfaceSize s = services.surface_size();
-        if (s.width > 0 && s.height > 0) return s;
-    }
-    if (Canvas* c = overlay_targets.surface) return {c->width(), c->height()};
-    return {};
-}
-
-bool endless_guide_mode() { return state.guide_line_mode == 1; }
-bool one_click_tool(uint16_t tool) { return (tool == 800 || tool == 801) && endless_guide_mode(); }
-
-// The pen of every band: XOR, one pixel, no fill.
 Canvas* band_canvas() {
     Canvas* c = overlay_targets.surface;
     if (!c) return nullptr;
@@ -71,6 +54,66 @@ void path(Canvas& c, const std::vector<TPointD>& points) {
     c.move_to(px(points[0].x), px(points[0].y));
     for (size_t i = 1; i < points.size(); ++i) c.line_to(px(points[i].x), px(points[i].y));
 }
+
+void x_mark(Canvas& c, TPointD at) {
+    const int32_t x = px(at.x), y = px(at.y);
+    c.move_to(x - 5, y - 5);
+    c.line_to(x + 6, y + 6);
+    c.move_to(x + 5, y - 5);
+    c.line_to(x - 6, y + 6);
+}
+
+uint8_t& phase_flag(int phase) {
+    switch (phase) {
+        case 1: return state.awaiting_point1;
+        case 2: return state.awaiting_point2;
+        case 3: return state.awaiting_point3;
+        case 4: return state.awaiting_point4;
+        default: return state.awaiting_point5;
+    }
+}
+
+void set_only_phase(int phase) {
+    for (int n = 1; n <= 5; ++n) phase_flag(n) = n == phase ? 1 : 0;
+}
+
+void paint(int32_t position, bool final) {
+    if (position > 0) call_hook(services.paint_object, position, final);
+}
+
+void view_to_world(TPointD v, double& x, double& y) {
+    x = v.x * state.zoom_factor + state.view_origin.x;
+    y = v.y * state.zoom_factor + state.view_origin.y;
+}
+
+}  // namespace element
+
+namespace {
+
+constexpr double deg = std::numbers::pi / 180.0;
+using element::no_point;
+using namespace element;
+
+bool has_band() { return !(state.crosshair_pos == no_point); }
+
+// The tool group that serves the tool beyond the straight lines, nullptr for none.
+const ElementToolGroup* group_for(uint16_t tool) {
+    for (const ElementToolGroup* g : {&polyline_tools(), &circle_arc_tools(), &curve_tools()})
+        if (g->serves(tool)) return g;
+    return nullptr;
+}
+
+SurfaceSize surface_size() {
+    if (services.surface_size) {
+        const SurfaceSize s = services.surface_size();
+        if (s.width > 0 && s.height > 0) return s;
+    }
+    if (Canvas* c = overlay_targets.surface) return {c->width(), c->height()};
+    return {};
+}
+
+bool endless_guide_mode() { return state.guide_line_mode == 1; }
+bool one_click_tool(uint16_t tool) { return (tool == 800 || tool == 801) && endless_guide_mode(); }
 
 void surface_changed() { call_hook(overlay_targets.surface_changed); }
 
@@ -138,27 +181,16 @@ void draw_band(int phase, TPointD at) {
     if (phase == 1)
         draw_phase1_figure(*c, at);
     else
-        draw_phase2_figure(*c, at);
+        if (const ElementToolGroup* g = group_for(state.tool_state))
+            g->figure(*c, phase, at);
+        else
+            draw_phase2_figure(*c, at);
     surface_changed();
 }
 
 void toggle_band(int phase) {
     if (!has_band()) return;
     draw_band(phase, state.crosshair_pos);
-}
-
-uint8_t& phase_flag(int phase) {
-    switch (phase) {
-        case 1: return state.awaiting_point1;
-        case 2: return state.awaiting_point2;
-        case 3: return state.awaiting_point3;
-        case 4: return state.awaiting_point4;
-        default: return state.awaiting_point5;
-    }
-}
-
-void set_only_phase(int phase) {
-    for (int n = 1; n <= 5; ++n) phase_flag(n) = n == phase ? 1 : 0;
 }
 
 TPointD& input_point(int phase) {
@@ -174,11 +206,6 @@ TPointD& input_point(int phase) {
 bool inside_cursor_area(int32_t x, int32_t y) {
     const TRectI& a = state.cursor_area;
     return x > a.left && y > a.top && x < a.right - 1 && y < a.bottom - 1;
-}
-
-void view_to_world(TPointD v, double& x, double& y) {
-    x = v.x * state.zoom_factor + state.view_origin.x;
-    y = v.y * state.zoom_factor + state.view_origin.y;
 }
 
 // The coordinate-entry panel takes the clicked point instead of the tool.
@@ -197,10 +224,6 @@ bool hand_off(int phase) {
 }
 
 // ---- creation
-
-void paint(int32_t position, bool final) {
-    if (position > 0) call_hook(services.paint_object, position, final);
-}
 
 // One line in the current attributes (or the guide-line attributes).
 void create_line(TPointD a, TPointD b) {
@@ -375,9 +398,23 @@ void second_click() {
     tool_work.last_click_point = state.input_point1;
 }
 
+// A later click of a group's tool: the common part, then the group's.
+void group_click(const ElementToolGroup& g, int phase) {
+    if (phase == 2 && state.input_point1 == state.input_point2) return;
+    cursorclip(false);
+    if (hand_off(phase)) return;
+    state.typed_entry_pending[size_t(phase - 1)] = 0;
+    toggle_band(phase);
+    state.crosshair_pos = no_point;
+    band_canvas();
+    g.click(phase);
+    tool_work.last_click_point = state.input_point1;
+}
+
 }  // namespace
 
 bool element_tool_built(uint16_t tool) {
+    if (group_for(tool)) return true;
     switch (tool) {
         case 1: return tool_work.multi_line_mode == 0;
         case 3:
@@ -429,6 +466,15 @@ std::vector<TPointD> regular_polygon_vertices(TPointD p1, TPointD p2, int corner
 
 void ElementFamily::press(int phase, double /*x*/, double /*y*/) {
     if (!element_tool_built(state.tool_state)) return;
+    if (const ElementToolGroup* g = group_for(state.tool_state)) {
+        if (phase == 1) {
+            first_click();
+            if (state.awaiting_point2) g->click(1);
+        } else if (phase >= 2 && phase <= 4) {
+            group_click(*g, phase);
+        }
+        return;
+    }
     if (phase == 1)
         first_click();
     else if (phase == 2)
@@ -443,8 +489,8 @@ void ElementFamily::track(int phase, double x, double y) {
         set_only_phase(1);
         track_before_first_click(X, Y);
     }
-    else if (phase == 2)
-        track_after_click(2, X, Y);
+    else if (phase >= 2 && phase <= 4)
+        track_after_click(phase, X, Y);
 }
 
 void ElementFamily::end() {
@@ -452,7 +498,11 @@ void ElementFamily::end() {
     // of a later phase left set by a return to phase 1 has none.
     const int phase = current_phase();
     if (phase >= 1 && phase <= 4) toggle_band(phase);
-    // Nothing of the straight-line tools stays open to be completed.
+    state.crosshair_pos = no_point;
+    // Nothing of the straight-line tools stays open to be completed; the
+    // groups complete or discard what they collected.
+    if (const ElementToolGroup* g = group_for(state.tool_state); g && phase >= 2)
+        g->end(state.tool_abort_flag != 0);
     set_only_phase(1);
     state.crosshair_pos = no_point;
     cursorclip(false);
@@ -475,6 +525,7 @@ ElementFamily& element_family() {
 
 void start_tool(uint16_t tool) {
     clr();
+    tool_work.collected_points.clear();
     state.tool_state = tool;
     set_only_phase(1);
     startparameter();

@@ -5,7 +5,9 @@
 // Points are view pixels; every band is drawn in XOR on the surface picture
 // and erased by drawing it again from the recorded moving point
 // (state.crosshair_pos), so no band outlives a click, Esc, the right button
-// or an abort.
+// or an abort. The polylines, circles and arcs, and curves are tool groups
+// of their own (element_common.h) to which the family hands clicks, bands and
+// the end.
 //
 //   ElementHooks, element_hooks        the coordinate-entry panel's seam (unset: no panel)
 //   ElementFamily, element_family      the TToolFamily of tool numbers 1..39, 135, 800..802

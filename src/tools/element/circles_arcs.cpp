@@ -1,0 +1,276 @@
+#include "tools/element/circles_arcs.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "model/creators.h"
+#include "model/edit_scope.h"
+#include "model/geometry.h"
+#include "model/state.h"
+#include "render/strokes.h"
+#include "tools/element/element_common.h"
+#include "tools/element/element_family.h"
+
+namespace zk {
+
+namespace {
+
+using namespace element;
+
+constexpr double deg = std::numbers::pi / 180.0;
+
+bool serves(uint16_t tool) {
+    switch (tool) {
+        case 2:
+        case 4:
+        case 5:
+        case 6:
+        case 11:
+        case 12:
+        case 14:
+        case 15:
+        case 26:
+        case 28: return true;
+        default: return false;
+    }
+}
+
+bool is_arc_tool(uint16_t tool) { return tool == 5 || tool == 6 || tool == 11 || tool == 12; }
+bool is_elliptic(uint16_t tool) { return tool == 4 || tool == 6 || tool == 12; }
+bool is_three_point(uint16_t tool) { return tool == 14 || tool == 15; }
+
+TPointD midpoint(TPointD a, TPointD b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+// The angle of the point about the centre as seen on the screen, 0 <= a < 360.
+double screen_angle(TPointD centre, TPointD p) {
+    double a = std::atan2(centre.y - p.y, p.x - centre.x) / deg;
+    if (a < 0) a += 360;
+    if (a >= 360) a -= 360;
+    return a;
+}
+
+void preview_arc(Canvas& c, TPointD centre, double rx, double ry, double start, double end, double rotation) {
+    const uint8_t saved = state.preview_drawing_mode;
+    state.preview_drawing_mode = 1;
+    draw_styled_arc(c, 0, centre.x, centre.y, rx, ry, float(start), float(end), float(rotation), 1, 0);
+    state.preview_drawing_mode = saved;
+}
+
+// The radii and centre of the band after point 1 with the pointer at `at`.
+void size_from_second_point(TPointD at) {
+    const TPointD p1 = state.input_point1;
+    switch (state.tool_state) {
+        case 4:
+        case 6:
+        case 12: ellipse_semi_axes(p1, at, state.work_radius_x, state.work_radius_y); break;
+        case 26: {
+            state.arc_centre = midpoint(p1, at);
+            state.work_radius = std::hypot(at.x - state.arc_centre.x, at.y - state.arc_centre.y);
+            state.work_radius_x = state.work_radius_y = state.work_radius;
+            break;
+        }
+        case 28: {
+            state.arc_centre = midpoint(p1, at);
+            state.work_radius_x = std::fabs(at.x - state.arc_centre.x);
+            state.work_radius_y = std::fabs(at.y - state.arc_centre.y);
+            break;
+        }
+        default:
+            state.work_radius = std::hypot(at.x - p1.x, at.y - p1.y);
+            state.work_radius_x = state.work_radius_y = state.work_radius;
+            break;
+    }
+}
+
+// The circle through P1, P2 and `at`; for the arc also its angles, the arc
+// running counter-clockwise from one end through P2 to the other.
+bool three_point_circle(TPointD at) {
+    TPointD centre;
+    double r = 0;
+    const TPointD p1 = state.input_point1, p2 = state.input_point2;
+    if (!circle_through_points(p1, p2, at, centre, r)) return false;
+    state.arc_centre = centre;
+    state.work_radius = state.work_radius_x = state.work_radius_y = r;
+    double a0 = screen_angle(centre, p1), a2 = screen_angle(centre, at);
+    const double via = screen_angle(centre, p2);
+    const auto ccw = [](double from, double to) { return std::fmod(to - from + 720, 360); };
+    if (ccw(a0, via) > ccw(a0, a2)) std::swap(a0, a2);
+    if (a2 <= a0) a2 += 360;
+    state.work_angles[0] = float(a0);
+    state.work_angles[2] = float(a2);
+    return true;
+}
+
+// The end angle of the band after point 3: above the start angle for the
+// counter-clockwise tools, below it for the clockwise ones.
+float arc_end_angle(TPointD at) {
+    const TPointD p1 = state.input_point1;
+    float a = compute_user_line_angle(p1.x, p1.y, at.x, at.y);
+    const float a0 = state.work_angles[0];
+    if (state.tool_state == 5 || state.tool_state == 6) {
+        if (a < a0) a += 360;
+    } else if (a > a0) {
+        a -= 360;
+    }
+    return a;
+}
+
+float rotation() { return state.user_axes_angle; }
+
+void figure(Canvas& c, int phase, TPointD at) {
+    const uint16_t tool = state.tool_state;
+    const TPointD p1 = state.input_point1;
+    if (phase == 2) {
+        if (is_three_point(tool)) {
+            x_mark(c, p1);
+            return;
+        }
+        size_from_second_point(at);
+        const bool centred_on_p1 = tool != 26 && tool != 28;
+        const TPointD centre = centred_on_p1 ? p1 : state.arc_centre;
+        preview_arc(c, centre, state.work_radius_x, state.work_radius_y, 0, 360,
+                    is_elliptic(tool) ? rotation() : 0);
+        return;
+    }
+    if (phase == 3) {
+        if (is_three_point(tool)) {
+            x_mark(c, p1);
+            x_mark(c, state.input_point2);
+            if (!three_point_circle(at)) return;
+            if (tool == 15)
+                preview_arc(c, state.arc_centre, state.work_radius, state.work_radius, 0, 360, 0);
+            else
+                preview_arc(c, state.arc_centre, state.work_radius, state.work_radius, state.work_angles[0],
+                            state.work_angles[2], 0);
+            return;
+        }
+        if (!is_arc_tool(tool)) return;
+        state.work_angles[0] = compute_user_line_angle(p1.x, p1.y, at.x, at.y);
+        preview_arc(c, p1, state.work_radius_x, state.work_radius_y, 0, 360, rotation());
+        segment(c, p1, at);
+        return;
+    }
+    if (phase == 4 && is_arc_tool(tool)) {
+        const float a1 = arc_end_angle(at);
+        state.work_angles[1] = a1;
+        const bool ccw = tool == 5 || tool == 6;
+        double start = ccw ? state.work_angles[0] : a1, end = ccw ? a1 : state.work_angles[0];
+        if (start < 0) start += 360, end += 360;
+        preview_arc(c, p1, state.work_radius_x, state.work_radius_y, start, end, rotation());
+        segment(c, p1, state.input_point3);
+        segment(c, p1, at);
+    }
+}
+
+// One arc object in one undo step; nothing (and no step) for a zero radius.
+void create_arc(TPointD centre, double rx, double ry, float start, float end, float turn) {
+    if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) return;
+    // A clockwise arc's end ray may lie a turn below: the same arc from 0 up.
+    if (start < 0) {
+        start += 360;
+        end += 360;
+    }
+    EditScope scope(EditKind::new_objects, false);
+    const int32_t p = add_arc_object(state.current_colour, centre.x, centre.y, rx, ry, start, end, turn);
+    if (p == 0) {
+        scope.abandon();
+        return;
+    }
+    stamp_new_object(p);
+    paint(p, true);
+}
+
+void click(int phase) {
+    const uint16_t tool = state.tool_state;
+    const TPointD p1 = state.input_point1;
+    if (phase == 2) {
+        if (is_arc_tool(tool) || is_three_point(tool)) {
+            if (!is_three_point(tool)) size_from_second_point(state.input_point2);
+            set_only_phase(3);
+            return;
+        }
+        set_only_phase(1);
+        size_from_second_point(state.input_point2);
+        switch (tool) {
+            case 2: create_arc(p1, state.work_radius, state.work_radius, 0, 360, rotation()); break;
+            case 4: create_arc(p1, state.work_radius_x, state.work_radius_y, 0, 360, rotation()); break;
+            case 26: create_arc(state.arc_centre, state.work_radius, state.work_radius, 0, 360, 0); break;
+            case 28: create_arc(state.arc_centre, state.work_radius_x, state.work_radius_y, 0, 360, 0); break;
+            default: break;
+        }
+        return;
+    }
+    if (phase == 3) {
+        const TPointD p3 = state.input_point3;
+        if (is_three_point(tool)) {
+            set_only_phase(1);
+            // Points on one line make no circle, and no earlier one is taken instead.
+            if (!three_point_circle(p3)) return;
+            if (tool == 15) {
+                create_arc(state.arc_centre, state.work_radius, state.work_radius, 0, 360, 0);
+            } else {
+                state.work_angles[1] = state.work_angles[2];
+                create_arc(state.arc_centre, state.work_radius, state.work_radius, state.work_angles[0],
+                           state.work_angles[2], 0);
+            }
+            return;
+        }
+        state.work_angles[0] = compute_user_line_angle(p1.x, p1.y, p3.x, p3.y);
+        set_only_phase(4);
+        return;
+    }
+    if (phase == 4) {
+        set_only_phase(1);
+        const float a1 = arc_end_angle(state.input_point4);
+        state.work_angles[1] = a1;
+        if (tool == 5 || tool == 6)
+            create_arc(p1, state.work_radius_x, state.work_radius_y, state.work_angles[0], a1, rotation());
+        else
+            create_arc(p1, state.work_radius_x, state.work_radius_y, a1, state.work_angles[0], rotation());
+    }
+}
+
+void end(bool) {}
+
+}  // namespace
+
+bool circle_through_points(TPointD a, TPointD b, TPointD c, TPointD& centre, double& radius) {
+    // About a, so that the products stay small.
+    const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
+    const double d = 2 * (bx * cy - by * cx);
+    const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    if (d == 0 || !std::isfinite(d) || std::fabs(d) <= 1e-12 * (b2 + c2)) return false;
+    const double ux = (cy * b2 - by * c2) / d, uy = (bx * c2 - cx * b2) / d;
+    const double r = std::hypot(ux, uy);
+    if (!std::isfinite(r) || r > 1e8) return false;
+    centre = {a.x + ux, a.y + uy};
+    radius = r;
+    return true;
+}
+
+void ellipse_semi_axes(TPointD p1, TPointD p2, double& radius_x, double& radius_y) {
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+    const double a = double(state.user_axes_angle);
+    if (a == 0) {
+        radius_x = std::fabs(dx);
+        radius_y = std::fabs(dy);
+        return;
+    }
+    // The user x axis runs (cos a, -sin a) on the screen, the user y axis (-sin a, -cos a).
+    const double s = std::sin(a * deg), co = std::cos(a * deg);
+    radius_x = std::fabs(dx * co - dy * s);
+    radius_y = std::fabs(-dx * s - dy * co);
+}
+
+void start_circle_arc_tool(uint16_t tool) { start_tool(tool); }
+
+namespace element {
+
+const ElementToolGroup& circle_arc_tools() {
+    static const ElementToolGroup group{&serves, &figure, &click, &end};
+    return group;
+}
+
+}  // namespace element
+
+}  // namespace zk

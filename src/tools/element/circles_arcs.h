@@ -1,0 +1,30 @@
+#pragma once
+// The element tools that draw one arc object (kind 2): circles about a centre,
+// over a diameter and through three points, ellipses about a centre and in a
+// bounding box, circular and elliptic arcs in both senses (a clockwise arc is
+// stored as the counter-clockwise arc from its end ray to its start ray) and
+// the arc through three points.
+//
+//   circle_through_points     exact circumcircle, none for collinear points
+//   ellipse_semi_axes         semi-axes of the ellipse about p1 with corner p2, along the user axes
+//   start_circle_arc_tool     what the tool buttons do
+
+#include <cstdint>
+
+#include "model/records.h"
+
+namespace zk {
+
+// The circle through the three points (view pixels); false, and nothing
+// written, for points on one line (or two equal ones) and for a circle too
+// large to draw.
+bool circle_through_points(TPointD a, TPointD b, TPointD c, TPointD& centre, double& radius);
+
+// The semi-axes of the ellipse about p1 whose box, turned with the user axes,
+// has a corner at p2.
+void ellipse_semi_axes(TPointD p1, TPointD p2, double& radius_x, double& radius_y);
+
+// Tool numbers 2, 4, 5, 6, 11, 12, 14, 15, 26, 28.
+void start_circle_arc_tool(uint16_t tool);
+
+}  // namespace zk

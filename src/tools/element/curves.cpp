@@ -1,0 +1,153 @@
+#include "tools/element/curves.h"
+
+#include "model/creators.h"
+#include "model/edit_scope.h"
+#include "model/object_store.h"
+#include "model/state.h"
+#include "render/strokes.h"
+#include "tools/common/tool_state.h"
+#include "tools/element/element_common.h"
+#include "tools/element/element_family.h"
+
+namespace zk {
+
+namespace {
+
+using namespace element;
+
+bool serves(uint16_t tool) { return tool == 10 || tool == 25; }
+
+TPointD mirrored_handle(TPointD p1, TPointD p2, TPointD handle) {
+    const TPointD m{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
+    return {m.x - (handle.x - m.x), m.y - (handle.y - m.y)};
+}
+
+void preview_bezier(Canvas& c, TPointD a, TPointD h1, TPointD h2, TPointD b) {
+    const uint8_t saved = state.preview_drawing_mode;
+    state.preview_drawing_mode = 1;
+    draw_bezier_curve(c, 0, a.x, a.y, h1.x, h1.y, h2.x, h2.y, b.x, b.y, 1, 0);
+    state.preview_drawing_mode = saved;
+    path(c, {a, h1, h2, b});
+}
+
+// The collected points and `extra` into point-buffer entries 0..n.
+int32_t fill_point_buffer(const std::vector<TPointD>& points, const TPointD* extra) {
+    int32_t n = 0;
+    for (const TPointD& p : points) {
+        if (n + 2 >= point_buffer_capacity) break;
+        store.point_buffer_x[size_t(n)] = p.x;
+        store.point_buffer_y[size_t(n)] = p.y;
+        ++n;
+    }
+    if (extra && n + 2 < point_buffer_capacity) {
+        store.point_buffer_x[size_t(n)] = extra->x;
+        store.point_buffer_y[size_t(n)] = extra->y;
+        ++n;
+    }
+    return n;
+}
+
+void figure(Canvas& c, int phase, TPointD at) {
+    const TPointD p1 = state.input_point1;
+    if (state.tool_state == 25) {
+        if (phase != 2) return;
+        const auto& points = tool_work.collected_points;
+        if (points.size() < 2) {
+            segment(c, p1, at);
+            return;
+        }
+        const int32_t n = fill_point_buffer(points, &at);
+        const uint8_t saved = state.preview_drawing_mode;
+        state.preview_drawing_mode = 1;
+        draw_bspline_curve(c, n, 3, 0, 1, 0);
+        state.preview_drawing_mode = saved;
+        return;
+    }
+    // Bezier curve: start P1, end P2, first handle P3, second handle P4.
+    const TPointD p2 = state.input_point2;
+    if (phase == 2) {
+        segment(c, p1, at);
+    } else if (phase == 3) {
+        const TPointD p4 = mirrored_handle(p1, p2, at);
+        state.input_point4 = p4;
+        preview_bezier(c, p1, at, p4, p2);
+    } else if (phase == 4) {
+        preview_bezier(c, p1, state.input_point3, at, p2);
+    }
+}
+
+void create_bezier() {
+    EditScope scope(EditKind::new_objects, false);
+    const int32_t p = add_bezier_object(state.current_colour, state.input_point1, state.input_point3,
+                                        state.input_point4, state.input_point2);
+    if (p == 0) {
+        scope.abandon();
+        return;
+    }
+    stamp_new_object(p);
+    paint(p, true);
+}
+
+void click(int phase) {
+    auto& points = tool_work.collected_points;
+    if (state.tool_state == 25) {
+        if (phase == 1) {
+            points.assign(1, state.input_point1);
+            return;
+        }
+        set_only_phase(2);
+        // The buffer's room is the spline's limit: further points are not taken.
+        if (points.size() + 3 >= size_t(point_buffer_capacity)) return;
+        points.push_back(state.input_point2);
+        state.input_point1 = state.input_point2;
+        return;
+    }
+    switch (phase) {
+        case 2: set_only_phase(3); break;
+        case 3:
+            // Until the pointer moves, the second handle mirrors the first.
+            state.input_point4 = mirrored_handle(state.input_point1, state.input_point2, state.input_point3);
+            set_only_phase(4);
+            break;
+        case 4:
+            set_only_phase(1);
+            create_bezier();
+            break;
+        default: break;
+    }
+}
+
+void end(bool aborted) {
+    auto& points = tool_work.collected_points;
+    if (state.tool_state == 25 && !aborted && points.size() > 1) {
+        // The pointer's last position is the last control point.
+        const TPointD last = state.input_point2;
+        const int32_t n = fill_point_buffer(points, &last);
+        store.point_count = uint16_t(n);
+        EditScope scope(EditKind::new_objects, false);
+        const int32_t p = add_spline_object();
+        if (p == 0) {
+            scope.abandon();
+        } else {
+            stamp_new_object(p);
+            paint(p, true);
+        }
+    }
+    points.clear();
+}
+
+}  // namespace
+
+void start_bezier_tool() { start_tool(10); }
+void start_spline_tool() { start_tool(25); }
+
+namespace element {
+
+const ElementToolGroup& curve_tools() {
+    static const ElementToolGroup group{&serves, &figure, &click, &end};
+    return group;
+}
+
+}  // namespace element
+
+}  // namespace zk

@@ -1,0 +1,58 @@
+#pragma once
+// What the element family shares with its tool groups (polylines, circles and
+// arcs, curves): the band pen and figures, the click phases and the creation
+// helpers, and the seam through which the family hands a group its clicks,
+// bands and end. Points are view pixels.
+//
+//   px, band_canvas, segment, path, x_mark    band drawing
+//   set_only_phase, paint, view_to_world      phases and creation
+//   EntryAttributes, with_attributes          pen, style, colour of one created line
+//   ElementToolGroup                          serves, figure, click, end of one group
+//   polyline_tools, circle_arc_tools, curve_tools   the groups
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "model/records.h"
+#include "platform/canvas.h"
+
+namespace zk::element {
+
+inline constexpr TPointD no_point{-1, -1};
+
+int32_t px(double v);
+// The pen of every band: XOR, one pixel, no fill; nullptr without a surface.
+Canvas* band_canvas();
+void segment(Canvas& c, TPointD a, TPointD b);
+void path(Canvas& c, const std::vector<TPointD>& points);
+// The 11-pixel X mark about the point.
+void x_mark(Canvas& c, TPointD at);
+
+void set_only_phase(int phase);
+void paint(int32_t position, bool final);
+void view_to_world(TPointD v, double& x, double& y);
+
+// A tool group of the element family. The family does the common part of a
+// click (hand-off to the coordinate-entry panel, erasing the band, the
+// ignored second click on the first point) before `click`, and erases the band
+// before `end`.
+struct ElementToolGroup {
+    bool (*serves)(uint16_t tool);
+    // The band of the phase (2..4) with `at` as the moving point. Drawn a
+    // second time at the same point it erases itself: it may set working
+    // values (radii, angles) but only from the state and `at`.
+    void (*figure)(Canvas& c, int phase, TPointD at);
+    // The point of the phase has been taken (phase 1: the family has moved to
+    // phase 2 already); the group creates, collects or moves on.
+    void (*click)(int phase);
+    // Right button, the panel's Cancel, Esc where it completes, abort
+    // (aborted: discard only). The family returns to phase 1 afterwards.
+    void (*end)(bool aborted);
+};
+
+const ElementToolGroup& polyline_tools();
+const ElementToolGroup& circle_arc_tools();
+const ElementToolGroup& curve_tools();
+
+}  // namespace zk::element
