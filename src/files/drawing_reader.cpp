@@ -24,6 +24,7 @@
 #include "platform/codepage.h"
 #include "platform/message.h"
 #include "model/line_styles.h"
+#include "model/tool_numbers.h"
 
 namespace zk {
 
@@ -856,7 +857,7 @@ bool DrawingReader::run() {
     state.load_discard_rest = 0;
     state.load_discard_all = 0;
 
-    state.tool_state = 0;
+    state.tool_state = tool_none;
     enter_reading_view();
     record_loop();
     leave_reading_view();

@@ -38,6 +38,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "model/undo.h"
+#include "model/tool_numbers.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
@@ -396,7 +397,7 @@ void TFenster::FormCreate() {
     read_ini_undo_steps(depth);
     if (depth == 10 || depth == 50 || depth == 100) state.undo_depth_setting = depth;
 
-    state.last_tool_per_group = {1, 701, 9, 400, 450, 101, 200, 500, 301, 802, 0, 0, 132};
+    state.last_tool_per_group = {tool_line, tool_single_wall, tool_area_polygon, tool_linear_gradient, tool_picture_fit, tool_trim_lines, tool_perpendicular, tool_flowing_text, tool_measure_distance, tool_free_guide, tool_none, tool_none, tool_origin};
 
     state.autosave_start_tick = tick_ms();
     state.autosave_file_name.clear();
@@ -577,7 +578,7 @@ void TFenster::prepare_main_window() {
     if (main_window_hooks.pfeilaktiv) {
         main_window_hooks.pfeilaktiv();
     } else {
-        state.tool_state = 100;
+        state.tool_state = tool_select;
         state.awaiting_point1 = 1;
         state.awaiting_point2 = state.awaiting_point3 = state.awaiting_point4 = state.awaiting_point5 = 0;
     }

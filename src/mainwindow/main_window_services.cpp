@@ -20,6 +20,7 @@
 #include "model/selection.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 #include "platform/codepage.h"
 #include "render/dimension_drawing.h"
 #include "render/dimension_evaluation.h"
@@ -132,7 +133,7 @@ void install_main_window_services(TFenster& w) {
             return;
         }
         (void)window;
-        state.tool_state = 100;
+        state.tool_state = tool_select;
         state.awaiting_point1 = 1;
         state.awaiting_point2 = state.awaiting_point3 = state.awaiting_point4 = state.awaiting_point5 = 0;
     };

@@ -13,6 +13,7 @@
 #include "model/object_points.h"
 #include "model/object_store.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 
 namespace zk {
 
@@ -183,7 +184,7 @@ bool rotate_one(int32_t p, const TTurn& t, double angle, bool pictures) {
 }
 
 void turn_grip_points(const TTurn& t) {
-    if (state.grip_marks_shown != 1 || state.tool_state == 604 || state.tool_state == 605) return;
+    if (state.grip_marks_shown != 1 || state.tool_state == tool_radial_copy || state.tool_state == tool_radial_rotate) return;
     const double z = state.zoom_factor;
     const TTurn view{t.cx / z, t.cy / z, t.s, t.c};
     const int32_t n = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));

@@ -9,6 +9,7 @@
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 
 namespace zk {
 
@@ -16,7 +17,7 @@ ViewState view_state;
 
 namespace {
 
-constexpr uint16_t angle_dimension_tool = 310;
+constexpr uint16_t angle_dimension_tool = tool_angle_dimension;
 
 // Nearest integer, halves to even; out-of-range values are held at the ends
 // of the 32-bit range instead of overflowing.
