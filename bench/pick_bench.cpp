@@ -120,7 +120,7 @@ void BM_PickAtRandomPoint(benchmark::State& st) {
     for (auto _ : st) {
         int32_t x = 0, y = 0, result = 0;
         points.next(x, y);
-        find_object_at_point(x, y, result);
+        find_object_at_point(current_view(), x, y, result);
         hits += result != 0;
         benchmark::DoNotOptimize(result);
     }
@@ -136,7 +136,7 @@ void print_figures() {
     for (int i = 0; i < picks; ++i) {
         int32_t x = 0, y = 0, result = 0;
         points.next(x, y);
-        find_object_at_point(x, y, result);
+        find_object_at_point(current_view(), x, y, result);
         benchmark::DoNotOptimize(result);
     }
     const auto t1 = std::chrono::steady_clock::now();

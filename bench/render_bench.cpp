@@ -84,8 +84,8 @@ Frame make_drawing() {
 void draw_frame(QImage& image, const Frame& f) {
     image.fill(Qt::white);
     QtCanvas canvas(image, DrawTarget::back_buffer);
-    draw_objects(canvas, 0, store.object_count, f.origin_x, f.origin_y, image_width, image_height, 0, 0, image_width,
-                 image_height, f.zoom, 100);
+    draw_objects(canvas, 0, store.object_count, ViewTransform{f.zoom, double(f.origin_x), double(f.origin_y)},
+                 image_width, image_height, 0, 0, image_width, image_height, 100);
 }
 
 // The same segments as plain QPainter calls: one pen per line (set when it

@@ -301,8 +301,9 @@ std::string render_preview_picture() {
     const double zoom = std::max(state.sheet_height / double(preview_side), state.sheet_width / double(preview_side));
     if (store.object_count > 0 && zoom > 0) {
         QtCanvas canvas(image, DrawTarget::preview);
-        draw_objects(canvas, 0, store.object_count, state.sheet_origin_x, state.sheet_origin_y, int32_t(preview_side),
-                     int32_t(preview_side), 0, 0, int32_t(preview_side), int32_t(preview_side), zoom,
+        draw_objects(canvas, 0, store.object_count,
+                     ViewTransform{zoom, double(state.sheet_origin_x), double(state.sheet_origin_y)},
+                     int32_t(preview_side), int32_t(preview_side), 0, 0, int32_t(preview_side), int32_t(preview_side),
                      state.drawing_scale);
     }
     return encode_bmp24(image);

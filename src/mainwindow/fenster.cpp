@@ -25,12 +25,17 @@
 
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/document_commands.h"
+#include "mainwindow/drawing_info_form.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_families.h"
+#include "mainwindow/parameter_fields.h"
+#include "mainwindow/property_bars.h"
+#include "mainwindow/tool_palettes.h"
 #include "model/integrity.h"
 #include "model/message_texts.h"
 #include "model/object_store.h"
@@ -123,7 +128,11 @@ TFenster::TFenster(const QStringList& arguments, QWidget* parent)
 TFenster::~TFenster() {
     // FormDestroy: the help calls go nowhere from now on.
     free_all_dialogs();
+    uninstall_parameter_fields();
+    uninstall_tool_palettes();
     uninstall_tools();
+    uninstall_drawing_info_form();
+    uninstall_document_commands();
     uninstall_input_dispatch();
     uninstall_main_window_services();
     if (Fenster == this) Fenster = nullptr;
@@ -362,6 +371,11 @@ void TFenster::FormCreate() {
     install_main_window_services(*this);
     install_input_dispatch(this);
     install_tools(*this);
+    install_document_commands(*this);
+    install_drawing_info_form(*this);
+    install_tool_palettes(*this);
+    install_property_bars(*this);
+    install_parameter_fields(*this);
 
     state.scanner_source = -1;
     state.running_on_nt = 1;  // the renderer turns pictures only on this platform family
@@ -605,6 +619,9 @@ void TFenster::FormShow() {
         start_empty_drawing();
     if (QWidget* b = findChild<QWidget*>("Toolbutton76")) b->hide();
     Test1->menuAction()->setVisible(false);
+    // The pen and layer lists show the drawing's pens and layers.
+    refresh_pen_lists();
+    refresh_layer_lists();
 }
 
 void TFenster::changeEvent(QEvent* event) {

@@ -98,10 +98,7 @@ int64_t tick_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int32_t rnd(double v) {
-    if (!std::isfinite(v)) return 0;
-    return static_cast<int32_t>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9)));
-}
+int32_t rnd(double v) { return round_canvas_px(v); }
 
 struct PrinterCache {
     bool valid[2] = {false, false};
@@ -473,8 +470,7 @@ void TFenster::Figurzeichnen() {
             }
             // The whole surface in pixels, also when a repaint rectangle could
             // not be clipped: the redraw then stays complete.
-            draw_objects(target, 0, n, state.view_origin.x, state.view_origin.y, w, h, 0, 0, w, h,
-                         state.zoom_factor, state.drawing_scale);
+            draw_objects(target, 0, n, current_view(), w, h, 0, 0, w, h, state.drawing_scale);
             render_ms = tick_ms() - start;
         }
 
@@ -540,8 +536,7 @@ void TFenster::objektzeichnen(int32_t position, bool final) {
     target.set_brush_style(BrushStyle::solid);
     target.set_pen_mode(state.erase_mode == 1 ? PenMode::white : PenMode::copy);
     try {
-        draw_objects(target, position, position, state.view_origin.x, state.view_origin.y, w, h, 0, 0, w, h,
-                     state.zoom_factor, state.drawing_scale);
+        draw_objects(target, position, position, current_view(), w, h, 0, 0, w, h, state.drawing_scale);
     } catch (...) {
         record_current_exception("objektzeichnen");
         // The object stays as far as it was painted.

@@ -350,7 +350,7 @@ void right_press_first_phase(int x, int y) {
     int32_t picked = 0;
     if (!state.something_selected) {
         deselect_all();
-        find_object_at_point(x, y, picked);
+        find_object_at_point(current_view(), x, y, picked);
         if (picked >= 1 && picked <= store.object_positions_used) {
             state.first_picked_pos = picked;
             const TObjectKind kind = get_object_kind(picked);

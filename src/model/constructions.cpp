@@ -13,6 +13,7 @@
 #include "model/object_store.h"
 #include "model/selection.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 #include "platform/message.h"
 
 namespace zk {
@@ -140,8 +141,8 @@ void refind_after_snapshot(int32_t& a, int32_t& b) {
 
 void write_segment(int32_t p, const Segment& s) { set_line_points(p, s.p1.x, s.p1.y, s.p2.x, s.p2.y); }
 
-double view_x(double x) { return (x - state.view_origin.x) / state.zoom_factor; }
-double view_y(double y) { return (y - state.view_origin.y) / state.zoom_factor; }
+double view_x(double x) { return current_view().pixel_x(x); }
+double view_y(double y) { return current_view().pixel_y(y); }
 
 int32_t add_line(const Segment& s, TColor colour) {
     const int32_t p = add_line_object(colour, view_x(s.p1.x), view_y(s.p1.y), view_x(s.p2.x), view_y(s.p2.y));
@@ -153,8 +154,9 @@ int32_t add_line(const Segment& s, TColor colour) {
 }
 
 int32_t add_arc(TPointD c, double r, double start, double end, TColor colour) {
-    const int32_t p = add_arc_object(colour, view_x(c.x), view_y(c.y), r / state.zoom_factor,
-                                     r / state.zoom_factor, float(start), float(end), 0);
+    const ViewTransform view = current_view();
+    const int32_t p = add_arc_object(colour, view.pixel_x(c.x), view.pixel_y(c.y), view.pixels(r), view.pixels(r),
+                                     float(start), float(end), 0);
     if (p) {
         set_arc_geometry(p, c.x, c.y, r, r, float(start), float(end), 0);
         stamp_new_object(p);

@@ -6,15 +6,16 @@
 #include "model/object_store.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 #include "platform/picture.h"
 
 namespace zk {
 
 namespace {
 
-double to_drawing_x(double v) { return v * state.zoom_factor + state.view_origin.x; }
-double to_drawing_y(double v) { return v * state.zoom_factor + state.view_origin.y; }
-TPointD to_drawing(TPointD p) { return {to_drawing_x(p.x), to_drawing_y(p.y)}; }
+double to_drawing_x(double v) { return current_view().drawing_x(v); }
+double to_drawing_y(double v) { return current_view().drawing_y(v); }
+TPointD to_drawing(TPointD p) { return current_view().drawing(p); }
 
 // Takes a slot and a position and puts a fresh record there.
 template <class T>
@@ -140,8 +141,9 @@ int32_t add_line_variant_object(TColor colour, double x1, double y1, double x2, 
 
 int32_t add_arc_object(TColor colour, double centre_x, double centre_y, double radius_x, double radius_y,
                        float start_angle, float end_angle, float rotation) {
-    const double rx = std::fabs(radius_x * state.zoom_factor);
-    const double ry = std::fabs(radius_y * state.zoom_factor);
+    const ViewTransform view = current_view();
+    const double rx = std::fabs(view.units(radius_x));
+    const double ry = std::fabs(view.units(radius_y));
     if (rx == 0 || ry == 0) {
         state.drawing_modified = 1;
         return 0;
@@ -221,10 +223,10 @@ int32_t add_dimension_object(uint8_t dimension_kind, TColor colour, TPointD p1, 
     rec->p2 = to_drawing(p2);
     rec->p3 = to_drawing(p3);
     // For angle dimensions p4 is a vector, not a position.
-    rec->p4 = dimension_kind == 10 ? TPointD{p4.x * state.zoom_factor, p4.y * state.zoom_factor} : to_drawing(p4);
-    rec->measure_value = (dimension_kind == 10 || dimension_kind == 11)
-                             ? state.current_measure_value
-                             : state.current_measure_value * state.zoom_factor;
+    const ViewTransform view = current_view();
+    rec->p4 = dimension_kind == 10 ? TPointD{view.units(p4.x), view.units(p4.y)} : to_drawing(p4);
+    rec->measure_value = (dimension_kind == 10 || dimension_kind == 11) ? state.current_measure_value
+                                                                        : view.units(state.current_measure_value);
     state.current_measure_value = 0;
     rec->text_offset = (p5.x == 0 || p5.y == 0) ? TPointD{0, 0} : to_drawing(p5);
     rec->dimension_kind = dimension_kind;
@@ -337,10 +339,10 @@ int32_t add_flowing_text_object(const std::string& font_name, int line_count, do
 namespace {
 
 void place_corners(auto& rec, TPointD a, TPointD b, TPointD c) {
-    const double z = state.zoom_factor;
-    rec.corner_a = {a.x * z, a.y * z};
-    rec.corner_b = {b.x * z, b.y * z};
-    rec.corner_c = {c.x * z, c.y * z};
+    const ViewTransform view = current_view();
+    rec.corner_a = {view.units(a.x), view.units(a.y)};
+    rec.corner_b = {view.units(b.x), view.units(b.y)};
+    rec.corner_c = {view.units(c.x), view.units(c.y)};
 }
 
 }  // namespace

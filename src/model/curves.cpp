@@ -12,14 +12,6 @@
 
 namespace zk {
 
-int32_t round_px(double v) {
-    if (std::isnan(v)) return 0;
-    const double r = std::nearbyint(v);  // default rounding mode: halves to even
-    if (r >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (r <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return int32_t(r);
-}
-
 void ellipse_point(double cx, double cy, double rx, double ry, float rotation, double t, double& x, double& y) {
     const double u = rx * cos_deg(float(t));
     const double v = -ry * sin_deg(float(t));

@@ -15,11 +15,13 @@
 
 #include <cstdint>
 
+#include "model/view_transform.h"
+
 namespace zk {
 
-// Nearest whole number, halves to the even one; NaN gives 0 and values
-// beyond the 32-bit range are held at its ends.
-int32_t round_px(double v);
+// Pixel rounding: the one rule of round_i32 under the name the drawing code
+// knows it by.
+inline int32_t round_px(double v) { return round_i32(v); }
 
 // The point of the ellipse with centre (cx, cy), radii rx, ry, turned by
 // `rotation` degrees, at the parameter angle t (degrees; increasing t runs

@@ -42,10 +42,10 @@ void add_arc_length_arc(AddPoint add, TPointD p1, TPointD p2, TPointD p3, TPoint
         add(mx + w * cos_deg(float(a)), my - w * sin_deg(float(a)));
 }
 
-void add_dimension(AddPoint add, int32_t p, ExtentRule rule) {
+void add_dimension(const ViewTransform& view, AddPoint add, int32_t p, ExtentRule rule) {
     TPointD p1, p2, p3, p4, offset;
     uint8_t kind = 0;
-    if (!evaluate_dimension_points(p, p1, p2, p3, p4, kind, offset)) return;
+    if (!evaluate_dimension_points(view, p, p1, p2, p3, p4, kind, offset)) return;
     const TPointD mid{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
     switch (kind) {
         case 7:
@@ -59,7 +59,7 @@ void add_dimension(AddPoint add, int32_t p, ExtentRule rule) {
             add_point(add, p3);
             add_point(add, p4);
             return;
-        case 10: compute_angle_dimension_extents(kind, p1, p2, p3, p4); return;
+        case 10: compute_angle_dimension_extents(view, kind, p1, p2, p3, p4); return;
         case 11:
             if (rule == ExtentRule::window)
                 add_arc_length_arc(add, p1, p2, p3, p4, 1, 1);
@@ -97,7 +97,7 @@ void add_curve_points(AddPoint add) {
         add(state.curve_points_x[size_t(i)], state.curve_points_y[size_t(i)]);
 }
 
-void add_object(AddPoint add, int32_t p, ExtentRule rule) {
+void add_object(const ViewTransform& view, AddPoint add, int32_t p, ExtentRule rule) {
     const bool whole = rule != ExtentRule::secondary;  // texts, pictures and the rest count too
     switch (get_object_kind(p)) {
         case kind_line:
@@ -107,7 +107,7 @@ void add_object(AddPoint add, int32_t p, ExtentRule rule) {
         case kind_line_variant: {
             double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             if (!get_line_points(p, x1, y1, x2, y2)) return;
-            clip_guide_line_to_view(p, x1, y1, x2, y2);
+            clip_guide_line_to_view(view, p, x1, y1, x2, y2);
             if (rule == ExtentRule::drawing && state.guide_line_flag) return;
             add(x1, y1);
             add(x2, y2);
@@ -173,7 +173,7 @@ void add_object(AddPoint add, int32_t p, ExtentRule rule) {
                 }
             }
             return;
-        case kind_dimension: add_dimension(add, p, rule); return;
+        case kind_dimension: add_dimension(view, add, p, rule); return;
         default: return;
     }
 }
@@ -201,9 +201,9 @@ void extend_secondary_bounds(double x, double y) {
     if (y > b.max_y) b.max_y = y;
 }
 
-void extend_by_object(int32_t position, ExtentRule rule) {
+void extend_by_object(const ViewTransform& view, int32_t position, ExtentRule rule) {
     if (position < 1 || position > store.object_positions_used) return;
-    add_object(rule == ExtentRule::secondary ? extend_secondary_bounds : extend_selection_bounds, position, rule);
+    add_object(view, rule == ExtentRule::secondary ? extend_secondary_bounds : extend_selection_bounds, position, rule);
 }
 
 void compute_selection_extents() {
@@ -218,6 +218,7 @@ void compute_selection_extents() {
     state.secondary_box = TBox{};
     int32_t count = 0, items = 0, depth = 0, first = 0;
     bool picture = false;
+    const ViewTransform view = current_view();
     {
         const ComputingExtents computing;
         for (int32_t p = 1; p <= store.object_count; ++p) {
@@ -249,10 +250,10 @@ void compute_selection_extents() {
                     case kind_flowing_text: state.flowing_text_in_selection = 1; break;
                     default: break;
                 }
-                extend_by_object(p, ExtentRule::selection);
+                extend_by_object(view, p, ExtentRule::selection);
             } else if (get_object_mark(p)) {
                 state.marked_objects_present = 1;
-                extend_by_object(p, ExtentRule::secondary);
+                extend_by_object(view, p, ExtentRule::secondary);
             }
         }
         state.selected_item_count = items;
@@ -278,6 +279,7 @@ void compute_drawing_extents() {
     state.something_selected = 0;
     state.selection_box = TBox{};
     state.secondary_box = TBox{};
+    const ViewTransform view = current_view();
     const ComputingExtents computing;
     for (int32_t p = 1; p <= store.object_count; ++p) {
         const TObjectKind kind = get_object_kind(p);
@@ -299,10 +301,10 @@ void compute_drawing_extents() {
                 case kind_flowing_text: state.flowing_text_in_selection = 1; break;
                 default: break;
             }
-            extend_by_object(p, ExtentRule::drawing);
+            extend_by_object(view, p, ExtentRule::drawing);
         } else if (get_object_mark(p)) {
             state.marked_objects_present = 1;
-            extend_by_object(p, ExtentRule::secondary);
+            extend_by_object(view, p, ExtentRule::secondary);
         }
     }
 }
@@ -311,10 +313,10 @@ void compute_edited_object_bounds() {
     state.selection_box = TBox{1e6, 1e6, -1e6, -1e6};
     state.gradient_in_selection = 0;
     state.fillable_in_selection = 0;
-    const double z = state.zoom_factor;
+    const ViewTransform view = current_view();
     const int32_t n = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));
     for (int32_t i = 0; i < n; ++i)
-        extend_selection_bounds(state.grip_points[size_t(i)].x * z, state.grip_points[size_t(i)].y * z);
+        extend_selection_bounds(view.units(state.grip_points[size_t(i)].x), view.units(state.grip_points[size_t(i)].y));
 
     const int32_t p = state.first_picked_pos;
     if (p < 1 || p > store.object_count) return;
@@ -331,12 +333,12 @@ void compute_edited_object_bounds() {
         case kind_dimension: {
             TPointD p1, p2, p3, p4, offset;
             uint8_t dim = 0;
-            if (!evaluate_dimension_points(p, p1, p2, p3, p4, dim, offset)) break;
+            if (!evaluate_dimension_points(view, p, p1, p2, p3, p4, dim, offset)) break;
             switch (dim) {
                 case 7: extend_selection_bounds((p1.x + p2.x) / 2, (p1.y + p2.y) / 2); break;
                 case 8:
                 case 9: extend_selection_bounds(p2.x, p2.y); break;
-                case 10: compute_angle_dimension_extents(dim, p1, p2, p3, p4); break;
+                case 10: compute_angle_dimension_extents(view, dim, p1, p2, p3, p4); break;
                 case 11:
                     add_arc_length_arc(extend_selection_bounds, p1, p2, p3, p4, 0, 0);
                     for (TPointD q : {p1, p2, p3, p4}) extend_selection_bounds(q.x, q.y);
@@ -349,7 +351,7 @@ void compute_edited_object_bounds() {
             if (is_line_kind(kind)) {
                 double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                 if (!get_line_points(p, x1, y1, x2, y2)) break;
-                clip_guide_line_to_view(p, x1, y1, x2, y2);
+                clip_guide_line_to_view(view, p, x1, y1, x2, y2);
                 if (state.endless_guide_line_flag) {
                     extend_selection_bounds(x1, y1);
                     extend_selection_bounds(x2, y2);
@@ -369,14 +371,15 @@ void compute_linear_dimension_extents(uint8_t kind, TPointD p1, TPointD p2, TPoi
     extend_selection_bounds(p2.x, p2.y);
 }
 
-void compute_angle_dimension_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
+void compute_angle_dimension_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
+                                     TPointD p4) {
     if (services.angle_dimension_extents) {
         services.angle_dimension_extents(kind, p1, p2, p3, p4);
         return;
     }
     // Without the dimension drawing's layout: the vertex and the legs.
     const TPointD o = state.current_dimension_settings.text_offset;
-    const TPointD v{o.x + state.view_origin.x, o.y + state.view_origin.y};
+    const TPointD v{o.x + view.origin_x, o.y + view.origin_y};
     extend_selection_bounds(v.x, v.y);
     for (double a : {double(compute_line_angle(p1.x, p1.y, p2.x, p2.y)),
                      double(compute_line_angle(p1.x, p1.y, p3.x, p3.y))})

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "model/records.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -32,8 +33,9 @@ enum class ExtentRule { selection, drawing, window, secondary };
 
 // Widens selection_box (secondary_box for the secondary rule) by the points of
 // the object at a position; curves and arcs are computed, not drawn.
-void extend_by_object(int32_t position, ExtentRule rule);
+void extend_by_object(const ViewTransform& view, int32_t position, ExtentRule rule);
 
+// These read the view of the drawing surface (current_view) once.
 void compute_selection_extents();
 void compute_drawing_extents();
 void compute_edited_object_bounds();
@@ -41,6 +43,7 @@ void compute_edited_object_bounds();
 // Widen selection_box by one dimension; the dimension must have been
 // evaluated just before (evaluate_dimension_points).
 void compute_linear_dimension_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4);
-void compute_angle_dimension_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4);
+void compute_angle_dimension_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
+                                     TPointD p4);
 
 }  // namespace zk

@@ -13,6 +13,7 @@
 #include "model/picking.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -23,25 +24,15 @@ namespace {
 // Whole pixels far enough inside 64-bit products of two differences.
 constexpr double pixel_limit = 1073741824.0;  // 2^30
 
-int64_t whole_pixel(double v) {
-    if (std::isnan(v)) return 0;
-    return int64_t(std::nearbyint(std::clamp(v, -pixel_limit, pixel_limit)));
-}
+int64_t whole_pixel(double v) { return round_i32(std::clamp(v, -pixel_limit, pixel_limit)); }
 
 double rounded(double v) { return double(whole_pixel(v)); }
 
 // Drawing units to pixels: view pixels with the view origin, absolute pixels
 // with origin (0, 0).
-struct Frame {
-    double ox = 0, oy = 0, zoom = 1;
-    double x(double X) const { return (X - ox) / zoom; }
-    double y(double Y) const { return (Y - oy) / zoom; }
-};
+using Frame = ViewTransform;
 
-Frame view_frame() { return {double(state.view_origin.x), double(state.view_origin.y), state.zoom_factor}; }
-Frame absolute_frame() { return {0, 0, state.zoom_factor}; }
-
-bool usable_zoom(double z) { return z > 0 && std::isfinite(z); }
+Frame absolute_frame(const ViewTransform& view) { return {view.zoom, 0, 0, view.axes_angle}; }
 
 // The segment test; d is the distance on a hit.
 bool segment_distance(double x, double y, double x1, double y1, double x2, double y2, double r, bool strict,
@@ -72,7 +63,7 @@ struct UnitBox {
 struct Reach {
     double ux = 0, uy = 0, reach = 0;
     static Reach of(double x, double y, const Frame& f) {
-        return {x * f.zoom + f.ox, y * f.zoom + f.oy, (std::max(pick_radius(), 0.0) + 2) * f.zoom};
+        return {f.drawing_x(x), f.drawing_y(y), f.units(std::max(pick_radius(), 0.0) + 2)};
     }
     bool near(const UnitBox& b) const {
         return ux >= b.min_x - reach && ux <= b.max_x + reach && uy >= b.min_y - reach && uy <= b.max_y + reach;
@@ -97,11 +88,13 @@ bool is_endless_style(int8_t s) { return s >= 60 && s <= 69; }
 // One test of one object: the point, the frame, and where the hits go.
 class ObjectTester {
 public:
-    ObjectTester(double x, double y, Frame frame, bool object_mode, PickSink* sink)
-        : x_(x), y_(y), f_(frame), object_mode_(object_mode), sink_(sink), r_(pick_radius()), reach_(Reach::of(x, y, frame)) {}
+    ObjectTester(const ViewTransform& view, double x, double y, Frame frame, bool object_mode, PickSink* sink)
+        : view_(view), x_(x), y_(y), f_(frame), object_mode_(object_mode), sink_(sink), r_(pick_radius()),
+          reach_(Reach::of(x, y, frame)) {}
 
     bool any_hit() const { return hit_; }
     bool object_mode() const { return object_mode_; }
+    const ViewTransform& view() const { return view_; }
     const Frame& frame() const { return f_; }
     double px() const { return x_; }
     double py() const { return y_; }
@@ -119,20 +112,20 @@ public:
     }
     // A segment in drawing units, its ends rounded to pixels.
     bool segment_units(TPointD a, TPointD b, bool straight_dimension_line = false) {
-        return segment(rounded(f_.x(a.x)), rounded(f_.y(a.y)), rounded(f_.x(b.x)), rounded(f_.y(b.y)),
-                       straight_dimension_line);
+        return segment(rounded(f_.pixel_x(a.x)), rounded(f_.pixel_y(a.y)), rounded(f_.pixel_x(b.x)),
+                       rounded(f_.pixel_y(b.y)), straight_dimension_line);
     }
     // The first n point-buffer points as an area.
     bool area(int n) {
         int32_t vx = 0, vy = 0;
         if (object_mode_) {
-            vx = int32_t(whole_pixel(x_ - state.view_origin.x / state.zoom_factor));
-            vy = int32_t(whole_pixel(y_ - state.view_origin.y / state.zoom_factor));
+            vx = int32_t(whole_pixel(x_ - view_.origin_pixels_x()));
+            vy = int32_t(whole_pixel(y_ - view_.origin_pixels_y()));
         } else {
             vx = int32_t(whole_pixel(x_));
             vy = int32_t(whole_pixel(y_));
         }
-        if (!is_point_in_buffer_polygon(n, vx, vy)) return false;
+        if (!is_point_in_buffer_polygon(view_, n, vx, vy)) return false;
         return report(r_ / 2);
     }
 
@@ -143,6 +136,7 @@ private:
         return sink_ ? sink_->hit(score) : false;
     }
 
+    const ViewTransform view_;
     double x_, y_;
     Frame f_;
     bool object_mode_;
@@ -164,7 +158,7 @@ void test_line(ObjectTester& t, int32_t p) {
     if (!r) return;
     double x1 = r->x1, y1 = r->y1, x2 = r->x2, y2 = r->y2;
     if (is_endless_style(r->line_style)) {
-        clip_guide_line_to_view(p, x1, y1, x2, y2);
+        clip_guide_line_to_view(t.view(), p, x1, y1, x2, y2);
     } else {
         UnitBox box;
         box.add(x1, y1);
@@ -197,8 +191,8 @@ void walk_arc_chords(ObjectTester& t, double cx, double cy, double rx, double ry
     const double sr = sin_deg(rotation), cr = cos_deg(rotation);
     auto pixel = [&](double a, double& x, double& y) {
         const double u = rx * cos_deg(float(a)), v = -ry * sin_deg(float(a));
-        x = rounded(f.x(cx + u * cr + v * sr));
-        y = rounded(f.y(cy + v * cr - u * sr));
+        x = rounded(f.pixel_x(cx + u * cr + v * sr));
+        y = rounded(f.pixel_y(cy + v * cr - u * sr));
     };
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     pixel(start, x0, y0);
@@ -306,8 +300,8 @@ void test_curve_points(ObjectTester& t, int8_t style, bool in_pixels) {
         for (int32_t i = 1; i <= count; ++i) {
             double x = state.curve_points_x[size_t(i)], y = state.curve_points_y[size_t(i)];
             if (in_pixels) {
-                x = x * f.zoom + f.ox;
-                y = y * f.zoom + f.oy;
+                x = f.drawing_x(x);
+                y = f.drawing_y(y);
             }
             set_buffer_point(i - 1, x, y);
         }
@@ -321,8 +315,8 @@ void test_curve_points(ObjectTester& t, int8_t style, bool in_pixels) {
         x = state.curve_points_x[size_t(i)];
         y = state.curve_points_y[size_t(i)];
         if (!in_pixels) {
-            x = f.x(x);
-            y = f.y(y);
+            x = f.pixel_x(x);
+            y = f.pixel_y(y);
         }
         x = rounded(x);
         y = rounded(y);
@@ -345,7 +339,7 @@ void test_bezier(ObjectTester& t, int32_t p) {
     for (const TPointD& q : c) box.add(q.x, q.y);
     if (!t.near(box)) return;
     const Frame& f = t.frame();
-    for (TPointD& q : c) q = {f.x(q.x), f.y(q.y)};
+    for (TPointD& q : c) q = f.pixel(q);
     const int8_t style = get_object_line_style(p);
     if (!compute_bezier_curve_points(c, style)) return;
     if (!t.object_mode() && state.curve_point_count <= 3) return;
@@ -394,7 +388,7 @@ bool arc_length_geometry(TPointD p1, TPointD p2, TPointD p3, TPointD p4, TPointD
 PickTestResult test_dimension(ObjectTester& t, int32_t p) {
     TPointD p1, p2, p3, p4, offset;
     uint8_t kind = 0;
-    if (!evaluate_dimension_points(p, p1, p2, p3, p4, kind, offset)) return PickTestResult::done;
+    if (!evaluate_dimension_points(t.view(), p, p1, p2, p3, p4, kind, offset)) return PickTestResult::done;
     const bool object_mode = t.object_mode();
     auto stop = [&](bool s) { return s && object_mode; };
     switch (kind) {
@@ -405,7 +399,7 @@ PickTestResult test_dimension(ObjectTester& t, int32_t p) {
         case 6:
             if (stop(t.segment_units(p1, p2, true))) return PickTestResult::done;
             if (!object_mode && !state.shift_held && compute_dimension_number_box(kind, p1, p2, p3, p4) &&
-                is_point_in_buffer_polygon(5, int32_t(whole_pixel(t.px())), int32_t(whole_pixel(t.py()))) &&
+                is_point_in_buffer_polygon(t.view(), 5, int32_t(whole_pixel(t.px())), int32_t(whole_pixel(t.py()))) &&
                 get_object_layer(p) == state.current_layer)
                 return PickTestResult::number_box;
             break;
@@ -427,8 +421,8 @@ PickTestResult test_dimension(ObjectTester& t, int32_t p) {
                 break;
             }
             const Frame& f = t.frame();
-            const double cx = rounded(offset.x / f.zoom), cy = rounded(offset.y / f.zoom);
-            const double len = p4.x / f.zoom;
+            const double cx = rounded(f.pixels(offset.x)), cy = rounded(f.pixels(offset.y));
+            const double len = f.pixels(p4.x);
             for (double a : {a1, a2}) {
                 const double ex = cx + rounded(cos_deg(float(a)) * len);
                 const double ey = cy - rounded(sin_deg(float(a)) * len);
@@ -527,11 +521,10 @@ bool is_point_near_segment(double x, double y, double x1, double y1, double x2, 
     return true;
 }
 
-bool is_point_in_buffer_polygon(int n, int32_t x, int32_t y) {
+bool is_point_in_buffer_polygon(const ViewTransform& view, int n, int32_t x, int32_t y) {
     n = std::min(n, point_buffer_capacity);
     if (n < 3) return false;
-    const double z = state.zoom_factor;
-    if (!usable_zoom(z)) return false;
+    if (!view.usable()) return false;
     const auto& bx = store.point_buffer_x;
     const auto& by = store.point_buffer_y;
     double min_x = 1e7, min_y = 1e7, max_x = -1e7, max_y = -1e7;
@@ -541,18 +534,18 @@ bool is_point_in_buffer_polygon(int n, int32_t x, int32_t y) {
         min_y = std::min(min_y, by[size_t(i)]);
         max_y = std::max(max_y, by[size_t(i)]);
     }
-    const double ox = state.view_origin.x, oy = state.view_origin.y, r = pick_radius();
-    if (!((min_x - ox) / z - r < x && x < (max_x - ox) / z + r)) return false;
-    if (!((min_y - oy) / z - r < y && y < (max_y - oy) / z + r)) return false;
+    const double r = pick_radius();
+    if (!(view.pixel_x(min_x) - r < x && x < view.pixel_x(max_x) + r)) return false;
+    if (!(view.pixel_y(min_y) - r < y && y < view.pixel_y(max_y) + r)) return false;
 
     // Even-odd over the ring of whole pixels, exact in integers: an edge
     // counts on the scan line y when y lies in [its upper end, its lower
     // end), and a crossing at or left of x toggles.
     const int64_t px = whole_pixel(double(x)), py = whole_pixel(double(y));
-    int64_t xa = whole_pixel((bx[size_t(n - 1)] - ox) / z), ya = whole_pixel((by[size_t(n - 1)] - oy) / z);
+    int64_t xa = whole_pixel(view.pixel_x(bx[size_t(n - 1)])), ya = whole_pixel(view.pixel_y(by[size_t(n - 1)]));
     bool inside = false;
     for (int i = 0; i < n; ++i) {
-        const int64_t xb = whole_pixel((bx[size_t(i)] - ox) / z), yb = whole_pixel((by[size_t(i)] - oy) / z);
+        const int64_t xb = whole_pixel(view.pixel_x(bx[size_t(i)])), yb = whole_pixel(view.pixel_y(by[size_t(i)]));
         if ((ya <= py) != (yb <= py)) {
             const int64_t dy = yb - ya;
             const int64_t lhs = (py - ya) * (xb - xa);
@@ -582,17 +575,17 @@ void arc_walk_point(double cx, double cy, double rx, double ry, float rotation, 
     y = cy + v * cr - u * sr;
 }
 
-void clip_guide_line_to_view(int32_t position, double& x1, double& y1, double& x2, double& y2) {
+void clip_guide_line_to_view(const ViewTransform& view, int32_t position, double& x1, double& y1, double& x2,
+                             double& y2) {
     const int8_t style = get_object_line_style(position);
     state.guide_line_flag = style >= 50;
     state.endless_guide_line_flag = style >= 60 && style <= 69;
     if (!state.endless_guide_line_flag || state.guide_lines_unclipped) return;
     const SurfaceSize size = services.surface_size ? services.surface_size() : SurfaceSize{};
-    const double z = state.zoom_factor;
-    if (size.width <= 0 || size.height <= 0 || !usable_zoom(z)) return;
-    const double left = state.view_origin.x, top = state.view_origin.y;
+    if (size.width <= 0 || size.height <= 0 || !view.usable()) return;
+    const double left = view.origin_x, top = view.origin_y;
     const double a = x1, b = y1, c = x2, d = y2;
-    extend_line_to_rect(x1, y1, left, top, left + size.width * z, top + size.height * z, x2, y2);
+    extend_line_to_rect(x1, y1, left, top, left + view.units(size.width), top + view.units(size.height), x2, y2);
     if (x1 != a || y1 != b || x2 != c || y2 != d) state.guide_line_clipped = 1;
 }
 
@@ -613,12 +606,12 @@ bool compute_spline_curve_points(int32_t position) {
            state.curve_point_count > 0;
 }
 
-bool evaluate_dimension_points(int32_t position, TPointD& p1, TPointD& p2, TPointD& p3, TPointD& p4,
-                               uint8_t& dimension_kind, TPointD& text_offset) {
+bool evaluate_dimension_points(const ViewTransform& view, int32_t position, TPointD& p1, TPointD& p2, TPointD& p3,
+                               TPointD& p4, uint8_t& dimension_kind, TPointD& text_offset) {
     if (position < 1 || position > store.object_positions_used || get_object_kind(position) != kind_dimension)
         return false;
     if (services.evaluate_dimension) {
-        if (!services.evaluate_dimension(position, state.view_origin.x, state.view_origin.y, p1, p2, p3, p4,
+        if (!services.evaluate_dimension(position, round_i32(view.origin_x), round_i32(view.origin_y), p1, p2, p3, p4,
                                          dimension_kind))
             return false;
         text_offset = state.current_dimension_settings.text_offset;
@@ -633,8 +626,8 @@ bool evaluate_dimension_points(int32_t position, TPointD& p1, TPointD& p2, TPoin
     dimension_kind = d->dimension_kind;
     text_offset = d->text_offset;
     if (text_offset.x != 0 || text_offset.y != 0) {
-        text_offset.x -= state.view_origin.x;
-        text_offset.y -= state.view_origin.y;
+        text_offset.x -= view.origin_x;
+        text_offset.y -= view.origin_y;
     }
     state.current_dimension_settings.text_offset = text_offset;
     return true;
@@ -645,8 +638,8 @@ bool compute_dimension_number_box(uint8_t kind, TPointD p1, TPointD p2, TPointD 
     return services.dimension_number_box(kind, p1, p2, p3, p4);
 }
 
-HitProbe::HitProbe(int32_t x, int32_t y) : usable_(usable_zoom(state.zoom_factor)) {
-    const Reach r = Reach::of(x, y, view_frame());
+HitProbe::HitProbe(const ViewTransform& view, int32_t x, int32_t y) : usable_(view.usable()) {
+    const Reach r = Reach::of(x, y, view);
     ux_ = r.ux;
     uy_ = r.uy;
     reach_ = r.reach;
@@ -713,41 +706,42 @@ bool HitProbe::may_hit(int32_t position) const {
     }
 }
 
-PickTestResult test_object_at_point(int32_t position, int32_t x, int32_t y, PickSink& sink) {
-    if (position < 1 || position > store.object_count || !usable_zoom(state.zoom_factor)) return PickTestResult::done;
-    ObjectTester t(x, y, view_frame(), false, &sink);
+PickTestResult test_object_at_point(const ViewTransform& view, int32_t position, int32_t x, int32_t y, PickSink& sink) {
+    if (position < 1 || position > store.object_count || !view.usable()) return PickTestResult::done;
+    ObjectTester t(view, x, y, view, false, &sink);
     return test_by_kind(t, position);
 }
 
-bool test_arc_at_point(int32_t position, int32_t x, int32_t y) {
-    if (position < 1 || position > store.object_count || !usable_zoom(state.zoom_factor)) return false;
+bool test_arc_at_point(const ViewTransform& view, int32_t position, int32_t x, int32_t y) {
+    if (position < 1 || position > store.object_count || !view.usable()) return false;
     double cx = 0, cy = 0, rx = 0, ry = 0;
     float start = 0, end = 0, rotation = 0;
     if (!get_arc_geometry(position, cx, cy, rx, ry, start, end, rotation)) return false;
     if (get_object_line_style(position) < 0) {
-        const double grow = pick_radius() * state.zoom_factor;
-        return is_point_in_buffer_polygon(build_arc_polygon(cx, cy, rx + grow, ry + grow, start, end, rotation), x, y);
+        const double grow = view.units(pick_radius());
+        return is_point_in_buffer_polygon(view, build_arc_polygon(cx, cy, rx + grow, ry + grow, start, end, rotation),
+                                          x, y);
     }
     // The walk ends at the first chord that hits.
     class FirstHit : public PickSink {
     public:
         bool hit(double) override { return true; }
     } sink;
-    ObjectTester t(x, y, view_frame(), false, &sink);
+    ObjectTester t(view, x, y, view, false, &sink);
     walk_arc_chords(t, cx, cy, rx, ry, start, end, rotation);
     return t.any_hit();
 }
 
-bool hit_test_object(double x, double y, int32_t position) {
+bool hit_test_object(const ViewTransform& view, double x, double y, int32_t position) {
     struct Reset {
         ~Reset() {
             state.computing_extents = 0;
             picking_state.pick_with_arrow_tool = 0;
         }
     } reset;
-    if (position < 1 || position > store.object_count || !usable_zoom(state.zoom_factor)) return false;
+    if (position < 1 || position > store.object_count || !view.usable()) return false;
     state.computing_extents = 1;
-    ObjectTester t(x, y, absolute_frame(), true, nullptr);
+    ObjectTester t(view, x, y, absolute_frame(view), true, nullptr);
     test_by_kind(t, position);
     return t.any_hit();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Whether a point of the drawing surface lies "on" an object. Every test works
 // in pixels with the pick radius snap_radius_px as tolerance, so what can be
-// hit does not change with the zoom. View pixels are (drawing − view_origin)
-// / zoom_factor; absolute pixels leave the origin out.
+// hit does not change with the zoom. View pixels are those of the
+// ViewTransform passed in; absolute pixels leave its origin out.
 //
 //   HitTestState, hit_test_state      last_hit_distance
 //   pick_radius                       snap_radius_px read as a signed byte
@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "model/records.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -44,7 +45,7 @@ bool is_point_near_segment(double x, double y, double x1, double y1, double x2, 
 // rounded to a view pixel) against the view pixel (x, y), even-odd rule. As
 // the window system's polygon regions do, a pixel on a left or top edge lies
 // inside and one on a right or bottom edge outside.
-bool is_point_in_buffer_polygon(int n, int32_t x, int32_t y);
+bool is_point_in_buffer_polygon(const ViewTransform& view, int n, int32_t x, int32_t y);
 
 // About 5 units between successive points, 1 to 18 degrees.
 double arc_walk_step(double radius_x, double radius_y);
@@ -59,7 +60,8 @@ void for_each_arc_sample(double cx, double cy, double rx, double ry, float start
 // guide_lines_unclipped is set), and guide_line_clipped is set when they
 // changed; guide_line_flag tells styles of 50 and above, endless_guide_line_flag
 // 60..69. Other lines stay as they are. Drawing units.
-void clip_guide_line_to_view(int32_t position, double& x1, double& y1, double& x2, double& y2);
+void clip_guide_line_to_view(const ViewTransform& view, int32_t position, double& x1, double& y1, double& x2,
+                             double& y2);
 
 // The curve points (curve_points_x / _y, 1..curve_point_count) of a Bezier
 // curve over the four given control points, in their unit, and of a spline
@@ -71,8 +73,8 @@ bool compute_spline_curve_points(int32_t position);
 // The dimension at a position evaluated as the renderer evaluates it (the
 // services' evaluate_dimension, else its stored points); text_offset is the
 // hand-placed number position less the view origin, (0, 0) when automatic.
-bool evaluate_dimension_points(int32_t position, TPointD& p1, TPointD& p2, TPointD& p3, TPointD& p4,
-                               uint8_t& dimension_kind, TPointD& text_offset);
+bool evaluate_dimension_points(const ViewTransform& view, int32_t position, TPointD& p1, TPointD& p2, TPointD& p3,
+                               TPointD& p4, uint8_t& dimension_kind, TPointD& text_offset);
 
 // The five corners of the number box of the dimension just evaluated (kinds
 // 2..6) into point-buffer entries 0..4, drawing units. False without one.
@@ -93,7 +95,7 @@ public:
 // object at a position cannot be hit there whatever the pick rules say.
 class HitProbe {
 public:
-    HitProbe(int32_t x, int32_t y);
+    HitProbe(const ViewTransform& view, int32_t x, int32_t y);
     bool may_hit(int32_t position) const;
 
 private:
@@ -107,16 +109,16 @@ enum class PickTestResult { done, number_box };
 // number_box, with the box's corners in point-buffer entries 0..4, when the
 // pixel lies in the number of a dimension of kinds 2..6 on current_layer
 // (not tested while shift_held).
-PickTestResult test_object_at_point(int32_t position, int32_t x, int32_t y, PickSink& sink);
+PickTestResult test_object_at_point(const ViewTransform& view, int32_t position, int32_t x, int32_t y, PickSink& sink);
 
 // The test of find_arc_at_point for one arc, circle or ellipse at the view
 // pixel (x, y): filled, inside its outline grown by the pick radius; else
 // within the radius of a chord of its outline.
-bool test_arc_at_point(int32_t position, int32_t x, int32_t y);
+bool test_arc_at_point(const ViewTransform& view, int32_t position, int32_t x, int32_t y);
 
 // One object at a point in absolute pixels: no pick rules, no groups, no
 // number box; segments hit strictly within the radius.
-bool hit_test_object(double x, double y, int32_t position);
+bool hit_test_object(const ViewTransform& view, double x, double y, int32_t position);
 
 // ---- template definitions
 

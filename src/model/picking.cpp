@@ -255,7 +255,7 @@ bool is_object_pickable(int32_t position, int32_t group_depth) {
     }
 }
 
-void find_object_at_point(int32_t x, int32_t y, int32_t& result) {
+void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32_t& result) {
     result = 0;
     PickingState& ps = picking_state;
     ps.pick_candidate_count = 1;
@@ -269,7 +269,7 @@ void find_object_at_point(int32_t x, int32_t y, int32_t& result) {
     ps.pick_with_arrow_tool = state.tool_state == arrow_tool ? 1 : 0;
     const bool count_groups = !ps.drop_pick_active && state.tool_state != colour_pick_tool;
     SearchSink sink(pick_radius());
-    const HitProbe probe(x, y);
+    const HitProbe probe(view, x, y);
     int32_t depth = 0;
     int32_t number_of = 0;
     for (int32_t p = store.object_count; p >= 1; --p) {
@@ -278,7 +278,7 @@ void find_object_at_point(int32_t x, int32_t y, int32_t& result) {
         sink.examine(p, depth);
         const TObjectKind kind = get_object_kind(p);
         try {
-            if (test_object_at_point(p, x, y, sink) == PickTestResult::number_box) {
+            if (test_object_at_point(view, p, x, y, sink) == PickTestResult::number_box) {
                 number_of = p;
                 break;
             }
@@ -302,13 +302,13 @@ void find_object_at_point(int32_t x, int32_t y, int32_t& result) {
     ps.pick_with_arrow_tool = 0;
 }
 
-void find_arc_at_point(int32_t x, int32_t y, int32_t& result) {
+void find_arc_at_point(const ViewTransform& view, int32_t x, int32_t y, int32_t& result) {
     result = 0;
     int32_t depth = 0;
     for (int32_t p = store.object_count; p >= 1; --p) {
         count_group_marker(p, depth);
         if (get_object_kind(p) != kind_arc || !is_object_pickable(p, depth)) continue;
-        if (test_arc_at_point(p, x, y)) {
+        if (test_arc_at_point(view, p, x, y)) {
             result = p;
             return;
         }

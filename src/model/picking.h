@@ -13,6 +13,7 @@
 
 #include "model/records.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -42,7 +43,7 @@ extern PickingState picking_state;
 bool is_object_pickable(int32_t position, int32_t group_depth);
 
 // x, y: view pixels. result: the picked object or 0.
-void find_object_at_point(int32_t x, int32_t y, int32_t& result);
-void find_arc_at_point(int32_t x, int32_t y, int32_t& result);
+void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32_t& result);
+void find_arc_at_point(const ViewTransform& view, int32_t x, int32_t y, int32_t& result);
 
 }  // namespace zk

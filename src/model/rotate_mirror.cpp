@@ -14,6 +14,7 @@
 #include "model/object_store.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -114,7 +115,7 @@ void refresh_selected_group_boxes() {
             }
         } else if (wanted_open > 0 && !open.empty()) {
             state.selection_box = open.back().box;
-            extend_by_object(p, ExtentRule::selection);
+            extend_by_object(current_view(), p, ExtentRule::selection);
             open.back().box = state.selection_box;
         }
     }
@@ -185,8 +186,8 @@ bool rotate_one(int32_t p, const TTurn& t, double angle, bool pictures) {
 
 void turn_grip_points(const TTurn& t) {
     if (state.grip_marks_shown != 1 || state.tool_state == tool_radial_copy || state.tool_state == tool_radial_rotate) return;
-    const double z = state.zoom_factor;
-    const TTurn view{t.cx / z, t.cy / z, t.s, t.c};
+    const ViewTransform v = current_view();
+    const TTurn view{v.pixels(t.cx), v.pixels(t.cy), t.s, t.c};
     const int32_t n = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));
     for (int32_t i = 0; i < n; ++i) turn(view, state.grip_points[size_t(i)]);
 }
@@ -361,13 +362,13 @@ void mirror_selection(double x1, double y1, double x2, double y2) {
         if (store.object_selected[size_t(p)]) groups |= mirror_one(p, m);
     if (groups) refresh_selected_group_boxes();
     if (state.grip_marks_shown == 1) {
-        const double z = state.zoom_factor;
+        const ViewTransform view = current_view();
         const int32_t count = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));
         for (int32_t i = 0; i < count; ++i) {
             TPointD& g = state.grip_points[size_t(i)];
-            double x = g.x * z, y = g.y * z;
+            double x = view.units(g.x), y = view.units(g.y);
             m(x, y);
-            g = {x / z, y / z};
+            g = {view.pixels(x), view.pixels(y)};
         }
     }
 }

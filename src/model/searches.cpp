@@ -22,13 +22,12 @@ void count_group_marker(int32_t p, int32_t& depth) {
     if ((k == kind_group_end || k == kind_group_start) && is_object_live(p)) depth += k == kind_group_end ? 1 : -1;
 }
 
-bool usable_zoom() { return state.zoom_factor > 0 && std::isfinite(state.zoom_factor); }
-
 // The topmost picture (or metafile) whose parallelogram holds the pixel.
 template <class GetCorners>
-void find_picture(int32_t x, int32_t y, int32_t& result, TObjectKind wanted, GetCorners get_corners) {
+void find_picture(const ViewTransform& view, int32_t x, int32_t y, int32_t& result, TObjectKind wanted,
+                  GetCorners get_corners) {
     result = 0;
-    if (!usable_zoom()) return;
+    if (!view.usable()) return;
     const double r = pick_radius();
     double best = r;
     int32_t depth = 0;
@@ -42,18 +41,17 @@ void find_picture(int32_t x, int32_t y, int32_t& result, TObjectKind wanted, Get
         point_buffer_append(b.x, b.y);
         point_buffer_append(b.x + c.x - a.x, b.y + c.y - a.y);
         point_buffer_append(c.x, c.y);
-        if (is_point_in_buffer_polygon(4, x, y) && r / 2 < best) {
+        if (is_point_in_buffer_polygon(view, 4, x, y) && r / 2 < best) {
             best = r / 2;
             result = p;
         }
     }
 }
 
-void nearest_line(int32_t x, int32_t y, int32_t& result, bool wall_lines_too, int32_t skip) {
+void nearest_line(const ViewTransform& view, int32_t x, int32_t y, int32_t& result, bool wall_lines_too, int32_t skip) {
     result = 0;
-    if (!usable_zoom()) return;
+    if (!view.usable()) return;
     const double r = pick_radius();
-    const double z = state.zoom_factor, ox = state.view_origin.x, oy = state.view_origin.y;
     double best = r;
     int32_t depth = 0;
     for (int32_t p = store.object_count; p >= 1; --p) {
@@ -63,11 +61,11 @@ void nearest_line(int32_t x, int32_t y, int32_t& result, bool wall_lines_too, in
         if (!is_object_pickable(p, depth)) continue;
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         if (!get_line_points(p, x1, y1, x2, y2)) continue;
-        clip_guide_line_to_view(p, x1, y1, x2, y2);
-        x1 = (x1 - ox) / z;
-        y1 = (y1 - oy) / z;
-        x2 = (x2 - ox) / z;
-        y2 = (y2 - oy) / z;
+        clip_guide_line_to_view(view, p, x1, y1, x2, y2);
+        x1 = view.pixel_x(x1);
+        y1 = view.pixel_y(y1);
+        x2 = view.pixel_x(x2);
+        y2 = view.pixel_y(y2);
         double fx = 0, fy = 0;
         project_point_on_line(x1, y1, x2, y2, x, y, fx, fy);
         if (fx < std::min(x1, x2) - 1 || fx > std::max(x1, x2) + 1) continue;
@@ -105,34 +103,35 @@ bool is_opposite_side(int32_t i, int32_t hit, double a1, double hx1, double hy1,
 
 }  // namespace
 
-void find_bitmap_at_point(int32_t x, int32_t y, int32_t& result) {
-    find_picture(x, y, result, kind_bitmap,
+void find_bitmap_at_point(const ViewTransform& view, int32_t x, int32_t y, int32_t& result) {
+    find_picture(view, x, y, result, kind_bitmap,
                  [](int32_t p, TPointD& a, TPointD& b, TPointD& c) { return get_bitmap_corners(p, a, b, c); });
 }
 
-void find_metafile_at_point(int32_t x, int32_t y, int32_t& result) {
-    find_picture(x, y, result, kind_metafile,
+void find_metafile_at_point(const ViewTransform& view, int32_t x, int32_t y, int32_t& result) {
+    find_picture(view, x, y, result, kind_metafile,
                  [](int32_t p, TPointD& a, TPointD& b, TPointD& c) { return get_metafile_corners(p, a, b, c); });
 }
 
-void find_nearest_line(int32_t x, int32_t y, int32_t& result) { nearest_line(x, y, result, true, 0); }
-
-void find_nearest_line_except(int32_t x, int32_t y, int32_t& result, int32_t skip) {
-    nearest_line(x, y, result, false, skip);
+void find_nearest_line(const ViewTransform& view, int32_t x, int32_t y, int32_t& result) {
+    nearest_line(view, x, y, result, true, 0);
 }
 
-void find_wall_line_pair(int32_t x, int32_t y, int32_t& opposite, int32_t& hit) {
+void find_nearest_line_except(const ViewTransform& view, int32_t x, int32_t y, int32_t& result, int32_t skip) {
+    nearest_line(view, x, y, result, false, skip);
+}
+
+void find_wall_line_pair(const ViewTransform& view, int32_t x, int32_t y, int32_t& opposite, int32_t& hit) {
     hit = 0;
     opposite = 0;
-    if (store.object_count <= 0 || !usable_zoom()) return;
-    const double z = state.zoom_factor, ox = state.view_origin.x, oy = state.view_origin.y;
+    if (store.object_count <= 0 || !view.usable()) return;
     auto px = [](double v) { return std::nearbyint(v); };
     for (int32_t p = store.object_count; p >= 1; --p) {
         if (get_object_kind(p) != kind_wall_line || !is_object_pickable(p, 0)) continue;
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         if (!get_line_points(p, x1, y1, x2, y2)) continue;
-        if (is_point_near_segment(x, y, px((x1 - ox) / z), px((y1 - oy) / z), px((x2 - ox) / z),
-                                  px((y2 - oy) / z))) {
+        if (is_point_near_segment(x, y, px(view.pixel_x(x1)), px(view.pixel_y(y1)), px(view.pixel_x(x2)),
+                                  px(view.pixel_y(y2)))) {
             hit = p;
             break;
         }

@@ -13,22 +13,23 @@
 #include <cstdint>
 
 #include "model/records.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
-// x, y: view pixels.
-void find_bitmap_at_point(int32_t x, int32_t y, int32_t& result);
-void find_metafile_at_point(int32_t x, int32_t y, int32_t& result);
+// x, y: pixels of the view.
+void find_bitmap_at_point(const ViewTransform& view, int32_t x, int32_t y, int32_t& result);
+void find_metafile_at_point(const ViewTransform& view, int32_t x, int32_t y, int32_t& result);
 
 // Lines of kinds 1 and 12 within the pick radius; the nearest wins, the upper
 // of equally near ones.
-void find_nearest_line(int32_t x, int32_t y, int32_t& result);
+void find_nearest_line(const ViewTransform& view, int32_t x, int32_t y, int32_t& result);
 // Plain lines (kind 1) only, never the position skip.
-void find_nearest_line_except(int32_t x, int32_t y, int32_t& result, int32_t skip);
+void find_nearest_line_except(const ViewTransform& view, int32_t x, int32_t y, int32_t& result, int32_t skip);
 
 // hit: the wall outline line (kind 12) under the pixel; opposite: the outline
 // line of the same wall (same group) running the same way beside it.
-void find_wall_line_pair(int32_t x, int32_t y, int32_t& opposite, int32_t& hit);
+void find_wall_line_pair(const ViewTransform& view, int32_t x, int32_t y, int32_t& opposite, int32_t& hit);
 
 // For each of the points (drawing units) a live wall construction line
 // (kind 11) of the layer that ends at the point, else the nearest one passing

@@ -16,20 +16,16 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 #include "platform/diagnostics.h"
 
 namespace zk {
 
 namespace {
 
-int32_t round_to_int(double v) {
-    if (std::isnan(v)) return 0;
-    constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-    return int32_t(std::nearbyint(std::clamp(v, lo, hi)));
-}
-
-// A rectangle side in drawing-space pixels.
-int32_t space_pixel(double v) { return round_to_int(v / state.zoom_factor); }
+// A rectangle side in drawing-space pixels, held where the margin of ten
+// pixels added to it cannot overflow.
+int32_t space_pixel(double v) { return round_canvas_px(current_view().pixels(v)); }
 
 void widen_repaint_rect(const TBox& b) {
     TRectI& r = state.repaint_rect;
@@ -202,14 +198,14 @@ struct Window {
     }
 };
 
-void judge_line(const Window& w, int32_t p) {
+void judge_line(const ViewTransform& view, const Window& w, int32_t p) {
     if (w.holds_selection_box()) {
         set_object_selected(p, 1);
         return;
     }
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (!get_line_points(p, x1, y1, x2, y2)) return;
-    clip_guide_line_to_view(p, x1, y1, x2, y2);
+    clip_guide_line_to_view(view, p, x1, y1, x2, y2);
     if (w.inside(x1, y1) || w.inside(x2, y2) || clip_segment_to_rect(x1, y1, w.min_x, w.min_y, w.max_x, w.max_y, x2, y2))
         set_object_mark(p, 1);
 }
@@ -303,10 +299,9 @@ void select_all() {
     }
 }
 
-void select_objects_in_window(double x1, double y1, double x2, double y2) {
-    const double z = state.zoom_factor;
-    double ax = x1 * z + state.view_origin.x, ay = y1 * z + state.view_origin.y;
-    double bx = x2 * z + state.view_origin.x, by = y2 * z + state.view_origin.y;
+void select_objects_in_window(const ViewTransform& view, double x1, double y1, double x2, double y2) {
+    double ax = view.drawing_x(x1), ay = view.drawing_y(y1);
+    double bx = view.drawing_x(x2), by = view.drawing_y(y2);
     if (ax >= bx) std::swap(ax, bx);
     if (ay >= by) std::swap(ay, by);
     const Window w{ax, ay, bx, by};
@@ -321,7 +316,7 @@ void select_objects_in_window(double x1, double y1, double x2, double y2) {
             if (k == kind_group_start) {
                 int32_t end = 0;
                 try {
-                    extend_by_object(p, ExtentRule::window);
+                    extend_by_object(view, p, ExtentRule::window);
                     end = judge_group(w, p);
                 } catch (const std::exception&) {
                     record_current_exception("window selection: group");
@@ -330,9 +325,9 @@ void select_objects_in_window(double x1, double y1, double x2, double y2) {
                 if (end != 0) p = end;
                 continue;
             }
-            extend_by_object(p, ExtentRule::window);
+            extend_by_object(view, p, ExtentRule::window);
             if (is_line_kind(k))
-                judge_line(w, p);
+                judge_line(view, w, p);
             else if (k == kind_polygon || k == kind_gradient)
                 judge_polygon(w, p);
             else if (w.holds_selection_box())

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/view_transform.h"
+
 namespace zk {
 
 // Drops the selection of every position, transient marks included, sets the
@@ -31,7 +33,7 @@ void set_repaint_rect_to_selection_box();
 
 void select_all();
 // Two opposite window corners in view pixels.
-void select_objects_in_window(double x1, double y1, double x2, double y2);
+void select_objects_in_window(const ViewTransform& view, double x1, double y1, double x2, double y2);
 
 void fix_selection();
 void unfix_all_objects();

@@ -19,6 +19,7 @@
 #include "model/services.h"
 #include "model/settings.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -235,10 +236,10 @@ void scale_flowing_text(int32_t p, double sx, double sy) {
     double x = 0, y = 0;
     int n = 0;
     if (!get_flowing_text_lines(p, x, y, n)) return;
-    const double zoom = state.zoom_factor;
+    const ViewTransform view = current_view();
     state.text_line_count = uint8_t(n);
-    state.text_wrap_width = round_px(width / zoom);
-    const int16_t height_px = int16_t(std::clamp(round_px(1.38 * double(r->height) / zoom), 1, 32767));
+    state.text_wrap_width = round_i32(view.pixels(width));
+    const int16_t height_px = int16_t(std::clamp(round_i32(view.pixels(1.38 * double(r->height))), 1, 32767));
     if (!services.rewrap_text_buffer || !services.rewrap_text_buffer(height_px, r->font_name)) return;
     const int count = std::clamp<int>(state.text_line_count, 0, max_flowing_text_lines);
     if (r->lines.size() < 257) r->lines.resize(257);
@@ -276,7 +277,7 @@ void scale_object(int32_t p, double sx, double sy) {
 
 TBox object_box(int32_t p) {
     state.selection_box = TBox{};
-    extend_by_object(p, ExtentRule::selection);
+    extend_by_object(current_view(), p, ExtentRule::selection);
     return state.selection_box;
 }
 

@@ -37,10 +37,18 @@ std::string ask_file_name(FileDialogKind kind, const std::string& caption, const
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {};
     QWidget* parent = QApplication::activeWindow();
     const QString chosen =
-        kind == FileDialogKind::Save
+        kind == FileDialogKind::Folder ? QFileDialog::getExistingDirectory(parent, to_qstring(caption), to_qstring(start_name))
+        : kind == FileDialogKind::Save
             ? QFileDialog::getSaveFileName(parent, to_qstring(caption), to_qstring(start_name), to_qstring(filter))
             : QFileDialog::getOpenFileName(parent, to_qstring(caption), to_qstring(start_name), to_qstring(filter));
     return from_qstring(chosen);
+}
+
+std::string ask_file_name_with(const FileDialogRunner& runner, FileDialogKind kind, const std::string& caption,
+                               const std::string& start_name, const std::string& filter) {
+    if (message_headless() || !runner) return ask_file_name(kind, caption, start_name, filter);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {};
+    return runner({kind, caption, start_name, filter});
 }
 
 void script_file_dialog_answers(std::vector<std::string> answers) {

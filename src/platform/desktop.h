@@ -8,12 +8,13 @@
 //   script_file_dialog_answers, take_file_dialog_requests
 //   open_with_desktop, take_opened_files
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace zk {
 
-enum class FileDialogKind { Open, Save };
+enum class FileDialogKind { Open, Save, Folder };  // Folder: a folder picker, filter unused
 
 struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::Open;
@@ -26,6 +27,13 @@ struct FileDialogRequest {
 // The chosen file's path, empty when the user cancelled.
 std::string ask_file_name(FileDialogKind kind, const std::string& caption, const std::string& start_name,
                           const std::string& filter);
+
+// The same with a dialog of the caller's own (an open dialog with a preview
+// panel): runner shows it and returns the chosen path, empty on cancel.
+// Headless the script answers and the runner is not called.
+using FileDialogRunner = std::function<std::string(const FileDialogRequest& request)>;
+std::string ask_file_name_with(const FileDialogRunner& runner, FileDialogKind kind, const std::string& caption,
+                               const std::string& start_name, const std::string& filter);
 
 // Headless: the answers the next file dialogs give, in order; an empty answer
 // or a used-up script is a cancel.

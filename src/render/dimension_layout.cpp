@@ -10,6 +10,7 @@
 #include "model/geometry.h"
 #include "model/object_store.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 #include "platform/canvas.h"
 #include "render/dimension_evaluation.h"
 #include "render/renderer.h"
@@ -61,19 +62,12 @@ private:
     CanvasFont saved_;
 };
 
-// View pixels of the surface and drawing units, at the zoom and origin in force.
-struct ViewFrame {
-    double zoom = 1, ox = 0, oy = 0;
-    static ViewFrame current() { return {state.zoom_factor, double(state.view_origin.x), double(state.view_origin.y)}; }
-    TPointD view(TPointD p) const { return {(p.x - ox) / zoom, (p.y - oy) / zoom}; }
-    TPointD units(TPointD v) const { return {v.x * zoom + ox, v.y * zoom + oy}; }
-    // The hand-placed number position of the working set (drawing units less
-    // the origin) in view pixels; (0, 0) stays automatic.
-    TPointD text_offset() const {
-        const TPointD o = state.current_dimension_settings.text_offset;
-        return {o.x / zoom, o.y / zoom};
-    }
-};
+// The hand-placed number position of the working set (drawing units less
+// the origin) in view pixels; (0, 0) stays automatic.
+TPointD text_offset_pixels(const ViewTransform& v) {
+    const TPointD o = state.current_dimension_settings.text_offset;
+    return {v.pixels(o.x), v.pixels(o.y)};
+}
 
 double scale_in_force() {
     return dimension_layout.layer_scale != 0 ? dimension_layout.layer_scale : state.drawing_scale;
@@ -85,14 +79,14 @@ void extend(TPointD units) { extend_selection_bounds(units.x, units.y); }
 // (rounded, as the text is drawn) with direction u and top n: sides 1.1 × the
 // width and height, corners rounded to whole absolute pixels (the view pixel
 // plus the origin in pixels), in drawing units.
-std::array<TPointD, 5> text_box(const ViewFrame& v, TPointD corner, TPointD u, TPointD n, double w, double h) {
-    const TPointD A = pxd(corner) + TPointD{v.ox / v.zoom, v.oy / v.zoom};
+std::array<TPointD, 5> text_box(const ViewTransform& v, TPointD corner, TPointD u, TPointD n, double w, double h) {
+    const TPointD A = pxd(corner) + TPointD{v.origin_pixels_x(), v.origin_pixels_y()};
     const TPointD B = A + u * (1.1 * w);
     const TPointD down = n * (-1.1 * h);
     const TPointD ring[5] = {A, B, B + down, A + down, A};
     std::array<TPointD, 5> box;
     for (int i = 0; i < 5; ++i)
-        box[size_t(i)] = {double(round_px(ring[i].x)) * v.zoom, double(round_px(ring[i].y)) * v.zoom};
+        box[size_t(i)] = {v.units(double(round_px(ring[i].x))), v.units(double(round_px(ring[i].y)))};
     return box;
 }
 
@@ -102,11 +96,11 @@ struct LaidOutLinear {
     std::array<TPointD, 5> box;
 };
 
-LaidOutLinear lay_out_linear(const ViewFrame& v, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
+LaidOutLinear lay_out_linear(const ViewTransform& v, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
     Canvas& canvas = measuring_canvas();
     LaidOutLinear r;
-    r.l = lay_out_linear_number(canvas, kind, v.view(p1), v.view(p2), v.view(p3), v.view(p4), v.zoom,
-                                scale_in_force(), v.text_offset());
+    r.l = lay_out_linear_number(canvas, kind, v.pixel(p1), v.pixel(p2), v.pixel(p3), v.pixel(p4), v.zoom,
+                                scale_in_force(), text_offset_pixels(v));
     // The box covers the number with its upper tolerance following it, both
     // measured in the number's font.
     Measure measure(canvas);
@@ -269,7 +263,7 @@ void remember_dimension_scale(int32_t position) {
 }
 
 bool compute_laid_out_number_box(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
-    const ViewFrame v = ViewFrame::current();
+    const ViewTransform v = current_view();
     if (!is_linear_kind(kind) || !usable_zoom(v.zoom)) return false;
     const LaidOutLinear r = lay_out_linear(v, kind, p1, p2, p3, p4);
     point_buffer_clear();
@@ -278,7 +272,7 @@ bool compute_laid_out_number_box(uint8_t kind, TPointD p1, TPointD p2, TPointD p
 }
 
 void compute_laid_out_linear_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
-    const ViewFrame v = ViewFrame::current();
+    const ViewTransform v = current_view();
     const bool radius = kind == dim_kind_radius;
     if (radius || !is_linear_kind(kind) || !usable_zoom(v.zoom)) {
         extend(p1);
@@ -289,7 +283,7 @@ void compute_laid_out_linear_extents(uint8_t kind, TPointD p1, TPointD p2, TPoin
     const LinearNumberLayout& l = r.l;
     for (int i = 0; i < 4; ++i) extend(r.box[size_t(i)]);
 
-    auto add = [&](TPointD view_point) { extend(v.units(view_point)); };
+    auto add = [&](TPointD view_point) { extend(v.drawing(view_point)); };
     add(l.P1);
     add(l.P2);
     if (l.overshoot_drawn) {
@@ -299,30 +293,30 @@ void compute_laid_out_linear_extents(uint8_t kind, TPointD p1, TPointD p2, TPoin
     if (radius && l.outside) add(l.P2 + l.d * (2 * l.ts));
     if (!radius) {
         TPointD from, to;
-        extension_line_ends(l, l.P1, v.view(p3), from, to);
+        extension_line_ends(l, l.P1, v.pixel(p3), from, to);
         add(from);
         add(to);
-        extension_line_ends(l, l.P2, v.view(p4), from, to);
+        extension_line_ends(l, l.P2, v.pixel(p4), from, to);
         add(from);
         add(to);
     }
 }
 
 void compute_laid_out_angle_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
-    const ViewFrame v = ViewFrame::current();
+    const ViewTransform v = current_view();
     const TPointD offset = state.current_dimension_settings.text_offset;
-    const TPointD vertex{offset.x + v.ox, offset.y + v.oy};
+    const TPointD vertex{offset.x + v.origin_x, offset.y + v.origin_y};
     extend(vertex);
     if (!usable_zoom(v.zoom)) {
         for (double a : {double(angle_of(p1, p2)), double(angle_of(p1, p3))}) extend(vertex + dir(a) * p4.x);
         state.current_dimension_settings.measure_value = 0;
         return;
     }
-    const AngleNumberLayout l = lay_out_angle_number(measuring_canvas(), kind, v.view(p1), v.view(p2), v.view(p3),
-                                                     {p4.x / v.zoom, p4.y / v.zoom}, v.zoom, scale_in_force(),
-                                                     v.text_offset());
-    extend(v.units(l.V + dir(l.a1) * l.R));
-    extend(v.units(l.V + dir(l.a2) * l.R));
+    const AngleNumberLayout l = lay_out_angle_number(measuring_canvas(), kind, v.pixel(p1), v.pixel(p2), v.pixel(p3),
+                                                     {v.pixels(p4.x), v.pixels(p4.y)}, v.zoom, scale_in_force(),
+                                                     text_offset_pixels(v));
+    extend(v.drawing(l.V + dir(l.a1) * l.R));
+    extend(v.drawing(l.V + dir(l.a2) * l.R));
     const std::array<TPointD, 5> box =
         text_box(v, l.corner, dir(l.text_angle), dir(l.text_angle + 90), l.tw, l.tht);
     for (int i = 0; i < 4; ++i) extend(box[size_t(i)]);

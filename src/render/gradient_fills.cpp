@@ -9,6 +9,7 @@
 
 #include "model/object_store.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 #include "platform/canvas.h"
 #include "platform/qt_canvas.h"
 #include "render/curves.h"
@@ -36,14 +37,12 @@ struct Hsl {
     int hue = 0, lightness = 0, saturation = 0;
 };
 
-int round_int(double v) { return int(std::nearbyint(v)); }
-
 Hsl rgb_to_hsl(TColor c) {
     const double r = colour_red(c) / 255.0, g = colour_green(c) / 255.0, b = colour_blue(c) / 255.0;
     const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
     const double l = (mx + mn) / 2, d = mx - mn;
     Hsl out;
-    out.lightness = round_int(l * 255);
+    out.lightness = round_i32(l * 255);
     if (d == 0) return out;
     const double s = l <= 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
     const double rr = (mx - r) / d, gg = (mx - g) / d, bb = (mx - b) / d;
@@ -55,14 +54,14 @@ Hsl rgb_to_hsl(TColor c) {
     else
         h = r == mn ? 5 + gg : 1 - rr;
     h = h >= 6 ? 0 : h * 60;
-    out.hue = round_int(h);
-    out.saturation = round_int(s * 255);
+    out.hue = round_i32(h);
+    out.saturation = round_i32(s * 255);
     return out;
 }
 
 TColor hsl_to_rgb(int hue, int lightness, int saturation) {
     const double l = lightness / 255.0, s = saturation / 255.0;
-    auto byte = [](double v) { return uint8_t(std::clamp(round_int(v * 255), 0, 255)); };
+    auto byte = [](double v) { return uint8_t(std::clamp(round_i32(v * 255), 0, 255)); };
     if (s <= 0) return rgb(byte(l), byte(l), byte(l));
     const double m2 = l <= 0.5 ? l + l * s : l + s - l * s;
     const double m1 = 2 * l - m2;
@@ -253,7 +252,7 @@ void gradient_of_type(Canvas& canvas, uint8_t type, int count, TColor c1, TColor
 }
 
 uint8_t blend(int weight, int gradient, int target) {
-    return uint8_t(std::clamp(round_int((weight * gradient + (255 - weight) * target) / 255.0), 0, 255));
+    return uint8_t(std::clamp(round_i32((weight * gradient + (255 - weight) * target) / 255.0), 0, 255));
 }
 
 constexpr QRgb white_pixel = 0xFFFFFFFF;
@@ -313,14 +312,14 @@ int GradientColourSteps::largest_other_difference() const {
 TColor GradientColourSteps::colour(int i, int n) const {
     const double t = n > 0 ? double(i) / n : 0;
     if (!hls_) {
-        auto channel = [&](int k) { return uint8_t(std::clamp(round_int(a_[k] + delta_[k] * t), 0, 255)); };
+        auto channel = [&](int k) { return uint8_t(std::clamp(round_i32(a_[k] + delta_[k] * t), 0, 255)); };
         return rgb(channel(0), channel(1), channel(2));
     }
     // Hues wrap round the circle: 370 is 10, -5 is 355.
-    int hue = round_int(a_[0] + delta_[0] * t) % 360;
+    int hue = round_i32(a_[0] + delta_[0] * t) % 360;
     if (hue < 0) hue += 360;
-    const int lightness = std::clamp(round_int(a_[1] + delta_[1] * t), 0, 255);
-    const int saturation = std::clamp(round_int(a_[2] + delta_[2] * t), 0, 255);
+    const int lightness = std::clamp(round_i32(a_[1] + delta_[1] * t), 0, 255);
+    const int saturation = std::clamp(round_i32(a_[2] + delta_[2] * t), 0, 255);
     return hsl_to_rgb(hue, lightness, saturation);
 }
 

@@ -18,6 +18,7 @@
 #include "model/services.h"
 #include "model/settings.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 #include "platform/codepage.h"
 #include "platform/qt_canvas.h"
 
@@ -28,13 +29,7 @@ StatusLineHooks status_line_hooks;
 
 namespace {
 
-// Nearest whole pixel, halves to even; values beyond the canvas range are
-// held at it so that a wild view never overflows.
-int32_t px(double v) {
-    if (!std::isfinite(v)) return 0;
-    v = std::clamp(v, -1.0e9, 1.0e9);
-    return static_cast<int32_t>(std::nearbyint(v));
-}
+int32_t px(double v) { return round_canvas_px(v); }
 
 // The canvas of the marks that belong to the drawing (grid, origin and
 // reference point markers): the back buffer in fast refresh.
@@ -89,10 +84,10 @@ struct TickRun {
     int64_t back = 0;
 };
 
-TickRun tick_start(double zero_px, double user_origin, double step) {
+TickRun tick_start(const ViewTransform& view, double zero_px, double user_origin, double step) {
     TickRun run{zero_px, 0};
     if (user_origin != 0 && step > 0 && std::isfinite(step)) {
-        run.s0 += user_origin / state.zoom_factor;
+        run.s0 += view.pixels(user_origin);
         if (run.s0 > 0) {
             run.back = static_cast<int64_t>(std::ceil(run.s0 / step));
             run.s0 -= double(run.back) * step;
@@ -126,7 +121,7 @@ CanvasColor button_face_colour() {
 
 constexpr CanvasColor ruler_background = canvas_rgb(238, 255, 255);
 
-void paint_top_ruler(QImage& image, const RulerSteps& steps) {
+void paint_top_ruler(QImage& image, const RulerSteps& steps, const ViewTransform& view) {
     const int32_t origin = overlay_targets.ruler_top_origin;
     QtCanvas c(image, DrawTarget::other);
     c.painter().translate(origin, 0);
@@ -142,12 +137,12 @@ void paint_top_ruler(QImage& image, const RulerSteps& steps) {
     c.rectangle({-24, 0, w, h});
     c.set_pen_colour(canvas_black);
 
-    const double zero = overlay_targets.surface_offset_x - state.view_origin.x / state.zoom_factor;
+    const double zero = overlay_targets.surface_offset_x - view.origin_pixels_x();
     const double user = state.user_origin_x;
     if (steps.minor > 3)
-        for_each_tick(tick_start(zero, user, steps.minor), steps.minor, w,
+        for_each_tick(tick_start(view, zero, user, steps.minor), steps.minor, w,
                       [&](double s, int64_t) { line(c, px(s), h - 4, px(s), h); });
-    for_each_tick(tick_start(zero, user, steps.mid), steps.mid, w,
+    for_each_tick(tick_start(view, zero, user, steps.mid), steps.mid, w,
                   [&](double s, int64_t) { line(c, px(s), h - 8, px(s), h); });
 
     CanvasFont font;
@@ -158,7 +153,7 @@ void paint_top_ruler(QImage& image, const RulerSteps& steps) {
     c.set_font_colour(canvas_black);
     c.set_brush_style(BrushStyle::clear);
     c.text_out(-22, h - 20, state.display_unit_name);
-    const TickRun labels = tick_start(zero, user, steps.label);
+    const TickRun labels = tick_start(view, zero, user, steps.label);
     for_each_tick(labels, steps.label, w, [&](double s, int64_t i) {
         double v = double(i - labels.back) * steps.value_step;
         if (std::fabs(v) < 1e-7) v = 0;
@@ -167,7 +162,7 @@ void paint_top_ruler(QImage& image, const RulerSteps& steps) {
     });
 }
 
-void paint_left_ruler(QImage& image, const RulerSteps& steps) {
+void paint_left_ruler(QImage& image, const RulerSteps& steps, const ViewTransform& view) {
     QtCanvas c(image, DrawTarget::other);
     const int32_t w = image.width();
     const int32_t h = image.height();
@@ -181,12 +176,12 @@ void paint_left_ruler(QImage& image, const RulerSteps& steps) {
     c.rectangle({0, 0, w, h});
     c.set_pen_colour(canvas_black);
 
-    const double zero = overlay_targets.surface_offset_y - state.view_origin.y / state.zoom_factor;
+    const double zero = overlay_targets.surface_offset_y - view.origin_pixels_y();
     const double user = state.user_origin_y;
     if (steps.minor > 3)
-        for_each_tick(tick_start(zero, user, steps.minor), steps.minor, h,
+        for_each_tick(tick_start(view, zero, user, steps.minor), steps.minor, h,
                       [&](double s, int64_t) { line(c, w - 4, px(s), w, px(s)); });
-    for_each_tick(tick_start(zero, user, steps.mid), steps.mid, h,
+    for_each_tick(tick_start(view, zero, user, steps.mid), steps.mid, h,
                   [&](double s, int64_t) { line(c, w - 8, px(s), w, px(s)); });
 
     CanvasFont font;
@@ -197,7 +192,7 @@ void paint_left_ruler(QImage& image, const RulerSteps& steps) {
     c.set_font(font);
     c.set_font_colour(canvas_black);
     c.set_brush_style(BrushStyle::clear);
-    const TickRun labels = tick_start(zero, user, steps.label);
+    const TickRun labels = tick_start(view, zero, user, steps.label);
     for_each_tick(labels, steps.label, h, [&](double s, int64_t i) {
         double v = double(i - labels.back) * steps.value_step;
         if (std::fabs(v) < 1e-7) v = 0;
@@ -216,14 +211,13 @@ void handle(Canvas& c, int32_t x, int32_t y) { c.rectangle({x - 3, y - 3, x + 4,
 
 // The frame of the selection as draw_selection_frame draws it, in NOT mode:
 // drawing it twice gives back the pixels under it.
-void paint_selection_figure(Canvas& c) {
+void paint_selection_figure(Canvas& c, const ViewTransform& view) {
     const TBox& box = state.show_selection_window ? state.stretch_window : state.selection_box;
     if (!box_is_set(box)) return;
-    const double z = state.zoom_factor;
-    const int32_t x1 = px((box.min_x - state.view_origin.x) / z);
-    const int32_t y1 = px((box.min_y - state.view_origin.y) / z);
-    const int32_t x2 = px((box.max_x - state.view_origin.x) / z);
-    const int32_t y2 = px((box.max_y - state.view_origin.y) / z);
+    const int32_t x1 = px(view.pixel_x(box.min_x));
+    const int32_t y1 = px(view.pixel_y(box.min_y));
+    const int32_t x2 = px(view.pixel_x(box.max_x));
+    const int32_t y2 = px(view.pixel_y(box.max_y));
     const int32_t mx = px((double(x1) + double(x2)) / 2.0);
     const int32_t my = px((double(y1) + double(y2)) / 2.0);
 
@@ -277,14 +271,14 @@ void paint_selection_figure(Canvas& c) {
 }
 
 // Pixel of a grip point or of last_point (drawing units divided by the zoom).
-CanvasPoint scaled_point_pixel(const TPointD& p) {
-    return {px(p.x - state.view_origin.x / state.zoom_factor), px(p.y - state.view_origin.y / state.zoom_factor)};
+CanvasPoint scaled_point_pixel(const ViewTransform& view, const TPointD& p) {
+    return {px(p.x - view.origin_pixels_x()), px(p.y - view.origin_pixels_y())};
 }
 
-void paint_grip_squares(Canvas& c) {
+void paint_grip_squares(Canvas& c, const ViewTransform& view) {
     const int32_t n = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));
     for (int32_t i = 0; i < n; ++i) {
-        const CanvasPoint p = scaled_point_pixel(state.grip_points[size_t(i)]);
+        const CanvasPoint p = scaled_point_pixel(view, state.grip_points[size_t(i)]);
         c.fill_rect({p.x - 4, p.y - 4, p.x + 5, p.y + 5});
     }
 }
@@ -317,9 +311,9 @@ CanvasColor mark_colour(uint8_t choice) {
     }
 }
 
-RulerSteps compute_ruler_steps() {
+RulerSteps compute_ruler_steps(const ViewTransform& view) {
     RulerSteps r;
-    double z = settings.rulers_at_scale ? state.zoom_factor * state.drawing_scale : state.zoom_factor;
+    double z = settings.rulers_at_scale ? view.zoom * state.drawing_scale : view.zoom;
     if (!(z > 0) || !std::isfinite(z)) return r;
     if (state.display_unit < 5) {
         r.minor = 0.0001 / z;
@@ -375,14 +369,15 @@ std::string ruler_label_text(double v, const RulerSteps& steps, bool left_ruler)
 void draw_rulers() {
     if (state.operation_busy) return;
     try {
-        const RulerSteps steps = compute_ruler_steps();
+        const ViewTransform view = current_view();
+        const RulerSteps steps = compute_ruler_steps(view);
         state.ruler_minor_step = steps.minor;
         state.ruler_mid_step = steps.mid;
         state.ruler_label_step = steps.label;
         if (overlay_targets.ruler_top && !overlay_targets.ruler_top->isNull())
-            paint_top_ruler(*overlay_targets.ruler_top, steps);
+            paint_top_ruler(*overlay_targets.ruler_top, steps, view);
         if (overlay_targets.ruler_left && !overlay_targets.ruler_left->isNull())
-            paint_left_ruler(*overlay_targets.ruler_left, steps);
+            paint_left_ruler(*overlay_targets.ruler_left, steps, view);
     } catch (...) {
         record_current_exception("linealzeichnen");
         // A ruler that cannot be painted stays as it was.
@@ -394,9 +389,9 @@ void draw_grid() {
     Canvas* canvas = drawing_canvas();
     if (!canvas) return;
     Canvas& c = *canvas;
-    const double z = state.zoom_factor;
-    const double sx = state.grid_spacing_x / z;
-    const double sy = state.grid_spacing_y / z;
+    const ViewTransform view = current_view();
+    const double sx = view.pixels(state.grid_spacing_x);
+    const double sy = view.pixels(state.grid_spacing_y);
     const SurfaceSize size = surface_extent();
     const double w = size.width, h = size.height;
 
@@ -411,8 +406,8 @@ void draw_grid() {
         c.set_pen_mode(PenMode::black);
         return;
     }
-    const double gx = (state.grid_origin_x - state.view_origin.x) / z;
-    const double gy = (state.grid_origin_y - state.view_origin.y) / z;
+    const double gx = view.pixel_x(state.grid_origin_x);
+    const double gy = view.pixel_y(state.grid_origin_y);
 
     if (angle == 0) {
         // The first row or column before the surface: the last one below 0.
@@ -505,7 +500,7 @@ void refresh_status_line() {
 void draw_selection_frame() {
     if (state.selection_frame_shown) return;
     if (Canvas* c = overlay_targets.surface) {
-        paint_selection_figure(*c);
+        paint_selection_figure(*c, current_view());
         c->set_pen_mode(PenMode::xor_pen);
         c->set_pen_width(1);
         c->set_pen_style(PenStyle::solid);
@@ -518,7 +513,7 @@ void erase_selection_frame() {
     if (state.draw_to_back_buffer) call_hook(overlay_targets.copy_back_buffer);
     Canvas* c = overlay_targets.surface;
     if (!state.draw_to_back_buffer && state.selection_frame_shown && c) {
-        paint_selection_figure(*c);
+        paint_selection_figure(*c, current_view());
         c->set_pen_style(PenStyle::solid);
         surface_changed();
     }
@@ -533,7 +528,7 @@ void draw_grip_marks() {
         c->set_pen_mode(PenMode::black);
         c->set_brush_style(BrushStyle::solid);
         c->set_brush_colour(canvas_black);
-        paint_grip_squares(*c);
+        paint_grip_squares(*c, current_view());
         leave_xor_state(*c);
         surface_changed();
     }
@@ -547,7 +542,7 @@ void erase_grip_marks() {
         c->set_brush_style(BrushStyle::solid);
         c->set_pen_colour(canvas_black);
         c->set_pen_mode(PenMode::not_dest);
-        paint_grip_squares(*c);
+        paint_grip_squares(*c, current_view());
         c->set_pen_style(PenStyle::solid);
         surface_changed();
     }
@@ -586,15 +581,15 @@ void draw_origin_marker() {
     c.set_pen_colour(canvas_black);
     c.set_pen_width(1);
     c.set_brush_style(BrushStyle::clear);
-    const double z = state.zoom_factor;
-    const double x = (state.user_origin_x - state.view_origin.x) / z;
-    const double y = (state.user_origin_y - state.view_origin.y) / z;
+    const ViewTransform view = current_view();
+    const double x = view.pixel_x(state.user_origin_x);
+    const double y = view.pixel_y(state.user_origin_y);
     line(c, px(x - 10), px(y), px(x + 11), px(y));
     line(c, px(x), px(y - 10), px(x), px(y + 11));
     c.ellipse({px(x - 6), px(y - 6), px(x + 7), px(y + 7)});
 
     constexpr double deg = 3.14159265358979323846 / 180.0;
-    for (const float a : {state.user_axes_angle, state.user_axes_angle + 90.0f}) {
+    for (const float a : {view.axes_angle, view.axes_angle + 90.0f}) {
         const CanvasPoint tip{px(x + 30 * cos_deg(a)), px(y - 30 * sin_deg(a))};
         line(c, px(x), px(y), tip.x, tip.y);
         const double phi = (double(a) - 90) * deg;
@@ -627,7 +622,7 @@ void draw_reference_point_marker() {
         overlay_targets.surface->set_pen_mode(PenMode::xor_pen);
         overlay_targets.surface->set_pen_colour(colour);
     }
-    const CanvasPoint r = scaled_point_pixel(state.last_point);
+    const CanvasPoint r = scaled_point_pixel(current_view(), state.last_point);
     line(c, r.x - 4, r.y - 4, r.x + 5, r.y + 5);
     line(c, r.x + 5, r.y - 4, r.x - 4, r.y + 5);
     c.set_pen_colour(mark_colour(state.drawing_colour_choice));

@@ -28,6 +28,7 @@
 #include <functional>
 #include <string>
 
+#include "model/view_transform.h"
 #include "platform/canvas.h"
 
 class QImage;
@@ -84,8 +85,8 @@ struct RulerSteps {
     double minor = 0, mid = 0, label = 0;  // pixels
     double value_step = 0;                 // what the label value grows by per label step
 };
-// For the zoom, drawing scale, display unit and number form in force.
-RulerSteps compute_ruler_steps();
+// For the view's zoom and the drawing scale, display unit and number form in force.
+RulerSteps compute_ruler_steps(const ViewTransform& view);
 // One label text for the value v under the display unit in force.
 std::string ruler_label_text(double v, const RulerSteps& steps, bool left_ruler);
 

@@ -127,13 +127,6 @@ struct WorkPictureScope {
     ~WorkPictureScope() { free_work_picture(); }
 };
 
-struct ViewMap {
-    double ox, oy, zoom;
-    double x(double v) const { return (v - ox) / zoom; }
-    double y(double v) const { return (v - oy) / zoom; }
-    TPointD point(TPointD p) const { return {x(p.x), y(p.y)}; }
-};
-
 struct ClipBox {
     int32_t left, top, right, bottom;
 };
@@ -189,23 +182,23 @@ TColor colour_for_target(int32_t p, DrawTarget target) {
     return c;
 }
 
-void convert_point_buffer(int n, const ViewMap& v) {
+void convert_point_buffer(int n, const ViewTransform& v) {
     n = std::clamp(n, 0, point_buffer_capacity);
     for (int i = 0; i < n; ++i) {
-        store.point_buffer_x[size_t(i)] = v.x(store.point_buffer_x[size_t(i)]);
-        store.point_buffer_y[size_t(i)] = v.y(store.point_buffer_y[size_t(i)]);
+        store.point_buffer_x[size_t(i)] = v.pixel_x(store.point_buffer_x[size_t(i)]);
+        store.point_buffer_y[size_t(i)] = v.pixel_y(store.point_buffer_y[size_t(i)]);
     }
 }
 
-void draw_line_object(Canvas& canvas, int32_t p, TObjectKind kind, const ViewMap& v, const ClipBox& clip) {
+void draw_line_object(Canvas& canvas, int32_t p, TObjectKind kind, const ViewTransform& v, const ClipBox& clip) {
     if (kind == kind_hatch_line && !state.show_hatches) return;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (!get_line_points(p, x1, y1, x2, y2)) return;
     const int8_t style = get_object_line_style(p);
-    x1 = v.x(x1);
-    y1 = v.y(y1);
-    x2 = v.x(x2);
-    y2 = v.y(y2);
+    x1 = v.pixel_x(x1);
+    y1 = v.pixel_y(y1);
+    x2 = v.pixel_x(x2);
+    y2 = v.pixel_y(y2);
     const DrawTarget target = canvas.target();
     TColor colour = 0;
     if (is_screen_target(target))
@@ -224,14 +217,14 @@ void draw_line_object(Canvas& canvas, int32_t p, TObjectKind kind, const ViewMap
     draw_styled_line(canvas, get_object_pen(p), x1, y1, x2, y2, style, colour);
 }
 
-void draw_arc_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipBox& clip) {
+void draw_arc_object(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
     double cx = 0, cy = 0, rx = 0, ry = 0;
     float start = 0, end = 0, rotation = 0;
     if (!get_arc_geometry(p, cx, cy, rx, ry, start, end, rotation)) return;
-    cx = v.x(cx);
-    cy = v.y(cy);
-    rx /= v.zoom;
-    ry /= v.zoom;
+    cx = v.pixel_x(cx);
+    cy = v.pixel_y(cy);
+    rx = v.pixels(rx);
+    ry = v.pixels(ry);
     if (!circle_box_visible(clip.left, clip.top, cx, cy, rx, ry, clip.right, clip.bottom)) return;
     const int8_t style = get_object_line_style(p);
     const FillAttributes f = closed_shape_attributes(p, canvas.target(), style < 0);
@@ -239,7 +232,7 @@ void draw_arc_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipBox&
                     colour_for_target(p, canvas.target()), f.hatch_name, f.border, f.border_colour, f.transparency);
 }
 
-void draw_polygon_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipBox& clip) {
+void draw_polygon_object(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
     const int n = load_polygon_to_point_buffer(p);
     convert_point_buffer(n, v);
     if (!polygon_visible(n, clip.left, clip.top, clip.right, clip.bottom)) return;
@@ -249,7 +242,7 @@ void draw_polygon_object(Canvas& canvas, int32_t p, const ViewMap& v, const Clip
                         f.border, f.border_colour, f.transparency);
 }
 
-void draw_spline_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipBox& clip) {
+void draw_spline_object(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
     const int n = load_polygon_points_with_colour(p);
     convert_point_buffer(n, v);
     if (!polygon_visible(n, clip.left, clip.top, clip.right, clip.bottom)) return;
@@ -259,10 +252,10 @@ void draw_spline_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipB
                       f.border, f.border_colour, f.transparency);
 }
 
-void draw_bezier_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipBox& clip) {
+void draw_bezier_object(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
     TPointD q[4];
     if (!get_bezier_points(p, q[0], q[1], q[2], q[3])) return;
-    for (TPointD& pt : q) pt = v.point(pt);
+    for (TPointD& pt : q) pt = v.pixel(pt);
     if (!bezier_box_visible(clip.left, clip.top, q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y,
                             clip.right, clip.bottom))
         return;
@@ -273,7 +266,7 @@ void draw_bezier_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipB
                       f.transparency);
 }
 
-void draw_gradient_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipBox& clip) {
+void draw_gradient_object(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
     const int n = load_polygon_to_point_buffer(p);
     convert_point_buffer(n, v);
     if (!polygon_visible(n, clip.left, clip.top, clip.right, clip.bottom)) return;
@@ -294,32 +287,33 @@ void draw_gradient_object(Canvas& canvas, int32_t p, const ViewMap& v, const Cli
     if (kind.type >= 1 && kind.type <= 6) call_hook(render_hooks.draw_gradient, canvas, kind.type, n, first, second);
 }
 
-void draw_dimension_object(Canvas& canvas, int32_t p, uint8_t layer, const ViewMap& v, double scale) {
+void draw_dimension_object(Canvas& canvas, int32_t p, uint8_t layer, const ViewTransform& v, double scale) {
     if (!render_hooks.evaluate_dimension || !render_hooks.draw_dimension) return;
     TPointD q[4];
     uint8_t dimension_kind = 0;
-    if (!render_hooks.evaluate_dimension(p, int32_t(v.ox), int32_t(v.oy), q[0], q[1], q[2], q[3], dimension_kind))
+    if (!render_hooks.evaluate_dimension(p, round_i32(v.origin_x), round_i32(v.origin_y), q[0], q[1], q[2], q[3],
+                                         dimension_kind))
         return;
     double scale_in_force = layer <= layer_count ? state.layer_scales[layer] : 0;
     if (scale_in_force == 0) scale_in_force = scale;
     const uint8_t pen = get_object_pen(p);
     const double pen_mm = double(state.pen_widths[pen < pen_count ? pen : 0]) / 10000.0;
     call_hook(render_hooks.prepare_dimension_drawing, v.zoom, pen_mm, double(pen));
-    for (int i = 0; i < 3; ++i) q[i] = v.point(q[i]);
+    for (int i = 0; i < 3; ++i) q[i] = v.pixel(q[i]);
     if (dimension_kind == 10)
-        q[3] = {q[3].x / v.zoom, q[3].y / v.zoom};  // a direction, not a position
+        q[3] = {v.pixels(q[3].x), v.pixels(q[3].y)};  // a direction, not a position
     else
-        q[3] = v.point(q[3]);
+        q[3] = v.pixel(q[3]);
     render_hooks.draw_dimension(canvas, dimension_kind, q[0], q[1], q[2], q[3], pen,
                                 colour_for_target(p, canvas.target()), scale_in_force, v.zoom);
 }
 
-void draw_picture_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipBox& clip) {
+void draw_picture_object(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
     TPointD a, b, c;
     if (!get_bitmap_corners(p, a, b, c)) return;
-    a = v.point(a);
-    b = v.point(b);
-    c = v.point(c);
+    a = v.pixel(a);
+    b = v.pixel(b);
+    c = v.pixel(c);
     const TPointD d{c.x + b.x - a.x, c.y + b.y - a.y};
     if (quad_outside_rect(clip.left, clip.top, clip.right, clip.bottom, a, b, c, d)) return;
     if (!render_hooks.draw_bitmap_object) return;
@@ -331,13 +325,13 @@ void draw_picture_object(Canvas& canvas, int32_t p, const ViewMap& v, const Clip
     render_hooks.draw_bitmap_object(canvas, p, transparent, mode, picture, a, b, c);
 }
 
-void draw_metafile_object(Canvas& canvas, int32_t p, const ViewMap& v, const ClipBox& clip) {
+void draw_metafile_object(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
     std::string data;
     TPointD a, b, c;
     if (!get_metafile_object(p, data, a, b, c)) return;
-    a = v.point(a);
-    b = v.point(b);
-    c = v.point(c);
+    a = v.pixel(a);
+    b = v.pixel(b);
+    c = v.pixel(c);
     const TPointD d{c.x + b.x - a.x, c.y + b.y - a.y};
     if (quad_outside_rect(clip.left, clip.top, clip.right, clip.bottom, a, b, c, d)) return;
     if (!render_hooks.play_metafile) return;
@@ -373,7 +367,7 @@ void draw_metafile_object(Canvas& canvas, int32_t p, const ViewMap& v, const Cli
     render_hooks.draw_bitmap_object(canvas, p, canvas_white, 1, picture, a, b, c);
 }
 
-void draw_flowing_text_object(Canvas& canvas, int32_t p, const ViewMap& v) {
+void draw_flowing_text_object(Canvas& canvas, int32_t p, const ViewTransform& v) {
     if (p == state.edited_text_object && state.text_typing_active) return;
     if (!render_hooks.draw_flowing_text) return;
     TTextCorners corners;
@@ -391,14 +385,14 @@ void draw_flowing_text_object(Canvas& canvas, int32_t p, const ViewMap& v) {
         get_gradient_draw_colours(p, first, second);
     else
         get_gradient_colours(p, first, second);
-    for (TPointD& c : corners) c = v.point(c);
-    render_hooks.draw_flowing_text(canvas, n, v.x(x), v.y(y), corners[0], corners[1], corners[2], corners[3],
-                                   attributes.box_width / v.zoom, attributes.alignment, attributes.font_name,
-                                   attributes.height / v.zoom, attributes.angle, first, second,
+    for (TPointD& c : corners) c = v.pixel(c);
+    render_hooks.draw_flowing_text(canvas, n, v.pixel_x(x), v.pixel_y(y), corners[0], corners[1], corners[2],
+                                   corners[3], v.pixels(attributes.box_width), attributes.alignment,
+                                   attributes.font_name, v.pixels(attributes.height), attributes.angle, first, second,
                                    attributes.gradient_code);
 }
 
-void draw_single_line_text_object(Canvas& canvas, int32_t p, const ViewMap& v) {
+void draw_single_line_text_object(Canvas& canvas, int32_t p, const ViewTransform& v) {
     if (!render_hooks.draw_single_line_text) return;
     double x = 0, y = 0;
     std::string text, font_name;
@@ -408,13 +402,14 @@ void draw_single_line_text_object(Canvas& canvas, int32_t p, const ViewMap& v) {
     if (!get_text_position_and_string(p, x, y, text) ||
         !get_text_attributes(p, font_name, height, second_size, angle, style) || !get_text_corners(p, corners))
         return;
-    for (TPointD& c : corners) c = v.point(c);
-    render_hooks.draw_single_line_text(canvas, v.x(x), v.y(y), text, font_name, height / v.zoom,
-                                       second_size / v.zoom, angle, style, colour_for_target(p, canvas.target()),
+    for (TPointD& c : corners) c = v.pixel(c);
+    render_hooks.draw_single_line_text(canvas, v.pixel_x(x), v.pixel_y(y), text, font_name, v.pixels(height),
+                                       v.pixels(second_size), angle, style, colour_for_target(p, canvas.target()),
                                        corners);
 }
 
-void dispatch_object(Canvas& canvas, int32_t p, uint8_t layer, const ViewMap& v, const ClipBox& clip, double scale) {
+void dispatch_object(Canvas& canvas, int32_t p, uint8_t layer, const ViewTransform& v, const ClipBox& clip,
+                     double scale) {
     const TObjectKind kind = get_object_kind(p);
     switch (kind) {
         case kind_line:
@@ -444,10 +439,9 @@ bool group_walk_shows(int32_t p, TObjectKind kind, DrawTarget target) {
             TBox box;
             bool outside = false;
             if (get_group_box(p, box) && r.render_zoom > 0) {
-                const double z = r.render_zoom;
-                outside = !group_box_visible(0, 0, (box.min_x - r.origin_x) / z, (box.min_y - r.origin_y) / z,
-                                             (box.max_x - r.origin_x) / z, (box.max_y - r.origin_y) / z,
-                                             r.render_target_width, r.render_target_height);
+                const ViewTransform v{r.render_zoom, double(r.origin_x), double(r.origin_y), 0};
+                outside = !group_box_visible(0, 0, v.pixel_x(box.min_x), v.pixel_y(box.min_y), v.pixel_x(box.max_x),
+                                             v.pixel_y(box.max_y), r.render_target_width, r.render_target_height);
             }
             if (outside && target == DrawTarget::back_buffer)
                 r.group_draw_visible = 0;
@@ -530,10 +524,10 @@ bool filter_object_for_drawing(int32_t p, DrawTarget target, uint8_t& layer) {
     return display_switch_shows(p, kind, style);
 }
 
-void draw_objects(Canvas& canvas, int32_t first, int32_t last, int32_t origin_x, int32_t origin_y,
-                  int32_t target_width, int32_t target_height, int32_t clip_left, int32_t clip_top,
-                  int32_t clip_right, int32_t clip_bottom, double zoom, double scale) {
-    if (!(zoom > 0) || !std::isfinite(zoom)) return;  // no view to draw in
+void draw_objects(Canvas& canvas, int32_t first, int32_t last, const ViewTransform& view, int32_t target_width,
+                  int32_t target_height, int32_t clip_left, int32_t clip_top, int32_t clip_right, int32_t clip_bottom,
+                  double scale) {
+    if (!view.usable()) return;  // no view to draw in
     const bool range = first != last;
     const DrawTarget target = canvas.target();
     first = std::max(first, 0);
@@ -543,18 +537,17 @@ void draw_objects(Canvas& canvas, int32_t first, int32_t last, int32_t origin_x,
     if (range || (first >= 1 && first <= last && get_shape_transparency(first) != 0)) make_work_picture(canvas);
 
     RendererState& r = render_state;
-    fill_scaled_pen_widths(zoom);
-    r.render_zoom = zoom;
+    fill_scaled_pen_widths(view.zoom);
+    r.render_zoom = view.zoom;
     r.render_target_width = target_width;
     r.render_target_height = target_height;
     r.group_draw_depth = 0;
     r.group_draw_visible = 0;
     r.target = target;
-    r.origin_x = origin_x;
-    r.origin_y = origin_y;
+    r.origin_x = round_i32(view.origin_x);
+    r.origin_y = round_i32(view.origin_y);
     state.computing_extents = 0;
 
-    const ViewMap view{double(origin_x), double(origin_y), zoom};
     const ClipBox clip{clip_left, clip_top, clip_right, clip_bottom};
     const DrawFaultSnapshot snapshot(canvas);
     const bool screen = is_screen_target(target);

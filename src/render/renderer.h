@@ -25,6 +25,7 @@
 #include "model/accessors.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 #include "platform/canvas.h"
 
 namespace zk {
@@ -96,12 +97,12 @@ struct RenderHooks {
 extern RenderHooks render_hooks;
 
 // Draws positions first..last (inclusive) of the store onto the canvas, for
-// the canvas's target. origin: drawing position of the target's top-left
-// pixel; target size and clip rectangle in pixels; zoom in drawing units per
-// pixel; scale: the drawing scale for dimensions on layers without their own.
-void draw_objects(Canvas& canvas, int32_t first, int32_t last, int32_t origin_x, int32_t origin_y,
-                  int32_t target_width, int32_t target_height, int32_t clip_left, int32_t clip_top,
-                  int32_t clip_right, int32_t clip_bottom, double zoom, double scale);
+// the canvas's target, seen through `view` (its origin the drawing position
+// of the target's top-left pixel); target size and clip rectangle in pixels;
+// scale: the drawing scale for dimensions on layers without their own.
+void draw_objects(Canvas& canvas, int32_t first, int32_t last, const ViewTransform& view, int32_t target_width,
+                  int32_t target_height, int32_t clip_left, int32_t clip_top, int32_t clip_right, int32_t clip_bottom,
+                  double scale);
 
 // Whether the object at the position is shown on the target; its layer goes
 // to `layer`. Keeps the group walk of the draw in progress (render_state).

@@ -15,6 +15,7 @@
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 #include "render/text_line_buffer.h"
 #include "platform/qt_canvas.h"
 #include "render/gradient_fills.h"
@@ -32,15 +33,6 @@ constexpr int row_layer_name = 29;
 constexpr int row_scale = 30;
 constexpr uint8_t no_style = 255;
 constexpr int max_fan_depth = 4096;
-
-// Nearest integer, halves to even, held inside the 32-bit range.
-int32_t round_i32(double v) {
-    if (std::isnan(v)) return 0;
-    double r = std::nearbyint(v);
-    if (r >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (r <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return int32_t(r);
-}
 
 // Bytes of the UTF-8 sequence led by c; a stray byte counts as one character.
 size_t utf8_sequence_length(unsigned char c) {

@@ -10,6 +10,7 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -18,16 +19,6 @@ ViewState view_state;
 namespace {
 
 constexpr uint16_t angle_dimension_tool = tool_angle_dimension;
-
-// Nearest integer, halves to even; out-of-range values are held at the ends
-// of the 32-bit range instead of overflowing.
-int32_t round_i32(double v) {
-    if (std::isnan(v)) return 0;
-    double r = std::nearbyint(v);
-    if (r >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (r <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return int32_t(r);
-}
 
 SurfaceSize surface() {
     return services.surface_size ? services.surface_size() : SurfaceSize{};

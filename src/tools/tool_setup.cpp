@@ -15,7 +15,7 @@
 #include "tools/common/freehand_dialog.h"
 #include "tools/common/number_input_dialog.h"
 #include "tools/snapping/snap_engine.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 
 namespace zk {
 

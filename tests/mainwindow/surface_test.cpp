@@ -238,8 +238,9 @@ TEST_F(SurfaceTest, AClickBesideTheScrollBarHandleMovesByTheLargeStep) {
         int32_t TPointI::*axis;
     };
     for (const BarCase& c : {BarCase{window->hscrollbar, w, &TPointI::x}, BarCase{window->vscrollbar, h, &TPointI::y}}) {
-        const int32_t page = int32_t(std::lround(c.extent_px * 2.0));
-        const int32_t large = int32_t(std::lround(page / 4.0));
+        // Halves round to even, as the view rounds.
+        const int32_t page = int32_t(std::nearbyint(c.extent_px * 2.0));
+        const int32_t large = int32_t(std::nearbyint(page / 4.0));
         const int32_t before = state.view_origin.*c.axis;
         // The handle still shows a page.
         EXPECT_EQ(c.bar->pageStep(), page);

@@ -33,7 +33,7 @@ protected:
     // The best score of the object at a view pixel, or -1 when it is not hit.
     static double score_at(int32_t p, int32_t x, int32_t y) {
         Recorder r;
-        test_object_at_point(p, x, y, r);
+        test_object_at_point(current_view(), p, x, y, r);
         return r.scores.empty() ? -1 : r.best();
     }
     static void square_in_buffer(double x0, double y0, double size) {
@@ -75,9 +75,10 @@ TEST_F(HitTests, PolygonEdgesCountLikeTheWindowSystemsRegions) {
     };
     const Case cases[] = {{5, 5, true},  {0, 5, true},   {5, 0, true},   {0, 0, true},  {9, 9, true},
                           {10, 5, false}, {5, 10, false}, {10, 10, false}, {-1, 5, false}, {5, -1, false}};
-    for (const Case& c : cases) EXPECT_EQ(is_point_in_buffer_polygon(4, c.x, c.y), c.inside) << c.x << "," << c.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(is_point_in_buffer_polygon(current_view(), 4, c.x, c.y), c.inside) << c.x << "," << c.y;
     // Fewer than three points enclose nothing.
-    EXPECT_FALSE(is_point_in_buffer_polygon(2, 5, 0));
+    EXPECT_FALSE(is_point_in_buffer_polygon(current_view(), 2, 5, 0));
 }
 
 TEST_F(HitTests, PolygonTestUsesEvenOddAndTheView) {
@@ -87,15 +88,15 @@ TEST_F(HitTests, PolygonTestUsesEvenOddAndTheView) {
         const double a = (90 + 144 * k) * M_PI / 180;
         point_buffer_append(50 + 40 * std::cos(a), 50 - 40 * std::sin(a));
     }
-    EXPECT_TRUE(is_point_in_buffer_polygon(5, 50, 15));
-    EXPECT_FALSE(is_point_in_buffer_polygon(5, 50, 50));
+    EXPECT_TRUE(is_point_in_buffer_polygon(current_view(), 5, 50, 15));
+    EXPECT_FALSE(is_point_in_buffer_polygon(current_view(), 5, 50, 50));
 
     // Drawing units (100, 200)-(120, 220) at zoom 2 are the view pixels (0, 0)-(10, 10).
     state.zoom_factor = 2;
     state.view_origin = {100, 200};
     square_in_buffer(100, 200, 20);
-    EXPECT_TRUE(is_point_in_buffer_polygon(4, 5, 5));
-    EXPECT_FALSE(is_point_in_buffer_polygon(4, 15, 5));
+    EXPECT_TRUE(is_point_in_buffer_polygon(current_view(), 4, 5, 5));
+    EXPECT_FALSE(is_point_in_buffer_polygon(current_view(), 4, 15, 5));
 }
 
 TEST_F(HitTests, PerKindJustInsideAndJustOutsideTheTolerance) {
@@ -191,7 +192,7 @@ TEST_F(HitTests, GroupMarkersAndOtherKindsAreNeverHit) {
     group_start("g", {0, 0, 100, 100});
     const int32_t end = group_end();
     EXPECT_EQ(score_at(end, 50, 50), -1);
-    EXPECT_FALSE(hit_test_object(50, 50, end));
+    EXPECT_FALSE(hit_test_object(current_view(), 50, 50, end));
 }
 
 TEST_F(HitTests, EndlessGuideLinesAreCutToTheSurface) {
@@ -199,7 +200,7 @@ TEST_F(HitTests, EndlessGuideLinesAreCutToTheSurface) {
     const int32_t endless = line(10, 50, 20, 50, 60);
     const int32_t guide = line(10, 50, 20, 50, 55);
     double x1 = 10, y1 = 50, x2 = 20, y2 = 50;
-    clip_guide_line_to_view(endless, x1, y1, x2, y2);
+    clip_guide_line_to_view(current_view(), endless, x1, y1, x2, y2);
     EXPECT_EQ(std::min(x1, x2), 0);
     EXPECT_EQ(std::max(x1, x2), 200);
     EXPECT_EQ(state.guide_line_clipped, 1);
@@ -210,7 +211,7 @@ TEST_F(HitTests, EndlessGuideLinesAreCutToTheSurface) {
 
     state.guide_line_clipped = 0;
     x1 = 10, x2 = 20;
-    clip_guide_line_to_view(guide, x1, y1, x2, y2);
+    clip_guide_line_to_view(current_view(), guide, x1, y1, x2, y2);
     EXPECT_EQ(x1, 10);
     EXPECT_EQ(x2, 20);
     EXPECT_EQ(state.guide_line_flag, 1);
@@ -220,17 +221,17 @@ TEST_F(HitTests, EndlessGuideLinesAreCutToTheSurface) {
 
 TEST_F(HitTests, HitTestObjectIsStrictAndWorksInAbsolutePixels) {
     const int32_t l = line(0, 0, 100, 0);
-    EXPECT_FALSE(hit_test_object(50, 5, l));  // the radius itself is not within it
-    EXPECT_TRUE(hit_test_object(50, 4, l));
+    EXPECT_FALSE(hit_test_object(current_view(), 50, 5, l));  // the radius itself is not within it
+    EXPECT_TRUE(hit_test_object(current_view(), 50, 4, l));
     const int32_t dim = dimension(2, {0, 200}, {100, 200}, {0, 220}, {100, 220});
-    EXPECT_TRUE(hit_test_object(50, 205, dim));  // straight dimension lines: at most the radius
+    EXPECT_TRUE(hit_test_object(current_view(), 50, 205, dim));  // straight dimension lines: at most the radius
     const int32_t height = dimension(12, {0, 0}, {0, 10}, {10, 300}, {60, 330});
-    EXPECT_FALSE(hit_test_object(40, 300, height));
+    EXPECT_FALSE(hit_test_object(current_view(), 40, 300, height));
     // A rectangular gradient is only tested with all its points here.
     const int32_t g = gradient({{0, 400}, {100, 400}, {100, 500}, {0, 500}, {25, 425}, {75, 425}, {75, 475}, {25, 475}},
                                2);
-    EXPECT_FALSE(hit_test_object(50, 450, g));
-    EXPECT_TRUE(hit_test_object(10, 410, g));
+    EXPECT_FALSE(hit_test_object(current_view(), 50, 450, g));
+    EXPECT_TRUE(hit_test_object(current_view(), 10, 410, g));
 
     // Drawing (1000, 1000)-(1200, 1000) at zoom 2 lies at absolute pixels (500, 500)-(600, 500),
     // whatever the view origin.
@@ -238,11 +239,11 @@ TEST_F(HitTests, HitTestObjectIsStrictAndWorksInAbsolutePixels) {
     state.view_origin = {800, 900};
     const int32_t far = line(100, 50, 200, 50);
     ASSERT_EQ(record_at<TLineData>(far)->x1, 1000);
-    EXPECT_TRUE(hit_test_object(550, 503, far));
-    EXPECT_FALSE(hit_test_object(450, 500, far));
+    EXPECT_TRUE(hit_test_object(current_view(), 550, 503, far));
+    EXPECT_FALSE(hit_test_object(current_view(), 450, 500, far));
     const int32_t box = polygon({{100, 100}, {200, 100}, {200, 200}, {100, 200}}, -1);  // drawing 1000..1200
-    EXPECT_TRUE(hit_test_object(550, 600, box));
-    EXPECT_FALSE(hit_test_object(650, 600, box));
+    EXPECT_TRUE(hit_test_object(current_view(), 550, 600, box));
+    EXPECT_FALSE(hit_test_object(current_view(), 650, 600, box));
     EXPECT_EQ(state.computing_extents, 0);
 }
 
@@ -254,16 +255,16 @@ TEST_F(HitTests, DimensionNumberBoxStartsADragOnlyOnTheCurrentLayer) {
     };
     const int32_t d = dimension(3, {0, 0}, {100, 0}, {0, 20}, {100, 20});
     Recorder r;
-    EXPECT_EQ(test_object_at_point(d, 50, -15, r), PickTestResult::number_box);
+    EXPECT_EQ(test_object_at_point(current_view(), d, 50, -15, r), PickTestResult::number_box);
     state.shift_held = 1;
-    EXPECT_EQ(test_object_at_point(d, 50, -15, r), PickTestResult::done);
+    EXPECT_EQ(test_object_at_point(current_view(), d, 50, -15, r), PickTestResult::done);
     state.shift_held = 0;
     move_to_layer(d, 2);
-    EXPECT_EQ(test_object_at_point(d, 50, -15, r), PickTestResult::done);
+    EXPECT_EQ(test_object_at_point(current_view(), d, 50, -15, r), PickTestResult::done);
     EXPECT_TRUE(r.scores.empty());
     // hit_test_object never looks at the number.
     move_to_layer(d, 1);
-    EXPECT_FALSE(hit_test_object(50, -15, d));
+    EXPECT_FALSE(hit_test_object(current_view(), 50, -15, d));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ class Picking : public test::PickFixture {
 protected:
     static int32_t pick(int32_t x, int32_t y) {
         int32_t result = -1;
-        find_object_at_point(x, y, result);
+        find_object_at_point(current_view(), x, y, result);
         return result;
     }
     static std::vector<int32_t> candidates() {
@@ -292,13 +292,13 @@ TEST_F(Picking, FindArcAtPoint) {
     line(0, 100, 400, 100);
     int32_t result = -1;
     // A click up to the radius outside a filled circle still hits it.
-    find_arc_at_point(154, 60, result);
+    find_arc_at_point(current_view(), 154, 60, result);
     EXPECT_EQ(result, 0);
-    find_arc_at_point(154, 100, result);
+    find_arc_at_point(current_view(), 154, 100, result);
     EXPECT_EQ(result, filled);
-    find_arc_at_point(300, 100, result);
+    find_arc_at_point(current_view(), 300, 100, result);
     EXPECT_EQ(result, 0);
-    find_arc_at_point(347, 100, result);
+    find_arc_at_point(current_view(), 347, 100, result);
     EXPECT_EQ(result, ring);
     EXPECT_TRUE(selected_positions().empty());
 }

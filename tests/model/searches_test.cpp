@@ -14,18 +14,18 @@ TEST_F(Searches, TheUpperOfStackedPicturesIsFound) {
     const int32_t small = picture({40, 40}, {60, 40}, {40, 60});
     const int32_t meta = metafile({0, 0}, {100, 0}, {0, 100});
     int32_t result = -1;
-    find_bitmap_at_point(50, 50, result);
+    find_bitmap_at_point(current_view(), 50, 50, result);
     EXPECT_EQ(result, small);
-    find_bitmap_at_point(150, 150, result);
+    find_bitmap_at_point(current_view(), 150, 150, result);
     EXPECT_EQ(result, big);
-    find_bitmap_at_point(250, 150, result);
+    find_bitmap_at_point(current_view(), 250, 150, result);
     EXPECT_EQ(result, 0);
     undo_object(small);
-    find_bitmap_at_point(50, 50, result);
+    find_bitmap_at_point(current_view(), 50, 50, result);
     EXPECT_EQ(result, big);
-    find_metafile_at_point(50, 50, result);
+    find_metafile_at_point(current_view(), 50, 50, result);
     EXPECT_EQ(result, meta);
-    find_metafile_at_point(150, 50, result);
+    find_metafile_at_point(current_view(), 150, 50, result);
     EXPECT_EQ(result, 0);
 }
 
@@ -34,23 +34,23 @@ TEST_F(Searches, NearestLine) {
     const int32_t near = wall_line(0, 2, 100, 2);
     const int32_t above = line(0, 2, 100, 2);
     int32_t result = -1;
-    find_nearest_line(50, 0, result);
+    find_nearest_line(current_view(), 50, 0, result);
     EXPECT_EQ(result, above);  // equally near: the upper one
-    find_nearest_line(50, 6, result);
+    find_nearest_line(current_view(), 50, 6, result);
     EXPECT_EQ(result, far);
-    find_nearest_line(50, 20, result);
+    find_nearest_line(current_view(), 50, 20, result);
     EXPECT_EQ(result, 0);
     // Only plain lines, never the skipped one.
-    find_nearest_line_except(50, 0, result, above);
+    find_nearest_line_except(current_view(), 50, 0, result, above);
     EXPECT_EQ(result, far);
-    find_nearest_line_except(50, 9, result, far);
+    find_nearest_line_except(current_view(), 50, 9, result, far);
     EXPECT_EQ(result, 0);
     (void)near;
 
     // Endless guide lines are found anywhere across the surface.
     services.surface_size = [] { return SurfaceSize{400, 300}; };
     const int32_t guide = line(10, 200, 20, 200, 62);
-    find_nearest_line(350, 203, result);
+    find_nearest_line(current_view(), 350, 203, result);
     EXPECT_EQ(result, guide);
 }
 
@@ -66,16 +66,16 @@ TEST_F(Searches, WallLinePairs) {
     const int32_t other = wall_line(0, 48, 100, 48);
     group_end();
     int32_t hit = -1, opposite = -1;
-    find_wall_line_pair(50, 2, opposite, hit);
+    find_wall_line_pair(current_view(), 50, 2, opposite, hit);
     EXPECT_EQ(hit, side1);
     EXPECT_EQ(opposite, side2);
-    find_wall_line_pair(50, 25, opposite, hit);
+    find_wall_line_pair(current_view(), 50, 25, opposite, hit);
     EXPECT_EQ(hit, side2);
     EXPECT_EQ(opposite, side1);
-    find_wall_line_pair(50, 47, opposite, hit);
+    find_wall_line_pair(current_view(), 50, 47, opposite, hit);
     EXPECT_EQ(hit, other);
     EXPECT_EQ(opposite, 0);
-    find_wall_line_pair(50, 80, opposite, hit);
+    find_wall_line_pair(current_view(), 50, 80, opposite, hit);
     EXPECT_EQ(hit, 0);
     EXPECT_EQ(opposite, 0);
 }
@@ -101,7 +101,7 @@ TEST_F(Searches, WallLinesPairOnlyWhenTheyRunTheSameWayBesideEachOther) {
         const int32_t second = wall_line(c.a.x, c.a.y, c.b.x, c.b.y);
         group_end();
         int32_t hit = -1, opposite = -1;
-        find_wall_line_pair(50, 1, opposite, hit);
+        find_wall_line_pair(current_view(), 50, 1, opposite, hit);
         EXPECT_EQ(hit, hit_line);
         EXPECT_EQ(opposite, c.paired ? second : 0);
     }
@@ -113,7 +113,7 @@ TEST_F(Searches, WallLinesPairOnlyWhenTheyRunTheSameWayBesideEachOther) {
     const int32_t hit_line = wall_line(0, 0, 1000, 1000 * slope);
     const int32_t second = wall_line(0, 50, 1000, 50 - 1000 * std::tan(0.3 * M_PI / 180));
     int32_t hit = -1, opposite = -1;
-    find_wall_line_pair(500, int32_t(std::lround(500 * slope)), opposite, hit);
+    find_wall_line_pair(current_view(), 500, int32_t(std::lround(500 * slope)), opposite, hit);
     EXPECT_EQ(hit, hit_line);
     EXPECT_EQ(opposite, second);
 }

@@ -29,7 +29,7 @@ TEST_F(Selection, WindowWholeAndPartial) {
     const int32_t label = text("ab", 60, 80, 3);
     const int32_t dead = line(20, 30, 30, 30);
     undo_object(dead);
-    select_objects_in_window(100, 100, 0, 0);  // corners in either order
+    select_objects_in_window(current_view(), 100, 100, 0, 0);  // corners in either order
     EXPECT_EQ(selected_positions(), (Positions{inside, poly_in, circle, label}));
     EXPECT_EQ(marked_positions(), (Positions{touching, crossing, poly_in}));
     EXPECT_EQ(state.computing_extents, 0);
@@ -70,7 +70,7 @@ TEST_F(Selection, WindowEdgesOneByOne) {
         SCOPED_TRACE(c.what);
         clear_all_objects();
         const int32_t p = c.make();
-        select_objects_in_window(0, 0, 100, 100);
+        select_objects_in_window(current_view(), 0, 0, 100, 100);
         EXPECT_EQ(is_object_selected(p), c.selected);
         EXPECT_EQ(get_object_mark(p) != 0, c.marked);
     }
@@ -84,7 +84,7 @@ TEST_F(Selection, WindowLeavesObjectsWithoutExtent) {
     const int32_t empty_spline = spline({{10, 10}, {20, 10}, {20, 20}});
     record_at<Tpolygondaten>(empty_spline)->count = 0;
     const int32_t inside = line(10, 10, 20, 20);
-    select_objects_in_window(-1e6, -1e6, 1e6, 1e6);
+    select_objects_in_window(current_view(), -1e6, -1e6, 1e6, 1e6);
     EXPECT_EQ(selected_positions(), Positions{inside});
     EXPECT_TRUE(marked_positions().empty());
     (void)empty_polygon, (void)empty_spline;
@@ -95,7 +95,7 @@ TEST_F(Selection, WindowInViewPixels) {
     state.view_origin = {1000, 500};
     const int32_t a = line(10, 10, 20, 20);  // drawing (1020, 520)-(1040, 540)
     const int32_t b = line(60, 10, 70, 20);
-    select_objects_in_window(0, 0, 50, 50);
+    select_objects_in_window(current_view(), 0, 0, 50, 50);
     EXPECT_EQ(selected_positions(), Positions{a});
     (void)b;
 }
@@ -117,7 +117,7 @@ TEST_F(Selection, WindowTakesGroupsWholeOrNotAtAll) {
     const int32_t d = line(60, 10, 90, 40);
     move_to_layer(d, 1, 7);
     const int32_t k_end = group_end();
-    select_objects_in_window(0, 0, 100, 100);
+    select_objects_in_window(current_view(), 0, 0, 100, 100);
     EXPECT_EQ(selected_positions(), (Positions{g, a, inner, b, inner_end, g_end}));
     EXPECT_TRUE(marked_positions().empty());
     (void)h, (void)c, (void)h_end, (void)k, (void)k_end;
@@ -127,7 +127,7 @@ TEST_F(Selection, WindowJudgesMembersOfAnUnclosedGroupOneByOne) {
     group_start("broken", {0, 0, 500, 500});
     const int32_t a = line(10, 10, 20, 20);
     const int32_t b = line(10, 10, 200, 20);
-    select_objects_in_window(0, 0, 100, 100);
+    select_objects_in_window(current_view(), 0, 0, 100, 100);
     EXPECT_EQ(selected_positions(), Positions{a});
     EXPECT_EQ(marked_positions(), Positions{b});
 }
@@ -274,9 +274,9 @@ TEST_F(Selection, FixSaveAndRestore) {
     EXPECT_TRUE(is_object_selected(a));  // until the selection is dropped
     deselect_all_quiet();
     int32_t result = -1;
-    find_object_at_point(50, 1, result);
+    find_object_at_point(current_view(), 50, 1, result);
     EXPECT_EQ(result, 0);
-    select_objects_in_window(-10, -10, 200, 200);
+    select_objects_in_window(current_view(), -10, -10, 200, 200);
     EXPECT_EQ(selected_positions(), Positions{b});
     unfix_all_objects();
     EXPECT_FALSE(is_object_fixed(a));
@@ -367,6 +367,17 @@ TEST_F(Selection, SelectAll) {
     select_all();
     EXPECT_EQ(redraws, 0);
     EXPECT_EQ(selected_positions(), (Positions{a, b, imported}));
+}
+
+TEST_F(Selection, RepaintRectOfAFarSelectionBoxStaysInRange) {
+    // Far beyond the 32-bit range, its margin included: no overflow.
+    state.zoom_factor = 1e-3;
+    state.selection_box = TBox{-1e300, -5e9, 1e300, 5e9};
+    set_repaint_rect_to_selection_box();
+    EXPECT_EQ(state.repaint_rect.left, -1000000010);
+    EXPECT_EQ(state.repaint_rect.top, -1000000010);
+    EXPECT_EQ(state.repaint_rect.right, 1000000010);
+    EXPECT_EQ(state.repaint_rect.bottom, 1000000010);
 }
 
 TEST_F(Selection, DroppingTheSelection) {

@@ -98,8 +98,8 @@ protected:
         image.fill(Qt::white);
         {
             QtCanvas canvas(image, DrawTarget::other);
-            draw_objects(canvas, p, p, state.view_origin.x, state.view_origin.y, 400, 300, 0, 0, 400, 300, zoom,
-                         state.drawing_scale);
+            draw_objects(canvas, p, p, ViewTransform{zoom, double(state.view_origin.x), double(state.view_origin.y)},
+                         400, 300, 0, 0, 400, 300, state.drawing_scale);
         }
         return image;
     }
@@ -109,7 +109,7 @@ protected:
         TPointD p1, p2, p3, p4, offset;
         uint8_t kind = 0;
         std::array<Px, 5> box{};
-        if (!evaluate_dimension_points(p, p1, p2, p3, p4, kind, offset) ||
+        if (!evaluate_dimension_points(current_view(), p, p1, p2, p3, p4, kind, offset) ||
             !compute_dimension_number_box(kind, p1, p2, p3, p4) || store.point_count != 5) {
             ADD_FAILURE() << "no number box";
             return box;
@@ -198,11 +198,11 @@ TEST_F(DimensionLayoutTest, AClickInTheNumberBoxPicksTheDimension) {
     ASSERT_LT(cy, 150 - 6);  // clear of the dimension line
 
     int32_t result = -1;
-    find_object_at_point(200, 60, result);
+    find_object_at_point(current_view(), 200, 60, result);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(state.dimension_text_drag, 0);
 
-    find_object_at_point(cx, cy, result);
+    find_object_at_point(current_view(), cx, cy, result);
     EXPECT_EQ(state.dimension_text_drag, 1);
     EXPECT_EQ(state.first_picked_pos, d);
     EXPECT_EQ(state.layer_move_mode, 1);

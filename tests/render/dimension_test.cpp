@@ -423,7 +423,7 @@ TEST_F(DimensionDrawingTest, TheRendererDrawsAStoredDimension) {
     state.pen_widths.fill(2500);  // one pixel at the zoom
     canvas_.reset();  // one painter per picture
     canvas_ = std::make_unique<QtCanvas>(image_, DrawTarget::other);
-    draw_objects(*canvas_, p, p, 0, 0, 400, 300, 0, 0, 400, 300, zoom, 1);
+    draw_objects(*canvas_, p, p, ViewTransform{zoom}, 400, 300, 0, 0, 400, 300, 1);
     EXPECT_EQ(at(200, 150), blue);
     EXPECT_EQ(at(108, 151), blue);
     EXPECT_GT(inked(185, 150 - 21, 215, 148), 10);

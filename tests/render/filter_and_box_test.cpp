@@ -80,7 +80,7 @@ TEST_F(PictureSwitchTest, PicturesFollowTheirSwitchAndOnlyIt) {
         drawn.clear();
         state.show_bitmaps = on;
         RecordingCanvas canvas(100, 100, DrawTarget::surface);
-        draw_objects(canvas, 0, store.object_count, 0, 0, 100, 100, 0, 0, 100, 100, 1, 100);
+        draw_objects(canvas, 0, store.object_count, ViewTransform{1}, 100, 100, 0, 0, 100, 100, 100);
         return drawn;
     };
     EXPECT_TRUE(draw_with_pictures(false).empty());

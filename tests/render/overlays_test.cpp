@@ -251,7 +251,7 @@ TEST_F(OverlaysTest, RulerStepsPerUnit) {
     state.display_unit = 1;
     state.display_unit_factor = 1;
     state.zoom_factor = 0.0001 / 3;
-    RulerSteps s = compute_ruler_steps();
+    RulerSteps s = compute_ruler_steps(current_view());
     EXPECT_NEAR(s.minor, 30, 1e-9);
     EXPECT_NEAR(s.mid, 150, 1e-9);
     EXPECT_NEAR(s.label, 300, 1e-9);
@@ -262,7 +262,7 @@ TEST_F(OverlaysTest, RulerStepsPerUnit) {
     state.drawing_scale = 100;
     state.display_unit = 3;
     state.display_unit_factor = 0.001;
-    s = compute_ruler_steps();
+    s = compute_ruler_steps(current_view());
     EXPECT_NEAR(s.minor, 10, 1e-9);  // 10 mm of the sheet per minor tick
     EXPECT_NEAR(s.value_step, 1, 1e-12);
 
@@ -271,7 +271,7 @@ TEST_F(OverlaysTest, RulerStepsPerUnit) {
     state.zoom_factor = 1;
     state.display_unit = 6;
     state.current_dimension_settings.decimal_imperial = 1;
-    s = compute_ruler_steps();
+    s = compute_ruler_steps(current_view());
     EXPECT_GE(s.minor, 2);
     // 100 ft at scale 1 are 30480 mm of the sheet.
     EXPECT_NEAR(s.label / s.value_step, 304.8, 1e-9);
@@ -279,7 +279,7 @@ TEST_F(OverlaysTest, RulerStepsPerUnit) {
     // Fractions of a yard.
     state.display_unit = 7;
     state.current_dimension_settings.decimal_imperial = 0;
-    s = compute_ruler_steps();
+    s = compute_ruler_steps(current_view());
     EXPECT_NEAR(s.label / s.value_step, 914.4, 1e-6);
     EXPECT_GE(s.label, 36);
 }

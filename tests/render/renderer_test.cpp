@@ -92,7 +92,8 @@ protected:
 
     // Full draw of the store at zoom 1, origin 0, clip = target.
     static void draw_all(Canvas& c) {
-        draw_objects(c, 0, store.object_count, 0, 0, c.width(), c.height(), 0, 0, c.width(), c.height(), 1, 100);
+        draw_objects(c, 0, store.object_count, ViewTransform{1}, c.width(), c.height(), 0, 0, c.width(), c.height(),
+                     100);
     }
 
     // Pen colours of the strokes a recording shows, in order.
@@ -306,7 +307,7 @@ TEST_F(RendererTest, SubLayersGuideLinesAndDisplaySwitches) {
     // Hatch lines pass the filter but are drawn only while hatches are shown.
     state.show_hatches = 0;
     RecordingCanvas canvas(100, 100, DrawTarget::surface);
-    draw_objects(canvas, hatch_line, hatch_line, 0, 0, 100, 100, 0, 0, 100, 100, 1, 100);
+    draw_objects(canvas, hatch_line, hatch_line, ViewTransform{1}, 100, 100, 0, 0, 100, 100, 100);
     EXPECT_TRUE(canvas.calls.empty());
     EXPECT_TRUE(is_object_drawn(hatch_line));
 }
@@ -416,7 +417,7 @@ TEST_F(RendererTest, LinesOutsideTheClipAreCulledExceptOnThePrinter) {
     EXPECT_EQ(colours(DrawTarget::printer), (std::vector<CanvasColor>{red, green}));
     // A smaller clip rectangle culls the second line too.
     RecordingCanvas canvas(100, 100, DrawTarget::surface);
-    draw_objects(canvas, 0, store.object_count, 0, 0, 100, 100, 60, 60, 100, 100, 1, 100);
+    draw_objects(canvas, 0, store.object_count, ViewTransform{1}, 100, 100, 60, 60, 100, 100, 100);
     EXPECT_TRUE(stroke_colours(canvas).empty());
 }
 
@@ -427,7 +428,7 @@ TEST_F(RendererTest, EndlessGuideLinesCrossTheWholeTargetOnePixelWide) {
     record_at<TLineData>(endless)->pen = 3;
     record_at<TLineData>(finite)->pen = 3;
     RecordingCanvas canvas(200, 100, DrawTarget::surface);
-    draw_objects(canvas, 0, store.object_count, -1000, -450, 200, 100, 0, 0, 200, 100, 10, 100);
+    draw_objects(canvas, 0, store.object_count, ViewTransform{10, -1000, -450}, 200, 100, 0, 0, 200, 100, 100);
     ASSERT_EQ(stroke_colours(canvas), std::vector<CanvasColor>{red});
     const CanvasCall& call = canvas.calls.back();
     EXPECT_EQ(call.pen_width, 1);
@@ -443,7 +444,7 @@ TEST_F(RendererTest, PenWidthsAreScaledOncePerDraw) {
     state.pen_widths[2] = 12000;
     state.pen_widths[24] = 4;
     RecordingCanvas canvas(10, 10, DrawTarget::surface);
-    draw_objects(canvas, 0, 0, 0, 0, 10, 10, 0, 0, 10, 10, 0.1, 100);
+    draw_objects(canvas, 0, 0, ViewTransform{0.1}, 10, 10, 0, 0, 10, 10, 100);
     EXPECT_EQ(render_state.scaled_pen_widths[0], 1);
     EXPECT_EQ(render_state.scaled_pen_widths[1], 5);
     EXPECT_EQ(render_state.scaled_pen_widths[2], 12);
@@ -510,7 +511,7 @@ TEST_F(RendererTest, ProgressWorkPictureAndFrameOfAFullDraw) {
     progress.clear();
     work_size = QSize(-5, -5);
     RecordingCanvas single(120, 80, DrawTarget::surface);
-    draw_objects(single, text, text, 0, 0, 120, 80, 0, 0, 120, 80, 1, 100);
+    draw_objects(single, text, text, ViewTransform{1}, 120, 80, 0, 0, 120, 80, 100);
     EXPECT_TRUE(progress.empty());
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(work_size.isEmpty());

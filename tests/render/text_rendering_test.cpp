@@ -421,7 +421,7 @@ TEST_F(TextRenderingTest, TheRendererDrawsBothTextKindsThroughTheInstalledDrawer
     render_hooks = RenderHooks{};
     install_text_drawers();
     RecordingCanvas c(800, 600, DrawTarget::export_picture);
-    draw_objects(c, 0, store.object_count, 0, 0, 800, 600, 0, 0, 800, 600, 2.0, 100);
+    draw_objects(c, 0, store.object_count, ViewTransform{2.0}, 800, 600, 0, 0, 800, 600, 100);
     render_hooks = saved;
 
     const auto t = texts(c);

@@ -6,7 +6,7 @@
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "render/strokes.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 #include "tools/element/element_common.h"
 #include "tools/element/element_family.h"
 

@@ -20,11 +20,10 @@
 #include "platform/canvas.h"
 #include "render/overlays.h"
 #include "tools/snapping/snap_engine.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 
 namespace zk {
 
-ToolWorkState tool_work;
 ElementHooks element_hooks;
 
 namespace element {

@@ -12,7 +12,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 #include "tools/element/element_common.h"
 #include "tools/element/element_family.h"
 

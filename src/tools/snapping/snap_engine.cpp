@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include "model/view_transform.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
 #include "model/clipping.h"
@@ -21,7 +22,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 
 namespace zk {
 
@@ -71,7 +72,7 @@ bool clipped_line_points(int32_t p, double& x1, double& y1, double& x2, double& 
     y1 = r->y1;
     x2 = r->x2;
     y2 = r->y2;
-    if (r->line_style >= 60 && r->line_style <= 69) clip_guide_line_to_view(p, x1, y1, x2, y2);
+    if (r->line_style >= 60 && r->line_style <= 69) clip_guide_line_to_view(current_view(), p, x1, y1, x2, y2);
     return true;
 }
 
@@ -446,7 +447,7 @@ void main_pass(PointTest& t) {
                 if (end) {
                     TPointD p1, p2, p3, p4, offset;
                     uint8_t dim_kind = 0;
-                    if (evaluate_dimension_points(p, p1, p2, p3, p4, dim_kind, offset)) {
+                    if (evaluate_dimension_points(current_view(), p, p1, p2, p3, p4, dim_kind, offset)) {
                         if (t.offer_world(p1)) snap_state.snapped_to_dimension = 1;
                         if (t.offer_world(p2)) snap_state.snapped_to_dimension = 1;
                     }

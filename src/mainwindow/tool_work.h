@@ -1,5 +1,6 @@
 #pragma once
-// Working state that the tool families share beyond the program-wide state:
+// Working state that the tool families share beyond the program-wide state
+// (the tool buttons of the window set it, the tool families read it):
 // the point of the latest first or second click (the centre of the angle
 // grid), the corner count of the regular polygon and the tool-button flags
 // that choose a tool's variant.
@@ -28,6 +29,20 @@ struct ToolWorkState {
     // first click's point first. Kept apart from the shared point buffer,
     // which every redraw uses as scratch space.
     std::vector<TPointD> collected_points;
+    // Variants chosen by the tool buttons, read by the tool families.
+    // (the trim modes of tools 101, 105, 102 and 103 are the settings'
+    // trim_both_lines, trim_both_circles, fillet_trim_mode, chamfer_trim_mode)
+    uint8_t dim_chain_horizontal = 0, dim_chain_vertical = 0;  // tool 311; both off: true distances
+    uint8_t zoom_tool_mode = 0;             // tool 107: 0 window, 1 centred window, 2 in, 3 out
+    uint8_t origin_sets_user_origin = 1, origin_sets_grid_origin = 0;  // tool 132
+    uint8_t niche_mode = 0;                 // tool 703: 1 niche, 0 slot
+    uint8_t door_hinge_right = 0;           // tool 704
+    // Lengths typed into the parameter fields, kept in sheet millimetres.
+    double parallel_distance = 0;   // tool 807
+    double parallel_distance2 = 0;  // tool 208
+    double number_input_value = 0;  // the distance typed last
+    // The rotation tool writes the angle field while the user drags.
+    uint8_t axes_angle_field_updating = 0;
 };
 extern ToolWorkState tool_work;
 

@@ -1,0 +1,591 @@
+#include "mainwindow/document_commands.h"
+
+#include <array>
+#include <chrono>
+
+#include <QAction>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QWidget>
+
+#include "files/document_files.h"
+#include "files/drawing_file_hooks.h"
+#include "files/drawing_reader.h"
+#include "files/drawing_writer.h"
+#include "mainwindow/fenster.h"
+#include "mainwindow/form_factory.h"
+#include "mainwindow/load_abort_dialog.h"
+#include "mainwindow/main_menu.h"
+#include "mainwindow/open_dialog.h"
+#include "model/integrity.h"
+#include "model/message_texts.h"
+#include "model/object_store.h"
+#include "model/selection.h"
+#include "model/services.h"
+#include "model/settings.h"
+#include "model/state.h"
+#include "model/undo.h"
+#include "model/tool_numbers.h"
+#include "platform/codepage.h"
+#include "platform/desktop.h"
+#include "platform/folders.h"
+#include "platform/message.h"
+#include "render/view.h"
+
+namespace zk {
+
+DocumentState document_state;
+
+namespace {
+
+const char* const msg_not_a_drawing = "Datei enthält keine gültige Zeichnung oder ist defekt!";
+const char* const autosave_title = "Automatisches Speichern...";
+constexpr int proj_datum_row = 10, proj_datei_name_row = 11, datei_name_row = 28;
+
+// The "Datei" menu. Items hidden by default are set hidden at installation.
+const std::array document_rows = {
+    MenuCommand{"Datei1", "Neu1", "&Neue Zeichnung ", "Ctrl+N", &Neu1Click, 10101},
+    MenuCommand{"Datei1", "ffnen1", "Zeichnung &öffnen...", "Ctrl+O", &ffnen1Click, 10102},
+    MenuCommand{"Datei1", "Zuladen1", "Zuladen...", "", &Zuladen1Click, 10102},
+    MenuCommand{"Datei1", "PlanSchlieen1", "Zeichnung sch&ließen", "", &PlanSchlieen1Click, 10103},
+    MenuCommand{"Datei1", "Sichern1", "Zeichnung &speichern", "Ctrl+S", &Sichern1Click, 10104, true},
+    MenuCommand{"Datei1", "Sichernunter1", "Zeichnung speichern &unter...", "", &Sichernunter1Click, 10105},
+    MenuCommand{"Datei1", "Speichern1", "&Speichern...", "", &Speichern1Click, 529, true},
+    MenuCommand{"Datei1", "SpeichernbeimBeenden1", "Speichern beim Be&enden", "", &SpeichernbeimBeenden1Click, 529},
+    MenuCommand{"Datei1", "Datei11", "Datei1", "", [](TFenster& w) { open_recent_file(w, 1); }, 10106, true},
+    MenuCommand{"Datei1", "Datei21", "Datei2", "", [](TFenster& w) { open_recent_file(w, 2); }, 10106},
+    MenuCommand{"Datei1", "Datei31", "Datei3", "", [](TFenster& w) { open_recent_file(w, 3); }, 10106},
+    MenuCommand{"Datei1", "Datei41", "Datei4", "", [](TFenster& w) { open_recent_file(w, 4); }, 10106},
+    MenuCommand{"Datei1", "Datei51", "Datei5", "", [](TFenster& w) { open_recent_file(w, 5); }, 10106},
+    MenuCommand{"Datei1", "Datei61", "Datei6", "", [](TFenster& w) { open_recent_file(w, 6); }, 10106},
+};
+
+std::string today() { return from_qstring(QDate::currentDate().toString("dd.MM.yyyy")); }
+
+std::string file_name_only(const std::string& path) { return from_qstring(QFileInfo(to_qstring(path)).fileName()); }
+
+void set_action_enabled(TFenster& w, const char* name, bool on) {
+    if (QAction* a = w.action(name)) a->setEnabled(on);
+}
+
+void set_save_enabled(TFenster& w, bool on) {
+    w.save_command_enabled = on;
+    set_action_enabled(w, "Sichern1", on);
+}
+
+void set_caption(TFenster& w, const std::string& name) {
+    w.setWindowTitle(to_qstring(system_texts.caption_program + " - " + name));
+}
+
+void wait_cursor(bool on) { call_hook(services.wait_cursor, on); }
+
+void activate_select_tool() {
+    if (main_window_hooks.pfeilaktiv) {
+        main_window_hooks.pfeilaktiv();
+        return;
+    }
+    state.tool_state = tool_select;
+    state.awaiting_point1 = 1;
+    state.awaiting_point2 = state.awaiting_point3 = state.awaiting_point4 = state.awaiting_point5 = 0;
+}
+
+void integrity_check_now() {
+    check_store_integrity();
+    state.last_integrity_check_tick = document_tick_ms();
+}
+
+void undo_button_off() { call_hook(services.undo_commands_enabled, false, undo_state.redo_enabled); }
+
+// The drawing's own program name: files of that name are scratch files, kept
+// in the private temporary folder and never given a backup.
+bool is_program_drawing_name(const std::string& name) {
+    const std::string scratch = temp_file_path("zelkora.ZKZ");
+    return !scratch.empty() && name == scratch;
+}
+
+enum class SaveAnswer { saved_or_no, cancel };
+
+// The save question of new, open, close and the recent files. Yes that ends
+// without a saved drawing (a failed write, a cancelled dialog) answers as
+// Cancel: the command stops and the drawing stays.
+SaveAnswer save_question(TFenster& w) {
+    if (!state.drawing_modified) return SaveAnswer::saved_or_no;
+    const MessageResult answer = show_message(system_texts.msg_save_drawing_question, MessageKind::Confirmation,
+                                              MessageButtons::YesNoCancel);
+    if (answer == MessageResult::No) return SaveAnswer::saved_or_no;
+    if (answer != MessageResult::Yes) return SaveAnswer::cancel;
+    bool saved = false;
+    if (w.save_command_enabled && !w.drawing_file_name.empty())
+        saved = save_drawing_file(w);
+    else
+        saved = save_drawing_as(w);
+    return saved ? SaveAnswer::saved_or_no : SaveAnswer::cancel;
+}
+
+void delete_autosave_files() {
+    if (!state.autosave_delete_on_close) return;
+    for (const std::string& f : {state.autosave_file_name, state.backup_file_name})
+        if (!f.empty() && QFileInfo::exists(to_qstring(f))) QFile::remove(to_qstring(f));
+}
+
+int64_t live_object_count() {
+    int64_t n = 0;
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        if (is_object_live(p)) ++n;
+    return n;
+}
+
+void show_recent_files(TFenster& w) {
+    const auto& e = settings.recent_files;
+    for (int k = 0; k < recent_file_count; ++k) {
+        const std::string name = "Datei" + std::to_string(k + 1) + "1";
+        if (QAction* a = w.action(name.c_str())) {
+            const bool filled = !e[size_t(k)].empty();
+            if (filled) a->setText(to_qstring(e[size_t(k)]));
+            a->setVisible(filled);
+        }
+    }
+    for (const char* separator : {"N2", "N14"})
+        if (QAction* a = w.action(separator)) a->setVisible(!e[0].empty());
+}
+
+// Names the separators around the recent files, as the menu's other items are named.
+void name_recent_separators(TFenster& w) {
+    if (!w.Datei1) return;
+    const QList<QAction*> items = w.Datei1->actions();
+    for (qsizetype i = 1; i < items.size(); ++i) {
+        if (items[i]->objectName() == "Datei11" && items[i - 1]->isSeparator()) items[i - 1]->setObjectName("N2");
+        if (items[i - 1]->objectName() == "Datei61" && items[i]->isSeparator()) items[i]->setObjectName("N14");
+    }
+}
+
+// Reads a native drawing; on failure the message unless everything was discarded.
+bool read_native(const std::string& name, bool report) {
+    const bool ok = read_drawing_file(name) && !state.load_failed;
+    if (!ok && report && !state.load_discard_all)
+        show_message(system_texts.msg_file_damaged, MessageKind::Error, MessageButtons::Ok);
+    return ok;
+}
+
+// Drops a drawing that could not be read: an empty new drawing without asking.
+void close_without_question(TFenster& w) {
+    state.drawing_modified = 0;
+    PlanSchlieen1Click(w);
+}
+
+}  // namespace
+
+int64_t document_tick_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- installation
+
+void install_document_commands(TFenster& window) {
+    // The rows go before those already in the menu ("&Beenden" ends it).
+    QAction* first = window.Datei1 && !window.Datei1->actions().isEmpty() ? window.Datei1->actions().front() : nullptr;
+    add_menu_commands(window, document_rows);
+    if (window.Datei1 && first) {
+        QMenu* menu = window.Datei1;
+        const QList<QAction*> items = menu->actions();
+        const qsizetype at = items.indexOf(first);
+        // Move what the rows added in front of the old first item, and close
+        // the recent files with their separator.
+        for (qsizetype i = at + 1; i < items.size(); ++i) {
+            menu->removeAction(items[i]);
+            menu->insertAction(first, items[i]);
+        }
+        menu->insertSeparator(first);
+    }
+    name_recent_separators(window);
+    for (const char* hidden : {"PlanSchlieen1", "Zuladen1", "SpeichernbeimBeenden1"})
+        if (QAction* a = window.action(hidden)) a->setVisible(false);
+    set_save_enabled(window, window.save_command_enabled);
+    show_recent_files(window);
+
+    TFenster* w = &window;
+    main_window_hooks.new_drawing = [w] { new_drawing(*w); };
+    main_window_hooks.open_drawing_by_name = [w](const std::string& name) { return open_drawing_by_name(*w, name); };
+    main_window_hooks.save_drawing = [w] {
+        if (w->save_command_enabled && !w->drawing_file_name.empty()) return save_drawing_file(*w);
+        return save_drawing_as(*w);
+    };
+    main_window_hooks.ringspeicher = [w](const std::string& name) { ringspeicher(*w, name); };
+    main_window_hooks.delete_temp_files_at_exit = [] { delete_temp_files_at_exit(); };
+    services.autosave = [w] { autosave(*w); };
+    drawing_file_hooks.ask_load_abort = [] { return ask_load_abort(); };
+}
+
+void uninstall_document_commands() {
+    main_window_hooks.new_drawing = nullptr;
+    main_window_hooks.open_drawing_by_name = nullptr;
+    main_window_hooks.save_drawing = nullptr;
+    main_window_hooks.ringspeicher = nullptr;
+    main_window_hooks.delete_temp_files_at_exit = nullptr;
+    services.autosave = nullptr;
+    drawing_file_hooks.ask_load_abort = nullptr;
+    document_state = DocumentState{};
+}
+
+// ---- new and close
+
+void new_drawing(TFenster& w) {
+    call_hook(main_window_hooks.clr);
+    reset_undo_history();
+    clear_all_objects();
+    reset_object_store();
+    state.grip_edit_active = 0;
+    state.partial_redraw_pending = 0;
+    state.drawing_info_values = {};
+    state.texture_names.clear();
+    state.texture_pictures.clear();
+    state.texture_count = 0;
+    reset_autosave_count();
+    zoom_to_sheet();
+
+    state.current_layer = 0;
+    state.current_sub_layer = 0;
+    for (auto& names : state.sub_layer_names) names.fill(std::string());
+    for (auto& visible : state.sub_layer_visible) visible.fill(0);
+    state.layer_names.fill(std::string());
+    for (auto& protect : state.layer_protect) protect.fill(0);
+    state.user_axes_angle = 0;
+    state.grid_angle = 0;
+    state.user_origin_x = state.sheet_origin_x + 20;
+    state.user_origin_y = state.sheet_origin_y + state.sheet_height - 20;
+    state.grid_origin_x = state.user_origin_x;
+    state.grid_origin_y = state.user_origin_y;
+
+    state.layer_names[1] = system_texts.text_layer_prefix + "1";
+    state.current_layer = 1;
+    state.sub_layer_names[1][1] = system_texts.text_sub_layer_prefix + "1";
+    state.current_sub_layer = 1;
+    state.layer_active_sub_layer[1] = 1;
+    state.layer_scales[1] = 0;
+    call_hook(services.clear_named_views);
+
+    w.Figurzeichnen();
+    set_save_enabled(w, false);
+    state.drawing_modified = 0;
+    state.dialog_just_closed = 1;
+    w.setWindowTitle(to_qstring(system_texts.caption_new_drawing));
+    w.drawing_file_name.clear();
+    call_hook(services.undo_commands_enabled, false, false);
+    set_drawing_info_value(proj_datum_row, today());
+}
+
+void Neu1Click(TFenster& w) {
+    w.save_cancelled = false;
+    if (save_question(w) == SaveAnswer::saved_or_no) new_drawing(w);
+    restart_autosave_timer();
+    integrity_check_now();
+    activate_select_tool();
+}
+
+void PlanSchlieen1Click(TFenster& w) {
+    w.save_cancelled = false;
+    if (save_question(w) == SaveAnswer::cancel) return;
+    if (state.grip_marks_shown) call_hook(services.erase_grip_marks);
+    state.grip_edit_active = 0;
+    delete_autosave_files();
+    call_hook(main_window_hooks.clr);
+    clear_all_objects();
+    reset_object_store();
+    reset_autosave_count();
+    state.tool_state = tool_none;
+    new_drawing(w);
+    restart_autosave_timer();
+}
+
+// ---- open and merge
+
+void ffnen1Click(TFenster& w) {
+    if (!state.file_io_active) {
+        w.save_cancelled = false;
+        if (save_question(w) == SaveAnswer::saved_or_no) {
+            call_hook(main_window_hooks.toolboxcursor);
+            deselect_all();
+            state.grip_edit_active = 0;
+            open_drawing_with_dialog(w);
+            delete_autosave_files();
+            if (!document_state.open_dialog_file_name.empty())
+                settings.paths.path_drawings = from_qstring(
+                    QFileInfo(to_qstring(document_state.open_dialog_file_name)).absolutePath() + "/");
+        }
+    }
+    integrity_check_now();
+    activate_select_tool();
+    undo_button_off();
+}
+
+void Zuladen1Click(TFenster& w) {
+    state.insert_mode = 1;
+    if (!state.file_io_active) {
+        call_hook(main_window_hooks.toolboxcursor);
+        deselect_all();
+        state.grip_edit_active = 0;
+        open_drawing_with_dialog(w);
+    }
+    state.insert_mode = 0;
+    integrity_check_now();
+    activate_select_tool();
+}
+
+void open_drawing_with_dialog(TFenster& w) {
+    state.operation_busy = 1;
+    const bool merging = state.insert_mode != 0;
+    const std::string chosen =
+        ask_file_name_with(run_open_pla_dialog, FileDialogKind::Open,
+                           merging ? "Zeichnung zuladen" : "Zeichnung öffnen", settings.paths.path_drawings,
+                           drawing_open_filter);
+    if (!chosen.empty()) {
+        document_state.open_dialog_file_name = chosen;
+        const std::string ext = upper_suffix(chosen);
+        const bool native = ext == "ZKZ" || ext == "PLA" || ext == "ZEI" || ext == "BAK";
+        if (!merging) {
+            call_hook(services.clear_named_views);
+            if (native) {
+                w.drawing_file_name = chosen;
+                set_caption(w, chosen);
+            }
+        }
+        wait_cursor(true);
+        const int8_t step_before = store.undo_step_current;
+        const int64_t live_before = live_object_count();
+        if (native && !merging) clear_all_objects();
+        state.load_failed = 0;
+        state.load_discard_all = 0;
+        if (native) {
+            const bool ok = read_native(chosen, true);
+            if (!ok) {
+                state.load_failed = 1;
+                if (merging) {
+                    // Everything discarded: the objects read so far go again.
+                    if (state.load_discard_all && live_object_count() > live_before &&
+                        store.undo_step_current != step_before)
+                        abandon_current_step();
+                } else {
+                    close_without_question(w);
+                }
+            } else if (!merging) {
+                set_save_enabled(w, ext != "BAK");
+            }
+        } else {
+            // The foreign formats (QRX, DVG, MBA) have no reader in this program.
+            show_message(msg_not_a_drawing, MessageKind::Error, MessageButtons::Ok);
+            state.load_failed = 1;
+            if (!merging) close_without_question(w);
+        }
+        if (!state.load_failed) {
+            ringspeicher(w, chosen);
+            state.partial_redraw_pending = 0;
+            zoom_to_sheet();
+            state.dialog_just_closed = 1;
+            // A merge changes the drawing, which keeps its own name.
+            state.drawing_modified = merging ? 1 : 0;
+        }
+        wait_cursor(false);
+        w.Figurzeichnen();
+    }
+    state.operation_busy = 0;
+    state.load_failed = 0;
+    reset_autosave_count();
+}
+
+bool open_drawing_by_name(TFenster& w, const std::string& file_name) {
+    state.load_failed = 0;
+    state.load_discard_all = 0;
+    call_hook(services.clear_named_views);
+    w.drawing_file_name = file_name;
+    document_state.open_dialog_file_name = file_name;
+    set_caption(w, file_name);
+    wait_cursor(true);
+    clear_all_objects();
+    state.operation_busy = 1;
+    const std::string ext = upper_suffix(file_name);
+    bool loaded = false;
+    if (ext == "ZEI" || ext == "ZKZ" || ext == "PLA" || ext == "BAK") {
+        loaded = read_native(file_name, true);
+        if (loaded) set_save_enabled(w, ext != "BAK");
+    } else {
+        show_message(msg_not_a_drawing, MessageKind::Error, MessageButtons::Ok);
+    }
+    if (!loaded) {
+        close_without_question(w);
+    } else {
+        ringspeicher(w, file_name);
+        state.partial_redraw_pending = 0;
+        zoom_to_sheet();
+    }
+    wait_cursor(false);
+    state.drawing_modified = 0;
+    state.operation_busy = 0;
+    state.load_failed = 0;
+    reset_autosave_count();
+    check_store_integrity();
+    w.Figurzeichnen();
+    return loaded;
+}
+
+void open_recent_file(TFenster& w, int entry) {
+    if (entry < 1 || entry > recent_file_count) return;
+    const std::string name = settings.recent_files[size_t(entry - 1)];
+    if (name.empty() || state.file_io_active) return;
+    w.save_cancelled = false;
+    if (save_question(w) == SaveAnswer::saved_or_no) open_drawing_by_name(w, name);
+    delete_autosave_files();
+    activate_select_tool();
+    undo_button_off();
+}
+
+// ---- save
+
+namespace {
+
+// Writes the drawing to target: the backup of a good old file first, then
+// the atomic replace. The drawing's name and flags are left to the caller.
+bool write_with_backup(const std::string& target) {
+    if (state.make_backup && !is_program_drawing_name(target) && QFileInfo::exists(to_qstring(target))) {
+        const std::string backup = backup_name_for(target);
+        if (make_backup_copy(target, backup)) state.backup_file_name = backup;
+    }
+    return write_drawing_file(target);
+}
+
+// The save under name (already brought to ".ZKZ").
+bool save_under(TFenster& w, const std::string& name) {
+    if (state.file_io_active) return false;
+    state.operation_busy = 1;
+    wait_cursor(true);
+    const bool automatic = document_state.autosave_in_progress;
+    std::string target = name;
+    if (automatic) {
+        target = autosave_name_for(name);
+        state.autosave_file_name = target;
+    }
+    const bool ok = write_with_backup(target);
+    if (ok) {
+        if (!automatic) {
+            w.drawing_file_name = name;
+            document_state.open_dialog_file_name = name;
+            if (!is_program_drawing_name(name)) set_caption(w, name);
+        } else {
+            ++state.autosave_count;
+        }
+        ringspeicher(w, w.drawing_file_name);
+        set_save_enabled(w, true);
+        state.drawing_modified = 0;
+    }
+    state.operation_busy = 0;
+    wait_cursor(false);
+    return ok;
+}
+
+}  // namespace
+
+bool save_drawing_file(TFenster& w) {
+    if (w.drawing_file_name.empty()) return save_drawing_as(w);
+    return save_under(w, drawing_save_name(w.drawing_file_name));
+}
+
+bool save_drawing_as(TFenster& w) {
+    if (state.file_io_active) return false;
+    const QFileInfo current(to_qstring(w.drawing_file_name));
+    const std::string proposal =
+        w.drawing_file_name.empty() ? std::string() : drawing_save_name(w.drawing_file_name);
+    state.operation_busy = 1;
+    const std::string title = document_state.autosave_in_progress ? autosave_title : "Zeichnung speichern";
+    const std::string chosen = ask_file_name(FileDialogKind::Save, title, proposal, drawing_save_filter);
+    bool saved = false;
+    if (chosen.empty()) {
+        w.save_cancelled = true;
+    } else {
+        // A save through this dialog is an ordinary one.
+        document_state.autosave_in_progress = false;
+        const std::string name = drawing_save_name(chosen);
+        const auto saved_info = state.drawing_info_values;
+        const int row = drawing_info_cell(proj_datei_name_row, 1).empty() ? proj_datei_name_row : datei_name_row;
+        set_drawing_info_value(row, file_name_only(name));
+        saved = save_under(w, name);
+        if (!saved) state.drawing_info_values = saved_info;
+    }
+    state.operation_busy = 0;
+    return saved;
+}
+
+void Sichern1Click(TFenster& w) {
+    if (state.file_io_active || !w.save_command_enabled) return;
+    save_drawing_file(w);
+}
+
+void Sichernunter1Click(TFenster& w) {
+    if (state.file_io_active) return;
+    w.save_cancelled = false;
+    save_drawing_as(w);
+    state.partial_redraw_pending = 0;
+    w.Figurzeichnen();
+}
+
+void Speichern1Click(TFenster& w) {
+    if (!create_dialog_by_name("speicherung")) return;
+    if (QWidget* dialog = current_dialog()) {
+        if (auto* d = qobject_cast<QDialog*>(dialog)) d->exec();
+    }
+    (void)w;
+}
+
+void SpeichernbeimBeenden1Click(TFenster&) {}
+
+// ---- recent files
+
+void ringspeicher(TFenster& w, const std::string& file_name) {
+    if (w.opening_template) return;
+    push_recent_file(settings.recent_files, file_name);
+    show_recent_files(w);
+}
+
+// ---- automatic save
+
+void autosave(TFenster& w) {
+    if (!state.autosave_enabled || !state.drawing_modified || !state.awaiting_point1 || state.drag_in_progress ||
+        state.file_io_active || document_state.autosave_in_progress)
+        return;
+    const int64_t now = document_tick_ms();
+    if (now <= state.autosave_start_tick + state.autosave_interval) return;
+    const uint8_t modified = state.drawing_modified;
+    state.operation_busy = 1;
+    document_state.autosave_in_progress = true;
+    if (w.save_command_enabled && !w.drawing_file_name.empty()) {
+        w.setEnabled(false);
+        save_drawing_file(w);
+        w.setEnabled(true);
+    } else {
+        call_hook(main_window_hooks.toolboxcursor);
+        w.save_cancelled = false;
+        save_drawing_as(w);
+    }
+    // An automatic save leaves the drawing marked as changed.
+    state.drawing_modified = modified;
+    state.operation_busy = 0;
+    document_state.autosave_in_progress = false;
+    state.autosave_start_tick = document_tick_ms();
+}
+
+void restart_autosave_timer() {
+    TSaveOpt saving;
+    if (!read_ini_save_options(saving)) {
+        show_message("Ein interner Fehler ist aufgetreten: INI-Datei-Name nicht gesetzt!", MessageKind::Error,
+                     MessageButtons::Ok);
+        return;
+    }
+    state.autosave_enabled = saving.autosave_on;
+    state.autosave_interval = saving.autosave_interval_ms;
+    state.autosave_start_tick = document_tick_ms();
+}
+
+void delete_temp_files_at_exit() { delete_exit_scratch_files(); }
+
+}  // namespace zk

@@ -1,0 +1,74 @@
+#pragma once
+// The document commands of the "Datei" menu: new drawing, open (dialog,
+// name, recent files), merge, close, save, save as, the automatic save with
+// its backup, the recent-files ring and the clean-up at exit.
+//
+// No command loses a drawing: a save that fails or is cancelled stops the
+// command that asked for it (new, open, close and exit keep the drawing), the
+// target is replaced atomically, and the backup copy is made only from a
+// complete previous file.
+//
+//   DocumentState, document_state     the open dialog's name, the automatic save running
+//   install_document_commands         rows of the "Datei" menu and the hooks these commands serve
+//   menu handlers                     Neu1Click, ffnen1Click, Zuladen1Click, PlanSchlieen1Click,
+//                                     Sichern1Click, Sichernunter1Click, Datei11Click..Datei61Click,
+//                                     Speichern1Click, SpeichernbeimBeenden1Click
+//   routines                          new_drawing, open_drawing_by_name, open_drawing_with_dialog,
+//                                     save_drawing_file, save_drawing_as, ringspeicher, autosave,
+//                                     restart_autosave_timer, delete_temp_files_at_exit
+
+#include <cstdint>
+#include <string>
+
+namespace zk {
+
+class TFenster;
+
+struct DocumentState {
+    std::string open_dialog_file_name;  // OpenPLADialog1's file name
+    bool autosave_in_progress = false;
+};
+extern DocumentState document_state;
+
+inline constexpr const char* drawing_open_filter =
+    "Zelkora Zeichnungen (*.ZKZ *.zkz *.zei);;PLA-Dateien (*.PLA *.pla);;QRX-Dateien  (*.QRX *.qrx);;"
+    "DVG-Dateien  (*.DVG *.dvg);;Backup-Dateien (*.BAK *.bak);;"
+    "Alle geeigneten Dateien (*.zkz *.ZKZ *.zei *.pla *.PLA *.qrx *.QRX *.dvg *.DVG *.bak *.BAK)";
+inline constexpr const char* drawing_save_filter = "Zelkora Zeichnung (*.ZKZ)";
+
+// Adds the rows of the "Datei" menu, sets the recent-file items and
+// installs the document hooks of the main window, the tool start's automatic
+// save and the reader's load-abort question.
+void install_document_commands(TFenster& window);
+void uninstall_document_commands();
+
+// ---- menu commands
+void Neu1Click(TFenster& window);
+void ffnen1Click(TFenster& window);
+void Zuladen1Click(TFenster& window);
+void PlanSchlieen1Click(TFenster& window);
+void Sichern1Click(TFenster& window);
+void Sichernunter1Click(TFenster& window);
+void open_recent_file(TFenster& window, int entry);  // Datei11Click (1) .. Datei61Click (6)
+void Speichern1Click(TFenster& window);
+void SpeichernbeimBeenden1Click(TFenster& window);
+
+// ---- routines
+void new_drawing(TFenster& window);
+// False when the file could not be read (the drawing is then a new one).
+bool open_drawing_by_name(TFenster& window, const std::string& file_name);
+void open_drawing_with_dialog(TFenster& window);
+// True when the drawing was written; a failure has been reported and leaves
+// the drawing modified.
+bool save_drawing_file(TFenster& window);
+// True when saved; sets window.save_cancelled when the dialog was cancelled.
+bool save_drawing_as(TFenster& window);
+void ringspeicher(TFenster& window, const std::string& file_name);
+void autosave(TFenster& window);
+void restart_autosave_timer();
+void delete_temp_files_at_exit();
+
+// The program's monotonic tick in milliseconds (autosave_start_tick).
+int64_t document_tick_ms();
+
+}  // namespace zk

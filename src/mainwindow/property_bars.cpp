@@ -1,0 +1,385 @@
+#include "mainwindow/property_bars.h"
+
+#include <cmath>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QPixmap>
+#include <QSlider>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "mainwindow/fenster.h"
+#include "mainwindow/help.h"
+#include "mainwindow/spin_edit.h"
+#include "model/attribute_edits.h"
+#include "model/list_helpers.h"
+#include "model/services.h"
+#include "model/state.h"
+#include "platform/codepage.h"
+
+namespace zk {
+
+namespace {
+
+QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+template <typename T>
+T* child(const char* name) {
+    return Fenster ? Fenster->findChild<T*>(q(name)) : nullptr;
+}
+
+// A change written by the program into a box is no user choice.
+bool syncing = false;
+
+void redraw() {
+    if (Fenster) Fenster->Figurzeichnen();
+}
+
+QLayout* panel_layout(const char* name) {
+    QWidget* w = child<QWidget>(name);
+    return w ? w->layout() : nullptr;
+}
+
+QComboBox* add_combo(QLayout* layout, const char* name, const char* hint) {
+    auto* c = new QComboBox(layout->parentWidget());
+    c->setObjectName(name);
+    if (hint) c->setToolTip(q(hint));
+    layout->addWidget(c);
+    return c;
+}
+
+// The picture of a line-style code: its dash pattern over the item.
+QIcon line_style_picture(int code) {
+    QPixmap pm(64, 12);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    QPen pen(Qt::black, 1.5);
+    static const QList<QList<qreal>> patterns = {
+        {}, {6, 3}, {2, 2}, {8, 3, 2, 3}, {8, 3, 2, 3, 2, 3}, {12, 4}, {1, 3}, {10, 2, 10, 2, 2, 2},
+        {16, 4, 4, 4}, {4, 4}, {20, 3, 3, 3, 3, 3}};
+    if (code >= 1 && code <= 11) {
+        if (!patterns[code - 1].isEmpty()) pen.setDashPattern(patterns[code - 1]);
+    } else {
+        // The user styles: their number beside a dotted stroke.
+        pen.setColor(QColor(60, 60, 60));
+        pen.setDashPattern({3, 2, 1, 2});
+    }
+    p.setPen(pen);
+    p.drawLine(2, 6, code > 11 ? 44 : 62, 6);
+    if (code > 11) {
+        QFont f = p.font();
+        f.setPixelSize(9);
+        p.setFont(f);
+        p.drawText(QRect(46, 0, 18, 12), Qt::AlignCenter, QString::number(code));
+    }
+    return QIcon(pm);
+}
+
+int fill_base_mode(int choice, bool border) {
+    switch (choice) {
+        case 1: return border ? 2 : 3;  // "mit Schraffur"
+        case 2: return border ? 6 : 5;  // "mit Textur"
+        default: return border ? 4 : 1;  // "einfarbig gefüllt", "transparent"
+    }
+}
+
+// The display button of a kind that is hidden is pressed, so the new
+// objects can be seen.
+void switch_display_on(const char* button, uint8_t shown) {
+    if (shown) return;
+    if (QToolButton* b = child<QToolButton>(button)) b->click();
+}
+
+}  // namespace
+
+std::string pen_item_text(int pen) {
+    if (pen == 0) return "Haarlinie";
+    const double mm = pen < int(state.pen_widths.size()) ? double(state.pen_widths[size_t(pen)]) / 10000.0 : 0;
+    return "Stift " + std::to_string(pen) + "   " + float_to_text(mm) + " mm";
+}
+
+void refresh_pen_lists() {
+    syncing = true;
+    for (const char* name : pen_box_names) {
+        auto* box = child<QComboBox>(name);
+        if (!box) continue;
+        box->clear();
+        for (int pen = 0; pen <= 24; ++pen) box->addItem(to_qstring(pen_item_text(pen)));
+        box->setCurrentIndex(state.current_pen <= 24 ? state.current_pen : 0);
+    }
+    syncing = false;
+}
+
+void choose_pen(int pen) {
+    if (pen < 0 || pen > 24) return;
+    state.current_pen = uint8_t(pen);
+    syncing = true;
+    for (const char* name : pen_box_names)
+        if (auto* box = child<QComboBox>(name)) box->setCurrentIndex(pen);
+    syncing = false;
+    if (state.something_selected && apply_pen_to_selection(uint8_t(pen))) redraw();
+}
+
+void choose_line_style(int item) {
+    // Only the codes of the line-type table can be chosen.
+    if (item < 0 || item >= line_style_item_count) return;
+    state.current_line_style = int8_t(item + 1);
+    syncing = true;
+    for (const char* name : line_style_box_names)
+        if (auto* box = child<QComboBox>(name)) box->setCurrentIndex(item);
+    syncing = false;
+    if (state.something_selected && apply_line_style_to_selection(int8_t(item + 1))) redraw();
+}
+
+void fill_mode_changed() {
+    auto* box = child<QComboBox>("ComboBox1");
+    auto* border = child<QCheckBox>("Randcheckbox");
+    if (!box) return;
+    const int choice = box->currentIndex();
+    const bool with_border = border && border->isChecked();
+    state.fill_mode = uint8_t(fill_base_mode(choice, with_border));
+    if (QWidget* t = child<QWidget>("transparenzpanel")) t->setVisible(choice == 3);
+    if (QWidget* pen = child<QWidget>("ComboBox3")) pen->setVisible(with_border);
+    if (state.fill_mode == 2 || state.fill_mode == 3)
+        switch_display_on("ToolButton15", state.show_hatches);
+    else
+        switch_display_on("ToolButton14", state.show_fills);
+}
+
+uint8_t transparency_byte(int percent) {
+    const double v = std::nearbyint(256.0 - percent * 2.55);
+    return uint8_t(int(v) & 0xff);
+}
+
+void refresh_layer_lists() {
+    auto* layers = child<QComboBox>("ComboBox5");
+    auto* subs = child<QComboBox>("ComboBox8");
+    syncing = true;
+    if (layers) {
+        layers->clear();
+        for (int i = 1; i <= layer_count; ++i) {
+            layers->addItem(to_qstring(state.layer_names[size_t(i)]));
+            if (state.layer_protect[size_t(i)][0]) layers->setItemData(i - 1, QColor(Qt::red), Qt::ForegroundRole);
+        }
+        if (state.current_layer >= 1) layers->setCurrentIndex(state.current_layer - 1);
+    }
+    if (subs) {
+        subs->clear();
+        const size_t l = state.current_layer;
+        if (l >= 1 && l <= size_t(layer_count)) {
+            for (int s = 1; s <= sub_layer_count; ++s) {
+                subs->addItem(to_qstring(state.sub_layer_names[l][size_t(s)]));
+                if (state.layer_protect[l][size_t(s)]) subs->setItemData(s - 1, QColor(Qt::red), Qt::ForegroundRole);
+            }
+            if (state.current_sub_layer >= 1) subs->setCurrentIndex(state.current_sub_layer - 1);
+        }
+    }
+    syncing = false;
+}
+
+void install_property_bars(TFenster& window) {
+    // ---- pen and line-style boxes
+    struct Place {
+        const char* panel;
+        const char* pen;
+        const char* style;
+    };
+    const Place places[] = {{"Linienpanel", "ComboBox9", "ComboBox6"},
+                            {"Flaechen1panel", nullptr, nullptr},
+                            {"Konstruieren1panel", "ComboBox4", "ComboBox7"},
+                            {"werkzeug1panel", "ComboBox10", "ComboBox11"},
+                            {"Architekturpanel", "ComboBox15", nullptr}};
+    for (const Place& place : places) {
+        QLayout* layout = panel_layout(place.panel);
+        if (!layout) continue;
+        if (place.style) {
+            QComboBox* style = add_combo(layout, place.style, "Aktueller Linienstil");
+            style->setIconSize(QSize(64, 12));
+            for (int code = 1; code <= line_style_item_count; ++code) style->addItem(line_style_picture(code), {});
+            style->setCurrentIndex(std::max(0, state.current_line_style - 1));
+            QObject::connect(style, &QComboBox::activated, &window, [](int i) {
+                if (!syncing) choose_line_style(i);
+            });
+        }
+        if (place.pen) {
+            QComboBox* pen = add_combo(layout, place.pen, "Aktueller Zeichenstift");
+            QObject::connect(pen, &QComboBox::activated, &window, [pen](int i) {
+                if (syncing) return;
+                if (std::string(pen->objectName().toStdString()) == "ComboBox4" && is_help_mode()) {
+                    show_help_topic(pen->property("Tag").toInt());
+                    end_help_mode();
+                    return;
+                }
+                choose_pen(i);
+            });
+        }
+        // The modify bar's boxes show only for fillet and chamfer.
+        if (std::string(place.panel) == "werkzeug1panel") {
+            child<QWidget>("ComboBox10")->hide();
+            child<QWidget>("ComboBox11")->hide();
+        }
+    }
+
+    // ---- fill mode, border, its pen, transparency slider
+    if (QLayout* layout = panel_layout("Flaechen1panel")) {
+        QComboBox* mode = add_combo(layout, "ComboBox1", "Füllmodus");
+        for (const char* item : {"einfarbig gefüllt", "mit Schraffur", "mit Textur", "transparent"})
+            mode->addItem(q(item));
+        mode->setCurrentIndex(state.fill_mode == 2 || state.fill_mode == 3 ? 1
+                              : state.fill_mode >= 5                     ? 2
+                                                                         : 0);
+        auto* border = new QCheckBox(q("Rand"), layout->parentWidget());
+        border->setObjectName("Randcheckbox");
+        border->setChecked(state.fill_mode == 2 || state.fill_mode == 4 || state.fill_mode == 6);
+        layout->addWidget(border);
+        QComboBox* pen = add_combo(layout, "ComboBox3", "Aktueller Zeichenstift");
+        pen->setVisible(border->isChecked());
+        QObject::connect(pen, &QComboBox::activated, &window, [](int i) {
+            if (!syncing) choose_pen(i);
+        });
+        QComboBox* hatches = add_combo(layout, "schraffuren_combobox", "aktuelle Schraffur");
+        hatches->hide();
+        auto* transparency = new QWidget(layout->parentWidget());
+        transparency->setObjectName("transparenzpanel");
+        auto* tl = new QHBoxLayout(transparency);
+        tl->setContentsMargins(0, 0, 0, 0);
+        auto* slider = new QSlider(Qt::Horizontal, transparency);
+        slider->setObjectName("TrackBar1");
+        slider->setRange(0, 20);
+        slider->setValue(10);
+        slider->setFixedWidth(90);
+        slider->setToolTip(q("Transparenz 50%"));
+        tl->addWidget(slider);
+        transparency->hide();
+        layout->addWidget(transparency);
+        QObject::connect(mode, &QComboBox::activated, &window, [] { fill_mode_changed(); });
+        QObject::connect(border, &QCheckBox::clicked, &window, [] { fill_mode_changed(); });
+    }
+
+    // ---- the text bar
+    if (QLayout* layout = panel_layout("Textpanel")) {
+        auto* fonts = new QFontComboBox(layout->parentWidget());
+        fonts->setObjectName("FontlistCL");
+        layout->addWidget(fonts);
+        QComboBox* heights = add_combo(layout, "TexthoeheCL", nullptr);
+        heights->setEditable(true);
+        for (const char* h : {"1.8", "2.5", "3.5", "5", "7", "10", "14", "20"})
+            heights->addItem(to_qstring(float_to_text(std::stod(h))));
+        heights->setCurrentIndex(2);
+        QComboBox* angles = add_combo(layout, "TextwinkelCL", nullptr);
+        for (const char* a : {"0", "45", "90", "135", "180", "225", "270", "315"}) angles->addItem(a);
+        angles->hide();
+        const auto check = [layout](const char* name, const char* text, bool exclusive_down) {
+            auto* b = new QToolButton(layout->parentWidget());
+            b->setObjectName(name);
+            b->setText(q(text));
+            b->setCheckable(true);
+            b->setChecked(exclusive_down);
+            b->setAutoRaise(true);
+            layout->addWidget(b);
+            return b;
+        };
+        check("FettCL", "F", false);
+        check("KursivCL", "K", false);
+        check("underlineCL", "U", false);
+        auto* group = new QButtonGroup(layout->parentWidget());
+        group->addButton(check("linksbuendigcl", "≡◂", true));
+        group->addButton(check("zentriertcl", "≡", false));
+        group->addButton(check("rechtsbuendigcl", "▸≡", false));
+        const auto apply = [fonts, heights, angles](bool font, bool height) {
+            if (!state.something_selected) return;
+            TextFormat f;
+            f.font_name = from_qstring(fonts->currentFont().family());
+            double h = 0;
+            try_convert_text_to_float(from_qstring(heights->currentText()), h);
+            f.height = float(h);
+            f.angle = angles->currentText().toFloat();
+            f.bold = child<QToolButton>("FettCL")->isChecked();
+            f.italic = child<QToolButton>("KursivCL")->isChecked();
+            f.underline = child<QToolButton>("underlineCL")->isChecked();
+            f.font_changed = font;
+            f.height_changed = height;
+            if (apply_text_format_to_selection(f)) redraw();
+        };
+        QObject::connect(fonts, &QFontComboBox::currentFontChanged, &window, [apply] {
+            if (!syncing) apply(true, false);
+        });
+        QObject::connect(heights->lineEdit(), &QLineEdit::editingFinished, &window, [heights, apply] {
+            check_combo_number(heights, 0.5, 100);
+            apply(false, true);
+        });
+        QObject::connect(heights, &QComboBox::activated, &window, [apply] { apply(false, true); });
+    }
+
+    // ---- the file bar: layers, sub-layers, undo depth
+    if (QLayout* layout = panel_layout("Panel3")) {
+        QComboBox* layers = add_combo(layout, "ComboBox5", "Aktuelle Ebene");
+        QComboBox* subs = add_combo(layout, "ComboBox8", "Aktuelle Unterebene");
+        layers->setMinimumContentsLength(10);
+        subs->setMinimumContentsLength(10);
+        QObject::connect(layers, &QComboBox::activated, &window, [](int i) {
+            if (syncing) return;
+            state.current_layer = uint8_t(i + 1);
+            const uint8_t active = state.layer_active_sub_layer[size_t(i + 1)];
+            state.current_sub_layer = active ? active : 1;
+            refresh_layer_lists();
+            redraw();
+        });
+        QObject::connect(subs, &QComboBox::activated, &window, [](int i) {
+            if (syncing) return;
+            state.current_sub_layer = uint8_t(i + 1);
+            if (state.current_layer >= 1) state.layer_active_sub_layer[state.current_layer] = uint8_t(i + 1);
+            redraw();
+        });
+        auto* depth = new QSlider(Qt::Horizontal, layout->parentWidget());
+        depth->setObjectName("TrackBar2");
+        depth->setToolTip(q("Undospeichereinstellung"));
+        depth->setRange(1, 3);
+        depth->setFixedWidth(50);
+        depth->setValue(state.undo_depth_setting == 100 ? 1 : state.undo_depth_setting == 10 ? 3 : 2);
+        layout->addWidget(depth);
+        QObject::connect(depth, &QSlider::valueChanged, &window, [](int position) {
+            if (is_help_mode()) return;
+            state.undo_depth_setting = position == 1 ? 100 : position == 3 ? 10 : 50;
+        });
+    }
+
+    // ---- the select bar: transparency of the selection
+    if (QLayout* layout = panel_layout("pfeilpanel")) {
+        auto* label = new QLabel(q("Transparenz:"), layout->parentWidget());
+        layout->addWidget(label);
+        auto* spin = new TFSpinEdit(layout->parentWidget());
+        spin->setObjectName("SpinEdit3");
+        spin->MinValue = 0;
+        spin->MaxValue = 100;
+        spin->Precision = 0;
+        spin->Increment = 5;
+        spin->set_spin_value(50);
+        spin->setFixedWidth(60);
+        spin->OnExit = [spin] { check_spin_number(spin, 0, 100); };
+        layout->addWidget(spin);
+        auto* apply = new QToolButton(layout->parentWidget());
+        apply->setObjectName("SpeedButton39");
+        apply->setToolTip(q("Neue Transparenz zuweisen"));
+        apply->setText(q("✓"));
+        apply->setAutoRaise(true);
+        layout->addWidget(apply);
+        QObject::connect(apply, &QToolButton::clicked, &window, [spin] {
+            check_spin_number(spin, 0, 100);
+            const int percent = int(std::lround(spin->Value()));
+            if (apply_transparency_to_selection(transparency_byte(percent))) redraw();
+        });
+    }
+    refresh_pen_lists();
+    refresh_layer_lists();
+}
+
+}  // namespace zk

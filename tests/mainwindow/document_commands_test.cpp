@@ -1,0 +1,543 @@
+// The document commands on the started window, with scripted answers for the
+// save question, the file dialogs and the load-abort dialog.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <tuple>
+
+#include <QAction>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "files/document_files.h"
+#include "main_window_fixture.h"
+#include "mainwindow/document_commands.h"
+#include "mainwindow/load_abort_dialog.h"
+#include "mainwindow/open_dialog.h"
+#include "model/creators.h"
+#include "model/undo.h"
+#include "render/text_rendering.h"
+
+using namespace zk;
+using zk::test::MainWindowTest;
+
+namespace {
+
+using Line = std::tuple<double, double, double, double>;
+
+QByteArray file_bytes(const std::string& path) {
+    QFile f(to_qstring(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool exists(const std::string& path) { return QFileInfo::exists(to_qstring(path)); }
+
+class DocumentCommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        script_load_abort_answers({});
+        ASSERT_NE(start(), nullptr);
+        ASSERT_TRUE(folder.isValid());
+    }
+    void TearDown() override {
+        script_load_abort_answers({});
+        MainWindowTest::TearDown();
+    }
+
+    std::string path(const std::string& name) const { return from_qstring(folder.path()) + "/" + name; }
+
+    void run(const char* action) {
+        QAction* a = window->action(action);
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+    }
+
+    // Lines drawn through the model, as a tool makes them.
+    void draw_lines(int n, double offset = 0) {
+        begin_undo_step();
+        for (int i = 0; i < n; ++i) stamp_new_object(add_line_object(0, offset + i, 10, offset + i + 50, 80));
+        state.drawing_modified = 1;
+    }
+
+    static std::vector<Line> lines() {
+        std::vector<Line> out;
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            if (!is_object_live(p) || get_object_kind(p) != kind_line) continue;
+            const TLineData* l = record_at<TLineData>(p);
+            out.emplace_back(l->x1, l->y1, l->x2, l->y2);
+        }
+        return out;
+    }
+
+    // Saves the drawing under name through "Zeichnung speichern unter...".
+    void save_as(const std::string& name) {
+        script_file_dialog_answers({name});
+        run("Sichernunter1");
+        take_file_dialog_requests();
+    }
+
+    void open(const std::string& name) {
+        script_file_dialog_answers({name});
+        run("ffnen1");
+        take_file_dialog_requests();
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(DocumentCommandsTest, NewDrawSaveAndReopenGivesTheSameObjects) {
+    run("Neu1");
+    EXPECT_TRUE(take_shown_messages().empty());  // nothing changed: no question
+    EXPECT_FALSE(window->action("Sichern1")->isEnabled());
+    EXPECT_EQ(window->windowTitle(), "Zelkora - <Neue Zeichnung>");
+    EXPECT_EQ(drawing_info_cell(10, 1), QDate::currentDate().toString("dd.MM.yyyy").toStdString());  // "$ProjDatum"
+    draw_lines(3);
+    const std::vector<Line> drawn = lines();
+    ASSERT_EQ(drawn.size(), 3u);
+
+    save_as(path("plan"));
+    const std::string saved = path("plan.ZKZ");
+    EXPECT_TRUE(exists(saved));
+    EXPECT_EQ(window->drawing_file_name, saved);
+    EXPECT_EQ(window->windowTitle(), to_qstring("Zelkora - " + saved));
+    EXPECT_TRUE(window->action("Sichern1")->isEnabled());
+    EXPECT_EQ(state.drawing_modified, 0);
+    EXPECT_EQ(settings.recent_files[0], saved);
+    EXPECT_EQ(drawing_info_cell(11, 1), "plan.ZKZ");  // "$ProjDateiName"
+
+    run("Neu1");
+    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(window->drawing_file_name.empty());
+
+    open(saved);
+    EXPECT_TRUE(take_shown_messages().empty());
+    EXPECT_EQ(lines(), drawn);
+    EXPECT_EQ(window->drawing_file_name, saved);
+    EXPECT_TRUE(window->action("Sichern1")->isEnabled());
+    EXPECT_EQ(state.drawing_modified, 0);
+    EXPECT_EQ(drawing_info_cell(11, 1), "plan.ZKZ");
+    // The recent-file item opens it as well.
+    EXPECT_TRUE(window->action("Datei11")->isVisible());
+    EXPECT_EQ(window->action("Datei11")->text(), to_qstring(saved));
+    run("Neu1");
+    run("Datei11");
+    EXPECT_EQ(lines(), drawn);
+}
+
+TEST_F(DocumentCommandsTest, SaveAsBringsTheNameToTheDrawingExtensionByItsRealSuffix) {
+    ASSERT_TRUE(QDir(folder.path()).mkpath("v1.2"));
+    struct Case {
+        std::string chosen, written;
+    };
+    for (const Case& c : {Case{"x.dxf", "x.ZKZ"}, Case{"y", "y.ZKZ"}, Case{"v1.2/z", "v1.2/z.ZKZ"},
+                          Case{"w.json", "w.ZKZ"}, Case{"k.zkz", "k.zkz"}}) {
+        SCOPED_TRACE(c.chosen);
+        draw_lines(1);
+        save_as(path(c.chosen));
+        EXPECT_TRUE(exists(path(c.written)));
+        EXPECT_EQ(window->drawing_file_name, path(c.written));
+    }
+    // A cancelled dialog saves nothing and keeps the drawing changed.
+    draw_lines(1);
+    script_file_dialog_answers({});
+    run("Sichernunter1");
+    EXPECT_TRUE(window->save_cancelled);
+    EXPECT_EQ(state.drawing_modified, 1);
+}
+
+TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewAndCloseAnswersYesNoCancel) {
+    const std::string named = path("named.ZKZ");
+    struct Case {
+        const char* command;
+        MessageResult answer;
+        std::vector<std::string> dialog;  // the save dialog of an unnamed drawing
+        bool drawing_kept;
+        bool file_written;
+    };
+    const std::vector<Case> cases = {
+        {"Neu1", MessageResult::Cancel, {}, true, false},
+        {"Neu1", MessageResult::No, {}, false, false},
+        {"Neu1", MessageResult::Yes, {named}, false, true},
+        {"Neu1", MessageResult::Yes, {}, true, false},  // save dialog cancelled
+        {"PlanSchlieen1", MessageResult::Cancel, {}, true, false},
+        {"PlanSchlieen1", MessageResult::No, {}, false, false},
+        {"PlanSchlieen1", MessageResult::Yes, {named}, false, true},
+        {"PlanSchlieen1", MessageResult::Yes, {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(int(c.answer)) + " " +
+                     std::to_string(c.dialog.size()));
+        QFile::remove(to_qstring(named));
+        state.drawing_modified = 0;
+        run("Neu1");
+        draw_lines(2);
+        script_message_answers({c.answer});
+        script_file_dialog_answers(c.dialog);
+        run(c.command);
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Wollen Sie die aktuelle Zeichnung jetzt speichern?"});
+        EXPECT_EQ(lines().size(), c.drawing_kept ? 2u : 0u);
+        EXPECT_EQ(state.drawing_modified, c.drawing_kept ? 1 : 0);
+        EXPECT_EQ(exists(named), c.file_written);
+        take_file_dialog_requests();
+    }
+}
+
+TEST_F(DocumentCommandsTest, MergeAddsTheObjectsAndKeepsTheDrawingsOwnName) {
+    draw_lines(3, 500);
+    save_as(path("other.ZKZ"));
+    const QByteArray other = file_bytes(path("other.ZKZ"));
+    run("Neu1");
+    draw_lines(2);
+    save_as(path("main.ZKZ"));
+
+    script_file_dialog_answers({path("other.ZKZ")});
+    run("Zuladen1");
+    EXPECT_EQ(take_file_dialog_requests().size(), 1u);
+    EXPECT_TRUE(take_shown_messages().empty());  // no save question
+    EXPECT_EQ(lines().size(), 5u);
+    EXPECT_EQ(window->drawing_file_name, path("main.ZKZ"));
+    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.insert_mode, 0);
+    // "Zeichnung speichern" writes the drawing, never the merged file.
+    run("Sichern1");
+    EXPECT_EQ(file_bytes(path("other.ZKZ")), other);
+    run("Neu1");
+    open(path("main.ZKZ"));
+    EXPECT_EQ(lines().size(), 5u);
+}
+
+TEST_F(DocumentCommandsTest, EscapeDuringALoadContinuesOrDiscards) {
+    draw_lines(1500);
+    save_as(path("big.ZKZ"));
+    const std::vector<Line> all = lines();
+    run("Neu1");
+    draw_lines(2, 9000);
+    save_as(path("small.ZKZ"));
+    const std::vector<Line> small = lines();
+
+    // Esc is pressed once the reader has made some objects.
+    const auto inner = drawing_file_hooks.process_events;
+    bool pressed = false;
+    drawing_file_hooks.process_events = [&] {
+        if (!pressed && state.loading_objects && lines().size() >= small.size() + 100) {
+            state.escape_key_down = 1;
+            pressed = true;
+        }
+        if (inner) inner();
+    };
+    struct Case {
+        const char* command;
+        LoadAbortChoice choice;
+    };
+    for (const Case& c : {Case{"ffnen1", LoadAbortChoice::continue_loading}, Case{"ffnen1", LoadAbortChoice::discard_rest},
+                          Case{"ffnen1", LoadAbortChoice::discard_all}, Case{"Zuladen1", LoadAbortChoice::discard_all}}) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(int(c.choice)));
+        run("PlanSchlieen1");
+        open(path("small.ZKZ"));
+        ASSERT_EQ(lines(), small);
+        pressed = false;
+        script_load_abort_answers({c.choice});
+        script_file_dialog_answers({path("big.ZKZ")});
+        run(c.command);
+        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(take_shown_messages().empty());
+        const size_t n = lines().size();
+        const bool merge = std::string(c.command) == "Zuladen1";
+        switch (c.choice) {
+            case LoadAbortChoice::continue_loading: EXPECT_EQ(lines(), all); break;
+            case LoadAbortChoice::discard_rest:
+                EXPECT_GE(n, 100u);
+                EXPECT_LT(n, all.size());
+                EXPECT_EQ(window->drawing_file_name, path("big.ZKZ"));
+                break;
+            case LoadAbortChoice::discard_all:
+                // The merge takes back what it read; the open leaves an empty drawing.
+                if (merge) {
+                    EXPECT_EQ(lines(), small);
+                    EXPECT_EQ(window->drawing_file_name, path("small.ZKZ"));
+                } else {
+                    EXPECT_EQ(n, 0u);
+                    EXPECT_TRUE(window->drawing_file_name.empty());
+                }
+                break;
+        }
+    }
+    drawing_file_hooks.process_events = inner;
+}
+
+TEST_F(DocumentCommandsTest, AutosaveWritesItsFileOnceTheIntervalHasPassed) {
+    draw_lines(2);
+    save_as(path("a.ZKZ"));
+    const QByteArray saved = file_bytes(path("a.ZKZ"));
+    draw_lines(1, 100);
+    state.autosave_enabled = 1;
+    state.autosave_interval = 60000;
+    state.awaiting_point1 = 1;
+    state.drag_in_progress = 0;
+    const auto tool_start = [] { call_hook(services.autosave); };
+
+    // Not yet due; then due but in the middle of a construction.
+    state.autosave_start_tick = document_tick_ms();
+    tool_start();
+    EXPECT_FALSE(exists(path("a_autosave.ZKZ")));
+    state.autosave_start_tick = document_tick_ms() - 61000;
+    state.awaiting_point1 = 0;
+    tool_start();
+    EXPECT_FALSE(exists(path("a_autosave.ZKZ")));
+
+    state.awaiting_point1 = 1;
+    tool_start();
+    ASSERT_TRUE(exists(path("a_autosave.ZKZ")));
+    EXPECT_EQ(state.autosave_file_name, path("a_autosave.ZKZ"));
+    EXPECT_EQ(window->drawing_file_name, path("a.ZKZ"));
+    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.autosave_count, 1);
+    EXPECT_EQ(file_bytes(path("a.ZKZ")), saved);
+    EXPECT_GT(state.autosave_start_tick, document_tick_ms() - 5000);
+    // The next one waits for the interval again.
+    tool_start();
+    EXPECT_EQ(state.autosave_count, 1);
+
+    // The autosave file reads as the drawing.
+    const std::vector<Line> drawn = lines();
+    state.drawing_modified = 0;
+    open(path("a_autosave.ZKZ"));
+    EXPECT_EQ(lines(), drawn);
+}
+
+TEST_F(DocumentCommandsTest, AutosaveOfAnUnnamedDrawingAsksForAName) {
+    draw_lines(2);
+    state.autosave_enabled = 1;
+    state.autosave_interval = 1000;
+    state.awaiting_point1 = 1;
+    struct Case {
+        std::vector<std::string> answers;
+        bool written;
+    };
+    for (const Case& c : {Case{{}, false}, Case{{path("u")}, true}}) {
+        SCOPED_TRACE(c.written);
+        state.autosave_start_tick = document_tick_ms() - 2000;
+        script_file_dialog_answers(c.answers);
+        call_hook(services.autosave);
+        const std::vector<FileDialogRequest> asked = take_file_dialog_requests();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].caption, "Automatisches Speichern...");
+        // A name chosen here makes an ordinary save; the drawing stays marked as changed.
+        EXPECT_EQ(exists(path("u.ZKZ")), c.written);
+        EXPECT_FALSE(exists(path("u_autosave.ZKZ")));
+        EXPECT_EQ(state.drawing_modified, 1);
+        EXPECT_GT(state.autosave_start_tick, document_tick_ms() - 1000);
+    }
+    EXPECT_EQ(window->drawing_file_name, path("u.ZKZ"));
+}
+
+TEST_F(DocumentCommandsTest, AFailedSaveIsReportedKeepsTheDrawingAndTheOldFile) {
+    ASSERT_TRUE(QDir(folder.path()).mkpath("locked"));
+    const std::string target = path("locked/plan.ZKZ");
+    draw_lines(2);
+    save_as(target);
+    const QByteArray old_file = file_bytes(target);
+    ASSERT_FALSE(old_file.isEmpty());
+
+    const QString locked = to_qstring(path("locked"));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    bool immutable = false;
+    if (QFile probe(locked + "/probe"); probe.open(QIODevice::WriteOnly)) {
+        // Permissions do not hold the super-user back.
+        probe.close();
+        probe.remove();
+        immutable = QProcess::execute("chattr", {"+i", locked}) == 0;
+        if (!immutable) GTEST_SKIP() << "no way to make a folder unwritable here";
+    }
+    draw_lines(1, 300);
+    run("Sichern1");
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Fehler beim Speichern aufgetreten!"});
+    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(file_bytes(target), old_file);
+    // New with "Yes" keeps the drawing whose save failed.
+    script_message_answers({MessageResult::Yes});
+    run("Neu1");
+    EXPECT_EQ(lines().size(), 3u);
+    EXPECT_EQ(state.drawing_modified, 1);
+    // And the window stays open.
+    state.save_on_exit = 1;
+    script_message_answers({MessageResult::Yes});
+    EXPECT_FALSE(window->close());
+    take_shown_messages();
+
+    if (immutable) QProcess::execute("chattr", {"-i", locked});
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    state.drawing_modified = 0;
+}
+
+TEST_F(DocumentCommandsTest, ABackupIsMadeOnlyFromAGoodPreviousFile) {
+    state.make_backup = 1;
+    const std::string target = path("b.ZKZ");
+    const std::string backup = path("b.BAK");
+    draw_lines(1);
+    save_as(target);
+    EXPECT_FALSE(exists(backup));  // nothing to keep yet
+    const QByteArray first = file_bytes(target);
+    draw_lines(1, 50);
+    run("Sichern1");
+    EXPECT_EQ(file_bytes(backup), first);
+    EXPECT_EQ(state.backup_file_name, backup);
+
+    // A damaged file on the disk is not kept as backup: the good one stays.
+    for (const QByteArray& junk : {QByteArray("not a drawing"), first.left(first.size() / 2)}) {
+        QFile f(to_qstring(target));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(junk);
+        f.close();
+        draw_lines(1, 70);
+        run("Sichern1");
+        EXPECT_EQ(file_bytes(backup), first);
+        EXPECT_TRUE(is_good_drawing_file(target));
+    }
+
+    // Without backups none is made.
+    QFile::remove(to_qstring(backup));
+    state.make_backup = 0;
+    draw_lines(1, 90);
+    run("Sichern1");
+    EXPECT_FALSE(exists(backup));
+}
+
+TEST_F(DocumentCommandsTest, AnOpenedBackupIsSavedOnlyUnderANewName) {
+    state.make_backup = 1;
+    draw_lines(2);
+    save_as(path("c.ZKZ"));
+    draw_lines(1, 40);
+    run("Sichern1");
+    run("Neu1");
+    open(path("c.BAK"));
+    EXPECT_EQ(lines().size(), 2u);
+    EXPECT_FALSE(window->action("Sichern1")->isEnabled());
+}
+
+TEST_F(DocumentCommandsTest, DamagedAndUnknownFilesLeaveANewDrawing) {
+    draw_lines(2);
+    save_as(path("d.ZKZ"));
+    struct Case {
+        std::string file;
+        QByteArray bytes;
+        std::string message;
+    };
+    const QByteArray good = file_bytes(path("d.ZKZ"));
+    const std::vector<Case> cases = {
+        {"broken.ZKZ", "garbage", "Datei enthält keine gültige Zeichnung oder ist defekt!"},
+        {"cut.ZKZ", good.left(12), "Die gewählte Datei ist defekt und kann nicht verwendet werden."},
+        {"notes.txt", "text", "Datei enthält keine gültige Zeichnung oder ist defekt!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile f(to_qstring(path(c.file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        open(path("d.ZKZ"));
+        open(path(c.file));
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(lines().empty());
+        EXPECT_EQ(state.drawing_modified, 0);
+        EXPECT_EQ(settings.recent_files[0], path("d.ZKZ"));
+    }
+}
+
+TEST_F(DocumentCommandsTest, RecentFilesMoveToTheFrontAndCompareCaseSensitively) {
+    for (const char* name : {"f1.ZKZ", "f2.ZKZ", "f3.ZKZ", "plan.zkz"}) {
+        draw_lines(1);
+        save_as(path(name));
+    }
+    draw_lines(1);
+    save_as(path("Plan.ZKZ"));  // another file on this system
+    EXPECT_EQ(settings.recent_files[0], path("Plan.ZKZ"));
+    EXPECT_EQ(settings.recent_files[1], path("plan.zkz"));
+    open(path("f2.ZKZ"));
+    const std::array<std::string, 6> expected = {path("f2.ZKZ"), path("Plan.ZKZ"), path("plan.zkz"),
+                                                 path("f3.ZKZ"), path("f1.ZKZ"), ""};
+    EXPECT_EQ(settings.recent_files, expected);
+    EXPECT_TRUE(window->action("N2")->isVisible());
+    EXPECT_TRUE(window->action("Datei51")->isVisible());
+    EXPECT_FALSE(window->action("Datei61")->isVisible());
+    EXPECT_EQ(window->action("Datei31")->text(), to_qstring(path("plan.zkz")));
+}
+
+TEST_F(DocumentCommandsTest, ExitCleanUpDeletesOnlyTheProgramsScratchFiles) {
+    const std::vector<std::string> scratch = exit_scratch_file_names();
+    ASSERT_FALSE(scratch.empty());
+    const std::string beside = path("zelkora_1.png");
+    for (const std::string& f : scratch) ASSERT_TRUE(write_file_atomically(f, "x"));
+    ASSERT_TRUE(write_file_atomically(beside, "x"));
+    for (const std::string& f : scratch) EXPECT_EQ(QFileInfo(to_qstring(f)).absolutePath(), to_qstring(temp_folder()));
+    call_hook(main_window_hooks.delete_temp_files_at_exit);
+    for (const std::string& f : scratch) EXPECT_FALSE(exists(f));
+    EXPECT_TRUE(exists(beside));
+}
+
+TEST_F(DocumentCommandsTest, PlaceholderTextsShowTheDrawingInformationAfterLoad) {
+    set_drawing_info_value(9, "Neubau Lindenweg");  // "$ProjName"
+    draw_lines(1);
+    save_as(path("info.ZKZ"));
+    run("Neu1");
+    EXPECT_EQ(drawing_info_cell(9, 1), "");
+    open(path("info.ZKZ"));
+    state.resolve_placeholders = 1;
+    state.text_lines[1] = "$ProjName";
+    resolve_placeholder_line(measuring_canvas());
+    EXPECT_EQ(state.text_lines[1], "Neubau Lindenweg");
+    state.text_lines[1] = "$DateiName";
+    resolve_placeholder_line(measuring_canvas());
+    EXPECT_EQ(state.text_lines[1], "info.ZKZ");
+}
+
+// ---- the open dialog
+
+TEST_F(DocumentCommandsTest, ThePreviewPanelShowsTheStoredPicture) {
+    draw_lines(4);
+    save_as(path("preview.ZKZ"));
+    const std::string fixtures = std::string(ZK_FIXTURES_DIR) + "/drawings/";
+    TOpenPLADialog dialog(window.get());
+    EXPECT_EQ(dialog.testOption(QFileDialog::DontUseNativeDialog), true);
+    EXPECT_EQ(dialog.PicturePanel->objectName(), "PicturePanel");
+    struct Case {
+        std::string file;
+        bool picture;
+    };
+    for (const Case& c : {Case{path("preview.ZKZ"), true}, Case{fixtures + "old_version.zkz", false},
+                          Case{fixtures + "corrupt_before_good.zkz", bool(read_preview_picture(fixtures + "corrupt_before_good.zkz"))},
+                          Case{path("missing.ZKZ"), false}}) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(dialog.show_preview_of(to_qstring(c.file)), c.picture);
+        EXPECT_EQ(dialog.preview_image->isVisibleTo(&dialog), c.picture);
+        EXPECT_EQ(dialog.preview_caption->text(), c.picture ? QString() : QString("Kein Vorschaubild"));
+    }
+    EXPECT_FALSE(dialog.PrevievDataButton->isVisibleTo(&dialog));
+}
+
+TEST_F(DocumentCommandsTest, TheOpenCommandAsksThroughTheOpenDialogAtTheDrawingFolder) {
+    settings.paths.path_drawings = from_qstring(folder.path()) + "/";
+    draw_lines(1);
+    save_as(path("e.ZKZ"));
+    run("Neu1");
+    script_file_dialog_answers({path("e.ZKZ")});
+    run("ffnen1");
+    const std::vector<FileDialogRequest> asked = take_file_dialog_requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, FileDialogKind::Open);
+    EXPECT_EQ(asked[0].start_name, from_qstring(folder.path()) + "/");
+    EXPECT_EQ(asked[0].filter, drawing_open_filter);
+    EXPECT_EQ(settings.paths.path_drawings, from_qstring(folder.path()) + "/");
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The property bars on the started window: the pen boxes in step, the pen of
+// the next line and of the selected lines (one undo step), line styles, fill
+// mode, transparency.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QToolButton>
+
+#include "main_window_fixture.h"
+#include "mainwindow/property_bars.h"
+#include "mainwindow/spin_edit.h"
+#include "mainwindow/surface.h"
+#include "model/attributes.h"
+#include "model/creators.h"
+#include "model/list_helpers.h"
+#include "model/selection.h"
+#include "model/undo.h"
+#include "mainwindow/tool_work.h"
+
+namespace zk::test {
+namespace {
+
+class PropertyBarTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        tool_work = ToolWorkState{};
+        ASSERT_NE(start(), nullptr);
+        state.main_window_active = 1;
+        state.snap_to_grid = 0;
+        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 0;
+        state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
+        state.snap_nearest_on_edge = 0;
+    }
+    void TearDown() override {
+        tool_work = ToolWorkState{};
+        list_helpers = ListHelpersSettings{};
+        MainWindowTest::TearDown();
+    }
+    template <typename T>
+    T* get(const char* name) {
+        auto* w = window->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    // A user's choice in a box (activated, as a click on an item gives).
+    void choose(const char* box, int index) {
+        QComboBox* c = get<QComboBox>(box);
+        c->setCurrentIndex(index);
+        emit c->activated(index);
+    }
+    void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        state.dialog_just_closed = 0;
+        QWidget* zf = window->Zeichenflaeche;
+        QMouseEvent e(type, QPointF(p), QPointF(zf->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+        e.setTimestamp(ulong(time += 5000));
+        QCoreApplication::sendEvent(zf, &e);
+    }
+    void click(QPoint p) {
+        mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    uint64_t time = 100000;
+};
+
+TEST_F(PropertyBarTest, APenChosenInOneBarShowsInAllFive) {
+    choose("ComboBox4", 7);
+    EXPECT_EQ(state.current_pen, 7);
+    for (const char* name : pen_box_names) {
+        QComboBox* box = get<QComboBox>(name);
+        EXPECT_EQ(box->count(), 25) << name;
+        EXPECT_EQ(box->currentIndex(), 7) << name;
+    }
+    EXPECT_EQ(get<QComboBox>("ComboBox9")->itemText(0).toStdString(), "Haarlinie");
+    EXPECT_TRUE(get<QComboBox>("ComboBox9")->itemText(7).startsWith("Stift 7   "));
+    EXPECT_TRUE(get<QComboBox>("ComboBox9")->itemText(7).endsWith(" mm"));
+}
+
+TEST_F(PropertyBarTest, TheChosenPenDrawsTheNextLineAndChangesTheSelectionInOneStep) {
+    window->findChild<QToolButton*>("Toolbutton161")->click();
+    window->findChild<QToolButton*>("ToolButton119")->click();
+    choose("ComboBox9", 5);
+    const int32_t before = store.object_count;
+    click({100, 100});
+    click({200, 150});
+    ASSERT_EQ(store.object_count, before + 1);
+    const int32_t line = store.object_count;
+    EXPECT_EQ(get_object_pen(line), 5);
+
+    // With the line selected, another pen changes it; undo brings 5 back.
+    select_all();
+    ASSERT_TRUE(state.something_selected);
+    const int8_t step = store.undo_step_current;
+    choose("ComboBox9", 9);
+    EXPECT_EQ(get_object_pen(line), 9);
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    window->Timer6Timer();  // the command states see the step
+    QToolButton* undo = window->findChild<QToolButton*>("ToolButton21");
+    ASSERT_TRUE(undo->isEnabled());
+    undo->click();
+    // The live line is the one from before the change.
+    std::vector<int32_t> live;
+    for (int32_t p = before + 1; p <= store.object_count; ++p)
+        if (is_object_live(p)) live.push_back(p);
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(get_object_pen(live[0]), 5);
+    EXPECT_EQ(state.current_pen, 9);
+}
+
+TEST_F(PropertyBarTest, LineStyleBoxesHoldTheTableCodesOnly) {
+    for (const char* name : line_style_box_names) EXPECT_EQ(get<QComboBox>(name)->count(), line_style_item_count);
+    choose("ComboBox7", 0);
+    EXPECT_EQ(state.current_line_style, 1);
+    choose("ComboBox6", 30);
+    EXPECT_EQ(state.current_line_style, 31);
+    EXPECT_EQ(get<QComboBox>("ComboBox11")->currentIndex(), 30);
+}
+
+TEST_F(PropertyBarTest, FillModeAndBorder) {
+    struct Case {
+        int choice;
+        bool border;
+        uint8_t mode;
+        bool transparency_shown;
+    };
+    const Case cases[] = {{0, false, 1, false}, {0, true, 4, false}, {1, false, 3, false}, {1, true, 2, false},
+                          {2, false, 5, false}, {2, true, 6, false}, {3, false, 1, true},  {3, true, 4, true}};
+    window->findChild<QToolButton*>("Toolbutton163")->click();
+    for (const Case& c : cases) {
+        get<QCheckBox>("Randcheckbox")->setChecked(c.border);
+        choose("ComboBox1", c.choice);
+        EXPECT_EQ(state.fill_mode, c.mode) << c.choice << c.border;
+        EXPECT_EQ(get<QWidget>("transparenzpanel")->isVisible(), c.transparency_shown) << c.choice;
+        EXPECT_EQ(get<QWidget>("ComboBox3")->isVisible(), c.border);
+    }
+    // Hatches hidden: choosing hatching switches them on.
+    get<QCheckBox>("Randcheckbox")->setChecked(false);
+    QToolButton* hatches = get<QToolButton>("ToolButton15");
+    if (hatches->isChecked()) hatches->click();
+    ASSERT_EQ(state.show_hatches, 0);
+    choose("ComboBox1", 1);
+    EXPECT_EQ(state.show_hatches, 1);
+}
+
+TEST_F(PropertyBarTest, TransparencyOfTheSelection) {
+    for (auto [percent, byte] : {std::pair{0, 0}, {50, 128}, {100, 1}, {1, 253}})
+        EXPECT_EQ(transparency_byte(percent), byte) << percent;
+    auto* spin = get<TFSpinEdit>("SpinEdit3");
+    spin->setText("250");
+    get<QToolButton>("SpeedButton39")->click();
+    EXPECT_EQ(spin->Value(), 100.0f);  // clamped before it is applied
+}
+
+TEST_F(PropertyBarTest, UndoDepthSlider) {
+    auto* depth = get<QSlider>("TrackBar2");
+    for (auto [position, steps] : {std::pair{1, 100}, {3, 10}, {2, 50}}) {
+        depth->setValue(position);
+        EXPECT_EQ(state.undo_depth_setting, steps);
+    }
+}
+
+}  // namespace
+}  // namespace zk::test

@@ -1,0 +1,187 @@
+// The tool palettes on the started window: each button starts its tool with
+// its variant, a group brings back its last tool, help mode changes nothing.
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QToolButton>
+
+#include "main_window_fixture.h"
+#include "mainwindow/main_menu.h"
+#include "mainwindow/tool_palettes.h"
+#include "mainwindow/tool_work.h"
+
+namespace zk::test {
+namespace {
+
+class PaletteTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        tool_work = ToolWorkState{};
+        ASSERT_NE(start(), nullptr);
+    }
+    void TearDown() override {
+        tool_work = ToolWorkState{};
+        MainWindowTest::TearDown();
+    }
+    QToolButton* button(const char* name) {
+        auto* b = window->findChild<QToolButton*>(name);
+        EXPECT_NE(b, nullptr) << name;
+        return b;
+    }
+    void click(const char* name) {
+        if (QToolButton* b = button(name)) b->click();
+    }
+};
+
+TEST_F(PaletteTest, EveryToolButtonStartsItsToolAndRemembersIt) {
+    for (const ToolButtonRow& row : tool_button_rows()) {
+        SCOPED_TRACE(row.name);
+        QToolButton* b = button(row.name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->toolTip(), QString::fromUtf8(row.hint));
+        EXPECT_EQ(b->property("Tag").toInt(), row.help);
+        EXPECT_FALSE(b->icon().isNull());
+        state.tool_state = 0;
+        if (!b->isEnabled()) continue;  // the command states hold it (no selection)
+        b->click();
+        if (row.flags & tb_no_action) {
+            EXPECT_EQ(state.tool_state, 0);
+            continue;
+        }
+        EXPECT_EQ(state.tool_state, row.tool);
+        EXPECT_EQ(state.awaiting_point1, 1);
+        EXPECT_EQ(state.help_context_id, row.help);
+        if (row.slot >= 0) EXPECT_EQ(state.last_tool_per_group[size_t(row.slot)], row.tool);
+        EXPECT_TRUE(b->isChecked());
+    }
+}
+
+TEST_F(PaletteTest, ButtonsSetTheirSubModes) {
+    struct Case {
+        const char* name;
+        uint8_t ToolWorkState::*mode;
+        uint8_t value;
+    };
+    const Case cases[] = {
+        {"ToolButton20", &ToolWorkState::multi_line_mode, 1},
+        {"ToolButton119", &ToolWorkState::multi_line_mode, 0},
+        {"ToolButton123", &ToolWorkState::multi_line_closed, 1},
+        {"ToolButton49", &ToolWorkState::multi_line_closed, 0},
+        {"ToolButton99", &ToolWorkState::dim_chain_vertical, 1},
+        {"ToolButton99", &ToolWorkState::dim_chain_horizontal, 0},
+        {"ToolButton91", &ToolWorkState::zoom_tool_mode, 2},
+        {"ToolButton106", &ToolWorkState::origin_sets_grid_origin, 1},
+        {"ToolButton106", &ToolWorkState::origin_sets_user_origin, 0},
+        {"ToolButton111", &ToolWorkState::rotate_grid_with_axes, 1},
+        {"ToolButton147", &ToolWorkState::niche_mode, 1},
+        {"ToolButton157", &ToolWorkState::door_hinge_right, 1},
+    };
+    for (const Case& c : cases) {
+        click(c.name);
+        EXPECT_EQ(tool_work.*c.mode, c.value) << c.name;
+    }
+    struct TrimCase {
+        const char* name;
+        uint8_t SettingsStore::*mode;
+        uint8_t value;
+    };
+    for (const TrimCase& c : {TrimCase{"ToolButton89", &SettingsStore::trim_both_lines, 1},
+                              TrimCase{"ToolButton88", &SettingsStore::trim_both_lines, 0},
+                              TrimCase{"ToolButton94", &SettingsStore::chamfer_trim_mode, 2},
+                              TrimCase{"ToolButton96", &SettingsStore::fillet_trim_mode, 1},
+                              TrimCase{"ToolButton130", &SettingsStore::trim_both_circles, 1}}) {
+        click(c.name);
+        EXPECT_EQ(settings.*c.mode, c.value) << c.name;
+    }
+    // A wall is never a multiple line.
+    click("ToolButton20");
+    click("ToolButton135");
+    EXPECT_EQ(tool_work.multi_line_mode, 0);
+}
+
+TEST_F(PaletteTest, OriginButtonsWriteTheirToolAfterTheStart) {
+    click("ToolButton119");
+    click("ToolButton109");
+    EXPECT_EQ(state.tool_state, 134);
+    EXPECT_EQ(state.keep_selection_on_tool_start, 0);
+    EXPECT_EQ(state.last_tool_per_group[12], 134);
+    // The origin group brings the reference point back.
+    click("Toolbutton161");
+    click("Toolbutton159");
+    EXPECT_EQ(state.tool_state, 134);
+}
+
+TEST_F(PaletteTest, AGroupBringsBackItsLastToolAndShowsOnlyItsBar) {
+    click("Toolbutton167");
+    click("ToolButton98");  // horizontal chain
+    click("Toolbutton161");
+    EXPECT_EQ(state.tool_state, 1);
+    EXPECT_TRUE(window->findChild<QWidget*>("Linienpanel")->isVisible());
+    EXPECT_FALSE(window->findChild<QWidget*>("Messen1panel")->isVisible());
+    click("Toolbutton167");
+    EXPECT_EQ(state.tool_state, 311);
+    EXPECT_EQ(tool_work.dim_chain_horizontal, 1);
+    EXPECT_TRUE(button("ToolButton98")->isChecked());
+    // The zoom group keeps the zoom action chosen last.
+    click("Toolbutton23");
+    click("ToolButton91");
+    click("Toolbutton158");
+    EXPECT_EQ(state.tool_state, 100);
+    click("Toolbutton23");
+    EXPECT_EQ(state.tool_state, 107);
+    EXPECT_EQ(tool_work.zoom_tool_mode, 2);
+}
+
+TEST_F(PaletteTest, HelpModeShowsTheTopicAndChangesNothing) {
+    click("Toolbutton161");
+    click("ToolButton119");
+    take_opened_files();
+    window->ToolButton50->click();
+    ASSERT_TRUE(is_help_mode());
+    const auto before = state.last_tool_per_group;
+    click("ToolButton20");
+    EXPECT_EQ(state.tool_state, 1);
+    EXPECT_EQ(tool_work.multi_line_mode, 0);
+    EXPECT_EQ(state.help_context_id, 1317);
+    EXPECT_TRUE(button("ToolButton119")->isChecked());
+    EXPECT_FALSE(button("ToolButton20")->isChecked());
+    EXPECT_TRUE(is_help_mode());  // help mode stays on
+    click("Toolbutton167");
+    EXPECT_TRUE(window->findChild<QWidget*>("Linienpanel")->isVisible());
+    EXPECT_TRUE(button("Toolbutton161")->isChecked());
+    // "Mehrfachpolygonzug geschlossen" ends help mode.
+    click("ToolButton123");
+    EXPECT_FALSE(is_help_mode());
+    EXPECT_EQ(state.tool_state, 1);
+    EXPECT_EQ(state.last_tool_per_group, before);
+    const auto opened = take_opened_files();
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_TRUE(QString::fromStdString(opened[0]).endsWith("1317.html"));
+    EXPECT_TRUE(QString::fromStdString(opened[1]).endsWith("1650.html"));
+}
+
+TEST_F(PaletteTest, ButtonsWhoseCommandIsMissingAreDisabled) {
+    for (const CommandButtonRow& row : command_button_rows()) {
+        QToolButton* b = button(row.name);
+        ASSERT_NE(b, nullptr);
+        const bool undo_redo = std::string(row.name) == "ToolButton21" || std::string(row.name) == "ToolButton22";
+        bool found = false;
+        for (const char* caption : {row.command, row.fallback})
+            if (caption)
+                for (const MenuCommand* c : main_menu_commands()) found = found || std::string(c->caption) == caption;
+        if (!undo_redo && !found) EXPECT_FALSE(b->isEnabled()) << row.name;
+    }
+}
+
+TEST_F(PaletteTest, ScreenshotOfThePalettes) {
+    window->resize(1280, 800);
+    click("Toolbutton161");
+    QApplication::processEvents();
+    const QString dir = QCoreApplication::applicationDirPath() + "/artifacts";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(window->grab().save(dir + "/palettes.png"));
+}
+
+}  // namespace
+}  // namespace zk::test
