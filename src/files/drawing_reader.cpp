@@ -151,7 +151,6 @@ bool DrawingReader::read_header_part() {
     format_ = h.format;
     if (format_.has_sheet_view_byte() && h.sheet_view != state.sheet_view_on && fields_read) {
         state.sheet_view_on = h.sheet_view;
-        call_hook(drawing_file_hooks.sheet_view_changed);
     }
     if (fields_read) {
         state.sheet_width = h.sheet_width;
@@ -167,7 +166,6 @@ bool DrawingReader::read_header_part() {
             const double w = h.pen_widths[k - 1];
             if (std::isfinite(w) && w >= 0 && w <= 1e6) state.pen_widths[k] = int64_t(std::nearbyint(w * 10000));
         }
-        call_hook(drawing_file_hooks.pens_changed);
     }
     if (format_.sheet_relative()) {
         offset_x_ = state.sheet_origin_x;
@@ -215,7 +213,6 @@ bool DrawingReader::read_sections() {
                     for (double l : e.lengths) usable = usable && std::isfinite(l);
                     if (usable) line_styles.line_style_table[size_t(k + 1)] = {e.total_length, e.element_count, e.lengths};
                 }
-                call_hook(drawing_file_hooks.line_styles_changed);
             }
         }
     }
@@ -228,7 +225,6 @@ bool DrawingReader::read_sections() {
             ok = read_line_style_names(in_, names);
             if (ok) {
                 for (int k = 0; k < 20; ++k) line_styles.user_line_style_names[size_t(k + 1)] = names[size_t(k)];
-                call_hook(drawing_file_hooks.line_styles_changed);
             }
         }
         if (format_.has_markers() && !section_end(start, ok)) {
@@ -287,7 +283,6 @@ void DrawingReader::apply_layer_table(const LayerTableSection& t) {
     if (sub < 1 || sub > sub_layer_count || state.sub_layer_names[layer][sub].empty()) sub = 1;
     state.current_layer = layer;
     state.current_sub_layer = sub;
-    call_hook(drawing_file_hooks.layers_changed);
 }
 
 void DrawingReader::apply_unit_section(const UnitSection& u) {
@@ -680,7 +675,6 @@ Outcome DrawingReader::named_view_record() {
     ++view_slot_;
     if (!name.empty()) state.view_names[size_t(view_slot_)] = name;
     state.named_views[size_t(view_slot_)] = view;
-    call_hook(drawing_file_hooks.named_views_changed);
     return {};
 }
 
@@ -709,7 +703,6 @@ Outcome DrawingReader::palette_record() {
     if (in_.failed || !marker_ok()) return damaged;
     if (n <= palette_size) {
         for (size_t k = 0; k < n; ++k) state.palette_colours[k + 1] = colours[k];
-        call_hook(drawing_file_hooks.palette_changed);
     }
     return {};
 }
@@ -732,7 +725,6 @@ Outcome DrawingReader::texture_record(uint8_t t) {
     state.texture_pictures.push_back(std::move(picture));
     ++state.texture_count;
     texture_map_.push_back(int16_t(state.texture_count));
-    call_hook(drawing_file_hooks.textures_changed);
     return {};
 }
 

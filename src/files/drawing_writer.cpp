@@ -19,6 +19,7 @@
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_format.h"
 #include "files/drawing_records.h"
+#include "model/extents.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
 #include "model/object_store.h"
@@ -394,10 +395,9 @@ bool write_drawing_file(const std::string& path) {
                          "Versuchen Sie die Zeichnung auf einem anderen Speichermedium zu sichern.",
                      MessageKind::Warning);
     }
-    if (!state.grip_marks_shown) call_hook(services.compute_selection_extents);
+    if (!state.grip_marks_shown) compute_selection_extents();
     call_hook(drawing_file_hooks.status_text, std::string());
     call_hook(drawing_file_hooks.progress, 0, 0, false);
-    if (state.text_typing_active) call_hook(drawing_file_hooks.text_typing_refresh);
     state.file_io_active = 0;
     return true;
 }

@@ -579,4 +579,11 @@ void uninstall_command_enabling() {
     services.set_delete_shortcut = nullptr;
 }
 
+void CommandEnablingHooks::for_each_hook(const HookVisitor& visit) const {
+    visit("clipboard_pastable", bool(clipboard_pastable));
+    visit("text_editor_colours_off", bool(text_editor_colours_off));
+}
+// Every member is a hook: one added without its line above fails here.
+static_assert(sizeof(CommandEnablingHooks) == 2 * sizeof(std::function<void()>));
+
 }  // namespace zk

@@ -52,6 +52,7 @@
 #include <QPointer>
 
 #include "model/records.h"
+#include "model/services.h"
 
 class QObject;
 class QWidget;
@@ -116,6 +117,9 @@ struct CommandEnablingHooks {
     std::function<bool()> clipboard_pastable;
     // Both "Ohne" and "ohne" are chosen in the text editor.
     std::function<bool()> text_editor_colours_off;
+
+    // Calls visit(name, installed) for every hook above.
+    void for_each_hook(const HookVisitor& visit) const;
 };
 extern CommandEnablingHooks command_enabling_hooks;
 

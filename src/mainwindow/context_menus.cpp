@@ -159,4 +159,8 @@ void prepare_text_popup(QMenu& menu, bool text_marked, bool clipboard_has_text) 
     set_enabled(menu, "Einfgen4", clipboard_has_text);
 }
 
+void ContextMenus::for_each_hook(const HookVisitor& visit) const {
+    visit("command", bool(command));
+}
+
 }  // namespace zk

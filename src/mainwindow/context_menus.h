@@ -18,6 +18,8 @@
 
 #include <QPointer>
 
+#include "model/services.h"
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -29,6 +31,9 @@ struct ContextMenus {
     // Runs the command of an entry, by the entry's objectName. The entries of
     // Kontextmenu and Kontextmenu2 clear context_menu_open before.
     std::function<void(const std::string& item)> command;
+
+    // Calls visit(name, installed) for every hook above.
+    void for_each_hook(const HookVisitor& visit) const;
 };
 extern ContextMenus context_menus;
 

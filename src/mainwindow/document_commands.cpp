@@ -15,6 +15,7 @@
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
 #include "mainwindow/fenster.h"
+#include "mainwindow/tool_dispatch.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/load_abort_dialog.h"
 #include "mainwindow/main_menu.h"
@@ -81,15 +82,7 @@ void set_caption(TFenster& w, const std::string& name) {
 
 void wait_cursor(bool on) { call_hook(services.wait_cursor, on); }
 
-void activate_select_tool() {
-    if (main_window_hooks.pfeilaktiv) {
-        main_window_hooks.pfeilaktiv();
-        return;
-    }
-    state.tool_state = tool_select;
-    state.awaiting_point1 = 1;
-    state.awaiting_point2 = state.awaiting_point3 = state.awaiting_point4 = state.awaiting_point5 = 0;
-}
+void activate_select_tool() { pfeilaktiv(); }
 
 void integrity_check_now() {
     check_store_integrity();
@@ -207,24 +200,11 @@ void install_document_commands(TFenster& window) {
     show_recent_files(window);
 
     TFenster* w = &window;
-    main_window_hooks.new_drawing = [w] { new_drawing(*w); };
-    main_window_hooks.open_drawing_by_name = [w](const std::string& name) { return open_drawing_by_name(*w, name); };
-    main_window_hooks.save_drawing = [w] {
-        if (w->save_command_enabled && !w->drawing_file_name.empty()) return save_drawing_file(*w);
-        return save_drawing_as(*w);
-    };
-    main_window_hooks.ringspeicher = [w](const std::string& name) { ringspeicher(*w, name); };
-    main_window_hooks.delete_temp_files_at_exit = [] { delete_temp_files_at_exit(); };
     services.autosave = [w] { autosave(*w); };
     drawing_file_hooks.ask_load_abort = [] { return ask_load_abort(); };
 }
 
 void uninstall_document_commands() {
-    main_window_hooks.new_drawing = nullptr;
-    main_window_hooks.open_drawing_by_name = nullptr;
-    main_window_hooks.save_drawing = nullptr;
-    main_window_hooks.ringspeicher = nullptr;
-    main_window_hooks.delete_temp_files_at_exit = nullptr;
     services.autosave = nullptr;
     drawing_file_hooks.ask_load_abort = nullptr;
     document_state = DocumentState{};
@@ -233,7 +213,7 @@ void uninstall_document_commands() {
 // ---- new and close
 
 void new_drawing(TFenster& w) {
-    call_hook(main_window_hooks.clr);
+    clr();
     reset_undo_history();
     clear_all_objects();
     reset_object_store();
@@ -291,7 +271,7 @@ void PlanSchlieen1Click(TFenster& w) {
     if (state.grip_marks_shown) call_hook(services.erase_grip_marks);
     state.grip_edit_active = 0;
     delete_autosave_files();
-    call_hook(main_window_hooks.clr);
+    clr();
     clear_all_objects();
     reset_object_store();
     reset_autosave_count();
@@ -306,7 +286,7 @@ void ffnen1Click(TFenster& w) {
     if (!state.file_io_active) {
         w.save_cancelled = false;
         if (save_question(w) == SaveAnswer::saved_or_no) {
-            call_hook(main_window_hooks.toolboxcursor);
+            toolboxcursor();
             deselect_all();
             state.grip_edit_active = 0;
             open_drawing_with_dialog(w);
@@ -324,7 +304,7 @@ void ffnen1Click(TFenster& w) {
 void Zuladen1Click(TFenster& w) {
     state.insert_mode = 1;
     if (!state.file_io_active) {
-        call_hook(main_window_hooks.toolboxcursor);
+        toolboxcursor();
         deselect_all();
         state.grip_edit_active = 0;
         open_drawing_with_dialog(w);
@@ -563,7 +543,7 @@ void autosave(TFenster& w) {
         save_drawing_file(w);
         w.setEnabled(true);
     } else {
-        call_hook(main_window_hooks.toolboxcursor);
+        toolboxcursor();
         w.save_cancelled = false;
         save_drawing_as(w);
     }

@@ -31,6 +31,7 @@
 #include "mainwindow/help.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/surface.h"
+#include "mainwindow/command_enabling.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_families.h"
 #include "mainwindow/parameter_fields.h"
@@ -55,7 +56,6 @@
 namespace zk {
 
 TFenster* Fenster = nullptr;
-MainWindowHooks main_window_hooks;
 
 namespace {
 
@@ -359,11 +359,11 @@ void TFenster::note_dialog_closed() {
 
 void TFenster::Timer2Timer() { Timer2->stop(); }
 
-void TFenster::Timer3Timer() { call_hook(main_window_hooks.symbol_info_button_refresh); }
+void TFenster::Timer3Timer() {}
 
-void TFenster::Timer6Timer() { call_hook(main_window_hooks.command_state_pass); }
+void TFenster::Timer6Timer() { command_state_pass(); }
 
-void TFenster::DebugtimerTimer() { call_hook(main_window_hooks.debug_window_refresh); }
+void TFenster::DebugtimerTimer() {}
 
 // ---- start-up
 
@@ -589,13 +589,7 @@ void TFenster::prepare_main_window() {
     set_checked("Fadenkreuz1", state.crosshair_mode);
     set_checked("Referenzpunkt1", state.show_reference_point);
 
-    if (main_window_hooks.pfeilaktiv) {
-        main_window_hooks.pfeilaktiv();
-    } else {
-        state.tool_state = tool_select;
-        state.awaiting_point1 = 1;
-        state.awaiting_point2 = state.awaiting_point3 = state.awaiting_point4 = state.awaiting_point5 = 0;
-    }
+    pfeilaktiv();
 }
 
 void TFenster::showEvent(QShowEvent* event) {
@@ -611,12 +605,8 @@ void TFenster::showEvent(QShowEvent* event) {
 }
 
 void TFenster::FormShow() {
-    call_hook(main_window_hooks.load_macro_menus);
     Zeichenflaeche->ensure_pictures();
-    if (main_window_hooks.new_drawing)
-        main_window_hooks.new_drawing();
-    else
-        start_empty_drawing();
+    start_empty_drawing();
     if (QWidget* b = findChild<QWidget*>("Toolbutton76")) b->hide();
     Test1->menuAction()->setVisible(false);
     // The pen and layer lists show the drawing's pens and layers.
@@ -637,7 +627,6 @@ void TFenster::FormActivate() {
     state.main_window_active = 1;
     if (!in_command_line_) opening_template = false;
     ++activation_count;
-    call_hook(main_window_hooks.init_drawing_info);
     if (activation_count != 1) return;
     if (command_line_.size() > 1) {
         in_command_line_ = true;
@@ -649,7 +638,6 @@ void TFenster::FormActivate() {
 void TFenster::handle_command_line() {
     const std::string missing = system_texts.msg_file_missing + "\r" + system_texts.msg_program_ends;
     const QString first = command_line_[1].toLower();
-    const auto show_working_surface = [] { call_hook(main_window_hooks.show_working_surface); };
     if (first == "-a") {
         const QString target = command_line_.size() > 2 ? command_line_[2] : QString();
         const QString templ = command_line_.size() > 3 ? command_line_[3] : QString();
@@ -660,11 +648,9 @@ void TFenster::handle_command_line() {
             return;
         }
         if (QFileInfo::exists(target)) {
-            show_working_surface();
             open_by_name(from_qstring(target));
         } else {
             opening_template = true;
-            show_working_surface();
             open_by_name(from_qstring(templ));
             drawing_file_name = from_qstring(target);
             setWindowTitle(to_qstring(system_texts.caption_program) + " - " + target);
@@ -681,13 +667,12 @@ void TFenster::handle_command_line() {
     }
     const QString ext = QFileInfo(file).suffix().toUpper();
     if (ext == "ZKZ" || ext == "PLA" || ext == "QRX") {
-        show_working_surface();
         open_by_name(from_qstring(file));
     }
 }
 
 void TFenster::FormDeactivate() {
-    call_hook(main_window_hooks.toolboxcursor);
+    toolboxcursor();
     state.main_window_active = 0;
     state.dialog_just_closed = 1;
     saved_timer_states_ = {Timer1->isActive(), Timer2->isActive(), Timer5->isActive()};
@@ -709,8 +694,8 @@ void TFenster::ApplicationActivate() {
 }
 
 void TFenster::AppDeactivate() {
-    call_hook(main_window_hooks.toolboxcursor);
-    call_hook(main_window_hooks.clr);
+    toolboxcursor();
+    clr();
     state.crosshair_pos = {-1, -1};
     state.main_window_active = 0;
     state.dialog_just_closed = 1;
@@ -730,124 +715,17 @@ void TFenster::end_application() {
 
 // ---- the document commands the start-up and the close need
 
-void TFenster::start_empty_drawing() {
-    call_hook(main_window_hooks.clr);
-    reset_undo_history();
-    clear_all_objects();
-    reset_object_store();
-    state.grip_edit_active = 0;
-    state.partial_redraw_pending = 0;
-    state.texture_names.clear();
-    state.texture_pictures.clear();
-    state.texture_count = 0;
-    state.drawing_info_values = {};
-    reset_autosave_count();
-    zoom_to_sheet();
+// The window's own entry points into the document commands, for start-up,
+// the command line and the close question.
+void TFenster::start_empty_drawing() { new_drawing(*this); }
 
-    state.current_layer = 0;
-    state.current_sub_layer = 0;
-    for (auto& names : state.sub_layer_names) names.fill(std::string());
-    for (auto& visible : state.sub_layer_visible) visible.fill(0);
-    state.layer_names.fill(std::string());
-    for (auto& protect : state.layer_protect) protect.fill(0);
-    state.user_axes_angle = 0;
-    state.grid_angle = 0;
-    state.user_origin_x = state.sheet_origin_x + 20;
-    state.user_origin_y = state.sheet_origin_y + state.sheet_height - 20;
-    state.grid_origin_x = state.user_origin_x;
-    state.grid_origin_y = state.user_origin_y;
+bool TFenster::open_by_name(const std::string& file_name) { return open_drawing_by_name(*this, file_name); }
 
-    state.layer_names[1] = system_texts.text_layer_prefix + "1";
-    state.current_layer = 1;
-    state.sub_layer_names[1][1] = system_texts.text_sub_layer_prefix + "1";
-    state.current_sub_layer = 1;
-    state.layer_active_sub_layer[1] = 1;
-    state.layer_scales[1] = 0;
-    call_hook(services.clear_named_views);
-
-    Figurzeichnen();
-    save_command_enabled = false;
-    state.drawing_modified = 0;
-    state.dialog_just_closed = 1;
-    setWindowTitle(to_qstring(system_texts.caption_new_drawing));
-    drawing_file_name.clear();
-    call_hook(services.undo_commands_enabled, false, false);
-}
-
-bool TFenster::open_by_name(const std::string& file_name) {
-    if (main_window_hooks.open_drawing_by_name) return main_window_hooks.open_drawing_by_name(file_name);
-    state.load_failed = 0;
-    call_hook(services.clear_named_views);
-    drawing_file_name = file_name;
-    setWindowTitle(to_qstring(system_texts.caption_program + " - " + file_name));
-    call_hook(services.wait_cursor, true);
-    clear_all_objects();
-    state.operation_busy = 1;
-    const QString ext = QFileInfo(to_qstring(file_name)).suffix().toUpper();
-    bool loaded = false;
-    if (ext == "ZEI" || ext == "ZKZ" || ext == "PLA" || ext == "BAK") {
-        loaded = read_drawing_file(file_name);
-        save_command_enabled = loaded && ext != "BAK";
-    } else {
-        // No reader for this kind of drawing is built in.
-        state.load_failed = 1;
-    }
-    if (!loaded) {
-        if (!state.load_discard_all)
-            show_message(system_texts.msg_file_damaged, MessageKind::Error, MessageButtons::Ok);
-        state.drawing_modified = 0;
-        start_empty_drawing();
-    } else if (!state.load_failed) {
-        remember_recent_file(file_name);
-        state.partial_redraw_pending = 0;
-        zoom_to_sheet();
-    }
-    call_hook(services.wait_cursor, false);
-    state.drawing_modified = 0;
-    state.operation_busy = 0;
-    state.load_failed = 0;
-    reset_autosave_count();
-    check_store_integrity();
-    return loaded;
-}
-
-void TFenster::remember_recent_file(const std::string& file_name) {
-    if (main_window_hooks.ringspeicher) {
-        main_window_hooks.ringspeicher(file_name);
-        return;
-    }
-    if (opening_template || file_name.empty()) return;
-    auto& e = settings.recent_files;
-    const QString name = to_qstring(file_name);
-    int match = recent_file_count - 1;  // none: the oldest entry is dropped
-    for (int k = 0; k < recent_file_count; ++k)
-        if (to_qstring(e[size_t(k)]).compare(name, Qt::CaseInsensitive) == 0) {
-            match = k;
-            break;
-        }
-    for (int k = match; k > 0; --k) e[size_t(k)] = e[size_t(k - 1)];
-    e[0] = file_name;
-}
+void TFenster::remember_recent_file(const std::string& file_name) { ringspeicher(*this, file_name); }
 
 bool TFenster::save_for_close() {
-    if (main_window_hooks.save_drawing) return main_window_hooks.save_drawing();
-    std::string name = drawing_file_name;
-    if (!save_command_enabled || name.empty()) {
-        const std::string chosen =
-            ask_file_name(FileDialogKind::Save, "Zeichnung speichern", name, "Zelkora Zeichnung (*.ZKZ)");
-        if (chosen.empty()) {
-            save_cancelled = true;
-            return false;
-        }
-        name = chosen;
-    }
-    if (QFileInfo(to_qstring(name)).suffix().toUpper() != "ZKZ") name += ".ZKZ";
-    if (!write_drawing_file(name)) return false;
-    drawing_file_name = name;
-    save_command_enabled = true;
-    remember_recent_file(name);
-    state.drawing_modified = 0;
-    return true;
+    if (save_command_enabled && !drawing_file_name.empty()) return save_drawing_file(*this);
+    return save_drawing_as(*this);
 }
 
 // ---- shutdown
@@ -865,7 +743,7 @@ void TFenster::closeEvent(QCloseEvent* event) {
 
 bool TFenster::FormCloseQuery() {
     save_cancelled = false;
-    call_hook(main_window_hooks.toolboxcursor);
+    toolboxcursor();
     bool can_close = true;
     if (state.drawing_modified && state.save_on_exit != 2) {
         if (state.save_on_exit == 1) {
@@ -887,12 +765,11 @@ bool TFenster::FormCloseQuery() {
         for (const std::string& f : {state.autosave_file_name, state.backup_file_name})
             if (!f.empty() && QFileInfo::exists(to_qstring(f))) QFile::remove(to_qstring(f));
     Aufraeumen();
-    call_hook(main_window_hooks.save_macro_menus);
     return true;
 }
 
 void TFenster::Aufraeumen() {
-    call_hook(main_window_hooks.delete_temp_files_at_exit);
+    delete_temp_files_at_exit();
 
     std::array<uint8_t, 7> snap{};
     for (size_t i = 0; i < snap.size(); ++i) snap[i] = snap_buttons[i]->isChecked() ? 1 : 0;

@@ -2,8 +2,6 @@
 // The main window `TFenster` (instance `Fenster`): its controls, its life from
 // creation to close, its timers and the redraw of its drawing surface.
 //
-//   MainWindowHooks, main_window_hooks   document, macro and tool operations that start-up,
-//                                        shutdown and redraw call (a built-in stand-in where unset)
 //   TFenster
 //     controls                           surface, rulers, scroll bars, status panel, menus, buttons, timers
 //     start-up and shutdown (fenster.cpp) FormCreate, prepare_main_window, FormShow, FormActivate,
@@ -38,44 +36,6 @@ namespace zk {
 
 class TZeichenflaeche;
 class TLineal;
-
-// Operations of the document, macro and tool modules that the main window's
-// start-up, shutdown and timers call. Each module installs its own; where one
-// is unset the main window does what the start-up and the shutdown need with
-// a stand-in of its own (see fenster.cpp).
-struct MainWindowHooks {
-    // Document commands: an empty new drawing; open a drawing by name (false
-    // when it could not be read); the save command behind the save question
-    // (true when the drawing was saved; sets TFenster::save_cancelled when the
-    // user cancelled its file dialog); the recent-file ring; clean-up at exit.
-    std::function<void()> new_drawing;
-    std::function<bool(const std::string& file_name)> open_drawing_by_name;
-    std::function<bool()> save_drawing;
-    std::function<void(const std::string& file_name)> ringspeicher;
-    std::function<void()> delete_temp_files_at_exit;
-    // The working surface after the empty start state (layers and sub-layers).
-    std::function<void()> show_working_surface;
-    // The drawing-information window on every activation.
-    std::function<void()> init_drawing_info;
-    // The macro menus: "Menüstruktur laden" / "Menüstruktur speichern".
-    std::function<void()> load_macro_menus;
-    std::function<void()> save_macro_menus;
-    // Tool machinery: pfeilaktiv, clr, toolboxcursor.
-    std::function<void()> pfeilaktiv;
-    std::function<void()> clr;
-    std::function<void()> toolboxcursor;
-    // Timer ticks: command-state pass (Timer6), the symbol panel's information
-    // button (Timer3), the diagnostics window (Debugtimer).
-    std::function<void()> command_state_pass;
-    std::function<void()> symbol_info_button_refresh;
-    std::function<void()> debug_window_refresh;
-    // The overview window's objektzeichnen while it is shown.
-    std::function<void(int32_t position)> mirror_to_overview;
-    // Test menu: the snapping test objects; the diagnostics window shown.
-    std::function<void()> create_test_objects;
-    std::function<void()> show_debugger;
-};
-extern MainWindowHooks main_window_hooks;
 
 class TFenster : public QMainWindow {
     Q_OBJECT
@@ -189,7 +149,6 @@ public:
     void Kontexthilfe1Click();
     void Info1Click();
     void Debugger1Click();
-    void Testobjekteerzeugen1Click();
     // A click on the drawing surface.
     void ZeichenflaecheClick();
 

@@ -69,12 +69,6 @@ void TFenster::Info1Click() {
 
 void TFenster::Debugger1Click() {
     create_dialog_by_name("sysdebugger");
-    call_hook(main_window_hooks.show_debugger);
-}
-
-void TFenster::Testobjekteerzeugen1Click() {
-    call_hook(main_window_hooks.create_test_objects);
-    Figurzeichnen();
 }
 
 void TFenster::ZeichenflaecheClick() {

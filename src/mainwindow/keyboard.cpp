@@ -349,4 +349,16 @@ void uninstall_keyboard() {
     keyboard = KeyboardState{};
 }
 
+void KeyboardHooks::for_each_hook(const HookVisitor& visit) const {
+    visit("coord_entry_ok", bool(coord_entry_ok));
+    visit("scroll_by", bool(scroll_by));
+    visit("next_layer", bool(next_layer));
+    visit("previous_layer", bool(previous_layer));
+    visit("show_current_layer", bool(show_current_layer));
+    visit("zoom_in", bool(zoom_in));
+    visit("zoom_out", bool(zoom_out));
+}
+// Every member is a hook: one added without its line above fails here.
+static_assert(sizeof(KeyboardHooks) == 7 * sizeof(std::function<void()>));
+
 }  // namespace zk

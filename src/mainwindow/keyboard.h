@@ -20,6 +20,7 @@
 #include <Qt>
 
 #include "mainwindow/tool_dispatch.h"
+#include "model/services.h"
 
 class QLineEdit;
 class QObject;
@@ -68,6 +69,9 @@ struct KeyboardHooks {
     std::function<void()> next_layer, previous_layer;
     // "Aktuelle &Ebene zeigen", "Vergr&ößern", "Ver&kleinern". Unset: the view's own zoom.
     std::function<void()> show_current_layer, zoom_in, zoom_out;
+
+    // Calls visit(name, installed) for every hook above.
+    void for_each_hook(const HookVisitor& visit) const;
 };
 extern KeyboardHooks keyboard_hooks;
 

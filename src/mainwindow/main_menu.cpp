@@ -30,7 +30,6 @@ const std::array commands = {
     MenuCommand{nullptr, "Kontexthilfe1", "Kontexthilfe", "F1", &F::Kontexthilfe1Click, 10903},
     MenuCommand{"Hilfe1", "Info1", "&Info...", "", &F::Info1Click, 10904, true},
     MenuCommand{"Test1", "Debugger1", "Debugger", "Ctrl+Shift+F7", &F::Debugger1Click, 11001},
-    MenuCommand{nullptr, "Testobjekteerzeugen1", "Testobjekte erzeugen", "", &F::Testobjekteerzeugen1Click, 11002},
     MenuCommand{"Test1", "SchnellerRefresh1", "Schneller Refresh", "Ctrl+Shift+F5", &F::SchnellerRefresh1Click,
                 11003},
     MenuCommand{nullptr, "LangsamerRefresh1", "Langsamer Refresh", "Ctrl+Shift+F6", &F::LangsamerRefresh1Click,

@@ -15,6 +15,7 @@
 #include "files/drawing_writer.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/surface.h"
+#include "mainwindow/tool_dispatch.h"
 #include "model/extents.h"
 #include "model/picking.h"
 #include "model/selection.h"
@@ -32,13 +33,6 @@
 namespace zk {
 
 namespace {
-
-void enable_actions(TFenster& w, std::initializer_list<const char*> names, bool on) {
-    for (const char* name : names) {
-        if (QAction* a = w.action(name)) a->setEnabled(on);
-        if (QWidget* b = w.findChild<QWidget*>(QString::fromUtf8(name))) b->setEnabled(on);
-    }
-}
 
 // The main window's hourglass: nested calls need as many releases.
 int wait_cursor_depth = 0;
@@ -89,13 +83,6 @@ void install_main_window_services(TFenster& w) {
         window->Fortschrittsanzeige2->setValue(0);
     };
 
-    // ---- command states
-    services.undo_commands_enabled = [window](bool undo, bool redo) {
-        enable_actions(*window, {"ToolButton21", "Undo1"}, undo);
-        enable_actions(*window, {"ToolButton22", "Redo1"}, redo);
-    };
-    services.compute_selection_extents = [] { compute_selection_extents(); };
-
     // ---- the corner panel, the cursor, the message loop
     services.corner_panel_hint = [window](const std::string& hint) {
         window->Eckpanel->setToolTip(to_qstring(hint));
@@ -127,16 +114,7 @@ void install_main_window_services(TFenster& w) {
         for (std::string& name : state.view_names) name.clear();
         for (TNamedView& view : state.named_views) view = TNamedView{};
     };
-    services.activate_arrow_tool = [window] {
-        if (main_window_hooks.pfeilaktiv) {
-            main_window_hooks.pfeilaktiv();
-            return;
-        }
-        (void)window;
-        state.tool_state = tool_select;
-        state.awaiting_point1 = 1;
-        state.awaiting_point2 = state.awaiting_point3 = state.awaiting_point4 = state.awaiting_point5 = 0;
-    };
+    services.activate_arrow_tool = [] { pfeilaktiv(); };
     services.activate_layer = [window](uint8_t layer) {
         if (layer < 1 || layer > layer_count || state.layer_names[layer].empty()) return;
         state.current_layer = layer;
@@ -164,10 +142,13 @@ void install_main_window_services(TFenster& w) {
         if (recompute_extents) compute_selection_extents();
         return found;
     };
+    // The drawing-information table: its values travel with the file. The
+    // variable names (columns 0 and 2) are those of the drawing-information
+    // window; none are known without it, so no text line names a variable.
+
     // ---- the renderer's drawers and the file writer
-    install_text_drawers();
-    install_dimension_drawers();
-    install_gradient_drawers();
+    install_text_services();
+    install_dimension_services();
     install_drawing_file_services();
 
     drawing_file_hooks.status_text = [window](const std::string& text) {
@@ -199,6 +180,10 @@ void install_main_window_services(TFenster& w) {
         window->Linealoben->update();
         window->Lineallinks->update();
     };
+    overlay_targets.coord_entry_visible = [window] {
+        const QWidget* panel = window->findChild<QWidget*>(QStringLiteral("Koordinateneingabe"));
+        return panel && panel->isVisible();
+    };
     overlay_targets.set_status_text = [window](const std::string& text) {
         window->statusanzeige->setText(to_qstring(text));
         window->statusanzeige->repaint();
@@ -211,15 +196,13 @@ void install_main_window_services(TFenster& w) {
 void uninstall_main_window_services() {
     for (auto* hook : {&services.redraw, &services.copy_back_buffer_to_surface, &services.draw_selection_frame,
                        &services.erase_selection_frame, &services.erase_grip_marks, &services.clear_named_views,
-                       &services.close_program, &services.corner_panel_red, &services.compute_selection_extents,
-                       &services.end_render_progress, &services.activate_arrow_tool})
+                       &services.close_program, &services.corner_panel_red, &services.end_render_progress, &services.activate_arrow_tool})
         *hook = nullptr;
     services.paint_object = nullptr;
     services.surface_size = nullptr;
     services.pointer_surface_pos = nullptr;
     services.set_scroll_bars = nullptr;
     services.show_render_progress = nullptr;
-    services.undo_commands_enabled = nullptr;
     services.corner_panel_hint = nullptr;
     services.wait_cursor = nullptr;
     services.pause = nullptr;
@@ -234,7 +217,7 @@ void uninstall_main_window_services() {
     services.process_events = nullptr;
     overlay_targets = OverlayTargets{};
     wait_cursor_depth = 0;
-    uninstall_dimension_drawers();
+    uninstall_dimension_services();
 }
 
 }  // namespace zk

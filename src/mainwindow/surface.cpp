@@ -542,7 +542,6 @@ void TFenster::objektzeichnen(int32_t position, bool final) {
         // The object stays as far as it was painted.
     }
     if (!Timer5->isActive()) state.crosshair_pos = {-1, -1};
-    call_hook(main_window_hooks.mirror_to_overview, position);
     leave_surface_in_xor(surface);
     state.redraw_running = 0;
     if (final) draw_reference_point_marker();

@@ -215,8 +215,6 @@ void surface_pen_to_xor() {
     }
 }
 
-bool coord_entry_visible() { return overlay_targets.coord_entry_visible && overlay_targets.coord_entry_visible(); }
-
 SurfaceSize surface_size() { return services.surface_size ? services.surface_size() : SurfaceSize{}; }
 
 QWidget* window_widget(const char* name) {
@@ -808,7 +806,6 @@ void startparameter() {
         state.awaiting_point1 = 1;
         forget_crosshair();
         surface_pen_to_xor();
-        if (!overlay_targets.coord_entry_visible || coord_entry_visible()) call_hook(services.refresh_coord_entry_panel);
         const int64_t now = dispatch_tick_ms();
         if (now - state.last_integrity_check_tick > integrity_check_interval_ms) {
             check_store_integrity();
@@ -966,18 +963,10 @@ void install_input_dispatch(QWidget* main_window) {
     install_keyboard(main_window);
     install_status_bar(main_window);
     install_command_enabling(main_window);
-    main_window_hooks.pfeilaktiv = [] { pfeilaktiv(); };
-    main_window_hooks.clr = [] { clr(); };
-    main_window_hooks.toolboxcursor = [] { toolboxcursor(); };
-    main_window_hooks.command_state_pass = [] { command_state_pass(); };
     services.cancel_construction = [] { clr(); };
 }
 
 void uninstall_input_dispatch() {
-    main_window_hooks.pfeilaktiv = nullptr;
-    main_window_hooks.clr = nullptr;
-    main_window_hooks.toolboxcursor = nullptr;
-    main_window_hooks.command_state_pass = nullptr;
     services.cancel_construction = nullptr;
     uninstall_command_enabling();
     uninstall_status_bar();
@@ -992,5 +981,26 @@ void uninstall_tool_dispatch() {
     }
     tool_dispatch = ToolDispatchState{};
 }
+
+void DispatchHooks::for_each_hook(const HookVisitor& visit) const {
+    visit("has_marked_typed_text", bool(has_marked_typed_text));
+    visit("commit_typed_text", bool(commit_typed_text));
+    visit("begin_node_editing", bool(begin_node_editing));
+    visit("toggle_select_drag_band", bool(toggle_select_drag_band));
+    visit("insert_dragged_symbol", bool(insert_dragged_symbol));
+    visit("press_select_button", bool(press_select_button));
+    visit("prepare_parameter_panel", bool(prepare_parameter_panel));
+    visit("show_parameter_panel", bool(show_parameter_panel));
+    visit("show_display_switch", bool(show_display_switch));
+    visit("set_surface_cursor", bool(set_surface_cursor));
+    visit("set_pointer_hidden", bool(set_pointer_hidden));
+    visit("main_window_cursor", bool(main_window_cursor));
+    visit("popup_menu", bool(popup_menu));
+    visit("progress_gauge_visible", bool(progress_gauge_visible));
+    visit("clipboard_has_text", bool(clipboard_has_text));
+    visit("tick_ms", bool(tick_ms));
+}
+// Every member is a hook: one added without its line above fails here.
+static_assert(sizeof(DispatchHooks) == 16 * sizeof(std::function<void()>));
 
 }  // namespace zk

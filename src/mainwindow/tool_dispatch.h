@@ -30,6 +30,7 @@
 #include <Qt>
 
 #include "mainwindow/tool_families.h"
+#include "model/services.h"
 
 class QMenu;
 class QObject;
@@ -132,6 +133,9 @@ struct DispatchHooks {
     std::function<bool()> clipboard_has_text;
     // Milliseconds of a monotonic clock. Unset: the steady clock.
     std::function<int64_t()> tick_ms;
+
+    // Calls visit(name, installed) for every hook above.
+    void for_each_hook(const HookVisitor& visit) const;
 };
 extern DispatchHooks dispatch_hooks;
 
@@ -202,9 +206,7 @@ void uninstall_tool_dispatch();
 
 // The main window's whole input side in one call: install_tool_dispatch,
 // install_keyboard, install_status_bar and install_command_enabling on the
-// window, and the hooks through which the window and the model reach them
-// (main_window_hooks.pfeilaktiv, clr, toolboxcursor, command_state_pass;
-// services.cancel_construction). Call it once the
+// window, and the model's services.cancel_construction. Call it once the
 // window's controls and services exist.
 void install_input_dispatch(QWidget* main_window);
 void uninstall_input_dispatch();

@@ -404,11 +404,7 @@ void update_group_box(int32_t p) {
         if (importing) store.object_selected[size_t(i)] = 1;
     }
 
-    // An installed hook stands in for the extents.
-    if (services.compute_selection_extents)
-        services.compute_selection_extents();
-    else
-        compute_selection_extents();
+    compute_selection_extents();
 
     if (!importing) {
         // Only a group start takes the box: a walk that ran out at position 1

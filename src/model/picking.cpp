@@ -190,7 +190,6 @@ void act_on_winner(int32_t& result, int32_t winner_depth, uint8_t remembered_mov
     }
     if (!drop && state.tool_state != colour_pick_tool) {
         call_hook(services.activate_arrow_tool);
-        call_hook(services.refresh_coord_entry_panel);
     }
 }
 

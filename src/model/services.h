@@ -1,7 +1,17 @@
 #pragma once
-// Hooks through which the model reaches up to the main window and the file
-// writer. The main window installs them at start-up; tests install their own.
-// An empty hook does nothing.
+// Hooks through which the model reaches up to the main window, the renderer
+// and the file writer; only for calls upward across the folders (inside one
+// folder, and downward, code calls directly). Each hook has one installer:
+//   install_main_window_services (mainwindow)  the window's redraw, frames, cursor,
+//                                              progress, scroll bars, layers, drawing information
+//   install_command_enabling (mainwindow)      selection, picture and undo command states,
+//                                              the delete shortcut
+//   install_input_dispatch (mainwindow)        cancel_construction
+//   install_drawing_file_services (files)      write_emergency_file
+//   install_text_services (render)             rewrap_text_buffer
+//   install_dimension_services (render)        the dimension evaluation, number box and extents
+// Tests install their own; an empty hook does nothing. Services::for_each_hook
+// walks them all (a test checks that the started program leaves none empty).
 
 #include <functional>
 #include <string>
@@ -9,6 +19,9 @@
 #include "model/records.h"
 
 namespace zk {
+
+// The visitor of a hook table: each hook's name and whether it is installed.
+using HookVisitor = std::function<void(const char* name, bool installed)>;
 
 // ---- view transform and zoom
 struct SurfaceSize {
@@ -47,14 +60,6 @@ struct Services {
     // The hourglass cursor on (true) or off (false).
     std::function<void(bool on)> wait_cursor;
 
-    // ---- object attributes and accessors
-    // Extents of the current selection into selection_box (and the counts and
-    // command states that go with them).
-    std::function<void()> compute_selection_extents;
-    // Stands in for the drawing's own information table (drawing_info_cell
-    // of the program-wide state) when set: row 0..46, column 0 the variable
-    // name, 1 its value, 2 its description.
-    std::function<std::string(int row, int column)> drawing_info_cell;
 
     // ---- view transform and zoom
     // Client size of the drawing surface in pixels ({0, 0} without a window).
@@ -99,8 +104,6 @@ struct Services {
     std::function<void()> erase_grip_marks;
     // The menu item MarkiertenBereich1 gets the shortcut "Entf".
     std::function<void()> set_delete_shortcut;
-    // layout_coord_entry_panel, run only while Koordinateneingabe is shown.
-    std::function<void()> refresh_coord_entry_panel;
 
     // ---- hit tests, picking, extents and selection: the dimension layout
     // of the renderer side. Unset, the model takes the stored points alone.
@@ -138,6 +141,9 @@ struct Services {
     // text_wrap_width in a font of height_px pixels of `face`; false when the
     // result would not fit the buffer (the buffer stays as it was).
     std::function<bool(int16_t height_px, const std::string& face)> rewrap_text_buffer;
+
+    // Calls visit(name, installed) for every hook above.
+    void for_each_hook(const HookVisitor& visit) const;
 };
 
 extern Services services;

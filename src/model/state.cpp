@@ -47,7 +47,6 @@ constexpr const char* drawing_info_descriptions[drawing_info_row_count] = {
 }  // namespace
 
 std::string drawing_info_cell(int row, int column) {
-    if (services.drawing_info_cell) return services.drawing_info_cell(row, column);
     if (row < 0 || row >= drawing_info_row_count) return {};
     switch (column) {
         case 0: return drawing_info_names[row];

@@ -45,7 +45,7 @@ struct CanvasCall {
     CanvasColor colour;  // set_pixel's colour, text's font colour
 };
 
-class RecordingCanvas final : public Canvas {
+class RecordingCanvas : public Canvas {
 public:
     RecordingCanvas(int32_t width, int32_t height, DrawTarget target = DrawTarget::other);
 

@@ -476,14 +476,7 @@ void prepare_dimension_drawing(double zoom, double pen_width_mm, double pen) {
     s.line_pen_in_force = pen;
 }
 
-void install_dimension_drawers() {
-    auto evaluate = [](int32_t position, int32_t origin_x, int32_t origin_y, TPointD& p1, TPointD& p2, TPointD& p3,
-                       TPointD& p4, uint8_t& kind) {
-        return evaluate_dimension(position, origin_x, origin_y, p1, p2, p3, p4, kind);
-    };
-    render_hooks.evaluate_dimension = evaluate;
-    render_hooks.prepare_dimension_drawing = prepare_dimension_drawing;
-    render_hooks.draw_dimension = draw_dimension_of_kind;
+void install_dimension_services() {
     // The hit tests and extents of the model: their numbers are measured at
     // the scale of the dimension's layer, as the renderer draws them.
     services.evaluate_dimension = [](int32_t position, int32_t origin_x, int32_t origin_y, TPointD& p1, TPointD& p2,
@@ -497,10 +490,7 @@ void install_dimension_drawers() {
     services.angle_dimension_extents = compute_laid_out_angle_extents;
 }
 
-void uninstall_dimension_drawers() {
-    render_hooks.evaluate_dimension = nullptr;
-    render_hooks.prepare_dimension_drawing = nullptr;
-    render_hooks.draw_dimension = nullptr;
+void uninstall_dimension_services() {
     services.evaluate_dimension = nullptr;
     services.dimension_number_box = nullptr;
     services.linear_dimension_extents = nullptr;

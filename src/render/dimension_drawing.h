@@ -11,9 +11,8 @@
 //   draw_arc_length_dimension     kind 11: dimension arc
 //   draw_dimension_of_kind        the drawer of a dimension kind
 //   prepare_dimension_drawing     text offset to pixels, pen in force
-//   install_dimension_drawers     evaluation and drawers into the renderer's hooks (and
-//                                 the evaluation, number box and extents into the model's services)
-//   uninstall_dimension_drawers   clears those hooks again
+//   install_dimension_services    the evaluation, number box and extents into the model's services
+//   uninstall_dimension_services  clears those hooks again
 //
 // Every drawer takes: canvas, dimension kind, p1..p4 (view pixels; for kind
 // 10 p4.x is the symbol's leg length), the object's pen and colour, the scale
@@ -53,7 +52,7 @@ void draw_dimension_of_kind(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2
 // pen of the dimension's lines into the working set.
 void prepare_dimension_drawing(double zoom, double pen_width_mm, double pen);
 
-void install_dimension_drawers();
-void uninstall_dimension_drawers();
+void install_dimension_services();
+void uninstall_dimension_services();
 
 }  // namespace zk

@@ -425,14 +425,4 @@ void draw_transparent_gradient(Canvas& canvas, uint8_t type, int count, TColor c
     }
 }
 
-void install_gradient_drawers() {
-    render_hooks.draw_gradient = [](Canvas& canvas, uint8_t type, int count, TColor first, TColor second) {
-        draw_gradient_of_type(canvas, type, count, first, second);
-    };
-    render_hooks.draw_transparent_gradient = [](Canvas& canvas, uint8_t type, int count, TColor first,
-                                                TColor second, uint8_t weight) {
-        draw_transparent_gradient(canvas, type, count, first, second, weight);
-    };
-}
-
 }  // namespace zk

@@ -17,7 +17,6 @@
 //   draw_ring_gradient              type 6: outer ring to inner ring (121 + 121 or 36 + 36 points)
 //   draw_gradient_of_type           the routine of a gradient type
 //   draw_transparent_gradient       the gradient painted into the work picture and blended
-//   install_gradient_drawers        both into the renderer's hooks
 
 #include <cstdint>
 
@@ -56,7 +55,5 @@ void draw_gradient_of_type(Canvas& canvas, uint8_t type, int count, TColor c1, T
 // weight 1..255: the share of the gradient in each blended pixel. The work
 // picture of the draw in progress is used, or one of the canvas's size.
 void draw_transparent_gradient(Canvas& canvas, uint8_t type, int count, TColor c1, TColor c2, uint8_t weight);
-
-void install_gradient_drawers();
 
 }  // namespace zk

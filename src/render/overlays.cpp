@@ -493,8 +493,6 @@ void refresh_status_line() {
         }
         if (overlay_targets.set_status_text) overlay_targets.set_status_text(from_qstring(text));
     }
-    if (overlay_targets.coord_entry_visible && overlay_targets.coord_entry_visible())
-        call_hook(overlay_targets.fill_coord_entry_fields);
 }
 
 void draw_selection_frame() {
@@ -681,6 +679,25 @@ bool is_object_displayable(int32_t n) {
             return true;
         default: return true;
     }
+}
+
+void StatusLineHooks::for_each_hook(const HookVisitor& visit) const {
+    visit("format_status_absolute_position", bool(format_status_absolute_position));
+    visit("format_status_relative_position", bool(format_status_relative_position));
+    visit("format_status_measures_before_first", bool(format_status_measures_before_first));
+    visit("format_status_measures_after_first", bool(format_status_measures_after_first));
+    visit("format_status_measures_after_second", bool(format_status_measures_after_second));
+    visit("format_status_measures_after_third", bool(format_status_measures_after_third));
+}
+// Every member is a hook: one added without its line above fails here.
+static_assert(sizeof(StatusLineHooks) == 6 * sizeof(std::function<void()>));
+
+void OverlayTargets::for_each_hook(const HookVisitor& visit) const {
+    visit("copy_back_buffer", bool(copy_back_buffer));
+    visit("surface_changed", bool(surface_changed));
+    visit("rulers_changed", bool(rulers_changed));
+    visit("set_status_text", bool(set_status_text));
+    visit("coord_entry_visible", bool(coord_entry_visible));
 }
 
 }  // namespace zk

@@ -30,6 +30,7 @@
 
 #include "model/view_transform.h"
 #include "platform/canvas.h"
+#include "model/services.h"
 
 class QImage;
 
@@ -60,9 +61,11 @@ struct OverlayTargets {
 
     // The caption of the status panel statusanzeige.
     std::function<void(const std::string& text)> set_status_text;
-    // The coordinate-entry panel Koordinateneingabe is shown / refill its fields.
+    // The coordinate-entry panel Koordinateneingabe is shown.
     std::function<bool()> coord_entry_visible;
-    std::function<void()> fill_coord_entry_fields;
+
+    // Calls visit(name, installed) for every hook above.
+    void for_each_hook(const HookVisitor& visit) const;
 };
 extern OverlayTargets overlay_targets;
 
@@ -74,6 +77,9 @@ struct StatusLineHooks {
     std::function<void()> format_status_measures_after_first;
     std::function<void()> format_status_measures_after_second;
     std::function<void()> format_status_measures_after_third;
+
+    // Calls visit(name, installed) for every hook above.
+    void for_each_hook(const HookVisitor& visit) const;
 };
 extern StatusLineHooks status_line_hooks;
 

@@ -10,18 +10,20 @@
 #include "model/services.h"
 #include "platform/qt_canvas.h"
 #include "render/curves.h"
+#include "render/dimension_drawing.h"
+#include "render/dimension_evaluation.h"
 #include "render/filled_areas.h"
+#include "render/gradient_fills.h"
 #include "render/strokes.h"
+#include "render/text_rendering.h"
 
 namespace zk {
 
 RendererState render_state;
-RenderHooks render_hooks;
 
 namespace {
 
 // Largest side of the picture a rotated metafile is drawn into.
-constexpr int32_t max_metafile_picture_side = 3200;
 
 bool is_guide_style(int8_t s) { return s >= 50 && s <= 69; }
 bool is_endless_guide_style(int8_t s) { return s >= 60 && s <= 69; }
@@ -281,31 +283,29 @@ void draw_gradient_object(Canvas& canvas, int32_t p, const ViewTransform& v, con
     state.gradient_hue_wrap = kind.hue_other_way;
     const uint8_t t = transparency_in_force(p, canvas.target(), get_shape_transparency(p));
     if (t != 0) {
-        call_hook(render_hooks.draw_transparent_gradient, canvas, kind.type, n, first, second, t);
+        draw_transparent_gradient(canvas, kind.type, n, first, second, t);
         return;
     }
-    if (kind.type >= 1 && kind.type <= 6) call_hook(render_hooks.draw_gradient, canvas, kind.type, n, first, second);
+    if (kind.type >= 1 && kind.type <= 6) draw_gradient_of_type(canvas, kind.type, n, first, second);
 }
 
 void draw_dimension_object(Canvas& canvas, int32_t p, uint8_t layer, const ViewTransform& v, double scale) {
-    if (!render_hooks.evaluate_dimension || !render_hooks.draw_dimension) return;
     TPointD q[4];
     uint8_t dimension_kind = 0;
-    if (!render_hooks.evaluate_dimension(p, round_i32(v.origin_x), round_i32(v.origin_y), q[0], q[1], q[2], q[3],
-                                         dimension_kind))
+    if (!evaluate_dimension(p, round_i32(v.origin_x), round_i32(v.origin_y), q[0], q[1], q[2], q[3], dimension_kind))
         return;
     double scale_in_force = layer <= layer_count ? state.layer_scales[layer] : 0;
     if (scale_in_force == 0) scale_in_force = scale;
     const uint8_t pen = get_object_pen(p);
     const double pen_mm = double(state.pen_widths[pen < pen_count ? pen : 0]) / 10000.0;
-    call_hook(render_hooks.prepare_dimension_drawing, v.zoom, pen_mm, double(pen));
+    prepare_dimension_drawing(v.zoom, pen_mm, double(pen));
     for (int i = 0; i < 3; ++i) q[i] = v.pixel(q[i]);
     if (dimension_kind == 10)
         q[3] = {v.pixels(q[3].x), v.pixels(q[3].y)};  // a direction, not a position
     else
         q[3] = v.pixel(q[3]);
-    render_hooks.draw_dimension(canvas, dimension_kind, q[0], q[1], q[2], q[3], pen,
-                                colour_for_target(p, canvas.target()), scale_in_force, v.zoom);
+    draw_dimension_of_kind(canvas, dimension_kind, q[0], q[1], q[2], q[3], pen, colour_for_target(p, canvas.target()),
+                           scale_in_force, v.zoom);
 }
 
 void draw_picture_object(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
@@ -316,60 +316,16 @@ void draw_picture_object(Canvas& canvas, int32_t p, const ViewTransform& v, cons
     c = v.pixel(c);
     const TPointD d{c.x + b.x - a.x, c.y + b.y - a.y};
     if (quad_outside_rect(clip.left, clip.top, clip.right, clip.bottom, a, b, c, d)) return;
-    if (!render_hooks.draw_bitmap_object) return;
     QImage picture;
     uint8_t mode = 0;
     if (!get_bitmap_image(p, picture, mode)) return;
     TColor transparent = 0;
     if (!picture.isNull()) transparent = from_qrgb(picture.pixel(0, picture.height() - 1));
-    render_hooks.draw_bitmap_object(canvas, p, transparent, mode, picture, a, b, c);
-}
-
-void draw_metafile_object(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
-    std::string data;
-    TPointD a, b, c;
-    if (!get_metafile_object(p, data, a, b, c)) return;
-    a = v.pixel(a);
-    b = v.pixel(b);
-    c = v.pixel(c);
-    const TPointD d{c.x + b.x - a.x, c.y + b.y - a.y};
-    if (quad_outside_rect(clip.left, clip.top, clip.right, clip.bottom, a, b, c, d)) return;
-    if (!render_hooks.play_metafile) return;
-    if (round_px(a.y) == round_px(b.y) && round_px(a.x) == round_px(c.x)) {
-        const CanvasRect dest{round_px(a.x), round_px(a.y), round_px(b.x), round_px(c.y)};
-        if (is_screen_target(canvas.target()) && is_object_selected(p)) {
-            QImage picture(std::max(1, canvas.width()), std::max(1, canvas.height()),
-                           QImage::Format_ARGB32_Premultiplied);
-            if (picture.isNull()) return;
-            picture.fill(Qt::transparent);
-            {
-                QtCanvas into(picture, DrawTarget::other);
-                render_hooks.play_metafile(into, data, dest);
-            }
-            if (state.marked_colour_choice < 3) call_hook(render_hooks.tint_bitmap_for_selection, picture);
-            canvas.draw_picture(picture, {0, 0, picture.width(), picture.height()});
-        } else {
-            render_hooks.play_metafile(canvas, data, dest);
-        }
-        return;
-    }
-    if (!state.running_on_nt || !render_hooks.draw_bitmap_object) return;
-    const int32_t w = std::min(round_px(std::hypot(b.x - a.x, b.y - a.y)), max_metafile_picture_side);
-    const int32_t h = std::min(round_px(std::hypot(c.x - a.x, c.y - a.y)), max_metafile_picture_side);
-    if (w < 1 || h < 1) return;
-    QImage picture(w, h, QImage::Format_RGB32);
-    if (picture.isNull()) return;
-    picture.fill(Qt::white);
-    {
-        QtCanvas into(picture, DrawTarget::other);
-        render_hooks.play_metafile(into, data, {0, 0, w, h});
-    }
-    render_hooks.draw_bitmap_object(canvas, p, canvas_white, 1, picture, a, b, c);
+    draw_bitmap_object(canvas, p, transparent, mode, picture, a, b, c);
 }
 
 void draw_flowing_text_object(Canvas& canvas, int32_t p, const ViewTransform& v) {
     if (p == state.edited_text_object && state.text_typing_active) return;
-    if (!render_hooks.draw_flowing_text) return;
     TTextCorners corners;
     TFlowingTextAttributes attributes;
     double x = 0, y = 0;
@@ -386,14 +342,12 @@ void draw_flowing_text_object(Canvas& canvas, int32_t p, const ViewTransform& v)
     else
         get_gradient_colours(p, first, second);
     for (TPointD& c : corners) c = v.pixel(c);
-    render_hooks.draw_flowing_text(canvas, n, v.pixel_x(x), v.pixel_y(y), corners[0], corners[1], corners[2],
-                                   corners[3], v.pixels(attributes.box_width), attributes.alignment,
-                                   attributes.font_name, v.pixels(attributes.height), attributes.angle, first, second,
-                                   attributes.gradient_code);
+    draw_flowing_text(canvas, n, v.pixel_x(x), v.pixel_y(y), corners[0], corners[1], corners[2], corners[3],
+                      v.pixels(attributes.box_width), attributes.alignment, attributes.font_name,
+                      v.pixels(attributes.height), attributes.angle, first, second, attributes.gradient_code);
 }
 
 void draw_single_line_text_object(Canvas& canvas, int32_t p, const ViewTransform& v) {
-    if (!render_hooks.draw_single_line_text) return;
     double x = 0, y = 0;
     std::string text, font_name;
     float height = 0, second_size = 0, angle = 0;
@@ -402,10 +356,9 @@ void draw_single_line_text_object(Canvas& canvas, int32_t p, const ViewTransform
     if (!get_text_position_and_string(p, x, y, text) ||
         !get_text_attributes(p, font_name, height, second_size, angle, style) || !get_text_corners(p, corners))
         return;
-    for (TPointD& c : corners) c = v.pixel(c);
-    render_hooks.draw_single_line_text(canvas, v.pixel_x(x), v.pixel_y(y), text, font_name, v.pixels(height),
-                                       v.pixels(second_size), angle, style, colour_for_target(p, canvas.target()),
-                                       corners);
+    draw_single_line_text(canvas, v.pixel_x(x), v.pixel_y(y), text, font_name, v.pixels(height), angle,
+                          style.bold != 0, style.italic != 0, style.underline != 0,
+                          colour_for_target(p, canvas.target()));
 }
 
 void dispatch_object(Canvas& canvas, int32_t p, uint8_t layer, const ViewTransform& v, const ClipBox& clip,
@@ -423,7 +376,6 @@ void dispatch_object(Canvas& canvas, int32_t p, uint8_t layer, const ViewTransfo
         case kind_dimension: draw_dimension_object(canvas, p, layer, v, scale); break;
         case kind_text: draw_single_line_text_object(canvas, p, v); break;
         case kind_bitmap: draw_picture_object(canvas, p, v, clip); break;
-        case kind_metafile: draw_metafile_object(canvas, p, v, clip); break;
         case kind_flowing_text: draw_flowing_text_object(canvas, p, v); break;
         default: break;  // group markers, wall auxiliary lines, line variants: nothing to draw
     }
@@ -645,6 +597,14 @@ bool quad_outside_rect(int32_t l, int32_t t, int32_t r, int32_t b, TPointD a, TP
 bool quad_inside_rect(int32_t l, int32_t t, int32_t r, int32_t b, TPointD a, TPointD bb, TPointD c, TPointD d) {
     auto in = [&](TPointD p) { return p.x >= l && p.x <= r && p.y >= t && p.y <= b; };
     return in(a) && in(bb) && in(c) && in(d);
+}
+
+void draw_bitmap_object(Canvas& canvas, int32_t, TColor, uint8_t mode, QImage& picture, TPointD a, TPointD b,
+                        TPointD c) {
+    if (picture.isNull()) return;
+    // Mode 1 pictures carry a white background that stays transparent.
+    canvas.draw_picture_parallelogram(picture, {round_px(a.x), round_px(a.y)}, {round_px(b.x), round_px(b.y)},
+                                      {round_px(c.x), round_px(c.y)}, mode == 1, canvas_white);
 }
 
 }  // namespace zk

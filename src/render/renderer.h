@@ -9,8 +9,7 @@
 //   segment_box_visible, group_box_visible, circle_box_visible, polygon_visible,
 //   bezier_box_visible, quad_outside_rect, quad_inside_rect
 //                                  box tests in view pixels, edges included
-//   RenderHooks, render_hooks      the drawers of later subsystems (texts, dimensions,
-//                                  gradients, pictures, metafiles); unset ones draw nothing
+//   draw_bitmap_object             a picture placed by three corners
 //
 // sin_deg and cos_deg live in model/geometry.h.
 
@@ -54,47 +53,11 @@ struct RendererState {
 };
 extern RendererState render_state;
 
-// The drawers of other subsystems, called with what the renderer read and
-// converted; all positions in view pixels.
-struct RenderHooks {
-    // Single-line texts (kind 10): anchor, text, font name, height, second
-    // size (pixels), angle, style bytes, colour and the four box corners.
-    std::function<void(Canvas&, double x, double y, const std::string& text, const std::string& font_name,
-                       double height, double second_size, float angle, const TextStyleBytes& style, TColor colour,
-                       const TTextCorners& corners)>
-        draw_single_line_text;
-    // Flowing texts (kind 17), lines 1..line_count of text_lines: the
-    // arguments of draw_flowing_text, box width and height already divided
-    // by the zoom.
-    std::function<void(Canvas&, int line_count, double x, double y, TPointD p0, TPointD p1, TPointD p2, TPointD p3,
-                       double box_width, uint8_t alignment, const std::string& face_name, double height, float angle,
-                       TColor text_colour, TColor second_colour, uint8_t gradient_code)>
-        draw_flowing_text;
-    // Dimensions (kind 7): loads the dimension's settings, gives its kind and
-    // four points in drawing units (the view origin passed for its text offsets).
-    std::function<bool(int32_t position, int32_t origin_x, int32_t origin_y, TPointD& p1, TPointD& p2, TPointD& p3,
-                       TPointD& p4, uint8_t& dimension_kind)>
-        evaluate_dimension;
-    // Converts the evaluated text offsets by the zoom and sets the pen
-    // variables in force (pen width in millimetres, pen number).
-    std::function<void(double zoom, double pen_width_mm, double pen)> prepare_dimension_drawing;
-    // The drawer of the dimension kind, points converted.
-    std::function<void(Canvas&, uint8_t dimension_kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen,
-                       TColor colour, double scale, double zoom)>
-        draw_dimension;
-    // Gradient areas (kind 6) of type 1..6 over point buffer entries 0..count-1.
-    std::function<void(Canvas&, uint8_t type, int count, TColor first, TColor second)> draw_gradient;
-    std::function<void(Canvas&, uint8_t type, int count, TColor first, TColor second, uint8_t weight)>
-        draw_transparent_gradient;
-    // Pictures (kind 16, and rotated metafiles with mode 1).
-    std::function<void(Canvas&, int32_t position, TColor transparent_colour, uint8_t mode, QImage& picture,
-                       TPointD a, TPointD b, TPointD c)>
-        draw_bitmap_object;
-    std::function<void(QImage& picture)> tint_bitmap_for_selection;
-    // Plays metafile data stretched into the rectangle of the canvas.
-    std::function<void(Canvas&, const std::string& metafile_data, const CanvasRect& dest)> play_metafile;
-};
-extern RenderHooks render_hooks;
+// Places a picture by its top-left, top-right and bottom-left corners A, B,
+// C (view pixels). Mode 1 keeps white transparent; position and transparent
+// colour are the object's (0 and any for a picture that is no object).
+void draw_bitmap_object(Canvas& canvas, int32_t position, TColor transparent_colour, uint8_t mode, QImage& picture,
+                        TPointD a, TPointD b, TPointD c);
 
 // Draws positions first..last (inclusive) of the store onto the canvas, for
 // the canvas's target, seen through `view` (its origin the drawing position

@@ -365,20 +365,7 @@ void draw_single_line_text(Canvas& canvas, double x, double y, const std::string
     canvas.set_brush_style(BrushStyle::solid);
 }
 
-void install_text_drawers() {
-    render_hooks.draw_flowing_text = [](Canvas& canvas, int line_count, double x, double y, TPointD p0, TPointD p1,
-                                        TPointD p2, TPointD p3, double box_width, uint8_t alignment,
-                                        const std::string& face_name, double height, float angle, TColor text_colour,
-                                        TColor second_colour, uint8_t gradient_code) {
-        draw_flowing_text(canvas, line_count, x, y, p0, p1, p2, p3, box_width, alignment, face_name, height, angle,
-                          text_colour, second_colour, gradient_code);
-    };
-    render_hooks.draw_single_line_text = [](Canvas& canvas, double x, double y, const std::string& text,
-                                            const std::string& font_name, double height, double, float angle,
-                                            const TextStyleBytes& style, TColor colour, const TTextCorners&) {
-        draw_single_line_text(canvas, x, y, text, font_name, height, angle, style.bold != 0, style.italic != 0,
-                              style.underline != 0, colour);
-    };
+void install_text_services() {
     services.rewrap_text_buffer = [](int16_t height_px, const std::string& face) {
         return set_text_font_and_rewrap(height_px, face);
     };

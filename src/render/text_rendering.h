@@ -12,7 +12,7 @@
 //   resolve_placeholder_line                     drawing-information variables in line 1
 //   draw_flowing_text                            one flowing text from the shared buffer
 //   draw_single_line_text                        one single-line text
-//   install_text_drawers                         both drawers into the renderer's hooks
+//   install_text_services                        the model's text re-wrap hook
 
 #include <cstdint>
 #include <functional>
@@ -84,8 +84,8 @@ void draw_flowing_text(Canvas& canvas, int line_count, double x, double y, TPoin
 void draw_single_line_text(Canvas& canvas, double x, double y, const std::string& text, const std::string& face_name,
                            double height, double angle, bool bold, bool italic, bool underline, TColor colour);
 
-// Installs draw_flowing_text and draw_single_line_text as the renderer's
-// drawers of kinds 17 and 10 (render_hooks). Called once at start-up.
-void install_text_drawers();
+// Installs the model's rewrap_text_buffer hook (the renderer calls its text
+// drawers directly). Called once at start-up.
+void install_text_services();
 
 }  // namespace zk

@@ -59,9 +59,13 @@ void install_tools(TFenster& window) {
     register_tool_family(ToolFamilyId::element, &element_family());
     register_number_input_dialog();
     register_freehand_dialog();
-    main_window_hooks.create_test_objects = [] { create_test_objects(); };
-
-    std::vector<MenuCommand> rows;
+    // The snap engine's test drawing: a hidden command of the test menu.
+    std::vector<MenuCommand> rows{MenuCommand{nullptr, "Testobjekteerzeugen1", "Testobjekte erzeugen", "",
+                                              [](TFenster& w) {
+                                                  create_test_objects();
+                                                  w.Figurzeichnen();
+                                              },
+                                              11002}};
     for (const ToolStartCommand& c : tool_start_commands)
         rows.push_back(MenuCommand{"Test1", c.object_name, c.caption, c.shortcut, [c](TFenster&) {
                                        // The running construction goes first, with the band it has now.
@@ -82,7 +86,6 @@ void install_tools(TFenster& window) {
 
 void uninstall_tools() {
     if (tool_family(ToolFamilyId::element) == &element_family()) register_tool_family(ToolFamilyId::element, nullptr);
-    main_window_hooks.create_test_objects = nullptr;
     remove_added_menu_commands();
 }
 

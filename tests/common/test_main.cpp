@@ -9,6 +9,9 @@
 #include <cstdlib>
 
 #include "model/fresh_start.h"
+#include "model/object_store.h"
+#include "model/state.h"
+#include "diagnostics_listener.h"
 #include "platform/message.h"
 #include "test_support.h"
 
@@ -36,5 +39,6 @@ int main(int argc, char** argv) {
     zk::set_message_headless(true);
     zk::test::reset_model();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new zk::test::DiagnosticsListener);
     return RUN_ALL_TESTS();
 }

@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "platform/diagnostics.h"
+
 #include "files/document_files.h"
 #include "main_window_fixture.h"
 #include "mainwindow/document_commands.h"
@@ -374,6 +376,10 @@ TEST_F(DocumentCommandsTest, AFailedSaveIsReportedKeepsTheDrawingAndTheOldFile) 
     script_message_answers({MessageResult::Yes});
     EXPECT_FALSE(window->close());
     take_shown_messages();
+    // Each of the three failed saves noted that its backup could not be made.
+    const auto faults = take_diagnostic_entries();
+    EXPECT_EQ(faults.size(), 3u);
+    for (const DiagnosticEntry& f : faults) EXPECT_EQ(f.where, "backup copy");
 
     if (immutable) QProcess::execute("chattr", {"-i", locked});
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -480,7 +486,7 @@ TEST_F(DocumentCommandsTest, ExitCleanUpDeletesOnlyTheProgramsScratchFiles) {
     for (const std::string& f : scratch) ASSERT_TRUE(write_file_atomically(f, "x"));
     ASSERT_TRUE(write_file_atomically(beside, "x"));
     for (const std::string& f : scratch) EXPECT_EQ(QFileInfo(to_qstring(f)).absolutePath(), to_qstring(temp_folder()));
-    call_hook(main_window_hooks.delete_temp_files_at_exit);
+    delete_temp_files_at_exit();
     for (const std::string& f : scratch) EXPECT_FALSE(exists(f));
     EXPECT_TRUE(exists(beside));
 }

@@ -35,7 +35,6 @@ protected:
         reset_model();
         settings = SettingsStore{};
         services = Services{};
-        main_window_hooks = MainWindowHooks{};
         help_state = HelpState{};
         // Every test starts from a program folder with the shipped files and no INI.
         QFile::remove(to_qstring(program_ini_path()));
@@ -51,7 +50,6 @@ protected:
         script_message_answers({});
         take_shown_messages();
         services = Services{};
-        main_window_hooks = MainWindowHooks{};
     }
 
     // Starts the program as main() does; the messages of the start are kept

@@ -153,21 +153,22 @@ TEST_F(StartupTest, CloseAsksToSaveByTheCloseBehaviourAndStaysOpenWhenTheSaveFai
         SCOPED_TRACE(testing::Message() << "mode " << int(c.save_on_exit) << " modified " << c.modified
                                         << " saves " << c.save_succeeds);
         ASSERT_NE(start(), nullptr);
-        int saves = 0;
-        main_window_hooks.save_drawing = [&] {
-            ++saves;
-            if (c.cancel_save_dialog) window->save_cancelled = true;
-            return c.save_succeeds;
-        };
+        // The new drawing has no name: its save asks for one. A folder that
+        // does not exist makes the write fail; an empty answer cancels.
+        QTemporaryDir folder;
+        const std::string into = folder.path().toStdString() + (c.save_succeeds ? "" : "/no such folder");
+        script_file_dialog_answers({c.cancel_save_dialog ? std::string() : into + "/plan.zkz"});
         state.save_on_exit = c.save_on_exit;
         state.drawing_modified = c.modified;
         script_message_answers(c.answers);
         QFile::remove(to_qstring(program_ini_path()));
         EXPECT_EQ(window->close(), c.closes);
         EXPECT_EQ(window->isVisible(), !c.closes);
-        EXPECT_EQ(saves, c.saves);
+        EXPECT_EQ(int(take_file_dialog_requests().size()), c.saves);
+        EXPECT_EQ(QFileInfo::exists(to_qstring(into + "/plan.zkz")), c.saves && c.save_succeeds && !c.cancel_save_dialog);
         const std::vector<std::string> asked = take_shown_messages();
-        EXPECT_EQ(int(asked.size()), c.questions);
+        const bool write_failed = c.saves && !c.save_succeeds && !c.cancel_save_dialog;
+        EXPECT_EQ(int(asked.size()), c.questions + (write_failed ? 1 : 0));  // a failed write says so
         if (c.questions) {
             EXPECT_EQ(asked[0], "Wollen Sie die aktuelle Zeichnung jetzt speichern?");
         }

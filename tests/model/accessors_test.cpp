@@ -266,11 +266,8 @@ TEST_F(AccessorsTest, FlowingTextCorners) {
 }
 
 TEST_F(AccessorsTest, FlowingTextNamingADrawingInformationFieldTakesItsWidth) {
-    services.drawing_info_cell = [](int row, int column) -> std::string {
-        if (row == 3) return column == 0 ? "Zeile 1" : "Musterstraße 1";
-        if (row == 40) return column == 0 ? "$Datum" : "unused";
-        return "";
-    };
+    state.drawing_info_values = {};
+    set_drawing_info_value(12, "Musterstraße 1");  // "$ProjAdresse1"
     const double line_height = 1.38 * 5 * 20;
     auto width_of = [&](int32_t p) {
         TTextCorners c;
@@ -278,12 +275,13 @@ TEST_F(AccessorsTest, FlowingTextNamingADrawingInformationFieldTakesItsWidth) {
         return c[1].x - c[0].x;
     };
     const int32_t field = flowing_text(1, 0);
+    record_at<Tfliestextdaten>(field)->lines[1] = "$ProjAdresse1";
     state.resolve_placeholders = 1;
     EXPECT_NEAR(width_of(field), 14 * line_height * 0.6 / 20, 1e-5);  // the value, in characters
     state.resolve_placeholders = 0;
-    EXPECT_NEAR(width_of(field), 7 * line_height * 0.6 / 20, 1e-5);  // the name
+    EXPECT_NEAR(width_of(field), 13 * line_height * 0.6 / 20, 1e-5);  // the name
 
-    state.text_lines[1] = "$Datum";
+    state.text_lines[1] = "$ZweiteAenderungDatum";
     state.text_line_styles[1] = "";
     const int32_t date = add_flowing_text_object("Arial", 1, 10, 20, 80, 5, 0, 0, 0, 0, 0, 0, 0, 0);
     state.resolve_placeholders = 1;

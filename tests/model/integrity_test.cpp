@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/diagnostics.h"
 #include "model/creators.h"
 #include "model/integrity.h"
 #include "model/object_store.h"
@@ -224,6 +225,9 @@ TEST_F(IntegrityTest, WriterFailureFallsBackToFoldersThatSurvive) {
         };
         emergency_save_and_quit();
         EXPECT_EQ(written, c.tried);
+        const auto faults = take_diagnostic_entries();
+        EXPECT_EQ(faults.size(), c.failing.size());
+        for (const DiagnosticEntry& f : faults) EXPECT_EQ(f, (DiagnosticEntry{"emergency save: writer", "disk full"}));
         for (const std::string& w : written) EXPECT_EQ(w.rfind(temp_folder(), 0), std::string::npos) << w;
         const auto shown = take_shown_messages();
         ASSERT_EQ(shown.size(), 2u);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/diagnostics.h"
 #include "model/selection.h"
 #include "pick_fixtures.h"
 
@@ -314,6 +315,7 @@ TEST_F(Picking, AFaultTestingALineLetsTheWindowBreatheAndGoesOn) {
     };
     EXPECT_EQ(pick(50, 1), good);
     EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(take_diagnostic_entries(), (std::vector<DiagnosticEntry>{{"find_object_at_point", "no surface"}}));
 }
 
 }  // namespace

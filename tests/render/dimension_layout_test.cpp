@@ -46,9 +46,8 @@ protected:
     static void start() {
         test::reset_model();
         services = Services{};
-        render_hooks = RenderHooks{};
         picking_state = PickingState{};
-        install_dimension_drawers();
+        install_dimension_services();
         store.undo_step_current = 1;
         store.undo_step_newest = 1;
         state.current_layer = 1;
@@ -75,9 +74,8 @@ protected:
         d.edit_colour = int32_t(red);
     }
     void TearDown() override {
-        uninstall_dimension_drawers();
+        uninstall_dimension_services();
         services = Services{};
-        render_hooks = RenderHooks{};
         picking_state = PickingState{};
         settings.show_edited_dimensions = saved_show_edited_;
     }
@@ -232,7 +230,7 @@ TEST_F(DimensionLayoutTest, SelectionExtentsHoldTheDrawnLinearDimension) {
     EXPECT_EQ(outside, 0);
 
     // Without the layout the box is only the dimension line.
-    uninstall_dimension_drawers();
+    uninstall_dimension_services();
     compute_selection_extents();
     EXPECT_DOUBLE_EQ(state.selection_box.min_y, 150 * zoom);
 }

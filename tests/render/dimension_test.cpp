@@ -36,7 +36,6 @@ protected:
     void TearDown() override {
         list_helpers.decimal_separator = saved_separator_;
         settings.show_edited_dimensions = saved_show_edited_;
-        render_hooks = RenderHooks{};
         services.evaluate_dimension = nullptr;
     }
 
@@ -408,7 +407,6 @@ TEST_F(DimensionDrawingTest, HeightMarks) {
 }
 
 TEST_F(DimensionDrawingTest, TheRendererDrawsAStoredDimension) {
-    install_dimension_drawers();
     state.zoom_factor = 1;
     state.dimension_settings.number_format = 0;
     state.dimension_settings.filled_terminators = 1;

@@ -25,7 +25,6 @@ protected:
     void SetUp() override {
         test::reset_model();
         services = Services{};
-        render_hooks = RenderHooks{};
         store.undo_step_current = 1;
         state.zoom_factor = 1;
         state.view_origin = {0, 0};
@@ -73,18 +72,14 @@ TEST_F(PictureSwitchTest, PicturesFollowTheirSwitchAndOnlyIt) {
 
     // A full draw leaves a hidden picture out and hands it to the picture
     // drawer once shown.
-    std::vector<int32_t> drawn;
-    render_hooks.draw_bitmap_object = [&](Canvas&, int32_t position, TColor, uint8_t, QImage&, TPointD, TPointD,
-                                          TPointD) { drawn.push_back(position); };
-    auto draw_with_pictures = [&](bool on) {
-        drawn.clear();
+    auto pictures_drawn = [&](bool on) {
         state.show_bitmaps = on;
         RecordingCanvas canvas(100, 100, DrawTarget::surface);
         draw_objects(canvas, 0, store.object_count, ViewTransform{1}, 100, 100, 0, 0, 100, 100, 100);
-        return drawn;
+        return canvas.count(CanvasOp::draw_picture_parallelogram);
     };
-    EXPECT_TRUE(draw_with_pictures(false).empty());
-    EXPECT_EQ(draw_with_pictures(true), std::vector<int32_t>{pic});
+    EXPECT_EQ(pictures_drawn(false), 0u);
+    EXPECT_EQ(pictures_drawn(true), 1u);
 }
 
 // ---- box tests: every edge of the rectangle 0, 0, 100, 100 is included, a

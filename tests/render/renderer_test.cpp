@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include <QImage>
 
+#include "platform/diagnostics.h"
 #include "model/attributes.h"
 #include "model/creators.h"
 #include "model/object_store.h"
@@ -30,7 +33,6 @@ protected:
     void SetUp() override {
         test::reset_model();
         services = Services{};
-        render_hooks = RenderHooks{};
         render_state.shape_texture_number = 0;
         store.undo_step_current = 1;
         state.zoom_factor = 1;
@@ -455,24 +457,80 @@ TEST_F(RendererTest, PenWidthsAreScaledOncePerDraw) {
 
 // ---- the walk itself
 
+// The renderer draws texts, dimensions and gradients itself: no window and
+// no hook is installed here (the fixture clears the services).
+TEST_F(RendererTest, TextsDimensionsAndGradientsAreDrawnWithoutAWindow) {
+    state.layer_display_mode = 1;
+    state.show_texts = state.show_dimensions = state.show_gradients = 1;
+    state.pen_widths.fill(2500);
+    const int32_t text = add_text_object("Zelkora", "Arial", 10, 10, 8, 8, 0, TextStyleBytes{}, red);
+    record_at<Ttextdaten>(text)->layer = record_at<Ttextdaten>(text)->sub_layer = 1;
+    stamp_new_object(text);
+    const int32_t dimension = add_dimension_object(2, red, {10, 60}, {80, 60}, {10, 70}, {80, 70}, {0, 0});
+    ASSERT_GT(dimension, 0);
+    stamp_new_object(dimension);
+    point_buffer_clear();
+    for (TPointD q : {TPointD{10, 10}, TPointD{90, 10}, TPointD{90, 90}, TPointD{10, 90}})
+        point_buffer_append(q.x, q.y);
+    const int32_t gradient = add_gradient_object(3, red, green, false, false);
+    ASSERT_GT(gradient, 0);
+    stamp_new_object(gradient);
+
+    struct Case {
+        const char* name;
+        int32_t position;
+        CanvasOp op;  // what the object's drawer must put on the canvas
+    };
+    for (const Case& c : {Case{"text", text, CanvasOp::text_out}, Case{"dimension", dimension, CanvasOp::text_out},
+                          Case{"gradient", gradient, CanvasOp::polygon}}) {
+        SCOPED_TRACE(c.name);
+        for (DrawTarget target : {DrawTarget::surface, DrawTarget::printer, DrawTarget::export_picture}) {
+            RecordingCanvas canvas(100, 100, target);
+            draw_objects(canvas, c.position, c.position, ViewTransform{1}, 100, 100, 0, 0, 100, 100, 100);
+            EXPECT_GT(canvas.count(c.op), 0u) << int(target);
+        }
+    }
+    // And onto pixels: a picture export of the three shows ink.
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QtCanvas canvas(image, DrawTarget::export_picture);
+        draw_objects(canvas, 0, store.object_count, ViewTransform{1}, 100, 100, 0, 0, 100, 100, 100);
+    }
+    int inked = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) inked += image.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(inked, 100);
+}
+
+// A recording canvas that runs `on_text` before each text output: the
+// renderer's own text drawers are observed (or made to fail) through it.
+struct TextProbeCanvas : RecordingCanvas {
+    using RecordingCanvas::RecordingCanvas;
+    std::function<void(Canvas&)> on_text;
+    void text_out(int32_t x, int32_t y, std::string_view utf8) override {
+        if (on_text) on_text(*this);
+        RecordingCanvas::text_out(x, y, utf8);
+    }
+};
+
 TEST_F(RendererTest, AFailingObjectCostsOnlyItselfAndLeavesTheCanvasAsItWas) {
     line(0, 10, 50, 10, red);
     const int32_t text = add_text_object("x", "Arial", 10, 10, 5, 5, 0, TextStyleBytes{}, red);
     record_at<Ttextdaten>(text)->layer = record_at<Ttextdaten>(text)->sub_layer = 1;
     stamp_new_object(text);
     line(0, 20, 50, 20, green);
-    render_hooks.draw_single_line_text = [](Canvas& c, double, double, const std::string&, const std::string&,
-                                            double, double, float, const TextStyleBytes&, TColor,
-                                            const TTextCorners&) {
+    TextProbeCanvas canvas(100, 100, DrawTarget::surface);
+    canvas.on_text = [](Canvas& c) {
         c.set_pen_mode(PenMode::xor_pen);
         c.set_pen_style(PenStyle::dot);
         throw std::runtime_error("no font");
     };
-    RecordingCanvas canvas(100, 100, DrawTarget::surface);
     draw_all(canvas);
     ASSERT_EQ(stroke_colours(canvas), (std::vector<CanvasColor>{red, green}));
     EXPECT_EQ(canvas.calls.back().pen_mode, PenMode::copy);
     EXPECT_EQ(canvas.pen_style(), PenStyle::solid);
+    EXPECT_EQ(take_diagnostic_entries(), (std::vector<DiagnosticEntry>{{"draw_objects: object", "no font"}}));
 }
 
 TEST_F(RendererTest, ProgressWorkPictureAndFrameOfAFullDraw) {
@@ -483,15 +541,13 @@ TEST_F(RendererTest, ProgressWorkPictureAndFrameOfAFullDraw) {
     services.end_render_progress = [&] { ++ended; };
     services.copy_back_buffer_to_surface = [&] { ++copies; };
     QSize work_size;
-    render_hooks.draw_single_line_text = [&](Canvas&, double, double, const std::string&, const std::string&, double,
-                                             double, float, const TextStyleBytes&, TColor, const TTextCorners&) {
-        work_size = render_state.render_work_bitmap.size();
-    };
+    const auto note_work_size = [&](Canvas&) { work_size = render_state.render_work_bitmap.size(); };
     const int32_t text = add_text_object("x", "Arial", 10, 10, 5, 5, 0, TextStyleBytes{}, red);
     record_at<Ttextdaten>(text)->layer = record_at<Ttextdaten>(text)->sub_layer = 1;
     stamp_new_object(text);
 
-    RecordingCanvas canvas(120, 80, DrawTarget::back_buffer);
+    TextProbeCanvas canvas(120, 80, DrawTarget::back_buffer);
+    canvas.on_text = note_work_size;
     draw_all(canvas);
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.front(), 0);
@@ -510,7 +566,8 @@ TEST_F(RendererTest, ProgressWorkPictureAndFrameOfAFullDraw) {
     // One object: no progress, no work picture unless it is transparent.
     progress.clear();
     work_size = QSize(-5, -5);
-    RecordingCanvas single(120, 80, DrawTarget::surface);
+    TextProbeCanvas single(120, 80, DrawTarget::surface);
+    single.on_text = note_work_size;
     draw_objects(single, text, text, ViewTransform{1}, 120, 80, 0, 0, 120, 80, 100);
     EXPECT_TRUE(progress.empty());
     EXPECT_EQ(ended, 1);
@@ -520,16 +577,13 @@ TEST_F(RendererTest, ProgressWorkPictureAndFrameOfAFullDraw) {
 
 TEST_F(RendererTest, WorkPictureSizeFollowsTheTarget) {
     int width = -1;
-    render_hooks.draw_single_line_text = [&](Canvas&, double, double, const std::string&, const std::string&, double,
-                                             double, float, const TextStyleBytes&, TColor, const TTextCorners&) {
-        width = render_state.render_work_bitmap.width();
-    };
     const int32_t text = add_text_object("x", "Arial", 10, 10, 5, 5, 0, TextStyleBytes{}, red);
     record_at<Ttextdaten>(text)->layer = record_at<Ttextdaten>(text)->sub_layer = 1;
     stamp_new_object(text);
     auto work_width = [&](DrawTarget t) {
         width = -1;
-        RecordingCanvas canvas(300, 200, t);
+        TextProbeCanvas canvas(300, 200, t);
+        canvas.on_text = [&](Canvas&) { width = render_state.render_work_bitmap.width(); };
         draw_all(canvas);
         return width;
     };

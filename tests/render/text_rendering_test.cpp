@@ -298,21 +298,11 @@ class PlaceholderTest : public TextRenderingTest {
 protected:
     void SetUp() override {
         TextRenderingTest::SetUp();
-        services.drawing_info_cell = [](int row, int column) -> std::string {
-            struct Row {
-                int row;
-                const char *name, *value, *description;
-            };
-            static const Row rows[] = {{0, "$BauhName", "Müller", "Auftraggeber Name"},
-                                       {5, "$Verweis", "$BauhName", "Verweis"},
-                                       {28, "$DateiName", "", "Dateiname"},
-                                       {29, "$GeschossName", "", "Geschoss"},
-                                       {30, "$MaszStab", "", "Maßstab"},
-                                       {34, "$LetzteAenderungDatum", "", "Datum"}};
-            for (const Row& r : rows)
-                if (r.row == row) return column == 0 ? r.name : column == 1 ? r.value : r.description;
-            return "";
-        };
+        // The drawing's own information table: a name, and a value that
+        // names another variable.
+        state.drawing_info_values = {};
+        set_drawing_info_value(0, "Müller");     // "$BauhName"
+        set_drawing_info_value(5, "$BauhName");  // "$BauhZusatz1"
         state.current_layer = 2;
         state.layer_names[2] = "Erdgeschoss";
         state.drawing_scale = 50;
@@ -341,7 +331,7 @@ TEST_F(PlaceholderTest, VariablesShowTheirValuesOrTheirPlaceholders) {
         {"$BauhName ", DrawTarget::printer, 0, "$BauhName "},  // whole line only
         {"$GeschossName", DrawTarget::export_picture, 0, "Erdgeschoss"},
         {"$DateiName", DrawTarget::printer, 0, ""},  // not yet saved
-        {"$Verweis", DrawTarget::printer, 0, "$BauhName"},  // a value is not looked up again
+        {"$BauhZusatz1", DrawTarget::printer, 0, "$BauhName"},  // a value is not looked up again
         {"", DrawTarget::printer, 0, ""},
     };
     for (const Case& k : cases) {
@@ -417,12 +407,8 @@ TEST_F(TextRenderingTest, TheRendererDrawsBothTextKindsThroughTheInstalledDrawer
     set_lines({"Zeile"});
     stamp_new_object(add_flowing_text_object("Arial", 1, 200, 100, 50, 10, 0, 0, rgb(255, 0, 0), 0, 0, 0, 0, 100));
 
-    const RenderHooks saved = render_hooks;
-    render_hooks = RenderHooks{};
-    install_text_drawers();
     RecordingCanvas c(800, 600, DrawTarget::export_picture);
     draw_objects(c, 0, store.object_count, ViewTransform{2.0}, 800, 600, 0, 0, 800, 600, 100);
-    render_hooks = saved;
 
     const auto t = texts(c);
     ASSERT_EQ(t.size(), 2u);

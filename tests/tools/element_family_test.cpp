@@ -114,7 +114,7 @@ protected:
 TEST_F(LineToolsTest, TheStartedWindowHasTheToolsAndTheirCommands) {
     EXPECT_EQ(tool_family(ToolFamilyId::element), &element_family());
     EXPECT_NE(Eingabefenster, nullptr);
-    EXPECT_TRUE(bool(main_window_hooks.create_test_objects));
+    EXPECT_NE(window->action("Testobjekteerzeugen1"), nullptr);
     for (const ToolStartCommand& c : tool_start_commands) {
         QAction* a = window->action(c.object_name);
         ASSERT_NE(a, nullptr) << c.object_name;

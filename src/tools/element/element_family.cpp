@@ -301,8 +301,6 @@ void rotate_user_axes(TPointD p1, TPointD p2) {
     state.user_axes_angle = a;
     if (tool_work.rotate_grid_with_axes) state.grid_angle = a;
     call_hook(services.redraw);
-    if (overlay_targets.coord_entry_visible && overlay_targets.coord_entry_visible())
-        call_hook(services.refresh_coord_entry_panel);
 }
 
 // ---- entry points
@@ -506,10 +504,7 @@ void ElementFamily::end() {
     set_only_phase(1);
     state.crosshair_pos = no_point;
     cursorclip(false);
-    if (overlay_targets.coord_entry_visible && overlay_targets.coord_entry_visible()) {
-        state.typed_entry_pending = {};
-        call_hook(services.refresh_coord_entry_panel);
-    }
+    if (overlay_targets.coord_entry_visible && overlay_targets.coord_entry_visible()) state.typed_entry_pending = {};
 }
 
 void ElementFamily::clear() {
