@@ -113,7 +113,7 @@ std::vector<PlainLine> plain_lines(const Frame& f) {
             pen.setCapStyle(Qt::RoundCap);
             pen.setJoinStyle(Qt::RoundJoin);
         }
-        const TLineStyleEntry& e = strokes.line_style_table[size_t(l.line_style)];
+        const TLineStyleEntry& e = line_styles.line_style_table[size_t(l.line_style)];
         const int n = int(e.length_count);
         double largest = 0;
         for (int i = 0; i < n; ++i) largest = std::max(largest, e.lengths[size_t(i)] * w);

@@ -7,12 +7,9 @@
 //   create_hatch_pattern, reset_hatch_pattern, set_hatch_ini_file
 //   load_hatch_pattern, save_hatch_pattern, delete_hatch_pattern, remove_ini_list_entry
 //   HatchPatternsState, hatch_patterns, get_hatch_pattern   the shared current pattern
-//   fill_outline_with_hatch            the pattern inside the outline of the point buffer
-//   draw_hatch_family, project_target_corners, sort_crossings   its steps
 //
-// Sizes of the fill come from the renderer's state: spacings in millimetres
-// are divided by render_zoom (millimetres per pixel of the draw), and the
-// families span the target rectangle render_target_width × render_target_height.
+// The fill that draws a pattern is the renderer's (render/hatch_fill.h); the
+// state below keeps its working storage beside the pattern.
 
 #include <array>
 #include <cstdint>
@@ -107,28 +104,5 @@ extern HatchPatternsState hatch_patterns;
 // The shared pattern, or nullptr before the hatch dialog made it; handing it
 // out sets hatch_pattern_loaded.
 TMBSchraffur* get_hatch_pattern();
-
-// Draws the pattern in `colour` inside the closed outline held in point-buffer
-// entries 0..count-1 (pixels of the canvas; a closed outline repeats its first
-// point). left..bottom is the outline's box as the callers pass it; the fill
-// itself does not need it.
-void fill_outline_with_hatch(Canvas& canvas, const TMBSchraffur& pattern, int32_t left, int32_t top, int32_t right,
-                             int32_t bottom, uint16_t count, TColor colour);
-
-// One family of parallel hatch lines at `angle` degrees, `period` pixels
-// apart, the first `offset` pixels from the target corner where the family
-// starts, each line drawn between pairs of outline crossings in line-style
-// code `style` and `pen`. Families under one pixel apart are not drawn.
-void draw_hatch_family(Canvas& canvas, double angle, double period, double offset, uint8_t style, uint8_t pen,
-                       TColor colour);
-
-// Smallest and largest projection y·c − x·s among the target corners
-// (0, 0), (W, 0), (W, H), (0, H), and the corner of the smallest.
-void project_target_corners(double c, double s, int32_t w, int32_t h, double& smallest, double& largest,
-                            double& min_x, double& min_y);
-
-// Orders the first n crossings of the working lists by their key (their
-// position along the hatch line), equal keys keeping their order.
-void sort_crossings(size_t n);
 
 }  // namespace zk

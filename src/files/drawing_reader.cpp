@@ -23,7 +23,8 @@
 #include "model/undo.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
-#include "render/strokes.h"
+#include "model/line_styles.h"
+#include "model/tool_numbers.h"
 
 namespace zk {
 
@@ -195,7 +196,7 @@ bool DrawingReader::read_sections() {
         bool ok = read_freehand_section(in_, s, format_);
         if (!section_end(start, ok)) return false;
         if (ok) {
-            TFreehandOpt& o = strokes.freehand;
+            TFreehandOpt& o = line_styles.freehand;
             o.overhang_relative = s.overhang_relative == 1;
             o.factor = s.deflection_factor;
             o.deflection = s.deflections_per_line;
@@ -210,7 +211,7 @@ bool DrawingReader::read_sections() {
                     bool usable = std::isfinite(e.total_length) && std::isfinite(e.element_count) &&
                                   e.element_count >= 0 && e.element_count <= 6;
                     for (double l : e.lengths) usable = usable && std::isfinite(l);
-                    if (usable) strokes.line_style_table[size_t(k + 1)] = {e.total_length, e.element_count, e.lengths};
+                    if (usable) line_styles.line_style_table[size_t(k + 1)] = {e.total_length, e.element_count, e.lengths};
                 }
             }
         }
@@ -223,7 +224,7 @@ bool DrawingReader::read_sections() {
             std::array<std::string, 20> names;
             ok = read_line_style_names(in_, names);
             if (ok) {
-                for (int k = 0; k < 20; ++k) strokes.user_line_style_names[size_t(k + 1)] = names[size_t(k)];
+                for (int k = 0; k < 20; ++k) line_styles.user_line_style_names[size_t(k + 1)] = names[size_t(k)];
             }
         }
         if (format_.has_markers() && !section_end(start, ok)) {
@@ -285,12 +286,14 @@ void DrawingReader::apply_layer_table(const LayerTableSection& t) {
 }
 
 void DrawingReader::apply_unit_section(const UnitSection& u) {
+    UnitOfMeasure unit = current_unit();
     if (u.unit >= 1 && u.unit <= 9) {
-        state.display_unit = u.unit;
+        unit.code = u.unit;
         const std::string name = unit_name_of(u.unit);
-        if (!name.empty()) state.display_unit_name = name;
+        if (!name.empty()) unit.name = name;
     }
-    if (std::isfinite(u.unit_factor) && u.unit_factor > 0) state.display_unit_factor = u.unit_factor;
+    if (std::isfinite(u.unit_factor) && u.unit_factor > 0) unit.factor = u.unit_factor;
+    set_unit(unit.code, unit.name, unit.factor);
     TVermassOpt& d = state.dimension_settings;
     d.plus_minus_sign = u.tolerance_switches[0];
     d.tolerance_not_raised = u.tolerance_switches[1];
@@ -846,7 +849,7 @@ bool DrawingReader::run() {
     state.load_discard_rest = 0;
     state.load_discard_all = 0;
 
-    state.tool_state = 0;
+    state.tool_state = tool_none;
     enter_reading_view();
     record_loop();
     leave_reading_view();

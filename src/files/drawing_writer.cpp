@@ -56,7 +56,7 @@ std::string encode_jpeg(const QImage& image) {
 
 void write_sections(ByteWriter& out, const FileFormat& f) {
     // Freehand options.
-    const TFreehandOpt& o = strokes.freehand;
+    const TFreehandOpt& o = line_styles.freehand;
     FreehandSection fh;
     fh.overhang_relative = o.overhang_relative ? 1 : 0;
     fh.deflection_factor = rounded_u32(o.factor);

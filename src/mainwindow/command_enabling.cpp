@@ -22,6 +22,7 @@
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 
 namespace zk {
 
@@ -145,12 +146,12 @@ bool clipboard_pastable() {
 
 bool second_colour_usable() {
     const uint16_t t = state.tool_state;
-    static constexpr std::array<uint16_t, 12> shape_tools = {9, 16, 17, 18, 19, 21, 30, 31, 34, 35, 37, 38};
+    static constexpr std::array<uint16_t, 12> shape_tools = {tool_area_polygon, tool_area_rectangle, tool_area_circle, tool_area_ellipse, tool_area_arc, tool_area_elliptic_arc, tool_area_circle_three_points, tool_area_arc_three_points, tool_area_bezier_curve, tool_area_spline, tool_area_n_gon, tool_area_segment_three_points};
     const bool shape = std::find(shape_tools.begin(), shape_tools.end(), t) != shape_tools.end();
     const uint8_t fill = state.fill_mode;
     if (shape && (fill == 2 || fill == 4 || fill == 6)) return true;
-    if ((t >= 400 && t <= 406) || t == 701 || t == 702) return true;
-    if (t == 500 && !(command_enabling_hooks.text_editor_colours_off && command_enabling_hooks.text_editor_colours_off()))
+    if ((t >= tool_linear_gradient && t <= tool_n_gon_gradient) || t == tool_single_wall || t == tool_wall_chain) return true;
+    if (t == tool_flowing_text && !(command_enabling_hooks.text_editor_colours_off && command_enabling_hooks.text_editor_colours_off()))
         return true;
     return state.something_selected || state.grip_edit_active;
 }

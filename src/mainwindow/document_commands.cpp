@@ -28,6 +28,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "model/undo.h"
+#include "model/tool_numbers.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
@@ -274,7 +275,7 @@ void PlanSchlieen1Click(TFenster& w) {
     clear_all_objects();
     reset_object_store();
     reset_autosave_count();
-    state.tool_state = 0;
+    state.tool_state = tool_none;
     new_drawing(w);
     restart_autosave_timer();
 }

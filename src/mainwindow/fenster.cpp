@@ -33,6 +33,7 @@
 #include "mainwindow/surface.h"
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/tool_families.h"
 #include "mainwindow/parameter_fields.h"
 #include "mainwindow/property_bars.h"
 #include "mainwindow/tool_palettes.h"
@@ -43,12 +44,12 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "model/undo.h"
+#include "model/tool_numbers.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
 #include "platform/message.h"
 #include "render/filled_areas.h"
-#include "tools/tool_setup.h"
 #include "render/overlays.h"
 #include "render/view.h"
 
@@ -129,6 +130,7 @@ TFenster::~TFenster() {
     free_all_dialogs();
     uninstall_parameter_fields();
     uninstall_tool_palettes();
+    uninstall_select_tool();
     uninstall_tools();
     uninstall_drawing_info_form();
     uninstall_document_commands();
@@ -370,6 +372,7 @@ void TFenster::FormCreate() {
     install_main_window_services(*this);
     install_input_dispatch(this);
     install_tools(*this);
+    install_select_tool();
     install_document_commands(*this);
     install_drawing_info_form(*this);
     install_tool_palettes(*this);
@@ -410,7 +413,7 @@ void TFenster::FormCreate() {
     read_ini_undo_steps(depth);
     if (depth == 10 || depth == 50 || depth == 100) state.undo_depth_setting = depth;
 
-    state.last_tool_per_group = {1, 701, 9, 400, 450, 101, 200, 500, 301, 802, 0, 0, 132};
+    state.last_tool_per_group = {tool_line, tool_single_wall, tool_area_polygon, tool_linear_gradient, tool_picture_fit, tool_trim_lines, tool_perpendicular, tool_flowing_text, tool_measure_distance, tool_free_guide, tool_none, tool_none, tool_origin};
 
     state.autosave_start_tick = tick_ms();
     state.autosave_file_name.clear();
@@ -531,10 +534,8 @@ void TFenster::prepare_main_window() {
     }
     state.sheet_width = project.sheet_width;
     state.sheet_height = project.sheet_height;
-    state.display_unit_name = project.unit_name;
-    state.display_unit = uint8_t(std::clamp(project.unit_index, 1, 9));
+    set_unit(uint8_t(std::clamp(project.unit_index, 1, 9)), project.unit_name, project.unit_factor);
     state.drawing_scale = project.scale;
-    state.display_unit_factor = project.unit_factor;
     state.autosave_enabled = saving.autosave_on;
     state.autosave_interval = saving.autosave_interval_ms;
     state.make_backup = saving.backup_copy;

@@ -15,6 +15,7 @@
 #include "mainwindow/command_enabling.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 #include "render/overlays.h"
 #include "render/view.h"
 
@@ -226,10 +227,10 @@ int32_t scroll_step_y() {
 
 void escape_key() {
     const int phase = current_phase();
-    if (phase == 1 && (state.tool_state == 800 || state.tool_state == 801)) {
+    if (phase == 1 && (state.tool_state == tool_horizontal_guide || state.tool_state == tool_vertical_guide)) {
         if (TToolFamily* element = tool_family(ToolFamilyId::element)) element->end();
     }
-    if (phase == 1 && state.tool_state != 39) pfeilaktiv();
+    if (phase == 1 && state.tool_state != tool_macro_point) pfeilaktiv();
     const ToolRoute* route = nullptr;
     TToolFamily* family = family_for_tool(state.tool_state, &route);
     if (family && route->esc_ends) {
@@ -251,7 +252,7 @@ bool FormKeyDown(uint16_t key, ShiftState shift) {
 
     switch (key) {
         case vk_return:
-            if (state.tool_state == 501 || !coord_entry_visible()) return false;
+            if (state.tool_state == tool_surface_text || !coord_entry_visible()) return false;
             call_hook(keyboard_hooks.coord_entry_ok);
             return true;
         case vk_escape:
@@ -266,7 +267,7 @@ bool FormKeyDown(uint16_t key, ShiftState shift) {
     if (!dummy_has_focus()) return false;
     switch (key) {
         case vk_f8:
-            if (state.tool_state != 119) return false;
+            if (state.tool_state != tool_move_selection) return false;
             call_hook(dispatch_hooks.toggle_select_drag_band);
             state.crosshair_pos = {-1, -1};
             state.select_drag_refresh = 1;

@@ -21,6 +21,7 @@
 #include "model/selection.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 #include "platform/codepage.h"
 #include "render/dimension_drawing.h"
 #include "render/dimension_evaluation.h"

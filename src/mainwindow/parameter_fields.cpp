@@ -23,7 +23,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "platform/codepage.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 
 namespace zk {
 

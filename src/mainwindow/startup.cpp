@@ -47,7 +47,7 @@ TFenster* start_program(const StartOptions& options) {
     }
     create_startup_windows(window);
     // The freehand settings are the freehand dialog's, made with the windows above.
-    read_ini_freehand_settings(strokes.freehand);
+    read_ini_freehand_settings(line_styles.freehand);
     if (options.show) {
         window->show();
         window->activateWindow();

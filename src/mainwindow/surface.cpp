@@ -23,6 +23,7 @@
 #include "model/object_store.h"
 #include "model/settings.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 #include "platform/diagnostics.h"
 #include "platform/qt_canvas.h"
 #include "render/filled_areas.h"
@@ -397,7 +398,7 @@ void leave_surface_in_xor(Canvas& c) {
 }  // namespace
 
 void TFenster::rahmenzeichnen() {
-    if (state.tool_state != 701 && state.tool_state != 702) draw_selection_frame();
+    if (state.tool_state != tool_single_wall && state.tool_state != tool_wall_chain) draw_selection_frame();
 }
 
 void TFenster::rahmenloeschen() { erase_selection_frame(); }
@@ -411,7 +412,7 @@ namespace {
 // Step 14 of the full redraw: selection frame and grip squares on the surface.
 void frame_and_grips(TFenster& w) {
     state.selection_frame_shown = 0;
-    if (state.something_selected == 1 && state.tool_state != 120 && !state.cad_import_pending) w.rahmenzeichnen();
+    if (state.something_selected == 1 && state.tool_state != tool_information_pick && !state.cad_import_pending) w.rahmenzeichnen();
     state.grip_marks_shown = 0;
     if (state.grip_edit_active == 1) draw_grip_marks();
 }
@@ -583,7 +584,7 @@ void TFenster::Timer5Timer() {
     state.blink_phase = state.blink_phase ? 0 : 1;
     const auto paint_picked = [this] {
         objektzeichnen(state.first_picked_pos, true);
-        if (state.tool_state == 212 && state.second_picked_pos != 0) objektzeichnen(state.second_picked_pos, true);
+        if (state.tool_state == tool_angle_bisector && state.second_picked_pos != 0) objektzeichnen(state.second_picked_pos, true);
     };
     if (state.first_picked_pos != 0) {
         if (settings.picked_blink_mode) {

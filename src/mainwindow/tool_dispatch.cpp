@@ -29,6 +29,7 @@
 #include "model/selection.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 #include "platform/diagnostics.h"
 #include "render/overlays.h"
 
@@ -78,93 +79,93 @@ constexpr ToolFamilyId E = ToolFamilyId::element, S = ToolFamilyId::shape, Sel =
 
 constexpr std::array routes = {
     // element
-    R(1, 4, E, "12", "12", "rcax"),
-    R(7, 8, E, "12", "12", "rcax"),
-    R(25, 25, E, "12", "12", "rcaex"),
-    R(26, 26, E, "12", "12", "rcax"),
-    R(28, 28, E, "12", "12", "rcax"),
-    R(36, 36, E, "12", "12", "rcax"),
-    R(135, 135, E, "12", "12", "rcax"),
-    R(800, 802, E, "12", "12", "rcax"),
-    R(5, 6, E, "1234", "1234", "rcax"),
-    R(10, 12, E, "1234", "1234", "rcax"),
-    R(14, 15, E, "123", "123", "rcax"),
-    R(29, 29, E, "123", "123", "rcax"),
-    R(39, 39, E, "1", "1", "re"),
+    R(tool_line, tool_ellipse_centre_radii, E, "12", "12", "rcax"),
+    R(tool_element_7, tool_polyline, E, "12", "12", "rcax"),
+    R(tool_spline, tool_spline, E, "12", "12", "rcaex"),
+    R(tool_circle_two_points, tool_circle_two_points, E, "12", "12", "rcax"),
+    R(tool_ellipse_in_rectangle, tool_ellipse_in_rectangle, E, "12", "12", "rcax"),
+    R(tool_n_gon, tool_n_gon, E, "12", "12", "rcax"),
+    R(tool_rotate_axes, tool_rotate_axes, E, "12", "12", "rcax"),
+    R(tool_horizontal_guide, tool_free_guide, E, "12", "12", "rcax"),
+    R(tool_arc_ccw, tool_elliptic_arc_ccw, E, "1234", "1234", "rcax"),
+    R(tool_bezier_curve, tool_elliptic_arc_cw, E, "1234", "1234", "rcax"),
+    R(tool_arc_three_points, tool_circle_three_points, E, "123", "123", "rcax"),
+    R(tool_element_29, tool_element_29, E, "123", "123", "rcax"),
+    R(tool_macro_point, tool_macro_point, E, "1", "1", "re"),
     // shape
-    R(9, 9, S, "12", "12", "rcaex"),
-    R(16, 18, S, "12", "12", "rcax"),
-    R(32, 32, S, "12", "12", "rcax"),
-    R(35, 35, S, "12", "12", "rcaex"),
-    R(37, 37, S, "12", "12", "rcax"),
-    R(19, 22, S, "1234", "1234", "rcax"),
-    R(24, 24, S, "1234", "1234", "rcax"),
-    R(34, 34, S, "1234", "1234", "rcax"),
-    R(23, 23, S, "123", "123", "rcax"),
-    R(30, 31, S, "123", "123", "rcax"),
-    R(33, 33, S, "123", "123", "rcax"),
-    R(38, 38, S, "123", "123", "rcax"),
+    R(tool_area_polygon, tool_area_polygon, S, "12", "12", "rcaex"),
+    R(tool_area_rectangle, tool_area_ellipse, S, "12", "12", "rcax"),
+    R(tool_shape_32, tool_shape_32, S, "12", "12", "rcax"),
+    R(tool_area_spline, tool_area_spline, S, "12", "12", "rcaex"),
+    R(tool_area_n_gon, tool_area_n_gon, S, "12", "12", "rcax"),
+    R(tool_area_arc, tool_shape_22, S, "1234", "1234", "rcax"),
+    R(tool_area_ring_segment, tool_area_ring_segment, S, "1234", "1234", "rcax"),
+    R(tool_area_bezier_curve, tool_area_bezier_curve, S, "1234", "1234", "rcax"),
+    R(tool_area_ring, tool_area_ring, S, "123", "123", "rcax"),
+    R(tool_area_circle_three_points, tool_area_arc_three_points, S, "123", "123", "rcax"),
+    R(tool_shape_33, tool_shape_33, S, "123", "123", "rcax"),
+    R(tool_area_segment_three_points, tool_area_segment_three_points, S, "123", "123", "rcax"),
     // select: its phase-2 press entry is the mouse-up entry
-    R(100, 100, Sel, "1", "12", "rca"),
-    R(107, 107, Sel, "12", "12", "rcaex"),
-    R(108, 108, Sel, "1", "1", "rax"),
-    R(110, 112, Sel, "2", "2", "rcax"),
-    R(114, 119, Sel, "2", "2", "rcax"),
-    R(120, 120, Sel, "1", "1", "a"),
-    R(130, 131, Sel, "1", "1", "ra"),
-    R(132, 132, Sel, "1", "1", "rc"),
-    R(133, 134, Sel, "1", "1", "r"),
-    R(600, 600, Sel, "12", "1", "cax"),
-    R(601, 602, Sel, "12", "12", "rcax"),
-    R(604, 605, Sel, "1", "1", "rca"),
-    R(606, 606, Sel, "2", "2", "rcax"),
+    R(tool_select, tool_select, Sel, "1", "12", "rca"),
+    R(tool_zoom, tool_zoom, Sel, "12", "12", "rcaex"),
+    R(tool_select_108, tool_select_108, Sel, "1", "1", "rax"),
+    R(tool_grip_drag_first, tool_grip_drag_112, Sel, "2", "2", "rcax"),
+    R(tool_grip_drag_114, tool_move_selection, Sel, "2", "2", "rcax"),
+    R(tool_information_pick, tool_information_pick, Sel, "1", "1", "a"),
+    R(tool_colour_pick, tool_property_pick, Sel, "1", "1", "ra"),
+    R(tool_origin, tool_origin, Sel, "1", "1", "rc"),
+    R(tool_select_133, tool_reference_point, Sel, "1", "1", "r"),
+    R(tool_rotate, tool_rotate, Sel, "12", "1", "cax"),
+    R(tool_mirror_first, tool_mirror_second, Sel, "12", "12", "rcax"),
+    R(tool_radial_copy, tool_radial_rotate, Sel, "1", "1", "rca"),
+    R(tool_node_drag, tool_node_drag, Sel, "2", "2", "rcax"),
     // modify
-    R(101, 106, M, "12", "12", "rcax"),
-    R(126, 129, M, "12", "12", "rcax"),
-    R(121, 125, M, "1", "1", "rcax"),
+    R(tool_trim_lines, tool_trim_circle_at_line, M, "12", "12", "rcax"),
+    R(tool_delete_line_piece, tool_modify_129, M, "12", "12", "rcax"),
+    R(tool_modify_121, tool_complete_circle, M, "1", "1", "rcax"),
     // construct
-    R(200, 204, C, "12", "12", "rcax"),
-    R(206, 206, C, "12", "12", "rcax"),
-    R(208, 211, C, "12", "12", "rcax"),
-    R(803, 804, C, "12", "12", "rcax"),
-    R(806, 806, C, "12", "12", "rcax"),
-    R(808, 808, C, "12", "12", "rcax"),
-    R(205, 205, C, "12", "12", "rcx"),
-    R(207, 207, C, "12", "1", "rcax"),
-    R(212, 212, C, "1234", "1234", "rcax"),
-    R(805, 805, C, "123", "123", "rcax"),
-    R(807, 807, C, "123", "123", "rcax"),
+    R(tool_perpendicular, tool_parallelogram, C, "12", "12", "rcax"),
+    R(tool_concentric, tool_concentric, C, "12", "12", "rcax"),
+    R(tool_parallel_at_distance, tool_construct_211, C, "12", "12", "rcax"),
+    R(tool_perpendicular_guide, tool_angled_guide, C, "12", "12", "rcax"),
+    R(tool_middle_guide, tool_middle_guide, C, "12", "12", "rcax"),
+    R(tool_guide_808, tool_guide_808, C, "12", "12", "rcax"),
+    R(tool_tangent_arc, tool_tangent_arc, C, "12", "12", "rcx"),
+    R(tool_construct_207, tool_construct_207, C, "12", "1", "rcax"),
+    R(tool_angle_bisector, tool_angle_bisector, C, "1234", "1234", "rcax"),
+    R(tool_parallel_guide, tool_parallel_guide, C, "123", "123", "rcax"),
+    R(tool_parallel_guide_at_distance, tool_parallel_guide_at_distance, C, "123", "123", "rcax"),
     // measure: never aborted
-    R(300, 300, Me, "1235", "125", "rcx"),
-    R(313, 313, Me, "1235", "125", "rcx"),
-    R(301, 303, Me, "1235", "1235", "rcx"),
-    R(306, 310, Me, "1235", "1235", "rcx"),
-    R(314, 315, Me, "1235", "1235", "rcx"),
-    R(304, 305, Me, "125", "125", "rcx"),
-    R(311, 311, Me, "12345", "12345", "rcex"),
-    R(312, 312, Me, "12345", "12345", "rcx"),
+    R(tool_measure_first, tool_measure_first, Me, "1235", "125", "rcx"),
+    R(tool_measure_area, tool_measure_area, Me, "1235", "125", "rcx"),
+    R(tool_measure_distance, tool_measure_303, Me, "1235", "1235", "rcx"),
+    R(tool_arc_length_dimension, tool_angle_dimension, Me, "1235", "1235", "rcx"),
+    R(tool_measure_314, tool_measure_last, Me, "1235", "1235", "rcx"),
+    R(tool_diameter_dimension, tool_radius_dimension, Me, "125", "125", "rcx"),
+    R(tool_dimension_chain, tool_dimension_chain, Me, "12345", "12345", "rcex"),
+    R(tool_multiple_dimension, tool_multiple_dimension, Me, "12345", "12345", "rcx"),
     // gradient
-    R(400, 400, G, "123", "1234", "rcax"),
-    R(402, 403, G, "123", "1234", "rcax"),
-    R(401, 401, G, "1234", "1234", "rcax"),
-    R(405, 405, G, "1234", "1234", "rcax"),
-    R(404, 404, G, "12", "1234", "rcax"),
-    R(406, 406, G, "12", "1234", "rcax"),
+    R(tool_linear_gradient, tool_linear_gradient, G, "123", "1234", "rcax"),
+    R(tool_polygon_gradient, tool_spline_gradient, G, "123", "1234", "rcax"),
+    R(tool_rectangular_gradient, tool_rectangular_gradient, G, "1234", "1234", "rcax"),
+    R(tool_radial_gradient, tool_radial_gradient, G, "1234", "1234", "rcax"),
+    R(tool_circular_gradient, tool_circular_gradient, G, "12", "1234", "rcax"),
+    R(tool_n_gon_gradient, tool_n_gon_gradient, G, "12", "1234", "rcax"),
     // picture: no clear entry
-    R(450, 450, P, "1234", "1234", "rax"),
-    R(451, 451, P, "12", "12", "rax"),
+    R(tool_picture_fit, tool_picture_fit, P, "1234", "1234", "rax"),
+    R(tool_picture_crop, tool_picture_crop, P, "12", "12", "rax"),
     // text
-    R(500, 500, T, "1", "1", "rcax"),
-    R(501, 501, T, "12", "12", "rcax"),
+    R(tool_flowing_text, tool_flowing_text, T, "1", "1", "rcax"),
+    R(tool_surface_text, tool_surface_text, T, "12", "12", "rcax"),
     // wall: never aborted, no Cancel
-    R(700, 705, W, "12", "12", "rc"),
+    R(tool_room, tool_window, W, "12", "12", "rc"),
 };
 
 // Where the pointer may go while no area confines it.
 constexpr TRectI whole_screen_area{std::numeric_limits<int32_t>::min() / 2, std::numeric_limits<int32_t>::min() / 2,
                                    std::numeric_limits<int32_t>::max() / 2, std::numeric_limits<int32_t>::max() / 2};
 
-bool is_measure_tool(uint16_t tool) { return tool >= 300 && tool <= 315; }
+bool is_measure_tool(uint16_t tool) { return tool >= tool_measure_first && tool <= tool_measure_last; }
 
 uint8_t& phase_flag(int phase) {
     switch (phase) {
@@ -307,10 +308,10 @@ void run_double_click(int x, int y) {
         deselect_all();
     }
     forget_crosshair();
-    state.tool_state = 120;
+    state.tool_state = tool_information_pick;
     state.layer_move_mode = 0;
     if (TToolFamily* select = tool_family(ToolFamilyId::select)) select->press(1, x, y);
-    if (state.tool_state == 120) state.tool_state = 100;
+    if (state.tool_state == tool_information_pick) state.tool_state = tool_select;
 }
 
 void left_press(int phase) {
@@ -324,7 +325,7 @@ void left_press(int phase) {
     }
     if (phase == 0) return;
     const TPointD point = tracked_point(phase);
-    if (!(phase == 1 && state.tool_state == 130)) move_last_point_with_marker(point);
+    if (!(phase == 1 && state.tool_state == tool_colour_pick)) move_last_point_with_marker(point);
     const ToolRoute* route = nullptr;
     TToolFamily* family = family_for_tool(state.tool_state, &route);
     if (family && route->presses_in(phase)) family->press(phase, point.x, point.y);
@@ -335,11 +336,11 @@ void right_press_first_phase(int x, int y) {
     forget_crosshair();
     if (state.grip_marks_shown) drop_grip_editing();
     const uint16_t tool = state.tool_state;
-    if (tool == 132 || tool == 134) {
+    if (tool == tool_origin || tool == tool_reference_point) {
         if (TToolFamily* select = tool_family(ToolFamilyId::select)) select->end();
         return;
     }
-    if (tool == 39) {
+    if (tool == tool_macro_point) {
         if (TToolFamily* element = tool_family(ToolFamilyId::element)) element->end();
         return;
     }
@@ -419,7 +420,7 @@ void press(MouseButton button, int x, int y, int64_t timestamp) {
     if (state.current_layer == 0) return;
 
     if (button == MouseButton::left) {
-        const bool select_tool = state.tool_state == 100 && state.file_io_active == 0;
+        const bool select_tool = state.tool_state == tool_select && state.file_io_active == 0;
         if (select_tool && double_click(timestamp)) {
             tool_dispatch.left_press_with_select_tool = false;
             tool_dispatch.left_released_since_press = false;
@@ -450,16 +451,16 @@ void press(MouseButton button, int x, int y, int64_t timestamp) {
 
 bool keeps_selection_while_tracking(uint16_t tool) {
     switch (tool) {
-        case 100:
-        case 107:
-        case 109:
-        case 132:
-        case 134:
-        case 600:
-        case 601:
-        case 602:
-        case 604:
-        case 605: return true;
+        case tool_select:
+        case tool_zoom:
+        case tool_unrouted_109:
+        case tool_origin:
+        case tool_reference_point:
+        case tool_rotate:
+        case tool_mirror_first:
+        case tool_mirror_second:
+        case tool_radial_copy:
+        case tool_radial_rotate: return true;
         default: return false;
     }
 }
@@ -511,7 +512,7 @@ void set_pointer_hidden(bool hidden) {
 
 bool hides_pointer_under_crosshair() {
     const uint16_t t = state.tool_state;
-    return state.crosshair_mode == 1 && t != 130 && t != 131 && t != 132 && t != 501;
+    return state.crosshair_mode == 1 && t != tool_colour_pick && t != tool_property_pick && t != tool_origin && t != tool_surface_text;
 }
 
 void symbol_drop() {
@@ -523,7 +524,7 @@ void symbol_drop() {
     state.awaiting_point1 = 0;
     state.awaiting_point2 = 1;
     forget_crosshair();
-    state.tool_state = 119;
+    state.tool_state = tool_move_selection;
     state.symbol_drag_inserted = 1;
     state.dragged_symbol_file.clear();
     focus_after_surface_press();
@@ -531,7 +532,7 @@ void symbol_drop() {
 
 void move(ShiftState shift, int x, int y) {
     const uint16_t tool = state.tool_state;
-    if (tool >= 608 && tool <= 610) return;
+    if (tool >= tool_move_panel && tool <= tool_mirror_panel) return;
     const SurfaceSize size = surface_size();
     if (x < 1 || y < 1) return;
     if (size.width > 0 && x >= size.width) return;
@@ -581,9 +582,9 @@ void release(int x, int y) {
     const uint16_t tool = state.tool_state;
     TToolFamily* select = tool_family(ToolFamilyId::select);
     if (!select) return;
-    if (tool == 100 || tool == 107 || tool == 606) select->release(x, y);
+    if (tool == tool_select || tool == tool_zoom || tool == tool_node_drag) select->release(x, y);
     if (current_phase() != 2) return;
-    if (state.tool_state >= 110 && state.tool_state <= 119) {
+    if (state.tool_state >= tool_grip_drag_first && state.tool_state <= tool_move_selection) {
         if (state.select_drag_moved) {
             move_last_point_with_marker(state.input_point2);
             select->release(x, y);
@@ -794,11 +795,11 @@ void startparameter() {
     state.layer_move_mode = 0;
     try {
         const uint16_t tool = state.tool_state;
-        if (state.grip_edit_active && tool != 100 && tool != 601 && tool != 602 &&
+        if (state.grip_edit_active && tool != tool_select && tool != tool_mirror_first && tool != tool_mirror_second &&
             int(tool) != state.last_tool_per_group[12] && !state.keep_selection_on_tool_start &&
             !state.keep_selection_for_zoom)
             drop_grip_editing();
-        if (tool != 601 && tool != 602) {
+        if (tool != tool_mirror_first && tool != tool_mirror_second) {
             clr();
             toolboxcursor();
         }
@@ -810,7 +811,7 @@ void startparameter() {
             check_store_integrity();
             state.last_integrity_check_tick = now;
         }
-        if (state.tool_state != 119 && !state.cad_import_pending && !state.operation_busy)
+        if (state.tool_state != tool_move_selection && !state.cad_import_pending && !state.operation_busy)
             call_hook(services.autosave);
     } catch (...) {
         record_current_exception("startparameter");
@@ -898,12 +899,12 @@ void cursorclip(bool on) {
 
 void pfeilaktiv() {
     call_hook(dispatch_hooks.press_select_button);
-    state.tool_state = 100;
+    state.tool_state = tool_select;
     set_only_phase(1);
     state.typing_returns_to_select = 1;
 }
 
-void funktionaus() { state.tool_state = 0; }
+void funktionaus() { state.tool_state = tool_none; }
 
 void koordinaten() { refresh_status_line(); }
 
@@ -928,8 +929,8 @@ SurfaceCursor surface_cursor_for(int x, int y) {
         if (w->cursor().shape() == Qt::WhatsThisCursor) return SurfaceCursor::help;
     }
     if (state.snap_suspended) return SurfaceCursor::no_entry;
-    if (state.tool_state == 107) return SurfaceCursor::zoom;
-    if (state.sheet_view_on && state.tool_state == 100 && near_sheet_edge(x, y)) return SurfaceCursor::sheet_edge;
+    if (state.tool_state == tool_zoom) return SurfaceCursor::zoom;
+    if (state.sheet_view_on && state.tool_state == tool_select && near_sheet_edge(x, y)) return SurfaceCursor::sheet_edge;
     return SurfaceCursor::arrow;
 }
 

@@ -11,6 +11,7 @@
 //   register_tool_family, tool_family
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace zk {
@@ -80,5 +81,15 @@ inline TToolFamily* tool_family(ToolFamilyId id) {
     const auto i = static_cast<size_t>(id);
     return i < tool_families.families.size() ? tool_families.families[i] : nullptr;
 }
+
+// The tool groups' entry points, which the window calls when it starts and
+// closes. The window declares them and the tool groups (src/tools/tool_setup.cpp,
+// src/selection/select_family.cpp) define them, so that the tool groups build
+// on the window and never the reverse.
+class TFenster;
+void install_tools(TFenster& window);
+void uninstall_tools();
+void install_select_tool();
+void uninstall_select_tool();
 
 }  // namespace zk

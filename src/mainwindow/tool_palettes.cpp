@@ -29,8 +29,9 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "model/undo.h"
+#include "model/tool_numbers.h"
 #include "platform/codepage.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 
 namespace zk {
 
@@ -114,141 +115,141 @@ constexpr uint16_t P = tb_empty_points;
 
 const ToolButtonRow tool_buttons[] = {
     // Lines
-    {"Linienpanel", "ToolButton119", "Linie ", 1301, 1, 0, C, line_single, nullptr, "Werkzeug_Linie"},
-    {"Linienpanel", "ToolButton20", "Mehrfachlinie", 1317, 1, 0, C, line_multi, nullptr, "Werkzeug_Mehrfachlinie"},
-    {"Linienpanel", "ToolButton122", "Polygonzug ", 1302, 8, 0, C, poly_single, nullptr, "Werkzeug_Polygonzug"},
-    {"Linienpanel", "ToolButton49", "Mehrfachpolygonzug offen", 1318, 8, 0, C, poly_multi_open, nullptr, "Werkzeug_MehrfachpolygonzugOffen"},
-    {"Linienpanel", "ToolButton123", "Mehrfachpolygonzug geschlossen", 1319, 8, 0, C | tb_ends_help,
+    {"Linienpanel", "ToolButton119", "Linie ", 1301, tool_line, 0, C, line_single, nullptr, "Werkzeug_Linie"},
+    {"Linienpanel", "ToolButton20", "Mehrfachlinie", 1317, tool_line, 0, C, line_multi, nullptr, "Werkzeug_Mehrfachlinie"},
+    {"Linienpanel", "ToolButton122", "Polygonzug ", 1302, tool_polyline, 0, C, poly_single, nullptr, "Werkzeug_Polygonzug"},
+    {"Linienpanel", "ToolButton49", "Mehrfachpolygonzug offen", 1318, tool_polyline, 0, C, poly_multi_open, nullptr, "Werkzeug_MehrfachpolygonzugOffen"},
+    {"Linienpanel", "ToolButton123", "Mehrfachpolygonzug geschlossen", 1319, tool_polyline, 0, C | tb_ends_help,
      poly_multi_closed, nullptr, "Werkzeug_MehrfachpolygonzugGeschlossen"},
-    {"Linienpanel", "ToolButton125", "Rechteck", 1303, 3, 0, C, nullptr, nullptr, "Werkzeug_Rechteck"},
-    {"Linienpanel", "ToolButton48", "Vieleck mit n Ecken ", 1304, 36, 0, C, nullptr, "Eckenpanel1", "Werkzeug_Vieleck"},
-    {"Linienpanel", "ToolButton28", "Kreis über Mittelpunkt und Radius", 1305, 2, 0, C, nullptr, nullptr, "Werkzeug_KreisMittelpunkt"},
-    {"Linienpanel", "ToolButton29", "Kreis über zwei Punkte", 1306, 26, 0, C, nullptr, nullptr, "Werkzeug_KreisZweiPunkte"},
-    {"Linienpanel", "ToolButton34", "Kreis durch drei Punkte", 1307, 15, 0, C, nullptr, nullptr, "Werkzeug_KreisDreiPunkte"},
-    {"Linienpanel", "ToolButton33", "Kreisbogen im Gegenuhrzeigersinn", 1308, 5, 0, C, nullptr, nullptr, "Werkzeug_KreisbogenGegenuhrzeigersinn"},
-    {"Linienpanel", "ToolButton30", "Kreisbogen im Uhrzeigersinn", 1309, 11, 0, C, nullptr, nullptr, "Werkzeug_KreisbogenUhrzeigersinn"},
-    {"Linienpanel", "ToolButton37", "Kreisbogen durch drei Punkte", 1310, 14, 0, C, nullptr, nullptr, "Werkzeug_KreisbogenDreiPunkte"},
-    {"Linienpanel", "ToolButton52", "Ellipse über Mittelpunkt und Radien", 1311, 4, 0, C, nullptr, nullptr, "Werkzeug_EllipseMittelpunkt"},
-    {"Linienpanel", "ToolButton31", "Ellipse durch  umschreibendes Rechteck", 1312, 28, 0, C, nullptr, nullptr, "Werkzeug_EllipseRechteck"},
-    {"Linienpanel", "ToolButton81", "Ellipsenbogen im Gegenuhrzeigersinn", 1313, 6, 0, 0, nullptr, nullptr, "Werkzeug_EllipsenbogenGegenuhrzeigersinn"},
-    {"Linienpanel", "ToolButton73", "Ellipsenbogen im Uhrzeigersinn", 1314, 12, 0, 0, nullptr, nullptr, "Werkzeug_EllipsenbogenUhrzeigersinn"},
-    {"Linienpanel", "ToolButton82", "Bezíerkurve", 1315, 10, 0, P, nullptr, nullptr, "Werkzeug_Bezierkurve"},
-    {"Linienpanel", "ToolButton85", "Spline", 1316, 25, 0, P, nullptr, nullptr, "Werkzeug_Spline"},
+    {"Linienpanel", "ToolButton125", "Rechteck", 1303, tool_rectangle, 0, C, nullptr, nullptr, "Werkzeug_Rechteck"},
+    {"Linienpanel", "ToolButton48", "Vieleck mit n Ecken ", 1304, tool_n_gon, 0, C, nullptr, "Eckenpanel1", "Werkzeug_Vieleck"},
+    {"Linienpanel", "ToolButton28", "Kreis über Mittelpunkt und Radius", 1305, tool_circle_centre_radius, 0, C, nullptr, nullptr, "Werkzeug_KreisMittelpunkt"},
+    {"Linienpanel", "ToolButton29", "Kreis über zwei Punkte", 1306, tool_circle_two_points, 0, C, nullptr, nullptr, "Werkzeug_KreisZweiPunkte"},
+    {"Linienpanel", "ToolButton34", "Kreis durch drei Punkte", 1307, tool_circle_three_points, 0, C, nullptr, nullptr, "Werkzeug_KreisDreiPunkte"},
+    {"Linienpanel", "ToolButton33", "Kreisbogen im Gegenuhrzeigersinn", 1308, tool_arc_ccw, 0, C, nullptr, nullptr, "Werkzeug_KreisbogenGegenuhrzeigersinn"},
+    {"Linienpanel", "ToolButton30", "Kreisbogen im Uhrzeigersinn", 1309, tool_arc_cw, 0, C, nullptr, nullptr, "Werkzeug_KreisbogenUhrzeigersinn"},
+    {"Linienpanel", "ToolButton37", "Kreisbogen durch drei Punkte", 1310, tool_arc_three_points, 0, C, nullptr, nullptr, "Werkzeug_KreisbogenDreiPunkte"},
+    {"Linienpanel", "ToolButton52", "Ellipse über Mittelpunkt und Radien", 1311, tool_ellipse_centre_radii, 0, C, nullptr, nullptr, "Werkzeug_EllipseMittelpunkt"},
+    {"Linienpanel", "ToolButton31", "Ellipse durch  umschreibendes Rechteck", 1312, tool_ellipse_in_rectangle, 0, C, nullptr, nullptr, "Werkzeug_EllipseRechteck"},
+    {"Linienpanel", "ToolButton81", "Ellipsenbogen im Gegenuhrzeigersinn", 1313, tool_elliptic_arc_ccw, 0, 0, nullptr, nullptr, "Werkzeug_EllipsenbogenGegenuhrzeigersinn"},
+    {"Linienpanel", "ToolButton73", "Ellipsenbogen im Uhrzeigersinn", 1314, tool_elliptic_arc_cw, 0, 0, nullptr, nullptr, "Werkzeug_EllipsenbogenUhrzeigersinn"},
+    {"Linienpanel", "ToolButton82", "Bezíerkurve", 1315, tool_bezier_curve, 0, P, nullptr, nullptr, "Werkzeug_Bezierkurve"},
+    {"Linienpanel", "ToolButton85", "Spline", 1316, tool_spline, 0, P, nullptr, nullptr, "Werkzeug_Spline"},
     // Guide lines
-    {"Hilfslinienpanel", "ToolButton40", "Beliebige Hilfslinie ziehen", 1251, 802, 9, C, nullptr, nullptr, "Werkzeug_BeliebigeHilfslinie"},
-    {"Hilfslinienpanel", "ToolButton38", "Vertikale Hilfslinie ziehen", 1252, 801, 9, C, nullptr, nullptr, "Werkzeug_VertikaleHilfslinie"},
-    {"Hilfslinienpanel", "ToolButton39", "Horizontale Hilfslinie ziehen", 1253, 800, 9, C, nullptr, nullptr, "Werkzeug_HorizontaleHilfslinie"},
-    {"Hilfslinienpanel", "ToolButton41", "Parallele Hilfslinie ziehen", 1254, 805, 9, C, nullptr, nullptr},
-    {"Hilfslinienpanel", "ToolButton42", "Parallele Hilfslinie ziehen (Abstand fest)", 1255, 807, 9, C, nullptr,
+    {"Hilfslinienpanel", "ToolButton40", "Beliebige Hilfslinie ziehen", 1251, tool_free_guide, 9, C, nullptr, nullptr, "Werkzeug_BeliebigeHilfslinie"},
+    {"Hilfslinienpanel", "ToolButton38", "Vertikale Hilfslinie ziehen", 1252, tool_vertical_guide, 9, C, nullptr, nullptr, "Werkzeug_VertikaleHilfslinie"},
+    {"Hilfslinienpanel", "ToolButton39", "Horizontale Hilfslinie ziehen", 1253, tool_horizontal_guide, 9, C, nullptr, nullptr, "Werkzeug_HorizontaleHilfslinie"},
+    {"Hilfslinienpanel", "ToolButton41", "Parallele Hilfslinie ziehen", 1254, tool_parallel_guide, 9, C, nullptr, nullptr},
+    {"Hilfslinienpanel", "ToolButton42", "Parallele Hilfslinie ziehen (Abstand fest)", 1255, tool_parallel_guide_at_distance, 9, C, nullptr,
      nullptr},
-    {"Hilfslinienpanel", "ToolButton78", "Mittige Hilfslinie ziehen", 1256, 806, 9, C, nullptr, nullptr},
-    {"Hilfslinienpanel", "ToolButton43", "Senkrechte Hilfslinie ziehen", 1257, 803, 9, C, nullptr, nullptr},
-    {"Hilfslinienpanel", "ToolButton51", "Winklige Hilfslinie ziehen", 1258, 804, 9, C, nullptr, nullptr},
+    {"Hilfslinienpanel", "ToolButton78", "Mittige Hilfslinie ziehen", 1256, tool_middle_guide, 9, C, nullptr, nullptr},
+    {"Hilfslinienpanel", "ToolButton43", "Senkrechte Hilfslinie ziehen", 1257, tool_perpendicular_guide, 9, C, nullptr, nullptr},
+    {"Hilfslinienpanel", "ToolButton51", "Winklige Hilfslinie ziehen", 1258, tool_angled_guide, 9, C, nullptr, nullptr},
     // Areas
-    {"Flaechen1panel", "ToolButton62", "Polygon", 1351, 9, 2, P, nullptr, nullptr},
-    {"Flaechen1panel", "ToolButton63", "Rechteck", 1352, 16, 2, 0, nullptr, nullptr},
-    {"Flaechen1panel", "ToolButton112", "Vieleck", 1353, 37, 2, 0, nullptr, "Eckenpanel2"},
-    {"Flaechen1panel", "ToolButton64", "Vollkreis", 1354, 17, 2, 0, nullptr, nullptr},
-    {"Flaechen1panel", "ToolButton66", "Kreis durch drei Punkte", 1355, 30, 2, 0, nullptr, nullptr},
-    {"Flaechen1panel", "ToolButton65", "Bogen", 1356, 19, 2, 0, nullptr, nullptr},
-    {"Flaechen1panel", "ToolButton67", "Bogen durch drei Punkte", 1357, 31, 2, 0, nullptr, nullptr},
-    {"Flaechen1panel", "ToolButton114", "Kreissegment durch drei Punkte", 1358, 38, 2, 0, nullptr, nullptr},
-    {"Flaechen1panel", "ToolButton68", "Ellipse", 1359, 18, 2, 0, nullptr, nullptr},
-    {"Flaechen1panel", "ToolButton79", "Ellipsenbogen", 1360, 21, 2, 0, nullptr, nullptr},
-    {"Flaechen1panel", "ToolButton113", "Ring", 1361, 23, 2, 0, nullptr, nullptr},
-    {"Flaechen1panel", "ToolButton115", "Ringsegment", 1362, 24, 2, 0, nullptr, nullptr},
-    {"Flaechen1panel", "ToolButton126", "Bezierkurve", 1363, 34, 2, P, nullptr, nullptr},
-    {"Flaechen1panel", "ToolButton127", "Splinekurve", 1364, 35, 2, P, nullptr, nullptr},
+    {"Flaechen1panel", "ToolButton62", "Polygon", 1351, tool_area_polygon, 2, P, nullptr, nullptr},
+    {"Flaechen1panel", "ToolButton63", "Rechteck", 1352, tool_area_rectangle, 2, 0, nullptr, nullptr},
+    {"Flaechen1panel", "ToolButton112", "Vieleck", 1353, tool_area_n_gon, 2, 0, nullptr, "Eckenpanel2"},
+    {"Flaechen1panel", "ToolButton64", "Vollkreis", 1354, tool_area_circle, 2, 0, nullptr, nullptr},
+    {"Flaechen1panel", "ToolButton66", "Kreis durch drei Punkte", 1355, tool_area_circle_three_points, 2, 0, nullptr, nullptr},
+    {"Flaechen1panel", "ToolButton65", "Bogen", 1356, tool_area_arc, 2, 0, nullptr, nullptr},
+    {"Flaechen1panel", "ToolButton67", "Bogen durch drei Punkte", 1357, tool_area_arc_three_points, 2, 0, nullptr, nullptr},
+    {"Flaechen1panel", "ToolButton114", "Kreissegment durch drei Punkte", 1358, tool_area_segment_three_points, 2, 0, nullptr, nullptr},
+    {"Flaechen1panel", "ToolButton68", "Ellipse", 1359, tool_area_ellipse, 2, 0, nullptr, nullptr},
+    {"Flaechen1panel", "ToolButton79", "Ellipsenbogen", 1360, tool_area_elliptic_arc, 2, 0, nullptr, nullptr},
+    {"Flaechen1panel", "ToolButton113", "Ring", 1361, tool_area_ring, 2, 0, nullptr, nullptr},
+    {"Flaechen1panel", "ToolButton115", "Ringsegment", 1362, tool_area_ring_segment, 2, 0, nullptr, nullptr},
+    {"Flaechen1panel", "ToolButton126", "Bezierkurve", 1363, tool_area_bezier_curve, 2, P, nullptr, nullptr},
+    {"Flaechen1panel", "ToolButton127", "Splinekurve", 1364, tool_area_spline, 2, P, nullptr, nullptr},
     // Construction
-    {"Konstruieren1panel", "ToolButton53", "Lot fällen", 1401, 200, 6, 0, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton121", "Winkel konstruieren", 1402, 209, 6, 0, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton54", "Parallele zu einer Linie", 1403, 201, 6, 0, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton55", "Parallele zu einer Linie über numerische Eingabe", 1404, 208, 6, 0,
+    {"Konstruieren1panel", "ToolButton53", "Lot fällen", 1401, tool_perpendicular, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton121", "Winkel konstruieren", 1402, tool_construct_angle, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton54", "Parallele zu einer Linie", 1403, tool_parallel, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton55", "Parallele zu einer Linie über numerische Eingabe", 1404, tool_parallel_at_distance, 6, 0,
      nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton56", "Linie zum Parallelogramm erweitern", 1405, 204, 6, 0, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton116", "Winkelhalbierende konstruieren", 1406, 212, 6, 0, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton120", "Mittige Linie konstruieren", 1407, 210, 6, 0, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton61", "Konzentrischer Kreis/Bogen", 1408, 206, 6, 0, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton60", "Bogen zum Vollkreis erweitern", 1409, 125, 6, 0, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton57", "Tangente an einen Kreis", 1410, 202, 6, 0, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton58", "Tangente an zwei Kreise", 1411, 203, 6, 0, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton59", "Tangentialer Bogen an zwei Kreise", 1412, 205, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton56", "Linie zum Parallelogramm erweitern", 1405, tool_parallelogram, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton116", "Winkelhalbierende konstruieren", 1406, tool_angle_bisector, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton120", "Mittige Linie konstruieren", 1407, tool_middle_line, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton61", "Konzentrischer Kreis/Bogen", 1408, tool_concentric, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton60", "Bogen zum Vollkreis erweitern", 1409, tool_complete_circle, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton57", "Tangente an einen Kreis", 1410, tool_tangent_to_circle, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton58", "Tangente an zwei Kreise", 1411, tool_tangent_to_two_circles, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton59", "Tangentialer Bogen an zwei Kreise", 1412, tool_tangent_arc, 6, 0, nullptr, nullptr},
     // Modify
-    {"werkzeug1panel", "ToolButton88", "Linien trimmen (erste)", 1451, 101, 5, 0, trim_first, nullptr},
-    {"werkzeug1panel", "ToolButton89", "Linien trimmen (beide)", 1451, 101, 5, 0, trim_both, nullptr},
-    {"werkzeug1panel", "ToolButton90", "Befasen, keine Linie trimmen", 1452, 103, 5, 0, chamfer0, nullptr},
-    {"werkzeug1panel", "ToolButton93", "Befasen, erste Linie trimmen", 1452, 103, 5, 0, chamfer1, nullptr},
-    {"werkzeug1panel", "ToolButton94", "Befasen, beide Linien trimmen", 1452, 103, 5, 0, chamfer2, nullptr},
-    {"werkzeug1panel", "ToolButton95", "Abrunden, keine Linie trimmen", 1453, 102, 5, 0, fillet0, nullptr},
-    {"werkzeug1panel", "ToolButton96", "Abrunden, erste Linie trimmen", 1453, 102, 5, 0, fillet1, nullptr},
-    {"werkzeug1panel", "ToolButton97", "Abrunden, beide Linien trimmen", 1453, 102, 5, 0, fillet2, nullptr},
-    {"werkzeug1panel", "ToolButton131", "Teilstück aus einer Linie löschen", 1454, 126, 5, 0, nullptr, nullptr},
-    {"werkzeug1panel", "ToolButton132", "Linie in gleiche Segmente teilen", 1455, 123, 5, 0, nullptr, nullptr},
-    {"werkzeug1panel", "ToolButton128", "Linie an Kreis/Ellipse trimmen", 1456, 104, 5, 0, nullptr, nullptr},
-    {"werkzeug1panel", "ToolButton129", "Kreise trimmen (ersten)", 1457, 105, 5, 0, circle_first, nullptr},
-    {"werkzeug1panel", "ToolButton130", "Kreise trimmen (beide)", 1457, 105, 5, 0, circle_both, nullptr},
-    {"werkzeug1panel", "ToolButton133", "Kreisausschnitt löschen", 1458, 127, 5, 0, nullptr, nullptr},
-    {"werkzeug1panel", "ToolButton5", "Kreis an Linie trimmen", 1459, 106, 5, 0, nullptr, nullptr},
+    {"werkzeug1panel", "ToolButton88", "Linien trimmen (erste)", 1451, tool_trim_lines, 5, 0, trim_first, nullptr},
+    {"werkzeug1panel", "ToolButton89", "Linien trimmen (beide)", 1451, tool_trim_lines, 5, 0, trim_both, nullptr},
+    {"werkzeug1panel", "ToolButton90", "Befasen, keine Linie trimmen", 1452, tool_chamfer, 5, 0, chamfer0, nullptr},
+    {"werkzeug1panel", "ToolButton93", "Befasen, erste Linie trimmen", 1452, tool_chamfer, 5, 0, chamfer1, nullptr},
+    {"werkzeug1panel", "ToolButton94", "Befasen, beide Linien trimmen", 1452, tool_chamfer, 5, 0, chamfer2, nullptr},
+    {"werkzeug1panel", "ToolButton95", "Abrunden, keine Linie trimmen", 1453, tool_fillet, 5, 0, fillet0, nullptr},
+    {"werkzeug1panel", "ToolButton96", "Abrunden, erste Linie trimmen", 1453, tool_fillet, 5, 0, fillet1, nullptr},
+    {"werkzeug1panel", "ToolButton97", "Abrunden, beide Linien trimmen", 1453, tool_fillet, 5, 0, fillet2, nullptr},
+    {"werkzeug1panel", "ToolButton131", "Teilstück aus einer Linie löschen", 1454, tool_delete_line_piece, 5, 0, nullptr, nullptr},
+    {"werkzeug1panel", "ToolButton132", "Linie in gleiche Segmente teilen", 1455, tool_divide_line, 5, 0, nullptr, nullptr},
+    {"werkzeug1panel", "ToolButton128", "Linie an Kreis/Ellipse trimmen", 1456, tool_trim_line_at_circle, 5, 0, nullptr, nullptr},
+    {"werkzeug1panel", "ToolButton129", "Kreise trimmen (ersten)", 1457, tool_trim_circles, 5, 0, circle_first, nullptr},
+    {"werkzeug1panel", "ToolButton130", "Kreise trimmen (beide)", 1457, tool_trim_circles, 5, 0, circle_both, nullptr},
+    {"werkzeug1panel", "ToolButton133", "Kreisausschnitt löschen", 1458, tool_delete_circle_piece, 5, 0, nullptr, nullptr},
+    {"werkzeug1panel", "ToolButton5", "Kreis an Linie trimmen", 1459, tool_trim_circle_at_line, 5, 0, nullptr, nullptr},
     // Dimensions
-    {"Messen1panel", "ToolButton92", "Strecken messen", 1651, 301, 8, 0, nullptr, nullptr},
-    {"Messen1panel", "ToolButton98", "Maßkette horizontal", 1652, 311, 8, 0, chain_h, nullptr},
-    {"Messen1panel", "ToolButton99", "Maßkette vertikal", 1652, 311, 8, 0, chain_v, nullptr},
-    {"Messen1panel", "ToolButton100", "Maßkette diagonal", 1652, 311, 8, 0, chain_d, nullptr},
-    {"Messen1panel", "ToolButton32", "Mehrfachbemaßung", 1653, 312, 8, 0, nullptr, nullptr},
-    {"Messen1panel", "ToolButton101", "Radiusbemaßung", 1654, 305, 8, 0, nullptr, nullptr},
-    {"Messen1panel", "ToolButton102", "Durchmesserbemaßung", 1655, 304, 8, 0, nullptr, nullptr},
-    {"Messen1panel", "ToolButton69", "Bogenlänge messen", 1656, 306, 8, 0, nullptr, nullptr},
-    {"Messen1panel", "ToolButton70", "Maßpfeil für Länge", 1657, 307, 8, 0, nullptr, nullptr},
-    {"Messen1panel", "ToolButton71", "Maßpfeil für Radius", 1657, 308, 8, 0, nullptr, nullptr},
-    {"Messen1panel", "ToolButton80", "Maßpfeil für Durchmesser", 1657, 309, 8, 0, nullptr, nullptr},
-    {"Messen1panel", "ToolButton103", "Winkelbemaßung", 1658, 310, 8, 0, nullptr, nullptr},
-    {"Messen1panel", "ToolButton156", "Flächen messen", 1659, 313, 8, 0, nullptr, nullptr},
-    {"Messen1panel", "ToolButton170", "Höhe bemaßen (Fertigkonstruktion)", 1660, 0, -1, tb_no_action, nullptr,
+    {"Messen1panel", "ToolButton92", "Strecken messen", 1651, tool_measure_distance, 8, 0, nullptr, nullptr},
+    {"Messen1panel", "ToolButton98", "Maßkette horizontal", 1652, tool_dimension_chain, 8, 0, chain_h, nullptr},
+    {"Messen1panel", "ToolButton99", "Maßkette vertikal", 1652, tool_dimension_chain, 8, 0, chain_v, nullptr},
+    {"Messen1panel", "ToolButton100", "Maßkette diagonal", 1652, tool_dimension_chain, 8, 0, chain_d, nullptr},
+    {"Messen1panel", "ToolButton32", "Mehrfachbemaßung", 1653, tool_multiple_dimension, 8, 0, nullptr, nullptr},
+    {"Messen1panel", "ToolButton101", "Radiusbemaßung", 1654, tool_radius_dimension, 8, 0, nullptr, nullptr},
+    {"Messen1panel", "ToolButton102", "Durchmesserbemaßung", 1655, tool_diameter_dimension, 8, 0, nullptr, nullptr},
+    {"Messen1panel", "ToolButton69", "Bogenlänge messen", 1656, tool_arc_length_dimension, 8, 0, nullptr, nullptr},
+    {"Messen1panel", "ToolButton70", "Maßpfeil für Länge", 1657, tool_length_arrow, 8, 0, nullptr, nullptr},
+    {"Messen1panel", "ToolButton71", "Maßpfeil für Radius", 1657, tool_radius_arrow, 8, 0, nullptr, nullptr},
+    {"Messen1panel", "ToolButton80", "Maßpfeil für Durchmesser", 1657, tool_diameter_arrow, 8, 0, nullptr, nullptr},
+    {"Messen1panel", "ToolButton103", "Winkelbemaßung", 1658, tool_angle_dimension, 8, 0, nullptr, nullptr},
+    {"Messen1panel", "ToolButton156", "Flächen messen", 1659, tool_measure_area, 8, 0, nullptr, nullptr},
+    {"Messen1panel", "ToolButton170", "Höhe bemaßen (Fertigkonstruktion)", 1660, tool_none, -1, tb_no_action, nullptr,
      nullptr},
-    {"Messen1panel", "ToolButton171", "Höhe bemaßen (Rohbau)", 1660, 0, -1, tb_no_action, nullptr, nullptr},
+    {"Messen1panel", "ToolButton171", "Höhe bemaßen (Rohbau)", 1660, tool_none, -1, tb_no_action, nullptr, nullptr},
     // Origin
-    {"Nullpunktpanel", "ToolButton105", "Ursprung setzen", 1201, 132, 12, 0, origin_user, nullptr},
-    {"Nullpunktpanel", "ToolButton106", "Rasterursprung setzen", 1202, 132, 12,
+    {"Nullpunktpanel", "ToolButton105", "Ursprung setzen", 1201, tool_origin, 12, 0, origin_user, nullptr},
+    {"Nullpunktpanel", "ToolButton106", "Rasterursprung setzen", 1202, tool_origin, 12,
      tb_tool_after_start | tb_keep_selection, origin_grid, nullptr},
-    {"Nullpunktpanel", "ToolButton108", "Koordinaten- und Rasterursprung setzen", 1203, 132, 12,
+    {"Nullpunktpanel", "ToolButton108", "Koordinaten- und Rasterursprung setzen", 1203, tool_origin, 12,
      tb_tool_after_start | tb_keep_selection, origin_both, nullptr},
-    {"Nullpunktpanel", "ToolButton107", "Koordinatensystem drehen", 1204, 135, 12, 0, rotate_axes, nullptr, "Werkzeug_Koordinatensystem"},
-    {"Nullpunktpanel", "ToolButton111", "Raster und Koordinatensystem drehen", 1205, 135, 12, tb_tool_after_start,
+    {"Nullpunktpanel", "ToolButton107", "Koordinatensystem drehen", 1204, tool_rotate_axes, 12, 0, rotate_axes, nullptr, "Werkzeug_Koordinatensystem"},
+    {"Nullpunktpanel", "ToolButton111", "Raster und Koordinatensystem drehen", 1205, tool_rotate_axes, 12, tb_tool_after_start,
      rotate_axes_grid, nullptr},
-    {"Nullpunktpanel", "ToolButton109", "Referenzpunkt setzen", 1206, 134, 12, tb_tool_after_start | tb_keep_selection,
+    {"Nullpunktpanel", "ToolButton109", "Referenzpunkt setzen", 1206, tool_reference_point, 12, tb_tool_after_start | tb_keep_selection,
      reference_point, nullptr},
     // Gradients
-    {"Verlaufpanel", "ToolButton86", "Linearer Farbverlauf", 1501, 400, 3, P, nullptr, nullptr},
-    {"Verlaufpanel", "ToolButton117", "Rechteckiger Farbverlauf", 1502, 401, 3, P, nullptr, nullptr},
-    {"Verlaufpanel", "ToolButton13", "Verlauf mit n Ecken", 1503, 406, 3, P, nullptr, "Eckenpanel3"},
-    {"Verlaufpanel", "ToolButton141", "Polygonförmiger Farbverlauf", 1504, 402, 3, P, nullptr, nullptr},
-    {"Verlaufpanel", "ToolButton149", "Kreisförmiger Farbverlauf", 1505, 404, 3, P, nullptr, nullptr},
-    {"Verlaufpanel", "ToolButton150", "Radialer Farbverlauf", 1506, 405, 3, P, nullptr, nullptr},
-    {"Verlaufpanel", "ToolButton151", "Splineförmiger Farbverlauf", 1507, 403, 3, P, nullptr, nullptr},
+    {"Verlaufpanel", "ToolButton86", "Linearer Farbverlauf", 1501, tool_linear_gradient, 3, P, nullptr, nullptr},
+    {"Verlaufpanel", "ToolButton117", "Rechteckiger Farbverlauf", 1502, tool_rectangular_gradient, 3, P, nullptr, nullptr},
+    {"Verlaufpanel", "ToolButton13", "Verlauf mit n Ecken", 1503, tool_n_gon_gradient, 3, P, nullptr, "Eckenpanel3"},
+    {"Verlaufpanel", "ToolButton141", "Polygonförmiger Farbverlauf", 1504, tool_polygon_gradient, 3, P, nullptr, nullptr},
+    {"Verlaufpanel", "ToolButton149", "Kreisförmiger Farbverlauf", 1505, tool_circular_gradient, 3, P, nullptr, nullptr},
+    {"Verlaufpanel", "ToolButton150", "Radialer Farbverlauf", 1506, tool_radial_gradient, 3, P, nullptr, nullptr},
+    {"Verlaufpanel", "ToolButton151", "Splineförmiger Farbverlauf", 1507, tool_spline_gradient, 3, P, nullptr, nullptr},
     // Pictures
-    {"Bitmappanel", "ToolButton154", "Bitmap einpassen", 5017, 450, 4, P, nullptr, nullptr},
-    {"Bitmappanel", "ToolButton155", "Bitmap bescheiden", 5018, 451, 4, P, nullptr, nullptr},
+    {"Bitmappanel", "ToolButton154", "Bitmap einpassen", 5017, tool_picture_fit, 4, P, nullptr, nullptr},
+    {"Bitmappanel", "ToolButton155", "Bitmap bescheiden", 5018, tool_picture_crop, 4, P, nullptr, nullptr},
     // Text
-    {"Textpanel", "ToolButton27", "Fließtext", 1601, 500, 7, C, nullptr, nullptr},
+    {"Textpanel", "ToolButton27", "Fließtext", 1601, tool_flowing_text, 7, C, nullptr, nullptr},
     // Architecture
-    {"Architekturpanel", "ToolButton135", "Einzelne Wand", 1701, 701, 1, C, wall, nullptr},
-    {"Architekturpanel", "ToolButton145", "Wandzug", 1702, 702, 1, C, wall, nullptr},
-    {"Architekturpanel", "ToolButton148", "Wandschlitz", 1703, 703, 1, C, slot_cut, nullptr},
-    {"Architekturpanel", "ToolButton147", "Wandnische", 1704, 703, 1, C, niche, nullptr},
-    {"Architekturpanel", "ToolButton153", "Tür links angeschlagen", 1705, 704, 1, C, door_left, nullptr},
-    {"Architekturpanel", "ToolButton157", "Tür rechts angeschlagen", 1705, 704, 1, C, door_right, nullptr},
-    {"Architekturpanel", "ToolButton168", "Fenster", 1706, 705, 1, C, window_opening, nullptr},
+    {"Architekturpanel", "ToolButton135", "Einzelne Wand", 1701, tool_single_wall, 1, C, wall, nullptr},
+    {"Architekturpanel", "ToolButton145", "Wandzug", 1702, tool_wall_chain, 1, C, wall, nullptr},
+    {"Architekturpanel", "ToolButton148", "Wandschlitz", 1703, tool_niche, 1, C, slot_cut, nullptr},
+    {"Architekturpanel", "ToolButton147", "Wandnische", 1704, tool_niche, 1, C, niche, nullptr},
+    {"Architekturpanel", "ToolButton153", "Tür links angeschlagen", 1705, tool_door, 1, C, door_left, nullptr},
+    {"Architekturpanel", "ToolButton157", "Tür rechts angeschlagen", 1705, tool_door, 1, C, door_right, nullptr},
+    {"Architekturpanel", "ToolButton168", "Fenster", 1706, tool_window, 1, C, window_opening, nullptr},
     // Zoom
-    {"Lupenpanel", "ToolButton7", "Auschnitt vergrößern", 1051, 107, -1, C | tb_zoom, zoom0, nullptr},
-    {"Lupenpanel", "ToolButton87", "Ausschnitt zentriert vergrößern", 1052, 107, -1, C | tb_zoom, zoom1, nullptr},
-    {"Lupenpanel", "ToolButton91", "Vergrößern", 1053, 107, -1, C | tb_zoom, zoom2, nullptr},
-    {"Lupenpanel", "ToolButton104", "Verkleinern", 1054, 107, -1, C | tb_zoom, zoom3, nullptr},
+    {"Lupenpanel", "ToolButton7", "Auschnitt vergrößern", 1051, tool_zoom, -1, C | tb_zoom, zoom0, nullptr},
+    {"Lupenpanel", "ToolButton87", "Ausschnitt zentriert vergrößern", 1052, tool_zoom, -1, C | tb_zoom, zoom1, nullptr},
+    {"Lupenpanel", "ToolButton91", "Vergrößern", 1053, tool_zoom, -1, C | tb_zoom, zoom2, nullptr},
+    {"Lupenpanel", "ToolButton104", "Verkleinern", 1054, tool_zoom, -1, C | tb_zoom, zoom3, nullptr},
     // Select
-    {"pfeilpanel", "Toolbutton9", "Markieren", 1101, 100, -1, C, nullptr, nullptr},
-    {"pfeilpanel", "Toolbutton36", "Verschieben", 1102, 608, -1, 0, nullptr, nullptr},
-    {"pfeilpanel", "Toolbutton72", "Skalieren", 1103, 609, -1, 0, nullptr, nullptr},
-    {"pfeilpanel", "Toolbutton77", "Drehen", 10206, 600, -1, C, nullptr, nullptr},
-    {"pfeilpanel", "Toolbutton146", "Spiegeln", 1104, 610, -1, 0, nullptr, nullptr},
+    {"pfeilpanel", "Toolbutton9", "Markieren", 1101, tool_select, -1, C, nullptr, nullptr},
+    {"pfeilpanel", "Toolbutton36", "Verschieben", 1102, tool_move_panel, -1, 0, nullptr, nullptr},
+    {"pfeilpanel", "Toolbutton72", "Skalieren", 1103, tool_scale_panel, -1, 0, nullptr, nullptr},
+    {"pfeilpanel", "Toolbutton77", "Drehen", 10206, tool_rotate, -1, C, nullptr, nullptr},
+    {"pfeilpanel", "Toolbutton146", "Spiegeln", 1104, tool_mirror_panel, -1, 0, nullptr, nullptr},
 };
 
 const ToolGroupRow group_buttons[] = {
@@ -424,7 +425,7 @@ void press_group_button(const ToolGroupRow& row) {
     for (const ToolGroupRow& g : group_buttons) show_widget(g.panel, std::strcmp(g.panel, row.panel) == 0);
     const std::string name = row.name;
     if (name == "Toolbutton158" && state.layer_move_mode) {
-        state.tool_state = 100;
+        state.tool_state = tool_select;
         return;
     }
     clr();
@@ -447,7 +448,7 @@ void press_group_button(const ToolGroupRow& row) {
 }
 
 void undo_button_click() {
-    if (state.tool_state == 600) run_caption("Drehung abbrechen");
+    if (state.tool_state == tool_rotate) run_caption("Drehung abbrechen");
     undo_step();
     if (state.something_selected) {
         call_hook(services.erase_selection_frame);
@@ -462,7 +463,7 @@ void undo_button_click() {
 }
 
 void redo_button_click() {
-    if (state.tool_state == 600) run_caption("Drehung abbrechen");
+    if (state.tool_state == tool_rotate) run_caption("Drehung abbrechen");
     redo_step();
     if (state.something_selected) {
         call_hook(services.erase_selection_frame);
@@ -486,99 +487,99 @@ void draw_tool_glyph(QPainter& p, uint16_t tool, const std::string& name) {
     const QBrush fill(QColor(120, 170, 230));
     p.setPen(ink);
     p.setBrush(Qt::NoBrush);
-    const bool area = (tool >= 9 && tool <= 38 && tool != 10 && tool != 11 && tool != 12 && tool != 14 &&
-                       tool != 15 && tool != 25 && tool != 26 && tool != 28);
+    const bool area = (tool >= tool_area_polygon && tool <= tool_area_segment_three_points && tool != tool_bezier_curve && tool != tool_arc_cw && tool != tool_elliptic_arc_cw && tool != tool_arc_three_points &&
+                       tool != tool_circle_three_points && tool != tool_spline && tool != tool_circle_two_points && tool != tool_ellipse_in_rectangle);
     if (area) p.setBrush(fill);
     switch (tool) {
-        case 1: p.drawLine(4, 19, 19, 4); return;
-        case 8: p.drawPolyline(QPolygon({QPoint(3, 19), QPoint(8, 6), QPoint(14, 15), QPoint(20, 4)})); return;
-        case 3: case 16: p.drawRect(4, 6, 15, 11); return;
-        case 36: case 37: case 406: {
+        case tool_line: p.drawLine(4, 19, 19, 4); return;
+        case tool_polyline: p.drawPolyline(QPolygon({QPoint(3, 19), QPoint(8, 6), QPoint(14, 15), QPoint(20, 4)})); return;
+        case tool_rectangle: case tool_area_rectangle: p.drawRect(4, 6, 15, 11); return;
+        case tool_n_gon: case tool_area_n_gon: case tool_n_gon_gradient: {
             QPolygonF hex;
             for (int i = 0; i < 6; ++i)
                 hex << QPointF(12 + 8 * std::cos(i * M_PI / 3), 12 + 8 * std::sin(i * M_PI / 3));
-            if (tool == 406) p.setBrush(QLinearGradient(0, 0, 24, 24));
+            if (tool == tool_n_gon_gradient) p.setBrush(QLinearGradient(0, 0, 24, 24));
             p.drawPolygon(hex);
             return;
         }
-        case 2: case 15: case 26: case 17: case 30: p.drawEllipse(QPointF(12, 12), 8, 8); return;
-        case 5: case 11: case 14: p.drawArc(4, 4, 16, 16, 20 * 16, 200 * 16); return;
-        case 19: case 31: case 38: p.drawChord(4, 4, 16, 16, 20 * 16, 200 * 16); return;
-        case 23: case 24:
+        case tool_circle_centre_radius: case tool_circle_three_points: case tool_circle_two_points: case tool_area_circle: case tool_area_circle_three_points: p.drawEllipse(QPointF(12, 12), 8, 8); return;
+        case tool_arc_ccw: case tool_arc_cw: case tool_arc_three_points: p.drawArc(4, 4, 16, 16, 20 * 16, 200 * 16); return;
+        case tool_area_arc: case tool_area_arc_three_points: case tool_area_segment_three_points: p.drawChord(4, 4, 16, 16, 20 * 16, 200 * 16); return;
+        case tool_area_ring: case tool_area_ring_segment:
             p.drawEllipse(QPointF(12, 12), 9, 9);
             p.setBrush(Qt::white);
             p.drawEllipse(QPointF(12, 12), 4, 4);
             return;
-        case 4: case 28: case 18: p.drawEllipse(QPointF(12, 12), 9, 5); return;
-        case 6: case 12: case 21: p.drawArc(2, 7, 20, 10, 0, 200 * 16); return;
-        case 9: p.drawPolygon(QPolygon({QPoint(3, 19), QPoint(8, 5), QPoint(20, 9), QPoint(15, 20)})); return;
-        case 10: case 25: case 34: case 35: case 403: {
+        case tool_ellipse_centre_radii: case tool_ellipse_in_rectangle: case tool_area_ellipse: p.drawEllipse(QPointF(12, 12), 9, 5); return;
+        case tool_elliptic_arc_ccw: case tool_elliptic_arc_cw: case tool_area_elliptic_arc: p.drawArc(2, 7, 20, 10, 0, 200 * 16); return;
+        case tool_area_polygon: p.drawPolygon(QPolygon({QPoint(3, 19), QPoint(8, 5), QPoint(20, 9), QPoint(15, 20)})); return;
+        case tool_bezier_curve: case tool_spline: case tool_area_bezier_curve: case tool_area_spline: case tool_spline_gradient: {
             QPainterPath path(QPointF(3, 19));
             path.cubicTo(6, 2, 17, 22, 21, 5);
-            if (tool == 403) p.setPen(QPen(QColor(200, 90, 0), 2.4));
+            if (tool == tool_spline_gradient) p.setPen(QPen(QColor(200, 90, 0), 2.4));
             p.drawPath(path);
             return;
         }
         default: break;
     }
-    if (tool >= 800 && tool <= 808) {
+    if (tool >= tool_horizontal_guide && tool <= tool_guide_808) {
         p.setPen(guide);
-        if (tool == 800) p.drawLine(2, 12, 22, 12);
-        else if (tool == 801) p.drawLine(12, 2, 12, 22);
-        else if (tool == 803) { p.drawLine(2, 18, 22, 18); p.drawLine(12, 2, 12, 18); }
-        else if (tool == 804) { p.setPen(ink); p.drawLine(2, 19, 22, 19); p.setPen(guide); p.drawLine(4, 19, 18, 3); }
-        else if (tool >= 805) { p.setPen(ink); p.drawLine(3, 17, 21, 9); p.setPen(guide); p.drawLine(3, 11, 21, 3); }
+        if (tool == tool_horizontal_guide) p.drawLine(2, 12, 22, 12);
+        else if (tool == tool_vertical_guide) p.drawLine(12, 2, 12, 22);
+        else if (tool == tool_perpendicular_guide) { p.drawLine(2, 18, 22, 18); p.drawLine(12, 2, 12, 18); }
+        else if (tool == tool_angled_guide) { p.setPen(ink); p.drawLine(2, 19, 22, 19); p.setPen(guide); p.drawLine(4, 19, 18, 3); }
+        else if (tool >= tool_parallel_guide) { p.setPen(ink); p.drawLine(3, 17, 21, 9); p.setPen(guide); p.drawLine(3, 11, 21, 3); }
         else p.drawLine(3, 20, 21, 4);
         return;
     }
-    if (tool >= 200 && tool <= 212) {
+    if (tool >= tool_perpendicular && tool <= tool_angle_bisector) {
         p.drawLine(2, 19, 22, 19);
         p.setPen(QPen(QColor(200, 40, 40), 1.6));
-        if (tool == 200) p.drawLine(12, 4, 12, 19);
-        else if (tool == 201 || tool == 208 || tool == 204) p.drawLine(2, 9, 22, 9);
-        else if (tool == 202 || tool == 203 || tool == 205 || tool == 206) { p.setPen(ink); p.drawEllipse(8, 5, 10, 10); }
+        if (tool == tool_perpendicular) p.drawLine(12, 4, 12, 19);
+        else if (tool == tool_parallel || tool == tool_parallel_at_distance || tool == tool_parallelogram) p.drawLine(2, 9, 22, 9);
+        else if (tool == tool_tangent_to_circle || tool == tool_tangent_to_two_circles || tool == tool_tangent_arc || tool == tool_concentric) { p.setPen(ink); p.drawEllipse(8, 5, 10, 10); }
         else p.drawLine(4, 19, 20, 5);
         return;
     }
-    if ((tool >= 101 && tool <= 106) || (tool >= 123 && tool <= 127)) {
+    if ((tool >= tool_trim_lines && tool <= tool_trim_circle_at_line) || (tool >= tool_divide_line && tool <= tool_delete_circle_piece)) {
         p.drawLine(3, 17, 21, 17);
         p.drawLine(12, 3, 12, 21);
         p.setPen(QPen(QColor(200, 40, 40), 2));
-        if (tool == 102) p.drawArc(12, 9, 16, 16, 90 * 16, 90 * 16);
-        else if (tool == 103) p.drawLine(12, 11, 17, 17);
+        if (tool == tool_fillet) p.drawArc(12, 9, 16, 16, 90 * 16, 90 * 16);
+        else if (tool == tool_chamfer) p.drawLine(12, 11, 17, 17);
         else p.drawLine(14, 14, 21, 21);
         return;
     }
-    if (tool >= 300 && tool <= 315) {
+    if (tool >= tool_measure_first && tool <= tool_measure_last) {
         p.drawLine(3, 14, 21, 14);
         p.drawLine(3, 8, 3, 19);
         p.drawLine(21, 8, 21, 19);
-        p.drawText(QRect(0, 0, 24, 13), Qt::AlignCenter, tool == 313 ? "m²" : tool == 310 ? "°" : "12");
+        p.drawText(QRect(0, 0, 24, 13), Qt::AlignCenter, tool == tool_measure_area ? "m²" : tool == tool_angle_dimension ? "°" : "12");
         return;
     }
-    if (tool == 132 || tool == 134 || tool == 135) {
+    if (tool == tool_origin || tool == tool_reference_point || tool == tool_rotate_axes) {
         p.drawLine(12, 3, 12, 21);
         p.drawLine(3, 12, 21, 12);
         p.drawEllipse(QPointF(12, 12), 3, 3);
-        if (tool == 135) p.drawArc(4, 4, 16, 16, 0, 80 * 16);
+        if (tool == tool_rotate_axes) p.drawArc(4, 4, 16, 16, 0, 80 * 16);
         return;
     }
-    if (tool >= 400 && tool <= 406) {
+    if (tool >= tool_linear_gradient && tool <= tool_n_gon_gradient) {
         QLinearGradient g(3, 0, 21, 0);
         g.setColorAt(0, QColor(250, 230, 40));
         g.setColorAt(1, QColor(200, 30, 30));
         p.setBrush(g);
-        if (tool == 404 || tool == 405) p.drawEllipse(3, 3, 18, 18);
+        if (tool == tool_circular_gradient || tool == tool_radial_gradient) p.drawEllipse(3, 3, 18, 18);
         else p.drawRect(3, 5, 18, 14);
         return;
     }
-    if (tool == 450 || tool == 451) {
+    if (tool == tool_picture_fit || tool == tool_picture_crop) {
         p.drawRect(3, 4, 18, 16);
         p.setBrush(QColor(60, 160, 60));
         p.drawPolygon(QPolygon({QPoint(4, 19), QPoint(10, 10), QPoint(15, 16), QPoint(20, 19)}));
         return;
     }
-    if (tool == 500) {
+    if (tool == tool_flowing_text) {
         QFont f = p.font();
         f.setBold(true);
         f.setPixelSize(16);
@@ -586,34 +587,34 @@ void draw_tool_glyph(QPainter& p, uint16_t tool, const std::string& name) {
         p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, "A");
         return;
     }
-    if (tool >= 700 && tool <= 705) {
+    if (tool >= tool_room && tool <= tool_window) {
         p.setBrush(QColor(170, 170, 170));
-        if (tool == 704) { p.drawRect(2, 16, 20, 4); p.drawArc(2, 2, 28, 28, 90 * 16, 90 * 16); }
-        else if (tool == 705) { p.drawRect(2, 10, 20, 5); p.drawLine(2, 12, 22, 12); }
-        else if (tool == 703) { p.drawRect(2, 9, 20, 6); p.setBrush(Qt::white); p.drawRect(8, 9, 8, 3); }
+        if (tool == tool_door) { p.drawRect(2, 16, 20, 4); p.drawArc(2, 2, 28, 28, 90 * 16, 90 * 16); }
+        else if (tool == tool_window) { p.drawRect(2, 10, 20, 5); p.drawLine(2, 12, 22, 12); }
+        else if (tool == tool_niche) { p.drawRect(2, 9, 20, 6); p.setBrush(Qt::white); p.drawRect(8, 9, 8, 3); }
         else p.drawRect(2, 9, 20, 6);
         return;
     }
-    if (tool == 107) {
+    if (tool == tool_zoom) {
         p.setPen(QPen(QColor(30, 30, 30), 2.2));
         p.drawEllipse(3, 3, 12, 12);
         p.drawLine(14, 14, 21, 21);
         return;
     }
-    if (tool == 100 || name == "Toolbutton158") {
+    if (tool == tool_select || name == "Toolbutton158") {
         p.setBrush(Qt::white);
         p.drawPolygon(QPolygon({QPoint(6, 3), QPoint(6, 19), QPoint(10, 15), QPoint(14, 21), QPoint(16, 20),
                                 QPoint(12, 14), QPoint(18, 14)}));
         return;
     }
-    if (tool >= 600 && tool <= 610) {
+    if (tool >= tool_rotate && tool <= tool_mirror_panel) {
         const QPolygon shape({QPoint(5, 17), QPoint(11, 7), QPoint(17, 17)});
         p.setPen(QPen(QColor(150, 150, 150), 1.2, Qt::DashLine));
         p.drawPolygon(shape);
         p.setPen(ink);
-        if (tool == 608) p.drawPolygon(shape.translated(4, -3));
-        else if (tool == 609) p.drawPolygon(QPolygon({QPoint(3, 21), QPoint(12, 3), QPoint(21, 21)}));
-        else if (tool == 600) { p.drawArc(3, 3, 18, 18, 30 * 16, 120 * 16); p.drawLine(19, 7, 20, 3); }
+        if (tool == tool_move_panel) p.drawPolygon(shape.translated(4, -3));
+        else if (tool == tool_scale_panel) p.drawPolygon(QPolygon({QPoint(3, 21), QPoint(12, 3), QPoint(21, 21)}));
+        else if (tool == tool_rotate) { p.drawArc(3, 3, 18, 18, 30 * 16, 120 * 16); p.drawLine(19, 7, 20, 3); }
         else { p.drawLine(12, 2, 12, 22); p.drawPolygon(QPolygon({QPoint(14, 17), QPoint(20, 7), QPoint(20, 17)})); }
         return;
     }

@@ -12,6 +12,7 @@
 #include "model/selection.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 
 namespace zk {
 
@@ -297,7 +298,7 @@ TColor pen_screen_colour(uint8_t pen) {
 }
 
 bool own_colours_shown() {
-    return state.use_pen_widths == 1 || (state.tool_state == 120 && !state.redraw_running);
+    return state.use_pen_widths == 1 || (state.tool_state == tool_information_pick && !state.redraw_running);
 }
 
 bool greying_on() { return state.grey_inactive_layers == 1 || state.grey_inactive_sub_layers == 1; }

@@ -5,6 +5,7 @@
 
 #include "model/object_store.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 #include "model/view_transform.h"
 #include "platform/picture.h"
 
@@ -168,7 +169,7 @@ int32_t add_polygon_object() {
     if (store.point_count == 0) return 0;
     auto [pos, rec] = create<Tpolygondaten>(kind_polygon);
     fill_points_from_buffer(*rec, true);
-    rec->colour = (state.tool_state == 701 || state.tool_state == 702) ? state.secondary_colour
+    rec->colour = (state.tool_state == tool_single_wall || state.tool_state == tool_wall_chain) ? state.secondary_colour
                                                                           : state.current_colour;
     rec->line_style = state.current_line_style;
     rec->pen = state.current_pen;
@@ -261,7 +262,7 @@ int32_t add_dimension_object(uint8_t dimension_kind, TColor colour, TPointD p1, 
     rec->tolerance_not_raised = d.tolerance_not_raised;
     rec->approx_sign = d.approx_sign;
     rec->decimal_imperial = d.decimal_imperial;
-    if (state.tool_state == 312) {
+    if (state.tool_state == tool_multiple_dimension) {
         rec->ext_line_length = float(d.ext_line_length + state.multi_dimension_counter * d.line_spacing);
         ++state.multi_dimension_counter;
     } else {

@@ -8,6 +8,7 @@
 #include "model/geometry.h"
 #include "model/object_store.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 
 namespace zk {
 
@@ -65,7 +66,7 @@ int32_t bspline_step_count(int32_t count, bool dashed) {
     int64_t n = int64_t(sum);
     if (state.full_resolution_curves == 0) n /= 8;
     n = std::min<int64_t>(n, 1000);
-    if (state.preview_drawing_mode != 0 && state.tool_state == 25) n = std::min<int64_t>(n, 100);
+    if (state.preview_drawing_mode != 0 && state.tool_state == tool_spline) n = std::min<int64_t>(n, 100);
     n = std::max<int64_t>(n, 2 * int64_t(count));
     return int32_t(n);
 }

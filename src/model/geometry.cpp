@@ -7,6 +7,7 @@
 #include "model/attributes.h"
 #include "model/object_store.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 
 namespace zk {
 
@@ -17,7 +18,7 @@ namespace {
 constexpr long double pi_l = std::numbers::pi_v<long double>;
 constexpr double rad_to_deg = 180.0 / std::numbers::pi;
 
-bool is_elliptic_arc_tool(uint16_t tool) { return tool == 6 || tool == 12 || tool == 21 || tool == 22; }
+bool is_elliptic_arc_tool(uint16_t tool) { return tool == tool_elliptic_arc_ccw || tool == tool_elliptic_arc_cw || tool == tool_area_elliptic_arc || tool == tool_shape_22; }
 
 }  // namespace
 
@@ -167,7 +168,7 @@ bool compute_circle_through_points(double x1, double y1, double x2, double y2, d
     state.arc_centre = {cx, cy};
     state.work_radius = r;
 
-    if (state.tool_state == 15 || state.tool_state == 30) return true;
+    if (state.tool_state == tool_circle_three_points || state.tool_state == tool_area_circle_three_points) return true;
     compute_arc_angles_through_points(x1, y1, x2, y2, x3, y3);
     if (state.work_angles[0] >= state.work_angles[2]) state.work_angles[2] += 360;
     state.preview_drawing_mode = 1;

@@ -12,6 +12,7 @@
 #include "model/services.h"
 #include "model/settings.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 #include "platform/diagnostics.h"
 
 namespace zk {
@@ -20,8 +21,8 @@ PickingState picking_state;
 
 namespace {
 
-constexpr uint16_t colour_pick_tool = 130;
-constexpr uint16_t arrow_tool = 100;
+constexpr uint16_t colour_pick_tool = tool_colour_pick;
+constexpr uint16_t arrow_tool = tool_select;
 
 bool is_guide_style(int8_t s) { return s >= 50 && s <= 69; }
 

@@ -13,6 +13,7 @@
 #include "model/object_points.h"
 #include "model/object_store.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 #include "model/view_transform.h"
 
 namespace zk {
@@ -184,7 +185,7 @@ bool rotate_one(int32_t p, const TTurn& t, double angle, bool pictures) {
 }
 
 void turn_grip_points(const TTurn& t) {
-    if (state.grip_marks_shown != 1 || state.tool_state == 604 || state.tool_state == 605) return;
+    if (state.grip_marks_shown != 1 || state.tool_state == tool_radial_copy || state.tool_state == tool_radial_rotate) return;
     const ViewTransform v = current_view();
     const TTurn view{v.pixels(t.cx), v.pixels(t.cy), t.s, t.c};
     const int32_t n = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));

@@ -15,6 +15,7 @@
 #include "model/picking.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 #include "model/view_transform.h"
 #include "platform/diagnostics.h"
 
@@ -70,7 +71,7 @@ void reset_grip_and_preview_flags() {
 
 bool redraw_allowed_for_tool() {
     const uint16_t t = state.tool_state;
-    return t != 1 && t != 3 && t != 8 && t != 36 && !(t >= 700 && t <= 750);
+    return t != tool_line && t != tool_rectangle && t != tool_polyline && t != tool_n_gon && !(t >= tool_room && t <= tool_wall_block_last);
 }
 
 bool is_group_marker(TObjectKind k) { return k == kind_group_start || k == kind_group_end; }

@@ -791,9 +791,7 @@ void load_all_settings() {
 
     read_ini_dimension_settings(state.dimension_settings);
 
-    state.display_unit = 3;
-    state.display_unit_name = "m";
-    state.display_unit_factor = 0.001;
+    set_unit(3, "m", 0.001);
     // The working set of the dimension drawing before any dimension is evaluated.
     state.current_dimension_settings.text_height = 3.5f;
     state.current_dimension_settings.terminator_size = 2.5f;

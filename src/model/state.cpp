@@ -8,6 +8,14 @@ ProgramState state;
 
 void reset_autosave_count() { state.autosave_count = 0; }
 
+UnitOfMeasure current_unit() { return {state.display_unit, state.display_unit_factor, state.display_unit_name}; }
+
+void set_unit(uint8_t code, const std::string& name, double factor) {
+    state.display_unit = code;
+    state.display_unit_name = name;
+    state.display_unit_factor = factor;
+}
+
 namespace {
 
 constexpr const char* drawing_info_names[drawing_info_row_count] = {

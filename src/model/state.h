@@ -10,6 +10,7 @@
 
 #include "model/dimension_settings.h"
 #include "model/records.h"
+#include "model/tool_numbers.h"
 
 namespace zk {
 
@@ -128,7 +129,7 @@ struct ProgramState {
     uint8_t resolve_placeholders = 0;
 
     // ---- tool state
-    uint16_t tool_state = 0;
+    uint16_t tool_state = tool_none;
     uint8_t awaiting_point1 = 0, awaiting_point2 = 0, awaiting_point3 = 0, awaiting_point4 = 0,
             awaiting_point5 = 0;
     TPointD input_point1, input_point2, input_point3, input_point4;
@@ -336,7 +337,7 @@ struct ProgramState {
     uint8_t typed_point_replay = 0;
     int32_t scanner_source = -1;
     // Last tool of each tool group; slots 10 and 11 are unused.
-    std::array<int32_t, 13> last_tool_per_group{1, 701, 9, 400, 450, 101, 200, 500, 301, 802, 0, 0, 132};
+    std::array<int32_t, 13> last_tool_per_group{tool_line, tool_single_wall, tool_area_polygon, tool_linear_gradient, tool_picture_fit, tool_trim_lines, tool_perpendicular, tool_flowing_text, tool_measure_distance, tool_free_guide, tool_none, tool_none, tool_origin};
     // Data folders and scratch files named at start-up.
     std::string symbol_info_folder, macro_menu_file;
     std::string clipboard_temp_file, clipboard_temp_file_2, picture_temp_file, preview_picture_file;
@@ -378,6 +379,20 @@ struct ProgramState {
 extern ProgramState state;
 
 void reset_autosave_count();
+
+// ---- the display unit
+// A unit of measure: its code (1 mm, 2 cm, 3 m, 4 km, 5 in, 6 ft, 7 yd, 8 mls,
+// 9 nautical miles), its name and the factor from millimetres to it.
+struct UnitOfMeasure {
+    uint8_t code = 1;
+    double factor = 1;
+    std::string name = "mm";
+    bool operator==(const UnitOfMeasure&) const = default;
+};
+// The program's display unit (display_unit, display_unit_factor and
+// display_unit_name); set_unit is the one place that changes it, all three together.
+UnitOfMeasure current_unit();
+void set_unit(uint8_t code, const std::string& name, double factor);
 
 // ---- drawing information
 inline constexpr int drawing_info_row_count = 47;

@@ -8,6 +8,7 @@
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 #include "platform/diagnostics.h"
 
 namespace zk {
@@ -331,7 +332,7 @@ void delete_selection_undoably() {
 void snapshot_selection_for_undo() {
     call_hook(services.wait_cursor, true);
     try {
-        const bool same_drag = state.tool_state == 119 && state.last_snapshot_state == 119 && state.ctrl_held != 1;
+        const bool same_drag = state.tool_state == tool_move_selection && state.last_snapshot_state == tool_move_selection && state.ctrl_held != 1;
         if (!same_drag) {
             if (store.object_count > 0) {
                 const TColor colour = state.current_colour;

@@ -176,7 +176,6 @@ void draw_terminator(Canvas& canvas, uint8_t terminator_kind, double x, double y
 
 void draw_linear_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen,
                            TColor colour, double scale, double zoom) {
-    const DimensionUnitSwitch unit_switch(kind);
     DimensionFrame f(canvas, colour, pen, zoom);
     const TCurrentDimensionSettings& s = state.current_dimension_settings;
     const bool radius = kind == dim_kind_radius;
@@ -301,7 +300,6 @@ void draw_dimension_arrow(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, 
 
 void draw_height_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen,
                            TColor colour, double scale, double zoom) {
-    const DimensionUnitSwitch unit_switch(kind);
     DimensionFrame f(canvas, colour, pen, zoom);
     TCurrentDimensionSettings& s = state.current_dimension_settings;
     const std::string number = compose_dimension_number(kind, p1, p2, p3, p4, f.zoom, scale);

@@ -53,7 +53,8 @@ void adapt_separator(std::string& text) {
 
 // The measured value of the evaluated dimension in display units (degrees
 // for angles), from view points.
-double measured_value(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, double zoom, double scale) {
+double measured_value(const UnitOfMeasure& unit, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4,
+                      double zoom, double scale) {
     if (kind == dim_kind_angle) {
         double a = double(compute_line_angle(p1.x, p1.y, p3.x, p3.y)) -
                    double(compute_line_angle(p1.x, p1.y, p2.x, p2.y));
@@ -66,22 +67,22 @@ double measured_value(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD 
         double sweep = double(compute_line_angle(cx, cy, p3.x, p3.y)) - double(compute_line_angle(cx, cy, p1.x, p1.y));
         if (sweep < 0) sweep += 360;
         const double radius = std::hypot(cx - p1.x, cy - p1.y);
-        return sweep / 360 * 2 * std::numbers::pi * radius * zoom * state.display_unit_factor * scale;
+        return sweep / 360 * 2 * std::numbers::pi * radius * zoom * unit.factor * scale;
     }
-    return std::hypot(p1.x - p2.x, p1.y - p2.y) * zoom * state.display_unit_factor * scale;
+    return std::hypot(p1.x - p2.x, p1.y - p2.y) * zoom * unit.factor * scale;
 }
 
-std::string composed_number(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, double zoom,
-                            double scale) {
+std::string composed_number(const UnitOfMeasure& unit, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
+                            TPointD p4, double zoom, double scale) {
     int format = state.display_precision;
     if (is_centimetre_format(format)) {
         if (!is_linear_kind(kind) && !is_height_kind(kind)) return {};
-        format -= 5;  // the unit switch is in force
+        format -= 5;  // in centimetres (dimension_unit)
     }
-    const int64_t value = round_ten_thousandths(measured_value(kind, p1, p2, p3, p4, zoom, scale));
+    const int64_t value = round_ten_thousandths(measured_value(unit, kind, p1, p2, p3, p4, zoom, scale));
     std::string text;
     // Angles are degrees and never take the fraction form of English units.
-    if (kind != dim_kind_angle && state.display_unit >= 5 && state.current_dimension_settings.decimal_imperial == 0)
+    if (kind != dim_kind_angle && unit.code >= 5 && state.current_dimension_settings.decimal_imperial == 0)
         text = format_imperial_fraction(value);
     else if (format >= 0 && format <= 3)
         text = fixed_text(round_by_precision(value, format), format);
@@ -196,26 +197,12 @@ std::string format_architect_number(double v, uint8_t kind) {
     return negative ? "-" + text : text;
 }
 
-// ---- unit switch
+// ---- the unit of the number
 
-DimensionUnitSwitch::DimensionUnitSwitch(uint8_t kind) {
-    if (!is_centimetre_format(state.display_precision) || !(is_linear_kind(kind) || is_height_kind(kind))) return;
-    active_ = true;
-    unit_ = state.display_unit;
-    factor_ = state.display_unit_factor;
-    name_ = state.display_unit_name;
-    precision_ = state.display_precision;
-    state.display_unit = 2;
-    state.display_unit_factor = 0.1;
-    state.display_unit_name = "cm";
-}
-
-DimensionUnitSwitch::~DimensionUnitSwitch() {
-    if (!active_) return;
-    state.display_unit = unit_;
-    state.display_unit_factor = factor_;
-    state.display_unit_name = name_;
-    state.display_precision = precision_;
+UnitOfMeasure dimension_unit(uint8_t kind) {
+    if (is_centimetre_format(state.display_precision) && (is_linear_kind(kind) || is_height_kind(kind)))
+        return {2, 0.1, "cm"};
+    return current_unit();
 }
 
 // ---- number texts
@@ -224,10 +211,11 @@ std::string compose_dimension_number(uint8_t kind, TPointD p1, TPointD p2, TPoin
                                      double scale) {
     const TCurrentDimensionSettings& c = state.current_dimension_settings;
     const bool composed = state.measure_text.empty();
+    const UnitOfMeasure unit = dimension_unit(kind);
     // Arrows, angles and arc lengths have no centimetre form: no text at all.
     if (composed && is_centimetre_format(state.display_precision) && !is_linear_kind(kind) && !is_height_kind(kind))
         return {};
-    std::string text = composed ? composed_number(kind, p1, p2, p3, p4, zoom, scale) : state.measure_text;
+    std::string text = composed ? composed_number(unit, kind, p1, p2, p3, p4, zoom, scale) : state.measure_text;
 
     if (is_linear_kind(kind)) {
         if (kind == dim_kind_radius && c.radius_prefix) text = "R" + text;
@@ -235,7 +223,7 @@ std::string compose_dimension_number(uint8_t kind, TPointD p1, TPointD p2, TPoin
         if (kind == dim_kind_diameter && c.diameter_sign) text = diameter_sign_text + text;
         if (c.m_prefix) text = "M" + text;
         if (c.approx_sign) text = "~" + text;
-        if (c.show_unit && state.display_precision != 4) text += " " + state.display_unit_name;
+        if (c.show_unit && state.display_precision != 4) text += " " + unit.name;
         return text;
     }
     if (!composed) return text;
@@ -244,13 +232,13 @@ std::string compose_dimension_number(uint8_t kind, TPointD p1, TPointD p2, TPoin
         if (kind == dim_kind_diameter_arrow && c.diameter_d_prefix) text = "D" + text;
         if (kind == dim_kind_diameter_arrow && c.diameter_sign) text = diameter_sign_text + text;
         if (c.m_prefix) text = "M" + text;
-        if (c.show_unit) text += " " + state.display_unit_name;
+        if (c.show_unit) text += " " + unit.name;
         if (c.approx_sign) text = "~" + text;
     } else if (kind == dim_kind_angle) {
         if (c.degree_sign) text += degree_sign_text;
         if (c.approx_sign) text = "~" + text;
     } else if (kind == dim_kind_arc_length) {
-        if (c.show_unit) text += state.display_unit_name;
+        if (c.show_unit) text += unit.name;
         if (c.approx_sign) text = "~" + text;
     } else if (is_height_kind(kind)) {
         // Screen y grows downwards: p2 below p1 reads as a depth.

@@ -11,13 +11,14 @@
 //   format_architect_number            the architects' text of a value in metres
 //   compose_dimension_number           the number text a drawer shows (measure_text or composed)
 //   apply_plus_minus_sign              "±" before a lone upper tolerance
-//   DimensionUnitSwitch                centimetres while a dimension of format 5..8 is drawn
+//   dimension_unit                     centimetres for a dimension of format 5..8, else the program's unit
 //   DrawingScaleSwap                   a dimension layer's scale in force for a scope
 
 #include <cstdint>
 #include <string>
 
 #include "model/records.h"
+#include "model/state.h"
 
 namespace zk {
 
@@ -50,28 +51,16 @@ bool evaluate_dimension(int32_t position, int32_t view_offset_x, int32_t view_of
 // values are written as their magnitude with a minus sign.
 std::string format_architect_number(double v, uint8_t kind);
 
-// While it lives, a dimension of number format 5..8 (kinds 2..6, 12, 13) is
-// measured in centimetres with format - 5 decimals; unit, factor, unit name
-// and format in force before come back at its end.
-class DimensionUnitSwitch {
-public:
-    explicit DimensionUnitSwitch(uint8_t kind);
-    ~DimensionUnitSwitch();
-    DimensionUnitSwitch(const DimensionUnitSwitch&) = delete;
-    DimensionUnitSwitch& operator=(const DimensionUnitSwitch&) = delete;
-
-private:
-    bool active_ = false;
-    uint8_t unit_ = 0, precision_ = 0;
-    double factor_ = 1;
-    std::string name_;
-};
+// The unit a dimension's number is written in: centimetres (with format - 5
+// decimals) for number formats 5..8 of kinds 2..6, 12 and 13; else the
+// program's display unit. The program's unit itself never changes for it.
+UnitOfMeasure dimension_unit(uint8_t kind);
 
 // The number a drawer shows for the evaluated dimension: measure_text when it
 // is not empty, else the value measured from the view points (pixels; zoom in
 // drawing units per pixel, scale the layer's), with the prefixes, signs and
 // unit the kind takes. Kinds 7..11 with a centimetre format give an empty
-// text. Call it inside a DimensionUnitSwitch.
+// text. The number is written in dimension_unit(kind).
 std::string compose_dimension_number(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, double zoom,
                                      double scale);
 

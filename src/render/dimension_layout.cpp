@@ -97,7 +97,6 @@ struct LaidOutLinear {
 };
 
 LaidOutLinear lay_out_linear(const ViewTransform& v, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
-    const DimensionUnitSwitch unit_switch(kind);
     Canvas& canvas = measuring_canvas();
     LaidOutLinear r;
     r.l = lay_out_linear_number(canvas, kind, v.pixel(p1), v.pixel(p2), v.pixel(p3), v.pixel(p4), v.zoom,

@@ -62,7 +62,7 @@ struct LinearNumberLayout {
 // it: points and text_offset (top-left corner of a hand-placed number, (0, 0)
 // when automatic) in view pixels, zoom usable. Reads the working set (and
 // applies its "±" rule); measures on the canvas and gives its font back.
-// Call it inside a DimensionUnitSwitch, as the number depends on the unit.
+// The number is written in dimension_unit(kind).
 LinearNumberLayout lay_out_linear_number(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
                                          TPointD p4, double zoom, double scale, TPointD text_offset);
 

@@ -14,7 +14,7 @@
 
 #include <QImage>
 
-#include "annotation/hatch_patterns.h"
+#include "render/hatch_fill.h"
 #include "model/records.h"
 #include "platform/canvas.h"
 

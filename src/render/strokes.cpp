@@ -16,59 +16,6 @@ namespace zk {
 
 StrokesState strokes;
 
-// ---- line-style table -------------------------------------------------------
-
-namespace {
-
-TLineStyleEntry style_entry(std::initializer_list<double> lengths) {
-    TLineStyleEntry e;
-    size_t i = 0;
-    for (double v : lengths) {
-        e.lengths[i++] = v;
-        e.total_length += v;
-    }
-    e.length_count = double(lengths.size());
-    return e;
-}
-
-}  // namespace
-
-std::array<TLineStyleEntry, line_style_code_count + 1> built_in_line_style_table() {
-    std::array<TLineStyleEntry, line_style_code_count + 1> t{};
-    t[2] = style_entry({8, 6});
-    t[3] = style_entry({4, 3});
-    t[4] = style_entry({1, 3});
-    t[5] = style_entry({12, 9});
-    t[6] = style_entry({4, 3, 1, 3});
-    t[7] = style_entry({8, 6, 1, 6});
-    t[8] = style_entry({4, 6, 1, 6, 1, 6});
-    t[9] = style_entry({8, 9, 1, 9, 1, 9});
-    for (int code = 12; code <= 31; ++code) t[size_t(code)] = style_entry({2, 2, 2, 2, 2, 2});
-    return t;
-}
-
-void set_user_line_styles(const UserLineStyles& styles) {
-    for (int s = 1; s <= user_line_style_count; ++s) {
-        const TUserLineStyle& u = styles[size_t(s)];
-        TLineStyleEntry e;
-        for (size_t i = 0; i < 6; ++i) {
-            const double v = std::isfinite(u.lengths[i]) ? std::nearbyint(u.lengths[i]) : 0;
-            e.lengths[i] = v;
-            e.total_length += v;
-        }
-        e.length_count = 6;
-        strokes.line_style_table[size_t(s + 11)] = e;
-        strokes.user_line_style_names[size_t(s)] = u.name;
-    }
-}
-
-void init_line_style_table() {
-    strokes.line_style_table = built_in_line_style_table();
-    UserLineStyles styles = start_user_line_styles();
-    read_line_styles_file(styles);
-    set_user_line_styles(styles);
-}
-
 const QImage& brush_bitmap_2() {
     static const QImage picture = [] {
         const char* rows[8] = {"WDWDWWDW", "WBDDDDDW", "DDBDDDDD", "DKBGKDDW",
@@ -90,16 +37,6 @@ const QImage& brush_bitmap_2() {
     }();
     return picture;
 }
-
-// ---- freehand settings ------------------------------------------------------
-
-double get_freehand_deflection_count() { return strokes.freehand.deflection; }
-double get_freehand_deflection_factor() { return strokes.freehand.factor; }
-double get_freehand_overhang() {
-    return strokes.freehand.overhang_relative ? strokes.freehand.relative_overhang
-                                              : strokes.freehand.absolute_overhang;
-}
-bool is_freehand_overhang_relative() { return strokes.freehand.overhang_relative; }
 
 // ---- helpers ----------------------------------------------------------------
 
@@ -166,7 +103,7 @@ void draw_plain_segment(Canvas& canvas, double x1, double y1, double x2, double 
 // The dash pattern of a code in pixels; its number of lengths (0: none).
 int dash_pattern(int code, int32_t w, std::array<double, 6>& pattern) {
     if (code < 1 || code > line_style_code_count) return 0;
-    const TLineStyleEntry& e = strokes.line_style_table[size_t(code)];
+    const TLineStyleEntry& e = line_styles.line_style_table[size_t(code)];
     const int n = std::isfinite(e.length_count) ? std::clamp(int(e.length_count), 0, 6) : 0;
     // A negative length (hand-edited file) would walk backwards for ever.
     for (int i = 0; i < n; ++i) {
@@ -615,7 +552,7 @@ void draw_freehand_segment(Canvas& canvas, uint8_t pen, double x1, double y1, do
         put(k + 1, std::nearbyint(X1 + k * B * S), std::nearbyint(Y1 + k * B * C));
     put(N + 3, X2 + std::nearbyint(O * S), Y2 + std::nearbyint(O * C));
 
-    state.adaptive_curve_steps = strokes.freehand.accelerated_display ? 0 : 1;
+    state.adaptive_curve_steps = line_styles.freehand.accelerated_display ? 0 : 1;
     draw_bspline_curve(canvas, N + 4, N + 4, pen, 0, colour);
     state.adaptive_curve_steps = 1;
 }
@@ -651,7 +588,7 @@ void draw_freehand_arc(Canvas& canvas, uint8_t pen, double cx, double cy, double
     ++m;
     store.point_count = uint16_t(m);
 
-    state.adaptive_curve_steps = strokes.freehand.accelerated_display ? 0 : 1;
+    state.adaptive_curve_steps = line_styles.freehand.accelerated_display ? 0 : 1;
     draw_bspline_curve(canvas, m, std::max(m - 1, 2), pen, 0, colour);
     state.adaptive_curve_steps = 1;
 }

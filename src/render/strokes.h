@@ -5,10 +5,7 @@
 // look, the bitmap brush, guide-line pen styles). Closed shapes with a
 // negative code go to draw_filled_polygon with their fill attributes.
 //
-//   line-style table           line_style_table (codes 1..32), init_line_style_table,
-//                              set_user_line_styles, brush_bitmap_2
-//   freehand settings          get_freehand_deflection_count, ..._factor, get_freehand_overhang,
-//                              is_freehand_overhang_relative
+//   brush_bitmap_2             the bitmap brush's picture
 //   stroke_pen_width           pen width in pixels for this draw
 //   draw_styled_line           one segment
 //   draw_styled_arc            circle, ellipse or arc (filled or hatched for codes below 0)
@@ -17,7 +14,9 @@
 //
 // They read the renderer's state (render_zoom, scaled_pen_widths) and the
 // switches use_pen_widths, preview_drawing_mode, computing_extents and
-// adaptive_curve_steps. The curve evaluation itself is in model/curves.h.
+// adaptive_curve_steps. The curve evaluation itself is in model/curves.h; the
+// line-style table and the freehand settings are the drawing's, in
+// model/line_styles.h.
 
 #include <array>
 #include <cstdint>
@@ -27,36 +26,14 @@
 
 #include <QImage>
 
-#include "model/line_styles_file.h"
+#include "model/line_styles.h"
 #include "model/records.h"
 #include "model/settings.h"
 #include "platform/canvas.h"
 
 namespace zk {
 
-// One entry of the line-style table: up to six lengths in pen widths, read
-// alternately as dash and gap, starting with a dash.
-struct TLineStyleEntry {
-    double total_length = 0;  // sum of the lengths (not used by the drawing)
-    double length_count = 0;  // 0..6
-    std::array<double, 6> lengths{};
-    bool operator==(const TLineStyleEntry&) const = default;
-};
-
-inline constexpr int line_style_code_count = 32;
-
-// Codes 2..9 built in, 12..31 the user styles (start values: six lengths of 2).
-std::array<TLineStyleEntry, line_style_code_count + 1> built_in_line_style_table();
-
 struct StrokesState {
-    // Entries 1..32 by line-style code; 0 unused.
-    std::array<TLineStyleEntry, line_style_code_count + 1> line_style_table = built_in_line_style_table();
-    // Names of the user styles, slots 1..20 (codes 12..31).
-    std::array<std::string, user_line_style_count + 1> user_line_style_names{};
-    // The freehand settings in force; the freehand dialog keeps them (read at
-    // start-up from "FreihandLinien").
-    TFreehandOpt freehand;
-
     // Working storage, kept between strokes so that drawing does not allocate.
     std::vector<CanvasPoint> points;
     std::vector<int32_t> counts;
@@ -65,20 +42,8 @@ struct StrokesState {
 };
 extern StrokesState strokes;
 
-// Fills the table with the built-in patterns and the user styles' start
-// values, then reads "Linien.ini" into codes 12..31 and their names.
-void init_line_style_table();
-// Copies the 20 user styles (lengths rounded to whole numbers) into codes
-// 12..31 and their names into user_line_style_names.
-void set_user_line_styles(const UserLineStyles& styles);
-
 // The 8 × 8 brush picture of the bitmap-brush look.
 const QImage& brush_bitmap_2();
-
-double get_freehand_deflection_count();
-double get_freehand_deflection_factor();
-double get_freehand_overhang();  // pixels divisor when relative, else drawing units
-bool is_freehand_overhang_relative();
 
 // The pen's width in pixels for the draw in progress: its scaled width while
 // use_pen_widths is set, else 1; at least 1. Pens outside 0..24 count as 0.

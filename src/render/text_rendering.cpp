@@ -16,7 +16,7 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "model/view_transform.h"
-#include "annotation/text_line_buffer.h"
+#include "render/text_line_buffer.h"
 #include "platform/qt_canvas.h"
 #include "render/gradient_fills.h"
 #include "render/renderer.h"

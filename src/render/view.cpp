@@ -9,6 +9,7 @@
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 #include "model/view_transform.h"
 
 namespace zk {
@@ -17,7 +18,7 @@ ViewState view_state;
 
 namespace {
 
-constexpr uint16_t angle_dimension_tool = 310;
+constexpr uint16_t angle_dimension_tool = tool_angle_dimension;
 
 SurfaceSize surface() {
     return services.surface_size ? services.surface_size() : SurfaceSize{};

@@ -95,7 +95,5 @@ void start_mirror_tool(bool copy);
 // The zoom tool with its mode; the running tool is kept to return to.
 void start_zoom_tool(uint8_t mode);
 
-void install_select_tool();
-void uninstall_select_tool();
 
 }  // namespace zk

@@ -7,7 +7,7 @@
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_families.h"
 #include "model/state.h"
-#include "selection/select_family.h"
+#include "model/tool_numbers.h"
 #include "tools/element/circles_arcs.h"
 #include "tools/element/curves.h"
 #include "tools/element/element_family.h"
@@ -15,49 +15,48 @@
 #include "tools/common/freehand_dialog.h"
 #include "tools/common/number_input_dialog.h"
 #include "tools/snapping/snap_engine.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 
 namespace zk {
 
 const std::array<ToolStartCommand, 9> tool_start_commands = {{
-    {1, "Werkzeug_Linie", "Linie ", "Ctrl+Alt+L", 2, 0, 1301},
-    {3, "Werkzeug_Rechteck", "Rechteck", "Ctrl+Alt+R", 2, 0, 1303},
-    {36, "Werkzeug_Vieleck", "Vieleck mit n Ecken ", "Ctrl+Alt+N", 2, 0, 1304},
-    {800, "Werkzeug_HorizontaleHilfslinie", "Horizontale Hilfslinie ziehen", "Ctrl+Alt+H", 2, 0, 1253},
-    {801, "Werkzeug_VertikaleHilfslinie", "Vertikale Hilfslinie ziehen", "Ctrl+Alt+V", 2, 0, 1252},
-    {802, "Werkzeug_BeliebigeHilfslinie", "Beliebige Hilfslinie ziehen", "Ctrl+Alt+B", 2, 0, 1251},
-    {802, "Werkzeug_Hilfstrecken", "Hilfstrecken", "", 0, 0, 1251},
-    {135, "Werkzeug_Koordinatensystem", "Koordinatensystem drehen", "Ctrl+Alt+K", 2, 0, 1204},
-    {135, "Werkzeug_RasterKoordinatensystem", "Raster und Koordinatensystem drehen", "", 2, 1, 1205},
+    {tool_line, "Werkzeug_Linie", "Linie ", "Ctrl+Alt+L", 2, 0, 1301},
+    {tool_rectangle, "Werkzeug_Rechteck", "Rechteck", "Ctrl+Alt+R", 2, 0, 1303},
+    {tool_n_gon, "Werkzeug_Vieleck", "Vieleck mit n Ecken ", "Ctrl+Alt+N", 2, 0, 1304},
+    {tool_horizontal_guide, "Werkzeug_HorizontaleHilfslinie", "Horizontale Hilfslinie ziehen", "Ctrl+Alt+H", 2, 0, 1253},
+    {tool_vertical_guide, "Werkzeug_VertikaleHilfslinie", "Vertikale Hilfslinie ziehen", "Ctrl+Alt+V", 2, 0, 1252},
+    {tool_free_guide, "Werkzeug_BeliebigeHilfslinie", "Beliebige Hilfslinie ziehen", "Ctrl+Alt+B", 2, 0, 1251},
+    {tool_free_guide, "Werkzeug_Hilfstrecken", "Hilfstrecken", "", 0, 0, 1251},
+    {tool_rotate_axes, "Werkzeug_Koordinatensystem", "Koordinatensystem drehen", "Ctrl+Alt+K", 2, 0, 1204},
+    {tool_rotate_axes, "Werkzeug_RasterKoordinatensystem", "Raster und Koordinatensystem drehen", "", 2, 1, 1205},
 }};
 
 const std::array<ElementStartCommand, 16> element_start_commands = {{
-    {1, "Werkzeug_Mehrfachlinie", "Mehrfachlinie", 1317, [] { start_multi_line_tool(); }},
-    {8, "Werkzeug_Polygonzug", "Polygonzug ", 1302, [] { start_polyline_tool(false, false); }},
-    {8, "Werkzeug_MehrfachpolygonzugOffen", "Mehrfachpolygonzug offen", 1318, [] { start_polyline_tool(true, false); }},
-    {8, "Werkzeug_MehrfachpolygonzugGeschlossen", "Mehrfachpolygonzug geschlossen", 1319,
+    {tool_line, "Werkzeug_Mehrfachlinie", "Mehrfachlinie", 1317, [] { start_multi_line_tool(); }},
+    {tool_polyline, "Werkzeug_Polygonzug", "Polygonzug ", 1302, [] { start_polyline_tool(false, false); }},
+    {tool_polyline, "Werkzeug_MehrfachpolygonzugOffen", "Mehrfachpolygonzug offen", 1318, [] { start_polyline_tool(true, false); }},
+    {tool_polyline, "Werkzeug_MehrfachpolygonzugGeschlossen", "Mehrfachpolygonzug geschlossen", 1319,
      [] { start_polyline_tool(true, true); }},
-    {2, "Werkzeug_KreisMittelpunkt", "Kreis über Mittelpunkt und Radius", 1305, [] { start_circle_arc_tool(2); }},
-    {26, "Werkzeug_KreisZweiPunkte", "Kreis über zwei Punkte", 1306, [] { start_circle_arc_tool(26); }},
-    {15, "Werkzeug_KreisDreiPunkte", "Kreis durch drei Punkte", 1307, [] { start_circle_arc_tool(15); }},
-    {5, "Werkzeug_KreisbogenGegenuhrzeigersinn", "Kreisbogen im Gegenuhrzeigersinn", 1308,
-     [] { start_circle_arc_tool(5); }},
-    {11, "Werkzeug_KreisbogenUhrzeigersinn", "Kreisbogen im Uhrzeigersinn", 1309, [] { start_circle_arc_tool(11); }},
-    {14, "Werkzeug_KreisbogenDreiPunkte", "Kreisbogen durch drei Punkte", 1310, [] { start_circle_arc_tool(14); }},
-    {4, "Werkzeug_EllipseMittelpunkt", "Ellipse über Mittelpunkt und Radien", 1311, [] { start_circle_arc_tool(4); }},
-    {28, "Werkzeug_EllipseRechteck", "Ellipse durch  umschreibendes Rechteck", 1312,
-     [] { start_circle_arc_tool(28); }},
-    {6, "Werkzeug_EllipsenbogenGegenuhrzeigersinn", "Ellipsenbogen im Gegenuhrzeigersinn", 1313,
-     [] { start_circle_arc_tool(6); }},
-    {12, "Werkzeug_EllipsenbogenUhrzeigersinn", "Ellipsenbogen im Uhrzeigersinn", 1314,
-     [] { start_circle_arc_tool(12); }},
-    {10, "Werkzeug_Bezierkurve", "Bezíerkurve", 1315, [] { start_bezier_tool(); }},
-    {25, "Werkzeug_Spline", "Spline", 1316, [] { start_spline_tool(); }},
+    {tool_circle_centre_radius, "Werkzeug_KreisMittelpunkt", "Kreis über Mittelpunkt und Radius", 1305, [] { start_circle_arc_tool(tool_circle_centre_radius); }},
+    {tool_circle_two_points, "Werkzeug_KreisZweiPunkte", "Kreis über zwei Punkte", 1306, [] { start_circle_arc_tool(tool_circle_two_points); }},
+    {tool_circle_three_points, "Werkzeug_KreisDreiPunkte", "Kreis durch drei Punkte", 1307, [] { start_circle_arc_tool(tool_circle_three_points); }},
+    {tool_arc_ccw, "Werkzeug_KreisbogenGegenuhrzeigersinn", "Kreisbogen im Gegenuhrzeigersinn", 1308,
+     [] { start_circle_arc_tool(tool_arc_ccw); }},
+    {tool_arc_cw, "Werkzeug_KreisbogenUhrzeigersinn", "Kreisbogen im Uhrzeigersinn", 1309, [] { start_circle_arc_tool(tool_arc_cw); }},
+    {tool_arc_three_points, "Werkzeug_KreisbogenDreiPunkte", "Kreisbogen durch drei Punkte", 1310, [] { start_circle_arc_tool(tool_arc_three_points); }},
+    {tool_ellipse_centre_radii, "Werkzeug_EllipseMittelpunkt", "Ellipse über Mittelpunkt und Radien", 1311, [] { start_circle_arc_tool(tool_ellipse_centre_radii); }},
+    {tool_ellipse_in_rectangle, "Werkzeug_EllipseRechteck", "Ellipse durch  umschreibendes Rechteck", 1312,
+     [] { start_circle_arc_tool(tool_ellipse_in_rectangle); }},
+    {tool_elliptic_arc_ccw, "Werkzeug_EllipsenbogenGegenuhrzeigersinn", "Ellipsenbogen im Gegenuhrzeigersinn", 1313,
+     [] { start_circle_arc_tool(tool_elliptic_arc_ccw); }},
+    {tool_elliptic_arc_cw, "Werkzeug_EllipsenbogenUhrzeigersinn", "Ellipsenbogen im Uhrzeigersinn", 1314,
+     [] { start_circle_arc_tool(tool_elliptic_arc_cw); }},
+    {tool_bezier_curve, "Werkzeug_Bezierkurve", "Bezíerkurve", 1315, [] { start_bezier_tool(); }},
+    {tool_spline, "Werkzeug_Spline", "Spline", 1316, [] { start_spline_tool(); }},
 }};
 
 void install_tools(TFenster& window) {
     register_tool_family(ToolFamilyId::element, &element_family());
-    install_select_tool();
     register_number_input_dialog();
     register_freehand_dialog();
     // The snap engine's test drawing: a hidden command of the test menu.
@@ -71,8 +70,8 @@ void install_tools(TFenster& window) {
         rows.push_back(MenuCommand{"Test1", c.object_name, c.caption, c.shortcut, [c](TFenster&) {
                                        // The running construction goes first, with the band it has now.
                                        clr();
-                                       if (c.tool == 1) tool_work.multi_line_mode = 0;
-                                       if (c.tool == 135) tool_work.rotate_grid_with_axes = c.rotate_grid_with_axes;
+                                       if (c.tool == tool_line) tool_work.multi_line_mode = 0;
+                                       if (c.tool == tool_rotate_axes) tool_work.rotate_grid_with_axes = c.rotate_grid_with_axes;
                                        if (c.guide_line_mode != 2) state.guide_line_mode = c.guide_line_mode;
                                        start_tool(c.tool);
                                    },
@@ -87,7 +86,6 @@ void install_tools(TFenster& window) {
 
 void uninstall_tools() {
     if (tool_family(ToolFamilyId::element) == &element_family()) register_tool_family(ToolFamilyId::element, nullptr);
-    uninstall_select_tool();
     remove_added_menu_commands();
 }
 

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "mainwindow/tool_families.h"
+
 namespace zk {
 
 class TFenster;
@@ -37,9 +39,9 @@ struct ElementStartCommand {
 };
 extern const std::array<ElementStartCommand, 16> element_start_commands;
 
-// Registers the families and adds the start commands to the window's menu
-// table, in the "Test" menu (their shortcuts work while the menu is hidden).
-void install_tools(TFenster& window);
-void uninstall_tools();
+// install_tools (declared in mainwindow/tool_families.h) registers the
+// families and adds the start commands to the window's menu table, in the
+// "Test" menu (their shortcuts work while the menu is hidden); uninstall_tools
+// undoes it.
 
 }  // namespace zk

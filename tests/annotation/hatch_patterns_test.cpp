@@ -9,6 +9,7 @@
 #include <string>
 
 #include "annotation/hatch_patterns.h"
+#include "render/hatch_fill.h"
 #include "model/list_helpers.h"
 #include "model/object_store.h"
 #include "model/state.h"
@@ -38,6 +39,7 @@ protected:
         test::reset_model();
         hatch_patterns = HatchPatternsState{};
         strokes = StrokesState{};
+        line_styles = LineStylesState{};
         ASSERT_TRUE(dir.isValid());
         file = (dir.path() + "/Schraffur.ini").toStdString();
         QFile::copy(QString(ZK_DATA_DIR) + "/Schraffur.ini", QString::fromStdString(file));

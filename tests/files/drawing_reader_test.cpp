@@ -627,10 +627,10 @@ TEST_F(DrawingReader, HandLaidOutFileReadsAsTheLayoutSays) {
     EXPECT_EQ(state.sheet_height, 420);
     EXPECT_EQ(state.pen_widths[1], 500);
     EXPECT_EQ(state.pen_widths[24], 12000);
-    EXPECT_EQ(strokes.freehand.factor, 7);
-    EXPECT_EQ(strokes.freehand.deflection, 9);
-    EXPECT_TRUE(strokes.freehand.overhang_relative);
-    EXPECT_EQ(strokes.freehand.relative_overhang, 2.5);
+    EXPECT_EQ(line_styles.freehand.factor, 7);
+    EXPECT_EQ(line_styles.freehand.deflection, 9);
+    EXPECT_TRUE(line_styles.freehand.overhang_relative);
+    EXPECT_EQ(line_styles.freehand.relative_overhang, 2.5);
     EXPECT_EQ(state.layer_names[1], "Grundriss");
     EXPECT_EQ(state.layer_scales[1], 50);
     EXPECT_EQ(state.sub_layer_names[1][1], "Wände");

@@ -10,7 +10,7 @@
 #include "mainwindow/parameter_fields.h"
 #include "mainwindow/spin_edit.h"
 #include "model/list_helpers.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 
 namespace zk::test {
 namespace {

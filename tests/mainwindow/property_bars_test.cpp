@@ -17,7 +17,7 @@
 #include "model/list_helpers.h"
 #include "model/selection.h"
 #include "model/undo.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 
 namespace zk::test {
 namespace {

@@ -288,6 +288,7 @@ TEST_F(StartupTest, DeactivationRemembersTheTimersAndActivationRestoresThem) {
 // are in force from the start.
 TEST_F(StartupTest, LineStylesAndFreehandSettingsAreReadAtStart) {
     strokes = StrokesState{};
+    line_styles = LineStylesState{};
     const std::string lines = program_folder() + "/Linien.ini";
     write_text(lines,
                "[Linien]\r\nVersion=1.03\r\n\r\n[Namen]\r\nStrichpunkt lang=\r\nPunkte=\r\n\r\n"
@@ -298,18 +299,19 @@ TEST_F(StartupTest, LineStylesAndFreehandSettingsAreReadAtStart) {
                "[FreihandLinien]\r\nFaktor=5,5\r\nAuslenkung=12\r\nRelativer \xDC"
                "berstand=1\r\n");
     ASSERT_NE(start(), nullptr);
-    EXPECT_EQ(strokes.user_line_style_names[1], "Strichpunkt lang");
-    EXPECT_EQ(strokes.user_line_style_names[2], "Punkte");
-    EXPECT_EQ(strokes.user_line_style_names[3], "Selbstdefiniert 3");
-    EXPECT_EQ(strokes.line_style_table[12].lengths, (std::array<double, 6>{8, 2, 1, 2, 8, 2}));
-    EXPECT_EQ(strokes.line_style_table[12].total_length, 23);
-    EXPECT_EQ(strokes.line_style_table[13].lengths, (std::array<double, 6>{1, 3, 1, 3, 1, 3}));
-    EXPECT_EQ(strokes.freehand.factor, 5.5);
-    EXPECT_EQ(strokes.freehand.deflection, 12);
-    EXPECT_TRUE(strokes.freehand.overhang_relative);
+    EXPECT_EQ(line_styles.user_line_style_names[1], "Strichpunkt lang");
+    EXPECT_EQ(line_styles.user_line_style_names[2], "Punkte");
+    EXPECT_EQ(line_styles.user_line_style_names[3], "Selbstdefiniert 3");
+    EXPECT_EQ(line_styles.line_style_table[12].lengths, (std::array<double, 6>{8, 2, 1, 2, 8, 2}));
+    EXPECT_EQ(line_styles.line_style_table[12].total_length, 23);
+    EXPECT_EQ(line_styles.line_style_table[13].lengths, (std::array<double, 6>{1, 3, 1, 3, 1, 3}));
+    EXPECT_EQ(line_styles.freehand.factor, 5.5);
+    EXPECT_EQ(line_styles.freehand.deflection, 12);
+    EXPECT_TRUE(line_styles.freehand.overhang_relative);
     stop();
     QFile::remove(to_qstring(lines));  // the next start copies the shipped file again
     strokes = StrokesState{};
+    line_styles = LineStylesState{};
 }
 
 // The count of automatic saves starts again with every drawing opened and

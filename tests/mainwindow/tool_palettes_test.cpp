@@ -8,7 +8,7 @@
 #include "main_window_fixture.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/tool_palettes.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 
 namespace zk::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "annotation/text_line_buffer.h"
+#include "render/text_line_buffer.h"
 #include "edit_fixtures.h"
 #include "model/accessors.h"
 #include "model/curves.h"

@@ -221,18 +221,21 @@ TEST_F(DimensionEvaluationTest, CentimetreFormatsAndTolerances) {
     state.display_unit_name = "m";
     state.display_precision = 6;
     state.current_dimension_settings.show_unit = 1;
-    {
-        const DimensionUnitSwitch centimetres(2);
-        EXPECT_EQ(compose_dimension_number(2, {0, 0}, {1234, 0}, {}, {}, 1, 1), "123,4 cm");
-    }
+    EXPECT_EQ(dimension_unit(2), (UnitOfMeasure{2, 0.1, "cm"}));
+    EXPECT_EQ(dimension_unit(12), (UnitOfMeasure{2, 0.1, "cm"}));
+    EXPECT_EQ(dimension_unit(7), (UnitOfMeasure{3, 0.001, "m"}));
+    EXPECT_EQ(compose_dimension_number(2, {0, 0}, {1234, 0}, {}, {}, 1, 1), "123,4 cm");
+    // The number is written in centimetres; the program's unit stays.
     EXPECT_EQ(state.display_unit, 3);
     EXPECT_DOUBLE_EQ(state.display_unit_factor, 0.001);
     EXPECT_EQ(state.display_unit_name, "m");
     EXPECT_EQ(state.display_precision, 6);
-    {
-        const DimensionUnitSwitch none(7);
-        EXPECT_EQ(compose_dimension_number(7, {0, 0}, {1234, 0}, {}, {}, 1, 1), "");
-    }
+    EXPECT_EQ(compose_dimension_number(7, {0, 0}, {1234, 0}, {}, {}, 1, 1), "");
+    // Other formats: the program's unit.
+    state.display_precision = 1;
+    EXPECT_EQ(dimension_unit(2), current_unit());
+    EXPECT_EQ(compose_dimension_number(2, {0, 0}, {1234, 0}, {}, {}, 1, 1), "1,2 m");
+    state.display_precision = 6;
 
     TCurrentDimensionSettings& c = state.current_dimension_settings;
     c.plus_minus_sign = 1;

@@ -30,6 +30,7 @@ protected:
         test::reset_model();
         filled_areas = FilledAreasState{};
         strokes = StrokesState{};
+        line_styles = LineStylesState{};
         state.use_pen_widths = 0;
         render_state.render_zoom = 0.5;
         render_state.render_target_width = 200;

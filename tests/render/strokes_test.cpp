@@ -25,6 +25,7 @@ protected:
     void SetUp() override {
         test::reset_model();
         strokes = StrokesState{};
+        line_styles = LineStylesState{};
         state.adaptive_curve_steps = 1;
         state.use_pen_widths = 0;
         render_state.render_zoom = 1;
@@ -44,7 +45,7 @@ protected:
     // The dash intervals [start, end] of a segment of length L in pixels, as
     // the line-style table and the dash walk give them.
     static std::vector<std::pair<int, int>> expected_dashes(int code, int w, int L) {
-        const TLineStyleEntry& e = strokes.line_style_table[size_t(code)];
+        const TLineStyleEntry& e = line_styles.line_style_table[size_t(code)];
         const int n = int(e.length_count);
         std::vector<std::pair<int, int>> out;
         int d = 0, i = 0;
@@ -100,11 +101,11 @@ TEST_F(StrokesTest, UserLineStylesComeFromTheLinesFile) {
     styles[2].lengths = {1, 1, 1, 1, 1, 1};
     ASSERT_TRUE(write_line_styles_file(styles));
     init_line_style_table();
-    EXPECT_EQ(strokes.user_line_style_names[1], "Lang-kurz");
-    EXPECT_EQ(strokes.line_style_table[12].lengths[0], 10);
-    EXPECT_EQ(strokes.line_style_table[12].total_length, 27);
-    EXPECT_EQ(strokes.user_line_style_names[20], "Selbstdefiniert 20");
-    EXPECT_EQ(strokes.line_style_table[8].lengths[5], 6);  // built-ins stay
+    EXPECT_EQ(line_styles.user_line_style_names[1], "Lang-kurz");
+    EXPECT_EQ(line_styles.line_style_table[12].lengths[0], 10);
+    EXPECT_EQ(line_styles.line_style_table[12].total_length, 27);
+    EXPECT_EQ(line_styles.user_line_style_names[20], "Selbstdefiniert 20");
+    EXPECT_EQ(line_styles.line_style_table[8].lengths[5], 6);  // built-ins stay
     for (int code = 12; code <= 31; ++code) check_dash_pattern(code);
 
     // Six lengths of 1: solid at pen width 1, dashed at width 2; code 4 (1, 3)
@@ -274,8 +275,8 @@ TEST_F(StrokesTest, FreehandStrokesDifferEachTime) {
     EXPECT_EQ(state.adaptive_curve_steps, 1);
 
     // Silly settings stay bounded: the curve's order fits the B-spline tables.
-    strokes.freehand.deflection = 1e9;
-    strokes.freehand.factor = -4;
+    line_styles.freehand.deflection = 1e9;
+    line_styles.freehand.factor = -4;
     RecordingCanvas c(220, 60);
     draw_styled_line(c, 0, 10, 30, 210, 30, 10, red);
     RecordingCanvas arc(220, 220);

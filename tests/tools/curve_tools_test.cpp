@@ -23,7 +23,7 @@
 #include "model/creators.h"
 #include "model/object_store.h"
 #include "model/undo.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 #include "tools/element/circles_arcs.h"
 #include "tools/element/element_family.h"
 #include "tools/element/polylines.h"

@@ -25,7 +25,7 @@
 #include "tools/common/number_input_dialog.h"
 #include "tools/tool_setup.h"
 #include "tools/snapping/snap_engine.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 
 using namespace zk;
 

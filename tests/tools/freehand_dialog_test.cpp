@@ -50,7 +50,7 @@ TEST_F(FreehandDialogTest, TheMenuCommandShowsTheDefaultsOfAFirstStart) {
     ASSERT_NE(row, nullptr);
     EXPECT_STREQ(row->caption, "&Freihandlinien...");
     EXPECT_EQ(row->help_topic, 511);
-    EXPECT_EQ(strokes.freehand, TFreehandOpt{});
+    EXPECT_EQ(line_styles.freehand, TFreehandOpt{});
     run_command([this] {
         EXPECT_EQ(f->windowTitle(), "Freihandlinien");
         EXPECT_EQ(f->ueb_val->value(), 10);
@@ -61,7 +61,7 @@ TEST_F(FreehandDialogTest, TheMenuCommandShowsTheDefaultsOfAFirstStart) {
         EXPECT_TRUE(f->CheckBox1->isChecked());
         f->BitBtn2->click();
     });
-    EXPECT_EQ(strokes.freehand, TFreehandOpt{});
+    EXPECT_EQ(line_styles.freehand, TFreehandOpt{});
 }
 
 TEST_F(FreehandDialogTest, OkStoresTheFieldsAndWritesTheSectionAtOnce) {
@@ -75,7 +75,7 @@ TEST_F(FreehandDialogTest, OkStoresTheFieldsAndWritesTheSectionAtOnce) {
         f->BitBtn1->click();
     });
     const TFreehandOpt expected{12, 7, 15, 9, true, false};
-    EXPECT_EQ(strokes.freehand, expected);
+    EXPECT_EQ(line_styles.freehand, expected);
     // What the renderer and the writers read.
     EXPECT_TRUE(is_freehand_overhang_relative());
     EXPECT_EQ(get_freehand_overhang(), 12);
@@ -93,7 +93,7 @@ TEST_F(FreehandDialogTest, OkStoresTheFieldsAndWritesTheSectionAtOnce) {
 }
 
 TEST_F(FreehandDialogTest, CancelKeepsTheValuesInForceButTheTickedDisplaySwitch) {
-    const TFreehandOpt before = strokes.freehand;
+    const TFreehandOpt before = line_styles.freehand;
     run_command([this] {
         f->relative_item->setChecked(true);
         f->ueb_val->setValue(25);
@@ -103,7 +103,7 @@ TEST_F(FreehandDialogTest, CancelKeepsTheValuesInForceButTheTickedDisplaySwitch)
     });
     TFreehandOpt expected = before;
     expected.accelerated_display = false;
-    EXPECT_EQ(strokes.freehand, expected);
+    EXPECT_EQ(line_styles.freehand, expected);
     EXPECT_FALSE(is_freehand_overhang_relative()) << "the renderer never sees the cancelled fields";
     EXPECT_EQ(get_freehand_overhang(), 3);
     TFreehandOpt from_file;
@@ -128,17 +128,17 @@ TEST_F(FreehandDialogTest, TheRelativeDivisorIsNeverZero) {
             f->ueb_val->findChild<QLineEdit*>()->setText(typed);
             f->BitBtn1->click();
         });
-        EXPECT_GE(strokes.freehand.relative_overhang, 1) << typed;
-        EXPECT_LE(strokes.freehand.relative_overhang, 30) << typed;
+        EXPECT_GE(line_styles.freehand.relative_overhang, 1) << typed;
+        EXPECT_LE(line_styles.freehand.relative_overhang, 30) << typed;
     }
-    strokes.freehand.relative_overhang = 0;  // as a hand-edited settings file may give
-    strokes.freehand.deflection = 500;
+    line_styles.freehand.relative_overhang = 0;  // as a hand-edited settings file may give
+    line_styles.freehand.deflection = 500;
     run_command([this] {
         EXPECT_EQ(f->ueb_val->value(), 1);
         EXPECT_EQ(f->ausl_val->value(), 20);
         f->BitBtn1->click();
     });
-    EXPECT_EQ(strokes.freehand.relative_overhang, 1);
+    EXPECT_EQ(line_styles.freehand.relative_overhang, 1);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "model/undo.h"
 #include "test_support.h"
 #include "tools/snapping/snap_engine.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 
 using namespace zk;
 

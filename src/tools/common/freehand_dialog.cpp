@@ -113,7 +113,7 @@ void Tfreihand_form::showEvent(QShowEvent* event) {
 }
 
 void Tfreihand_form::FormShow() {
-    const TFreehandOpt& o = strokes.freehand;
+    const TFreehandOpt& o = line_styles.freehand;
     CheckBox1->setChecked(o.accelerated_display);
     ueb_val->setValue(field_value(o.relative_overhang, 1, 30));
     ueb_val2->setValue(field_value(o.absolute_overhang, 0, 30));
@@ -123,12 +123,12 @@ void Tfreihand_form::FormShow() {
     BitBtn1->setFocus();
 }
 
-void Tfreihand_form::CheckBox1Click() { strokes.freehand.accelerated_display = CheckBox1->isChecked(); }
+void Tfreihand_form::CheckBox1Click() { line_styles.freehand.accelerated_display = CheckBox1->isChecked(); }
 
 void Tfreihand_form::BitBtn1Click() {
     // Spin boxes finish a half-typed number before it is read.
     for (QSpinBox* s : {ueb_val, ueb_val2, ausl_val, faktor_val}) s->interpretText();
-    TFreehandOpt& o = strokes.freehand;
+    TFreehandOpt& o = line_styles.freehand;
     o.accelerated_display = CheckBox1->isChecked();
     o.relative_overhang = std::max(1, ueb_val->value());
     o.absolute_overhang = ueb_val2->value();
@@ -139,7 +139,7 @@ void Tfreihand_form::BitBtn1Click() {
 }
 
 void Tfreihand_form::Button2Click() {
-    if (!write_ini_freehand_settings(strokes.freehand))
+    if (!write_ini_freehand_settings(line_styles.freehand))
         record_fault("freehand options", "the settings file could not be written");
 }
 

@@ -3,7 +3,7 @@
 // overshoots its ends (relative to its length or absolute in millimetres),
 // how many deflections it makes and how strong they are, and whether the
 // screen takes the accelerated drawing. The values in force are one record,
-// strokes.freehand, which the renderer and the file writers read; the dialog
+// line_styles.freehand, which the renderer and the file writers read; the dialog
 // shows them and stores its fields back only on "&OK", which also writes the
 // section "FreihandLinien" at once. A cancelled dialog changes nothing but
 // the accelerated-display switch, which its box sets as it is ticked.

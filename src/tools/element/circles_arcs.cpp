@@ -7,6 +7,7 @@
 #include "model/edit_scope.h"
 #include "model/geometry.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 #include "render/strokes.h"
 #include "tools/element/element_common.h"
 #include "tools/element/element_family.h"
@@ -21,23 +22,23 @@ constexpr double deg = std::numbers::pi / 180.0;
 
 bool serves(uint16_t tool) {
     switch (tool) {
-        case 2:
-        case 4:
-        case 5:
-        case 6:
-        case 11:
-        case 12:
-        case 14:
-        case 15:
-        case 26:
-        case 28: return true;
+        case tool_circle_centre_radius:
+        case tool_ellipse_centre_radii:
+        case tool_arc_ccw:
+        case tool_elliptic_arc_ccw:
+        case tool_arc_cw:
+        case tool_elliptic_arc_cw:
+        case tool_arc_three_points:
+        case tool_circle_three_points:
+        case tool_circle_two_points:
+        case tool_ellipse_in_rectangle: return true;
         default: return false;
     }
 }
 
-bool is_arc_tool(uint16_t tool) { return tool == 5 || tool == 6 || tool == 11 || tool == 12; }
-bool is_elliptic(uint16_t tool) { return tool == 4 || tool == 6 || tool == 12; }
-bool is_three_point(uint16_t tool) { return tool == 14 || tool == 15; }
+bool is_arc_tool(uint16_t tool) { return tool == tool_arc_ccw || tool == tool_elliptic_arc_ccw || tool == tool_arc_cw || tool == tool_elliptic_arc_cw; }
+bool is_elliptic(uint16_t tool) { return tool == tool_ellipse_centre_radii || tool == tool_elliptic_arc_ccw || tool == tool_elliptic_arc_cw; }
+bool is_three_point(uint16_t tool) { return tool == tool_arc_three_points || tool == tool_circle_three_points; }
 
 TPointD midpoint(TPointD a, TPointD b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
@@ -60,16 +61,16 @@ void preview_arc(Canvas& c, TPointD centre, double rx, double ry, double start, 
 void size_from_second_point(TPointD at) {
     const TPointD p1 = state.input_point1;
     switch (state.tool_state) {
-        case 4:
-        case 6:
-        case 12: ellipse_semi_axes(p1, at, state.work_radius_x, state.work_radius_y); break;
-        case 26: {
+        case tool_ellipse_centre_radii:
+        case tool_elliptic_arc_ccw:
+        case tool_elliptic_arc_cw: ellipse_semi_axes(p1, at, state.work_radius_x, state.work_radius_y); break;
+        case tool_circle_two_points: {
             state.arc_centre = midpoint(p1, at);
             state.work_radius = std::hypot(at.x - state.arc_centre.x, at.y - state.arc_centre.y);
             state.work_radius_x = state.work_radius_y = state.work_radius;
             break;
         }
-        case 28: {
+        case tool_ellipse_in_rectangle: {
             state.arc_centre = midpoint(p1, at);
             state.work_radius_x = std::fabs(at.x - state.arc_centre.x);
             state.work_radius_y = std::fabs(at.y - state.arc_centre.y);
@@ -107,7 +108,7 @@ float arc_end_angle(TPointD at) {
     const TPointD p1 = state.input_point1;
     float a = compute_user_line_angle(p1.x, p1.y, at.x, at.y);
     const float a0 = state.work_angles[0];
-    if (state.tool_state == 5 || state.tool_state == 6) {
+    if (state.tool_state == tool_arc_ccw || state.tool_state == tool_elliptic_arc_ccw) {
         if (a < a0) a += 360;
     } else if (a > a0) {
         a -= 360;
@@ -126,7 +127,7 @@ void figure(Canvas& c, int phase, TPointD at) {
             return;
         }
         size_from_second_point(at);
-        const bool centred_on_p1 = tool != 26 && tool != 28;
+        const bool centred_on_p1 = tool != tool_circle_two_points && tool != tool_ellipse_in_rectangle;
         const TPointD centre = centred_on_p1 ? p1 : state.arc_centre;
         preview_arc(c, centre, state.work_radius_x, state.work_radius_y, 0, 360,
                     is_elliptic(tool) ? rotation() : 0);
@@ -137,7 +138,7 @@ void figure(Canvas& c, int phase, TPointD at) {
             x_mark(c, p1);
             x_mark(c, state.input_point2);
             if (!three_point_circle(at)) return;
-            if (tool == 15)
+            if (tool == tool_circle_three_points)
                 preview_arc(c, state.arc_centre, state.work_radius, state.work_radius, 0, 360, 0);
             else
                 preview_arc(c, state.arc_centre, state.work_radius, state.work_radius, state.work_angles[0],
@@ -153,7 +154,7 @@ void figure(Canvas& c, int phase, TPointD at) {
     if (phase == 4 && is_arc_tool(tool)) {
         const float a1 = arc_end_angle(at);
         state.work_angles[1] = a1;
-        const bool ccw = tool == 5 || tool == 6;
+        const bool ccw = tool == tool_arc_ccw || tool == tool_elliptic_arc_ccw;
         double start = ccw ? state.work_angles[0] : a1, end = ccw ? a1 : state.work_angles[0];
         if (start < 0) start += 360, end += 360;
         preview_arc(c, p1, state.work_radius_x, state.work_radius_y, start, end, rotation());
@@ -192,10 +193,10 @@ void click(int phase) {
         set_only_phase(1);
         size_from_second_point(state.input_point2);
         switch (tool) {
-            case 2: create_arc(p1, state.work_radius, state.work_radius, 0, 360, rotation()); break;
-            case 4: create_arc(p1, state.work_radius_x, state.work_radius_y, 0, 360, rotation()); break;
-            case 26: create_arc(state.arc_centre, state.work_radius, state.work_radius, 0, 360, 0); break;
-            case 28: create_arc(state.arc_centre, state.work_radius_x, state.work_radius_y, 0, 360, 0); break;
+            case tool_circle_centre_radius: create_arc(p1, state.work_radius, state.work_radius, 0, 360, rotation()); break;
+            case tool_ellipse_centre_radii: create_arc(p1, state.work_radius_x, state.work_radius_y, 0, 360, rotation()); break;
+            case tool_circle_two_points: create_arc(state.arc_centre, state.work_radius, state.work_radius, 0, 360, 0); break;
+            case tool_ellipse_in_rectangle: create_arc(state.arc_centre, state.work_radius_x, state.work_radius_y, 0, 360, 0); break;
             default: break;
         }
         return;
@@ -206,7 +207,7 @@ void click(int phase) {
             set_only_phase(1);
             // Points on one line make no circle, and no earlier one is taken instead.
             if (!three_point_circle(p3)) return;
-            if (tool == 15) {
+            if (tool == tool_circle_three_points) {
                 create_arc(state.arc_centre, state.work_radius, state.work_radius, 0, 360, 0);
             } else {
                 state.work_angles[1] = state.work_angles[2];
@@ -223,7 +224,7 @@ void click(int phase) {
         set_only_phase(1);
         const float a1 = arc_end_angle(state.input_point4);
         state.work_angles[1] = a1;
-        if (tool == 5 || tool == 6)
+        if (tool == tool_arc_ccw || tool == tool_elliptic_arc_ccw)
             create_arc(p1, state.work_radius_x, state.work_radius_y, state.work_angles[0], a1, rotation());
         else
             create_arc(p1, state.work_radius_x, state.work_radius_y, a1, state.work_angles[0], rotation());

@@ -4,8 +4,9 @@
 #include "model/edit_scope.h"
 #include "model/object_store.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 #include "render/strokes.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 #include "tools/element/element_common.h"
 #include "tools/element/element_family.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 using namespace element;
 
-bool serves(uint16_t tool) { return tool == 10 || tool == 25; }
+bool serves(uint16_t tool) { return tool == tool_bezier_curve || tool == tool_spline; }
 
 TPointD mirrored_handle(TPointD p1, TPointD p2, TPointD handle) {
     const TPointD m{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
@@ -49,7 +50,7 @@ int32_t fill_point_buffer(const std::vector<TPointD>& points, const TPointD* ext
 
 void figure(Canvas& c, int phase, TPointD at) {
     const TPointD p1 = state.input_point1;
-    if (state.tool_state == 25) {
+    if (state.tool_state == tool_spline) {
         if (phase != 2) return;
         const auto& points = tool_work.collected_points;
         if (points.size() < 2) {
@@ -90,7 +91,7 @@ void create_bezier() {
 
 void click(int phase) {
     auto& points = tool_work.collected_points;
-    if (state.tool_state == 25) {
+    if (state.tool_state == tool_spline) {
         if (phase == 1) {
             points.assign(1, state.input_point1);
             return;
@@ -119,7 +120,7 @@ void click(int phase) {
 
 void end(bool aborted) {
     auto& points = tool_work.collected_points;
-    if (state.tool_state == 25 && !aborted && points.size() > 1) {
+    if (state.tool_state == tool_spline && !aborted && points.size() > 1) {
         // The pointer's last position is the last control point.
         const TPointD last = state.input_point2;
         const int32_t n = fill_point_buffer(points, &last);
@@ -138,8 +139,8 @@ void end(bool aborted) {
 
 }  // namespace
 
-void start_bezier_tool() { start_tool(10); }
-void start_spline_tool() { start_tool(25); }
+void start_bezier_tool() { start_tool(tool_bezier_curve); }
+void start_spline_tool() { start_tool(tool_spline); }
 
 namespace element {
 

@@ -16,14 +16,14 @@
 #include "model/services.h"
 #include "model/settings.h"
 #include "model/state.h"
+#include "model/tool_numbers.h"
 #include "platform/canvas.h"
 #include "render/overlays.h"
 #include "tools/snapping/snap_engine.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 
 namespace zk {
 
-ToolWorkState tool_work;
 ElementHooks element_hooks;
 
 namespace element {
@@ -113,7 +113,7 @@ SurfaceSize surface_size() {
 }
 
 bool endless_guide_mode() { return state.guide_line_mode == 1; }
-bool one_click_tool(uint16_t tool) { return (tool == 800 || tool == 801) && endless_guide_mode(); }
+bool one_click_tool(uint16_t tool) { return (tool == tool_horizontal_guide || tool == tool_vertical_guide) && endless_guide_mode(); }
 
 void surface_changed() { call_hook(overlay_targets.surface_changed); }
 
@@ -133,7 +133,7 @@ void draw_phase1_figure(Canvas& c, TPointD at) {
     const uint16_t tool = state.tool_state;
     if (!one_click_tool(tool)) return;
     const SurfaceSize size = surface_size();
-    if (tool == 800)
+    if (tool == tool_horizontal_guide)
         segment(c, {0, at.y}, {double(size.width), at.y});
     else
         segment(c, {at.x, 0}, {at.x, double(size.height)});
@@ -143,18 +143,18 @@ void draw_phase1_figure(Canvas& c, TPointD at) {
 void draw_phase2_figure(Canvas& c, TPointD at) {
     const TPointD p1 = state.input_point1;
     switch (state.tool_state) {
-        case 3: {
+        case tool_rectangle: {
             TPointD a, b;
             rectangle_corners(p1, at, a, b);
             path(c, {p1, a, at, b, p1});
             break;
         }
-        case 36: {
+        case tool_n_gon: {
             std::vector<TPointD> v = regular_polygon_vertices(p1, at, tool_work.polygon_corner_count);
             path(c, v);
             break;
         }
-        case 802:
+        case tool_free_guide:
             if (endless_guide_mode()) {
                 TPointD a, b;
                 if (endless_guide_segment(p1, at, a, b)) segment(c, a, b);
@@ -323,8 +323,8 @@ void track_after_click(int phase, int32_t X, int32_t Y) {
     TPointD& p = input_point(phase);
     if (!state.snap_suspended) find_snap_point(X, Y, p.x, p.y);
     if (!endless_guide_mode()) {
-        if (state.tool_state == 800) p.y = state.input_point1.y;
-        if (state.tool_state == 801) p.x = state.input_point1.x;
+        if (state.tool_state == tool_horizontal_guide) p.y = state.input_point1.y;
+        if (state.tool_state == tool_vertical_guide) p.x = state.input_point1.x;
     }
     toggle_band(phase);
     if (!state.cursor_area_active) cursorclip(true);
@@ -352,7 +352,7 @@ void first_click() {
     const uint16_t tool = state.tool_state;
     if (one_click_tool(tool)) {
         const TPointD p1 = state.input_point1;
-        const TPointD p2 = tool == 800 ? TPointD{p1.x + 100, p1.y} : TPointD{p1.x, p1.y + 100};
+        const TPointD p2 = tool == tool_horizontal_guide ? TPointD{p1.x + 100, p1.y} : TPointD{p1.x, p1.y + 100};
         set_only_phase(1);
         create_guide_line(p1, p2, true);
     } else {
@@ -366,14 +366,14 @@ void second_click() {
     if (p1 == p2) return;
     cursorclip(false);
     const uint16_t tool = state.tool_state;
-    if (tool != 135 && hand_off(2)) return;
+    if (tool != tool_rotate_axes && hand_off(2)) return;
     state.typed_entry_pending[1] = 0;
     toggle_band(2);
     set_only_phase(1);
     state.crosshair_pos = no_point;
     switch (tool) {
-        case 1: create_line(p1, p2); break;
-        case 3: {
+        case tool_line: create_line(p1, p2); break;
+        case tool_rectangle: {
             TPointD a, b;
             rectangle_corners(p1, p2, a, b);
             state.input_point3 = a;
@@ -381,16 +381,16 @@ void second_click() {
             create_line_group({p1, a, p2, b, p1});
             break;
         }
-        case 36: {
+        case tool_n_gon: {
             const double r = std::hypot(p2.x - p1.x, p2.y - p1.y);
             state.work_radius = state.work_radius_x = state.work_radius_y = r;
             create_line_group(regular_polygon_vertices(p1, p2, tool_work.polygon_corner_count));
             break;
         }
-        case 135: rotate_user_axes(p1, p2); break;
-        case 800:
-        case 801:
-        case 802: create_guide_line(p1, p2, endless_guide_mode()); break;
+        case tool_rotate_axes: rotate_user_axes(p1, p2); break;
+        case tool_horizontal_guide:
+        case tool_vertical_guide:
+        case tool_free_guide: create_guide_line(p1, p2, endless_guide_mode()); break;
         default: break;
     }
     tool_work.last_click_point = state.input_point1;
@@ -414,13 +414,13 @@ void group_click(const ElementToolGroup& g, int phase) {
 bool element_tool_built(uint16_t tool) {
     if (group_for(tool)) return true;
     switch (tool) {
-        case 1: return tool_work.multi_line_mode == 0;
-        case 3:
-        case 36:
-        case 135:
-        case 800:
-        case 801:
-        case 802: return true;
+        case tool_line: return tool_work.multi_line_mode == 0;
+        case tool_rectangle:
+        case tool_n_gon:
+        case tool_rotate_axes:
+        case tool_horizontal_guide:
+        case tool_vertical_guide:
+        case tool_free_guide: return true;
         default: return false;
     }
 }

@@ -11,7 +11,8 @@
 #include "model/object_store.h"
 #include "model/settings.h"
 #include "model/state.h"
-#include "tools/common/tool_state.h"
+#include "model/tool_numbers.h"
+#include "mainwindow/tool_work.h"
 #include "tools/element/element_common.h"
 #include "tools/element/element_family.h"
 
@@ -21,9 +22,9 @@ namespace {
 
 using namespace element;
 
-bool is_multi_tool(uint16_t tool) { return (tool == 1 || tool == 8) && tool_work.multi_line_mode; }
+bool is_multi_tool(uint16_t tool) { return (tool == tool_line || tool == tool_polyline) && tool_work.multi_line_mode; }
 
-bool serves(uint16_t tool) { return tool == 8 || (tool == 1 && tool_work.multi_line_mode); }
+bool serves(uint16_t tool) { return tool == tool_polyline || (tool == tool_line && tool_work.multi_line_mode); }
 
 const TMultiLineOpt& multi() { return settings.multi_line_settings; }
 
@@ -110,10 +111,10 @@ void figure(Canvas& c, int phase, TPointD at) {
     const auto& points = tool_work.collected_points;
     if (is_multi_tool(state.tool_state)) {
         std::vector<TPointD> v;
-        if (state.tool_state == 8) v = points;
+        if (state.tool_state == tool_polyline) v = points;
         if (v.empty()) v.push_back(p1);
         v.push_back(at);
-        const bool closed = state.tool_state == 8 && tool_work.multi_line_closed;
+        const bool closed = state.tool_state == tool_polyline && tool_work.multi_line_closed;
         for (const MultiLineSegment& s : multi_polyline_lines(v, closed)) segment(c, s.a, s.b);
         return;
     }
@@ -129,7 +130,7 @@ void click(int phase) {
     }
     if (phase != 2) return;
     const TPointD p1 = state.input_point1, p2 = state.input_point2;
-    if (state.tool_state == 1) {
+    if (state.tool_state == tool_line) {
         set_only_phase(1);
         create_multi_group(multi_polyline_lines({p1, p2}, false));
         return;
@@ -144,7 +145,7 @@ void click(int phase) {
 
 void end(bool aborted) {
     auto& points = tool_work.collected_points;
-    if (!aborted && state.tool_state == 8) {
+    if (!aborted && state.tool_state == tool_polyline) {
         if (tool_work.multi_line_mode) {
             if (points.size() >= 2) create_multi_group(multi_polyline_lines(points, tool_work.multi_line_closed != 0));
         } else if (tool_work.multi_line_closed && points.size() >= 3) {
@@ -212,13 +213,13 @@ std::vector<MultiLineSegment> multi_polyline_lines(const std::vector<TPointD>& v
 
 void start_multi_line_tool() {
     tool_work.multi_line_mode = 1;
-    start_tool(1);
+    start_tool(tool_line);
 }
 
 void start_polyline_tool(bool multi_lines, bool closed) {
     tool_work.multi_line_mode = multi_lines ? 1 : 0;
     tool_work.multi_line_closed = closed ? 1 : 0;
-    start_tool(8);
+    start_tool(tool_polyline);
 }
 
 namespace element {

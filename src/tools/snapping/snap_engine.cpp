@@ -21,7 +21,8 @@
 #include "model/services.h"
 #include "model/settings.h"
 #include "model/state.h"
-#include "tools/common/tool_state.h"
+#include "model/tool_numbers.h"
+#include "mainwindow/tool_work.h"
 
 namespace zk {
 
@@ -332,7 +333,7 @@ void mark_candidates_indexed() {
     std::sort(prop.begin(), prop.end());
     prop.erase(std::unique(prop.begin(), prop.end()), prop.end());
 
-    const bool moving_selection = state.tool_state == 119;
+    const bool moving_selection = state.tool_state == tool_move_selection;
     const auto offered = [&](int32_t p) { return !(moving_selection && is_object_selected(p)); };
     for (const int32_t p : prop) {
         const TObjectKind k = get_object_kind(p);
@@ -364,7 +365,7 @@ void mark_candidates() {
     std::vector<int32_t>& out = snap_state.candidates;
     out.clear();
     const int32_t n = store.object_count;
-    const bool moving_selection = state.tool_state == 119;
+    const bool moving_selection = state.tool_state == tool_move_selection;
     int depth = 0;
     bool group_verdict = false;
     const TObjectKind* kinds = store.object_kinds.data();
@@ -736,8 +737,8 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
     x = X;
     y = Y;
 
-    const bool object_path = settings.snap_enabled && !(tool >= 101 && tool <= 105) && tool != 107 &&
-                             (tool != 100 || state.something_selected || state.grip_edit_active) &&
+    const bool object_path = settings.snap_enabled && !(tool >= tool_trim_lines && tool <= tool_trim_circles) && tool != tool_zoom &&
+                             (tool != tool_select || state.something_selected || state.grip_edit_active) &&
                              (state.snap_to_grid || any_point_switch());
     const double Xw = X * z + state.view_origin.x, Yw = Y * z + state.view_origin.y;
     if (object_path) {
@@ -813,7 +814,7 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
                 y = ly;
             }
         }
-        if (state.something_selected && tool == 100) {
+        if (state.something_selected && tool == tool_select) {
             const TBox& b = state.selection_box;
             const double mx = (b.min_x + b.max_x) / 2, my = (b.min_y + b.max_y) / 2;
             const TPointD grips[8] = {{b.min_x, b.min_y}, {b.min_x, b.max_y}, {b.max_x, b.min_y}, {b.max_x, b.max_y},
@@ -834,7 +835,7 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
     } else {
         x = X;
         y = Y;
-        if (state.rulers_on && settings.snap_enabled && !(tool >= 100 && tool <= 105) && tool != 107) {
+        if (state.rulers_on && settings.snap_enabled && !(tool >= tool_select && tool <= tool_trim_circles) && tool != tool_zoom) {
             double step = state.ruler_minor_step;
             // A ruler not painted yet has no step to round to.
             if (step > 0 && std::isfinite(step)) {
@@ -847,7 +848,7 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
     }
 
     // Angle grid.
-    if ((tool >= 300 && tool <= 399) || tool == 119 || tool == 107 || tool == 209 || tool == 200 || tool == 100)
+    if ((tool >= tool_measure_first && tool <= tool_measure_block_last) || tool == tool_move_selection || tool == tool_zoom || tool == tool_construct_angle || tool == tool_perpendicular || tool == tool_select)
         return;
     const double step = settings.angle_grid_step;
     if (!settings.angle_grid_on || !(step > 0) || !std::isfinite(step)) return;
@@ -862,7 +863,7 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
         x = base.x + q * double(sin_deg(a + 90));
         y = base.y + q * double(cos_deg(a + 90));
     };
-    if (tool != 19 && (state.awaiting_point3 || state.awaiting_point4)) {
+    if (tool != tool_area_arc && (state.awaiting_point3 || state.awaiting_point4)) {
         turn_about(tool_work.last_click_point, false);
     } else if (!state.awaiting_point1 && (s.snap_best_distance == snap_nothing_found || settings.angle_grid_always) &&
                (!state.snap_to_grid || settings.orthogonal_mode)) {

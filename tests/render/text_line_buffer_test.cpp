@@ -8,7 +8,7 @@
 #include <QFontMetrics>
 #include <QString>
 
-#include "annotation/text_line_buffer.h"
+#include "render/text_line_buffer.h"
 #include "model/state.h"
 #include "test_support.h"
 

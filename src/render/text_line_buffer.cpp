@@ -1,4 +1,4 @@
-#include "annotation/text_line_buffer.h"
+#include "render/text_line_buffer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,6 @@
 #pragma once
-// Working state that the tool families share beyond the program-wide state:
+// Working state that the tool families share beyond the program-wide state
+// (the tool buttons of the window set it, the tool families read it):
 // the point of the latest first or second click (the centre of the angle
 // grid), the corner count of the regular polygon and the tool-button flags
 // that choose a tool's variant.

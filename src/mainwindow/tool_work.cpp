@@ -1,0 +1,7 @@
+#include "mainwindow/tool_work.h"
+
+namespace zk {
+
+ToolWorkState tool_work;
+
+}  // namespace zk
