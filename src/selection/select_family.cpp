@@ -18,11 +18,12 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "model/transform_edits.h"
+#include "model/tool_numbers.h"
 #include "platform/canvas.h"
 #include "render/overlays.h"
 #include "render/view.h"
 #include "selection/transform_preview.h"
-#include "tools/common/tool_state.h"
+#include "mainwindow/tool_work.h"
 #include "tools/snapping/snap_engine.h"
 
 namespace zk {
@@ -72,7 +73,7 @@ void surface_pen_to_xor() { xor_canvas(); }
 
 void surface_changed() { call_hook(overlay_targets.surface_changed); }
 
-bool picks_without_crosshair(uint16_t tool) { return tool == 130 || tool == 132 || tool == 134; }
+bool picks_without_crosshair(uint16_t tool) { return tool == tool_colour_pick || tool == tool_origin || tool == tool_reference_point; }
 
 // Strictly inside the cursor area less its last row and column.
 bool inside_cursor_area(int32_t x, int32_t y) {
@@ -110,9 +111,9 @@ double corner_y(uint16_t tool, const FrameRect& f, double mx) {
     const double w = f.right - f.left, h = f.bottom - f.top;
     const bool flat = w == 0 || mx == f.left;
     switch (tool) {
-        case 110: return flat ? f.bottom : f.bottom - h * (mx - f.left) / w;
-        case 111: return flat ? f.bottom : f.top + h * (mx - f.left) / w;
-        case 112: return flat ? f.top : f.top + h * (mx - f.left) / w;
+        case tool_grip_drag_first: return flat ? f.bottom : f.bottom - h * (mx - f.left) / w;
+        case tool_grip_drag_111: return flat ? f.bottom : f.top + h * (mx - f.left) / w;
+        case tool_grip_drag_112: return flat ? f.top : f.top + h * (mx - f.left) / w;
         default: return flat ? f.bottom : f.bottom - h * (mx - f.left) / w;  // 114
     }
 }
@@ -144,27 +145,27 @@ void draw_drag_feedback(TPointD at) {
     const TPointD p1 = state.input_point1;
     const FrameRect f = drag_frame();
     switch (tool) {
-        case 100: outline(*c, p1.x, p1.y, at.x, at.y); break;
-        case 107:
+        case tool_select: outline(*c, p1.x, p1.y, at.x, at.y); break;
+        case tool_zoom:
             if (tool_work.zoom_tool_mode == 1)
                 outline(*c, 2 * p1.x - at.x, 2 * p1.y - at.y, at.x, at.y);
             else if (tool_work.zoom_tool_mode == 0)
                 outline(*c, p1.x, p1.y, at.x, at.y);
             break;
-        case 110:
-        case 111:
-        case 112:
-        case 114: {
-            const double fx = tool == 110 || tool == 111 ? f.right : f.left;
-            const double fy = tool == 111 || tool == 114 ? f.bottom : f.top;
+        case tool_grip_drag_first:
+        case tool_grip_drag_111:
+        case tool_grip_drag_112:
+        case tool_grip_drag_114: {
+            const double fx = tool == tool_grip_drag_first || tool == tool_grip_drag_111 ? f.right : f.left;
+            const double fy = tool == tool_grip_drag_111 || tool == tool_grip_drag_114 ? f.bottom : f.top;
             outline(*c, fx, fy, at.x, corner_y(tool, f, at.x));
             break;
         }
-        case 115: outline(*c, f.right, f.bottom, f.left, at.y); break;
-        case 116: outline(*c, f.left, f.top, f.right, at.y); break;
-        case 117: outline(*c, f.right, f.top, at.x, f.bottom); break;
-        case 118: outline(*c, f.left, f.top, at.x, f.bottom); break;
-        case 119: {
+        case tool_grip_drag_115: outline(*c, f.right, f.bottom, f.left, at.y); break;
+        case tool_grip_drag_116: outline(*c, f.left, f.top, f.right, at.y); break;
+        case tool_grip_drag_117: outline(*c, f.right, f.top, at.x, f.bottom); break;
+        case tool_grip_drag_last: outline(*c, f.left, f.top, at.x, f.bottom); break;
+        case tool_move_selection: {
             const double dx = at.x - p1.x, dy = at.y - p1.y;
             if (select_tool.sheet_drag) {
                 const FrameRect s = sheet_frame();
@@ -178,8 +179,8 @@ void draw_drag_feedback(TPointD at) {
             }
             break;
         }
-        case 601:
-        case 602: {
+        case tool_mirror_first:
+        case tool_mirror_second: {
             if (state.large_selection_previews[1]) {
                 // The frame's corners reflected about the axis.
                 const double xs[4] = {f.left, f.right, f.right, f.left}, ys[4] = {f.top, f.top, f.bottom, f.bottom};
@@ -222,7 +223,7 @@ void origin_marker(TPointD at) {
     if (!c) return;
     c->set_pen_colour(mark_colour(state.drawing_colour_choice));
     const int32_t x = px(at.x), y = px(at.y);
-    const int32_t arm = state.tool_state == 132 ? 10 : 7, ring = state.tool_state == 132 ? 6 : 3;
+    const int32_t arm = state.tool_state == tool_origin ? 10 : 7, ring = state.tool_state == tool_origin ? 6 : 3;
     c->move_to(x - arm, y);
     c->line_to(x + arm + 1, y);
     c->move_to(x, y - arm);
@@ -235,7 +236,7 @@ void toggle_markers() {
     if (!has_mark()) return;
     const uint16_t tool = state.tool_state;
     if (!picks_without_crosshair(tool)) crosshair(state.crosshair_pos);
-    if (tool == 132 || tool == 134) origin_marker(state.crosshair_pos);
+    if (tool == tool_origin || tool == tool_reference_point) origin_marker(state.crosshair_pos);
     surface_changed();
 }
 
@@ -318,7 +319,7 @@ void press_at_rest(double x, double y, TPointI raw) {
     select_tool.sheet_drag = 0;
     if (state.sheet_view_on && on_sheet_edge(raw.x, raw.y)) {
         select_tool.sheet_drag = 1;
-        state.tool_state = 119;
+        state.tool_state = tool_move_selection;
         return;
     }
     if (state.shift_held) {
@@ -327,7 +328,7 @@ void press_at_rest(double x, double y, TPointI raw) {
     }
     if (state.grip_edit_active) {
         select_tool.dragged_grip = 0;
-        if (state.alt_held) state.tool_state = 119;
+        if (state.alt_held) state.tool_state = tool_move_selection;
         return;
     }
     if (!state.something_selected) return;
@@ -335,7 +336,7 @@ void press_at_rest(double x, double y, TPointI raw) {
     if (state.layer_move_mode) {
         if (state.alt_held ||
             (x >= f.left - 1 && x <= f.right + 1 && y >= f.top - 1 && y <= f.bottom + 1)) {
-            state.tool_state = 119;
+            state.tool_state = tool_move_selection;
             return;
         }
         call_hook(services.erase_selection_frame);
@@ -347,7 +348,7 @@ void press_at_rest(double x, double y, TPointI raw) {
         return;
     }
     if (state.alt_held) {
-        state.tool_state = 119;
+        state.tool_state = tool_move_selection;
         return;
     }
     const TBox& b = state.selection_box;
@@ -440,7 +441,7 @@ void origin_pick(double x, double y) {
         state.grid_origin_x = p.x;
         state.grid_origin_y = p.y;
     }
-    if (state.tool_state == 134) {
+    if (state.tool_state == tool_reference_point) {
         draw_reference_point_marker();
         state.last_point = {state.view_origin.x / zoom() + x, state.view_origin.y / zoom() + y};
         draw_reference_point_marker();
@@ -458,7 +459,7 @@ void origin_pick(double x, double y) {
 
 void mouse_down(double x, double y) {
     const uint16_t tool = state.tool_state;
-    if (tool == 600) {
+    if (tool == tool_rotate) {
         // A press on the surface cancels the pending rotation.
         pfeilaktiv();
         return;
@@ -471,17 +472,17 @@ void mouse_down(double x, double y) {
     state.crosshair_pos = no_point;
     select_tool.drag_start = raw;
     surface_pen_to_xor();
-    if (!(tool >= 130 && tool <= 134)) cursorclip(true);
+    if (!(tool >= tool_colour_pick && tool <= tool_reference_point)) cursorclip(true);
     switch (tool) {
-        case 100: press_at_rest(x, y, raw); break;
-        case 107: zoom_press(); break;
-        case 120: information_pick(raw); break;
-        case 130: colour_pick(raw); break;
-        case 131: property_pick(raw); break;
-        case 132:
-        case 134: origin_pick(x, y); break;
-        case 601:
-        case 602:
+        case tool_select: press_at_rest(x, y, raw); break;
+        case tool_zoom: zoom_press(); break;
+        case tool_information_pick: information_pick(raw); break;
+        case tool_colour_pick: colour_pick(raw); break;
+        case tool_property_pick: property_pick(raw); break;
+        case tool_origin:
+        case tool_reference_point: origin_pick(x, y); break;
+        case tool_mirror_first:
+        case tool_mirror_second:
             // The axis runs from here to the second press.
             state.input_point2 = state.input_point1;
             break;
@@ -496,14 +497,14 @@ void mouse_down(double x, double y) {
         call_hook(overlay_targets.copy_back_buffer);
         state.crosshair_pos = no_point;
         state.selection_frame_shown = 0;
-        if (state.something_selected && state.tool_state != 120 && !state.cad_import_pending)
+        if (state.something_selected && state.tool_state != tool_information_pick && !state.cad_import_pending)
             call_hook(services.draw_selection_frame);
         state.grip_marks_shown = 0;
         if (state.grip_edit_active) draw_grip_marks();
         surface_changed();
     }
     // Each drag is an undo step of its own.
-    if (state.tool_state == 119) state.last_snapshot_state = -1;
+    if (state.tool_state == tool_move_selection) state.last_snapshot_state = -1;
 }
 
 // ---- release
@@ -587,15 +588,15 @@ void scale_release() {
     const TBox b = state.selection_box;
     set_repaint_rect_to_selection_box();
     call_hook(services.erase_selection_frame);
-    state.tool_state = 100;
+    state.tool_state = tool_select;
     const TPointD target = to_drawing(state.input_point2);
     const double s = scale_factor_for_grip(tool, b, target.x, target.y);
     if (s == 0 || !std::isfinite(s)) {
         call_hook(services.draw_selection_frame);
         return;
     }
-    const bool x_axis = tool != 115 && tool != 116;
-    const bool y_axis = tool != 117 && tool != 118;
+    const bool x_axis = tool != tool_grip_drag_115 && tool != tool_grip_drag_116;
+    const bool y_axis = tool != tool_grip_drag_117 && tool != tool_grip_drag_last;
     {
         EditScope scope(EditKind::in_place, false);
         scale_selection(x_axis ? s : 1.0, y_axis ? s : 1.0);
@@ -603,8 +604,8 @@ void scale_release() {
         const TBox n = state.selection_box;
         const bool flip = s < 0;
         // The fixed side in each axis: max (true) or min (false) of the old box.
-        const bool fixed_max_x = tool == 110 || tool == 111 || tool == 117;
-        const bool fixed_max_y = tool == 111 || tool == 114 || tool == 115;
+        const bool fixed_max_x = tool == tool_grip_drag_first || tool == tool_grip_drag_111 || tool == tool_grip_drag_117;
+        const bool fixed_max_y = tool == tool_grip_drag_111 || tool == tool_grip_drag_114 || tool == tool_grip_drag_115;
         double dx = 0, dy = 0;
         if (x_axis) {
             const double fixed = fixed_max_x ? b.max_x : b.min_x;
@@ -627,7 +628,7 @@ void scale_release() {
 // views and the user origin move the other way, the objects in one undo step.
 void sheet_release(double dx, double dy) {
     select_tool.sheet_drag = 0;
-    state.tool_state = 100;
+    state.tool_state = tool_select;
     if (dx == 0 && dy == 0) return;
     if (state.grip_edit_active)
         for (int32_t i = 0; i < state.grip_count && size_t(i) < state.grip_points.size(); ++i)
@@ -668,13 +669,13 @@ void move_release() {
     }
     if (dx == 0 && dy == 0) {
         // Back where it started: nothing moves and no undo step is taken.
-        state.tool_state = 100;
+        state.tool_state = tool_select;
         call_hook(services.draw_selection_frame);
         return;
     }
     if (state.dimension_text_drag && state.first_picked_pos > 0) {
         const TPointD corner = picking_state.dimension_number_box[0];
-        state.tool_state = 100;
+        state.tool_state = tool_select;
         edit_set_dimension_text_offset(state.first_picked_pos, corner.x + dx, corner.y + dy);
         for (TPointD& p : picking_state.dimension_number_box) p = {p.x + dx, p.y + dy};
         return;
@@ -698,7 +699,7 @@ void move_release() {
     if (stretch) state.repaint_rect = repaint_box(state.secondary_box);
     if (state.show_selection_window) grow_repaint_rect(ordered(state.stretch_window));
     call_hook(services.erase_selection_frame);
-    state.tool_state = 100;
+    state.tool_state = tool_select;
     if (stretch)
         move_points_in_window(dx, dy);
     else
@@ -718,7 +719,7 @@ void move_release() {
 // mirrored about the axis in one undo step. An axis of no length is no
 // axis: the mirror is cancelled.
 void mirror_release() {
-    const bool copy = state.tool_state == 602;
+    const bool copy = state.tool_state == tool_mirror_second;
     const TPointD a = to_drawing(state.input_point1), b = to_drawing(state.input_point2);
     pfeilaktiv();
     if (px(state.input_point1.x) == px(state.input_point2.x) && px(state.input_point1.y) == px(state.input_point2.y)) {
@@ -768,19 +769,19 @@ void mouse_up(int32_t x, int32_t y) {
     toggle_drag_band();
     set_only_phase(1);
     switch (state.tool_state) {
-        case 100: release_at_rest(x, y); break;
-        case 107: zoom_release(x, y); break;
-        case 110:
-        case 111:
-        case 112:
-        case 114:
-        case 115:
-        case 116:
-        case 117:
-        case 118: scale_release(); break;
-        case 119: move_release(); break;
-        case 601:
-        case 602: mirror_release(); break;
+        case tool_select: release_at_rest(x, y); break;
+        case tool_zoom: zoom_release(x, y); break;
+        case tool_grip_drag_first:
+        case tool_grip_drag_111:
+        case tool_grip_drag_112:
+        case tool_grip_drag_114:
+        case tool_grip_drag_115:
+        case tool_grip_drag_116:
+        case tool_grip_drag_117:
+        case tool_grip_drag_last: scale_release(); break;
+        case tool_move_selection: move_release(); break;
+        case tool_mirror_first:
+        case tool_mirror_second: mirror_release(); break;
         default: pfeilaktiv(); break;
     }
     surface_pen_to_xor();
@@ -798,7 +799,7 @@ void hover(int32_t X, int32_t Y) {
     surface_pen_to_xor();
     if (inside_cursor_area(X, Y)) {
         if (!picks_without_crosshair(state.tool_state)) crosshair(state.input_point1);
-        if (state.tool_state == 132 || state.tool_state == 134) origin_marker(state.input_point1);
+        if (state.tool_state == tool_origin || state.tool_state == tool_reference_point) origin_marker(state.input_point1);
         surface_changed();
         state.crosshair_pos = state.input_point1;
     } else {
@@ -834,7 +835,7 @@ void drag(int32_t X, int32_t Y) {
     state.input_point3 = state.input_point2;
     if (!state.snap_suspended) find_snap_point(X, Y, state.input_point2.x, state.input_point2.y);
     toggle_drag_band();
-    if (state.tool_state == 119 && state.select_drag_refresh && !select_tool.sheet_drag) next_base_point();
+    if (state.tool_state == tool_move_selection && state.select_drag_refresh && !select_tool.sheet_drag) next_base_point();
     draw_drag_feedback(state.input_point2);
     koordinaten();
     state.crosshair_pos = state.input_point2;
@@ -875,9 +876,9 @@ void SelectFamily::end() {
     state.crosshair_pos = no_point;
     cursorclip(false);
     const uint16_t tool = state.tool_state;
-    if (tool != 100) {
+    if (tool != tool_select) {
         set_only_phase(1);
-        if (tool == 107) {
+        if (tool == tool_zoom) {
             state.tool_state = select_tool.tool_before_zoom;
             startparameter();
         } else {
@@ -926,32 +927,32 @@ uint16_t frame_grip_state(const FrameRect& f, double x, double y, double box_wid
         uint16_t tool;
     };
     const Grip grips[8] = {
-        {wide && high, L, T, 3, 111},
-        {wide && high, R, T, 3, 114},
-        {wide && high, L, B, 3, 110},
-        {wide && high, R, B, 3, 112},
-        {high && !middle_grips_off, M, T, 3, 115},
-        {high && !middle_grips_off, M, B, 4, 116},
-        {wide && !middle_grips_off, L, N, 3, 117},
-        {wide && !middle_grips_off, R, N, 3, 118},
+        {wide && high, L, T, 3, tool_grip_drag_111},
+        {wide && high, R, T, 3, tool_grip_drag_114},
+        {wide && high, L, B, 3, tool_grip_drag_first},
+        {wide && high, R, B, 3, tool_grip_drag_112},
+        {high && !middle_grips_off, M, T, 3, tool_grip_drag_115},
+        {high && !middle_grips_off, M, B, 4, tool_grip_drag_116},
+        {wide && !middle_grips_off, L, N, 3, tool_grip_drag_117},
+        {wide && !middle_grips_off, R, N, 3, tool_grip_drag_last},
     };
     for (const Grip& g : grips)
         if (g.offered && in(x, g.cx, 3) && in(y, g.cy, g.below_y)) return g.tool;
-    if (x >= L && x <= R + 1 && y >= T && y <= B + 1) return 119;
-    return 0;
+    if (x >= L && x <= R + 1 && y >= T && y <= B + 1) return tool_move_selection;
+    return tool_none;
 }
 
 double scale_factor_for_grip(uint16_t grip_state, const TBox& b, double X, double Y) {
     const double w = b.max_x - b.min_x, h = b.max_y - b.min_y;
     switch (grip_state) {
-        case 110:
-        case 111:
-        case 117: return w == 0 ? 0 : (b.max_x - X) / w;
-        case 112:
-        case 114:
-        case 118: return w == 0 ? 0 : (X - b.min_x) / w;
-        case 115: return h == 0 ? 0 : (b.max_y - Y) / h;
-        case 116: return h == 0 ? 0 : (Y - b.min_y) / h;
+        case tool_grip_drag_first:
+        case tool_grip_drag_111:
+        case tool_grip_drag_117: return w == 0 ? 0 : (b.max_x - X) / w;
+        case tool_grip_drag_112:
+        case tool_grip_drag_114:
+        case tool_grip_drag_last: return w == 0 ? 0 : (X - b.min_x) / w;
+        case tool_grip_drag_115: return h == 0 ? 0 : (b.max_y - Y) / h;
+        case tool_grip_drag_116: return h == 0 ? 0 : (Y - b.min_y) / h;
         default: return 0;
     }
 }
@@ -964,10 +965,10 @@ void start_mirror_tool(bool copy) {
 
 void start_zoom_tool(uint8_t mode) {
     clr();
-    if (state.tool_state != 107) select_tool.tool_before_zoom = state.tool_state != 0 ? state.tool_state : 100;
+    if (state.tool_state != tool_zoom) select_tool.tool_before_zoom = state.tool_state != tool_none ? state.tool_state : 100;
     tool_work.zoom_tool_mode = mode <= 3 ? mode : 0;
     state.keep_selection_for_zoom = 1;
-    state.tool_state = 107;
+    state.tool_state = tool_zoom;
     startparameter();
     state.keep_selection_for_zoom = 0;
 }
