@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "model/view_transform.h"
 #include "model/creators.h"
 #include "model/extents.h"
 #include "model/object_store.h"
@@ -41,10 +42,11 @@ constexpr int32_t view_width = 1600, view_height = 1000;
 void mark_drawn_in_view() {
     const double x0 = state.view_origin.x, y0 = state.view_origin.y;
     const double x1 = x0 + view_width * zoom, y1 = y0 + view_height * zoom;
+    const ViewTransform view = current_view();
     int32_t drawn = 0;
     for (int32_t p = 1; p <= store.object_count; ++p) {
         state.selection_box = TBox{};
-        extend_by_object(p, ExtentRule::window);
+        extend_by_object(view, p, ExtentRule::window);
         const TBox& b = state.selection_box;
         const bool meets = b.max_x >= x0 && b.min_x <= x1 && b.max_y >= y0 && b.min_y <= y1;
         set_object_drawn(p, meets ? 1 : 0);
