@@ -29,7 +29,7 @@ void copy_inside_frame(double x1, double y1, double x2, double y2);
 
 // Each object the frame cuts is replaced by its parts below, above, right and
 // left of the frame (unselected) and inside it (selected); selected pictures,
-// metafiles, dimensions and texts are replaced by selected copies. Parts
+// metafiles, dimensions and texts are replaced by selected copies. Pieces
 // beyond the drawing space are kept. One undo step.
 void cut_inside_frame(double x1, double y1, double x2, double y2);
 
