@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, ASan + UBSan, build-fuzz/) and fuzzes
-# each in turn on one core, starting from the seeds below:
+# each in turn on one core, starting from the sample inputs below:
 #   fuzz/run.sh [seconds per target, default 60] [target ...]
 # Targets: drawing_reader ini_file hatch_patterns line_styles expression number_lists.
 # Prints one line per target, "figure: fuzz_<target> = <n> execs/s", and where
@@ -25,9 +25,9 @@ targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=(drawing_reader ini_file hatch_patterns line_styles expression number_lists)
 cmake --build "$out" --parallel "$(nproc)" --target "${targets[@]/%/_fuzz}"
 
-# Seeds. The targets that read settings take the decimal separator from the
-# first byte, so those seeds start with one.
-seed() {  # seed TARGET FILE...
+# Sample inputs. The targets that read settings take the decimal separator
+# from the first byte, so their samples start with one.
+add_samples() {  # add_samples TARGET FILE...
     local dir="$out/corpus/$1" f
     shift
     mkdir -p "$dir"
@@ -36,17 +36,17 @@ seed() {  # seed TARGET FILE...
         if [[ "$dir" == */drawing_reader ]]; then
             cp -n "$f" "$dir/" 2>/dev/null || true
         else
-            { printf ','; cat "$f"; } >"$dir/seed-$(basename "$f")"
+            { printf ','; cat "$f"; } >"$dir/sample-$(basename "$f")"
         fi
     done
 }
-seed drawing_reader tests/fixtures/drawings/*
-seed ini_file data/*.ini
-seed hatch_patterns data/Schraffur.ini
-seed line_styles data/Linien.ini
+add_samples drawing_reader tests/fixtures/drawings/*
+add_samples ini_file data/*.ini
+add_samples hatch_patterns data/Schraffur.ini
+add_samples line_styles data/Linien.ini
 mkdir -p "$out/corpus/expression" "$out/corpus/number_lists"
-printf ',(1+2)*3-4/5^2 MOD 3+sin(x)' >"$out/corpus/expression/seed-1"
-printf '.1;-2;0x1F;$ff;2,5;1E5;;' >"$out/corpus/number_lists/seed-1"
+printf ',(1+2)*3-4/5^2 MOD 3+sin(x)' >"$out/corpus/expression/sample-1"
+printf '.1;-2;0x1F;$ff;2,5;1E5;;' >"$out/corpus/number_lists/sample-1"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1"

@@ -82,12 +82,12 @@ const char* const msg_settings_unreadable = "Ein interner Fehler ist aufgetreten
 const char* const sec_snap_buttons = "FangenButtons";
 const char* const sec_display_buttons = "SichtbarButtons";
 
-struct ButtonSpec {
+struct ButtonRow {
     const char* name;
     const char* hint;
     int32_t help_topic;
 };
-constexpr std::array<ButtonSpec, 7> snap_button_specs = {{
+constexpr std::array<ButtonRow, 7> snap_button_rows = {{
     {"ToolButton24", "Fangen auf Endpunkten", 507},
     {"ToolButton25", "Fangen auf Mittelpunkten", 507},
     {"ToolButton26", "Fangen auf Quadrantenpunkten", 507},
@@ -96,7 +96,7 @@ constexpr std::array<ButtonSpec, 7> snap_button_specs = {{
     {"ToolButton46", "Fangen auf Schnittpunkten zwischen Kreisen", 507},
     {"ToolButton47", "Fangen auf Kanten", 507},
 }};
-constexpr std::array<ButtonSpec, 10> display_button_specs = {{
+constexpr std::array<ButtonRow, 10> display_button_rows = {{
     {"ToolButton10", "Randlineale", 10712},
     {"ToolButton11", "Raster", 527},
     {"ToolButton12", "Hilfslinien sichtbar", 10708},
@@ -218,7 +218,7 @@ void TFenster::create_controls() {
     QToolBar* grid_bar = make_bar("ToolBar2_raster");
     QToolBar* display_bar = make_bar("ToolBar2");
     QToolBar* snap_bar = make_bar("ToolBar5_fangen");
-    const auto make_button = [this](QToolBar* bar, const ButtonSpec& button) {
+    const auto make_button = [this](QToolBar* bar, const ButtonRow& button) {
         auto* b = new QToolButton(bar);
         b->setObjectName(button.name);
         b->setText(q(button.hint));
@@ -238,7 +238,7 @@ void TFenster::create_controls() {
     };
     for (size_t i = 0; i < display_buttons.size(); ++i) {
         QToolBar* bar = i < 2 ? grid_bar : display_bar;
-        QToolButton* b = make_button(bar, display_button_specs[i]);
+        QToolButton* b = make_button(bar, display_button_rows[i]);
         display_buttons[i] = b;
         connect(b, &QToolButton::clicked, this, [this, b, shows_help](bool checked) {
             if (shows_help(b, checked)) return;
@@ -249,7 +249,7 @@ void TFenster::create_controls() {
         });
     }
     for (size_t i = 0; i < snap_buttons.size(); ++i) {
-        QToolButton* b = make_button(snap_bar, snap_button_specs[i]);
+        QToolButton* b = make_button(snap_bar, snap_button_rows[i]);
         snap_buttons[i] = b;
         connect(b, &QToolButton::clicked, this, [this, b, shows_help](bool checked) {
             if (shows_help(b, checked)) return;
@@ -295,10 +295,10 @@ void TFenster::create_controls() {
 }
 
 void TFenster::create_menus() {
-    for (const MenuSpec& spec : main_menus()) {
-        QMenu* m = menuBar()->addMenu(q(spec.caption));
-        m->setObjectName(spec.name);
-        m->menuAction()->setObjectName(QString(spec.name) + "_action");
+    for (const MenuHeading& heading : main_menus()) {
+        QMenu* m = menuBar()->addMenu(q(heading.caption));
+        m->setObjectName(heading.name);
+        m->menuAction()->setObjectName(QString(heading.name) + "_action");
     }
     Datei1 = findChild<QMenu*>("Datei1");
     Anzeige1 = findChild<QMenu*>("Anzeige1");

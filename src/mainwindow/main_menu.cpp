@@ -15,10 +15,10 @@ namespace zk {
 namespace {
 
 constexpr std::array menus = {
-    MenuSpec{"Datei1", "&Datei"},
-    MenuSpec{"Anzeige1", "A&nsicht"},
-    MenuSpec{"Hilfe1", "&Hilfe"},
-    MenuSpec{"Test1", "Test"},
+    MenuHeading{"Datei1", "&Datei"},
+    MenuHeading{"Anzeige1", "A&nsicht"},
+    MenuHeading{"Hilfe1", "&Hilfe"},
+    MenuHeading{"Test1", "Test"},
 };
 
 using F = TFenster;
@@ -38,7 +38,7 @@ const std::array commands = {
 
 }  // namespace
 
-std::span<const MenuSpec> main_menus() { return menus; }
+std::span<const MenuHeading> main_menus() { return menus; }
 
 // A deque keeps the rows where they are: their actions refer to them.
 std::deque<MenuCommand>& added_commands() {

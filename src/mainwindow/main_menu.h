@@ -5,7 +5,7 @@
 // through run_menu_command, so that in help mode each one shows its topic and
 // ends help mode instead of running.
 //
-//   MenuSpec, main_menus              the top-level menus in their order
+//   MenuHeading, main_menus              the top-level menus in their order
 //   MenuCommand, main_menu_commands   the commands in menu order
 //   add_menu_commands                 rows a tool group adds to the started window
 //   find_menu_command                 a row by objectName
@@ -22,7 +22,7 @@ namespace zk {
 
 class TFenster;
 
-struct MenuSpec {
+struct MenuHeading {
     const char* name;     // objectName of the QMenu; its QAction is name + "_action"
     const char* caption;  // "&" marks the mnemonic
 };
@@ -37,7 +37,7 @@ struct MenuCommand {
     bool separator_before = false;
 };
 
-std::span<const MenuSpec> main_menus();
+std::span<const MenuHeading> main_menus();
 // The window's own rows, then those added by the tool groups, in the order added.
 std::vector<const MenuCommand*> main_menu_commands();
 // Rows of a tool group: kept for the window's lifetime and given their

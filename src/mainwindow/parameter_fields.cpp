@@ -40,7 +40,7 @@ T* child(const char* name) {
 
 double f() { return state.display_unit_factor; }
 
-struct FieldSpec {
+struct FieldRow {
     const char* bar;
     const char* panel;
     const char* field;
@@ -50,7 +50,7 @@ struct FieldSpec {
     uint8_t precision;
 };
 
-const FieldSpec fields[] = {
+const FieldRow fields[] = {
     {"Hilfslinienpanel", "winkelpanel", "FSpinEdit1", "Winkel zur Referenzlinie:", "Grad", 0, 180, 2},
     {"Hilfslinienpanel", "Teilerpanel", "FSpinEdit2", "Teilungsverhältnis:", "%", 0, 0, 2},
     {"Hilfslinienpanel", "Abstandpanel", "FSpinEdit3", "Abstand zur Referenzlinie:", nullptr, 0, 0, 2},
@@ -173,28 +173,28 @@ bool try_convert_spin(TFSpinEdit* spin, double& v) {
 }
 
 void install_parameter_fields(TFenster& window) {
-    for (const FieldSpec& spec : fields) {
-        QWidget* bar = child<QWidget>(spec.bar);
+    for (const FieldRow& row : fields) {
+        QWidget* bar = child<QWidget>(row.bar);
         if (!bar || !bar->layout()) continue;
         auto* panel = new QWidget(bar);
-        panel->setObjectName(spec.panel);
+        panel->setObjectName(row.panel);
         auto* l = new QHBoxLayout(panel);
         l->setContentsMargins(6, 0, 2, 0);
         l->setSpacing(3);
-        if (*spec.caption) l->addWidget(new QLabel(q(spec.caption), panel));
+        if (*row.caption) l->addWidget(new QLabel(q(row.caption), panel));
         auto* spin = new TFSpinEdit(panel);
-        spin->setObjectName(spec.field);
-        spin->MinValue = spec.min;
-        spin->MaxValue = spec.max;
-        spin->Precision = spec.precision;
+        spin->setObjectName(row.field);
+        spin->MinValue = row.min;
+        spin->MaxValue = row.max;
+        spin->Precision = row.precision;
         spin->setFixedWidth(80);
         l->addWidget(spin);
-        auto* unit = new QLabel(spec.unit ? q(spec.unit) : to_qstring(state.display_unit_name), panel);
-        unit->setObjectName(QString(spec.field) + "_unit");
+        auto* unit = new QLabel(row.unit ? q(row.unit) : to_qstring(state.display_unit_name), panel);
+        unit->setObjectName(QString(row.field) + "_unit");
         l->addWidget(unit);
         bar->layout()->addWidget(panel);
         panel->hide();
-        const std::string field = spec.field;
+        const std::string field = row.field;
         spin->OnExit = [field, spin] { leave_check(field, spin); };
         if (field == "FSpinEdit3" || field == "FSpinEdit5") {
             spin->OnChange = [field, spin] {

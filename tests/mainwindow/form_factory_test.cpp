@@ -233,7 +233,7 @@ TEST_F(HelpTest, TheMenuBarIsBuiltFromTheTable) {
         if (name.empty() || a->objectName().endsWith("_action")) continue;
         EXPECT_TRUE(names.count(name)) << name << " is not in the menu table";
     }
-    for (const MenuSpec& menu : main_menus())
+    for (const MenuHeading& menu : main_menus())
         EXPECT_NE(window->findChild<QMenu*>(QString::fromUtf8(menu.name)), nullptr) << menu.name;
     // Out of help mode a row runs its handler: F5's redraw, Ctrl+Shift+F6's slow redraw.
     window->action("LangsamerRefresh1")->trigger();
