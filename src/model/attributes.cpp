@@ -9,6 +9,7 @@
 #include "model/extents.h"
 #include "model/list_helpers.h"
 #include "model/object_store.h"
+#include "model/record_visit.h"
 #include "model/selection.h"
 #include "model/services.h"
 #include "model/state.h"
@@ -19,37 +20,6 @@ namespace zk {
 namespace {
 
 bool valid_position(int32_t p) { return p >= 1 && p <= store.object_positions_used; }
-
-// Calls f with the record of a position, whatever its type; false when the
-// position has no record.
-template <class F>
-bool visit_record(int32_t p, F&& f) {
-    if (!valid_position(p)) return false;
-    auto call = [&](auto* r) {
-        if (!r) return false;
-        f(*r);
-        return true;
-    };
-    switch (get_object_kind(p)) {
-        case kind_line:
-        case kind_wall_aux_line:
-        case kind_wall_line:
-        case kind_hatch_line:
-        case kind_line_variant: return call(record_at<TLineData>(p));
-        case kind_arc: return call(record_at<tbogendaten>(p));
-        case kind_polygon:
-        case kind_spline:
-        case kind_gradient: return call(record_at<Tpolygondaten>(p));
-        case kind_bezier: return call(record_at<Tbezierdaten>(p));
-        case kind_dimension: return call(record_at<tmessdaten>(p));
-        case kind_group_start: return call(record_at<tgruppendaten>(p));
-        case kind_text: return call(record_at<Ttextdaten>(p));
-        case kind_flowing_text: return call(record_at<Tfliestextdaten>(p));
-        case kind_bitmap: return call(record_at<TBitmapData>(p));
-        case kind_metafile: return call(record_at<TMetafileData>(p));
-        default: return false;
-    }
-}
 
 // Calls f with the record of a closed shape of kinds 2..5, and of kind 6 when
 // with_gradient is set.

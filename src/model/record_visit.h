@@ -4,7 +4,8 @@
 // (layer, sub-layer, colour) alike.
 //
 //   visit_record(p, f)   f(record&) for the kind's record type; false for a
-//                        kind without a record (group end) or an empty slot
+//                        position out of range, a kind without a record
+//                        (group end) or an empty slot
 
 #include <cstdint>
 
@@ -14,6 +15,7 @@ namespace zk {
 
 template <class F>
 bool visit_record(int32_t p, F&& f) {
+    if (p < 1 || p > store.object_positions_used) return false;
     auto call = [&](auto* rec) {
         if (!rec) return false;
         f(*rec);

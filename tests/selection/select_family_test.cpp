@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "../mainwindow/main_window_fixture.h"
+#include "../mainwindow/surface_input_fixture.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/accessors.h"
@@ -83,10 +83,10 @@ TEST(SelectFrameZones, GripFactorsFollowTheFixedSide) {
 
 // ---- on the started window
 
-class ArrowToolTest : public test::MainWindowTest {
+class ArrowToolTest : public test::SurfaceInputTest {
 protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
+        SurfaceInputTest::SetUp();
         snap_hooks = SnapHooks{};
         ASSERT_NE(start(), nullptr);
         zf = window->Zeichenflaeche;
@@ -114,24 +114,12 @@ protected:
     }
     void TearDown() override {
         snap_hooks = SnapHooks{};
-        MainWindowTest::TearDown();
+        SurfaceInputTest::TearDown();
     }
 
     static double wx(double x) { return x * state.zoom_factor + state.view_origin.x; }
     static double wy(double y) { return y * state.zoom_factor + state.view_origin.y; }
 
-    void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        state.dialog_just_closed = 0;
-        QMouseEvent e(type, QPointF(p), QPointF(zf->mapToGlobal(p)), button, buttons, Qt::NoModifier);
-        e.setTimestamp(ulong(time += 5000));
-        QCoreApplication::sendEvent(zf, &e);
-    }
-    void move(QPoint p) { mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
-    void click(QPoint p) {
-        move(p);
-        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
-    }
     // Press at `from`, move in a few steps to `to`, release there.
     void drag(QPoint from, QPoint to, bool release = true) {
         move(from);
@@ -142,17 +130,7 @@ protected:
         }
         if (release) mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     }
-    void escape() {
-        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(focus, &esc);
-    }
-    void right_click(QPoint p) {
-        mouse(QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
-        mouse(QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
-    }
 
-    QImage surface() const { return zf->surface_image().copy(); }
     // The surface as it is equals the surface after a full redraw: no XOR mark left.
     void expect_no_litter(const char* what) {
         const QImage now = surface();
@@ -219,8 +197,6 @@ protected:
         ASSERT_EQ(state.something_selected, 1);
     }
 
-    TZeichenflaeche* zf = nullptr;
-    ulong time = 0;
     int32_t a = 0, b = 0;
 };
 

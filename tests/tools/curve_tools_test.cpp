@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../mainwindow/main_window_fixture.h"
+#include "../mainwindow/surface_input_fixture.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/accessors.h"
@@ -34,10 +34,10 @@ using namespace zk;
 
 namespace {
 
-class CurveToolsTest : public test::MainWindowTest {
+class CurveToolsTest : public test::SurfaceInputTest {
 protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
+        SurfaceInputTest::SetUp();
         snap_hooks = SnapHooks{};
         element_hooks = ElementHooks{};
         tool_work = ToolWorkState{};
@@ -61,40 +61,22 @@ protected:
         snap_hooks = SnapHooks{};
         element_hooks = ElementHooks{};
         tool_work = ToolWorkState{};
-        MainWindowTest::TearDown();
+        SurfaceInputTest::TearDown();
     }
 
-    void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        state.dialog_just_closed = 0;
-        QMouseEvent e(type, QPointF(p), QPointF(zf->mapToGlobal(p)), button, buttons, Qt::NoModifier);
-        e.setTimestamp(ulong(time += 5000));
-        QCoreApplication::sendEvent(zf, &e);
-    }
-    void move(QPoint p) { mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
-    void click(QPoint p) {
-        move(p);
-        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
-    }
     void clicks(const std::vector<QPoint>& points) {
         for (const QPoint& p : points) click(p);
     }
+    // The pointer goes there first.
     void right_click(QPoint p) {
         move(p);
-        mouse(QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
-        mouse(QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
-    }
-    void escape() {
-        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(focus, &esc);
+        SurfaceInputTest::right_click(p);
     }
     void start_by_command(const std::string& name) {
         QAction* a = window->action(name.c_str());
         ASSERT_NE(a, nullptr) << name;
         a->trigger();
     }
-    QImage surface() const { return zf->surface_image().copy(); }
     QImage drawing() const { return zf->back_buffer().copy(0, 0, zf->width(), zf->height()); }
 
     static TPointD world(double x, double y) {
@@ -134,8 +116,6 @@ protected:
         return a;
     }
 
-    TZeichenflaeche* zf = nullptr;
-    ulong time = 0;
 };
 
 constexpr double tol = 1e-6;

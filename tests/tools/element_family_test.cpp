@@ -13,7 +13,7 @@
 #include <cmath>
 #include <vector>
 
-#include "../mainwindow/main_window_fixture.h"
+#include "../mainwindow/surface_input_fixture.h"
 #include "mainwindow/keyboard.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
@@ -31,10 +31,10 @@ using namespace zk;
 
 namespace {
 
-class LineToolsTest : public test::MainWindowTest {
+class LineToolsTest : public test::SurfaceInputTest {
 protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
+        SurfaceInputTest::SetUp();
         snap_hooks = SnapHooks{};
         element_hooks = ElementHooks{};
         tool_work = ToolWorkState{};
@@ -57,38 +57,15 @@ protected:
     void TearDown() override {
         snap_hooks = SnapHooks{};
         element_hooks = ElementHooks{};
-        MainWindowTest::TearDown();
+        SurfaceInputTest::TearDown();
     }
 
-    void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        state.dialog_just_closed = 0;
-        QMouseEvent e(type, QPointF(p), QPointF(zf->mapToGlobal(p)), button, buttons, Qt::NoModifier);
-        e.setTimestamp(ulong(time += 5000));
-        QCoreApplication::sendEvent(zf, &e);
-    }
-    void move(QPoint p) { mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
-    // A click where the pointer went: move, press, release.
-    void click(QPoint p) {
-        move(p);
-        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
-    }
-    void right_click(QPoint p) {
-        mouse(QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
-        mouse(QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
-    }
-    void escape() {
-        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(focus, &esc);
-    }
     void start_tool_by_command(const char* name) {
         QAction* a = window->action(name);
         ASSERT_NE(a, nullptr) << name;
         a->trigger();
     }
 
-    QImage surface() const { return zf->surface_image().copy(); }
 
     static TPointD world(double x, double y) {
         return {x * state.zoom_factor + state.view_origin.x, y * state.zoom_factor + state.view_origin.y};
@@ -107,8 +84,6 @@ protected:
         return n;
     }
 
-    TZeichenflaeche* zf = nullptr;
-    ulong time = 0;
 };
 
 TEST_F(LineToolsTest, TheStartedWindowHasTheToolsAndTheirCommands) {

@@ -6,6 +6,7 @@
 //
 //   px, band_canvas, segment, path, x_mark    band drawing
 //   set_only_phase, paint, view_to_world      phases and creation
+//   create_line_group_of                      lines as one group in one undo step
 //   EntryAttributes, with_attributes          pen, style, colour of one created line
 //   ElementToolGroup                          serves, figure, click, end of one group
 //   polyline_tools, circle_arc_tools, curve_tools   the groups
@@ -32,6 +33,10 @@ void x_mark(Canvas& c, TPointD at);
 void set_only_phase(int phase);
 void paint(int32_t position, bool final);
 void view_to_world(TPointD v, double& x, double& y);
+// One group in one undo step: its box spans `corners`, and make_line(i) for
+// i = 0..count-1 creates its lines (0 for a line not made). Nothing for count 0.
+void create_line_group_of(const std::vector<TPointD>& corners, size_t count,
+                          const std::function<int32_t(size_t i)>& make_line);
 
 // A tool group of the element family. The family does the common part of a
 // click (hand-off to the coordinate-entry panel, erasing the band, the

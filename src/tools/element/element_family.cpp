@@ -262,14 +262,16 @@ void create_guide_line(TPointD a, TPointD b, bool endless) {
     paint(p, true);
 }
 
-// The lines along the outline, one group in one undo step.
-void create_line_group(const std::vector<TPointD>& outline) {
-    if (outline.size() < 2) return;
+}  // namespace
+
+void element::create_line_group_of(const std::vector<TPointD>& corners, size_t count,
+                                   const std::function<int32_t(size_t i)>& make_line) {
+    if (count == 0) return;
     EditScope scope(EditKind::new_objects, false);
     // The group's box in drawing units.
     TBox box{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
              std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
-    for (const TPointD& v : outline) {
+    for (const TPointD& v : corners) {
         double x, y;
         view_to_world(v, x, y);
         box.min_x = std::min(box.min_x, x);
@@ -282,16 +284,25 @@ void create_line_group(const std::vector<TPointD>& outline) {
     state.next_group_name.clear();
     stamp_new_object(insert_group_start());
     state.selection_box = saved_box;
-    std::vector<int32_t> lines;
-    lines.reserve(outline.size() - 1);
-    for (size_t i = 1; i < outline.size(); ++i) {
-        const int32_t p = add_line_object(state.current_colour, outline[i - 1].x, outline[i - 1].y, outline[i].x,
-                                          outline[i].y);
+    std::vector<int32_t> made;
+    made.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t p = make_line(i);
         stamp_new_object(p);
-        if (p) lines.push_back(p);
+        if (p) made.push_back(p);
     }
     stamp_new_object(insert_group_end());
-    for (size_t i = 0; i < lines.size(); ++i) paint(lines[i], i + 1 == lines.size());
+    for (size_t i = 0; i < made.size(); ++i) paint(made[i], i + 1 == made.size());
+}
+
+namespace {
+
+// The lines along the outline, one group in one undo step.
+void create_line_group(const std::vector<TPointD>& outline) {
+    if (outline.size() < 2) return;
+    create_line_group_of(outline, outline.size() - 1, [&](size_t i) {
+        return add_line_object(state.current_colour, outline[i].x, outline[i].y, outline[i + 1].x, outline[i + 1].y);
+    });
 }
 
 void rotate_user_axes(TPointD p1, TPointD p2) {

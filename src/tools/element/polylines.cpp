@@ -61,33 +61,13 @@ int32_t add_entry_line(const MultiLineSegment& s) {
 
 // The lines as one group in one undo step; nothing for no lines.
 void create_multi_group(const std::vector<MultiLineSegment>& lines) {
-    if (lines.empty()) return;
-    EditScope scope(EditKind::new_objects, false);
-    TBox box{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-             std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
-    for (const MultiLineSegment& s : lines)
-        for (const TPointD v : {s.a, s.b}) {
-            double x, y;
-            view_to_world(v, x, y);
-            box.min_x = std::min(box.min_x, x);
-            box.min_y = std::min(box.min_y, y);
-            box.max_x = std::max(box.max_x, x);
-            box.max_y = std::max(box.max_y, y);
-        }
-    const TBox saved_box = state.selection_box;
-    state.selection_box = box;
-    state.next_group_name.clear();
-    stamp_new_object(insert_group_start());
-    state.selection_box = saved_box;
-    std::vector<int32_t> made;
-    made.reserve(lines.size());
+    std::vector<TPointD> corners;
+    corners.reserve(2 * lines.size());
     for (const MultiLineSegment& s : lines) {
-        const int32_t p = add_entry_line(s);
-        stamp_new_object(p);
-        if (p) made.push_back(p);
+        corners.push_back(s.a);
+        corners.push_back(s.b);
     }
-    stamp_new_object(insert_group_end());
-    for (size_t i = 0; i < made.size(); ++i) paint(made[i], i + 1 == made.size());
+    create_line_group_of(corners, lines.size(), [&](size_t i) { return add_entry_line(lines[i]); });
 }
 
 void create_plain_line(TPointD a, TPointD b) {
