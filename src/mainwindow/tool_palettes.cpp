@@ -447,9 +447,13 @@ void press_group_button(const ToolGroupRow& row) {
     }
 }
 
-void undo_button_click() {
+namespace {
+
+// Undo or redo from the file bar: a running rotation is cancelled first, and
+// the selection and grip editing end, since their objects may have changed.
+void step_button_click(void (*step)()) {
     if (state.tool_state == tool_rotate) run_caption("Drehung abbrechen");
-    undo_step();
+    step();
     if (state.something_selected) {
         call_hook(services.erase_selection_frame);
         deselect_all();
@@ -462,20 +466,11 @@ void undo_button_click() {
     if (Fenster) Fenster->Figurzeichnen();
 }
 
-void redo_button_click() {
-    if (state.tool_state == tool_rotate) run_caption("Drehung abbrechen");
-    redo_step();
-    if (state.something_selected) {
-        call_hook(services.erase_selection_frame);
-        deselect_all();
-    }
-    if (state.grip_edit_active) {
-        state.grip_edit_active = 0;
-        state.something_selected = 1;
-        deselect_all();
-    }
-    if (Fenster) Fenster->Figurzeichnen();
-}
+}  // namespace
+
+void undo_button_click() { step_button_click(&undo_step); }
+
+void redo_button_click() { step_button_click(&redo_step); }
 
 // ---- icons
 
@@ -487,8 +482,10 @@ void draw_tool_glyph(QPainter& p, uint16_t tool, const std::string& name) {
     const QBrush fill(QColor(120, 170, 230));
     p.setPen(ink);
     p.setBrush(Qt::NoBrush);
-    const bool area = (tool >= tool_area_polygon && tool <= tool_area_segment_three_points && tool != tool_bezier_curve && tool != tool_arc_cw && tool != tool_elliptic_arc_cw && tool != tool_arc_three_points &&
-                       tool != tool_circle_three_points && tool != tool_spline && tool != tool_circle_two_points && tool != tool_ellipse_in_rectangle);
+    const bool area = tool >= tool_area_polygon && tool <= tool_area_segment_three_points &&
+                      tool != tool_bezier_curve && tool != tool_arc_cw && tool != tool_elliptic_arc_cw &&
+                      tool != tool_arc_three_points && tool != tool_circle_three_points && tool != tool_spline &&
+                      tool != tool_circle_two_points && tool != tool_ellipse_in_rectangle;
     if (area) p.setBrush(fill);
     switch (tool) {
         case tool_line: p.drawLine(4, 19, 19, 4); return;
