@@ -167,19 +167,6 @@ constexpr TRectI whole_screen_area{std::numeric_limits<int32_t>::min() / 2, std:
 
 bool is_measure_tool(uint16_t tool) { return tool >= tool_measure_first && tool <= tool_measure_last; }
 
-uint8_t& phase_flag(int phase) {
-    switch (phase) {
-        case 1: return state.awaiting_point1;
-        case 2: return state.awaiting_point2;
-        case 3: return state.awaiting_point3;
-        case 4: return state.awaiting_point4;
-        default: return state.awaiting_point5;
-    }
-}
-
-void set_only_phase(int phase) {
-    for (int n = 1; n <= 5; ++n) phase_flag(n) = n == phase ? 1 : 0;
-}
 
 // The point the last move left for a phase.
 TPointD tracked_point(int phase) {
@@ -708,6 +695,20 @@ TToolFamily* family_for_tool(uint16_t tool, const ToolRoute** route) {
     const ToolRoute* r = find_tool_route(tool);
     if (route) *route = r;
     return r ? tool_family(r->family) : nullptr;
+}
+
+uint8_t& phase_flag(int phase) {
+    switch (phase) {
+        case 1: return state.awaiting_point1;
+        case 2: return state.awaiting_point2;
+        case 3: return state.awaiting_point3;
+        case 4: return state.awaiting_point4;
+        default: return state.awaiting_point5;
+    }
+}
+
+void set_only_phase(int phase) {
+    for (int n = 1; n <= 5; ++n) phase_flag(n) = n == phase ? 1 : 0;
 }
 
 int current_phase() {

@@ -8,6 +8,7 @@
 //
 //   ToolRoute, tool_routes, find_tool_route   the routing table (shared with Esc and the coordinate panel's Cancel)
 //   current_phase                             the click phase the dispatchers act on
+//   phase_flag, set_only_phase                one click-phase flag, setting one phase
 //   end_tool_for_panel_cancel                 the coordinate panel's Cancel
 //   ShiftState, MouseButton, shift_state_from_qt   plain event data
 //   DispatchHooks, dispatch_hooks             operations of other parts the dispatch calls (unset: skipped)
@@ -68,6 +69,10 @@ TToolFamily* family_for_tool(uint16_t tool, const ToolRoute** route = nullptr);
 // The first click-phase flag that is set, 1..5 (5 only for the measure tools
 // 300..315); 0 when none is.
 int current_phase();
+// The flag awaiting_point1..5 of a phase (5 for any other number).
+uint8_t& phase_flag(int phase);
+// Sets the flag of the phase and lowers the other four.
+void set_only_phase(int phase);
 
 // Cancel of the coordinate-entry panel: the end entry of the family serving
 // tool_state where the table says so, then the panel's pending flags lowered.

@@ -44,19 +44,6 @@ int32_t px(double v) {
 
 double zoom() { return state.zoom_factor > 0 ? state.zoom_factor : 1.0; }
 
-uint8_t& phase_flag(int phase) {
-    switch (phase) {
-        case 1: return state.awaiting_point1;
-        case 2: return state.awaiting_point2;
-        case 3: return state.awaiting_point3;
-        case 4: return state.awaiting_point4;
-        default: return state.awaiting_point5;
-    }
-}
-
-void set_only_phase(int phase) {
-    for (int n = 1; n <= 5; ++n) phase_flag(n) = n == phase ? 1 : 0;
-}
 
 Canvas* xor_canvas() {
     Canvas* c = overlay_targets.surface;

@@ -5,7 +5,7 @@
 // bands and end. Points are view pixels.
 //
 //   px, band_canvas, segment, path, x_mark    band drawing
-//   set_only_phase, paint, view_to_world      phases and creation
+//   paint, view_to_world                      creation
 //   create_line_group_of                      lines as one group in one undo step
 //   EntryAttributes, with_attributes          pen, style, colour of one created line
 //   ElementToolGroup                          serves, figure, click, end of one group
@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "mainwindow/tool_dispatch.h"
 #include "model/records.h"
 #include "platform/canvas.h"
 
@@ -30,7 +31,6 @@ void path(Canvas& c, const std::vector<TPointD>& points);
 // The 11-pixel X mark about the point.
 void x_mark(Canvas& c, TPointD at);
 
-void set_only_phase(int phase);
 void paint(int32_t position, bool final);
 void view_to_world(TPointD v, double& x, double& y);
 // One group in one undo step: its box spans `corners`, and make_line(i) for

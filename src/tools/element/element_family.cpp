@@ -63,19 +63,6 @@ void x_mark(Canvas& c, TPointD at) {
     c.line_to(x - 6, y + 6);
 }
 
-uint8_t& phase_flag(int phase) {
-    switch (phase) {
-        case 1: return state.awaiting_point1;
-        case 2: return state.awaiting_point2;
-        case 3: return state.awaiting_point3;
-        case 4: return state.awaiting_point4;
-        default: return state.awaiting_point5;
-    }
-}
-
-void set_only_phase(int phase) {
-    for (int n = 1; n <= 5; ++n) phase_flag(n) = n == phase ? 1 : 0;
-}
 
 void paint(int32_t position, bool final) {
     if (position > 0) call_hook(services.paint_object, position, final);
