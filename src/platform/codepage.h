@@ -20,4 +20,13 @@ std::string utf8_to_cp1252(std::string_view utf8);
 QString to_qstring(const std::string& utf8);
 std::string from_qstring(const QString& text);
 
+// Bytes of the UTF-8 sequence led by c; a stray byte counts as one character.
+inline size_t utf8_sequence_length(unsigned char c) {
+    if (c < 0x80) return 1;
+    if ((c >> 5) == 0x6) return 2;
+    if ((c >> 4) == 0xE) return 3;
+    if ((c >> 3) == 0x1E) return 4;
+    return 1;
+}
+
 }  // namespace zk

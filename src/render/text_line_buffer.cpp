@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/state.h"
+#include "platform/codepage.h"
 #include "render/text_rendering.h"
 
 namespace zk {
@@ -13,14 +14,6 @@ namespace zk {
 namespace {
 
 constexpr int max_lines = text_buffer_lines - 1;  // entries 1..255
-
-size_t utf8_sequence_length(unsigned char c) {
-    if (c < 0x80) return 1;
-    if ((c >> 5) == 0x6) return 2;
-    if ((c >> 4) == 0xE) return 3;
-    if ((c >> 3) == 0x1E) return 4;
-    return 1;
-}
 
 // Sum of the styled runs with 2 % added, as the text tools measure lines.
 int32_t widened_width(std::string_view text, std::string_view styles, size_t count, const std::string& face) {

@@ -16,10 +16,11 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "model/view_transform.h"
-#include "render/text_line_buffer.h"
+#include "platform/codepage.h"
 #include "platform/qt_canvas.h"
 #include "render/gradient_fills.h"
 #include "render/renderer.h"
+#include "render/text_line_buffer.h"
 
 namespace zk {
 
@@ -34,14 +35,6 @@ constexpr int row_scale = 30;
 constexpr uint8_t no_style = 255;
 constexpr int max_fan_depth = 4096;
 
-// Bytes of the UTF-8 sequence led by c; a stray byte counts as one character.
-size_t utf8_sequence_length(unsigned char c) {
-    if (c < 0x80) return 1;
-    if ((c >> 5) == 0x6) return 2;
-    if ((c >> 4) == 0xE) return 3;
-    if ((c >> 3) == 0x1E) return 4;
-    return 1;
-}
 
 std::string cut_to_chars(const std::string& s, size_t max_chars) {
     size_t pos = 0, chars = 0;
