@@ -15,6 +15,8 @@
 #include "tools/common/freehand_dialog.h"
 #include "tools/common/number_input_dialog.h"
 #include "tools/snapping/snap_engine.h"
+#include "tools/dimension/dimension_dialog.h"
+#include "tools/dimension/dimension_family.h"
 #include "mainwindow/tool_work.h"
 
 namespace zk {
@@ -57,6 +59,7 @@ const std::array<ElementStartCommand, 16> element_start_commands = {{
 
 void install_tools(TFenster& window) {
     register_tool_family(ToolFamilyId::element, &element_family());
+    register_tool_family(ToolFamilyId::measure, &dimension_family());
     register_number_input_dialog();
     register_freehand_dialog();
     // The snap engine's test drawing: a hidden command of the test menu.
@@ -81,11 +84,13 @@ void install_tools(TFenster& window) {
     // The options menu is not built yet: the command waits in the test menu.
     rows.push_back(MenuCommand{"Test1", "Linienstilbearbeiten1", "&Freihandlinien...", "",
                                [](TFenster&) { show_freehand_options(); }, 511});
+    rows.push_back(MenuCommand{"Test1", "Vermaung2", "&Bemaßung...", "", [](TFenster&) { show_dimension_settings(); }, 534});
     add_menu_commands(window, rows);
 }
 
 void uninstall_tools() {
     if (tool_family(ToolFamilyId::element) == &element_family()) register_tool_family(ToolFamilyId::element, nullptr);
+    if (tool_family(ToolFamilyId::measure) == &dimension_family()) register_tool_family(ToolFamilyId::measure, nullptr);
     remove_added_menu_commands();
 }
 
