@@ -60,6 +60,7 @@ const std::array<ElementStartCommand, 16> element_start_commands = {{
 void install_tools(TFenster& window) {
     register_tool_family(ToolFamilyId::element, &element_family());
     register_tool_family(ToolFamilyId::measure, &dimension_family());
+    register_dimension_coord_entries();
     register_number_input_dialog();
     register_freehand_dialog();
     // The snap engine's test drawing: a hidden command of the test menu.

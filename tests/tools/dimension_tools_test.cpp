@@ -38,6 +38,7 @@
 #include "platform/codepage.h"
 #include "platform/recording_canvas.h"
 #include "render/renderer.h"
+#include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/dimension/dimension_dialog.h"
 #include "tools/dimension/dimension_family.h"
 #include "tools/snapping/snap_engine.h"
@@ -681,6 +682,34 @@ TEST_F(DimensionDialogTest, ObjectModeChangesTheDimensionAndLeavesTheSettings) {
     EXPECT_EQ(dimension(1).number_format, 3);
     EXPECT_EQ(state.dimension_settings, before);
     EXPECT_FALSE(show_dimension_object_dialog(5));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DimensionToolsTest, TheStatusLineMeasuresPointsThreeAndFourAsViewPositions) {
+    const CoordEntryRow* row = find_coord_entry(tool_dimension_chain);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(bool(row->measures));
+    EXPECT_NE(row->press_phases & phase_bit(3), 0);
+    EXPECT_EQ(find_coord_entry(tool_measure_303), nullptr);
+    press_button("ToolButton100");  // diagonal chain
+    click({100, 300});
+    click({300, 300});
+    move({200, 260});  // 40 px = 20 mm
+    state.status_fields = {};
+    row->measures(3);
+    EXPECT_EQ(state.status_fields[2], "Länge: 100.0 mm");
+    EXPECT_EQ(state.status_fields[3], "Abstand: 20.0 mm");
+    click({200, 260});
+    ASSERT_EQ(current_phase(), 4);
+    move({450, 330});
+    state.status_fields = {};
+    row->measures(4);
+    EXPECT_EQ(state.status_fields[2], "Länge: 75.0 mm") << "from the previous point to the new foot";
+    EXPECT_EQ(state.status_fields[3], "Abstand: 20.0 mm");
+    right_click({450, 330});
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "model/creators.h"
 #include "model/edit_scope.h"
 #include "model/geometry.h"
+#include "model/message_texts.h"
 #include "model/object_store.h"
 #include "model/picking.h"
 #include "model/searches.h"
@@ -21,6 +22,7 @@
 #include "model/view_transform.h"
 #include "platform/canvas.h"
 #include "render/overlays.h"
+#include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/element/element_common.h"
 #include "tools/snapping/snap_engine.h"
 
@@ -776,6 +778,8 @@ void DimensionFamily::press(int phase, double x, double y) {
 
 void DimensionFamily::track(int phase, double x, double y) {
     const int32_t X = px(x), Y = px(y);
+    // A typed point replayed as a move is taken exactly, unsnapped.
+    if (state.snap_suspended && phase >= 1 && phase <= 5) state.measure_points[size_t(phase)] = {x, y};
     switch (phase) {
         case 1:
             // A return to phase 1 that left a later flag set is made whole here.
@@ -807,6 +811,57 @@ void start_dimension_tool(uint16_t tool_number, uint8_t chain_horizontal, uint8_
     state.tool_state = tool_number;
     set_only_phase(1);
     startparameter();
+}
+
+void dimension_status_measures(int phase) {
+    const DimensionToolState& w = t();
+    const auto length_and_angle = [](TPointD from, TPointD to) {
+        set_status_field(3, system_texts.label_length, status_drawing_length(length(to - from)));
+        set_status_field(4, system_texts.label_angle, status_angle(compute_line_angle(from.x, from.y, to.x, to.y)));
+    };
+    // Every measure point is a view position, the first as the later ones.
+    const TPointD cursor = to_dr(state.measure_points[size_t(std::clamp(phase, 1, 5))]);
+    switch (phase) {
+        case 2:
+            if (is_arrow_tool())
+                length_and_angle(leader_start(), cursor);
+            else if (tool() == tool_diameter_dimension)
+                set_status_field(3, system_texts.label_distance, status_drawing_length(w.distance));
+            else if (tool() == tool_measure_area && !w.area_corners.empty())
+                length_and_angle(w.area_corners.back(), cursor);
+            else if (tool() == tool_measure_distance || is_chain_tool())
+                length_and_angle(w.first, cursor);
+            break;
+        case 3:
+            if (is_arrow_tool())
+                set_status_field(3, system_texts.label_length, status_drawing_length(std::fabs(w.distance)));
+            else if (tool() == tool_measure_distance || is_chain_tool()) {
+                set_status_field(3, system_texts.label_length, status_drawing_length(length(w.second - w.first)));
+                set_status_field(4, system_texts.label_distance, status_drawing_length(w.distance));
+            }
+            break;
+        case 4:
+            if (is_chain_tool()) {
+                const TPointD base = tool() == tool_multiple_dimension ? w.first : w.chain_previous;
+                set_status_field(3, system_texts.label_length, status_drawing_length(length(w.foot - base)));
+                set_status_field(4, system_texts.label_distance, status_drawing_length(w.distance));
+            }
+            break;
+        default: break;
+    }
+}
+
+void register_dimension_coord_entries() {
+    // A second start of the window replaces the rows of the first.
+    std::erase_if(coord_entry_rows.rows, [](const CoordEntryRow& r) {
+        return r.first >= tool_measure_distance && r.last <= tool_measure_area;
+    });
+    for (uint16_t tool_number = tool_measure_distance; tool_number <= tool_measure_area; ++tool_number) {
+        if (tool_number == 302 || tool_number == tool_measure_303) continue;
+        CoordEntryRow row = standard_coord_entry_row(tool_number);
+        row.measures = dimension_status_measures;
+        register_coord_entry(tool_number, tool_number, std::move(row));
+    }
 }
 
 }  // namespace zk

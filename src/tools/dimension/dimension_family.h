@@ -17,6 +17,8 @@
 //   end_measure_tool, clear_measure_overlays
 //   create_dimension                        one dimension object in one undo step (0: nothing made)
 //   start_dimension_tool                    as a measure tool button does it
+//   dimension_status_measures               the status line's measures of a phase
+//   register_dimension_coord_entries        the tools' rows of the coordinate-entry table
 
 #include <array>
 #include <cstdint>
@@ -114,5 +116,12 @@ std::string compose_number_for(uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
 
 // The common start of a measure tool (chain: horizontal, vertical or neither).
 void start_dimension_tool(uint16_t tool, uint8_t chain_horizontal = 0, uint8_t chain_vertical = 0);
+
+// The status line's measures of the construction in click phase 2..4
+// (fields 3 and 4): lengths and distances in the current unit.
+void dimension_status_measures(int phase);
+// Rows of the coordinate-entry table for 301 and 304..313: the standard
+// layout and replay, these tools' status measures.
+void register_dimension_coord_entries();
 
 }  // namespace zk
