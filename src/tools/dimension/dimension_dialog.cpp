@@ -638,6 +638,7 @@ void show_dimension_settings() {
     f->settings_mode = 1;
     f->angle_mode = 1;
     f->edited_object = 0;
+    f->RadioButton[8]->setEnabled(true);
     f->show_settings(state.dimension_settings, state.something_selected != 0);
     f->update_mode_controls();
     f->BitBtn1->setFocus();
