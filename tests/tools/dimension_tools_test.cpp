@@ -713,3 +713,23 @@ TEST_F(DimensionToolsTest, TheStatusLineMeasuresPointsThreeAndFourAsViewPosition
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DimensionToolsTest, AFullRedrawBetweenMoveAndPressLeavesNoBandBehind) {
+    for (const char* button : {"ToolButton92", "ToolButton156"}) {
+        press_button(button);
+        click({100, 300});
+        move({300, 320});
+        window->Figurzeichnen();  // a redraw takes the band away
+        const QImage redrawn = surface();
+        mouse(QEvent::MouseButtonPress, {300, 320}, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, {300, 320}, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(surface(), redrawn) << button;
+        move({200, 250});
+        escape();
+        EXPECT_EQ(surface(), redrawn) << button;
+    }
+}
+
+}  // namespace

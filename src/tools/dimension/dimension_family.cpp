@@ -100,7 +100,9 @@ void draw(const MeasureBand& b) {
 }
 
 void erase_band() {
-    if (t().band.shown) draw(t().band);
+    // A full redraw in between took the band away with the other marks and
+    // said so by forgetting the crosshair: drawing it again would bring it back.
+    if (t().band.shown && !(state.crosshair_pos == no_point)) draw(t().band);
     t().band = MeasureBand{};
     state.crosshair_pos = no_point;
 }
