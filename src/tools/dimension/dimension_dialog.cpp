@@ -195,6 +195,9 @@ TVermassung::TVermassung(QWidget* parent) : QDialog(parent) {
     ComboBox1 = pen_list("ComboBox1");
     add_row("Maßbegrenzungen:", ComboBox1);
     ComboBox3 = named(new QComboBox(fields), "ComboBox3");
+    // A face this machine lacks ("Arial" mapped to a metric twin) still shows by name.
+    ComboBox3->setEditable(true);
+    ComboBox3->setInsertPolicy(QComboBox::NoInsert);
     QStringList families = QFontDatabase::families();
     families.sort(Qt::CaseInsensitive);
     ComboBox3->addItems(families);
@@ -210,6 +213,7 @@ TVermassung::TVermassung(QWidget* parent) : QDialog(parent) {
     winkel->addWidget(new QLabel(q("Größe des Winkelsymbols:"), winkel_group), 0, 0);
     winkel->addWidget(edit5, 0, 1);
     right->addWidget(winkel_group);
+    right->addStretch(1);
 
     eigenschaften_group = named(new QGroupBox(q(" Eigenschaften "), this), "eigenschaften_group");
     auto* props = new QGridLayout(eigenschaften_group);
@@ -230,7 +234,7 @@ TVermassung::TVermassung(QWidget* parent) : QDialog(parent) {
     props->addWidget(new QLabel(q("Wert:"), eigenschaften_group), 4, 0);
     props->addWidget(Edit6, 4, 1);
     props->addWidget(einheit_label, 4, 2);
-    right->addWidget(eigenschaften_group);
+    right->insertWidget(right->count() - 1, eigenschaften_group);
 
     auto* buttons = new QHBoxLayout;
     top->addLayout(buttons);
@@ -305,7 +309,8 @@ void TVermassung::set_field_decided(QLineEdit* field, bool is_decided) {
 }
 
 void TVermassung::set_number(QLineEdit* field, double value) {
-    field->setText(to_qstring(float_to_text(value)));
+    // Single-precision settings show as typed (1.414, not 1.41400003433228).
+    field->setText(to_qstring(float_to_text(std::nearbyint(value * 1e6) / 1e6)));
     set_field_decided(field, true);
 }
 
@@ -356,6 +361,7 @@ void TVermassung::show_settings(const TVermassOpt& o, bool undecided) {
             CheckBox[size_t(i)]->setCheckState(Qt::PartiallyChecked);
         }
         for (QComboBox* list : {ComboBox1, ComboBox3, Combobox4, ComboBox7}) list->setCurrentIndex(-1);
+        ComboBox3->clearEditText();
         for (QLineEdit* f : {edit1, edit2, edit3, edit4, edit5, mastexthoehe, toleranztexthoehe, Edit7, Edit8}) {
             f->clear();
             set_field_decided(f, false);
