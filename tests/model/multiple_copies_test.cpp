@@ -52,22 +52,25 @@ TEST_F(MultipleCopiesTest, CopiesStepRoundTheCentreKeepingOrTurningTheirOrientat
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fresh_drawing();
-        const int32_t source = line(c.source.x1, c.source.y1, c.source.x2, c.source.y2);
-        select(source);
+        const int32_t before_live = live_count();
+        select({line(c.source.x1, c.source.y1, c.source.x2, c.source.y2)});
         const int8_t step = store.undo_step_current;
         copy_selection_radial(3, 90, c.centre.x, c.centre.y, c.rotate);
-        ASSERT_EQ(store.object_count, 4);
-        for (int k = 0; k < 3; ++k) expect_ends(2 + k, c.copies[k], "copy");
+        // The new step purges what earlier undos left: the source is found again.
+        ASSERT_EQ(live_count(), before_live + 4);
+        const int32_t source = store.object_count - 3;
+        ASSERT_TRUE(is_object_selected(source));
+        for (int k = 0; k < 3; ++k) expect_ends(source + 1 + k, c.copies[k], "copy");
         expect_ends(source, c.source, "source");
         EXPECT_TRUE(is_object_selected(source));
-        for (int32_t p = 2; p <= 4; ++p) EXPECT_FALSE(is_object_selected(p));
+        for (int32_t p = source + 1; p <= source + 3; ++p) EXPECT_FALSE(is_object_selected(p));
         EXPECT_EQ(store.undo_step_current, step + 1);
         EXPECT_EQ(gauge_values.back(), 0);
         EXPECT_FALSE(gauge_visible);
         EXPECT_LE(*std::max_element(gauge_values.begin(), gauge_values.end()), 100);
         undo_step();
-        EXPECT_EQ(live_count(), 1);
+        EXPECT_EQ(live_count(), before_live + 1);
+        set_object_selected(source, 0);
         gauge_values.clear();
     }
 }
@@ -76,7 +79,7 @@ TEST_F(MultipleCopiesTest, NothingToDoMakesNoStep) {
     const int32_t source = line(0, 0, 10, 0);
     const int8_t step = store.undo_step_current;
     copy_selection_radial(3, 90, 0, 0, false);  // nothing selected
-    select(source);
+    select({source});
     copy_selection_radial(0, 90, 0, 0, false);
     copy_selection_radial(3, 0, 0, 0, true);
     copy_selection_radial(3, std::nan(""), 0, 0, true);
@@ -85,7 +88,7 @@ TEST_F(MultipleCopiesTest, NothingToDoMakesNoStep) {
 }
 
 TEST_F(MultipleCopiesTest, AStopKeepsTheCopiesMadeSoFarInTheOneStep) {
-    select(line(9, 0, 11, 0));
+    select({line(9, 0, 11, 0)});
     abort_after = 2;  // the gauge lets messages run at every new percent
     copy_selection_radial(10, 10, 0, 0, true);
     // The copy in progress when the stop came is finished.
