@@ -299,6 +299,11 @@ MenuCommand row(const char* menu, const char* name, const char* caption, const c
     return MenuCommand{menu, name, caption, shortcut, std::move(handler), topic, separator};
 }
 
+// The entries of "&Rahmen heraustrennen" act only while their submenu is
+// enabled: their shortcuts, and buttons that find a command by its caption,
+// reach them otherwise too.
+bool frame_cut_available() { return state.something_selected && state.show_selection_window; }
+
 }  // namespace
 
 void delete_selection_command() {
@@ -459,9 +464,16 @@ void install_edit_commands(TFenster& w) {
     if (QAction* a = w.action("Verschiebenteilmarkierter1")) a->setCheckable(true);
     submenu(edit, "Rahmenheraustrennen1", "&Rahmen heraustrennen");
     rows = {
-        row("Rahmenheraustrennen1", "Ausschneiden5", "&Ausschneiden", "Ctrl+F5", [](F& win) { frame_cut(win, true); },
+        row("Rahmenheraustrennen1", "Ausschneiden5", "&Ausschneiden", "Ctrl+F5",
+            [](F& win) {
+                if (frame_cut_available()) frame_cut(win, true);
+            },
             30100),
-        row("Rahmenheraustrennen1", "Kopieren5", "&Kopieren", "Ctrl+F6", [](F& win) { frame_cut(win, false); }, 30100),
+        row("Rahmenheraustrennen1", "Kopieren5", "&Kopieren", "Ctrl+F6",
+            [](F& win) {
+                if (frame_cut_available()) frame_cut(win, false);
+            },
+            30100),
     };
     add_menu_commands(w, rows);
     submenu(edit, "Ausrichten1", "Au&srichten");

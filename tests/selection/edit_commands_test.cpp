@@ -246,6 +246,28 @@ TEST_F(EditCommandsTest, FixFixesAndDropsTheSelectionUntilTheFixIsLifted) {
     EXPECT_FALSE(is_object_fixed(a));
 }
 
+TEST_F(EditCommandsTest, FrameCopyTakesThePartInsideTheSelectionWindowAndEndsThePartialMove) {
+    const int32_t a = line(0, 0, 100, 0);
+    select({a});
+    const int8_t step = store.undo_step_current;
+    trigger("Kopieren5");  // the switch is off: nothing
+    EXPECT_EQ(store.undo_step_current, step);
+    trigger("Verschiebenteilmarkierter1");
+    EXPECT_EQ(state.partial_move_mode, 1);
+    EXPECT_EQ(state.show_selection_window, 1);
+    EXPECT_TRUE(window->action("Verschiebenteilmarkierter1")->isChecked());
+    state.stretch_window = TBox{20, -10, 40, 10};
+    trigger("Kopieren5");
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    EXPECT_EQ(state.partial_move_mode, 0);
+    EXPECT_EQ(state.show_selection_window, 0);
+    EXPECT_FALSE(window->action("Verschiebenteilmarkierter1")->isChecked());
+    const TBox piece = ends(store.object_count);
+    EXPECT_DOUBLE_EQ(std::min(piece.min_x, piece.max_x), 20);
+    EXPECT_DOUBLE_EQ(std::max(piece.min_x, piece.max_x), 40);
+    EXPECT_TRUE(is_object_live(live_at(kind_line, 0)));
+}
+
 // ---- multiple copies
 
 TEST_F(EditCommandsTest, MultipleCopiesOfEachTypeInOneStep) {
