@@ -523,6 +523,47 @@ TEST_F(EditCommandsTest, TextPropertiesApplyToEverySelectedFlowingTextInOneStep)
     EXPECT_FLOAT_EQ(a.box_width, 40);
 }
 
+TEST_F(EditCommandsTest, TextRotationTurnsEachTextRelativeToItsAngleAndCancelChangesNothing) {
+    const int32_t t1 = flowing_text(100, 0, 40, 2.5), t2 = flowing_text(100, 50, 30, 5);
+    select({t1, t2});
+    state.user_origin_x = state.user_origin_y = 0;
+    const int8_t step = store.undo_step_current;
+    on_dialog([](QWidget* d) {
+        auto* f = static_cast<TTextEigenschaften*>(d);
+        f->SpeedButton1->click();  // bold, then cancelled
+        f->BitBtn2->click();
+    });
+    state.text_style_bold = 0;
+    trigger("Texteigenschaften1");
+    EXPECT_EQ(store.undo_step_current, step);
+    EXPECT_EQ(state.text_style_bold, 0);
+    on_dialog([](QWidget* d) {
+        auto* f = static_cast<TTextEigenschaften*>(d);
+        // A second showing starts again about the own centre, left aligned.
+        EXPECT_TRUE(f->RadioButton1->isChecked());
+        EXPECT_TRUE(f->SpeedButton4->isChecked());
+        f->RadioButton3->click();  // about the origin
+        f->Textwinkel->setEditText("90");
+        f->CheckBox4->setChecked(true);
+        f->BitBtn1->click();
+    });
+    trigger("Texteigenschaften1");
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    int turned = 0;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        if (!is_object_live(p) || get_object_kind(p) != kind_flowing_text) continue;
+        TFlowingTextAttributes a;
+        ASSERT_TRUE(get_flowing_text_attributes(p, a));
+        EXPECT_NEAR(std::fmod(a.angle + 360.0, 360.0), 90, 1e-3);
+        double x, y;
+        int n;
+        ASSERT_TRUE(get_flowing_text_lines(p, x, y, n));
+        EXPECT_LT(std::fabs(x), 60);  // round the origin, away from x = 100
+        ++turned;
+    }
+    EXPECT_EQ(turned, 2);
+}
+
 TEST_F(EditCommandsTest, ReplacingAPenChangesMatchingSelectedLinesInOneStep) {
     const int32_t a = line(0, 0, 1, 0, 3), b = line(0, 1, 1, 1, 3), c = line(0, 2, 1, 2, 4);
     line(0, 3, 1, 3, 3);  // not selected
