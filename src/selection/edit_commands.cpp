@@ -192,6 +192,7 @@ void Drehen1Click(TFenster& w) {
         if (auto* group = w.findChild<QAbstractButton*>("Toolbutton158")) group->setChecked(true);
     }
     open_transform_panel(TransformPanel::rotate);
+    if (auto* rotate = w.findChild<QAbstractButton*>("Toolbutton77")) rotate->setChecked(true);
 }
 
 void Alles1Click(TFenster& w) {

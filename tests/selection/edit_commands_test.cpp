@@ -340,6 +340,24 @@ TEST_F(EditCommandsTest, MultipleCopiesOfEachTypeInOneStep) {
     }
 }
 
+TEST_F(EditCommandsTest, OffsetFieldsAreShownAndCheckedInTheLayerScale) {
+    state.layer_scales[state.current_layer] = 50;
+    state.drawing_scale = 100;
+    select({line(0, 0, 1, 0)});
+    for (const char* command : {"Linear1", "Matrix1"}) {
+        SCOPED_TRACE(command);
+        on_dialog([](QWidget* d) {
+            auto* f = child<TFSpinEdit>(d, "edit2");
+            EXPECT_FLOAT_EQ(f->MaxValue, 50000);
+            type(f, "70000");
+            f->OnExit();
+            EXPECT_FLOAT_EQ(f->Value(), 50000);  // not the drawing scale's 100000
+            child<QAbstractButton>(d, "BitBtn2")->click();
+        });
+        trigger(command);
+    }
+}
+
 TEST_F(EditCommandsTest, CancelledCopiesDialogMakesNothing) {
     select({line(0, 0, 1, 0)});
     const int32_t before = store.object_count;
