@@ -733,3 +733,31 @@ TEST_F(DimensionToolsTest, AFullRedrawBetweenMoveAndPressLeavesNoBandBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DimensionToolsTest, ARadiusPlacedByHandNeedsASecondPress) {
+    state.dimension_settings.auto_text_position = 1;
+    add_circle(300, 300, 50);
+    press_button("ToolButton101");
+    click({350, 300});
+    EXPECT_EQ(current_phase(), 5);
+    EXPECT_EQ(store.object_count, 1);
+    move({420, 250});
+    click({420, 250});
+    ASSERT_EQ(store.object_count, 2);
+    expect_point(dimension(2).text_offset, world(420, 250), "the number where the second press put it");
+    EXPECT_EQ(current_phase(), 1);
+}
+
+TEST_F(DimensionDialogTest, FieldsOutsideTheirRangeOrNoNumberAreHeldInIt) {
+    run_command([](TVermassung& f) {
+        f.mastexthoehe->setText("abc");
+        f.edit1->setText("99");
+        f.BitBtn1->click();
+    });
+    EXPECT_FLOAT_EQ(state.dimension_settings.text_height, 1.0f);
+    EXPECT_FLOAT_EQ(state.dimension_settings.line_overshoot, 25.0f);
+}
+
+}  // namespace

@@ -437,18 +437,26 @@ DimensionTransfer TVermassung::decided_transfer() const {
     t.line_pen = pen_of(ComboBox7);
     if (ComboBox3->currentIndex() >= 0 || (!ComboBox3->currentText().isEmpty() && ComboBox3->isEditable()))
         t.font_name = from_qstring(ComboBox3->currentText());
-    const auto number = [this](const QLineEdit* f) -> std::optional<float> {
+    // The fields' ranges hold even for a text that was never left (OK by Enter).
+    const auto number = [this](const QLineEdit* f, double lo, double hi) -> std::optional<double> {
         if (!field_decided(f)) return std::nullopt;
-        return float(field_number(f));
+        return std::clamp(field_number(f), lo, hi);
     };
-    t.line_overshoot = number(edit1);
-    t.ext_line_length = number(edit2);
-    t.ext_line_overshoot = number(edit3);
-    t.terminator_size = number(edit4);
-    if (field_decided(edit5)) t.symbol_length = field_number(edit5);
-    if (field_decided(mastexthoehe)) t.text_height = float(two_decimals(field_number(mastexthoehe)));
-    if (field_decided(toleranztexthoehe))
-        t.tolerance_text_height = float(two_decimals(field_number(toleranztexthoehe)));
+    const auto length = [&](const QLineEdit* f) -> std::optional<float> {
+        const std::optional<double> v = number(f, 0, 25);
+        return v ? std::optional<float>(float(*v)) : std::nullopt;
+    };
+    const auto height = [&](const QLineEdit* f) -> std::optional<float> {
+        const std::optional<double> v = number(f, 1, 25);
+        return v ? std::optional<float>(float(two_decimals(*v))) : std::nullopt;
+    };
+    t.line_overshoot = length(edit1);
+    t.ext_line_length = length(edit2);
+    t.ext_line_overshoot = length(edit3);
+    t.terminator_size = length(edit4);
+    t.symbol_length = number(edit5, 1, 25);
+    t.text_height = height(mastexthoehe);
+    t.tolerance_text_height = height(toleranztexthoehe);
     if (RadioButton[13]->isChecked()) {
         t.upper_tolerance = std::string();
         t.lower_tolerance = std::string();
