@@ -675,11 +675,15 @@ TEST_F(DimensionDialogTest, ObjectModeChangesTheDimensionAndLeavesTheSettings) {
         EXPECT_FALSE(f->Laden->isVisible());
         f->RadioButton[3]->click();
         f->RadioButton[12]->click();
+        EXPECT_EQ(f->Edit6->text(), "") << "no edited number yet";
+        f->Edit6->setText("150");
         f->BitBtn1->click();
     });
+    state.drawing_scale = 2;
     ASSERT_TRUE(show_dimension_object_dialog(1));
     EXPECT_EQ(dimension(1).terminator_kind, 2);
     EXPECT_EQ(dimension(1).number_format, 3);
+    EXPECT_EQ(dimension(1).number_text, "75") << "typed at 1:2, kept in sheet millimetres";
     EXPECT_EQ(state.dimension_settings, before);
     EXPECT_FALSE(show_dimension_object_dialog(5));
 }

@@ -23,6 +23,7 @@
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/attribute_edits.h"
+#include "model/attributes.h"
 #include "model/extents.h"
 #include "model/list_helpers.h"
 #include "model/message_texts.h"
@@ -62,6 +63,13 @@ double field_number(const QLineEdit* field) {
 double two_decimals(double v) { return std::nearbyint(v * 100) / 100; }
 
 QColor qcolour(TColor c) { return QColor(int(colour_red(c)), int(colour_green(c)), int(colour_blue(c))); }
+
+// The scale a dimension's numbers are shown at: its layer's, else the drawing's.
+double dimension_layer_scale(int32_t position) {
+    const uint8_t layer = get_object_layer(position);
+    if (layer >= 1 && layer <= layer_count && state.layer_scales[layer] != 0) return state.layer_scales[layer];
+    return state.drawing_scale;
+}
 
 void paint_colour_field(QPushButton* field, TColor c) {
     field->setStyleSheet(QStringLiteral("background-color: %1").arg(qcolour(c).name()));
@@ -605,8 +613,14 @@ void TVermassung::BitBtn1Click() {
                 } else {
                     d->text_offset = {0, 0};
                 }
+                // The value is typed in the unit and scale shown; the record keeps sheet millimetres.
                 const std::string value = from_qstring(Edit6->text());
-                d->number_text = value == "0" ? std::string() : value;
+                double typed = 0;
+                d->number_text.clear();
+                if (!value.empty() && value != "0" && try_convert_text_to_float(value, typed)) {
+                    const double stored = typed / state.display_unit_factor / dimension_layer_scale(edited_object);
+                    if (std::isfinite(stored)) d->number_text = float_to_text(stored);
+                }
             }
         }
         restore_selection();
@@ -726,7 +740,11 @@ bool show_dimension_object_dialog(int32_t position) {
         f->EbenenBox->addItem(to_qstring(name.empty() ? system_texts.text_sub_layer_prefix + std::to_string(s) : name));
     }
     f->EbenenBox->setCurrentIndex(std::max(1, int(d->sub_layer)) - 1);
-    f->Edit6->setText(to_qstring(d->number_text));
+    double stored = 0;
+    std::string shown;
+    if (!d->number_text.empty() && try_convert_text_to_float(d->number_text, stored))
+        shown = float_to_text(stored * state.display_unit_factor * dimension_layer_scale(position));
+    f->Edit6->setText(to_qstring(shown));
     f->einheit_label->setText(to_qstring(state.display_unit_name));
     std::string x_text = "0", y_text = "0";
     if (o.auto_text_position == 1) format_user_coords_text(d->text_offset.x, d->text_offset.y, x_text, y_text);
