@@ -402,8 +402,11 @@ TEST_F(NodeEditingTest, TheRightButtonDuringADragLeavesTheObjectAndItsGrips) {
     click({150, 125});
     ASSERT_EQ(state.grip_edit_active, 1);
     const std::vector<double> untouched = fingerprint();
+    const QImage clean = surface();
     press({100, 100});
     for (QPoint q : {QPoint(120, 110), QPoint(140, 90)}) mouse(QEvent::MouseMove, q, Qt::NoButton, Qt::LeftButton);
+    // The feedback runs from the pointer to the other end, (200, 150).
+    EXPECT_NE(surface().pixel(170, 120), clean.pixel(170, 120)) << "the dragged line is shown";
     right_click({140, 90});
     EXPECT_EQ(state.tool_state, tool_select);
     EXPECT_TRUE(same_bits(fingerprint(), untouched));

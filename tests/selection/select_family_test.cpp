@@ -190,9 +190,11 @@ protected:
         for (int32_t p = 1; p <= store.object_count; ++p) n += is_object_live(p) ? 1 : 0;
         return n;
     }
-    // Selects line a by a click on it.
+    // Selects line a with its frame: by a window around it (a click on a
+    // line edits its nodes instead).
     void pick_a() {
-        click({150, 125});
+        drag({90, 90}, {210, 160});
+        ASSERT_EQ(state.grip_edit_active, 0);
         ASSERT_EQ(state.selected_count, 1);
         ASSERT_EQ(state.something_selected, 1);
     }
