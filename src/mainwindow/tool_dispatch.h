@@ -74,6 +74,11 @@ uint8_t& phase_flag(int phase);
 // Sets the flag of the phase and lowers the other four.
 void set_only_phase(int phase);
 
+// A pick of the object at the position hands it to node editing: lines,
+// polygons, Bezier curves, splines, dimensions, pictures, metafiles and
+// gradient areas of gradient type 3, 4 or 5.
+bool enters_node_editing(int32_t position);
+
 // Cancel of the coordinate-entry panel: the end entry of the family serving
 // tool_state where the table says so, then the panel's pending flags lowered.
 void end_tool_for_panel_cancel();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/tool_dispatch.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
 #include "model/dimension_settings.h"
@@ -42,11 +43,6 @@ float angle_of(TPointD a, TPointD b) { return compute_line_angle(a.x, a.y, b.x, 
 bool is_height_dimension(uint8_t kind) { return kind >= dim_kind_height; }
 bool is_angle_dimension(uint8_t kind) { return kind == dim_kind_angle || kind == dim_kind_arc_length; }
 
-bool gradient_with_nodes(int32_t p) {
-    TGradientKind g;
-    return get_gradient_kind(p, g) && g.type >= 3 && g.type <= 5;
-}
-
 bool valid_position(int32_t p) { return p >= 1 && p <= store.object_positions_used && is_object_live(p); }
 
 // The stored points of p in node order (drawing units), with the mapping in
@@ -81,7 +77,7 @@ bool load_nodes(int32_t p, std::vector<TPointD>& out, NodeEditing& e) {
             return true;
         }
         case kind_gradient:
-            if (!gradient_with_nodes(p)) return false;
+            if (!enters_node_editing(p)) return false;  // gradient types 3, 4 and 5 only
             [[fallthrough]];
         case kind_polygon:
         case kind_spline: {
@@ -282,21 +278,6 @@ void store_nodes(int32_t p, const std::vector<TPointD>& v) {
 }
 
 }  // namespace
-
-bool enters_node_editing(int32_t position) {
-    if (!valid_position(position)) return false;
-    switch (get_object_kind(position)) {
-        case kind_line:
-        case kind_polygon:
-        case kind_bezier:
-        case kind_spline:
-        case kind_dimension:
-        case kind_bitmap:
-        case kind_metafile: return true;
-        case kind_gradient: return gradient_with_nodes(position);
-        default: return false;
-    }
-}
 
 void begin_node_editing() {
     const int32_t p = state.first_picked_pos;

@@ -15,7 +15,6 @@
 //
 //   NodeEditing, node_editing     the mapping and the press snapshot
 //   begin_node_editing            loads the nodes of first_picked_pos and shows their grips
-//   enters_node_editing           whether a pick of the object starts node editing
 //   node_capacity                 the most nodes the edited object can store
 //   node_grip_at                  the grip a press hits (the last one wins)
 //   start_node_drag               state 606 with a grabbed grip
@@ -47,10 +46,6 @@ struct NodeEditing {
     TBox box_at_press;
 };
 extern NodeEditing node_editing;
-
-// Lines, polygons, Bezier curves, splines, dimensions, pictures, metafiles
-// and gradient areas of gradient type 3, 4 or 5.
-bool enters_node_editing(int32_t position);
 
 // Loads the nodes of first_picked_pos, switches node editing on, enables the
 // commands for one object and draws the grips. Angle and arc-length

@@ -35,19 +35,8 @@ protected:
     void SetUp() override {
         SurfaceInputTest::SetUp();
         snap_hooks = SnapHooks{};
-        ASSERT_NE(start(), nullptr);
-        zf = window->Zeichenflaeche;
-        ASSERT_GT(zf->width(), 400);
-        ASSERT_GT(zf->height(), 300);
-        ASSERT_GE(state.current_layer, 1);
-        state.main_window_active = 1;
-        state.dialog_just_closed = 0;
-        state.snap_to_grid = 0;
-        state.rulers_on = 0;
-        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 0;
-        state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
-        state.snap_nearest_on_edge = 0;
-        settings.angle_grid_on = false;
+        start_with_plain_surface();
+        if (HasFatalFailure()) return;
         state.sheet_view_on = 0;
         pfeilaktiv();
     }
@@ -151,6 +140,29 @@ int32_t made(int32_t p) {
     return p;
 }
 
+int32_t closed_square() {
+    NodeEditingTest::fill_buffer({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}});
+    return made(add_polygon_object());
+}
+int32_t bezier() { return made(add_bezier_object(0, {100, 200}, {130, 120}, {220, 120}, {250, 200})); }
+// Corners (100, 100), (200, 100), (100, 180): corner 4 at (200, 180).
+int32_t picture() {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    const double z = state.zoom_factor;
+    const TPointD a = NodeEditingTest::D(100, 100), b = NodeEditingTest::D(200, 100), c = NodeEditingTest::D(100, 180);
+    return made(add_bitmap_object(0, image, {a.x / z, a.y / z}, {b.x / z, b.y / z}, {c.x / z, c.y / z}, 0));
+}
+int32_t metafile() {
+    const double z = state.zoom_factor;
+    const TPointD a = NodeEditingTest::D(100, 100), b = NodeEditingTest::D(200, 100), c = NodeEditingTest::D(100, 180);
+    return made(add_metafile_object(0, std::string("EMF"), {a.x / z, a.y / z}, {b.x / z, b.y / z}, {c.x / z, c.y / z}));
+}
+// Measures (100, 200) to (200, 200); its line 30 pixels above.
+int32_t dimension() {
+    return made(add_dimension_object(2, 0, {100, 170}, {200, 170}, {100, 200}, {200, 200}, {0, 0}));
+}
+
 const std::vector<DragCase>& drag_cases() {
     static const std::vector<DragCase> cases = {
         {"line", [] { return made(add_line_object(0, 100, 100, 200, 150)); }, {150, 125}, 2, 1, {120, 60},
@@ -169,20 +181,14 @@ const std::vector<DragCase>& drag_cases() {
              return v;
          }},
         {"closed polygon: the last node moves, the first point closes it",
-         [] {
-             NodeEditingTest::fill_buffer({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}});
-             return made(add_polygon_object());
-         },
+         closed_square,
          {150, 100}, 4, 4, {80, 230},
          [](std::vector<TPointD> v) {
              v[3] = NodeEditingTest::D(80, 230);
              return v;
          }},
         {"closed polygon: the first node moves the closing point too",
-         [] {
-             NodeEditingTest::fill_buffer({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}});
-             return made(add_polygon_object());
-         },
+         closed_square,
          {150, 100}, 4, 1, {90, 70},
          [](std::vector<TPointD> v) {
              v[0] = v[4] = NodeEditingTest::D(90, 70);
@@ -209,49 +215,40 @@ const std::vector<DragCase>& drag_cases() {
              return v;
          }},
         {"Bezier curve: node 3 is the first inner control point",
-         [] { return made(add_bezier_object(0, {100, 200}, {130, 120}, {220, 120}, {250, 200})); }, {100, 200}, 4,
+         bezier, {100, 200}, 4,
          3, {140, 100},
          [](std::vector<TPointD> v) {
              v[1] = NodeEditingTest::D(140, 100);
              return v;
          }},
         {"Bezier curve: node 2 is the end point",
-         [] { return made(add_bezier_object(0, {100, 200}, {130, 120}, {220, 120}, {250, 200})); }, {100, 200}, 4,
+         bezier, {100, 200}, 4,
          2, {270, 230},
          [](std::vector<TPointD> v) {
              v[3] = NodeEditingTest::D(270, 230);
              return v;
          }},
         {"picture: corner 4 moves corner 1",
-         [] {
-             QImage image(8, 8, QImage::Format_RGB32);
-             image.fill(Qt::gray);
-             const double z = state.zoom_factor;
-             const TPointD a = NodeEditingTest::D(100, 100), b = NodeEditingTest::D(200, 100),
-                           c = NodeEditingTest::D(100, 180);
-             return made(add_bitmap_object(0, image, {a.x / z, a.y / z}, {b.x / z, b.y / z}, {c.x / z, c.y / z}, 0));
-         },
+         picture,
          {150, 140}, 4, 4, {220, 190},
          [](std::vector<TPointD> v) {
              v[0] = NodeEditingTest::D(200 + 100 - 220, 100 + 180 - 190);
              return v;
          }},
         {"picture: corner 2",
-         [] {
-             QImage image(8, 8, QImage::Format_RGB32);
-             image.fill(Qt::gray);
-             const double z = state.zoom_factor;
-             const TPointD a = NodeEditingTest::D(100, 100), b = NodeEditingTest::D(200, 100),
-                           c = NodeEditingTest::D(100, 180);
-             return made(add_bitmap_object(0, image, {a.x / z, a.y / z}, {b.x / z, b.y / z}, {c.x / z, c.y / z}, 0));
-         },
+         picture,
          {150, 140}, 4, 2, {230, 90},
          [](std::vector<TPointD> v) {
              v[1] = NodeEditingTest::D(230, 90);
              return v;
          }},
+        {"metafile: corner 3", metafile, {150, 140}, 4, 3, {90, 200},
+         [](std::vector<TPointD> v) {
+             v[2] = NodeEditingTest::D(90, 200);
+             return v;
+         }},
         {"dimension: node 3 moves its line and is stored",
-         [] { return made(add_dimension_object(2, 0, {100, 170}, {200, 170}, {100, 200}, {200, 200}, {0, 0})); },
+         dimension,
          {120, 170}, 3, 3, {100, 150},
          [](std::vector<TPointD> v) {
              v[0] = NodeEditingTest::D(100, 150);
@@ -259,7 +256,7 @@ const std::vector<DragCase>& drag_cases() {
              return v;
          }},
         {"dimension: node 1 carries the line along",
-         [] { return made(add_dimension_object(2, 0, {100, 170}, {200, 170}, {100, 200}, {200, 200}, {0, 0})); },
+         dimension,
          {120, 170}, 3, 1, {100, 100},
          [](std::vector<TPointD> v) {
              // Measured points (100, 100) and (200, 200); the line 30 pixels
