@@ -22,6 +22,7 @@
 #include "model/object_store.h"
 #include "model/selection.h"
 #include "model/undo.h"
+#include "platform/diagnostics.h"
 #include "selection/node_editing.h"
 #include "selection/select_family.h"
 #include "tools/snapping/snap_engine.h"
@@ -410,6 +411,44 @@ TEST_F(NodeEditingTest, TheRightButtonDuringADragLeavesTheObjectAndItsGrips) {
     EXPECT_EQ(grip(1), QPoint(100, 100)) << "the grip is back on the stored point";
     expect_no_litter("the right button");
     (void)p;
+}
+
+TEST_F(NodeEditingTest, AClosedOutlineFillingThePointBufferNeverGrowsPastIt) {
+    // 32767 corners and the closing point: the buffer's whole capacity.
+    std::vector<TPointD> points;
+    for (int i = 0; i + 1 < point_buffer_capacity; ++i) points.push_back({100.0 + (i % 200), 100.0 + (i / 200) % 2});
+    points.push_back(points.front());
+    begin_undo_step();
+    fill_buffer(points);
+    const int32_t p = made(add_polygon_object());
+    ASSERT_EQ(load_polygon_to_point_buffer(p), point_buffer_capacity);
+    state.first_picked_pos = p;
+    set_object_selected(p, 1);
+    begin_node_editing();
+    ASSERT_EQ(state.grip_count, point_buffer_capacity - 1);
+    EXPECT_EQ(node_capacity(), point_buffer_capacity - 1) << "no room for another node";
+    window->Figurzeichnen();
+
+    // A drag of a node (the last of those under the press) stores the
+    // outline again, closed, in the whole buffer.
+    const QPoint first = grip(1);
+    drag(first, first + QPoint(0, 40));
+    const int32_t edited = only_live_object();
+    ASSERT_EQ(load_polygon_to_point_buffer(edited), point_buffer_capacity);
+    EXPECT_EQ(store.point_buffer_x[0], store.point_buffer_x[size_t(point_buffer_capacity - 1)]);
+    EXPECT_EQ(store.point_buffer_y[0], store.point_buffer_y[size_t(point_buffer_capacity - 1)]);
+
+    // A node too many (as an insert past the capacity would leave it) is not stored.
+    const std::vector<double> before = fingerprint();
+    press(grip(2));
+    state.grip_points[size_t(point_buffer_capacity - 1)] = state.grip_points[0];
+    state.grip_count = point_buffer_capacity;
+    mouse(QEvent::MouseMove, grip(2) + QPoint(0, 30), Qt::NoButton, Qt::LeftButton);
+    release(grip(2) + QPoint(0, 30));
+    state.grip_count = point_buffer_capacity - 1;
+    EXPECT_TRUE(same_bits(fingerprint(), before)) << "nothing stored";
+    EXPECT_EQ(take_diagnostic_entries().size(), 1u);
+    window->Figurzeichnen();
 }
 
 TEST_F(NodeEditingTest, OfTwoGripsUnderThePressTheLaterOneIsTaken) {
