@@ -11,7 +11,8 @@
 //                                         points, and what the press saw
 // A command that adds or removes nodes while one is grabbed changes
 // grip_points and grip_count (at most node_capacity()); the release stores
-// the nodes as they then are.
+// the nodes as they then are. The edit commands reach them through
+// edit_commands.node_list (install_node_commands).
 //
 //   NodeEditing, node_editing     the mapping and the press snapshot
 //   begin_node_editing            loads the nodes of first_picked_pos and shows their grips
@@ -21,6 +22,7 @@
 //   draw_node_drag_feedback       the XOR figure of the drag, the node at a point
 //   cancel_node_drag              the drag ended without storing: the nodes as they were
 //   finish_node_drag              the release: the nodes stored in one undo step
+//   install_node_commands         the node list of the edit commands' "D&uplizieren" and "&Löschen"
 
 #include <cstdint>
 #include <vector>
@@ -44,6 +46,10 @@ struct NodeEditing {
     // units), so that every node the drag leaves alone is stored as it was.
     std::vector<TPointD> nodes_at_press, points_at_press;
     TBox box_at_press;
+    // The node list lent to an edit command, 1-based, copied back when it
+    // reports a change.
+    std::vector<double> lent_xs, lent_ys;
+    int32_t lent_count = 0;
 };
 extern NodeEditing node_editing;
 
@@ -65,5 +71,8 @@ void start_node_drag(int32_t grip);
 void draw_node_drag_feedback(Canvas& canvas, TPointD at);
 void cancel_node_drag();
 void finish_node_drag();
+
+void install_node_commands();
+void uninstall_node_commands();
 
 }  // namespace zk

@@ -1,5 +1,9 @@
 #include "selection/select_family.h"
 
+#include "mainwindow/fenster.h"
+#include "selection/edit_commands.h"
+#include "selection/multiple_copies_dialogs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -971,12 +975,20 @@ void install_select_tool() {
     dispatch_hooks.toggle_select_drag_band = [] { toggle_drag_band(); };
     node_editing = NodeEditing{};
     dispatch_hooks.begin_node_editing = begin_node_editing;
+    // The edit and selection commands come with the select tool.
+    if (Fenster) {
+        register_multiple_copies_dialogs();
+        install_edit_commands(*Fenster);
+    }
+    install_node_commands();
 }
 
 void uninstall_select_tool() {
     if (tool_family(ToolFamilyId::select) == &select_family()) register_tool_family(ToolFamilyId::select, nullptr);
     dispatch_hooks.toggle_select_drag_band = nullptr;
     dispatch_hooks.begin_node_editing = nullptr;
+    uninstall_node_commands();
+    uninstall_edit_commands();
 }
 
 }  // namespace zk

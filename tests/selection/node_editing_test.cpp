@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QImage>
 
 #include <cmath>
@@ -449,6 +450,45 @@ TEST_F(NodeEditingTest, AClosedOutlineFillingThePointBufferNeverGrowsPastIt) {
     EXPECT_TRUE(same_bits(fingerprint(), before)) << "nothing stored";
     EXPECT_EQ(take_diagnostic_entries().size(), 1u);
     window->Figurzeichnen();
+}
+
+TEST_F(NodeEditingTest, TheEditCommandsRemoveOrDuplicateTheGrabbedNode) {
+    struct Case {
+        const char* command;
+        std::vector<TPointD> stored;  // view pixels
+    };
+    const Case cases[] = {
+        {"MarkiertenBereich1", {{100, 100}, {200, 200}, {100, 200}, {100, 100}}},
+        {"Duplizieren1", {{100, 100}, {220, 90}, {220, 90}, {200, 200}, {100, 200}, {100, 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        deselect_all();
+        begin_undo_step();
+        const int32_t p = closed_square();
+        window->Figurzeichnen();
+        click({150, 100});
+        ASSERT_EQ(state.first_picked_pos, p);
+        ASSERT_EQ(state.grip_count, 4);
+        press(grip(2));
+        mouse(QEvent::MouseMove, {220, 90}, Qt::NoButton, Qt::LeftButton);
+        QAction* action = window->findChild<QAction*>(c.command);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        EXPECT_EQ(state.tool_state, tool_node_drag) << "the drag goes on";
+        release({220, 90});
+        std::vector<TPointD> want;
+        for (const TPointD& v : c.stored) want.push_back(D(v.x, v.y));
+        expect_points(points_of(state.first_picked_pos), want, "stored");
+        expect_no_litter("the node command");
+        undo_step();
+        expect_points(points_of(only_live_object()), {D(100, 100), D(200, 100), D(200, 200), D(100, 200), D(100, 100)},
+                      "undo");
+        // The next case starts from an empty drawing.
+        delete_selection_undoably();
+        select_all();
+        delete_selection_undoably();
+    }
 }
 
 TEST_F(NodeEditingTest, OfTwoGripsUnderThePressTheLaterOneIsTaken) {
