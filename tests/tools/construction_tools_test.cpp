@@ -434,3 +434,45 @@ TEST_F(ConstructionToolsTest, GuideLineConstructions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every band of phase 2 goes with Esc and with the right button: the surface
+// is then exactly a clean redraw of the drawing.
+TEST_F(ConstructionToolsTest, EscAndTheRightButtonLeaveNoBandBehind) {
+    line(100, 300, 400, 300);
+    arc(250, 150, 50);
+    struct Case {
+        const char* button;
+        QPoint first;
+    };
+    set_field("FSpinEdit6", 30);
+    for (const Case& c : {Case{"ToolButton53", {200, 300}}, Case{"ToolButton54", {200, 300}},
+                          Case{"ToolButton56", {200, 300}}, Case{"ToolButton121", {200, 300}},
+                          Case{"ToolButton120", {150, 250}}, Case{"ToolButton57", {250, 100}},
+                          Case{"ToolButton61", {250, 100}}}) {
+        for (const bool by_escape : {true, false}) {
+            SCOPED_TRACE(std::string(c.button) + (by_escape ? " Esc" : " right button"));
+            press_button(c.button);
+            const int32_t count = store.object_count;
+            move(c.first);
+            click(c.first);
+            ASSERT_EQ(current_phase(), 2);
+            move({330, 230});
+            move({340, 220});
+            const QImage with_band = surface();
+            if (by_escape)
+                escape();
+            else
+                right_click({340, 220});
+            const QImage after = surface();
+            EXPECT_NE(after, with_band);
+            window->Figurzeichnen();
+            EXPECT_EQ(surface(), after);
+            EXPECT_EQ(store.object_count, count);
+            EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1}));
+        }
+    }
+}
+
+}  // namespace
