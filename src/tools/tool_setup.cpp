@@ -17,6 +17,7 @@
 #include "tools/snapping/snap_engine.h"
 #include "mainwindow/tool_work.h"
 #include "tools/modify/modify_family.h"
+#include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/constructions/construct_family.h"
 
 namespace zk {
@@ -61,6 +62,11 @@ void install_tools(TFenster& window) {
     register_tool_family(ToolFamilyId::element, &element_family());
     register_tool_family(ToolFamilyId::modify, &modify_family());
     register_tool_family(ToolFamilyId::construct, &construct_family());
+    // The table outlives the window: its rows go in once.
+    if (const CoordEntryRow* row = find_coord_entry(tool_concentric); !row || !row->prepare) {
+        register_modify_coord_entries();
+        register_construct_coord_entries();
+    }
     register_number_input_dialog();
     register_freehand_dialog();
     // The snap engine's test drawing: a hidden command of the test menu.

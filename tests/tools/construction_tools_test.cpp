@@ -23,6 +23,7 @@
 #include "model/tool_numbers.h"
 #include "model/undo.h"
 #include "tools/constructions/construct_family.h"
+#include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/snapping/snap_engine.h"
 
 using namespace zk;
@@ -473,6 +474,46 @@ TEST_F(ConstructionToolsTest, EscAndTheRightButtonLeaveNoBandBehind) {
             EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1}));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The coordinate-entry table's rows: a typed length puts point 2 of the
+// perpendicular that far from the foot; a typed radius sizes the copy.
+TEST_F(ConstructionToolsTest, TypedLengthsAndRadiiReachTheConstructions) {
+    line(100, 300, 400, 300);
+    const CoordEntryRow* row = find_coord_entry(tool_perpendicular);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->prepare);
+    press_button("ToolButton53");
+    click({200, 300});
+    ASSERT_EQ(current_phase(), 2);
+    coord_entry_typed.length = 80 * state.zoom_factor;
+    row->prepare(2, false);
+    state.typed_point_replay = 1;
+    construct_family().press(2, state.input_point2.x, state.input_point2.y);
+    state.typed_point_replay = 0;
+    const int32_t count = store.object_count;
+    expect_segment(count, {200, 220}, {200, 300});
+
+    arc(250, 100, 30);
+    const CoordEntryRow* concentric = find_coord_entry(tool_concentric);
+    ASSERT_NE(concentric, nullptr);
+    ASSERT_TRUE(concentric->prepare);
+    press_button("ToolButton61");
+    click({280, 100});
+    ASSERT_EQ(current_phase(), 2);
+    state.work_radius_x = state.work_radius_y = 45;
+    concentric->prepare(2, false);
+    state.typed_point_replay = 1;
+    construct_family().press(2, state.input_point2.x, state.input_point2.y);
+    state.typed_point_replay = 0;
+    double cx, cy, rx, ry;
+    float s, e, rot;
+    ASSERT_TRUE(get_arc_geometry(store.object_count, cx, cy, rx, ry, s, e, rot));
+    EXPECT_NEAR(rx, 45 * state.zoom_factor, 1e-6);
 }
 
 }  // namespace

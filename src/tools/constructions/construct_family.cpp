@@ -33,6 +33,7 @@
 #include "render/strokes.h"
 #include "tools/common/number_input_dialog.h"
 #include "tools/constructions/pick_tools.h"
+#include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/element/element_common.h"
 #include "tools/snapping/snap_engine.h"
 
@@ -694,6 +695,29 @@ void ConstructFamily::clear() {
     state.crosshair_pos = no_point;
     leave_division_state();
     work.guide_preview = false;
+}
+
+void register_construct_coord_entries() {
+    register_standard_coord_entries(tool_perpendicular, tool_angle_bisector);
+    register_standard_coord_entries(tool_perpendicular_guide, tool_guide_808);
+    // A typed length: point 2 lies that far from the foot along the
+    // perpendicular or the angled line (the other way for a negative length).
+    for (const uint16_t t : {tool_perpendicular, tool_construct_angle}) {
+        CoordEntryRow row = standard_coord_entry_row(t);
+        row.prepare = [](int phase, bool) {
+            if (phase != 2) return;
+            const double turn = tool() == tool_construct_angle ? set_angle() : 90;
+            const double a = theta(work.ref1, work.ref2) + turn;
+            state.input_point2 = v(work.foot + coord_entry_typed.length * direction(a));
+        };
+        register_coord_entry(t, t, std::move(row));
+    }
+    // A typed radius for the concentric copy (view pixels).
+    CoordEntryRow concentric = standard_coord_entry_row(tool_concentric);
+    concentric.prepare = [](int phase, bool) {
+        if (phase == 2) state.input_point2 = v(work.centre) + TPointD{state.work_radius_x, 0};
+    };
+    register_coord_entry(tool_concentric, tool_concentric, std::move(concentric));
 }
 
 ConstructFamily& construct_family() {

@@ -11,6 +11,8 @@
 // bands can be drawn again exactly from the recorded pointer position.
 //
 //   ConstructFamily, construct_family   the TToolFamily of tools 200..212 and 803..808
+//   register_construct_coord_entries    their rows of the coordinate-entry table (typed
+//                                       lengths of 200 and 209, the radius of 206)
 
 #include "mainwindow/tool_families.h"
 
@@ -24,5 +26,6 @@ public:
     void clear() override;
 };
 ConstructFamily& construct_family();
+void register_construct_coord_entries();
 
 }  // namespace zk

@@ -10,6 +10,7 @@
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "tools/constructions/pick_tools.h"
+#include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/element/element_common.h"
 #include "tools/snapping/snap_engine.h"
 
@@ -198,6 +199,12 @@ void ModifyFamily::end() {
 void ModifyFamily::clear() {
     toggle_crosshair();
     state.crosshair_pos = no_point;
+}
+
+void register_modify_coord_entries() {
+    register_standard_coord_entries(tool_trim_lines, tool_trim_circle_at_line);
+    register_standard_coord_entries(tool_divide_line, tool_divide_line);
+    register_standard_coord_entries(tool_complete_circle, tool_delete_circle_piece);
 }
 
 ModifyFamily& modify_family() {

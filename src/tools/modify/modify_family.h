@@ -10,6 +10,7 @@
 // passes the clicks on.
 //
 //   ModifyFamily, modify_family       the TToolFamily of tools 101..106, 123, 125..127
+//   register_modify_coord_entries     their rows of the coordinate-entry table
 
 #include "mainwindow/tool_families.h"
 
@@ -23,5 +24,6 @@ public:
     void clear() override;
 };
 ModifyFamily& modify_family();
+void register_modify_coord_entries();
 
 }  // namespace zk
