@@ -480,6 +480,8 @@ double along(const Segment& s, TPointD k) {
 
 }  // namespace
 
+double direction_angle(TPointD from, TPointD to) { return angle_of(from, to); }
+
 bool divide_line(int32_t line, int n) {
     Segment l;
     if (n < 2 || !read_segment(line, l)) return false;

@@ -16,6 +16,7 @@
 //   compute_tangent_point, add_tangent_line_to_circles, add_tangent_arc_to_circles
 //   add_arc_through_points
 //   divide_line, close_arc, cut_line_piece, cut_circle_piece
+//   direction_angle
 
 #include <cstdint>
 #include <optional>
@@ -67,6 +68,11 @@ ConstructionResult add_tangent_arc_to_circles(const TwoObjectPick& pick, TColor 
 // The arc from a through b to c, stamped with the current step (the caller
 // has opened it). Its position; 0 for three points on one line.
 int32_t add_arc_through_points(TPointD a, TPointD b, TPointD c, TColor colour);
+
+// The direction of `to` seen from `from` as on the screen: degrees 0..360,
+// 0 along +x, anticlockwise (y grows downwards), in double precision. The
+// same in view pixels and drawing units, whatever the turn of the user axes.
+double direction_angle(TPointD from, TPointD to);
 
 // ---- pieces of one object: every piece takes the object's colour, pen, line
 // style, layer and sub-layer, and the whole change is one undo step. Each

@@ -11,7 +11,7 @@
 #include <numbers>
 #include <vector>
 
-#include "../mainwindow/surface_input_fixture.h"
+#include "pick_tools_fixture.h"
 #include "mainwindow/parameter_fields.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
@@ -32,67 +32,8 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-class ConstructionToolsTest : public test::SurfaceInputTest {
+class ConstructionToolsTest : public test::PickToolsTest {
 protected:
-    void SetUp() override {
-        SurfaceInputTest::SetUp();
-        snap_hooks = SnapHooks{};
-        ASSERT_NE(start(), nullptr);
-        zf = window->Zeichenflaeche;
-        ASSERT_GT(zf->width(), 450);
-        ASSERT_GT(zf->height(), 400);
-        state.main_window_active = 1;
-        state.dialog_just_closed = 0;
-        state.snap_to_grid = 0;
-        state.rulers_on = 0;
-        state.show_reference_point = 0;
-        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 0;
-        state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
-        state.snap_nearest_on_edge = 0;
-        settings.angle_grid_on = false;
-        window->Figurzeichnen();
-    }
-
-    void press_button(const char* name) {
-        auto* b = window->findChild<QAbstractButton*>(name);
-        ASSERT_NE(b, nullptr) << name;
-        b->click();
-    }
-    void set_field(const char* name, float value) {
-        auto* f = window->findChild<TFSpinEdit*>(name);
-        ASSERT_NE(f, nullptr) << name;
-        f->set_spin_value(value);
-    }
-    int32_t line(double x1, double y1, double x2, double y2) {
-        begin_undo_step();
-        const int32_t p = add_line_object(0, x1, y1, x2, y2);
-        stamp_new_object(p);
-        window->Figurzeichnen();
-        return p;
-    }
-    int32_t arc(double cx, double cy, double r, float start = 0, float end = 360) {
-        begin_undo_step();
-        const int32_t p = add_arc_object(0, cx, cy, r, r, start, end, 0);
-        stamp_new_object(p);
-        window->Figurzeichnen();
-        return p;
-    }
-    static TPointD world(double x, double y) {
-        return {x * state.zoom_factor + state.view_origin.x, y * state.zoom_factor + state.view_origin.y};
-    }
-    static int live_count() {
-        int n = 0;
-        for (int32_t p = 1; p <= store.object_count; ++p) n += is_object_live(p) ? 1 : 0;
-        return n;
-    }
-    struct Seg {
-        TPointD a, b;
-    };
-    static Seg seg(int32_t p) {
-        Seg s;
-        EXPECT_TRUE(get_line_points(p, s.a.x, s.a.y, s.b.x, s.b.y));
-        return s;
-    }
     // The same segment in drawing units, its ends in either order; view pixels expected.
     static void expect_segment(int32_t p, TPointD a, TPointD b, double tol = 1e-6) {
         const Seg s = seg(p);
@@ -109,9 +50,9 @@ protected:
         EXPECT_EQ(store.object_count, count_before + added);
         EXPECT_EQ(store.undo_step_current, step_before + 1);
         EXPECT_EQ(current_phase(), 1);
-        const int live = live_count();
+        const size_t before_undo = live().size();
         undo_step();
-        EXPECT_EQ(live_count(), live - added);
+        EXPECT_EQ(live().size(), before_undo - size_t(added));
         redo_step();
     }
     static double angle_of(const Seg& s) {
@@ -326,8 +267,7 @@ TEST_F(ConstructionToolsTest, TheTangentFromAPointTouchesItsCircleAndAPointInsid
     double cx, cy, rx, ry;
     float st, en, rot;
     ASSERT_TRUE(get_arc_geometry(circle, cx, cy, rx, ry, st, en, rot));
-    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
-    EXPECT_NEAR(std::fabs(dx * (cy - s.a.y) - dy * (cx - s.a.x)) / std::hypot(dx, dy), rx, 1e-6);
+    EXPECT_NEAR(distance_to_line(s, {cx, cy}), rx, 1e-6);
     EXPECT_NEAR(std::hypot(s.b.x - cx, s.b.y - cy), rx, 1e-6) << "it ends where it touches";
     EXPECT_LT(s.b.y, cy) << "on the side of the first press";
     expect_one_step(count, step, 1);

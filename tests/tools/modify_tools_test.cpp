@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-#include "../mainwindow/surface_input_fixture.h"
+#include "pick_tools_fixture.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/accessors.h"
@@ -28,63 +28,8 @@ using namespace zk;
 
 namespace {
 
-class ModifyToolsTest : public test::SurfaceInputTest {
+class ModifyToolsTest : public test::PickToolsTest {
 protected:
-    void SetUp() override {
-        SurfaceInputTest::SetUp();
-        snap_hooks = SnapHooks{};
-        ASSERT_NE(start(), nullptr);
-        zf = window->Zeichenflaeche;
-        ASSERT_GT(zf->width(), 450);
-        ASSERT_GT(zf->height(), 400);
-        state.main_window_active = 1;
-        state.dialog_just_closed = 0;
-        state.snap_to_grid = 0;
-        state.rulers_on = 0;
-        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 0;
-        state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
-        state.snap_nearest_on_edge = 0;
-        settings.angle_grid_on = false;
-        window->Figurzeichnen();
-    }
-
-    void press_button(const char* name) {
-        auto* b = window->findChild<QAbstractButton*>(name);
-        ASSERT_NE(b, nullptr) << name;
-        b->click();
-    }
-    int32_t line(double x1, double y1, double x2, double y2) {
-        begin_undo_step();
-        const int32_t p = add_line_object(0, x1, y1, x2, y2);
-        stamp_new_object(p);
-        window->Figurzeichnen();
-        return p;
-    }
-    int32_t arc(double cx, double cy, double r, float start, float end) {
-        begin_undo_step();
-        const int32_t p = add_arc_object(0, cx, cy, r, r, start, end, 0);
-        stamp_new_object(p);
-        window->Figurzeichnen();
-        return p;
-    }
-    static TPointD world(double x, double y) {
-        return {x * state.zoom_factor + state.view_origin.x, y * state.zoom_factor + state.view_origin.y};
-    }
-    static std::vector<int32_t> live() {
-        std::vector<int32_t> r;
-        for (int32_t p = 1; p <= store.object_count; ++p)
-            if (is_object_live(p) && get_object_kind(p) != kind_group_start && get_object_kind(p) != kind_group_end)
-                r.push_back(p);
-        return r;
-    }
-    struct Seg {
-        TPointD a, b;
-    };
-    static Seg seg(int32_t p) {
-        Seg s;
-        EXPECT_TRUE(get_line_points(p, s.a.x, s.a.y, s.b.x, s.b.y));
-        return s;
-    }
     static std::vector<Seg> live_lines() {
         std::vector<Seg> r;
         for (int32_t p : live())
@@ -102,12 +47,6 @@ protected:
             EXPECT_EQ(now[i].b.y, before[i].b.y);
         }
     }
-    static double length(const Seg& s) { return std::hypot(s.b.x - s.a.x, s.b.y - s.a.y); }
-    // The distance of q from the endless line through s.
-    static double distance_to_line(const Seg& s, TPointD q) {
-        const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
-        return std::fabs(dx * (q.y - s.a.y) - dy * (q.x - s.a.x)) / std::hypot(dx, dy);
-    }
     // A snapshot of the store to compare a refused operation with.
     struct Picture {
         int32_t count;
@@ -116,11 +55,6 @@ protected:
         bool operator==(const Picture&) const = default;
     };
     static Picture picture() { return {store.object_count, store.undo_step_current, live()}; }
-    void set_pieces(float n) {
-        auto* f = window->findChild<TFSpinEdit*>("FSpinEdit10");
-        ASSERT_NE(f, nullptr);
-        f->set_spin_value(n);
-    }
 };
 
 TEST_F(ModifyToolsTest, TheModifyButtonsStartTheirToolsInTheModifyFamily) {
@@ -239,7 +173,7 @@ TEST_F(ModifyToolsTest, DividingALineGivesTheRoundedNumberOfEqualPiecesWithItsAt
         state.current_pen = 1;
         state.current_line_style = 1;
         press_button("ToolButton132");
-        set_pieces(c.field);
+        set_field("FSpinEdit10", c.field);
         const int8_t step = store.undo_step_current;
         click({250, 200});
         EXPECT_EQ(current_phase(), 1);

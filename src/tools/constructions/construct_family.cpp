@@ -43,6 +43,8 @@ namespace {
 
 using namespace picks;
 using element::no_point;
+using element::surface_size;
+using element::xor_crosshair;
 
 constexpr double deg = std::numbers::pi / 180.0;
 
@@ -51,15 +53,7 @@ TPointD operator-(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
 TPointD operator*(double k, TPointD a) { return {k * a.x, k * a.y}; }
 double distance(TPointD a, TPointD b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-// The direction of the step a -> b as seen on the screen: degrees 0..360,
-// anticlockwise, y growing downwards. The same in view pixels and drawing
-// units, and whatever the turn of the user axes.
-double theta(TPointD a, TPointD b) {
-    double t = std::atan2(-(b.y - a.y), b.x - a.x) / deg;
-    if (t < 0) t += 360;
-    if (t >= 360) t -= 360;
-    return t;
-}
+double theta(TPointD a, TPointD b) { return direction_angle(a, b); }
 TPointD direction(double angle) { return {std::cos(angle * deg), -std::sin(angle * deg)}; }
 
 // The working values of the running construction.
@@ -182,15 +176,6 @@ TPointD along_direction(TPointD anchor, double b, TPointD at) {
     return anchor + length * direction(dd);
 }
 
-SurfaceSize surface_size() {
-    if (services.surface_size) {
-        const SurfaceSize s = services.surface_size();
-        if (s.width > 0 && s.height > 0) return s;
-    }
-    if (Canvas* c = overlay_targets.surface) return {c->width(), c->height()};
-    return {};
-}
-
 // The endless line through p in the direction (view), cut at the surface's border.
 bool endless_line(TPointD p, double angle, TPointD& a, TPointD& b) {
     const SurfaceSize size = surface_size();
@@ -219,30 +204,31 @@ enum class LineKind { plain, guide_segment, endless_guide };
 // guide lines' colour, style and pen 0. Lines of no length are left out.
 void create_lines(const std::vector<NewLine>& lines, LineKind kind) {
     EditScope scope(EditKind::new_objects, false);
-    const int8_t saved_style = state.current_line_style;
-    const uint8_t saved_pen = state.current_pen;
-    TColor colour = state.current_colour;
-    if (kind != LineKind::plain) {
-        const int guide_kind = std::clamp<int>(settings.guide_line_kind, 1, 5);
-        state.current_line_style = int8_t(guide_kind + (kind == LineKind::endless_guide ? 60 : 50));
-        state.current_pen = 0;
-        colour = settings.guide_line_colour;
-    }
     std::vector<int32_t> made;
-    try {
+    {
+        // Style and pen of guide lines for these lines only.
+        struct Restore {
+            int8_t style = state.current_line_style;
+            uint8_t pen = state.current_pen;
+            ~Restore() {
+                state.current_line_style = style;
+                state.current_pen = pen;
+            }
+        } restore;
+        TColor colour = state.current_colour;
+        if (kind != LineKind::plain) {
+            const int guide_kind = std::clamp<int>(settings.guide_line_kind, 1, 5);
+            state.current_line_style = int8_t(guide_kind + (kind == LineKind::endless_guide ? 60 : 50));
+            state.current_pen = 0;
+            colour = settings.guide_line_colour;
+        }
         for (const NewLine& l : lines) {
             if (!(distance(l.a, l.b) > 1e-9)) continue;
             const int32_t p = add_line_object(colour, l.a.x, l.a.y, l.b.x, l.b.y);
             stamp_new_object(p);
             if (p) made.push_back(p);
         }
-    } catch (...) {
-        state.current_line_style = saved_style;
-        state.current_pen = saved_pen;
-        throw;
     }
-    state.current_line_style = saved_style;
-    state.current_pen = saved_pen;
     if (made.empty()) {
         scope.abandon();
         return;
@@ -623,20 +609,7 @@ void fourth_click() {
 // ---- tracking
 
 void track_phase1(int32_t x, int32_t y) {
-    if (!state.snap_suspended) find_snap_point(x, y, state.input_point1.x, state.input_point1.y);
-    toggle_band(1);
-    state.crosshair_pos = no_point;
-    if (!state.cursor_area_active) cursorclip(true);
-    if (!inside_cursor_area(x, y)) {
-        work.guide_preview = false;
-        cursorclip(false);
-        koordinaten();
-        return;
-    }
-    update_guide_preview(x, y);
-    band_phase1(state.input_point1);
-    state.crosshair_pos = state.input_point1;
-    koordinaten();
+    if (!track_crosshair_phase1(x, y, band_phase1, update_guide_preview)) work.guide_preview = false;
 }
 
 void track_later(int phase, int32_t x, int32_t y) {

@@ -11,7 +11,6 @@
 #include "model/searches.h"
 #include "model/state.h"
 #include "model/view_transform.h"
-#include "render/overlays.h"
 #include "tools/element/element_common.h"
 #include "tools/snapping/snap_engine.h"
 
@@ -66,31 +65,17 @@ void stop_blink() {
     if (p >= 1 && p <= store.object_count && is_object_live(p)) Fenster->objektzeichnen(p, true);
 }
 
-void xor_crosshair(TPointD at) {
-    // Drawn and erased alike whatever happened in between.
-    const uint8_t dialog_closed = state.dialog_just_closed;
-    const TPointD recorded = state.crosshair_pos;
-    state.dialog_just_closed = 0;
-    draw_xor_crosshair(at.x, at.y);
-    state.dialog_just_closed = dialog_closed;
-    state.crosshair_pos = recorded;
-}
-
-bool inside_cursor_area(int32_t x, int32_t y) {
-    const TRectI& a = state.cursor_area;
-    return x > a.left && y > a.top && x < a.right - 1 && y < a.bottom - 1;
-}
-
-bool track_crosshair_phase1(int32_t x, int32_t y, void (*band)(TPointD at)) {
+bool track_crosshair_phase1(int32_t x, int32_t y, void (*band)(TPointD at), void (*update)(int32_t x, int32_t y)) {
     if (!state.snap_suspended) find_snap_point(x, y, state.input_point1.x, state.input_point1.y);
     if (!(state.crosshair_pos == element::no_point)) band(state.crosshair_pos);
     state.crosshair_pos = element::no_point;
     if (!state.cursor_area_active) cursorclip(true);
-    if (!inside_cursor_area(x, y)) {
+    if (!element::inside_cursor_area(x, y)) {
         cursorclip(false);
         koordinaten();
         return false;
     }
+    if (update) update(x, y);
     band(state.input_point1);
     state.crosshair_pos = state.input_point1;
     koordinaten();

@@ -9,8 +9,6 @@
 //   pick_pixel                    where a press picks: the pointer, or the replayed point
 //   picked_line, picked_arc       the store's picks at a pixel
 //   start_blink, stop_blink       the blinking first pick
-//   xor_crosshair                 the crosshair drawn (or erased) without moving the record
-//   inside_cursor_area            the pointer within the confining area
 //   track_crosshair_phase1        snap, move the crosshair, confine while inside
 
 #include <cstdint>
@@ -35,13 +33,11 @@ void start_blink();
 // The first pick is drawn normally once more and the blinking ends.
 void stop_blink();
 
-void xor_crosshair(TPointD at);
-bool inside_cursor_area(int32_t x, int32_t y);
-
 // Phase-1 tracking common to both families: snap input_point1 unless
-// snapping is suspended, erase the old crosshair (and whatever `erase` draws
-// with it), draw the new one where the pointer lies inside the cursor area.
-// Returns whether the crosshair is shown.
-bool track_crosshair_phase1(int32_t x, int32_t y, void (*band)(TPointD at));
+// snapping is suspended, erase the old band (`band` at the recorded
+// position), and where the pointer lies inside the cursor area let `update`
+// (if any) prepare the new band and draw it. Returns whether it is shown.
+bool track_crosshair_phase1(int32_t x, int32_t y, void (*band)(TPointD at),
+                            void (*update)(int32_t x, int32_t y) = nullptr);
 
 }  // namespace zk::picks

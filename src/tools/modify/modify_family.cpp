@@ -20,6 +20,7 @@ namespace {
 
 using namespace picks;
 using element::no_point;
+using element::xor_crosshair;
 
 // The clicks of the running operation: the first in drawing units (tools
 // 101..106 trim towards where it lies), and for the cut tools both snapped
