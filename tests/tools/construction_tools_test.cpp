@@ -457,3 +457,71 @@ TEST_F(ConstructionToolsTest, TypedLengthsAndRadiiReachTheConstructions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConstructionToolsTest, MiddleAndFixedDistanceGuideLines) {
+    settings.guide_line_kind = 2;
+    line(100, 300, 400, 300);
+    // Segment mode: the division point, then the perpendicular guide segment.
+    state.guide_line_mode = 0;
+    set_field("FSpinEdit2", 50);
+    press_button("ToolButton78");
+    click({100, 100});
+    click({300, 100});
+    EXPECT_EQ(state.tool_state, tool_guide_808);
+    int32_t count = store.object_count;
+    move({260, 40});
+    click({250, 50});
+    ASSERT_EQ(store.object_count, count + 1);
+    expect_segment(store.object_count, {200, 50}, {200, 100});
+    EXPECT_EQ(get_object_line_style(store.object_count), 52);
+    EXPECT_EQ(state.tool_state, tool_middle_guide);
+    // Endless mode: the perpendicular across the surface at once.
+    state.guide_line_mode = 1;
+    count = store.object_count;
+    click({100, 150});
+    click({300, 150});
+    ASSERT_EQ(store.object_count, count + 1);
+    Seg s = seg(store.object_count);
+    EXPECT_NEAR(s.a.x, world(200, 0).x, 1e-6);
+    EXPECT_NEAR(s.b.x, world(200, 0).x, 1e-6);
+    EXPECT_EQ(get_object_line_style(store.object_count), 62);
+    EXPECT_EQ(state.tool_state, tool_middle_guide);
+
+    // The endless parallel at the guide bar's fixed distance, on the pointer's side.
+    press_button("ToolButton42");
+    set_field("FSpinEdit3", 30);
+    click({150, 300});
+    count = store.object_count;
+    click({250, 380});
+    ASSERT_EQ(store.object_count, count + 1);
+    s = seg(store.object_count);
+    const double distance = 30 / state.display_unit_factor / length_scale();
+    EXPECT_NEAR(s.a.y - world(0, 300).y, distance, 1e-6);
+    EXPECT_NEAR(s.b.y - world(0, 300).y, distance, 1e-6);
+    EXPECT_EQ(get_object_line_style(store.object_count), 62);
+    EXPECT_EQ(get_object_pen(store.object_count), 0);
+}
+
+TEST_F(ConstructionToolsTest, TheEndlessGuidePreviewFollowsThePointerAndEscTakesItOff) {
+    line(100, 300, 400, 300);
+    state.guide_line_mode = 1;
+    press_button("ToolButton43");
+    window->Figurzeichnen();
+    const QImage clean = surface();
+    move({200, 300});
+    const QImage at_200 = surface();
+    move({250, 300});
+    EXPECT_NE(surface(), at_200) << "the preview moves along the line";
+    move({200, 300});
+    EXPECT_EQ(surface(), at_200);
+    escape();
+    const QImage after = surface();
+    window->Figurzeichnen();
+    EXPECT_EQ(surface(), after);
+    EXPECT_NE(after, at_200);
+    (void)clean;
+}
+
+}  // namespace

@@ -247,7 +247,9 @@ LineKind kind_of_result() {
 // ---- bands (each drawn a second time at the same point erases itself)
 
 void figure_phase1(Canvas& c) {
-    if (one_press_guide(tool()) && work.guide_preview) element::segment(c, work.guide_a, work.guide_b);
+    if (!one_press_guide(tool()) || !work.guide_preview) return;
+    c.set_pen_colour(mark_colour(state.drawing_colour_choice));
+    element::segment(c, work.guide_a, work.guide_b);
 }
 
 void figure_phase2(Canvas& c, TPointD at) {
