@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <cmath>
 #include <numbers>
@@ -22,6 +24,8 @@
 #include "model/settings.h"
 #include "model/tool_numbers.h"
 #include "model/undo.h"
+#include "mainwindow/tool_work.h"
+#include "tools/common/number_input_dialog.h"
 #include "tools/constructions/construct_family.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/snapping/snap_engine.h"
@@ -522,6 +526,43 @@ TEST_F(ConstructionToolsTest, TheEndlessGuidePreviewFollowsThePointerAndEscTakes
     EXPECT_EQ(surface(), after);
     EXPECT_NE(after, at_200);
     (void)clean;
+}
+
+}  // namespace
+
+namespace {
+
+// With Ctrl held the distance of the parallel is asked for in the number
+// dialog, which shows the one remembered; Cancel creates nothing.
+TEST_F(ConstructionToolsTest, CtrlAsksForTheParallelsDistance) {
+    ASSERT_NE(Eingabefenster, nullptr);
+    line(100, 300, 400, 300);
+    const double f = state.display_unit_factor, scale = length_scale();
+    tool_work.parallel_distance2 = 12 / f / scale;
+    press_button("ToolButton55");
+    click({200, 300});
+    QString shown;
+    QTimer::singleShot(0, Eingabefenster, [&shown] {
+        shown = Eingabefenster->edit1->text();
+        Eingabefenster->edit1->setText("25");
+        Eingabefenster->Button1Click();
+    });
+    state.ctrl_held = 1;
+    int32_t count = store.object_count;
+    click({250, 200});
+    EXPECT_EQ(shown, "12");
+    EXPECT_EQ(Eingabefenster->windowTitle(), QString::fromUtf8("Abstand paralleler Linien"));
+    ASSERT_EQ(store.object_count, count + 1);
+    EXPECT_NEAR(world(0, 300).y - seg(store.object_count).a.y, 25 / f / scale, 1e-6);
+    EXPECT_NEAR(tool_work.parallel_distance2, 25 / f / scale, 1e-9);
+
+    click({200, 300});
+    QTimer::singleShot(0, Eingabefenster, [] { Eingabefenster->BitBtn2Click(); });
+    state.ctrl_held = 1;
+    count = store.object_count;
+    click({250, 200});
+    EXPECT_EQ(store.object_count, count);
+    EXPECT_EQ(current_phase(), 1);
 }
 
 }  // namespace

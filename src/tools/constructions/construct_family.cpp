@@ -20,6 +20,7 @@
 #include "model/constructions.h"
 #include "model/creators.h"
 #include "model/edit_scope.h"
+#include "model/expression.h"
 #include "model/geometry.h"
 #include "model/hit_tests.h"
 #include "model/services.h"
@@ -433,7 +434,7 @@ double typed_distance() {
         Eingabefenster->setWindowTitle(QString::fromUtf8("Abstand paralleler Linien"));
         Eingabefenster->Label1->setText(QString::fromUtf8("Abstand zur Referenzlinie"));
         Eingabefenster->Label2->setText(to_qstring(state.display_unit_name));
-        Eingabefenster->edit1->setText(QString::number(kept * f * s, 'g', 15));
+        Eingabefenster->edit1->setText(to_qstring(format_general_number(kept * f * s)));
         const double value = Eingabefenster->run();
         kept = value / f / s;
         return kept;
