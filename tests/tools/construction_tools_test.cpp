@@ -566,3 +566,26 @@ TEST_F(ConstructionToolsTest, CtrlAsksForTheParallelsDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another button of the palette while a band is shown: the band goes with
+// the old tool, though the new tool number is set before the clear.
+TEST_F(ConstructionToolsTest, SwitchingToolsInTheMiddleLeavesNoBand) {
+    line(100, 300, 400, 300);
+    for (const char* next : {"ToolButton53", "ToolButton88"}) {
+        SCOPED_TRACE(next);
+        press_button("ToolButton54");
+        click({200, 300});
+        move({250, 200});
+        move({260, 190});
+        const QImage with_band = surface();
+        press_button(next);
+        const QImage after = surface();
+        EXPECT_NE(after, with_band);
+        window->Figurzeichnen();
+        EXPECT_EQ(surface(), after);
+    }
+}
+
+}  // namespace
