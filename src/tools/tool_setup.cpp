@@ -16,6 +16,9 @@
 #include "tools/common/number_input_dialog.h"
 #include "tools/snapping/snap_engine.h"
 #include "mainwindow/tool_work.h"
+#include "tools/modify/modify_family.h"
+#include "tools/coordinate_entry/coordinate_replay.h"
+#include "tools/constructions/construct_family.h"
 
 namespace zk {
 
@@ -57,6 +60,13 @@ const std::array<ElementStartCommand, 16> element_start_commands = {{
 
 void install_tools(TFenster& window) {
     register_tool_family(ToolFamilyId::element, &element_family());
+    register_tool_family(ToolFamilyId::modify, &modify_family());
+    register_tool_family(ToolFamilyId::construct, &construct_family());
+    // The table outlives the window: its rows go in once.
+    if (const CoordEntryRow* row = find_coord_entry(tool_concentric); !row || !row->prepare) {
+        register_modify_coord_entries();
+        register_construct_coord_entries();
+    }
     register_number_input_dialog();
     register_freehand_dialog();
     // The snap engine's test drawing: a hidden command of the test menu.
@@ -86,6 +96,8 @@ void install_tools(TFenster& window) {
 
 void uninstall_tools() {
     if (tool_family(ToolFamilyId::element) == &element_family()) register_tool_family(ToolFamilyId::element, nullptr);
+    if (tool_family(ToolFamilyId::modify) == &modify_family()) register_tool_family(ToolFamilyId::modify, nullptr);
+    if (tool_family(ToolFamilyId::construct) == &construct_family()) register_tool_family(ToolFamilyId::construct, nullptr);
     remove_added_menu_commands();
 }
 
