@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <QAction>
 #include <QFileInfo>
@@ -90,27 +91,37 @@ void show_all(TFenster& window, bool current_layer_only) {
 }
 
 // Shifts the picture of the target by `shift` pixels (positive: the view
-// moved right or down) along one axis.
-void shift_picture(QImage& img, int32_t shift, bool horizontal) {
-    const int32_t w = img.width(), h = img.height();
+// moved right or down) along one axis, within the surface's w by h pixels.
+// The back buffer's picture carries a one-pixel black frame: its edge on the
+// side away from the uncovered strip is drawn again.
+void shift_picture(QImage& img, int32_t shift, bool horizontal, int32_t w, int32_t h, bool framed) {
+    w = std::min(w, img.width());
+    h = std::min(h, img.height());
     const int32_t n = std::abs(shift);
-    if (img.depth() != 32 || n <= 0) return;
+    if (img.depth() != 32 || n <= 0 || w <= 0 || h <= 0) return;
     if (horizontal) {
         if (n >= w) return;
+        const int32_t edge = shift > 0 ? 0 : w - 1;
         for (int32_t y = 0; y < h; ++y) {
             auto* line = reinterpret_cast<uint32_t*>(img.scanLine(y));
             if (shift > 0)
                 std::memmove(line, line + n, size_t(w - n) * 4);
             else
                 std::memmove(line + n, line, size_t(w - n) * 4);
+            if (framed) line[edge] = 0xFF000000u;
         }
     } else {
         if (n >= h) return;
         const size_t row = size_t(w) * 4;
+        const int32_t edge = shift > 0 ? 0 : h - 1;
         if (shift > 0) {
             for (int32_t y = 0; y + n < h; ++y) std::memcpy(img.scanLine(y), img.scanLine(y + n), row);
         } else {
             for (int32_t y = h - 1; y - n >= 0; --y) std::memcpy(img.scanLine(y), img.scanLine(y - n), row);
+        }
+        if (framed) {
+            auto* line = reinterpret_cast<uint32_t*>(img.scanLine(edge));
+            std::fill(line, line + w, 0xFF000000u);
         }
     }
 }
@@ -149,7 +160,7 @@ void scroll_bar_change(TFenster& window, int position, bool horizontal) {
             window.Figurzeichnen();
             return;
         }
-        shift_picture(*img, shift, horizontal);
+        shift_picture(*img, shift, horizontal, w, h, state.draw_to_back_buffer != 0);
         // The uncovered strip, in pixels from the drawing origin.
         const int32_t n = std::min(std::abs(shift), horizontal ? w : h);
         const int32_t ox = round_i32(state.view_origin.x / z), oy = round_i32(state.view_origin.y / z);
