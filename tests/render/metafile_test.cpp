@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include <QImage>
@@ -241,6 +242,22 @@ TEST(MetafilePlayerTest, AWindowsMetafileDrawsInItsPlaceableBox) {
     EXPECT_EQ(at(img, 10, 25), qRgb(0, 0, 0)) << "the default black pen";
     EXPECT_EQ(at(img, 60, 25), white);
     for (size_t cut = 0; cut < data.size(); ++cut) play(data.substr(0, cut));
+}
+
+// Both fixtures with a few bytes overwritten at random (fixed seed): no read
+// outside the data, no endless play, whatever the records now claim.
+TEST(MetafilePlayerTest, RandomlyDamagedMetafilesPlaySafely) {
+    std::mt19937 random(19);
+    const std::string fixtures[] = {fixture_emf(), fixture_wmf()};
+    for (int round = 0; round < 1500; ++round) {
+        std::string data = fixtures[round % 2];
+        const int changes = 1 + int(random() % 6);
+        for (int i = 0; i < changes; ++i) {
+            const size_t at = random() % data.size();
+            data[at] = char(random() % 4 == 0 ? 0xFF : random());
+        }
+        play(data, round % 3 ? CanvasRect{0, 0, 100, 100} : CanvasRect{90, 5, 10, 95});
+    }
 }
 
 class MetafileObjectTest : public ::testing::Test {
