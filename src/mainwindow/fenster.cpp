@@ -373,6 +373,7 @@ void TFenster::FormCreate() {
     install_tools(*this);
     install_select_tool();
     install_document_commands(*this);
+    install_view_commands(*this);
     install_drawing_info_form(*this);
     install_tool_palettes(*this);
     install_property_bars(*this);

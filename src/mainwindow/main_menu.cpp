@@ -24,12 +24,12 @@ constexpr std::array menus = {
 
 using F = TFenster;
 const std::array commands = {
-    // ---- printing
+    MenuCommand{"Datei1", "Beenden1", "&Beenden", "", &F::Beenden1Click, 10114},
+    // ---- printing (install_view_commands puts them above the recent files)
     MenuCommand{"Datei1", "Drucken1", "&Drucken...", "Ctrl+P", [](F& w) { Drucken1Click(w, false); }, 10112},
     MenuCommand{"Datei1", "Angepastdrucken1", "An&gepasst drucken...", "", [](F& w) { Drucken1Click(w, true); },
                 10115},
     MenuCommand{"Datei1", "DruckerInstallation1", "Drucker &einrichten...", "", &DruckerInstallation1Click, 10113},
-    MenuCommand{"Datei1", "Beenden1", "&Beenden", "", &F::Beenden1Click, 10114, true},
     MenuCommand{"Anzeige1", "Bildschirmrefresh1", "Bildschirmrefresh", "F5", &F::Bildschirmrefresh1Click, 10720},
     // ---- view and zoom
     MenuCommand{"Anzeige1", "Layoutansicht1", "&Blatt darstellen", "", &Layoutansicht1Click, 10702, true},

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -181,6 +182,24 @@ QPrinter& program_printer() {
     static std::unique_ptr<QPrinter> printer;
     if (!printer) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *printer;
+}
+
+void install_view_commands(TFenster& window) {
+    QMenu* menu = window.Datei1;
+    if (!menu) return;
+    QAction* before = window.action("N2");
+    if (!before) before = window.action("Beenden1");
+    if (!before || before->parent() == nullptr) return;
+    const QList<QAction*> items = menu->actions();
+    if (!items.contains(before)) return;
+    QAction* separator = nullptr;
+    for (const char* name : {"Drucken1", "Angepastdrucken1", "DruckerInstallation1"}) {
+        QAction* a = window.action(name);
+        if (!a || !items.contains(a)) continue;
+        menu->removeAction(a);
+        if (!separator) separator = menu->insertSeparator(before);
+        menu->insertAction(before, a);
+    }
 }
 
 void Layoutansicht1Click(TFenster& window) {

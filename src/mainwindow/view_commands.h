@@ -4,6 +4,7 @@
 // between normal and sheet view, and the print commands.
 //
 //   ViewCommandsState, view_commands   wheel filter, scroll-redraw switch, the print dialog seam
+//   install_view_commands              the print commands in their place in the file menu
 //   menu handlers                      Layoutansicht1Click ... AlternativeDruckroutineeinschalten1Click
 //   Vollbild                           the whole sheet
 //   FormMouseWheel                     zoom at the pointer by 2
@@ -33,6 +34,10 @@ extern ViewCommandsState view_commands;
 
 // Wheel events closer than this are dropped.
 inline constexpr int64_t wheel_filter_ms = 5;
+
+// After the document commands: the print commands go below the save
+// commands, in front of the recent files.
+void install_view_commands(TFenster& window);
 
 void Layoutansicht1Click(TFenster& window);
 void Normalansicht1Click(TFenster& window);

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QMenu>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
@@ -174,6 +175,13 @@ TEST_F(ViewCommandsTest, ZoomAndSheetViewCommands) {
 }
 
 TEST_F(ViewCommandsTest, ThePrintCommandsWriteAllPagesIntoOnePdf) {
+    // In the file menu below the save commands, above the end of the program.
+    const QList<QAction*> items = window->Datei1->actions();
+    const auto at = [&](const char* name) { return items.indexOf(window->action(name)); };
+    EXPECT_LT(at("Speichern1"), at("Drucken1"));
+    EXPECT_EQ(at("Drucken1") + 1, at("Angepastdrucken1"));
+    EXPECT_EQ(at("Drucken1") + 2, at("DruckerInstallation1"));
+    EXPECT_LT(at("DruckerInstallation1"), at("Beenden1"));
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     store.undo_step_current = 1;
