@@ -299,4 +299,19 @@ TEST_F(MetafileObjectTest, UprightAndTurnedMetafileObjectsAreDrawn) {
     EXPECT_EQ(at(img, 150 - 80, 50 + 80), white);
 }
 
+TEST_F(MetafileObjectTest, ASelectedMetafileIsTintedOnTheScreenOnly) {
+    const int32_t p = add_metafile_object(0, fixture_emf(), {50, 50}, {150, 50}, {50, 150});
+    stamp_new_object(p);
+    store.object_selected[size_t(p)] = 1;
+    state.something_selected = 1;
+    state.marked_colour_choice = 0;
+    // Blue (0, 0, 255) has the grey value 27: the red ramp makes it (54, 0, 0).
+    QImage screen = render(DrawTarget::back_buffer);
+    EXPECT_EQ(at(screen, 50 + 30, 50 + 25), qRgb(54, 0, 0));
+    EXPECT_EQ(at(screen, 20, 20), white) << "around it the picture stays";
+    EXPECT_EQ(at(render(DrawTarget::printer), 50 + 30, 50 + 25), blue);
+    state.marked_colour_choice = 3;
+    EXPECT_EQ(at(render(DrawTarget::back_buffer), 50 + 30, 50 + 25), blue);
+}
+
 }  // namespace

@@ -231,6 +231,26 @@ TEST_F(PdfPrintTest, BitmapOutputPrintsTheSamePagesAsPictures) {
     EXPECT_EQ(dark(first, int(110 * mm) - 3, int(90 * mm) - 3, int(110 * mm) + 3, int(90 * mm) + 3), 0);
 }
 
+TEST_F(PdfPrintTest, PrintingTheSelectionDrawsOnlySelectedObjectsInTheirBox) {
+    // The first diagonal selected; both share one box.
+    store.object_selected[1] = 1;
+    state.something_selected = 1;
+    state.print_selection = 1;
+    printing.print_fit_to_page = 1;
+    auto printer = pdf_printer("selection.pdf");
+    EXPECT_EQ(print_drawing(*printer, "selection"), 1);
+    printer.reset();
+    state.print_selection = 0;
+    const QImage page = page_picture(path("selection.pdf"), 1);
+    // At x = 1450 the selected diagonal is at y = 1312.5, the other at 1037.5;
+    // the box (1010, 1010) widened by a unit at its low corner is scaled by
+    // max(333 / 2479, 483 / 3508) pixels per unit at 300 dpi.
+    const double s = std::max(333.0 / 2479, 483.0 / 3508) * 3;  // units per pixel at 100 dpi
+    const int x = int(441 / s), y_selected = int(303.5 / s), y_other = int(28.5 / s);
+    EXPECT_GT(dark(page, x - 3, y_selected - 3, x + 3, y_selected + 3), 0);
+    EXPECT_EQ(dark(page, x - 3, y_other - 3, x + 3, y_other + 3), 0);
+}
+
 TEST_F(PdfPrintTest, AnEmptyDrawingPrintsNothing) {
     test::reset_model();
     auto printer = pdf_printer("empty.pdf");
