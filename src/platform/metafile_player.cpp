@@ -770,13 +770,14 @@ int play_emf(Canvas& canvas, const Bytes& d, const CanvasRect& dest) {
     double l = 0, t = 0, r = 0, b = 0;
     if (!emf_header_frame(d, l, t, r, b)) return 0;
     Player pl(canvas, dest, l, t, r, b);
+    std::vector<uint32_t> aligned;
     size_t at = 0;
     while (d.has(at, 8)) {
         const uint32_t type = d.u32(at), size = d.u32(at + 4);
         if (size < 8 || size % 4 != 0 || !d.has(at, size)) break;  // truncated or damaged: stop here
         // The record is copied so that libuemf's check and the reads see an
         // aligned record of exactly its own length.
-        std::vector<uint32_t> aligned(size / 4);
+        aligned.resize(size / 4);
         std::memcpy(aligned.data(), d.p + at, size);
         const char* rec = reinterpret_cast<const char*>(aligned.data());
         at += size;
