@@ -821,6 +821,7 @@ void startparameter() {
     try {
         show_parameter_panels();
         force_display_switches();
+        call_hook(dispatch_hooks.layout_coord_entry_panel);
     } catch (...) {
         record_current_exception("startparameter: panels");
         check_store_integrity();
@@ -1000,8 +1001,9 @@ void DispatchHooks::for_each_hook(const HookVisitor& visit) const {
     visit("progress_gauge_visible", bool(progress_gauge_visible));
     visit("clipboard_has_text", bool(clipboard_has_text));
     visit("tick_ms", bool(tick_ms));
+    visit("layout_coord_entry_panel", bool(layout_coord_entry_panel));
 }
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(DispatchHooks) == 16 * sizeof(std::function<void()>));
+static_assert(sizeof(DispatchHooks) == 17 * sizeof(std::function<void()>));
 
 }  // namespace zk

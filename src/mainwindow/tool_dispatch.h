@@ -138,6 +138,8 @@ struct DispatchHooks {
     std::function<bool()> clipboard_has_text;
     // Milliseconds of a monotonic clock. Unset: the steady clock.
     std::function<int64_t()> tick_ms;
+    // The coordinate-entry panel, while shown, is laid out for the tool just started.
+    std::function<void()> layout_coord_entry_panel;
 
     // Calls visit(name, installed) for every hook above.
     void for_each_hook(const HookVisitor& visit) const;

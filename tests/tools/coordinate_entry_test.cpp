@@ -4,11 +4,35 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "../mainwindow/surface_input_fixture.h"
+#include "mainwindow/keyboard.h"
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/tool_work.h"
+#include "model/accessors.h"
+#include "model/geometry.h"
+#include "model/settings.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "model/user_coordinates.h"
 #include "test_support.h"
+#include "tools/coordinate_entry/coord_entry_panel.h"
+#include "tools/coordinate_entry/coordinate_entry.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
+#include "tools/coordinate_entry/status_measures.h"
+#include "tools/element/element_family.h"
+#include "tools/snapping/snap_engine.h"
 
 using namespace zk;
 
@@ -114,6 +138,316 @@ TEST_F(CoordEntryTableTest, NumberFormsFollowTheUnitsName) {
     EXPECT_EQ(status_number(-2.5), "-2.500");
     // The dimension texts' precision is left alone.
     EXPECT_EQ(state.display_precision, ProgramState{}.display_precision);
+}
+
+// ---- on the started window
+
+class CoordEntryWindowTest : public test::SurfaceInputTest {
+protected:
+    void SetUp() override {
+        SurfaceInputTest::SetUp();
+        snap_hooks = SnapHooks{};
+        tool_work = ToolWorkState{};
+        ASSERT_NE(start(), nullptr);
+        zf = window->Zeichenflaeche;
+        ASSERT_GE(state.current_layer, 1);
+        state.main_window_active = 1;
+        state.dialog_just_closed = 0;
+        state.snap_to_grid = 0;
+        state.rulers_on = 0;
+        state.show_reference_point = 0;
+        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 0;
+        state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
+        state.snap_nearest_on_edge = 0;
+        settings.angle_grid_on = false;
+        window->activateWindow();
+        window->Figurzeichnen();
+    }
+    void TearDown() override {
+        snap_hooks = SnapHooks{};
+        SurfaceInputTest::TearDown();
+    }
+
+    QLineEdit* field(const char* name) { return window->findChild<QLineEdit*>(name); }
+    QCheckBox* box(const char* name) { return window->findChild<QCheckBox*>(name); }
+
+    void show_panel() {
+        QAction* f2 = window->action("Tastatureingabeanaus1");
+        ASSERT_NE(f2, nullptr);
+        if (!coord_entry_panel_shown()) f2->trigger();
+        ASSERT_TRUE(coord_entry_panel_shown());
+        state.dialog_just_closed = 0;
+    }
+    // Types the text into the field as keys, as the user does.
+    void type(const char* name, const std::string& text) {
+        QLineEdit* e = field(name);
+        ASSERT_NE(e, nullptr) << name;
+        ASSERT_TRUE(e->isEnabled()) << name;
+        e->setFocus();
+        e->selectAll();
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QCoreApplication::sendEvent(e, &del);
+        for (const QChar c : QString::fromStdString(text)) {
+            QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(e, &k);
+        }
+        EXPECT_EQ(e->text().toStdString(), text);
+    }
+    // Enter in the focused field confirms the point.
+    void enter() {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(focus, &k);
+    }
+    void type_point(int n, const std::string& x, const std::string& y) {
+        const std::string i = std::to_string(n);
+        type(("x" + i + "eingabe").c_str(), x);
+        type(("y" + i + "eingabe").c_str(), y);
+        enter();
+    }
+    static void line_points(int32_t p, TPointD& a, TPointD& b) {
+        ASSERT_EQ(get_object_kind(p), kind_line);
+        ASSERT_TRUE(get_line_points(p, a.x, a.y, b.x, b.y));
+    }
+    // The stored point of a user offset from a base, as the status line reads it back.
+    static TPointD user_point(double ux, double uy, TPointD base = {state.user_origin_x, state.user_origin_y}) {
+        TPointD w;
+        user_offset_to_world(ux, uy, base.x, base.y, w.x, w.y);
+        return w;
+    }
+};
+
+TEST_F(CoordEntryWindowTest, F2ShowsTheLaidOutPanelAndHidesItAgain) {
+    start_tool(tool_line);
+    EXPECT_FALSE(coord_entry_panel_shown());
+    show_panel();
+    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox1")->title().toStdString(), "1.) Startpunkt");
+    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox2")->title().toStdString(), "2.) Endpunkt");
+    EXPECT_TRUE(window->findChild<QGroupBox*>("GroupBox3")->isHidden());
+    EXPECT_TRUE(field("x1eingabe")->isEnabled());
+    EXPECT_FALSE(field("x2eingabe")->isEnabled());
+    // A circle about its centre takes one radius in phase 2.
+    // A click while the panel is shown waits there for OK.
+    start_tool(tool_circle_centre_radius);
+    click({200, 200});
+    EXPECT_EQ(current_phase(), 1);
+    EXPECT_EQ(state.snap_suspended, 1);
+    enter();
+    ASSERT_EQ(current_phase(), 2);
+    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox2")->title().toStdString(), "2.) Radius");
+    EXPECT_EQ(window->findChild<QLabel*>("Label19")->text().toStdString(), "r:");
+    EXPECT_TRUE(field("y2eingabe")->isHidden());
+    EXPECT_TRUE(field("x2eingabe")->isEnabled());
+    escape();
+    // A tool whose step is mouse-only hides OK and Cancel.
+    start_tool(tool_rotate_axes);
+    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox1")->title().toStdString(), "Funktion ausführen");
+    EXPECT_FALSE(window->findChild<QLabel*>("Label3")->isHidden());
+    EXPECT_TRUE(window->findChild<QPushButton*>("Button2")->isHidden());
+    // Relative and polar change the labels.
+    start_tool(tool_line);
+    box("CheckBox1")->click();
+    box("CheckBox3")->click();
+    EXPECT_EQ(window->findChild<QLabel*>("Label17")->text().toStdString(), "d:");
+    EXPECT_EQ(window->findChild<QLabel*>("Label18")->text().toStdString(), "phi:");
+    box("CheckBox1")->click();
+    box("CheckBox3")->click();
+    window->action("Tastatureingabeanaus1")->trigger();
+    EXPECT_FALSE(coord_entry_panel_shown());
+    EXPECT_EQ(state.snap_suspended, 0);
+}
+
+TEST_F(CoordEntryWindowTest, ALineTypedAsStartPointAndPolarLengthAndAngle) {
+    set_unit(1, "mm", 1);
+    state.layer_scales[state.current_layer] = 1;
+    start_tool(tool_line);
+    show_panel();
+    const int32_t before = store.object_count;
+    type_point(1, "10", "20");
+    EXPECT_EQ(current_phase(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), field("x2eingabe"));
+    box("CheckBox4")->click();  // relative
+    box("CheckBox5")->click();  // polar
+    type_point(2, "50", "30");
+    ASSERT_EQ(store.object_count, before + 1);
+    TPointD a, b;
+    line_points(store.object_count, a, b);
+    const TPointD start = user_point(10, 20);
+    EXPECT_NEAR(a.x, start.x, 1e-6);
+    EXPECT_NEAR(a.y, start.y, 1e-6);
+    EXPECT_NEAR(b.x, start.x + 50 * std::cos(M_PI / 6), 1e-6);
+    EXPECT_NEAR(b.y, start.y - 50 * std::sin(M_PI / 6), 1e-6);
+    EXPECT_EQ(current_phase(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), field("x1eingabe"));
+}
+
+TEST_F(CoordEntryWindowTest, ARelativePointAndAnExpression) {
+    set_unit(2, "cm", 0.1);
+    state.layer_scales[state.current_layer] = 1;
+    start_tool(tool_line);
+    show_panel();
+    // "3*4" evaluates to 12 and a decimal comma reads as a point.
+    type_point(1, "3*4", "2,5");
+    EXPECT_EQ(field("x1eingabe")->text().toStdString(), "12");
+    box("CheckBox4")->click();  // relative, cartesian
+    type_point(2, "-3", "1.5");
+    TPointD a, b;
+    line_points(store.object_count, a, b);
+    const TPointD start = user_point(12, 2.5);
+    EXPECT_NEAR(a.x, start.x, 1e-6);
+    EXPECT_NEAR(a.y, start.y, 1e-6);
+    EXPECT_NEAR(b.x, start.x - 30, 1e-6);  // 3 cm to the left
+    EXPECT_NEAR(b.y, start.y - 15, 1e-6);  // 1.5 cm up
+}
+
+TEST_F(CoordEntryWindowTest, APreviewWhileTypingThenEscLeavesTheSurfaceAsItWas) {
+    // Typed millimetres are surface pixels times the zoom from the view's corner.
+    set_unit(1, "mm", 1);
+    state.layer_scales[state.current_layer] = 1;
+    state.user_origin_x = state.view_origin.x;
+    state.user_origin_y = state.view_origin.y;
+    const auto mm = [](double pixels) { return std::to_string(pixels * state.zoom_factor); };
+    start_tool(tool_line);
+    show_panel();
+    window->Figurzeichnen();
+    const QImage clean = surface();
+    type("x1eingabe", mm(100));
+    type("y1eingabe", mm(-80));
+    EXPECT_NE(surface(), clean) << "the typed point is shown";
+    enter();
+    ASSERT_EQ(current_phase(), 2);
+    type("x2eingabe", mm(300));
+    const QImage one_field = surface();
+    type("y2eingabe", mm(-200));
+    EXPECT_NE(surface(), one_field) << "the band follows the typing";
+    escape();
+    EXPECT_EQ(surface(), clean);
+    EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1}));
+}
+
+TEST_F(CoordEntryWindowTest, ATypedRadiusAndArcAnglesAreUsed) {
+    set_unit(1, "mm", 1);
+    state.layer_scales[state.current_layer] = 2;
+    start_tool(tool_circle_centre_radius);
+    show_panel();
+    type_point(1, "0", "0");
+    type("x2eingabe", "25");
+    enter();
+    const int32_t circle = store.object_count;
+    ASSERT_EQ(get_object_kind(circle), kind_arc);
+    struct Arc {
+        double cx = 0, cy = 0, radius_x = 0, radius_y = 0;
+        float start_angle = 0, end_angle = 0, rotation = 0;
+    } arc;
+    const auto read_arc = [&arc](int32_t p) {
+        return get_arc_geometry(p, arc.cx, arc.cy, arc.radius_x, arc.radius_y, arc.start_angle, arc.end_angle,
+                                arc.rotation);
+    };
+    ASSERT_TRUE(read_arc(circle));
+    EXPECT_NEAR(arc.radius_x, 12.5, 1e-6);  // 25 mm at scale 2
+
+    start_tool(tool_arc_ccw);
+    type_point(1, "10", "10");
+    type("x2eingabe", "20");
+    enter();
+    ASSERT_EQ(current_phase(), 3);
+    type("x3eingabe", "30");
+    enter();
+    ASSERT_EQ(current_phase(), 4);
+    EXPECT_EQ(QApplication::focusWidget(), field("y3eingabe"));
+    type("y3eingabe", "120");
+    enter();
+    ASSERT_TRUE(read_arc(store.object_count));
+    EXPECT_NEAR(arc.radius_x, 10, 1e-6);
+    EXPECT_NEAR(arc.start_angle, 30, 1e-3);
+    EXPECT_NEAR(arc.end_angle, 120, 1e-3);
+}
+
+TEST_F(CoordEntryWindowTest, ARectangleTypedUnderTurnedAxesKeepsItsHeightsSign) {
+    set_unit(1, "mm", 1);
+    state.layer_scales[state.current_layer] = 1;
+    for (const float angle : {0.0f, 30.0f}) {
+        state.user_axes_angle = angle;
+        start_tool(tool_rectangle);
+        show_panel();
+        type_point(1, "5", "5");
+        box("CheckBox4")->setChecked(true);
+        box("CheckBox5")->setChecked(false);
+        layout_coord_entry_panel();
+        type_point(2, "40", "25");
+        // The group's lines run P1, A, P2, B: P2 lies 40 along the user x
+        // axis and 25 up the user y axis from P1.
+        const int32_t second_side = store.object_count - 3;
+        TPointD a, b;
+        line_points(second_side, a, b);
+        const TPointD p1 = user_point(5, 5);
+        const TPointD p2 = user_point(40, 25, p1);
+        EXPECT_NEAR(b.x, p2.x, 1e-6) << angle;
+        EXPECT_NEAR(b.y, p2.y, 1e-6) << angle;
+        double ux = 0, uy = 0;
+        world_to_user_offset(b.x, b.y, p1.x, p1.y, ux, uy);
+        EXPECT_NEAR(uy, 25, 1e-6) << angle << ": the height points up the user y axis";
+        box("CheckBox4")->setChecked(false);
+    }
+}
+
+// A point typed into the panel lands where the status line shows what was typed.
+TEST_F(CoordEntryWindowTest, TypedPointsRoundTripThroughTheStatusLine) {
+    struct Unit {
+        uint8_t code;
+        const char* name;
+        double factor;
+        const char* x;
+        const char* y;
+    };
+    const Unit units[] = {{1, "mm", 1, "123.4", "-56.7"},       {2, "cm", 0.1, "12.34", "-5.67"},
+                          {3, "m", 0.001, "1.234", "-0.567"},   {4, "km", 0.000001, "0.0042", "-0.0031"},
+                          {5, "in", 1 / 25.4, "4.25", "-2.5"},  {6, "ft", 1 / 304.8, "1.5", "-0.25"},
+                          {7, "yd", 1 / 914.4, "0.75", "-0.5"}, {8, "mls", 1 / 1609344.0, "0.001", "-0.002"}};
+    state.user_origin_x = 1234.5;
+    state.user_origin_y = 987.25;
+    start_tool(tool_line);
+    show_panel();
+    for (const Unit& u : units) {
+        for (const double scale : {1.0, 250.0}) {
+            for (const float angle : {0.0f, 30.0f, 247.5f}) {
+                SCOPED_TRACE(std::string(u.name) + " scale " + std::to_string(scale) + " angle " +
+                             std::to_string(angle));
+                set_unit(u.code, u.name, u.factor);
+                state.layer_scales[state.current_layer] = scale;
+                state.user_axes_angle = angle;
+                const double tx = std::stod(u.x) * scale, ty = std::stod(u.y) * scale;
+                char xs[64], ys[64];
+                std::snprintf(xs, sizeof xs, "%.6g", tx);
+                std::snprintf(ys, sizeof ys, "%.6g", ty);
+                const int32_t before = store.object_count;
+                type_point(1, xs, ys);
+                // The end point polar from the origin: distance and angle.
+                box("CheckBox5")->setChecked(true);
+                layout_coord_entry_panel();
+                type_point(2, xs, "33");
+                box("CheckBox5")->setChecked(false);
+                ASSERT_EQ(store.object_count, before + 1);
+                TPointD a, b;
+                line_points(store.object_count, a, b);
+                const std::string unit = " " + state.display_unit_name;
+                // The status line at the stored start point.
+                set_only_phase(1);
+                state.input_point1 = {(a.x - state.view_origin.x) / state.zoom_factor,
+                                      (a.y - state.view_origin.y) / state.zoom_factor};
+                format_status_absolute_position();
+                EXPECT_EQ(state.status_fields[0], "X: " + status_length_value(tx) + unit);
+                EXPECT_EQ(state.status_fields[1], "Y: " + status_length_value(ty) + unit);
+                state.input_point1 = {(b.x - state.view_origin.x) / state.zoom_factor,
+                                      (b.y - state.view_origin.y) / state.zoom_factor};
+                format_status_relative_position();
+                EXPECT_EQ(state.status_fields[0], "Abstand: " + status_length_value(tx) + unit);
+                EXPECT_EQ(state.status_fields[1], "Winkel: " + status_angle(33));
+            }
+        }
+    }
+    state.user_axes_angle = 0;
 }
 
 }  // namespace
