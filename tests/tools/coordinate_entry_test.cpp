@@ -18,6 +18,8 @@
 
 #include "../mainwindow/surface_input_fixture.h"
 #include "mainwindow/keyboard.h"
+#include "mainwindow/spin_edit.h"
+#include "render/overlays.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_work.h"
 #include "model/accessors.h"
@@ -138,6 +140,113 @@ TEST_F(CoordEntryTableTest, NumberFormsFollowTheUnitsName) {
     EXPECT_EQ(status_number(-2.5), "-2.500");
     // The dimension texts' precision is left alone.
     EXPECT_EQ(state.display_precision, ProgramState{}.display_precision);
+}
+
+// ---- the status line
+
+class StatusLineTest : public CoordEntryTableTest {
+protected:
+    void SetUp() override {
+        CoordEntryTableTest::SetUp();
+        set_unit(1, "mm", 1);
+        state.current_layer = 1;
+        state.layer_scales[1] = 1;
+        state.zoom_factor = 2;
+        state.view_origin = {100, 50};
+        state.user_origin_x = 300;
+        state.user_origin_y = 200;
+    }
+    // The view point of a drawing point.
+    static TPointD view(double x, double y) {
+        return {(x - state.view_origin.x) / state.zoom_factor, (y - state.view_origin.y) / state.zoom_factor};
+    }
+    static void at(uint16_t tool, int phase, TPointD p) {
+        state.tool_state = tool;
+        set_only_phase(phase);
+        (phase == 1 ? state.input_point1 : phase == 2 ? state.input_point2 : phase == 3 ? state.input_point3
+                                                                                        : state.input_point4) = p;
+    }
+    static const std::string& field(int n) { return state.status_fields[size_t(n - 1)]; }
+};
+
+TEST_F(StatusLineTest, CoordinatesInUserTerms) {
+    struct Case {
+        const char* what;
+        uint8_t unit;
+        const char* name;
+        double factor;
+        double layer_scale;
+        float axes;
+        double dx, dy;  // drawing units from the user origin (y down)
+        const char* x;
+        const char* y;
+    };
+    const Case cases[] = {
+        {"mm", 1, "mm", 1, 1, 0, 12.34, -5, "X: 12.3 mm", "Y: 5.0 mm"},
+        {"a layer scale of 0 takes the drawing scale", 1, "mm", 1, 0, 0, 1, 2, "X: 100.0 mm", "Y: -200.0 mm"},
+        {"cm at scale 1:50", 2, "cm", 0.1, 50, 0, 3, 0, "X: 15.00 cm", "Y: 0.00 cm"},
+        {"axes turned by 90: straight up is X", 1, "mm", 1, 1, 90, 0, -7, "X: 7.0 mm", "Y: 0.0 mm"},
+        {"feet and inches", 6, "ft", 1 / 304.8, 1, 0, 457.2, 0, "X: 1'-6\" ft", "Y: 0 ft"},
+    };
+    for (const Case& c : cases) {
+        set_unit(c.unit, c.name, c.factor);
+        state.layer_scales[1] = c.layer_scale;
+        state.user_axes_angle = c.axes;
+        at(tool_line, 1, view(state.user_origin_x + c.dx, state.user_origin_y + c.dy));
+        format_status_absolute_position();
+        EXPECT_EQ(field(1), c.x) << c.what;
+        EXPECT_EQ(field(2), c.y) << c.what;
+    }
+}
+
+TEST_F(StatusLineTest, PolarFromTheUserOrigin) {
+    at(tool_line, 1, view(state.user_origin_x, state.user_origin_y));
+    format_status_relative_position();
+    EXPECT_EQ(field(1), "Abstand: 0.0 mm");
+    EXPECT_EQ(field(2), "Winkel: 0.0°");
+    at(tool_line, 1, view(state.user_origin_x, state.user_origin_y - 20));
+    format_status_relative_position();
+    EXPECT_EQ(field(1), "Abstand: 20.0 mm");
+    EXPECT_EQ(field(2), "Winkel: 90.0°");
+}
+
+TEST_F(StatusLineTest, MeasuresByToolAndPhase) {
+    const TPointD p1 = view(300, 200);
+    // A line 30 mm long, straight up.
+    at(tool_line, 1, p1);
+    at(tool_line, 2, view(300, 170));
+    state.status_fields = {};
+    format_status_measures(2);
+    EXPECT_EQ(field(3), "Länge: 30.0 mm");
+    EXPECT_EQ(field(4), "Winkel: 90.0°");
+    // A rectangle 40 wide and 10 high.
+    at(tool_rectangle, 2, view(340, 190));
+    state.status_fields = {};
+    format_status_measures(2);
+    EXPECT_EQ(field(3), "Breite: 40.0 mm");
+    EXPECT_EQ(field(4), "Höhe: 10.0 mm");
+    // An arc's start angle keeps all its digits: the label gives way.
+    at(tool_arc_ccw, 3, p1);
+    state.work_angles = {123.4f, 200.0f, 0};
+    state.status_fields = {};
+    format_status_measures(3);
+    EXPECT_EQ(field(3), "Anfangswinkel 123.4°");
+    format_status_measures(4);
+    EXPECT_EQ(field(4), "Endwinkel: 200.0°");
+    // A grip drag of a selection without width scales by 0.
+    state.selection_box = TBox{300, 200, 300, 260};
+    at(tool_grip_drag_first, 2, view(310, 230));
+    state.input_point3 = view(310, 230);
+    state.status_fields = {};
+    format_status_measures(2);
+    EXPECT_EQ(field(5), "Größe: 0.0%");
+    // A registered row brings its own measures.
+    CoordEntryRow row = standard_coord_entry_row(tool_line);
+    row.measures = [](int phase) { set_status_field(3, "Eigen: ", std::to_string(phase)); };
+    register_coord_entry(tool_line, tool_line, row);
+    at(tool_line, 2, p1);
+    format_status_measures(2);
+    EXPECT_EQ(field(3), "Eigen: 2");
 }
 
 // ---- on the started window
@@ -390,6 +499,35 @@ TEST_F(CoordEntryWindowTest, ARectangleTypedUnderTurnedAxesKeepsItsHeightsSign) 
         EXPECT_NEAR(uy, 25, 1e-6) << angle << ": the height points up the user y axis";
         box("CheckBox4")->setChecked(false);
     }
+}
+
+TEST_F(CoordEntryWindowTest, TurningTheAxesEchoesTheAngleWithoutApplyingIt) {
+    start_tool(tool_rotate_axes);
+    auto* field4 = window->findChild<TFSpinEdit*>("FSpinEdit4");
+    ASSERT_NE(field4, nullptr);
+    state.show_sizes = 1;
+    state.input_point1 = {300, 200};
+    set_only_phase(2);
+    // 200 degrees on the screen: left and down.
+    state.input_point2 = {300 + 100 * std::cos(200 * M_PI / 180), 200 - 100 * std::sin(200 * M_PI / 180)};
+    refresh_status_line();
+    EXPECT_NEAR(field4->Value(), -160, 1e-3);
+    EXPECT_EQ(state.user_axes_angle, 0);
+    escape();
+}
+
+TEST_F(CoordEntryWindowTest, TheFocusedFieldsKeepWhatIsTyped) {
+    start_tool(tool_line);
+    show_panel();
+    move({150, 150});
+    const QString shown = field("x1eingabe")->text();
+    move({250, 120});
+    EXPECT_NE(field("x1eingabe")->text(), shown) << "the fields follow the pointer";
+    type("x1eingabe", "77");
+    state.typed_entry_pending[0] = 1;  // typing: moves leave the focus in the panel
+    move({260, 130});
+    EXPECT_EQ(field("x1eingabe")->text().toStdString(), "77");
+    escape();
 }
 
 // A point typed into the panel lands where the status line shows what was typed.
