@@ -530,6 +530,18 @@ TEST_F(CoordEntryWindowTest, TheFocusedFieldsKeepWhatIsTyped) {
     escape();
 }
 
+TEST_F(CoordEntryWindowTest, ATypedOriginMovesTheUserOriginToThePointTyped) {
+    set_unit(1, "mm", 1);
+    state.layer_scales[state.current_layer] = 1;
+    start_tool(tool_origin);
+    show_panel();
+    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox1")->title().toStdString(), "Koordinatennullpunkt");
+    const TPointD target = user_point(12.3, -4.5);
+    type_point(1, "12.3", "-4.5");
+    EXPECT_NEAR(state.user_origin_x, target.x, 1e-6);
+    EXPECT_NEAR(state.user_origin_y, target.y, 1e-6);
+}
+
 // A point typed into the panel lands where the status line shows what was typed.
 TEST_F(CoordEntryWindowTest, TypedPointsRoundTripThroughTheStatusLine) {
     struct Unit {

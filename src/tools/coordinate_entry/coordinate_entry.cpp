@@ -129,8 +129,9 @@ bool place_typed_values(const CoordEntryRow& row, int phase, const Typed& t, boo
 void replay(const CoordEntryRow& row, int phase, bool press) {
     const ToolRoute* route = nullptr;
     TToolFamily* family = family_for_tool(state.tool_state, &route);
+    // The typed point as it is: a whole pixel would cut what was typed.
     const TPointD p = input_point(phase);
-    const double x = std::round(p.x), y = std::round(p.y);
+    const double x = p.x, y = p.y;
     const uint8_t saved_snap = state.snap_suspended;
     if (press)
         state.typed_point_replay = 1;
