@@ -697,6 +697,15 @@ TToolFamily* family_for_tool(uint16_t tool, const ToolRoute** route) {
     return r ? tool_family(r->family) : nullptr;
 }
 
+TPointD& input_point_of_phase(int phase) {
+    switch (phase) {
+        case 1: return state.input_point1;
+        case 2: return state.input_point2;
+        case 3: return state.input_point3;
+        default: return state.input_point4;
+    }
+}
+
 uint8_t& phase_flag(int phase) {
     switch (phase) {
         case 1: return state.awaiting_point1;

@@ -28,14 +28,7 @@ double zoom() { return state.zoom_factor > 0 ? state.zoom_factor : 1.0; }
 
 TPointD to_view(TPointD q) { return {(q.x - state.view_origin.x) / zoom(), (q.y - state.view_origin.y) / zoom()}; }
 
-TPointD& input_point(int phase) {
-    switch (phase) {
-        case 1: return state.input_point1;
-        case 2: return state.input_point2;
-        case 3: return state.input_point3;
-        default: return state.input_point4;
-    }
-}
+TPointD& input_point(int phase) { return input_point_of_phase(phase); }
 
 int group_of(int phase) { return phase >= 3 ? 2 : phase - 1; }
 
