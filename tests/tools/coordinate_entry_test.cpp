@@ -542,6 +542,28 @@ TEST_F(CoordEntryWindowTest, ATypedOriginMovesTheUserOriginToThePointTyped) {
     EXPECT_NEAR(state.user_origin_y, target.y, 1e-6);
 }
 
+TEST_F(CoordEntryWindowTest, QConfirmsTheFirstPointAndCancelEndsTheConstruction) {
+    start_tool(tool_line);
+    show_panel();
+    window->Figurzeichnen();
+    const QImage clean = surface();
+    type("x1eingabe", "1");
+    type("y1eingabe", "2");
+    field("x1eingabe")->setFocus();
+    QKeyEvent q(QEvent::KeyPress, Qt::Key_Q, Qt::ShiftModifier, QStringLiteral("Q"));
+    QCoreApplication::sendEvent(field("x1eingabe"), &q);
+    EXPECT_EQ(field("x1eingabe")->text().toStdString(), "1") << "Q is no character of the field";
+    ASSERT_EQ(current_phase(), 2);
+    type("x2eingabe", "3");
+    type("y2eingabe", "4");
+    const int32_t count = store.object_count;
+    window->findChild<QPushButton*>("BitBtn2")->click();
+    EXPECT_EQ(current_phase(), 1);
+    EXPECT_EQ(store.object_count, count);
+    EXPECT_EQ(surface(), clean);
+    EXPECT_TRUE(field("x1eingabe")->isEnabled());
+}
+
 // A point typed into the panel lands where the status line shows what was typed.
 TEST_F(CoordEntryWindowTest, TypedPointsRoundTripThroughTheStatusLine) {
     struct Unit {

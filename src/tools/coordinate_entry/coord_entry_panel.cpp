@@ -522,7 +522,9 @@ void register_built_tools() {
         register_standard_coord_entries(t, t);
 }
 
-bool takes_point(int phase) {
+}  // namespace
+
+bool coord_entry_takes_point(int phase) {
     if (!coord_entry_panel_shown() || state.typed_point_replay || phase < 1 || phase > 4) return false;
     const CoordEntryRow* row = find_coord_entry(state.tool_state);
     if (!row) return false;
@@ -530,14 +532,12 @@ bool takes_point(int phase) {
     return g.shown && g.field != EntryField::mouse_only;
 }
 
-void hold_point(int phase) {
+void hold_point_in_coord_entry(int phase) {
     layout_coord_entry_panel();
     refresh_status_line();
     const size_t g = size_t(group_of(phase));
     if (usable(P().x[g], P().groups[g])) P().x[g]->setFocus();
 }
-
-}  // namespace
 
 void install_coordinate_entry(TFenster& window) {
     uninstall_coordinate_entry();
@@ -550,8 +550,8 @@ void install_coordinate_entry(TFenster& window) {
     dispatch_hooks.layout_coord_entry_panel = [] {
         if (coord_entry_panel_shown()) layout_coord_entry_panel();
     };
-    element_hooks.coord_entry_takes_point = takes_point;
-    element_hooks.hold_point_in_coord_entry = hold_point;
+    element_hooks.coord_entry_takes_point = coord_entry_takes_point;
+    element_hooks.hold_point_in_coord_entry = hold_point_in_coord_entry;
     const std::vector<MenuCommand> rows{MenuCommand{nullptr, "Tastatureingabeanaus1", "Tastatureingabe an/aus", "F2",
                                                     [](TFenster&) { toggle_coord_entry_panel(); }, 3}};
     add_menu_commands(window, rows);

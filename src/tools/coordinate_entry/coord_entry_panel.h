@@ -12,6 +12,7 @@
 //   layout_coord_entry_panel                 groups, captions, labels, enabling for state and phase
 //   disable_coord_entry_field, enable_coord_entry_field
 //   fill_coord_entry_fields                  the current point into the fields of the phase
+//   coord_entry_takes_point, hold_point_in_coord_entry   a clicked point waits in the panel
 //   toggle_coord_entry_panel                 F2
 //   coord_entry_ok, coord_entry_cancel       OK and Cancel
 //   install_coordinate_entry                 the panel on the window, its hooks and rows
@@ -56,6 +57,13 @@ void disable_coord_entry_field(QLineEdit* edit);
 void enable_coord_entry_field(QLineEdit* edit);
 
 void fill_coord_entry_fields();
+
+// A family's click while the panel is shown: when the panel takes the point
+// of this phase (its group offers it, no typed point is being replayed), the
+// family leaves the click to the panel (typed_entry_pending, last_point
+// moved) and calls hold_point_in_coord_entry, and OK replays it later.
+bool coord_entry_takes_point(int phase);
+void hold_point_in_coord_entry(int phase);
 
 void toggle_coord_entry_panel();
 void coord_entry_ok();
