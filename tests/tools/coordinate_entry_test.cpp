@@ -142,6 +142,50 @@ TEST_F(CoordEntryTableTest, NumberFormsFollowTheUnitsName) {
     EXPECT_EQ(state.display_precision, ProgramState{}.display_precision);
 }
 
+TEST_F(CoordEntryTableTest, TypedTextsReadAsNumbers) {
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {{"", 0},     {"0", 0},      {"-", 0},       {"3*4", 12},       {"2,5", 2.5},
+                          {"2.5", 2.5}, {"abc", 0},    {"6000", 5000}, {"-7000", -5000},  {"(1+2)/4", 0.75}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(read_coord_entry_number(c.text, -5000, 5000), c.expected) << c.text;
+}
+
+TEST_F(CoordEntryTableTest, TypedPairsBecomeDrawingPoints) {
+    set_unit(1, "mm", 1);
+    state.current_layer = 1;
+    state.layer_scales[1] = 1;
+    EXPECT_DOUBLE_EQ(coordinate_range(), 5000);
+    state.layer_scales[1] = 100;
+    EXPECT_DOUBLE_EQ(coordinate_range(), 500000);
+    state.layer_scales[1] = 1;
+    state.zoom_factor = 2;
+    state.user_origin_x = 100;
+    state.user_origin_y = 200;
+    state.last_point = {30, 40};  // drawing point (60, 80)
+    struct Case {
+        const char* what;
+        float axes;
+        double x, y;
+        bool polar, relative;
+        TPointD expected;
+    };
+    const Case cases[] = {
+        {"absolute: right and up of the origin", 0, 100, 50, false, false, {200, 150}},
+        {"relative polar straight up", 0, 10, 90, true, true, {60, 70}},
+        {"relative polar under axes turned by 30", 30, 10, 90, true, true,
+         {60 + 10 * std::cos(120 * M_PI / 180), 80 - 10 * std::sin(120 * M_PI / 180)}},
+        {"relative cartesian under axes turned by 90", 90, 10, 0, false, true, {60, 70}},
+    };
+    for (const Case& c : cases) {
+        state.user_axes_angle = c.axes;
+        const TPointD p = convert_typed_point_to_world(c.x, c.y, c.polar, c.relative);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-4) << c.what;
+        EXPECT_NEAR(p.y, c.expected.y, 1e-4) << c.what;
+    }
+}
+
 // ---- the status line
 
 class StatusLineTest : public CoordEntryTableTest {
