@@ -54,7 +54,6 @@ const std::set<std::string> not_yet_installed = {
     "dispatch_hooks.begin_node_editing",     // the select tool's grips and drag band
     "dispatch_hooks.insert_dragged_symbol",  // the symbol list
     "command_enabling_hooks.text_editor_colours_off",  // the text editor
-    "context_menus.command",                 // the context menus' commands
 };
 
 std::vector<std::string> empty_hooks() {
