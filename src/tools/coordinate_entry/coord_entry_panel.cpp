@@ -519,7 +519,8 @@ void register_built_tools() {
                        tool_arc_three_points, tool_circle_three_points, tool_spline, tool_circle_two_points,
                        tool_ellipse_in_rectangle, tool_n_gon, tool_rotate_axes, tool_horizontal_guide,
                        tool_vertical_guide, tool_free_guide, tool_select, tool_origin, tool_reference_point})
-        register_standard_coord_entries(t, t);
+        // A tool group that registered its state already keeps its row.
+        if (!find_coord_entry(t)) register_standard_coord_entries(t, t);
 }
 
 }  // namespace
@@ -540,8 +541,9 @@ void hold_point_in_coord_entry(int phase) {
 }
 
 void install_coordinate_entry(TFenster& window) {
-    uninstall_coordinate_entry();
-    coord_entry_rows = CoordEntryRows{};
+    // A panel of an earlier install goes with its window's controls.
+    delete P().panel.data();
+    coord_entry_panel = CoordEntryPanel{};
     register_built_tools();
     build_panel(window);
     install_status_measures();
@@ -565,6 +567,7 @@ void uninstall_coordinate_entry() {
     element_hooks.hold_point_in_coord_entry = nullptr;
     delete P().panel.data();
     coord_entry_panel = CoordEntryPanel{};
+    coord_entry_rows = CoordEntryRows{};
 }
 
 }  // namespace zk
