@@ -685,6 +685,15 @@ TToolFamily* family_for_tool(uint16_t tool, const ToolRoute** route) {
     return r ? tool_family(r->family) : nullptr;
 }
 
+TPointD& input_point_of_phase(int phase) {
+    switch (phase) {
+        case 1: return state.input_point1;
+        case 2: return state.input_point2;
+        case 3: return state.input_point3;
+        default: return state.input_point4;
+    }
+}
+
 uint8_t& phase_flag(int phase) {
     switch (phase) {
         case 1: return state.awaiting_point1;
@@ -809,6 +818,7 @@ void startparameter() {
     try {
         show_parameter_panels();
         force_display_switches();
+        call_hook(dispatch_hooks.layout_coord_entry_panel);
     } catch (...) {
         record_current_exception("startparameter: panels");
         check_store_integrity();
@@ -988,9 +998,10 @@ void DispatchHooks::for_each_hook(const HookVisitor& visit) const {
     visit("progress_gauge_visible", bool(progress_gauge_visible));
     visit("clipboard_has_text", bool(clipboard_has_text));
     visit("tick_ms", bool(tick_ms));
+    visit("layout_coord_entry_panel", bool(layout_coord_entry_panel));
 }
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(DispatchHooks) == 16 * sizeof(std::function<void()>));
+static_assert(sizeof(DispatchHooks) == 17 * sizeof(std::function<void()>));
 
 bool enters_node_editing(int32_t position) {
     if (position < 1 || position > store.object_positions_used || !is_object_live(position)) return false;

@@ -14,6 +14,7 @@
 #include "tools/element/polylines.h"
 #include "tools/common/freehand_dialog.h"
 #include "tools/common/number_input_dialog.h"
+#include "tools/coordinate_entry/coord_entry_panel.h"
 #include "tools/snapping/snap_engine.h"
 #include "mainwindow/tool_work.h"
 #include "tools/modify/modify_family.h"
@@ -92,12 +93,14 @@ void install_tools(TFenster& window) {
     rows.push_back(MenuCommand{"Test1", "Linienstilbearbeiten1", "&Freihandlinien...", "",
                                [](TFenster&) { show_freehand_options(); }, 511});
     add_menu_commands(window, rows);
+    install_coordinate_entry(window);
 }
 
 void uninstall_tools() {
     if (tool_family(ToolFamilyId::element) == &element_family()) register_tool_family(ToolFamilyId::element, nullptr);
     if (tool_family(ToolFamilyId::modify) == &modify_family()) register_tool_family(ToolFamilyId::modify, nullptr);
     if (tool_family(ToolFamilyId::construct) == &construct_family()) register_tool_family(ToolFamilyId::construct, nullptr);
+    uninstall_coordinate_entry();
     remove_added_menu_commands();
 }
 

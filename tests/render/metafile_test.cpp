@@ -6,12 +6,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 
 #include <QImage>
 
 #include <uemf.h>
+#include <unistd.h>
 
 #include "model/creators.h"
 #include "model/object_store.h"
@@ -35,7 +37,8 @@ constexpr QRgb green = qRgb(0, 128, 0);
 class EmfBuilder {
 public:
     EmfBuilder() {
-        emf_start("unused.emf", 4096, 4096, &track_);
+        // The writer opens a file of the given name; the records stay in memory.
+        emf_start(scratch_file().c_str(), 4096, 4096, &track_);
         emf_htable_create(16, 16, &handles_);
         const U_RECTL bounds = rectl_set(pointl_set(0, 0), pointl_set(99, 99));
         const U_RECTL frame = rectl_set(pointl_set(0, 0), pointl_set(1000, 1000));
@@ -44,6 +47,11 @@ public:
     ~EmfBuilder() {
         emf_free(&track_);
         emf_htable_free(&handles_);
+        std::error_code ignored;
+        std::filesystem::remove(scratch_file(), ignored);
+    }
+    static std::string scratch_file() {
+        return (std::filesystem::temp_directory_path() / ("zk_metafile_test_" + std::to_string(::getpid()) + ".emf")).string();
     }
     void append(char* record) { emf_append(reinterpret_cast<U_ENHMETARECORD*>(record), track_, U_REC_FREE); }
     // A pen of width w and colour, selected.

@@ -189,14 +189,7 @@ void toggle_band(int phase) {
     draw_band(phase, state.crosshair_pos);
 }
 
-TPointD& input_point(int phase) {
-    switch (phase) {
-        case 1: return state.input_point1;
-        case 2: return state.input_point2;
-        case 3: return state.input_point3;
-        default: return state.input_point4;
-    }
-}
+TPointD& input_point(int phase) { return input_point_of_phase(phase); }
 
 // The coordinate-entry panel takes the clicked point instead of the tool.
 bool hand_off(int phase) {
