@@ -35,6 +35,7 @@
 #include "model/object_store.h"
 #include "model/selection.h"
 #include "model/undo.h"
+#include "model/user_coordinates.h"
 #include "platform/codepage.h"
 #include "platform/recording_canvas.h"
 #include "render/renderer.h"
@@ -702,6 +703,14 @@ TEST_F(DimensionToolsTest, TheStatusLineMeasuresPointsThreeAndFourAsViewPosition
     click({100, 300});
     click({300, 300});
     move({200, 260});  // 40 px = 20 mm
+    EXPECT_EQ(state.status_fields[2], "Länge: 100.0 mm") << "the status line while the pointer moves";
+    EXPECT_EQ(state.status_fields[3], "Abstand: 20.0 mm");
+    // The position fields show the point of phase 3 itself, a view position as every measure point.
+    double ux = 0, uy = 0;
+    const TPointD at = world(200, 260);
+    world_to_user_coords(at.x, at.y, ux, uy);
+    EXPECT_EQ(state.status_fields[0], "X: " + status_length_value(ux) + " mm");
+    EXPECT_EQ(state.status_fields[1], "Y: " + status_length_value(uy) + " mm");
     state.status_fields = {};
     row->measures(3);
     EXPECT_EQ(state.status_fields[2], "Länge: 100.0 mm");
