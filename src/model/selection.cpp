@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <vector>
 
 #include "model/accessors.h"
 #include "model/attributes.h"
@@ -14,6 +15,7 @@
 #include "model/object_store.h"
 #include "model/picking.h"
 #include "model/services.h"
+#include "model/spatial_index.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "model/view_transform.h"
@@ -309,7 +311,18 @@ void select_objects_in_window(const ViewTransform& view, double x1, double y1, d
     if (store.object_count <= 0) return;
     try {
         const ComputingExtents computing;
-        for (int32_t p = 1; p <= store.object_count; ++p) {
+        // Whatever the window can select or mark meets it; group starts are
+        // all judged, since a whole group is taken or passed over as one,
+        // and the last position too, whose box the scan leaves behind.
+        std::vector<int32_t> order = spatial_candidates(ax, ay, bx, by);
+        for (const int32_t m : group_marker_positions())
+            if (get_object_kind(m) == kind_group_start) order.push_back(m);
+        order.push_back(store.object_count);
+        std::sort(order.begin(), order.end());
+        order.erase(std::unique(order.begin(), order.end()), order.end());
+        int32_t passed = 0;  // the end of the last group taken as one
+        for (const int32_t p : order) {
+            if (p <= passed) continue;
             state.selection_box = TBox{1e7, 1e7, -1e7, -1e7};
             if (!is_object_pickable(p, 0)) continue;
             const TObjectKind k = get_object_kind(p);
@@ -322,7 +335,7 @@ void select_objects_in_window(const ViewTransform& view, double x1, double y1, d
                     record_current_exception("window selection: group");
                     end = 0;
                 }
-                if (end != 0) p = end;
+                if (end != 0) passed = end;
                 continue;
             }
             extend_by_object(view, p, ExtentRule::window);

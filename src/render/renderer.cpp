@@ -8,6 +8,7 @@
 #include "model/clipping.h"
 #include "model/object_store.h"
 #include "model/services.h"
+#include "model/spatial_index.h"
 #include "platform/qt_canvas.h"
 #include "render/curves.h"
 #include "render/dimension_drawing.h"
@@ -501,6 +502,22 @@ void draw_objects(Canvas& canvas, int32_t first, int32_t last, const ViewTransfo
     state.computing_extents = 0;
 
     const ClipBox clip{clip_left, clip_top, clip_right, clip_bottom};
+    // What lies wholly beyond the clip, a pen's width and a margin for
+    // terminators further off, draws nothing there and is not dispatched;
+    // it still passes the filter, which keeps the group walk, the drawn
+    // flags and the progress as the full walk leaves them. The printer does
+    // not clip its lines, so it sees every object.
+    const bool cull = target != DrawTarget::printer;
+    IndexBox reach;
+    if (cull) {
+        refresh_spatial_index();
+        int32_t widest = 0;
+        for (const int32_t w : r.scaled_pen_widths) widest = std::max(widest, w);
+        const double margin = 64.0 + double(widest);
+        const double ax = view.drawing_x(double(clip_left) - margin), bx = view.drawing_x(double(clip_right) + margin);
+        const double ay = view.drawing_y(double(clip_top) - margin), by = view.drawing_y(double(clip_bottom) + margin);
+        reach = outward_index_box(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
+    }
     const DrawFaultSnapshot snapshot(canvas);
     const bool screen = is_screen_target(target);
     const int32_t refresh_every = int32_t(std::lround(double(last - first) / 5.0));
@@ -521,7 +538,7 @@ void draw_objects(Canvas& canvas, int32_t first, int32_t last, const ViewTransfo
             if (filter_object_for_drawing(p, target, layer)) {
                 ++drawn_since_refresh;
                 if (screen) set_object_drawn(p, 1);
-                dispatch_object(canvas, p, layer, view, clip, scale);
+                if (!cull || index_may_reach(p, reach)) dispatch_object(canvas, p, layer, view, clip, scale);
             }
         } catch (...) {
             record_current_exception("draw_objects: object");
