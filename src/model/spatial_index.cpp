@@ -147,13 +147,12 @@ IndexPlace index_box_of(int32_t p, IndexBox& box) {
         }
         case kind_text: {
             const Ttextdaten* r = record_at<Ttextdaten>(p);
-            if (!r) return IndexPlace::none;
-            // The pick's reach of a text (three cells a character), twice,
-            // and stretched as far as its second size widens it.
-            const double h = std::fabs(double(r->height));
-            const double stretch = h > 0 ? std::max(1.0, std::fabs(double(r->second_size)) / h) : 1.0;
-            const double cell = std::max(1.38 * h, 1.38 * std::fabs(double(r->second_size))) + 1;
-            b.add_around(r->x, r->y, 2 * stretch * (3 * double(r->text.size()) + 1) * cell);
+            TTextCorners c;
+            if (!r || !get_text_corners(p, c)) return IndexPlace::none;
+            // The text's box as it is laid out, picked and selected, grown by
+            // a cell for what its glyphs draw beyond their advance.
+            const double cell = std::fabs(1.38 * double(r->height)) + 1;
+            for (const TPointD& q : c) b.add_around(q.x, q.y, cell);
             break;
         }
         case kind_bitmap:

@@ -50,6 +50,15 @@ Outcome take_outcome(int32_t result) {
     return o;
 }
 
+std::string describe_difference(const Outcome& a, const Outcome& b) {
+    for (size_t i = 0; i < a.selected.size() && i < b.selected.size(); ++i)
+        if (a.selected[i] != b.selected[i] || a.marks[i] != b.marks[i])
+            return "flags of position " + std::to_string(i + 1) + " (kind " +
+                   std::to_string(int(get_object_kind(int32_t(i + 1)))) + ")";
+    if (a.pick_candidates != b.pick_candidates) return "pick candidates";
+    return "selection box";
+}
+
 class SpatialIndexTest : public EditFixture {
 protected:
     std::mt19937 rng{20261214};
@@ -148,7 +157,8 @@ protected:
         set_spatial_index_bypassed(true);
         const Outcome walked = take_outcome(ask());
         set_spatial_index_bypassed(false);
-        ASSERT_TRUE(indexed == walked) << what << ": " << indexed.result << " vs " << walked.result;
+        ASSERT_TRUE(indexed == walked) << what << ": " << indexed.result << " vs " << walked.result << "; "
+                                       << describe_difference(indexed, walked);
         if (indexed.result != 0) ++found_;
     }
 
