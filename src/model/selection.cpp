@@ -208,52 +208,12 @@ struct Window {
 // Judging any other position changes nothing.
 std::vector<int32_t> window_scan_order(double ax, double ay, double bx, double by) {
     std::vector<int32_t> found = spatial_candidates(ax, ay, bx, by);
-    // The last position counts as found: the groups around it decide where
-    // the scan ends.
     if (store.object_count > 0 && (found.empty() || found.back() != store.object_count))
         found.push_back(store.object_count);
-    const std::vector<int32_t>& markers = group_marker_positions();
-    std::vector<int32_t> order;
-    order.reserve(found.size() + 16);
-    // The live group starts around the scan, innermost last; whether each is
-    // in the order, and whether it and every one outside it are.
-    std::vector<int32_t> open;
-    std::vector<uint8_t> in_order, covered;
-    size_t f = 0;
-    const auto take_open = [&] {
-        for (size_t i = open.size(); i-- > 0 && !covered[i];) {
-            covered[i] = 1;
-            if (!in_order[i]) order.push_back(open[i]);
-            in_order[i] = 1;
-        }
-    };
-    for (const int32_t m : markers) {
-        for (; f < found.size() && found[f] <= m; ++f) {
-            order.push_back(found[f]);
-            take_open();
-        }
-        if (!is_object_live(m)) continue;
-        if (get_object_kind(m) == kind_group_start) {
-            TBox box;
-            const bool meets =
-                get_group_box(m, box) && box.min_x <= bx && box.max_x >= ax && box.min_y <= by && box.max_y >= ay;
-            open.push_back(m);
-            in_order.push_back(meets ? 1 : 0);
-            covered.push_back(0);
-            if (meets) order.push_back(m);
-        } else if (!open.empty()) {
-            open.pop_back();
-            in_order.pop_back();
-            covered.pop_back();
-        }
-    }
-    for (; f < found.size(); ++f) {
-        order.push_back(found[f]);
-        take_open();
-    }
-    std::sort(order.begin(), order.end());
-    order.erase(std::unique(order.begin(), order.end()), order.end());
-    return order;
+    return with_enclosing_groups(std::move(found), false, [&](int32_t start) {
+        TBox box;
+        return get_group_box(start, box) && box.min_x <= bx && box.max_x >= ax && box.min_y <= by && box.max_y >= ay;
+    });
 }
 
 void judge_line(const ViewTransform& view, const Window& w, int32_t p) {

@@ -370,6 +370,50 @@ const std::vector<int32_t>& group_marker_positions() {
     return index.markers;
 }
 
+std::vector<int32_t> with_enclosing_groups(std::vector<int32_t> found, bool ends,
+                                           const std::function<bool(int32_t)>& take_start) {
+    const std::vector<int32_t>& markers = group_marker_positions();
+    std::vector<int32_t> out;
+    out.reserve(found.size() + 16);
+    // The live group starts around the walk, innermost last: whether each is
+    // taken, and whether it and every one outside it are.
+    struct Open {
+        int32_t start;
+        bool taken, covered;
+    };
+    std::vector<Open> open;
+    const auto take_open = [&] {
+        for (size_t i = open.size(); i-- > 0 && !open[i].covered;) {
+            open[i].covered = true;
+            if (!open[i].taken) out.push_back(open[i].start);
+            open[i].taken = true;
+        }
+    };
+    size_t f = 0;
+    for (const int32_t m : markers) {
+        for (; f < found.size() && found[f] <= m; ++f) {
+            out.push_back(found[f]);
+            take_open();
+        }
+        if (!is_object_live(m)) continue;
+        if (get_object_kind(m) == kind_group_start) {
+            const bool taken = take_start && take_start(m);
+            open.push_back({m, taken, false});
+            if (taken) out.push_back(m);
+        } else if (!open.empty()) {
+            if (ends && open.back().taken) out.push_back(m);
+            open.pop_back();
+        }
+    }
+    for (; f < found.size(); ++f) {
+        out.push_back(found[f]);
+        take_open();
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 std::string compare_spatial_index() {
     refresh_spatial_index();
     const Index& x = index;

@@ -16,11 +16,13 @@
 //   group_depth_at                   the group depth of a walk from the top at a position
 //   index_may_reach                  one position against a box, for the drawing's culling
 //   group_marker_positions           the positions of group starts and ends, ascending
+//   with_enclosing_groups            found positions with the groups around them
 //   compare_spatial_index            the index against a full recomputation
 //   spatial_index_bytes              what the index holds, for measurements
 //   set_spatial_index_bypassed       the full walk instead, for comparisons
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,14 @@ int32_t group_depth_at(int32_t position);
 // nothing of the store; refresh_spatial_index first.
 bool index_may_reach(int32_t position, const IndexBox& box);
 const std::vector<int32_t>& group_marker_positions();
+
+// The positions `found` (ascending) with the live group start of every group
+// around one of them, and of every group whose start `take_start` accepts,
+// and with `ends`, the live end matching each start taken; ascending. A walk
+// over these meets the groups as the walk over all positions does, as far
+// as the found positions can tell.
+std::vector<int32_t> with_enclosing_groups(std::vector<int32_t> found, bool ends,
+                                           const std::function<bool(int32_t)>& take_start = {});
 
 // Empty when the index (once refreshed) equals a full recomputation, else
 // what differs first.

@@ -572,11 +572,10 @@ void draw_objects(Canvas& canvas, int32_t first, int32_t last, const ViewTransfo
             draw_position(p);
         }
     } else {
-        std::vector<int32_t> visit = spatial_candidates(reach.min_x, reach.min_y, reach.max_x, reach.max_y);
-        const std::vector<int32_t>& markers = group_marker_positions();
-        visit.insert(visit.end(), markers.begin(), markers.end());
-        std::sort(visit.begin(), visit.end());
-        visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
+        // A group with nothing found inside is passed over whole, its
+        // markers too: the group walk stands as it stood before it.
+        const std::vector<int32_t> visit = with_enclosing_groups(
+            spatial_candidates(reach.min_x, reach.min_y, reach.max_x, reach.max_y), true);
         int32_t passed = first - 1;
         for (const int32_t p : visit) {
             if (p < first || p > last) continue;
