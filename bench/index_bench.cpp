@@ -146,6 +146,17 @@ int main(int argc, char** argv) {
     double window_ms = 1e300;
     for (int i = 0; i < 5; ++i) window_ms = std::min(window_ms, window_select_ms(1'000'000, selected));
     const double render_ms = render_zoomed_ms(1'000'000);
+    // The index's own part of both: the candidates of the window.
+    const Tenth t = middle_tenth(1'000'000);
+    auto t1 = Clock::now();
+    const size_t found = spatial_candidates(t.x0, t.y0, t.x0 + t.side, t.y0 + t.side).size();
+    const double candidates_ms = ms_since(t1);
+    t1 = Clock::now();
+    const size_t with_groups =
+        with_enclosing_groups(spatial_candidates(t.x0, t.y0, t.x0 + t.side, t.y0 + t.side), true).size();
+    const double groups_ms = ms_since(t1);
+    std::printf("window candidates: %zu in %.2f ms, with groups %zu in %.2f ms\n", found, candidates_ms, with_groups,
+                groups_ms);
 
     std::printf("figure: pick_us = %.1f us\n", pick_100k);
     std::printf("figure: pick_us_1m = %.1f us\n", pick_1m);

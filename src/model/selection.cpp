@@ -206,6 +206,13 @@ struct Window {
 // since a group is taken or passed over as one; and the last position with
 // the groups around it, which decide the box the scan leaves behind.
 // Judging any other position changes nothing.
+// The kinds whose window extent has a point whenever the spatial index
+// keeps a box for them (curves are left out: their computation may fail).
+bool has_points_wherever_boxed(TObjectKind k) {
+    return is_line_kind(k) || k == kind_arc || k == kind_polygon || k == kind_gradient || k == kind_text ||
+           k == kind_bitmap || k == kind_metafile;
+}
+
 std::vector<int32_t> window_scan_order(double ax, double ay, double bx, double by) {
     std::vector<int32_t> found = spatial_candidates(ax, ay, bx, by);
     if (store.object_count > 0 && (found.empty() || found.back() != store.object_count))
@@ -344,6 +351,15 @@ void select_objects_in_window(const ViewTransform& view, double x1, double y1, d
                     end = 0;
                 }
                 if (end != 0) passed = end;
+                continue;
+            }
+            // An object whose whole box lies inside is taken (an outline also
+            // marked) without working out its points, which all lie inside;
+            // the last position's box is what the scan leaves behind.
+            if (p != store.object_count && has_points_wherever_boxed(k) &&
+                index_box_strictly_inside(p, ax, ay, bx, by)) {
+                set_object_selected(p, 1);
+                if (k == kind_polygon || k == kind_gradient) set_object_mark(p, 1);
                 continue;
             }
             extend_by_object(view, p, ExtentRule::window);

@@ -365,6 +365,15 @@ bool index_may_reach(int32_t position, const IndexBox& box) {
     return x.places[size_t(position)] != IndexPlace::boxed || x.boxes[size_t(position)].meets(box);
 }
 
+bool index_box_strictly_inside(int32_t position, double min_x, double min_y, double max_x, double max_y) {
+    const Index& x = index;
+    if (bypassed || position < 1 || size_t(position) >= x.places.size() ||
+        x.places[size_t(position)] != IndexPlace::boxed)
+        return false;
+    const IndexBox& b = x.boxes[size_t(position)];
+    return double(b.min_x) > min_x && double(b.max_x) < max_x && double(b.min_y) > min_y && double(b.max_y) < max_y;
+}
+
 const std::vector<int32_t>& group_marker_positions() {
     refresh_spatial_index();
     return index.markers;

@@ -67,6 +67,9 @@ int32_t group_depth_at(int32_t position);
 // units): false only for a position kept boxed whose box misses it. Asks
 // nothing of the store; refresh_spatial_index first.
 bool index_may_reach(int32_t position, const IndexBox& box);
+// Whether the position is kept boxed and its box lies strictly inside the
+// box given (drawing units): everything of the object lies inside then.
+bool index_box_strictly_inside(int32_t position, double min_x, double min_y, double max_x, double max_y);
 const std::vector<int32_t>& group_marker_positions();
 
 // The positions `found` (ascending) with the live group start of every group

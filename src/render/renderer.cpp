@@ -508,16 +508,23 @@ void draw_objects(Canvas& canvas, int32_t first, int32_t last, const ViewTransfo
     // the edge, is walked, with every group marker for the group walk: what
     // lies beyond draws nothing there. The printer does not clip its lines,
     // so it walks every object.
+    // Between the two boxes objects pass the filter (their drawn flags are
+    // what snapping reads around a pointer at the edge) but draw nothing.
     const bool cull = target != DrawTarget::printer;
-    IndexBox reach;
+    IndexBox reach, shown;
     if (cull) {
         refresh_spatial_index();
         int32_t widest = 0;
         for (const int32_t w : r.scaled_pen_widths) widest = std::max(widest, w);
-        const double margin = 160.0 + double(widest);
-        const double ax = view.drawing_x(double(clip_left) - margin), bx = view.drawing_x(double(clip_right) + margin);
-        const double ay = view.drawing_y(double(clip_top) - margin), by = view.drawing_y(double(clip_bottom) + margin);
-        reach = outward_index_box(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
+        const auto grown = [&](double margin) {
+            const double ax = view.drawing_x(double(clip_left) - margin);
+            const double bx = view.drawing_x(double(clip_right) + margin);
+            const double ay = view.drawing_y(double(clip_top) - margin);
+            const double by = view.drawing_y(double(clip_bottom) + margin);
+            return outward_index_box(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
+        };
+        reach = grown(std::max(160.0, 32.0 + double(widest)));
+        shown = grown(32.0 + double(widest));
     }
     const DrawFaultSnapshot snapshot(canvas);
     const bool screen = is_screen_target(target);
@@ -553,7 +560,7 @@ void draw_objects(Canvas& canvas, int32_t first, int32_t last, const ViewTransfo
             if (filter_object_for_drawing(p, target, layer)) {
                 ++drawn_since_refresh;
                 if (screen) set_object_drawn(p, 1);
-                dispatch_object(canvas, p, layer, view, clip, scale);
+                if (!cull || index_may_reach(p, shown)) dispatch_object(canvas, p, layer, view, clip, scale);
             }
         } catch (...) {
             record_current_exception("draw_objects: object");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@
 #include "model/transform_edits.h"
 #include "model/view_transform.h"
 #include "platform/diagnostics.h"
+#include "platform/qt_canvas.h"
+#include "render/renderer.h"
 
 namespace zk::test {
 namespace {
@@ -189,6 +193,34 @@ protected:
         }
     }
 
+    // A part of the drawing drawn through the index and as the full walk:
+    // the same picture, the same progress.
+    // Returns whether anything was drawn.
+    bool expect_same_picture(double zoom, double origin_x, double origin_y) {
+        const ViewTransform v{zoom, origin_x, origin_y, 0};
+        std::vector<int> progress;
+        services.show_render_progress = [&](int percent) { progress.push_back(percent); };
+        const auto draw = [&] {
+            progress.clear();
+            QImage image(160, 120, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QtCanvas canvas(image, DrawTarget::back_buffer);
+            draw_objects(canvas, 0, store.object_count, v, 160, 120, 0, 0, 160, 120, 100);
+            return std::make_pair(image, progress);
+        };
+        const auto indexed = draw();
+        set_spatial_index_bypassed(true);
+        const auto walked = draw();
+        set_spatial_index_bypassed(false);
+        services.show_render_progress = nullptr;
+        EXPECT_TRUE(indexed.first == walked.first) << "zoom " << zoom << " at " << origin_x << ", " << origin_y;
+        EXPECT_EQ(indexed.second, walked.second);
+        for (int y = 0; y < indexed.first.height(); ++y)
+            for (int x = 0; x < indexed.first.width(); ++x)
+                if (indexed.first.pixel(x, y) != qRgb(255, 255, 255)) return true;
+        return false;
+    }
+
     int found_ = 0;
     bool arrow_ = true;
 };
@@ -208,6 +240,17 @@ TEST_F(SpatialIndexTest, EveryAnswerEqualsTheFullWalkThroughRandomChanges) {
     EXPECT_GT(found_, 200);
     check_store_integrity();
     EXPECT_EQ(diagnostic_count(), 0u);
+}
+
+TEST_F(SpatialIndexTest, TheDrawingOfAPartOfTheDrawingEqualsTheFullWalk) {
+    state.layer_display_mode = 1;
+    create_some(400);
+    for (int batch = 0; batch < 8; ++batch) {
+        for (int k = 0; k < 4; ++k) change_something();
+        state.show_symbols_groups = 1;
+        expect_same_picture(0.5 + below(4), uniform(-100, 900), uniform(-100, 900));
+        EXPECT_TRUE(expect_same_picture(8, -50, -50));  // all of it
+    }
 }
 
 // A change the index was not told of is what the integrity check reports
