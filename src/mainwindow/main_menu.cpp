@@ -16,7 +16,10 @@ namespace {
 
 constexpr std::array menus = {
     MenuHeading{"Datei1", "&Datei"},
+    MenuHeading{"Bearbeiten1", "&Bearbeiten"},
+    MenuHeading{"Auswahl1", "Auswahl"},
     MenuHeading{"Anzeige1", "A&nsicht"},
+    MenuHeading{"Optionen1", "&Optionen"},
     MenuHeading{"Hilfe1", "&Hilfe"},
     MenuHeading{"Test1", "Test"},
 };

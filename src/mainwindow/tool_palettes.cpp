@@ -246,10 +246,10 @@ const ToolButtonRow tool_buttons[] = {
     {"Lupenpanel", "ToolButton104", "Verkleinern", 1054, tool_zoom, -1, C | tb_zoom, zoom3, nullptr},
     // Select
     {"pfeilpanel", "Toolbutton9", "Markieren", 1101, tool_select, -1, C, nullptr, nullptr},
-    {"pfeilpanel", "Toolbutton36", "Verschieben", 1102, tool_move_panel, -1, 0, nullptr, nullptr},
-    {"pfeilpanel", "Toolbutton72", "Skalieren", 1103, tool_scale_panel, -1, 0, nullptr, nullptr},
-    {"pfeilpanel", "Toolbutton77", "Drehen", 10206, tool_rotate, -1, C, nullptr, nullptr},
-    {"pfeilpanel", "Toolbutton146", "Spiegeln", 1104, tool_mirror_panel, -1, 0, nullptr, nullptr},
+    {"pfeilpanel", "Toolbutton36", "Verschieben", 1102, tool_move_panel, -1, 0, nullptr, nullptr, "Verschiebenpanel1"},
+    {"pfeilpanel", "Toolbutton72", "Skalieren", 1103, tool_scale_panel, -1, 0, nullptr, nullptr, "Skalierenpanel1"},
+    {"pfeilpanel", "Toolbutton77", "Drehen", 10206, tool_rotate, -1, C, nullptr, nullptr, "Drehpanel1"},
+    {"pfeilpanel", "Toolbutton146", "Spiegeln", 1104, tool_mirror_panel, -1, 0, nullptr, nullptr, "Spiegelnpanel1"},
 };
 
 const ToolGroupRow group_buttons[] = {
@@ -285,8 +285,8 @@ const CommandButtonRow command_buttons[] = {
     {"pfeilpanel", "Toolbutton144", "Löschen", 10209, "&Löschen", nullptr, nullptr},
     {"pfeilpanel", "toolbutton124", "Nach vorne bringen", 10214, "Nach &vorne bringen", nullptr, nullptr},
     {"pfeilpanel", "Toolbutton134", "Nach hinten bringen", 10214, "Nach &hinten bringen", nullptr, nullptr},
-    {"pfeilpanel", "Toolbutton136", "Gruppieren", 10211, "&Gruppieren", nullptr, nullptr},
-    {"pfeilpanel", "Toolbutton137", "Gruppe auflösen", 10212, "Gruppe &auflösen", nullptr, nullptr},
+    {"pfeilpanel", "Toolbutton136", "Gruppieren", 10211, "Gruppieren", nullptr, nullptr},
+    {"pfeilpanel", "Toolbutton137", "Gruppe auflösen", 10212, "Gruppe auflösen", nullptr, nullptr},
 };
 
 // The menu command of that caption, nullptr when the window has none yet.

@@ -1,5 +1,9 @@
 #include "selection/select_family.h"
 
+#include "mainwindow/fenster.h"
+#include "selection/edit_commands.h"
+#include "selection/multiple_copies_dialogs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -964,11 +968,17 @@ void install_select_tool() {
     select_tool = SelectToolState{};
     register_tool_family(ToolFamilyId::select, &select_family());
     dispatch_hooks.toggle_select_drag_band = [] { toggle_drag_band(); };
+    // The edit and selection commands come with the select tool.
+    if (Fenster) {
+        register_multiple_copies_dialogs();
+        install_edit_commands(*Fenster);
+    }
 }
 
 void uninstall_select_tool() {
     if (tool_family(ToolFamilyId::select) == &select_family()) register_tool_family(ToolFamilyId::select, nullptr);
     dispatch_hooks.toggle_select_drag_band = nullptr;
+    uninstall_edit_commands();
 }
 
 }  // namespace zk

@@ -61,7 +61,6 @@ const std::set<std::string> not_yet_installed = {
     "dispatch_hooks.insert_dragged_symbol",  // the symbol list
     "keyboard_hooks.coord_entry_ok",         // the coordinate-entry panel
     "command_enabling_hooks.text_editor_colours_off",  // the text editor
-    "context_menus.command",                 // the context menus' commands
 };
 
 std::vector<std::string> empty_hooks() {
