@@ -207,10 +207,11 @@ struct Window {
 // the groups around it, which decide the box the scan leaves behind.
 // Judging any other position changes nothing.
 // The kinds whose window extent has a point whenever the spatial index
-// keeps a box for them (curves are left out: their computation may fail).
+// keeps a box for them: a Bezier curve always starts at its first point;
+// splines are left out, whose points may overrun the point buffer.
 bool has_points_wherever_boxed(TObjectKind k) {
-    return is_line_kind(k) || k == kind_arc || k == kind_polygon || k == kind_gradient || k == kind_text ||
-           k == kind_bitmap || k == kind_metafile;
+    return is_line_kind(k) || k == kind_arc || k == kind_polygon || k == kind_gradient || k == kind_bezier ||
+           k == kind_text || k == kind_bitmap || k == kind_metafile;
 }
 
 std::vector<int32_t> window_scan_order(double ax, double ay, double bx, double by) {

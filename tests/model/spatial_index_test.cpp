@@ -16,6 +16,7 @@
 #include "model/accessors.h"
 #include "model/drawing_order.h"
 #include "model/integrity.h"
+#include "model/searches.h"
 #include "model/selection.h"
 #include "model/spatial_index.h"
 #include "model/transform_edits.h"
@@ -76,7 +77,13 @@ protected:
     void create_some(int n) {
         for (int i = 0; i < n; ++i) {
             const double x = uniform(0, 1000), y = uniform(0, 1000), s = uniform(1, 120);
-            switch (below(12)) {
+            switch (below(13)) {
+                case 12: {
+                    QImage image(4, 4, QImage::Format_RGB32);
+                    image.fill(Qt::blue);
+                    stamped(add_bitmap_object(0, image, {x, y}, {x + s, y}, {x, y + s / 2}, 0));
+                    break;
+                }
                 case 0: line(x, y, x + s, y - s / 2); break;
                 case 1: line(x, y, x + s, y, int8_t(60 + below(10))); break;  // endless guide line
                 case 2: arc(x, y, s, s / 2, 0, float(below(2) ? 360 : 90), float(below(90))); break;
@@ -171,18 +178,19 @@ protected:
         state.show_symbols_groups = 1;
         state.tool_state = arrow_ ? 100 : 0;
         const ViewTransform v = view();
+        using Search = void (*)(const ViewTransform&, int32_t, int32_t, int32_t&);
+        const std::pair<const char*, Search> searches[] = {{"pick", find_object_at_point},
+                                                           {"arc", find_arc_at_point},
+                                                           {"nearest line", find_nearest_line},
+                                                           {"picture", find_bitmap_at_point}};
         for (int i = 0; i < 40; ++i) {
             const int32_t x = below(520) - 10, y = below(520) - 10;
-            expect_same("pick", [&] {
-                int32_t r = 0;
-                find_object_at_point(v, x, y, r);
-                return r;
-            });
-            expect_same("arc", [&] {
-                int32_t r = 0;
-                find_arc_at_point(v, x, y, r);
-                return r;
-            });
+            for (const auto& [name, search] : searches)
+                expect_same(name, [&] {
+                    int32_t r = 0;
+                    search(v, x, y, r);
+                    return r;
+                });
         }
         for (int i = 0; i < 6; ++i) {
             const double x = below(500), y = below(500), w = 1 + below(250), h = 1 + below(250);
