@@ -41,6 +41,7 @@ struct Index {
     std::vector<int32_t> everywhere;      // ascending
     std::vector<int32_t> markers;         // group starts and ends, ascending
     std::vector<int32_t> depth_from;      // depth_from[i]: the markers i.. counted from the top
+    std::vector<std::pair<int32_t, int32_t>> top_groups;
     std::vector<int32_t> answer;
 };
 Index index;
@@ -254,6 +255,17 @@ void build_index() {
         x.depth_from[i] = x.depth_from[i + 1] + d;
     }
 
+    x.top_groups.clear();
+    int32_t nesting = 0;
+    for (const int32_t m : x.markers) {
+        if (get_object_kind(m) == kind_group_start) {
+            if (nesting == 0) x.top_groups.push_back({m, n + 1});
+            ++nesting;
+        } else if (nesting > 0 && --nesting == 0) {
+            x.top_groups.back().second = m;
+        }
+    }
+
     if (boxed > 0) {
         const double w = std::max(max_x - min_x, 1e-9), h = std::max(max_y - min_y, 1e-9);
         // The finest cells: about two positions each, and no smaller than
@@ -372,6 +384,11 @@ bool index_box_strictly_inside(int32_t position, double min_x, double min_y, dou
         return false;
     const IndexBox& b = x.boxes[size_t(position)];
     return double(b.min_x) > min_x && double(b.max_x) < max_x && double(b.min_y) > min_y && double(b.max_y) < max_y;
+}
+
+const std::vector<std::pair<int32_t, int32_t>>& top_level_groups() {
+    refresh_spatial_index();
+    return index.top_groups;
 }
 
 const std::vector<int32_t>& group_marker_positions() {

@@ -16,6 +16,7 @@
 //   group_depth_at                   the group depth of a walk from the top at a position
 //   index_may_reach                  one position against a box, for the drawing's culling
 //   group_marker_positions           the positions of group starts and ends, ascending
+//   top_level_groups                 the outermost groups, start and end
 //   with_enclosing_groups            found positions with the groups around them
 //   compare_spatial_index            the index against a full recomputation
 //   spatial_index_bytes              what the index holds, for measurements
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zk {
@@ -71,6 +73,11 @@ bool index_may_reach(int32_t position, const IndexBox& box);
 // box given (drawing units): everything of the object lies inside then.
 bool index_box_strictly_inside(int32_t position, double min_x, double min_y, double max_x, double max_y);
 const std::vector<int32_t>& group_marker_positions();
+
+// The groups outside any other group as a walk from position 1 counting
+// markers by kind meets them: start and end (object_count + 1 when the group
+// is not closed), ascending.
+const std::vector<std::pair<int32_t, int32_t>>& top_level_groups();
 
 // The positions `found` (ascending) with the live group start of every group
 // around one of them, and of every group whose start `take_start` accepts,

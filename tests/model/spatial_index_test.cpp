@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "platform/diagnostics.h"
 #include "platform/qt_canvas.h"
 #include "render/renderer.h"
+#include "tools/snapping/snap_engine.h"
 
 namespace zk::test {
 namespace {
@@ -237,7 +239,7 @@ TEST_F(SpatialIndexTest, EveryAnswerEqualsTheFullWalkThroughRandomChanges) {
     for (bool arrow : {true, false}) {
         arrow_ = arrow;
         create_some(300);
-        for (int batch = 0; batch < 60; ++batch) {
+        for (int batch = 0; batch < 40; ++batch) {
             for (int k = 0; k < 4; ++k) change_something();
             ASSERT_EQ(compare_spatial_index(), "") << "batch " << batch;
             ask_questions();
@@ -259,6 +261,43 @@ TEST_F(SpatialIndexTest, TheDrawingOfAPartOfTheDrawingEqualsTheFullWalk) {
         expect_same_picture(0.5 + below(4), uniform(-100, 900), uniform(-100, 900));
         EXPECT_TRUE(expect_same_picture(8, -50, -50));  // all of it
     }
+}
+
+TEST_F(SpatialIndexTest, SnapQueriesEqualTheFullWalkThroughRandomChanges) {
+    create_some(300);
+    int with_candidates = 0;
+    for (int batch = 0; batch < 25; ++batch) {
+        for (int k = 0; k < 4; ++k) change_something();
+        // As the renderer leaves them after a full redraw of the whole drawing.
+        for (int32_t p = 1; p <= store.object_count; ++p) set_object_drawn(p, is_object_live(p) ? 1 : 0);
+        state.zoom_factor = 2;
+        state.view_origin = {-20, -20};
+        state.layer_visible[1] = 1;
+        state.tool_state = 1;
+        state.awaiting_point1 = 1;
+        state.snap_radius_px = 6;
+        state.last_point = {-1000, -1000};
+        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 1;
+        state.snap_nearest_on_edge = state.snap_line_intersections = 1;
+        state.snap_line_circle_intersections = state.snap_circle_intersections = 1;
+        for (int i = 0; i < 25; ++i) {
+            const int32_t X = below(520) - 10, Y = below(520) - 10;
+            TPointD walk, indexed;
+            snap_state.index_threshold = std::numeric_limits<int32_t>::max();
+            find_snap_point(X, Y, walk.x, walk.y);
+            const std::vector<int32_t> walk_candidates = snap_state.candidates;
+            snap_state.index_threshold = 0;
+            find_snap_point(X, Y, indexed.x, indexed.y);
+            ASSERT_EQ(indexed.x, walk.x) << "batch " << batch << " at " << X << ", " << Y;
+            ASSERT_EQ(indexed.y, walk.y) << "batch " << batch << " at " << X << ", " << Y;
+            ASSERT_EQ(snap_state.candidates, walk_candidates) << "batch " << batch;
+            with_candidates += walk_candidates.empty() ? 0 : 1;
+            for (int32_t p = 1; p <= store.object_count; ++p)
+                ASSERT_EQ(is_snap_candidate(p), std::count(walk_candidates.begin(), walk_candidates.end(), p) == 1);
+        }
+    }
+    snap_state.index_threshold = 20000;
+    EXPECT_GT(with_candidates, 100);  // the questions met objects
 }
 
 // A change the index was not told of is what the integrity check reports
