@@ -107,6 +107,119 @@ double render_zoomed_ms(int32_t objects) {
     return best;
 }
 
+// ---- the alternative measured against the grid: a packed R-tree (sort-tile-
+// recursive, 16 entries a node) over the same boxes, asked the same questions.
+struct PackedRTree {
+    struct Node {
+        IndexBox box;
+        int32_t first, count;  // children: nodes of the level below, or items on the leaf level
+    };
+    std::vector<std::pair<IndexBox, int32_t>> items;
+    std::vector<std::vector<Node>> levels;  // levels[0]: leaves
+
+    static IndexBox unite(const IndexBox& a, const IndexBox& b) {
+        return {std::min(a.min_x, b.min_x), std::min(a.min_y, b.min_y), std::max(a.max_x, b.max_x),
+                std::max(a.max_y, b.max_y)};
+    }
+    template <class T, class BoxOf>
+    static std::vector<Node> pack(std::vector<T>& v, BoxOf box_of) {
+        constexpr size_t fan = 16;
+        const auto cx = [&](const T& t) { return box_of(t).min_x + box_of(t).max_x; };
+        const auto cy = [&](const T& t) { return box_of(t).min_y + box_of(t).max_y; };
+        std::sort(v.begin(), v.end(), [&](const T& a, const T& b) { return cx(a) < cx(b); });
+        const size_t nodes = (v.size() + fan - 1) / fan;
+        const size_t slices = size_t(std::ceil(std::sqrt(double(nodes))));
+        const size_t per_slice = slices * fan;
+        for (size_t i = 0; i < v.size(); i += per_slice)
+            std::sort(v.begin() + long(i), v.begin() + long(std::min(v.size(), i + per_slice)),
+                      [&](const T& a, const T& b) { return cy(a) < cy(b); });
+        std::vector<Node> out;
+        for (size_t i = 0; i < v.size(); i += fan) {
+            Node n{box_of(v[i]), int32_t(i), int32_t(std::min(fan, v.size() - i))};
+            for (size_t k = i + 1; k < i + size_t(n.count); ++k) n.box = unite(n.box, box_of(v[k]));
+            out.push_back(n);
+        }
+        return out;
+    }
+    void build() {
+        items.clear();
+        levels.clear();
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            IndexBox b;
+            if (index_box_of(p, b) == IndexPlace::boxed) items.push_back({b, p});
+        }
+        levels.push_back(pack(items, [](const std::pair<IndexBox, int32_t>& t) { return t.first; }));
+        while (levels.back().size() > 1) {
+            std::vector<Node> below = levels.back();
+            levels.push_back(pack(below, [](const Node& n) { return n.box; }));
+            levels[levels.size() - 2] = below;  // packed in the order the parents point to
+        }
+    }
+    void query(const IndexBox& q, std::vector<int32_t>& out) const {
+        out.clear();
+        std::vector<std::pair<size_t, int32_t>> stack;  // level, node
+        for (int32_t i = 0; i < int32_t(levels.back().size()); ++i) stack.push_back({levels.size() - 1, i});
+        while (!stack.empty()) {
+            const auto [level, i] = stack.back();
+            stack.pop_back();
+            const Node& n = levels[level][size_t(i)];
+            if (!n.box.meets(q)) continue;
+            for (int32_t k = n.first; k < n.first + n.count; ++k) {
+                if (level == 0) {
+                    if (items[size_t(k)].first.meets(q)) out.push_back(items[size_t(k)].second);
+                } else {
+                    stack.push_back({level - 1, k});
+                }
+            }
+        }
+        std::sort(out.begin(), out.end());
+    }
+    double bytes() const {
+        double b = double(items.capacity() * sizeof(items[0]));
+        for (const auto& l : levels) b += double(l.capacity() * sizeof(Node));
+        return b;
+    }
+};
+
+void compare_with_rtree() {
+    PackedRTree tree;
+    auto t0 = Clock::now();
+    tree.build();
+    const double build_ms = ms_since(t0);
+    const ViewTransform v = current_view();
+    const double reach = v.units(7);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> at(0, extent_of(store.object_count));
+    std::vector<TPointD> points(20000);
+    for (TPointD& q : points) q = {at(rng), at(rng)};
+    std::vector<int32_t> out;
+    size_t total_tree = 0, total_grid = 0;
+    t0 = Clock::now();
+    for (const TPointD& q : points) {
+        tree.query(outward_index_box(q.x - reach, q.y - reach, q.x + reach, q.y + reach), out);
+        total_tree += out.size();
+    }
+    const double tree_us = ms_since(t0) * 1000 / double(points.size());
+    t0 = Clock::now();
+    for (const TPointD& q : points)
+        total_grid += spatial_candidates(q.x - reach, q.y - reach, q.x + reach, q.y + reach).size();
+    const double grid_us = ms_since(t0) * 1000 / double(points.size());
+    const Tenth t = middle_tenth(store.object_count);
+    t0 = Clock::now();
+    tree.query(outward_index_box(t.x0, t.y0, t.x0 + t.side, t.y0 + t.side), out);
+    const double tree_window_ms = ms_since(t0);
+    t0 = Clock::now();
+    const size_t grid_window = spatial_candidates(t.x0, t.y0, t.x0 + t.side, t.y0 + t.side).size();
+    const double grid_window_ms = ms_since(t0);
+    std::printf("figure: rtree_build_ms_1m = %.1f ms (boxes computed again inside)\n", build_ms);
+    std::printf("figure: rtree_point_query_us_1m = %.2f us (grid %.2f us; %zu and %zu candidates)\n", tree_us,
+                grid_us, total_tree, total_grid);
+    std::printf("figure: rtree_window_query_ms_1m = %.2f ms (grid %.2f ms; %zu and %zu candidates)\n",
+                tree_window_ms, grid_window_ms, out.size(), grid_window);
+    std::printf("figure: rtree_bytes_per_object = %.1f bytes (grid index in all %.1f)\n",
+                tree.bytes() / store.object_count, spatial_index_bytes() / store.object_count);
+}
+
 void BM_Pick1M(benchmark::State& st) {
     std::mt19937 rng(99);
     std::uniform_int_distribution<int32_t> px(0, view_pixels);
@@ -158,6 +271,7 @@ int main(int argc, char** argv) {
     std::printf("window candidates: %zu in %.2f ms, with groups %zu in %.2f ms\n", found, candidates_ms, with_groups,
                 groups_ms);
 
+    compare_with_rtree();
     std::printf("figure: pick_us = %.1f us\n", pick_100k);
     std::printf("figure: pick_us_1m = %.1f us\n", pick_1m);
     std::printf("figure: window_select_ms_1m = %.2f ms\n", window_ms);
