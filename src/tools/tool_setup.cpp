@@ -10,11 +10,14 @@
 #include "model/tool_numbers.h"
 #include "tools/element/circles_arcs.h"
 #include "tools/element/curves.h"
+#include "tools/element/element_common.h"
 #include "tools/element/element_family.h"
 #include "tools/element/polylines.h"
 #include "tools/common/freehand_dialog.h"
 #include "tools/common/number_input_dialog.h"
 #include "tools/snapping/snap_engine.h"
+#include "tools/shapes/gradient_family.h"
+#include "tools/shapes/shape_family.h"
 #include "mainwindow/tool_work.h"
 
 namespace zk {
@@ -57,6 +60,10 @@ const std::array<ElementStartCommand, 16> element_start_commands = {{
 
 void install_tools(TFenster& window) {
     register_tool_family(ToolFamilyId::element, &element_family());
+    element::register_element_tool_group(&shape_tool_group());
+    element::register_element_tool_group(&gradient_tool_group());
+    register_tool_family(ToolFamilyId::shape, &shape_tools_family());
+    register_tool_family(ToolFamilyId::gradient, &gradient_tools_family());
     register_number_input_dialog();
     register_freehand_dialog();
     // The snap engine's test drawing: a hidden command of the test menu.
@@ -86,6 +93,11 @@ void install_tools(TFenster& window) {
 
 void uninstall_tools() {
     if (tool_family(ToolFamilyId::element) == &element_family()) register_tool_family(ToolFamilyId::element, nullptr);
+    if (tool_family(ToolFamilyId::shape) == &shape_tools_family()) register_tool_family(ToolFamilyId::shape, nullptr);
+    if (tool_family(ToolFamilyId::gradient) == &gradient_tools_family())
+        register_tool_family(ToolFamilyId::gradient, nullptr);
+    element::unregister_element_tool_group(&shape_tool_group());
+    element::unregister_element_tool_group(&gradient_tool_group());
     remove_added_menu_commands();
 }
 
