@@ -305,7 +305,7 @@ bool apply_text_format_to_selection(const TextFormat& f, const std::function<voi
 }
 
 bool set_flowing_text_alignment(uint8_t alignment) {
-    return edit_selection(Step::always, Finish::none, [&](int32_t p, bool write) {
+    return edit_selection(Step::unless_batch, Finish::none, [&](int32_t p, bool write) {
         bool changed = false;
         visit_record(p, [&](auto& r) {
             if constexpr (std::is_same_v<record_type<decltype(r)>, Tfliestextdaten>)
@@ -316,7 +316,7 @@ bool set_flowing_text_alignment(uint8_t alignment) {
 }
 
 bool set_flowing_text_line_spacing(uint8_t percent) {
-    return edit_selection(Step::always, Finish::none, [&](int32_t p, bool write) {
+    return edit_selection(Step::unless_batch, Finish::none, [&](int32_t p, bool write) {
         bool changed = false;
         visit_record(p, [&](auto& r) {
             if constexpr (std::is_same_v<record_type<decltype(r)>, Tfliestextdaten>)

@@ -83,6 +83,7 @@ public:
         // axis in drawing units, a zero-length axis standing for the vertical.
         alpha_ = a.min_x == a.max_x && a.min_y == a.max_y ? 90.0f
                                                           : compute_line_angle(a.min_x, a.min_y, a.max_x, a.max_y);
+        turn_ = make_turn(t.rotation_centre.x, t.rotation_centre.y, t.rotation_angle);
     }
 
     void object(int32_t p, bool marked_only) {
@@ -114,6 +115,7 @@ private:
                 x = t_.scale_fix_point.x + (x - t_.scale_fix_point.x) * t_.scale_factors.x;
                 y = t_.scale_fix_point.y + (y - t_.scale_fix_point.y) * t_.scale_factors.y;
                 break;
+            case PreviewTransform::rotate: turn_point(turn_, x, y); break;
             case PreviewTransform::move: break;
         }
     }
@@ -231,6 +233,7 @@ private:
         if (!get_arc_geometry(p, cx, cy, rx, ry, start, end, rotation)) return;
         apply(cx, cy);
         if (t_.kind == PreviewTransform::mirror) mirror_arc_angles(alpha_, start, end, rotation);
+        if (t_.kind == PreviewTransform::rotate) rotation = float(rotation + t_.rotation_angle);
         if (t_.kind == PreviewTransform::scale) {
             rx *= std::fabs(t_.scale_factors.x);
             ry *= std::fabs(t_.scale_factors.y);
@@ -302,6 +305,7 @@ private:
     const PreviewTransform& t_;
     double dx_, dy_, z_ = 1;
     float alpha_ = 0;
+    TTurn turn_{};
     Canvas& c_;
     const ViewTransform view_ = current_view();
     std::vector<CanvasPoint> points_;

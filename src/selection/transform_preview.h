@@ -15,12 +15,15 @@
 namespace zk {
 
 struct PreviewTransform {
-    enum Kind : uint8_t { move, mirror, scale } kind = move;
+    enum Kind : uint8_t { move, mirror, scale, rotate } kind = move;
     // Mirror: the axis through (x1, y1) and (x2, y2), drawing units.
     TBox mirror_axis{};
     // Scale: about the fixed point by the factors.
     TPointD scale_fix_point{};
     TPointD scale_factors{1, 1};
+    // Rotate: about the centre by the angle (degrees, anticlockwise on the screen).
+    TPointD rotation_centre{};
+    double rotation_angle = 0;
     // Stretch: objects with the secondary mark take part; their points
     // strictly inside stretch_window follow the offset, the rest stays.
     bool stretch = false;

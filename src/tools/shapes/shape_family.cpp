@@ -13,6 +13,7 @@
 #include "model/object_store.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/element/circles_arcs.h"
 #include "tools/element/element_common.h"
 #include "tools/element/element_family.h"
@@ -409,6 +410,40 @@ TToolFamily& shape_tools_family() {
     // The element family's conduct serves the shape tools through their group.
     static ElementFamily family;
     return family;
+}
+
+}  // namespace zk
+
+namespace zk {
+
+void register_shape_coord_entries() {
+    register_standard_coord_entries(tool_area_polygon, tool_area_polygon);
+    register_standard_coord_entries(tool_area_rectangle, tool_area_ring_segment);
+    register_standard_coord_entries(tool_area_circle_three_points, tool_area_arc_three_points);
+    register_standard_coord_entries(tool_area_bezier_curve, tool_area_spline);
+    register_standard_coord_entries(tool_area_n_gon, tool_area_segment_three_points);
+    register_standard_coord_entries(tool_linear_gradient, tool_n_gon_gradient);
+    // A typed radius: point 2 lies that far from the centre along the user x axis.
+    for (const uint16_t t : {tool_area_circle, tool_area_arc, tool_circular_gradient}) {
+        CoordEntryRow row = standard_coord_entry_row(t);
+        row.prepare = [](int phase, bool) {
+            if (phase != 2) return;
+            const double r = std::fabs(state.work_radius_x), a = double(axes()) * deg;
+            state.input_point2 = {state.input_point1.x + r * std::cos(a), state.input_point1.y - r * std::sin(a)};
+        };
+        register_coord_entry(t, t, std::move(row));
+    }
+    // Typed semi-axes: point 2 is the corner of the ellipse's box, turned with the user axes.
+    for (const uint16_t t : {tool_area_ellipse, tool_area_elliptic_arc}) {
+        CoordEntryRow row = standard_coord_entry_row(t);
+        row.prepare = [](int phase, bool) {
+            if (phase != 2) return;
+            const double rx = std::fabs(state.work_radius_x), ry = std::fabs(state.work_radius_y);
+            const double a = double(axes()) * deg, s = std::sin(a), co = std::cos(a);
+            state.input_point2 = {state.input_point1.x + rx * co - ry * s, state.input_point1.y - rx * s - ry * co};
+        };
+        register_coord_entry(t, t, std::move(row));
+    }
 }
 
 }  // namespace zk

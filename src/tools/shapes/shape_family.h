@@ -36,3 +36,11 @@ std::vector<TPointD> ring_segment_outline(TPointD centre, double outer, double i
 std::vector<TPointD> circle_segment_outline(TPointD centre, double radius, double start, double end);
 
 }  // namespace zk
+
+namespace zk {
+
+// The coordinate-entry rows of the shape and gradient tools: typed points,
+// and the typed radius or semi-axes turned into point 2.
+void register_shape_coord_entries();
+
+}  // namespace zk

@@ -1,0 +1,681 @@
+// The edit and selection commands on the started window, each driven through
+// its QAction (or its panel's buttons) and checked in the store: delete,
+// group, order, align, fix, the multiple copies, the transform panels, the
+// text properties and the property replacement; each one undo step.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+#include <functional>
+
+#include "../mainwindow/surface_input_fixture.h"
+#include "mainwindow/context_menus.h"
+#include "mainwindow/spin_edit.h"
+#include "model/accessors.h"
+#include "model/attributes.h"
+#include "model/creators.h"
+#include "model/extents.h"
+#include "model/object_store.h"
+#include "model/picking.h"
+#include "model/tool_numbers.h"
+#include "model/undo.h"
+#include "selection/edit_commands.h"
+#include "selection/multiple_copies_dialogs.h"
+#include "selection/replace_properties_dialog.h"
+#include "selection/text_properties_dialog.h"
+#include "selection/transform_panels.h"
+
+using namespace zk;
+
+namespace {
+
+class EditCommandsTest : public test::SurfaceInputTest {
+protected:
+    void SetUp() override {
+        SurfaceInputTest::SetUp();
+        ASSERT_NE(start(), nullptr);
+        zf = window->Zeichenflaeche;
+        // Created objects take view pixels: make them drawing units.
+        state.zoom_factor = 1;
+        state.view_origin = {0, 0};
+        state.layer_scales[state.current_layer] = 1;  // typed millimetres are drawing units
+        set_unit(1, "mm", 1);
+        begin_undo_step();
+    }
+
+    static int32_t line(double x1, double y1, double x2, double y2, uint8_t pen = 0) {
+        state.current_pen = pen;
+        const int32_t p = add_line_object(0, x1, y1, x2, y2);
+        stamp_new_object(p);
+        state.current_pen = 0;
+        return p;
+    }
+    static int32_t flowing_text(double x, double y, float width, float height) {
+        state.text_lines[1] = "Zelkora";
+        state.text_line_styles[1] = "0001000";
+        const int32_t p = add_flowing_text_object("Arial", 1, x, y, width, height, 0, 0, 0, 0, 0, 0, 0, 100);
+        stamp_new_object(p);
+        return p;
+    }
+    static void select(std::initializer_list<int32_t> positions) {
+        for (int32_t p : positions) set_object_selected(p, 1);
+        compute_selection_extents();
+    }
+    static TBox ends(int32_t p) {
+        TBox b{};
+        EXPECT_TRUE(get_line_points(p, b.min_x, b.min_y, b.max_x, b.max_y));
+        return b;
+    }
+    // The live object of that kind whose first point has this y: positions
+    // move when an edit keeps its undo copies.
+    static int32_t live_at(TObjectKind kind, double y) {
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            if (!is_object_live(p) || get_object_kind(p) != kind) continue;
+            double x1 = 0, y1 = 0, x2, y2;
+            int n;
+            if (kind == kind_line) get_line_points(p, x1, y1, x2, y2);
+            if (kind == kind_flowing_text) get_flowing_text_lines(p, x1, y1, n);
+            if (y1 == y) return p;
+        }
+        ADD_FAILURE() << "nothing live at y " << y;
+        return 0;
+    }
+    static int live_count() {
+        int n = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p) n += is_object_live(p);
+        return n;
+    }
+    // Runs the command through its QAction, enabled for the call.
+    void trigger(const char* name) {
+        QAction* a = window->action(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->setEnabled(true);
+        a->trigger();
+    }
+    // Acts on the next modal dialog once it shows.
+    static void on_dialog(std::function<void(QWidget*)> act) {
+        QTimer::singleShot(0, [act] {
+            QWidget* d = QApplication::activeModalWidget();
+            ASSERT_NE(d, nullptr);
+            act(d);
+        });
+    }
+    template <class T>
+    static T* child(QWidget* parent, const char* name) {
+        T* w = parent->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    static void type(TFSpinEdit* f, const char* text) { f->setText(text); }
+};
+
+// ---- delete
+
+TEST_F(EditCommandsTest, DeleteFromTheMenuAndTheContextMenuTakesTheSameChecksAndOneStep) {
+    create_context_menus(window.get());
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case entries[] = {
+        {"&Löschen", [this] { trigger("MarkiertenBereich1"); }},
+        {"context menu Löschen", [] { menu_item(*context_menus.Kontextmenu, "Lschen2")->trigger(); }},
+    };
+    for (const Case& c : entries) {
+        SCOPED_TRACE(c.what);
+        const int32_t a = line(0, 0, 10, 0), b = line(0, 10, 10, 10);
+        select({a});
+        // While a file is read or written nothing is deleted.
+        state.file_io_active = 1;
+        c.run();
+        EXPECT_TRUE(is_object_live(a));
+        state.file_io_active = 0;
+        const int8_t step = store.undo_step_current;
+        c.run();
+        EXPECT_FALSE(is_object_live(a));
+        EXPECT_TRUE(is_object_live(b));
+        EXPECT_EQ(store.undo_step_current, step + 1);
+        EXPECT_EQ(state.something_selected, 0);
+        EXPECT_EQ(state.awaiting_point1, 1);
+        undo_step();
+        EXPECT_TRUE(is_object_live(a));
+        set_object_selected(a, 0);
+    }
+}
+
+TEST_F(EditCommandsTest, DeleteAllOfAKindRemovesOnlyThatKindInOneStep) {
+    const int32_t a = line(0, 0, 10, 0), t = flowing_text(0, 20, 40, 2.5);
+    const int8_t step = store.undo_step_current;
+    trigger("LschenallerTexte1");
+    EXPECT_TRUE(is_object_live(a));
+    EXPECT_FALSE(is_object_live(t));
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    // None of the kind left: no step.
+    trigger("LschenallerTexte1");
+    EXPECT_EQ(store.undo_step_current, step + 1);
+}
+
+// ---- group, order, align, fix
+
+TEST_F(EditCommandsTest, GroupAndUngroupAreOneStepEach) {
+    const int32_t a = line(0, 0, 10, 0), b = line(0, 10, 10, 10);
+    select({a, b});
+    const int8_t step = store.undo_step_current;
+    trigger("Gruppieren1");
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    int starts = 0;
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        starts += is_object_live(p) && get_object_kind(p) == kind_group_start;
+    EXPECT_EQ(starts, 1);
+    for (int32_t p = 1; p <= store.object_count; ++p) set_object_selected(p, is_object_live(p));
+    compute_selection_extents();
+    trigger("Gruppeauflsen1");
+    EXPECT_EQ(store.undo_step_current, step + 2);
+    starts = 0;
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        starts += is_object_live(p) && (get_object_kind(p) == kind_group_start || get_object_kind(p) == kind_group_end);
+    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(live_count(), 2);
+}
+
+TEST_F(EditCommandsTest, OrderBringsTheSelectionToTheFrontOrBack) {
+    line(0, 0, 1, 0);
+    const int32_t b = line(0, 5, 1, 5);
+    line(0, 9, 1, 9);
+    select({b});
+    const int8_t step = store.undo_step_current;
+    trigger("Nachvornebringen1");
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    int32_t last = 0, first = 0;
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        if (is_object_live(p)) {
+            if (!first) first = p;
+            last = p;
+        }
+    EXPECT_DOUBLE_EQ(ends(last).min_y, 5);
+    for (int32_t p = 1; p <= store.object_count; ++p) set_object_selected(p, p == last);
+    compute_selection_extents();
+    trigger("Nachhintenbringen1");
+    EXPECT_EQ(store.undo_step_current, step + 2);
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        if (is_object_live(p)) {
+            EXPECT_DOUBLE_EQ(ends(p).min_y, 5);
+            break;
+        }
+}
+
+TEST_F(EditCommandsTest, AlignEntriesBringEachObjectToTheirSideOfTheSelection) {
+    struct Case {
+        const char* name;
+        double a_x1, b_x1;  // expected left ends
+    };
+    const Case cases[] = {{"Links1", 0, 0}, {"Rechts1", 20, 10}, {"Horizontalzentriert1", 10, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t a = line(0, 0, 10, 0), b = line(10, 10, 30, 10);
+        select({a, b});
+        const int8_t step = store.undo_step_current;
+        trigger(c.name);
+        EXPECT_EQ(store.undo_step_current, step + 1);
+        EXPECT_DOUBLE_EQ(std::min(ends(a).min_x, ends(a).max_x), c.a_x1);
+        EXPECT_DOUBLE_EQ(std::min(ends(b).min_x, ends(b).max_x), c.b_x1);
+        trigger("LschenallerLinien1");
+    }
+}
+
+TEST_F(EditCommandsTest, FixFixesAndDropsTheSelectionUntilTheFixIsLifted) {
+    const int32_t a = line(0, 0, 10, 0);
+    select({a});
+    trigger("Fixieren1");
+    EXPECT_TRUE(is_object_fixed(a));
+    EXPECT_FALSE(is_object_selected(a));
+    EXPECT_EQ(state.something_selected, 0);
+    trigger("Fixierungaufheben1");
+    EXPECT_FALSE(is_object_fixed(a));
+}
+
+TEST_F(EditCommandsTest, FrameCopyTakesThePartInsideTheSelectionWindowAndEndsThePartialMove) {
+    const int32_t a = line(0, 0, 100, 0);
+    select({a});
+    const int8_t step = store.undo_step_current;
+    trigger("Kopieren5");  // the switch is off: nothing
+    EXPECT_EQ(store.undo_step_current, step);
+    trigger("Verschiebenteilmarkierter1");
+    EXPECT_EQ(state.partial_move_mode, 1);
+    EXPECT_EQ(state.show_selection_window, 1);
+    EXPECT_TRUE(window->action("Verschiebenteilmarkierter1")->isChecked());
+    state.stretch_window = TBox{20, -10, 40, 10};
+    trigger("Kopieren5");
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    EXPECT_EQ(state.partial_move_mode, 0);
+    EXPECT_EQ(state.show_selection_window, 0);
+    EXPECT_FALSE(window->action("Verschiebenteilmarkierter1")->isChecked());
+    const TBox piece = ends(store.object_count);
+    EXPECT_DOUBLE_EQ(std::min(piece.min_x, piece.max_x), 20);
+    EXPECT_DOUBLE_EQ(std::max(piece.min_x, piece.max_x), 40);
+    EXPECT_TRUE(is_object_live(live_at(kind_line, 0)));
+}
+
+// ---- multiple copies
+
+TEST_F(EditCommandsTest, MultipleCopiesOfEachTypeInOneStep) {
+    struct Case {
+        const char* command;
+        std::function<void(QWidget*)> fill;
+        std::vector<TPointD> starts;  // the copies' first ends, in order
+    };
+    const Case cases[] = {
+        {"Linear1",
+         [](QWidget* d) {
+             type(child<TFSpinEdit>(d, "edit1"), "3");
+             type(child<TFSpinEdit>(d, "edit2"), "10");
+             type(child<TFSpinEdit>(d, "edit3"), "5");
+             child<QAbstractButton>(d, "BitBtn1")->click();
+         },
+         {{10, -5}, {20, -10}, {30, -15}}},
+        {"Matrix1",
+         [](QWidget* d) {
+             type(child<TFSpinEdit>(d, "edit1"), "2");
+             type(child<TFSpinEdit>(d, "edit2"), "10");
+             type(child<TFSpinEdit>(d, "edit3"), "1");
+             type(child<TFSpinEdit>(d, "edit4"), "20");
+             child<QAbstractButton>(d, "BitBtn1")->click();
+         },
+         {{10, 0}, {20, 0}, {0, -20}, {10, -20}, {20, -20}}},
+        {"Radial1",
+         [](QWidget* d) {
+             type(child<TFSpinEdit>(d, "edit1"), "3");
+             child<QCheckBox>(d, "CheckBox1")->setChecked(true);
+             static_cast<Tzirkulardialog*>(d)->items[2]->setChecked(true);  // "den Nullpunkt"
+             child<QAbstractButton>(d, "BitBtn1")->click();
+         },
+         // The line (10, 0)-(12, 0) round the origin by 90° each, keeping its direction.
+         {{-1, -11}, {-12, 0}, {-1, 11}}},
+        {"Rotation1",
+         [](QWidget* d) {
+             type(child<TFSpinEdit>(d, "edit1"), "1");
+             child<QCheckBox>(d, "CheckBox1")->setChecked(false);
+             type(child<TFSpinEdit>(d, "edit2"), "-90");  // used as 270
+             static_cast<Tzirkulardialog*>(d)->items[2]->setChecked(true);
+             child<QAbstractButton>(d, "BitBtn1")->click();
+         },
+         {{0, 10}}},
+    };
+    state.user_origin_x = state.user_origin_y = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const bool round = std::string(c.command) == "Radial1" || std::string(c.command) == "Rotation1";
+        const int32_t source = round ? line(10, 0, 12, 0) : line(0, 0, 1, 0);
+        select({source});
+        const int8_t step = store.undo_step_current;
+        const int32_t before = store.object_count;
+        const int live_before = live_count();
+        on_dialog(c.fill);
+        trigger(c.command);
+        ASSERT_EQ(store.object_count, before + int32_t(c.starts.size()));
+        EXPECT_EQ(store.undo_step_current, step + 1);
+        for (size_t k = 0; k < c.starts.size(); ++k) {
+            const TBox e = ends(before + 1 + int32_t(k));
+            EXPECT_NEAR(e.min_x, c.starts[k].x, 1e-6) << "copy " << k + 1;
+            EXPECT_NEAR(e.min_y, c.starts[k].y, 1e-6) << "copy " << k + 1;
+        }
+        EXPECT_TRUE(is_object_selected(source));
+        EXPECT_EQ(state.tool_state == tool_radial_copy || state.tool_state == tool_radial_rotate, false);
+        undo_step();
+        EXPECT_EQ(live_count(), live_before);
+        set_object_selected(source, 0);
+        trigger("LschenallerLinien1");
+    }
+}
+
+TEST_F(EditCommandsTest, OffsetFieldsAreShownAndCheckedInTheLayerScale) {
+    state.layer_scales[state.current_layer] = 50;
+    state.drawing_scale = 100;
+    select({line(0, 0, 1, 0)});
+    for (const char* command : {"Linear1", "Matrix1"}) {
+        SCOPED_TRACE(command);
+        on_dialog([](QWidget* d) {
+            auto* f = child<TFSpinEdit>(d, "edit2");
+            EXPECT_FLOAT_EQ(f->MaxValue, 50000);
+            type(f, "70000");
+            f->OnExit();
+            EXPECT_FLOAT_EQ(f->Value(), 50000);  // not the drawing scale's 100000
+            child<QAbstractButton>(d, "BitBtn2")->click();
+        });
+        trigger(command);
+    }
+}
+
+TEST_F(EditCommandsTest, CancelledCopiesDialogMakesNothing) {
+    select({line(0, 0, 1, 0)});
+    const int32_t before = store.object_count;
+    on_dialog([](QWidget* d) { child<QAbstractButton>(d, "BitBtn2")->click(); });
+    trigger("Linear1");
+    on_dialog([](QWidget* d) { child<QAbstractButton>(d, "BitBtn2")->click(); });
+    trigger("Radial1");
+    EXPECT_EQ(store.object_count, before);
+    EXPECT_EQ(state.tool_state, tool_select);
+}
+
+// ---- the transform panels
+
+class TransformPanelTest : public EditCommandsTest {
+public:
+    void press(const char* button) {
+        auto* b = window->findChild<QAbstractButton*>(button);
+        ASSERT_NE(b, nullptr) << button;
+        b->setEnabled(true);
+        b->click();
+    }
+    TFSpinEdit* field(const char* name) { return window->findChild<TFSpinEdit*>(name); }
+    void chooser(const char* name, int x, int y) {
+        QWidget* w = window->findChild<QWidget*>(name);
+        ASSERT_NE(w, nullptr) << name;
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), QPointF(x, y), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+};
+
+TEST_F(TransformPanelTest, EachPanelAppliesItsTransformationInOneStep) {
+    struct Case {
+        const char* button;
+        std::function<void(TransformPanelTest&)> input;
+        const char* execute;
+        TBox expected;  // the line's ends afterwards
+    };
+    const Case cases[] = {
+        {"Toolbutton36", [](TransformPanelTest& t) {
+             type(t.field("FSpinEdit12"), "5");
+             type(t.field("FSpinEdit13"), "3");  // up on the screen
+         }, "SpeedButton25", {15, -3, 25, 7}},
+        {"Toolbutton72", [](TransformPanelTest& t) {
+             t.chooser("Image16", 2, 2);  // fix point: the top left corner
+             t.press("SpeedButton31");    // keep proportions
+             type(t.field("FSpinEdit14"), "200");
+         }, "SpeedButton27", {10, 0, 30, 20}},
+        {"Toolbutton77", [](TransformPanelTest& t) {
+             t.chooser("Image15", 13, 13);  // about the centre (15, 5)
+             type(t.field("FSpinEdit11"), "90");
+         }, "SpeedButton23", {10, 10, 20, 0}},
+        {"Toolbutton146", [](TransformPanelTest& t) {
+             t.chooser("Image17", 2, 13);  // the left edge x = 10
+         }, "SpeedButton29", {10, 0, 0, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const int32_t a = line(10, 0, 20, 10);
+        select({a});
+        const int8_t step = store.undo_step_current;
+        press(c.button);
+        EXPECT_NE(transform_panel_state.open, TransformPanel::none);
+        // The surface is locked while the panel is open.
+        QAction* file_menu = window->findChild<QAction*>("Datei1_action");
+        ASSERT_NE(file_menu, nullptr);
+        EXPECT_FALSE(file_menu->isEnabled());
+        c.input(*this);
+        press(c.execute);
+        EXPECT_EQ(transform_panel_state.open, TransformPanel::none);
+        EXPECT_TRUE(file_menu->isEnabled());
+        EXPECT_EQ(state.tool_state, tool_select);
+        EXPECT_EQ(store.undo_step_current, step + 1);
+        const TBox got = ends([&] {
+            for (int32_t p = store.object_count; p >= 1; --p)
+                if (is_object_live(p)) return p;
+            return a;
+        }());
+        EXPECT_NEAR(got.min_x, c.expected.min_x, 1e-6);
+        EXPECT_NEAR(got.min_y, c.expected.min_y, 1e-6);
+        EXPECT_NEAR(got.max_x, c.expected.max_x, 1e-6);
+        EXPECT_NEAR(got.max_y, c.expected.max_y, 1e-6);
+        trigger("Alles1");
+        trigger("MarkiertenBereich1");
+    }
+}
+
+TEST_F(TransformPanelTest, CancelLeavesTheDrawingAndTheSurfaceAsTheyWere) {
+    const int32_t a = line(10, 0, 20, 10);
+    select({a});
+    window->Figurzeichnen();
+    const QImage clean = surface();
+    const int8_t step = store.undo_step_current;
+    press("Toolbutton36");
+    type(field("FSpinEdit12"), "7");
+    EXPECT_NE(surface(), clean);  // the preview shows
+    press("SpeedButton26");
+    EXPECT_EQ(surface(), clean);
+    EXPECT_EQ(store.undo_step_current, step);
+    EXPECT_DOUBLE_EQ(ends(a).min_x, 10);
+}
+
+TEST_F(TransformPanelTest, AZeroScaleOrAZeroBaseSizeIsRefusedWithAMessage) {
+    const int32_t a = line(10, 5, 30, 5);  // no height
+    select({a});
+    const int8_t step = store.undo_step_current;
+    script_message_answers({MessageResult::Ok, MessageResult::Ok});
+    // A typed 0 %.
+    press("Toolbutton72");
+    type(field("FSpinEdit14"), "0");
+    press("SpeedButton27");
+    // A height typed for a line of no height, sizing absolutely.
+    press("Toolbutton72");
+    window->findChild<QRadioButton*>("RadioButton4")->setChecked(true);
+    type(field("FSpinEdit15"), "10");
+    press("SpeedButton27");
+    EXPECT_EQ(take_shown_messages().size(), 2u);
+    EXPECT_EQ(store.undo_step_current, step);
+    const TBox e = ends(a);
+    EXPECT_TRUE(std::isfinite(e.min_y) && std::isfinite(e.max_y));
+    EXPECT_DOUBLE_EQ(e.min_x, 10);
+    EXPECT_DOUBLE_EQ(e.max_x, 30);
+}
+
+TEST_F(TransformPanelTest, OpeningAnotherPanelCancelsTheFirstWithoutReturningToTheSelectTool) {
+    select({line(10, 0, 20, 10)});
+    press("Toolbutton77");
+    type(field("FSpinEdit11"), "45");
+    press("Toolbutton72");
+    EXPECT_EQ(transform_panel_state.open, TransformPanel::scale);
+    EXPECT_EQ(state.tool_state, tool_scale_panel);
+    EXPECT_FALSE(window->findChild<QWidget*>("Drehpanel")->isVisible());
+    press("SpeedButton28");
+    EXPECT_EQ(state.tool_state, tool_select);
+}
+
+// ---- text properties and property replacement
+
+TEST_F(EditCommandsTest, TextPropertiesApplyToEverySelectedFlowingTextInOneStep) {
+    const int32_t t1 = flowing_text(0, 0, 40, 2.5), t2 = flowing_text(0, 50, 30, 5), t3 = flowing_text(0, 90, 20, 10);
+    const int32_t other = line(0, 0, 5, 5);
+    select({t1, t2, t3, other});
+    state.text_style_bold = 0;
+    const int8_t step = store.undo_step_current;
+    on_dialog([](QWidget* d) {
+        auto* f = static_cast<TTextEigenschaften*>(d);
+        f->Texthoehe->setEditText("5");
+        f->SpeedButton1->click();  // bold
+        f->CheckBox1->setChecked(true);
+        type(f->SpinEdit1, "300");
+        f->CheckBox3->setChecked(true);
+        f->SpeedButton6->click();  // right
+        f->CheckBox2->setChecked(true);
+        f->BitBtn1->click();
+    });
+    trigger("Texteigenschaften1");
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    struct Want {
+        int32_t p;
+        float width;
+    };
+    for (const Want w : {Want{0, 80}, Want{50, 30}, Want{90, 10}}) {
+        const int32_t p = live_at(kind_flowing_text, w.p);
+        TFlowingTextAttributes a;
+        ASSERT_TRUE(get_flowing_text_attributes(p, a));
+        EXPECT_FLOAT_EQ(a.height, 5);
+        EXPECT_NEAR(a.box_width, w.width, 1e-4);  // exactly in proportion to the height
+        EXPECT_EQ(a.alignment, 2);
+        EXPECT_EQ(a.line_spacing, 255);  // the most a text keeps
+        double x, y;
+        int n;
+        ASSERT_TRUE(get_flowing_text_lines(p, x, y, n));
+        EXPECT_EQ(state.text_line_styles[1], "1111111");
+    }
+    EXPECT_EQ(state.text_style_bold, 0);  // the current style is unchanged
+    EXPECT_EQ(state.something_selected, 0);
+    undo_step();
+    TFlowingTextAttributes a;
+    ASSERT_TRUE(get_flowing_text_attributes(live_at(kind_flowing_text, 0), a));
+    EXPECT_FLOAT_EQ(a.height, 2.5);
+    EXPECT_FLOAT_EQ(a.box_width, 40);
+}
+
+TEST_F(EditCommandsTest, TextRotationTurnsEachTextRelativeToItsAngleAndCancelChangesNothing) {
+    const int32_t t1 = flowing_text(100, 0, 40, 2.5), t2 = flowing_text(100, 50, 30, 5);
+    select({t1, t2});
+    state.user_origin_x = state.user_origin_y = 0;
+    const int8_t step = store.undo_step_current;
+    on_dialog([](QWidget* d) {
+        auto* f = static_cast<TTextEigenschaften*>(d);
+        f->SpeedButton1->click();  // bold, then cancelled
+        f->BitBtn2->click();
+    });
+    state.text_style_bold = 0;
+    trigger("Texteigenschaften1");
+    EXPECT_EQ(store.undo_step_current, step);
+    EXPECT_EQ(state.text_style_bold, 0);
+    on_dialog([](QWidget* d) {
+        auto* f = static_cast<TTextEigenschaften*>(d);
+        // A second showing starts again about the own centre, left aligned.
+        EXPECT_TRUE(f->RadioButton1->isChecked());
+        EXPECT_TRUE(f->SpeedButton4->isChecked());
+        f->RadioButton3->click();  // about the origin
+        f->Textwinkel->setEditText("90");
+        f->CheckBox4->setChecked(true);
+        f->BitBtn1->click();
+    });
+    trigger("Texteigenschaften1");
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    int turned = 0;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        if (!is_object_live(p) || get_object_kind(p) != kind_flowing_text) continue;
+        TFlowingTextAttributes a;
+        ASSERT_TRUE(get_flowing_text_attributes(p, a));
+        EXPECT_NEAR(std::fmod(a.angle + 360.0, 360.0), 90, 1e-3);
+        double x, y;
+        int n;
+        ASSERT_TRUE(get_flowing_text_lines(p, x, y, n));
+        EXPECT_LT(std::fabs(x), 60);  // round the origin, away from x = 100
+        ++turned;
+    }
+    EXPECT_EQ(turned, 2);
+}
+
+TEST_F(EditCommandsTest, ReplacingAPenChangesMatchingSelectedLinesInOneStep) {
+    const int32_t a = line(0, 0, 1, 0, 3), b = line(0, 1, 1, 1, 3), c = line(0, 2, 1, 2, 4);
+    line(0, 3, 1, 3, 3);  // not selected
+    select({a, b, c});
+    const int8_t step = store.undo_step_current;
+    on_dialog([](QWidget* d) {
+        auto* f = static_cast<TEigenschaftendialog*>(d);
+        // Only lines are selected: "Bögen", "Kurven" and "Wandlinien" are not offered.
+        EXPECT_EQ(f->ComboBox3->count(), 3);
+        EXPECT_EQ(f->ComboBox3->findText(QString::fromUtf8("Bögen")), -1);
+        EXPECT_EQ(f->ComboBox9->count(), 1);
+        ASSERT_GT(f->ComboBox1->count(), 5);
+        f->ComboBox1->setCurrentIndex(3);
+        f->ComboBox2->setCurrentIndex(5);
+        f->ComboBox3->setCurrentIndex(f->ComboBox3->findText("Linien"));
+        f->BitBtn2->click();
+    });
+    trigger("Eigenschaftenersetzen1");
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    EXPECT_EQ(get_object_pen(live_at(kind_line, 0)), 5);
+    EXPECT_EQ(get_object_pen(live_at(kind_line, 1)), 5);
+    EXPECT_EQ(get_object_pen(live_at(kind_line, 2)), 4);
+    EXPECT_EQ(get_object_pen(live_at(kind_line, 3)), 3);
+    EXPECT_EQ(state.something_selected, 0);
+    undo_step();
+    EXPECT_EQ(get_object_pen(live_at(kind_line, 0)), 3);
+    EXPECT_EQ(get_object_pen(live_at(kind_line, 1)), 3);
+}
+
+TEST_F(EditCommandsTest, TheDuplicateSearchRunsOnlyAfterOkAndKeepsItsScope) {
+    line(0, 0, 10, 0);
+    line(0, 0, 10, 0);
+    on_dialog([](QWidget* d) { child<QAbstractButton>(d, "BitBtn2")->click(); });
+    trigger("DoppeltenLinien1");
+    EXPECT_EQ(live_count(), 2);
+    EXPECT_TRUE(take_shown_messages().empty());
+    script_message_answers({MessageResult::Yes});
+    on_dialog([](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Doppelte Linien löschen"));
+        static_cast<QDialog*>(d)->findChildren<QRadioButton*>()[1]->setChecked(true);
+        child<QAbstractButton>(d, "BitBtn1")->click();
+    });
+    trigger("DoppeltenLinien1");
+    EXPECT_EQ(live_count(), 1);
+    take_shown_messages();
+    on_dialog([](QWidget* d) {
+        EXPECT_TRUE(static_cast<QDialog*>(d)->findChildren<QRadioButton*>()[1]->isChecked());
+        d->close();
+    });
+    trigger("DoppeltenKreiseEllipsen1");
+}
+
+// ---- the node commands and F9
+
+TEST(NodeCommands, RemoveKeepsThreeNodesAndDuplicateStaysInsideTheList) {
+    double xs[6] = {0, 1, 2, 3, 4, 0}, ys[6] = {0, 10, 20, 30, 40, 0};
+    int32_t n = 4;
+    NodeList nodes{xs, ys, &n, 6, 2};
+    EXPECT_TRUE(remove_grabbed_node(nodes));
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(xs[2], 3);
+    EXPECT_EQ(xs[3], 4);
+    EXPECT_FALSE(remove_grabbed_node(nodes));  // three remain
+    EXPECT_TRUE(duplicate_grabbed_node(nodes));
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(xs[2], 3);
+    EXPECT_EQ(xs[3], 3);
+    EXPECT_EQ(xs[4], 4);
+    EXPECT_TRUE(duplicate_grabbed_node(nodes));
+    EXPECT_EQ(n, 5);
+    EXPECT_FALSE(duplicate_grabbed_node(nodes));  // the list is full
+    EXPECT_EQ(n, 5);
+}
+
+TEST_F(EditCommandsTest, F9StepsThroughTheObjectsOfTheLastPick) {
+    const int32_t a = line(0, 0, 10, 0), b = line(0, 0, 10, 0), c = line(0, 0, 10, 0);
+    picking_state.pick_candidates[1] = c;
+    picking_state.pick_candidates[2] = b;
+    picking_state.pick_candidates[3] = a;
+    picking_state.pick_candidate_count = 4;
+    picking_state.last_pick_point = {123, 45};
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 4; ++i) {
+        trigger("NchstesObjektsuchen1");
+        seen.push_back(state.first_picked_pos);
+        int selected = 0;
+        for (int32_t p : {a, b, c}) selected += is_object_selected(p);
+        EXPECT_EQ(selected, 1);
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{c, b, a, c}));
+    picking_state.pick_candidate_count = 2;  // one object: nothing happens
+    picking_state.last_pick_point = {1, 1};
+    trigger("NchstesObjektsuchen1");
+    EXPECT_EQ(state.first_picked_pos, c);
+}
+
+}  // namespace
