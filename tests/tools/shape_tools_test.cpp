@@ -32,6 +32,7 @@
 #include "model/tool_numbers.h"
 #include "model/undo.h"
 #include "tools/element/element_family.h"
+#include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/shapes/gradient_family.h"
 #include "tools/shapes/shape_family.h"
 #include "tools/shapes/shape_fill.h"
@@ -659,6 +660,32 @@ TEST_F(ShapeToolsTest, TheRightButtonInALaterPhaseDiscardsTheGradient) {
         EXPECT_EQ(current_phase(), 1);
         escape();
         EXPECT_EQ(surface(), before);
+    }
+}
+
+// A radius or semi-axes typed into the coordinate-entry panel become point 2
+// before the replayed press, so the shape takes the typed size.
+TEST_F(ShapeToolsTest, TypedRadiiBecomeTheSecondPoint) {
+    struct Case {
+        uint16_t tool;
+        double rx, ry;
+        TPointD point2;
+    };
+    const Case cases[] = {{tool_area_circle, 40, 40, {240, 200}},
+                          {tool_circular_gradient, 25, 25, {225, 200}},
+                          {tool_area_ellipse, 30, 20, {230, 180}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        const CoordEntryRow* row = find_coord_entry(c.tool);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->prepare);
+        EXPECT_TRUE(row->press_phases & phase_bit(2));
+        state.input_point1 = {200, 200};
+        state.work_radius_x = c.rx;
+        state.work_radius_y = c.ry;
+        row->prepare(2, false);
+        EXPECT_NEAR(state.input_point2.x, c.point2.x, 1e-9);
+        EXPECT_NEAR(state.input_point2.y, c.point2.y, 1e-9);
     }
 }
 
