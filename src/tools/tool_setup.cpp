@@ -72,14 +72,12 @@ void install_tools(TFenster& window) {
     register_tool_family(ToolFamilyId::gradient, &gradient_tools_family());
     register_tool_family(ToolFamilyId::modify, &modify_family());
     register_tool_family(ToolFamilyId::construct, &construct_family());
-    // The table outlives the window: its rows go in once.
-    if (const CoordEntryRow* row = find_coord_entry(tool_concentric); !row || !row->prepare) {
-        register_modify_coord_entries();
-        register_construct_coord_entries();
-    }
-    if (const CoordEntryRow* row = find_coord_entry(tool_area_circle); !row || !row->prepare)
-        register_shape_coord_entries();
     register_tool_family(ToolFamilyId::measure, &dimension_family());
+    // The groups' rows go in before the program's own ones, which never
+    // override a row registered first; uninstall_tools empties the table.
+    register_modify_coord_entries();
+    register_construct_coord_entries();
+    register_shape_coord_entries();
     register_dimension_coord_entries();
     register_number_input_dialog();
     register_freehand_dialog();
