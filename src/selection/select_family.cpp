@@ -27,6 +27,7 @@
 #include "render/overlays.h"
 #include "render/view.h"
 #include "selection/transform_preview.h"
+#include "selection/object_info/object_info.h"
 #include "mainwindow/tool_work.h"
 #include "tools/snapping/snap_engine.h"
 
@@ -973,12 +974,14 @@ void install_select_tool() {
         register_multiple_copies_dialogs();
         install_edit_commands(*Fenster);
     }
+    install_object_info();
 }
 
 void uninstall_select_tool() {
     if (tool_family(ToolFamilyId::select) == &select_family()) register_tool_family(ToolFamilyId::select, nullptr);
     dispatch_hooks.toggle_select_drag_band = nullptr;
     uninstall_edit_commands();
+    uninstall_object_info();
 }
 
 }  // namespace zk
