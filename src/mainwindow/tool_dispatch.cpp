@@ -220,6 +220,8 @@ void drop_grip_editing() {
 }
 
 // A picked group start: the group with every member.
+}  // namespace
+
 void select_group_from_start(int32_t start) {
     int32_t depth = 0;
     for (int32_t q = start; q <= store.object_count; ++q) {
@@ -232,6 +234,8 @@ void select_group_from_start(int32_t start) {
             break;
     }
 }
+
+namespace {
 
 bool starts_grip_editing(TObjectKind kind) {
     switch (kind) {

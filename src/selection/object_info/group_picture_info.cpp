@@ -52,18 +52,6 @@ void add_row(QGridLayout* g, int row, int column, const char* caption, QWidget* 
     if (unit) g->addWidget(unit, row, column + 2);
 }
 
-// The group start at p and everything up to its own group end.
-void select_group(int32_t p) {
-    select_alone(p);
-    int depth = 1;
-    for (int32_t q = p + 1; q <= store.object_count && depth > 0; ++q) {
-        if (!is_object_live(q)) continue;
-        const TObjectKind k = get_object_kind(q);
-        if (k == kind_group_start) ++depth;
-        if (k == kind_group_end) --depth;
-        set_object_selected(q, 1);
-    }
-}
 
 }  // namespace
 
@@ -162,7 +150,10 @@ bool TGruppeninformation::confirm() {
     const bool scale = sx != 1 || sy != 1;
     const bool move = corner.x != box_.min_x || corner.y != box_.min_y;
     if (!rename && !scale && !move) return true;
-    select_group(info_object);
+    deselect_all_quiet();
+    select_group_from_start(info_object);
+    state.first_picked_pos = info_object;
+    state.something_selected = 1;
     compute_selection_extents();
     {
         EditScope step(EditKind::in_place);

@@ -141,10 +141,35 @@ void dispatch(int32_t p, bool by_pick) {
     }
 }
 
+// The outermost group around p that the pick selected with it, or 0.
+int32_t picked_group_around(int32_t p) {
+    int32_t outermost = 0, depth = 0;
+    for (int32_t q = p - 1; q >= 1; --q) {
+        if (!is_object_live(q)) continue;
+        const TObjectKind k = get_object_kind(q);
+        if (k == kind_group_end) {
+            ++depth;
+        } else if (k == kind_group_start) {
+            if (depth > 0) {
+                --depth;
+            } else if (is_object_selected(q)) {
+                outermost = q;
+            }
+        }
+    }
+    return outermost;
+}
+
 }  // namespace
 
 void Information1Click() { dispatch(state.first_picked_pos, false); }
-void show_object_info_by_pick(int32_t position) { dispatch(position, true); }
+
+void show_object_info_by_pick(int32_t position) {
+    // A member picked takes its group along: the group is what was picked.
+    const int32_t group = position >= 1 && position <= store.object_count ? picked_group_around(position) : 0;
+    dispatch(group != 0 ? group : position, true);
+}
+
 
 void install_object_info() {
     register_dialog_factory("linieninformation",
