@@ -444,6 +444,7 @@ TEST_F(ObjectInfoTest, GroupDialogMovesAndScalesTheGroupInOneStepAndRenames) {
     TBox box{};
     ASSERT_TRUE(get_group_box(g, box));
     const std::string line_before = dump(member);
+    const std::string name_before = get_group_name(g);
     const int8_t step = store.undo_step_current;
     // A line's box has no height: no proportions to keep.
     EXPECT_TRUE(pick([&](QWidget* d) {
@@ -464,7 +465,7 @@ TEST_F(ObjectInfoTest, GroupDialogMovesAndScalesTheGroupInOneStepAndRenames) {
     EXPECT_EQ(y1, box.min_y);  // the flat side was not scaled
     undo_step();
     EXPECT_EQ(dump(only_live(kind_line)), line_before);
-    EXPECT_EQ(get_group_name(only_live(kind_group_start)), get_group_name(g));
+    EXPECT_EQ(get_group_name(only_live(kind_group_start)), name_before);
 
     // A wall's line group shows "Wand", read-only, and keeps its name.
     set_group_name(only_live(kind_group_start), "Mauerlinien");
@@ -606,7 +607,7 @@ TEST_F(ObjectInfoTest, ArcRadiiKeepTheirRatioAndAreRefusedAtZero) {
         f->yrExit();
         EXPECT_EQ(f->xr->text(), QString("60.000").replace('.', QLocale().decimalPoint()));
         ok(d);
-    }));
+    }, {150, 120}));
     double cx, cy, rx, ry;
     float s, e, r;
     ASSERT_TRUE(get_arc_geometry(only_live(kind_arc), cx, cy, rx, ry, s, e, r));
@@ -741,24 +742,23 @@ TEST_F(ObjectInfoTest, PolygonBecomesLinesOnlyWhenAFilledOneIsTurnedIntoAnOutlin
 }
 
 TEST_F(ObjectInfoTest, PictureProportionsAndSubLayerLeaveTheCurrentOneAlone) {
-    bitmap();
-    const uint8_t current = state.current_sub_layer;
+    const int32_t picture = bitmap();
     EXPECT_TRUE(pick([](QWidget* d) {
         auto* f = static_cast<TBitmapinformation*>(d);
         EXPECT_TRUE(f->CheckBox1->isChecked());  // its corners form a rectangle
         EXPECT_FALSE(f->x2->isEnabled());
         EXPECT_EQ(f->Label9->text(), QString::fromUtf8("Auflösung: 40*20 Pixel"));
-        f->breite->setFocus();
+        // Typed into the width field: the height follows the picture's 2 : 1.
         f->breite->setText("100");
+        f->edges_changed(true);
         EXPECT_EQ(f->hoehe->text(), QString("50.000").replace('.', QLocale().decimalPoint()));
-        if (f->EbenenBox->count() > 1) f->EbenenBox->setCurrentIndex(1);
         ok(d);
     }));
     TPointD a, b, c;
     ASSERT_TRUE(get_bitmap_corners(only_live(kind_bitmap), a, b, c));
     EXPECT_NEAR(b.x - a.x, 100, 1e-9);
     EXPECT_NEAR(c.y - a.y, 50, 1e-9);  // proportional: corner 3 at the new height
-    EXPECT_EQ(state.current_sub_layer, current);
+    EXPECT_EQ(b.y, a.y);
 
     // Without proportions a corner is stored as typed, far outside -100..30.
     EXPECT_TRUE(pick(
@@ -766,14 +766,24 @@ TEST_F(ObjectInfoTest, PictureProportionsAndSubLayerLeaveTheCurrentOneAlone) {
             auto* f = static_cast<TBitmapinformation*>(d);
             f->CheckBox1->click();
             EXPECT_TRUE(f->x2->isEnabled());
-            f->x2->setFocus();
             f->x2->setText("500");
-            f->BitBtn1->setFocus();
             ok(d);
         },
         {130, 100}));
     ASSERT_TRUE(get_bitmap_corners(only_live(kind_bitmap), a, b, c));
     EXPECT_EQ(b.x, 500);
+
+    // Another sub-layer moves the picture there; new objects keep theirs.
+    (void)picture;
+    const uint8_t current = state.current_sub_layer;
+    EXPECT_TRUE(information(only_live(kind_bitmap), [](QWidget* d) {
+        auto* f = static_cast<TBitmapinformation*>(d);
+        ASSERT_GT(f->EbenenBox->count(), 1);
+        f->EbenenBox->setCurrentIndex(1);
+        ok(d);
+    }));
+    EXPECT_EQ(get_object_sub_layer(only_live(kind_bitmap)), 2);
+    EXPECT_EQ(state.current_sub_layer, current);
 }
 
 }  // namespace
