@@ -721,7 +721,9 @@ TEST_F(ObjectInfoTest, PolygonBecomesLinesOnlyWhenAFilledOneIsTurnedIntoAnOutlin
         if (!is_object_live(p)) continue;
         lines += get_object_kind(p) == kind_line;
         polygons += get_object_kind(p) == kind_polygon;
-        if (get_object_kind(p) == kind_line) EXPECT_EQ(get_object_line_style(p), 3);
+        if (get_object_kind(p) == kind_line) {
+            EXPECT_EQ(get_object_line_style(p), 3);
+        }
     }
     EXPECT_EQ(lines, 4);
     EXPECT_EQ(polygons, 0);

@@ -23,21 +23,6 @@ namespace zk {
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QGroupBox* properties_box(QWidget* parent, TFillSection*& fill, QComboBox*& sub_layers) {
-    auto* props = new QGroupBox(q(" Eigenschaften "), parent);
-    props->setObjectName("Eigenschaften");
-    auto* pg = new QGridLayout(props);
-    fill = new TFillSection(props);
-    sub_layers = new QComboBox(props);
-    sub_layers->setObjectName("EbenenBox");
-    pg->addWidget(fill, 0, 0, 1, 2);
-    pg->addWidget(new QLabel(q("Unterebene:"), props), 1, 0);
-    pg->addWidget(sub_layers, 1, 1);
-    return props;
-}
-
 bool common_changed(const CommonProperties& a, const CommonProperties& b) {
     return a.pen != b.pen || a.colour != b.colour || a.sub_layer != b.sub_layer || a.line_style != b.line_style;
 }
@@ -48,10 +33,10 @@ bool common_changed(const CommonProperties& a, const CommonProperties& b) {
 
 TBezierinformation::TBezierinformation(QWidget* parent)
     : TInfoDialog("Bezierinformation", "Bezierinformation", 501, parent) {
-    auto* coords = new QGroupBox(q(" Koordinaten "), this);
+    auto* coords = new QGroupBox(utf8(" Koordinaten "), this);
     coords->setObjectName("GroupBox1");
     auto* cg = new QGridLayout(coords);
-    auto* support = new QGroupBox(q(" Stützpunkte"), this);
+    auto* support = new QGroupBox(utf8(" Stützpunkte"), this);
     support->setObjectName("GroupBox3");
     auto* sg = new QGridLayout(support);
     struct Field {
@@ -70,18 +55,15 @@ TBezierinformation::TBezierinformation(QWidget* parent)
     };
     for (const Field& f : fields) {
         *f.field = make_info_field(f.box, f.name);
-        f.grid->addWidget(new QLabel(q(f.caption), f.box), f.row, f.column);
+        f.grid->addWidget(new QLabel(utf8(f.caption), f.box), f.row, f.column);
         f.grid->addWidget(*f.field, f.row, f.column + 1);
         f.grid->addWidget(unit_label(f.box), f.row, f.column + 2);
         TFSpinEdit* field = *f.field;
-        field->OnExit = [field] {
-            const double s = user_length_factor();
-            check_info_field(field, -5000 * s, 5000 * s);
-        };
+        field->OnExit = [field] { check_coordinate_field(field); };
     }
     body()->addWidget(coords, 0, 0);
     body()->addWidget(support, 1, 0);
-    body()->addWidget(properties_box(this, fill, EbenenBox), 0, 1, 2, 1);
+    body()->addWidget(shape_properties_box(this, fill, EbenenBox), 0, 1, 2, 1);
     add_buttons(2);
     fill->OnOkAllowedChange = [this] { BitBtn1->setEnabled(fill->ok_allowed()); };
 }
@@ -137,14 +119,14 @@ TPolygoninformation::TPolygoninformation(QWidget* parent)
     : TInfoDialog("Polygoninformation", info_caption_polygon, 522, parent) {
     auto* area = new QWidget(this);
     auto* ag = new QHBoxLayout(area);
-    auto* caption = new QLabel(q("Fläche:"), area);
+    auto* caption = new QLabel(utf8("Fläche:"), area);
     caption->setObjectName("Label1");
     Label2 = new QLabel(area);
     Label2->setObjectName("Label2");
     ag->addWidget(caption);
     ag->addWidget(Label2, 1);
     body()->addWidget(area, 0, 0);
-    body()->addWidget(properties_box(this, fill, EbenenBox), 1, 0);
+    body()->addWidget(shape_properties_box(this, fill, EbenenBox), 1, 0);
     add_buttons(2);
     fill->OnOkAllowedChange = [this] { BitBtn1->setEnabled(fill->ok_allowed()); };
 }
@@ -152,14 +134,14 @@ TPolygoninformation::TPolygoninformation(QWidget* parent)
 void TPolygoninformation::load(int32_t p) {
     const bool polygon = get_object_kind(p) == kind_polygon;
     polygon_info_kind = polygon ? 1 : 2;
-    setWindowTitle(q(polygon ? info_caption_polygon : info_caption_spline));
+    setWindowTitle(utf8(polygon ? info_caption_polygon : info_caption_spline));
     help_topic = polygon ? 522 : 523;
     const int n = load_polygon_to_point_buffer(p);
     store.point_count = uint16_t(n);
     opened_ = read_common_properties(p);
     opened_fill_ = read_shape_fill(p);
     const double area = compute_polygon_area(p, n);
-    Label2->setText(QLocale().toString(area, 'g', 15) + " " + to_qstring(state.display_unit_name) + q("²"));
+    Label2->setText(QLocale().toString(area, 'g', 15) + " " + to_qstring(state.display_unit_name) + utf8("²"));
     fill->load(opened_fill_, opened_, false);
     fill_sub_layer_list(EbenenBox, opened_.sub_layer);
     BitBtn1->setFocus();

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -269,6 +270,19 @@ CommonProperties TFillSection::chosen_common(const CommonProperties& was) const 
     if (StiftBox->currentIndex() >= 0) c.pen = uint8_t(StiftBox->currentIndex());
     c.colour = Shape1->colour();
     return c;
+}
+
+QGroupBox* shape_properties_box(QWidget* parent, TFillSection*& fill, QComboBox*& sub_layers) {
+    auto* props = new QGroupBox(q(" Eigenschaften "), parent);
+    props->setObjectName("Eigenschaften");
+    auto* pg = new QGridLayout(props);
+    fill = new TFillSection(props);
+    sub_layers = new QComboBox(props);
+    sub_layers->setObjectName("EbenenBox");
+    pg->addWidget(fill, 0, 0, 1, 2);
+    pg->addWidget(new QLabel(q("Unterebene:"), props), 1, 0);
+    pg->addWidget(sub_layers, 1, 1);
+    return props;
 }
 
 void write_shape_fill(int32_t p, const ShapeFill& was, const ShapeFill& now) {

@@ -26,6 +26,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 
@@ -90,6 +91,10 @@ private:
     uint8_t chosen_texture_percent_ = 100;
     bool hatch_chosen_ = false;
 };
+
+// The group " Eigenschaften " of the closed-shape dialogs: the section and
+// the sub-layer list.
+QGroupBox* shape_properties_box(QWidget* parent, TFillSection*& fill, QComboBox*& sub_layers);
 
 // The differences between `was` and `now` written to the shape at p, which
 // stands selected alone in the dialog's undo step.

@@ -32,67 +32,36 @@
 
 namespace zk {
 
-namespace {
-
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-constexpr double pi = 3.14159265358979323846;
-
-double user_angle(double dx, double dy) {
-    if (dx == 0 && dy == 0) return 0;
-    double a = std::atan2(dy, dx) * 180.0 / pi;
-    if (a < 0) a += 360;
-    if (a >= 360) a -= 360;
-    return a;
-}
-
-void add_row(QGridLayout* g, int row, int column, const char* caption, QWidget* field, QLabel* unit) {
-    g->addWidget(new QLabel(q(caption), field->parentWidget()), row, column);
-    g->addWidget(field, row, column + 1);
-    if (unit) g->addWidget(unit, row, column + 2);
-}
-
-
-}  // namespace
-
 // ---- groups
 
 TGruppeninformation::TGruppeninformation(QWidget* parent)
     : TInfoDialog("Gruppeninformation", "Gruppeninformation", 538, parent) {
-    auto* coords = new QGroupBox(q(" Koordinaten "), this);
+    auto* coords = new QGroupBox(utf8(" Koordinaten "), this);
     coords->setObjectName("GroupBox2");
     auto* cg = new QGridLayout(coords);
-    x1 = make_info_field(coords, "x1");
-    y1 = make_info_field(coords, "y1");
-    add_row(cg, 0, 0, "X:", x1, unit_label(coords));
-    add_row(cg, 1, 0, "Y:", y1, unit_label(coords));
-    auto* measures = new QGroupBox(q(" Maße "), this);
+    x1 = add_info_field(cg, 0, 0, "x1", "X:", unit_label(coords));
+    y1 = add_info_field(cg, 1, 0, "y1", "Y:", unit_label(coords));
+    auto* measures = new QGroupBox(utf8(" Maße "), this);
     measures->setObjectName("GroupBox3");
     auto* mg = new QGridLayout(measures);
-    breite = make_info_field(measures, "breite");
-    hoehe = make_info_field(measures, "hoehe");
-    CheckBox1 = new QCheckBox(q("Originalproportionen erhalten"), measures);
+    CheckBox1 = new QCheckBox(utf8("Originalproportionen erhalten"), measures);
     CheckBox1->setObjectName("CheckBox1");
-    add_row(mg, 0, 0, "Breite:", breite, unit_label(measures));
-    add_row(mg, 1, 0, "Höhe:", hoehe, unit_label(measures));
+    breite = add_info_field(mg, 0, 0, "breite", "Breite:", unit_label(measures));
+    hoehe = add_info_field(mg, 1, 0, "hoehe", "Höhe:", unit_label(measures));
     mg->addWidget(CheckBox1, 2, 0, 1, 3);
-    auto* props = new QGroupBox(q("Eigenschaften"), this);
+    auto* props = new QGroupBox(utf8("Eigenschaften"), this);
     props->setObjectName("GroupBox1");
     auto* pg = new QGridLayout(props);
     Name = new QLineEdit(props);
     Name->setObjectName("Name");
-    pg->addWidget(new QLabel(q("Name:"), props), 0, 0);
+    pg->addWidget(new QLabel(utf8("Name:"), props), 0, 0);
     pg->addWidget(Name, 0, 1);
     body()->addWidget(coords, 0, 0);
     body()->addWidget(measures, 0, 1);
     body()->addWidget(props, 1, 0, 1, 2);
     add_buttons(2);
-    const auto coord_check = [](TFSpinEdit* f) {
-        const double s = user_length_factor();
-        check_info_field(f, -5000 * s, 5000 * s);
-    };
-    x1->OnExit = [this, coord_check] { coord_check(x1); };
-    y1->OnExit = [this, coord_check] { coord_check(y1); };
+    x1->OnExit = [this] { check_coordinate_field(x1); };
+    y1->OnExit = [this] { check_coordinate_field(y1); };
     breite->OnExit = [this] { breiteExit(); };
     hoehe->OnExit = [this] { hoeheExit(); };
     breite->OnUpDownClick = [this] { breiteExit(); };
@@ -103,7 +72,7 @@ void TGruppeninformation::load(int32_t p) {
     get_group_box(p, box_);
     name_ = state.queried_group_name;
     const bool wall = name_ == "Mauerlinien";
-    Name->setText(wall ? q("Wand") : to_qstring(name_));
+    Name->setText(wall ? utf8("Wand") : to_qstring(name_));
     Name->setEnabled(!wall);
     std::string tx, ty;
     format_user_coords_text(box_.min_x, box_.min_y, tx, ty);
@@ -178,47 +147,41 @@ bool TGruppeninformation::confirm() {
 TBitmapinformation::TBitmapinformation(QWidget* parent, bool metafile)
     : TInfoDialog("Bitmapinformation", metafile ? "Metafileinformation" : "Bitmapinformation", 503, parent),
       metafile_(metafile) {
-    auto* coords = new QGroupBox(q(" Koordinaten "), this);
+    auto* coords = new QGroupBox(utf8(" Koordinaten "), this);
     coords->setObjectName("GroupBox1");
     auto* cg = new QGridLayout(coords);
     x1 = make_info_field(coords, "x1");
     y1 = make_info_field(coords, "y1");
-    x2 = make_info_field(coords, "x2");
-    y2 = make_info_field(coords, "y2");
-    x3 = make_info_field(coords, "x3");
-    y3 = make_info_field(coords, "y3");
-    add_row(cg, 0, 0, "X1:", x1, unit_label(coords));
-    add_row(cg, 0, 3, "Y1:", y1, unit_label(coords));
-    add_row(cg, 1, 0, "X2:", x2, unit_label(coords));
-    add_row(cg, 1, 3, "Y2:", y2, unit_label(coords));
-    add_row(cg, 2, 0, "X3:", x3, unit_label(coords));
-    add_row(cg, 2, 3, "Y3:", y3, unit_label(coords));
-    auto* measures = new QGroupBox(q(" Maße "), this);
+    add_field_row(cg, 0, 0, "X1:", x1, unit_label(coords));
+    add_field_row(cg, 0, 3, "Y1:", y1, unit_label(coords));
+    x2 = add_info_field(cg, 1, 0, "x2", "X2:", unit_label(coords));
+    y2 = add_info_field(cg, 1, 3, "y2", "Y2:", unit_label(coords));
+    x3 = add_info_field(cg, 2, 0, "x3", "X3:", unit_label(coords));
+    y3 = add_info_field(cg, 2, 3, "y3", "Y3:", unit_label(coords));
+    auto* measures = new QGroupBox(utf8(" Maße "), this);
     measures->setObjectName("GroupBox2");
     auto* mg = new QGridLayout(measures);
     breite = make_info_field(measures, "breite");
     hoehe = make_info_field(measures, "hoehe");
-    winkel1 = make_info_field(measures, "winkel1");
-    winkel2 = make_info_field(measures, "winkel2");
-    CheckBox1 = new QCheckBox(q("Originalproportionen erhalten"), measures);
+    CheckBox1 = new QCheckBox(utf8("Originalproportionen erhalten"), measures);
     CheckBox1->setObjectName("CheckBox1");
-    add_row(mg, 0, 0, "Breite:", breite, unit_label(measures));
-    add_row(mg, 1, 0, "Höhe:", hoehe, unit_label(measures));
-    add_row(mg, 2, 0, "W1:", winkel1, new QLabel(q("°"), measures));
-    add_row(mg, 3, 0, "W2:", winkel2, new QLabel(q("°"), measures));
+    add_field_row(mg, 0, 0, "Breite:", breite, unit_label(measures));
+    add_field_row(mg, 1, 0, "Höhe:", hoehe, unit_label(measures));
+    winkel1 = add_info_field(mg, 2, 0, "winkel1", "W1:", new QLabel(utf8("°"), measures));
+    winkel2 = add_info_field(mg, 3, 0, "winkel2", "W2:", new QLabel(utf8("°"), measures));
     mg->addWidget(CheckBox1, 4, 0, 1, 3);
-    auto* props = new QGroupBox(q(" Eigenschaften "), this);
+    auto* props = new QGroupBox(utf8(" Eigenschaften "), this);
     props->setObjectName("Eigenschaften");
     auto* pg = new QGridLayout(props);
     Label9 = new QLabel(props);
     Label9->setObjectName("Label9");
-    CheckBox2 = new QCheckBox(q("Hintergrundfarbe transparent darstellen"), props);
+    CheckBox2 = new QCheckBox(utf8("Hintergrundfarbe transparent darstellen"), props);
     CheckBox2->setObjectName("CheckBox2");
     EbenenBox = new QComboBox(props);
     EbenenBox->setObjectName("EbenenBox");
     pg->addWidget(Label9, 0, 0, 1, 2);
     pg->addWidget(CheckBox2, 1, 0, 1, 2);
-    pg->addWidget(new QLabel(q("Unterebene:"), props), 2, 0);
+    pg->addWidget(new QLabel(utf8("Unterebene:"), props), 2, 0);
     pg->addWidget(EbenenBox, 2, 1);
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName("ScrollBox1");
@@ -272,8 +235,8 @@ void TBitmapinformation::load(int32_t p) {
         CheckBox2->setChecked(mode_ != 0);
         w_px = image.width();
         h_px = image.height();
-        Label9->setText(q(info_text_resolution) + QString::number(image.width()) + "*" +
-                        QString::number(image.height()) + q(info_text_pixel));
+        Label9->setText(utf8(info_text_resolution) + QString::number(image.width()) + "*" +
+                        QString::number(image.height()) + utf8(info_text_pixel));
         if (!image.isNull()) {
             Image1->setPixmap(QPixmap::fromImage(image.width() > 400 || image.height() > 400
                                                      ? image.scaled(400, 400, Qt::KeepAspectRatio)
@@ -297,7 +260,7 @@ void TBitmapinformation::load(int32_t p) {
     world_to_user_coords(a_.x, a_.y, ua[0], ua[1]);
     world_to_user_coords(b_.x, b_.y, ub[0], ub[1]);
     world_to_user_coords(c_.x, c_.y, uc[0], uc[1]);
-    const double a1 = user_angle(ub[0] - ua[0], ub[1] - ua[1]), a2 = user_angle(uc[0] - ua[0], uc[1] - ua[1]);
+    const double a1 = user_direction(ub[0] - ua[0], ub[1] - ua[1]), a2 = user_direction(uc[0] - ua[0], uc[1] - ua[1]);
     winkel1->setText(QLocale().toString(std::round(a1 * 1000) / 1000, 'g', 15));
     winkel2->setText(QLocale().toString(std::round(a2 * 1000) / 1000, 'g', 15));
     const long d = std::lround(std::fabs(a1 - a2));
@@ -316,8 +279,8 @@ void TBitmapinformation::proportionen(bool on) {
 }
 
 void TBitmapinformation::set_point(TFSpinEdit* fx, TFSpinEdit* fy, double d, double a) {
-    fx->setText(fixed_text(field_value(x1) + d * std::cos(a * pi / 180.0), 3));
-    fy->setText(fixed_text(field_value(y1) + d * std::sin(a * pi / 180.0), 3));
+    fx->setText(fixed_text(field_value(x1) + d * std::cos(a * 3.14159265358979323846 / 180.0), 3));
+    fy->setText(fixed_text(field_value(y1) + d * std::sin(a * 3.14159265358979323846 / 180.0), 3));
 }
 
 void TBitmapinformation::corners_changed() {
@@ -326,8 +289,8 @@ void TBitmapinformation::corners_changed() {
     const double dx3 = field_value(x3) - px, dy3 = field_value(y3) - py;
     breite->setText(fixed_text(std::hypot(dx2, dy2), 3));
     hoehe->setText(fixed_text(std::hypot(dx3, dy3), 3));
-    winkel1->setText(fixed_text(user_angle(dx2, dy2), 3));
-    winkel2->setText(fixed_text(user_angle(dx3, dy3), 3));
+    winkel1->setText(fixed_text(user_direction(dx2, dy2), 3));
+    winkel2->setText(fixed_text(user_direction(dx3, dy3), 3));
 }
 
 void TBitmapinformation::edges_changed(bool width_side) {
@@ -409,15 +372,15 @@ TVerlaufinformation::TVerlaufinformation(QWidget* parent)
     auto* g = new QGridLayout;
     Shape1 = new TColourSwatch("Shape1", this);
     Shape2 = new TColourSwatch("Shape2", this);
-    vRGB = new QRadioButton(q("RGB"), this);
+    vRGB = new QRadioButton(utf8("RGB"), this);
     vRGB->setObjectName("vRGB");
-    vHLS = new QRadioButton(q("HLS"), this);
+    vHLS = new QRadioButton(utf8("HLS"), this);
     vHLS->setObjectName("vHLS");
-    CheckBox9 = new QCheckBox(q("Farbkreis im Gegenuhrzeigersinn"), this);
+    CheckBox9 = new QCheckBox(utf8("Farbkreis im Gegenuhrzeigersinn"), this);
     CheckBox9->setObjectName("CheckBox9");
     verlaufpaintbox = new QLabel(this);
     verlaufpaintbox->setObjectName("verlaufpaintbox");
-    verlaufpaintbox->setToolTip(q("Verlaufsvorschau"));
+    verlaufpaintbox->setToolTip(utf8("Verlaufsvorschau"));
     verlaufpaintbox->setFixedSize(200, 24);
     SpinEdit2 = new TFSpinEdit(this);
     SpinEdit2->setObjectName("SpinEdit2");
@@ -432,18 +395,18 @@ TVerlaufinformation::TVerlaufinformation(QWidget* parent)
     SpinEdit1->setVisible(false);
     EbenenBox = new QComboBox(this);
     EbenenBox->setObjectName("EbenenBox");
-    g->addWidget(new QLabel(q("Startfarbe:"), this), 0, 0);
+    g->addWidget(new QLabel(utf8("Startfarbe:"), this), 0, 0);
     g->addWidget(Shape1, 0, 1);
-    g->addWidget(new QLabel(q("Endfarbe:"), this), 1, 0);
+    g->addWidget(new QLabel(utf8("Endfarbe:"), this), 1, 0);
     g->addWidget(Shape2, 1, 1);
     g->addWidget(vRGB, 2, 0);
     g->addWidget(vHLS, 2, 1);
     g->addWidget(CheckBox9, 3, 0, 1, 3);
     g->addWidget(verlaufpaintbox, 4, 0, 1, 3);
-    g->addWidget(new QLabel(q("Transparenz:"), this), 5, 0);
+    g->addWidget(new QLabel(utf8("Transparenz:"), this), 5, 0);
     g->addWidget(SpinEdit2, 5, 1);
-    g->addWidget(new QLabel(q("%"), this), 5, 2);
-    g->addWidget(new QLabel(q("Unterebene:"), this), 6, 0);
+    g->addWidget(new QLabel(utf8("%"), this), 5, 2);
+    g->addWidget(new QLabel(utf8("Unterebene:"), this), 6, 0);
     g->addWidget(EbenenBox, 6, 1, 1, 2);
     body()->addLayout(g, 0, 0);
     add_buttons(1);

@@ -20,9 +20,12 @@
 #include "model/object_store.h"
 #include "model/selection.h"
 #include "model/state.h"
+#include "model/user_coordinates.h"
 #include "platform/codepage.h"
 
 namespace zk {
+
+QString utf8(const char* text) { return QString::fromUtf8(text); }
 
 QColor to_qcolor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 TColor to_tcolor(const QColor& c) { return TColor(c.red() | (c.green() << 8) | (c.blue() << 16)); }
@@ -116,6 +119,33 @@ TFSpinEdit* make_info_field(QWidget* parent, const char* name, float increment, 
     f->MinValue = -2e9f;
     f->MaxValue = 2e9f;
     return f;
+}
+
+TFSpinEdit* add_info_field(QGridLayout* grid, int row, int column, const char* name, const char* caption,
+                           QLabel* unit, float increment, uint8_t precision) {
+    QWidget* box = grid->parentWidget();
+    TFSpinEdit* f = make_info_field(box, name, increment, precision);
+    add_field_row(grid, row, column, caption, f, unit);
+    return f;
+}
+
+void add_field_row(QGridLayout* grid, int row, int column, const char* caption, QWidget* field, QLabel* unit) {
+    grid->addWidget(new QLabel(utf8(caption), field->parentWidget()), row, column);
+    grid->addWidget(field, row, column + 1);
+    if (unit) grid->addWidget(unit, row, column + 2);
+}
+
+void check_coordinate_field(TFSpinEdit* field) {
+    const double s = user_length_factor();
+    check_info_field(field, -5000 * s, 5000 * s);
+}
+
+double user_direction(double dx, double dy) {
+    if (dx == 0 && dy == 0) return 0;
+    double a = std::atan2(dy, dx) * 180.0 / 3.14159265358979323846;
+    if (a < 0) a += 360;
+    if (a >= 360) a -= 360;
+    return a;
 }
 
 // ---- numbers in fields

@@ -43,6 +43,7 @@ inline constexpr const char* info_caption_polygon = "Polygoninformation";  // 30
 inline constexpr const char* info_caption_spline = "Splineinformation";    // 30031
 inline constexpr const char* info_text_degrees = "Grad";                   // 60034
 
+QString utf8(const char* text);
 QColor to_qcolor(TColor c);
 TColor to_tcolor(const QColor& c);
 
@@ -89,6 +90,14 @@ private:
 };
 
 TFSpinEdit* make_info_field(QWidget* parent, const char* name, float increment = 0.5f, uint8_t precision = 3);
+// A field made in `box` and laid out as caption, field, unit in a grid row.
+TFSpinEdit* add_info_field(QGridLayout* grid, int row, int column, const char* name, const char* caption,
+                           QLabel* unit, float increment = 0.5f, uint8_t precision = 3);
+void add_field_row(QGridLayout* grid, int row, int column, const char* caption, QWidget* field, QLabel* unit);
+// A coordinate or length field checked into -5000 .. 5000 mm in the user's units.
+void check_coordinate_field(TFSpinEdit* field);
+// Direction of (dx, dy) in user coordinates (y up), 0 <= a < 360.
+double user_direction(double dx, double dy);
 
 // Fixed-point text with `decimals` digits after the locale's separator;
 // no rounding to a few significant digits.

@@ -25,26 +25,6 @@ namespace zk {
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-constexpr double pi = 3.14159265358979323846;
-
-// Direction of (dx, dy) in user coordinates (y up), 0 <= a < 360.
-double user_angle(double dx, double dy) {
-    if (dx == 0 && dy == 0) return 0;
-    double a = std::atan2(dy, dx) * 180.0 / pi;
-    if (a < 0) a += 360;
-    if (a >= 360) a -= 360;
-    return a;
-}
-
-// A field with its caption and unit label in a grid row.
-void add_row(QGridLayout* g, int row, int column, const char* caption, QWidget* field, QLabel* unit) {
-    g->addWidget(new QLabel(q(caption), field->parentWidget()), row, column);
-    g->addWidget(field, row, column + 1);
-    if (unit) g->addWidget(unit, row, column + 2);
-}
-
 const char* guide_items[] = {"1", "2", "3", "4", "5"};
 
 }  // namespace
@@ -54,49 +34,43 @@ const char* guide_items[] = {"1", "2", "3", "4", "5"};
 TLinieninformation::TLinieninformation(QWidget* parent, bool guide_line)
     : TInfoDialog("Linieninformation", guide_line ? "Hilfslinieninformation" : "Linieninformation", 516, parent),
       guide_line_(guide_line) {
-    auto* coords = new QGroupBox(q(" Koordinaten "), this);
+    auto* coords = new QGroupBox(utf8(" Koordinaten "), this);
     coords->setObjectName("GroupBox1");
     auto* cg = new QGridLayout(coords);
-    x1 = make_info_field(coords, "x1");
-    y1 = make_info_field(coords, "y1");
-    x2 = make_info_field(coords, "x2");
-    y2 = make_info_field(coords, "y2");
-    add_row(cg, 0, 0, "X1:", x1, unit_label(coords));
-    add_row(cg, 0, 3, "Y1:", y1, unit_label(coords));
-    add_row(cg, 1, 0, "X2:", x2, unit_label(coords));
-    add_row(cg, 1, 3, "Y2:", y2, unit_label(coords));
-    auto* measures = new QGroupBox(q(" Maße "), this);
+    x1 = add_info_field(cg, 0, 0, "x1", "X1:", unit_label(coords));
+    y1 = add_info_field(cg, 0, 3, "y1", "Y1:", unit_label(coords));
+    x2 = add_info_field(cg, 1, 0, "x2", "X2:", unit_label(coords));
+    y2 = add_info_field(cg, 1, 3, "y2", "Y2:", unit_label(coords));
+    auto* measures = new QGroupBox(utf8(" Maße "), this);
     measures->setObjectName("Masse");
     auto* mg = new QGridLayout(measures);
-    laenge = make_info_field(measures, "laenge");
-    winkel = make_info_field(measures, "winkel", 1, 0);
-    add_row(mg, 0, 0, "Länge:", laenge, unit_label(measures));
-    add_row(mg, 1, 0, "Winkel:", winkel, degree_label(measures));
-    auto* props = new QGroupBox(q(" Eigenschaften "), this);
+    laenge = add_info_field(mg, 0, 0, "laenge", "Länge:", unit_label(measures));
+    winkel = add_info_field(mg, 1, 0, "winkel", "Winkel:", degree_label(measures), 1, 0);
+    auto* props = new QGroupBox(utf8(" Eigenschaften "), this);
     props->setObjectName("Eigenschaften");
     auto* pg = new QGridLayout(props);
     Shape1 = new TColourSwatch("Shape1", props);
     StiftBox = new QComboBox(props);
     StiftBox->setObjectName("StiftBox");
-    Label25 = new QLabel(q("Stift:"), props);
+    Label25 = new QLabel(utf8("Stift:"), props);
     Label25->setObjectName("Label25");
-    RadioButton1 = new QRadioButton(q("Hilfstrecke"), props);
+    RadioButton1 = new QRadioButton(utf8("Hilfstrecke"), props);
     RadioButton1->setObjectName("RadioButton1");
-    RadioButton2 = new QRadioButton(q("Hilfsgerade"), props);
+    RadioButton2 = new QRadioButton(utf8("Hilfsgerade"), props);
     RadioButton2->setObjectName("RadioButton2");
     LinienStilBox = new QComboBox(props);
     LinienStilBox->setObjectName("LinienStilBox");
     EbenenBox = new QComboBox(props);
     EbenenBox->setObjectName("EbenenBox");
-    pg->addWidget(new QLabel(q("Farbe:"), props), 0, 0);
+    pg->addWidget(new QLabel(utf8("Farbe:"), props), 0, 0);
     pg->addWidget(Shape1, 0, 1);
     pg->addWidget(Label25, 1, 0);
     pg->addWidget(StiftBox, 1, 1);
     pg->addWidget(RadioButton1, 2, 0);
     pg->addWidget(RadioButton2, 2, 1);
-    pg->addWidget(new QLabel(q("Linienstil:"), props), 3, 0);
+    pg->addWidget(new QLabel(utf8("Linienstil:"), props), 3, 0);
     pg->addWidget(LinienStilBox, 3, 1);
-    pg->addWidget(new QLabel(q("Unterebene:"), props), 4, 0);
+    pg->addWidget(new QLabel(utf8("Unterebene:"), props), 4, 0);
     pg->addWidget(EbenenBox, 4, 1);
     body()->addWidget(coords, 0, 0, 1, 2);
     body()->addWidget(measures, 1, 0);
@@ -141,7 +115,7 @@ void TLinieninformation::load(int32_t p) {
     world_to_user_coords(ax, ay, u1x, u1y);
     world_to_user_coords(bx, by, u2x, u2y);
     exact_length_ = std::hypot(u2x - u1x, u2y - u1y);
-    exact_angle_ = user_angle(u2x - u1x, u2y - u1y);
+    exact_angle_ = user_direction(u2x - u1x, u2y - u1y);
     laenge->setText(shown_length_ = to_qstring(format_length_text(std::hypot(bx - ax, by - ay))));
     winkel->setText(shown_angle_ = fixed_text(std::fmod(std::round(exact_angle_), 360.0), 0));
     Shape1->set_colour(opened_.colour);
@@ -153,7 +127,7 @@ void TLinieninformation::load(int32_t p) {
     StiftBox->setCurrentIndex(opened_.pen < StiftBox->count() ? opened_.pen : -1);
     if (guide_line_) {
         LinienStilBox->clear();
-        for (const char* item : guide_items) LinienStilBox->addItem(q(item));
+        for (const char* item : guide_items) LinienStilBox->addItem(utf8(item));
         const int s = opened_.line_style;
         const bool endless = s >= 60 && s <= 69;
         RadioButton2->setChecked(endless);
@@ -179,8 +153,8 @@ void TLinieninformation::end_point_from_length() {
     const double L = length_edited ? field_value(laenge, exact_length_) : exact_length_;
     const double w = angle_edited ? field_value(winkel, exact_angle_) : exact_angle_;
     const double ux = field_value(x1), uy = field_value(y1);
-    x2->setText(fixed_text(ux + L * std::cos(w * pi / 180.0), 3));
-    y2->setText(fixed_text(uy + L * std::sin(w * pi / 180.0), 3));
+    x2->setText(fixed_text(ux + L * std::cos(w * 3.14159265358979323846 / 180.0), 3));
+    y2->setText(fixed_text(uy + L * std::sin(w * 3.14159265358979323846 / 180.0), 3));
     exact_length_ = L;
     exact_angle_ = w;
     shown_length_ = laenge->text();
@@ -190,7 +164,7 @@ void TLinieninformation::end_point_from_length() {
 void TLinieninformation::length_from_end_points() {
     const double dx = field_value(x2) - field_value(x1), dy = field_value(y2) - field_value(y1);
     exact_length_ = std::hypot(dx, dy);
-    exact_angle_ = user_angle(dx, dy);
+    exact_angle_ = user_direction(dx, dy);
     laenge->setText(shown_length_ = fixed_text(exact_length_, 3));
     winkel->setText(shown_angle_ = fixed_text(std::fmod(std::round(exact_angle_), 360.0), 0));
 }
@@ -230,50 +204,30 @@ bool TLinieninformation::confirm() {
 // ---- arcs
 
 TBogeninformation::TBogeninformation(QWidget* parent) : TInfoDialog("Bogeninformation", "Bogeninformation", 504, parent) {
-    auto* coords = new QGroupBox(q("Koordinaten"), this);
+    auto* coords = new QGroupBox(utf8("Koordinaten"), this);
     coords->setObjectName("GroupBox2");
     auto* cg = new QGridLayout(coords);
-    xm = make_info_field(coords, "xm");
-    ym = make_info_field(coords, "ym");
-    add_row(cg, 0, 0, "XM:", xm, unit_label(coords));
-    add_row(cg, 1, 0, "YM:", ym, unit_label(coords));
-    auto* measures = new QGroupBox(q("Maße"), this);
+    xm = add_info_field(cg, 0, 0, "xm", "XM:", unit_label(coords));
+    ym = add_info_field(cg, 1, 0, "ym", "YM:", unit_label(coords));
+    auto* measures = new QGroupBox(utf8("Maße"), this);
     measures->setObjectName("GroupBox1");
     auto* mg = new QGridLayout(measures);
-    xr = make_info_field(measures, "xr");
-    yr = make_info_field(measures, "yr");
-    CheckBox2 = new QCheckBox(q("Proportionen erhalten"), measures);
+    CheckBox2 = new QCheckBox(utf8("Proportionen erhalten"), measures);
     CheckBox2->setObjectName("CheckBox2");
-    w1 = make_info_field(measures, "w1", 1);
-    w2 = make_info_field(measures, "w2", 1);
-    dw = make_info_field(measures, "dw", 1);
-    add_row(mg, 0, 0, "XR:", xr, unit_label(measures));
-    add_row(mg, 1, 0, "YR:", yr, unit_label(measures));
+    xr = add_info_field(mg, 0, 0, "xr", "XR:", unit_label(measures));
+    yr = add_info_field(mg, 1, 0, "yr", "YR:", unit_label(measures));
     mg->addWidget(CheckBox2, 2, 0, 1, 3);
-    add_row(mg, 3, 0, "Startwinkel:", w1, degree_label(measures));
-    add_row(mg, 4, 0, "Endwinkel:", w2, degree_label(measures));
-    add_row(mg, 5, 0, "Drehwinkel:", dw, degree_label(measures));
-    auto* props = new QGroupBox(q(" Eigenschaften "), this);
-    props->setObjectName("Eigenschaften");
-    auto* pg = new QGridLayout(props);
-    fill = new TFillSection(props);
-    EbenenBox = new QComboBox(props);
-    EbenenBox->setObjectName("EbenenBox");
-    pg->addWidget(fill, 0, 0, 1, 2);
-    pg->addWidget(new QLabel(q("Unterebene:"), props), 1, 0);
-    pg->addWidget(EbenenBox, 1, 1);
+    w1 = add_info_field(mg, 3, 0, "w1", "Startwinkel:", degree_label(measures), 1);
+    w2 = add_info_field(mg, 4, 0, "w2", "Endwinkel:", degree_label(measures), 1);
+    dw = add_info_field(mg, 5, 0, "dw", "Drehwinkel:", degree_label(measures), 1);
     body()->addWidget(coords, 0, 0);
     body()->addWidget(measures, 1, 0);
-    body()->addWidget(props, 0, 1, 2, 1);
+    body()->addWidget(shape_properties_box(this, fill, EbenenBox), 0, 1, 2, 1);
     add_buttons(2);
     fill->OnOkAllowedChange = [this] { BitBtn1->setEnabled(fill->ok_allowed()); };
 
-    const auto coord_check = [this](TFSpinEdit* f) {
-        const double s = user_length_factor();
-        check_info_field(f, -5000 * s, 5000 * s);
-    };
-    xm->OnExit = [this, coord_check] { coord_check(xm); };
-    ym->OnExit = [this, coord_check] { coord_check(ym); };
+    xm->OnExit = [this] { check_coordinate_field(xm); };
+    ym->OnExit = [this] { check_coordinate_field(ym); };
     xr->OnExit = [this] { xrExit(); };
     yr->OnExit = [this] { yrExit(); };
     xr->OnUpDownClick = [this] {
