@@ -21,65 +21,12 @@
 #include "platform/qt_canvas.h"
 #include "render/renderer.h"
 #include "render/strokes.h"
+#include "sheet_lines.h"
 
 using namespace zk;
+using namespace zk::bench;
 
 namespace {
-
-constexpr int32_t line_objects = 100'000;
-constexpr int image_width = 1920, image_height = 1080;
-
-// Pen widths of a usual pen table, ten-thousandths of a millimetre.
-constexpr int64_t pen_table[] = {0,    1300, 1800, 2500, 3500, 5000, 7000, 10000, 14000, 20000, 1300, 1800, 2500,
-                                 3500, 5000, 7000, 10000, 1300, 1800, 2500, 3500, 5000, 7000, 10000, 14000};
-constexpr TColor colours[] = {rgb(0, 0, 0),   rgb(200, 0, 0),   rgb(0, 128, 0),   rgb(0, 0, 200),
-                              rgb(128, 64, 0), rgb(0, 128, 128), rgb(128, 0, 128), rgb(90, 90, 90)};
-
-struct Frame {
-    double zoom = 1;
-    int32_t origin_x = 0, origin_y = 0;
-};
-
-// An A3 sheet in the middle of the drawing space, fitted into the picture as
-// "zoom to sheet" fits it: 15 units of margin left and right, 10 above and below.
-Frame make_drawing() {
-    clear_all_objects();
-    reset_object_store();
-    store.undo_step_current = 1;
-    state.zoom_factor = 1;
-    state.view_origin = {0, 0};
-    state.current_layer = 1;
-    state.current_sub_layer = 1;
-    state.layer_active_sub_layer[1] = 1;
-    state.use_pen_widths = 1;
-    std::copy(std::begin(pen_table), std::end(pen_table), state.pen_widths.begin());
-    state.sheet_width = 420;
-    state.sheet_height = 297;
-    state.sheet_origin_x = (10000 - 420) / 2;
-    state.sheet_origin_y = (10000 - 297) / 2;
-
-    std::mt19937 random(4711);
-    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
-    for (int32_t i = 0; i < line_objects; ++i) {
-        const double x1 = state.sheet_origin_x + uniform(0, state.sheet_width);
-        const double y1 = state.sheet_origin_y + uniform(0, state.sheet_height);
-        const double length = uniform(1, 60), angle = uniform(0, 6.283185307179586);
-        const int32_t p = add_line_object(colours[random() % 8], x1, y1, x1 + length * std::cos(angle),
-                                          y1 + length * std::sin(angle));
-        TLineData* l = record_at<TLineData>(p);
-        const unsigned kind = random() % 10;  // half solid, the rest dashed, some in user styles
-        l->line_style = int8_t(kind < 5 ? 1 : kind < 9 ? 2 + random() % 8 : 12 + random() % 20);
-        l->pen = uint8_t(random() % pen_count);
-        stamp_new_object(p);
-    }
-
-    Frame f;
-    const double w = state.sheet_width + 30.0, h = state.sheet_height + 20.0;
-    f.zoom = std::max(w / image_width, h / image_height);
-    f.origin_x = int32_t(std::lround(state.sheet_origin_x - 15 - (image_width * f.zoom - w) / 2));
-    f.origin_y = int32_t(std::lround(state.sheet_origin_y - 10 - (image_height * f.zoom - h) / 2));
-    return f;
-}
 
 void draw_frame(QImage& image, const Frame& f) {
     image.fill(Qt::white);

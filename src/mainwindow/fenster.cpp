@@ -37,6 +37,7 @@
 #include "mainwindow/parameter_fields.h"
 #include "mainwindow/property_bars.h"
 #include "mainwindow/tool_palettes.h"
+#include "mainwindow/view_commands.h"
 #include "model/integrity.h"
 #include "model/message_texts.h"
 #include "model/object_store.h"
@@ -284,13 +285,11 @@ void TFenster::create_controls() {
     }
     connect(hscrollbar, &QScrollBar::valueChanged, this, [this](int value) {
         if (view_state.scroll_bars_syncing) return;
-        state.view_origin.x = value;
-        Figurzeichnen();
+        hScrollBarChange(*this, value);
     });
     connect(vscrollbar, &QScrollBar::valueChanged, this, [this](int value) {
         if (view_state.scroll_bars_syncing) return;
-        state.view_origin.y = value;
-        Figurzeichnen();
+        vScrollBarChange(*this, value);
     });
 }
 
@@ -374,6 +373,7 @@ void TFenster::FormCreate() {
     install_tools(*this);
     install_select_tool();
     install_document_commands(*this);
+    install_view_commands(*this);
     install_drawing_info_form(*this);
     install_tool_palettes(*this);
     install_property_bars(*this);

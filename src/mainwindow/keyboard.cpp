@@ -230,6 +230,10 @@ void escape_key() {
     if (phase == 1 && (state.tool_state == tool_horizontal_guide || state.tool_state == tool_vertical_guide)) {
         if (TToolFamily* element = tool_family(ToolFamilyId::element)) element->end();
     }
+    // The endless perpendicular and angled guide lines show their preview before the first press.
+    if (phase == 1 && (state.tool_state == tool_perpendicular_guide || state.tool_state == tool_angled_guide)) {
+        if (TToolFamily* construct = tool_family(ToolFamilyId::construct)) construct->end();
+    }
     if (phase == 1 && state.tool_state != tool_macro_point) pfeilaktiv();
     const ToolRoute* route = nullptr;
     TToolFamily* family = family_for_tool(state.tool_state, &route);

@@ -9,6 +9,7 @@
 
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
+#include "mainwindow/view_commands.h"
 
 namespace zk {
 
@@ -27,7 +28,21 @@ constexpr std::array menus = {
 using F = TFenster;
 const std::array commands = {
     MenuCommand{"Datei1", "Beenden1", "&Beenden", "", &F::Beenden1Click, 10114},
+    // ---- printing (install_view_commands puts them above the recent files)
+    MenuCommand{"Datei1", "Drucken1", "&Drucken...", "Ctrl+P", [](F& w) { Drucken1Click(w, false); }, 10112},
+    MenuCommand{"Datei1", "Angepastdrucken1", "An&gepasst drucken...", "", [](F& w) { Drucken1Click(w, true); },
+                10115},
+    MenuCommand{"Datei1", "DruckerInstallation1", "Drucker &einrichten...", "", &DruckerInstallation1Click, 10113},
     MenuCommand{"Anzeige1", "Bildschirmrefresh1", "Bildschirmrefresh", "F5", &F::Bildschirmrefresh1Click, 10720},
+    // ---- view and zoom
+    MenuCommand{"Anzeige1", "Layoutansicht1", "&Blatt darstellen", "", &Layoutansicht1Click, 10702, true},
+    MenuCommand{nullptr, "Normalansicht1", "&Normalansicht", "", &Normalansicht1Click, 1},
+    MenuCommand{"Anzeige1", "Vergrern1", "Vergr&ößern", "Ctrl++", &Vergrern1Click, 10703, true},
+    MenuCommand{"Anzeige1", "Verkleinern1", "Ver&kleinern", "Ctrl+-", &Verkleinern1Click, 10704},
+    MenuCommand{"Anzeige1", "AllesZeigen1", "Aktuelle &Ebene zeigen", "", &AllesZeigen1Click, 10705},
+    MenuCommand{"Anzeige1", "Alleszeigen2", "&Alles zeigen", "", &Alleszeigen2Click, 10705},
+    MenuCommand{nullptr, "GesamteZeichnung2", "Gesamte Zeichnung", "", &GesamteZeichnung2Click, 1},
+    MenuCommand{"Anzeige1", "GesamtesBlatt1", "&Gesamtes Blatt", "Home", &GesamtesBlatt1Click, 10706},
     MenuCommand{"Hilfe1", "Hilfethemen1", "&Hilfethemen", "", &F::Hilfethemen1Click, 1},
     MenuCommand{"Hilfe1", "Tastenbelegung1", "&Tastenbelegung", "", &F::Tastenbelegung1Click, 2},
     MenuCommand{nullptr, "Kontexthilfe1", "Kontexthilfe", "F1", &F::Kontexthilfe1Click, 10903},
@@ -37,6 +52,8 @@ const std::array commands = {
                 11003},
     MenuCommand{nullptr, "LangsamerRefresh1", "Langsamer Refresh", "Ctrl+Shift+F6", &F::LangsamerRefresh1Click,
                 11004},
+    MenuCommand{"Test1", "AlternativeDruckroutineeinschalten1", "Alternative Druckroutine einschalten",
+                "Ctrl+Shift+F1", &AlternativeDruckroutineeinschalten1Click, 11005},
 };
 
 }  // namespace

@@ -15,8 +15,10 @@
 #include <QRegion>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "mainwindow/fenster.h"
+#include "mainwindow/view_commands.h"
 #include "model/clipping.h"
 #include "model/services.h"
 #include "model/list_helpers.h"
@@ -225,6 +227,12 @@ void TZeichenflaeche::mouseReleaseEvent(QMouseEvent* event) {
         emit clicked();
     press_inside_ = false;
     QWidget::mouseReleaseEvent(event);
+}
+
+void TZeichenflaeche::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (delta != 0) FormMouseWheel(delta);
+    event->accept();
 }
 
 // ---- rulers

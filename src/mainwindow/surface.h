@@ -70,6 +70,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The wheel zooms at the pointer (view_commands.h).
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QImage back_buffer_, surface_image_;

@@ -22,6 +22,7 @@
 #include "mainwindow/keyboard.h"
 #include "mainwindow/status_bar.h"
 #include "model/accessors.h"
+#include "model/attributes.h"
 #include "model/extents.h"
 #include "model/integrity.h"
 #include "model/object_store.h"
@@ -219,9 +220,9 @@ void drop_grip_editing() {
     call_hook(services.redraw);
 }
 
-// A picked group start: the group with every member.
 }  // namespace
 
+// A picked group start: the group with every member.
 void select_group_from_start(int32_t start) {
     int32_t depth = 0;
     for (int32_t q = start; q <= store.object_count; ++q) {
@@ -236,19 +237,6 @@ void select_group_from_start(int32_t start) {
 }
 
 namespace {
-
-bool starts_grip_editing(TObjectKind kind) {
-    switch (kind) {
-        case kind_line:
-        case kind_polygon:
-        case kind_bezier:
-        case kind_spline:
-        case kind_dimension:
-        case kind_bitmap:
-        case kind_metafile: return true;
-        default: return false;
-    }
-}
 
 void open_popup(QMenu* menu, int x, int y) {
     if (!menu) return;
@@ -348,7 +336,7 @@ void right_press_first_phase(int x, int y) {
                 select_group_from_start(picked);
                 call_hook(services.redraw);
             }
-            if (starts_grip_editing(kind)) {
+            if (enters_node_editing(picked)) {
                 call_hook(dispatch_hooks.begin_node_editing);
             } else {
                 compute_selection_extents();
@@ -701,6 +689,15 @@ TToolFamily* family_for_tool(uint16_t tool, const ToolRoute** route) {
     return r ? tool_family(r->family) : nullptr;
 }
 
+TPointD& input_point_of_phase(int phase) {
+    switch (phase) {
+        case 1: return state.input_point1;
+        case 2: return state.input_point2;
+        case 3: return state.input_point3;
+        default: return state.input_point4;
+    }
+}
+
 uint8_t& phase_flag(int phase) {
     switch (phase) {
         case 1: return state.awaiting_point1;
@@ -825,6 +822,7 @@ void startparameter() {
     try {
         show_parameter_panels();
         force_display_switches();
+        call_hook(dispatch_hooks.layout_coord_entry_panel);
     } catch (...) {
         record_current_exception("startparameter: panels");
         check_store_integrity();
@@ -1004,8 +1002,27 @@ void DispatchHooks::for_each_hook(const HookVisitor& visit) const {
     visit("progress_gauge_visible", bool(progress_gauge_visible));
     visit("clipboard_has_text", bool(clipboard_has_text));
     visit("tick_ms", bool(tick_ms));
+    visit("layout_coord_entry_panel", bool(layout_coord_entry_panel));
 }
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(DispatchHooks) == 16 * sizeof(std::function<void()>));
+static_assert(sizeof(DispatchHooks) == 17 * sizeof(std::function<void()>));
+
+bool enters_node_editing(int32_t position) {
+    if (position < 1 || position > store.object_positions_used || !is_object_live(position)) return false;
+    switch (get_object_kind(position)) {
+        case kind_line:
+        case kind_polygon:
+        case kind_bezier:
+        case kind_spline:
+        case kind_dimension:
+        case kind_bitmap:
+        case kind_metafile: return true;
+        case kind_gradient: {
+            TGradientKind g;
+            return get_gradient_kind(position, g) && g.type >= 3 && g.type <= 5;
+        }
+        default: return false;
+    }
+}
 
 }  // namespace zk

@@ -9,6 +9,7 @@
 //   ToolRoute, tool_routes, find_tool_route   the routing table (shared with Esc and the coordinate panel's Cancel)
 //   current_phase                             the click phase the dispatchers act on
 //   phase_flag, set_only_phase                one click-phase flag, setting one phase
+//   input_point_of_phase                      the input point of a click phase
 //   end_tool_for_panel_cancel                 the coordinate panel's Cancel
 //   ShiftState, MouseButton, shift_state_from_qt   plain event data
 //   DispatchHooks, dispatch_hooks             operations of other parts the dispatch calls (unset: skipped)
@@ -31,6 +32,7 @@
 #include <Qt>
 
 #include "mainwindow/tool_families.h"
+#include "model/records.h"
 #include "model/services.h"
 
 class QMenu;
@@ -73,6 +75,13 @@ int current_phase();
 uint8_t& phase_flag(int phase);
 // Sets the flag of the phase and lowers the other four.
 void set_only_phase(int phase);
+// input_point1..4 of a phase (4 for any later one).
+TPointD& input_point_of_phase(int phase);
+
+// A pick of the object at the position hands it to node editing: lines,
+// polygons, Bezier curves, splines, dimensions, pictures, metafiles and
+// gradient areas of gradient type 3, 4 or 5.
+bool enters_node_editing(int32_t position);
 
 // Cancel of the coordinate-entry panel: the end entry of the family serving
 // tool_state where the table says so, then the panel's pending flags lowered.
@@ -138,6 +147,8 @@ struct DispatchHooks {
     std::function<bool()> clipboard_has_text;
     // Milliseconds of a monotonic clock. Unset: the steady clock.
     std::function<int64_t()> tick_ms;
+    // The coordinate-entry panel, while shown, is laid out for the tool just started.
+    std::function<void()> layout_coord_entry_panel;
 
     // Calls visit(name, installed) for every hook above.
     void for_each_hook(const HookVisitor& visit) const;

@@ -181,15 +181,30 @@ uint8_t get_dimension_kind(int32_t p) {
 }
 
 void move_dimension_base_points(int32_t p, double xa, double ya, double xb, double yb, float angle_offset) {
+    const tmessdaten* r = record_of_kind<tmessdaten>(p, kind_dimension);
+    if (!r) return;
+    move_dimension_base_points(p, xa, ya, xb, yb, angle_offset, std::hypot(r->p1.x - r->p3.x, r->p1.y - r->p3.y));
+}
+
+void move_dimension_base_points(int32_t p, double xa, double ya, double xb, double yb, float angle_offset,
+                                double d) {
     tmessdaten* r = record_of_kind<tmessdaten>(p, kind_dimension);
     if (!r) return;
-    const double d = std::hypot(r->p1.x - r->p3.x, r->p1.y - r->p3.y);
     const float a = compute_line_angle(xa, ya, xb, yb) + angle_offset;
     const double c = cos_deg(a), s = sin_deg(a);
     r->p3 = {xa, ya};
     r->p4 = {xb, yb};
     r->p1 = {xa + c * d, ya - s * d};
     r->p2 = {xb + c * d, yb - s * d};
+}
+
+void set_dimension_points(int32_t p, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
+    tmessdaten* r = record_of_kind<tmessdaten>(p, kind_dimension);
+    if (!r) return;
+    r->p1 = p1;
+    r->p2 = p2;
+    r->p3 = p3;
+    r->p4 = p4;
 }
 
 // ---- groups

@@ -9,7 +9,7 @@
 //   polygons         load_polygon_to_point_buffer, load_polygon_points_with_colour,
 //                    load_polygon_to_second_buffer, set_polygon_points_from_buffer
 //   Bezier curves    get_bezier_points, set_bezier_points
-//   dimensions       get_dimension_kind, move_dimension_base_points
+//   dimensions       get_dimension_kind, move_dimension_base_points, set_dimension_points
 //   groups           get_group_name, set_group_name, get_group_box
 //   texts            get_text_position_and_string, get_text_attributes, get_text_corners
 //   flowing texts    get_flowing_text_lines(_second_buffers), get_flowing_text_attributes,
@@ -69,6 +69,11 @@ uint8_t get_dimension_kind(int32_t p);  // 0 for another kind
 // The dimension measures (xa, ya)-(xb, yb) and keeps the distance of its
 // dimension line; angle_offset turns the direction in which it lies.
 void move_dimension_base_points(int32_t p, double xa, double ya, double xb, double yb, float angle_offset);
+// The same with the dimension line at `distance` from the measured points.
+void move_dimension_base_points(int32_t p, double xa, double ya, double xb, double yb, float angle_offset,
+                                double distance);
+// The four stored points as given.
+void set_dimension_points(int32_t p, TPointD p1, TPointD p2, TPointD p3, TPointD p4);
 
 // ---- groups (kind 8)
 

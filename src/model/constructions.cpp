@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "model/accessors.h"
+#include "model/attributes.h"
 #include "model/creators.h"
 #include "model/edit_scope.h"
 #include "model/geometry.h"
@@ -429,6 +432,132 @@ int32_t add_arc_through_points(TPointD a, TPointD b, TPointD c, TColor colour) {
     state.work_angles = {float(start), float(middle), float(end)};
     if (start > end) end += 360;
     return add_arc(centre, radius, start, end, colour);
+}
+
+
+namespace {
+
+// The object's attributes become the current ones while pieces of it are
+// added; the previous ones come back at the end.
+class AttributesOf {
+public:
+    explicit AttributesOf(int32_t p)
+        : colour_(state.current_colour), style_(state.current_line_style), pen_(state.current_pen),
+          layer_(state.current_layer), sub_layer_(state.current_sub_layer) {
+        get_object_colour(p, state.current_colour);
+        state.current_line_style = get_object_line_style(p);
+        state.current_pen = get_object_pen(p);
+        state.current_layer = get_object_layer(p);
+        state.current_sub_layer = get_object_sub_layer(p);
+    }
+    ~AttributesOf() {
+        state.current_colour = colour_;
+        state.current_line_style = style_;
+        state.current_pen = pen_;
+        state.current_layer = layer_;
+        state.current_sub_layer = sub_layer_;
+    }
+    AttributesOf(const AttributesOf&) = delete;
+    AttributesOf& operator=(const AttributesOf&) = delete;
+
+private:
+    TColor colour_;
+    int8_t style_;
+    uint8_t pen_, layer_, sub_layer_;
+};
+
+// Removed in the undo step already open (as a deletion would).
+void remove_in_current_step(int32_t p) {
+    set_object_prev_step(p, get_object_step(p));
+    set_object_step(p, int8_t(-store.undo_step_current));
+}
+
+// Where the foot of k lies along s: 0 at p1, 1 at p2.
+double along(const Segment& s, TPointD k) {
+    const TPointD d = s.p2 - s.p1;
+    return dot(k - s.p1, d) / dot(d, d);
+}
+
+}  // namespace
+
+double direction_angle(TPointD from, TPointD to) { return angle_of(from, to); }
+
+bool divide_line(int32_t line, int n) {
+    Segment l;
+    if (n < 2 || !read_segment(line, l)) return false;
+    EditScope scope(EditKind::new_objects);
+    AttributesOf attributes(line);
+    remove_in_current_step(line);
+    const TPointD step = (1.0 / n) * (l.p2 - l.p1);
+    TPointD from = l.p1;
+    for (int i = 1; i <= n; ++i) {
+        // The last piece ends exactly where the line ended.
+        const TPointD to = i == n ? l.p2 : l.p1 + double(i) * step;
+        add_line({from, to}, state.current_colour);
+        from = to;
+    }
+    return true;
+}
+
+bool close_arc(int32_t arc) {
+    if (!is_arc(arc)) return false;
+    double cx, cy, rx, ry;
+    float s, e, rotation;
+    if (!get_arc_geometry(arc, cx, cy, rx, ry, s, e, rotation)) return false;
+    int32_t a = arc, b = 0;
+    select_for_snapshot(a, b);
+    EditScope scope(EditKind::in_place);
+    refind_after_snapshot(a, b);
+    set_arc_angles(a, 0, 360, rotation);
+    return true;
+}
+
+bool cut_line_piece(int32_t line, TPointD a, TPointD b) {
+    Segment l;
+    if (!read_segment(line, l) || !sound(a) || !sound(b)) return false;
+    double t1 = std::clamp(along(l, a), 0.0, 1.0), t2 = std::clamp(along(l, b), 0.0, 1.0);
+    if (t1 > t2) std::swap(t1, t2);
+    if (!(t2 > t1)) return false;
+    const TPointD d = l.p2 - l.p1;
+    const TPointD f1 = l.p1 + t1 * d, f2 = l.p1 + t2 * d;
+    EditScope scope(EditKind::new_objects);
+    AttributesOf attributes(line);
+    remove_in_current_step(line);
+    if (t1 > 0) add_line({l.p1, f1}, state.current_colour);
+    if (t2 < 1) add_line({f2, l.p2}, state.current_colour);
+    return true;
+}
+
+bool cut_circle_piece(int32_t arc, TPointD a, TPointD b) {
+    Circle c;
+    if (!read_circle(arc, c) || !sound(a) || !sound(b)) return false;
+    double rx, ry, cx, cy;
+    float s, e, rotation;
+    get_arc_geometry(arc, cx, cy, rx, ry, s, e, rotation);
+    if (rotation != 0 || !(distance(c.c, a) > 0) || !(distance(c.c, b) > 0)) return false;
+    const bool full = e - s >= 360;
+    double a1 = angle_of(c.c, a), a2 = angle_of(c.c, b);
+    std::vector<std::pair<double, double>> pieces;
+    if (full) {
+        if (a1 == a2) return false;
+        if (a1 < a2) a1 += 360;
+        pieces.emplace_back(a2, a1);
+    } else {
+        // Both directions are taken within the arc's turn s .. s + 360.
+        const auto within = [&](double t) { return s + std::fmod(t - s + 720.0, 360.0); };
+        a1 = within(a1);
+        a2 = within(a2);
+        if (a1 > e || a2 > e) return false;
+        if (a1 > a2) std::swap(a1, a2);
+        if (a1 == a2) return false;
+        if (a1 != s) pieces.emplace_back(s, a1);
+        if (a2 != e) pieces.emplace_back(a2, e);
+    }
+    EditScope scope(EditKind::new_objects);
+    AttributesOf attributes(arc);
+    remove_in_current_step(arc);
+    for (const auto& [from, to] : pieces) add_arc(c.c, c.r, from, to, state.current_colour);
+    return true;
 }
 
 }  // namespace zk

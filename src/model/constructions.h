@@ -15,6 +15,8 @@
 //   trim_line_at_arc, trim_arcs_at_intersection, trim_arc_at_line
 //   compute_tangent_point, add_tangent_line_to_circles, add_tangent_arc_to_circles
 //   add_arc_through_points
+//   divide_line, close_arc, cut_line_piece, cut_circle_piece
+//   direction_angle
 
 #include <cstdint>
 #include <optional>
@@ -66,5 +68,30 @@ ConstructionResult add_tangent_arc_to_circles(const TwoObjectPick& pick, TColor 
 // The arc from a through b to c, stamped with the current step (the caller
 // has opened it). Its position; 0 for three points on one line.
 int32_t add_arc_through_points(TPointD a, TPointD b, TPointD c, TColor colour);
+
+// The direction of `to` seen from `from` as on the screen: degrees 0..360,
+// 0 along +x, anticlockwise (y grows downwards), in double precision. The
+// same in view pixels and drawing units, whatever the turn of the user axes.
+double direction_angle(TPointD from, TPointD to);
+
+// ---- pieces of one object: every piece takes the object's colour, pen, line
+// style, layer and sub-layer, and the whole change is one undo step. Each
+// answers false, and changes nothing, when there is nothing to do.
+
+// The line replaced by n >= 2 equal lines end to end.
+bool divide_line(int32_t line, int n);
+// The arc (circle, ellipse, elliptic arc) made its whole circle or ellipse,
+// keeping centre, radii and rotation.
+bool close_arc(int32_t arc);
+// The piece of the line between the feet of a and b (drawing units) cut out.
+// Feet beyond an end count as that end, so what is left never reaches past
+// the old line; feet that coincide cut nothing.
+bool cut_line_piece(int32_t line, TPointD a, TPointD b);
+// A circle or circular arc (equal radii, no rotation) loses the piece
+// between the directions of a and b seen from its centre: a full circle the
+// piece from a anticlockwise to b, an arc the piece between them. Refused
+// for an ellipse, a rotated figure, a direction outside the arc's range and
+// both directions alike.
+bool cut_circle_piece(int32_t arc, TPointD a, TPointD b);
 
 }  // namespace zk

@@ -49,7 +49,10 @@ double user_length_factor() {
 }
 
 void world_to_user_coords(double x, double y, double& ux, double& uy) {
-    const double ox = state.user_origin_x, oy = state.user_origin_y;
+    world_to_user_offset(x, y, state.user_origin_x, state.user_origin_y, ux, uy);
+}
+
+void world_to_user_offset(double x, double y, double ox, double oy, double& ux, double& uy) {
     const AxesTurn t = axes_turn(-state.user_axes_angle);
     if (t.turned) {
         const double dx = x - ox, dy = y - oy;
@@ -80,7 +83,10 @@ void format_user_coords_text(double x, double y, std::string& x_text, std::strin
 void parse_user_coords_text(const std::string& x_text, const std::string& y_text, double& x, double& y) {
     const double vx = convert_text_to_float(x_text);
     const double vy = convert_text_to_float(y_text);
-    const double ox = state.user_origin_x, oy = state.user_origin_y;
+    user_offset_to_world(vx, vy, state.user_origin_x, state.user_origin_y, x, y);
+}
+
+void user_offset_to_world(double vx, double vy, double ox, double oy, double& x, double& y) {
     const double k = user_length_factor();
     double px = vx / k + ox;
     double py = -(vy / k) + oy;

@@ -9,6 +9,7 @@
 //   format_user_coords_text   a stored point as two texts
 //   world_to_user_coords      a stored point in user coordinates
 //   parse_user_coords_text    two texts back to a stored point (the exact inverse)
+//   world_to_user_offset, user_offset_to_world   the same about any base point, numbers only
 
 #include <string>
 
@@ -25,6 +26,11 @@ std::string format_length_text(double length);
 void format_user_coords_text(double x, double y, std::string& x_text, std::string& y_text);
 
 void world_to_user_coords(double x, double y, double& ux, double& uy);
+
+// A stored point as its user-unit offset from the stored base point (x along
+// the turned user x axis, y up), and back: each the exact inverse of the other.
+void world_to_user_offset(double x, double y, double base_x, double base_y, double& ux, double& uy);
+void user_offset_to_world(double ux, double uy, double base_x, double base_y, double& x, double& y);
 
 // Either decimal separator; an empty text reads as 0. Throws ConversionError
 // (list_helpers.h) for a text that is no number; x and y are then unchanged.

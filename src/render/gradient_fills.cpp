@@ -1,4 +1,5 @@
 #include "render/gradient_fills.h"
+#include "render/picture_drawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,51 +30,6 @@ struct GradientFillsState {
 GradientFillsState gradient_fills;
 
 constexpr int max_polygon_steps = 255;
-
-// ---- HSL colours: hue 0..360 (blue 0, red 120, green 240), lightness and
-// saturation 0..255. Picture colour commands are to use these same conversions.
-
-struct Hsl {
-    int hue = 0, lightness = 0, saturation = 0;
-};
-
-Hsl rgb_to_hsl(TColor c) {
-    const double r = colour_red(c) / 255.0, g = colour_green(c) / 255.0, b = colour_blue(c) / 255.0;
-    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    const double l = (mx + mn) / 2, d = mx - mn;
-    Hsl out;
-    out.lightness = round_i32(l * 255);
-    if (d == 0) return out;
-    const double s = l <= 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
-    const double rr = (mx - r) / d, gg = (mx - g) / d, bb = (mx - b) / d;
-    double h = 0;
-    if (r == mx)
-        h = g == mn ? 1 + bb : 3 - gg;
-    else if (g == mx)
-        h = b == mn ? 3 + rr : 5 - bb;
-    else
-        h = r == mn ? 5 + gg : 1 - rr;
-    h = h >= 6 ? 0 : h * 60;
-    out.hue = round_i32(h);
-    out.saturation = round_i32(s * 255);
-    return out;
-}
-
-TColor hsl_to_rgb(int hue, int lightness, int saturation) {
-    const double l = lightness / 255.0, s = saturation / 255.0;
-    auto byte = [](double v) { return uint8_t(std::clamp(round_i32(v * 255), 0, 255)); };
-    if (s <= 0) return rgb(byte(l), byte(l), byte(l));
-    const double m2 = l <= 0.5 ? l + l * s : l + s - l * s;
-    const double m1 = 2 * l - m2;
-    auto v = [&](double x) {
-        if (x > 360) x -= 360;
-        if (x < 60) return m1 + (m2 - m1) * x / 60;
-        if (x < 180) return m2;
-        if (x < 240) return m1 + (m2 - m1) * (240 - x) / 60;
-        return m1;
-    };
-    return rgb(byte(v(hue)), byte(v(hue + 240)), byte(v(hue + 120)));
-}
 
 // ---- outline and steps
 
@@ -288,7 +244,8 @@ GradientColourSteps::GradientColourSteps(TColor c1, TColor c2, bool hls, bool hu
         delta_[2] = double(colour_blue(c2)) - a_[2];
         return;
     }
-    const Hsl h1 = rgb_to_hsl(c1), h2 = rgb_to_hsl(c2);
+    const Hsl h1 = convert_rgb_to_hsl(colour_red(c1), colour_green(c1), colour_blue(c1)),
+              h2 = convert_rgb_to_hsl(colour_red(c2), colour_green(c2), colour_blue(c2));
     double hue1 = h1.hue, hue2 = h2.hue;
     if (hue_wrap) {
         // The other way round the circle.
@@ -320,7 +277,7 @@ TColor GradientColourSteps::colour(int i, int n) const {
     if (hue < 0) hue += 360;
     const int lightness = std::clamp(round_i32(a_[1] + delta_[1] * t), 0, 255);
     const int saturation = std::clamp(round_i32(a_[2] + delta_[2] * t), 0, 255);
-    return hsl_to_rgb(hue, lightness, saturation);
+    return convert_hsl_to_rgb(hue, lightness, saturation);
 }
 
 int gradient_step_count(const GradientColourSteps& steps, double length) {

@@ -493,6 +493,9 @@ void refresh_status_line() {
         }
         if (overlay_targets.set_status_text) overlay_targets.set_status_text(from_qstring(text));
     }
+    // The panel shows the point a click would give, whatever the switches say.
+    if (overlay_targets.coord_entry_visible && overlay_targets.coord_entry_visible())
+        call_hook(status_line_hooks.fill_coord_entry_fields);
 }
 
 void draw_selection_frame() {
@@ -688,9 +691,10 @@ void StatusLineHooks::for_each_hook(const HookVisitor& visit) const {
     visit("format_status_measures_after_first", bool(format_status_measures_after_first));
     visit("format_status_measures_after_second", bool(format_status_measures_after_second));
     visit("format_status_measures_after_third", bool(format_status_measures_after_third));
+    visit("fill_coord_entry_fields", bool(fill_coord_entry_fields));
 }
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(StatusLineHooks) == 6 * sizeof(std::function<void()>));
+static_assert(sizeof(StatusLineHooks) == 7 * sizeof(std::function<void()>));
 
 void OverlayTargets::for_each_hook(const HookVisitor& visit) const {
     visit("copy_back_buffer", bool(copy_back_buffer));

@@ -77,6 +77,8 @@ struct StatusLineHooks {
     std::function<void()> format_status_measures_after_first;
     std::function<void()> format_status_measures_after_second;
     std::function<void()> format_status_measures_after_third;
+    // While the coordinate-entry panel is shown: its fields show the current point.
+    std::function<void()> fill_coord_entry_fields;
 
     // Calls visit(name, installed) for every hook above.
     void for_each_hook(const HookVisitor& visit) const;

@@ -23,8 +23,6 @@ RendererState render_state;
 
 namespace {
 
-// Largest side of the picture a rotated metafile is drawn into.
-
 bool is_guide_style(int8_t s) { return s >= 50 && s <= 69; }
 bool is_endless_guide_style(int8_t s) { return s >= 60 && s <= 69; }
 
@@ -324,6 +322,18 @@ void draw_picture_object(Canvas& canvas, int32_t p, const ViewTransform& v, cons
     draw_bitmap_object(canvas, p, transparent, mode, picture, a, b, c);
 }
 
+void draw_metafile_object_at(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
+    std::string data;
+    TPointD a, b, c;
+    if (!get_metafile_object(p, data, a, b, c)) return;
+    a = v.pixel(a);
+    b = v.pixel(b);
+    c = v.pixel(c);
+    const TPointD d{c.x + b.x - a.x, c.y + b.y - a.y};
+    if (quad_outside_rect(clip.left, clip.top, clip.right, clip.bottom, a, b, c, d)) return;
+    draw_metafile_object(canvas, p, data, a, b, c);
+}
+
 void draw_flowing_text_object(Canvas& canvas, int32_t p, const ViewTransform& v) {
     if (p == state.edited_text_object && state.text_typing_active) return;
     TTextCorners corners;
@@ -376,6 +386,7 @@ void dispatch_object(Canvas& canvas, int32_t p, uint8_t layer, const ViewTransfo
         case kind_dimension: draw_dimension_object(canvas, p, layer, v, scale); break;
         case kind_text: draw_single_line_text_object(canvas, p, v); break;
         case kind_bitmap: draw_picture_object(canvas, p, v, clip); break;
+        case kind_metafile: draw_metafile_object_at(canvas, p, v, clip); break;
         case kind_flowing_text: draw_flowing_text_object(canvas, p, v); break;
         default: break;  // group markers, wall auxiliary lines, line variants: nothing to draw
     }
@@ -597,14 +608,6 @@ bool quad_outside_rect(int32_t l, int32_t t, int32_t r, int32_t b, TPointD a, TP
 bool quad_inside_rect(int32_t l, int32_t t, int32_t r, int32_t b, TPointD a, TPointD bb, TPointD c, TPointD d) {
     auto in = [&](TPointD p) { return p.x >= l && p.x <= r && p.y >= t && p.y <= b; };
     return in(a) && in(bb) && in(c) && in(d);
-}
-
-void draw_bitmap_object(Canvas& canvas, int32_t, TColor, uint8_t mode, QImage& picture, TPointD a, TPointD b,
-                        TPointD c) {
-    if (picture.isNull()) return;
-    // Mode 1 pictures carry a white background that stays transparent.
-    canvas.draw_picture_parallelogram(picture, {round_px(a.x), round_px(a.y)}, {round_px(b.x), round_px(b.y)},
-                                      {round_px(c.x), round_px(c.y)}, mode == 1, canvas_white);
 }
 
 }  // namespace zk

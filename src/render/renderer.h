@@ -9,7 +9,7 @@
 //   segment_box_visible, group_box_visible, circle_box_visible, polygon_visible,
 //   bezier_box_visible, quad_outside_rect, quad_inside_rect
 //                                  box tests in view pixels, edges included
-//   draw_bitmap_object             a picture placed by three corners
+//   (pictures and metafiles: picture_drawing.h)
 //
 // sin_deg and cos_deg live in model/geometry.h.
 
@@ -26,6 +26,7 @@
 #include "model/state.h"
 #include "model/view_transform.h"
 #include "platform/canvas.h"
+#include "render/picture_drawing.h"
 
 namespace zk {
 
@@ -52,12 +53,6 @@ struct RendererState {
     int32_t origin_x = 0, origin_y = 0;
 };
 extern RendererState render_state;
-
-// Places a picture by its top-left, top-right and bottom-left corners A, B,
-// C (view pixels). Mode 1 keeps white transparent; position and transparent
-// colour are the object's (0 and any for a picture that is no object).
-void draw_bitmap_object(Canvas& canvas, int32_t position, TColor transparent_colour, uint8_t mode, QImage& picture,
-                        TPointD a, TPointD b, TPointD c);
 
 // Draws positions first..last (inclusive) of the store onto the canvas, for
 // the canvas's target, seen through `view` (its origin the drawing position

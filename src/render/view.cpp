@@ -223,6 +223,14 @@ void sync_scroll_bars() {
     view_state.scroll_bars_syncing = 0;
 }
 
+void move_view_origin(int32_t x, int32_t y, const std::function<void()>& redraw) {
+    KeptConstruction kept = keep_construction(false);
+    state.view_origin.x = x;
+    state.view_origin.y = y;
+    if (redraw) redraw();
+    restore_construction(kept);
+}
+
 void zentriere(double x, double y) {
     SurfaceSize s = surface();
     auto centred = [](double c, int32_t extent_px, int32_t space) {

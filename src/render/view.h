@@ -14,12 +14,14 @@
 //   rescale_grip_points
 //   zentriere                            centre the view on a drawing position
 //   sync_scroll_bars                     scroll bars in line with the view, then redraw
+//   move_view_origin                     a scroll: new origin, the construction carried along
 //
 // The window is reached through the hooks of model/services.h: surface_size,
 // set_scroll_bars, pointer_surface_pos, show_first_named_view, redraw and
 // zoom_extents_box.
 
 #include <cstdint>
+#include <functional>
 
 #include "model/records.h"
 
@@ -66,5 +68,9 @@ void rescale_grip_points(float ratio);
 void zentriere(double x, double y);
 
 void sync_scroll_bars();
+
+// Sets the view origin (a scroll bar moved) and runs `redraw`; the working
+// points and the point buffer keep their drawing positions.
+void move_view_origin(int32_t x, int32_t y, const std::function<void()>& redraw);
 
 }  // namespace zk

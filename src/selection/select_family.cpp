@@ -26,6 +26,7 @@
 #include "platform/canvas.h"
 #include "render/overlays.h"
 #include "render/view.h"
+#include "selection/node_editing.h"
 #include "selection/transform_preview.h"
 #include "selection/object_info/object_info.h"
 #include "mainwindow/tool_work.h"
@@ -157,6 +158,7 @@ void draw_drag_feedback(TPointD at) {
         case tool_grip_drag_116: outline(*c, f.left, f.top, f.right, at.y); break;
         case tool_grip_drag_117: outline(*c, f.right, f.top, at.x, f.bottom); break;
         case tool_grip_drag_last: outline(*c, f.left, f.top, at.x, f.bottom); break;
+        case tool_node_drag: draw_node_drag_feedback(*c, at); break;
         case tool_move_selection: {
             const double dx = at.x - p1.x, dy = at.y - p1.y;
             if (select_tool.sheet_drag) {
@@ -239,6 +241,13 @@ TRectI repaint_box(const TBox& b) {
     return {px(b.min_x / z) - 10, px(b.min_y / z) - 10, px(b.max_x / z) + 10, px(b.max_y / z) + 10};
 }
 
+TBox ordered(const TBox& b) {
+    return {std::min(b.min_x, b.max_x), std::min(b.min_y, b.max_y), std::max(b.min_x, b.max_x),
+            std::max(b.min_y, b.max_y)};
+}
+
+}  // namespace
+
 void grow_repaint_rect(const TBox& b) {
     if (!(b.min_x <= b.max_x && b.min_y <= b.max_y)) return;
     const TRectI r = repaint_box(b);
@@ -249,11 +258,6 @@ void grow_repaint_rect(const TBox& b) {
     a.bottom = std::max(a.bottom, r.bottom);
 }
 
-TBox ordered(const TBox& b) {
-    return {std::min(b.min_x, b.max_x), std::min(b.min_y, b.max_y), std::max(b.min_x, b.max_x),
-            std::max(b.min_y, b.max_y)};
-}
-
 void grow_repaint_rect_by_selection() {
     grow_repaint_rect(state.selection_box);
     if (state.show_selection_window) {
@@ -261,6 +265,8 @@ void grow_repaint_rect_by_selection() {
         if (state.marked_objects_present) grow_repaint_rect(state.secondary_box);
     }
 }
+
+namespace {
 
 // Repaints the area the change touched; the frame comes back with it.
 void repaint_changed_area() {
@@ -320,6 +326,13 @@ void press_at_rest(double x, double y, TPointI raw) {
     }
     if (state.grip_edit_active) {
         select_tool.dragged_grip = 0;
+        // Alt skips the node grips and moves the edited object.
+        if (!state.alt_held) {
+            if (const int32_t grip = node_grip_at(x, y); grip != 0) {
+                start_node_drag(grip);
+                return;
+            }
+        }
         if (state.alt_held) state.tool_state = tool_move_selection;
         return;
     }
@@ -513,19 +526,8 @@ void click_pick(int32_t x, int32_t y) {
     // Picture commands only for what is a picture: any other kind would
     // leave them acting on a stale picture.
     if (kind == kind_bitmap || kind == kind_metafile) bitmapfunktionen_aktiv();
-    bool node_editing = false;
-    switch (kind) {
-        case kind_line:
-        case kind_polygon:
-        case kind_bezier:
-        case kind_spline:
-        case kind_dimension:
-        case kind_bitmap:
-        case kind_metafile: node_editing = true; break;
-        default: break;
-    }
-    if (node_editing && dispatch_hooks.begin_node_editing) {
-        dispatch_hooks.begin_node_editing();
+    if (enters_node_editing(found)) {
+        begin_node_editing();
         return;
     }
     compute_selection_extents();
@@ -774,6 +776,7 @@ void mouse_up(int32_t x, int32_t y) {
         case tool_move_selection: move_release(); break;
         case tool_mirror_first:
         case tool_mirror_second: mirror_release(); break;
+        case tool_node_drag: finish_node_drag(); break;
         default: pfeilaktiv(); break;
     }
     surface_pen_to_xor();
@@ -868,6 +871,8 @@ void SelectFamily::end() {
     state.crosshair_pos = no_point;
     cursorclip(false);
     const uint16_t tool = state.tool_state;
+    // The grabbed node goes back to where the press found it.
+    if (tool == tool_node_drag) cancel_node_drag();
     if (tool != tool_select) {
         set_only_phase(1);
         if (tool == tool_zoom) {
@@ -969,17 +974,22 @@ void install_select_tool() {
     select_tool = SelectToolState{};
     register_tool_family(ToolFamilyId::select, &select_family());
     dispatch_hooks.toggle_select_drag_band = [] { toggle_drag_band(); };
+    node_editing = NodeEditing{};
+    dispatch_hooks.begin_node_editing = begin_node_editing;
     // The edit and selection commands come with the select tool.
     if (Fenster) {
         register_multiple_copies_dialogs();
         install_edit_commands(*Fenster);
     }
+    install_node_commands();
     install_object_info();
 }
 
 void uninstall_select_tool() {
     if (tool_family(ToolFamilyId::select) == &select_family()) register_tool_family(ToolFamilyId::select, nullptr);
     dispatch_hooks.toggle_select_drag_band = nullptr;
+    dispatch_hooks.begin_node_editing = nullptr;
+    uninstall_node_commands();
     uninstall_edit_commands();
     uninstall_object_info();
 }

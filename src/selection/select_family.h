@@ -15,6 +15,7 @@
 //   scale_factor_for_grip              the factor a grip drag released at a point gives
 //   start_mirror_tool                  the mirror axis by two presses
 //   start_zoom_tool                    the zoom tool, returning to the tool before it
+//   grow_repaint_rect, grow_repaint_rect_by_selection   widen the area a change repaints
 //   install_select_tool, uninstall_select_tool
 
 #include <cstddef>
@@ -94,6 +95,13 @@ void start_mirror_tool(bool copy);
 
 // The zoom tool with its mode; the running tool is kept to return to.
 void start_zoom_tool(uint8_t mode);
+
+// repaint_rect grown (never shrunk) to a box in drawing units, taken to view
+// pixels and 10 pixels wider each side; an empty box adds nothing.
+void grow_repaint_rect(const TBox& b);
+// The same by the selection box, and with the window frame shown by the
+// window and the box of the objects it caught in part.
+void grow_repaint_rect_by_selection();
 
 
 }  // namespace zk

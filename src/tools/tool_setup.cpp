@@ -14,8 +14,12 @@
 #include "tools/element/polylines.h"
 #include "tools/common/freehand_dialog.h"
 #include "tools/common/number_input_dialog.h"
+#include "tools/coordinate_entry/coord_entry_panel.h"
 #include "tools/snapping/snap_engine.h"
 #include "mainwindow/tool_work.h"
+#include "tools/modify/modify_family.h"
+#include "tools/coordinate_entry/coordinate_replay.h"
+#include "tools/constructions/construct_family.h"
 
 namespace zk {
 
@@ -57,6 +61,13 @@ const std::array<ElementStartCommand, 16> element_start_commands = {{
 
 void install_tools(TFenster& window) {
     register_tool_family(ToolFamilyId::element, &element_family());
+    register_tool_family(ToolFamilyId::modify, &modify_family());
+    register_tool_family(ToolFamilyId::construct, &construct_family());
+    // The table outlives the window: its rows go in once.
+    if (const CoordEntryRow* row = find_coord_entry(tool_concentric); !row || !row->prepare) {
+        register_modify_coord_entries();
+        register_construct_coord_entries();
+    }
     register_number_input_dialog();
     register_freehand_dialog();
     // The snap engine's test drawing: a hidden command of the test menu.
@@ -82,10 +93,14 @@ void install_tools(TFenster& window) {
     rows.push_back(MenuCommand{"Test1", "Linienstilbearbeiten1", "&Freihandlinien...", "",
                                [](TFenster&) { show_freehand_options(); }, 511});
     add_menu_commands(window, rows);
+    install_coordinate_entry(window);
 }
 
 void uninstall_tools() {
     if (tool_family(ToolFamilyId::element) == &element_family()) register_tool_family(ToolFamilyId::element, nullptr);
+    if (tool_family(ToolFamilyId::modify) == &modify_family()) register_tool_family(ToolFamilyId::modify, nullptr);
+    if (tool_family(ToolFamilyId::construct) == &construct_family()) register_tool_family(ToolFamilyId::construct, nullptr);
+    uninstall_coordinate_entry();
     remove_added_menu_commands();
 }
 

@@ -49,17 +49,9 @@ const std::set<std::string> not_yet_installed = {
     // The windows, panels and tools behind these are not built yet; their
     // callers skip them.
     "services.show_first_named_view",        // the named-view tabs
-    "status_line_hooks.format_status_absolute_position",  // the tools' status formatters
-    "status_line_hooks.format_status_relative_position",
-    "status_line_hooks.format_status_measures_before_first",
-    "status_line_hooks.format_status_measures_after_first",
-    "status_line_hooks.format_status_measures_after_second",
-    "status_line_hooks.format_status_measures_after_third",
     "dispatch_hooks.has_marked_typed_text",  // the text typed on the surface
     "dispatch_hooks.commit_typed_text",
-    "dispatch_hooks.begin_node_editing",     // the select tool's grips and drag band
     "dispatch_hooks.insert_dragged_symbol",  // the symbol list
-    "keyboard_hooks.coord_entry_ok",         // the coordinate-entry panel
     "command_enabling_hooks.text_editor_colours_off",  // the text editor
 };
 

@@ -39,6 +39,24 @@ protected:
     }
     QImage surface() const { return zf->surface_image().copy(); }
 
+    // Starts the window, takes its surface and leaves snapping to what a
+    // test turns on.
+    void start_with_plain_surface() {
+        ASSERT_NE(start(), nullptr);
+        zf = window->Zeichenflaeche;
+        ASSERT_GT(zf->width(), 400);
+        ASSERT_GT(zf->height(), 300);
+        ASSERT_GE(state.current_layer, 1);
+        state.main_window_active = 1;
+        state.dialog_just_closed = 0;
+        state.snap_to_grid = 0;
+        state.rulers_on = 0;
+        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 0;
+        state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
+        state.snap_nearest_on_edge = 0;
+        settings.angle_grid_on = false;
+    }
+
     TZeichenflaeche* zf = nullptr;
     ulong time = 0;
 };

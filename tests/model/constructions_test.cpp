@@ -527,3 +527,70 @@ TEST_F(Constructions, ImpossibleCasesCreateNothingAndReportIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Constructions, CutLinePieceKeepsWithinTheOldLine) {
+    struct Case {
+        const char* what;
+        TPointD a, b;  // drawing units, along the line y = 0 from 0 to 100 unless said
+        std::vector<Seg> left;
+    };
+    const std::vector<Case> cases = {
+        {"inside", {20, 5}, {60, -5}, {{0, 0, 20, 0}, {60, 0, 100, 0}}},
+        {"reversed", {60, 0}, {20, 0}, {{0, 0, 20, 0}, {60, 0, 100, 0}}},
+        {"second foot beyond the end", {60, 0}, {130, 0}, {{0, 0, 60, 0}}},
+        {"first foot before the start", {-30, 0}, {40, 0}, {{40, 0, 100, 0}}},
+        {"both beyond", {-10, 0}, {120, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        const int32_t l = line({0, 0, 100, 0});
+        const std::string before = dump_live();
+        ASSERT_TRUE(cut_line_piece(l, c.a, c.b));
+        const std::vector<int32_t> lines = live_of_kind(kind_line);
+        ASSERT_EQ(lines.size(), c.left.size());
+        for (size_t i = 0; i < lines.size(); ++i) expect_seg(seg_at(lines[i]), c.left[i]);
+        undo_step();
+        EXPECT_EQ(dump_live(), before);
+    }
+    // Both feet at one point, or both beyond the same end: nothing to cut.
+    fresh();
+    const int32_t l = line({0, 0, 100, 0});
+    const std::string before = dump_store();
+    EXPECT_FALSE(cut_line_piece(l, {30, 4}, {30, -4}));
+    EXPECT_FALSE(cut_line_piece(l, {120, 0}, {150, 0}));
+    EXPECT_EQ(dump_store(), before);
+}
+
+TEST_F(Constructions, DivideLineAndCloseArcRefuseWhatTheyCannotDo) {
+    const int32_t l = line({0, 0, 90, 0});
+    const int32_t a = arc(0, 0, 30, 20, 0, 90, 15);
+    const std::string before = dump_store();
+    EXPECT_FALSE(divide_line(l, 1));
+    EXPECT_FALSE(divide_line(l, 0));
+    EXPECT_FALSE(divide_line(a, 3));
+    EXPECT_FALSE(close_arc(l));
+    // A piece of an ellipse, of a rotated arc, or at one angle twice.
+    EXPECT_FALSE(cut_circle_piece(a, {10, -10}, {0, -20}));
+    const int32_t c = circle(200, 200, 50);
+    const std::string with_circle = dump_store();
+    EXPECT_FALSE(cut_circle_piece(c, {250, 200}, {300, 200}));
+    EXPECT_EQ(dump_store(), with_circle);
+    EXPECT_NE(before, with_circle);
+    // An ellipse arc closes into its whole ellipse, keeping radii and rotation.
+    ASSERT_TRUE(close_arc(a));
+    const std::vector<int32_t> arcs = live_of_kind(kind_arc);
+    ASSERT_EQ(arcs.size(), 2u);
+    double cx, cy, rx, ry;
+    float s, e, rot;
+    ASSERT_TRUE(get_arc_geometry(arcs[0] == c ? arcs[1] : arcs[0], cx, cy, rx, ry, s, e, rot));
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(e, 360);
+    EXPECT_EQ(rot, 15);
+    EXPECT_EQ(rx, 30);
+    EXPECT_EQ(ry, 20);
+}
+
+}  // namespace

@@ -76,7 +76,8 @@ TEST_F(PictureSwitchTest, PicturesFollowTheirSwitchAndOnlyIt) {
         state.show_bitmaps = on;
         RecordingCanvas canvas(100, 100, DrawTarget::surface);
         draw_objects(canvas, 0, store.object_count, ViewTransform{1}, 100, 100, 0, 0, 100, 100, 100);
-        return canvas.count(CanvasOp::draw_picture_parallelogram);
+        // Upright pictures are stretched, turned ones transformed.
+        return canvas.count(CanvasOp::draw_picture) + canvas.count(CanvasOp::draw_picture_parallelogram);
     };
     EXPECT_EQ(pictures_drawn(false), 0u);
     EXPECT_EQ(pictures_drawn(true), 1u);

@@ -88,19 +88,8 @@ protected:
     void SetUp() override {
         SurfaceInputTest::SetUp();
         snap_hooks = SnapHooks{};
-        ASSERT_NE(start(), nullptr);
-        zf = window->Zeichenflaeche;
-        ASSERT_GT(zf->width(), 400);
-        ASSERT_GT(zf->height(), 300);
-        ASSERT_GE(state.current_layer, 1);
-        state.main_window_active = 1;
-        state.dialog_just_closed = 0;
-        state.snap_to_grid = 0;
-        state.rulers_on = 0;
-        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 0;
-        state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
-        state.snap_nearest_on_edge = 0;
-        settings.angle_grid_on = false;
+        start_with_plain_surface();
+        if (HasFatalFailure()) return;
         // The sheet's top edge runs through the test lines' grips; its own test turns it on.
         state.sheet_view_on = 0;
         pfeilaktiv();
@@ -190,9 +179,11 @@ protected:
         for (int32_t p = 1; p <= store.object_count; ++p) n += is_object_live(p) ? 1 : 0;
         return n;
     }
-    // Selects line a by a click on it.
+    // Selects line a with its frame: by a window around it (a click on a
+    // line edits its nodes instead).
     void pick_a() {
-        click({150, 125});
+        drag({90, 90}, {210, 160});
+        ASSERT_EQ(state.grip_edit_active, 0);
         ASSERT_EQ(state.selected_count, 1);
         ASSERT_EQ(state.something_selected, 1);
     }

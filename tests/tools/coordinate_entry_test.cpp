@@ -4,11 +4,37 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "../mainwindow/surface_input_fixture.h"
+#include "mainwindow/keyboard.h"
+#include "mainwindow/spin_edit.h"
+#include "render/overlays.h"
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/tool_work.h"
+#include "model/accessors.h"
+#include "model/geometry.h"
+#include "model/settings.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "model/user_coordinates.h"
 #include "test_support.h"
+#include "tools/coordinate_entry/coord_entry_panel.h"
+#include "tools/coordinate_entry/coordinate_entry.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
+#include "tools/coordinate_entry/status_measures.h"
+#include "tools/element/element_family.h"
+#include "tools/snapping/snap_engine.h"
 
 using namespace zk;
 
@@ -114,6 +140,530 @@ TEST_F(CoordEntryTableTest, NumberFormsFollowTheUnitsName) {
     EXPECT_EQ(status_number(-2.5), "-2.500");
     // The dimension texts' precision is left alone.
     EXPECT_EQ(state.display_precision, ProgramState{}.display_precision);
+}
+
+TEST_F(CoordEntryTableTest, TypedTextsReadAsNumbers) {
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {{"", 0},     {"0", 0},      {"-", 0},       {"3*4", 12},       {"2,5", 2.5},
+                          {"2.5", 2.5}, {"abc", 0},    {"6000", 5000}, {"-7000", -5000},  {"(1+2)/4", 0.75}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(read_coord_entry_number(c.text, -5000, 5000), c.expected) << c.text;
+}
+
+TEST_F(CoordEntryTableTest, TypedPairsBecomeDrawingPoints) {
+    set_unit(1, "mm", 1);
+    state.current_layer = 1;
+    state.layer_scales[1] = 1;
+    EXPECT_DOUBLE_EQ(coordinate_range(), 5000);
+    state.layer_scales[1] = 100;
+    EXPECT_DOUBLE_EQ(coordinate_range(), 500000);
+    state.layer_scales[1] = 1;
+    state.zoom_factor = 2;
+    state.user_origin_x = 100;
+    state.user_origin_y = 200;
+    state.last_point = {30, 40};  // drawing point (60, 80)
+    struct Case {
+        const char* what;
+        float axes;
+        double x, y;
+        bool polar, relative;
+        TPointD expected;
+    };
+    const Case cases[] = {
+        {"absolute: right and up of the origin", 0, 100, 50, false, false, {200, 150}},
+        {"relative polar straight up", 0, 10, 90, true, true, {60, 70}},
+        {"relative polar under axes turned by 30", 30, 10, 90, true, true,
+         {60 + 10 * std::cos(120 * M_PI / 180), 80 - 10 * std::sin(120 * M_PI / 180)}},
+        {"relative cartesian under axes turned by 90", 90, 10, 0, false, true, {60, 70}},
+    };
+    for (const Case& c : cases) {
+        state.user_axes_angle = c.axes;
+        const TPointD p = convert_typed_point_to_world(c.x, c.y, c.polar, c.relative);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-4) << c.what;
+        EXPECT_NEAR(p.y, c.expected.y, 1e-4) << c.what;
+    }
+}
+
+// ---- the status line
+
+class StatusLineTest : public CoordEntryTableTest {
+protected:
+    void SetUp() override {
+        CoordEntryTableTest::SetUp();
+        set_unit(1, "mm", 1);
+        state.current_layer = 1;
+        state.layer_scales[1] = 1;
+        state.zoom_factor = 2;
+        state.view_origin = {100, 50};
+        state.user_origin_x = 300;
+        state.user_origin_y = 200;
+    }
+    // The view point of a drawing point.
+    static TPointD view(double x, double y) {
+        return {(x - state.view_origin.x) / state.zoom_factor, (y - state.view_origin.y) / state.zoom_factor};
+    }
+    static void at(uint16_t tool, int phase, TPointD p) {
+        state.tool_state = tool;
+        set_only_phase(phase);
+        (phase == 1 ? state.input_point1 : phase == 2 ? state.input_point2 : phase == 3 ? state.input_point3
+                                                                                        : state.input_point4) = p;
+    }
+    static const std::string& field(int n) { return state.status_fields[size_t(n - 1)]; }
+};
+
+TEST_F(StatusLineTest, CoordinatesInUserTerms) {
+    struct Case {
+        const char* what;
+        uint8_t unit;
+        const char* name;
+        double factor;
+        double layer_scale;
+        float axes;
+        double dx, dy;  // drawing units from the user origin (y down)
+        const char* x;
+        const char* y;
+    };
+    const Case cases[] = {
+        {"mm", 1, "mm", 1, 1, 0, 12.34, -5, "X: 12.3 mm", "Y: 5.0 mm"},
+        {"a layer scale of 0 takes the drawing scale", 1, "mm", 1, 0, 0, 1, 2, "X: 100.0 mm", "Y: -200.0 mm"},
+        {"cm at scale 1:50", 2, "cm", 0.1, 50, 0, 3, 0, "X: 15.00 cm", "Y: 0.00 cm"},
+        {"axes turned by 90: straight up is X", 1, "mm", 1, 1, 90, 0, -7, "X: 7.0 mm", "Y: 0.0 mm"},
+        {"feet and inches", 6, "ft", 1 / 304.8, 1, 0, 457.2, 0, "X: 1'-6\" ft", "Y: 0 ft"},
+    };
+    for (const Case& c : cases) {
+        set_unit(c.unit, c.name, c.factor);
+        state.layer_scales[1] = c.layer_scale;
+        state.user_axes_angle = c.axes;
+        at(tool_line, 1, view(state.user_origin_x + c.dx, state.user_origin_y + c.dy));
+        format_status_absolute_position();
+        EXPECT_EQ(field(1), c.x) << c.what;
+        EXPECT_EQ(field(2), c.y) << c.what;
+    }
+}
+
+TEST_F(StatusLineTest, PolarFromTheUserOrigin) {
+    at(tool_line, 1, view(state.user_origin_x, state.user_origin_y));
+    format_status_relative_position();
+    EXPECT_EQ(field(1), "Abstand: 0.0 mm");
+    EXPECT_EQ(field(2), "Winkel: 0.0°");
+    at(tool_line, 1, view(state.user_origin_x, state.user_origin_y - 20));
+    format_status_relative_position();
+    EXPECT_EQ(field(1), "Abstand: 20.0 mm");
+    EXPECT_EQ(field(2), "Winkel: 90.0°");
+}
+
+TEST_F(StatusLineTest, MeasuresByToolAndPhase) {
+    const TPointD p1 = view(300, 200);
+    // A line 30 mm long, straight up.
+    at(tool_line, 1, p1);
+    at(tool_line, 2, view(300, 170));
+    state.status_fields = {};
+    format_status_measures(2);
+    EXPECT_EQ(field(3), "Länge: 30.0 mm");
+    EXPECT_EQ(field(4), "Winkel: 90.0°");
+    // A rectangle 40 wide and 10 high.
+    at(tool_rectangle, 2, view(340, 190));
+    state.status_fields = {};
+    format_status_measures(2);
+    EXPECT_EQ(field(3), "Breite: 40.0 mm");
+    EXPECT_EQ(field(4), "Höhe: 10.0 mm");
+    // An arc's start angle keeps all its digits: the label gives way.
+    at(tool_arc_ccw, 3, p1);
+    state.work_angles = {123.4f, 200.0f, 0};
+    state.status_fields = {};
+    format_status_measures(3);
+    EXPECT_EQ(field(3), "Anfangswinkel 123.4°");
+    format_status_measures(4);
+    EXPECT_EQ(field(4), "Endwinkel: 200.0°");
+    // A grip drag of a selection without width scales by 0.
+    state.selection_box = TBox{300, 200, 300, 260};
+    at(tool_grip_drag_first, 2, view(310, 230));
+    state.input_point3 = view(310, 230);
+    state.status_fields = {};
+    format_status_measures(2);
+    EXPECT_EQ(field(5), "Größe: 0.0%");
+    // A registered row brings its own measures.
+    CoordEntryRow row = standard_coord_entry_row(tool_line);
+    row.measures = [](int phase) { set_status_field(3, "Eigen: ", std::to_string(phase)); };
+    register_coord_entry(tool_line, tool_line, row);
+    at(tool_line, 2, p1);
+    format_status_measures(2);
+    EXPECT_EQ(field(3), "Eigen: 2");
+}
+
+// ---- on the started window
+
+class CoordEntryWindowTest : public test::SurfaceInputTest {
+protected:
+    void SetUp() override {
+        SurfaceInputTest::SetUp();
+        snap_hooks = SnapHooks{};
+        tool_work = ToolWorkState{};
+        ASSERT_NE(start(), nullptr);
+        zf = window->Zeichenflaeche;
+        ASSERT_GE(state.current_layer, 1);
+        state.main_window_active = 1;
+        state.dialog_just_closed = 0;
+        state.snap_to_grid = 0;
+        state.rulers_on = 0;
+        state.show_reference_point = 0;
+        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 0;
+        state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
+        state.snap_nearest_on_edge = 0;
+        settings.angle_grid_on = false;
+        window->activateWindow();
+        window->Figurzeichnen();
+    }
+    void TearDown() override {
+        snap_hooks = SnapHooks{};
+        SurfaceInputTest::TearDown();
+    }
+
+    QLineEdit* field(const char* name) { return window->findChild<QLineEdit*>(name); }
+    QCheckBox* box(const char* name) { return window->findChild<QCheckBox*>(name); }
+
+    void show_panel() {
+        QAction* f2 = window->action("Tastatureingabeanaus1");
+        ASSERT_NE(f2, nullptr);
+        if (!coord_entry_panel_shown()) f2->trigger();
+        ASSERT_TRUE(coord_entry_panel_shown());
+        state.dialog_just_closed = 0;
+    }
+    // Types the text into the field as keys, as the user does.
+    void type(const char* name, const std::string& text) {
+        QLineEdit* e = field(name);
+        ASSERT_NE(e, nullptr) << name;
+        ASSERT_TRUE(e->isEnabled()) << name;
+        e->setFocus();
+        e->selectAll();
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QCoreApplication::sendEvent(e, &del);
+        for (const QChar c : QString::fromStdString(text)) {
+            QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(e, &k);
+        }
+        EXPECT_EQ(e->text().toStdString(), text);
+    }
+    // Enter in the focused field confirms the point.
+    void enter() {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(focus, &k);
+    }
+    void type_point(int n, const std::string& x, const std::string& y) {
+        const std::string i = std::to_string(n);
+        type(("x" + i + "eingabe").c_str(), x);
+        type(("y" + i + "eingabe").c_str(), y);
+        enter();
+    }
+    static void line_points(int32_t p, TPointD& a, TPointD& b) {
+        ASSERT_EQ(get_object_kind(p), kind_line);
+        ASSERT_TRUE(get_line_points(p, a.x, a.y, b.x, b.y));
+    }
+    // The stored point of a user offset from a base, as the status line reads it back.
+    static TPointD user_point(double ux, double uy, TPointD base = {state.user_origin_x, state.user_origin_y}) {
+        TPointD w;
+        user_offset_to_world(ux, uy, base.x, base.y, w.x, w.y);
+        return w;
+    }
+};
+
+TEST_F(CoordEntryWindowTest, F2ShowsTheLaidOutPanelAndHidesItAgain) {
+    start_tool(tool_line);
+    EXPECT_FALSE(coord_entry_panel_shown());
+    show_panel();
+    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox1")->title().toStdString(), "1.) Startpunkt");
+    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox2")->title().toStdString(), "2.) Endpunkt");
+    EXPECT_TRUE(window->findChild<QGroupBox*>("GroupBox3")->isHidden());
+    EXPECT_TRUE(field("x1eingabe")->isEnabled());
+    EXPECT_FALSE(field("x2eingabe")->isEnabled());
+    // A circle about its centre takes one radius in phase 2.
+    // A click while the panel is shown waits there for OK.
+    start_tool(tool_circle_centre_radius);
+    click({200, 200});
+    EXPECT_EQ(current_phase(), 1);
+    EXPECT_EQ(state.snap_suspended, 1);
+    enter();
+    ASSERT_EQ(current_phase(), 2);
+    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox2")->title().toStdString(), "2.) Radius");
+    EXPECT_EQ(window->findChild<QLabel*>("Label19")->text().toStdString(), "r:");
+    EXPECT_TRUE(field("y2eingabe")->isHidden());
+    EXPECT_TRUE(field("x2eingabe")->isEnabled());
+    escape();
+    // A tool whose step is mouse-only hides OK and Cancel.
+    start_tool(tool_rotate_axes);
+    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox1")->title().toStdString(), "Funktion ausführen");
+    EXPECT_FALSE(window->findChild<QLabel*>("Label3")->isHidden());
+    EXPECT_TRUE(window->findChild<QPushButton*>("Button2")->isHidden());
+    // Relative and polar change the labels.
+    start_tool(tool_line);
+    box("CheckBox1")->click();
+    box("CheckBox3")->click();
+    EXPECT_EQ(window->findChild<QLabel*>("Label17")->text().toStdString(), "d:");
+    EXPECT_EQ(window->findChild<QLabel*>("Label18")->text().toStdString(), "phi:");
+    box("CheckBox1")->click();
+    box("CheckBox3")->click();
+    window->action("Tastatureingabeanaus1")->trigger();
+    EXPECT_FALSE(coord_entry_panel_shown());
+    EXPECT_EQ(state.snap_suspended, 0);
+}
+
+TEST_F(CoordEntryWindowTest, ALineTypedAsStartPointAndPolarLengthAndAngle) {
+    set_unit(1, "mm", 1);
+    state.layer_scales[state.current_layer] = 1;
+    start_tool(tool_line);
+    show_panel();
+    const int32_t before = store.object_count;
+    type_point(1, "10", "20");
+    EXPECT_EQ(current_phase(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), field("x2eingabe"));
+    box("CheckBox4")->click();  // relative
+    box("CheckBox5")->click();  // polar
+    type_point(2, "50", "30");
+    ASSERT_EQ(store.object_count, before + 1);
+    TPointD a, b;
+    line_points(store.object_count, a, b);
+    const TPointD start = user_point(10, 20);
+    EXPECT_NEAR(a.x, start.x, 1e-6);
+    EXPECT_NEAR(a.y, start.y, 1e-6);
+    EXPECT_NEAR(b.x, start.x + 50 * std::cos(M_PI / 6), 1e-6);
+    EXPECT_NEAR(b.y, start.y - 50 * std::sin(M_PI / 6), 1e-6);
+    EXPECT_EQ(current_phase(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), field("x1eingabe"));
+}
+
+TEST_F(CoordEntryWindowTest, ARelativePointAndAnExpression) {
+    set_unit(2, "cm", 0.1);
+    state.layer_scales[state.current_layer] = 1;
+    start_tool(tool_line);
+    show_panel();
+    // "3*4" evaluates to 12 and a decimal comma reads as a point.
+    type_point(1, "3*4", "2,5");
+    EXPECT_EQ(field("x1eingabe")->text().toStdString(), "12");
+    box("CheckBox4")->click();  // relative, cartesian
+    type_point(2, "-3", "1.5");
+    TPointD a, b;
+    line_points(store.object_count, a, b);
+    const TPointD start = user_point(12, 2.5);
+    EXPECT_NEAR(a.x, start.x, 1e-6);
+    EXPECT_NEAR(a.y, start.y, 1e-6);
+    EXPECT_NEAR(b.x, start.x - 30, 1e-6);  // 3 cm to the left
+    EXPECT_NEAR(b.y, start.y - 15, 1e-6);  // 1.5 cm up
+}
+
+TEST_F(CoordEntryWindowTest, APreviewWhileTypingThenEscLeavesTheSurfaceAsItWas) {
+    // Typed millimetres are surface pixels times the zoom from the view's corner.
+    set_unit(1, "mm", 1);
+    state.layer_scales[state.current_layer] = 1;
+    state.user_origin_x = state.view_origin.x;
+    state.user_origin_y = state.view_origin.y;
+    const auto mm = [](double pixels) { return std::to_string(pixels * state.zoom_factor); };
+    start_tool(tool_line);
+    show_panel();
+    window->Figurzeichnen();
+    const QImage clean = surface();
+    type("x1eingabe", mm(100));
+    type("y1eingabe", mm(-80));
+    EXPECT_NE(surface(), clean) << "the typed point is shown";
+    enter();
+    ASSERT_EQ(current_phase(), 2);
+    type("x2eingabe", mm(300));
+    const QImage one_field = surface();
+    type("y2eingabe", mm(-200));
+    EXPECT_NE(surface(), one_field) << "the band follows the typing";
+    escape();
+    EXPECT_EQ(surface(), clean);
+    EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1}));
+}
+
+TEST_F(CoordEntryWindowTest, ATypedRadiusAndArcAnglesAreUsed) {
+    set_unit(1, "mm", 1);
+    state.layer_scales[state.current_layer] = 2;
+    start_tool(tool_circle_centre_radius);
+    show_panel();
+    type_point(1, "0", "0");
+    type("x2eingabe", "25");
+    enter();
+    const int32_t circle = store.object_count;
+    ASSERT_EQ(get_object_kind(circle), kind_arc);
+    struct Arc {
+        double cx = 0, cy = 0, radius_x = 0, radius_y = 0;
+        float start_angle = 0, end_angle = 0, rotation = 0;
+    } arc;
+    const auto read_arc = [&arc](int32_t p) {
+        return get_arc_geometry(p, arc.cx, arc.cy, arc.radius_x, arc.radius_y, arc.start_angle, arc.end_angle,
+                                arc.rotation);
+    };
+    ASSERT_TRUE(read_arc(circle));
+    EXPECT_NEAR(arc.radius_x, 12.5, 1e-6);  // 25 mm at scale 2
+
+    start_tool(tool_arc_ccw);
+    type_point(1, "10", "10");
+    type("x2eingabe", "20");
+    enter();
+    ASSERT_EQ(current_phase(), 3);
+    type("x3eingabe", "30");
+    enter();
+    ASSERT_EQ(current_phase(), 4);
+    EXPECT_EQ(QApplication::focusWidget(), field("y3eingabe"));
+    type("y3eingabe", "120");
+    enter();
+    ASSERT_TRUE(read_arc(store.object_count));
+    EXPECT_NEAR(arc.radius_x, 10, 1e-6);
+    EXPECT_NEAR(arc.start_angle, 30, 1e-3);
+    EXPECT_NEAR(arc.end_angle, 120, 1e-3);
+}
+
+TEST_F(CoordEntryWindowTest, ARectangleTypedUnderTurnedAxesKeepsItsHeightsSign) {
+    set_unit(1, "mm", 1);
+    state.layer_scales[state.current_layer] = 1;
+    for (const float angle : {0.0f, 30.0f}) {
+        state.user_axes_angle = angle;
+        start_tool(tool_rectangle);
+        show_panel();
+        type_point(1, "5", "5");
+        box("CheckBox4")->setChecked(true);
+        box("CheckBox5")->setChecked(false);
+        layout_coord_entry_panel();
+        type_point(2, "40", "25");
+        // The group's lines run P1, A, P2, B: P2 lies 40 along the user x
+        // axis and 25 up the user y axis from P1.
+        const int32_t second_side = store.object_count - 3;
+        TPointD a, b;
+        line_points(second_side, a, b);
+        const TPointD p1 = user_point(5, 5);
+        const TPointD p2 = user_point(40, 25, p1);
+        EXPECT_NEAR(b.x, p2.x, 1e-6) << angle;
+        EXPECT_NEAR(b.y, p2.y, 1e-6) << angle;
+        double ux = 0, uy = 0;
+        world_to_user_offset(b.x, b.y, p1.x, p1.y, ux, uy);
+        EXPECT_NEAR(uy, 25, 1e-6) << angle << ": the height points up the user y axis";
+        box("CheckBox4")->setChecked(false);
+    }
+}
+
+TEST_F(CoordEntryWindowTest, TurningTheAxesEchoesTheAngleWithoutApplyingIt) {
+    start_tool(tool_rotate_axes);
+    auto* field4 = window->findChild<TFSpinEdit*>("FSpinEdit4");
+    ASSERT_NE(field4, nullptr);
+    state.show_sizes = 1;
+    state.input_point1 = {300, 200};
+    set_only_phase(2);
+    // 200 degrees on the screen: left and down.
+    state.input_point2 = {300 + 100 * std::cos(200 * M_PI / 180), 200 - 100 * std::sin(200 * M_PI / 180)};
+    refresh_status_line();
+    EXPECT_NEAR(field4->Value(), -160, 1e-3);
+    EXPECT_EQ(state.user_axes_angle, 0);
+    escape();
+}
+
+TEST_F(CoordEntryWindowTest, TheFocusedFieldsKeepWhatIsTyped) {
+    start_tool(tool_line);
+    show_panel();
+    move({150, 150});
+    const QString shown = field("x1eingabe")->text();
+    move({250, 120});
+    EXPECT_NE(field("x1eingabe")->text(), shown) << "the fields follow the pointer";
+    type("x1eingabe", "77");
+    state.typed_entry_pending[0] = 1;  // typing: moves leave the focus in the panel
+    move({260, 130});
+    EXPECT_EQ(field("x1eingabe")->text().toStdString(), "77");
+    escape();
+}
+
+TEST_F(CoordEntryWindowTest, ATypedOriginMovesTheUserOriginToThePointTyped) {
+    set_unit(1, "mm", 1);
+    state.layer_scales[state.current_layer] = 1;
+    start_tool(tool_origin);
+    show_panel();
+    EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox1")->title().toStdString(), "Koordinatennullpunkt");
+    const TPointD target = user_point(12.3, -4.5);
+    type_point(1, "12.3", "-4.5");
+    EXPECT_NEAR(state.user_origin_x, target.x, 1e-6);
+    EXPECT_NEAR(state.user_origin_y, target.y, 1e-6);
+}
+
+TEST_F(CoordEntryWindowTest, QConfirmsTheFirstPointAndCancelEndsTheConstruction) {
+    start_tool(tool_line);
+    show_panel();
+    window->Figurzeichnen();
+    const QImage clean = surface();
+    type("x1eingabe", "1");
+    type("y1eingabe", "2");
+    field("x1eingabe")->setFocus();
+    QKeyEvent q(QEvent::KeyPress, Qt::Key_Q, Qt::ShiftModifier, QStringLiteral("Q"));
+    QCoreApplication::sendEvent(field("x1eingabe"), &q);
+    EXPECT_EQ(field("x1eingabe")->text().toStdString(), "1") << "Q is no character of the field";
+    ASSERT_EQ(current_phase(), 2);
+    type("x2eingabe", "3");
+    type("y2eingabe", "4");
+    const int32_t count = store.object_count;
+    window->findChild<QPushButton*>("BitBtn2")->click();
+    EXPECT_EQ(current_phase(), 1);
+    EXPECT_EQ(store.object_count, count);
+    EXPECT_EQ(surface(), clean);
+    EXPECT_TRUE(field("x1eingabe")->isEnabled());
+}
+
+// A point typed into the panel lands where the status line shows what was typed.
+TEST_F(CoordEntryWindowTest, TypedPointsRoundTripThroughTheStatusLine) {
+    struct Unit {
+        uint8_t code;
+        const char* name;
+        double factor;
+        const char* x;
+        const char* y;
+    };
+    const Unit units[] = {{1, "mm", 1, "123.4", "-56.7"},       {2, "cm", 0.1, "12.34", "-5.67"},
+                          {3, "m", 0.001, "1.234", "-0.567"},   {4, "km", 0.000001, "0.0042", "-0.0031"},
+                          {5, "in", 1 / 25.4, "4.25", "-2.5"},  {6, "ft", 1 / 304.8, "1.5", "-0.25"},
+                          {7, "yd", 1 / 914.4, "0.75", "-0.5"}, {8, "mls", 1 / 1609344.0, "0.001", "-0.002"}};
+    state.user_origin_x = 1234.5;
+    state.user_origin_y = 987.25;
+    start_tool(tool_line);
+    show_panel();
+    for (const Unit& u : units) {
+        for (const double scale : {1.0, 250.0}) {
+            for (const float angle : {0.0f, 30.0f, 247.5f}) {
+                SCOPED_TRACE(std::string(u.name) + " scale " + std::to_string(scale) + " angle " +
+                             std::to_string(angle));
+                set_unit(u.code, u.name, u.factor);
+                state.layer_scales[state.current_layer] = scale;
+                state.user_axes_angle = angle;
+                const double tx = std::stod(u.x) * scale, ty = std::stod(u.y) * scale;
+                char xs[64], ys[64];
+                std::snprintf(xs, sizeof xs, "%.6g", tx);
+                std::snprintf(ys, sizeof ys, "%.6g", ty);
+                const int32_t before = store.object_count;
+                type_point(1, xs, ys);
+                // The end point polar from the origin: distance and angle.
+                box("CheckBox5")->setChecked(true);
+                layout_coord_entry_panel();
+                type_point(2, xs, "33");
+                box("CheckBox5")->setChecked(false);
+                ASSERT_EQ(store.object_count, before + 1);
+                TPointD a, b;
+                line_points(store.object_count, a, b);
+                const std::string unit = " " + state.display_unit_name;
+                // The status line at the stored start point.
+                set_only_phase(1);
+                state.input_point1 = {(a.x - state.view_origin.x) / state.zoom_factor,
+                                      (a.y - state.view_origin.y) / state.zoom_factor};
+                format_status_absolute_position();
+                EXPECT_EQ(state.status_fields[0], "X: " + status_length_value(tx) + unit);
+                EXPECT_EQ(state.status_fields[1], "Y: " + status_length_value(ty) + unit);
+                state.input_point1 = {(b.x - state.view_origin.x) / state.zoom_factor,
+                                      (b.y - state.view_origin.y) / state.zoom_factor};
+                format_status_relative_position();
+                EXPECT_EQ(state.status_fields[0], "Abstand: " + status_length_value(tx) + unit);
+                EXPECT_EQ(state.status_fields[1], "Winkel: " + status_angle(33));
+            }
+        }
+    }
+    state.user_axes_angle = 0;
 }
 
 }  // namespace

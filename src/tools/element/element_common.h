@@ -5,6 +5,7 @@
 // bands and end. Points are view pixels.
 //
 //   px, band_canvas, segment, path, x_mark    band drawing
+//   xor_crosshair, inside_cursor_area, surface_size   crosshair and pointer
 //   paint, view_to_world                      creation
 //   create_line_group_of                      lines as one group in one undo step
 //   EntryAttributes, with_attributes          pen, style, colour of one created line
@@ -17,6 +18,7 @@
 
 #include "mainwindow/tool_dispatch.h"
 #include "model/records.h"
+#include "model/services.h"
 #include "platform/canvas.h"
 
 namespace zk::element {
@@ -30,6 +32,14 @@ void segment(Canvas& c, TPointD a, TPointD b);
 void path(Canvas& c, const std::vector<TPointD>& points);
 // The 11-pixel X mark about the point.
 void x_mark(Canvas& c, TPointD at);
+
+// The crosshair drawn whatever the dialog flag says, so that drawing it
+// again always erases it, and without touching the recorded position.
+void xor_crosshair(TPointD at);
+// Whether the pointer lies strictly inside the cursor area less its last row and column.
+bool inside_cursor_area(int32_t x, int32_t y);
+// The drawing surface's size: the window's, else the surface picture's.
+SurfaceSize surface_size();
 
 void paint(int32_t position, bool final);
 void view_to_world(TPointD v, double& x, double& y);

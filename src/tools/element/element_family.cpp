@@ -64,6 +64,29 @@ void x_mark(Canvas& c, TPointD at) {
 }
 
 
+void xor_crosshair(TPointD at) {
+    const uint8_t dialog_closed = state.dialog_just_closed;
+    const TPointD recorded = state.crosshair_pos;
+    state.dialog_just_closed = 0;
+    draw_xor_crosshair(at.x, at.y);
+    state.dialog_just_closed = dialog_closed;
+    state.crosshair_pos = recorded;
+}
+
+bool inside_cursor_area(int32_t x, int32_t y) {
+    const TRectI& a = state.cursor_area;
+    return x > a.left && y > a.top && x < a.right - 1 && y < a.bottom - 1;
+}
+
+SurfaceSize surface_size() {
+    if (services.surface_size) {
+        const SurfaceSize s = services.surface_size();
+        if (s.width > 0 && s.height > 0) return s;
+    }
+    if (Canvas* c = overlay_targets.surface) return {c->width(), c->height()};
+    return {};
+}
+
 void paint(int32_t position, bool final) {
     if (position > 0) call_hook(services.paint_object, position, final);
 }
@@ -88,15 +111,6 @@ const ElementToolGroup* group_for(uint16_t tool) {
     for (const ElementToolGroup* g : {&polyline_tools(), &circle_arc_tools(), &curve_tools()})
         if (g->serves(tool)) return g;
     return nullptr;
-}
-
-SurfaceSize surface_size() {
-    if (services.surface_size) {
-        const SurfaceSize s = services.surface_size();
-        if (s.width > 0 && s.height > 0) return s;
-    }
-    if (Canvas* c = overlay_targets.surface) return {c->width(), c->height()};
-    return {};
 }
 
 bool endless_guide_mode() { return state.guide_line_mode == 1; }
@@ -157,12 +171,7 @@ void draw_phase2_figure(Canvas& c, TPointD at) {
 void draw_band(int phase, TPointD at) {
     // Drawn and erased alike whatever happened in between: the crosshair's
     // own skip after a closed dialog would leave half a band behind.
-    const uint8_t dialog_closed = state.dialog_just_closed;
-    const TPointD recorded = state.crosshair_pos;
-    state.dialog_just_closed = 0;
-    draw_xor_crosshair(at.x, at.y);
-    state.dialog_just_closed = dialog_closed;
-    state.crosshair_pos = recorded;
+    xor_crosshair(at);
     Canvas* c = band_canvas();
     if (!c) return;
     if (phase == 1)
@@ -180,20 +189,7 @@ void toggle_band(int phase) {
     draw_band(phase, state.crosshair_pos);
 }
 
-TPointD& input_point(int phase) {
-    switch (phase) {
-        case 1: return state.input_point1;
-        case 2: return state.input_point2;
-        case 3: return state.input_point3;
-        default: return state.input_point4;
-    }
-}
-
-// Whether the pointer lies strictly inside the cursor area less its last row and column.
-bool inside_cursor_area(int32_t x, int32_t y) {
-    const TRectI& a = state.cursor_area;
-    return x > a.left && y > a.top && x < a.right - 1 && y < a.bottom - 1;
-}
+TPointD& input_point(int phase) { return input_point_of_phase(phase); }
 
 // The coordinate-entry panel takes the clicked point instead of the tool.
 bool hand_off(int phase) {

@@ -1,0 +1,64 @@
+#pragma once
+// The main window's view commands: zoom menu items, the mouse wheel, the two
+// scroll bars (which carry the construction in progress along), the switch
+// between normal and sheet view, and the print commands.
+//
+//   ViewCommandsState, view_commands   wheel filter, scroll-redraw switch, the print dialog seam
+//   install_view_commands              the print commands in their place in the file menu
+//   menu handlers                      Layoutansicht1Click ... AlternativeDruckroutineeinschalten1Click
+//   Vollbild                           the whole sheet
+//   FormMouseWheel                     zoom at the pointer by 2
+//   hScrollBarChange, vScrollBarChange move the view; strip repaint where it can
+
+#include <cstdint>
+#include <functional>
+
+class QPrinter;
+
+namespace zk {
+
+class TFenster;
+
+struct ViewCommandsState {
+    uint8_t scroll_redraw_suppressed = 0;
+    uint8_t wheel_scroll_suppress = 0;
+    int64_t last_wheel_tick = -1000;
+    // The print dialog: sets up the printer and answers whether to print;
+    // `selection` (in: offered, out: chosen). Tests put their own here;
+    // empty: Qt's print dialog (headless: nothing is printed).
+    std::function<bool(QPrinter& printer, bool& selection)> print_dialog;
+    // The printer set-up dialog; empty: Qt's page set-up dialog.
+    std::function<void(QPrinter& printer)> printer_setup_dialog;
+};
+extern ViewCommandsState view_commands;
+
+// Wheel events closer than this are dropped.
+inline constexpr int64_t wheel_filter_ms = 5;
+
+// After the document commands: the print commands go below the save
+// commands, in front of the recent files.
+void install_view_commands(TFenster& window);
+
+void Layoutansicht1Click(TFenster& window);
+void Normalansicht1Click(TFenster& window);
+void Vergrern1Click(TFenster& window);
+void Verkleinern1Click(TFenster& window);
+void AllesZeigen1Click(TFenster& window);
+void Alleszeigen2Click(TFenster& window);
+void GesamteZeichnung2Click(TFenster& window);
+void GesamtesBlatt1Click(TFenster& window);
+void Drucken1Click(TFenster& window, bool fitted);
+void DruckerInstallation1Click(TFenster& window);
+void AlternativeDruckroutineeinschalten1Click(TFenster& window);
+
+void Vollbild();
+
+void FormMouseWheel(int delta);
+void hScrollBarChange(TFenster& window, int position);
+void vScrollBarChange(TFenster& window, int position);
+
+// The printer of the print commands (kept for the program's life, so that
+// the set-up dialog's choices hold for the next print).
+QPrinter& program_printer();
+
+}  // namespace zk

@@ -1,0 +1,78 @@
+#pragma once
+// Node editing: the defining points of one object (first_picked_pos) shown
+// as grips, one of which the arrow tool drags at a time (tool state 606).
+//
+// Where the node selection lives:
+//   state.grip_points, state.grip_count   the nodes, drawing units divided by
+//                                         the zoom, entries 0..grip_count-1
+//   select_tool.dragged_grip              the grabbed node, 1-based, 0 = none
+//   state.first_picked_pos                the edited object
+//   node_editing                          how the nodes map onto the stored
+//                                         points, and what the press saw
+// A command that adds or removes nodes while one is grabbed changes
+// grip_points and grip_count (at most node_capacity()); the release stores
+// the nodes as they then are. The edit commands reach them through
+// edit_commands.node_list (install_node_commands).
+//
+//   NodeEditing, node_editing     the mapping and the press snapshot
+//   begin_node_editing            loads the nodes of first_picked_pos and shows their grips
+//   node_capacity                 the most nodes the edited object can store
+//   node_grip_at                  the grip a press hits (the last one wins)
+//   start_node_drag               state 606 with a grabbed grip
+//   draw_node_drag_feedback       the XOR figure of the drag, the node at a point
+//   cancel_node_drag              the drag ended without storing: the nodes as they were
+//   finish_node_drag              the release: the nodes stored in one undo step
+//   install_node_commands         the node list of the edit commands' "D&uplizieren" and "&Löschen"
+
+#include <cstdint>
+#include <vector>
+
+#include "model/records.h"
+#include "model/state.h"
+#include "platform/canvas.h"
+
+namespace zk {
+
+struct NodeEditing {
+    int32_t object = 0;       // the position the nodes were loaded from
+    TObjectKind kind = 0;     // its kind then
+    uint8_t dimension_kind = 0;
+    // The stored outline repeats its first point at its end; that point is
+    // no node of its own and is stored again after the last node.
+    uint8_t closing_point = 0;
+    double dimension_line_distance = 0;      // view pixels, dimensions of kinds up to 9
+    float dimension_line_angle_offset = 0;   // degrees: direction of the line less that of node 1 to node 2
+    // At the press: the nodes and the stored points they stand for (drawing
+    // units), so that every node the drag leaves alone is stored as it was.
+    std::vector<TPointD> nodes_at_press, points_at_press;
+    TBox box_at_press;
+    // The node list lent to an edit command, 1-based, copied back when it
+    // reports a change.
+    std::vector<double> lent_xs, lent_ys;
+    int32_t lent_count = 0;
+};
+extern NodeEditing node_editing;
+
+// Loads the nodes of first_picked_pos, switches node editing on, enables the
+// commands for one object and draws the grips. Angle and arc-length
+// dimensions repaint their selection with the frame instead; other kinds
+// only get the selection extents.
+void begin_node_editing();
+
+// The nodes a polygon, spline or gradient area may have: its outline with
+// the closing point must fit the point buffer.
+int32_t node_capacity();
+
+// The 1-based node whose 9 x 9 pixel grip holds the view point (x, y); of
+// several the last; 0 for none.
+int32_t node_grip_at(double x, double y);
+
+void start_node_drag(int32_t grip);
+void draw_node_drag_feedback(Canvas& canvas, TPointD at);
+void cancel_node_drag();
+void finish_node_drag();
+
+void install_node_commands();
+void uninstall_node_commands();
+
+}  // namespace zk

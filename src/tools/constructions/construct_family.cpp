@@ -1,0 +1,704 @@
+#include "tools/constructions/construct_family.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "mainwindow/fenster.h"
+#include "mainwindow/parameter_fields.h"
+#include "mainwindow/spin_edit.h"
+#include "mainwindow/tool_dispatch.h"
+#include "mainwindow/tool_work.h"
+#include "model/accessors.h"
+#include "model/clipping.h"
+#include "model/constructions.h"
+#include "model/creators.h"
+#include "model/edit_scope.h"
+#include "model/expression.h"
+#include "model/geometry.h"
+#include "model/hit_tests.h"
+#include "model/services.h"
+#include "model/settings.h"
+#include "model/state.h"
+#include "model/tool_numbers.h"
+#include "model/view_transform.h"
+#include "platform/canvas.h"
+#include "platform/codepage.h"
+#include "render/overlays.h"
+#include "render/strokes.h"
+#include "tools/common/number_input_dialog.h"
+#include "tools/constructions/pick_tools.h"
+#include "tools/coordinate_entry/coordinate_replay.h"
+#include "tools/element/element_common.h"
+#include "tools/snapping/snap_engine.h"
+
+namespace zk {
+
+namespace {
+
+using namespace picks;
+using element::no_point;
+using element::surface_size;
+using element::xor_crosshair;
+
+constexpr double deg = std::numbers::pi / 180.0;
+
+TPointD operator+(TPointD a, TPointD b) { return {a.x + b.x, a.y + b.y}; }
+TPointD operator-(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
+TPointD operator*(double k, TPointD a) { return {k * a.x, k * a.y}; }
+double distance(TPointD a, TPointD b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+double theta(TPointD a, TPointD b) { return direction_angle(a, b); }
+TPointD direction(double angle) { return {std::cos(angle * deg), -std::sin(angle * deg)}; }
+
+// The working values of the running construction.
+struct ConstructWork {
+    TPointD ref1, ref2;        // the reference line, drawing units
+    TPointD foot;              // foot of point 1 on it (200, 209), the division point (211, 808)
+    TPointD first_click;       // point 1, drawing units
+    TPointD off_a, off_b;      // parallels: the reference ends less the foot of point 2
+    TPointD vertex;            // 212: the crossing of the two lines
+    double bisector = 0;       // 212: the bisector's direction
+    TPointD point3;            // 212: the fixed start of the bisector segment (view)
+    TPointD offset_point;      // 805, 807 segments: the parallel's offset point, drawing units
+    double line_direction = 0; // 805, 807 segments: the reference line's direction
+    // 803, 804 endless: the previewed guide line (view), while a line is under the pointer.
+    bool guide_preview = false;
+    TPointD guide_a, guide_b;
+    // Circle constructions.
+    TPointD centre;
+    double radius1 = 0, radius2 = 0, ratio = 1;
+    float start = 0, end = 360, rotation = 0;
+};
+ConstructWork work;
+
+// ---- tools and modes
+
+bool endless_mode() { return state.guide_line_mode == 1; }
+uint16_t tool() { return state.tool_state; }
+bool is_guide_tool(uint16_t t) { return t >= tool_perpendicular_guide && t <= tool_guide_808; }
+
+// Point 2 slides onto the perpendicular through the foot.
+bool perpendicular_tool(uint16_t t) {
+    return t == tool_perpendicular || t == tool_construct_211 || t == tool_guide_808 ||
+           (t == tool_perpendicular_guide && !endless_mode());
+}
+// Point 2 slides onto the line at the set angle through the foot.
+bool angled_tool(uint16_t t) { return t == tool_construct_angle || (t == tool_angled_guide && !endless_mode()); }
+bool parallel_tool(uint16_t t) {
+    return t == tool_parallel || t == tool_parallel_at_distance || t == tool_parallel_guide ||
+           t == tool_parallel_guide_at_distance;
+}
+bool division_tool(uint16_t t) { return t == tool_middle_line || t == tool_middle_guide; }
+bool one_press_guide(uint16_t t) {
+    return (t == tool_perpendicular_guide || t == tool_angled_guide) && endless_mode();
+}
+bool circle_tool(uint16_t t) {
+    return t == tool_tangent_to_circle || t == tool_tangent_to_two_circles || t == tool_tangent_arc ||
+           t == tool_concentric;
+}
+bool picks_line_first(uint16_t t) {
+    return perpendicular_tool(t) || angled_tool(t) || parallel_tool(t) || t == tool_parallelogram ||
+           t == tool_angle_bisector;
+}
+
+double field_value(const char* name, double fallback) {
+    if (Fenster)
+        if (auto* field = Fenster->findChild<TFSpinEdit*>(name)) return field->Value();
+    return fallback;
+}
+
+double set_angle() {
+    return tool() == tool_construct_angle ? field_value("FSpinEdit6", settings.construction_angle)
+                                          : field_value("FSpinEdit1", settings.guide_line_angle);
+}
+double division_ratio() {
+    return tool() == tool_middle_line ? field_value("FSpinEdit7", settings.construction_division)
+                                      : field_value("FSpinEdit2", settings.guide_line_division);
+}
+// An angle along the reference line gives no crossing with it.
+bool angle_usable(double angle) { return std::isfinite(angle) && std::fmod(std::fabs(angle), 180.0) != 0; }
+
+// ---- geometry on the reference line (drawing units)
+
+TPointD foot_on_reference(TPointD p) {
+    TPointD f;
+    project_point_on_line(work.ref1.x, work.ref1.y, work.ref2.x, work.ref2.y, p.x, p.y, f.x, f.y);
+    return f;
+}
+
+// Where the line through p at the set angle to the reference line meets it.
+std::optional<TPointD> angled_foot(TPointD p) {
+    const double a = theta(work.ref1, work.ref2) + set_angle();
+    const TPointD q = p + 100.0 * direction(a);
+    TPointD x;
+    if (!intersect_lines(work.ref1.x, work.ref1.y, work.ref2.x, work.ref2.y, p.x, p.y, q.x, q.y, x.x, x.y))
+        return std::nullopt;
+    return x;
+}
+
+// Point 2 (view) moved parallel to the reference line until its
+// perpendicular or angled projection falls on the foot.
+TPointD constrained_point2(TPointD at) {
+    const uint16_t t = tool();
+    if (!perpendicular_tool(t) && !angled_tool(t)) return at;
+    const TPointD p = d(at);
+    std::optional<TPointD> projected;
+    if (perpendicular_tool(t))
+        projected = foot_on_reference(p);
+    else
+        projected = angled_foot(p);
+    if (!projected) return at;
+    return v(p - (*projected - work.foot));
+}
+
+// The parallel copy of the reference segment through p; sets the offsets.
+std::pair<TPointD, TPointD> parallel_through(TPointD p) {
+    const TPointD wp = foot_on_reference(p);
+    work.off_a = work.ref1 - wp;
+    work.off_b = work.ref2 - wp;
+    return {p + work.off_a, p + work.off_b};
+}
+
+// A point on the line through `anchor` in direction b (or b + 180, the side
+// of `at`), as far from the anchor as `at` is. View pixels.
+TPointD along_direction(TPointD anchor, double b, TPointD at) {
+    const double length = distance(anchor, at);
+    const double t = theta(anchor, at);
+    double dd = b;
+    const double diff = std::fabs(t - b);
+    if (diff > 90 && diff < 270) dd = b + 180;
+    return anchor + length * direction(dd);
+}
+
+// The endless line through p in the direction (view), cut at the surface's border.
+bool endless_line(TPointD p, double angle, TPointD& a, TPointD& b) {
+    const SurfaceSize size = surface_size();
+    const double reach = 2.0 * (std::fabs(double(size.width)) + std::fabs(double(size.height))) + 100;
+    const TPointD u = direction(angle);
+    a = p + reach * u;
+    b = p - reach * u;
+    return clip_segment_to_rect(a.x, a.y, 0, 0, size.width, size.height, b.x, b.y);
+}
+
+// The division point of segment input_point1 -> at (view).
+TPointD division_point(TPointD at) {
+    const TPointD p1 = state.input_point1;
+    return p1 + (division_ratio() / 100.0) * (at - p1);
+}
+
+// ---- creation
+
+struct NewLine {
+    TPointD a, b;  // view pixels
+};
+
+enum class LineKind { plain, guide_segment, endless_guide };
+
+// The lines in one undo step, each stamped and drawn; guide lines in the
+// guide lines' colour, style and pen 0. Lines of no length are left out.
+void create_lines(const std::vector<NewLine>& lines, LineKind kind) {
+    EditScope scope(EditKind::new_objects, false);
+    std::vector<int32_t> made;
+    {
+        // Style and pen of guide lines for these lines only.
+        struct Restore {
+            int8_t style = state.current_line_style;
+            uint8_t pen = state.current_pen;
+            ~Restore() {
+                state.current_line_style = style;
+                state.current_pen = pen;
+            }
+        } restore;
+        TColor colour = state.current_colour;
+        if (kind != LineKind::plain) {
+            const int guide_kind = std::clamp<int>(settings.guide_line_kind, 1, 5);
+            state.current_line_style = int8_t(guide_kind + (kind == LineKind::endless_guide ? 60 : 50));
+            state.current_pen = 0;
+            colour = settings.guide_line_colour;
+        }
+        for (const NewLine& l : lines) {
+            if (!(distance(l.a, l.b) > 1e-9)) continue;
+            const int32_t p = add_line_object(colour, l.a.x, l.a.y, l.b.x, l.b.y);
+            stamp_new_object(p);
+            if (p) made.push_back(p);
+        }
+    }
+    if (made.empty()) {
+        scope.abandon();
+        return;
+    }
+    for (size_t i = 0; i < made.size(); ++i) element::paint(made[i], i + 1 == made.size());
+}
+
+void create_line(TPointD a, TPointD b, LineKind kind = LineKind::plain) { create_lines({{a, b}}, kind); }
+
+// A line of the tool: a guide segment or endless guide line for the guide tools.
+LineKind kind_of_result() {
+    if (!is_guide_tool(tool())) return LineKind::plain;
+    return endless_mode() ? LineKind::endless_guide : LineKind::guide_segment;
+}
+
+// ---- bands (each drawn a second time at the same point erases itself)
+
+void figure_phase1(Canvas& c) {
+    if (!one_press_guide(tool()) || !work.guide_preview) return;
+    c.set_pen_colour(mark_colour(state.drawing_colour_choice));
+    element::segment(c, work.guide_a, work.guide_b);
+}
+
+void figure_phase2(Canvas& c, TPointD at) {
+    const uint16_t t = tool();
+    if (perpendicular_tool(t) || angled_tool(t)) {
+        element::segment(c, at, v(work.foot));
+    } else if (parallel_tool(t)) {
+        const auto [a, b] = parallel_through(d(at));
+        element::segment(c, v(a), v(b));
+    } else if (t == tool_parallelogram) {
+        const TPointD p = d(at), side = work.ref2 - work.ref1;
+        element::path(c, {v(work.ref1), at, v(p + side), v(work.ref2)});
+    } else if (division_tool(t)) {
+        const TPointD p1 = state.input_point1;
+        element::segment(c, p1, at);
+        TPointD a, b;
+        if (distance(p1, at) > 0 && endless_line(division_point(at), theta(p1, at) + 90, a, b))
+            element::segment(c, a, b);
+    } else if (t == tool_tangent_to_circle) {
+        const TPointD saved3 = state.input_point3, saved4 = state.input_point4;
+        const TPointD p = d(at);
+        const auto tangent = compute_tangent_point(work.centre.x, work.centre.y, work.radius1, p.x, p.y, work.first_click);
+        state.input_point3 = saved3;
+        state.input_point4 = saved4;
+        if (tangent) element::segment(c, at, v(*tangent));
+    } else if (t == tool_concentric) {
+        const double z = state.zoom_factor > 0 ? state.zoom_factor : 1.0;
+        const double r = distance(work.centre, d(at));
+        const uint8_t saved = state.preview_drawing_mode;
+        state.preview_drawing_mode = 1;
+        const TPointD centre = v(work.centre);
+        draw_styled_arc(c, 0, centre.x, centre.y, r / z, r * work.ratio / z, work.start, work.end, work.rotation, 1, 0);
+        state.preview_drawing_mode = saved;
+    }
+}
+
+TPointD phase3_anchor() { return tool() == tool_angle_bisector ? v(work.vertex) : v(work.offset_point); }
+double phase3_direction() { return tool() == tool_angle_bisector ? work.bisector : work.line_direction; }
+
+void draw_band(int phase, TPointD at) {
+    TPointD cross = at;
+    if (phase == 3) cross = along_direction(phase3_anchor(), phase3_direction(), at);
+    if (phase == 4) cross = along_direction(work.point3, work.bisector, at);
+    xor_crosshair(cross);
+    Canvas* c = element::band_canvas();
+    if (!c) return;
+    switch (phase) {
+        case 1: figure_phase1(*c); break;
+        case 2: figure_phase2(*c, at); break;
+        case 3: element::segment(*c, phase3_anchor(), cross); break;
+        case 4: element::segment(*c, work.point3, cross); break;
+        default: break;
+    }
+    call_hook(overlay_targets.surface_changed);
+}
+
+void toggle_band(int phase) {
+    if (!(state.crosshair_pos == no_point)) draw_band(phase, state.crosshair_pos);
+}
+
+void band_phase1(TPointD at) { draw_band(1, at); }
+
+// ---- picks
+
+bool pick_reference_line(TPointI at) {
+    const int32_t line = picked_line(at);
+    if (line == 0) return false;
+    double x1, y1, x2, y2;
+    if (!get_line_points(line, x1, y1, x2, y2)) return false;
+    clip_guide_line_to_view(current_view(), line, x1, y1, x2, y2);
+    if (!(std::hypot(x2 - x1, y2 - y1) > 0)) return false;
+    state.first_picked_pos = line;
+    work.ref1 = {x1, y1};
+    work.ref2 = {x2, y2};
+    return true;
+}
+
+void move_marker_to(TPointD world) {
+    const double z = state.zoom_factor > 0 ? state.zoom_factor : 1.0;
+    draw_reference_point_marker();
+    state.last_point = {world.x / z, world.y / z};
+    draw_reference_point_marker();
+}
+
+// The endless preview of 803 and 804: the line under the pointer gives the foot.
+void update_guide_preview(int32_t x, int32_t y) {
+    work.guide_preview = false;
+    if (!one_press_guide(tool())) return;
+    const uint16_t t = tool();
+    if (t == tool_angled_guide && !angle_usable(set_angle())) return;
+    state.first_picked_pos = 0;
+    work.first_click = d(state.input_point1);
+    if (!pick_reference_line({x, y})) return;
+    state.first_picked_pos = 0;
+    work.foot = foot_on_reference(work.first_click);
+    move_marker_to(work.foot);
+    const double w = t == tool_perpendicular_guide ? 90 : set_angle();
+    work.guide_preview = endless_line(v(work.foot), theta(work.ref1, work.ref2) + w, work.guide_a, work.guide_b);
+}
+
+bool pick_circle(TPointI at) {
+    const int32_t arc = picked_arc(at);
+    if (arc == 0) return false;
+    double cx, cy, rx, ry;
+    float s, e, rot;
+    if (!get_arc_geometry(arc, cx, cy, rx, ry, s, e, rot)) return false;
+    rx = std::fabs(rx);
+    ry = std::fabs(ry);
+    const uint16_t t = tool();
+    if (t == tool_tangent_to_circle || t == tool_concentric) {
+        // Near-circles count as circles; ellipses do not.
+        if (!(rx > 0) || !(ry > 0) || std::fabs(rx - ry) > 0.1) return false;
+    }
+    state.first_picked_pos = arc;
+    work.centre = {cx, cy};
+    work.radius1 = rx;
+    work.radius2 = ry;
+    work.ratio = rx > 0 ? ry / rx : 1;
+    work.start = s;
+    work.end = e;
+    work.rotation = rot;
+    return true;
+}
+
+// ---- clicks
+
+void back_to_phase1() {
+    set_only_phase(1);
+    state.crosshair_pos = no_point;
+}
+
+void first_click(TPointD press_point) {
+    toggle_band(1);
+    state.typed_entry_pending[0] = 0;
+    state.first_picked_pos = 0;
+    state.second_picked_pos = 0;
+    set_only_phase(2);
+    state.crosshair_pos = no_point;
+    element::band_canvas();
+    work.first_click = d(state.input_point1);
+    const uint16_t t = tool();
+    const TPointI at = pick_pixel(press_point);
+    if (one_press_guide(t)) {
+        back_to_phase1();
+        if (work.guide_preview) create_line(work.guide_a, work.guide_b, LineKind::endless_guide);
+        work.guide_preview = false;
+        return;
+    }
+    bool picked = true;
+    if (picks_line_first(t)) {
+        picked = (!angled_tool(t) || angle_usable(set_angle())) && pick_reference_line(at);
+        if (picked && (perpendicular_tool(t) || angled_tool(t))) {
+            work.foot = foot_on_reference(work.first_click);
+            move_marker_to(work.foot);
+        }
+        if (picked && t == tool_angle_bisector) start_blink();
+    } else if (circle_tool(t)) {
+        picked = pick_circle(at);
+        if (picked && (t == tool_tangent_to_two_circles || t == tool_tangent_arc)) start_blink();
+    }
+    if (!picked) {
+        state.first_picked_pos = 0;
+        back_to_phase1();
+        return;
+    }
+    cursorclip(true);
+}
+
+// 208 and 807: the typed distance (drawing units), 0 for none. With Ctrl
+// the number dialog asks for it.
+double typed_distance() {
+    const bool guide = tool() == tool_parallel_guide_at_distance;
+    double& kept = guide ? tool_work.parallel_distance : tool_work.parallel_distance2;
+    const double f = state.display_unit_factor != 0 ? state.display_unit_factor : 1.0;
+    const double s = length_scale() != 0 ? length_scale() : 1.0;
+    if (state.ctrl_held && Eingabefenster) {
+        state.ctrl_held = 0;
+        number_input.number_input_min = -1000 * f * s;
+        number_input.number_input_max = 1000 * f * s;
+        number_input.number_input_value = kept * f * s;
+        Eingabefenster->setWindowTitle(QString::fromUtf8("Abstand paralleler Linien"));
+        Eingabefenster->Label1->setText(QString::fromUtf8("Abstand zur Referenzlinie"));
+        Eingabefenster->Label2->setText(to_qstring(state.display_unit_name));
+        Eingabefenster->edit1->setText(to_qstring(format_general_number(kept * f * s)));
+        const double value = Eingabefenster->run();
+        kept = value / f / s;
+        return kept;
+    }
+    const double value = field_value(guide ? "FSpinEdit3" : "FSpinEdit5", kept * f * s);
+    kept = value / f / s;
+    tool_work.number_input_value = value;
+    return kept;
+}
+
+// Point 2 moved to the typed distance from the reference line, on the
+// pointer's side (the other side for a negative distance). False for 0.
+bool move_to_typed_distance(TPointD& p) {
+    const double length = typed_distance();
+    if (length == 0 || !std::isfinite(length)) return false;
+    const TPointD wp = foot_on_reference(p);
+    double t = theta(wp, p);
+    if (!(distance(wp, p) > 0)) t = theta(work.ref1, work.ref2) + 90;
+    p = wp + length * direction(t);
+    return true;
+}
+
+void parallel_second_click(TPointD p) {
+    const uint16_t t = tool();
+    if ((t == tool_parallel_at_distance || t == tool_parallel_guide_at_distance) && !move_to_typed_distance(p)) return;
+    if ((t == tool_parallel_guide || t == tool_parallel_guide_at_distance) && !endless_mode()) {
+        // Guide segment: the offset point is fixed, press 3 gives its length.
+        work.offset_point = p;
+        work.line_direction = theta(work.ref1, work.ref2);
+        set_only_phase(3);
+        return;
+    }
+    const auto [a, b] = parallel_through(p);
+    create_line(v(a), v(b), kind_of_result());
+}
+
+void bisector_second_click(TPointI at) {
+    const int32_t second = picked_line(at);
+    state.second_picked_pos = second;
+    double a1x, a1y, b1x, b1y, a2x, a2y, b2x, b2y;
+    TPointD x;
+    const bool found = second != 0 && second != state.first_picked_pos &&
+                       get_line_points(state.first_picked_pos, a1x, a1y, b1x, b1y) &&
+                       get_line_points(second, a2x, a2y, b2x, b2y) &&
+                       intersect_lines(a1x, a1y, b1x, b1y, a2x, a2y, b2x, b2y, x.x, x.y);
+    if (!found) {
+        stop_blink();
+        state.second_picked_pos = 0;
+        return;
+    }
+    work.vertex = x;
+    TPointD f1, f2;
+    const TPointD c1 = work.first_click, c2 = d(state.input_point2);
+    project_point_on_line(a1x, a1y, b1x, b1y, c1.x, c1.y, f1.x, f1.y);
+    project_point_on_line(a2x, a2y, b2x, b2y, c2.x, c2.y, f2.x, f2.y);
+    double a1 = theta(x, f1), a2 = theta(x, f2);
+    if (a1 > 180 && a2 < 180) a2 += 360;
+    work.bisector = (a1 + a2) / 2;
+    set_only_phase(3);
+}
+
+void two_circle_second_click(TPointI at) {
+    stop_blink();
+    TwoObjectPick pick;
+    pick.first = state.first_picked_pos;
+    pick.second = picked_arc(at);
+    pick.first_click = work.first_click;
+    pick.second_click = d({double(at.x), double(at.y)});
+    state.second_picked_pos = pick.second;
+    if (pick.second == 0 || pick.second == pick.first) return;
+    if (tool() == tool_tangent_to_two_circles)
+        add_tangent_line_to_circles(pick, state.current_colour);
+    else
+        add_tangent_arc_to_circles(pick, state.current_colour);
+}
+
+void concentric_second_click(TPointD p) {
+    const double z = state.zoom_factor > 0 ? state.zoom_factor : 1.0;
+    const double r = distance(work.centre, p) / z;
+    if (!(r > 0)) return;
+    const TPointD c = v(work.centre);
+    EditScope scope(EditKind::new_objects, false);
+    const int32_t arc = add_arc_object(state.current_colour, c.x, c.y, r, r, work.start, work.end, work.rotation);
+    if (arc == 0) {
+        scope.abandon();
+        return;
+    }
+    stamp_new_object(arc);
+    element::paint(arc, true);
+}
+
+void tangent_second_click(TPointD p) {
+    const TPointD saved3 = state.input_point3, saved4 = state.input_point4;
+    const auto tangent = compute_tangent_point(work.centre.x, work.centre.y, work.radius1, p.x, p.y, work.first_click);
+    state.input_point3 = saved3;
+    state.input_point4 = saved4;
+    // A point on or inside the circle has no tangent.
+    if (tangent) create_line(v(p), v(*tangent));
+}
+
+void second_click(TPointD press_point) {
+    toggle_band(2);
+    state.typed_entry_pending[1] = 0;
+    back_to_phase1();
+    const uint16_t t = tool();
+    const TPointI at = pick_pixel(press_point);
+    // A replayed point is put on its constraint here; a tracked one is there already.
+    state.input_point2 = constrained_point2(state.input_point2);
+    const TPointD p2 = state.input_point2, p = d(p2);
+    if (perpendicular_tool(t) || angled_tool(t)) {
+        create_line(p2, v(work.foot), kind_of_result());
+        if (t == tool_construct_211) state.tool_state = tool_middle_line;
+        if (t == tool_guide_808) state.tool_state = tool_middle_guide;
+    } else if (parallel_tool(t)) {
+        parallel_second_click(p);
+    } else if (t == tool_parallelogram) {
+        const TPointD side = work.ref2 - work.ref1;
+        create_lines({{v(work.ref1), p2}, {p2, v(p + side)}, {v(p + side), v(work.ref2)}}, LineKind::plain);
+    } else if (division_tool(t)) {
+        const TPointD p1 = state.input_point1;
+        if (distance(p1, p2) > 0) {
+            const TPointD dp = division_point(p2);
+            TPointD a, b;
+            if (t == tool_middle_guide && endless_mode()) {
+                if (endless_line(dp, theta(p1, p2) + 90, a, b)) create_line(a, b, LineKind::endless_guide);
+            } else {
+                work.foot = d(dp);
+                work.ref1 = d(p1);
+                work.ref2 = d(p2);
+                state.tool_state = t == tool_middle_line ? tool_construct_211 : tool_guide_808;
+                set_only_phase(2);
+            }
+        }
+    } else if (t == tool_angle_bisector) {
+        bisector_second_click(at);
+    } else if (t == tool_tangent_to_circle) {
+        tangent_second_click(p);
+    } else if (t == tool_tangent_to_two_circles || t == tool_tangent_arc) {
+        two_circle_second_click(at);
+    } else if (t == tool_concentric) {
+        concentric_second_click(p);
+    }
+    state.crosshair_pos = no_point;
+    element::band_canvas();
+    if (state.awaiting_point1) cursorclip(false);
+}
+
+void third_click() {
+    toggle_band(3);
+    state.typed_entry_pending[2] = 0;
+    const TPointD end = along_direction(phase3_anchor(), phase3_direction(), state.input_point3);
+    state.crosshair_pos = no_point;
+    if (tool() == tool_angle_bisector) {
+        work.point3 = end;
+        state.input_point3 = end;
+        set_only_phase(4);
+        return;
+    }
+    back_to_phase1();
+    cursorclip(false);
+    create_line(phase3_anchor(), end, LineKind::guide_segment);
+}
+
+void fourth_click() {
+    toggle_band(4);
+    state.typed_entry_pending[3] = 0;
+    back_to_phase1();
+    stop_blink();
+    const TPointD end = along_direction(work.point3, work.bisector, state.input_point4);
+    state.input_point4 = end;
+    cursorclip(false);
+    create_line(work.point3, end);
+}
+
+// ---- tracking
+
+void track_phase1(int32_t x, int32_t y) {
+    if (!track_crosshair_phase1(x, y, band_phase1, update_guide_preview)) work.guide_preview = false;
+}
+
+void track_later(int phase, int32_t x, int32_t y) {
+    TPointD& p = phase == 2 ? state.input_point2 : phase == 3 ? state.input_point3 : state.input_point4;
+    if (!state.snap_suspended) find_snap_point(x, y, p.x, p.y);
+    if (phase == 2) p = constrained_point2(p);
+    toggle_band(phase);
+    draw_band(phase, p);
+    koordinaten();
+    state.crosshair_pos = p;
+}
+
+// The division perpendicular waits for its segment again.
+void leave_division_state() {
+    if (state.tool_state == tool_construct_211) state.tool_state = tool_middle_line;
+    if (state.tool_state == tool_guide_808) state.tool_state = tool_middle_guide;
+}
+
+}  // namespace
+
+void ConstructFamily::press(int phase, double x, double y) {
+    switch (phase) {
+        case 1: first_click({x, y}); break;
+        case 2: second_click({x, y}); break;
+        case 3: third_click(); break;
+        case 4: fourth_click(); break;
+        default: break;
+    }
+}
+
+void ConstructFamily::track(int phase, double x, double y) {
+    const int32_t X = element::px(x), Y = element::px(y);
+    if (phase == 1) {
+        // A return to phase 1 that left a later flag set is made whole here.
+        set_only_phase(1);
+        leave_division_state();
+        track_phase1(X, Y);
+    } else if (phase >= 2 && phase <= 4) {
+        track_later(phase, X, Y);
+    }
+}
+
+void ConstructFamily::end() {
+    const int phase = current_phase();
+    if (phase >= 1 && phase <= 4) toggle_band(phase);
+    back_to_phase1();
+    cursorclip(false);
+    stop_blink();
+    leave_division_state();
+    work.guide_preview = false;
+}
+
+void ConstructFamily::clear() {
+    const int phase = current_phase();
+    if (phase >= 1 && phase <= 4) toggle_band(phase);
+    state.crosshair_pos = no_point;
+    leave_division_state();
+    work.guide_preview = false;
+}
+
+void register_construct_coord_entries() {
+    register_standard_coord_entries(tool_perpendicular, tool_angle_bisector);
+    register_standard_coord_entries(tool_perpendicular_guide, tool_guide_808);
+    // A typed length: point 2 lies that far from the foot along the
+    // perpendicular or the angled line (the other way for a negative length).
+    for (const uint16_t t : {tool_perpendicular, tool_construct_angle}) {
+        CoordEntryRow row = standard_coord_entry_row(t);
+        row.prepare = [](int phase, bool) {
+            if (phase != 2) return;
+            const double turn = tool() == tool_construct_angle ? set_angle() : 90;
+            const double a = theta(work.ref1, work.ref2) + turn;
+            state.input_point2 = v(work.foot + coord_entry_typed.length * direction(a));
+        };
+        register_coord_entry(t, t, std::move(row));
+    }
+    // A typed radius for the concentric copy (view pixels).
+    CoordEntryRow concentric = standard_coord_entry_row(tool_concentric);
+    concentric.prepare = [](int phase, bool) {
+        if (phase == 2) state.input_point2 = v(work.centre) + TPointD{state.work_radius_x, 0};
+    };
+    register_coord_entry(tool_concentric, tool_concentric, std::move(concentric));
+}
+
+ConstructFamily& construct_family() {
+    static ConstructFamily family;
+    return family;
+}
+
+}  // namespace zk

@@ -1,0 +1,43 @@
+#pragma once
+// What the modify and construction families share: they pick objects under
+// the pointer, let the first pick blink, and track the pointer with an XOR
+// crosshair (and the family's own bands) that is erased by drawing it again
+// at the recorded position (state.crosshair_pos, view pixels). Points are
+// view pixels unless said; d() gives drawing units, v() view pixels.
+//
+//   d, v                          view pixels <-> drawing units
+//   pick_pixel                    where a press picks: the pointer, or the replayed point
+//   picked_line, picked_arc       the store's picks at a pixel
+//   start_blink, stop_blink       the blinking first pick
+//   track_crosshair_phase1        snap, move the crosshair, confine while inside
+
+#include <cstdint>
+
+#include "model/records.h"
+#include "model/state.h"
+
+namespace zk::picks {
+
+TPointD d(TPointD view);
+TPointD v(TPointD world);
+
+// The pixel a press picks at: the pointer's last position over the surface,
+// or for a typed point that is replayed the point itself.
+TPointI pick_pixel(TPointD press_point);
+
+int32_t picked_line(TPointI at);
+int32_t picked_line_except(TPointI at, int32_t skip);
+int32_t picked_arc(TPointI at);
+
+void start_blink();
+// The first pick is drawn normally once more and the blinking ends.
+void stop_blink();
+
+// Phase-1 tracking common to both families: snap input_point1 unless
+// snapping is suspended, erase the old band (`band` at the recorded
+// position), and where the pointer lies inside the cursor area let `update`
+// (if any) prepare the new band and draw it. Returns whether it is shown.
+bool track_crosshair_phase1(int32_t x, int32_t y, void (*band)(TPointD at),
+                            void (*update)(int32_t x, int32_t y) = nullptr);
+
+}  // namespace zk::picks

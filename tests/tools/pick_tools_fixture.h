@@ -1,0 +1,95 @@
+#pragma once
+// The started window for the tools that pick objects (modify and
+// construction tools): snapping off, the palette buttons and fields by name,
+// lines and arcs put into the drawing, and the store read back in drawing units.
+
+#include <QAbstractButton>
+
+#include <cmath>
+#include <vector>
+
+#include "../mainwindow/surface_input_fixture.h"
+#include "mainwindow/spin_edit.h"
+#include "model/accessors.h"
+#include "model/creators.h"
+#include "model/object_store.h"
+#include "model/settings.h"
+#include "model/undo.h"
+#include "tools/snapping/snap_engine.h"
+
+namespace zk::test {
+
+class PickToolsTest : public SurfaceInputTest {
+protected:
+    void SetUp() override {
+        SurfaceInputTest::SetUp();
+        snap_hooks = SnapHooks{};
+        ASSERT_NE(start(), nullptr);
+        zf = window->Zeichenflaeche;
+        ASSERT_GT(zf->width(), 450);
+        ASSERT_GT(zf->height(), 400);
+        state.main_window_active = 1;
+        state.dialog_just_closed = 0;
+        state.snap_to_grid = 0;
+        state.rulers_on = 0;
+        state.show_reference_point = 0;
+        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 0;
+        state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
+        state.snap_nearest_on_edge = 0;
+        settings.angle_grid_on = false;
+        window->Figurzeichnen();
+    }
+
+    void press_button(const char* name) {
+        auto* b = window->findChild<QAbstractButton*>(name);
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    }
+    void set_field(const char* name, float value) {
+        auto* f = window->findChild<TFSpinEdit*>(name);
+        ASSERT_NE(f, nullptr) << name;
+        f->set_spin_value(value);
+    }
+    // A line or an arc of the drawing, view pixels, in an undo step of its own.
+    int32_t line(double x1, double y1, double x2, double y2) {
+        begin_undo_step();
+        const int32_t p = add_line_object(0, x1, y1, x2, y2);
+        stamp_new_object(p);
+        window->Figurzeichnen();
+        return p;
+    }
+    int32_t arc(double cx, double cy, double r, float start = 0, float end = 360) {
+        begin_undo_step();
+        const int32_t p = add_arc_object(0, cx, cy, r, r, start, end, 0);
+        stamp_new_object(p);
+        window->Figurzeichnen();
+        return p;
+    }
+    static TPointD world(double x, double y) {
+        return {x * state.zoom_factor + state.view_origin.x, y * state.zoom_factor + state.view_origin.y};
+    }
+    // The live objects but group marks, in drawing order.
+    static std::vector<int32_t> live() {
+        std::vector<int32_t> r;
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (is_object_live(p) && get_object_kind(p) != kind_group_start && get_object_kind(p) != kind_group_end)
+                r.push_back(p);
+        return r;
+    }
+    struct Seg {
+        TPointD a, b;
+    };
+    static Seg seg(int32_t p) {
+        Seg s;
+        EXPECT_TRUE(get_line_points(p, s.a.x, s.a.y, s.b.x, s.b.y));
+        return s;
+    }
+    static double length(const Seg& s) { return std::hypot(s.b.x - s.a.x, s.b.y - s.a.y); }
+    // The distance of q from the endless line through s.
+    static double distance_to_line(const Seg& s, TPointD q) {
+        const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+        return std::fabs(dx * (q.y - s.a.y) - dy * (q.x - s.a.x)) / std::hypot(dx, dy);
+    }
+};
+
+}  // namespace zk::test
