@@ -170,6 +170,25 @@ protected:
         image.fill(Qt::blue);
         return image;
     }
+    // A placeable metafile 2000 x 1000 units: one filled rectangle.
+    static std::string small_wmf() {
+        std::string d;
+        const auto u16 = [&](uint16_t v) {
+            d.push_back(char(v & 0xFF));
+            d.push_back(char(v >> 8));
+        };
+        const auto u32 = [&](uint32_t v) { u16(uint16_t(v & 0xFFFF)), u16(uint16_t(v >> 16)); };
+        u32(0x9AC6CDD7), u16(0), u16(0), u16(0), u16(2000), u16(1000), u16(1000), u32(0), u16(0);
+        u16(1), u16(9), u16(0x300), u32(0), u16(1), u32(0), u16(0);
+        u32(7), u16(0x02FC), u16(0), u32(0x0000FF00), u16(0);  // a green brush
+        u32(4), u16(0x012D), u16(0);
+        u32(7), u16(0x041B), u16(900), u16(1900), u16(100), u16(100);  // its rectangle
+        u32(3), u16(0);
+        return d;
+    }
+    static int32_t metafile() {
+        return made(add_metafile_object(0, small_wmf(), {120.5, 80.25}, {200.5, 80.25}, {120.5, 120.25}));
+    }
     static int32_t bitmap() {
         return made(add_bitmap_object(0, picture_image(), {120.333, 80.777}, {200.111, 80.777}, {120.333, 120.666}, 0));
     }
@@ -316,6 +335,7 @@ TEST_F(ObjectInfoTest, OkWithoutEditsLeavesEveryKindAndFillBitForBit) {
         {"spline filled", "Polygoninformation", [] { shaped(polygon(true), filled); }, {150, 130}},
         {"group", "Gruppeninformation", [] { group(); }},
         {"picture", "Bitmapinformation", [] { bitmap(); }},
+        {"metafile", "Bitmapinformation", [] { metafile(); }},
         {"gradient", "Verlaufinformation", [] { gradient(); }},
     };
     state.texture_count = 1;
@@ -402,6 +422,12 @@ TEST_F(ObjectInfoTest, OneChangedFieldIsExactlyThatChangeAndOneUndoRestoresIt) {
              type(d, "x1", "100");
          },
          [](int32_t p) { record_at<TBitmapData>(p)->corner_a.x = 100; }},
+        {"metafile corner 3", [] { metafile(); }, kind_metafile,
+         [](QWidget* d) {
+             child<QCheckBox>(d, "CheckBox1")->setChecked(false);
+             type(d, "y3", "-150");
+         },
+         [](int32_t p) { record_at<TMetafileData>(p)->corner_c.y = 150; }},
         {"gradient HLS off", [] { gradient(); }, kind_gradient, [](QWidget* d) { child<QRadioButton>(d, "vRGB")->click(); },
          [](int32_t p) { record_at<Tpolygondaten>(p)->gradient_code = 3; }},
         {"gradient transparency", [] { gradient(); }, kind_gradient, [](QWidget* d) { type(d, "SpinEdit2", "100"); },
@@ -490,6 +516,7 @@ TEST_F(ObjectInfoTest, CancelAfterEditsChangesNothing) {
         {"line", [] { line(); }, "x2"},         {"arc", [] { arc(); }, "xr"},
         {"Bezier", [] { bezier(); }, "xm"},     {"group", [] { group(); }, "breite"},
         {"picture", [] { bitmap(); }, "x1"},    {"gradient", [] { gradient(); }, "SpinEdit2"},
+        {"metafile", [] { metafile(); }, "y3"},
         {"polygon", [] { polygon(); }, nullptr},
     };
     for (const Case& c : cases) {
@@ -786,6 +813,22 @@ TEST_F(ObjectInfoTest, PictureProportionsAndSubLayerLeaveTheCurrentOneAlone) {
     }));
     EXPECT_EQ(get_object_sub_layer(only_live(kind_bitmap)), 2);
     EXPECT_EQ(state.current_sub_layer, current);
+}
+
+TEST_F(ObjectInfoTest, MetafileShowsItsPictureWithoutPixelSizeOrTransparencySwitch) {
+    metafile();
+    EXPECT_TRUE(pick([](QWidget* d) {
+        auto* f = static_cast<TBitmapinformation*>(d);
+        EXPECT_EQ(f->windowTitle(), QString("Metafileinformation"));
+        EXPECT_TRUE(f->Label9->text().isEmpty());
+        EXPECT_FALSE(f->CheckBox2->isVisibleTo(f));
+        EXPECT_EQ(f->image_ratio, 2.0);
+        const QPixmap preview = f->Image1->pixmap();
+        ASSERT_FALSE(preview.isNull());
+        EXPECT_EQ(preview.width(), 400);
+        EXPECT_EQ(preview.toImage().pixelColor(200, 100), QColor(0, 255, 0));
+        cancel(d);
+    }));
 }
 
 }  // namespace

@@ -27,6 +27,8 @@
 #include "model/transform_edits.h"
 #include "model/user_coordinates.h"
 #include "platform/codepage.h"
+#include "platform/metafile_player.h"
+#include "platform/qt_canvas.h"
 #include "render/gradient_fills.h"
 #include "selection/object_info/object_info.h"
 
@@ -226,9 +228,24 @@ void TBitmapinformation::load(int32_t p) {
         get_metafile_object(p, data, a_, b_, c_);
         Label9->setText(QString());
         CheckBox2->setVisible(false);
-        // The metafile's own proportions: those of its placed corners.
-        w_px = std::hypot(b_.x - a_.x, b_.y - a_.y);
-        h_px = std::hypot(c_.x - a_.x, c_.y - a_.y);
+        double left = 0, top = 0, right = 0, bottom = 0;
+        if (metafile_frame(data, left, top, right, bottom)) {
+            w_px = std::fabs(right - left);
+            h_px = std::fabs(bottom - top);
+        }
+        if (w_px > 0 && h_px > 0) {
+            // The preview at most 400 pixels on its longer side.
+            const double k = 400.0 / std::max(w_px, h_px);
+            QImage preview(std::max(1, int(std::lround(w_px * k))), std::max(1, int(std::lround(h_px * k))),
+                           QImage::Format_RGB32);
+            preview.fill(Qt::white);
+            {
+                QtCanvas canvas(preview, DrawTarget::other);
+                play_metafile(canvas, data, CanvasRect{0, 0, preview.width(), preview.height()});
+            }
+            Image1->setPixmap(QPixmap::fromImage(preview));
+            Image1->adjustSize();
+        }
     } else {
         get_bitmap_object(p, image, a_, b_, c_, mode_);
         CheckBox2->setVisible(true);
