@@ -401,6 +401,12 @@ TEST_F(ObjectInfoTest, OneChangedFieldIsExactlyThatChangeAndOneUndoRestoresIt) {
          [](int32_t p) { record_at<Tbezierdaten>(p)->p[1].x = 70; }},
         {"Bezier end point", [] { bezier(); }, kind_bezier, [](QWidget* d) { type(d, "y2", "-111"); },
          [](int32_t p) { record_at<Tbezierdaten>(p)->p[3].y = 111; }},
+        {"filled Bezier made an outline keeps its outline style", [] { shaped(bezier(), filled); }, kind_bezier,
+         [](QWidget* d) {
+             EXPECT_EQ(child<QComboBox>(d, "LinienStilBox")->currentIndex(), 4);
+             child<QComboBox>(d, "ComboBox1")->setCurrentIndex(0);
+         },
+         [](int32_t p) { record_at<Tbezierdaten>(p)->line_style = 5; }},
         {"polygon filled", [] { polygon(); }, kind_polygon,
          [](QWidget* d) { child<QComboBox>(d, "ComboBox1")->setCurrentIndex(1); },
          [](int32_t p) { record_at<Tpolygondaten>(p)->line_style = -1; }},
