@@ -220,6 +220,8 @@ void drop_grip_editing() {
     call_hook(services.redraw);
 }
 
+}  // namespace
+
 // A picked group start: the group with every member.
 void select_group_from_start(int32_t start) {
     int32_t depth = 0;
@@ -233,6 +235,8 @@ void select_group_from_start(int32_t start) {
             break;
     }
 }
+
+namespace {
 
 void open_popup(QMenu* menu, int x, int y) {
     if (!menu) return;

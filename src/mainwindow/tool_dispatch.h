@@ -198,6 +198,8 @@ void clr();
 void funktionsabbruch();
 void toolboxcursor();
 void cursorclip(bool on);
+// The group start at `start` and everything up to its own group end.
+void select_group_from_start(int32_t start);
 void pfeilaktiv();
 void funktionaus();
 void koordinaten();

@@ -37,6 +37,7 @@
 #include "selection/multiple_copies_dialogs.h"
 #include "selection/replace_properties_dialog.h"
 #include "selection/select_family.h"
+#include "selection/object_info/object_info.h"
 #include "selection/text_properties_dialog.h"
 #include "selection/transform_panels.h"
 
@@ -404,7 +405,7 @@ void run_context_menu_command(const std::string& item) {
         // The same checks as the menu's "&Löschen".
         delete_selection_command();
     } else if (item == "Information1") {
-        if (state.first_picked_pos > 0) call_hook(select_hooks.show_object_info, state.first_picked_pos);
+        Information1Click();
     } else if (item == "Gruppieren2") {
         Gruppieren1Click(*w);
     } else if (item == "Gruppeauflsen2") {

@@ -28,6 +28,7 @@
 #include "render/view.h"
 #include "selection/node_editing.h"
 #include "selection/transform_preview.h"
+#include "selection/object_info/object_info.h"
 #include "mainwindow/tool_work.h"
 #include "tools/snapping/snap_engine.h"
 
@@ -981,6 +982,7 @@ void install_select_tool() {
         install_edit_commands(*Fenster);
     }
     install_node_commands();
+    install_object_info();
 }
 
 void uninstall_select_tool() {
@@ -989,6 +991,7 @@ void uninstall_select_tool() {
     dispatch_hooks.begin_node_editing = nullptr;
     uninstall_node_commands();
     uninstall_edit_commands();
+    uninstall_object_info();
 }
 
 }  // namespace zk

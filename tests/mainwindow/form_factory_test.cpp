@@ -60,7 +60,7 @@ TEST_F(FormFactoryTest, OneDialogAtATimeByNameInAnyCase) {
     EXPECT_EQ(current_dialog(), nullptr);
     EXPECT_TRUE(pens.isNull());
     EXPECT_FALSE(create_dialog_by_name("parallelinfos"));
-    EXPECT_FALSE(create_dialog_by_name("gruppeninfo"));  // known, not built yet
+    EXPECT_FALSE(create_dialog_by_name("speicherung"));  // known, not built yet
     EXPECT_TRUE(create_dialog_by_name("info"));
     EXPECT_TRUE(free_current_dialog());
     EXPECT_EQ(current_dialog(), nullptr);

@@ -1,0 +1,302 @@
+#include "selection/object_info/fill_section.h"
+
+#include <cmath>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "annotation/hatch_patterns.h"
+#include "mainwindow/fenster.h"
+#include "mainwindow/main_menu.h"
+#include "mainwindow/property_bars.h"
+#include "mainwindow/spin_edit.h"
+#include "model/attributes.h"
+#include "model/record_visit.h"
+#include "model/state.h"
+
+namespace zk {
+
+namespace {
+
+QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+bool is_filled_code(int s) { return s <= -1 && s >= -100; }
+bool is_hatched_code(int s) { return s <= -101; }
+
+// The hatch the shared pattern holds, when a pattern has been chosen there.
+std::string shared_hatch_name() {
+    const auto& pattern = hatch_patterns.hatch_pattern;
+    return pattern && hatch_patterns.hatch_pattern_loaded ? pattern->Name : std::string();
+}
+
+void set_shape_style_byte(int32_t p, int8_t style) {
+    visit_record(p, [&](auto& r) {
+        if constexpr (requires { r.hatch_name; r.line_style; }) r.line_style = style;
+    });
+}
+
+}  // namespace
+
+ShapeFill read_shape_fill(int32_t p) {
+    ShapeFill f;
+    f.line_style = get_object_line_style(p);
+    f.hatch_name = get_shape_hatch(p);
+    f.border = get_shape_border_flag(p);
+    f.border_colour = get_shape_border_colour(p);
+    get_shape_texture(p, f.texture, f.texture_percent);
+    f.transparency = get_shape_transparency(p);
+    return f;
+}
+
+int fill_mode_of(int8_t line_style, int16_t texture) {
+    if (line_style >= 0) return fill_none;
+    if (texture != 0) return fill_texture;
+    return line_style >= -99 ? fill_plain : fill_hatch;
+}
+
+int outline_style_of_code(int8_t s) {
+    if (s >= 1) return s;
+    if (s >= -100) return -s;
+    return -(s + 100);
+}
+
+int transparency_percent(uint8_t t) { return t == 0 ? 0 : int(std::lround((256.0 - t) / 2.55)); }
+
+// ---- the section
+
+TFillSection::TFillSection(QWidget* parent) : QWidget(parent) {
+    auto* g = new QGridLayout(this);
+    g->setContentsMargins(0, 0, 0, 0);
+    Label17 = new QLabel(q("Modus:"), this);
+    Label17->setObjectName("Label17");
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName("ComboBox1");
+    for (const char* item : {"ungefüllt", "einfarbig gefüllt", "mit Schraffur", "mit Textur", "transparent"})
+        ComboBox1->addItem(q(item));
+    Shape1 = new TColourSwatch("Shape1", this);
+    Shape1->setToolTip(q("Farbe"));
+    auswahlbutton = new QPushButton(q("Schraffur..."), this);
+    auswahlbutton->setObjectName("auswahlbutton");
+    auswahlbutton->setEnabled(false);
+    RandInfo = new QCheckBox(q("Mit Rand "), this);
+    RandInfo->setObjectName("RandInfo");
+    Shape2 = new TColourSwatch("Shape2", this);
+    Shape2->setToolTip(q("Randfarbe"));
+    Label25 = new QLabel(q("Stift:"), this);
+    Label25->setObjectName("Label25");
+    StiftBox = new QComboBox(this);
+    StiftBox->setObjectName("StiftBox");
+    Label26 = new QLabel(q("Linienstil:"), this);
+    Label26->setObjectName("Label26");
+    LinienStilBox = new QComboBox(this);
+    LinienStilBox->setObjectName("LinienStilBox");
+    transparency_label = new QLabel(q("Transparenz:"), this);
+    SpinEdit1 = new TFSpinEdit(this);
+    SpinEdit1->setObjectName("SpinEdit1");
+    SpinEdit1->Precision = 0;
+    SpinEdit1->MinValue = 0;
+    SpinEdit1->MaxValue = 100;
+    SpinEdit1->setMaxLength(3);
+    SpinEdit1->OnExit = [this] { check_spin_number(SpinEdit1, 0, 100); };
+    percent_label = new QLabel(q("%"), this);
+
+    g->addWidget(Label17, 0, 0);
+    g->addWidget(ComboBox1, 0, 1, 1, 2);
+    g->addWidget(new QLabel(q("Farbe:"), this), 1, 0);
+    g->addWidget(Shape1, 1, 1);
+    g->addWidget(auswahlbutton, 1, 2);
+    g->addWidget(RandInfo, 2, 0);
+    g->addWidget(Shape2, 2, 1);
+    g->addWidget(Label25, 3, 0);
+    g->addWidget(StiftBox, 3, 1, 1, 2);
+    g->addWidget(Label26, 4, 0);
+    g->addWidget(LinienStilBox, 4, 1, 1, 2);
+    g->addWidget(transparency_label, 5, 0);
+    g->addWidget(SpinEdit1, 5, 1);
+    g->addWidget(percent_label, 5, 2);
+
+    connect(ComboBox1, &QComboBox::activated, this, [this](int) { ComboBox1Change(); });
+    connect(RandInfo, &QCheckBox::clicked, this, [this] { RandInfoClick(); });
+    connect(auswahlbutton, &QPushButton::clicked, this, [this] { auswahlbuttonClick(); });
+}
+
+void TFillSection::load(const ShapeFill& fill, const CommonProperties& common, bool outline_for_filled) {
+    opened_ = fill;
+    TInfoDialog::fill_list(StiftBox, "ComboBox9");
+    TInfoDialog::fill_list(LinienStilBox, "ComboBox6");
+    opened_mode_ = fill_mode_of(fill.line_style, fill.texture);
+    opened_percent_ = transparency_percent(fill.transparency);
+    chosen_texture_ = fill.texture;
+    chosen_texture_percent_ = fill.texture_percent;
+    hatch_chosen_ = false;
+    RandInfo->setEnabled(true);
+    auswahlbutton->setEnabled(true);
+    // The shape's own pattern becomes the shared one the hatch command edits.
+    if (!fill.hatch_name.empty() && hatch_patterns.hatch_pattern)
+        load_hatch_pattern(*hatch_patterns.hatch_pattern, fill.hatch_name);
+    ComboBox1->setCurrentIndex(opened_mode_);
+    SpinEdit1->setText(QString::number(opened_percent_));
+    ComboBox1Change();
+    Shape1->set_colour(common.colour);
+    StiftBox->setCurrentIndex(common.pen < StiftBox->count() ? common.pen : -1);
+    const int outline = outline_style_of_code(fill.line_style);
+    const bool show_style = fill.line_style > 0 || outline_for_filled;
+    LinienStilBox->setCurrentIndex(show_style && outline >= 1 && outline <= LinienStilBox->count() ? outline - 1 : -1);
+    const bool filled = fill.line_style < 0;
+    if (filled) {
+        RandInfo->setChecked(fill.border != 0);
+        Shape2->setVisible(fill.border != 0);
+        Label25->setVisible(fill.border != 0);
+        StiftBox->setVisible(fill.border != 0);
+    } else {
+        RandInfo->setChecked(fill.border != 0);
+        Shape2->setVisible(false);
+        Label25->setVisible(true);
+        StiftBox->setVisible(true);
+    }
+    Shape2->set_colour(fill.border_colour);
+}
+
+void TFillSection::ComboBox1Change() {
+    const int mode = ComboBox1->currentIndex();
+    const bool none = mode == fill_none;
+    Shape1->setVisible(mode != fill_texture);
+    const char* hint = mode == fill_none ? "Zeichenfarbe" : mode == fill_hatch ? "Schraffurfarbe" : "Füllfarbe";
+    Shape1->setToolTip(q(hint));
+    auswahlbutton->setVisible(mode == fill_hatch || mode == fill_texture);
+    auswahlbutton->setText(q(mode == fill_texture ? "Textur..." : "Schraffur..."));
+    if (mode != fill_transparent) {
+        RandInfo->setVisible(!none);
+        Shape2->setVisible(!none && RandInfo->isChecked());
+    }
+    Label26->setVisible(none);
+    LinienStilBox->setVisible(none);
+    // The percentage belongs to every filled mode; an outline keeps what it has.
+    transparency_label->setVisible(!none);
+    SpinEdit1->setVisible(!none);
+    percent_label->setVisible(!none);
+    if (none) {
+        Label25->setVisible(true);
+        StiftBox->setVisible(true);
+        if (LinienStilBox->currentIndex() < 0 && LinienStilBox->count() > 0) LinienStilBox->setCurrentIndex(0);
+    }
+    if (mode == fill_texture && chosen_texture_ == 0) {
+        chosen_texture_ = 1;
+        chosen_texture_percent_ = 100;
+    }
+    if (OnOkAllowedChange) OnOkAllowedChange();
+}
+
+bool TFillSection::ok_allowed() const { return !(ComboBox1->currentIndex() == fill_texture && state.texture_count == 0); }
+
+void TFillSection::RandInfoClick() {
+    const bool on = RandInfo->isChecked();
+    Shape2->setVisible(on);
+    Label25->setVisible(on);
+    StiftBox->setVisible(on);
+}
+
+void TFillSection::auswahlbuttonClick() {
+    if (ComboBox1->currentIndex() == fill_hatch) {
+        if (!opened_.hatch_name.empty() && hatch_patterns.hatch_pattern)
+            load_hatch_pattern(*hatch_patterns.hatch_pattern, opened_.hatch_name);
+        if (const MenuCommand* c = find_menu_command("Schraffur1"); c && Fenster) {
+            run_menu_command(*Fenster, *c);
+            hatch_chosen_ = true;
+        }
+    } else if (ComboBox1->currentIndex() == fill_texture) {
+        if (chosen_texture_ == 0) {
+            chosen_texture_ = 1;
+            chosen_texture_percent_ = 100;
+        }
+        if (const MenuCommand* c = find_menu_command("Textur1"); c && Fenster) run_menu_command(*Fenster, *c);
+        if (OnOkAllowedChange) OnOkAllowedChange();
+    }
+}
+
+ShapeFill TFillSection::chosen_fill() const {
+    ShapeFill f = opened_;
+    const int mode = ComboBox1->currentIndex();
+    const int was = opened_.line_style;
+    switch (mode) {
+        case fill_none: {
+            const int i = LinienStilBox->currentIndex();
+            // An unselected list keeps an outline's style.
+            if (i >= 0) f.line_style = int8_t(i + 1);
+            else if (was <= 0) f.line_style = 1;
+            f.hatch_name.clear();
+            f.texture = 0;
+            break;
+        }
+        case fill_plain:
+        case fill_transparent:
+        case fill_texture:
+            // A filled code keeps its outline style.
+            if (!is_filled_code(was)) f.line_style = -1;
+            f.hatch_name.clear();
+            if (mode == fill_texture) {
+                f.texture = chosen_texture_;
+                f.texture_percent = chosen_texture_percent_;
+            } else {
+                f.texture = 0;
+            }
+            break;
+        case fill_hatch: {
+            if (!is_hatched_code(was)) f.line_style = -101;
+            const std::string shared = shared_hatch_name();
+            if (hatch_chosen_ && !shared.empty()) f.hatch_name = shared;
+            else if (f.hatch_name.empty()) f.hatch_name = shared;
+            f.texture = 0;
+            break;
+        }
+        default: break;
+    }
+    if (mode != fill_none) {
+        const int percent = int(std::lround(field_value(SpinEdit1, opened_percent_)));
+        if (percent != opened_percent_)
+            f.transparency = percent <= 0 ? 0 : transparency_byte(std::min(percent, 100));
+    }
+    f.border = RandInfo->isChecked() ? 1 : 0;
+    f.border_colour = Shape2->colour();
+    return f;
+}
+
+CommonProperties TFillSection::chosen_common(const CommonProperties& was) const {
+    CommonProperties c = was;
+    if (StiftBox->currentIndex() >= 0) c.pen = uint8_t(StiftBox->currentIndex());
+    c.colour = Shape1->colour();
+    return c;
+}
+
+QGroupBox* shape_properties_box(QWidget* parent, TFillSection*& fill, QComboBox*& sub_layers) {
+    auto* props = new QGroupBox(q(" Eigenschaften "), parent);
+    props->setObjectName("Eigenschaften");
+    auto* pg = new QGridLayout(props);
+    fill = new TFillSection(props);
+    sub_layers = new QComboBox(props);
+    sub_layers->setObjectName("EbenenBox");
+    pg->addWidget(fill, 0, 0, 1, 2);
+    pg->addWidget(new QLabel(q("Unterebene:"), props), 1, 0);
+    pg->addWidget(sub_layers, 1, 1);
+    return props;
+}
+
+void write_shape_fill(int32_t p, const ShapeFill& was, const ShapeFill& now) {
+    if (now.line_style != was.line_style) set_shape_style_byte(p, now.line_style);
+    // The style is already the hatched code: the name alone is written.
+    if (now.hatch_name != was.hatch_name) set_shape_hatch(p, now.hatch_name);
+    if (now.texture != was.texture || now.texture_percent != was.texture_percent)
+        set_shape_texture(p, now.texture, now.texture == 0 ? 0 : now.texture_percent);
+    if (now.transparency != was.transparency) {
+        set_shape_transparency(p, now.transparency);
+        update_transparency_present();
+    }
+    if (now.border != was.border) set_shape_border_flag(p, now.border);
+    if (now.border_colour != was.border_colour) set_shape_border_colour(p, now.border_colour);
+}
+
+}  // namespace zk

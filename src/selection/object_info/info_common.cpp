@@ -1,0 +1,246 @@
+#include "selection/object_info/info_common.h"
+
+#include <charconv>
+#include <cmath>
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+
+#include "mainwindow/fenster.h"
+#include "mainwindow/help.h"
+#include "mainwindow/spin_edit.h"
+#include "mainwindow/tool_dispatch.h"
+#include "model/attribute_edits.h"
+#include "model/attributes.h"
+#include "model/list_helpers.h"
+#include "model/object_store.h"
+#include "model/selection.h"
+#include "model/state.h"
+#include "model/user_coordinates.h"
+#include "platform/codepage.h"
+
+namespace zk {
+
+QString utf8(const char* text) { return QString::fromUtf8(text); }
+
+QColor to_qcolor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+TColor to_tcolor(const QColor& c) { return TColor(c.red() | (c.green() << 8) | (c.blue() << 16)); }
+
+// ---- colour swatch
+
+TColourSwatch::TColourSwatch(const char* name, QWidget* parent) : QPushButton(parent) {
+    setObjectName(name);
+    setFixedSize(40, 20);
+    set_colour(0);
+}
+
+void TColourSwatch::set_colour(TColor c) {
+    colour_ = c & 0xFFFFFF;
+    setStyleSheet(QString("background-color: %1").arg(to_qcolor(colour_).name()));
+}
+
+void TColourSwatch::mousePressEvent(QMouseEvent* event) {
+    // Any button: the colour dialog, preset to the swatch's colour.
+    event->accept();
+    const QColor c = QColorDialog::getColor(to_qcolor(colour_), this);
+    if (!c.isValid()) return;
+    set_colour(to_tcolor(c));
+    if (OnChange) OnChange();
+}
+
+// ---- the form frame
+
+TInfoDialog::TInfoDialog(const char* object_name, const char* caption, int32_t topic, QWidget* parent)
+    : QDialog(parent), help_topic(topic) {
+    setObjectName(object_name);
+    setWindowTitle(QString::fromUtf8(caption));
+    body_ = new QGridLayout(this);
+    BitBtn1 = new QPushButton(QString::fromUtf8("&OK"), this);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QString::fromUtf8("A&bbrechen"), this);
+    BitBtn2->setObjectName("BitBtn2");
+    BitBtn3 = new QPushButton(QString::fromUtf8("&Hilfe"), this);
+    BitBtn3->setObjectName("BitBtn3");
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        if (confirm()) accept();
+    });
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { show_help_topic(help_topic); });
+    connect(this, &QDialog::finished, this, [] {
+        state.dialog_just_closed = 1;
+    });
+}
+
+void TInfoDialog::add_buttons(int row) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addWidget(BitBtn3);
+    body_->addLayout(buttons, row, 0, 1, -1);
+}
+
+void TInfoDialog::fill_list(QComboBox* target, const char* source_name, int drop_last) {
+    target->clear();
+    if (Fenster)
+        if (auto* source = Fenster->findChild<QComboBox*>(QString::fromUtf8(source_name))) {
+            for (int i = 0; i < source->count() - drop_last; ++i)
+                target->addItem(source->itemIcon(i), source->itemText(i));
+            target->setIconSize(source->iconSize());
+        }
+}
+
+void TInfoDialog::fill_sub_layer_list(QComboBox* target, uint8_t sub_layer) {
+    fill_list(target, "ComboBox8");
+    if (target->count() == 0) {
+        // No main window list: the sub-layers of the current layer by number.
+        const size_t layer = state.current_layer >= 1 && state.current_layer <= layer_count ? state.current_layer : 1;
+        for (int i = 1; i <= sub_layer_count; ++i) {
+            const std::string& name = state.sub_layer_names[layer][size_t(i)];
+            target->addItem(name.empty() ? QString::number(i) : to_qstring(name));
+        }
+    }
+    target->setEnabled(target->count() > 1);
+    target->setCurrentIndex(sub_layer >= 1 && sub_layer <= target->count() ? sub_layer - 1 : -1);
+}
+
+QLabel* TInfoDialog::unit_label(QWidget* parent) { return new QLabel(to_qstring(state.display_unit_name), parent); }
+QLabel* TInfoDialog::degree_label(QWidget* parent) { return new QLabel(QString::fromUtf8(info_text_degrees), parent); }
+
+TFSpinEdit* make_info_field(QWidget* parent, const char* name, float increment, uint8_t precision) {
+    auto* f = new TFSpinEdit(parent);
+    f->setObjectName(name);
+    f->Increment = increment;
+    f->Precision = precision;
+    f->MinValue = -2e9f;
+    f->MaxValue = 2e9f;
+    return f;
+}
+
+TFSpinEdit* add_info_field(QGridLayout* grid, int row, int column, const char* name, const char* caption,
+                           QLabel* unit, float increment, uint8_t precision) {
+    QWidget* box = grid->parentWidget();
+    TFSpinEdit* f = make_info_field(box, name, increment, precision);
+    add_field_row(grid, row, column, caption, f, unit);
+    return f;
+}
+
+void add_field_row(QGridLayout* grid, int row, int column, const char* caption, QWidget* field, QLabel* unit) {
+    grid->addWidget(new QLabel(utf8(caption), field->parentWidget()), row, column);
+    grid->addWidget(field, row, column + 1);
+    if (unit) grid->addWidget(unit, row, column + 2);
+}
+
+void check_coordinate_field(TFSpinEdit* field) {
+    const double s = user_length_factor();
+    check_info_field(field, -5000 * s, 5000 * s);
+}
+
+double user_direction(double dx, double dy) {
+    if (dx == 0 && dy == 0) return 0;
+    double a = std::atan2(dy, dx) * 180.0 / 3.14159265358979323846;
+    if (a < 0) a += 360;
+    if (a >= 360) a -= 360;
+    return a;
+}
+
+// ---- numbers in fields
+
+QString fixed_text(double v, int decimals) {
+    if (!std::isfinite(v)) v = 0;
+    char buffer[400];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+    std::string text = r.ec == std::errc{} ? std::string(buffer, r.ptr) : std::string("0");
+    if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    QString q = QString::fromStdString(text);
+    q.replace('.', QLocale().decimalPoint());
+    return q;
+}
+
+double field_value(const TFSpinEdit* field, double fallback) {
+    if (!field) return fallback;
+    std::string t = from_qstring(field->text());
+    double v = 0;
+    if (try_convert_text_to_float(t, v) && std::isfinite(v)) return v;
+    eingabeberechnen(t);
+    if (try_convert_text_to_float(t, v) && std::isfinite(v)) return v;
+    return fallback;
+}
+
+double check_info_field(TFSpinEdit* field, double min, double max) {
+    double v = field_value(field, 0);
+    const double clamped = std::fmin(std::fmax(v, min), max);
+    std::string t = from_qstring(field->text());
+    double plain = 0;
+    // A plain number within the range keeps its digits as typed.
+    if (!(try_convert_text_to_float(t, plain) && plain == clamped)) field->setText(fixed_text(clamped, field->Precision));
+    v = clamped;
+    return v;
+}
+
+bool field_changed(const TFSpinEdit* field, const QString& opening_text) {
+    double was = 0;
+    if (!try_convert_text_to_float(from_qstring(opening_text), was)) return true;
+    std::string t = from_qstring(field->text());
+    double now = 0;
+    if (try_convert_text_to_float(t, now)) return now != was;
+    return true;
+}
+
+// ---- the launcher's frame
+
+InfoOpening::InfoOpening() { attribute_edit_state.suppress_undo_snapshot = 1; }
+
+void InfoOpening::before_show() {
+    cursorclip(false);
+    if (Fenster) {
+        if (state.something_selected == 1) Fenster->rahmenloeschen();
+        Fenster->Figurzeichnen();
+    }
+}
+
+InfoOpening::~InfoOpening() {
+    if (!keep_selection) deselect_all_quiet();
+    state.something_selected = 0;
+    if (Fenster) Fenster->Figurzeichnen();
+    state.dialog_just_closed = 1;
+    attribute_edit_state.suppress_undo_snapshot = 0;
+}
+
+// ---- common properties
+
+CommonProperties read_common_properties(int32_t p) {
+    CommonProperties c;
+    c.pen = get_object_pen(p);
+    c.line_style = get_object_line_style(p);
+    get_object_colour(p, c.colour);
+    c.sub_layer = get_object_sub_layer(p);
+    return c;
+}
+
+void select_alone(int32_t p) {
+    deselect_all_quiet();
+    set_object_selected(p, 1);
+    state.first_picked_pos = p;
+    state.something_selected = 1;
+}
+
+void write_common_properties(const CommonProperties& was, const CommonProperties& now, bool style_too) {
+    // The setters take their values as arguments: the current attributes of
+    // new objects stay as they are.
+    if (now.pen != was.pen) apply_pen_to_selection(now.pen);
+    if (style_too && now.line_style != was.line_style) apply_line_style_to_selection(now.line_style, true);
+    if (now.colour != was.colour) apply_colour_to_selection(now.colour);
+    if (now.sub_layer != was.sub_layer) apply_sublayer_to_selection(now.sub_layer);
+}
+
+uint8_t chosen_sub_layer(const QComboBox* box, uint8_t fallback) {
+    const int i = box ? box->currentIndex() : -1;
+    return i >= 0 && i < sub_layer_count ? uint8_t(i + 1) : fallback;
+}
+
+}  // namespace zk
