@@ -705,6 +705,8 @@ void move_release() {
     }
     if (!scope) state.drawing_modified = 1;
     scope.reset();
+    // The object in node editing moved (Alt drag): its grips go with it.
+    if (state.grip_edit_active) begin_node_editing();
     repaint_changed_area();
 }
 

@@ -414,6 +414,23 @@ TEST_F(NodeEditingTest, ErasedGripsGiveBackTheDrawingUnderThem) {
     state.grip_edit_active = 0;
 }
 
+TEST_F(NodeEditingTest, AnAltDragMovesTheObjectAndItsGripsGoAlong) {
+    begin_undo_step();
+    made(add_line_object(0, 100, 100, 200, 150));
+    window->Figurzeichnen();
+    click({150, 125});
+    ASSERT_EQ(state.grip_edit_active, 1);
+    state.alt_held = 1;
+    drag({150, 125}, {180, 165});
+    state.alt_held = 0;
+    EXPECT_EQ(state.tool_state, tool_select);
+    expect_points(points_of(only_live_object()), {D(130, 140), D(230, 190)}, "moved");
+    EXPECT_EQ(state.grip_edit_active, 1);
+    EXPECT_EQ(grip(1), QPoint(130, 140));
+    EXPECT_EQ(grip(2), QPoint(230, 190));
+    expect_no_litter("the Alt drag");
+}
+
 TEST_F(NodeEditingTest, TheRightButtonDuringADragLeavesTheObjectAndItsGrips) {
     begin_undo_step();
     const int32_t p = made(add_line_object(0, 100, 100, 200, 150));
