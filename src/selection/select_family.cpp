@@ -437,11 +437,11 @@ void property_pick(TPointI raw) {
 
 void origin_pick(double x, double y) {
     const TPointD p = to_drawing({x, y});
-    if (select_tool.origin_sets_user_origin) {
+    if (tool_work.origin_sets_user_origin) {
         state.user_origin_x = p.x;
         state.user_origin_y = p.y;
     }
-    if (select_tool.origin_sets_grid_origin) {
+    if (tool_work.origin_sets_grid_origin) {
         state.grid_origin_x = p.x;
         state.grid_origin_y = p.y;
     }

@@ -41,8 +41,6 @@ struct SelectToolState {
     double previous_zoom_factor = 0;
     TPointI previous_view_origin;
     TPointD saved_base_point;  // the press point while F8 runs through the frame
-    // What the origin tools set.
-    uint8_t origin_sets_user_origin = 1, origin_sets_grid_origin = 0;
 };
 extern SelectToolState select_tool;
 

@@ -381,6 +381,35 @@ TEST_F(ArrowToolTest, TheRightButtonDuringAGripDragLeavesTheDrawingAndTheSurface
     expect_no_litter("the right button in a grip drag");
 }
 
+TEST_F(ArrowToolTest, EachOriginButtonSetsItsOriginsWithTheNextPress) {
+    struct Case {
+        const char* button;
+        bool user, grid;
+    };
+    const Case cases[] = {
+        {"ToolButton105", true, false},
+        {"ToolButton106", false, true},
+        {"ToolButton108", true, true},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        state.user_origin_x = state.user_origin_y = state.grid_origin_x = state.grid_origin_y = -7;
+        auto* button = window->findChild<QAbstractButton*>(c.button);
+        ASSERT_NE(button, nullptr);
+        button->click();
+        ASSERT_EQ(state.tool_state, 132);
+        const QPoint at(200 + 10 * i, 220 - 10 * i);
+        ++i;
+        click(at);
+        EXPECT_NEAR(state.user_origin_x, c.user ? wx(at.x()) : -7, 1e-9);
+        EXPECT_NEAR(state.user_origin_y, c.user ? wy(at.y()) : -7, 1e-9);
+        EXPECT_NEAR(state.grid_origin_x, c.grid ? wx(at.x()) : -7, 1e-9);
+        EXPECT_NEAR(state.grid_origin_y, c.grid ? wy(at.y()) : -7, 1e-9);
+        right_click(at);
+    }
+}
+
 TEST_F(ArrowToolTest, TheZoomToolZoomsToTheWindowAndReturnsToThePreviousTool) {
     const double zoom = state.zoom_factor;
     auto* button = window->findChild<QAbstractButton*>("ToolButton7");
