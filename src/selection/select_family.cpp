@@ -29,6 +29,7 @@
 #include "selection/node_editing.h"
 #include "selection/transform_preview.h"
 #include "mainwindow/tool_work.h"
+#include "tools/element/element_common.h"
 #include "tools/snapping/snap_engine.h"
 
 namespace zk {
@@ -67,23 +68,9 @@ void surface_changed() { call_hook(overlay_targets.surface_changed); }
 
 bool picks_without_crosshair(uint16_t tool) { return tool == tool_colour_pick || tool == tool_origin || tool == tool_reference_point; }
 
-// Strictly inside the cursor area less its last row and column.
-bool inside_cursor_area(int32_t x, int32_t y) {
-    const TRectI& a = state.cursor_area;
-    return x > a.left && y > a.top && x < a.right - 1 && y < a.bottom - 1;
-}
-
-// The crosshair as a mark of this family: drawn whatever the dialog flag
-// says, so that drawing it again always erases it, and without touching the
-// recorded position.
-void crosshair(TPointD at) {
-    const uint8_t dialog_closed = state.dialog_just_closed;
-    const TPointD recorded = state.crosshair_pos;
-    state.dialog_just_closed = 0;
-    draw_xor_crosshair(at.x, at.y);
-    state.dialog_just_closed = dialog_closed;
-    state.crosshair_pos = recorded;
-}
+using element::inside_cursor_area;
+// The crosshair as a mark of this family.
+void crosshair(TPointD at) { element::xor_crosshair(at); }
 
 void outline(Canvas& c, double x1, double y1, double x2, double y2) {
     const CanvasPoint p[5] = {{px(x1), px(y1)}, {px(x2), px(y1)}, {px(x2), px(y2)}, {px(x1), px(y2)}, {px(x1), px(y1)}};
