@@ -137,6 +137,17 @@ TEST_F(KeyboardTest, WithoutScrollBarsTheViewItselfMoves) {
     EXPECT_EQ(state.view_origin, (TPointI{0, 0}));
 }
 
+TEST_F(KeyboardTest, ScrollKeysCarryTheRunningConstructionAlong) {
+    keyboard_hooks.scroll_by = nullptr;
+    state.zoom_factor = 2;
+    state.view_origin = {400, 200};
+    state.input_point1 = {10, 20};  // view pixels: drawing (420, 240)
+    key(vk_right);
+    ASSERT_NE(state.view_origin, (TPointI{400, 200}));
+    EXPECT_DOUBLE_EQ(state.input_point1.x * 2 + state.view_origin.x, 420);
+    EXPECT_DOUBLE_EQ(state.input_point1.y * 2 + state.view_origin.y, 240);
+}
+
 TEST_F(KeyboardTest, ZoomAndLayerKeys) {
     int shown = 0, zoomed_in = 0, zoomed_out = 0, next = 0, previous = 0;
     keyboard_hooks.show_current_layer = [&] { ++shown; };
