@@ -243,7 +243,7 @@ void escape_key() {
         return;
     }
     clr();
-    state.awaiting_point1 = 1;
+    set_only_phase(1);
 }
 
 bool FormKeyDown(uint16_t key, ShiftState shift) {

@@ -87,6 +87,8 @@ TEST_F(KeyboardTest, EscDiscardsOrEndsTheConstructionByTheTable) {
         EXPECT_EQ(state.tool_state, c.tool_after);
         if (c.calls.back().entry == "clear") {
             EXPECT_EQ(current_phase(), 1);
+            // Phase 1 only: no later phase flag stays raised.
+            EXPECT_EQ(state.awaiting_point2 + state.awaiting_point3 + state.awaiting_point4 + state.awaiting_point5, 0);
         }
     }
 }
