@@ -381,6 +381,20 @@ TEST_F(ArrowToolTest, TheRightButtonDuringAGripDragLeavesTheDrawingAndTheSurface
     expect_no_litter("the right button in a grip drag");
 }
 
+TEST_F(ArrowToolTest, APressThatMovesTheReferenceMarkerKeepsTheSelectionFrame) {
+    state.show_reference_point = 1;
+    state.draw_to_back_buffer = 1;
+    window->action("Alles1")->trigger();
+    ASSERT_TRUE(state.something_selected);
+    window->Figurzeichnen();
+    ASSERT_EQ(state.selection_frame_shown, 1);
+    // A press and release inside the frame without a move.
+    click({250, 200});
+    EXPECT_EQ(state.tool_state, tool_select);
+    expect_no_litter("a press that moved the reference marker");
+    state.show_reference_point = 0;
+}
+
 TEST_F(ArrowToolTest, EachOriginButtonSetsItsOriginsWithTheNextPress) {
     struct Case {
         const char* button;
