@@ -400,7 +400,10 @@ void press_tool_button(const ToolButtonRow& row) {
         show_corner_field(row.corner_field);
         return;
     }
-    if (zoom) state.keep_selection_for_zoom = 1;
+    if (zoom) {
+        remember_tool_before_zoom();
+        state.keep_selection_for_zoom = 1;
+    }
     // The old tool erases its bands while its number is still set.
     if (row.flags & tb_cancels_first) clr();
     if (row.sub_modes) row.sub_modes();
@@ -429,6 +432,7 @@ void press_group_button(const ToolGroupRow& row) {
         state.tool_state = tool_select;
         return;
     }
+    if (row.fixed_tool == tool_zoom) remember_tool_before_zoom();
     clr();
     state.tool_state = row.fixed_tool ? row.fixed_tool : uint16_t(state.last_tool_per_group[size_t(row.slot)]);
     set_awaiting_phase_1();

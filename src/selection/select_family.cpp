@@ -864,7 +864,7 @@ void SelectFamily::end() {
     if (tool != tool_select) {
         set_only_phase(1);
         if (tool == tool_zoom) {
-            state.tool_state = select_tool.tool_before_zoom;
+            state.tool_state = tool_work.tool_before_zoom;
             startparameter();
         } else {
             pfeilaktiv();
@@ -950,7 +950,7 @@ void start_mirror_tool(bool copy) {
 
 void start_zoom_tool(uint8_t mode) {
     clr();
-    if (state.tool_state != tool_zoom) select_tool.tool_before_zoom = state.tool_state != tool_none ? state.tool_state : 100;
+    remember_tool_before_zoom();
     tool_work.zoom_tool_mode = mode <= 3 ? mode : 0;
     state.keep_selection_for_zoom = 1;
     state.tool_state = tool_zoom;

@@ -35,8 +35,6 @@ struct SelectToolState {
     uint8_t middle_grips_off = 0;  // the four side-middle grips are not offered
     uint8_t move_frame_only = 0;   // the move feedback is the frame alone
     int32_t base_point_cycle = 0;
-    // The tool the zoom tool returns to (its mode is tool_work.zoom_tool_mode).
-    uint16_t tool_before_zoom = 100;
     // The view before the last zoom window.
     double previous_zoom_factor = 0;
     TPointI previous_view_origin;

@@ -442,6 +442,26 @@ TEST_F(ArrowToolTest, TheZoomToolZoomsToTheWindowAndReturnsToThePreviousTool) {
     expect_no_litter("Esc in a zoom window");
 }
 
+TEST_F(ArrowToolTest, TheZoomButtonsReturnToTheToolTheyInterrupted) {
+    for (const char* zoom : {"ToolButton7", "Toolbutton23"}) {
+        SCOPED_TRACE(zoom);
+        auto* line_button = window->findChild<QAbstractButton*>("ToolButton119");
+        ASSERT_NE(line_button, nullptr);
+        line_button->click();
+        const uint16_t line_tool = state.tool_state;
+        ASSERT_NE(line_tool, tool_select);
+        auto* button = window->findChild<QAbstractButton*>(zoom);
+        ASSERT_NE(button, nullptr);
+        button->click();
+        ASSERT_EQ(state.tool_state, tool_zoom);
+        // Esc during a zoom window ends the zoom tool.
+        drag({50, 50}, {100, 100}, false);
+        escape();
+        EXPECT_EQ(state.tool_state, line_tool);
+        mouse(QEvent::MouseButtonRelease, {100, 100}, Qt::LeftButton, Qt::NoButton);
+    }
+}
+
 TEST_F(ArrowToolTest, TwoPressesMirrorTheSelectionAboutTheAxisInOneUndoStep) {
     pick_a();
     const TBox before = line_box(a);
