@@ -58,9 +58,9 @@ void scroll(int32_t dx, int32_t dy) {
         if (dy) v->setValue(v->value() + dy);
         return;
     }
-    state.view_origin.x = std::clamp(state.view_origin.x + dx, 0, state.drawing_space_width);
-    state.view_origin.y = std::clamp(state.view_origin.y + dy, 0, state.drawing_space_height);
-    sync_scroll_bars();
+    // As the scroll bars do: the running construction keeps its drawing positions.
+    move_view_origin(std::clamp(state.view_origin.x + dx, 0, state.drawing_space_width),
+                     std::clamp(state.view_origin.y + dy, 0, state.drawing_space_height), [] { sync_scroll_bars(); });
 }
 
 void step_layer(int direction) {
@@ -243,7 +243,7 @@ void escape_key() {
         return;
     }
     clr();
-    state.awaiting_point1 = 1;
+    set_only_phase(1);
 }
 
 bool FormKeyDown(uint16_t key, ShiftState shift) {

@@ -89,12 +89,34 @@ void add_menu_commands(TFenster& window, std::span<const MenuCommand> rows) {
 
 void remove_added_menu_commands() { added_commands().clear(); }
 
+namespace {
+
+// A shown menu (or one it hangs in) is disabled: its entries cannot be
+// chosen, and their shortcuts, which work through the window, must not reach
+// them either. A hidden menu (whose action Qt reports disabled too) keeps its
+// shortcuts.
+bool is_menu_locked(TFenster& window, const char* menu_name) {
+    if (!menu_name) return false;
+    for (QMenu* m = window.findChild<QMenu*>(QString::fromUtf8(menu_name)); m;
+         m = qobject_cast<QMenu*>(m->parentWidget())) {
+        const QAction* a = m->menuAction();
+        if (a->isVisible() && !a->isEnabled()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void make_menu_action(TFenster& window, const MenuCommand& command) {
     const auto q = [](const char* text) { return QString::fromUtf8(text); };
     auto* a = new QAction(q(command.caption), &window);
     a->setObjectName(q(command.name));
     a->setShortcut(QKeySequence(q(command.shortcut), QKeySequence::PortableText));
-    QObject::connect(a, &QAction::triggered, &window, [&window, &command] { run_menu_command(window, command); });
+    QObject::connect(a, &QAction::triggered, &window, [&window, &command] {
+        // Help mode runs nothing: it only shows the command's topic.
+        if (!is_help_mode() && is_menu_locked(window, command.menu)) return;
+        run_menu_command(window, command);
+    });
     if (command.menu) {
         if (QMenu* menu = window.findChild<QMenu*>(q(command.menu))) {
             if (command.separator_before) menu->addSeparator();

@@ -30,6 +30,7 @@
 #include "platform/qt_canvas.h"
 #include "render/filled_areas.h"
 #include "render/overlays.h"
+#include "render/printing.h"
 #include "render/renderer.h"
 
 namespace zk {
@@ -293,8 +294,6 @@ bool query_printer_page(bool landscape, PrinterPage& page) {
 }
 
 void invalidate_printer_page() { printer_cache = PrinterCache{}; }
-
-bool binding_edge_left(int32_t w, int32_t h) { return (w > h) != (w < 300 && h < 300); }
 
 // ---- the redraw of the main window
 

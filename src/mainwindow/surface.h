@@ -9,7 +9,6 @@
 //   TLineal              a ruler: one picture painted by draw_rulers
 //   PrinterPage, query_printer_page, invalidate_printer_page
 //                        the default printer's paper and printable area in millimetres
-//   binding_edge_left    which side of the sheet frame leaves room for binding
 
 #include <cstdint>
 #include <memory>
@@ -113,9 +112,5 @@ struct PrinterPage {
 // until invalidate_printer_page.
 bool query_printer_page(bool landscape, PrinterPage& page);
 void invalidate_printer_page();
-
-// The sheet frame keeps 20 mm for binding on the left edge (true) or the top
-// edge (false), 5 mm on the other sides.
-bool binding_edge_left(int32_t sheet_width, int32_t sheet_height);
 
 }  // namespace zk

@@ -287,6 +287,7 @@ const CommandButtonRow command_buttons[] = {
     {"pfeilpanel", "Toolbutton134", "Nach hinten bringen", 10214, "Nach &hinten bringen", nullptr, nullptr},
     {"pfeilpanel", "Toolbutton136", "Gruppieren", 10211, "Gruppieren", nullptr, nullptr},
     {"pfeilpanel", "Toolbutton137", "Gruppe auflösen", 10212, "Gruppe auflösen", nullptr, nullptr},
+    {"ToolBar15_tastatur", "ToolButton83", "Numerische Eingabe ", 3, "Tastatureingabe an/aus", nullptr, nullptr},
 };
 
 // The menu command of that caption, nullptr when the window has none yet.
@@ -399,7 +400,10 @@ void press_tool_button(const ToolButtonRow& row) {
         show_corner_field(row.corner_field);
         return;
     }
-    if (zoom) state.keep_selection_for_zoom = 1;
+    if (zoom) {
+        remember_tool_before_zoom();
+        state.keep_selection_for_zoom = 1;
+    }
     // The old tool erases its bands while its number is still set.
     if (row.flags & tb_cancels_first) clr();
     if (row.sub_modes) row.sub_modes();
@@ -428,6 +432,7 @@ void press_group_button(const ToolGroupRow& row) {
         state.tool_state = tool_select;
         return;
     }
+    if (row.fixed_tool == tool_zoom) remember_tool_before_zoom();
     clr();
     state.tool_state = row.fixed_tool ? row.fixed_tool : uint16_t(state.last_tool_per_group[size_t(row.slot)]);
     set_awaiting_phase_1();
@@ -835,8 +840,16 @@ void install_tool_palettes(TFenster& window) {
     file_layout->setSpacing(1);
     const QList<QAction*> first = window.ToolBar1->actions();
     window.ToolBar1->insertWidget(first.isEmpty() ? nullptr : first.front(), panel3);
+    // The keyboard bar: the switch of the coordinate-entry panel.
+    QToolBar* keyboard_bar = window.addToolBar(q("Tastatur"));
+    keyboard_bar->setObjectName("ToolBar15_tastatur");
+    auto* keyboard_panel = new QWidget(keyboard_bar);
+    (new QHBoxLayout(keyboard_panel))->setContentsMargins(0, 0, 0, 0);
+    keyboard_bar->addWidget(keyboard_panel);
     for (const CommandButtonRow& row : command_buttons) {
-        QWidget* panel = std::strcmp(row.panel, "Panel3") == 0 ? panel3 : panel_for(row.panel);
+        QWidget* panel = std::strcmp(row.panel, "Panel3") == 0                ? panel3
+                         : std::strcmp(row.panel, "ToolBar15_tastatur") == 0 ? keyboard_panel
+                                                                               : panel_for(row.panel);
         auto* b = new QToolButton(panel);
         b->setObjectName(row.name);
         b->setToolTip(q(row.hint));

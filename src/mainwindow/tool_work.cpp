@@ -1,7 +1,15 @@
 #include "mainwindow/tool_work.h"
 
+#include "model/state.h"
+#include "model/tool_numbers.h"
+
 namespace zk {
 
 ToolWorkState tool_work;
+
+void remember_tool_before_zoom() {
+    if (state.tool_state == tool_zoom) return;
+    tool_work.tool_before_zoom = state.tool_state != tool_none ? state.tool_state : tool_select;
+}
 
 }  // namespace zk

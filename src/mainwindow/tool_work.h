@@ -6,6 +6,7 @@
 // that choose a tool's variant.
 //
 //   ToolWorkState, tool_work
+//   remember_tool_before_zoom   the tool the zoom tool returns to, before the zoom tool starts
 
 #include <cstdint>
 #include <vector>
@@ -34,6 +35,7 @@ struct ToolWorkState {
     // trim_both_lines, trim_both_circles, fillet_trim_mode, chamfer_trim_mode)
     uint8_t dim_chain_horizontal = 0, dim_chain_vertical = 0;  // tool 311; both off: true distances
     uint8_t zoom_tool_mode = 0;             // tool 107: 0 window, 1 centred window, 2 in, 3 out
+    uint16_t tool_before_zoom = 100;        // tool 107 returns to it when it ends
     uint8_t origin_sets_user_origin = 1, origin_sets_grid_origin = 0;  // tool 132
     uint8_t niche_mode = 0;                 // tool 703: 1 niche, 0 slot
     uint8_t door_hinge_right = 0;           // tool 704
@@ -45,5 +47,9 @@ struct ToolWorkState {
     uint8_t axes_angle_field_updating = 0;
 };
 extern ToolWorkState tool_work;
+
+// Every start of the zoom tool calls this while the tool before it is still
+// in tool_state (the zoom tool itself and no tool are not returned to).
+void remember_tool_before_zoom();
 
 }  // namespace zk

@@ -589,6 +589,10 @@ bool read_ini_freehand_settings(TFreehandOpt& o) {
         o.factor = read_float(ini, sec_freehand, "Faktor", "3");
         o.overhang_relative = ini.read_bool(sec_freehand, "Relativer Überstand", false);
         o.accelerated_display = ini.read_bool(sec_freehand, "Beschleunigte Bildschirmdarstellung", true);
+        // A hand-edited file may hold anything: the overhangs as the dialog's
+        // fields allow them (the relative one divides the stroke's length).
+        if (!(o.relative_overhang >= 1)) o.relative_overhang = 1;
+        if (!(o.absolute_overhang >= 0)) o.absolute_overhang = 0;
     });
 }
 

@@ -283,6 +283,29 @@ void paint_grip_squares(Canvas& c, const ViewTransform& view) {
     }
 }
 
+// The back buffer's pixels of every grip square copied onto the surface;
+// false when the drawing is not kept there or the pictures are no rasters.
+bool restore_grip_squares(Canvas& surface) {
+    auto* target = dynamic_cast<QtCanvas*>(&surface);
+    Canvas* back = overlay_targets.back_buffer;
+    const QImage* source = back ? back->raster_image() : nullptr;
+    if (!state.draw_to_back_buffer || !target || !source) return false;
+    QPainter& p = target->painter();
+    p.save();
+    p.setClipping(false);
+    p.resetTransform();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    const ViewTransform view = current_view();
+    const int32_t n = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));
+    for (int32_t i = 0; i < n; ++i) {
+        const CanvasPoint c = scaled_point_pixel(view, state.grip_points[size_t(i)]);
+        const QRect r(c.x - 4, c.y - 4, 9, 9);
+        p.drawImage(r.topLeft(), *source, r);
+    }
+    p.restore();
+    return true;
+}
+
 // Whole j with lo <= a + j × b <= hi, widened by one step each side.
 struct JRange {
     int64_t lo = 0, hi = -1;
@@ -539,6 +562,15 @@ void draw_grip_marks() {
 void erase_grip_marks() {
     if (!state.grip_marks_shown) return;
     if (Canvas* c = overlay_targets.surface) {
+        // The drawing under the squares is in the back buffer: it comes back
+        // as it was, not as white holes.
+        if (restore_grip_squares(*c)) {
+            c->set_pen_mode(PenMode::not_dest);
+            c->set_brush_style(BrushStyle::solid);
+            surface_changed();
+            state.grip_marks_shown = 0;
+            return;
+        }
         c->set_pen_style(PenStyle::clear);
         c->set_brush_style(BrushStyle::solid);
         c->set_pen_colour(canvas_black);

@@ -160,6 +160,10 @@ std::vector<double> fold_positions(int32_t L) {
     return {};
 }
 
+bool binding_edge_left(bool landscape, int32_t sheet_width, int32_t sheet_height) {
+    return landscape != (sheet_width < 300 && sheet_height < 300);
+}
+
 int32_t band_height(int32_t page_width) {
     if (page_width <= 0) return 1;
     return 8 * int32_t(std::trunc(8000000.0 / page_width / 3.0));
@@ -187,8 +191,8 @@ void draw_sheet_frame(Canvas& canvas) {
         canvas.polyline(pts);
     };
     closed(0, 0, W, H);
-    const bool landscape = W > H, small = state.sheet_width < 300 && state.sheet_height < 300;
-    if (landscape != small)
+    const bool landscape = W > H;
+    if (binding_edge_left(landscape, state.sheet_width, state.sheet_height))
         closed(20, 5, W - 5, H - 5);
     else
         closed(5, 20, W - 5, H - 5);

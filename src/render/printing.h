@@ -8,6 +8,7 @@
 //   PrinterPageSize                    what the printer offers in one orientation
 //   PrintLayout, compute_print_layout   orientation, scale and page counts
 //   fold_positions                 fold marks along the long side of a sheet
+//   binding_edge_left              which side of the sheet frame leaves room for binding
 //   band_height                    lines of one band of bitmap output
 //   print_drawing                  the whole print onto a printer
 //   draw_sheet_frame               frame and fold marks of the current page
@@ -59,6 +60,15 @@ PrintLayout compute_print_layout(int32_t w, int32_t h, int32_t sheet_width, int3
                                  bool ignore_offsets);
 
 std::vector<double> fold_positions(int32_t long_side);
+
+// The sheet frame keeps 20 mm for binding on the left edge (true) or the top
+// edge (false), 5 mm on the other sides: the left edge of a landscape frame,
+// the top edge of a portrait one, the other way round on a sheet under
+// 300 mm both ways. The frame on the screen is the sheet's own.
+bool binding_edge_left(bool landscape, int32_t sheet_width, int32_t sheet_height);
+inline bool binding_edge_left(int32_t sheet_width, int32_t sheet_height) {
+    return binding_edge_left(sheet_width > sheet_height, sheet_width, sheet_height);
+}
 
 // Lines of one band for a page PW pixels wide.
 int32_t band_height(int32_t page_width);

@@ -30,6 +30,7 @@
 #include "selection/transform_preview.h"
 #include "selection/object_info/object_info.h"
 #include "mainwindow/tool_work.h"
+#include "tools/element/element_common.h"
 #include "tools/snapping/snap_engine.h"
 
 namespace zk {
@@ -68,23 +69,9 @@ void surface_changed() { call_hook(overlay_targets.surface_changed); }
 
 bool picks_without_crosshair(uint16_t tool) { return tool == tool_colour_pick || tool == tool_origin || tool == tool_reference_point; }
 
-// Strictly inside the cursor area less its last row and column.
-bool inside_cursor_area(int32_t x, int32_t y) {
-    const TRectI& a = state.cursor_area;
-    return x > a.left && y > a.top && x < a.right - 1 && y < a.bottom - 1;
-}
-
-// The crosshair as a mark of this family: drawn whatever the dialog flag
-// says, so that drawing it again always erases it, and without touching the
-// recorded position.
-void crosshair(TPointD at) {
-    const uint8_t dialog_closed = state.dialog_just_closed;
-    const TPointD recorded = state.crosshair_pos;
-    state.dialog_just_closed = 0;
-    draw_xor_crosshair(at.x, at.y);
-    state.dialog_just_closed = dialog_closed;
-    state.crosshair_pos = recorded;
-}
+using element::inside_cursor_area;
+// The crosshair as a mark of this family.
+void crosshair(TPointD at) { element::xor_crosshair(at); }
 
 void outline(Canvas& c, double x1, double y1, double x2, double y2) {
     const CanvasPoint p[5] = {{px(x1), px(y1)}, {px(x2), px(y1)}, {px(x2), px(y2)}, {px(x1), px(y2)}, {px(x1), px(y1)}};
@@ -438,11 +425,11 @@ void property_pick(TPointI raw) {
 
 void origin_pick(double x, double y) {
     const TPointD p = to_drawing({x, y});
-    if (select_tool.origin_sets_user_origin) {
+    if (tool_work.origin_sets_user_origin) {
         state.user_origin_x = p.x;
         state.user_origin_y = p.y;
     }
-    if (select_tool.origin_sets_grid_origin) {
+    if (tool_work.origin_sets_grid_origin) {
         state.grid_origin_x = p.x;
         state.grid_origin_y = p.y;
     }
@@ -706,6 +693,8 @@ void move_release() {
     }
     if (!scope) state.drawing_modified = 1;
     scope.reset();
+    // The object in node editing moved (Alt drag): its grips go with it.
+    if (state.grip_edit_active) begin_node_editing();
     repaint_changed_area();
 }
 
@@ -876,7 +865,7 @@ void SelectFamily::end() {
     if (tool != tool_select) {
         set_only_phase(1);
         if (tool == tool_zoom) {
-            state.tool_state = select_tool.tool_before_zoom;
+            state.tool_state = tool_work.tool_before_zoom;
             startparameter();
         } else {
             pfeilaktiv();
@@ -962,7 +951,7 @@ void start_mirror_tool(bool copy) {
 
 void start_zoom_tool(uint8_t mode) {
     clr();
-    if (state.tool_state != tool_zoom) select_tool.tool_before_zoom = state.tool_state != tool_none ? state.tool_state : 100;
+    remember_tool_before_zoom();
     tool_work.zoom_tool_mode = mode <= 3 ? mode : 0;
     state.keep_selection_for_zoom = 1;
     state.tool_state = tool_zoom;

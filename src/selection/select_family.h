@@ -35,14 +35,10 @@ struct SelectToolState {
     uint8_t middle_grips_off = 0;  // the four side-middle grips are not offered
     uint8_t move_frame_only = 0;   // the move feedback is the frame alone
     int32_t base_point_cycle = 0;
-    // The tool the zoom tool returns to (its mode is tool_work.zoom_tool_mode).
-    uint16_t tool_before_zoom = 100;
     // The view before the last zoom window.
     double previous_zoom_factor = 0;
     TPointI previous_view_origin;
     TPointD saved_base_point;  // the press point while F8 runs through the frame
-    // What the origin tools set.
-    uint8_t origin_sets_user_origin = 1, origin_sets_grid_origin = 0;
 };
 extern SelectToolState select_tool;
 

@@ -87,6 +87,8 @@ TEST_F(KeyboardTest, EscDiscardsOrEndsTheConstructionByTheTable) {
         EXPECT_EQ(state.tool_state, c.tool_after);
         if (c.calls.back().entry == "clear") {
             EXPECT_EQ(current_phase(), 1);
+            // Phase 1 only: no later phase flag stays raised.
+            EXPECT_EQ(state.awaiting_point2 + state.awaiting_point3 + state.awaiting_point4 + state.awaiting_point5, 0);
         }
     }
 }
@@ -135,6 +137,17 @@ TEST_F(KeyboardTest, WithoutScrollBarsTheViewItselfMoves) {
     key(vk_left);   // 100 units
     key(vk_up);     // 75 units, stops at the edge
     EXPECT_EQ(state.view_origin, (TPointI{0, 0}));
+}
+
+TEST_F(KeyboardTest, ScrollKeysCarryTheRunningConstructionAlong) {
+    keyboard_hooks.scroll_by = nullptr;
+    state.zoom_factor = 2;
+    state.view_origin = {400, 200};
+    state.input_point1 = {10, 20};  // view pixels: drawing (420, 240)
+    key(vk_right);
+    ASSERT_NE(state.view_origin, (TPointI{400, 200}));
+    EXPECT_DOUBLE_EQ(state.input_point1.x * 2 + state.view_origin.x, 420);
+    EXPECT_DOUBLE_EQ(state.input_point1.y * 2 + state.view_origin.y, 240);
 }
 
 TEST_F(KeyboardTest, ZoomAndLayerKeys) {

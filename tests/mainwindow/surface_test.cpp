@@ -11,6 +11,7 @@
 #include "mainwindow/surface.h"
 #include "model/creators.h"
 #include "model/undo.h"
+#include "render/printing.h"
 #include "render/view.h"
 
 using namespace zk;

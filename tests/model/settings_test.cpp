@@ -439,6 +439,21 @@ TEST_F(SettingsTest, RangeChecksOfCountsAndIndexes) {
     }
 }
 
+TEST_F(SettingsTest, FreehandOverhangsOutsideTheDialogsRangeAreRaisedToIt) {
+    struct Case {
+        const char* written;
+        double relative, absolute;
+    };
+    for (const Case& c : {Case{"-4", 1, 0}, Case{"0", 1, 0}, Case{"0.5", 1, 0.5}, Case{"7", 7, 7}}) {
+        put_ini(std::string("[FreihandLinien]\nÜberstand relativ=") + c.written + "\nÜberstand absolut=" + c.written +
+                "\n");
+        TFreehandOpt o;
+        ASSERT_TRUE(read_ini_freehand_settings(o));
+        EXPECT_DOUBLE_EQ(o.relative_overhang, c.relative) << c.written;
+        EXPECT_DOUBLE_EQ(o.absolute_overhang, c.absolute) << c.written;
+    }
+}
+
 TEST_F(SettingsTest, AWriterLeavesEveryOtherSectionAsItWas) {
     put_ini("; eigene Notiz\n[Fremd]\nSchluessel=Wert\n[Speichern]\nAlle=1000\n[PLA-Export]\naktiv=1\n"
             "[Drucken]\nFunktion=1\n");

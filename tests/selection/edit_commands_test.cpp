@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcutEvent>
 #include <QTimer>
 #include <QToolButton>
 
@@ -492,6 +493,31 @@ TEST_F(TransformPanelTest, OpeningAnotherPanelCancelsTheFirstWithoutReturningToT
     EXPECT_FALSE(window->findChild<QWidget*>("Drehpanel")->isVisible());
     press("SpeedButton28");
     EXPECT_EQ(state.tool_state, tool_select);
+}
+
+TEST_F(TransformPanelTest, ShortcutsOfTheLockedMenusDoNothingWhileAPanelIsOpen) {
+    const int32_t a = line(10, 0, 20, 10);
+    select({a});
+    press("Toolbutton36");
+    ASSERT_NE(transform_panel_state.open, TransformPanel::none);
+    const int8_t step = store.undo_step_current;
+    for (const char* name : {"MarkiertenBereich1", "Undo1"}) {
+        SCOPED_TRACE(name);
+        QAction* action = window->action(name);
+        ASSERT_NE(action, nullptr);
+        // The shortcut as the window's shortcut map delivers it to an enabled action.
+        action->setEnabled(true);
+        QShortcutEvent shortcut(action->shortcut(), 0);
+        QCoreApplication::sendEvent(action, &shortcut);
+        EXPECT_TRUE(is_object_live(a));
+        EXPECT_EQ(store.undo_step_current, step);
+        EXPECT_NE(transform_panel_state.open, TransformPanel::none);
+    }
+    press("SpeedButton26");
+    // Unlocked, the same shortcut runs its command.
+    QShortcutEvent shortcut(window->action("MarkiertenBereich1")->shortcut(), 0);
+    QCoreApplication::sendEvent(window->action("MarkiertenBereich1"), &shortcut);
+    EXPECT_FALSE(is_object_live(a));
 }
 
 // ---- text properties and property replacement

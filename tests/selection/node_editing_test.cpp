@@ -24,6 +24,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "platform/diagnostics.h"
+#include "render/overlays.h"
 #include "selection/node_editing.h"
 #include "selection/select_family.h"
 #include "tools/snapping/snap_engine.h"
@@ -392,6 +393,42 @@ TEST_F(NodeEditingTest, WhatEntersNodeEditingAndWithWhichGrips) {
     deselect_all();
     window->Figurzeichnen();
     expect_no_litter("the angle dimension's frame");
+}
+
+TEST_F(NodeEditingTest, ErasedGripsGiveBackTheDrawingUnderThem) {
+    begin_undo_step();
+    // A filled square: every grip square lies over its outline and its fill.
+    fill_buffer({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}});
+    state.current_polygon_colour = 0x0000ff;
+    const int32_t p = made(add_polygon_object());
+    window->Figurzeichnen();
+    const QImage clean = surface();
+    state.first_picked_pos = p;
+    set_object_selected(p, 1);
+    begin_node_editing();
+    ASSERT_EQ(state.grip_marks_shown, 1);
+    ASSERT_NE(surface(), clean);
+    erase_grip_marks();
+    EXPECT_EQ(state.grip_marks_shown, 0);
+    EXPECT_TRUE(surface() == clean) << "the erased grips left marks";
+    state.grip_edit_active = 0;
+}
+
+TEST_F(NodeEditingTest, AnAltDragMovesTheObjectAndItsGripsGoAlong) {
+    begin_undo_step();
+    made(add_line_object(0, 100, 100, 200, 150));
+    window->Figurzeichnen();
+    click({150, 125});
+    ASSERT_EQ(state.grip_edit_active, 1);
+    state.alt_held = 1;
+    drag({150, 125}, {180, 165});
+    state.alt_held = 0;
+    EXPECT_EQ(state.tool_state, tool_select);
+    expect_points(points_of(only_live_object()), {D(130, 140), D(230, 190)}, "moved");
+    EXPECT_EQ(state.grip_edit_active, 1);
+    EXPECT_EQ(grip(1), QPoint(130, 140));
+    EXPECT_EQ(grip(2), QPoint(230, 190));
+    expect_no_litter("the Alt drag");
 }
 
 TEST_F(NodeEditingTest, TheRightButtonDuringADragLeavesTheObjectAndItsGrips) {

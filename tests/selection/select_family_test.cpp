@@ -381,6 +381,49 @@ TEST_F(ArrowToolTest, TheRightButtonDuringAGripDragLeavesTheDrawingAndTheSurface
     expect_no_litter("the right button in a grip drag");
 }
 
+TEST_F(ArrowToolTest, APressThatMovesTheReferenceMarkerKeepsTheSelectionFrame) {
+    state.show_reference_point = 1;
+    state.draw_to_back_buffer = 1;
+    window->action("Alles1")->trigger();
+    ASSERT_TRUE(state.something_selected);
+    window->Figurzeichnen();
+    ASSERT_EQ(state.selection_frame_shown, 1);
+    // A press and release inside the frame without a move.
+    click({250, 200});
+    EXPECT_EQ(state.tool_state, tool_select);
+    expect_no_litter("a press that moved the reference marker");
+    state.show_reference_point = 0;
+}
+
+TEST_F(ArrowToolTest, EachOriginButtonSetsItsOriginsWithTheNextPress) {
+    struct Case {
+        const char* button;
+        bool user, grid;
+    };
+    const Case cases[] = {
+        {"ToolButton105", true, false},
+        {"ToolButton106", false, true},
+        {"ToolButton108", true, true},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        state.user_origin_x = state.user_origin_y = state.grid_origin_x = state.grid_origin_y = -7;
+        auto* button = window->findChild<QAbstractButton*>(c.button);
+        ASSERT_NE(button, nullptr);
+        button->click();
+        ASSERT_EQ(state.tool_state, 132);
+        const QPoint at(200 + 10 * i, 220 - 10 * i);
+        ++i;
+        click(at);
+        EXPECT_NEAR(state.user_origin_x, c.user ? wx(at.x()) : -7, 1e-9);
+        EXPECT_NEAR(state.user_origin_y, c.user ? wy(at.y()) : -7, 1e-9);
+        EXPECT_NEAR(state.grid_origin_x, c.grid ? wx(at.x()) : -7, 1e-9);
+        EXPECT_NEAR(state.grid_origin_y, c.grid ? wy(at.y()) : -7, 1e-9);
+        right_click(at);
+    }
+}
+
 TEST_F(ArrowToolTest, TheZoomToolZoomsToTheWindowAndReturnsToThePreviousTool) {
     const double zoom = state.zoom_factor;
     auto* button = window->findChild<QAbstractButton*>("ToolButton7");
@@ -397,6 +440,26 @@ TEST_F(ArrowToolTest, TheZoomToolZoomsToTheWindowAndReturnsToThePreviousTool) {
     EXPECT_EQ(state.tool_state, 100);
     mouse(QEvent::MouseButtonRelease, {100, 100}, Qt::LeftButton, Qt::NoButton);
     expect_no_litter("Esc in a zoom window");
+}
+
+TEST_F(ArrowToolTest, TheZoomButtonsReturnToTheToolTheyInterrupted) {
+    for (const char* zoom : {"ToolButton7", "Toolbutton23"}) {
+        SCOPED_TRACE(zoom);
+        auto* line_button = window->findChild<QAbstractButton*>("ToolButton119");
+        ASSERT_NE(line_button, nullptr);
+        line_button->click();
+        const uint16_t line_tool = state.tool_state;
+        ASSERT_NE(line_tool, tool_select);
+        auto* button = window->findChild<QAbstractButton*>(zoom);
+        ASSERT_NE(button, nullptr);
+        button->click();
+        ASSERT_EQ(state.tool_state, tool_zoom);
+        // Esc during a zoom window ends the zoom tool.
+        drag({50, 50}, {100, 100}, false);
+        escape();
+        EXPECT_EQ(state.tool_state, line_tool);
+        mouse(QEvent::MouseButtonRelease, {100, 100}, Qt::LeftButton, Qt::NoButton);
+    }
 }
 
 TEST_F(ArrowToolTest, TwoPressesMirrorTheSelectionAboutTheAxisInOneUndoStep) {

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "../mainwindow/surface_input_fixture.h"
 #include "mainwindow/keyboard.h"
@@ -409,6 +410,18 @@ TEST_F(CoordEntryWindowTest, F2ShowsTheLaidOutPanelAndHidesItAgain) {
     window->action("Tastatureingabeanaus1")->trigger();
     EXPECT_FALSE(coord_entry_panel_shown());
     EXPECT_EQ(state.snap_suspended, 0);
+}
+
+TEST_F(CoordEntryWindowTest, TheKeyboardBarsButtonShowsAndHidesThePanelAsF2Does) {
+    start_tool(tool_line);
+    auto* button = window->findChild<QToolButton*>("ToolButton83");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_FALSE(coord_entry_panel_shown());
+    button->click();
+    EXPECT_TRUE(coord_entry_panel_shown());
+    button->click();
+    EXPECT_FALSE(coord_entry_panel_shown());
 }
 
 TEST_F(CoordEntryWindowTest, ALineTypedAsStartPointAndPolarLengthAndAngle) {
