@@ -20,6 +20,8 @@
 #include "tools/modify/modify_family.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/constructions/construct_family.h"
+#include "tools/text/text_editor.h"
+#include "tools/text/text_tool.h"
 
 namespace zk {
 
@@ -70,6 +72,8 @@ void install_tools(TFenster& window) {
     }
     register_number_input_dialog();
     register_freehand_dialog();
+    register_text_editor();
+    install_text_tool(window);
     // The snap engine's test drawing: a hidden command of the test menu.
     std::vector<MenuCommand> rows{MenuCommand{nullptr, "Testobjekteerzeugen1", "Testobjekte erzeugen", "",
                                               [](TFenster& w) {
@@ -100,6 +104,7 @@ void uninstall_tools() {
     if (tool_family(ToolFamilyId::element) == &element_family()) register_tool_family(ToolFamilyId::element, nullptr);
     if (tool_family(ToolFamilyId::modify) == &modify_family()) register_tool_family(ToolFamilyId::modify, nullptr);
     if (tool_family(ToolFamilyId::construct) == &construct_family()) register_tool_family(ToolFamilyId::construct, nullptr);
+    uninstall_text_tool();
     uninstall_coordinate_entry();
     remove_added_menu_commands();
 }
