@@ -13,6 +13,8 @@ namespace {
 
 // ---- reading
 
+bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
 enum class Destination : uint8_t { text, font_table, colour_table, skip };
 
 // What a group carries and hands to the groups inside it.
@@ -383,7 +385,8 @@ private:
         if (g.destination == Destination::font_table) {
             for (char c : text) {
                 if (c == ';') finish_font_entry();
-                else if (font_name_.size() < 256) font_name_.push_back(c);
+                else if (font_name_.size() < 256 && !is_control(c) && c != '{' && c != '}' && c != '\\')
+                    font_name_.push_back(c);
             }
             return;
         }
@@ -399,6 +402,12 @@ private:
             return;
         }
         if (g.destination != Destination::text) return;
+        // Runs hold no line ends or other control characters; a tab stays.
+        std::string kept;
+        for (char c : text)
+            if (!is_control(c) || c == '\t') kept.push_back(c);
+        if (kept.empty()) return;
+        text = kept;
         RtfRun props;
         props.style = g.style;
         if (const auto it = fonts_.find(g.font); it != fonts_.end()) props.font = it->second;

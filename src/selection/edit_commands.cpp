@@ -39,6 +39,7 @@
 #include "selection/select_family.h"
 #include "selection/text_properties_dialog.h"
 #include "selection/transform_panels.h"
+#include "tools/text/text_tool.h"
 
 namespace zk {
 
@@ -405,6 +406,9 @@ void run_context_menu_command(const std::string& item) {
         delete_selection_command();
     } else if (item == "Information1") {
         if (state.first_picked_pos > 0) call_hook(select_hooks.show_object_info, state.first_picked_pos);
+    } else if (item == "Texteditieren1") {
+        state.edited_text_object = state.first_picked_pos;
+        edit_picked_flowing_text();
     } else if (item == "Gruppieren2") {
         Gruppieren1Click(*w);
     } else if (item == "Gruppeauflsen2") {

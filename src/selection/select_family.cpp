@@ -30,6 +30,7 @@
 #include "selection/transform_preview.h"
 #include "mainwindow/tool_work.h"
 #include "tools/snapping/snap_engine.h"
+#include "tools/text/info_entries.h"
 
 namespace zk {
 
@@ -981,6 +982,8 @@ void install_select_tool() {
         install_edit_commands(*Fenster);
     }
     install_node_commands();
+    // Flowing texts open in the text editor.
+    if (!select_hooks.show_object_info) select_hooks.show_object_info = [](int32_t p) { show_info_entry(p); };
 }
 
 void uninstall_select_tool() {

@@ -409,6 +409,9 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
     NormalerText->setObjectName("NormalerText");
     Platzhalter = new QRadioButton(q("Platzhalter"), this);
     Platzhalter->setObjectName("Platzhalter");
+    auto* modes = new QButtonGroup(this);
+    modes->addButton(NormalerText);
+    modes->addButton(Platzhalter);
     NormalerText->setChecked(true);
     bottom->addWidget(NormalerText);
     bottom->addWidget(Platzhalter);
@@ -742,10 +745,10 @@ void TfTextEditor::apply_size(int minimum) {
     point_size_ = std::max(minimum, int(std::clamp(p, 0.0, 100000.0)));
     const bool was = Busy;
     Busy = true;
-    apply_whole_text_size_and_colour();
     QTextCursor c = RichEdit1->textCursor();
     c.clearSelection();
     RichEdit1->setTextCursor(c);
+    apply_whole_text_size_and_colour();
     Busy = was;
 }
 

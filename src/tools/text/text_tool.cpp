@@ -5,8 +5,10 @@
 
 #include <QComboBox>
 #include <QFontComboBox>
+#include <QRadioButton>
 #include <QSignalBlocker>
 
+#include "mainwindow/command_enabling.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/accessors.h"
@@ -326,12 +328,17 @@ TextFamily& text_family() {
 void install_text_tool(TFenster& window) {
     (void)window;
     register_tool_family(ToolFamilyId::text, &text_family());
+    // The second colour serves a flowing text only with a gradient or a 3D effect.
+    command_enabling_hooks.text_editor_colours_off = [] {
+        return fTextEditor && fTextEditor->VerlaufOhne->isChecked() && fTextEditor->Richtung3D[0]->isChecked();
+    };
     if (const CoordEntryRow* row = find_coord_entry(tool_flowing_text); !row)
         register_standard_coord_entries(tool_flowing_text, tool_surface_text);
 }
 
 void uninstall_text_tool() {
     if (tool_family(ToolFamilyId::text) == &text_family()) register_tool_family(ToolFamilyId::text, nullptr);
+    command_enabling_hooks.text_editor_colours_off = nullptr;
 }
 
 }  // namespace zk
