@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (clang, ASan + UBSan, build-fuzz/) and fuzzes
 # each in turn on one core, starting from the sample inputs below:
 #   fuzz/run.sh [seconds per target, default 60] [target ...]
-# Targets: drawing_reader ini_file hatch_patterns line_styles expression number_lists.
+# Targets: drawing_reader ini_file hatch_patterns line_styles expression number_lists metafile_player.
 # Prints one line per target, "figure: fuzz_<target> = <n> execs/s", and where
 # a target stopped on a finding, the file that holds the input. Inputs are at
 # most FUZZ_MAX_LEN bytes (default 4096).
@@ -22,7 +22,7 @@ out=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_BUILD_TESTS=OFF \
     -DZK_BUILD_FUZZ=ON $(zk_cmake_launcher_args) >/dev/null
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(drawing_reader ini_file hatch_patterns line_styles expression number_lists)
+[[ ${#targets[@]} -gt 0 ]] || targets=(drawing_reader ini_file hatch_patterns line_styles expression number_lists metafile_player)
 cmake --build "$out" --parallel "$(nproc)" --target "${targets[@]/%/_fuzz}"
 
 # Sample inputs. The targets that read settings take the decimal separator
@@ -59,9 +59,10 @@ trap 'rm -rf "$ZK_FUZZ_SCRATCH"' EXIT
 for t in "${targets[@]}"; do
     log="$out/logs/$t.log"
     status=0
+    mkdir -p "$out/corpus/$t"
     "$out/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="${FUZZ_MAX_LEN:-4096}" \
         -artifact_prefix="$root/$out/findings/$t-" "$out/corpus/$t" >"$log" 2>&1 || status=$?
-    rate=$(grep -o 'exec/s: [0-9]*' "$log" | tail -1 | awk '{print $2}')
+    rate=$(grep -o 'exec/s: [0-9]*' "$log" | tail -1 | awk '{print $2}' || true)
     echo "figure: fuzz_$t = ${rate:-0} execs/s"
     if [[ $status -ne 0 ]]; then
         echo "finding in $t: $(grep -o "$root/$out/findings/[^ ]*" "$log" | tail -1) (log: $log)"

@@ -217,4 +217,8 @@ void load_new_dimension_settings() {
     state.display_precision = state.dimension_settings.number_format;
 }
 
+std::string bool_to_text(bool flag) { return flag ? "-1" : "0"; }
+
+bool text_to_bool(std::string_view text) { return convert_text_to_int(text) != 0; }
+
 }  // namespace zk

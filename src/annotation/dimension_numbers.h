@@ -17,9 +17,14 @@
 //   compose_arc_length_text        the arc length text between two radial lines
 //   measure_dimension_text_size    pixel width and height of measure_text
 //   load_new_dimension_settings    the settings of new dimensions into the working set
+//   bool_to_text, text_to_bool     booleans of the text files: "-1" and "0", any integer read
+//   parse_float_either_separator   a number written with "." or ","
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "model/list_helpers.h"
 
 namespace zk {
 
@@ -71,5 +76,16 @@ void measure_dimension_text_size(Canvas& surface, uint8_t kind);
 // Copies the settings new dimensions take (state.dimension_settings) into the
 // working set, so that a text composed while placing matches the result.
 void load_new_dimension_settings();
+
+// ---- number and boolean texts of the program's text files
+
+// "-1" for true, "0" for false; true is never written "1".
+std::string bool_to_text(bool flag);
+// Any integer text, non-zero meaning true; a text that is no integer (an
+// empty line, a word, a number with a decimal separator) throws ConversionError.
+bool text_to_bool(std::string_view text);
+// A number written with "." or "," whatever the locale; only the first
+// foreign separator is exchanged. Empty reads as 0; no number throws ConversionError.
+inline double parse_float_either_separator(std::string_view text) { return convert_text_to_float(text); }
 
 }  // namespace zk

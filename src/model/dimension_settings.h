@@ -37,6 +37,7 @@ struct TVermassOpt {
     uint8_t show_unit = 0, decimal_imperial = 0, radius_prefix = 0, diameter_d_prefix = 0,
             diameter_sign = 0, degree_sign = 0, m_prefix = 0, filled_terminators = 0;
     uint8_t plus_minus_sign = 0, tolerance_not_raised = 0, approx_sign = 0;
+    bool operator==(const TVermassOpt&) const = default;
 };
 
 // Dimension kinds (`TDimensionKind`, the record's dimension_kind).

@@ -16,7 +16,7 @@ struct StringTableEntry {
 
 // The texts keep their leading and trailing blanks: callers join them
 // with numbers and other texts as they stand.
-constexpr std::array<StringTableEntry, 49> string_table = {{
+constexpr std::array<StringTableEntry, 50> string_table = {{
     {60000, &SystemTexts::msg_save_drawing_question, "Wollen Sie die aktuelle Zeichnung jetzt speichern?"},
     {60001, &SystemTexts::msg_move_to_sub_layer_question, "Sollen die markierten Objekte auf die neu gewählte Unterebene verschoben werden?"},
     {60003, &SystemTexts::msg_print_pages_start, "Zelkora wird jetzt "},
@@ -64,6 +64,7 @@ constexpr std::array<StringTableEntry, 49> string_table = {{
     {60106, &SystemTexts::msg_program_ends, "Das Programm wird beendet!"},
     {60107, &SystemTexts::msg_hatch_file_incompatible, "Die Schraffur.ini ist nicht kompatibel zu diesem Programm."},
     {60108, &SystemTexts::msg_replace_file, "Bitte durch die richtige Datei ersetzen."},
+    {60109, &SystemTexts::msg_file_not_saved, "Die Datei konnte nicht gespeichert werden:"},
     {64003, &SystemTexts::msg_bitmap_memory, "Der Speicher reicht nicht zum Durchführen dieser Funktion. Bitte versuchen Sie es mit einer kleineren Bitmapgröße."},
     {64004, &SystemTexts::msg_invalid_palette, "Die gewählte Datei ist keine gültige Farbpalette."},
 }};

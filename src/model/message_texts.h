@@ -55,6 +55,7 @@ struct SystemTexts {
     std::string msg_program_ends;  // 60106
     std::string msg_hatch_file_incompatible;  // 60107
     std::string msg_replace_file;  // 60108
+    std::string msg_file_not_saved;  // 60109
     std::string msg_bitmap_memory;  // 64003
     std::string msg_invalid_palette;  // 64004
 };

@@ -16,6 +16,8 @@
 #include "tools/common/number_input_dialog.h"
 #include "tools/coordinate_entry/coord_entry_panel.h"
 #include "tools/snapping/snap_engine.h"
+#include "tools/dimension/dimension_dialog.h"
+#include "tools/dimension/dimension_family.h"
 #include "mainwindow/tool_work.h"
 #include "tools/modify/modify_family.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
@@ -70,6 +72,8 @@ void install_tools(TFenster& window) {
         register_modify_coord_entries();
         register_construct_coord_entries();
     }
+    register_tool_family(ToolFamilyId::measure, &dimension_family());
+    register_dimension_coord_entries();
     register_number_input_dialog();
     register_freehand_dialog();
     register_text_editor();
@@ -96,6 +100,7 @@ void install_tools(TFenster& window) {
     // The options menu is not built yet: the command waits in the test menu.
     rows.push_back(MenuCommand{"Test1", "Linienstilbearbeiten1", "&Freihandlinien...", "",
                                [](TFenster&) { show_freehand_options(); }, 511});
+    rows.push_back(MenuCommand{"Test1", "Vermaung2", "&Bemaßung...", "", [](TFenster&) { show_dimension_settings(); }, 534});
     add_menu_commands(window, rows);
     install_coordinate_entry(window);
 }
@@ -104,6 +109,7 @@ void uninstall_tools() {
     if (tool_family(ToolFamilyId::element) == &element_family()) register_tool_family(ToolFamilyId::element, nullptr);
     if (tool_family(ToolFamilyId::modify) == &modify_family()) register_tool_family(ToolFamilyId::modify, nullptr);
     if (tool_family(ToolFamilyId::construct) == &construct_family()) register_tool_family(ToolFamilyId::construct, nullptr);
+    if (tool_family(ToolFamilyId::measure) == &dimension_family()) register_tool_family(ToolFamilyId::measure, nullptr);
     uninstall_text_tool();
     uninstall_coordinate_entry();
     remove_added_menu_commands();

@@ -166,7 +166,8 @@ TPointD status_point() {
         const uint8_t flags[5] = {state.awaiting_point1, state.awaiting_point2, state.awaiting_point3,
                                   state.awaiting_point4, state.awaiting_point5};
         for (int n = 1; n <= 5; ++n)
-            if (flags[n - 1]) return n == 2 ? to_view(state.measure_points[2]) : state.measure_points[size_t(n)];
+            // The measure tools keep every point of the construction as a view position.
+            if (flags[n - 1]) return state.measure_points[size_t(n)];
         return {};
     }
     if (state.awaiting_point1) return state.input_point1;

@@ -1,0 +1,763 @@
+#include "tools/dimension/dimension_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "annotation/dimension_numbers.h"
+#include "mainwindow/help.h"
+#include "mainwindow/spin_edit.h"
+#include "mainwindow/tool_dispatch.h"
+#include "model/attribute_edits.h"
+#include "model/attributes.h"
+#include "model/extents.h"
+#include "model/list_helpers.h"
+#include "model/message_texts.h"
+#include "model/object_store.h"
+#include "model/selection.h"
+#include "model/services.h"
+#include "model/settings.h"
+#include "model/state.h"
+#include "model/user_coordinates.h"
+#include "platform/codepage.h"
+#include "platform/desktop.h"
+#include "platform/diagnostics.h"
+#include "platform/message.h"
+
+namespace zk {
+
+TVermassung* vermassung = nullptr;
+
+namespace {
+
+constexpr const char* zkb_filter = "Zelkora Bemaßungseinstellungen (*.zkb)";
+const QColor silver(192, 192, 192);
+
+QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+template <class W>
+W* named(W* w, const char* name) {
+    w->setObjectName(q(name));
+    return w;
+}
+
+double field_number(const QLineEdit* field) {
+    double v = 0;
+    return try_convert_text_to_float(from_qstring(field->text()), v) ? v : 0.0;
+}
+
+double two_decimals(double v) { return std::nearbyint(v * 100) / 100; }
+
+QColor qcolour(TColor c) { return QColor(int(colour_red(c)), int(colour_green(c)), int(colour_blue(c))); }
+
+// The scale a dimension's numbers are shown at: its layer's, else the drawing's.
+double dimension_layer_scale(int32_t position) {
+    const uint8_t layer = get_object_layer(position);
+    if (layer >= 1 && layer <= layer_count && state.layer_scales[layer] != 0) return state.layer_scales[layer];
+    return state.drawing_scale;
+}
+
+void paint_colour_field(QPushButton* field, TColor c) {
+    field->setStyleSheet(QStringLiteral("background-color: %1").arg(qcolour(c).name()));
+}
+
+// The option button checked in the group first..last, as its offset; -1 for none.
+int checked_in(const std::array<QRadioButton*, 14>& rb, int first, int last) {
+    for (int i = first; i <= last; ++i)
+        if (rb[size_t(i)]->isChecked()) return i - first;
+    return -1;
+}
+
+// A check box's decided state: empty while it is greyed.
+std::optional<uint8_t> decided(const QCheckBox* box) {
+    if (box->checkState() == Qt::PartiallyChecked) return std::nullopt;
+    return uint8_t(box->isChecked() ? 1 : 0);
+}
+
+void set_box(QCheckBox* box, uint8_t value) { box->setCheckState(value ? Qt::Checked : Qt::Unchecked); }
+
+std::optional<uint8_t> pen_of(const QComboBox* list) {
+    if (list->currentIndex() < 0) return std::nullopt;
+    return uint8_t(list->currentIndex());
+}
+
+}  // namespace
+
+TVermassung::TVermassung(QWidget* parent) : QDialog(parent) {
+    setObjectName(q("Vermassung"));
+    setWindowTitle(q("Bemaßung"));
+    setModal(true);
+    auto* top = new QVBoxLayout(this);
+    auto* pages = new QHBoxLayout;
+    top->addLayout(pages);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    pages->addLayout(left);
+    pages->addLayout(right);
+
+    const char* radio_captions[14] = {nullptr,
+                                      "Pfeil",
+                                      "Schrägstrich",
+                                      "Kreis",
+                                      "ohne",
+                                      "oberhalb der Maßlinie",
+                                      "auf der Maßlinie",
+                                      "unterhalb der Maßlinie",
+                                      "manuell positioniert",
+                                      "ohne Nachkommastellen (1)",
+                                      "eine Nachkommastelle (1,0)",
+                                      "zwei Nackommastellen (1,00)",
+                                      "drei Nachkommastellen (1,000)",
+                                      "architektengerechte Darstellung"};
+    const char* group_titles[3] = {" Maßlinienbegrenzungen ", " Maßtext ", " Maßzahl "};
+    const int group_first[3] = {1, 5, 9}, group_last[3] = {4, 8, 13};
+    for (int g = 0; g < 3; ++g) {
+        auto* box = new QGroupBox(q(group_titles[g]), this);
+        auto* layout = new QVBoxLayout(box);
+        auto* buttons = new QButtonGroup(box);
+        for (int i = group_first[g]; i <= group_last[g]; ++i) {
+            const std::string name = "RadioButton" + std::to_string(i);
+            RadioButton[size_t(i)] = named(new QRadioButton(q(radio_captions[i]), box), name.c_str());
+            buttons->addButton(RadioButton[size_t(i)]);
+            layout->addWidget(RadioButton[size_t(i)]);
+        }
+        left->addWidget(box);
+    }
+    const char* box_captions[14] = {nullptr,
+                                    "Zeichen ± vor einzeiligen Toleranzen",
+                                    "einzeilige Toleranzangaben nicht hochstellen",
+                                    "drucken",
+                                    "Texthöhen maßstabsabhängig",
+                                    "gefüllt zeichnen",
+                                    "Zeichen \"R\" bei Radienbemaßung",
+                                    "Zeichen \"D\" bei Durchmesserbemaßung",
+                                    "Zeichen \"Ø\" bei Durchmesserbemaßung",
+                                    "Gradzeichen bei Winkelbemaßung",
+                                    "Maßeinheit anzeigen",
+                                    "Zeichen ~ vor der Maßzahl",
+                                    "Dezimaldarstellung englischer Einheiten",
+                                    "Zeichen \"M\" vor der Maßzahl"};
+    auto* boxes = new QGroupBox(q(" Erweiterte Einstellungen "), this);
+    auto* boxes_layout = new QVBoxLayout(boxes);
+    for (int i = 1; i <= 13; ++i) {
+        const std::string name = "CheckBox" + std::to_string(i);
+        CheckBox[size_t(i)] = named(new QCheckBox(q(box_captions[i]), boxes), name.c_str());
+        boxes_layout->addWidget(CheckBox[size_t(i)]);
+    }
+    right->addWidget(boxes);
+
+    auto* fields = new QGroupBox(q(" Grundeinstellungen "), this);
+    auto* grid = new QGridLayout(fields);
+    int row = 0;
+    const auto add_row = [&](const char* label, QWidget* field) {
+        grid->addWidget(new QLabel(q(label), fields), row, 0);
+        grid->addWidget(field, row, 1);
+        ++row;
+    };
+    const auto line_edit = [&](const char* name) { return named(new QLineEdit(fields), name); };
+    edit1 = line_edit("edit1");
+    add_row("Überstand der Maßlinien:", edit1);
+    FSpinEdit2 = named(new TFSpinEdit(fields), "FSpinEdit2");
+    FSpinEdit2->MinValue = 0;
+    FSpinEdit2->MaxValue = 25;
+    add_row("Abstand der Maßlinien bei Mehrfachbemaßungen:", FSpinEdit2);
+    edit2 = line_edit("edit2");
+    add_row("Länge der Maßhilfslinien:", edit2);
+    edit3 = line_edit("edit3");
+    add_row("Überstand der Maßhilfslinien:", edit3);
+    edit4 = line_edit("edit4");
+    add_row("Größe:", edit4);
+    mastexthoehe = line_edit("mastexthoehe");
+    add_row("Maßtexthöhe:", mastexthoehe);
+    toleranztexthoehe = line_edit("toleranztexthoehe");
+    add_row("Toleranztexthöhe:", toleranztexthoehe);
+    Edit7 = line_edit("Edit7");
+    add_row("obere Toleranzangabe:", Edit7);
+    Edit8 = line_edit("Edit8");
+    add_row("untere Toleranzangabe:", Edit8);
+    const auto pen_list = [&](const char* name) {
+        auto* list = named(new QComboBox(fields), name);
+        for (int pen = 0; pen < dimension_pen_list_items; ++pen)
+            list->addItem(pen == 0 ? q(system_texts.text_hairline.c_str())
+                                   : q(system_texts.text_pen.c_str()) + QStringLiteral(" %1").arg(pen));
+        return list;
+    };
+    ComboBox7 = pen_list("ComboBox7");
+    add_row("Maßlinien:", ComboBox7);
+    Combobox4 = pen_list("Combobox4");
+    add_row("Maßhilfslinien:", Combobox4);
+    ComboBox1 = pen_list("ComboBox1");
+    add_row("Maßbegrenzungen:", ComboBox1);
+    ComboBox3 = named(new QComboBox(fields), "ComboBox3");
+    // A face this machine lacks ("Arial" mapped to a metric twin) still shows by name.
+    ComboBox3->setEditable(true);
+    ComboBox3->setInsertPolicy(QComboBox::NoInsert);
+    QStringList families = QFontDatabase::families();
+    families.sort(Qt::CaseInsensitive);
+    ComboBox3->addItems(families);
+    add_row("Font:", ComboBox3);
+    Shape2 = named(new QPushButton(fields), "Shape2");
+    Shape2->setToolTip(q("Farbe für editierte Maßzahlen"));
+    add_row("Farbe : ", Shape2);
+    left->addWidget(fields);
+
+    winkel_group = named(new QGroupBox(q(" Winkelbemaßung "), this), "winkel_group");
+    auto* winkel = new QGridLayout(winkel_group);
+    edit5 = named(new QLineEdit(winkel_group), "edit5");
+    winkel->addWidget(new QLabel(q("Größe des Winkelsymbols:"), winkel_group), 0, 0);
+    winkel->addWidget(edit5, 0, 1);
+    right->addWidget(winkel_group);
+    right->addStretch(1);
+
+    eigenschaften_group = named(new QGroupBox(q(" Eigenschaften "), this), "eigenschaften_group");
+    auto* props = new QGridLayout(eigenschaften_group);
+    Shape1 = named(new QPushButton(eigenschaften_group), "Shape1");
+    EbenenBox = named(new QComboBox(eigenschaften_group), "EbenenBox");
+    HorVerschiebung_edit = named(new QLineEdit(eigenschaften_group), "HorVerschiebung_edit");
+    VertVerschiebung_edit = named(new QLineEdit(eigenschaften_group), "VertVerschiebung_edit");
+    Edit6 = named(new QLineEdit(eigenschaften_group), "Edit6");
+    einheit_label = named(new QLabel(eigenschaften_group), "einheit_label");
+    props->addWidget(new QLabel(q("Farbe : "), eigenschaften_group), 0, 0);
+    props->addWidget(Shape1, 0, 1);
+    props->addWidget(new QLabel(q("Unterebene: "), eigenschaften_group), 1, 0);
+    props->addWidget(EbenenBox, 1, 1);
+    props->addWidget(new QLabel(q("horizontal:"), eigenschaften_group), 2, 0);
+    props->addWidget(HorVerschiebung_edit, 2, 1);
+    props->addWidget(new QLabel(q("vertikal:"), eigenschaften_group), 3, 0);
+    props->addWidget(VertVerschiebung_edit, 3, 1);
+    props->addWidget(new QLabel(q("Wert:"), eigenschaften_group), 4, 0);
+    props->addWidget(Edit6, 4, 1);
+    props->addWidget(einheit_label, 4, 2);
+    right->insertWidget(right->count() - 1, eigenschaften_group);
+
+    auto* buttons = new QHBoxLayout;
+    top->addLayout(buttons);
+    const auto button = [&](const char* name, const char* caption) {
+        auto* b = named(new QPushButton(q(caption), this), name);
+        buttons->addWidget(b);
+        return b;
+    };
+    Laden = button("Laden", "Laden...");
+    Speichern = button("Speichern", "Speichern...");
+    Uebertragen = button("Uebertragen", "&Übertragen");
+    Button2 = button("Button2", "als &Standard");
+    Button2->hide();
+    BitBtn1 = button("BitBtn1", "&OK");
+    BitBtn2 = button("BitBtn2", "A&bbrechen");
+    BitBtn3 = button("BitBtn3", "&Hilfe");
+    BitBtn1->setDefault(true);
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+    connect(Laden, &QPushButton::clicked, this, [this] { LadenClick(); });
+    connect(Speichern, &QPushButton::clicked, this, [this] { SpeichernClick(); });
+    connect(Uebertragen, &QPushButton::clicked, this, [this] { UebertragenClick(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    for (int i = 1; i <= 13; ++i)
+        connect(RadioButton[size_t(i)], &QRadioButton::toggled, this, [this] {
+            update_architect_style();
+            update_manual_position();
+        });
+    // Entering a field (the lower tolerance: changing it) decides it.
+    for (QLineEdit* f : {edit1, edit2, edit3, edit4, edit5, mastexthoehe, toleranztexthoehe, Edit7,
+                         static_cast<QLineEdit*>(FSpinEdit2)}) {
+        connect(f, &QLineEdit::textEdited, this, [this, f] { set_field_decided(f, true); });
+        f->installEventFilter(this);
+    }
+    connect(Edit8, &QLineEdit::textChanged, this, [this] { set_field_decided(Edit8, true); });
+    const auto clamp_on_leave = [this](QLineEdit* f, double lo, double hi) {
+        connect(f, &QLineEdit::editingFinished, this, [this, f, lo, hi] {
+            if (field_decided(f)) check_edit_number(f, lo, hi);
+        });
+    };
+    for (QLineEdit* f : {edit1, edit2, edit3, edit4}) clamp_on_leave(f, 0, 25);
+    for (QLineEdit* f : {edit5, mastexthoehe, toleranztexthoehe}) clamp_on_leave(f, 1, 25);
+    FSpinEdit2->OnExit = [this] {
+        if (field_decided(FSpinEdit2)) check_spin_number(FSpinEdit2, 0, 25);
+    };
+    const auto choose_colour = [this](QPushButton* field, TColor& colour) {
+        if (message_headless()) return;
+        const QColor c = QColorDialog::getColor(qcolour(colour), this);
+        if (!c.isValid()) return;
+        colour = rgb(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
+        paint_colour_field(field, colour);
+    };
+    connect(Shape1, &QPushButton::clicked, this, [this, choose_colour] { choose_colour(Shape1, colour_shape1); });
+    connect(Shape2, &QPushButton::clicked, this, [this, choose_colour] { choose_colour(Shape2, colour_shape2); });
+}
+
+bool TVermassung::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn)
+        if (auto* field = qobject_cast<QLineEdit*>(watched); field && field != Edit8) set_field_decided(field, true);
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TVermassung::field_decided(const QLineEdit* field) const { return field->property("decided").toBool(); }
+
+void TVermassung::set_field_decided(QLineEdit* field, bool is_decided) {
+    field->setProperty("decided", is_decided);
+    QPalette p = field->palette();
+    p.setColor(QPalette::Text, is_decided ? QColor(Qt::black) : silver);
+    field->setPalette(p);
+}
+
+void TVermassung::set_number(QLineEdit* field, double value) {
+    // Single-precision settings show as typed (1.414, not 1.41400003433228).
+    field->setText(to_qstring(float_to_text(std::nearbyint(value * 1e6) / 1e6)));
+    set_field_decided(field, true);
+}
+
+void TVermassung::update_architect_style() {
+    const bool architect = RadioButton[13]->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(Edit7), static_cast<QWidget*>(Edit8), static_cast<QWidget*>(CheckBox[1]),
+                       static_cast<QWidget*>(CheckBox[2]), static_cast<QWidget*>(CheckBox[11])})
+        w->setEnabled(!architect);
+}
+
+void TVermassung::update_manual_position() {
+    const bool manual = RadioButton[8]->isChecked();
+    HorVerschiebung_edit->setEnabled(manual);
+    VertVerschiebung_edit->setEnabled(manual);
+}
+
+void TVermassung::update_mode_controls() {
+    const bool settings = settings_mode == 1;
+    for (QWidget* w : {static_cast<QWidget*>(CheckBox[4]), static_cast<QWidget*>(Laden),
+                       static_cast<QWidget*>(Speichern), static_cast<QWidget*>(Uebertragen)})
+        w->setVisible(settings);
+    eigenschaften_group->setVisible(!settings);
+    Shape2->setEnabled(settings);
+    CheckBox[3]->setEnabled(settings);
+    winkel_group->setVisible(angle_mode == 1);
+    Uebertragen->setEnabled(settings && state.something_selected);
+}
+
+void TVermassung::show_settings(const TVermassOpt& o, bool undecided) {
+    // Groups are exclusive: no button checked needs the exclusivity lifted a moment.
+    for (int i = 1; i <= 13; ++i) {
+        QButtonGroup* g = RadioButton[size_t(i)]->group();
+        g->setExclusive(false);
+        RadioButton[size_t(i)]->setChecked(false);
+        g->setExclusive(true);
+    }
+    for (int i = 1; i <= 13; ++i) CheckBox[size_t(i)]->setTristate(false);
+    set_box(CheckBox[3], o.edit_print);
+    set_box(CheckBox[4], o.text_height_scaled);
+    set_box(CheckBox[13], o.m_prefix);
+    colour_shape2 = TColor(o.edit_colour);
+    paint_colour_field(Shape2, colour_shape2);
+    FSpinEdit2->setValue(float(o.line_spacing));
+    set_field_decided(FSpinEdit2, true);
+    if (undecided) {
+        for (int i : {1, 2, 5, 6, 7, 8, 9, 10, 11, 12}) {
+            CheckBox[size_t(i)]->setTristate(true);
+            CheckBox[size_t(i)]->setCheckState(Qt::PartiallyChecked);
+        }
+        for (QComboBox* list : {ComboBox1, ComboBox3, Combobox4, ComboBox7}) list->setCurrentIndex(-1);
+        ComboBox3->clearEditText();
+        for (QLineEdit* f : {edit1, edit2, edit3, edit4, edit5, mastexthoehe, toleranztexthoehe, Edit7, Edit8}) {
+            f->clear();
+            set_field_decided(f, false);
+        }
+        // The spacing of multiple dimensions is no property of a dimension.
+        FSpinEdit2->hide();
+        update_architect_style();
+        update_manual_position();
+        return;
+    }
+    FSpinEdit2->show();
+    RadioButton[size_t(1 + std::min<int>(o.terminator_kind, 3))]->setChecked(true);
+    if (o.auto_text_position == 1)
+        RadioButton[8]->setChecked(true);
+    else if (o.text_position <= 2)
+        RadioButton[size_t(5 + o.text_position)]->setChecked(true);
+    if (o.number_format <= 4) RadioButton[size_t(9 + o.number_format)]->setChecked(true);
+    set_box(CheckBox[1], o.plus_minus_sign);
+    set_box(CheckBox[2], o.tolerance_not_raised);
+    set_box(CheckBox[5], o.filled_terminators);
+    set_box(CheckBox[6], o.radius_prefix);
+    set_box(CheckBox[7], o.diameter_d_prefix);
+    set_box(CheckBox[8], o.diameter_sign);
+    set_box(CheckBox[9], o.degree_sign);
+    set_box(CheckBox[10], o.show_unit);
+    set_box(CheckBox[11], o.approx_sign);
+    set_box(CheckBox[12], o.decimal_imperial);
+    set_number(edit1, o.line_overshoot);
+    set_number(edit2, o.ext_line_length);
+    set_number(edit3, o.ext_line_overshoot);
+    set_number(edit4, o.terminator_size);
+    set_number(edit5, o.symbol_length);
+    set_number(mastexthoehe, o.text_height);
+    set_number(toleranztexthoehe, o.tolerance_text_height);
+    Edit7->setText(to_qstring(o.upper_tolerance));
+    Edit8->setText(to_qstring(o.lower_tolerance));
+    set_field_decided(Edit7, true);
+    set_field_decided(Edit8, true);
+    ComboBox1->setCurrentIndex(std::min<int>(o.terminator_pen, dimension_pen_list_items - 1));
+    Combobox4->setCurrentIndex(std::min<int>(o.ext_line_pen, dimension_pen_list_items - 1));
+    ComboBox7->setCurrentIndex(std::min<int>(o.line_pen, dimension_pen_list_items - 1));
+    ComboBox3->setCurrentIndex(ComboBox3->findText(to_qstring(o.font_name), Qt::MatchFixedString));
+    if (ComboBox3->currentIndex() < 0) ComboBox3->setEditText(to_qstring(o.font_name));
+    update_architect_style();
+    update_manual_position();
+}
+
+DimensionTransfer TVermassung::decided_transfer() const {
+    DimensionTransfer t;
+    const int terminator = checked_in(RadioButton, 1, 4);
+    if (terminator >= 0) t.terminator_kind = uint8_t(terminator);
+    const int position = checked_in(RadioButton, 5, 8);
+    if (position >= 0) {
+        t.text_position = uint8_t(position == 3 ? 0 : position);
+        // A number placed automatically again loses its hand-placed position.
+        t.reset_text_offsets = position != 3;
+    }
+    const int format = checked_in(RadioButton, 9, 13);
+    if (format >= 0) t.number_format = uint8_t(format);
+    t.plus_minus_sign = decided(CheckBox[1]);
+    t.tolerance_not_raised = decided(CheckBox[2]);
+    t.filled_terminators = decided(CheckBox[5]);
+    t.radius_prefix = decided(CheckBox[6]);
+    t.diameter_d_prefix = decided(CheckBox[7]);
+    t.diameter_sign = decided(CheckBox[8]);
+    t.degree_sign = decided(CheckBox[9]);
+    t.show_unit = decided(CheckBox[10]);
+    t.approx_sign = decided(CheckBox[11]);
+    t.decimal_imperial = decided(CheckBox[12]);
+    t.m_prefix = decided(CheckBox[13]);
+    t.terminator_pen = pen_of(ComboBox1);
+    t.ext_line_pen = pen_of(Combobox4);
+    t.line_pen = pen_of(ComboBox7);
+    if (ComboBox3->currentIndex() >= 0 || (!ComboBox3->currentText().isEmpty() && ComboBox3->isEditable()))
+        t.font_name = from_qstring(ComboBox3->currentText());
+    // The fields' ranges hold even for a text that was never left (OK by Enter).
+    const auto number = [this](const QLineEdit* f, double lo, double hi) -> std::optional<double> {
+        if (!field_decided(f)) return std::nullopt;
+        return std::clamp(field_number(f), lo, hi);
+    };
+    const auto length = [&](const QLineEdit* f) -> std::optional<float> {
+        const std::optional<double> v = number(f, 0, 25);
+        return v ? std::optional<float>(float(*v)) : std::nullopt;
+    };
+    const auto height = [&](const QLineEdit* f) -> std::optional<float> {
+        const std::optional<double> v = number(f, 1, 25);
+        return v ? std::optional<float>(float(two_decimals(*v))) : std::nullopt;
+    };
+    t.line_overshoot = length(edit1);
+    t.ext_line_length = length(edit2);
+    t.ext_line_overshoot = length(edit3);
+    t.terminator_size = length(edit4);
+    t.symbol_length = number(edit5, 1, 25);
+    t.text_height = height(mastexthoehe);
+    t.tolerance_text_height = height(toleranztexthoehe);
+    if (RadioButton[13]->isChecked()) {
+        t.upper_tolerance = std::string();
+        t.lower_tolerance = std::string();
+    } else {
+        if (field_decided(Edit7)) t.upper_tolerance = from_qstring(Edit7->text());
+        if (field_decided(Edit8)) t.lower_tolerance = from_qstring(Edit8->text());
+    }
+    return t;
+}
+
+void TVermassung::store_dimension_dialog(TVermassOpt& o) const {
+    const DimensionTransfer t = decided_transfer();
+    const auto take = [](auto& field, const auto& value) {
+        if (value) field = *value;
+    };
+    take(o.terminator_kind, t.terminator_kind);
+    const int position = checked_in(RadioButton, 5, 8);
+    if (position >= 0) o.auto_text_position = position == 3 ? 1 : 0;
+    take(o.text_position, t.text_position);
+    take(o.number_format, t.number_format);
+    take(o.plus_minus_sign, t.plus_minus_sign);
+    take(o.tolerance_not_raised, t.tolerance_not_raised);
+    take(o.filled_terminators, t.filled_terminators);
+    take(o.radius_prefix, t.radius_prefix);
+    take(o.diameter_d_prefix, t.diameter_d_prefix);
+    take(o.diameter_sign, t.diameter_sign);
+    take(o.degree_sign, t.degree_sign);
+    take(o.show_unit, t.show_unit);
+    take(o.approx_sign, t.approx_sign);
+    take(o.decimal_imperial, t.decimal_imperial);
+    take(o.m_prefix, t.m_prefix);
+    take(o.terminator_pen, t.terminator_pen);
+    take(o.ext_line_pen, t.ext_line_pen);
+    take(o.line_pen, t.line_pen);
+    take(o.font_name, t.font_name);
+    take(o.line_overshoot, t.line_overshoot);
+    take(o.ext_line_length, t.ext_line_length);
+    take(o.ext_line_overshoot, t.ext_line_overshoot);
+    take(o.terminator_size, t.terminator_size);
+    take(o.symbol_length, t.symbol_length);
+    take(o.text_height, t.text_height);
+    take(o.tolerance_text_height, t.tolerance_text_height);
+    take(o.upper_tolerance, t.upper_tolerance);
+    take(o.lower_tolerance, t.lower_tolerance);
+    if (FSpinEdit2->isVisible() || !state.something_selected) o.line_spacing = FSpinEdit2->Value();
+    if (settings_mode == 1) {
+        o.text_height_scaled = CheckBox[4]->isChecked() ? 1 : 0;
+        o.edit_print = CheckBox[3]->isChecked() ? 1 : 0;
+        o.edit_colour = int32_t(colour_shape2);
+    }
+}
+
+DimensionDialogValues TVermassung::file_values() const {
+    DimensionDialogValues v;
+    for (int i = 1; i <= 13; ++i) v.option_buttons[size_t(i - 1)] = RadioButton[size_t(i)]->isChecked();
+    for (int i = 1; i <= 12; ++i) v.check_boxes[size_t(i - 1)] = CheckBox[size_t(i)]->checkState() == Qt::Checked;
+    const QLineEdit* numbers[8] = {edit1, FSpinEdit2, edit2, edit3, edit4, edit5, mastexthoehe, toleranztexthoehe};
+    for (size_t i = 0; i < 8; ++i) v.numbers[i] = field_number(numbers[i]);
+    v.upper_tolerance = from_qstring(Edit7->text());
+    v.lower_tolerance = from_qstring(Edit8->text());
+    v.colour = int32_t(colour_shape1 & 0xFFFFFF);
+    v.edit_colour = int32_t(colour_shape2 & 0xFFFFFF);
+    v.list_indices = {ComboBox1->currentIndex(), ComboBox3->currentIndex(), Combobox4->currentIndex(),
+                      ComboBox7->currentIndex()};
+    v.check_box_13 = CheckBox[13]->isChecked();
+    return v;
+}
+
+void TVermassung::show_file_values(const DimensionDialogValues& v) {
+    for (int i = 1; i <= 13; ++i) {
+        QButtonGroup* g = RadioButton[size_t(i)]->group();
+        g->setExclusive(false);
+        RadioButton[size_t(i)]->setChecked(v.option_buttons[size_t(i - 1)]);
+        g->setExclusive(true);
+    }
+    for (int i = 1; i <= 12; ++i) {
+        CheckBox[size_t(i)]->setTristate(false);
+        set_box(CheckBox[size_t(i)], v.check_boxes[size_t(i - 1)]);
+    }
+    QLineEdit* numbers[8] = {edit1, FSpinEdit2, edit2, edit3, edit4, edit5, mastexthoehe, toleranztexthoehe};
+    for (size_t i = 0; i < 8; ++i) set_number(numbers[i], v.numbers[i]);
+    Edit7->setText(to_qstring(v.upper_tolerance));
+    Edit8->setText(to_qstring(v.lower_tolerance));
+    set_field_decided(Edit7, true);
+    set_field_decided(Edit8, true);
+    colour_shape1 = TColor(v.colour);
+    colour_shape2 = TColor(v.edit_colour);
+    paint_colour_field(Shape1, colour_shape1);
+    paint_colour_field(Shape2, colour_shape2);
+    ComboBox1->setCurrentIndex(v.list_indices[0]);
+    ComboBox3->setCurrentIndex(v.list_indices[1]);
+    Combobox4->setCurrentIndex(v.list_indices[2]);
+    ComboBox7->setCurrentIndex(v.list_indices[3]);
+    set_box(CheckBox[13], v.check_box_13);
+    update_architect_style();
+    update_manual_position();
+}
+
+void TVermassung::UebertragenClick() {
+    if (!state.something_selected) return;
+    apply_dimension_dialog_to_selection(decided_transfer());
+    compute_selection_extents();
+    call_hook(services.redraw);
+}
+
+void TVermassung::Button2Click() {
+    store_dimension_dialog(state.dimension_settings);
+    if (!write_ini_dimension_settings(state.dimension_settings))
+        record_fault("dimension settings", "the settings file could not be written");
+}
+
+void TVermassung::BitBtn1Click() {
+    if (settings_mode == 1) {
+        if (state.something_selected) {
+            AttributeEditBatch batch;
+            UebertragenClick();
+        }
+        // Only what was decided becomes the standard.
+        Button2Click();
+        accept();
+        return;
+    }
+    // Object mode: the dimension alone changes, in one undo step.
+    tmessdaten* d = get_object_kind(edited_object) == kind_dimension ? record_at<tmessdaten>(edited_object) : nullptr;
+    if (d) {
+        save_selection();
+        deselect_all_quiet();
+        set_object_selected(edited_object, 1);
+        compute_selection_extents();
+        {
+            AttributeEditBatch batch;
+            apply_dimension_dialog_to_selection(decided_transfer());
+            apply_colour_to_selection(colour_shape1);
+            if (EbenenBox->currentIndex() >= 0) apply_sublayer_to_selection(uint8_t(EbenenBox->currentIndex() + 1));
+            d = record_at<tmessdaten>(edited_object);
+            if (d) {
+                if (RadioButton[8]->isChecked()) {
+                    double x = 0, y = 0;
+                    try {
+                        parse_user_coords_text(from_qstring(HorVerschiebung_edit->text()),
+                                               from_qstring(VertVerschiebung_edit->text()), x, y);
+                        d->text_offset = {x, y};
+                    } catch (const ConversionError&) {
+                        // An unreadable position keeps the number where it is.
+                    }
+                } else {
+                    d->text_offset = {0, 0};
+                }
+                // The value is typed in the unit and scale shown; the record keeps sheet millimetres.
+                const std::string value = from_qstring(Edit6->text());
+                double typed = 0;
+                d->number_text.clear();
+                if (!value.empty() && value != "0" && try_convert_text_to_float(value, typed)) {
+                    const double stored = typed / state.display_unit_factor / dimension_layer_scale(edited_object);
+                    if (std::isfinite(stored)) d->number_text = float_to_text(stored);
+                }
+            }
+        }
+        restore_selection();
+        compute_selection_extents();
+    }
+    accept();
+}
+
+void TVermassung::SpeichernClick() {
+    const std::string path =
+        ask_file_name(FileDialogKind::Save, "Bemaßungseinstellungen speichern", "", zkb_filter);
+    if (path.empty()) return;
+    std::string target = path;
+    if (!QString::fromStdString(target).endsWith(QStringLiteral(".zkb"), Qt::CaseInsensitive)) target += ".zkb";
+    if (!write_dimension_settings_file(target, file_values()))
+        show_message(system_texts.msg_file_not_saved + " " + target, MessageKind::Error);
+}
+
+void TVermassung::LadenClick() {
+    const std::string path = ask_file_name(FileDialogKind::Open, "Bemaßungseinstellungen laden", "", zkb_filter);
+    if (path.empty()) return;
+    DimensionDialogValues v;
+    switch (read_dimension_settings_file(path, ComboBox3->count(), v)) {
+        case DimensionFileRead::read: show_file_values(v); break;
+        case DimensionFileRead::missing: show_message(system_texts.msg_file_missing, MessageKind::Error); break;
+        case DimensionFileRead::defective: show_message(system_texts.msg_file_damaged, MessageKind::Error); break;
+    }
+}
+
+void TVermassung::BitBtn3Click() { show_help_topic(534); }
+
+TVermassung* dimension_dialog() {
+    if (!vermassung) {
+        vermassung = new TVermassung(tool_dispatch.main_window);
+        QObject::connect(vermassung, &QObject::destroyed, [] { vermassung = nullptr; });
+    }
+    return vermassung;
+}
+
+void show_dimension_settings() {
+    TVermassung* f = dimension_dialog();
+    f->setWindowTitle(QString::fromUtf8("Bemaßungseinstellungen"));
+    f->settings_mode = 1;
+    f->angle_mode = 1;
+    f->edited_object = 0;
+    f->RadioButton[8]->setEnabled(true);
+    f->show_settings(state.dimension_settings, state.something_selected != 0);
+    f->update_mode_controls();
+    f->BitBtn1->setFocus();
+    const int result = f->exec();
+    state.dialog_just_closed = 1;
+    if (result == QDialog::Accepted) call_hook(services.redraw);
+}
+
+std::string dimension_dialog_title(uint8_t kind) {
+    switch (kind) {
+        case dim_kind_linear: return "Streckenbemaßung";
+        case dim_kind_horizontal: return "Horizontale Abstandsbemaßung";
+        case dim_kind_vertical: return "Vertikale Abstandsbemaßung";
+        case dim_kind_diameter: return "Durchmesserbemaßung";
+        case dim_kind_radius: return "Radienbemaßung";
+        case dim_kind_arrow: return "Maßpfeil für Strecken";
+        case dim_kind_radius_arrow: return "Maßpfeil für Radien";
+        case dim_kind_diameter_arrow: return "Maßpfeil für Durchmesser";
+        case dim_kind_angle: return "Winkelbemaßung";
+        case dim_kind_arc_length: return "Bogenlängenbemaßung";
+        default: return "Bemaßung";
+    }
+}
+
+bool show_dimension_object_dialog(int32_t position) {
+    if (position < 1 || position > store.object_count || get_object_kind(position) != kind_dimension) return false;
+    const tmessdaten* d = record_at<tmessdaten>(position);
+    if (!d) return false;
+    TVermassung* f = dimension_dialog();
+    f->settings_mode = 0;
+    f->angle_mode = d->dimension_kind == dim_kind_angle ? 1 : 0;
+    f->edited_object = position;
+    f->setWindowTitle(to_qstring(dimension_dialog_title(d->dimension_kind)));
+    // The dimension's own settings, shown as the settings record holds them.
+    TVermassOpt o = state.dimension_settings;
+    o.terminator_kind = d->terminator_kind;
+    o.text_position = d->text_position;
+    o.auto_text_position = (d->text_offset.x != 0 && d->text_offset.y != 0) ? 1 : 0;
+    o.number_format = d->number_format;
+    o.font_name = d->font_name;
+    o.text_height = d->text_height;
+    o.tolerance_text_height = d->tolerance_text_height;
+    o.line_pen = d->line_pen;
+    o.ext_line_pen = d->ext_line_pen;
+    o.terminator_pen = d->terminator_pen;
+    o.terminator_size = d->terminator_size;
+    o.line_overshoot = d->line_overshoot;
+    o.ext_line_overshoot = d->ext_line_overshoot;
+    o.ext_line_length = d->ext_line_length;
+    o.filled_terminators = d->filled_terminators;
+    o.radius_prefix = d->radius_prefix;
+    o.diameter_d_prefix = d->diameter_d_prefix;
+    o.m_prefix = d->m_prefix;
+    o.diameter_sign = d->diameter_sign;
+    o.show_unit = d->show_unit;
+    o.degree_sign = d->degree_sign;
+    o.plus_minus_sign = d->plus_minus_sign;
+    o.tolerance_not_raised = d->tolerance_not_raised;
+    o.approx_sign = d->approx_sign;
+    o.decimal_imperial = d->decimal_imperial;
+    o.upper_tolerance = d->upper_tolerance;
+    o.lower_tolerance = d->lower_tolerance;
+    if (d->dimension_kind == dim_kind_angle) o.symbol_length = d->p4.x;
+    f->show_settings(o, false);
+    f->colour_shape1 = d->colour;
+    paint_colour_field(f->Shape1, d->colour);
+    f->EbenenBox->clear();
+    const uint8_t layer = d->layer ? d->layer : 1;
+    for (int s = 1; s <= sub_layer_count; ++s) {
+        const std::string& name = state.sub_layer_names[size_t(layer)][size_t(s)];
+        f->EbenenBox->addItem(to_qstring(name.empty() ? system_texts.text_sub_layer_prefix + std::to_string(s) : name));
+    }
+    f->EbenenBox->setCurrentIndex(std::max(1, int(d->sub_layer)) - 1);
+    double stored = 0;
+    std::string shown;
+    if (!d->number_text.empty() && try_convert_text_to_float(d->number_text, stored))
+        shown = float_to_text(stored * state.display_unit_factor * dimension_layer_scale(position));
+    f->Edit6->setText(to_qstring(shown));
+    f->einheit_label->setText(to_qstring(state.display_unit_name));
+    std::string x_text = "0", y_text = "0";
+    if (o.auto_text_position == 1) format_user_coords_text(d->text_offset.x, d->text_offset.y, x_text, y_text);
+    f->HorVerschiebung_edit->setText(to_qstring(x_text));
+    f->VertVerschiebung_edit->setText(to_qstring(y_text));
+    // The hand-placed position is not offered for angles.
+    f->RadioButton[8]->setEnabled(d->dimension_kind != dim_kind_angle);
+    f->update_mode_controls();
+    f->BitBtn1->setFocus();
+    f->exec();
+    state.dialog_just_closed = 1;
+    call_hook(services.redraw);
+    return true;
+}
+
+}  // namespace zk
