@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -34,6 +35,8 @@
 #include "model/tool_numbers.h"
 #include "model/undo.h"
 #include "selection/select_family.h"
+#include "model/dimension_settings.h"
+#include "tools/dimension/dimension_dialog.h"
 #include "tools/text/text_editor.h"
 #include "tools/text/text_tool.h"
 
@@ -406,6 +409,48 @@ TEST_F(TextToolTest, InformationPickOnAFlowingTextOpensTheEditor) {
     EXPECT_EQ(stored_lines(p).size(), 1u);
     EXPECT_NE(stored_lines(p)[0], "Info");
     EXPECT_EQ(state.tool_state, tool_select);
+}
+
+}  // namespace
+
+namespace {
+
+// "Information..." on a dimension shows it in the dimension window in object
+// mode; Cancel leaves it as it was and drops the selection.
+TEST_F(TextToolTest, InformationOnADimensionOpensTheDimensionWindow) {
+    struct Case {
+        uint8_t kind;
+        const char* title;
+        bool angle_group;
+    };
+    for (const Case& c : {Case{dim_kind_radius, "Radienbemaßung", false}, Case{dim_kind_angle, "Winkelbemaßung", true}}) {
+        int32_t p = 0;
+        {
+            EditScope scope(EditKind::new_objects);
+            p = add_dimension_object(c.kind, rgb(0, 0, 0), {100, 100}, {160, 100}, {160, 140}, {5, 0}, {0, 0});
+            stamp_new_object(p);
+        }
+        ASSERT_GT(p, 0);
+        const int8_t step = store.undo_step_current;
+        set_object_selected(p, 1);
+        state.first_picked_pos = p;
+        TVermassung* f = dimension_dialog();
+        bool shown = false;
+        QTimer::singleShot(0, f, [&] {
+            shown = f->isVisible();
+            EXPECT_EQ(f->windowTitle(), QString::fromUtf8(c.title));
+            EXPECT_EQ(f->settings_mode, 0);
+            EXPECT_EQ(f->winkel_group->isVisible(), c.angle_group) << c.title;
+            f->BitBtn2->click();
+        });
+        QAction* item = menu_item(*context_menus.Kontextmenu, "Information1");
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        EXPECT_TRUE(shown) << c.title;
+        EXPECT_EQ(store.undo_step_current, step);
+        EXPECT_EQ(state.something_selected, 0);
+        EXPECT_FALSE(is_object_selected(p));
+    }
 }
 
 }  // namespace
