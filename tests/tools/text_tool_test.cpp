@@ -454,3 +454,36 @@ TEST_F(TextToolTest, InformationOnADimensionOpensTheDimensionWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tool button starts the tool; its crosshair leaves nothing behind after
+// Esc, and a placing that was cancelled leaves the surface as it was.
+TEST_F(TextToolTest, TheToolButtonStartsTheToolAndItsCrosshairLeavesNoTrace) {
+    window->Figurzeichnen();
+    const QImage before = surface();
+    auto* button = window->findChild<QToolButton*>("ToolButton27");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_EQ(state.tool_state, tool_flowing_text);
+    move({100, 100});
+    move({140, 120});
+    EXPECT_NE(surface(), before) << "the crosshair is shown";
+    escape();
+    EXPECT_EQ(surface(), before);
+    EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1}));
+
+    state.tool_state = tool_flowing_text;
+    set_only_phase(1);
+    ready_for_press();
+    move({150, 150});
+    with_editor([&] { click({160, 150}); }, [&] { ed->BitBtn2->click(); });
+    // What is shown is a clean redraw (the reference-point marker has moved
+    // to the press).
+    const QImage shown = surface();
+    window->Figurzeichnen();
+    EXPECT_EQ(shown, surface());
+    EXPECT_EQ(store.object_count, 0);
+}
+
+}  // namespace
