@@ -311,7 +311,8 @@ private:
     }
 
     void unicode_char(int n) {
-        uint32_t cp = uint32_t(n < 0 ? n + 65536 : n);
+        // \uN is a signed 16-bit number; larger ones keep their low 16 bits.
+        uint32_t cp = uint32_t(n) & 0xFFFF;
         if (high_surrogate_ != 0 && cp >= 0xDC00 && cp <= 0xDFFF) {
             cp = 0x10000 + ((high_surrogate_ - 0xD800) << 10) + (cp - 0xDC00);
             high_surrogate_ = 0;
@@ -351,6 +352,7 @@ private:
     }
 
     static std::string utf8_of(uint32_t cp) {
+        if (cp > 0x10FFFF) cp = 0xFFFD;
         std::string s;
         if (cp < 0x80) {
             s.push_back(char(cp));

@@ -117,3 +117,44 @@ TEST(RtfTextTest, ReadingStopsAfterTheParagraphsAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever a damaged file gives, written again it reads back the same (the
+// property the fuzz target checks, here on a fixed set of damaged files).
+TEST(RtfTextTest, WhatADamagedFileGivesSurvivesARoundTrip) {
+    RtfText sample;
+    RtfParagraph p;
+    p.alignment = 1;
+    p.runs = {run("Größe ", 1, "Arial", 24, rgb(1, 2, 3)), run("\xF0\x9F\x98\x80 x{y}", 6, "Times New Roman", 20),
+              run("\tz", 4, "", 0)};
+    sample.paragraphs = {p, RtfParagraph{}, p};
+    const std::string base =
+        write_rtf_text(sample) + "{\\*\\x y}{\\fldinst a}\\u-10179?\\u-8704?\\'80\\~\\_\\emdash\\line\\uc2\\u8364 ab}";
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const std::string alphabet = "{}\\'; \r\nab0-9uc*";
+    for (int k = 0; k < 3000; ++k) {
+        std::string damaged = base;
+        const int edits = 1 + int(next() % 4);
+        for (int e = 0; e < edits && !damaged.empty(); ++e) {
+            const size_t at = next() % damaged.size();
+            switch (next() % 3) {
+                case 0: damaged[at] = alphabet[next() % alphabet.size()]; break;
+                case 1: damaged.erase(at, 1 + next() % 8); break;
+                default: damaged.resize(at); break;
+            }
+        }
+        RtfText t;
+        read_rtf_text(damaged, t, 300);
+        RtfText again;
+        const std::string written = write_rtf_text(t);
+        ASSERT_TRUE(read_rtf_text(written, again)) << damaged;
+        ASSERT_EQ(again, t) << damaged << "\n" << written;
+    }
+}
+
+}  // namespace
