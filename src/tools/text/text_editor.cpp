@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -356,11 +357,18 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
 
     Effekt3D = new QGroupBox(q("3D-Effekt"), EffektPanel);
     Effekt3D->setObjectName("Effekt3D");
-    auto* el = new QHBoxLayout(Effekt3D);
+    auto* el = new QGridLayout(Effekt3D);
+    el->setHorizontalSpacing(4);
+    el->setVerticalSpacing(0);
     static constexpr std::array<const char*, 9> directions = {"ohne", "0°",   "45°",  "90°", "135°",
                                                               "180°", "225°", "270°", "315°"};
-    for (size_t k = 0; k < directions.size(); ++k)
-        Richtung3D[k] = radio(Effekt3D, el, ("Richtung3D_" + std::to_string(k)).c_str(), directions[k]);
+    for (size_t k = 0; k < directions.size(); ++k) {
+        Richtung3D[k] = new QRadioButton(q(directions[k]), Effekt3D);
+        Richtung3D[k]->setObjectName(QString::fromStdString("Richtung3D_" + std::to_string(k)));
+        // "ohne" on its own in the first column, the eight directions in two rows.
+        if (k == 0) el->addWidget(Richtung3D[k], 0, 0);
+        else el->addWidget(Richtung3D[k], int((k - 1) / 4), int((k - 1) % 4) + 1);
+    }
     Richtung3D[0]->setChecked(true);
     effects->addWidget(Effekt3D);
 
@@ -638,6 +646,9 @@ void TfTextEditor::FormShow() {
     QTextCharFormat colour;
     colour.setForeground(qcolor(TextFarbe));
     all.mergeCharFormat(colour);
+    // Nothing of the preparation is for the user to undo.
+    RichEdit1->document()->clearUndoRedoStacks();
+    update_edit_buttons();
     Busy = was;
     RichEdit1->setFocus();
 }
