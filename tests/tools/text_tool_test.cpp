@@ -271,6 +271,7 @@ TEST_F(TextToolTest, EditorSizesFollowHeightFactorAndDisplaySize) {
     ed->TextSizeFaktor = 2.76;
     ed->setTextHoehe(3.5);
     with_editor([&] { ed->exec(); }, [&] {
+        EXPECT_FALSE(ed->Rueckgaengig->isEnabled()) << "nothing typed yet";
         EXPECT_EQ(ed->point_size(), 10);
         ed->Darstellungsgroesse->setCurrentIndex(3);  // "50 %"
         type("x");
@@ -484,6 +485,36 @@ TEST_F(TextToolTest, TheToolButtonStartsTheToolAndItsCrosshairLeavesNoTrace) {
     window->Figurzeichnen();
     EXPECT_EQ(shown, surface());
     EXPECT_EQ(store.object_count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With word wrap on, the lines handed back are those the control shows, and
+// the alignment buttons are offered; the chosen alignment comes back.
+TEST_F(TextToolTest, WrappedLinesAreTheLinesShown) {
+    ed->clear();
+    std::string words;
+    for (int k = 0; k < 60; ++k) words += "Wort" + std::to_string(k) + " ";
+    words += "Ende";
+    ed->SetLine(0, words);
+    ed->SetStyle(0, std::string(words.size(), '1'));
+    with_editor([&] { ed->exec(); }, [&] {
+        EXPECT_FALSE(ed->Zentriert->isVisible());
+        ed->Zeilenumbruch->click();
+        EXPECT_TRUE(ed->Zentriert->isVisible());
+        ed->Zentriert->click();
+        ed->BitBtn1->click();
+    });
+    ASSERT_GT(ed->LineCount(), 1);
+    std::string joined;
+    for (int k = 0; k < ed->LineCount(); ++k) {
+        joined += ed->Line(k);
+        EXPECT_EQ(ed->Style(k), std::string(ed->Line(k).size(), '1')) << k;
+    }
+    EXPECT_EQ(joined, words);
+    EXPECT_EQ(ed->TextFormat(), 1);
 }
 
 }  // namespace
