@@ -85,7 +85,7 @@ void print_figures() {
     deselect_all_quiet();
     const double us = std::chrono::duration<double, std::micro>(t1 - t0).count() / picks;
     std::printf("figure: pick_us = %.1f us\n", us);
-    std::printf("goal: pick_us <= 2000\n");
+    std::printf("goal: pick_us <= 50\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "model/edit_scope.h"
 
+#include "model/object_store.h"
 #include "model/services.h"
 #include "model/state.h"
 #include "model/undo.h"
@@ -21,6 +22,9 @@ void EditScope::abandon() {
 }
 
 EditScope::~EditScope() {
+    // Whatever the command did, also when it failed half-way, the spatial
+    // index looks at the store again.
+    note_geometry_changed();
     // A command that failed with an exception leaves its step to the
     // emergency path; marking or redrawing a half-done edit helps nobody.
     if (abandoned_ || std::uncaught_exceptions() > uncaught_) return;

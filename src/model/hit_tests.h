@@ -97,6 +97,12 @@ class HitProbe {
 public:
     HitProbe(const ViewTransform& view, int32_t x, int32_t y);
     bool may_hit(int32_t position) const;
+    // The pixel in drawing units and the reach around it: may_hit is false
+    // for every object whose points all lie farther off on either axis.
+    bool usable() const { return usable_; }
+    double unit_x() const { return ux_; }
+    double unit_y() const { return uy_; }
+    double reach() const { return reach_; }
 
 private:
     double ux_ = 0, uy_ = 0, reach_ = 0;  // the pixel in drawing units, the reach of a hit

@@ -10,6 +10,7 @@
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/settings.h"
+#include "model/spatial_index.h"
 #include "model/state.h"
 #include "model/undo.h"
 #include "platform/diagnostics.h"
@@ -150,6 +151,11 @@ void check_store_integrity() {
             }
         }
         if (balance != 0) groups_defective = true;
+#ifndef NDEBUG
+        // Test builds also hold the spatial index against a recomputation:
+        // a change of the store that the index missed shows up here.
+        if (const std::string why = compare_spatial_index(); !why.empty()) record_fault("spatial index", why);
+#endif
     }
 
     if (damaged) {

@@ -11,6 +11,7 @@
 namespace zk {
 
 ObjectStore store;
+uint64_t store_geometry_epoch = 0;
 
 void set_object_selected(int32_t p, uint8_t on) {
     store.object_selected[size_t(p)] = on;
@@ -112,6 +113,7 @@ void grow_object_arrays() {
 }
 
 void copy_lasting_state(int32_t from, int32_t to) {
+    note_geometry_changed();
     ObjectStore& s = store;
     const size_t f = size_t(from), t = size_t(to);
     s.object_kinds[t] = s.object_kinds[f];
@@ -128,6 +130,7 @@ namespace {
 // Moves the lasting state of positions [first, used] by `shift` (negative:
 // down), as whole blocks.
 void shift_lasting_state(int32_t first, int32_t last, int32_t to) {
+    note_geometry_changed();
     if (last < first) return;
     ObjectStore& s = store;
     auto move = [&](auto& v) {
@@ -149,6 +152,7 @@ void shift_lasting_state(int32_t first, int32_t last, int32_t to) {
 }  // namespace
 
 int32_t insert_position(TObjectKind kind) {
+    note_geometry_changed();
     ObjectStore& s = store;
     if (s.object_count == s.object_positions_used) {
         ++s.object_count;
@@ -171,6 +175,7 @@ int32_t insert_position(TObjectKind kind) {
 }
 
 void free_object_record(int32_t p) {
+    note_geometry_changed();
     free_record_slot(store.object_kinds[size_t(p)], store.object_record_index[size_t(p)]);
 }
 
@@ -211,6 +216,7 @@ void delete_object_at(int32_t p) {
 }
 
 void clear_all_objects() {
+    note_geometry_changed();
     ObjectStore& s = store;
     for (int32_t p = 1; p <= s.object_positions_used; ++p) {
         free_object_record(p);
@@ -225,6 +231,7 @@ void clear_all_objects() {
 }
 
 void reset_object_store() {
+    note_geometry_changed();
     ObjectStore& s = store;
     s.object_capacity = 0;
     s.line_records.reset_capacity();
@@ -314,6 +321,7 @@ void free_record_slot(TObjectKind kind, int32_t slot) {
 }
 
 void clone_object_into(int32_t from, int32_t to) {
+    note_geometry_changed();
     ObjectStore& s = store;
     const int32_t slot = clone_object_record(from, 1);
     const size_t t = size_t(to), f = size_t(from);

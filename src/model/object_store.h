@@ -81,12 +81,23 @@ struct ObjectStore {
 
 extern ObjectStore store;
 
+// Counts every change of positions or geometry, for the spatial index; never
+// reset, so that a store put back by assignment still counts as changed.
+extern uint64_t store_geometry_epoch;
+inline void note_geometry_changed() { ++store_geometry_epoch; }
+
 // ---- per-position accessors (positions 1..object_positions_used, unchecked)
 
 inline TObjectKind get_object_kind(int32_t p) { return store.object_kinds[size_t(p)]; }
-inline void set_object_kind(int32_t p, TObjectKind k) { store.object_kinds[size_t(p)] = k; }
+inline void set_object_kind(int32_t p, TObjectKind k) {
+    note_geometry_changed();
+    store.object_kinds[size_t(p)] = k;
+}
 inline int8_t get_object_step(int32_t p) { return store.object_step[size_t(p)]; }
-inline void set_object_step(int32_t p, int8_t s) { store.object_step[size_t(p)] = s; }
+inline void set_object_step(int32_t p, int8_t s) {
+    note_geometry_changed();  // group markers coming and going change the group depths
+    store.object_step[size_t(p)] = s;
+}
 inline int8_t get_object_prev_step(int32_t p) { return store.object_prev_step[size_t(p)]; }
 inline void set_object_prev_step(int32_t p, int8_t s) { store.object_prev_step[size_t(p)] = s; }
 inline bool is_object_selected(int32_t p) { return store.object_selected[size_t(p)] != 0; }

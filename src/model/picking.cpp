@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "model/attributes.h"
 #include "model/extents.h"
@@ -11,6 +12,7 @@
 #include "model/selection.h"
 #include "model/services.h"
 #include "model/settings.h"
+#include "model/spatial_index.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "platform/diagnostics.h"
@@ -119,10 +121,12 @@ private:
     int32_t position_ = 0, depth_ = 0;
 };
 
-// The group depth as a walk from the top meets the markers.
-void count_group_marker(int32_t p, int32_t& depth) {
-    const TObjectKind k = get_object_kind(p);
-    if ((k == kind_group_end || k == kind_group_start) && is_object_live(p)) depth += k == kind_group_end ? 1 : -1;
+// The positions whose box comes within the probe's reach, ascending; none
+// when the view cannot be tested in.
+std::vector<int32_t> pick_candidates_near(const HitProbe& probe) {
+    if (!probe.usable() || store.object_count <= 0) return {};
+    const double r = probe.reach();
+    return spatial_candidates(probe.unit_x() - r, probe.unit_y() - r, probe.unit_x() + r, probe.unit_y() + r);
 }
 
 // A click in a dimension's number: the number is dragged with the selection
@@ -269,10 +273,13 @@ void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32
     const bool count_groups = !ps.drop_pick_active && state.tool_state != colour_pick_tool;
     SearchSink sink(pick_radius());
     const HitProbe probe(view, x, y);
-    int32_t depth = 0;
     int32_t number_of = 0;
-    for (int32_t p = store.object_count; p >= 1; --p) {
-        if (count_groups) count_group_marker(p, depth);
+    // Only what the index finds near the pixel can pass may_hit; the walk
+    // keeps the order from the top and the group depth of the full walk.
+    const std::vector<int32_t> candidates = pick_candidates_near(probe);
+    for (auto at = candidates.rbegin(); at != candidates.rend(); ++at) {
+        const int32_t p = *at;
+        const int32_t depth = count_groups ? group_depth_at(p) : 0;
         if (!probe.may_hit(p) || !is_object_pickable(p, depth)) continue;
         sink.examine(p, depth);
         const TObjectKind kind = get_object_kind(p);
@@ -303,10 +310,10 @@ void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32
 
 void find_arc_at_point(const ViewTransform& view, int32_t x, int32_t y, int32_t& result) {
     result = 0;
-    int32_t depth = 0;
-    for (int32_t p = store.object_count; p >= 1; --p) {
-        count_group_marker(p, depth);
-        if (get_object_kind(p) != kind_arc || !is_object_pickable(p, depth)) continue;
+    const std::vector<int32_t> candidates = pick_candidates_near(HitProbe(view, x, y));
+    for (auto at = candidates.rbegin(); at != candidates.rend(); ++at) {
+        const int32_t p = *at;
+        if (get_object_kind(p) != kind_arc || !is_object_pickable(p, group_depth_at(p))) continue;
         if (test_arc_at_point(view, p, x, y)) {
             result = p;
             return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "model/accessors.h"
 #include "model/attributes.h"
@@ -10,16 +11,19 @@
 #include "model/hit_tests.h"
 #include "model/object_store.h"
 #include "model/picking.h"
+#include "model/spatial_index.h"
 #include "model/state.h"
 
 namespace zk {
 
 namespace {
 
-// The group depth of a walk from the top, before the position is examined.
-void count_group_marker(int32_t p, int32_t& depth) {
-    const TObjectKind k = get_object_kind(p);
-    if ((k == kind_group_end || k == kind_group_start) && is_object_live(p)) depth += k == kind_group_end ? 1 : -1;
+// The positions whose box comes within the pick radius (and two pixels
+// more) of the pixel, ascending: nothing farther off passes these searches.
+std::vector<int32_t> candidates_near(const ViewTransform& view, int32_t x, int32_t y, double r) {
+    if (store.object_count <= 0) return {};
+    const double ux = view.drawing_x(x), uy = view.drawing_y(y), reach = std::fabs(view.units(std::fabs(r) + 2));
+    return spatial_candidates(ux - reach, uy - reach, ux + reach, uy + reach);
 }
 
 // The topmost picture (or metafile) whose parallelogram holds the pixel.
@@ -30,10 +34,10 @@ void find_picture(const ViewTransform& view, int32_t x, int32_t y, int32_t& resu
     if (!view.usable()) return;
     const double r = pick_radius();
     double best = r;
-    int32_t depth = 0;
-    for (int32_t p = store.object_count; p >= 1; --p) {
-        count_group_marker(p, depth);
-        if (get_object_kind(p) != wanted || !is_object_pickable(p, depth)) continue;
+    const std::vector<int32_t> candidates = candidates_near(view, x, y, r);
+    for (auto at = candidates.rbegin(); at != candidates.rend(); ++at) {
+        const int32_t p = *at;
+        if (get_object_kind(p) != wanted || !is_object_pickable(p, group_depth_at(p))) continue;
         TPointD a, b, c;
         if (!get_corners(p, a, b, c)) continue;
         point_buffer_clear();
@@ -53,12 +57,12 @@ void nearest_line(const ViewTransform& view, int32_t x, int32_t y, int32_t& resu
     if (!view.usable()) return;
     const double r = pick_radius();
     double best = r;
-    int32_t depth = 0;
-    for (int32_t p = store.object_count; p >= 1; --p) {
-        count_group_marker(p, depth);
+    const std::vector<int32_t> candidates = candidates_near(view, x, y, r);
+    for (auto at = candidates.rbegin(); at != candidates.rend(); ++at) {
+        const int32_t p = *at;
         const TObjectKind k = get_object_kind(p);
         if (p == skip || !(k == kind_line || (wall_lines_too && k == kind_wall_line))) continue;
-        if (!is_object_pickable(p, depth)) continue;
+        if (!is_object_pickable(p, group_depth_at(p))) continue;
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         if (!get_line_points(p, x1, y1, x2, y2)) continue;
         clip_guide_line_to_view(view, p, x1, y1, x2, y2);

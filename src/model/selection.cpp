@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <vector>
 
 #include "model/accessors.h"
 #include "model/attributes.h"
@@ -14,6 +15,7 @@
 #include "model/object_store.h"
 #include "model/picking.h"
 #include "model/services.h"
+#include "model/spatial_index.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "model/view_transform.h"
@@ -198,6 +200,30 @@ struct Window {
     }
 };
 
+// The positions the window selection must judge, ascending: whatever the
+// window can select or mark meets it (the index finds those); a live group
+// start whose stored box meets the window or that holds such a position,
+// since a group is taken or passed over as one; and the last position with
+// the groups around it, which decide the box the scan leaves behind.
+// Judging any other position changes nothing.
+// The kinds whose window extent has a point whenever the spatial index
+// keeps a box for them: a Bezier curve always starts at its first point;
+// splines are left out, whose points may overrun the point buffer.
+bool has_points_wherever_boxed(TObjectKind k) {
+    return is_line_kind(k) || k == kind_arc || k == kind_polygon || k == kind_gradient || k == kind_bezier ||
+           k == kind_text || k == kind_bitmap || k == kind_metafile;
+}
+
+std::vector<int32_t> window_scan_order(double ax, double ay, double bx, double by) {
+    std::vector<int32_t> found = spatial_candidates(ax, ay, bx, by);
+    if (store.object_count > 0 && (found.empty() || found.back() != store.object_count))
+        found.push_back(store.object_count);
+    return with_enclosing_groups(std::move(found), false, [&](int32_t start) {
+        TBox box;
+        return get_group_box(start, box) && box.min_x <= bx && box.max_x >= ax && box.min_y <= by && box.max_y >= ay;
+    });
+}
+
 void judge_line(const ViewTransform& view, const Window& w, int32_t p) {
     if (w.holds_selection_box()) {
         set_object_selected(p, 1);
@@ -309,7 +335,10 @@ void select_objects_in_window(const ViewTransform& view, double x1, double y1, d
     if (store.object_count <= 0) return;
     try {
         const ComputingExtents computing;
-        for (int32_t p = 1; p <= store.object_count; ++p) {
+        const std::vector<int32_t> order = window_scan_order(ax, ay, bx, by);
+        int32_t passed = 0;  // the end of the last group taken as one
+        for (const int32_t p : order) {
+            if (p <= passed) continue;
             state.selection_box = TBox{1e7, 1e7, -1e7, -1e7};
             if (!is_object_pickable(p, 0)) continue;
             const TObjectKind k = get_object_kind(p);
@@ -322,7 +351,16 @@ void select_objects_in_window(const ViewTransform& view, double x1, double y1, d
                     record_current_exception("window selection: group");
                     end = 0;
                 }
-                if (end != 0) p = end;
+                if (end != 0) passed = end;
+                continue;
+            }
+            // An object whose whole box lies inside is taken (an outline also
+            // marked) without working out its points, which all lie inside;
+            // the last position's box is what the scan leaves behind.
+            if (p != store.object_count && has_points_wherever_boxed(k) &&
+                index_box_strictly_inside(p, ax, ay, bx, by)) {
+                set_object_selected(p, 1);
+                if (k == kind_polygon || k == kind_gradient) set_object_mark(p, 1);
                 continue;
             }
             extend_by_object(view, p, ExtentRule::window);

@@ -135,6 +135,7 @@ struct ProgramState {
     TPointD input_point1, input_point2, input_point3, input_point4;
     TPointD last_point;
     double work_radius_x = 0, work_radius_y = 0, work_radius = 0;
+    double work_radius2 = 0;  // second radius of the ring and the ring segment
     std::array<float, 3> work_angles{};
     TPointD arc_centre, construction_point;
     int32_t first_picked_pos = 0, second_picked_pos = 0;

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "model/attributes.h"
 #include "model/clipping.h"
 #include "model/object_store.h"
 #include "model/services.h"
+#include "model/spatial_index.h"
 #include "platform/qt_canvas.h"
 #include "render/curves.h"
 #include "render/dimension_drawing.h"
@@ -512,27 +514,64 @@ void draw_objects(Canvas& canvas, int32_t first, int32_t last, const ViewTransfo
     state.computing_extents = 0;
 
     const ClipBox clip{clip_left, clip_top, clip_right, clip_bottom};
+    // Only what the index finds within the clip, grown by the widest pen and
+    // a margin for terminators and for the snap radius around a pointer at
+    // the edge, is walked, with every group marker for the group walk: what
+    // lies beyond draws nothing there. The printer does not clip its lines,
+    // so it walks every object.
+    // Between the two boxes objects pass the filter (their drawn flags are
+    // what snapping reads around a pointer at the edge) but draw nothing.
+    const bool cull = target != DrawTarget::printer;
+    IndexBox reach, shown;
+    if (cull) {
+        refresh_spatial_index();
+        int32_t widest = 0;
+        for (const int32_t w : r.scaled_pen_widths) widest = std::max(widest, w);
+        const auto grown = [&](double margin) {
+            const double ax = view.drawing_x(double(clip_left) - margin);
+            const double bx = view.drawing_x(double(clip_right) + margin);
+            const double ay = view.drawing_y(double(clip_top) - margin);
+            const double by = view.drawing_y(double(clip_bottom) + margin);
+            return outward_index_box(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
+        };
+        reach = grown(std::max(160.0, 32.0 + double(widest)));
+        shown = grown(32.0 + double(widest));
+    }
     const DrawFaultSnapshot snapshot(canvas);
     const bool screen = is_screen_target(target);
     const int32_t refresh_every = int32_t(std::lround(double(last - first) / 5.0));
     int32_t drawn_since_refresh = 0;
     int last_progress = -1;
 
-    for (int32_t p = first; p <= last; ++p) {
-        if (range && last > 0) {
-            const int v = int(std::lround(double(p) / double(last) * 100.0));
-            if (v != last_progress) {
-                if (last_progress < 0) call_hook(services.show_render_progress, 0);
-                call_hook(services.show_render_progress, v);
-                last_progress = v;
-            }
+    const auto progress_at = [&](int32_t p) {
+        const int v = int(std::lround(double(p) / double(last) * 100.0));
+        if (v != last_progress) {
+            if (last_progress < 0) call_hook(services.show_render_progress, 0);
+            call_hook(services.show_render_progress, v);
+            last_progress = v;
         }
+    };
+    // The progress of a walk over positions from..to: over 200 positions
+    // neighbours differ by half a percent at most, so every percent between
+    // is reached and shown.
+    const auto progress_over = [&](int32_t from, int32_t to) {
+        if (!range || last <= 0 || from > to) return;
+        if (last < 200 || to - from < 2) {
+            for (int32_t k = from; k <= to; ++k) progress_at(k);
+            return;
+        }
+        progress_at(from);
+        const int v = int(std::lround(double(to) / double(last) * 100.0));
+        for (int u = last_progress + 1; u <= v; ++u) call_hook(services.show_render_progress, u);
+        last_progress = std::max(last_progress, v);
+    };
+    const auto draw_position = [&](int32_t p) {
         try {
             uint8_t layer = 0;
             if (filter_object_for_drawing(p, target, layer)) {
                 ++drawn_since_refresh;
                 if (screen) set_object_drawn(p, 1);
-                dispatch_object(canvas, p, layer, view, clip, scale);
+                if (!cull || index_may_reach(p, shown)) dispatch_object(canvas, p, layer, view, clip, scale);
             }
         } catch (...) {
             record_current_exception("draw_objects: object");
@@ -543,6 +582,26 @@ void draw_objects(Canvas& canvas, int32_t first, int32_t last, const ViewTransfo
             if (target == DrawTarget::back_buffer) call_hook(services.copy_back_buffer_to_surface);
             drawn_since_refresh = 0;
         }
+    };
+
+    if (!cull) {
+        for (int32_t p = first; p <= last; ++p) {
+            progress_over(p, p);
+            draw_position(p);
+        }
+    } else {
+        // A group with nothing found inside is passed over whole, its
+        // markers too: the group walk stands as it stood before it.
+        const std::vector<int32_t> visit = with_enclosing_groups(
+            spatial_candidates(reach.min_x, reach.min_y, reach.max_x, reach.max_y), true);
+        int32_t passed = first - 1;
+        for (const int32_t p : visit) {
+            if (p < first || p > last) continue;
+            progress_over(passed + 1, p);
+            passed = p;
+            draw_position(p);
+        }
+        progress_over(passed + 1, last);
     }
 
     if (target == DrawTarget::back_buffer) {

@@ -10,12 +10,15 @@
 #include "model/tool_numbers.h"
 #include "tools/element/circles_arcs.h"
 #include "tools/element/curves.h"
+#include "tools/element/element_common.h"
 #include "tools/element/element_family.h"
 #include "tools/element/polylines.h"
 #include "tools/common/freehand_dialog.h"
 #include "tools/common/number_input_dialog.h"
 #include "tools/coordinate_entry/coord_entry_panel.h"
 #include "tools/snapping/snap_engine.h"
+#include "tools/shapes/gradient_family.h"
+#include "tools/shapes/shape_family.h"
 #include "tools/dimension/dimension_dialog.h"
 #include "tools/dimension/dimension_family.h"
 #include "mainwindow/tool_work.h"
@@ -65,6 +68,10 @@ const std::array<ElementStartCommand, 16> element_start_commands = {{
 
 void install_tools(TFenster& window) {
     register_tool_family(ToolFamilyId::element, &element_family());
+    element::register_element_tool_group(&shape_tool_group());
+    element::register_element_tool_group(&gradient_tool_group());
+    register_tool_family(ToolFamilyId::shape, &shape_tools_family());
+    register_tool_family(ToolFamilyId::gradient, &gradient_tools_family());
     register_tool_family(ToolFamilyId::modify, &modify_family());
     register_tool_family(ToolFamilyId::construct, &construct_family());
     // The table outlives the window: its rows go in once.
@@ -72,6 +79,8 @@ void install_tools(TFenster& window) {
         register_modify_coord_entries();
         register_construct_coord_entries();
     }
+    if (const CoordEntryRow* row = find_coord_entry(tool_area_circle); !row || !row->prepare)
+        register_shape_coord_entries();
     register_tool_family(ToolFamilyId::measure, &dimension_family());
     register_dimension_coord_entries();
     register_number_input_dialog();
@@ -107,6 +116,11 @@ void install_tools(TFenster& window) {
 
 void uninstall_tools() {
     if (tool_family(ToolFamilyId::element) == &element_family()) register_tool_family(ToolFamilyId::element, nullptr);
+    if (tool_family(ToolFamilyId::shape) == &shape_tools_family()) register_tool_family(ToolFamilyId::shape, nullptr);
+    if (tool_family(ToolFamilyId::gradient) == &gradient_tools_family())
+        register_tool_family(ToolFamilyId::gradient, nullptr);
+    element::unregister_element_tool_group(&shape_tool_group());
+    element::unregister_element_tool_group(&gradient_tool_group());
     if (tool_family(ToolFamilyId::modify) == &modify_family()) register_tool_family(ToolFamilyId::modify, nullptr);
     if (tool_family(ToolFamilyId::construct) == &construct_family()) register_tool_family(ToolFamilyId::construct, nullptr);
     if (tool_family(ToolFamilyId::measure) == &dimension_family()) register_tool_family(ToolFamilyId::measure, nullptr);

@@ -50,13 +50,6 @@ double screen_angle(TPointD centre, TPointD p) {
     return a;
 }
 
-void preview_arc(Canvas& c, TPointD centre, double rx, double ry, double start, double end, double rotation) {
-    const uint8_t saved = state.preview_drawing_mode;
-    state.preview_drawing_mode = 1;
-    draw_styled_arc(c, 0, centre.x, centre.y, rx, ry, float(start), float(end), float(rotation), 1, 0);
-    state.preview_drawing_mode = saved;
-}
-
 // The radii and centre of the band after point 1 with the pointer at `at`.
 void size_from_second_point(TPointD at) {
     const TPointD p1 = state.input_point1;
@@ -85,22 +78,7 @@ void size_from_second_point(TPointD at) {
 
 // The circle through P1, P2 and `at`; for the arc also its angles, the arc
 // running counter-clockwise from one end through P2 to the other.
-bool three_point_circle(TPointD at) {
-    TPointD centre;
-    double r = 0;
-    const TPointD p1 = state.input_point1, p2 = state.input_point2;
-    if (!circle_through_points(p1, p2, at, centre, r)) return false;
-    state.arc_centre = centre;
-    state.work_radius = state.work_radius_x = state.work_radius_y = r;
-    double a0 = screen_angle(centre, p1), a2 = screen_angle(centre, at);
-    const double via = screen_angle(centre, p2);
-    const auto ccw = [](double from, double to) { return std::fmod(to - from + 720, 360); };
-    if (ccw(a0, via) > ccw(a0, a2)) std::swap(a0, a2);
-    if (a2 <= a0) a2 += 360;
-    state.work_angles[0] = float(a0);
-    state.work_angles[2] = float(a2);
-    return true;
-}
+bool three_point_circle(TPointD at) { return arc_through_points(state.input_point1, state.input_point2, at); }
 
 // The end angle of the band after point 3: above the start angle for the
 // counter-clockwise tools, below it for the clockwise ones.
@@ -266,6 +244,29 @@ void ellipse_semi_axes(TPointD p1, TPointD p2, double& radius_x, double& radius_
 void start_circle_arc_tool(uint16_t tool) { start_tool(tool); }
 
 namespace element {
+
+void preview_arc(Canvas& c, TPointD centre, double rx, double ry, double start, double end, double rotation) {
+    const uint8_t saved = state.preview_drawing_mode;
+    state.preview_drawing_mode = 1;
+    draw_styled_arc(c, 0, centre.x, centre.y, rx, ry, float(start), float(end), float(rotation), 1, 0);
+    state.preview_drawing_mode = saved;
+}
+
+bool arc_through_points(TPointD a, TPointD via_point, TPointD b) {
+    TPointD centre;
+    double r = 0;
+    if (!circle_through_points(a, via_point, b, centre, r)) return false;
+    state.arc_centre = centre;
+    state.work_radius = state.work_radius_x = state.work_radius_y = r;
+    double a0 = screen_angle(centre, a), a2 = screen_angle(centre, b);
+    const double via = screen_angle(centre, via_point);
+    const auto ccw = [](double from, double to) { return std::fmod(to - from + 720, 360); };
+    if (ccw(a0, via) > ccw(a0, a2)) std::swap(a0, a2);
+    if (a2 <= a0) a2 += 360;
+    state.work_angles[0] = float(a0);
+    state.work_angles[2] = float(a2);
+    return true;
+}
 
 const ElementToolGroup& circle_arc_tools() {
     static const ElementToolGroup group{&serves, &figure, &click, &end};

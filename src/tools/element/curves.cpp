@@ -17,6 +17,8 @@ namespace {
 using namespace element;
 
 bool serves(uint16_t tool) { return tool == tool_bezier_curve || tool == tool_spline; }
+// The spline area collects and shows its points as the spline does.
+bool collects_spline(uint16_t tool) { return tool == tool_spline || tool == tool_area_spline; }
 
 TPointD mirrored_handle(TPointD p1, TPointD p2, TPointD handle) {
     const TPointD m{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
@@ -31,26 +33,9 @@ void preview_bezier(Canvas& c, TPointD a, TPointD h1, TPointD h2, TPointD b) {
     path(c, {a, h1, h2, b});
 }
 
-// The collected points and `extra` into point-buffer entries 0..n.
-int32_t fill_point_buffer(const std::vector<TPointD>& points, const TPointD* extra) {
-    int32_t n = 0;
-    for (const TPointD& p : points) {
-        if (n + 2 >= point_buffer_capacity) break;
-        store.point_buffer_x[size_t(n)] = p.x;
-        store.point_buffer_y[size_t(n)] = p.y;
-        ++n;
-    }
-    if (extra && n + 2 < point_buffer_capacity) {
-        store.point_buffer_x[size_t(n)] = extra->x;
-        store.point_buffer_y[size_t(n)] = extra->y;
-        ++n;
-    }
-    return n;
-}
-
 void figure(Canvas& c, int phase, TPointD at) {
     const TPointD p1 = state.input_point1;
-    if (state.tool_state == tool_spline) {
+    if (collects_spline(state.tool_state)) {
         if (phase != 2) return;
         const auto& points = tool_work.collected_points;
         if (points.size() < 2) {
@@ -91,7 +76,7 @@ void create_bezier() {
 
 void click(int phase) {
     auto& points = tool_work.collected_points;
-    if (state.tool_state == tool_spline) {
+    if (collects_spline(state.tool_state)) {
         if (phase == 1) {
             points.assign(1, state.input_point1);
             return;
@@ -143,6 +128,22 @@ void start_bezier_tool() { start_tool(tool_bezier_curve); }
 void start_spline_tool() { start_tool(tool_spline); }
 
 namespace element {
+
+int32_t fill_point_buffer(const std::vector<TPointD>& points, const TPointD* extra) {
+    int32_t n = 0;
+    for (const TPointD& p : points) {
+        if (n + 2 >= point_buffer_capacity) break;
+        store.point_buffer_x[size_t(n)] = p.x;
+        store.point_buffer_y[size_t(n)] = p.y;
+        ++n;
+    }
+    if (extra && n + 2 < point_buffer_capacity) {
+        store.point_buffer_x[size_t(n)] = extra->x;
+        store.point_buffer_y[size_t(n)] = extra->y;
+        ++n;
+    }
+    return n;
+}
 
 const ElementToolGroup& curve_tools() {
     static const ElementToolGroup group{&serves, &figure, &click, &end};

@@ -70,4 +70,23 @@ const ElementToolGroup& polyline_tools();
 const ElementToolGroup& circle_arc_tools();
 const ElementToolGroup& curve_tools();
 
+// Tool groups of other tool subsystems that follow the same conduct (the
+// shape and gradient tools): the family serves their tools as its own. A
+// group's end may move the click phase itself (an outline closed by the
+// right button waits for one more point); otherwise the family returns to
+// phase 1.
+void register_element_tool_group(const ElementToolGroup* group);
+void unregister_element_tool_group(const ElementToolGroup* group);
+
+// Shared by the groups' bands and creations.
+// The points and `extra` into point-buffer entries 0..n (room for one more kept).
+int32_t fill_point_buffer(const std::vector<TPointD>& points, const TPointD* extra);
+// The arc or ellipse drawn as a preview (preview_drawing_mode for its duration).
+void preview_arc(Canvas& c, TPointD centre, double rx, double ry, double start, double end, double rotation);
+// The circle through a, via and b (view pixels) into arc_centre and the
+// working radii, and the counter-clockwise arc from one end through `via` to
+// the other into work_angles[0] and [2]; false, nothing written, for points
+// on one line.
+bool arc_through_points(TPointD a, TPointD via, TPointD b);
+
 }  // namespace zk::element

@@ -2,6 +2,7 @@
 #include "tools/element/element_common.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -107,8 +108,15 @@ using namespace element;
 bool has_band() { return !(state.crosshair_pos == no_point); }
 
 // The tool group that serves the tool beyond the straight lines, nullptr for none.
+std::vector<const ElementToolGroup*>& registered_groups() {
+    static std::vector<const ElementToolGroup*> groups;
+    return groups;
+}
+
 const ElementToolGroup* group_for(uint16_t tool) {
     for (const ElementToolGroup* g : {&polyline_tools(), &circle_arc_tools(), &curve_tools()})
+        if (g->serves(tool)) return g;
+    for (const ElementToolGroup* g : registered_groups())
         if (g->serves(tool)) return g;
     return nullptr;
 }
@@ -246,6 +254,16 @@ void create_guide_line(TPointD a, TPointD b, bool endless) {
 }
 
 }  // namespace
+
+void element::register_element_tool_group(const ElementToolGroup* group) {
+    auto& groups = registered_groups();
+    if (group && std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+}
+
+void element::unregister_element_tool_group(const ElementToolGroup* group) {
+    auto& groups = registered_groups();
+    groups.erase(std::remove(groups.begin(), groups.end(), group), groups.end());
+}
 
 void element::create_line_group_of(const std::vector<TPointD>& corners, size_t count,
                                    const std::function<int32_t(size_t i)>& make_line) {
@@ -493,9 +511,17 @@ void ElementFamily::end() {
     state.crosshair_pos = no_point;
     // Nothing of the straight-line tools stays open to be completed; the
     // groups complete or discard what they collected.
-    if (const ElementToolGroup* g = group_for(state.tool_state); g && phase >= 2)
+    bool group_moved_phase = false;
+    if (const ElementToolGroup* g = group_for(state.tool_state); g && phase >= 2) {
+        const auto flags = [] {
+            return std::array{state.awaiting_point1, state.awaiting_point2, state.awaiting_point3,
+                              state.awaiting_point4, state.awaiting_point5};
+        };
+        const auto before = flags();
         g->end(state.tool_abort_flag != 0);
-    set_only_phase(1);
+        group_moved_phase = flags() != before;
+    }
+    if (!group_moved_phase) set_only_phase(1);
     state.crosshair_pos = no_point;
     cursorclip(false);
     if (overlay_targets.coord_entry_visible && overlay_targets.coord_entry_visible()) state.typed_entry_pending = {};

@@ -20,6 +20,7 @@
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/settings.h"
+#include "model/spatial_index.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "mainwindow/tool_work.h"
@@ -169,190 +170,48 @@ bool object_box_touches_snap_box(int32_t p, TObjectKind k) {
 
 bool offers_no_point(TObjectKind k) { return k == kind_text || k == kind_hatch_line || k == kind_flowing_text; }
 
-bool is_endless_guide(int32_t p, TObjectKind k) {
-    if (!is_snap_line_kind(k)) return false;
-    const TLineData* r = record_at<TLineData>(p);
-    return r && r->line_style >= 60 && r->line_style <= 69;
-}
-
-// ---- the index of large drawings
+// ---- large drawings through the store's spatial index
 //
-// A drawing of many objects is walked through a grid of the boxes of its
-// top-level items (objects outside groups, and groups by their stored box),
-// built once and kept while the store is unchanged: every creation, removal,
-// undo, redo and edit command changes one of the counters it is keyed on.
-// The grid only proposes items; each proposal gets the same verdict as in
-// the walk over all positions, from its present geometry and drawn flag.
-struct SnapIndex {
-    bool valid = false;
-    int32_t object_count = -1, positions_used = -1;
-    int8_t undo_current = 0, undo_newest = 0;
-    uint32_t change_count = 0;
-    const void* kinds_data = nullptr;
-    double min_x = 0, min_y = 0, cell = 1;
-    int32_t nx = 0, ny = 0;
-    std::vector<int32_t> cell_start, cell_items;
-    std::vector<int32_t> always;  // items too large for the grid, and endless guide lines
-    std::vector<std::pair<int32_t, int32_t>> groups;  // group start -> its end
-    std::vector<int32_t> proposals;
-    std::vector<int32_t> flagged;  // positions whose verdict the last indexed call set
-};
-SnapIndex snap_index;
+// The index proposes the positions whose box meets the snap box; the
+// outermost groups are judged by their stored box and give all their
+// members. Each proposal gets the same verdict as in the walk over all
+// positions, from its present geometry and drawn flag.
 
-bool index_is_current() {
-    const SnapIndex& x = snap_index;
-    return x.valid && x.object_count == store.object_count && x.positions_used == store.object_positions_used &&
-           x.undo_current == store.undo_step_current && x.undo_newest == store.undo_step_newest &&
-           x.change_count == state.store_change_count && x.kinds_data == store.object_kinds.data();
-}
+// Positions whose verdict the last indexed call set.
+std::vector<int32_t> indexed_verdicts;
 
-void build_index() {
-    SnapIndex& x = snap_index;
-    x = SnapIndex{};
-    const int32_t n = store.object_count;
-    struct Item {
-        int32_t p;
-        TBox box;
-    };
-    std::vector<Item> items;
-    items.reserve(size_t(n));
-    TBox all;
-    int depth = 0;
-    for (int32_t p = 1; p <= n; ++p) {
-        const TObjectKind k = get_object_kind(p);
-        if (k == kind_group_start) {
-            if (depth == 0) {
-                x.groups.push_back({p, n + 1});
-                if (const tgruppendaten* g = record_at<tgruppendaten>(p))
-                    items.push_back({p, TBox{g->min_x, g->min_y, g->max_x, g->max_y}});
-            }
-            ++depth;
-            continue;
-        }
-        if (k == kind_group_end) {
-            if (depth > 0 && --depth == 0 && !x.groups.empty()) x.groups.back().second = p;
-            continue;
-        }
-        if (depth > 0 || offers_no_point(k)) continue;
-        if (is_endless_guide(p, k)) {
-            x.always.push_back(p);
-            continue;
-        }
-        TBox b;
-        if (!object_point_box(p, k, b)) continue;
-        items.push_back({p, b});
-    }
-    for (const Item& it : items) {
-        if (!(std::isfinite(it.box.min_x) && std::isfinite(it.box.min_y) && std::isfinite(it.box.max_x) &&
-              std::isfinite(it.box.max_y)))
-            continue;
-        all.min_x = std::min(all.min_x, it.box.min_x);
-        all.min_y = std::min(all.min_y, it.box.min_y);
-        all.max_x = std::max(all.max_x, it.box.max_x);
-        all.max_y = std::max(all.max_y, it.box.max_y);
-    }
-    const double w = std::max(all.max_x - all.min_x, 1.0), h = std::max(all.max_y - all.min_y, 1.0);
-    // About four items a cell.
-    const double cells = std::max(1.0, double(items.size()) / 4);
-    x.cell = std::max(std::sqrt(w * h / cells), 1e-6);
-    x.nx = int32_t(std::clamp(std::ceil(w / x.cell), 1.0, 4096.0));
-    x.ny = int32_t(std::clamp(std::ceil(h / x.cell), 1.0, 4096.0));
-    x.cell = std::max(w / x.nx, h / x.ny);
-    x.min_x = all.min_x;
-    x.min_y = all.min_y;
-    const auto cell_range = [&](const TBox& b, int32_t& i0, int32_t& j0, int32_t& i1, int32_t& j1) {
-        i0 = int32_t(std::clamp(std::floor((b.min_x - x.min_x) / x.cell), 0.0, double(x.nx - 1)));
-        i1 = int32_t(std::clamp(std::floor((b.max_x - x.min_x) / x.cell), 0.0, double(x.nx - 1)));
-        j0 = int32_t(std::clamp(std::floor((b.min_y - x.min_y) / x.cell), 0.0, double(x.ny - 1)));
-        j1 = int32_t(std::clamp(std::floor((b.max_y - x.min_y) / x.cell), 0.0, double(x.ny - 1)));
-    };
-    constexpr int64_t max_cells_per_item = 64;
-    x.cell_start.assign(size_t(x.nx) * size_t(x.ny) + 1, 0);
-    std::vector<uint8_t> in_grid(items.size(), 0);
-    for (size_t k = 0; k < items.size(); ++k) {
-        const TBox& b = items[k].box;
-        if (!(std::isfinite(b.min_x) && std::isfinite(b.min_y) && std::isfinite(b.max_x) && std::isfinite(b.max_y))) {
-            x.always.push_back(items[k].p);
-            continue;
-        }
-        int32_t i0, j0, i1, j1;
-        cell_range(b, i0, j0, i1, j1);
-        if (int64_t(i1 - i0 + 1) * int64_t(j1 - j0 + 1) > max_cells_per_item) {
-            x.always.push_back(items[k].p);
-            continue;
-        }
-        in_grid[k] = 1;
-        for (int32_t j = j0; j <= j1; ++j)
-            for (int32_t i = i0; i <= i1; ++i) ++x.cell_start[size_t(j) * size_t(x.nx) + size_t(i) + 1];
-    }
-    for (size_t c = 1; c < x.cell_start.size(); ++c) x.cell_start[c] += x.cell_start[c - 1];
-    x.cell_items.resize(size_t(x.cell_start.back()));
-    std::vector<int32_t> fill(x.cell_start.begin(), x.cell_start.end() - 1);
-    for (size_t k = 0; k < items.size(); ++k) {
-        if (!in_grid[k]) continue;
-        int32_t i0, j0, i1, j1;
-        cell_range(items[k].box, i0, j0, i1, j1);
-        for (int32_t j = j0; j <= j1; ++j)
-            for (int32_t i = i0; i <= i1; ++i)
-                x.cell_items[size_t(fill[size_t(j) * size_t(x.nx) + size_t(i)]++)] = items[k].p;
-    }
-    std::sort(x.always.begin(), x.always.end());
-    x.object_count = store.object_count;
-    x.positions_used = store.object_positions_used;
-    x.undo_current = store.undo_step_current;
-    x.undo_newest = store.undo_step_newest;
-    x.change_count = state.store_change_count;
-    x.kinds_data = store.object_kinds.data();
-    x.valid = true;
-}
-
-// The candidates through the index, with the verdicts of the full walk.
 void mark_candidates_indexed() {
-    SnapIndex& x = snap_index;
-    if (!index_is_current()) build_index();
     std::vector<int32_t>& out = snap_state.candidates;
     out.clear();
-    for (const int32_t p : x.flagged)
+    for (const int32_t p : indexed_verdicts)
         if (p >= 1 && p <= store.object_positions_used) set_snap_candidate(p, 0);
-    x.flagged.clear();
+    indexed_verdicts.clear();
 
-    std::vector<int32_t>& prop = x.proposals;
-    prop.clear();
     const SnapState& s = snap_state;
-    const auto cell_of = [&](double v, double origin, int32_t count) {
-        return int32_t(std::clamp(std::floor((v - origin) / x.cell), 0.0, double(count - 1)));
-    };
-    const int32_t i0 = cell_of(s.snap_box_min_x, x.min_x, x.nx), i1 = cell_of(s.snap_box_max_x, x.min_x, x.nx);
-    const int32_t j0 = cell_of(s.snap_box_min_y, x.min_y, x.ny), j1 = cell_of(s.snap_box_max_y, x.min_y, x.ny);
-    for (int32_t j = j0; j <= j1; ++j)
-        for (int32_t i = i0; i <= i1; ++i) {
-            const size_t c = size_t(j) * size_t(x.nx) + size_t(i);
-            for (int32_t k = x.cell_start[c]; k < x.cell_start[c + 1]; ++k) prop.push_back(x.cell_items[size_t(k)]);
-        }
-    prop.insert(prop.end(), x.always.begin(), x.always.end());
-    std::sort(prop.begin(), prop.end());
-    prop.erase(std::unique(prop.begin(), prop.end()), prop.end());
-
     const bool moving_selection = state.tool_state == tool_move_selection;
     const auto offered = [&](int32_t p) { return !(moving_selection && is_object_selected(p)); };
-    for (const int32_t p : prop) {
-        const TObjectKind k = get_object_kind(p);
-        if (k == kind_group_start) {
-            const tgruppendaten* g = record_at<tgruppendaten>(p);
-            if (!is_object_drawn(p) || !g || !box_touches_snap_box(g->min_x, g->min_y, g->max_x, g->max_y)) continue;
-            const auto it = std::lower_bound(x.groups.begin(), x.groups.end(), std::pair<int32_t, int32_t>{p, 0});
-            const int32_t end = it != x.groups.end() && it->first == p ? it->second : p;
-            for (int32_t q = p + 1; q < end && q <= store.object_count; ++q) {
-                const TObjectKind kq = get_object_kind(q);
-                if (kq == kind_group_start || kq == kind_group_end || offers_no_point(kq)) continue;
-                if (offered(q) && is_object_drawn(q)) out.push_back(q);
-            }
-        } else if (is_object_drawn(p) && offered(p) && object_box_touches_snap_box(p, k)) {
-            out.push_back(p);
+    const std::vector<std::pair<int32_t, int32_t>>& groups = top_level_groups();
+    for (const auto& [start, end] : groups) {
+        const tgruppendaten* g = record_at<tgruppendaten>(start);
+        if (!is_object_drawn(start) || !g || !box_touches_snap_box(g->min_x, g->min_y, g->max_x, g->max_y)) continue;
+        for (int32_t q = start + 1; q < end && q <= store.object_count; ++q) {
+            const TObjectKind kq = get_object_kind(q);
+            if (kq == kind_group_start || kq == kind_group_end || offers_no_point(kq)) continue;
+            if (offered(q) && is_object_drawn(q)) out.push_back(q);
         }
     }
+    for (const int32_t p :
+         spatial_candidates(s.snap_box_min_x, s.snap_box_min_y, s.snap_box_max_x, s.snap_box_max_y)) {
+        const TObjectKind k = get_object_kind(p);
+        if (k == kind_group_start || k == kind_group_end || offers_no_point(k)) continue;
+        // Inside an outermost group its group decides.
+        auto it = std::upper_bound(groups.begin(), groups.end(), std::pair<int32_t, int32_t>{p, 0});
+        if (it != groups.begin() && p < std::prev(it)->second) continue;
+        if (is_object_drawn(p) && offered(p) && object_box_touches_snap_box(p, k)) out.push_back(p);
+    }
+    std::sort(out.begin(), out.end());
     for (const int32_t p : out) set_snap_candidate(p, 1);
-    x.flagged = out;
+    indexed_verdicts = out;
 }
 
 // Candidate pass: the verdict for every position, and the candidates in order.
@@ -361,7 +220,7 @@ void mark_candidates() {
         mark_candidates_indexed();
         return;
     }
-    snap_index.flagged.clear();
+    indexed_verdicts.clear();
     std::vector<int32_t>& out = snap_state.candidates;
     out.clear();
     const int32_t n = store.object_count;

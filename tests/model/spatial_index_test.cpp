@@ -1,0 +1,352 @@
+// The spatial index against the full walk: random creations, edits, undos,
+// redos, deletions, reorderings and loads, and after each batch picks,
+// window selections and arc searches answered with and without the index.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "edit_fixtures.h"
+#include "files/drawing_reader.h"
+#include "files/drawing_writer.h"
+#include "model/accessors.h"
+#include "model/drawing_order.h"
+#include "model/integrity.h"
+#include "model/searches.h"
+#include "model/selection.h"
+#include "model/spatial_index.h"
+#include "model/transform_edits.h"
+#include "model/view_transform.h"
+#include "platform/diagnostics.h"
+#include "platform/qt_canvas.h"
+#include "render/renderer.h"
+#include "tools/snapping/snap_engine.h"
+
+namespace zk::test {
+namespace {
+
+// What a question leaves behind: its result and every flag it may set.
+struct Outcome {
+    int32_t result = 0;
+    std::vector<uint8_t> selected, marks;
+    std::vector<int32_t> pick_candidates;
+    TBox selection_box;
+    bool operator==(const Outcome& o) const {
+        return result == o.result && selected == o.selected && marks == o.marks &&
+               pick_candidates == o.pick_candidates && selection_box.min_x == o.selection_box.min_x &&
+               selection_box.min_y == o.selection_box.min_y && selection_box.max_x == o.selection_box.max_x &&
+               selection_box.max_y == o.selection_box.max_y;
+    }
+};
+
+Outcome take_outcome(int32_t result) {
+    Outcome o;
+    o.result = result;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        o.selected.push_back(store.object_selected[size_t(p)]);
+        o.marks.push_back(store.object_mark[size_t(p)]);
+    }
+    const PickingState& ps = picking_state;
+    o.pick_candidates.assign(ps.pick_candidates.begin() + 1, ps.pick_candidates.begin() + ps.pick_candidate_count);
+    o.selection_box = state.selection_box;
+    return o;
+}
+
+std::string describe_difference(const Outcome& a, const Outcome& b) {
+    for (size_t i = 0; i < a.selected.size() && i < b.selected.size(); ++i)
+        if (a.selected[i] != b.selected[i] || a.marks[i] != b.marks[i])
+            return "flags of position " + std::to_string(i + 1) + " (kind " +
+                   std::to_string(int(get_object_kind(int32_t(i + 1)))) + ")";
+    if (a.pick_candidates != b.pick_candidates) return "pick candidates";
+    return "selection box";
+}
+
+class SpatialIndexTest : public EditFixture {
+protected:
+    std::mt19937 rng{20261214};
+
+    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+
+    // A view of the square 0..1000 at 2 units a pixel (500 x 500 pixels).
+    static ViewTransform view() { return ViewTransform{2, -20, -20, 0}; }
+
+    void create_some(int n) {
+        for (int i = 0; i < n; ++i) {
+            const double x = uniform(0, 1000), y = uniform(0, 1000), s = uniform(1, 120);
+            switch (below(13)) {
+                case 12: {
+                    QImage image(4, 4, QImage::Format_RGB32);
+                    image.fill(Qt::blue);
+                    stamped(add_bitmap_object(0, image, {x, y}, {x + s, y}, {x, y + s / 2}, 0));
+                    break;
+                }
+                case 0: line(x, y, x + s, y - s / 2); break;
+                case 1: line(x, y, x + s, y, int8_t(60 + below(10))); break;  // endless guide line
+                case 2: arc(x, y, s, s / 2, 0, float(below(2) ? 360 : 90), float(below(90))); break;
+                case 3: polygon({{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s / 3}}); break;
+                case 4: spline({{x, y}, {x + s / 3, y + s}, {x + s, y}}); break;
+                case 5:
+                    stamped(add_bezier_object(0, {x, y}, {x + s, y + s}, {x - s, y + s}, {x, y + 2 * s}));
+                    break;
+                case 6: text(x, y, float(below(360)), below(2) ? "Raum" : "Wohnen und Essen"); break;
+                case 7: dimension(uint8_t(2 + below(2)), {x, y}, {x + s, y}, {x, y + 9}, {x + s, y + 9}); break;
+                case 8: group_of_line(x, y, x + s, y + s); break;
+                case 9: stamped(add_wall_line_object(0, x, y, x, y + s)); break;
+                case 10: arc(x, y, s / 3, s / 3, 0, 360, 0); break;
+                default: gradient({{x, y}, {x + s, y}, {x, y + s}}); break;
+            }
+        }
+    }
+
+    void select_some(int n) {
+        deselect_everything();
+        for (int i = 0; i < n && store.object_count > 0; ++i) {
+            const int32_t p = 1 + below(store.object_count);
+            if (is_object_live(p)) select(p);
+        }
+    }
+
+    // One random change of the drawing, as the commands make them.
+    void change_something() {
+        switch (below(9)) {
+            case 0:
+            case 1:
+                begin_undo_step();
+                create_some(1 + below(20));
+                break;
+            case 2:
+                select_some(1 + below(8));
+                if (state.something_selected) edit_move_selection(uniform(-200, 200), uniform(-200, 200));
+                break;
+            case 3: undo_step(); break;
+            case 4: redo_step(); break;
+            case 5:
+                select_some(1 + below(6));
+                if (state.something_selected) delete_selection_undoably();
+                break;
+            case 6:
+                select_some(1 + below(4));
+                if (state.something_selected) below(2) ? bring_selection_to_front() : send_selection_to_back();
+                break;
+            case 7: {
+                // A geometry setter outside any command, as a drag preview does.
+                for (int32_t p = store.object_count; p >= 1; --p)
+                    if (get_object_kind(p) == kind_line) {
+                        set_line_points(p, uniform(0, 1000), uniform(0, 1000), uniform(0, 1000), uniform(0, 1000));
+                        break;
+                    }
+                break;
+            }
+            default: {
+                int failed = -1;
+                const std::string bytes = encode_drawing(failed);
+                fresh_drawing();
+                ASSERT_TRUE(read_drawing_bytes(bytes));
+                break;
+            }
+        }
+        deselect_everything();
+    }
+
+    // A question asked twice, through the index and as the full walk, from
+    // the same selection.
+    template <class Question>
+    void expect_same(const char* what, Question ask) {
+        std::vector<uint8_t> selected(store.object_selected.begin(), store.object_selected.end());
+        std::vector<uint8_t> marks(store.object_mark.begin(), store.object_mark.end());
+        const TBox box = state.selection_box;
+        picking_state.pick_candidate_count = 1;
+        const Outcome indexed = take_outcome(ask());
+        std::copy(selected.begin(), selected.end(), store.object_selected.begin());
+        std::copy(marks.begin(), marks.end(), store.object_mark.begin());
+        state.selection_box = box;
+        picking_state.pick_candidate_count = 1;
+        set_spatial_index_bypassed(true);
+        const Outcome walked = take_outcome(ask());
+        set_spatial_index_bypassed(false);
+        ASSERT_TRUE(indexed == walked) << what << ": " << indexed.result << " vs " << walked.result << "; "
+                                       << describe_difference(indexed, walked);
+        if (indexed.result != 0) ++found_;
+    }
+
+    void ask_questions() {
+        state.snap_radius_px = 4;
+        state.show_symbols_groups = 1;
+        state.tool_state = arrow_ ? 100 : 0;
+        const ViewTransform v = view();
+        using Search = void (*)(const ViewTransform&, int32_t, int32_t, int32_t&);
+        const std::pair<const char*, Search> searches[] = {{"pick", find_object_at_point},
+                                                           {"arc", find_arc_at_point},
+                                                           {"nearest line", find_nearest_line},
+                                                           {"picture", find_bitmap_at_point}};
+        for (int i = 0; i < 40; ++i) {
+            const int32_t x = below(520) - 10, y = below(520) - 10;
+            for (const auto& [name, search] : searches)
+                expect_same(name, [&] {
+                    int32_t r = 0;
+                    search(v, x, y, r);
+                    return r;
+                });
+        }
+        for (int i = 0; i < 6; ++i) {
+            const double x = below(500), y = below(500), w = 1 + below(250), h = 1 + below(250);
+            expect_same("window", [&] {
+                select_objects_in_window(v, x, y, x + w, y + h);
+                return 0;
+            });
+        }
+    }
+
+    // A part of the drawing drawn through the index and as the full walk:
+    // the same picture, the same progress.
+    // Returns whether anything was drawn.
+    bool expect_same_picture(double zoom, double origin_x, double origin_y) {
+        const ViewTransform v{zoom, origin_x, origin_y, 0};
+        std::vector<int> progress;
+        services.show_render_progress = [&](int percent) { progress.push_back(percent); };
+        const auto draw = [&] {
+            progress.clear();
+            QImage image(160, 120, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QtCanvas canvas(image, DrawTarget::back_buffer);
+            draw_objects(canvas, 0, store.object_count, v, 160, 120, 0, 0, 160, 120, 100);
+            return std::make_pair(image, progress);
+        };
+        const auto indexed = draw();
+        set_spatial_index_bypassed(true);
+        const auto walked = draw();
+        set_spatial_index_bypassed(false);
+        services.show_render_progress = nullptr;
+        EXPECT_TRUE(indexed.first == walked.first) << "zoom " << zoom << " at " << origin_x << ", " << origin_y;
+        EXPECT_EQ(indexed.second, walked.second);
+        for (int y = 0; y < indexed.first.height(); ++y)
+            for (int x = 0; x < indexed.first.width(); ++x)
+                if (indexed.first.pixel(x, y) != qRgb(255, 255, 255)) return true;
+        return false;
+    }
+
+    int found_ = 0;
+    bool arrow_ = true;
+};
+
+TEST_F(SpatialIndexTest, EveryAnswerEqualsTheFullWalkThroughRandomChanges) {
+    for (bool arrow : {true, false}) {
+        arrow_ = arrow;
+        create_some(300);
+        for (int batch = 0; batch < 40; ++batch) {
+            for (int k = 0; k < 4; ++k) change_something();
+            ASSERT_EQ(compare_spatial_index(), "") << "batch " << batch;
+            ask_questions();
+            if (HasFatalFailure()) return;
+        }
+    }
+    // The questions found something, or the comparison proved little.
+    EXPECT_GT(found_, 200);
+    check_store_integrity();
+    EXPECT_EQ(diagnostic_count(), 0u);
+}
+
+TEST_F(SpatialIndexTest, TheDrawingOfAPartOfTheDrawingEqualsTheFullWalk) {
+    state.layer_display_mode = 1;
+    create_some(400);
+    for (int batch = 0; batch < 8; ++batch) {
+        for (int k = 0; k < 4; ++k) change_something();
+        state.show_symbols_groups = 1;
+        expect_same_picture(0.5 + below(4), uniform(-100, 900), uniform(-100, 900));
+        EXPECT_TRUE(expect_same_picture(8, -50, -50));  // all of it
+    }
+}
+
+TEST_F(SpatialIndexTest, SnapQueriesEqualTheFullWalkThroughRandomChanges) {
+    create_some(300);
+    int with_candidates = 0;
+    for (int batch = 0; batch < 25; ++batch) {
+        for (int k = 0; k < 4; ++k) change_something();
+        // As the renderer leaves them after a full redraw of the whole drawing.
+        for (int32_t p = 1; p <= store.object_count; ++p) set_object_drawn(p, is_object_live(p) ? 1 : 0);
+        state.zoom_factor = 2;
+        state.view_origin = {-20, -20};
+        state.layer_visible[1] = 1;
+        state.tool_state = 1;
+        state.awaiting_point1 = 1;
+        state.snap_radius_px = 6;
+        state.last_point = {-1000, -1000};
+        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 1;
+        state.snap_nearest_on_edge = state.snap_line_intersections = 1;
+        state.snap_line_circle_intersections = state.snap_circle_intersections = 1;
+        for (int i = 0; i < 25; ++i) {
+            const int32_t X = below(520) - 10, Y = below(520) - 10;
+            TPointD walk, indexed;
+            snap_state.index_threshold = std::numeric_limits<int32_t>::max();
+            find_snap_point(X, Y, walk.x, walk.y);
+            const std::vector<int32_t> walk_candidates = snap_state.candidates;
+            snap_state.index_threshold = 0;
+            find_snap_point(X, Y, indexed.x, indexed.y);
+            ASSERT_EQ(indexed.x, walk.x) << "batch " << batch << " at " << X << ", " << Y;
+            ASSERT_EQ(indexed.y, walk.y) << "batch " << batch << " at " << X << ", " << Y;
+            ASSERT_EQ(snap_state.candidates, walk_candidates) << "batch " << batch;
+            with_candidates += walk_candidates.empty() ? 0 : 1;
+            for (int32_t p = 1; p <= store.object_count; ++p)
+                ASSERT_EQ(is_snap_candidate(p), std::count(walk_candidates.begin(), walk_candidates.end(), p) == 1);
+        }
+    }
+    snap_state.index_threshold = 20000;
+    EXPECT_GT(with_candidates, 100);  // the questions met objects
+}
+
+// A change the index was not told of is what the integrity check reports
+// in test builds.
+TEST_F(SpatialIndexTest, TheIntegrityCheckFindsAGeometryChangeTheIndexMissed) {
+    const int32_t p = line(10, 10, 20, 20);
+    line(30, 30, 40, 40);
+    ASSERT_EQ(compare_spatial_index(), "");
+    record_at<TLineData>(p)->x2 = 900;  // behind the store's back
+    check_store_integrity();
+    const auto entries = take_diagnostic_entries();
+    ASSERT_EQ(entries.size(), 1u);
+    set_line_points(p, 10, 10, 900, 20);  // told: in step again
+    EXPECT_EQ(compare_spatial_index(), "");
+}
+
+// Objects far off, of no extent, without a finite coordinate or endless are
+// still found where the full walk finds them.
+TEST_F(SpatialIndexTest, OutlyingDegenerateAndEndlessObjectsAreFound) {
+    struct Case {
+        const char* name;
+        std::function<int32_t()> make;
+        TPointD at;  // drawing units
+    };
+    const std::vector<Case> cases = {
+        {"far off", [] { return line(1e7, 1e7, 1e7 + 10, 1e7); }, {1e7 + 5, 1e7}},
+        {"a point", [] { return line(50, 50, 50, 50); }, {50, 50}},
+        {"endless", [] { return line(0, 500, 10, 500, 65); }, {300, 500}},
+        {"huge circle", [] { return arc(500, 500, 1e6, 1e6, 0, 360, 0); }, {500, 500 + 1e6}},
+    };
+    for (const Case& c : cases) {
+        fresh_drawing();
+        // Endless guide lines reach across the surface.
+        services.surface_size = [] { return SurfaceSize{400, 400}; };
+        create_some(100);
+        const int32_t p = c.make();  // on top: the first of equally near hits
+        const ViewTransform v{1, c.at.x - 100, c.at.y - 100, 0};
+        state.snap_radius_px = 3;
+        int32_t r = 0;
+        find_object_at_point(v, 100, 100, r);
+        EXPECT_EQ(r, p) << c.name;
+        expect_same(c.name, [&] {
+            int32_t result = 0;
+            find_object_at_point(v, 100, 100, result);
+            return result;
+        });
+        EXPECT_EQ(compare_spatial_index(), "") << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace zk::test
