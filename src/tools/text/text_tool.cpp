@@ -155,9 +155,10 @@ void handle_text_first_click(double x, double y) {
 }
 
 void track_text_before_first_click(double x, double y) {
-    koordinaten();
     const int32_t X = element::px(x), Y = element::px(y);
     if (!state.snap_suspended) find_snap_point(X, Y, state.input_point1.x, state.input_point1.y);
+    // After the snap: the status line shows the point a click would take now.
+    koordinaten();
     if (has_crosshair()) element::xor_crosshair(state.crosshair_pos);
     if (!state.cursor_area_active) cursorclip(true);
     if (!element::inside_cursor_area(X, Y)) {
