@@ -14,6 +14,7 @@
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "model/user_coordinates.h"
+#include "model/view_transform.h"
 #include "render/overlays.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/element/circles_arcs.h"
@@ -22,11 +23,9 @@ namespace zk {
 
 namespace {
 
-double zoom() { return state.zoom_factor > 0 ? state.zoom_factor : 1.0; }
-
 // Drawing units of a view point, and the view point of a drawing point.
-TPointD to_drawing(TPointD p) { return {p.x * zoom() + state.view_origin.x, p.y * zoom() + state.view_origin.y}; }
-TPointD to_view(TPointD q) { return {(q.x - state.view_origin.x) / zoom(), (q.y - state.view_origin.y) / zoom()}; }
+TPointD to_drawing(TPointD p) { return current_view().drawing(p); }
+TPointD to_view(TPointD q) { return current_view().pixel(q); }
 
 double distance(TPointD a, TPointD b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
@@ -117,7 +116,7 @@ void measures_after_first(uint16_t t) {
     } else if (one_of(t, {3, 16, 700}) || (between(t, 110, 119) && t != 113)) {
         width_and_height(t);
     } else if (one_of(t, {2, 5, 11, 17, 19, 20, 23, 24, 26, 206, 404})) {
-        const double r = t == tool_concentric ? state.work_radius / zoom() : state.work_radius;
+        const double r = t == tool_concentric ? current_view().pixels(state.work_radius) : state.work_radius;
         set_status_field(3, radius_label(), status_view_length(r));
     } else if (one_of(t, {4, 6, 12, 18, 21, 22, 28, 32})) {
         set_status_field(3, "X-" + radius_label(), status_view_length(state.work_radius_x));
@@ -188,8 +187,9 @@ void format_status_absolute_position() {
 
 void format_status_relative_position() {
     const TPointD p = status_point();
-    const TPointD q{p.x + state.view_origin.x / zoom(), p.y + state.view_origin.y / zoom()};
-    const TPointD r{state.user_origin_x / zoom(), state.user_origin_y / zoom()};
+    const ViewTransform v = current_view();
+    const TPointD q{p.x + v.origin_pixels_x(), p.y + v.origin_pixels_y()};
+    const TPointD r{v.pixels(state.user_origin_x), v.pixels(state.user_origin_y)};
     set_status_field(1, distance_label(), status_view_length(distance(q, r)));
     set_status_field(2, angle_label(), status_angle(user_angle(r, q)));
 }
