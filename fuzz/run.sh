@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (clang, ASan + UBSan, build-fuzz/) and fuzzes
 # each in turn on one core, starting from the sample inputs below:
 #   fuzz/run.sh [seconds per target, default 60] [target ...]
-# Targets: drawing_reader ini_file hatch_patterns line_styles expression number_lists metafile_player.
+# Targets: drawing_reader ini_file hatch_patterns line_styles expression number_lists metafile_player rtf_text.
 # Prints one line per target, "figure: fuzz_<target> = <n> execs/s", and where
 # a target stopped on a finding, the file that holds the input. Inputs are at
 # most FUZZ_MAX_LEN bytes (default 4096).
@@ -22,7 +22,7 @@ out=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_BUILD_TESTS=OFF \
     -DZK_BUILD_FUZZ=ON $(zk_cmake_launcher_args) >/dev/null
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(drawing_reader ini_file hatch_patterns line_styles expression number_lists metafile_player)
+[[ ${#targets[@]} -gt 0 ]] || targets=(drawing_reader ini_file hatch_patterns line_styles expression number_lists metafile_player rtf_text)
 cmake --build "$out" --parallel "$(nproc)" --target "${targets[@]/%/_fuzz}"
 
 # Sample inputs. The targets that read settings take the decimal separator
