@@ -282,6 +282,10 @@ void build_index() {
     ++builds;
     Index& x = index;
     const int32_t n = std::max(store.object_count, 0);
+    // Room for the objects drawn next, caught up without moving the arrays.
+    const size_t room = size_t(n) + 1 + loose_limit(n);
+    x.boxes.reserve(room);
+    x.places.reserve(room);
     x.boxes.resize(size_t(n) + 1);
     x.places.assign(size_t(n) + 1, IndexPlace::none);
     x.everywhere.clear();
@@ -421,8 +425,7 @@ bool catch_up_index() {
 
     x.boxes.resize(size_t(n) + 1);
     x.places.resize(size_t(n) + 1, IndexPlace::none);
-    bool groups_changed = n != old_n || x.undo_current != store.undo_step_current ||
-                          x.undo_newest != store.undo_step_newest;
+    bool groups_changed = x.undo_current != store.undo_step_current || x.undo_newest != store.undo_step_newest;
     std::vector<int32_t> moved;
     for (const int32_t p : changed) {
         const TObjectKind k = get_object_kind(p);
@@ -453,7 +456,12 @@ bool catch_up_index() {
     }
     // Positions that left the grid and then stopped being boxed go.
     std::erase_if(x.loose, [&](int32_t p) { return x.places[size_t(p)] != IndexPlace::boxed; });
-    if (groups_changed) count_group_depths(n);
+    if (groups_changed) {
+        count_group_depths(n);
+    } else if (!x.top_groups.empty() && x.top_groups.back().second == old_n + 1) {
+        // Only the last outermost group can be open; it now runs to the new end.
+        x.top_groups.back().second = n + 1;
+    }
     note_built_from_store();
     return true;
 }
@@ -608,6 +616,17 @@ std::string compare_spatial_index() {
         if ((k == kind_group_end || k == kind_group_start) && is_object_live(p)) depth += k == kind_group_end ? 1 : -1;
         if (group_depth_at(p) != depth) return "group depth at " + std::to_string(p) + " out of step";
     }
+    std::vector<std::pair<int32_t, int32_t>> tops;
+    int32_t nesting = 0;
+    for (int32_t p = 1; p <= n; ++p) {
+        const TObjectKind k = get_object_kind(p);
+        if (k == kind_group_start) {
+            if (nesting++ == 0) tops.push_back({p, n + 1});
+        } else if (k == kind_group_end && nesting > 0 && --nesting == 0) {
+            tops.back().second = p;
+        }
+    }
+    if (tops != x.top_groups) return "outermost groups out of step";
     // Every boxed position sits in one cell.
     std::vector<uint8_t> seen(size_t(n) + 1, 0);
     for (const int32_t p : x.cell_items) {

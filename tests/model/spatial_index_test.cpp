@@ -312,7 +312,7 @@ TEST_F(SpatialIndexTest, NamedChangesAreCaughtUpWithoutARebuild) {
     struct Case {
         const char* name;
         std::function<void()> change;
-        bool rebuilds;
+        int rebuilds;  // 0 no, 1 yes, -1 either (a new step may purge the history)
     };
     const auto first_of = [](TObjectKind k) {
         for (int32_t p = 1; p <= store.object_count; ++p)
@@ -320,23 +320,29 @@ TEST_F(SpatialIndexTest, NamedChangesAreCaughtUpWithoutARebuild) {
         return int32_t(0);
     };
     const Case cases[] = {
-        {"a line appended", [] { line(2000, 2000, 2100, 2050); }, false},
-        {"objects of every kind appended", [&] { create_some(30); }, false},
-        {"a group appended", [] { group_of_line(-300, -300, -250, -200); }, false},
-        {"an endless guide line appended", [] { line(5, 5, 50, 5, 63); }, false},
-        {"a line moved far off", [&] { set_line_points(first_of(kind_line), -5000, -5000, -4990, -4980); }, false},
+        {"a line appended", [] { line(2000, 2000, 2100, 2050); }, 0},
+        {"objects of every kind appended", [&] { create_some(30); }, 0},
+        {"a group appended", [] { group_of_line(-300, -300, -250, -200); }, 0},
+        {"an endless guide line appended", [] { line(5, 5, 50, 5, 63); }, 0},
+        {"a line moved far off", [&] { set_line_points(first_of(kind_line), -5000, -5000, -4990, -4980); }, 0},
         {"a line made endless by its points", [&] {
              set_line_points(first_of(kind_line), 0, std::numeric_limits<double>::infinity(), 1, 1);
-         }, false},
-        {"an arc grown", [&] { set_arc_geometry(first_of(kind_arc), 500, 500, 900, 100, 0, 360, 0); }, false},
-        {"a group ended twice", [&] { stamped(insert_group_end()); }, false},
-        {"a marker taken out by its step", [&] { set_object_step(first_of(kind_group_end), 0); }, false},
+         }, 0},
+        {"an arc grown", [&] { set_arc_geometry(first_of(kind_arc), 500, 500, 900, 100, 0, 360, 0); }, 0},
+        {"a group ended twice", [&] { stamped(insert_group_end()); }, 0},
+        {"a marker taken out by its step", [&] { set_object_step(first_of(kind_group_end), 0); }, 0},
         {"a selection deleted undoably", [&] {
              select_some(5);
              delete_selection_undoably();
-         }, false},
-        {"a line deleted", [] { delete_object_at(3); }, true},
-        {"everything cleared", [] { clear_all_objects(); }, true},
+         }, 0},
+        {"a line drawn in a new step", [] {
+             begin_undo_step();
+             line(700, 700, 760, 720);
+         }, -1},
+        {"the step undone", [] { undo_step(); }, 0},
+        {"the step redone", [] { redo_step(); }, 0},
+        {"a line deleted", [] { delete_object_at(3); }, 1},
+        {"everything cleared", [] { clear_all_objects(); }, 1},
     };
     create_some(200);
     for (const Case& c : cases) {
@@ -345,7 +351,7 @@ TEST_F(SpatialIndexTest, NamedChangesAreCaughtUpWithoutARebuild) {
         c.change();
         deselect_everything();
         ASSERT_EQ(compare_spatial_index(), "") << c.name;
-        EXPECT_EQ(spatial_index_builds() != builds, c.rebuilds) << c.name;
+        if (c.rebuilds >= 0) EXPECT_EQ(spatial_index_builds() != builds, c.rebuilds == 1) << c.name;
         ask_questions();
         if (HasFatalFailure()) return;
     }
