@@ -40,6 +40,7 @@
 #include "selection/object_info/object_info.h"
 #include "selection/text_properties_dialog.h"
 #include "selection/transform_panels.h"
+#include "tools/text/text_tool.h"
 
 namespace zk {
 
@@ -406,6 +407,9 @@ void run_context_menu_command(const std::string& item) {
         delete_selection_command();
     } else if (item == "Information1") {
         Information1Click();
+    } else if (item == "Texteditieren1") {
+        state.edited_text_object = state.first_picked_pos;
+        edit_picked_flowing_text();
     } else if (item == "Gruppieren2") {
         Gruppieren1Click(*w);
     } else if (item == "Gruppeauflsen2") {

@@ -25,6 +25,8 @@
 #include "tools/modify/modify_family.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/constructions/construct_family.h"
+#include "tools/text/text_editor.h"
+#include "tools/text/text_tool.h"
 
 namespace zk {
 
@@ -81,6 +83,8 @@ void install_tools(TFenster& window) {
     register_dimension_coord_entries();
     register_number_input_dialog();
     register_freehand_dialog();
+    register_text_editor();
+    install_text_tool(window);
     // The snap engine's test drawing: a hidden command of the test menu.
     std::vector<MenuCommand> rows{MenuCommand{nullptr, "Testobjekteerzeugen1", "Testobjekte erzeugen", "",
                                               [](TFenster& w) {
@@ -118,6 +122,7 @@ void uninstall_tools() {
     if (tool_family(ToolFamilyId::modify) == &modify_family()) register_tool_family(ToolFamilyId::modify, nullptr);
     if (tool_family(ToolFamilyId::construct) == &construct_family()) register_tool_family(ToolFamilyId::construct, nullptr);
     if (tool_family(ToolFamilyId::measure) == &dimension_family()) register_tool_family(ToolFamilyId::measure, nullptr);
+    uninstall_text_tool();
     uninstall_coordinate_entry();
     remove_added_menu_commands();
 }

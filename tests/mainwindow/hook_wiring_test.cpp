@@ -52,7 +52,6 @@ const std::set<std::string> not_yet_installed = {
     "dispatch_hooks.has_marked_typed_text",  // the text typed on the surface
     "dispatch_hooks.commit_typed_text",
     "dispatch_hooks.insert_dragged_symbol",  // the symbol list
-    "command_enabling_hooks.text_editor_colours_off",  // the text editor
 };
 
 std::vector<std::string> empty_hooks() {

@@ -10,6 +10,8 @@
 
 #include "main_window_fixture.h"
 #include "mainwindow/surface.h"
+#include "model/creators.h"
+#include "model/undo.h"
 
 namespace zk::test {
 
@@ -55,6 +57,22 @@ protected:
         state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
         state.snap_nearest_on_edge = 0;
         settings.angle_grid_on = false;
+    }
+
+    // A line or an arc of the drawing, view pixels, in an undo step of its own.
+    int32_t line(double x1, double y1, double x2, double y2) {
+        begin_undo_step();
+        const int32_t p = add_line_object(0, x1, y1, x2, y2);
+        stamp_new_object(p);
+        window->Figurzeichnen();
+        return p;
+    }
+    int32_t arc(double cx, double cy, double r, float start = 0, float end = 360) {
+        begin_undo_step();
+        const int32_t p = add_arc_object(0, cx, cy, r, r, start, end, 0);
+        stamp_new_object(p);
+        window->Figurzeichnen();
+        return p;
     }
 
     TZeichenflaeche* zf = nullptr;

@@ -302,18 +302,9 @@ protected:
         SurfaceInputTest::SetUp();
         snap_hooks = SnapHooks{};
         tool_work = ToolWorkState{};
-        ASSERT_NE(start(), nullptr);
-        zf = window->Zeichenflaeche;
-        ASSERT_GE(state.current_layer, 1);
-        state.main_window_active = 1;
-        state.dialog_just_closed = 0;
-        state.snap_to_grid = 0;
-        state.rulers_on = 0;
+        start_with_plain_surface();
+        if (HasFatalFailure()) return;
         state.show_reference_point = 0;
-        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 0;
-        state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
-        state.snap_nearest_on_edge = 0;
-        settings.angle_grid_on = false;
         window->activateWindow();
         window->Figurzeichnen();
     }

@@ -55,20 +55,11 @@ protected:
         snap_hooks = SnapHooks{};
         tool_work = ToolWorkState{};
         dimension_tool = DimensionToolState{};
-        ASSERT_NE(start(), nullptr);
-        zf = window->Zeichenflaeche;
+        start_with_plain_surface();
+        if (HasFatalFailure()) return;
+        state.show_reference_point = 0;
         ASSERT_GT(zf->width(), 500);
         ASSERT_GT(zf->height(), 400);
-        ASSERT_GE(state.current_layer, 1);
-        state.main_window_active = 1;
-        state.dialog_just_closed = 0;
-        state.snap_to_grid = 0;
-        state.rulers_on = 0;
-        state.show_reference_point = 0;
-        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 0;
-        state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
-        state.snap_nearest_on_edge = 0;
-        settings.angle_grid_on = false;
         // Half a millimetre per pixel at 1:1, numbers with two decimals.
         state.zoom_factor = 0.5;
         state.view_origin = {state.sheet_origin_x, state.sheet_origin_y};
@@ -111,20 +102,6 @@ protected:
         const std::vector<std::string> texts = drawn_texts(p);
         ASSERT_FALSE(texts.empty()) << what;
         EXPECT_EQ(texts.front(), dec(literal)) << what;
-    }
-    int32_t add_line(double x1, double y1, double x2, double y2) {
-        begin_undo_step();
-        const int32_t p = add_line_object(0, x1, y1, x2, y2);
-        stamp_new_object(p);
-        window->Figurzeichnen();
-        return p;
-    }
-    int32_t add_circle(double cx, double cy, double r, float start = 0, float end = 360) {
-        begin_undo_step();
-        const int32_t p = add_arc_object(0, cx, cy, r, r, start, end, 0);
-        stamp_new_object(p);
-        window->Figurzeichnen();
-        return p;
     }
     // The decimal separator of the number texts.
     static std::string dec(const std::string& number) {
@@ -177,7 +154,7 @@ TEST_F(DimensionToolsTest, ALinearDimensionLiesAtAWholeDistanceAndShowsItsLength
 }
 
 TEST_F(DimensionToolsTest, ADimensionWhosePointsCoincideCreatesNothingAndStampsNothing) {
-    add_line(50, 50, 60, 60);
+    line(50, 50, 60, 60);
     const int32_t count = store.object_count;
     const int8_t step = store.undo_step_current, newest = store.undo_step_newest;
     press_button("ToolButton92");
@@ -192,7 +169,7 @@ TEST_F(DimensionToolsTest, ADimensionWhosePointsCoincideCreatesNothingAndStampsN
 }
 
 TEST_F(DimensionToolsTest, RadiusAndDiameterTakeTheClickDirectionInStepsOf15Degrees) {
-    add_circle(300, 300, 50);  // radius 25 mm
+    arc(300, 300, 50);  // radius 25 mm
     const TPointD c = world(300, 300);
     const double r = 25;
     const auto rim = [&](double deg, double radius) {
@@ -235,7 +212,7 @@ TEST_F(DimensionToolsTest, RadiusAndDiameterTakeTheClickDirectionInStepsOf15Degr
 }
 
 TEST_F(DimensionToolsTest, AnArcLengthDimensionMeasuresThePickedArcAndRefusesAFullCircle) {
-    add_circle(300, 300, 50, 0, 90);
+    arc(300, 300, 50, 0, 90);
     press_button("ToolButton69");
     click({335, 265});  // on the arc at 45 degrees
     EXPECT_EQ(current_phase(), 2);
@@ -250,7 +227,7 @@ TEST_F(DimensionToolsTest, AnArcLengthDimensionMeasuresThePickedArcAndRefusesAFu
     EXPECT_GT(arc_radius, 25);
     expect_drawn_number(2, dec("39.27"), "a quarter of a 25 mm circle");
 
-    add_circle(150, 150, 40);
+    arc(150, 150, 40);
     const int32_t count = store.object_count;
     click({190, 150});
     EXPECT_EQ(current_phase(), 1) << "a full circle has no arc length";
@@ -258,8 +235,8 @@ TEST_F(DimensionToolsTest, AnArcLengthDimensionMeasuresThePickedArcAndRefusesAFu
 }
 
 TEST_F(DimensionToolsTest, ArrowLeadersEndOnWholeTensFromTheirKnee) {
-    add_line(100, 300, 300, 300);
-    add_circle(500, 300, 40);
+    line(100, 300, 300, 300);
+    arc(500, 300, 40);
     const struct {
         const char* button;
         QPoint pick;
@@ -292,9 +269,9 @@ TEST_F(DimensionToolsTest, ArrowLeadersEndOnWholeTensFromTheirKnee) {
 
 TEST_F(DimensionToolsTest, AnAngleDimensionBetweenTwoLinesAndParallelLinesRefused) {
     state.dimension_settings.degree_sign = 1;
-    add_line(100, 400, 400, 400);
-    add_line(100, 400, 100, 100);
-    add_line(100, 350, 400, 350);  // parallel to the first
+    line(100, 400, 400, 400);
+    line(100, 400, 100, 100);
+    line(100, 350, 400, 350);  // parallel to the first
     press_button("ToolButton103");
     click({300, 400});
     click({100, 200});
@@ -438,9 +415,9 @@ TEST_F(DimensionToolsTest, TheRightButtonWhileTheNumberIsPlacedCreatesNothing) {
 }
 
 TEST_F(DimensionToolsTest, NoBandOutlivesAMoveEscOrTheRightButton) {
-    add_line(100, 400, 400, 400);
-    add_line(100, 400, 100, 100);
-    add_circle(500, 250, 50, 0, 180);
+    line(100, 400, 400, 400);
+    line(100, 400, 100, 100);
+    arc(500, 250, 50, 0, 180);
     const struct {
         const char* button;
         std::vector<QPoint> clicks;
@@ -751,7 +728,7 @@ namespace {
 
 TEST_F(DimensionToolsTest, ARadiusPlacedByHandNeedsASecondPress) {
     state.dimension_settings.auto_text_position = 1;
-    add_circle(300, 300, 50);
+    arc(300, 300, 50);
     press_button("ToolButton101");
     click({350, 300});
     EXPECT_EQ(current_phase(), 5);

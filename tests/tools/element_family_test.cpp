@@ -285,6 +285,20 @@ TEST_F(LineToolsTest, EscAndTheRightButtonLeaveNoBandBehind) {
     EXPECT_EQ(store.object_count, count + 1);
 }
 
+TEST_F(LineToolsTest, TheStatusLineShowsThePointUnderThePointerFromTheFirstMove) {
+    state.coordinate_display = 1;
+    state.input_point1 = {-500, 400};  // what an earlier tool left behind
+    start_tool_by_command("Werkzeug_Linie");
+    for (QPoint at : {QPoint{100, 100}, QPoint{180, 60}}) {
+        move(at);
+        const auto shown = state.status_fields;
+        EXPECT_EQ(state.input_point1, (TPointD{double(at.x()), double(at.y())}));
+        koordinaten();  // a fresh refresh at the point the move left
+        EXPECT_EQ(state.status_fields, shown) << at.x();
+        EXPECT_FALSE(shown[0].empty());
+    }
+}
+
 TEST_F(LineToolsTest, ThePointerOnTheOutermostPixelTakesTheCrosshairAway) {
     start_tool_by_command("Werkzeug_Linie");
     const QImage before = surface();

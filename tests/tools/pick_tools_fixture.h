@@ -24,19 +24,11 @@ protected:
     void SetUp() override {
         SurfaceInputTest::SetUp();
         snap_hooks = SnapHooks{};
-        ASSERT_NE(start(), nullptr);
-        zf = window->Zeichenflaeche;
+        start_with_plain_surface();
+        if (HasFatalFailure()) return;
+        state.show_reference_point = 0;
         ASSERT_GT(zf->width(), 450);
         ASSERT_GT(zf->height(), 400);
-        state.main_window_active = 1;
-        state.dialog_just_closed = 0;
-        state.snap_to_grid = 0;
-        state.rulers_on = 0;
-        state.show_reference_point = 0;
-        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 0;
-        state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
-        state.snap_nearest_on_edge = 0;
-        settings.angle_grid_on = false;
         window->Figurzeichnen();
     }
 
@@ -49,21 +41,6 @@ protected:
         auto* f = window->findChild<TFSpinEdit*>(name);
         ASSERT_NE(f, nullptr) << name;
         f->set_spin_value(value);
-    }
-    // A line or an arc of the drawing, view pixels, in an undo step of its own.
-    int32_t line(double x1, double y1, double x2, double y2) {
-        begin_undo_step();
-        const int32_t p = add_line_object(0, x1, y1, x2, y2);
-        stamp_new_object(p);
-        window->Figurzeichnen();
-        return p;
-    }
-    int32_t arc(double cx, double cy, double r, float start = 0, float end = 360) {
-        begin_undo_step();
-        const int32_t p = add_arc_object(0, cx, cy, r, r, start, end, 0);
-        stamp_new_object(p);
-        window->Figurzeichnen();
-        return p;
     }
     static TPointD world(double x, double y) {
         return {x * state.zoom_factor + state.view_origin.x, y * state.zoom_factor + state.view_origin.y};

@@ -11,6 +11,7 @@
 #include "model/state.h"
 #include "model/user_coordinates.h"
 #include "selection/select_family.h"
+#include "tools/text/info_entries.h"
 
 namespace zk {
 
@@ -137,7 +138,7 @@ void dispatch(int32_t p, bool by_pick) {
         case kind_metafile: show_metafile_info_dialog(); break;
         // Dimensions and flowing texts have their own editors; single-line
         // texts have none.
-        default: break;
+        default: show_info_entry(p); break;
     }
 }
 

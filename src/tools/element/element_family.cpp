@@ -318,8 +318,9 @@ void rotate_user_axes(TPointD p1, TPointD p2) {
 // ---- entry points
 
 void track_before_first_click(int32_t X, int32_t Y) {
-    koordinaten();
     if (!state.snap_suspended) find_snap_point(X, Y, state.input_point1.x, state.input_point1.y);
+    // After the snap: the status line shows the point a click would take now.
+    koordinaten();
     toggle_band(1);
     if (!state.cursor_area_active) cursorclip(true);
     if (!inside_cursor_area(X, Y)) {
