@@ -15,11 +15,15 @@
 #include <QImage>
 
 #include "mixed_drawing.h"
+#include "model/accessors.h"
+#include "model/creators.h"
 #include "model/object_store.h"
 #include "model/picking.h"
 #include "model/selection.h"
 #include "model/spatial_index.h"
 #include "model/state.h"
+#include "model/transform_edits.h"
+#include "model/undo.h"
 #include "platform/qt_canvas.h"
 #include "render/renderer.h"
 
@@ -220,6 +224,63 @@ void compare_with_rtree() {
                 tree.bytes() / store.object_count, spatial_index_bytes() / store.object_count);
 }
 
+// One pick at a random pixel, the index brought in step first: the time of both.
+double one_pick_us(std::mt19937& rng) {
+    std::uniform_int_distribution<int32_t> px(0, view_pixels);
+    const int32_t x = px(rng), y = px(rng);
+    const auto t0 = Clock::now();
+    int32_t result = 0;
+    find_object_at_point(current_view(), x, y, result);
+    benchmark::DoNotOptimize(result);
+    const double us = ms_since(t0) * 1000;
+    deselect_all_quiet();
+    return us;
+}
+
+// A line drawn into the drawing, then a pick: mean of several.
+double update_after_line_us() {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> at(0, extent_of(store.object_count));
+    refresh_spatial_index();
+    double sum = 0;
+    constexpr int rounds = 20;
+    for (int i = 0; i < rounds; ++i) {
+        const double x = at(rng), y = at(rng);
+        stamp_new_object(add_line_object(0, x, y, x + 40, y + 25));
+        sum += one_pick_us(rng);
+    }
+    return sum / rounds;
+}
+
+// Every hundredth object moved by the geometry setters (as a drag preview
+// moves them), then a pick.
+double update_after_setter_move_ms() {
+    std::mt19937 rng(32);
+    refresh_spatial_index();
+    for (int32_t p = 1; p <= store.object_count; p += 100) {
+        double x1, y1, x2, y2;
+        if (get_line_points(p, x1, y1, x2, y2)) set_line_points(p, x1 + 300, y1 + 200, x2 + 300, y2 + 200);
+        else if (get_object_kind(p) == kind_arc) {
+            const tbogendaten* a = record_at<tbogendaten>(p);
+            set_arc_geometry(p, a->centre_x + 300, a->centre_y + 200, a->radius_x, a->radius_y, a->start_angle,
+                             a->end_angle, a->rotation);
+        }
+    }
+    return one_pick_us(rng) / 1000;
+}
+
+// Every hundredth object selected and moved by the command (with its undo
+// copies), then a pick.
+double update_after_move_ms() {
+    std::mt19937 rng(33);
+    refresh_spatial_index();
+    for (int32_t p = 1; p <= store.object_count; p += 100) set_object_selected(p, 1);
+    state.something_selected = 1;
+    edit_move_selection(300, 200);
+    deselect_all_quiet();
+    return one_pick_us(rng) / 1000;
+}
+
 void BM_Pick1M(benchmark::State& st) {
     std::mt19937 rng(99);
     std::uniform_int_distribution<int32_t> px(0, view_pixels);
@@ -272,6 +333,11 @@ int main(int argc, char** argv) {
                 groups_ms);
 
     compare_with_rtree();
+    const uint64_t builds_before = spatial_index_builds();
+    const double after_line_us = update_after_line_us();
+    const uint64_t builds_after_lines = spatial_index_builds() - builds_before;
+    const double after_setter_move_ms = update_after_setter_move_ms();
+    const double after_move_ms = update_after_move_ms();
     std::printf("figure: pick_us = %.1f us\n", pick_100k);
     std::printf("figure: pick_us_1m = %.1f us\n", pick_1m);
     std::printf("figure: window_select_ms_1m = %.2f ms\n", window_ms);
@@ -280,10 +346,15 @@ int main(int argc, char** argv) {
     std::printf("figure: index_bytes_per_object = %.1f bytes\n", bytes);
     std::printf("figure: index_build_ms = %.1f ms\n", build_100k);
     std::printf("figure: index_build_ms_1m = %.1f ms\n", build_1m);
+    std::printf("figure: index_update_after_line_us_1m = %.1f us (%llu rebuilds in 20 lines)\n", after_line_us,
+                static_cast<unsigned long long>(builds_after_lines));
+    std::printf("figure: index_update_after_setter_move_ms_1m = %.2f ms\n", after_setter_move_ms);
+    std::printf("figure: index_update_after_move_ms_1m = %.2f ms\n", after_move_ms);
     std::printf("goal: pick_us <= 50\n");
     std::printf("goal: pick_us_1m <= 200\n");
     std::printf("goal: window_select_ms_1m <= 10\n");
     std::printf("goal: render_zoomed_ms_1m <= 20\n");
     std::printf("goal: index_bytes_per_object <= 40\n");
+    std::printf("goal: index_update_after_line_us_1m <= 1000\n");
     return 0;
 }

@@ -66,7 +66,7 @@ bool get_line_points(int32_t p, double& x1, double& y1, double& x2, double& y2) 
 }
 
 void set_line_points(int32_t p, double x1, double y1, double x2, double y2) {
-    note_geometry_changed();
+    note_geometry_changed(p);
     if (TLineData* r = line_record(p)) {
         r->x1 = x1;
         r->y1 = y1;
@@ -98,7 +98,7 @@ bool get_arc_geometry(int32_t p, double& centre_x, double& centre_y, double& rad
 
 void set_arc_geometry(int32_t p, double centre_x, double centre_y, double radius_x, double radius_y,
                       float start_angle, float end_angle, float rotation) {
-    note_geometry_changed();
+    note_geometry_changed(p);
     tbogendaten* r = record_of_kind<tbogendaten>(p, kind_arc);
     if (!r) return;
     normalise_arc_angles(start_angle, end_angle);
@@ -112,7 +112,7 @@ void set_arc_geometry(int32_t p, double centre_x, double centre_y, double radius
 }
 
 void set_arc_angles(int32_t p, float start_angle, float end_angle, float rotation) {
-    note_geometry_changed();
+    note_geometry_changed(p);
     if (tbogendaten* r = record_of_kind<tbogendaten>(p, kind_arc)) {
         r->start_angle = start_angle;
         r->end_angle = end_angle;
@@ -142,7 +142,7 @@ int load_polygon_to_second_buffer(int32_t p) {
 }
 
 void set_polygon_points_from_buffer(int32_t p, int n) {
-    note_geometry_changed();
+    note_geometry_changed(p);
     Tpolygondaten* r = polygon_record(p);
     if (!r) return;
     n = std::clamp(n, 0, point_buffer_capacity);
@@ -169,7 +169,7 @@ bool get_bezier_points(int32_t p, TPointD& p1, TPointD& p2, TPointD& p3, TPointD
 }
 
 void set_bezier_points(int32_t p, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
-    note_geometry_changed();
+    note_geometry_changed(p);
     if (Tbezierdaten* r = record_of_kind<Tbezierdaten>(p, kind_bezier)) {
         r->p[0] = p1;
         r->p[1] = p2;
@@ -193,7 +193,7 @@ void move_dimension_base_points(int32_t p, double xa, double ya, double xb, doub
 
 void move_dimension_base_points(int32_t p, double xa, double ya, double xb, double yb, float angle_offset,
                                 double d) {
-    note_geometry_changed();
+    note_geometry_changed(p);
     tmessdaten* r = record_of_kind<tmessdaten>(p, kind_dimension);
     if (!r) return;
     const float a = compute_line_angle(xa, ya, xb, yb) + angle_offset;
@@ -205,7 +205,7 @@ void move_dimension_base_points(int32_t p, double xa, double ya, double xb, doub
 }
 
 void set_dimension_points(int32_t p, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
-    note_geometry_changed();
+    note_geometry_changed(p);
     tmessdaten* r = record_of_kind<tmessdaten>(p, kind_dimension);
     if (!r) return;
     r->p1 = p1;
@@ -356,7 +356,7 @@ bool get_flowing_text_corners(int32_t p, TTextCorners& corners) {
 }
 
 void set_flowing_text_width(int32_t p, int32_t width) {
-    note_geometry_changed();
+    note_geometry_changed(p);
     if (Tfliestextdaten* r = record_of_kind<Tfliestextdaten>(p, kind_flowing_text)) r->box_width = float(width);
 }
 
@@ -364,7 +364,7 @@ void update_flowing_text_object(int32_t p, const std::string& font_name, int lin
                                 float width, float height, float angle, uint8_t alignment, TColor colour,
                                 TColor second_colour, uint8_t gradient_code, uint8_t direction_3d, uint8_t depth_3d,
                                 uint8_t line_spacing) {
-    note_geometry_changed();
+    note_geometry_changed(p);
     Tfliestextdaten* r = record_of_kind<Tfliestextdaten>(p, kind_flowing_text);
     if (!r) return;
     const int n = std::clamp(line_count, 0, max_flowing_text_lines);
@@ -404,7 +404,7 @@ bool get_bitmap_corners(int32_t p, TPointD& a, TPointD& b, TPointD& c) {
 }
 
 void set_bitmap_corners(int32_t p, TPointD a, TPointD b, TPointD c) {
-    note_geometry_changed();
+    note_geometry_changed(p);
     if (TBitmapData* r = record_of_kind<TBitmapData>(p, kind_bitmap)) {
         r->corner_a = a;
         r->corner_b = b;
@@ -467,7 +467,7 @@ bool get_metafile_corners(int32_t p, TPointD& a, TPointD& b, TPointD& c) {
 }
 
 void set_metafile_corners(int32_t p, TPointD a, TPointD b, TPointD c) {
-    note_geometry_changed();
+    note_geometry_changed(p);
     if (TMetafileData* r = record_of_kind<TMetafileData>(p, kind_metafile)) {
         r->corner_a = a;
         r->corner_b = b;

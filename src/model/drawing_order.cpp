@@ -30,6 +30,7 @@ PositionEntry take(int32_t p) {
 }
 
 void put(int32_t p, const PositionEntry& e) {
+    note_geometry_changed(p);
     ObjectStore& s = store;
     const size_t i = size_t(p);
     s.object_kinds[i] = e.kind;

@@ -10,8 +10,10 @@ namespace zk {
 EditScope::EditScope(EditKind kind, bool redraw) : redraw_(redraw), modified_before_(state.drawing_modified) {
     if (kind == EditKind::in_place)
         snapshot_selection_for_undo();
-    else
+    else {
         begin_undo_step();
+        if (store.object_count == store.object_positions_used) appended_after_ = store.object_count;
+    }
 }
 
 void EditScope::abandon() {
@@ -22,14 +24,24 @@ void EditScope::abandon() {
 }
 
 EditScope::~EditScope() {
-    // Whatever the command did, also when it failed half-way, the spatial
-    // index looks at the store again.
-    note_geometry_changed();
     // A command that failed with an exception leaves its step to the
     // emergency path; marking or redrawing a half-done edit helps nobody.
-    if (abandoned_ || std::uncaught_exceptions() > uncaught_) return;
+    const bool failed = abandoned_ || std::uncaught_exceptions() > uncaught_;
+    // A step that only added objects at the end (and took others out by their
+    // step bytes, which say so themselves) names what the spatial index must
+    // look at; whatever else a command did, also when it failed half-way, has
+    // the index look at the whole store again.
+    const bool only_appended = !failed && appended_after_ >= 0 &&
+                               store.object_count == store.object_positions_used &&
+                               store.object_count >= appended_after_;
+    if (only_appended)
+        for (int32_t p = appended_after_ + 1; p <= store.object_count; ++p) note_geometry_changed(p);
+    else
+        note_geometry_changed();
+    if (failed) return;
     state.drawing_modified = 1;
     ++state.store_change_count;
+    if (only_appended) ++geometry_journal.scoped_changes;
     if (redraw_) call_hook(services.redraw);
 }
 

@@ -36,6 +36,7 @@ public:
 private:
     bool redraw_;
     bool abandoned_ = false;
+    int32_t appended_after_ = -1;  // new_objects: the object count when the step opened
     uint8_t modified_before_;
     int uncaught_ = std::uncaught_exceptions();
 };

@@ -12,6 +12,20 @@ namespace zk {
 
 ObjectStore store;
 uint64_t store_geometry_epoch = 0;
+GeometryJournal geometry_journal;
+
+void note_geometry_changed(int32_t p) {
+    ++store_geometry_epoch;
+    GeometryJournal& j = geometry_journal;
+    if (j.unnamed || (!j.positions.empty() && j.positions.back() == p)) return;
+    // Past this many the index is better rebuilt than caught up.
+    if (j.positions.size() >= 4096 + size_t(std::max(store.object_count, 0)) / 32) {
+        j.unnamed = true;
+        j.positions.clear();
+        return;
+    }
+    j.positions.push_back(p);
+}
 
 void set_object_selected(int32_t p, uint8_t on) {
     store.object_selected[size_t(p)] = on;
@@ -82,6 +96,10 @@ void grow_object_arrays() {
     const size_t old_size = s.object_kinds.size();
     const int32_t new_capacity = s.object_capacity + position_growth_step;
     const size_t n = size_t(new_capacity) + 1;
+    // Growth moves the arrays but changes no object: the spatial index may
+    // follow the move as long as nothing else replaced them.
+    GeometryJournal& j = geometry_journal;
+    if (!j.kinds_before_growth) j.kinds_before_growth = s.object_kinds.data();
     try {
         resize_storage(s.object_kinds, n);
         resize_storage(s.object_record_index, n);
@@ -109,11 +127,12 @@ void grow_object_arrays() {
         s.object_drawn[i] = 0;
         s.object_snap_candidate[i] = 0;
     }
+    j.kinds_after_growth = s.object_kinds.data();
     s.object_capacity = new_capacity;
 }
 
 void copy_lasting_state(int32_t from, int32_t to) {
-    note_geometry_changed();
+    note_geometry_changed(to);
     ObjectStore& s = store;
     const size_t f = size_t(from), t = size_t(to);
     s.object_kinds[t] = s.object_kinds[f];
@@ -152,13 +171,15 @@ void shift_lasting_state(int32_t first, int32_t last, int32_t to) {
 }  // namespace
 
 int32_t insert_position(TObjectKind kind) {
-    note_geometry_changed();
     ObjectStore& s = store;
     if (s.object_count == s.object_positions_used) {
         ++s.object_count;
         ++s.object_positions_used;
         if (s.object_positions_used >= s.object_capacity) grow_object_arrays();
+        // Appended last in drawing order: nothing else moves.
+        note_geometry_changed(s.object_count);
     } else {
+        note_geometry_changed();
         ++s.object_positions_used;
         if (s.object_positions_used >= s.object_capacity) grow_object_arrays();
         ++s.object_count;
@@ -175,7 +196,7 @@ int32_t insert_position(TObjectKind kind) {
 }
 
 void free_object_record(int32_t p) {
-    note_geometry_changed();
+    note_geometry_changed(p);
     free_record_slot(store.object_kinds[size_t(p)], store.object_record_index[size_t(p)]);
 }
 
@@ -321,7 +342,7 @@ void free_record_slot(TObjectKind kind, int32_t slot) {
 }
 
 void clone_object_into(int32_t from, int32_t to) {
-    note_geometry_changed();
+    note_geometry_changed(to);
     ObjectStore& s = store;
     const int32_t slot = clone_object_record(from, 1);
     const size_t t = size_t(to), f = size_t(from);

@@ -84,18 +84,38 @@ extern ObjectStore store;
 // Counts every change of positions or geometry, for the spatial index; never
 // reset, so that a store put back by assignment still counts as changed.
 extern uint64_t store_geometry_epoch;
-inline void note_geometry_changed() { ++store_geometry_epoch; }
+
+// The positions whose geometry, kind or step changed since the spatial index
+// last caught up, as far as the change could name them; `unnamed` once
+// something changed that named no position (or too many were named), and
+// the index then rebuilds. `scoped_changes` counts the store_change_count
+// increments of closing edits that named what they changed.
+struct GeometryJournal {
+    std::vector<int32_t> positions;
+    bool unnamed = true;
+    uint32_t scoped_changes = 0;
+    const void* kinds_before_growth = nullptr;  // the object arrays before they last grew
+    const void* kinds_after_growth = nullptr;
+};
+extern GeometryJournal geometry_journal;
+
+inline void note_geometry_changed() {
+    ++store_geometry_epoch;
+    geometry_journal.unnamed = true;
+}
+// A change of the object at a known position.
+void note_geometry_changed(int32_t p);
 
 // ---- per-position accessors (positions 1..object_positions_used, unchecked)
 
 inline TObjectKind get_object_kind(int32_t p) { return store.object_kinds[size_t(p)]; }
 inline void set_object_kind(int32_t p, TObjectKind k) {
-    note_geometry_changed();
+    note_geometry_changed(p);
     store.object_kinds[size_t(p)] = k;
 }
 inline int8_t get_object_step(int32_t p) { return store.object_step[size_t(p)]; }
 inline void set_object_step(int32_t p, int8_t s) {
-    note_geometry_changed();  // group markers coming and going change the group depths
+    note_geometry_changed(p);  // group markers coming and going change the group depths
     store.object_step[size_t(p)] = s;
 }
 inline int8_t get_object_prev_step(int32_t p) { return store.object_prev_step[size_t(p)]; }

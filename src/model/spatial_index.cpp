@@ -24,10 +24,11 @@ struct Level {
 };
 
 struct Index {
-    // What the index was built from: a change of any of them means a rebuild.
+    // What the index was built from: a change of any of them that the
+    // geometry journal cannot account for means a rebuild.
     bool built = false;
     uint64_t epoch = 0;
-    uint32_t change_count = 0;
+    uint32_t change_count = 0;  // store_change_count less the journal's scoped changes
     int32_t object_count = -1, positions_used = -1;
     int8_t undo_current = 0, undo_newest = 0;
     const void* kinds_data = nullptr;
@@ -37,7 +38,8 @@ struct Index {
     double min_x = 0, min_y = 0;
     std::vector<Level> levels;
     std::vector<uint32_t> cell_start;     // all levels' cells, one past the end each
-    std::vector<int32_t> cell_items;      // positions, in cell order
+    std::vector<int32_t> cell_items;      // positions, in cell order; 0 where one has left its cell
+    std::vector<int32_t> loose;           // ascending: positions kept outside the grid since the build
     std::vector<int32_t> everywhere;      // ascending
     std::vector<int32_t> markers;         // group starts and ends, ascending
     std::vector<int32_t> depth_from;      // depth_from[i]: the markers i.. counted from the top
@@ -46,6 +48,7 @@ struct Index {
 };
 Index index;
 bool bypassed = false;
+uint64_t builds = 0;
 
 constexpr int max_levels = 24;
 
@@ -200,9 +203,22 @@ IndexPlace index_box_of(int32_t p, IndexBox& box) {
 
 namespace {
 
+uint32_t unscoped_change_count() { return state.store_change_count - geometry_journal.scoped_changes; }
+
+void forget_journal() {
+    GeometryJournal& j = geometry_journal;
+    j.positions.clear();
+    j.unnamed = false;
+    j.kinds_before_growth = j.kinds_after_growth = nullptr;
+}
+
+// Past this many positions outside the grid the questions slow down more
+// than a rebuild costs.
+size_t loose_limit(int32_t n) { return 1024 + size_t(std::max(n, 0)) / 32; }
+
 bool index_in_step() {
     const Index& x = index;
-    return x.built && x.epoch == store_geometry_epoch && x.change_count == state.store_change_count &&
+    return x.built && x.epoch == store_geometry_epoch && x.change_count == unscoped_change_count() &&
            x.object_count == store.object_count && x.positions_used == store.object_positions_used &&
            x.undo_current == store.undo_step_current && x.undo_newest == store.undo_step_newest &&
            x.kinds_data == static_cast<const void*>(store.object_kinds.data());
@@ -215,9 +231,61 @@ int32_t cell_coordinate(double v, double origin, double cell, int32_t count) {
     return int32_t(c);
 }
 
+void note_built_from_store();
+
+// The cell a boxed position is kept in (the grid must have levels).
+size_t home_cell(const IndexBox& b) {
+    const Index& x = index;
+    const double size = std::max(double(b.max_x) - double(b.min_x), double(b.max_y) - double(b.min_y));
+    const double cx = (double(b.min_x) + double(b.max_x)) / 2, cy = (double(b.min_y) + double(b.max_y)) / 2;
+    size_t l = 0;
+    while (l + 1 < x.levels.size() && x.levels[l].cell < size) ++l;
+    const Level& lv = x.levels[l];
+    return lv.first_cell + size_t(cell_coordinate(cy, x.min_y, lv.cell, lv.ny)) * size_t(lv.nx) +
+           size_t(cell_coordinate(cx, x.min_x, lv.cell, lv.nx));
+}
+
+// The depth a walk from the top has counted on reaching each marker, and the
+// outermost groups.
+void count_group_depths(int32_t n) {
+    Index& x = index;
+    x.depth_from.assign(x.markers.size() + 1, 0);
+    for (size_t i = x.markers.size(); i-- > 0;) {
+        const int32_t p = x.markers[i];
+        int32_t d = 0;
+        if (is_object_live(p)) d = get_object_kind(p) == kind_group_end ? 1 : -1;
+        x.depth_from[i] = x.depth_from[i + 1] + d;
+    }
+
+    x.top_groups.clear();
+    int32_t nesting = 0;
+    for (const int32_t m : x.markers) {
+        if (get_object_kind(m) == kind_group_start) {
+            if (nesting == 0) x.top_groups.push_back({m, n + 1});
+            ++nesting;
+        } else if (nesting > 0 && --nesting == 0) {
+            x.top_groups.back().second = m;
+        }
+    }
+
+}
+
+
+// The box of position 0, where a position that left its cell leaves its
+// entry: it meets nothing.
+IndexBox no_box() {
+    const float inf = std::numeric_limits<float>::infinity();
+    return IndexBox{inf, inf, -inf, -inf};
+}
+
 void build_index() {
+    ++builds;
     Index& x = index;
     const int32_t n = std::max(store.object_count, 0);
+    // Room for the objects drawn next, caught up without moving the arrays.
+    const size_t room = size_t(n) + 1 + loose_limit(n);
+    x.boxes.reserve(room);
+    x.places.reserve(room);
     x.boxes.resize(size_t(n) + 1);
     x.places.assign(size_t(n) + 1, IndexPlace::none);
     x.everywhere.clear();
@@ -225,6 +293,7 @@ void build_index() {
     x.levels.clear();
     x.cell_start.clear();
     x.cell_items.clear();
+    x.loose.clear();
 
     double min_x = std::numeric_limits<double>::infinity(), min_y = min_x, max_x = -min_x, max_y = -min_x;
     double size_sum = 0;
@@ -246,25 +315,7 @@ void build_index() {
         size_sum += std::max(double(b.max_x) - double(b.min_x), double(b.max_y) - double(b.min_y));
     }
 
-    // The depth a walk from the top has counted on reaching each marker.
-    x.depth_from.assign(x.markers.size() + 1, 0);
-    for (size_t i = x.markers.size(); i-- > 0;) {
-        const int32_t p = x.markers[i];
-        int32_t d = 0;
-        if (is_object_live(p)) d = get_object_kind(p) == kind_group_end ? 1 : -1;
-        x.depth_from[i] = x.depth_from[i + 1] + d;
-    }
-
-    x.top_groups.clear();
-    int32_t nesting = 0;
-    for (const int32_t m : x.markers) {
-        if (get_object_kind(m) == kind_group_start) {
-            if (nesting == 0) x.top_groups.push_back({m, n + 1});
-            ++nesting;
-        } else if (nesting > 0 && --nesting == 0) {
-            x.top_groups.back().second = m;
-        }
-    }
+    count_group_depths(n);
 
     if (boxed > 0) {
         const double w = std::max(max_x - min_x, 1e-9), h = std::max(max_y - min_y, 1e-9);
@@ -295,14 +346,7 @@ void build_index() {
         std::vector<uint32_t> home(size_t(n) + 1, 0);
         for (int32_t p = 1; p <= n; ++p) {
             if (x.places[size_t(p)] != IndexPlace::boxed) continue;
-            const IndexBox& b = x.boxes[size_t(p)];
-            const double size = std::max(double(b.max_x) - double(b.min_x), double(b.max_y) - double(b.min_y));
-            const double cx = (double(b.min_x) + double(b.max_x)) / 2, cy = (double(b.min_y) + double(b.max_y)) / 2;
-            size_t l = 0;
-            while (l + 1 < x.levels.size() && x.levels[l].cell < size) ++l;
-            const Level& lv = x.levels[l];
-            const size_t c = lv.first_cell + size_t(cell_coordinate(cy, min_y, lv.cell, lv.ny)) * size_t(lv.nx) +
-                             size_t(cell_coordinate(cx, min_x, lv.cell, lv.nx));
+            const size_t c = home_cell(x.boxes[size_t(p)]);
             home[size_t(p)] = uint32_t(c);
             ++x.cell_start[c + 1];
         }
@@ -313,20 +357,119 @@ void build_index() {
             if (x.places[size_t(p)] == IndexPlace::boxed) x.cell_items[fill[home[size_t(p)]]++] = p;
     }
 
+    x.boxes[0] = no_box();
+    note_built_from_store();
+}
+
+void note_built_from_store() {
+    Index& x = index;
     x.epoch = store_geometry_epoch;
-    x.change_count = state.store_change_count;
+    x.change_count = unscoped_change_count();
     x.object_count = store.object_count;
     x.positions_used = store.object_positions_used;
     x.undo_current = store.undo_step_current;
     x.undo_newest = store.undo_step_newest;
     x.kinds_data = store.object_kinds.data();
     x.built = true;
+    forget_journal();
+}
+
+
+// Takes a position out of the grid cell its old box put it in; false when it
+// was not there (it was kept outside the grid already).
+bool take_out_of_grid(int32_t p, const IndexBox& old_box) {
+    Index& x = index;
+    if (x.levels.empty()) return false;
+    const size_t c = home_cell(old_box);
+    for (uint32_t k = x.cell_start[c], e = x.cell_start[c + 1]; k < e; ++k)
+        if (x.cell_items[k] == p) {
+            x.cell_items[k] = 0;
+            return true;
+        }
+    return false;
+}
+
+void insert_sorted(std::vector<int32_t>& v, int32_t p) {
+    const auto at = std::lower_bound(v.begin(), v.end(), p);
+    if (at == v.end() || *at != p) v.insert(at, p);
+}
+bool erase_sorted(std::vector<int32_t>& v, int32_t p) {
+    const auto at = std::lower_bound(v.begin(), v.end(), p);
+    if (at == v.end() || *at != p) return false;
+    v.erase(at);
+    return true;
+}
+
+// Brings the index in step with the changes the journal names: the boxes of
+// the named positions are recomputed, and a position whose box changed
+// leaves its cell for the short list kept outside the grid (new positions
+// start there). The grid itself stays as built. False, with the index as it
+// was, when the journal cannot account for every change; a rebuild follows.
+bool catch_up_index() {
+    Index& x = index;
+    GeometryJournal& j = geometry_journal;
+    if (!x.built || j.unnamed || x.change_count != unscoped_change_count()) return false;
+    const void* kinds = store.object_kinds.data();
+    if (kinds != x.kinds_data && !(j.kinds_before_growth == x.kinds_data && j.kinds_after_growth == kinds))
+        return false;
+    const int32_t n = store.object_count, old_n = x.object_count;
+    if (n != store.object_positions_used || x.positions_used != old_n || n < old_n) return false;
+    std::vector<int32_t>& changed = j.positions;
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    if (!changed.empty() && (changed.front() < 1 || changed.back() > n)) return false;
+    // Every new position must have been named as it was appended.
+    const size_t appended = size_t(changed.end() - std::upper_bound(changed.begin(), changed.end(), old_n));
+    if (appended != size_t(n - old_n)) return false;
+    if (x.loose.size() + changed.size() > loose_limit(n)) return false;
+
+    x.boxes.resize(size_t(n) + 1);
+    x.places.resize(size_t(n) + 1, IndexPlace::none);
+    bool groups_changed = x.undo_current != store.undo_step_current || x.undo_newest != store.undo_step_newest;
+    std::vector<int32_t> moved;
+    for (const int32_t p : changed) {
+        const TObjectKind k = get_object_kind(p);
+        const bool marker = k == kind_group_start || k == kind_group_end;
+        const bool was_marker = std::binary_search(x.markers.begin(), x.markers.end(), p);
+        if (marker && !was_marker) insert_sorted(x.markers, p);
+        if (!marker && was_marker) erase_sorted(x.markers, p);
+        groups_changed = groups_changed || marker || was_marker;
+
+        const bool is_new = p > old_n;
+        const IndexPlace was = is_new ? IndexPlace::none : x.places[size_t(p)];
+        const IndexBox old_box = is_new ? IndexBox{} : x.boxes[size_t(p)];
+        IndexBox b{};
+        const IndexPlace place = index_box_of(p, b);
+        if (!is_new && was == place && (place != IndexPlace::boxed || b == old_box)) continue;
+        if (was == IndexPlace::everywhere) erase_sorted(x.everywhere, p);
+        if (place == IndexPlace::everywhere) insert_sorted(x.everywhere, p);
+        if (was == IndexPlace::boxed) take_out_of_grid(p, old_box);
+        x.boxes[size_t(p)] = b;
+        x.places[size_t(p)] = place;
+        if (place == IndexPlace::boxed) moved.push_back(p);
+    }
+    if (!moved.empty()) {
+        const size_t kept = x.loose.size();
+        x.loose.insert(x.loose.end(), moved.begin(), moved.end());
+        std::inplace_merge(x.loose.begin(), x.loose.begin() + std::ptrdiff_t(kept), x.loose.end());
+        x.loose.erase(std::unique(x.loose.begin(), x.loose.end()), x.loose.end());
+    }
+    // Positions that left the grid and then stopped being boxed go.
+    std::erase_if(x.loose, [&](int32_t p) { return x.places[size_t(p)] != IndexPlace::boxed; });
+    if (groups_changed) {
+        count_group_depths(n);
+    } else if (!x.top_groups.empty() && x.top_groups.back().second == old_n + 1) {
+        // Only the last outermost group can be open; it now runs to the new end.
+        x.top_groups.back().second = n + 1;
+    }
+    note_built_from_store();
+    return true;
 }
 
 }  // namespace
 
 void refresh_spatial_index() {
-    if (!index_in_step()) build_index();
+    if (!index_in_step() && !catch_up_index()) build_index();
 }
 
 const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, double max_x, double max_y) {
@@ -359,6 +502,8 @@ const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, doubl
             }
         }
     }
+    for (const int32_t p : x.loose)
+        if (x.boxes[size_t(p)].meets(q)) out.push_back(p);
     out.insert(out.end(), x.everywhere.begin(), x.everywhere.end());
     std::sort(out.begin(), out.end());
     return out;
@@ -471,12 +616,29 @@ std::string compare_spatial_index() {
         if ((k == kind_group_end || k == kind_group_start) && is_object_live(p)) depth += k == kind_group_end ? 1 : -1;
         if (group_depth_at(p) != depth) return "group depth at " + std::to_string(p) + " out of step";
     }
+    std::vector<std::pair<int32_t, int32_t>> tops;
+    int32_t nesting = 0;
+    for (int32_t p = 1; p <= n; ++p) {
+        const TObjectKind k = get_object_kind(p);
+        if (k == kind_group_start) {
+            if (nesting++ == 0) tops.push_back({p, n + 1});
+        } else if (k == kind_group_end && nesting > 0 && --nesting == 0) {
+            tops.back().second = p;
+        }
+    }
+    if (tops != x.top_groups) return "outermost groups out of step";
     // Every boxed position sits in one cell.
     std::vector<uint8_t> seen(size_t(n) + 1, 0);
     for (const int32_t p : x.cell_items) {
+        if (p == 0) continue;  // left its cell
         if (p < 1 || p > n || seen[size_t(p)]) return "grid entry " + std::to_string(p) + " wrong";
         seen[size_t(p)] = 1;
     }
+    for (const int32_t p : x.loose) {
+        if (p < 1 || p > n || seen[size_t(p)]) return "entry " + std::to_string(p) + " outside the grid wrong";
+        seen[size_t(p)] = 1;
+    }
+    if (!std::is_sorted(x.loose.begin(), x.loose.end())) return "positions outside the grid out of order";
     for (int32_t p = 1; p <= n; ++p)
         if ((x.places[size_t(p)] == IndexPlace::boxed) != (seen[size_t(p)] != 0))
             return "grid misses position " + std::to_string(p);
@@ -485,11 +647,13 @@ std::string compare_spatial_index() {
 
 void set_spatial_index_bypassed(bool on) { bypassed = on; }
 
+uint64_t spatial_index_builds() { return builds; }
+
 double spatial_index_bytes() {
     const Index& x = index;
     return double(x.boxes.capacity() * sizeof(IndexBox) + x.places.capacity() * sizeof(IndexPlace) +
                   x.cell_start.capacity() * sizeof(uint32_t) + x.cell_items.capacity() * sizeof(int32_t) +
-                  x.everywhere.capacity() * sizeof(int32_t) + x.markers.capacity() * sizeof(int32_t) +
+                  x.everywhere.capacity() * sizeof(int32_t) + x.loose.capacity() * sizeof(int32_t) + x.markers.capacity() * sizeof(int32_t) +
                   x.depth_from.capacity() * sizeof(int32_t) + x.levels.capacity() * sizeof(Level));
 }
 

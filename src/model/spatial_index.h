@@ -7,8 +7,11 @@
 //
 // The index follows the store: every change of the store (creation, the
 // geometry setters, the edits, undo and redo, removal, insertion, clear,
-// loading) changes one of the values it is keyed on, and the next question
-// finds it out of step and rebuilds it in one pass over the positions.
+// loading) changes one of the values it is keyed on. Changes the store can
+// name by position (objects appended at the end, the geometry setters, step
+// bytes, copies put in place, closing edits that only appended) go into the
+// store's geometry journal, and the next question recomputes just those
+// boxes; anything else has it rebuilt in one pass over the positions.
 //
 //   IndexBox, index_box_of           the box one position is kept under
 //   refresh_spatial_index            brings the index in step with the store
@@ -20,6 +23,7 @@
 //   with_enclosing_groups            found positions with the groups around them
 //   compare_spatial_index            the index against a full recomputation
 //   spatial_index_bytes              what the index holds, for measurements
+//   spatial_index_builds             how often it was built whole, for measurements
 //   set_spatial_index_bypassed       the full walk instead, for comparisons
 
 #include <cstdint>
@@ -92,6 +96,7 @@ std::vector<int32_t> with_enclosing_groups(std::vector<int32_t> found, bool ends
 std::string compare_spatial_index();
 
 double spatial_index_bytes();
+uint64_t spatial_index_builds();
 
 // While bypassed, every position is a candidate of every question: the full
 // walk, for comparing results with and without the index.

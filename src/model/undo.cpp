@@ -134,6 +134,7 @@ void copy_selected_runs() {
             const size_t c = size_t(dst - (r - o));
             const size_t src = size_t(o);
             --k;
+            note_geometry_changed(int32_t(c));
             s.object_kinds[c] = s.object_kinds[src];
             s.object_record_index[c] = copy_slots[size_t(k)];
             s.object_fixed[c] = s.object_fixed[src];
@@ -188,6 +189,7 @@ void refind_picked_positions() {
 // Forgets the ten oldest steps: all step numbers move down by ten; objects
 // removed in a forgotten step are marked -1 for the purge.
 void forget_oldest_steps() {
+    note_geometry_changed();  // the step bytes of every position
     ObjectStore& s = store;
     for (int32_t p = 1; p <= s.object_positions_used; ++p) {
         int step = s.object_step[size_t(p)];

@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -114,7 +115,8 @@ protected:
 
     // One random change of the drawing, as the commands make them.
     void change_something() {
-        switch (below(9)) {
+        last_change_ = below(9);
+        switch (last_change_) {
             case 0:
             case 1:
                 begin_undo_step();
@@ -232,6 +234,7 @@ protected:
     }
 
     int found_ = 0;
+    int last_change_ = -1;
     bool arrow_ = true;
 };
 
@@ -240,8 +243,11 @@ TEST_F(SpatialIndexTest, EveryAnswerEqualsTheFullWalkThroughRandomChanges) {
         arrow_ = arrow;
         create_some(300);
         for (int batch = 0; batch < 40; ++batch) {
-            for (int k = 0; k < 4; ++k) change_something();
-            ASSERT_EQ(compare_spatial_index(), "") << "batch " << batch;
+            for (int k = 0; k < 4; ++k) {
+                change_something();
+                // Asked after every change, so that each is caught up alone.
+                ASSERT_EQ(compare_spatial_index(), "") << "batch " << batch << " change " << last_change_;
+            }
             ask_questions();
             if (HasFatalFailure()) return;
         }
@@ -298,6 +304,58 @@ TEST_F(SpatialIndexTest, SnapQueriesEqualTheFullWalkThroughRandomChanges) {
     }
     snap_state.index_threshold = 20000;
     EXPECT_GT(with_candidates, 100);  // the questions met objects
+}
+
+// The changes the store names by position are caught up without a rebuild,
+// with answers equal to a rebuilt index; the others rebuild it.
+TEST_F(SpatialIndexTest, NamedChangesAreCaughtUpWithoutARebuild) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int rebuilds;  // 0 no, 1 yes, -1 either (a new step may purge the history)
+    };
+    const auto first_of = [](TObjectKind k) {
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (get_object_kind(p) == k) return p;
+        return int32_t(0);
+    };
+    const Case cases[] = {
+        {"a line appended", [] { line(2000, 2000, 2100, 2050); }, 0},
+        {"objects of every kind appended", [&] { create_some(30); }, 0},
+        {"a group appended", [] { group_of_line(-300, -300, -250, -200); }, 0},
+        {"an endless guide line appended", [] { line(5, 5, 50, 5, 63); }, 0},
+        {"a line moved far off", [&] { set_line_points(first_of(kind_line), -5000, -5000, -4990, -4980); }, 0},
+        {"a line made endless by its points", [&] {
+             set_line_points(first_of(kind_line), 0, std::numeric_limits<double>::infinity(), 1, 1);
+         }, 0},
+        {"an arc grown", [&] { set_arc_geometry(first_of(kind_arc), 500, 500, 900, 100, 0, 360, 0); }, 0},
+        {"a group ended twice", [&] { stamped(insert_group_end()); }, 0},
+        {"a marker taken out by its step", [&] { set_object_step(first_of(kind_group_end), 0); }, 0},
+        {"a selection deleted undoably", [&] {
+             select_some(5);
+             delete_selection_undoably();
+         }, 0},
+        {"a line drawn in a new step", [] {
+             begin_undo_step();
+             line(700, 700, 760, 720);
+         }, -1},
+        {"the step undone", [] { undo_step(); }, 0},
+        {"the step redone", [] { redo_step(); }, 0},
+        {"a line deleted", [] { delete_object_at(3); }, 1},
+        {"everything cleared", [] { clear_all_objects(); }, 1},
+    };
+    create_some(200);
+    for (const Case& c : cases) {
+        ASSERT_EQ(compare_spatial_index(), "") << "before " << c.name;
+        const uint64_t builds = spatial_index_builds();
+        c.change();
+        deselect_everything();
+        ASSERT_EQ(compare_spatial_index(), "") << c.name;
+        if (c.rebuilds >= 0) EXPECT_EQ(spatial_index_builds() != builds, c.rebuilds == 1) << c.name;
+        ask_questions();
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(diagnostic_count(), 0u);
 }
 
 // A change the index was not told of is what the integrity check reports
