@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "empty_drawing.h"
 #include "model/creators.h"
 #include "model/object_store.h"
 #include "model/state.h"
@@ -30,14 +31,9 @@ constexpr int image_width = 1920, image_height = 1080;
 // Lines, with every tenth object a circle or an arc, all selected, spread
 // over the visible part of the drawing (creators take view pixels).
 void make_drawing() {
-    clear_all_objects();
-    reset_object_store();
-    store.undo_step_current = 1;
+    bench::start_empty_drawing();
     state.zoom_factor = 0.25;
     state.view_origin = {4700, 4800};
-    state.current_layer = 1;
-    state.current_sub_layer = 1;
-    state.layer_active_sub_layer[1] = 1;
     std::mt19937 random(4711);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
     for (int32_t i = 0; i < selected_objects; ++i) {

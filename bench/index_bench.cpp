@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "empty_drawing.h"
 #include "mixed_drawing.h"
 #include "model/accessors.h"
 #include "model/creators.h"
@@ -40,15 +41,7 @@ double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std
 double extent_of(int32_t objects) { return extent_100k * std::sqrt(double(objects) / 100'000.0); }
 
 void build_drawing(int32_t objects) {
-    clear_all_objects();
-    reset_object_store();
-    store.undo_step_current = 1;
-    store.undo_step_newest = 1;
-    state.zoom_factor = 1;
-    state.view_origin = {0, 0};
-    state.current_layer = 1;
-    state.current_sub_layer = 1;
-    state.layer_active_sub_layer[1] = 1;
+    bench::start_empty_drawing();
     state.layer_visible[1] = 1;
     state.adaptive_curve_steps = 1;
     bench::add_mixed_objects(objects, extent_of(objects), true);

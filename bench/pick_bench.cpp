@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "empty_drawing.h"
 #include "model/creators.h"
 #include "model/object_store.h"
 #include "model/picking.h"
@@ -29,15 +30,7 @@ constexpr double zoom = 20;       // drawing units per pixel: the whole drawing 
 
 // Creator arguments are view pixels; the view is set to zoom 1 while building.
 void build_drawing() {
-    clear_all_objects();
-    reset_object_store();
-    store.undo_step_current = 1;
-    store.undo_step_newest = 1;
-    state.zoom_factor = 1;
-    state.view_origin = {0, 0};
-    state.current_layer = 1;
-    state.current_sub_layer = 1;
-    state.layer_active_sub_layer[1] = 1;
+    bench::start_empty_drawing();
     state.adaptive_curve_steps = 1;
     bench::add_mixed_objects(object_target, extent, true);
     state.current_line_style = 1;

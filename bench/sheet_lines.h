@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <random>
 
+#include "empty_drawing.h"
 #include "model/creators.h"
 #include "model/object_store.h"
 #include "model/state.h"
@@ -32,14 +33,7 @@ struct Frame {
 // An A3 sheet in the middle of the drawing space, fitted into the picture as
 // "zoom to sheet" fits it: 15 units of margin left and right, 10 above and below.
 inline Frame make_drawing() {
-    clear_all_objects();
-    reset_object_store();
-    store.undo_step_current = 1;
-    state.zoom_factor = 1;
-    state.view_origin = {0, 0};
-    state.current_layer = 1;
-    state.current_sub_layer = 1;
-    state.layer_active_sub_layer[1] = 1;
+    start_empty_drawing();
     state.use_pen_widths = 1;
     std::copy(std::begin(pen_table), std::end(pen_table), state.pen_widths.begin());
     state.sheet_width = 420;

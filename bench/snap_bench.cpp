@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "empty_drawing.h"
 #include "model/view_transform.h"
 #include "model/creators.h"
 #include "model/extents.h"
@@ -57,15 +58,7 @@ void mark_drawn_in_view() {
 
 // Creator arguments are view pixels; the view is set to zoom 1 while building.
 void build_drawing(int32_t object_target) {
-    clear_all_objects();
-    reset_object_store();
-    store.undo_step_current = 1;
-    store.undo_step_newest = 1;
-    state.zoom_factor = 1;
-    state.view_origin = {0, 0};
-    state.current_layer = 1;
-    state.current_sub_layer = 1;
-    state.layer_active_sub_layer[1] = 1;
+    bench::start_empty_drawing();
     state.sub_layer_visible[1][1] = 1;
     const double extent = extent_for(object_target);
     bench::add_mixed_objects(object_target, extent, false);

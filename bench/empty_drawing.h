@@ -1,0 +1,23 @@
+#pragma once
+// The empty drawing every benchmark builds on: no objects, undo at its first
+// step, the view at zoom 1 and origin (0, 0) (creator arguments are view
+// pixels), layer 1 and its first sub-layer current.
+
+#include "model/object_store.h"
+#include "model/state.h"
+
+namespace zk::bench {
+
+inline void start_empty_drawing() {
+    clear_all_objects();
+    reset_object_store();
+    store.undo_step_current = 1;
+    store.undo_step_newest = 1;
+    state.zoom_factor = 1;
+    state.view_origin = {0, 0};
+    state.current_layer = 1;
+    state.current_sub_layer = 1;
+    state.layer_active_sub_layer[1] = 1;
+}
+
+}  // namespace zk::bench
