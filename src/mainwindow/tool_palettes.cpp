@@ -315,11 +315,6 @@ struct PaletteState {
 };
 PaletteState palettes;
 
-void set_awaiting_phase_1() {
-    state.awaiting_point1 = 1;
-    state.awaiting_point2 = state.awaiting_point3 = state.awaiting_point4 = state.awaiting_point5 = 0;
-}
-
 QToolButton* window_button(const char* name) {
     return Fenster ? Fenster->findChild<QToolButton*>(q(name)) : nullptr;
 }
@@ -409,7 +404,7 @@ void press_tool_button(const ToolButtonRow& row) {
     if (row.sub_modes) row.sub_modes();
     if (row.flags & tb_empty_points) state.curve_point_count = 0;
     if (!(row.flags & tb_tool_after_start)) state.tool_state = row.tool;
-    set_awaiting_phase_1();
+    set_only_phase(1);
     if (row.flags & tb_keep_selection) state.keep_selection_on_tool_start = 1;
     startparameter();
     state.keep_selection_on_tool_start = 0;
@@ -435,7 +430,7 @@ void press_group_button(const ToolGroupRow& row) {
     if (row.fixed_tool == tool_zoom) remember_tool_before_zoom();
     clr();
     state.tool_state = row.fixed_tool ? row.fixed_tool : uint16_t(state.last_tool_per_group[size_t(row.slot)]);
-    set_awaiting_phase_1();
+    set_only_phase(1);
     startparameter();
     if (name == "Toolbutton163") state.curve_point_count = 0;
     // The group's tool button follows the remembered tool (the chain,
