@@ -2,7 +2,7 @@
 // Names that the program's own INI data files ("Linien.ini", "Schraffur.ini")
 // use both as a key of their list section and as a section of their own.
 //
-//   fold_ini_name     a name as the file compares it
+//   fold_ini_name     a name as the file compares it (platform/ini_file.h)
 //   IniNameTexts      the words a refusal uses for one kind of name
 //   ini_name_fault    why a name would not come back from the file as written
 
@@ -10,11 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace zk {
+#include "platform/ini_file.h"
 
-// Blanks around the name dropped, ASCII and Latin-1 letters without regard to
-// case, as the file compares keys and sections.
-std::string fold_ini_name(std::string_view name);
+namespace zk {
 
 struct IniNameTexts {
     std::string_view name_label;  // "Linienstil-Name"

@@ -12,9 +12,7 @@
 
 namespace zk {
 
-namespace {
-
-std::string_view trimmed(std::string_view text) {
+std::string_view trim_ini_text(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(" \t");
@@ -24,8 +22,8 @@ std::string_view trimmed(std::string_view text) {
 // Case fold over ASCII and Latin-1, so that "Ä" and "ä" name the same key.
 // Works on the UTF-8 bytes: U+00C0..U+00DE are C3 80..C3 9E and their small
 // letters lie 0x20 higher; C3 is never a continuation byte.
-std::string folded(std::string_view text) {
-    std::string out = std::string(trimmed(text));
+std::string fold_ini_name(std::string_view text) {
+    std::string out = std::string(trim_ini_text(text));
     for (std::size_t i = 0; i < out.size(); ++i) {
         const auto c = static_cast<unsigned char>(out[i]);
         if (c >= 'A' && c <= 'Z') {
@@ -40,6 +38,8 @@ std::string folded(std::string_view text) {
     return out;
 }
 
+namespace {
+
 // A line break inside a name or value would split it into two lines on disk.
 std::string single_line(std::string_view text) {
     std::string out(text);
@@ -49,7 +49,7 @@ std::string single_line(std::string_view text) {
 
 // Like Delphi's StrToIntDef: the whole value must be the number.
 std::optional<int64_t> parse_integer(std::string_view text) {
-    text = trimmed(text);
+    text = trim_ini_text(text);
     bool negative = false;
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
         negative = text[0] == '-';
@@ -97,10 +97,10 @@ void IniFile::parse(std::string_view text) {
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
 
-        const std::string_view content = trimmed(line);
+        const std::string_view content = trim_ini_text(line);
         if (content.starts_with('[')) {
-            const std::string_view name = trimmed(content.substr(1, content.find(']', 1) - 1));
-            sections_.push_back({std::string(line), std::string(name), folded(name), {}});
+            const std::string_view name = trim_ini_text(content.substr(1, content.find(']', 1) - 1));
+            sections_.push_back({std::string(line), std::string(name), fold_ini_name(name), {}});
             continue;
         }
         if (sections_.empty()) {
@@ -111,12 +111,12 @@ void IniFile::parse(std::string_view text) {
         entry.text = line;
         const auto equals = line.find('=');
         if (!content.starts_with(';') && equals != std::string_view::npos) {
-            const std::string_view key = trimmed(line.substr(0, equals));
+            const std::string_view key = trim_ini_text(line.substr(0, equals));
             if (!key.empty()) {
                 entry.is_entry = true;
                 entry.key = key;
-                entry.folded_key = folded(key);
-                entry.value = trimmed(line.substr(equals + 1));
+                entry.folded_key = fold_ini_name(key);
+                entry.value = trim_ini_text(line.substr(equals + 1));
             }
         }
         sections_.back().lines.push_back(std::move(entry));
@@ -124,7 +124,7 @@ void IniFile::parse(std::string_view text) {
 }
 
 const IniFile::Section* IniFile::find_section(std::string_view section) const {
-    const std::string wanted = folded(section);
+    const std::string wanted = fold_ini_name(section);
     for (const Section& s : sections_)
         if (s.folded_name == wanted) return &s;
     return nullptr;
@@ -135,7 +135,7 @@ IniFile::Section* IniFile::find_section(std::string_view section) {
 }
 
 const IniFile::Line* IniFile::find_entry(const Section& section, std::string_view key) {
-    const std::string wanted = folded(key);
+    const std::string wanted = fold_ini_name(key);
     for (const Line& line : section.lines)
         if (line.is_entry && line.folded_key == wanted) return &line;
     return nullptr;
@@ -164,10 +164,10 @@ bool IniFile::read_bool(std::string_view section, std::string_view key, bool def
 }
 
 void IniFile::write_string(std::string_view section, std::string_view key, std::string_view value) {
-    const std::string name = single_line(trimmed(section));
-    const std::string key_text = single_line(trimmed(key));
+    const std::string name = single_line(trim_ini_text(section));
+    const std::string key_text = single_line(trim_ini_text(key));
     // Stored as a later read of the file would give it back.
-    const std::string value_text = single_line(trimmed(value));
+    const std::string value_text = single_line(trim_ini_text(value));
     if (key_text.empty()) return;
 
     Section* s = find_section(name);
@@ -178,13 +178,13 @@ void IniFile::write_string(std::string_view section, std::string_view key, std::
             last = sections_.back().lines.empty() ? &sections_.back().header : &sections_.back().lines.back().text;
         else if (!preamble_.empty())
             last = &preamble_.back();
-        if (last && !trimmed(*last).empty()) {
+        if (last && !trim_ini_text(*last).empty()) {
             if (sections_.empty())
                 preamble_.emplace_back();
             else
                 sections_.back().lines.push_back({});
         }
-        sections_.push_back({"[" + name + "]", name, folded(name), {}});
+        sections_.push_back({"[" + name + "]", name, fold_ini_name(name), {}});
         s = &sections_.back();
     }
 
@@ -195,8 +195,8 @@ void IniFile::write_string(std::string_view section, std::string_view key, std::
     } else {
         // After the last line with content, so that blank lines stay between sections.
         auto at = s->lines.end();
-        while (at != s->lines.begin() && trimmed(std::prev(at)->text).empty()) --at;
-        s->lines.insert(at, Line{key_text + "=" + value_text, true, key_text, folded(key_text), value_text});
+        while (at != s->lines.begin() && trim_ini_text(std::prev(at)->text).empty()) --at;
+        s->lines.insert(at, Line{key_text + "=" + value_text, true, key_text, fold_ini_name(key_text), value_text});
     }
     modified_ = true;
 }
@@ -233,15 +233,15 @@ std::vector<std::string> IniFile::read_sections() const {
 }
 
 void IniFile::erase_section(std::string_view section) {
-    const std::string wanted = folded(section);
+    const std::string wanted = fold_ini_name(section);
     const auto erased = std::erase_if(sections_, [&](const Section& s) { return s.folded_name == wanted; });
     if (erased > 0) modified_ = true;
 }
 
 void IniFile::delete_key(std::string_view section, std::string_view key) {
     // Every section and line of that name, so that no duplicate shows through afterwards.
-    const std::string wanted_section = folded(section);
-    const std::string wanted_key = folded(key);
+    const std::string wanted_section = fold_ini_name(section);
+    const std::string wanted_key = fold_ini_name(key);
     for (Section& s : sections_) {
         if (s.folded_name != wanted_section) continue;
         const auto erased = std::erase_if(

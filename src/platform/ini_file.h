@@ -10,6 +10,12 @@
 
 namespace zk {
 
+// Blanks and tabs around the text dropped, as the file drops them.
+std::string_view trim_ini_text(std::string_view text);
+// Blanks around the name dropped, ASCII and Latin-1 letters without regard to
+// case, as the file compares keys and sections.
+std::string fold_ini_name(std::string_view name);
+
 class IniFile {
 public:
     // Loads the file when it exists; a missing or unreadable file reads as empty.
