@@ -1,9 +1,10 @@
 #pragma once
 // The mixed drawing the picking, snapping and drawing benchmarks measure on:
 // lines, arcs and circles, rectangles and polylines, curves, texts,
-// dimensions, pictures and groups of lines, scattered at random (fixed seed)
-// over a square of `extent` drawing units. Creator arguments are view
-// pixels: the view must stand at zoom 1 and origin (0, 0) while it is built.
+// dimensions, pictures and groups of lines, scattered at random (the same
+// drawing every run) over a square of `extent` drawing units. Creator
+// arguments are view pixels: the view must stand at zoom 1 and origin (0, 0)
+// while it is built.
 
 #include <cstdint>
 #include <random>

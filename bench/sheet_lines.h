@@ -1,6 +1,6 @@
 #pragma once
 // The drawing of the rendering and printing benchmarks: 100,000 lines of
-// mixed pens, colours and line styles (fixed seed) scattered over an A3 sheet
+// mixed pens, colours and line styles, the same every run, scattered over an A3 sheet
 // in the middle of the drawing space, and the frame that fits the sheet into
 // a picture as "zoom to sheet" fits it.
 

@@ -131,10 +131,11 @@ TEST(RtfTextTest, WhatADamagedFileGivesSurvivesARoundTrip) {
     sample.paragraphs = {p, RtfParagraph{}, p};
     const std::string base =
         write_rtf_text(sample) + "{\\*\\x y}{\\fldinst a}\\u-10179?\\u-8704?\\'80\\~\\_\\emdash\\line\\uc2\\u8364 ab}";
-    uint32_t seed = 12345;
-    const auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 8;
+    // The same damage every run.
+    uint32_t lcg = 12345;
+    const auto next = [&lcg] {
+        lcg = lcg * 1103515245u + 12345u;
+        return lcg >> 8;
     };
     const std::string alphabet = "{}\\'; \r\nab0-9uc*";
     for (int k = 0; k < 3000; ++k) {

@@ -34,7 +34,7 @@ protected:
     QByteArray old_home;
 };
 
-TEST_F(EmptyProgramFolder, IsSeededFromTheShippedDataWithHatchFileVersion2) {
+TEST_F(EmptyProgramFolder, IsFilledFromTheShippedDataWithHatchFileVersion2) {
     ASSERT_TRUE(install_shipped_data(ZK_DATA_DIR));
     const std::string hatch_file = program_folder() + "/Schraffur.ini";
     ASSERT_TRUE(QFile::exists(to_qstring(hatch_file)));

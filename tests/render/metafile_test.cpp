@@ -252,7 +252,7 @@ TEST(MetafilePlayerTest, AWindowsMetafileDrawsInItsPlaceableBox) {
     for (size_t cut = 0; cut < data.size(); ++cut) play(data.substr(0, cut));
 }
 
-// Both fixtures with a few bytes overwritten at random (fixed seed): no read
+// Both fixtures with a few bytes overwritten at random, the same every run: no read
 // outside the data, no endless play, whatever the records now claim.
 TEST(MetafilePlayerTest, RandomlyDamagedMetafilesPlaySafely) {
     std::mt19937 random(19);

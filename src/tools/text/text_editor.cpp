@@ -39,6 +39,7 @@
 #include "platform/desktop.h"
 #include "platform/folders.h"
 #include "platform/message.h"
+#include "render/gradient_fills.h"
 
 namespace zk {
 
@@ -318,28 +319,13 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
     protected:
         void paintEvent(QPaintEvent*) override {
             QPainter p(this);
-            const QColor a = qcolor(state.current_colour), b = qcolor(state.secondary_colour);
+            // The colours step as the drawn text's gradient steps them.
+            const GradientColourSteps colours(state.current_colour, state.secondary_colour,
+                                              !editor_->ModellRGB->isChecked(), editor_->ModellHLS2->isChecked());
             const bool vertical = editor_->VerlaufVertikal->isChecked();
             const int steps = vertical ? height() : width();
-            const bool hls = !editor_->ModellRGB->isChecked();
-            const bool other_way = editor_->ModellHLS2->isChecked();
             for (int k = 0; k < steps; ++k) {
-                const double t = steps > 1 ? double(k) / (steps - 1) : 0;
-                QColor c;
-                if (hls) {
-                    double h1 = a.hslHueF(), h2 = b.hslHueF();
-                    if (h1 < 0) h1 = 0;
-                    if (h2 < 0) h2 = 0;
-                    if (other_way) (h2 > h1 ? h1 += 1 : h2 += 1);
-                    double h = h1 + (h2 - h1) * t;
-                    h -= std::floor(h);
-                    c = QColor::fromHslF(float(h), float(a.hslSaturationF() + (b.hslSaturationF() - a.hslSaturationF()) * t),
-                                         float(a.lightnessF() + (b.lightnessF() - a.lightnessF()) * t));
-                } else {
-                    c = QColor(int(a.red() + (b.red() - a.red()) * t), int(a.green() + (b.green() - a.green()) * t),
-                               int(a.blue() + (b.blue() - a.blue()) * t));
-                }
-                p.setPen(c);
+                p.setPen(qcolor(colours.colour(k, std::max(1, steps - 1))));
                 if (vertical) p.drawLine(0, k, width(), k);
                 else p.drawLine(k, 0, k, height());
             }
