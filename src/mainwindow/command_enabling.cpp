@@ -23,6 +23,7 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "platform/qt_canvas.h"
 
 namespace zk {
 
@@ -113,8 +114,6 @@ void selection_panels() {
     set_index("ComboBox13", -1);
     transparency_panel(state.something_selected && fillable_selection());
 }
-
-QColor to_qcolor(TColor c) { return QColor(colour_red(c), colour_green(c), colour_blue(c)); }
 
 TColor button_face() {
     const QColor c = QGuiApplication::palette().color(QPalette::Button);

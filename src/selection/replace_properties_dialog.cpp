@@ -22,13 +22,13 @@
 #include "model/selection.h"
 #include "model/settings.h"
 #include "model/state.h"
+#include "platform/qt_canvas.h"
 
 namespace zk {
 
 namespace {
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-QColor qcolor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 TColor tcolor(const QColor& c) { return TColor(c.red() | (c.green() << 8) | (c.blue() << 16)); }
 
 const std::vector<const char*> pen_classes = {"keinem Objekt", "Linien", "Bögen", "Kurven", "Wandlinien",
@@ -220,12 +220,12 @@ TEigenschaftendialog::TEigenschaftendialog(QWidget* parent) : QDialog(parent) {
     for (const auto& [box, old_value] : all_boxes)
         connect(box, &QCheckBox::toggled, this, [old = old_value](bool on) { old->setEnabled(!on); });
     connect(Shape1, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(qcolor(old_colour), this);
+        const QColor c = QColorDialog::getColor(to_qcolor(old_colour), this);
         if (c.isValid()) old_colour = tcolor(c);
         show_swatches();
     });
     connect(Shape2, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(qcolor(new_colour), this);
+        const QColor c = QColorDialog::getColor(to_qcolor(new_colour), this);
         if (c.isValid()) new_colour = tcolor(c);
         show_swatches();
     });
@@ -279,8 +279,8 @@ void TEigenschaftendialog::FormShow() {
 }
 
 void TEigenschaftendialog::show_swatches() {
-    Shape1->setStyleSheet(QString("background-color: %1").arg(qcolor(old_colour).name()));
-    Shape2->setStyleSheet(QString("background-color: %1").arg(qcolor(new_colour).name()));
+    Shape1->setStyleSheet(QString("background-color: %1").arg(to_qcolor(old_colour).name()));
+    Shape2->setStyleSheet(QString("background-color: %1").arg(to_qcolor(new_colour).name()));
 }
 
 int TEigenschaftendialog::chosen_class(ReplaceRow row) const {

@@ -29,6 +29,7 @@
 #include "model/state.h"
 #include "model/services.h"
 #include "selection/select_family.h"
+#include "platform/qt_canvas.h"
 
 namespace zk {
 
@@ -38,7 +39,6 @@ namespace {
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QColor qcolor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 TColor tcolor(const QColor& c) { return TColor(c.red() | (c.green() << 8) | (c.blue() << 16)); }
 
 QString height_text(double mm) {
@@ -155,7 +155,7 @@ TTextEigenschaften::TTextEigenschaften(QWidget* parent) : QDialog(parent) {
     Shape1->setObjectName("Shape1");
     Shape1->setFixedSize(40, 20);
     connect(Shape1, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(qcolor(prop_colour), this);
+        const QColor c = QColorDialog::getColor(to_qcolor(prop_colour), this);
         if (c.isValid()) {
             prop_colour = tcolor(c);
             show_colour();
@@ -291,7 +291,7 @@ void TTextEigenschaften::show_styles() {
 }
 
 void TTextEigenschaften::show_colour() {
-    Shape1->setStyleSheet(QString("background-color: %1").arg(qcolor(prop_colour).name()));
+    Shape1->setStyleSheet(QString("background-color: %1").arg(to_qcolor(prop_colour).name()));
 }
 
 void TTextEigenschaften::BitBtn1Click() {

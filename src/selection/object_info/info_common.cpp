@@ -22,12 +22,12 @@
 #include "model/state.h"
 #include "model/user_coordinates.h"
 #include "platform/codepage.h"
+#include "platform/qt_canvas.h"
 
 namespace zk {
 
 QString utf8(const char* text) { return QString::fromUtf8(text); }
 
-QColor to_qcolor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 TColor to_tcolor(const QColor& c) { return TColor(c.red() | (c.green() << 8) | (c.blue() << 16)); }
 
 // ---- colour swatch

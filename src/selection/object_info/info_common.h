@@ -27,6 +27,7 @@
 #include <QPushButton>
 
 #include "model/records.h"
+#include "platform/qt_canvas.h"
 
 class QComboBox;
 class QGridLayout;
@@ -44,7 +45,6 @@ inline constexpr const char* info_caption_spline = "Splineinformation";    // 30
 inline constexpr const char* info_text_degrees = "Grad";                   // 60034
 
 QString utf8(const char* text);
-QColor to_qcolor(TColor c);
 TColor to_tcolor(const QColor& c);
 
 class TColourSwatch : public QPushButton {

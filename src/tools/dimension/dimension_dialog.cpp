@@ -37,6 +37,7 @@
 #include "platform/desktop.h"
 #include "platform/diagnostics.h"
 #include "platform/message.h"
+#include "platform/qt_canvas.h"
 
 namespace zk {
 
@@ -62,8 +63,6 @@ double field_number(const QLineEdit* field) {
 
 double two_decimals(double v) { return std::nearbyint(v * 100) / 100; }
 
-QColor qcolour(TColor c) { return QColor(int(colour_red(c)), int(colour_green(c)), int(colour_blue(c))); }
-
 // The scale a dimension's numbers are shown at: its layer's, else the drawing's.
 double dimension_layer_scale(int32_t position) {
     const uint8_t layer = get_object_layer(position);
@@ -72,7 +71,7 @@ double dimension_layer_scale(int32_t position) {
 }
 
 void paint_colour_field(QPushButton* field, TColor c) {
-    field->setStyleSheet(QStringLiteral("background-color: %1").arg(qcolour(c).name()));
+    field->setStyleSheet(QStringLiteral("background-color: %1").arg(to_qcolor(c).name()));
 }
 
 // The option button checked in the group first..last, as its offset; -1 for none.
@@ -292,7 +291,7 @@ TVermassung::TVermassung(QWidget* parent) : QDialog(parent) {
     };
     const auto choose_colour = [this](QPushButton* field, TColor& colour) {
         if (message_headless()) return;
-        const QColor c = QColorDialog::getColor(qcolour(colour), this);
+        const QColor c = QColorDialog::getColor(to_qcolor(colour), this);
         if (!c.isValid()) return;
         colour = rgb(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
         paint_colour_field(field, colour);

@@ -40,6 +40,7 @@
 #include "platform/folders.h"
 #include "platform/message.h"
 #include "render/gradient_fills.h"
+#include "platform/qt_canvas.h"
 
 namespace zk {
 
@@ -50,7 +51,6 @@ namespace {
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QColor qcolor(TColor c) { return QColor(colour_red(c), colour_green(c), colour_blue(c)); }
 TColor tcolor(const QColor& c) { return rgb(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())); }
 
 constexpr std::array<double, 12> display_factors = {0.05, 0.1, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 2, 3, 4, 5};
@@ -325,7 +325,7 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
             const bool vertical = editor_->VerlaufVertikal->isChecked();
             const int steps = vertical ? height() : width();
             for (int k = 0; k < steps; ++k) {
-                p.setPen(qcolor(colours.colour(k, std::max(1, steps - 1))));
+                p.setPen(to_qcolor(colours.colour(k, std::max(1, steps - 1))));
                 if (vertical) p.drawLine(0, k, width(), k);
                 else p.drawLine(k, 0, k, height());
             }
@@ -630,7 +630,7 @@ void TfTextEditor::FormShow() {
     QTextCursor all(RichEdit1->document());
     all.select(QTextCursor::Document);
     QTextCharFormat colour;
-    colour.setForeground(qcolor(TextFarbe));
+    colour.setForeground(to_qcolor(TextFarbe));
     all.mergeCharFormat(colour);
     // Nothing of the preparation is for the user to undo.
     RichEdit1->document()->clearUndoRedoStacks();
@@ -655,7 +655,7 @@ void TfTextEditor::prepare_text() {
     RichEdit1->document()->setDefaultFont(f);
     QTextCharFormat fmt;
     fmt.setFontFamilies({to_qstring(TextName)});
-    fmt.setForeground(qcolor(TextFarbe));
+    fmt.setForeground(to_qcolor(TextFarbe));
     RichEdit1->setCurrentCharFormat(fmt);
     const std::string height = float_to_text(text_height_);
     FontSize->setEditText(to_qstring(height));
@@ -700,11 +700,11 @@ void TfTextEditor::apply_whole_text_size_and_colour() {
     all.select(QTextCursor::Document);
     QTextCharFormat f;
     f.setFontPointSize(shown);
-    f.setForeground(qcolor(TextFarbe));
+    f.setForeground(to_qcolor(TextFarbe));
     all.mergeCharFormat(f);
     QTextCharFormat typing = RichEdit1->currentCharFormat();
     typing.setFontPointSize(shown);
-    typing.setForeground(qcolor(TextFarbe));
+    typing.setForeground(to_qcolor(TextFarbe));
     RichEdit1->setCurrentCharFormat(typing);
 }
 
@@ -811,13 +811,13 @@ namespace {
 
 std::optional<TColor> ask_colour(QWidget* parent, TColor initial) {
     if (text_editor.choose_colour) return text_editor.choose_colour(initial);
-    const QColor c = QColorDialog::getColor(qcolor(initial), parent);
+    const QColor c = QColorDialog::getColor(to_qcolor(initial), parent);
     if (!c.isValid()) return std::nullopt;
     return tcolor(c);
 }
 
 void paint_swatch(QPushButton* b, TColor c) {
-    b->setStyleSheet(QString("background-color: %1").arg(qcolor(c).name()));
+    b->setStyleSheet(QString("background-color: %1").arg(to_qcolor(c).name()));
 }
 
 }  // namespace
@@ -979,7 +979,7 @@ bool TfTextEditor::LoadFromFile(const std::string& file_name) {
                 set_style(f, r.style);
                 if (!r.font.empty()) f.setFontFamilies({to_qstring(r.font)});
                 if (r.half_points > 0) f.setFontPointSize(r.half_points / 2.0);
-                if (r.colour) f.setForeground(qcolor(*r.colour));
+                if (r.colour) f.setForeground(to_qcolor(*r.colour));
                 c.insertText(to_qstring(r.text), f);
             }
         }
