@@ -34,6 +34,7 @@
 #include "model/undo.h"
 #include "render/overlays.h"
 #include "selection/duplicate_removal_dialog.h"
+#include "selection/group_choice_dialog.h"
 #include "selection/multiple_copies_dialogs.h"
 #include "selection/replace_properties_dialog.h"
 #include "selection/select_family.h"
@@ -179,6 +180,13 @@ void Fixieren1Click(TFenster& w) {
 void Farbeauswhlen1Click(TFenster&) {
     funktionaus();
     state.tool.tool_state = tool_colour_pick;
+    startparameter();
+}
+
+// The property pick: each object clicked gives its attributes to the next objects.
+void Eigenschaftenbernehmen1Click(TFenster&) {
+    funktionaus();
+    state.tool.tool_state = tool_property_pick;
     startparameter();
 }
 
@@ -509,6 +517,8 @@ void install_edit_commands(TFenster& w) {
             },
             10214),
         row("Bearbeiten1", "Farbeauswhlen1", "Farbe aus&wählen", "", &Farbeauswhlen1Click, 10215, true),
+        row("Bearbeiten1", "Eigenschaftenbernehmen1", "&Eigenschaften übernehmen", "", &Eigenschaftenbernehmen1Click,
+            10215),
         row("Bearbeiten1", "Eigenschaftenersetzen1", "Eigenschaften ersetzen...", "",
             [](F&) { show_replace_properties_dialog(); }, 506),
         row("Bearbeiten1", "Fixieren1", "&Fixieren", "", &Fixieren1Click, 10216, true),
@@ -544,6 +554,7 @@ void install_edit_commands(TFenster& w) {
     rows.push_back(row(nullptr, "Spiegelnpanel1", "Spiegeln", "",
                        [](F&) { open_transform_panel(TransformPanel::mirror); }, 1104));
     add_menu_commands(w, rows);
+    register_group_choice_dialog();
     context_menus.command = &run_context_menu_command;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/property_bars.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
@@ -409,12 +410,12 @@ void property_pick(TPointI raw) {
         if (get_object_colour(found, colour)) state.attributes.current_colour = colour;
         const TObjectKind kind = get_object_kind(found);
         if (kind == kind_text || kind == kind_flowing_text) {
-            call_hook(select_hooks.take_text_attributes, found);
+            show_text_attributes(found);
         } else if (kind != kind_bitmap) {
             state.layers.current_sub_layer = get_object_sub_layer(found);
             state.attributes.current_line_style = get_object_line_style(found);
             state.attributes.current_pen = get_object_pen(found);
-            call_hook(select_hooks.current_attributes_changed);
+            show_current_attributes();
         }
         call_hook(select_hooks.current_colour_changed);
         // The pick takes attributes; the object does not stay selected.

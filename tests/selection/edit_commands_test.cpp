@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -28,8 +29,10 @@
 #include "model/attributes.h"
 #include "model/creators.h"
 #include "model/extents.h"
+#include "model/groups.h"
 #include "model/object_store.h"
 #include "model/picking.h"
+#include "model/selection.h"
 #include "model/tool_numbers.h"
 #include "model/undo.h"
 #include "selection/edit_commands.h"
@@ -189,6 +192,64 @@ TEST_F(EditCommandsTest, GroupAndUngroupAreOneStepEach) {
         starts += is_object_live(p) && (get_object_kind(p) == kind_group_start || get_object_kind(p) == kind_group_end);
     EXPECT_EQ(starts, 0);
     EXPECT_EQ(live_count(), 2);
+}
+
+TEST_F(EditCommandsTest, TheGroupChoiceOffersEachOuterDrawnGroupOfTheLayerOnceAndSelectsTheChosenOne) {
+    const uint8_t layer = state.layers.current_layer;
+    // A group of one line, on a layer, with a name; returns its start.
+    auto group = [](const char* name, uint8_t on_layer, double y) {
+        const uint8_t current = state.layers.current_layer;
+        state.layers.current_layer = on_layer;
+        state.attributes.next_group_name = name;
+        const int32_t start = insert_group_start();
+        stamp_new_object(start);
+        line(0, y, 10, y);
+        stamp_new_object(insert_group_end());
+        state.layers.current_layer = current;
+        return start;
+    };
+    const int32_t table = group("Tisch", layer, 0);
+    // A group inside another one is no choice of its own.
+    state.attributes.next_group_name = "Haus";
+    const int32_t house = insert_group_start();
+    stamp_new_object(house);
+    group("Stuhl", layer, 10);
+    stamp_new_object(insert_group_end());
+    group("Mauerlinien", layer, 20);
+    group("Schrank", uint8_t(layer + 1), 30);
+    group("", layer, 40);
+    const int32_t second_table = group("Tisch", layer, 50);
+    const int32_t hidden = group("Bild", layer, 60);
+    window->Figurzeichnen();
+    set_object_drawn(hidden, 0);  // not drawn in the last redraw
+
+    QStringList offered;
+    on_dialog([&](QWidget* d) {
+        EXPECT_EQ(d->objectName(), "gruppenauswahl");
+        EXPECT_EQ(d->windowTitle(), "Gruppe auswählen");
+        auto* list = child<QListWidget>(d, "ListBox1");
+        for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
+        list->setCurrentRow(0);
+        child<QPushButton>(d, "BitBtn1")->click();
+    });
+    trigger("Gruppe1");
+    EXPECT_EQ(offered, (QStringList{"Tisch", "Haus"}));
+    // Both groups of that name, whole, and nothing else.
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        const bool in_table = (p >= table && p <= table + 2) || (p >= second_table && p <= second_table + 2);
+        EXPECT_EQ(is_object_selected(p), in_table) << p;
+    }
+    EXPECT_EQ(edit_commands.chosen_group_name, "Tisch");
+
+    // Cancel chooses nothing, not even the name of the last use.
+    deselect_all();
+    on_dialog([&](QWidget* d) {
+        child<QListWidget>(d, "ListBox1")->setCurrentRow(1);
+        child<QPushButton>(d, "BitBtn2")->click();
+    });
+    trigger("Gruppe1");
+    EXPECT_TRUE(edit_commands.chosen_group_name.empty());
+    for (int32_t p = 1; p <= store.object_count; ++p) EXPECT_FALSE(is_object_selected(p)) << p;
 }
 
 TEST_F(EditCommandsTest, OrderBringsTheSelectionToTheFrontOrBack) {
