@@ -227,8 +227,13 @@ void fill_mode_changed() {
 }
 
 uint8_t transparency_byte(int percent) {
-    const double v = std::nearbyint(256.0 - percent * 2.55);
-    return uint8_t(int(v) & 0xff);
+    // In hundredths, exactly: 256 - 2.55 p = (25600 - 255 p) / 100, so that a
+    // half (p = 50, or slider position 18 as p = 90) goes to the even neighbour.
+    const int64_t hundredths = 25600 - 255 * int64_t(percent);
+    int64_t whole = hundredths >= 0 ? hundredths / 100 : -((-hundredths + 99) / 100);
+    const int64_t rest = hundredths - whole * 100;  // 0..99
+    if (rest > 50 || (rest == 50 && (whole & 1) != 0)) ++whole;
+    return uint8_t(whole & 0xff);
 }
 
 void refresh_layer_lists() {

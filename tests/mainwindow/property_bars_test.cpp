@@ -232,7 +232,7 @@ TEST_F(PropertyBarTest, FillModeAndBorder) {
 }
 
 TEST_F(PropertyBarTest, TransparencyOfTheSelection) {
-    for (auto [percent, byte] : {std::pair{0, 0}, {50, 128}, {100, 1}, {1, 253}})
+    for (auto [percent, byte] : {std::pair{0, 0}, {50, 128}, {100, 1}, {1, 253}, {90, 26}, {10, 230}})
         EXPECT_EQ(transparency_byte(percent), byte) << percent;
     auto* spin = get<TFSpinEdit>("SpinEdit3");
     spin->setText("250");
