@@ -20,6 +20,7 @@
 #include "mainwindow/tool_palettes.h"
 #include "mainwindow/tool_work.h"
 #include "platform/diagnostics.h"
+#include "platform/folders.h"
 
 namespace zk::test {
 namespace {
@@ -258,6 +259,15 @@ TEST(PaletteIconTest, ADisabledButtonShowsTheIconInQtsDisabledLook) {
     EXPECT_NE(disabled, normal) << "in the disabled look";
     const QImage sharp = icon.pixmap(96, 96).toImage();
     EXPECT_EQ(sharp.size(), QSize(96, 96)) << "drawn at every size from the SVG";
+}
+
+TEST(PaletteIconTest, WithoutTheShippedFolderTheProgramFoldersCopyServes) {
+    ASSERT_TRUE(install_shipped_data(ZK_DATA_DIR));
+    set_icon_folder(program_home() + "/no_such_folder");
+    EXPECT_EQ(icon_file_path("line.svg"), program_folder() + "/icons/line.svg");
+    EXPECT_FALSE(button_icon("line.svg").isNull());
+    set_icon_folder(ZK_DATA_DIR "/icons");
+    EXPECT_EQ(icon_file_path("line.svg"), std::string(ZK_DATA_DIR) + "/icons/line.svg");
 }
 
 TEST(PaletteIconTest, AMissingIconFileIsRecorded) {
