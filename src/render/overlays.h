@@ -74,7 +74,7 @@ extern OverlayTargets overlay_targets;
 // number shortens its label.
 inline constexpr int status_field_chars = 28;
 
-// The status formatters of the tools: each fills state.status_fields.
+// The status formatters of the tools: each fills state.window.status_fields.
 struct StatusLineHooks {
     std::function<void()> format_status_absolute_position;
     std::function<void()> format_status_relative_position;

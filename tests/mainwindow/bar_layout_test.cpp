@@ -174,23 +174,23 @@ TEST_F(BarLayoutTest, EachSwitchShowsItsSetting) {
         std::function<uint8_t()> setting;
     };
     const std::vector<Switch> switches = {
-        {"ToolButton10", [] { return state.rulers_on; }},
-        {"ToolButton11", [] { return state.snap_to_grid; }},
-        {"ToolButton12", [] { return state.show_guide_lines; }},
-        {"ToolButton14", [] { return state.show_fills; }},
-        {"ToolButton15", [] { return state.show_hatches; }},
-        {"ToolButton16", [] { return state.show_texts; }},
-        {"ToolButton17", [] { return state.show_dimensions; }},
-        {"ToolButton18", [] { return state.show_bitmaps; }},
-        {"ToolButton19", [] { return state.use_pen_widths; }},
-        {"ToolButton152", [] { return state.show_gradients; }},
-        {"ToolButton24", [] { return state.snap_end_points; }},
-        {"ToolButton25", [] { return state.snap_mid_points; }},
-        {"ToolButton26", [] { return state.snap_quadrant_points; }},
-        {"ToolButton44", [] { return state.snap_line_intersections; }},
-        {"ToolButton45", [] { return state.snap_line_circle_intersections; }},
-        {"ToolButton46", [] { return state.snap_circle_intersections; }},
-        {"ToolButton47", [] { return state.snap_nearest_on_edge; }},
+        {"ToolButton10", [] { return state.display.rulers_on; }},
+        {"ToolButton11", [] { return state.snap.snap_to_grid; }},
+        {"ToolButton12", [] { return state.display.show_guide_lines; }},
+        {"ToolButton14", [] { return state.display.show_fills; }},
+        {"ToolButton15", [] { return state.display.show_hatches; }},
+        {"ToolButton16", [] { return state.display.show_texts; }},
+        {"ToolButton17", [] { return state.display.show_dimensions; }},
+        {"ToolButton18", [] { return state.display.show_bitmaps; }},
+        {"ToolButton19", [] { return state.display.use_pen_widths; }},
+        {"ToolButton152", [] { return state.display.show_gradients; }},
+        {"ToolButton24", [] { return state.snap.snap_end_points; }},
+        {"ToolButton25", [] { return state.snap.snap_mid_points; }},
+        {"ToolButton26", [] { return state.snap.snap_quadrant_points; }},
+        {"ToolButton44", [] { return state.snap.snap_line_intersections; }},
+        {"ToolButton45", [] { return state.snap.snap_line_circle_intersections; }},
+        {"ToolButton46", [] { return state.snap.snap_circle_intersections; }},
+        {"ToolButton47", [] { return state.snap.snap_nearest_on_edge; }},
     };
     for (size_t i = 0; i < switches.size(); ++i) {
         const Switch& s = switches[i];
@@ -208,7 +208,7 @@ TEST_F(BarLayoutTest, EachSwitchShowsItsSetting) {
         // The snap switches follow the snap scope; each stays visible.
         EXPECT_TRUE(shown_in_full(b));
     }
-    EXPECT_EQ(window->linealobenpanel->isVisible(), state.rulers_on != 0);
+    EXPECT_EQ(window->linealobenpanel->isVisible(), state.display.rulers_on != 0);
 }
 
 TEST_F(BarLayoutTest, TheNumericInputSwitchShowsWhetherItsPanelIsOpen) {
@@ -243,9 +243,9 @@ TEST_F(BarLayoutTest, TheNumericInputSwitchShowsWhetherItsPanelIsOpen) {
 
 TEST_F(BarLayoutTest, TheStatusLineHoldsFiveFullFieldsAtTheUsualSize) {
     start_at_usual_size();
-    state.coordinate_display = 1;
+    state.display.coordinate_display = 1;
     status_line_hooks.format_status_absolute_position = [] {
-        state.status_fields = {"X: -12345.678 m", "Y: -12345.678 m", "Länge: 12345.678 m", "Winkel: -123.690°",
+        state.window.status_fields = {"X: -12345.678 m", "Y: -12345.678 m", "Länge: 12345.678 m", "Winkel: -123.690°",
                                "Anfangswinkel: 123.690°"};
     };
     refresh_status_line();
