@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include "macro/macro_runner.h"
+#include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
 #include "model/settings.h"
@@ -237,10 +238,7 @@ TMakroeditor::TMakroeditor(QWidget* parent) : QWidget(parent, Qt::Window) {
     runner.on_run_ended = [this] { run_ended(); };
     runner.on_point_request = [this] {
         // The user clicks into the drawing now.
-        if (isVisible()) {
-            hide();
-            hidden_for_run_ = true;
-        }
+        if (isVisible()) hide_for_run();
     };
     connect(this, &QObject::destroyed, [] {
         macro_runner().on_run_ended = nullptr;
@@ -404,11 +402,18 @@ void TMakroeditor::Button1Click(bool own_button, const std::string* restore_fold
     }
     show_program(program);
     hidden_for_run_ = false;
-    if (!options.from_file && !options.keep_editor && isVisible()) {
-        hide();
-        hidden_for_run_ = true;
-    }
+    if (!options.from_file && !options.keep_editor && isVisible()) hide_for_run();
     runner.start(std::move(program), options);
+}
+
+void TMakroeditor::hide_for_run() {
+    hide();
+    hidden_for_run_ = true;
+    // The drawing takes the input while the editor is away.
+    if (Fenster) {
+        Fenster->raise();
+        Fenster->activateWindow();
+    }
 }
 
 void TMakroeditor::run_ended() {
@@ -425,8 +430,14 @@ void TMakroeditor::run_ended() {
         return;
     }
     show_debug_grids();
+    if (hidden_for_run_) {
+        hidden_for_run_ = false;
+        show();
+        raise();
+    }
     if (error.code != 0) {
-        // Where the run stopped: its item in the list, its line in the source.
+        // Where the run stopped: its item in the list, its line in the source,
+        // and the error's number in the status line.
         if (error.item >= 0 && error.item < Programm->count()) Programm->setCurrentRow(error.item);
         if (error.line >= 0) {
             const QTextBlock block = Quelltext->document()->findBlockByNumber(error.line);
@@ -435,11 +446,9 @@ void TMakroeditor::run_ended() {
                 Quelltext->setTextCursor(c);
             }
         }
-    }
-    if (hidden_for_run_) {
-        hidden_for_run_ = false;
-        show();
-        raise();
+        QString where = QStringLiteral(" Fehler %1").arg(error.code);
+        if (error.line >= 0) where += QStringLiteral(" in Zeile %1").arg(error.line + 1);
+        Statuspanel->setText(where + QStringLiteral(": ") + to_qstring(error.message));
     }
 }
 

@@ -91,6 +91,7 @@ private:
     void status_line();
     void colour_all();
     void run_ended();
+    void hide_for_run();
     bool hidden_for_run_ = false;
 };
 

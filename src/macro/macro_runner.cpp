@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "macro/macro_dialogs.h"
+#include "macro/macro_editor.h"
 #include "macro/macro_point_tool.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/surface.h"
@@ -131,7 +132,10 @@ public:
     explicit Driver(MacroRunner& runner) : runner_(runner) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!is_user_input(event->type()) || QApplication::activeModalWidget()) return false;
+        // A message or dialog of the run answers as usual; the editor, shown
+        // during a run in debug mode, is only watched for Esc.
+        if (!is_user_input(event->type())) return false;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != Makroeditor) return false;
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             runner_.request_stop();
             return true;
