@@ -204,7 +204,10 @@ void image(M& m, const std::string& t) {
     const int32_t left = M::integer(m.top(4)), top = M::integer(m.top(3)), width = M::integer(m.top(2)),
                   height = M::integer(m.top(1)), stretch = M::integer(m.top(0));
     m.drop(6);
-    if (!QFileInfo(to_qstring(path)).isFile()) {
+    // A macro shows pictures of its own folder only.
+    const QString folder = QFileInfo(to_qstring(settings.paths.macro_folder)).canonicalFilePath();
+    const QString found = QFileInfo(to_qstring(path)).canonicalFilePath();
+    if (folder.isEmpty() || !found.startsWith(folder + QLatin1Char('/')) || !QFileInfo(found).isFile()) {
         m.fail(MacroErrorCode::missing_file, path);
         return;
     }

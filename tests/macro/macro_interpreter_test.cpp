@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
+#include <QImage>
+
 #include "macro_test_support.h"
 
 namespace zk::test {
@@ -236,6 +239,30 @@ TEST_F(MacroInterpreterTest, RandomNumbersStayInTheirRange) {
     }
     EXPECT_EQ(m.stack()[100], "0");
     EXPECT_EQ(m.stack()[101], "0");
+}
+
+}  // namespace
+}  // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+// A dialog picture comes from the macro folder only: a name that climbs out
+// of it is a missing file, however the file exists.
+TEST_F(MacroInterpreterTest, DialogPicturesComeFromTheMacroFolderOnly) {
+    const QString folder = QString::fromStdString(program_home() + "/makros");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(folder + "/bild.png"));
+    ASSERT_TRUE(picture.save(QString::fromStdString(program_home() + "/aussen.png")));
+    settings.paths.macro_folder = folder.toStdString();
+    run_source(m, "(t) 100 80 BEGINDIALOG (bild.png) 0 0 4 4 0 IMAGE ENDDIALOG");
+    EXPECT_EQ(m.last_error().code, 0);
+    run_source(m, "(t) 100 80 BEGINDIALOG (../aussen.png) 0 0 4 4 0 IMAGE ENDDIALOG");
+    EXPECT_EQ(m.last_error().code, 6);
+    EXPECT_EQ(m.last_error().message, "Fehlende Datei: " + folder.toStdString() + "/../aussen.png");
+    take_shown_messages();
 }
 
 }  // namespace
