@@ -3,6 +3,8 @@
 // rising time stamps, Esc to the focused widget, and the surface image as
 // the user sees it. The fixture's SetUp starts the window and sets `zf`.
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -40,6 +42,34 @@ protected:
         QCoreApplication::sendEvent(focus, &esc);
     }
     QImage surface() const { return zf->surface_image().copy(); }
+
+    // Press at `from`, move in a few steps to `to`, release there.
+    void drag(QPoint from, QPoint to, bool release = true) {
+        move(from);
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 3; ++i) mouse(QEvent::MouseMove, from + (to - from) * i / 3, Qt::NoButton, Qt::LeftButton);
+        if (release) mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+
+    // The surface as it is equals the surface after a full redraw: no XOR
+    // mark left, nothing of the drawing missing.
+    void expect_no_litter(const char* what) {
+        const QImage now = surface();
+        window->Figurzeichnen();
+        const QImage clean = surface();
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+        if (now.size() == clean.size())
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x)
+                    if (now.pixel(x, y) != clean.pixel(x, y)) {
+                        left = std::min(left, x);
+                        top = std::min(top, y);
+                        right = std::max(right, x);
+                        bottom = std::max(bottom, y);
+                    }
+        EXPECT_TRUE(now == clean) << "marks left after " << what << " in (" << left << ", " << top << ") - ("
+                                  << right << ", " << bottom << ")";
+    }
 
     // Starts the window, takes its surface and leaves snapping to what a
     // test turns on.

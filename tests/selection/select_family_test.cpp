@@ -109,35 +109,6 @@ protected:
     static double wx(double x) { return x * state.view.zoom_factor + state.view.view_origin.x; }
     static double wy(double y) { return y * state.view.zoom_factor + state.view.view_origin.y; }
 
-    // Press at `from`, move in a few steps to `to`, release there.
-    void drag(QPoint from, QPoint to, bool release = true) {
-        move(from);
-        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        for (int i = 1; i <= 3; ++i) {
-            const QPoint p = from + (to - from) * i / 3;
-            mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
-        }
-        if (release) mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-    }
-
-    // The surface as it is equals the surface after a full redraw: no XOR mark left.
-    void expect_no_litter(const char* what) {
-        const QImage now = surface();
-        window->Figurzeichnen();
-        const QImage clean = surface();
-        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-        if (now.size() == clean.size())
-            for (int y = 0; y < now.height(); ++y)
-                for (int x = 0; x < now.width(); ++x)
-                    if (now.pixel(x, y) != clean.pixel(x, y)) {
-                        left = std::min(left, x);
-                        top = std::min(top, y);
-                        right = std::max(right, x);
-                        bottom = std::max(bottom, y);
-                    }
-        EXPECT_TRUE(now == clean) << "marks left after " << what << " in (" << left << ", " << top << ") - ("
-                                  << right << ", " << bottom << ")";
-    }
     static TBox line_box(int32_t p) {
         double x1, y1, x2, y2;
         EXPECT_TRUE(get_line_points(p, x1, y1, x2, y2));
