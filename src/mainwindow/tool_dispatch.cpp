@@ -306,9 +306,13 @@ void left_press(int phase) {
     }
     if (phase == 0) return;
     const TPointD point = tracked_point(phase);
-    if (!(phase == 1 && state.tool.tool_state == tool_colour_pick)) move_last_point_with_marker(point);
     const ToolRoute* route = nullptr;
     TToolFamily* family = family_for_tool(state.tool.tool_state, &route);
+    // The colour pick keeps the reference point; a press during a rotation
+    // only cancels it (the marker, drawn through the back buffer, would
+    // repaint the surface under the rotation's preview and the frame).
+    const bool keeps_marker = phase == 1 && (state.tool.tool_state == tool_colour_pick || state.tool.tool_state == tool_rotate);
+    if (!keeps_marker) move_last_point_with_marker(point);
     if (family && route->presses_in(phase)) family->press(phase, point.x, point.y);
 }
 

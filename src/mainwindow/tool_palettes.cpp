@@ -467,6 +467,9 @@ void step_button_click(void (*step)()) {
         state.selection.something_selected = 1;
         deselect_all();
     }
+    // The whole drawing: the step may have brought back objects anywhere, far
+    // from the area the dropped selection asked to repaint.
+    state.view.partial_redraw_pending = 0;
     if (Fenster) Fenster->Figurzeichnen();
 }
 

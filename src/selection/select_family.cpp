@@ -468,7 +468,9 @@ void mouse_down(double x, double y) {
     const uint16_t tool = state.tool.tool_state;
     if (tool == tool_rotate) {
         // A press on the surface cancels the pending rotation ("Drehung
-        // abbrechen"): its preview goes with the panel.
+        // abbrechen"): its preview goes with the panel, the crosshair too.
+        toggle_markers();
+        state.view.crosshair_pos = no_point;
         if (transform_panel_state.open != TransformPanel::none)
             cancel_transform_panel();
         else

@@ -67,6 +67,7 @@ protected:
                         right = std::max(right, x);
                         bottom = std::max(bottom, y);
                     }
+        if (!(now == clean) && getenv("ZK_DUMP")) { now.save(QString("/tmp/now_%1.png").arg(++dumps)); clean.save(QString("/tmp/clean_%1.png").arg(dumps)); }
         EXPECT_TRUE(now == clean) << "marks left after " << what << " in (" << left << ", " << top << ") - ("
                                   << right << ", " << bottom << ")";
     }
@@ -107,6 +108,7 @@ protected:
 
     TZeichenflaeche* zf = nullptr;
     ulong time = 0;
+    int dumps = 0;
 };
 
 }  // namespace zk::test
