@@ -301,6 +301,28 @@ TEST_F(EverydayGesturesTest, AFailedOpenKeepsTheDrawing) {
     expect_clean("a failed open");
 }
 
+// A new drawing shows nothing of the old one: no object, no marker, no band.
+TEST_F(EverydayGesturesTest, ANewDrawingStartsFromACleanSurface) {
+    for (const bool sheet : {false, true}) {
+        SCOPED_TRACE(sheet ? "sheet view" : "no sheet view");
+        state.view.sheet_view_on = sheet;
+        window->Figurzeichnen();
+        draw_line({100, 100}, {300, 100});
+        choose("Toolbutton161", "ToolButton119");
+        click({150, 200});
+        move({250, 260});
+        // The drawing is not saved: No goes on without saving.
+        script_message_answers({MessageResult::No});
+        click_button("ToolButton1");
+        EXPECT_EQ(live_count(), 0);
+        expect_clean("a new drawing");
+        draw_line({100, 300}, {300, 300});
+        expect_live_surface({200, 300}, {560, 420}, "a line in the new drawing");
+        script_message_answers({MessageResult::No});
+        click_button("ToolButton1");
+    }
+}
+
 // Esc in each phase of a tool: the band goes, and the surface takes the next gesture.
 TEST_F(EverydayGesturesTest, EscInEveryPhaseOfTheToolsLeavesALiveSurface) {
     // The line the liveness check picks, and a second one for the picks of the tools.
@@ -408,14 +430,35 @@ TEST_F(EverydayGesturesTest, EscWhileThePanelHoldsAClickedPointLeavesALiveSurfac
         expect_clean("Esc with a held point");
         expect_live_surface(on_line, empty, "after Esc");
     }
-    // F2 hides the panel and leaves the surface as a clean redraw.
-    choose("Toolbutton161", "ToolButton119");
-    move({300, 300});
-    move({310, 305});
-    key(Qt::Key_F2);
-    EXPECT_FALSE(coord_entry_panel_shown());
-    expect_clean("F2 hiding the panel");
-    expect_live_surface(on_line, empty, "after F2");
+    // F2 hides the panel and leaves the surface as a clean redraw, in each
+    // phase of a tool and with the sheet shown or not.
+    for (const bool sheet : {false, true}) {
+        for (int phase = 1; phase <= 2; ++phase) {
+            SCOPED_TRACE(std::string(sheet ? "sheet view" : "no sheet view") + ", phase " + std::to_string(phase));
+            state.view.sheet_view_on = sheet;
+            window->Figurzeichnen();
+            if (!coord_entry_panel_shown()) key(Qt::Key_F2);
+            choose("Toolbutton161", "ToolButton119");
+            if (phase == 2) {
+                click({280, 220});
+                click_button("Button2");
+            }
+            move({300, 300});
+            move({310, 305});
+            key(Qt::Key_F2);
+            EXPECT_FALSE(coord_entry_panel_shown());
+            expect_clean("F2 hiding the panel");
+            move({320, 310});
+            move({330, 320});
+            key(Qt::Key_F2);
+            EXPECT_TRUE(coord_entry_panel_shown());
+            expect_clean("F2 showing the panel");
+            key(Qt::Key_F2);
+            state.view.sheet_view_on = 0;
+            window->Figurzeichnen();
+            expect_live_surface(on_line, empty, "after F2");
+        }
+    }
 }
 
 // Choosing another tool takes the band of the one running off the surface.
