@@ -6,9 +6,11 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "main_window_fixture.h"
 #include "mainwindow/surface.h"
@@ -43,6 +45,17 @@ protected:
     }
     QImage surface() const { return zf->surface_image().copy(); }
 
+    // The message loop runs as it does between the user's gestures: a bar or
+    // panel shown or hidden lays the window out again, and the surface
+    // repaints what a resize uncovered.
+    void settle() {
+        QApplication::processEvents();
+        QElapsedTimer waited;
+        waited.start();
+        while (window->repainttimer->isActive() && waited.elapsed() < 2000) QApplication::processEvents();
+        state.tool.dialog_just_closed = 0;
+    }
+
     // Press at `from`, move in a few steps to `to`, release there.
     void drag(QPoint from, QPoint to, bool release = true) {
         move(from);
@@ -51,9 +64,11 @@ protected:
         if (release) mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     }
 
-    // The surface as it is equals the surface after a full redraw: no XOR
-    // mark left, nothing of the drawing missing.
+    // The surface as it is, once the message loop has run, equals the
+    // surface after a full redraw: no XOR mark left, nothing of the drawing
+    // missing.
     void expect_no_litter(const char* what) {
+        settle();
         const QImage now = surface();
         window->Figurzeichnen();
         const QImage clean = surface();
@@ -67,7 +82,6 @@ protected:
                         right = std::max(right, x);
                         bottom = std::max(bottom, y);
                     }
-        if (!(now == clean) && getenv("ZK_DUMP")) { now.save(QString("/tmp/now_%1.png").arg(++dumps)); clean.save(QString("/tmp/clean_%1.png").arg(dumps)); }
         EXPECT_TRUE(now == clean) << "marks left after " << what << " in (" << left << ", " << top << ") - ("
                                   << right << ", " << bottom << ")";
     }
@@ -108,7 +122,6 @@ protected:
 
     TZeichenflaeche* zf = nullptr;
     ulong time = 0;
-    int dumps = 0;
 };
 
 }  // namespace zk::test

@@ -10,13 +10,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cmath>
 #include <string>
@@ -56,16 +54,6 @@ protected:
         SurfaceInputTest::TearDown();
     }
 
-    // The message loop runs as it does between the user's gestures: a bar
-    // shown or hidden lays the window out again, and the surface repaints
-    // what a resize uncovered.
-    void settle() {
-        QApplication::processEvents();
-        QElapsedTimer waited;
-        waited.start();
-        while (window->repainttimer->isActive() && waited.elapsed() < 2000) QApplication::processEvents();
-        state.tool.dialog_just_closed = 0;
-    }
     void click_button(const char* name) {
         auto* b = window->findChild<QAbstractButton*>(name);
         ASSERT_NE(b, nullptr) << name;
@@ -77,10 +65,6 @@ protected:
     void choose(const char* group, const char* tool) {
         click_button(group);
         click_button(tool);
-    }
-    void expect_clean(const char* what) {
-        settle();
-        expect_no_litter(what);
     }
     QWidget* focus() const { return QApplication::focusWidget() ? QApplication::focusWidget() : window.get(); }
     void key_down(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
@@ -142,7 +126,7 @@ protected:
         EXPECT_EQ(state.tool.grip_edit_active, 1) << "the click picked nothing";
         click(empty);
         EXPECT_EQ(state.tool.grip_edit_active, 0);
-        expect_clean(what.c_str());
+        expect_no_litter(what.c_str());
     }
 };
 
@@ -167,20 +151,20 @@ TEST_F(EverydayGesturesTest, ALineACircleAndARectangleAreDrawnUndoneAndRedone) {
         EXPECT_EQ(live_count(), before + s.objects);
         key(Qt::Key_Escape);
         EXPECT_EQ(state.tool.tool_state, tool_select);
-        expect_clean("drawing");
+        expect_no_litter("drawing");
         // Undo and redo by Ctrl+Z and Ctrl+Y, or by the file bar's buttons.
         if (by_key)
             key(Qt::Key_Z, Qt::ControlModifier);
         else
             click_button("ToolButton21");
         EXPECT_EQ(live_count(), before);
-        expect_clean("undo");
+        expect_no_litter("undo");
         if (by_key)
             key(Qt::Key_Y, Qt::ControlModifier);
         else
             click_button("ToolButton22");
         EXPECT_EQ(live_count(), before + s.objects);
-        expect_clean("redo");
+        expect_no_litter("redo");
         by_key = !by_key;
     }
 }
@@ -197,7 +181,7 @@ TEST_F(EverydayGesturesTest, APickedLineIsDraggedByItsBody) {
     EXPECT_TRUE(has_line({140, 140}, {340, 140})) << "moved in the store";
     EXPECT_FALSE(has_line({100, 100}, {300, 100}));
     EXPECT_EQ(live_lines(), 1);
-    expect_clean("a drag of a picked line");
+    expect_no_litter("a drag of a picked line");
     // Where the line was the surface is empty now, where it is it is drawn.
     EXPECT_EQ(surface().pixel(200, 100), empty.pixel(200, 60));
     EXPECT_NE(surface().pixel(240, 140), empty.pixel(240, 60));
@@ -205,7 +189,7 @@ TEST_F(EverydayGesturesTest, APickedLineIsDraggedByItsBody) {
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(has_line({100, 100}, {300, 100}));
     EXPECT_EQ(live_lines(), 1);
-    expect_clean("undo of the drag");
+    expect_no_litter("undo of the drag");
 }
 
 TEST_F(EverydayGesturesTest, ACtrlDragLeavesTheOriginalAndPlacesACopy) {
@@ -229,10 +213,10 @@ TEST_F(EverydayGesturesTest, ACtrlDragLeavesTheOriginalAndPlacesACopy) {
         EXPECT_EQ(live_lines(), lines + 1);
         EXPECT_TRUE(has_line({100, 100}, {300, 100})) << "the original stays";
         EXPECT_TRUE(has_line({100, 160}, {300, 160})) << "the copy";
-        expect_clean("a Ctrl-drag copy");
+        expect_no_litter("a Ctrl-drag copy");
         key(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(live_lines(), lines);
-        expect_clean("undo of the copy");
+        expect_no_litter("undo of the copy");
         click({500, 400});
     }
 }
@@ -245,19 +229,19 @@ TEST_F(EverydayGesturesTest, DeleteAndUndo) {
     key(Qt::Key_Delete);
     EXPECT_FALSE(has_line({100, 100}, {300, 100}));
     EXPECT_TRUE(has_line({100, 200}, {300, 200}));
-    expect_clean("Del");
+    expect_no_litter("Del");
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(has_line({100, 100}, {300, 100}));
-    expect_clean("undo of the delete");
+    expect_no_litter("undo of the delete");
     // The select bar's button does the same.
     drag({80, 180}, {320, 220});
     click_button("Toolbutton144");
     EXPECT_FALSE(has_line({100, 200}, {300, 200}));
     EXPECT_TRUE(has_line({100, 100}, {300, 100}));
-    expect_clean("the delete button");
+    expect_no_litter("the delete button");
     click_button("ToolButton21");
     EXPECT_TRUE(has_line({100, 200}, {300, 200}));
-    expect_clean("undo of the delete button");
+    expect_no_litter("undo of the delete button");
 }
 
 TEST_F(EverydayGesturesTest, AChangeAfterSaveAsMakesTheCloseAskToSave) {
@@ -298,7 +282,7 @@ TEST_F(EverydayGesturesTest, AFailedOpenKeepsTheDrawing) {
     EXPECT_NE(shown.back().find("keine gültige Zeichnung"), std::string::npos) << shown.back();
     EXPECT_EQ(live_count(), count);
     EXPECT_TRUE(has_line({100, 100}, {300, 100}));
-    expect_clean("a failed open");
+    expect_no_litter("a failed open");
 }
 
 // A new drawing shows nothing of the old one: no object, no marker, no band.
@@ -315,7 +299,7 @@ TEST_F(EverydayGesturesTest, ANewDrawingStartsFromACleanSurface) {
         script_message_answers({MessageResult::No});
         click_button("ToolButton1");
         EXPECT_EQ(live_count(), 0);
-        expect_clean("a new drawing");
+        expect_no_litter("a new drawing");
         draw_line({100, 300}, {300, 300});
         expect_live_surface({200, 300}, {560, 420}, "a line in the new drawing");
         script_message_answers({MessageResult::No});
@@ -368,7 +352,7 @@ TEST_F(EverydayGesturesTest, EscInEveryPhaseOfTheToolsLeavesALiveSurface) {
                 move(t.points[phase - 1]);
                 key(Qt::Key_Escape);
             }
-            expect_clean("Esc");
+            expect_no_litter("Esc");
             expect_live_surface(on_line, empty, "after Esc");
         }
     }
@@ -403,7 +387,7 @@ TEST_F(EverydayGesturesTest, EscDuringEachArrowToolDragLeavesTheArrowToolWorking
         EXPECT_EQ(state.tool.tool_state, tool_select);
         EXPECT_EQ(live_lines(), lines);
         EXPECT_TRUE(has_line({150, 200}, {350, 260})) << "Esc changes nothing";
-        expect_clean("Esc during the drag");
+        expect_no_litter("Esc during the drag");
         expect_live_surface(on_line, empty, "after Esc");
     }
 }
@@ -427,7 +411,7 @@ TEST_F(EverydayGesturesTest, EscWhileThePanelHoldsAClickedPointLeavesALiveSurfac
         ASSERT_EQ(state.tool.snap_suspended, 1) << "the point waits in the panel";
         key(Qt::Key_Escape);
         EXPECT_EQ(state.tool.snap_suspended, 0);
-        expect_clean("Esc with a held point");
+        expect_no_litter("Esc with a held point");
         expect_live_surface(on_line, empty, "after Esc");
     }
     // F2 hides the panel and leaves the surface as a clean redraw, in each
@@ -447,12 +431,12 @@ TEST_F(EverydayGesturesTest, EscWhileThePanelHoldsAClickedPointLeavesALiveSurfac
             move({310, 305});
             key(Qt::Key_F2);
             EXPECT_FALSE(coord_entry_panel_shown());
-            expect_clean("F2 hiding the panel");
+            expect_no_litter("F2 hiding the panel");
             move({320, 310});
             move({330, 320});
             key(Qt::Key_F2);
             EXPECT_TRUE(coord_entry_panel_shown());
-            expect_clean("F2 showing the panel");
+            expect_no_litter("F2 showing the panel");
             key(Qt::Key_F2);
             state.view.sheet_view_on = 0;
             window->Figurzeichnen();
@@ -482,7 +466,7 @@ TEST_F(EverydayGesturesTest, AnotherToolTakesTheBandOfTheRunningOne) {
         move({380, 260});
         move({400, 280});
         click_button(s.to);
-        expect_clean("the tool switch");
+        expect_no_litter("the tool switch");
         key(Qt::Key_Escape);
         key(Qt::Key_Escape);
     }
@@ -507,7 +491,7 @@ TEST_F(EverydayGesturesTest, AnOpenTransformPanelGoesBeforeTheNextCommand) {
                 EXPECT_FALSE(w->isVisible()) << panel;
             }
         EXPECT_TRUE(window->findChild<QAbstractButton*>("Toolbutton161")->isEnabled()) << "the surface is unlocked";
-        expect_clean(what);
+        expect_no_litter(what);
     };
     const QImage before = surface();
 

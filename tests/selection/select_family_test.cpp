@@ -547,6 +547,38 @@ TEST_F(ArrowToolTest, F8RunsTheBasePointThroughTheFrameAndBack) {
     expect_no_litter("a move with F8");
 }
 
+// The frame of a flowing text shows no side-middle grips, and a press where
+// one would be moves the text instead of scaling it in one axis.
+TEST_F(ArrowToolTest, AFlowingTextsHiddenMiddleGripsDoNotReact) {
+    state.text.text_lines[1] = "Fliesstext";
+    state.text.text_line_styles[1] = "";
+    begin_undo_step();
+    const int32_t t = add_flowing_text_object("Arial", 1, 400, 300, 60, 5, 0, 0, 0, 0, 0, 0, 0, 100);
+    stamp_new_object(t);
+    window->Figurzeichnen();
+    struct Case {
+        bool text;  // the selection holds the flowing text
+        uint16_t expected;
+    };
+    for (const Case& c : {Case{true, tool_move_selection}, Case{false, tool_grip_drag_last}}) {
+        SCOPED_TRACE(c.text ? "flowing text" : "line");
+        click({600, 500});
+        set_object_selected(c.text ? t : a, 1);
+        compute_selection_extents();
+        window->rahmenzeichnen();
+        ASSERT_EQ(state.selection.flowing_text_in_selection, c.text ? 1 : 0);
+        const FrameRect f = selection_frame_rect();
+        const QPoint right_middle(int(f.right), int(std::lround((f.top + f.bottom) / 2)));
+        move(right_middle);
+        mouse(QEvent::MouseButtonPress, right_middle, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_EQ(state.tool.tool_state, c.expected);
+        escape();
+        mouse(QEvent::MouseButtonRelease, right_middle, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(state.tool.tool_state, tool_select);
+        expect_no_litter("a press on the right middle grip");
+    }
+}
+
 TEST_F(ArrowToolTest, EscWhileHoveringLeavesNoCrosshair) {
     pick_a();
     move({300, 200});
