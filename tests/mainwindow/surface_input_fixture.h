@@ -49,10 +49,11 @@ protected:
     // panel shown or hidden lays the window out again, and the surface
     // repaints what a resize uncovered.
     void settle() {
-        QApplication::processEvents();
         QElapsedTimer waited;
         waited.start();
-        while (window->repainttimer->isActive() && waited.elapsed() < 2000) QApplication::processEvents();
+        // A few rounds: a layout posts the resize, the resize a repaint.
+        for (int round = 0; round < 3 || (window->repainttimer->isActive() && waited.elapsed() < 2000); ++round)
+            QApplication::processEvents();
         state.tool.dialog_just_closed = 0;
     }
 
