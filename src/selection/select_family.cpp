@@ -315,7 +315,9 @@ bool on_edited_object(double x, double y) {
 void press_at_rest(double x, double y, TPointI raw) {
     state.tool.measure_points[1] = {x, y};
     select_tool.sheet_drag = 0;
-    if (state.view.sheet_view_on && on_sheet_edge(raw.x, raw.y)) {
+    // A node grip on the sheet's edge is taken as the grip.
+    const bool on_grip = state.tool.grip_edit_active && node_grip_at(x, y) != 0;
+    if (state.view.sheet_view_on && on_sheet_edge(raw.x, raw.y) && !on_grip) {
         select_tool.sheet_drag = 1;
         state.tool.tool_state = tool_move_selection;
         return;
@@ -628,7 +630,9 @@ void scale_release() {
 }
 
 // The sheet stays centred in the drawing space: the drawing, the named
-// views and the user origin move the other way, the objects in one undo step.
+// views and the user origin move the other way. No undo step is taken, so
+// none of it comes back with undo; the objects the history keeps move along,
+// so undoing an earlier step puts them where they belong in the moved drawing.
 void sheet_release(double dx, double dy) {
     select_tool.sheet_drag = 0;
     state.tool.tool_state = tool_select;
@@ -637,13 +641,7 @@ void sheet_release(double dx, double dy) {
         for (int32_t i = 0; i < state.tool.grip_count && size_t(i) < state.tool.grip_points.size(); ++i)
             state.tool.grip_points[size_t(i)] = {state.tool.grip_points[size_t(i)].x - dx / zoom(),
                                             state.tool.grip_points[size_t(i)].y - dy / zoom()};
-    save_selection();
-    select_all();
-    {
-        EditScope scope(EditKind::in_place, false);
-        move_selection(-dx, -dy);
-    }
-    restore_selection();
+    move_whole_drawing(-dx, -dy);
     for (size_t v = 1; v < state.document.named_views.size(); ++v) {
         if (state.document.view_names[v].empty()) continue;
         TNamedView& view = state.document.named_views[v];
