@@ -39,22 +39,6 @@ const std::unordered_map<std::string, int>& keyword_indexes() {
 
 std::string utf8(QStringView text) { return from_qstring(text.toString()); }
 
-// Lines of a text that ends its lines with "\n" or "\r\n"; a last line
-// without an end counts, an empty rest after the last end does not.
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
-
 bool read_file(const std::string& path, std::string& bytes) {
     QFile f(to_qstring(path));
     if (!f.open(QIODevice::ReadOnly)) return false;
@@ -149,6 +133,20 @@ MacroProgram compile_macro_source(const QString& source) {
     program.items.insert(program.items.end(), {"#", "#"});
     program.source_lines.insert(program.source_lines.end(), {-1, -1});
     return program;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
 }
 
 bool read_macro_program_file(const std::string& path, MacroProgram& program) {

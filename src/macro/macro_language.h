@@ -17,6 +17,7 @@
 //   ascii_upper                                             the upper case of a token
 //   MacroSpanKind, MacroSpan, TokenisedLine, tokenise_macro_line
 //   MacroProgram, compile_macro_source
+//   split_lines                                             a file's lines
 //   read_macro_program_file, write_macro_program_file       ".MAK"
 //   read_macro_source_file, write_macro_source_file         ".PSQ"
 
@@ -74,6 +75,10 @@ struct MacroProgram {
 
 // Lines end with "\n" (a "\r" before it is dropped).
 MacroProgram compile_macro_source(const QString& source);
+
+// The lines of a text that ends its lines with "\n" or "\r\n"; a last line
+// without an end counts, an empty rest after the last end does not.
+std::vector<std::string> split_lines(const std::string& text);
 
 // ".MAK": one item per line, CR LF, Windows-1252. Reading sets length to the
 // number of lines read. False when the file cannot be read or written.

@@ -10,6 +10,7 @@
 
 #include "macro/macro_dialogs.h"
 #include "macro/macro_editor.h"
+#include "macro/macro_language.h"
 #include "macro/macro_runner.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
@@ -120,20 +121,6 @@ std::vector<MacroMenuFileMenu> file_structure() {
     return out;
 }
 
-std::vector<std::string> text_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
-
 void save_menus() {
     const std::string& path = state.settings.macro_menu_file;
     if (path.empty()) return;
@@ -169,7 +156,7 @@ std::string format_macro_menu_file(const std::vector<MacroMenuFileMenu>& menus) 
 }
 
 bool parse_macro_menu_file(const std::string& text, std::vector<MacroMenuFileMenu>& menus) {
-    std::vector<std::string> lines = text_lines(text);
+    std::vector<std::string> lines = split_lines(text);
     // An editor's byte order mark before "ZKM" is no reason to give the file up.
     if (!lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0) lines[0].erase(0, 3);
     if (lines.empty() || lines[0] != "ZKM") return false;
