@@ -251,6 +251,7 @@ void TMakroeditor::showEvent(QShowEvent* event) {
     Panel4->setVisible(CheckBox1->isChecked());
     update_edit_buttons();
     status_line();
+    Quelltext->setFocus();
 }
 
 void TMakroeditor::closeEvent(QCloseEvent* event) {
