@@ -14,6 +14,7 @@
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/exchange_formats.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/form_factory.h"
@@ -166,6 +167,50 @@ bool read_native(const std::string& name, bool report) {
 void close_without_question(TFenster& w) {
     state.document.drawing_modified = 0;
     PlanSchlieen1Click(w);
+}
+
+// A drawing of a foreign format (QRX, DVG, MBA). A file that is none of
+// them leaves the drawing as it is; a damaged one keeps what could be read
+// (its reader has said so). True when something was read.
+bool open_foreign(TFenster& w, const ForeignFormat& format, const std::string& name, bool merging) {
+    QFile file(to_qstring(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        show_message(system_texts.msg_file_damaged, MessageKind::Error, MessageButtons::Ok);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const std::string_view data(bytes.constData(), size_t(bytes.size()));
+    if (!format.recognises(data)) {
+        show_message(msg_not_a_drawing, MessageKind::Error, MessageButtons::Ok);
+        return false;
+    }
+    if (!merging) {
+        call_hook(services.clear_named_views);
+        w.drawing_file_name = name;
+        set_caption(w, name);
+        clear_all_objects();
+        state.document.drawing_info_values = {};
+        state.document.texture_names.clear();
+        state.document.texture_pictures.clear();
+        state.document.texture_count = 0;
+    }
+    wait_cursor(true);
+    state.ops.load_failed = 0;
+    state.ops.load_discard_all = 0;
+    const ForeignReadResult result = format.read(data, name);
+    wait_cursor(false);
+    if (result == ForeignReadResult::discarded || result == ForeignReadResult::not_this_format) {
+        if (!merging) close_without_question(w);
+        return false;
+    }
+    // A foreign file is never overwritten by the plain save: it asks for a name.
+    if (!merging) set_save_enabled(w, false);
+    if (result == ForeignReadResult::read) ringspeicher(w, name);
+    state.view.partial_redraw_pending = 0;
+    zoom_to_sheet();
+    state.tool.dialog_just_closed = 1;
+    state.document.drawing_modified = merging ? 1 : 0;
+    return true;
 }
 
 }  // namespace
@@ -321,7 +366,11 @@ void open_drawing_with_dialog(TFenster& w) {
         ask_file_name_with(run_open_pla_dialog, FileDialogKind::Open,
                            merging ? "Zeichnung zuladen" : "Zeichnung öffnen", settings.paths.path_drawings,
                            drawing_open_filter);
-    if (!chosen.empty()) {
+    if (const ForeignFormat* foreign = chosen.empty() ? nullptr : foreign_format_for(upper_suffix(chosen))) {
+        document_state.open_dialog_file_name = chosen;
+        open_foreign(w, *foreign, chosen, merging);
+        w.Figurzeichnen();
+    } else if (!chosen.empty()) {
         document_state.open_dialog_file_name = chosen;
         const std::string ext = upper_suffix(chosen);
         const bool native = ext == "ZKZ" || ext == "PLA" || ext == "ZEI" || ext == "BAK";
@@ -354,7 +403,7 @@ void open_drawing_with_dialog(TFenster& w) {
                 set_save_enabled(w, ext != "BAK");
             }
         } else {
-            // The foreign formats (QRX, DVG, MBA) have no reader in this program.
+            // A file of no drawing format.
             show_message(msg_not_a_drawing, MessageKind::Error, MessageButtons::Ok);
             state.ops.load_failed = 1;
             if (!merging) close_without_question(w);
@@ -376,6 +425,18 @@ void open_drawing_with_dialog(TFenster& w) {
 }
 
 bool open_drawing_by_name(TFenster& w, const std::string& file_name) {
+    if (const ForeignFormat* foreign = foreign_format_for(upper_suffix(file_name))) {
+        document_state.open_dialog_file_name = file_name;
+        state.ops.operation_busy = 1;
+        const bool loaded = open_foreign(w, *foreign, file_name, false);
+        state.document.drawing_modified = 0;
+        state.ops.operation_busy = 0;
+        state.ops.load_failed = 0;
+        reset_autosave_count();
+        check_store_integrity();
+        w.Figurzeichnen();
+        return loaded;
+    }
     state.ops.load_failed = 0;
     state.ops.load_discard_all = 0;
     call_hook(services.clear_named_views);
