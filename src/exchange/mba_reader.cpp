@@ -10,6 +10,7 @@
 #include "model/accessors.h"
 #include "model/attributes.h"
 #include "model/creators.h"
+#include "model/message_texts.h"
 #include "model/object_store.h"
 #include "model/state.h"
 #include "platform/codepage.h"
@@ -20,7 +21,6 @@ namespace zk {
 namespace {
 
 const char* const msg_not_a_drawing = "Datei enthält keine gültige Zeichnung oder ist defekt!";
-const char* const msg_defective = "Die gewählte Austauschdatei ist fehlerhaft und kann nicht verwendet werden.";
 const char* const version_2 = "V 2.00";
 const char* const version_parameter = "***Parameter***";
 
@@ -44,7 +44,7 @@ std::string name_part(const std::string& path) {
 class MbaReader {
 public:
     MbaReader(std::string_view bytes, std::string folder)
-        : in_(bytes), folder_(std::move(folder)), run_("  Importieren...") {}
+        : in_(bytes), folder_(std::move(folder)), run_(system_texts.progress_import) {}
 
     ImportOutcome run();
 
@@ -520,7 +520,7 @@ ImportOutcome MbaReader::run() {
     run_.name_layers_in_use();
     if (defect) {
         state.ops.load_failed = 1;
-        show_message(std::string(msg_defective) + " CodeFeld: " + letter, MessageKind::Error);
+        show_message(system_texts.msg_exchange_file_damaged + " CodeFeld: " + letter, MessageKind::Error);
     }
     return run_.outcome(defect);
 }
