@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,118 @@ inline void draw_every_kind() {
     stamp(add_bitmap_object_from_stream(0, tiny_png(), {ox + 150, oy + 150}, {ox + 180, oy + 150},
                                         {ox + 150, oy + 170}, 0));
     state.attributes.next_group_name.clear();
+}
+
+}  // namespace zk::test
+
+namespace zk::test {
+
+// One line per live object: its kind, layer, pen, line style, colour and
+// geometry (drawing units, four decimals), for comparing two drawings.
+inline std::string describe_object(int32_t p, bool with_sub_layer = true) {
+    char buffer[512];
+    TColor colour = 0;
+    const bool coloured = get_object_colour(p, colour);
+    std::string s;
+    std::snprintf(buffer, sizeof buffer, "kind %d layer %d sub %d pen %d style %d colour %lld", get_object_kind(p),
+                  get_object_layer(p), with_sub_layer ? get_object_sub_layer(p) : 0, get_object_pen(p),
+                  get_object_line_style(p), coloured ? (long long)colour : -1LL);
+    s = buffer;
+    auto add = [&](double v) {
+        std::snprintf(buffer, sizeof buffer, " %.4f", v);
+        s += buffer;
+    };
+    double a = 0, b = 0, c = 0, d = 0;
+    float f1 = 0, f2 = 0, f3 = 0;
+    TPointD q[4];
+    switch (get_object_kind(p)) {
+        case kind_line:
+        case kind_hatch_line:
+        case kind_wall_line:
+        case kind_wall_aux_line:
+            get_line_points(p, a, b, c, d);
+            for (double v : {a, b, c, d}) add(v);
+            break;
+        case kind_arc:
+            get_arc_geometry(p, a, b, c, d, f1, f2, f3);
+            for (double v : {a, b, c, d, double(f1), double(f2), double(f3)}) add(v);
+            s += " hatch " + get_shape_hatch(p);
+            break;
+        case kind_polygon:
+        case kind_spline:
+        case kind_gradient: {
+            const int n = load_polygon_to_point_buffer(p);
+            for (int i = 0; i < n; ++i) {
+                add(store.point_buffer_x[size_t(i)]);
+                add(store.point_buffer_y[size_t(i)]);
+            }
+            s += " hatch " + get_shape_hatch(p);
+            break;
+        }
+        case kind_bezier:
+            get_bezier_points(p, q[0], q[1], q[2], q[3]);
+            for (const TPointD& r : q) {
+                add(r.x);
+                add(r.y);
+            }
+            break;
+        case kind_dimension:
+            if (const tmessdaten* m = record_at<tmessdaten>(p)) {
+                for (double v : {m->p1.x, m->p1.y, m->p2.x, m->p2.y, m->p3.x, m->p3.y, m->p4.x, m->p4.y}) add(v);
+                s += " kind " + std::to_string(m->dimension_kind) + " text " + m->number_text;
+            }
+            break;
+        case kind_text: {
+            std::string text;
+            get_text_position_and_string(p, a, b, text);
+            add(a);
+            add(b);
+            s += " " + text;
+            break;
+        }
+        case kind_flowing_text: {
+            int n = 0;
+            TFlowingTextAttributes t;
+            get_flowing_text_attributes(p, t);
+            get_flowing_text_lines(p, a, b, n);
+            add(a);
+            add(b);
+            add(t.height);
+            add(t.box_width);
+            add(t.angle);
+            s += " " + t.font_name + " align " + std::to_string(t.alignment);
+            for (int i = 1; i <= n; ++i)
+                s += " [" + state.text.text_lines[size_t(i)] + "|" + state.text.text_line_styles[size_t(i)] + "]";
+            break;
+        }
+        case kind_group_start: {
+            TBox box;
+            get_group_box(p, box);
+            for (double v : {box.min_x, box.min_y, box.max_x, box.max_y}) add(v);
+            s += " " + state.selection.queried_group_name;
+            break;
+        }
+        case kind_bitmap: {
+            std::string png;
+            uint8_t mode = 0;
+            get_bitmap_object_stream(p, png, q[0], q[1], q[2], mode);
+            for (int i = 0; i < 3; ++i) {
+                add(q[i].x);
+                add(q[i].y);
+            }
+            s += " png " + std::to_string(decode_picture(png).width());
+            break;
+        }
+        default: break;
+    }
+    return s;
+}
+
+inline std::vector<std::string> describe_drawing(bool with_sub_layer = true) {
+    std::vector<std::string> out;
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        if (is_object_live(p)) out.push_back(describe_object(p, with_sub_layer));
+    return out;
 }
 
 }  // namespace zk::test
