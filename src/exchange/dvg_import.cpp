@@ -207,7 +207,7 @@ void DvgReader::read_header(bool& elements_follow) {
     elements_follow = number_line() >= 0;
     if (!elements_follow) return;
     number_line();
-    const double s = number_line() / 0.000001;
+    const double s = number_line() * 1000000.0;  // the file gives the scale in millionths
     line();
     number_line();
     const int64_t unit = int64_t(std::nearbyint(number_line()));
