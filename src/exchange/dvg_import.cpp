@@ -6,7 +6,6 @@
 #include <cmath>
 #include <functional>
 
-#include <QFile>
 
 #include "files/drawing_format.h"
 #include "model/attributes.h"
@@ -22,7 +21,6 @@ namespace zk {
 
 namespace {
 
-const char* const msg_not_a_drawing = "Datei enthält keine gültige Zeichnung oder ist defekt!";
 constexpr int64_t coordinate_limit = int64_t(1) << 23;
 constexpr int file_layer_names = 250;
 
@@ -514,19 +512,8 @@ ImportOutcome DvgReader::run() {
     } catch (const DvgDefect&) {
         defect = true;
     }
-    store.point_count = 0;
-    if (state.ops.load_discard_all) {
-        run_.discard_objects();
-        return ImportOutcome::discarded;
-    }
     // A group left open is closed at the end of the drawing.
-    run_.close_open_groups();
-    run_.name_layers_in_use();
-    if (defect) {
-        state.ops.load_failed = 1;
-        show_message(system_texts.msg_file_damaged, MessageKind::Error);
-    }
-    return run_.outcome(defect);
+    return run_.finish(defect, system_texts.msg_file_damaged);
 }
 
 }  // namespace
@@ -559,14 +546,7 @@ ImportOutcome import_dvg_bytes(std::string_view bytes) {
 }
 
 ImportOutcome import_dvg_file(const std::string& path) {
-    QFile file(to_qstring(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        state.ops.load_failed = 1;
-        show_message(msg_not_a_drawing, MessageKind::Error);
-        return ImportOutcome::not_this_format;
-    }
-    const QByteArray bytes = file.readAll();
-    return import_dvg_bytes(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return read_import_file(path, [](std::string_view bytes, const std::string&) { return import_dvg_bytes(bytes); });
 }
 
 }  // namespace zk

@@ -19,6 +19,7 @@
 #include "model/services.h"
 #include "model/undo.h"
 #include "platform/codepage.h"
+#include "platform/message.h"
 #include "platform/picture.h"
 #include "render/text_rendering.h"
 
@@ -159,9 +160,30 @@ void ImportRun::discard_objects() {
     depth_ = 0;
 }
 
-ImportOutcome ImportRun::outcome(bool defect) const {
-    if (discarded_ || state.ops.load_discard_all) return ImportOutcome::discarded;
-    return defect ? ImportOutcome::damaged : ImportOutcome::read;
+ImportOutcome ImportRun::finish(bool defect, const std::string& defect_message) {
+    store.point_count = 0;
+    if (state.ops.load_discard_all) {
+        discard_objects();
+        return ImportOutcome::discarded;
+    }
+    close_open_groups();
+    name_layers_in_use();
+    if (!defect) return ImportOutcome::read;
+    state.ops.load_failed = 1;
+    show_message(defect_message, MessageKind::Error);
+    return ImportOutcome::damaged;
+}
+
+ImportOutcome read_import_file(const std::string& path,
+                               const std::function<ImportOutcome(std::string_view bytes, const std::string& folder)>& read) {
+    QFile file(to_qstring(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.ops.load_failed = 1;
+        show_message(msg_not_a_drawing, MessageKind::Error);
+        return ImportOutcome::not_this_format;
+    }
+    const QByteArray bytes = file.readAll();
+    return read(std::string_view(bytes.constData(), size_t(bytes.size())), from_qstring(QFileInfo(file).absolutePath()));
 }
 
 void ImportRun::keep_layers(uint8_t layer, uint8_t sub_layer) {

@@ -16,12 +16,14 @@
 //
 //   ImportRun                    the frame of one reading
 //   ImportOutcome                read, damaged (partly read), not_this_format, discarded
+//   read_import_file             a reader on the bytes of a file
 //   place_sheet                  sheet size, sheet and user origins, grid origin, view origin
 //   name_layer, name_sub_layer   layer names as opening or merging sets them
 //   flowing_text_box_width       the measured box width of a new flowing text
 //   load_picture_file            a picture file as PNG data (PNG or Windows bitmap)
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +34,9 @@
 #include "model/state.h"
 
 namespace zk {
+
+// The message of a file that is no file of the format (or cannot be opened).
+inline constexpr const char* msg_not_a_drawing = "Datei enthält keine gültige Zeichnung oder ist defekt!";
 
 enum class ImportOutcome : uint8_t {
     read,             // the whole file was read
@@ -78,8 +83,10 @@ public:
     // ---- the end
     // Takes back everything created in this run (the user discarded it).
     void discard_objects();
-    // The outcome as the readers report it, from what happened.
-    ImportOutcome outcome(bool defect) const;
+    // The end of a reading: what was read taken back when the user chose to
+    // discard everything; otherwise groups left open closed, the layers in
+    // use named and, after a defect, load_failed set and the message shown.
+    ImportOutcome finish(bool defect, const std::string& defect_message);
 
     // The current layer and sub-layer in force once the run ends (the
     // reader's header may name others than those before it).
@@ -114,6 +121,11 @@ private:
     TPointI window_origin_;
     bool reading_view_ = false;
 };
+
+// Runs read on the file's bytes, with the file's folder; a file that cannot
+// be opened gives the message of a file that is no drawing.
+ImportOutcome read_import_file(const std::string& path,
+                               const std::function<ImportOutcome(std::string_view bytes, const std::string& folder)>& read);
 
 // Sheet of this size, centred in the drawing space; the user origin 20 mm in
 // from the sheet's left and bottom edges, the grid origin on it, the view

@@ -20,7 +20,6 @@ namespace zk {
 
 namespace {
 
-const char* const msg_not_a_drawing = "Datei enthält keine gültige Zeichnung oder ist defekt!";
 const char* const version_2 = "V 2.00";
 const char* const version_parameter = "***Parameter***";
 
@@ -511,18 +510,7 @@ ImportOutcome MbaReader::run() {
     } catch (const MbaDefect&) {
         defect = true;
     }
-    store.point_count = 0;
-    run_.close_open_groups();
-    if (state.ops.load_discard_all) {
-        run_.discard_objects();
-        return ImportOutcome::discarded;
-    }
-    run_.name_layers_in_use();
-    if (defect) {
-        state.ops.load_failed = 1;
-        show_message(system_texts.msg_exchange_file_damaged + " CodeFeld: " + letter, MessageKind::Error);
-    }
-    return run_.outcome(defect);
+    return run_.finish(defect, system_texts.msg_exchange_file_damaged + " CodeFeld: " + letter);
 }
 
 }  // namespace
@@ -538,17 +526,7 @@ ImportOutcome read_mba_bytes(std::string_view bytes, const std::string& folder) 
     return reader.run();
 }
 
-ImportOutcome read_mba_file(const std::string& path) {
-    QFile file(to_qstring(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        state.ops.load_failed = 1;
-        show_message(msg_not_a_drawing, MessageKind::Error);
-        return ImportOutcome::not_this_format;
-    }
-    const QByteArray bytes = file.readAll();
-    return read_mba_bytes(std::string_view(bytes.constData(), size_t(bytes.size())),
-                          from_qstring(QFileInfo(file).absolutePath()));
-}
+ImportOutcome read_mba_file(const std::string& path) { return read_import_file(path, &read_mba_bytes); }
 
 const std::string& mba_version_text() { return version_text(); }
 

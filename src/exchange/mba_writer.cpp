@@ -185,7 +185,7 @@ uint8_t MbaWriter::written_sub_layer(uint8_t layer, uint8_t sub_layer) const {
 
 // ---- record writers ------------------------------------------------------------------------
 
-void MbaWriter::write_mba_line(uint8_t pen, double x1, double y1, double x2, double y2) {
+void MbaWriter::write_pen_and_style_marker(uint8_t pen) {
     if (pen != last_pen_) {
         out_.line("P");
         out_.integer(pen);
@@ -196,6 +196,10 @@ void MbaWriter::write_mba_line(uint8_t pen, double x1, double y1, double x2, dou
         out_.integer(object_style_);
         last_style_marker_ = 0;
     }
+}
+
+void MbaWriter::write_mba_line(uint8_t pen, double x1, double y1, double x2, double y2) {
+    write_pen_and_style_marker(pen);
     out_.line("L");
     out_.number(sx(x1));
     out_.number(sy(y1));
@@ -247,16 +251,7 @@ void MbaWriter::write_mba_text(const std::string& text, const std::string& font_
 
 void MbaWriter::write_mba_arc(uint8_t pen, bool filled, double cx, double cy, double rx, double ry, double start,
                               double end, double rotation) {
-    if (pen != last_pen_) {
-        out_.line("P");
-        out_.integer(pen);
-        last_pen_ = pen;
-    }
-    if (last_style_marker_ != 0) {
-        out_.line("S");
-        out_.integer(object_style_);
-        last_style_marker_ = 0;
-    }
+    write_pen_and_style_marker(pen);
     if (start == 0 && end == 360 && rx == ry) {
         out_.line("B");
         out_.number(sx(cx));

@@ -49,6 +49,8 @@ private:
     void write_settings();
     bool write_object(int32_t p);
     void write_point_buffer(int n);
+    // "P" when the pen changed; "S" with the object's style unless the marker is 0 (it is then).
+    void write_pen_and_style_marker(uint8_t pen);
     bool write_sampled_curve(int32_t p, bool bezier);
     bool write_single_line_text(int32_t p);
     bool write_flowing_text(int32_t p);

@@ -23,7 +23,6 @@ namespace zk {
 
 namespace {
 
-const char* const msg_not_a_drawing = "Datei enthält keine gültige Zeichnung oder ist defekt!";
 const char* const msg_defective_groups = "Es sind defekte Gruppen enthalten!";
 const char* const msg_repair = "Es wird versucht, die Zeichnung zu reparieren!";
 const char* const sheet_name = "Zelkora Blatt";
@@ -394,25 +393,12 @@ ImportOutcome QrxReader::run() {
             }
         }
     }
-    store.point_count = 0;
-    if (state.ops.load_discard_all) {
-        run_.discard_objects();
-        return ImportOutcome::discarded;
+    if (run_.depth() > 0 && !run_.abort_chosen()) {
+        show_message(std::string(msg_defective_groups) + "\rAnzahl: " + std::to_string(run_.depth()),
+                     MessageKind::Error);
+        show_message(msg_repair, MessageKind::Error);
     }
-    if (run_.depth() > 0) {
-        if (!run_.abort_chosen()) {
-            show_message(std::string(msg_defective_groups) + "\rAnzahl: " + std::to_string(run_.depth()),
-                         MessageKind::Error);
-            show_message(msg_repair, MessageKind::Error);
-        }
-        run_.close_open_groups();
-    }
-    run_.name_layers_in_use();
-    if (defect) {
-        state.ops.load_failed = 1;
-        show_message(system_texts.msg_file_damaged, MessageKind::Error);
-    }
-    return run_.outcome(defect);
+    return run_.finish(defect, system_texts.msg_file_damaged);
 }
 
 // ---- writing ------------------------------------------------------------------------------
@@ -704,17 +690,7 @@ ImportOutcome read_qrx_bytes(std::string_view bytes, const std::string& folder) 
     return reader.run();
 }
 
-ImportOutcome read_qrx_file(const std::string& path) {
-    QFile file(to_qstring(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        state.ops.load_failed = 1;
-        show_message(msg_not_a_drawing, MessageKind::Error);
-        return ImportOutcome::not_this_format;
-    }
-    const QByteArray bytes = file.readAll();
-    return read_qrx_bytes(std::string_view(bytes.constData(), size_t(bytes.size())),
-                          from_qstring(QFileInfo(file).absolutePath()));
-}
+ImportOutcome read_qrx_file(const std::string& path) { return read_import_file(path, &read_qrx_bytes); }
 
 std::string encode_qrx() {
     QrxWriter writer;

@@ -108,7 +108,7 @@ TEST_F(QrxFile, EveryRecordOfTheFixture) {
 }
 
 TEST_F(QrxFile, OtherMagicsAreRefused) {
-    for (const std::string magic : {std::string("\x03QRY", 4) + std::string(5, '\0'),
+    for (const std::string& magic : {std::string("\x03QRY", 4) + std::string(5, '\0'),
                                     std::string("\x04QRXX", 5) + std::string(4, '\0'), std::string("\x03QR")}) {
         std::string bytes = test::file_bytes(test::exchange_fixture("every_record.qrx"));
         bytes.replace(0, std::min<size_t>(9, magic.size()), magic);
