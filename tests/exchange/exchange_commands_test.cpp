@@ -92,6 +92,15 @@ TEST_F(ExchangeCommands, FileThatIsNoneOfThemLeavesTheDrawingAsItWas) {
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Datei enthält keine gültige Zeichnung oder ist defekt!"});
     EXPECT_EQ(test::live_kinds(), (std::vector<int>{kind_line, kind_line}));
     EXPECT_NE(window->drawing_file_name, file);
+    // The same from the recent files, and a file that is gone.
+    for (const std::string& name : {file, from_qstring(folder.path()) + "/weg.dvg"}) {
+        SCOPED_TRACE(name);
+        settings.recent_files[0] = name;
+        run("Datei11");
+        EXPECT_EQ(take_shown_messages().size(), 1u);
+        EXPECT_EQ(test::live_kinds(), (std::vector<int>{kind_line, kind_line}));
+        EXPECT_NE(window->drawing_file_name, name);
+    }
 }
 
 TEST_F(ExchangeCommands, DamagedFileOpensWhatItCanWithAMessage) {
