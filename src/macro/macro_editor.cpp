@@ -447,6 +447,8 @@ void TMakroeditor::run_ended() {
                 Quelltext->setTextCursor(c);
             }
         }
+        // The status line keeps the error until the next edit.
+        Timer1->stop();
         QString where = QStringLiteral(" Fehler %1").arg(error.code);
         if (error.line >= 0) where += QStringLiteral(" in Zeile %1").arg(error.line + 1);
         Statuspanel->setText(where + QStringLiteral(": ") + to_qstring(error.message));
