@@ -38,6 +38,14 @@ namespace zk {
 SelectToolState select_tool;
 SelectHooks select_hooks;
 
+void SelectHooks::for_each_hook(const HookVisitor& visit) const {
+    visit("current_colour_changed", bool(current_colour_changed));
+    visit("current_attributes_changed", bool(current_attributes_changed));
+    visit("take_text_attributes", bool(take_text_attributes));
+}
+// Every member is a hook: one added without its line above fails here.
+static_assert(sizeof(SelectHooks) == 3 * sizeof(std::function<void()>));
+
 namespace {
 
 constexpr TPointD no_point{-1, -1};
@@ -376,7 +384,7 @@ void information_pick(TPointI raw) {
     if (found != 0) {
         set_object_selected(found, 1);
         compute_selection_extents();
-        call_hook(select_hooks.show_object_info, found);
+        show_object_info_by_pick(found);
     }
     set_only_phase(1);
 }
@@ -970,7 +978,6 @@ void install_select_tool() {
         register_multiple_copies_dialogs();
         install_edit_commands(*Fenster);
     }
-    install_node_commands();
     install_object_info();
 }
 
@@ -978,7 +985,6 @@ void uninstall_select_tool() {
     if (tool_family(ToolFamilyId::select) == &select_family()) register_tool_family(ToolFamilyId::select, nullptr);
     dispatch_hooks.toggle_select_drag_band = nullptr;
     dispatch_hooks.begin_node_editing = nullptr;
-    uninstall_node_commands();
     uninstall_edit_commands();
     uninstall_object_info();
 }

@@ -51,7 +51,7 @@ TEST_F(NumberInputTest, OkTakesTheCheckedNumber) {
         TEingabefenster dialog;
         number_input.number_input_min = c.min;
         number_input.number_input_max = c.max;
-        dialog.edit1->setText(QString::fromUtf8(c.text));
+        dialog.fields.text = c.text;
         state.tool.dialog_just_closed = 0;
         const double v = run_with(dialog, [&] { dialog.Button1->click(); });
         EXPECT_DOUBLE_EQ(v, c.value) << c.text;
@@ -76,7 +76,7 @@ TEST_F(NumberInputTest, EveryOtherWayOutCancels) {
         number_input.number_input_min = 0;
         number_input.number_input_max = 100;
         number_input.number_input_value = 42;  // a caller's preset
-        dialog.edit1->setText("17");
+        dialog.fields.text = "17";
         state.tool.dialog_just_closed = 0;
         const double v = run_with(dialog, [&] { way(dialog); });
         EXPECT_EQ(v, 0) << i;
@@ -90,7 +90,7 @@ TEST_F(NumberInputTest, TheFieldShowsWholeBoundsRoundedHalvesToEven) {
     TEingabefenster dialog;
     number_input.number_input_min = 2.5;
     number_input.number_input_max = 3.5;
-    dialog.edit1->setText("3");
+    dialog.fields.text = "3";
     double shown_min = -1, shown_max = -1;
     bool selected = false;
     const double v = run_with(dialog, [&] {
@@ -105,6 +105,8 @@ TEST_F(NumberInputTest, TheFieldShowsWholeBoundsRoundedHalvesToEven) {
     EXPECT_TRUE(selected);
     // "&OK" clamps against the exact bounds.
     EXPECT_DOUBLE_EQ(v, 3.5);
+    // The field shows the checked number.
+    EXPECT_EQ(dialog.edit1->text().toStdString(), dialog.fields.text);
     EXPECT_EQ(dialog.objectName(), "Eingabefenster");
     EXPECT_EQ(dialog.Button1->text(), "&OK");
     EXPECT_EQ(dialog.BitBtn2->text(), "A&bbrechen");

@@ -26,6 +26,7 @@
 
 #include "../mainwindow/surface_input_fixture.h"
 #include "mainwindow/context_menus.h"
+#include "platform/desktop.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/accessors.h"
 #include "model/creators.h"
@@ -238,7 +239,8 @@ TEST_F(TextToolTest, CancelChangesNeitherDrawingNorColoursNorSubLayer) {
     state.attributes.current_colour = rgb(7, 7, 7);
     state.attributes.secondary_colour = rgb(8, 8, 8);
     state.layers.current_sub_layer = 3;
-    text_editor.choose_colour = [](TColor) { return std::optional<TColor>(rgb(255, 0, 0)); };
+    // Every colour dialog of this test chooses red.
+    script_colour_answers({rgb(255, 0, 0), rgb(255, 0, 0), rgb(255, 0, 0), rgb(255, 0, 0)});
     open_from_context_menu(p, [&] {
         type("weg");
         ed->Zeichenfarbe->click();
@@ -265,6 +267,7 @@ TEST_F(TextToolTest, CancelChangesNeitherDrawingNorColoursNorSubLayer) {
         EXPECT_EQ(store.undo_step_current, step) << ok;
     }
     EXPECT_EQ(state.attributes.current_colour, rgb(255, 0, 0)) << "OK takes the colour chosen in the editor";
+    EXPECT_EQ(take_colour_requests().size(), 4u);
 }
 
 TEST_F(TextToolTest, EditorSizesFollowHeightFactorAndDisplaySize) {

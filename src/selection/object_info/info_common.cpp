@@ -3,12 +3,10 @@
 #include <charconv>
 #include <cmath>
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMouseEvent>
 
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
@@ -27,30 +25,6 @@
 namespace zk {
 
 QString utf8(const char* text) { return QString::fromUtf8(text); }
-
-TColor to_tcolor(const QColor& c) { return TColor(c.red() | (c.green() << 8) | (c.blue() << 16)); }
-
-// ---- colour swatch
-
-TColourSwatch::TColourSwatch(const char* name, QWidget* parent) : QPushButton(parent) {
-    setObjectName(name);
-    setFixedSize(40, 20);
-    set_colour(0);
-}
-
-void TColourSwatch::set_colour(TColor c) {
-    colour_ = c & 0xFFFFFF;
-    setStyleSheet(QString("background-color: %1").arg(to_qcolor(colour_).name()));
-}
-
-void TColourSwatch::mousePressEvent(QMouseEvent* event) {
-    // Any button: the colour dialog, preset to the swatch's colour.
-    event->accept();
-    const QColor c = QColorDialog::getColor(to_qcolor(colour_), this);
-    if (!c.isValid()) return;
-    set_colour(to_tcolor(c));
-    if (OnChange) OnChange();
-}
 
 // ---- the form frame
 

@@ -9,7 +9,6 @@
 // confirmed dialog without edits leaves the object as it was and opens no
 // undo step.
 //
-//   TColourSwatch                 a colour field that runs the colour dialog on a press
 //   TInfoDialog                   the frame: OK / Cancel / Help, Shape1, the three lists
 //   make_info_field               a numeric field of the dialogs (3 decimals)
 //   fixed_text                    a number as a field shows it, without rounding loss beyond the decimals
@@ -26,6 +25,7 @@
 #include <QDialog>
 #include <QPushButton>
 
+#include "mainwindow/colour_swatch.h"
 #include "model/records.h"
 #include "platform/qt_canvas.h"
 
@@ -45,22 +45,6 @@ inline constexpr const char* info_caption_spline = "Splineinformation";    // 30
 inline constexpr const char* info_text_degrees = "Grad";                   // 60034
 
 QString utf8(const char* text);
-TColor to_tcolor(const QColor& c);
-
-class TColourSwatch : public QPushButton {
-public:
-    TColourSwatch(const char* name, QWidget* parent);
-    TColor colour() const { return colour_; }
-    void set_colour(TColor c);
-    // After the user confirmed another colour.
-    std::function<void()> OnChange;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    TColor colour_ = 0;
-};
 
 class TInfoDialog : public QDialog {
 public:

@@ -181,9 +181,8 @@ void install_object_info() {
     register_dialog_factory("gruppeninfo", [](QWidget* parent) { return new TGruppeninformation(parent); });
     register_dialog_factory("bitmapinfo",
                             [](QWidget* parent) { return new TBitmapinformation(parent, next_picture_form_is_metafile); });
-    select_hooks.show_object_info = &show_object_info_by_pick;
 }
 
-void uninstall_object_info() { select_hooks.show_object_info = nullptr; }
+void uninstall_object_info() {}
 
 }  // namespace zk

@@ -8,7 +8,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QGroupBox>
@@ -809,13 +808,6 @@ void TfTextEditor::wrap_clicked() {
 
 namespace {
 
-std::optional<TColor> ask_colour(QWidget* parent, TColor initial) {
-    if (text_editor.choose_colour) return text_editor.choose_colour(initial);
-    const QColor c = QColorDialog::getColor(to_qcolor(initial), parent);
-    if (!c.isValid()) return std::nullopt;
-    return tcolor(c);
-}
-
 void paint_swatch(QPushButton* b, TColor c) {
     b->setStyleSheet(QString("background-color: %1").arg(to_qcolor(c).name()));
 }
@@ -829,7 +821,7 @@ void TfTextEditor::paint_colour_panels() {
 }
 
 void TfTextEditor::choose_first_colour() {
-    const std::optional<TColor> c = ask_colour(this, first_colour_);
+    const std::optional<TColor> c = ask_colour(first_colour_);
     if (!c) return;
     TextFarbe = *c;
     first_colour_ = *c;
@@ -842,7 +834,7 @@ void TfTextEditor::choose_first_colour() {
 }
 
 void TfTextEditor::choose_second_colour() {
-    const std::optional<TColor> c = ask_colour(this, second_colour_);
+    const std::optional<TColor> c = ask_colour(second_colour_);
     if (!c) return;
     second_colour_ = *c;
     state.attributes.secondary_colour = *c;

@@ -13,15 +13,13 @@
 // on the wrapped lines of each paragraph. Files come in through a reader of
 // our own (never through the clipboard).
 //
-//   TextEditorState, text_editor   the editor's program-wide values and its colour chooser
+//   TextEditorState, text_editor   the editor's program-wide values
 //   TfTextEditor, fTextEditor      the window and its one instance
 //   register_text_editor           makes it one of the windows created at start-up
 //   document_lines, set_document_lines   lines and style strings of a text document
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,9 +49,6 @@ struct TextEditorState {
     uint8_t gradient_model_hls = 0, gradient_model_hls2 = 0;
     std::array<TColor, 2> editor_saved_colours{};
     int editor_placeholder_row = 0;
-    // The colour dialog: the colour chosen, none on cancel. Unset: Qt's
-    // colour dialog.
-    std::function<std::optional<TColor>(TColor initial)> choose_colour;
 };
 extern TextEditorState text_editor;
 
