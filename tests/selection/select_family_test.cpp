@@ -627,7 +627,9 @@ TEST_F(ArrowToolTest, ThePickModesTakeWhatTheyPickAndStayOrReturnAsTheyShould) {
     EXPECT_EQ(shown, a);
     EXPECT_EQ(state.tool.tool_state, 120);
     install_object_info();
-    state.tool.dialog_just_closed = 0;  // the timer's tick after a closed dialog
+    // The window active again and the timer's tick after a closed dialog.
+    state.window.main_window_active = 1;
+    window->Timer1Timer();
 
     // Origin tool: the user origin goes to the press; the right button ends it.
     pfeilaktiv();

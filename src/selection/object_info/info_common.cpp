@@ -135,14 +135,17 @@ QString fixed_text(double v, int decimals) {
     return q;
 }
 
-double field_value(const TFSpinEdit* field, double fallback) {
-    if (!field) return fallback;
-    std::string t = from_qstring(field->text());
+double text_value(const std::string& text, double fallback) {
+    std::string t = text;
     double v = 0;
     if (try_convert_text_to_float(t, v) && std::isfinite(v)) return v;
     eingabeberechnen(t);
     if (try_convert_text_to_float(t, v) && std::isfinite(v)) return v;
     return fallback;
+}
+
+double field_value(const TFSpinEdit* field, double fallback) {
+    return field ? text_value(from_qstring(field->text()), fallback) : fallback;
 }
 
 double check_info_field(TFSpinEdit* field, double min, double max) {
@@ -156,13 +159,16 @@ double check_info_field(TFSpinEdit* field, double min, double max) {
     return v;
 }
 
-bool field_changed(const TFSpinEdit* field, const QString& opening_text) {
+bool text_changed(const std::string& now_text, const std::string& opening_text) {
     double was = 0;
-    if (!try_convert_text_to_float(from_qstring(opening_text), was)) return true;
-    std::string t = from_qstring(field->text());
+    if (!try_convert_text_to_float(opening_text, was)) return true;
     double now = 0;
-    if (try_convert_text_to_float(t, now)) return now != was;
+    if (try_convert_text_to_float(now_text, now)) return now != was;
     return true;
+}
+
+bool field_changed(const TFSpinEdit* field, const QString& opening_text) {
+    return text_changed(from_qstring(field->text()), from_qstring(opening_text));
 }
 
 // ---- the launcher's frame
@@ -212,9 +218,8 @@ void write_common_properties(const CommonProperties& was, const CommonProperties
     if (now.sub_layer != was.sub_layer) apply_sublayer_to_selection(now.sub_layer);
 }
 
-uint8_t chosen_sub_layer(const QComboBox* box, uint8_t fallback) {
-    const int i = box ? box->currentIndex() : -1;
-    return i >= 0 && i < sub_layer_count ? uint8_t(i + 1) : fallback;
+uint8_t chosen_sub_layer(int index, uint8_t fallback) {
+    return index >= 0 && index < sub_layer_count ? uint8_t(index + 1) : fallback;
 }
 
 }  // namespace zk
