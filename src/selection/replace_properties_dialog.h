@@ -17,6 +17,7 @@
 
 #include <QDialog>
 
+#include "mainwindow/colour_swatch.h"
 #include "mainwindow/dialog_binding.h"
 #include "model/records.h"
 
@@ -26,7 +27,6 @@ class QPushButton;
 
 namespace zk {
 
-class TColourSwatch;
 
 // The rows of the dialog, in order.
 enum ReplaceRow : uint8_t { row_pens, row_line_styles, row_colours, row_heights, row_fonts };

@@ -15,6 +15,7 @@
 
 #include <QDialog>
 
+#include "mainwindow/colour_swatch.h"
 #include "mainwindow/dialog_binding.h"
 #include "model/records.h"
 
@@ -27,7 +28,6 @@ class QToolButton;
 
 namespace zk {
 
-class TColourSwatch;
 class TFSpinEdit;
 
 struct TextProperties {

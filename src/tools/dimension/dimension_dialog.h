@@ -24,6 +24,7 @@
 #include <QDialog>
 
 #include "files/dimension_settings_file.h"
+#include "mainwindow/colour_swatch.h"
 #include "mainwindow/dialog_binding.h"
 #include "model/attribute_edits.h"
 #include "model/dimension_settings.h"
@@ -39,7 +40,6 @@ class QRadioButton;
 
 namespace zk {
 
-class TColourSwatch;
 class TFSpinEdit;
 
 // What the window's controls show; empty optionals, -1 and an empty font

@@ -26,6 +26,8 @@
 #include <QDialog>
 
 #include "files/rtf_text.h"
+#include "mainwindow/colour_swatch.h"
+#include "mainwindow/dialog_binding.h"
 #include "model/records.h"
 
 class QButtonGroup;
@@ -103,7 +105,8 @@ public:
     QToolButton *Fett, *Kursiv, *Unterstrichen;
     QToolButton *Zeilenumbruch, *Linksbuendig, *Zentriert, *Rechtsbuendig;
     QWidget* EffektPanel;
-    QPushButton *Zeichenfarbe, *Zweitfarbe, *Tauschen;
+    TColourSwatch *Zeichenfarbe, *Zweitfarbe;
+    QPushButton* Tauschen;
     QGroupBox *Farbverlauf, *Farbmodell, *Effekt3D;
     QRadioButton *VerlaufOhne, *VerlaufHorizontal, *VerlaufVertikal;
     QRadioButton *ModellRGB, *ModellHLS1, *ModellHLS2;
@@ -175,7 +178,17 @@ private:
     std::string program_folder_;
     bool connected_ = false;
     bool closing_done_ = false;
-    TColor first_colour_ = 0, second_colour_ = 0;
+    // The options the controls show, from the program's text settings when
+    // the editor opens and back into them on "&OK".
+    struct Fields {
+        TColor first_colour = 0, second_colour = 0;
+        int gradient = 0;   // VerlaufOhne, VerlaufHorizontal, VerlaufVertikal
+        int model = 0;      // ModellRGB, ModellHLS1, ModellHLS2
+        int direction = 0;  // Richtung3D_0 ("ohne") .. Richtung3D_8
+        int32_t line_spacing = 100, depth = 10;
+    };
+    Fields fields_;
+    DialogBinding binding_{this};
 };
 
 extern TfTextEditor* fTextEditor;
