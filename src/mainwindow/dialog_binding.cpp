@@ -22,15 +22,7 @@ namespace zk {
 
 namespace {
 
-// A spin edit's text as the field's check reads it: a number, or the value
-// of an expression; 0 for anything else.
-double spin_edit_value(const TFSpinEdit* e) {
-    std::string t = from_qstring(e->text());
-    double v = 0;
-    if (try_convert_text_to_float(t, v)) return v;
-    eingabeberechnen(t);
-    return try_convert_text_to_float(t, v) ? v : 0.0;
-}
+double spin_edit_value(const TFSpinEdit* e) { return field_text_value(from_qstring(e->text())); }
 
 // Checks exactly the buttons whose index is `index` (none for -1), also in
 // exclusive groups.
@@ -222,7 +214,7 @@ DialogBinding& DialogBinding::combo_text(const char* control, std::string& value
                     const QString t = to_qstring(value);
                     const int i = t.isEmpty() ? -1 : c->findText(t, Qt::MatchFixedString);
                     c->setCurrentIndex(i);
-                    if (c->isEditable() && (i < 0 || c->currentText() != t)) c->setEditText(t);
+                    if (c->isEditable() && i < 0) c->setEditText(t);
                 },
                 {},
                 [c, &value] { value = from_qstring(c->currentText()); }});

@@ -136,12 +136,8 @@ QString fixed_text(double v, int decimals) {
 }
 
 double text_value(const std::string& text, double fallback) {
-    std::string t = text;
-    double v = 0;
-    if (try_convert_text_to_float(t, v) && std::isfinite(v)) return v;
-    eingabeberechnen(t);
-    if (try_convert_text_to_float(t, v) && std::isfinite(v)) return v;
-    return fallback;
+    const double v = field_text_value(text);
+    return std::isfinite(v) ? v : fallback;
 }
 
 double field_value(const TFSpinEdit* field, double fallback) {
