@@ -19,6 +19,7 @@
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
+#include "mainwindow/tool_palettes.h"
 #include "model/attribute_edits.h"
 #include "model/list_helpers.h"
 #include "model/services.h"
@@ -277,23 +278,20 @@ void install_property_bars(TFenster& window) {
         QComboBox* angles = add_combo(layout, "TextwinkelCL", nullptr);
         for (const char* a : {"0", "45", "90", "135", "180", "225", "270", "315"}) angles->addItem(a);
         angles->hide();
-        const auto check = [layout](const char* name, const char* text, bool exclusive_down) {
-            auto* b = new QToolButton(layout->parentWidget());
-            b->setObjectName(name);
-            b->setText(q(text));
+        const auto check = [layout](const char* name, const char* icon, const char* hint, bool down) {
+            QToolButton* b = make_icon_button(layout->parentWidget(), name, icon, hint);
             b->setCheckable(true);
-            b->setChecked(exclusive_down);
-            b->setAutoRaise(true);
+            b->setChecked(down);
             layout->addWidget(b);
             return b;
         };
-        check("FettCL", "F", false);
-        check("KursivCL", "K", false);
-        check("underlineCL", "U", false);
+        check("FettCL", "text_bold.svg", "Fett", false);
+        check("KursivCL", "text_italic.svg", "Kursiv", false);
+        check("underlineCL", "text_underline.svg", "Unterstrichen", false);
         auto* group = new QButtonGroup(layout->parentWidget());
-        group->addButton(check("linksbuendigcl", "≡◂", true));
-        group->addButton(check("zentriertcl", "≡", false));
-        group->addButton(check("rechtsbuendigcl", "▸≡", false));
+        group->addButton(check("linksbuendigcl", "align_left.svg", "Linksbündig", true));
+        group->addButton(check("zentriertcl", "align_centre.svg", "Zentriert", false));
+        group->addButton(check("rechtsbuendigcl", "align_right.svg", "Rechtsbündig", false));
         const auto apply = [fonts, heights, angles](bool font, bool height) {
             if (!state.selection.something_selected) return;
             TextFormat f;
@@ -366,11 +364,8 @@ void install_property_bars(TFenster& window) {
         spin->setFixedWidth(60);
         spin->OnExit = [spin] { check_spin_number(spin, 0, 100); };
         layout->addWidget(spin);
-        auto* apply = new QToolButton(layout->parentWidget());
-        apply->setObjectName("SpeedButton39");
-        apply->setToolTip(q("Neue Transparenz zuweisen"));
-        apply->setText(q("✓"));
-        apply->setAutoRaise(true);
+        QToolButton* apply =
+            make_icon_button(layout->parentWidget(), "SpeedButton39", "apply_transparency.svg", "Neue Transparenz zuweisen");
         layout->addWidget(apply);
         QObject::connect(apply, &QToolButton::clicked, &window, [spin] {
             check_spin_number(spin, 0, 100);
