@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -176,41 +177,22 @@ struct Keys {
     // An integer; values beyond 32 bits give the default.
     template <class F>
     static Row integer(std::string key, F f, int32_t default_value) {
-        return {std::move(key),
-                [f, default_value](const IniFile& ini, std::string_view s, const std::string& k, R& r) {
-                    field(r, f) = read_int(ini, s, k, default_value);
-                },
-                write_integer(f)};
+        return ranged(std::move(key), f, default_value, INT32_MIN, INT32_MAX, false);
     }
     // An integer read strictly from its text.
     template <class F>
     static Row strict_integer(std::string key, F f, int32_t default_value) {
-        return {std::move(key),
-                [f, default_value](const IniFile& ini, std::string_view s, const std::string& k, R& r) {
-                    field(r, f) = read_strict_int(ini, s, k, default_value);
-                },
-                write_integer(f)};
+        return ranged(std::move(key), f, default_value, INT32_MIN, INT32_MAX, true);
     }
     // A code or index in low..high; the default otherwise.
     template <class F>
     static Row code(std::string key, F f, int32_t default_value, int32_t low, int32_t high) {
-        return {std::move(key),
-                [=](const IniFile& ini, std::string_view s, const std::string& k, R& r) {
-                    using T = std::remove_reference_t<decltype(field(r, f))>;
-                    field(r, f) = static_cast<T>(in_range_or(read_int(ini, s, k, default_value), low, high, default_value));
-                },
-                write_integer(f)};
+        return ranged(std::move(key), f, default_value, low, high, false);
     }
     // The same, read strictly from its text.
     template <class F>
     static Row strict_code(std::string key, F f, int32_t default_value, int32_t low, int32_t high) {
-        return {std::move(key),
-                [=](const IniFile& ini, std::string_view s, const std::string& k, R& r) {
-                    using T = std::remove_reference_t<decltype(field(r, f))>;
-                    field(r, f) =
-                        static_cast<T>(in_range_or(read_strict_int(ini, s, k, default_value), low, high, default_value));
-                },
-                write_integer(f)};
+        return ranged(std::move(key), f, default_value, low, high, true);
     }
     // A switch: non-zero is on.
     template <class F>
@@ -279,6 +261,16 @@ struct Keys {
     }
 
 private:
+    template <class F>
+    static Row ranged(std::string key, F f, int32_t default_value, int32_t low, int32_t high, bool strict) {
+        return {std::move(key),
+                [=](const IniFile& ini, std::string_view s, const std::string& k, R& r) {
+                    using T = std::remove_reference_t<decltype(field(r, f))>;
+                    const int32_t v = strict ? read_strict_int(ini, s, k, default_value) : read_int(ini, s, k, default_value);
+                    field(r, f) = static_cast<T>(in_range_or(v, low, high, default_value));
+                },
+                write_integer(f)};
+    }
     template <class F>
     static auto write_integer(F f) {
         return [f](IniFile& ini, std::string_view s, const std::string& k, const R& r) {
