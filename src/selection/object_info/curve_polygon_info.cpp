@@ -161,20 +161,10 @@ bool TPolygoninformation::confirm() {
     AttributeEditBatch step;
     info_object = state.tool.first_picked_pos;
     if (explode) {
-        const uint8_t pen = state.attributes.current_pen, sub_layer = state.layers.current_sub_layer;
-        const int8_t style = state.attributes.current_line_style;
-        const TColor colour = state.attributes.current_colour;
-        state.attributes.current_pen = now.pen;
-        state.attributes.current_colour = now.colour;
-        state.layers.current_sub_layer = now.sub_layer;
-        state.attributes.current_line_style = f.line_style > 0 ? f.line_style : 1;
-        explode_polygon_to_lines(info_object);
+        explode_polygon_to_lines(info_object,
+                                 {now.pen, int8_t(f.line_style > 0 ? f.line_style : 1), now.colour, now.sub_layer});
         state.selection.something_selected = 1;
         delete_selected_objects();
-        state.attributes.current_pen = pen;
-        state.attributes.current_colour = colour;
-        state.layers.current_sub_layer = sub_layer;
-        state.attributes.current_line_style = style;
         return true;
     }
     write_common_properties(opened_, now, false);
