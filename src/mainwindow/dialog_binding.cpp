@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
@@ -260,6 +261,22 @@ DialogBinding& DialogBinding::radio_group(const std::vector<std::string>& button
                     value = -1;
                     for (size_t i = 0; i < group.size(); ++i)
                         if (group[i]->isChecked()) value = int(i);
+                }});
+}
+
+DialogBinding& DialogBinding::list_text(const char* control, std::string& value) {
+    QListWidget* l = find<QListWidget>(control);
+    return add({control,
+                [l, &value] {
+                    l->clearSelection();
+                    l->setCurrentItem(nullptr);
+                    const QList<QListWidgetItem*> found = l->findItems(to_qstring(value), Qt::MatchExactly);
+                    if (!value.empty() && !found.isEmpty()) l->setCurrentItem(found.front());
+                },
+                {},
+                [l, &value] {
+                    if (QListWidgetItem* item = l->currentItem(); item && item->isSelected())
+                        value = from_qstring(item->text());
                 }});
 }
 

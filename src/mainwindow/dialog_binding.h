@@ -10,6 +10,7 @@
 //     check                       check box or toggle button <-> flag; a greyed check box <-> undecided
 //     radio_group                 buttons <-> the index of the checked one
 //     combo_index, combo_data, combo_text   QComboBox <-> index, the entry's data, the text
+//     list_text                   QListWidget <-> the highlighted line's text
 //     spin                        QSpinBox <-> number
 //     memo                        QPlainTextEdit <-> text with Windows line breaks
 //     colour                      TColourSwatch <-> colour
@@ -79,6 +80,10 @@ public:
     // the list checks none).
     DialogBinding& radio_group(std::initializer_list<const char*> buttons, int& value);
     DialogBinding& radio_group(const std::vector<std::string>& buttons, int& value);
+    // QListWidget: the highlighted line <-> its text. Copied in, the line of
+    // that text is highlighted (none when there is none); copied out, a list
+    // with no line highlighted leaves the variable as it was.
+    DialogBinding& list_text(const char* control, std::string& value);
     // QPlainTextEdit <-> text whose lines are separated by "\r\n".
     DialogBinding& memo(const char* control, std::string& value);
     // TColourSwatch <-> colour.

@@ -47,10 +47,6 @@ extern SelectToolState select_tool;
 struct SelectHooks {
     // current_colour changed: the colour panel shows it.
     std::function<void()> current_colour_changed;
-    // current_sub_layer, current_line_style, current_pen changed.
-    std::function<void()> current_attributes_changed;
-    // The text bar takes the height, angle, style and font of a picked text.
-    std::function<void(int32_t position)> take_text_attributes;
 
     // Calls visit(name, installed) for every hook above.
     void for_each_hook(const HookVisitor& visit) const;

@@ -37,10 +37,8 @@ const std::set<std::string> not_yet_installed = {
     "dispatch_hooks.has_marked_typed_text",  // the text typed on the surface
     "dispatch_hooks.commit_typed_text",
     "dispatch_hooks.insert_dragged_symbol",  // the symbol list
-    // The property bars do not follow a picked colour, pen, style or text yet.
+    // The colour panel does not follow a picked colour yet.
     "select_hooks.current_colour_changed",
-    "select_hooks.current_attributes_changed",
-    "select_hooks.take_text_attributes",
 };
 
 // Every hook table of the program, by name.

@@ -17,10 +17,11 @@
 #include "mainwindow/dialog_binding.h"
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace zk {
+
+class TFSpinEdit;
 
 struct NumberInputState {
     double number_input_value = 0;
@@ -39,11 +40,11 @@ public:
     explicit TEingabefenster(QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;
-    QLineEdit* edit1 = nullptr;
+    TFSpinEdit* edit1 = nullptr;  // step 0.5, 3 decimals
     QLabel* Label2 = nullptr;
     QPushButton* Button1 = nullptr;  // "&OK"
     QPushButton* BitBtn2 = nullptr;  // "A&bbrechen"
-    // The bounds the field shows, the caller's bounds rounded.
+    // The bounds the field shows (its spin range), the caller's bounds rounded.
     double edit1_min = 0, edit1_max = 0;
     // Copied into the controls when the dialog shows, out on "&OK".
     NumberInputFields fields;
