@@ -97,9 +97,10 @@ TEST_F(MainWindowTest, DrawingInformationTravelsWithTheFile) {
 }
 
 // A visitor sees an installed hook as installed and an empty one as empty,
-// and every table names each of its hooks once.
-template <class Table>
-void expect_visitor_sees_every_hook(Table table, std::function<void()> Table::*first) {
+// and every table names each of its hooks once. Tables of hooks alone also
+// name every member: one added without its visitor line shows.
+template <class Table, class Hook>
+void expect_visitor_sees_every_hook(Table table, Hook Table::*first, bool hooks_only = true) {
     std::set<std::string> names;
     int installed = 0;
     table.for_each_hook([&](const char* name, bool on) {
@@ -107,7 +108,11 @@ void expect_visitor_sees_every_hook(Table table, std::function<void()> Table::*f
         installed += on;
     });
     EXPECT_EQ(installed, 0);
-    table.*first = [] {};
+    if (hooks_only) {
+        EXPECT_EQ(names.size() * sizeof(std::function<void()>), sizeof(Table));
+    }
+    using Result = typename Hook::result_type;
+    table.*first = [](auto...) { return Result(); };
     installed = 0;
     table.for_each_hook([&](const char*, bool on) { installed += on; });
     EXPECT_EQ(installed, 1);
@@ -117,14 +122,12 @@ TEST(HookTables, TheVisitorsSeeEveryHook) {
     expect_visitor_sees_every_hook(Services{}, &Services::redraw);
     expect_visitor_sees_every_hook(DrawingFileHooks{}, &DrawingFileHooks::process_events);
     expect_visitor_sees_every_hook(StatusLineHooks{}, &StatusLineHooks::fill_coord_entry_fields);
-    expect_visitor_sees_every_hook(OverlayTargets{}, &OverlayTargets::surface_changed);
+    // The overlay targets also hold the surfaces' canvases and ruler images.
+    expect_visitor_sees_every_hook(OverlayTargets{}, &OverlayTargets::surface_changed, false);
     expect_visitor_sees_every_hook(DispatchHooks{}, &DispatchHooks::commit_typed_text);
     expect_visitor_sees_every_hook(KeyboardHooks{}, &KeyboardHooks::coord_entry_ok);
+    expect_visitor_sees_every_hook(CommandEnablingHooks{}, &CommandEnablingHooks::text_editor_colours_off);
     expect_visitor_sees_every_hook(SelectHooks{}, &SelectHooks::current_colour_changed);
-    // Tables of hooks alone: a member added without its visitor line shows.
-    int seen = 0;
-    Services{}.for_each_hook([&](const char*, bool) { ++seen; });
-    EXPECT_EQ(seen * sizeof(std::function<void()>), sizeof(Services));
 }
 
 }  // namespace

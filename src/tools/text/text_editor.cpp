@@ -318,7 +318,7 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
         void paintEvent(QPaintEvent*) override {
             QPainter p(this);
             // The colours step as the drawn text's gradient steps them.
-            const GradientColourSteps colours(state.attributes.current_colour, state.attributes.secondary_colour,
+            const GradientColourSteps colours(editor_->Zeichenfarbe->colour(), editor_->Zweitfarbe->colour(),
                                               !editor_->ModellRGB->isChecked(), editor_->ModellHLS2->isChecked());
             const bool vertical = editor_->VerlaufVertikal->isChecked();
             const int steps = vertical ? height() : width();
@@ -569,18 +569,17 @@ void TfTextEditor::showEvent(QShowEvent* event) {
 
 void TfTextEditor::FormShow() {
     closing_done_ = false;
-    text_editor.editor_saved_colours = {state.attributes.current_colour, state.attributes.secondary_colour};
     Fields& f = fields_;
-    f.first_colour = state.attributes.current_colour;
-    f.second_colour = state.attributes.secondary_colour;
-    f.line_spacing = state.text.text_line_spacing;
-    f.depth = state.text.text_3d_depth;
+    f.first_colour = look.colour;
+    f.second_colour = look.second_colour;
+    f.line_spacing = look.line_spacing;
+    f.depth = look.depth_3d;
     // The gradient mode holds the model in its hundreds and fifties.
-    uint8_t mode = state.text.text_gradient_mode;
+    uint8_t mode = look.gradient_mode;
     f.model = mode > 100 ? 2 : mode > 50 ? 1 : 0;
     mode = uint8_t(mode > 100 ? mode - 100 : mode > 50 ? mode - 50 : mode);
     f.gradient = mode == 2 ? 2 : mode == 1 ? 1 : 0;
-    f.direction = state.text.text_3d_direction <= 8 ? state.text.text_3d_direction : 0;
+    f.direction = look.direction_3d <= 8 ? look.direction_3d : 0;
     // Checking a radio here has the effects of clicking it; the gradient
     // and the 3D effect exclude each other, the effect last.
     binding_.copy_in();
@@ -620,7 +619,7 @@ void TfTextEditor::FormShow() {
         set_placeholder_mode(true, true);
     }
 
-    Verlaufsvorschau->setVisible(state.text.text_gradient_mode != 0 && !VerlaufOhne->isChecked());
+    Verlaufsvorschau->setVisible(look.gradient_mode != 0 && !VerlaufOhne->isChecked());
     Verlaufsvorschau->update();
 
     // The caller's colour is the text's colour.
@@ -805,17 +804,12 @@ void TfTextEditor::wrap_clicked() {
 
 // ---- colours and effects
 
-namespace {
-
-}  // namespace
-
 void TfTextEditor::paint_colour_panels() { Verlaufsvorschau->update(); }
 
 // The swatch took the colour chosen: the whole text shows it at once.
 void TfTextEditor::choose_first_colour() {
     const TColor c = Zeichenfarbe->colour();
     TextFarbe = c;
-    state.attributes.current_colour = c;
     const bool was = Busy;
     Busy = true;
     apply_whole_text_size_and_colour();
@@ -823,16 +817,12 @@ void TfTextEditor::choose_first_colour() {
     paint_colour_panels();
 }
 
-void TfTextEditor::choose_second_colour() {
-    state.attributes.secondary_colour = Zweitfarbe->colour();
-    paint_colour_panels();
-}
+void TfTextEditor::choose_second_colour() { paint_colour_panels(); }
 
 void TfTextEditor::swap_colours() {
     const TColor first = Zeichenfarbe->colour();
     Zeichenfarbe->set_colour(Zweitfarbe->colour());
     Zweitfarbe->set_colour(first);
-    std::swap(state.attributes.current_colour, state.attributes.secondary_colour);
     paint_colour_panels();
 }
 
@@ -866,8 +856,7 @@ void TfTextEditor::effect_clicked() {
 }
 
 void TfTextEditor::model_clicked() {
-    text_editor.gradient_model_hls = ModellRGB->isChecked() ? 0 : 1;
-    text_editor.gradient_model_hls2 = ModellHLS2->isChecked() ? 1 : 0;
+    // The preview steps its colours in the model checked.
     Verlaufsvorschau->update();
 }
 
@@ -1076,14 +1065,14 @@ void TfTextEditor::ok_clicked() {
     state.text.text_editor_cancelled = 0;
     binding_.copy_out();
     const Fields& f = fields_;
-    state.attributes.current_colour = f.first_colour;
-    state.attributes.secondary_colour = f.second_colour;
-    state.text.text_3d_depth = uint8_t(std::clamp(f.depth, 1, 100));
-    state.text.text_line_spacing = uint8_t(std::clamp(f.line_spacing, 0, 255));
-    state.text.text_3d_direction = uint8_t(std::clamp(f.direction, 0, 8));
+    look.colour = f.first_colour;
+    look.second_colour = f.second_colour;
+    look.depth_3d = uint8_t(std::clamp(f.depth, 1, 100));
+    look.line_spacing = uint8_t(std::clamp(f.line_spacing, 0, 255));
+    look.direction_3d = uint8_t(std::clamp(f.direction, 0, 8));
     uint8_t gradient = f.gradient == 1 ? 1 : f.gradient == 2 ? 2 : 0;
     if (gradient != 0) gradient = uint8_t(gradient + (f.model == 1 ? 50 : f.model == 2 ? 100 : 0));
-    state.text.text_gradient_mode = gradient;
+    look.gradient_mode = gradient;
     settings.text_settings.default_font = from_qstring(FontName->currentText());
     settings.text_settings.default_height_text = from_qstring(FontSize->currentText());
     take_lines_back();
@@ -1093,8 +1082,6 @@ void TfTextEditor::ok_clicked() {
 
 void TfTextEditor::cancel_clicked() {
     state.text.text_editor_cancelled = 1;
-    state.attributes.current_colour = text_editor.editor_saved_colours[0];
-    state.attributes.secondary_colour = text_editor.editor_saved_colours[1];
     closing();
     QDialog::reject();
 }

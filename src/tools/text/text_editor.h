@@ -7,7 +7,7 @@
 // mode (the text is one drawing-information variable). It hands back the
 // lines with one style-digit string per line (1 bold + 2 italic + 4
 // underline), the font, height and alignment, and on "&OK" the colours and
-// effects in the program-wide text attributes.
+// effects in its `look`.
 //
 // Lines are the lines the control shows: the paragraphs, and with word wrap
 // on the wrapped lines of each paragraph. Files come in through a reader of
@@ -48,8 +48,6 @@ namespace zk {
 class TFSpinEdit;
 
 struct TextEditorState {
-    uint8_t gradient_model_hls = 0, gradient_model_hls2 = 0;
-    std::array<TColor, 2> editor_saved_colours{};
     int editor_placeholder_row = 0;
 };
 extern TextEditorState text_editor;
@@ -76,6 +74,15 @@ public:
     int TextFormat() const { return alignment_; }
     void setTextFormat(double value);
     TColor TextFarbe = 0;
+    // The text's two colours and its effects: shown when the editor opens
+    // and taken from the controls on "&OK". The caller fills them and puts
+    // them where they belong (the current text attributes, a stored text).
+    struct Look {
+        TColor colour = 0, second_colour = 0;
+        uint8_t gradient_mode = 0;  // 1 horizontal, 2 vertical; + 50 model HLS 1, + 100 model HLS 2
+        uint8_t direction_3d = 0, depth_3d = 10, line_spacing = 100;
+    };
+    Look look;
     int TextStyle() const;
     void setTextStyle(int style) { text_style_ = style; }
     double TextSizeFaktor = 3.0;
