@@ -23,6 +23,9 @@ namespace zk {
 
 namespace {
 
+// The dynamic property that marks a bound control.
+const char* const bound_property = "zkDialogBinding";
+
 double spin_edit_value(const TFSpinEdit* e) { return field_text_value(from_qstring(e->text())); }
 
 // Checks exactly the buttons whose index is `index` (none for -1), also in
@@ -51,7 +54,12 @@ W* DialogBinding::find(const char* control) const {
     W* w = dialog_ ? dialog_->findChild<W*>(QString::fromUtf8(control)) : nullptr;
     // A misspelt name must show at once, not leave a field silently unbound.
     if (!w) throw std::logic_error(std::string("dialog binding: no control ") + control);
+    w->setProperty(bound_property, true);
     return w;
+}
+
+bool DialogBinding::is_bound(const QWidget* control) {
+    return control && control->property(bound_property).toBool();
 }
 
 DialogBinding& DialogBinding::add(Entry entry) {

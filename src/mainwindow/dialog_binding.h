@@ -20,6 +20,7 @@
 //                           while a number field holds no number
 //     invalid_control       the field that held no number at the last copy_out
 //   set_decided, is_decided the undecided look of a field (typing into it decides it)
+//   is_bound                a control that some binding copies
 //
 // Number fields read "," or "." as decimal separator and write the form the
 // settings use; an empty number field reads as 0 (as the number reader does).
@@ -100,6 +101,9 @@ public:
     // The undecided look of a field bound by decided_number or decided_text.
     static void set_decided(QLineEdit* field, bool decided);
     static bool is_decided(const QLineEdit* field);
+
+    // The control is bound in a DialogBinding (it is marked when bound).
+    static bool is_bound(const QWidget* control);
 
 private:
     struct Entry {
