@@ -91,7 +91,7 @@ TEST_F(NumberInputTest, TheFieldIsASpinEditOfHalfStepsWithThreeDecimals) {
     TEingabefenster dialog;
     number_input.number_input_min = 0;
     number_input.number_input_max = 10;
-    dialog.edit1->setText("3");
+    dialog.fields.text = "3";
     const double v = run_with(dialog, [&] {
         EXPECT_EQ(dialog.edit1->Increment, 0.5f);
         EXPECT_EQ(dialog.edit1->Precision, 3);
