@@ -1,7 +1,6 @@
 #include "mainwindow/fenster.h"
 
 #include <algorithm>
-#include <chrono>
 #include <span>
 #include <string_view>
 
@@ -35,6 +34,7 @@
 #include "mainwindow/main_menu.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/context_menus.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_families.h"
 #include "mainwindow/parameter_fields.h"
@@ -49,6 +49,7 @@
 #include "model/state.h"
 #include "model/undo.h"
 #include "model/tool_numbers.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
@@ -62,11 +63,6 @@ namespace zk {
 TFenster* Fenster = nullptr;
 
 namespace {
-
-int64_t tick_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // The default palette of the 45 colour cells.
 constexpr TColor rgb(uint8_t r, uint8_t g, uint8_t b) { return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16); }
@@ -285,6 +281,7 @@ void TFenster::create_menus() {
     Anzeige1 = findChild<QMenu*>("Anzeige1");
     Hilfe1 = findChild<QMenu*>("Hilfe1");
     Test1 = findChild<QMenu*>("Test1");
+    create_context_menus(this);
     for (const MenuCommand* command : main_menu_commands()) make_menu_action(*this, *command);
 }
 

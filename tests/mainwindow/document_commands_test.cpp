@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "platform/clock.h"
 #include "platform/diagnostics.h"
 
 #include "files/document_files.h"
@@ -291,10 +292,10 @@ TEST_F(DocumentCommandsTest, AutosaveWritesItsFileOnceTheIntervalHasPassed) {
     const auto tool_start = [] { call_hook(services.autosave); };
 
     // Not yet due; then due but in the middle of a construction.
-    state.document.autosave_start_tick = document_tick_ms();
+    state.document.autosave_start_tick = tick_ms();
     tool_start();
     EXPECT_FALSE(exists(path("a_autosave.ZKZ")));
-    state.document.autosave_start_tick = document_tick_ms() - 61000;
+    state.document.autosave_start_tick = tick_ms() - 61000;
     state.tool.awaiting_point1 = 0;
     tool_start();
     EXPECT_FALSE(exists(path("a_autosave.ZKZ")));
@@ -307,7 +308,7 @@ TEST_F(DocumentCommandsTest, AutosaveWritesItsFileOnceTheIntervalHasPassed) {
     EXPECT_EQ(state.document.drawing_modified, 1);
     EXPECT_EQ(state.document.autosave_count, 1);
     EXPECT_EQ(file_bytes(path("a.ZKZ")), saved);
-    EXPECT_GT(state.document.autosave_start_tick, document_tick_ms() - 5000);
+    EXPECT_GT(state.document.autosave_start_tick, tick_ms() - 5000);
     // The next one waits for the interval again.
     tool_start();
     EXPECT_EQ(state.document.autosave_count, 1);
@@ -330,7 +331,7 @@ TEST_F(DocumentCommandsTest, AutosaveOfAnUnnamedDrawingAsksForAName) {
     };
     for (const Case& c : {Case{{}, false}, Case{{path("u")}, true}}) {
         SCOPED_TRACE(c.written);
-        state.document.autosave_start_tick = document_tick_ms() - 2000;
+        state.document.autosave_start_tick = tick_ms() - 2000;
         script_file_dialog_answers(c.answers);
         call_hook(services.autosave);
         const std::vector<FileDialogRequest> asked = take_file_dialog_requests();
@@ -340,7 +341,7 @@ TEST_F(DocumentCommandsTest, AutosaveOfAnUnnamedDrawingAsksForAName) {
         EXPECT_EQ(exists(path("u.ZKZ")), c.written);
         EXPECT_FALSE(exists(path("u_autosave.ZKZ")));
         EXPECT_EQ(state.document.drawing_modified, 1);
-        EXPECT_GT(state.document.autosave_start_tick, document_tick_ms() - 1000);
+        EXPECT_GT(state.document.autosave_start_tick, tick_ms() - 1000);
     }
     EXPECT_EQ(window->drawing_file_name, path("u.ZKZ"));
 }

@@ -300,7 +300,6 @@ class CoordEntryWindowTest : public test::SurfaceInputTest {
 protected:
     void SetUp() override {
         SurfaceInputTest::SetUp();
-        snap_hooks = SnapHooks{};
         tool_work = ToolWorkState{};
         start_with_plain_surface();
         if (HasFatalFailure()) return;
@@ -309,7 +308,6 @@ protected:
         window->Figurzeichnen();
     }
     void TearDown() override {
-        snap_hooks = SnapHooks{};
         SurfaceInputTest::TearDown();
     }
 
