@@ -32,6 +32,7 @@
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "platform/diagnostics.h"
+#include "platform/popup_menu.h"
 #include "render/overlays.h"
 
 namespace zk {
@@ -245,7 +246,7 @@ void open_popup(QMenu* menu, int x, int y) {
         return;
     }
     QWidget* surface = tool_dispatch.surface;
-    menu->exec(surface ? surface->mapToGlobal(QPoint(x, y)) : QCursor::pos());
+    run_popup_menu(menu, surface ? surface->mapToGlobal(QPoint(x, y)) : QCursor::pos());
 }
 
 bool clipboard_has_text() {

@@ -138,7 +138,8 @@ struct DispatchHooks {
     // The main window's own cursor (help or hourglass), arrow otherwise.
     std::function<SurfaceCursor()> main_window_cursor;
     // Opens a menu at a surface point and returns when it closed. Unset: the
-    // menu runs at that point of the installed surface.
+    // menu runs at that point of the installed surface (platform/popup_menu.h;
+    // headless it returns at once).
     std::function<void(QMenu* menu, int x, int y)> popup_menu;
     // The progress gauge of a long operation is shown. Unset: the widget
     // "Fortschrittsanzeige" (or "Fortschrittsanzeige2") of the window.

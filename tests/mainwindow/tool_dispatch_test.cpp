@@ -25,6 +25,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "platform/diagnostics.h"
+#include "platform/popup_menu.h"
 
 using namespace zk;
 using zk::test::DispatchTest;
@@ -629,7 +630,7 @@ protected:
             families[size_t(i)] = std::make_unique<FakeFamily>(ToolFamilyId(i), calls);
             register_tool_family(ToolFamilyId(i), families[size_t(i)].get());
         }
-        dispatch_hooks.popup_menu = [this](QMenu* menu, int, int) { popups.push_back(menu->objectName().toStdString()); };
+        take_shown_popup_menus();
         state.dialog_just_closed = 0;
         state.main_window_active = 1;
     }
@@ -649,7 +650,6 @@ protected:
 
     std::vector<FamilyCall> calls;
     std::array<std::unique_ptr<FakeFamily>, tool_family_count> families;
-    std::vector<std::string> popups;
     ulong time = 0;
 };
 
@@ -679,7 +679,9 @@ TEST_F(InputWiringTest, TheStartedWindowRoutesItsSurfaceKeysAndTimer) {
 
     // A right press on empty paper opens the paste-only menu.
     mouse(QEvent::MouseButtonPress, {60, 60}, Qt::RightButton, Qt::RightButton);
-    EXPECT_EQ(popups, (std::vector<std::string>{"Kontextmenu2"}));
+    // The started window runs it through the platform's popup menu, whose
+    // headless side returns at once.
+    EXPECT_EQ(take_shown_popup_menus(), (std::vector<std::string>{"Kontextmenu2"}));
 
     // The command-state timer decides the undo display.
     begin_undo_step();

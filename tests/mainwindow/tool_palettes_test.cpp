@@ -52,7 +52,7 @@ TEST_F(PaletteTest, EveryToolButtonStartsItsToolAndRemembersIt) {
         EXPECT_EQ(state.tool_state, row.tool);
         EXPECT_EQ(state.awaiting_point1, 1);
         EXPECT_EQ(state.help_context_id, row.help);
-        if (row.slot >= 0) EXPECT_EQ(state.last_tool_per_group[size_t(row.slot)], row.tool);
+        if (row.slot >= 0) { EXPECT_EQ(state.last_tool_per_group[size_t(row.slot)], row.tool); }
         EXPECT_TRUE(b->isChecked());
     }
 }
@@ -170,7 +170,7 @@ TEST_F(PaletteTest, ButtonsWhoseCommandIsMissingAreDisabled) {
         for (const char* caption : {row.command, row.fallback})
             if (caption)
                 for (const MenuCommand* c : main_menu_commands()) found = found || std::string(c->caption) == caption;
-        if (!undo_redo && !found) EXPECT_FALSE(b->isEnabled()) << row.name;
+        if (!undo_redo && !found) { EXPECT_FALSE(b->isEnabled()) << row.name; }
     }
 }
 

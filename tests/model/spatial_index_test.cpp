@@ -160,8 +160,10 @@ protected:
     // the same selection.
     template <class Question>
     void expect_same(const char* what, Question ask) {
-        std::vector<uint8_t> selected(store.object_selected.begin(), store.object_selected.end());
-        std::vector<uint8_t> marks(store.object_mark.begin(), store.object_mark.end());
+        // The flags of the positions in use: beyond them the questions look at nothing.
+        const size_t used = size_t(store.object_count) + 1;
+        std::vector<uint8_t> selected(store.object_selected.begin(), store.object_selected.begin() + used);
+        std::vector<uint8_t> marks(store.object_mark.begin(), store.object_mark.begin() + used);
         const TBox box = state.selection_box;
         picking_state.pick_candidate_count = 1;
         const Outcome indexed = take_outcome(ask());
@@ -351,7 +353,7 @@ TEST_F(SpatialIndexTest, NamedChangesAreCaughtUpWithoutARebuild) {
         c.change();
         deselect_everything();
         ASSERT_EQ(compare_spatial_index(), "") << c.name;
-        if (c.rebuilds >= 0) EXPECT_EQ(spatial_index_builds() != builds, c.rebuilds == 1) << c.name;
+        if (c.rebuilds >= 0) { EXPECT_EQ(spatial_index_builds() != builds, c.rebuilds == 1) << c.name; }
         ask_questions();
         if (HasFatalFailure()) return;
     }
@@ -359,7 +361,7 @@ TEST_F(SpatialIndexTest, NamedChangesAreCaughtUpWithoutARebuild) {
 }
 
 // A change the index was not told of is what the integrity check reports
-// in test builds.
+// when it holds the index against a recomputation, as in every test run.
 TEST_F(SpatialIndexTest, TheIntegrityCheckFindsAGeometryChangeTheIndexMissed) {
     const int32_t p = line(10, 10, 20, 20);
     line(30, 30, 40, 40);
