@@ -19,8 +19,12 @@
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
+#include "mainwindow/tool_palettes.h"
+#include "model/accessors.h"
 #include "model/attribute_edits.h"
+#include "model/extents.h"
 #include "model/list_helpers.h"
+#include "model/object_store.h"
 #include "model/services.h"
 #include "model/state.h"
 #include "platform/codepage.h"
@@ -102,7 +106,7 @@ void switch_display_on(const char* button, uint8_t shown) {
 
 std::string pen_item_text(int pen) {
     if (pen == 0) return "Haarlinie";
-    const double mm = pen < int(state.pen_widths.size()) ? double(state.pen_widths[size_t(pen)]) / 10000.0 : 0;
+    const double mm = pen < int(state.sheet.pen_widths.size()) ? double(state.sheet.pen_widths[size_t(pen)]) / 10000.0 : 0;
     return "Stift " + std::to_string(pen) + "   " + float_to_text(mm) + " mm";
 }
 
@@ -113,30 +117,99 @@ void refresh_pen_lists() {
         if (!box) continue;
         box->clear();
         for (int pen = 0; pen <= 24; ++pen) box->addItem(to_qstring(pen_item_text(pen)));
-        box->setCurrentIndex(state.current_pen <= 24 ? state.current_pen : 0);
+        box->setCurrentIndex(state.attributes.current_pen <= 24 ? state.attributes.current_pen : 0);
+    }
+    // The select bar's selector shows the selection's pen, not the current one.
+    if (auto* box = child<QComboBox>("ComboBox12")) {
+        const int shown = box->currentIndex();
+        box->clear();
+        for (int pen = 0; pen <= 24; ++pen) box->addItem(to_qstring(pen_item_text(pen)));
+        box->setCurrentIndex(shown);
     }
     syncing = false;
 }
 
+// The current pen and line style of new objects; the selection keeps its own
+// (the select bar's selectors change that).
 void choose_pen(int pen) {
     if (pen < 0 || pen > 24) return;
-    state.current_pen = uint8_t(pen);
+    state.attributes.current_pen = uint8_t(pen);
     syncing = true;
     for (const char* name : pen_box_names)
         if (auto* box = child<QComboBox>(name)) box->setCurrentIndex(pen);
     syncing = false;
-    if (state.something_selected && apply_pen_to_selection(uint8_t(pen))) redraw();
 }
 
 void choose_line_style(int item) {
     // Only the codes of the line-type table can be chosen.
     if (item < 0 || item >= line_style_item_count) return;
-    state.current_line_style = int8_t(item + 1);
+    state.attributes.current_line_style = int8_t(item + 1);
     syncing = true;
     for (const char* name : line_style_box_names)
         if (auto* box = child<QComboBox>(name)) box->setCurrentIndex(item);
     syncing = false;
-    if (state.something_selected && apply_line_style_to_selection(int8_t(item + 1))) redraw();
+}
+
+void give_selection_pen(int pen) {
+    if (pen < 0 || pen > 24 || !state.selection.something_selected) return;
+    if (state.tool.grip_edit_active) compute_edited_object_bounds();
+    apply_pen_to_selection(uint8_t(pen));
+    redraw();
+}
+
+void give_selection_line_style(int item) {
+    if (item < 0 || item >= line_style_item_count || !state.selection.something_selected) return;
+    if (state.tool.grip_edit_active) compute_edited_object_bounds();
+    apply_line_style_to_selection(int8_t(item + 1));
+    redraw();
+}
+
+void show_current_attributes() {
+    refresh_pen_lists();
+    syncing = true;
+    const int style = state.attributes.current_line_style;
+    // A filled or hatched shape's style (negative) names no box item.
+    if (style >= 1 && style <= line_style_item_count)
+        for (const char* name : line_style_box_names)
+            if (auto* box = child<QComboBox>(name)) box->setCurrentIndex(style - 1);
+    syncing = false;
+    refresh_layer_lists();
+}
+
+void show_text_attributes(int32_t position) {
+    auto* fonts = child<QFontComboBox>("FontlistCL");
+    auto* heights = child<QComboBox>("TexthoeheCL");
+    auto* angles = child<QComboBox>("TextwinkelCL");
+    std::string font;
+    float height = 0;
+    syncing = true;
+    if (get_object_kind(position) == kind_text) {
+        float second_size = 0, angle = 0;
+        TextStyleBytes style;
+        if (get_text_attributes(position, font, height, second_size, angle, style)) {
+            if (angles) angles->setCurrentText(to_qstring(float_to_text(angle)));
+            const std::pair<const char*, uint8_t> buttons[] = {
+                {"FettCL", style.bold}, {"KursivCL", style.italic}, {"underlineCL", style.underline}};
+            for (const auto& [name, on] : buttons)
+                if (auto* b = child<QToolButton>(name)) b->setChecked(on != 0);
+        }
+    } else {
+        TFlowingTextAttributes a;
+        if (get_flowing_text_attributes(position, a)) {
+            font = a.font_name;
+            height = a.height;
+            // The formatting new flowing texts take.
+            state.text.text_gradient_mode = a.gradient_code;
+            state.text.text_3d_direction = a.direction_3d;
+            state.text.text_3d_depth = a.depth_3d;
+            state.text.text_line_spacing = a.line_spacing;
+        }
+    }
+    if (!font.empty()) {
+        if (heights) heights->setCurrentText(to_qstring(float_to_text(height)));
+        if (fonts) fonts->setCurrentFont(QFont(to_qstring(font)));
+    }
+    syncing = false;
 }
 
 void fill_mode_changed() {
@@ -145,18 +218,23 @@ void fill_mode_changed() {
     if (!box) return;
     const int choice = box->currentIndex();
     const bool with_border = border && border->isChecked();
-    state.fill_mode = uint8_t(fill_base_mode(choice, with_border));
+    state.attributes.fill_mode = uint8_t(fill_base_mode(choice, with_border));
     if (QWidget* t = child<QWidget>("transparenzpanel")) t->setVisible(choice == 3);
     if (QWidget* pen = child<QWidget>("ComboBox3")) pen->setVisible(with_border);
-    if (state.fill_mode == 2 || state.fill_mode == 3)
-        switch_display_on("ToolButton15", state.show_hatches);
+    if (state.attributes.fill_mode == 2 || state.attributes.fill_mode == 3)
+        switch_display_on("ToolButton15", state.display.show_hatches);
     else
-        switch_display_on("ToolButton14", state.show_fills);
+        switch_display_on("ToolButton14", state.display.show_fills);
 }
 
 uint8_t transparency_byte(int percent) {
-    const double v = std::nearbyint(256.0 - percent * 2.55);
-    return uint8_t(int(v) & 0xff);
+    // In hundredths, exactly: 256 - 2.55 p = (25600 - 255 p) / 100, so that a
+    // half (p = 50, or slider position 18 as p = 90) goes to the even neighbour.
+    const int64_t hundredths = 25600 - 255 * int64_t(percent);
+    int64_t whole = hundredths >= 0 ? hundredths / 100 : -((-hundredths + 99) / 100);
+    const int64_t rest = hundredths - whole * 100;  // 0..99
+    if (rest > 50 || (rest == 50 && (whole & 1) != 0)) ++whole;
+    return uint8_t(whole & 0xff);
 }
 
 void refresh_layer_lists() {
@@ -166,20 +244,20 @@ void refresh_layer_lists() {
     if (layers) {
         layers->clear();
         for (int i = 1; i <= layer_count; ++i) {
-            layers->addItem(to_qstring(state.layer_names[size_t(i)]));
-            if (state.layer_protect[size_t(i)][0]) layers->setItemData(i - 1, QColor(Qt::red), Qt::ForegroundRole);
+            layers->addItem(to_qstring(state.layers.layer_names[size_t(i)]));
+            if (state.layers.layer_protect[size_t(i)][0]) layers->setItemData(i - 1, QColor(Qt::red), Qt::ForegroundRole);
         }
-        if (state.current_layer >= 1) layers->setCurrentIndex(state.current_layer - 1);
+        if (state.layers.current_layer >= 1) layers->setCurrentIndex(state.layers.current_layer - 1);
     }
     if (subs) {
         subs->clear();
-        const size_t l = state.current_layer;
+        const size_t l = state.layers.current_layer;
         if (l >= 1 && l <= size_t(layer_count)) {
             for (int s = 1; s <= sub_layer_count; ++s) {
-                subs->addItem(to_qstring(state.sub_layer_names[l][size_t(s)]));
-                if (state.layer_protect[l][size_t(s)]) subs->setItemData(s - 1, QColor(Qt::red), Qt::ForegroundRole);
+                subs->addItem(to_qstring(state.layers.sub_layer_names[l][size_t(s)]));
+                if (state.layers.layer_protect[l][size_t(s)]) subs->setItemData(s - 1, QColor(Qt::red), Qt::ForegroundRole);
             }
-            if (state.current_sub_layer >= 1) subs->setCurrentIndex(state.current_sub_layer - 1);
+            if (state.layers.current_sub_layer >= 1) subs->setCurrentIndex(state.layers.current_sub_layer - 1);
         }
     }
     syncing = false;
@@ -204,7 +282,7 @@ void install_property_bars(TFenster& window) {
             QComboBox* style = add_combo(layout, place.style, "Aktueller Linienstil");
             style->setIconSize(QSize(64, 12));
             for (int code = 1; code <= line_style_item_count; ++code) style->addItem(line_style_picture(code), {});
-            style->setCurrentIndex(std::max(0, state.current_line_style - 1));
+            style->setCurrentIndex(std::max(0, state.attributes.current_line_style - 1));
             QObject::connect(style, &QComboBox::activated, &window, [](int i) {
                 if (!syncing) choose_line_style(i);
             });
@@ -233,12 +311,12 @@ void install_property_bars(TFenster& window) {
         QComboBox* mode = add_combo(layout, "ComboBox1", "Füllmodus");
         for (const char* item : {"einfarbig gefüllt", "mit Schraffur", "mit Textur", "transparent"})
             mode->addItem(q(item));
-        mode->setCurrentIndex(state.fill_mode == 2 || state.fill_mode == 3 ? 1
-                              : state.fill_mode >= 5                     ? 2
+        mode->setCurrentIndex(state.attributes.fill_mode == 2 || state.attributes.fill_mode == 3 ? 1
+                              : state.attributes.fill_mode >= 5                     ? 2
                                                                          : 0);
         auto* border = new QCheckBox(q("Rand"), layout->parentWidget());
         border->setObjectName("Randcheckbox");
-        border->setChecked(state.fill_mode == 2 || state.fill_mode == 4 || state.fill_mode == 6);
+        border->setChecked(state.attributes.fill_mode == 2 || state.attributes.fill_mode == 4 || state.attributes.fill_mode == 6);
         layout->addWidget(border);
         QComboBox* pen = add_combo(layout, "ComboBox3", "Aktueller Zeichenstift");
         pen->setVisible(border->isChecked());
@@ -277,25 +355,22 @@ void install_property_bars(TFenster& window) {
         QComboBox* angles = add_combo(layout, "TextwinkelCL", nullptr);
         for (const char* a : {"0", "45", "90", "135", "180", "225", "270", "315"}) angles->addItem(a);
         angles->hide();
-        const auto check = [layout](const char* name, const char* text, bool exclusive_down) {
-            auto* b = new QToolButton(layout->parentWidget());
-            b->setObjectName(name);
-            b->setText(q(text));
+        const auto check = [layout](const char* name, const char* icon, const char* hint, bool down) {
+            QToolButton* b = make_icon_button(layout->parentWidget(), name, icon, hint);
             b->setCheckable(true);
-            b->setChecked(exclusive_down);
-            b->setAutoRaise(true);
+            b->setChecked(down);
             layout->addWidget(b);
             return b;
         };
-        check("FettCL", "F", false);
-        check("KursivCL", "K", false);
-        check("underlineCL", "U", false);
+        check("FettCL", "text_bold.svg", "Fett", false);
+        check("KursivCL", "text_italic.svg", "Kursiv", false);
+        check("underlineCL", "text_underline.svg", "Unterstrichen", false);
         auto* group = new QButtonGroup(layout->parentWidget());
-        group->addButton(check("linksbuendigcl", "≡◂", true));
-        group->addButton(check("zentriertcl", "≡", false));
-        group->addButton(check("rechtsbuendigcl", "▸≡", false));
+        group->addButton(check("linksbuendigcl", "align_left.svg", "Linksbündig", true));
+        group->addButton(check("zentriertcl", "align_centre.svg", "Zentriert", false));
+        group->addButton(check("rechtsbuendigcl", "align_right.svg", "Rechtsbündig", false));
         const auto apply = [fonts, heights, angles](bool font, bool height) {
-            if (!state.something_selected) return;
+            if (!state.selection.something_selected) return;
             TextFormat f;
             f.font_name = from_qstring(fonts->currentFont().family());
             double h = 0;
@@ -327,16 +402,16 @@ void install_property_bars(TFenster& window) {
         subs->setMinimumContentsLength(10);
         QObject::connect(layers, &QComboBox::activated, &window, [](int i) {
             if (syncing) return;
-            state.current_layer = uint8_t(i + 1);
-            const uint8_t active = state.layer_active_sub_layer[size_t(i + 1)];
-            state.current_sub_layer = active ? active : 1;
+            state.layers.current_layer = uint8_t(i + 1);
+            const uint8_t active = state.layers.layer_active_sub_layer[size_t(i + 1)];
+            state.layers.current_sub_layer = active ? active : 1;
             refresh_layer_lists();
             redraw();
         });
         QObject::connect(subs, &QComboBox::activated, &window, [](int i) {
             if (syncing) return;
-            state.current_sub_layer = uint8_t(i + 1);
-            if (state.current_layer >= 1) state.layer_active_sub_layer[state.current_layer] = uint8_t(i + 1);
+            state.layers.current_sub_layer = uint8_t(i + 1);
+            if (state.layers.current_layer >= 1) state.layers.layer_active_sub_layer[state.layers.current_layer] = uint8_t(i + 1);
             redraw();
         });
         auto* depth = new QSlider(Qt::Horizontal, layout->parentWidget());
@@ -344,16 +419,39 @@ void install_property_bars(TFenster& window) {
         depth->setToolTip(q("Undospeichereinstellung"));
         depth->setRange(1, 3);
         depth->setFixedWidth(50);
-        depth->setValue(state.undo_depth_setting == 100 ? 1 : state.undo_depth_setting == 10 ? 3 : 2);
+        depth->setValue(state.settings.undo_depth_setting == 100 ? 1 : state.settings.undo_depth_setting == 10 ? 3 : 2);
         layout->addWidget(depth);
         QObject::connect(depth, &QSlider::valueChanged, &window, [](int position) {
             if (is_help_mode()) return;
-            state.undo_depth_setting = position == 1 ? 100 : position == 3 ? 10 : 50;
+            state.settings.undo_depth_setting = position == 1 ? 100 : position == 3 ? 10 : 50;
         });
     }
 
-    // ---- the select bar: transparency of the selection
+    // ---- the select bar: pen and line style of the selection, its transparency
     if (QLayout* layout = panel_layout("pfeilpanel")) {
+        auto* selectors = new QWidget(layout->parentWidget());
+        selectors->setObjectName("Parameterpanel");
+        auto* sl = new QHBoxLayout(selectors);
+        sl->setContentsMargins(0, 0, 0, 0);
+        QComboBox* pen = add_combo(sl, "ComboBox12", "Zeichenstift ändern");
+        QComboBox* style = add_combo(sl, "ComboBox13", "Linienstil ändern");
+        style->setIconSize(QSize(64, 12));
+        // A width of their own, whatever they hold and whenever first shown.
+        for (QComboBox* box : {pen, style}) {
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            box->setMinimumContentsLength(box == pen ? 12 : 1);
+        }
+        for (int code = 1; code <= line_style_item_count; ++code) style->addItem(line_style_picture(code), {});
+        pen->setCurrentIndex(-1);
+        style->setCurrentIndex(-1);
+        selectors->hide();
+        layout->addWidget(selectors);
+        QObject::connect(pen, &QComboBox::activated, &window, [](int i) {
+            if (!syncing) give_selection_pen(i);
+        });
+        QObject::connect(style, &QComboBox::activated, &window, [](int i) {
+            if (!syncing) give_selection_line_style(i);
+        });
         auto* label = new QLabel(q("Transparenz:"), layout->parentWidget());
         layout->addWidget(label);
         auto* spin = new TFSpinEdit(layout->parentWidget());
@@ -366,11 +464,8 @@ void install_property_bars(TFenster& window) {
         spin->setFixedWidth(60);
         spin->OnExit = [spin] { check_spin_number(spin, 0, 100); };
         layout->addWidget(spin);
-        auto* apply = new QToolButton(layout->parentWidget());
-        apply->setObjectName("SpeedButton39");
-        apply->setToolTip(q("Neue Transparenz zuweisen"));
-        apply->setText(q("✓"));
-        apply->setAutoRaise(true);
+        QToolButton* apply =
+            make_icon_button(layout->parentWidget(), "SpeedButton39", "apply_transparency.svg", "Neue Transparenz zuweisen");
         layout->addWidget(apply);
         QObject::connect(apply, &QToolButton::clicked, &window, [spin] {
             check_spin_number(spin, 0, 100);

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <type_traits>
 
+#include "model/accessors.h"
 #include "model/attributes.h"
 #include "model/edit_scope.h"
 #include "model/object_store.h"
 #include "model/record_visit.h"
 #include "model/selection.h"
+#include "model/services.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -67,15 +70,15 @@ bool edit_selection(Step step, Finish finish, Visit visit) {
     for (int32_t p = 1; p <= store.object_count; ++p)
         if (is_object_selected(p)) visit(p, true);
     if (!own_step) {
-        state.drawing_modified = 1;
-        ++state.store_change_count;
+        state.document.drawing_modified = 1;
+        ++state.document.store_change_count;
     }
     if (finish == Finish::repaint_selection) {
         // The redraw that closes the edit takes the crosshair away with the
         // rest of the surface marks.
-        state.crosshair_pos = {-1, -1};
+        state.view.crosshair_pos = {-1, -1};
         set_repaint_rect_to_selection_box();
-        state.partial_redraw_pending = 1;
+        state.view.partial_redraw_pending = 1;
     }
     return true;
 }
@@ -246,7 +249,7 @@ namespace {
 // The sub-layer of target layer t that carries the name of sub-layer s of
 // layer l; an unnamed one on the way is given that name (when `name_it`).
 uint8_t sub_layer_by_name(uint8_t l, uint8_t s, uint8_t t, bool name_it) {
-    auto& names = state.sub_layer_names;
+    auto& names = state.layers.sub_layer_names;
     const std::string& old_name = names[l][s];
     if (names[t][s] == old_name) return s;
     for (int j = 1; j <= sub_layer_count; ++j) {
@@ -282,7 +285,29 @@ bool move_selection_to_layer(uint8_t layer, uint8_t sub_layer, bool keep_sub_lay
 
 // ---- texts
 
-bool apply_text_format_to_selection(const TextFormat& f, const std::function<void(int32_t)>& rewrap) {
+bool rewrap_flowing_text(int32_t p) {
+    Tfliestextdaten* r = record_at<Tfliestextdaten>(p);
+    if (!r || !services.rewrap_text_buffer) return false;
+    double x = 0, y = 0;
+    int n = 0;
+    if (!get_flowing_text_lines(p, x, y, n)) return false;
+    const ViewTransform view = current_view();
+    state.text.text_line_count = uint8_t(n);
+    state.text.text_wrap_width = round_i32(view.pixels(double(r->box_width)));
+    const int16_t height_px = int16_t(std::clamp(round_i32(view.pixels(1.38 * double(r->height))), 1, 32767));
+    if (!services.rewrap_text_buffer(height_px, r->font_name)) return false;
+    const int count = std::clamp<int>(state.text.text_line_count, 0, max_flowing_text_lines);
+    if (r->lines.size() < 257) r->lines.resize(257);
+    if (r->styles.size() < 257) r->styles.resize(257);
+    for (int k = 1; k <= count; ++k) {
+        r->lines[size_t(k)] = state.text.text_lines[size_t(k)];
+        r->styles[size_t(k)] = state.text.text_line_styles[size_t(k)];
+    }
+    r->count = uint8_t(count);
+    return true;
+}
+
+bool apply_text_format_to_selection(const TextFormat& f) {
     if (!std::isfinite(f.height) || !std::isfinite(f.angle)) return false;
     return edit_selection(Step::unless_batch, Finish::none, [&](int32_t p, bool write) {
         bool c = false;
@@ -298,8 +323,8 @@ bool apply_text_format_to_selection(const TextFormat& f, const std::function<voi
                 if (f.angle_changed) c = assign(r.angle, f.angle, write) || c;
             }
         });
-        // Laid out anew within the same undo step.
-        if (c && write && rewrap && get_object_kind(p) == kind_flowing_text) rewrap(p);
+        // Laid out anew within the same undo step, in its new font and height.
+        if (c && write && get_object_kind(p) == kind_flowing_text) rewrap_flowing_text(p);
         return c;
     });
 }

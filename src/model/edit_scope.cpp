@@ -7,7 +7,7 @@
 
 namespace zk {
 
-EditScope::EditScope(EditKind kind, bool redraw) : redraw_(redraw), modified_before_(state.drawing_modified) {
+EditScope::EditScope(EditKind kind, bool redraw) : redraw_(redraw), modified_before_(state.document.drawing_modified) {
     if (kind == EditKind::in_place)
         snapshot_selection_for_undo();
     else {
@@ -20,7 +20,7 @@ void EditScope::abandon() {
     if (abandoned_) return;
     abandoned_ = true;
     abandon_current_step();
-    state.drawing_modified = modified_before_;
+    state.document.drawing_modified = modified_before_;
 }
 
 EditScope::~EditScope() {
@@ -39,8 +39,8 @@ EditScope::~EditScope() {
     else
         note_geometry_changed();
     if (failed) return;
-    state.drawing_modified = 1;
-    ++state.store_change_count;
+    state.document.drawing_modified = 1;
+    ++state.document.store_change_count;
     if (only_appended) ++geometry_journal.scoped_changes;
     if (redraw_) call_hook(services.redraw);
 }

@@ -86,19 +86,19 @@ std::vector<Candidate> emergency_candidates() {
 }
 
 void save_and_quit(bool step_under_way) {
-    if (state.skip_preview_picture) return;  // an emergency save has already run
+    if (state.ops.skip_preview_picture) return;  // an emergency save has already run
     if (step_under_way && store.undo_step_current > 1) roll_back_current_step();
-    state.skip_preview_picture = 1;
-    state.abort_requested = 1;
+    state.ops.skip_preview_picture = 1;
+    state.ops.abort_requested = 1;
 
     const std::string name = emergency_file_name();
-    if (!state.store_defect_reported)
+    if (!state.ops.store_defect_reported)
         show_message("Schwerwiegender Systemfehler! Der Plan wird unter " + name +
                          " gespeichert und das Programm beendet!",
                      MessageKind::Warning, MessageButtons::Ok);
 
     std::string saved;
-    state.emergency_save_running = 1;
+    state.ops.emergency_save_running = 1;
     if (try_write(name)) {
         saved = name;
     } else {
@@ -109,7 +109,7 @@ void save_and_quit(bool step_under_way) {
             }
         }
     }
-    state.emergency_save_running = 0;
+    state.ops.emergency_save_running = 0;
     if (saved.empty())
         show_message("Die Notsicherung der Zeichnung ist fehlgeschlagen! Die Zeichnung konnte nicht unter " + name +
                          " gespeichert werden.",
@@ -119,8 +119,8 @@ void save_and_quit(bool step_under_way) {
                          saved + " gespeichert.",
                      MessageKind::Warning, MessageButtons::Ok);
 
-    state.drawing_modified = 0;
-    state.abort_requested = 1;
+    state.document.drawing_modified = 0;
+    state.ops.abort_requested = 1;
     call_hook(services.close_program);
 }
 
@@ -140,10 +140,10 @@ void emergency_save() { save_and_quit(true); }
 void set_spatial_index_check(bool on) { spatial_index_check = on; }
 
 void check_store_integrity() {
-    state.integrity_check_running = 1;
+    state.ops.integrity_check_running = 1;
     bool damaged = false;
     bool groups_defective = false;
-    if (!state.operation_busy && !state.file_io_active && store.object_count > 0) {
+    if (!state.ops.operation_busy && !state.ops.file_io_active && store.object_count > 0) {
         int32_t balance = 0;
         for (int32_t p = 1; p <= store.object_count; ++p) {
             const TObjectKind k = get_object_kind(p);
@@ -161,30 +161,30 @@ void check_store_integrity() {
     }
 
     if (damaged) {
-        if (!state.store_defect_reported)
+        if (!state.ops.store_defect_reported)
             show_message("Schwerer Fehler in der Datenstruktur! Der Plan wird unter " + emergency_file_name() +
                              " gespeichert und das Programm beendet",
                          MessageKind::Warning, MessageButtons::Ok);
         call_hook(services.corner_panel_hint, std::string("Störung: schwerer Fehler in der Datenstruktur"));
-        state.store_defect_reported = 1;
+        state.ops.store_defect_reported = 1;
         emergency_save_and_quit();
     } else if (groups_defective) {
-        if (!state.store_defect_reported)
+        if (!state.ops.store_defect_reported)
             show_message("Die Gruppenstruktur der Zeichnung ist defekt! Die Zeichnung wird unter " +
                              emergency_file_name() + " gespeichert und das Programm beendet",
                          MessageKind::Warning, MessageButtons::Ok);
         call_hook(services.corner_panel_hint, std::string("Störung: Gruppenstruktur defekt"));
-        state.store_defect_reported = 1;
+        state.ops.store_defect_reported = 1;
         emergency_save_and_quit();
     } else {
-        state.store_defect_reported = 0;
+        state.ops.store_defect_reported = 0;
     }
 
-    if (state.store_defect_reported)
+    if (state.ops.store_defect_reported)
         call_hook(services.corner_panel_red);
     else
         call_hook(services.corner_panel_hint, std::string());
-    state.integrity_check_running = 0;
+    state.ops.integrity_check_running = 0;
 }
 
 }  // namespace zk

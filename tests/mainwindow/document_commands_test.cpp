@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <tuple>
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include "platform/diagnostics.h"
 
 #include "files/document_files.h"
+#include "files/drawing_format.h"
 #include "main_window_fixture.h"
 #include "mainwindow/document_commands.h"
 #include "mainwindow/load_abort_dialog.h"
@@ -68,7 +70,7 @@ protected:
     void draw_lines(int n, double offset = 0) {
         begin_undo_step();
         for (int i = 0; i < n; ++i) stamp_new_object(add_line_object(0, offset + i, 10, offset + i + 50, 80));
-        state.drawing_modified = 1;
+        state.document.drawing_modified = 1;
     }
 
     static std::vector<Line> lines() {
@@ -113,7 +115,7 @@ TEST_F(DocumentCommandsTest, NewDrawSaveAndReopenGivesTheSameObjects) {
     EXPECT_EQ(window->drawing_file_name, saved);
     EXPECT_EQ(window->windowTitle(), to_qstring("Zelkora - " + saved));
     EXPECT_TRUE(window->action("Sichern1")->isEnabled());
-    EXPECT_EQ(state.drawing_modified, 0);
+    EXPECT_EQ(state.document.drawing_modified, 0);
     EXPECT_EQ(settings.recent_files[0], saved);
     EXPECT_EQ(drawing_info_cell(11, 1), "plan.ZKZ");  // "$ProjDateiName"
 
@@ -126,7 +128,7 @@ TEST_F(DocumentCommandsTest, NewDrawSaveAndReopenGivesTheSameObjects) {
     EXPECT_EQ(lines(), drawn);
     EXPECT_EQ(window->drawing_file_name, saved);
     EXPECT_TRUE(window->action("Sichern1")->isEnabled());
-    EXPECT_EQ(state.drawing_modified, 0);
+    EXPECT_EQ(state.document.drawing_modified, 0);
     EXPECT_EQ(drawing_info_cell(11, 1), "plan.ZKZ");
     // The recent-file item opens it as well.
     EXPECT_TRUE(window->action("Datei11")->isVisible());
@@ -154,7 +156,7 @@ TEST_F(DocumentCommandsTest, SaveAsBringsTheNameToTheDrawingExtensionByItsRealSu
     script_file_dialog_answers({});
     run("Sichernunter1");
     EXPECT_TRUE(window->save_cancelled);
-    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.document.drawing_modified, 1);
 }
 
 TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewCloseOpenAndRecentFilesAnswersYesNoCancel) {
@@ -188,7 +190,7 @@ TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewCloseOpenAndRecentFilesAnswersY
         SCOPED_TRACE(std::string(c.command) + " " + std::to_string(int(c.answer)) + " " +
                      std::to_string(c.dialog.size()));
         QFile::remove(to_qstring(named));
-        state.drawing_modified = 0;
+        state.document.drawing_modified = 0;
         run("Neu1");
         draw_lines(2);
         script_message_answers({c.answer});
@@ -196,7 +198,7 @@ TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewCloseOpenAndRecentFilesAnswersY
         run(c.command);
         EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Wollen Sie die aktuelle Zeichnung jetzt speichern?"});
         EXPECT_EQ(lines().size(), c.drawing_kept ? 2u : 0u);
-        EXPECT_EQ(state.drawing_modified, c.drawing_kept ? 1 : 0);
+        EXPECT_EQ(state.document.drawing_modified, c.drawing_kept ? 1 : 0);
         EXPECT_EQ(exists(named), c.file_written);
         EXPECT_TRUE(window->drawing_file_name.empty() || c.file_written);
         take_file_dialog_requests();
@@ -217,8 +219,8 @@ TEST_F(DocumentCommandsTest, MergeAddsTheObjectsAndKeepsTheDrawingsOwnName) {
     EXPECT_TRUE(take_shown_messages().empty());  // no save question
     EXPECT_EQ(lines().size(), 5u);
     EXPECT_EQ(window->drawing_file_name, path("main.ZKZ"));
-    EXPECT_EQ(state.drawing_modified, 1);
-    EXPECT_EQ(state.insert_mode, 0);
+    EXPECT_EQ(state.document.drawing_modified, 1);
+    EXPECT_EQ(state.ops.insert_mode, 0);
     // "Zeichnung speichern" writes the drawing, never the merged file.
     run("Sichern1");
     EXPECT_EQ(file_bytes(path("other.ZKZ")), other);
@@ -240,8 +242,8 @@ TEST_F(DocumentCommandsTest, EscapeDuringALoadContinuesOrDiscards) {
     const auto inner = drawing_file_hooks.process_events;
     bool pressed = false;
     drawing_file_hooks.process_events = [&] {
-        if (!pressed && state.loading_objects && lines().size() >= small.size() + 100) {
-            state.escape_key_down = 1;
+        if (!pressed && state.ops.loading_objects && lines().size() >= small.size() + 100) {
+            state.ops.escape_key_down = 1;
             pressed = true;
         }
         if (inner) inner();
@@ -291,53 +293,53 @@ TEST_F(DocumentCommandsTest, AutosaveWritesItsFileOnceTheIntervalHasPassed) {
     save_as(path("a.ZKZ"));
     const QByteArray saved = file_bytes(path("a.ZKZ"));
     draw_lines(1, 100);
-    state.autosave_enabled = 1;
-    state.autosave_interval = 60000;
-    state.awaiting_point1 = 1;
-    state.drag_in_progress = 0;
+    state.settings.autosave_enabled = 1;
+    state.settings.autosave_interval = 60000;
+    state.tool.awaiting_point1 = 1;
+    state.tool.drag_in_progress = 0;
     const auto tool_start = [] { call_hook(services.autosave); };
 
     // Not yet due; then due but in the middle of a construction.
-    state.autosave_start_tick = document_tick_ms();
+    state.document.autosave_start_tick = document_tick_ms();
     tool_start();
     EXPECT_FALSE(exists(path("a_autosave.ZKZ")));
-    state.autosave_start_tick = document_tick_ms() - 61000;
-    state.awaiting_point1 = 0;
+    state.document.autosave_start_tick = document_tick_ms() - 61000;
+    state.tool.awaiting_point1 = 0;
     tool_start();
     EXPECT_FALSE(exists(path("a_autosave.ZKZ")));
 
-    state.awaiting_point1 = 1;
+    state.tool.awaiting_point1 = 1;
     tool_start();
     ASSERT_TRUE(exists(path("a_autosave.ZKZ")));
-    EXPECT_EQ(state.autosave_file_name, path("a_autosave.ZKZ"));
+    EXPECT_EQ(state.document.autosave_file_name, path("a_autosave.ZKZ"));
     EXPECT_EQ(window->drawing_file_name, path("a.ZKZ"));
-    EXPECT_EQ(state.drawing_modified, 1);
-    EXPECT_EQ(state.autosave_count, 1);
+    EXPECT_EQ(state.document.drawing_modified, 1);
+    EXPECT_EQ(state.document.autosave_count, 1);
     EXPECT_EQ(file_bytes(path("a.ZKZ")), saved);
-    EXPECT_GT(state.autosave_start_tick, document_tick_ms() - 5000);
+    EXPECT_GT(state.document.autosave_start_tick, document_tick_ms() - 5000);
     // The next one waits for the interval again.
     tool_start();
-    EXPECT_EQ(state.autosave_count, 1);
+    EXPECT_EQ(state.document.autosave_count, 1);
 
     // The autosave file reads as the drawing.
     const std::vector<Line> drawn = lines();
-    state.drawing_modified = 0;
+    state.document.drawing_modified = 0;
     open(path("a_autosave.ZKZ"));
     EXPECT_EQ(lines(), drawn);
 }
 
 TEST_F(DocumentCommandsTest, AutosaveOfAnUnnamedDrawingAsksForAName) {
     draw_lines(2);
-    state.autosave_enabled = 1;
-    state.autosave_interval = 1000;
-    state.awaiting_point1 = 1;
+    state.settings.autosave_enabled = 1;
+    state.settings.autosave_interval = 1000;
+    state.tool.awaiting_point1 = 1;
     struct Case {
         std::vector<std::string> answers;
         bool written;
     };
     for (const Case& c : {Case{{}, false}, Case{{path("u")}, true}}) {
         SCOPED_TRACE(c.written);
-        state.autosave_start_tick = document_tick_ms() - 2000;
+        state.document.autosave_start_tick = document_tick_ms() - 2000;
         script_file_dialog_answers(c.answers);
         call_hook(services.autosave);
         const std::vector<FileDialogRequest> asked = take_file_dialog_requests();
@@ -346,8 +348,8 @@ TEST_F(DocumentCommandsTest, AutosaveOfAnUnnamedDrawingAsksForAName) {
         // A name chosen here makes an ordinary save; the drawing stays marked as changed.
         EXPECT_EQ(exists(path("u.ZKZ")), c.written);
         EXPECT_FALSE(exists(path("u_autosave.ZKZ")));
-        EXPECT_EQ(state.drawing_modified, 1);
-        EXPECT_GT(state.autosave_start_tick, document_tick_ms() - 1000);
+        EXPECT_EQ(state.document.drawing_modified, 1);
+        EXPECT_GT(state.document.autosave_start_tick, document_tick_ms() - 1000);
     }
     EXPECT_EQ(window->drawing_file_name, path("u.ZKZ"));
 }
@@ -373,15 +375,15 @@ TEST_F(DocumentCommandsTest, AFailedSaveIsReportedKeepsTheDrawingAndTheOldFile) 
     draw_lines(1, 300);
     run("Sichern1");
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Fehler beim Speichern aufgetreten!"});
-    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.document.drawing_modified, 1);
     EXPECT_EQ(file_bytes(target), old_file);
     // New with "Yes" keeps the drawing whose save failed.
     script_message_answers({MessageResult::Yes});
     run("Neu1");
     EXPECT_EQ(lines().size(), 3u);
-    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.document.drawing_modified, 1);
     // And the window stays open.
-    state.save_on_exit = 1;
+    state.settings.save_on_exit = 1;
     script_message_answers({MessageResult::Yes});
     EXPECT_FALSE(window->close());
     take_shown_messages();
@@ -392,11 +394,11 @@ TEST_F(DocumentCommandsTest, AFailedSaveIsReportedKeepsTheDrawingAndTheOldFile) 
 
     if (immutable) QProcess::execute("chattr", {"-i", locked});
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    state.drawing_modified = 0;
+    state.document.drawing_modified = 0;
 }
 
 TEST_F(DocumentCommandsTest, ABackupIsMadeOnlyFromAGoodPreviousFile) {
-    state.make_backup = 1;
+    state.settings.make_backup = 1;
     const std::string target = path("b.ZKZ");
     const std::string backup = path("b.BAK");
     draw_lines(1);
@@ -406,7 +408,7 @@ TEST_F(DocumentCommandsTest, ABackupIsMadeOnlyFromAGoodPreviousFile) {
     draw_lines(1, 50);
     run("Sichern1");
     EXPECT_EQ(file_bytes(backup), first);
-    EXPECT_EQ(state.backup_file_name, backup);
+    EXPECT_EQ(state.document.backup_file_name, backup);
 
     // A damaged file on the disk is not kept as backup: the good one stays.
     for (const QByteArray& junk : {QByteArray("not a drawing"), first.left(first.size() / 2)}) {
@@ -422,14 +424,14 @@ TEST_F(DocumentCommandsTest, ABackupIsMadeOnlyFromAGoodPreviousFile) {
 
     // Without backups none is made.
     QFile::remove(to_qstring(backup));
-    state.make_backup = 0;
+    state.settings.make_backup = 0;
     draw_lines(1, 90);
     run("Sichern1");
     EXPECT_FALSE(exists(backup));
 }
 
 TEST_F(DocumentCommandsTest, AnOpenedBackupIsSavedOnlyUnderANewName) {
-    state.make_backup = 1;
+    state.settings.make_backup = 1;
     draw_lines(2);
     save_as(path("c.ZKZ"));
     draw_lines(1, 40);
@@ -440,32 +442,60 @@ TEST_F(DocumentCommandsTest, AnOpenedBackupIsSavedOnlyUnderANewName) {
     EXPECT_FALSE(window->action("Sichern1")->isEnabled());
 }
 
-TEST_F(DocumentCommandsTest, DamagedAndUnknownFilesLeaveANewDrawing) {
+TEST_F(DocumentCommandsTest, AFileThatCannotBeReadLeavesTheDrawingAsItWas) {
     draw_lines(2);
     save_as(path("d.ZKZ"));
+    const QByteArray good = file_bytes(path("d.ZKZ"));
+    // Where the settings sections begin: a file cut there has a whole header.
+    ByteReader header_reader(std::string_view(good.constData(), size_t(good.size())));
+    DrawingHeader header;
+    bool fields_read = false;
+    ASSERT_EQ(read_header(header_reader, header, fields_read), HeaderStatus::ok);
+    const qsizetype sections_start = qsizetype(header_reader.pos());
     struct Case {
         std::string file;
-        QByteArray bytes;
+        std::optional<QByteArray> bytes;  // none: the file does not exist
         std::string message;
     };
-    const QByteArray good = file_bytes(path("d.ZKZ"));
+    const std::string no_drawing = "Datei enthält keine gültige Zeichnung oder ist defekt!";
+    const std::string damaged = "Die gewählte Datei ist defekt und kann nicht verwendet werden.";
     const std::vector<Case> cases = {
-        {"broken.ZKZ", "garbage", "Datei enthält keine gültige Zeichnung oder ist defekt!"},
-        {"cut.ZKZ", good.left(12), "Die gewählte Datei ist defekt und kann nicht verwendet werden."},
-        {"notes.txt", "text", "Datei enthält keine gültige Zeichnung oder ist defekt!"},
+        {"broken.ZKZ", QByteArray("garbage"), no_drawing},
+        {"cut.ZKZ", good.left(12), damaged},
+        {"sections.ZKZ", good.left(sections_start + 4), damaged},
+        {"gone.ZKZ", std::nullopt, damaged},
+        {"notes.txt", QByteArray("text"), no_drawing},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        QFile f(to_qstring(path(c.file)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.bytes);
-        f.close();
-        open(path("d.ZKZ"));
-        open(path(c.file));
-        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{c.message});
-        EXPECT_TRUE(lines().empty());
-        EXPECT_EQ(state.drawing_modified, 0);
-        EXPECT_EQ(settings.recent_files[0], path("d.ZKZ"));
+    for (bool by_recent_list : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.file + (by_recent_list ? " (recent files)" : " (open dialog)"));
+            QFile::remove(to_qstring(path(c.file)));
+            if (c.bytes) {
+                QFile f(to_qstring(path(c.file)));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(*c.bytes);
+            }
+            state.document.drawing_modified = 0;
+            open(path("d.ZKZ"));
+            // An unsaved change, which the user chose not to save.
+            draw_lines(1, 100);
+            script_message_answers({MessageResult::No});
+            if (by_recent_list) {
+                settings.recent_files[1] = path(c.file);
+                run("Datei21");
+            } else {
+                open(path(c.file));
+            }
+            const std::vector<std::string> shown = take_shown_messages();
+            ASSERT_EQ(shown.size(), 2u) << testing::PrintToString(shown);
+            EXPECT_EQ(shown[1], c.message);
+            EXPECT_EQ(lines().size(), 3u);
+            EXPECT_EQ(state.document.drawing_modified, 1);
+            EXPECT_EQ(window->drawing_file_name, path("d.ZKZ"));
+            EXPECT_EQ(window->windowTitle(), to_qstring("Zelkora - " + path("d.ZKZ")));
+            EXPECT_TRUE(window->action("Sichern1")->isEnabled());
+            EXPECT_EQ(settings.recent_files[0], path("d.ZKZ"));
+        }
     }
 }
 
@@ -507,13 +537,13 @@ TEST_F(DocumentCommandsTest, PlaceholderTextsShowTheDrawingInformationAfterLoad)
     run("Neu1");
     EXPECT_EQ(drawing_info_cell(9, 1), "");
     open(path("info.ZKZ"));
-    state.resolve_placeholders = 1;
-    state.text_lines[1] = "$ProjName";
+    state.display.resolve_placeholders = 1;
+    state.text.text_lines[1] = "$ProjName";
     resolve_placeholder_line(measuring_canvas());
-    EXPECT_EQ(state.text_lines[1], "Neubau Lindenweg");
-    state.text_lines[1] = "$DateiName";
+    EXPECT_EQ(state.text.text_lines[1], "Neubau Lindenweg");
+    state.text.text_lines[1] = "$DateiName";
     resolve_placeholder_line(measuring_canvas());
-    EXPECT_EQ(state.text_lines[1], "info.ZKZ");
+    EXPECT_EQ(state.text.text_lines[1], "info.ZKZ");
 }
 
 // ---- the open dialog

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -50,10 +51,10 @@ protected:
         undo_state = UndoState{};
         attribute_edit_state = AttributeEditState{};
         reset_undo_history();
-        state.current_layer = 1;
-        state.current_sub_layer = 1;
-        state.current_pen = 2;
-        state.current_colour = 100;
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
+        state.attributes.current_pen = 2;
+        state.attributes.current_colour = 100;
         begin_undo_step();
         build();
         select_all();
@@ -75,9 +76,9 @@ protected:
     void build() {
         auto made = [](int32_t p) { stamp_new_object(p); };
         made(add_line_object(100, 0, 0, 10, 0));
-        state.current_line_style = 55;
+        state.attributes.current_line_style = 55;
         made(add_line_object(100, 0, 5, 10, 5));
-        state.current_line_style = 1;
+        state.attributes.current_line_style = 1;
         made(add_wall_line_object(100, 0, 0, 0, 10));
         made(add_arc_object(100, 5, 5, 3, 3, 0, 360, 0));
         made(add_arc_object(100, 5, 5, 4, 4, 0, 360, 0));
@@ -91,11 +92,11 @@ protected:
         square();
         made(add_gradient_object(1, 10, 20, false, false));
         made(add_dimension_object(dim_kind_linear, 100, {0, 0}, {10, 0}, {0, 5}, {10, 5}, {0, 0}));
-        state.next_group_name = "G";
+        state.attributes.next_group_name = "G";
         made(insert_group_start());
         made(add_text_object("ab", "Arial", 1, 1, 3.5f, 0, 0, TextStyleBytes{}, 100));
-        state.text_lines[1] = "Text";
-        state.text_line_styles[1] = "0000";
+        state.text.text_lines[1] = "Text";
+        state.text.text_line_styles[1] = "0000";
         made(add_flowing_text_object("Arial", 1, 2, 2, 40, 3.5f, 0, 0, 100, 0, 0, 0, 0, 100));
         made(add_metafile_object(0, "data", {0, 0}, {1, 0}, {0, 1}));
         made(insert_group_end());
@@ -214,12 +215,12 @@ TEST_F(AttributeEdits, EachEditChangesTheKindsItAppliesToAndIsOneUndoStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        state.drawing_modified = 0;
+        state.document.drawing_modified = 0;
         const int8_t step = store.undo_step_current;
         const std::vector<std::string> before = describe_all();
         ASSERT_TRUE(c.edit());
         EXPECT_EQ(store.undo_step_current, step + 1);
-        EXPECT_EQ(state.drawing_modified, 1);
+        EXPECT_EQ(state.document.drawing_modified, 1);
         const std::vector<std::string> after = describe_all();
         ASSERT_EQ(after.size(), before.size());
         std::set<int> changed;
@@ -251,7 +252,7 @@ TEST_F(AttributeEdits, FillCodingSurvivesTheLineStyle) {
 }
 
 TEST_F(AttributeEdits, EditsThatChangeNothingOpenNoStep) {
-    state.drawing_modified = 0;
+    state.document.drawing_modified = 0;
     const int8_t step = store.undo_step_current;
     EXPECT_FALSE(apply_texture_to_selection(-1, 0, true));
     DimensionTransfer undecided;
@@ -260,7 +261,7 @@ TEST_F(AttributeEdits, EditsThatChangeNothingOpenNoStep) {
     deselect_all_quiet();
     EXPECT_FALSE(apply_colour_to_selection(5));
     EXPECT_EQ(store.undo_step_current, step);
-    EXPECT_EQ(state.drawing_modified, 0);
+    EXPECT_EQ(state.document.drawing_modified, 0);
 }
 
 TEST_F(AttributeEdits, ABatchIsOneUndoStep) {
@@ -281,7 +282,7 @@ TEST_F(AttributeEdits, ABatchIsOneUndoStep) {
 
 TEST_F(AttributeEdits, MoveToLayerKeepingSubLayerNames) {
     deselect_all_quiet();
-    auto& names = state.sub_layer_names;
+    auto& names = state.layers.sub_layer_names;
     struct Case {
         const char* name;
         std::function<void()> prepare;
@@ -307,7 +308,7 @@ TEST_F(AttributeEdits, MoveToLayerKeepingSubLayerNames) {
         l.layer = 1;
         l.sub_layer = 3;
         set_object_selected(live()[line_], 1);
-        state.something_selected = 1;
+        state.selection.something_selected = 1;
         ASSERT_TRUE(move_selection_to_layer(2, 1, true));
         deselect_all_quiet();
         const TLineData& moved = rec<TLineData>(line_);
@@ -375,13 +376,29 @@ TEST_F(AttributeEdits, DimensionTransferTakesOnlyDecidedSettings) {
     EXPECT_EQ(e.font_name, "Courier New");
 }
 
-TEST_F(AttributeEdits, FlowingTextsAreRewrappedAfterAFormatChange) {
-    std::vector<int32_t> rewrapped;
-    TextFormat f{"Courier New", 3.5f, 0, false, false, false, true, false, false};
-    ASSERT_TRUE(apply_text_format_to_selection(f, [&](int32_t p) { rewrapped.push_back(p); }));
-    ASSERT_EQ(rewrapped.size(), 1u);
-    EXPECT_EQ(rewrapped[0], live()[flowing]);
-    EXPECT_EQ(rec<Tfliestextdaten>(flowing).font_name, "Courier New");
+TEST_F(AttributeEdits, FlowingTextsAreRewrappedInTheirNewFontAndHeightAfterAFormatChange) {
+    // The re-wrap sees the text's new font and height and puts its lines back
+    // into the record.
+    std::vector<std::pair<int16_t, std::string>> calls;
+    services.rewrap_text_buffer = [&](int16_t height_px, const std::string& face) {
+        calls.emplace_back(height_px, face);
+        state.text.text_line_count = 2;
+        state.text.text_lines[1] = "neu ";
+        state.text.text_lines[2] = "umbrochen";
+        state.text.text_line_styles[1] = "0000";
+        state.text.text_line_styles[2] = "000000000";
+        return true;
+    };
+    state.view.zoom_factor = 0.5;
+    TextFormat f{"Courier New", 3.5f, 0, false, false, false, true, true, false};
+    ASSERT_TRUE(apply_text_format_to_selection(f));
+    ASSERT_EQ(calls.size(), 1u) << "the flowing text alone";
+    EXPECT_EQ(calls[0], (std::pair<int16_t, std::string>{int16_t(std::lround(3.5 * 1.38 / 0.5)), "Courier New"}));
+    const Tfliestextdaten& r = rec<Tfliestextdaten>(flowing);
+    EXPECT_EQ(r.font_name, "Courier New");
+    ASSERT_EQ(r.count, 2);
+    EXPECT_EQ(r.lines[2], "umbrochen");
+    EXPECT_EQ(r.styles[2], "000000000");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -28,8 +29,10 @@
 #include "model/attributes.h"
 #include "model/creators.h"
 #include "model/extents.h"
+#include "model/groups.h"
 #include "model/object_store.h"
 #include "model/picking.h"
+#include "model/selection.h"
 #include "model/tool_numbers.h"
 #include "model/undo.h"
 #include "selection/edit_commands.h"
@@ -49,23 +52,23 @@ protected:
         ASSERT_NE(start(), nullptr);
         zf = window->Zeichenflaeche;
         // Created objects take view pixels: make them drawing units.
-        state.zoom_factor = 1;
-        state.view_origin = {0, 0};
-        state.layer_scales[state.current_layer] = 1;  // typed millimetres are drawing units
+        state.view.zoom_factor = 1;
+        state.view.view_origin = {0, 0};
+        state.layers.layer_scales[state.layers.current_layer] = 1;  // typed millimetres are drawing units
         set_unit(1, "mm", 1);
         begin_undo_step();
     }
 
     static int32_t line(double x1, double y1, double x2, double y2, uint8_t pen = 0) {
-        state.current_pen = pen;
+        state.attributes.current_pen = pen;
         const int32_t p = add_line_object(0, x1, y1, x2, y2);
         stamp_new_object(p);
-        state.current_pen = 0;
+        state.attributes.current_pen = 0;
         return p;
     }
     static int32_t flowing_text(double x, double y, float width, float height) {
-        state.text_lines[1] = "Zelkora";
-        state.text_line_styles[1] = "0001000";
+        state.text.text_lines[1] = "Zelkora";
+        state.text.text_line_styles[1] = "0001000";
         const int32_t p = add_flowing_text_object("Arial", 1, x, y, width, height, 0, 0, 0, 0, 0, 0, 0, 100);
         stamp_new_object(p);
         return p;
@@ -139,17 +142,17 @@ TEST_F(EditCommandsTest, DeleteFromTheMenuAndTheContextMenuTakesTheSameChecksAnd
         const int32_t a = line(0, 0, 10, 0), b = line(0, 10, 10, 10);
         select({a});
         // While a file is read or written nothing is deleted.
-        state.file_io_active = 1;
+        state.ops.file_io_active = 1;
         c.run();
         EXPECT_TRUE(is_object_live(a));
-        state.file_io_active = 0;
+        state.ops.file_io_active = 0;
         const int8_t step = store.undo_step_current;
         c.run();
         EXPECT_FALSE(is_object_live(a));
         EXPECT_TRUE(is_object_live(b));
         EXPECT_EQ(store.undo_step_current, step + 1);
-        EXPECT_EQ(state.something_selected, 0);
-        EXPECT_EQ(state.awaiting_point1, 1);
+        EXPECT_EQ(state.selection.something_selected, 0);
+        EXPECT_EQ(state.tool.awaiting_point1, 1);
         undo_step();
         EXPECT_TRUE(is_object_live(a));
         set_object_selected(a, 0);
@@ -189,6 +192,64 @@ TEST_F(EditCommandsTest, GroupAndUngroupAreOneStepEach) {
         starts += is_object_live(p) && (get_object_kind(p) == kind_group_start || get_object_kind(p) == kind_group_end);
     EXPECT_EQ(starts, 0);
     EXPECT_EQ(live_count(), 2);
+}
+
+TEST_F(EditCommandsTest, TheGroupChoiceOffersEachOuterDrawnGroupOfTheLayerOnceAndSelectsTheChosenOne) {
+    const uint8_t layer = state.layers.current_layer;
+    // A group of one line, on a layer, with a name; returns its start.
+    auto group = [](const char* name, uint8_t on_layer, double y) {
+        const uint8_t current = state.layers.current_layer;
+        state.layers.current_layer = on_layer;
+        state.attributes.next_group_name = name;
+        const int32_t start = insert_group_start();
+        stamp_new_object(start);
+        line(0, y, 10, y);
+        stamp_new_object(insert_group_end());
+        state.layers.current_layer = current;
+        return start;
+    };
+    const int32_t table = group("Tisch", layer, 0);
+    // A group inside another one is no choice of its own.
+    state.attributes.next_group_name = "Haus";
+    const int32_t house = insert_group_start();
+    stamp_new_object(house);
+    group("Stuhl", layer, 10);
+    stamp_new_object(insert_group_end());
+    group("Mauerlinien", layer, 20);
+    group("Schrank", uint8_t(layer + 1), 30);
+    group("", layer, 40);
+    const int32_t second_table = group("Tisch", layer, 50);
+    const int32_t hidden = group("Bild", layer, 60);
+    window->Figurzeichnen();
+    set_object_drawn(hidden, 0);  // not drawn in the last redraw
+
+    QStringList offered;
+    on_dialog([&](QWidget* d) {
+        EXPECT_EQ(d->objectName(), "gruppenauswahl");
+        EXPECT_EQ(d->windowTitle(), "Gruppe auswählen");
+        auto* list = child<QListWidget>(d, "ListBox1");
+        for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
+        list->setCurrentRow(0);
+        child<QPushButton>(d, "BitBtn1")->click();
+    });
+    trigger("Gruppe1");
+    EXPECT_EQ(offered, (QStringList{"Tisch", "Haus"}));
+    // Both groups of that name, whole, and nothing else.
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        const bool in_table = (p >= table && p <= table + 2) || (p >= second_table && p <= second_table + 2);
+        EXPECT_EQ(is_object_selected(p), in_table) << p;
+    }
+    EXPECT_EQ(edit_commands.chosen_group_name, "Tisch");
+
+    // Cancel chooses nothing, not even the name of the last use.
+    deselect_all();
+    on_dialog([&](QWidget* d) {
+        child<QListWidget>(d, "ListBox1")->setCurrentRow(1);
+        child<QPushButton>(d, "BitBtn2")->click();
+    });
+    trigger("Gruppe1");
+    EXPECT_TRUE(edit_commands.chosen_group_name.empty());
+    for (int32_t p = 1; p <= store.object_count; ++p) EXPECT_FALSE(is_object_selected(p)) << p;
 }
 
 TEST_F(EditCommandsTest, OrderBringsTheSelectionToTheFrontOrBack) {
@@ -242,7 +303,7 @@ TEST_F(EditCommandsTest, FixFixesAndDropsTheSelectionUntilTheFixIsLifted) {
     trigger("Fixieren1");
     EXPECT_TRUE(is_object_fixed(a));
     EXPECT_FALSE(is_object_selected(a));
-    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_EQ(state.selection.something_selected, 0);
     trigger("Fixierungaufheben1");
     EXPECT_FALSE(is_object_fixed(a));
 }
@@ -254,14 +315,14 @@ TEST_F(EditCommandsTest, FrameCopyTakesThePartInsideTheSelectionWindowAndEndsThe
     trigger("Kopieren5");  // the switch is off: nothing
     EXPECT_EQ(store.undo_step_current, step);
     trigger("Verschiebenteilmarkierter1");
-    EXPECT_EQ(state.partial_move_mode, 1);
-    EXPECT_EQ(state.show_selection_window, 1);
+    EXPECT_EQ(state.selection.partial_move_mode, 1);
+    EXPECT_EQ(state.display.show_selection_window, 1);
     EXPECT_TRUE(window->action("Verschiebenteilmarkierter1")->isChecked());
-    state.stretch_window = TBox{20, -10, 40, 10};
+    state.selection.stretch_window = TBox{20, -10, 40, 10};
     trigger("Kopieren5");
     EXPECT_EQ(store.undo_step_current, step + 1);
-    EXPECT_EQ(state.partial_move_mode, 0);
-    EXPECT_EQ(state.show_selection_window, 0);
+    EXPECT_EQ(state.selection.partial_move_mode, 0);
+    EXPECT_EQ(state.display.show_selection_window, 0);
     EXPECT_FALSE(window->action("Verschiebenteilmarkierter1")->isChecked());
     const TBox piece = ends(store.object_count);
     EXPECT_DOUBLE_EQ(std::min(piece.min_x, piece.max_x), 20);
@@ -314,7 +375,7 @@ TEST_F(EditCommandsTest, MultipleCopiesOfEachTypeInOneStep) {
          },
          {{0, 10}}},
     };
-    state.user_origin_x = state.user_origin_y = 0;
+    state.sheet.user_origin_x = state.sheet.user_origin_y = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         const bool round = std::string(c.command) == "Radial1" || std::string(c.command) == "Rotation1";
@@ -333,7 +394,7 @@ TEST_F(EditCommandsTest, MultipleCopiesOfEachTypeInOneStep) {
             EXPECT_NEAR(e.min_y, c.starts[k].y, 1e-6) << "copy " << k + 1;
         }
         EXPECT_TRUE(is_object_selected(source));
-        EXPECT_EQ(state.tool_state == tool_radial_copy || state.tool_state == tool_radial_rotate, false);
+        EXPECT_EQ(state.tool.tool_state == tool_radial_copy || state.tool.tool_state == tool_radial_rotate, false);
         undo_step();
         EXPECT_EQ(live_count(), live_before);
         set_object_selected(source, 0);
@@ -342,8 +403,8 @@ TEST_F(EditCommandsTest, MultipleCopiesOfEachTypeInOneStep) {
 }
 
 TEST_F(EditCommandsTest, OffsetFieldsAreShownAndCheckedInTheLayerScale) {
-    state.layer_scales[state.current_layer] = 50;
-    state.drawing_scale = 100;
+    state.layers.layer_scales[state.layers.current_layer] = 50;
+    state.sheet.drawing_scale = 100;
     select({line(0, 0, 1, 0)});
     for (const char* command : {"Linear1", "Matrix1"}) {
         SCOPED_TRACE(command);
@@ -367,7 +428,7 @@ TEST_F(EditCommandsTest, CancelledCopiesDialogMakesNothing) {
     on_dialog([](QWidget* d) { child<QAbstractButton>(d, "BitBtn2")->click(); });
     trigger("Radial1");
     EXPECT_EQ(store.object_count, before);
-    EXPECT_EQ(state.tool_state, tool_select);
+    EXPECT_EQ(state.tool.tool_state, tool_select);
 }
 
 // ---- the transform panels
@@ -430,7 +491,7 @@ TEST_F(TransformPanelTest, EachPanelAppliesItsTransformationInOneStep) {
         press(c.execute);
         EXPECT_EQ(transform_panel_state.open, TransformPanel::none);
         EXPECT_TRUE(file_menu->isEnabled());
-        EXPECT_EQ(state.tool_state, tool_select);
+        EXPECT_EQ(state.tool.tool_state, tool_select);
         EXPECT_EQ(store.undo_step_current, step + 1);
         const TBox got = ends([&] {
             for (int32_t p = store.object_count; p >= 1; --p)
@@ -489,10 +550,10 @@ TEST_F(TransformPanelTest, OpeningAnotherPanelCancelsTheFirstWithoutReturningToT
     type(field("FSpinEdit11"), "45");
     press("Toolbutton72");
     EXPECT_EQ(transform_panel_state.open, TransformPanel::scale);
-    EXPECT_EQ(state.tool_state, tool_scale_panel);
+    EXPECT_EQ(state.tool.tool_state, tool_scale_panel);
     EXPECT_FALSE(window->findChild<QWidget*>("Drehpanel")->isVisible());
     press("SpeedButton28");
-    EXPECT_EQ(state.tool_state, tool_select);
+    EXPECT_EQ(state.tool.tool_state, tool_select);
 }
 
 TEST_F(TransformPanelTest, ShortcutsOfTheLockedMenusDoNothingWhileAPanelIsOpen) {
@@ -526,7 +587,7 @@ TEST_F(EditCommandsTest, TextPropertiesApplyToEverySelectedFlowingTextInOneStep)
     const int32_t t1 = flowing_text(0, 0, 40, 2.5), t2 = flowing_text(0, 50, 30, 5), t3 = flowing_text(0, 90, 20, 10);
     const int32_t other = line(0, 0, 5, 5);
     select({t1, t2, t3, other});
-    state.text_style_bold = 0;
+    state.text.text_style_bold = 0;
     const int8_t step = store.undo_step_current;
     on_dialog([](QWidget* d) {
         auto* f = static_cast<TTextEigenschaften*>(d);
@@ -545,42 +606,57 @@ TEST_F(EditCommandsTest, TextPropertiesApplyToEverySelectedFlowingTextInOneStep)
         int32_t p;
         float width;
     };
-    for (const Want w : {Want{0, 80}, Want{50, 30}, Want{90, 10}}) {
+    // The width w / (h + 0.01) * (h' + 0.1): 40 / 2.51 * 5.1 = 81.27.
+    for (const Want w : {Want{0, 81.27f}, Want{50, 30.5389f}, Want{90, 10.1898f}}) {
         const int32_t p = live_at(kind_flowing_text, w.p);
         TFlowingTextAttributes a;
         ASSERT_TRUE(get_flowing_text_attributes(p, a));
         EXPECT_FLOAT_EQ(a.height, 5);
-        EXPECT_NEAR(a.box_width, w.width, 1e-4);  // exactly in proportion to the height
+        EXPECT_NEAR(a.box_width, w.width, 5e-3);
         EXPECT_EQ(a.alignment, 2);
         EXPECT_EQ(a.line_spacing, 255);  // the most a text keeps
         double x, y;
         int n;
         ASSERT_TRUE(get_flowing_text_lines(p, x, y, n));
-        EXPECT_EQ(state.text_line_styles[1], "1111111");
+        EXPECT_EQ(state.text.text_line_styles[1], "1111111");
     }
-    EXPECT_EQ(state.text_style_bold, 0);  // the current style is unchanged
-    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_EQ(state.text.text_style_bold, 0);  // the current style is unchanged
+    EXPECT_EQ(state.selection.something_selected, 0);
     undo_step();
     TFlowingTextAttributes a;
     ASSERT_TRUE(get_flowing_text_attributes(live_at(kind_flowing_text, 0), a));
     EXPECT_FLOAT_EQ(a.height, 2.5);
     EXPECT_FLOAT_EQ(a.box_width, 40);
+
+    // A spacing of 0 is kept as 0, which a text reads as 100 %.
+    select({live_at(kind_flowing_text, 0)});
+    on_dialog([](QWidget* d) {
+        auto* f = static_cast<TTextEigenschaften*>(d);
+        type(f->SpinEdit1, "0");
+        f->CheckBox3->setChecked(true);
+        f->BitBtn1->click();
+    });
+    trigger("Texteigenschaften1");
+    const int32_t spaced = live_at(kind_flowing_text, 0);
+    EXPECT_EQ(record_at<Tfliestextdaten>(spaced)->line_spacing, 0);
+    ASSERT_TRUE(get_flowing_text_attributes(spaced, a));
+    EXPECT_EQ(a.line_spacing, 100);
 }
 
 TEST_F(EditCommandsTest, TextRotationTurnsEachTextRelativeToItsAngleAndCancelChangesNothing) {
     const int32_t t1 = flowing_text(100, 0, 40, 2.5), t2 = flowing_text(100, 50, 30, 5);
     select({t1, t2});
-    state.user_origin_x = state.user_origin_y = 0;
+    state.sheet.user_origin_x = state.sheet.user_origin_y = 0;
     const int8_t step = store.undo_step_current;
     on_dialog([](QWidget* d) {
         auto* f = static_cast<TTextEigenschaften*>(d);
         f->SpeedButton1->click();  // bold, then cancelled
         f->BitBtn2->click();
     });
-    state.text_style_bold = 0;
+    state.text.text_style_bold = 0;
     trigger("Texteigenschaften1");
     EXPECT_EQ(store.undo_step_current, step);
-    EXPECT_EQ(state.text_style_bold, 0);
+    EXPECT_EQ(state.text.text_style_bold, 0);
     on_dialog([](QWidget* d) {
         auto* f = static_cast<TTextEigenschaften*>(d);
         // A second showing starts again about the own centre, left aligned.
@@ -631,7 +707,7 @@ TEST_F(EditCommandsTest, ReplacingAPenChangesMatchingSelectedLinesInOneStep) {
     EXPECT_EQ(get_object_pen(live_at(kind_line, 1)), 5);
     EXPECT_EQ(get_object_pen(live_at(kind_line, 2)), 4);
     EXPECT_EQ(get_object_pen(live_at(kind_line, 3)), 3);
-    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_EQ(state.selection.something_selected, 0);
     undo_step();
     EXPECT_EQ(get_object_pen(live_at(kind_line, 0)), 3);
     EXPECT_EQ(get_object_pen(live_at(kind_line, 1)), 3);
@@ -692,7 +768,7 @@ TEST_F(EditCommandsTest, F9StepsThroughTheObjectsOfTheLastPick) {
     std::vector<int32_t> seen;
     for (int i = 0; i < 4; ++i) {
         trigger("NchstesObjektsuchen1");
-        seen.push_back(state.first_picked_pos);
+        seen.push_back(state.tool.first_picked_pos);
         int selected = 0;
         for (int32_t p : {a, b, c}) selected += is_object_selected(p);
         EXPECT_EQ(selected, 1);
@@ -701,7 +777,33 @@ TEST_F(EditCommandsTest, F9StepsThroughTheObjectsOfTheLastPick) {
     picking_state.pick_candidate_count = 2;  // one object: nothing happens
     picking_state.last_pick_point = {1, 1};
     trigger("NchstesObjektsuchen1");
-    EXPECT_EQ(state.first_picked_pos, c);
+    EXPECT_EQ(state.tool.first_picked_pos, c);
+}
+
+TEST_F(EditCommandsTest, F9TakesTheKindsWithNodesToNodeEditing) {
+    point_buffer_clear();
+    for (auto [x, y] : {std::pair{50.0, 50.0}, {90.0, 50.0}, {90.0, 90.0}}) point_buffer_append(x, y);
+    const int32_t polygon = add_polygon_object();
+    stamp_new_object(polygon);
+    const int32_t circle = add_arc_object(0, 70, 70, 20, 20, 0, 360, 0);
+    stamp_new_object(circle);
+    const int32_t a_line = line(50, 70, 90, 70);
+    const int32_t text = flowing_text(60, 60, 30, 2.5);
+    const struct {
+        int32_t position;
+        bool nodes;
+    } cases[] = {{polygon, true}, {circle, false}, {a_line, true}, {text, false}};
+    picking_state.pick_candidate_count = 1;
+    for (const auto& c : cases) picking_state.pick_candidates[size_t(picking_state.pick_candidate_count++)] = c.position;
+    picking_state.last_pick_point = {70, 70};
+    for (const auto& c : cases) {
+        trigger("NchstesObjektsuchen1");
+        ASSERT_EQ(state.tool.first_picked_pos, c.position);
+        EXPECT_EQ(state.tool.grip_edit_active, c.nodes ? 1 : 0) << c.position;
+        if (c.nodes) {
+            EXPECT_GE(state.tool.grip_count, 2) << c.position;
+        }
+    }
 }
 
 }  // namespace
