@@ -160,16 +160,24 @@ TEST_F(DocumentCommandsTest, SaveAsBringsTheNameToTheDrawingExtensionByItsRealSu
     EXPECT_EQ(state.document.drawing_modified, 1);
 }
 
-TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewAndCloseAnswersYesNoCancel) {
+TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewCloseOpenAndRecentFilesAnswersYesNoCancel) {
     const std::string named = path("named.ZKZ");
+    // The drawing that open and the recent file would bring: three lines.
+    const std::string other = path("other.ZKZ");
+    draw_lines(3, 500);
+    save_as(other);
+    ASSERT_EQ(settings.recent_files[0], other);
     struct Case {
         const char* command;
         MessageResult answer;
-        std::vector<std::string> dialog;  // the save dialog of an unnamed drawing
+        std::vector<std::string> dialog;  // the save dialog of an unnamed drawing, or the open dialog
         bool drawing_kept;
         bool file_written;
     };
     const std::vector<Case> cases = {
+        // Cancel keeps the changed drawing, and nothing opens.
+        {"ffnen1", MessageResult::Cancel, {other}, true, false},
+        {"Datei11", MessageResult::Cancel, {}, true, false},
         {"Neu1", MessageResult::Cancel, {}, true, false},
         {"Neu1", MessageResult::No, {}, false, false},
         {"Neu1", MessageResult::Yes, {named}, false, true},
@@ -193,6 +201,7 @@ TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewAndCloseAnswersYesNoCancel) {
         EXPECT_EQ(lines().size(), c.drawing_kept ? 2u : 0u);
         EXPECT_EQ(state.document.drawing_modified, c.drawing_kept ? 1 : 0);
         EXPECT_EQ(exists(named), c.file_written);
+        EXPECT_TRUE(window->drawing_file_name.empty() || c.file_written);
         take_file_dialog_requests();
     }
 }

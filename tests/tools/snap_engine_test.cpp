@@ -83,6 +83,12 @@ TEST_F(SnapTest, EachKindFindsItsPointAndThePriorityHolds) {
     const std::vector<SnapCase> cases = {
         {"end point", [] { state.snap.snap_end_points = 1; line(100, 100, 200, 100); }, 103, 102, 100, 100},
         {"mid point", [] { state.snap.snap_mid_points = 1; line(100, 100, 200, 100); }, 151, 98, 150, 100},
+        {"mid point of a slanted line", [] { state.snap.snap_mid_points = 1; line(100, 100, 200, 160); }, 152, 128, 150,
+         130},
+        {"an end point exactly at the capture radius is taken",
+         [] { state.snap.snap_end_points = 1; line(100, 100, 200, 100); }, 103, 104, 100, 100},
+        {"an end point just outside the capture radius is not",
+         [] { state.snap.snap_end_points = 1; line(100, 100, 200, 100); }, 104, 104, 104, 104},
         {"no end point without its switch", [] { state.snap.snap_mid_points = 1; line(100, 100, 200, 100); }, 103, 102,
          103, 102},
         {"quadrant point (y downward)", [] { state.snap.snap_quadrant_points = 1; circle(300, 300, 50); }, 301, 253, 300,
