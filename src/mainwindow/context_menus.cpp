@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "mainwindow/command_guard.h"
 #include "model/accessors.h"
 #include "model/object_store.h"
 #include "model/state.h"
@@ -24,7 +25,9 @@ QAction* add_item(QMenu* menu, const char* name, const char* caption, bool clear
     QAction* a = menu->addAction(q(caption));
     a->setObjectName(name);
     const std::string item = name;
-    QObject::connect(a, &QAction::triggered, menu, [item, clears_flag] { run_command(item, clears_flag); });
+    QObject::connect(a, &QAction::triggered, menu, [item, clears_flag] {
+        run_guarded(item.c_str(), [&] { run_command(item, clears_flag); });
+    });
     return a;
 }
 

@@ -351,7 +351,8 @@ void open_drawing_with_dialog(TFenster& w) {
                     close_without_question(w);
                 }
             } else if (!merging) {
-                set_save_enabled(w, ext != "BAK");
+                // A backup, or a drawing whose file ended early, is saved only under a new name.
+                set_save_enabled(w, ext != "BAK" && !drawing_read_was_incomplete());
             }
         } else {
             // The foreign formats (QRX, DVG, MBA) have no reader in this program.
@@ -389,7 +390,7 @@ bool open_drawing_by_name(TFenster& w, const std::string& file_name) {
     bool loaded = false;
     if (ext == "ZEI" || ext == "ZKZ" || ext == "PLA" || ext == "BAK") {
         loaded = read_native(file_name, true);
-        if (loaded) set_save_enabled(w, ext != "BAK");
+        if (loaded) set_save_enabled(w, ext != "BAK" && !drawing_read_was_incomplete());
     } else {
         show_message(msg_not_a_drawing, MessageKind::Error, MessageButtons::Ok);
     }
@@ -415,8 +416,12 @@ void open_recent_file(TFenster& w, int entry) {
     const std::string name = settings.recent_files[size_t(entry - 1)];
     if (name.empty() || state.file_io_active) return;
     w.save_cancelled = false;
-    if (save_question(w) == SaveAnswer::saved_or_no) open_drawing_by_name(w, name);
-    delete_autosave_files();
+    // The autosave goes only after a save or a deliberate "Nein": after
+    // Cancel the drawing stays modified and its autosave may be all there is.
+    if (save_question(w) == SaveAnswer::saved_or_no) {
+        open_drawing_by_name(w, name);
+        delete_autosave_files();
+    }
     activate_select_tool();
     undo_button_off();
 }

@@ -25,6 +25,7 @@
 
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/document_commands.h"
 #include "mainwindow/drawing_info_form.h"
 #include "mainwindow/form_factory.h"
@@ -311,7 +312,7 @@ void TFenster::create_timers() {
         auto* t = new QTimer(this);
         t->setObjectName(name);
         t->setInterval(interval);
-        connect(t, &QTimer::timeout, this, handler);
+        connect(t, &QTimer::timeout, this, [name, handler] { run_guarded(name, handler); });
         if (on) t->start();
         return t;
     };

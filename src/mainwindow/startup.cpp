@@ -9,6 +9,7 @@
 #include "model/settings.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
+#include "platform/large_block.h"
 #include "platform/message.h"
 #include "render/strokes.h"
 
@@ -34,6 +35,8 @@ bool check_hatch_file() {
 }
 
 TFenster* start_program(const StartOptions& options) {
+    // Held for the emergency save, which gives it back when memory runs out.
+    hold_memory_reserve();
     load_message_texts();
     if (!options.shipped_data.empty()) install_shipped_data(options.shipped_data);
     if (!check_hatch_file()) return nullptr;

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/context_menus.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/keyboard.h"
@@ -762,7 +763,7 @@ void ZeichenflaecheMouseDown(MouseButton button, ShiftState /*shift*/, int x, in
     try {
         press(button, x, y, timestamp);
     } catch (...) {
-        record_current_exception("ZeichenflaecheMouseDown");
+        report_command_failure("ZeichenflaecheMouseDown");
         recover_from_failed_input();
     }
 }
@@ -772,7 +773,7 @@ void ZeichenflaecheMouseMove(ShiftState shift, int x, int y) {
     try {
         move(shift, x, y);
     } catch (...) {
-        record_current_exception("ZeichenflaecheMouseMove");
+        report_command_failure("ZeichenflaecheMouseMove");
     }
 }
 
@@ -786,7 +787,7 @@ void ZeichenflaecheMouseUp(MouseButton button, ShiftState /*shift*/, int x, int 
     try {
         release(x, y);
     } catch (...) {
-        record_current_exception("ZeichenflaecheMouseUp");
+        report_command_failure("ZeichenflaecheMouseUp");
         recover_from_failed_input();
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zk {
@@ -62,16 +63,25 @@ private:
         std::string name;
         std::string folded_name;
         std::vector<Line> lines;
+        // Folded key -> the line of its first entry (the one that counts).
+        std::unordered_map<std::string, size_t> first_entry;
+
+        void index_entry(size_t line);
+        void reindex();
     };
 
     void parse(std::string_view text);
     const Section* find_section(std::string_view section) const;
     Section* find_section(std::string_view section);
     static const Line* find_entry(const Section& section, std::string_view key);
+    void add_section(Section section);
+    void reindex_sections();
 
     std::string path_;
     std::vector<std::string> preamble_;  // lines before the first section
     std::vector<Section> sections_;
+    // Folded name -> the first section of that name (the one that counts).
+    std::unordered_map<std::string, size_t> first_section_;
     bool modified_ = false;
 };
 
