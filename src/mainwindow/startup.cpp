@@ -11,6 +11,7 @@
 #include "platform/folders.h"
 #include "platform/large_block.h"
 #include "platform/message.h"
+#include "platform/picture.h"
 #include "render/strokes.h"
 
 namespace zk {
@@ -37,6 +38,8 @@ bool check_hatch_file() {
 TFenster* start_program(const StartOptions& options) {
     // Held for the emergency save, which gives it back when memory runs out.
     hold_memory_reserve();
+    // No picture a file describes is decoded past this size, whoever reads it.
+    apply_picture_allocation_limit();
     load_message_texts();
     if (!options.shipped_data.empty()) install_shipped_data(options.shipped_data);
     if (!check_hatch_file()) return nullptr;

@@ -28,11 +28,19 @@ void EditScope::abandon() {
 }
 
 // The command's step goes with what it had done of it. The emergency save
-// may have taken it back already (the store could not grow): then it stays
-// as that left it, which is what the copy holds.
+// may have taken it back already (the store could not grow); then only the
+// step's objects go, so that no redo brings the half-done edit back.
 void EditScope::take_back_failed_edit() noexcept {
     try {
-        if (step_ != 0 && store.undo_step_current == step_) abandon();
+        ObjectStore& s = store;
+        if (step_ != 0 && s.undo_step_current == step_) {
+            abandon();
+        } else if (step_ != 0 && s.undo_step_current == step_ - 1 && s.undo_step_newest >= step_) {
+            s.undo_step_current = step_;
+            drop_redo_branch();
+            s.undo_step_current = int8_t(step_ - 1);
+            s.undo_step_newest = s.undo_step_current;
+        }
     } catch (...) {
         record_current_exception("edit: taking back a failed command");
     }

@@ -93,6 +93,9 @@ TEST_F(RobustnessTest, DuplicateThatCannotGrowTheStoreLeavesTheDrawingAsItWas) {
     set_large_block_limit(0);
 
     EXPECT_EQ(lines(), before);
+    // No redo brings the half-made copies back: they are gone from the store.
+    EXPECT_EQ(store.undo_step_newest, store.undo_step_current);
+    EXPECT_EQ(store.object_positions_used, 20000);
     EXPECT_EQ(take_shown_messages(),
               std::vector<std::string>{"Schwerwiegender Systemfehler! Der Plan wird unter " + path("Notsicherung.zkz") +
                                        " gespeichert und das Programm beendet!"});

@@ -218,6 +218,16 @@ TEST_F(IniFileTest, DuplicatesReadTheFirstAndDeleteAll) {
     EXPECT_FALSE(ini.section_exists("A"));
     ASSERT_TRUE(ini.update_file());
     EXPECT_EQ(on_disk(), "[B]\r\nz=1\r\n");
+
+    // Lookups follow what the writes, deletes and erases did to the lines.
+    ini.write_string("C", "k", "1");
+    ini.write_string("b", "n", "2");
+    ini.delete_key("B", "z");
+    ini.write_string("B", "z", "3");
+    EXPECT_EQ(ini.read_sections(), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(ini.read_section_keys("B"), (std::vector<std::string>{"n", "z"}));
+    EXPECT_EQ(ini.read_string("b", "Z", ""), "3");
+    EXPECT_EQ(ini.read_string("c", "K", ""), "1");
 }
 
 }  // namespace
