@@ -32,8 +32,8 @@ constexpr int image_width = 1920, image_height = 1080;
 // over the visible part of the drawing (creators take view pixels).
 void make_drawing() {
     bench::start_empty_drawing();
-    state.zoom_factor = 0.25;
-    state.view_origin = {4700, 4800};
+    state.view.zoom_factor = 0.25;
+    state.view.view_origin = {4700, 4800};
     std::mt19937 random(4711);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
     for (int32_t i = 0; i < selected_objects; ++i) {

@@ -24,9 +24,9 @@ constexpr int32_t line_objects = 1'000'000;
 void selected_lines() {
     clear_all_objects();
     reset_object_store();
-    state.current_layer = 1;
-    state.current_sub_layer = 1;
-    state.current_line_style = 1;
+    state.layers.current_layer = 1;
+    state.layers.current_sub_layer = 1;
+    state.attributes.current_line_style = 1;
     reset_undo_history();
     begin_undo_step();
     for (int32_t i = 0; i < line_objects; ++i) {
@@ -35,7 +35,7 @@ void selected_lines() {
         stamp_new_object(p);
         store.object_selected[size_t(p)] = 1;
     }
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
 }
 
 bool move_command() { return edit_move_selection(3.5, -2.25); }

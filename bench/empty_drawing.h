@@ -13,11 +13,11 @@ inline void start_empty_drawing() {
     reset_object_store();
     store.undo_step_current = 1;
     store.undo_step_newest = 1;
-    state.zoom_factor = 1;
-    state.view_origin = {0, 0};
-    state.current_layer = 1;
-    state.current_sub_layer = 1;
-    state.layer_active_sub_layer[1] = 1;
+    state.view.zoom_factor = 1;
+    state.view.view_origin = {0, 0};
+    state.layers.current_layer = 1;
+    state.layers.current_sub_layer = 1;
+    state.layers.layer_active_sub_layer[1] = 1;
 }
 
 }  // namespace zk::bench

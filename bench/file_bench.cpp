@@ -27,18 +27,18 @@ constexpr int32_t mixed_objects = 100'000;
 void fresh_drawing() {
     clear_all_objects();
     reset_object_store();
-    state.sheet_width = 420;
-    state.sheet_height = 297;
-    state.sheet_origin_x = 4790;
-    state.sheet_origin_y = 4852;
-    state.layer_names[1] = "Ebene 1";
-    state.sub_layer_names[1][1] = "Unterebene 1";
-    state.layer_names[2] = "Ebene 2";
-    state.sub_layer_names[2][1] = "Unterebene 1";
-    state.current_layer = 1;
-    state.current_sub_layer = 1;
-    state.current_line_style = 1;
-    state.current_pen = 2;
+    state.sheet.sheet_width = 420;
+    state.sheet.sheet_height = 297;
+    state.sheet.sheet_origin_x = 4790;
+    state.sheet.sheet_origin_y = 4852;
+    state.layers.layer_names[1] = "Ebene 1";
+    state.layers.sub_layer_names[1][1] = "Unterebene 1";
+    state.layers.layer_names[2] = "Ebene 2";
+    state.layers.sub_layer_names[2][1] = "Unterebene 1";
+    state.layers.current_layer = 1;
+    state.layers.current_sub_layer = 1;
+    state.attributes.current_line_style = 1;
+    state.attributes.current_pen = 2;
 }
 
 // Per ten objects: five lines, two arcs, a polygon of six points, a text and
@@ -48,24 +48,24 @@ void make_drawing() {
     begin_undo_step();
     for (int32_t i = 0; i < mixed_objects; ++i) {
         const double x = 4800 + (i % 400), y = 4860 + (i / 400) % 280;
-        state.current_layer = uint8_t(1 + (i / 1000) % 2);
-        state.current_colour = TColor((i / 100) % 3) * 0x40;
+        state.layers.current_layer = uint8_t(1 + (i / 1000) % 2);
+        state.attributes.current_colour = TColor((i / 100) % 3) * 0x40;
         int32_t p = 0;
         switch (i % 10) {
             case 0:
             case 1:
             case 2:
             case 3:
-            case 4: p = add_line_object(state.current_colour, x, y, x + 5, y + 2.5); break;
+            case 4: p = add_line_object(state.attributes.current_colour, x, y, x + 5, y + 2.5); break;
             case 5:
-            case 6: p = add_arc_object(state.current_colour, x, y, 3, 2, 0, 270, 0); break;
+            case 6: p = add_arc_object(state.attributes.current_colour, x, y, 3, 2, 0, 270, 0); break;
             case 7:
                 store.point_count = 0;
                 for (int k = 0; k < 6; ++k) point_buffer_append(x + k, y + (k % 2) * 3);
                 p = add_polygon_object();
                 break;
-            case 8: p = add_text_object("Raum 1.01", "Arial", x, y, 3.5f, 0, 0, {}, state.current_colour); break;
-            default: p = add_bezier_object(state.current_colour, {x, y}, {x + 1, y + 3}, {x + 2, y + 3}, {x + 3, y});
+            case 8: p = add_text_object("Raum 1.01", "Arial", x, y, 3.5f, 0, 0, {}, state.attributes.current_colour); break;
+            default: p = add_bezier_object(state.attributes.current_colour, {x, y}, {x + 1, y + 3}, {x + 2, y + 3}, {x + 3, y});
         }
         stamp_new_object(p);
     }

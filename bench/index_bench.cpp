@@ -42,13 +42,13 @@ double extent_of(int32_t objects) { return extent_100k * std::sqrt(double(object
 
 void build_drawing(int32_t objects) {
     bench::start_empty_drawing();
-    state.layer_visible[1] = 1;
-    state.adaptive_curve_steps = 1;
+    state.layers.layer_visible[1] = 1;
+    state.display.adaptive_curve_steps = 1;
     bench::add_mixed_objects(objects, extent_of(objects), true);
-    state.current_line_style = 1;
-    state.zoom_factor = extent_of(objects) / view_pixels;
-    state.tool_state = 100;
-    state.snap_radius_px = 5;
+    state.attributes.current_line_style = 1;
+    state.view.zoom_factor = extent_of(objects) / view_pixels;
+    state.tool.tool_state = 100;
+    state.snap.snap_radius_px = 5;
 }
 
 // Mean microseconds of a pick at random pixels of the whole drawing.
@@ -268,7 +268,7 @@ double update_after_move_ms() {
     std::mt19937 rng(33);
     refresh_spatial_index();
     for (int32_t p = 1; p <= store.object_count; p += 100) set_object_selected(p, 1);
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
     edit_move_selection(300, 200);
     deselect_all_quiet();
     return one_pick_us(rng) / 1000;

@@ -32,10 +32,10 @@ inline void add_mixed_objects(int32_t object_target, double extent, bool numbere
         const double x = pos(rng), y = pos(rng), s = size(rng);
         const int k = pick(rng);
         if (k < 50) {
-            state.current_line_style = int8_t(1 + k % 3);
+            state.attributes.current_line_style = int8_t(1 + k % 3);
             stamp(add_line_object(0, x, y, x + s, y + s / 3));
         } else if (k < 62) {
-            state.current_line_style = k % 2 ? -1 : 1;
+            state.attributes.current_line_style = k % 2 ? -1 : 1;
             stamp(add_arc_object(0, x, y, s / 2, s / 3, 0, k % 3 ? 360 : 120, 0));
         } else if (k < 74) {
             point_buffer_clear();
@@ -44,21 +44,21 @@ inline void add_mixed_objects(int32_t object_target, double extent, bool numbere
             point_buffer_append(x + s, y + s / 2);
             point_buffer_append(x, y + s / 2);
             if (k % 2) point_buffer_append(x, y);  // closed outline; else an open polyline
-            state.current_line_style = k % 4 == 0 ? -1 : 1;
+            state.attributes.current_line_style = k % 4 == 0 ? -1 : 1;
             stamp(add_polygon_object());
         } else if (k < 79) {
-            state.current_line_style = 1;
+            state.attributes.current_line_style = 1;
             stamp(add_bezier_object(0, {x, y}, {x + s / 3, y - s / 2}, {x + 2 * s / 3, y + s / 2}, {x + s, y}));
         } else if (k < 82) {
             point_buffer_clear();
             for (int i = 0; i < 6; ++i) point_buffer_append(x + i * s / 5, y + (i % 2) * s / 4);
-            state.current_line_style = 1;
+            state.attributes.current_line_style = 1;
             stamp(add_spline_object());
         } else if (k < 87) {
             const std::string text = numbered_texts ? "Raum " + std::to_string(store.object_count) : "Raum";
             stamp(add_text_object(text, "Arial", x, y, 50, 0, float(k % 4) * 30, TextStyleBytes{}, 0));
         } else if (k < 90) {
-            state.measure_text.clear();
+            state.tool.measure_text.clear();
             stamp(add_dimension_object(2, 0, {x, y}, {x + s, y}, {x, y + 30}, {x + s, y + 30}, {0, 0}));
         } else if (k < 91) {
             stamp(add_bitmap_object(0, image, {x, y}, {x + s, y}, {x, y + s}, 0));
@@ -75,7 +75,7 @@ inline void add_mixed_objects(int32_t object_target, double extent, bool numbere
             rec.max_x = x + s;
             rec.max_y = y + s;
             stamp(g);
-            state.current_line_style = 1;
+            state.attributes.current_line_style = 1;
             for (int i = 0; i < 4; ++i) stamp(add_line_object(0, x + i * s / 4, y, x + i * s / 4, y + s));
             stamp(insert_position(kind_group_end));
         }

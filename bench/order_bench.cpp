@@ -20,16 +20,16 @@ constexpr int32_t line_objects = 1'000'000;
 void fill_store() {
     clear_all_objects();
     reset_object_store();
-    state.current_layer = 1;
-    state.current_sub_layer = 1;
-    state.current_line_style = 1;
+    state.layers.current_layer = 1;
+    state.layers.current_sub_layer = 1;
+    state.attributes.current_line_style = 1;
     for (int32_t i = 0; i < line_objects; ++i) {
         const double d = i;
         const int32_t p = add_line_object(0, d, d, d + 1, d + 2);
         stamp_new_object(p);
         if (i % 3 == 0) set_object_selected(p, 1);
     }
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
 }
 
 void BM_SendToBack(benchmark::State& st) {

@@ -31,12 +31,12 @@ constexpr double zoom = 20;       // drawing units per pixel: the whole drawing 
 // Creator arguments are view pixels; the view is set to zoom 1 while building.
 void build_drawing() {
     bench::start_empty_drawing();
-    state.adaptive_curve_steps = 1;
+    state.display.adaptive_curve_steps = 1;
     bench::add_mixed_objects(object_target, extent, true);
-    state.current_line_style = 1;
-    state.zoom_factor = zoom;
-    state.tool_state = 100;
-    state.snap_radius_px = 5;
+    state.attributes.current_line_style = 1;
+    state.view.zoom_factor = zoom;
+    state.tool.tool_state = 100;
+    state.snap.snap_radius_px = 5;
 }
 
 // Random view pixels over the whole drawing.

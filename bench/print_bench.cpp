@@ -28,7 +28,7 @@ int32_t print_to_pdf(const QString& file, int dpi = 600) {
     printer.setPageSize(QPageSize(QPageSize::A3));
     printer.setResolution(dpi);
     printer.setOutputFileName(file);
-    state.print_mode = 0;
+    state.settings.print_mode = 0;
     printing.print_fit_to_page = 0;
     return print_drawing(printer, "print_bench");
 }

@@ -49,7 +49,7 @@ std::vector<PlainLine> plain_lines(const Frame& f) {
     for (int32_t p = 1; p <= store.object_count; ++p) {
         const TLineData& l = *record_at<TLineData>(p);
         auto px = [&](double v, int32_t o) { return int(std::lround((v - o) / f.zoom)); };
-        int w = int(std::lround(double(state.pen_widths[l.pen]) / f.zoom / 10000.0));
+        int w = int(std::lround(double(state.sheet.pen_widths[l.pen]) / f.zoom / 10000.0));
         w = std::max(w, 1);
         QPen pen(to_qcolor(l.colour));
         if (w <= 1) {

@@ -34,18 +34,18 @@ struct Frame {
 // "zoom to sheet" fits it: 15 units of margin left and right, 10 above and below.
 inline Frame make_drawing() {
     start_empty_drawing();
-    state.use_pen_widths = 1;
-    std::copy(std::begin(pen_table), std::end(pen_table), state.pen_widths.begin());
-    state.sheet_width = 420;
-    state.sheet_height = 297;
-    state.sheet_origin_x = (10000 - 420) / 2;
-    state.sheet_origin_y = (10000 - 297) / 2;
+    state.display.use_pen_widths = 1;
+    std::copy(std::begin(pen_table), std::end(pen_table), state.sheet.pen_widths.begin());
+    state.sheet.sheet_width = 420;
+    state.sheet.sheet_height = 297;
+    state.sheet.sheet_origin_x = (10000 - 420) / 2;
+    state.sheet.sheet_origin_y = (10000 - 297) / 2;
 
     std::mt19937 random(4711);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
     for (int32_t i = 0; i < line_objects; ++i) {
-        const double x1 = state.sheet_origin_x + uniform(0, state.sheet_width);
-        const double y1 = state.sheet_origin_y + uniform(0, state.sheet_height);
+        const double x1 = state.sheet.sheet_origin_x + uniform(0, state.sheet.sheet_width);
+        const double y1 = state.sheet.sheet_origin_y + uniform(0, state.sheet.sheet_height);
         const double length = uniform(1, 60), angle = uniform(0, 6.283185307179586);
         const int32_t p = add_line_object(colours[random() % 8], x1, y1, x1 + length * std::cos(angle),
                                           y1 + length * std::sin(angle));
@@ -57,10 +57,10 @@ inline Frame make_drawing() {
     }
 
     Frame f;
-    const double w = state.sheet_width + 30.0, h = state.sheet_height + 20.0;
+    const double w = state.sheet.sheet_width + 30.0, h = state.sheet.sheet_height + 20.0;
     f.zoom = std::max(w / image_width, h / image_height);
-    f.origin_x = int32_t(std::lround(state.sheet_origin_x - 15 - (image_width * f.zoom - w) / 2));
-    f.origin_y = int32_t(std::lround(state.sheet_origin_y - 10 - (image_height * f.zoom - h) / 2));
+    f.origin_x = int32_t(std::lround(state.sheet.sheet_origin_x - 15 - (image_width * f.zoom - w) / 2));
+    f.origin_y = int32_t(std::lround(state.sheet.sheet_origin_y - 10 - (image_height * f.zoom - h) / 2));
     return f;
 }
 

@@ -41,14 +41,14 @@ constexpr int32_t view_width = 1600, view_height = 1000;
 
 // The drawn flags a redraw of the view leaves: objects whose box meets it.
 void mark_drawn_in_view() {
-    const double x0 = state.view_origin.x, y0 = state.view_origin.y;
+    const double x0 = state.view.view_origin.x, y0 = state.view.view_origin.y;
     const double x1 = x0 + view_width * zoom, y1 = y0 + view_height * zoom;
     const ViewTransform view = current_view();
     int32_t drawn = 0;
     for (int32_t p = 1; p <= store.object_count; ++p) {
-        state.selection_box = TBox{};
+        state.selection.selection_box = TBox{};
         extend_by_object(view, p, ExtentRule::window);
-        const TBox& b = state.selection_box;
+        const TBox& b = state.selection.selection_box;
         const bool meets = b.max_x >= x0 && b.min_x <= x1 && b.max_y >= y0 && b.min_y <= y1;
         set_object_drawn(p, meets ? 1 : 0);
         drawn += meets;
@@ -59,23 +59,23 @@ void mark_drawn_in_view() {
 // Creator arguments are view pixels; the view is set to zoom 1 while building.
 void build_drawing(int32_t object_target) {
     bench::start_empty_drawing();
-    state.sub_layer_visible[1][1] = 1;
+    state.layers.sub_layer_visible[1][1] = 1;
     const double extent = extent_for(object_target);
     bench::add_mixed_objects(object_target, extent, false);
-    state.current_line_style = 1;
-    state.zoom_factor = zoom;
+    state.attributes.current_line_style = 1;
+    state.view.zoom_factor = zoom;
     // The view in the middle of the drawing.
-    state.view_origin = {int32_t(extent / 2 - view_width * zoom / 2), int32_t(extent / 2 - view_height * zoom / 2)};
+    state.view.view_origin = {int32_t(extent / 2 - view_width * zoom / 2), int32_t(extent / 2 - view_height * zoom / 2)};
     mark_drawn_in_view();
-    state.snap_radius_px = 5;
+    state.snap.snap_radius_px = 5;
     // A line tool waiting for its second point, every snap kind on.
-    state.tool_state = 1;
-    state.awaiting_point1 = 0;
-    state.awaiting_point2 = 1;
-    state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 1;
-    state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 1;
-    state.snap_nearest_on_edge = 1;
-    state.snap_to_grid = 1;
+    state.tool.tool_state = 1;
+    state.tool.awaiting_point1 = 0;
+    state.tool.awaiting_point2 = 1;
+    state.snap.snap_end_points = state.snap.snap_mid_points = state.snap.snap_quadrant_points = 1;
+    state.snap.snap_line_intersections = state.snap.snap_line_circle_intersections = state.snap.snap_circle_intersections = 1;
+    state.snap.snap_nearest_on_edge = 1;
+    state.snap.snap_to_grid = 1;
     settings.snap_enabled = true;
 }
 
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     // The 1,000,000 drawing is the one in memory after the runs: measure it first.
     const double us_1m = mean_query_us(1'000'000, 500);
     // The first query after a change of the drawing builds the grid anew.
-    ++state.store_change_count;
+    ++state.document.store_change_count;
     const auto b0 = std::chrono::steady_clock::now();
     {
         double x = 0, y = 0;

@@ -22,9 +22,9 @@ constexpr int32_t line_objects = 1'000'000;
 void fresh_store() {
     clear_all_objects();
     reset_object_store();
-    state.current_layer = 1;
-    state.current_sub_layer = 1;
-    state.current_line_style = 1;
+    state.layers.current_layer = 1;
+    state.layers.current_sub_layer = 1;
+    state.attributes.current_line_style = 1;
 }
 
 void create_lines() {
@@ -76,7 +76,7 @@ void print_figures() {
     malloc_trim(0);
     const size_t before = resident_bytes();
     reset_object_store();
-    state.current_line_style = 1;
+    state.attributes.current_line_style = 1;
     const auto t0 = std::chrono::steady_clock::now();
     create_lines();
     const auto t1 = std::chrono::steady_clock::now();

@@ -36,15 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (store.object_count == 0) return 0;
     constexpr int side = 96;
     QImage image(side, side, QImage::Format_RGB32);
-    const double sheet = std::max(state.sheet_width, state.sheet_height) / double(side);
+    const double sheet = std::max(state.sheet.sheet_width, state.sheet.sheet_height) / double(side);
     const ViewTransform views[] = {
-        ViewTransform{sheet > 0 ? sheet : 1, double(state.sheet_origin_x), double(state.sheet_origin_y)},
-        ViewTransform{0.05, double(state.sheet_origin_x) + 20, double(state.sheet_origin_y) + 20},
+        ViewTransform{sheet > 0 ? sheet : 1, double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)},
+        ViewTransform{0.05, double(state.sheet.sheet_origin_x) + 20, double(state.sheet.sheet_origin_y) + 20},
     };
     for (const ViewTransform& view : views) {
         image.fill(Qt::white);
         QtCanvas canvas(image, DrawTarget::back_buffer);
-        draw_objects(canvas, 0, store.object_count, view, side, side, 0, 0, side, side, state.drawing_scale);
+        draw_objects(canvas, 0, store.object_count, view, side, side, 0, 0, side, side, state.sheet.drawing_scale);
     }
     return 0;
 }

@@ -28,11 +28,11 @@ int64_t round_to_int64(double v) {
     return int64_t(std::nearbyint(v));  // the default rounding mode: halves to even
 }
 
-bool decimal_form() { return state.display_unit < 5 || state.current_dimension_settings.decimal_imperial == 1; }
+bool decimal_form() { return state.sheet.display_unit < 5 || state.dimension.current_dimension_settings.decimal_imperial == 1; }
 
 // The decimal or the fraction form of a length in ten-thousandths.
 std::string length_form(int64_t value) {
-    if (decimal_form()) return format_decimal_value(round_by_precision(value, state.display_precision));
+    if (decimal_form()) return format_decimal_value(round_by_precision(value, state.sheet.display_precision));
     return format_imperial_fraction(value);
 }
 
@@ -65,7 +65,7 @@ std::string format_imperial_magnitude(int64_t v) {
     if (fraction < 10) fraction = 0;
 
     int64_t denominator = 4;
-    switch (state.display_precision) {
+    switch (state.sheet.display_precision) {
         case 1: denominator = 16; break;
         case 2: denominator = 64; break;
         case 3: denominator = 256; break;
@@ -73,7 +73,7 @@ std::string format_imperial_magnitude(int64_t v) {
     }
 
     std::string text;
-    if (state.display_unit != 6) {
+    if (state.sheet.display_unit != 6) {
         const Fraction f = binary_fraction(fraction, denominator);
         if (f.n == 1 && f.d == 1) {
             text = std::to_string(whole + 1);
@@ -113,7 +113,7 @@ std::string format_imperial_magnitude(int64_t v) {
 }
 
 std::string with_prefixes(uint8_t kind, std::string text) {
-    const TCurrentDimensionSettings& c = state.current_dimension_settings;
+    const TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
     if ((kind == 6 || kind == 8) && c.radius_prefix == 1) text = "R" + text;
     if ((kind == 5 || kind == 9) && c.diameter_d_prefix == 1) text = "D" + text;
     if ((kind == 5 || kind == 9) && c.diameter_sign == 1) text = diameter_sign_text + text;
@@ -151,9 +151,9 @@ std::string format_imperial_fraction(int64_t value) {
 
 std::string compose_dimension_text(uint8_t kind, double x1, double y1, double x2, double y2) {
     const double length =
-        std::hypot(x1 - x2, y1 - y2) * state.display_unit_factor * state.drawing_scale;
+        std::hypot(x1 - x2, y1 - y2) * state.sheet.display_unit_factor * state.sheet.drawing_scale;
     std::string text = with_prefixes(kind, length_form(round_ten_thousandths(length)));
-    if (state.current_dimension_settings.show_unit == 1) text += " " + state.display_unit_name;
+    if (state.dimension.current_dimension_settings.show_unit == 1) text += " " + state.sheet.display_unit_name;
     return text;
 }
 
@@ -166,8 +166,8 @@ std::string compose_angle_text(uint8_t, double vx, double vy, double ax, double 
     dimension_numbers.measure_angle_end = end;
     dimension_numbers.measure_angle_mid = (start + end) / 2;
     const int64_t angle = round_ten_thousandths(double(end) - double(start));
-    std::string text = format_decimal_value(round_by_precision(angle, state.display_precision));
-    const TCurrentDimensionSettings& c = state.current_dimension_settings;
+    std::string text = format_decimal_value(round_by_precision(angle, state.sheet.display_precision));
+    const TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
     if (c.degree_sign == 1) text += degree_sign_text;
     if (c.approx_sign != 0) text = "~" + text;
     if (surface) surface->set_brush_style(BrushStyle::clear);
@@ -178,43 +178,43 @@ std::string compose_arc_length_text(uint8_t, double p1x, double p1y, double p2x,
                                     double p3y, double p4x, double p4y) {
     double cx = 0, cy = 0;
     double length = 0;
-    state.measure_distance = 0;
+    state.dimension.measure_distance = 0;
     if (intersect_lines(p1x, p1y, p2x, p2y, p3x, p3y, p4x, p4y, cx, cy)) {
         const float a1 = compute_line_angle(cx, cy, p1x, p1y);
         float a2 = compute_line_angle(cx, cy, p3x, p3y);
         if (a2 < a1) a2 += 360;
         const double r = std::hypot(cx - p1x, cy - p1y);
-        state.measure_distance = r;
+        state.dimension.measure_distance = r;
         const double circumference = double(round_ten_thousandths(2 * std::numbers::pi * r));
-        length = (double(a2) - double(a1)) * (circumference / 360) * state.display_unit_factor * state.drawing_scale;
+        length = (double(a2) - double(a1)) * (circumference / 360) * state.sheet.display_unit_factor * state.sheet.drawing_scale;
     }
     std::string text = length_form(round_to_int64(length));
-    const TCurrentDimensionSettings& c = state.current_dimension_settings;
-    if (c.show_unit == 1) text += state.display_unit_name;
+    const TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
+    if (c.show_unit == 1) text += state.sheet.display_unit_name;
     if (c.approx_sign != 0) text = "~" + text;
     return text;
 }
 
 void measure_dimension_text_size(Canvas& surface, uint8_t) {
-    double cell = std::nearbyint(double(state.dimension_settings.text_height) * 1.57 / state.zoom_factor);
+    double cell = std::nearbyint(double(state.attributes.dimension_settings.text_height) * 1.57 / state.view.zoom_factor);
     if (!(cell >= 1)) cell = 1;  // also NaN from a zoom of 0
     if (cell > 32767) cell = 32767;
     CanvasFont font;
-    font.face = state.dimension_settings.font_name;
+    font.face = state.attributes.dimension_settings.font_name;
     font.height = int32_t(cell);  // positive: cell height
     font.escapement = 0;
     font.weight = 400;
     const CanvasFont previous = surface.font();
     surface.set_font(font);
-    surface.set_font_colour(state.current_polygon_colour);
-    dimension_numbers.measure_text_width = surface.text_width(state.measure_text);
-    dimension_numbers.measure_text_height = surface.text_height(state.measure_text);
+    surface.set_font_colour(state.attributes.current_polygon_colour);
+    dimension_numbers.measure_text_width = surface.text_width(state.tool.measure_text);
+    dimension_numbers.measure_text_height = surface.text_height(state.tool.measure_text);
     surface.set_font(previous);
 }
 
 void load_new_dimension_settings() {
-    copy_dimension_snapshot(state.dimension_settings, state.current_dimension_settings);
-    state.display_precision = state.dimension_settings.number_format;
+    copy_dimension_snapshot(state.attributes.dimension_settings, state.dimension.current_dimension_settings);
+    state.sheet.display_precision = state.attributes.dimension_settings.number_format;
 }
 
 std::string bool_to_text(bool flag) { return flag ? "-1" : "0"; }

@@ -65,15 +65,15 @@ std::string compose_angle_text(uint8_t kind, double vx, double vy, double ax, do
                                double cx, double cy, Canvas* surface = nullptr);
 
 // Lines P1-P2 and P3-P4 through the arc's centre, P1 and P3 on the arc. The
-// radius goes to state.measure_distance (0 when the lines do not cross).
+// radius goes to state.dimension.measure_distance (0 when the lines do not cross).
 std::string compose_arc_length_text(uint8_t kind, double p1x, double p1y, double p2x, double p2y, double p3x,
                                     double p3y, double p4x, double p4y);
 
-// Sets measure_text_width and measure_text_height for state.measure_text in
+// Sets measure_text_width and measure_text_height for state.tool.measure_text in
 // the font of new dimensions at the current zoom; the canvas keeps its font.
 void measure_dimension_text_size(Canvas& surface, uint8_t kind);
 
-// Copies the settings new dimensions take (state.dimension_settings) into the
+// Copies the settings new dimensions take (state.attributes.dimension_settings) into the
 // working set, so that a text composed while placing matches the result.
 void load_new_dimension_settings();
 

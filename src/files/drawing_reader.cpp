@@ -132,18 +132,18 @@ private:
     std::vector<int16_t> texture_map_{0};
 
     // Values put back at the end.
-    TColor saved_colour_ = state.current_colour;
-    int8_t saved_line_style_ = state.current_line_style;
-    uint8_t saved_pen_ = state.current_pen;
+    TColor saved_colour_ = state.attributes.current_colour;
+    int8_t saved_line_style_ = state.attributes.current_line_style;
+    uint8_t saved_pen_ = state.attributes.current_pen;
     uint8_t saved_layer_ = 0, saved_sub_layer_ = 0;
-    TVermassOpt saved_dimension_settings_ = state.dimension_settings;
-    uint16_t saved_tool_state_ = state.tool_state;
-    uint8_t saved_file_reading_ = state.file_reading;
-    uint8_t saved_file_io_active_ = state.file_io_active;
+    TVermassOpt saved_dimension_settings_ = state.attributes.dimension_settings;
+    uint16_t saved_tool_state_ = state.tool.tool_state;
+    uint8_t saved_file_reading_ = state.ops.file_reading;
+    uint8_t saved_file_io_active_ = state.ops.file_io_active;
     // The view the window shows while records are read at zoom 1 and origin
     // (0, 0); whatever the user does to it in between is kept here.
-    double window_zoom_ = state.zoom_factor;
-    TPointI window_origin_ = state.view_origin;
+    double window_zoom_ = state.view.zoom_factor;
+    TPointI window_origin_ = state.view.view_origin;
     bool reading_view_ = false;
 };
 
@@ -155,35 +155,35 @@ bool DrawingReader::read_header_part() {
     const HeaderStatus status = read_header(in_, h, fields_read);
     if (status == HeaderStatus::bad_magic) {
         show_message(msg_no_drawing, MessageKind::Error);
-        state.load_failed = 1;
-        state.load_discard_all = 1;
+        state.ops.load_failed = 1;
+        state.ops.load_discard_all = 1;
         return false;
     }
     format_ = h.format;
-    if (format_.has_sheet_view_byte() && h.sheet_view != state.sheet_view_on && fields_read) {
-        state.sheet_view_on = h.sheet_view;
+    if (format_.has_sheet_view_byte() && h.sheet_view != state.view.sheet_view_on && fields_read) {
+        state.view.sheet_view_on = h.sheet_view;
     }
     if (fields_read) {
-        state.sheet_width = h.sheet_width;
-        state.sheet_height = h.sheet_height;
-        state.sheet_origin_x = int32_t(std::nearbyint(state.drawing_space_width / 2.0 - h.sheet_width / 2.0));
-        state.sheet_origin_y = int32_t(std::nearbyint(state.drawing_space_height / 2.0 - h.sheet_height / 2.0));
-        state.user_origin_x = state.sheet_origin_x + 20;
-        state.user_origin_y = state.sheet_origin_y + state.sheet_height - 20;
-        state.grid_origin_x = state.user_origin_x;
-        state.grid_origin_y = state.user_origin_y;
-        state.view_origin = {0, 0};
+        state.sheet.sheet_width = h.sheet_width;
+        state.sheet.sheet_height = h.sheet_height;
+        state.sheet.sheet_origin_x = int32_t(std::nearbyint(state.view.drawing_space_width / 2.0 - h.sheet_width / 2.0));
+        state.sheet.sheet_origin_y = int32_t(std::nearbyint(state.view.drawing_space_height / 2.0 - h.sheet_height / 2.0));
+        state.sheet.user_origin_x = state.sheet.sheet_origin_x + 20;
+        state.sheet.user_origin_y = state.sheet.sheet_origin_y + state.sheet.sheet_height - 20;
+        state.snap.grid_origin_x = state.sheet.user_origin_x;
+        state.snap.grid_origin_y = state.sheet.user_origin_y;
+        state.view.view_origin = {0, 0};
         for (size_t k = 1; k <= h.pen_widths.size() && k <= size_t(file_pen_count); ++k) {
             const double w = h.pen_widths[k - 1];
-            if (std::isfinite(w) && w >= 0 && w <= 1e6) state.pen_widths[k] = int64_t(std::nearbyint(w * 10000));
+            if (std::isfinite(w) && w >= 0 && w <= 1e6) state.sheet.pen_widths[k] = int64_t(std::nearbyint(w * 10000));
         }
     }
     if (format_.sheet_relative()) {
-        offset_x_ = state.sheet_origin_x;
-        offset_y_ = state.sheet_origin_y;
+        offset_x_ = state.sheet.sheet_origin_x;
+        offset_y_ = state.sheet.sheet_origin_y;
     }
     if (status != HeaderStatus::ok) {
-        state.load_failed = 1;
+        state.ops.load_failed = 1;
         return false;
     }
     return true;
@@ -260,40 +260,40 @@ bool DrawingReader::read_sections() {
         if (ok) apply_unit_section(u);
         // The defaults read here are the drawing's: they are what stays after
         // the dimension records have passed through the settings.
-        saved_dimension_settings_ = state.dimension_settings;
+        saved_dimension_settings_ = state.attributes.dimension_settings;
     }
     return true;
 }
 
 void DrawingReader::apply_layer_table(const LayerTableSection& t) {
-    if (!state.insert_mode) {
+    if (!state.ops.insert_mode) {
         for (int l = 1; l <= layer_count; ++l) {
-            state.layer_names[size_t(l)].clear();
-            for (int s = 1; s <= sub_layer_count; ++s) state.sub_layer_names[size_t(l)][size_t(s)].clear();
+            state.layers.layer_names[size_t(l)].clear();
+            for (int s = 1; s <= sub_layer_count; ++s) state.layers.sub_layer_names[size_t(l)][size_t(s)].clear();
         }
     }
-    state.layer_display_mode = t.display_mode;
+    state.layers.layer_display_mode = t.display_mode;
     for (size_t k = 0; k < t.layers.size(); ++k) {
         const LayerEntry& e = t.layers[k];
         const size_t l = k + 1;
-        state.layer_names[l] = e.name;
-        state.layer_visible[l] = e.visible;
-        state.layer_scales[l] = std::isfinite(e.scale) && e.scale >= 0 ? e.scale : 0;
-        state.sub_layer_display_modes[l] = e.sub_layer_display_mode;
-        state.layer_active_sub_layer[l] =
+        state.layers.layer_names[l] = e.name;
+        state.layers.layer_visible[l] = e.visible;
+        state.layers.layer_scales[l] = std::isfinite(e.scale) && e.scale >= 0 ? e.scale : 0;
+        state.layers.sub_layer_display_modes[l] = e.sub_layer_display_mode;
+        state.layers.layer_active_sub_layer[l] =
             e.active_sub_layer >= 1 && e.active_sub_layer <= sub_layer_count ? e.active_sub_layer : 1;
-        for (int s = 1; s <= sub_layer_count; ++s) state.sub_layer_names[l][size_t(s)].clear();
+        for (int s = 1; s <= sub_layer_count; ++s) state.layers.sub_layer_names[l][size_t(s)].clear();
         for (size_t s = 0; s < e.sub_layers.size(); ++s) {
-            state.sub_layer_names[l][s + 1] = e.sub_layers[s].name;
-            state.sub_layer_visible[l][s + 1] = e.sub_layers[s].visible;
+            state.layers.sub_layer_names[l][s + 1] = e.sub_layers[s].name;
+            state.layers.sub_layer_visible[l][s + 1] = e.sub_layers[s].visible;
         }
     }
     uint8_t layer = t.current_layer;
-    if (layer < 1 || layer > layer_count || state.layer_names[layer].empty()) layer = 1;
+    if (layer < 1 || layer > layer_count || state.layers.layer_names[layer].empty()) layer = 1;
     uint8_t sub = t.current_sub_layer;
-    if (sub < 1 || sub > sub_layer_count || state.sub_layer_names[layer][sub].empty()) sub = 1;
-    state.current_layer = layer;
-    state.current_sub_layer = sub;
+    if (sub < 1 || sub > sub_layer_count || state.layers.sub_layer_names[layer][sub].empty()) sub = 1;
+    state.layers.current_layer = layer;
+    state.layers.current_sub_layer = sub;
 }
 
 void DrawingReader::apply_unit_section(const UnitSection& u) {
@@ -305,11 +305,11 @@ void DrawingReader::apply_unit_section(const UnitSection& u) {
     }
     if (std::isfinite(u.unit_factor) && u.unit_factor > 0) unit.factor = u.unit_factor;
     set_unit(unit.code, unit.name, unit.factor);
-    TVermassOpt& d = state.dimension_settings;
+    TVermassOpt& d = state.attributes.dimension_settings;
     d.plus_minus_sign = u.tolerance_switches[0];
     d.tolerance_not_raised = u.tolerance_switches[1];
     d.approx_sign = u.tolerance_switches[2];
-    state.drawing_scale = std::isfinite(u.drawing_scale) && u.drawing_scale >= 0.0001 ? u.drawing_scale : 100;
+    state.sheet.drawing_scale = std::isfinite(u.drawing_scale) && u.drawing_scale >= 0.0001 ? u.drawing_scale : 100;
     d.show_unit = u.switches[0];
     d.decimal_imperial = u.switches[1];
     d.radius_prefix = u.switches[2];
@@ -334,19 +334,19 @@ void DrawingReader::apply_unit_section(const UnitSection& u) {
 void DrawingReader::show_progress() {
     const int percent =
         in_.size() == 0 ? 100 : int(std::nearbyint(double(in_.pos()) / double(in_.size()) * 100.0));
-    if (percent == last_percent_ || state.load_discard_rest || state.load_discard_all) return;
+    if (percent == last_percent_ || state.ops.load_discard_rest || state.ops.load_discard_all) return;
     last_percent_ = percent;
     // The window may repaint, scroll or zoom meanwhile: at its own view,
     // which the records read afterwards must not see.
     leave_reading_view();
     call_hook(drawing_file_hooks.progress, percent, store.object_count, true);
     call_hook(drawing_file_hooks.process_events);
-    if (state.escape_key_down) {
-        state.escape_key_down = 0;
+    if (state.ops.escape_key_down) {
+        state.ops.escape_key_down = 0;
         const LoadAbortChoice choice =
             drawing_file_hooks.ask_load_abort ? drawing_file_hooks.ask_load_abort() : LoadAbortChoice::continue_loading;
-        if (choice == LoadAbortChoice::discard_rest) state.load_discard_rest = 1;
-        if (choice == LoadAbortChoice::discard_all) state.load_discard_all = 1;
+        if (choice == LoadAbortChoice::discard_rest) state.ops.load_discard_rest = 1;
+        if (choice == LoadAbortChoice::discard_all) state.ops.load_discard_all = 1;
     }
     enter_reading_view();
 }
@@ -355,17 +355,17 @@ void DrawingReader::show_progress() {
 // coordinates pass through unchanged.
 void DrawingReader::enter_reading_view() {
     if (reading_view_) return;
-    window_zoom_ = state.zoom_factor;
-    window_origin_ = state.view_origin;
-    state.zoom_factor = 1;
-    state.view_origin = {0, 0};
+    window_zoom_ = state.view.zoom_factor;
+    window_origin_ = state.view.view_origin;
+    state.view.zoom_factor = 1;
+    state.view.view_origin = {0, 0};
     reading_view_ = true;
 }
 
 void DrawingReader::leave_reading_view() {
     if (!reading_view_) return;
-    state.zoom_factor = window_zoom_;
-    state.view_origin = window_origin_;
+    state.view.zoom_factor = window_zoom_;
+    state.view.view_origin = window_origin_;
     reading_view_ = false;
 }
 
@@ -390,7 +390,7 @@ void DrawingReader::record_loop() {
             set_object_fixed(r.position, fixed_ ? 1 : 0);
         }
         if (stop_) break;
-        if ((state.load_discard_rest || state.load_discard_all) && group_depth_ == 0) break;
+        if ((state.ops.load_discard_rest || state.ops.load_discard_all) && group_depth_ == 0) break;
     }
 }
 
@@ -398,21 +398,21 @@ void DrawingReader::state_byte_record(uint8_t tag) {
     const uint8_t v = in_.u8();
     if (in_.failed) return;
     if (tag == tag::layer) {
-        state.current_layer = v >= 1 && v <= layer_count && !state.layer_names[v].empty() ? v : 1;
+        state.layers.current_layer = v >= 1 && v <= layer_count && !state.layers.layer_names[v].empty() ? v : 1;
     } else if (tag == tag::sub_layer) {
-        state.current_sub_layer =
-            v >= 1 && v <= sub_layer_count && !state.sub_layer_names[state.current_layer][v].empty() ? v : 1;
+        state.layers.current_sub_layer =
+            v >= 1 && v <= sub_layer_count && !state.layers.sub_layer_names[state.layers.current_layer][v].empty() ? v : 1;
     } else if (tag == tag::pen) {
-        state.current_pen = v < pen_count ? v : 1;
+        state.attributes.current_pen = v < pen_count ? v : 1;
     } else if (tag == tag::line_style) {
-        state.current_line_style = int8_t(v);
+        state.attributes.current_line_style = int8_t(v);
     }
 }
 
 Outcome DrawingReader::read_record(uint8_t t) {
     switch (t) {
         case tag::colour:
-            state.current_colour = in_.u32();
+            state.attributes.current_colour = in_.u32();
             return in_.failed ? damaged : Outcome{};
         case tag::layer:
         case tag::sub_layer:
@@ -486,14 +486,14 @@ Outcome DrawingReader::read_record(uint8_t t) {
         case tag::dimension_switch_6: {
             uint8_t v = 0;
             if (!read_dimension_switch_record(in_, v) || !marker_ok()) return damaged;
-            state.dimension_settings.m_prefix = v;
+            state.attributes.dimension_settings.m_prefix = v;
             return {};
         }
         case tag::dimension_pens: {
             uint8_t line_pen = 0, ext_line_pen = 0;
             if (!read_dimension_pens_record(in_, line_pen, ext_line_pen) || !marker_ok()) return damaged;
-            state.dimension_settings.line_pen = line_pen;
-            state.dimension_settings.ext_line_pen = ext_line_pen;
+            state.attributes.dimension_settings.line_pen = line_pen;
+            state.attributes.dimension_settings.ext_line_pen = ext_line_pen;
             return {};
         }
         case tag::dimension: return dimension_record(false);
@@ -518,7 +518,7 @@ Outcome DrawingReader::line_record(uint8_t t) {
     const TPointD a = shift({r.x1, r.y1}), b = shift({r.x2, r.y2});
     auto inside = [](TPointD p) { return p.x > -1e8 && p.x < 1e8 && p.y > -1e7 && p.y < 1e7; };
     if (!inside(a) || !inside(b)) return {};
-    const int32_t p = add_line_object(state.current_colour, a.x, a.y, b.x, b.y);
+    const int32_t p = add_line_object(state.attributes.current_colour, a.x, a.y, b.x, b.y);
     if (p > 0 && t != tag::line)
         set_object_kind(p, t == tag::hatch_line ? kind_hatch_line : t == tag::wall_line ? kind_wall_line
                                                                                        : kind_wall_aux_line);
@@ -530,7 +530,7 @@ int16_t DrawingReader::map_texture(int16_t n) const {
     if (size_t(n) < texture_map_.size()) return texture_map_[size_t(n)];
     // A texture whose record has not come yet keeps its place after those the
     // drawing had.
-    const int32_t v = n - int32_t(texture_map_.size() - 1) + state.texture_count;
+    const int32_t v = n - int32_t(texture_map_.size() - 1) + state.document.texture_count;
     return int16_t(std::clamp<int32_t>(v, 0, INT16_MAX));
 }
 
@@ -551,7 +551,7 @@ Outcome DrawingReader::arc_record(bool long_form) {
     // beyond any drawing's would take that forever.
     if (std::fabs(r.start_angle) > max_file_angle || std::fabs(r.end_angle) > max_file_angle) return {};
     const TPointD c = shift({r.centre_x, r.centre_y});
-    const int32_t p = add_arc_object(state.current_colour, c.x, c.y, r.radius_x, r.radius_y, r.start_angle,
+    const int32_t p = add_arc_object(state.attributes.current_colour, c.x, c.y, r.radius_x, r.radius_y, r.start_angle,
                                      r.end_angle, r.rotation);
     if (p > 0) apply_shape_extras(p, r.extras);
     return made(p);
@@ -579,7 +579,7 @@ Outcome DrawingReader::bezier_record(bool long_form) {
     if (!read_bezier_record(in_, long_form, r, format_) || !marker_ok()) return damaged;
     if (!all_finite(r.p[0], r.p[1], r.p[2], r.p[3])) return {};
     const int32_t p =
-        add_bezier_object(state.current_colour, shift(r.p[0]), shift(r.p[1]), shift(r.p[2]), shift(r.p[3]));
+        add_bezier_object(state.attributes.current_colour, shift(r.p[0]), shift(r.p[1]), shift(r.p[2]), shift(r.p[3]));
     if (p > 0) apply_shape_extras(p, r.extras);
     return made(p);
 }
@@ -607,19 +607,19 @@ Outcome DrawingReader::text_record() {
     if (!all_finite(r.x, r.y, r.height, r.second_size, r.angle)) return {};
     const TPointD at = shift({r.x, r.y});
     return made(add_text_object(r.text, r.font_name, at.x, at.y, r.height, r.second_size, r.angle, r.style,
-                                state.current_colour));
+                                state.attributes.current_colour));
 }
 
 Outcome DrawingReader::flowing_text_record() {
     FlowingTextRecord r;
     int n = 0;
-    if (!read_flowing_text_record(in_, r, n, state.text_lines, state.text_line_styles) || !marker_ok())
+    if (!read_flowing_text_record(in_, r, n, state.text.text_lines, state.text.text_line_styles) || !marker_ok())
         return damaged;
     if (!all_finite(r.x, r.y, r.height, r.box_width, r.angle)) return {};
     const TPointD at = shift({r.x, r.y});
     const FlowingTextAttributesRecord& a = flow_attributes_;
     return made(add_flowing_text_object(r.font_name, n, at.x, at.y, r.box_width, r.height, r.angle, r.alignment,
-                                        state.current_colour, a.second_colour, a.gradient_code, a.direction_3d,
+                                        state.attributes.current_colour, a.second_colour, a.gradient_code, a.direction_3d,
                                         a.depth_3d, a.line_spacing));
 }
 
@@ -628,9 +628,9 @@ Outcome DrawingReader::group_start_record() {
     // A start that cannot be read makes no group, and so none to close: its
     // end is then ignored rather than left without a start.
     if (!read_group_record(in_, r) || !marker_ok()) return damaged;
-    state.selection_box = TBox{r.box.min_x + offset_x_, r.box.min_y + offset_y_, r.box.max_x + offset_x_,
+    state.selection.selection_box = TBox{r.box.min_x + offset_x_, r.box.min_y + offset_y_, r.box.max_x + offset_x_,
                                r.box.max_y + offset_y_};
-    state.next_group_name = r.name;
+    state.attributes.next_group_name = r.name;
     insert_group_start();
     ++group_depth_;
     ++open_groups_;
@@ -679,14 +679,14 @@ Outcome DrawingReader::dimension_record(bool legacy) {
     DimensionRecord r;
     if (!read_dimension_record(in_, legacy, r) || !marker_ok()) return damaged;
     if (!all_finite(r.p1, r.p2, r.p3, r.p4, r.text_position)) return {};
-    state.measure_text = r.measure_text;
-    apply_dimension_record(r, legacy, state.dimension_settings);
-    state.current_measure_value = 0;
+    state.tool.measure_text = r.measure_text;
+    apply_dimension_record(r, legacy, state.attributes.dimension_settings);
+    state.tool.current_measure_value = 0;
     // An angle dimension's fourth point is a vector; (0, 0) places the number automatically.
     const TPointD p4 = r.dimension_kind == 10 ? r.p4 : shift(r.p4);
     const TPointD text =
         r.text_position.x == 0 || r.text_position.y == 0 ? r.text_position : shift(r.text_position);
-    return made(add_dimension_object(r.dimension_kind, state.current_colour, shift(r.p1), shift(r.p2), shift(r.p3),
+    return made(add_dimension_object(r.dimension_kind, state.attributes.current_colour, shift(r.p1), shift(r.p2), shift(r.p3),
                                      p4, text));
 }
 
@@ -698,8 +698,8 @@ Outcome DrawingReader::named_view_record() {
     TNamedView view;
     if (!decode_named_view(block, view)) return {};
     ++view_slot_;
-    if (!name.empty()) state.view_names[size_t(view_slot_)] = name;
-    state.named_views[size_t(view_slot_)] = view;
+    if (!name.empty()) state.document.view_names[size_t(view_slot_)] = name;
+    state.document.named_views[size_t(view_slot_)] = view;
     return {};
 }
 
@@ -717,7 +717,7 @@ Outcome DrawingReader::layer_protection_record() {
     if (in_.failed || !marker_ok()) return damaged;
     size_t i = 0;
     for (int l = 1; l <= layer_count; ++l)
-        for (int s = 0; s <= sub_layer_count; ++s) state.layer_protect[size_t(l)][size_t(s)] = uint8_t(flags[i++]);
+        for (int s = 0; s <= sub_layer_count; ++s) state.layers.layer_protect[size_t(l)][size_t(s)] = uint8_t(flags[i++]);
     return {};
 }
 
@@ -727,7 +727,7 @@ Outcome DrawingReader::palette_record() {
     for (TColor& c : colours) c = in_.u32();
     if (in_.failed || !marker_ok()) return damaged;
     if (n <= palette_size) {
-        for (size_t k = 0; k < n; ++k) state.palette_colours[k + 1] = colours[k];
+        for (size_t k = 0; k < n; ++k) state.document.palette_colours[k + 1] = colours[k];
     }
     return {};
 }
@@ -741,16 +741,16 @@ Outcome DrawingReader::texture_record(uint8_t t) {
     const bool too_large = size.isValid() && (size.width() > 1024 || size.height() > 1024);
     QImage picture = too_large ? QImage() : decode_picture(data, t == tag::texture_png ? "PNG" : "JPG");
     const bool usable = !picture.isNull() && picture.width() == picture.height() && picture.width() >= 8 &&
-                        picture.width() <= 1024 && state.texture_count < INT16_MAX;
+                        picture.width() <= 1024 && state.document.texture_count < INT16_MAX;
     if (!usable) {
         texture_map_.push_back(0);
         return {};
     }
     if (t == tag::texture_png) name = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + ".PNG";
-    state.texture_names.push_back(name);
-    state.texture_pictures.push_back(std::move(picture));
-    ++state.texture_count;
-    texture_map_.push_back(int16_t(state.texture_count));
+    state.document.texture_names.push_back(name);
+    state.document.texture_pictures.push_back(std::move(picture));
+    ++state.document.texture_count;
+    texture_map_.push_back(int16_t(state.document.texture_count));
     return {};
 }
 
@@ -766,20 +766,20 @@ Outcome DrawingReader::origins_record() {
     if (!all_finite(r.user_origin_x, r.user_origin_y, r.grid_origin_x, r.grid_origin_y, r.grid_angle,
                     r.user_axes_angle))
         return {};
-    state.user_origin_x = r.user_origin_x + offset_x_;
-    state.user_origin_y = r.user_origin_y + offset_y_;
-    state.grid_origin_x = r.grid_origin_x + offset_x_;
-    state.grid_origin_y = r.grid_origin_y + offset_y_;
-    state.grid_angle = r.grid_angle;
-    state.user_axes_angle = r.user_axes_angle;
+    state.sheet.user_origin_x = r.user_origin_x + offset_x_;
+    state.sheet.user_origin_y = r.user_origin_y + offset_y_;
+    state.snap.grid_origin_x = r.grid_origin_x + offset_x_;
+    state.snap.grid_origin_y = r.grid_origin_y + offset_y_;
+    state.snap.grid_angle = r.grid_angle;
+    state.sheet.user_axes_angle = r.user_axes_angle;
     return {};
 }
 
 // ---- end -------------------------------------------------------------------------------
 
 void DrawingReader::repair_groups() {
-    if (open_groups_ <= 0 || state.load_discard_all) return;
-    if (!state.load_discard_rest) {
+    if (open_groups_ <= 0 || state.ops.load_discard_all) return;
+    if (!state.ops.load_discard_rest) {
         show_message(std::string(msg_defective_groups) + "\rAnzahl: " + std::to_string(open_groups_),
                      MessageKind::Error);
         show_message(msg_repair, MessageKind::Error);
@@ -792,100 +792,100 @@ void DrawingReader::repair_groups() {
         set_object_prev_step(p, 0);
         update_group_box(p);
     }
-    state.load_failed = 0;
+    state.ops.load_failed = 0;
 }
 
 void DrawingReader::finish() {
     deselect_all_quiet();
-    state.something_selected = 0;
+    state.selection.something_selected = 0;
     call_hook(drawing_file_hooks.status_text, std::string());
     call_hook(drawing_file_hooks.progress, 0, store.object_count, false);
-    if (state.load_discard_all) state.load_failed = 1;
-    state.loading_objects = 0;
-    state.file_reading = saved_file_reading_;
+    if (state.ops.load_discard_all) state.ops.load_failed = 1;
+    state.ops.loading_objects = 0;
+    state.ops.file_reading = saved_file_reading_;
     call_hook(drawing_file_hooks.process_events);
-    state.file_io_active = saved_file_io_active_;
+    state.ops.file_io_active = saved_file_io_active_;
 }
 
 void DrawingReader::out_of_memory() {
     try {
         leave_reading_view();
-        state.tool_state = saved_tool_state_;
-        state.load_discard_rest = 1;  // the groups are closed without asking
+        state.tool.tool_state = saved_tool_state_;
+        state.ops.load_discard_rest = 1;  // the groups are closed without asking
         repair_groups();
-        state.current_colour = saved_colour_;
-        state.current_line_style = saved_line_style_;
-        state.current_pen = saved_pen_;
-        state.dimension_settings = saved_dimension_settings_;
+        state.attributes.current_colour = saved_colour_;
+        state.attributes.current_line_style = saved_line_style_;
+        state.attributes.current_pen = saved_pen_;
+        state.attributes.dimension_settings = saved_dimension_settings_;
         if (saved_layer_ != 0) {
-            state.current_layer = saved_layer_;
-            state.current_sub_layer = saved_sub_layer_;
+            state.layers.current_layer = saved_layer_;
+            state.layers.current_sub_layer = saved_sub_layer_;
         }
-        state.load_failed = 1;
+        state.ops.load_failed = 1;
         finish();
     } catch (const std::bad_alloc&) {
-        state.loading_objects = 0;
-        state.file_reading = saved_file_reading_;
-        state.file_io_active = saved_file_io_active_;
-        state.load_failed = 1;
+        state.ops.loading_objects = 0;
+        state.ops.file_reading = saved_file_reading_;
+        state.ops.file_io_active = saved_file_io_active_;
+        state.ops.load_failed = 1;
     }
     // The emergency save shows its own message, writes the copy and closes
     // the program through the window's normal path.
     emergency_save_and_quit();
     // The file is not damaged: the opening command has nothing to add.
-    state.load_discard_all = 1;
+    state.ops.load_discard_all = 1;
 }
 
 bool DrawingReader::run() {
     // Step 1: flags, the texture list of a drawing being opened.
-    state.file_io_active = 1;
-    state.loading_objects = 1;
-    state.file_reading = 1;
-    state.load_failed = 0;
-    if (!state.insert_mode) {
-        state.texture_names.clear();
-        state.texture_pictures.clear();
-        state.texture_count = 0;
-        state.drawing_info_values = {};
+    state.ops.file_io_active = 1;
+    state.ops.loading_objects = 1;
+    state.ops.file_reading = 1;
+    state.ops.load_failed = 0;
+    if (!state.ops.insert_mode) {
+        state.document.texture_names.clear();
+        state.document.texture_pictures.clear();
+        state.document.texture_count = 0;
+        state.document.drawing_info_values = {};
     }
     call_hook(drawing_file_hooks.status_text, std::string("  Zeichnung öffnen... "));
     call_hook(drawing_file_hooks.progress, 0, 0, true);
     call_hook(drawing_file_hooks.process_events);
 
     auto put_back_attributes = [&] {
-        state.current_colour = saved_colour_;
-        state.current_line_style = saved_line_style_;
-        state.current_pen = saved_pen_;
+        state.attributes.current_colour = saved_colour_;
+        state.attributes.current_line_style = saved_line_style_;
+        state.attributes.current_pen = saved_pen_;
     };
     if (!read_header_part() || !read_sections()) {
         put_back_attributes();
-        if (!state.load_discard_all) state.load_failed = 1;
+        if (!state.ops.load_discard_all) state.ops.load_failed = 1;
         finish();
         return false;
     }
 
     // Step 14: one undo step for everything read.
-    saved_layer_ = state.current_layer;
-    saved_sub_layer_ = state.current_sub_layer;
-    if (!state.insert_mode) {
+    saved_layer_ = state.layers.current_layer;
+    saved_sub_layer_ = state.layers.current_sub_layer;
+    if (!state.ops.insert_mode) {
         store.undo_step_current = 0;
         store.undo_step_newest = 0;
     }
     begin_undo_step();
-    state.load_discard_rest = 0;
-    state.load_discard_all = 0;
+    state.ops.load_discard_rest = 0;
+    state.ops.load_discard_all = 0;
 
-    state.tool_state = tool_none;
+    state.tool.tool_state = tool_none;
     enter_reading_view();
     record_loop();
     leave_reading_view();
-    state.tool_state = saved_tool_state_;
+    state.tool.tool_state = saved_tool_state_;
     // Reading stopped where the data ended, short of the drawing's end: what
     // came before stays, and the user learns that the rest is missing.
-    const bool stopped_by_user = state.load_discard_rest || state.load_discard_all;
+    const bool stopped_by_user = state.ops.load_discard_rest || state.ops.load_discard_all;
     last_read_incomplete = !end_reached_ && !stopped_by_user;
     if (last_read_incomplete) show_message(msg_incomplete, MessageKind::Warning);
-    if (pictures_too_large_ > 0 && !state.load_discard_all)
+    if (pictures_too_large_ > 0 && !state.ops.load_discard_all)
         show_message("Die Zeichnung enthält " + std::to_string(pictures_too_large_) +
                          " Bild(er), die zu groß für den Arbeitsspeicher sind: Sie bleiben in der Zeichnung "
                          "erhalten, werden aber nicht angezeigt.",
@@ -893,11 +893,11 @@ bool DrawingReader::run() {
 
     repair_groups();
     put_back_attributes();
-    state.current_sub_layer = saved_sub_layer_;
-    state.current_layer = saved_layer_;
-    state.dimension_settings = saved_dimension_settings_;
+    state.layers.current_sub_layer = saved_sub_layer_;
+    state.layers.current_layer = saved_layer_;
+    state.attributes.dimension_settings = saved_dimension_settings_;
     finish();
-    return !state.load_failed;
+    return !state.ops.load_failed;
 }
 
 }  // namespace
@@ -920,7 +920,7 @@ bool read_drawing_file(const std::string& path) {
     remove_stray_save_copies(path);
     QFile file(to_qstring(path));
     if (!file.open(QIODevice::ReadOnly)) {
-        state.load_failed = 1;
+        state.ops.load_failed = 1;
         return false;
     }
     const QByteArray bytes = file.readAll();

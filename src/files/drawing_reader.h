@@ -13,7 +13,7 @@
 
 namespace zk {
 
-// False when nothing usable was loaded (state.load_failed is then set).
+// False when nothing usable was loaded (state.ops.load_failed is then set).
 bool read_drawing_file(const std::string& path);
 bool read_drawing_bytes(std::string_view bytes, const std::string& folder = std::string());
 // The last read met the end of the data before the drawing's end tag: what

@@ -70,31 +70,31 @@ void write_sections(ByteWriter& out, const FileFormat& f) {
 
     // Layer table: named layers and sub-layers only.
     LayerTableSection t;
-    t.display_mode = state.layer_display_mode;
+    t.display_mode = state.layers.layer_display_mode;
     for (size_t l = 1; l <= size_t(layer_count); ++l) {
-        if (state.layer_names[l].empty()) continue;
+        if (state.layers.layer_names[l].empty()) continue;
         LayerEntry& e = t.layers.emplace_back();
-        e.name = state.layer_names[l];
-        e.visible = state.layer_visible[l];
-        e.scale = state.layer_scales[l];
-        e.sub_layer_display_mode = state.sub_layer_display_modes[l];
-        e.active_sub_layer = state.layer_active_sub_layer[l];
+        e.name = state.layers.layer_names[l];
+        e.visible = state.layers.layer_visible[l];
+        e.scale = state.layers.layer_scales[l];
+        e.sub_layer_display_mode = state.layers.sub_layer_display_modes[l];
+        e.active_sub_layer = state.layers.layer_active_sub_layer[l];
         for (size_t s = 1; s <= size_t(sub_layer_count); ++s)
-            if (!state.sub_layer_names[l][s].empty())
-                e.sub_layers.push_back({state.sub_layer_names[l][s], state.sub_layer_visible[l][s]});
+            if (!state.layers.sub_layer_names[l][s].empty())
+                e.sub_layers.push_back({state.layers.sub_layer_names[l][s], state.layers.sub_layer_visible[l][s]});
     }
-    t.current_layer = state.current_layer;
-    t.current_sub_layer = state.current_sub_layer;
+    t.current_layer = state.layers.current_layer;
+    t.current_sub_layer = state.layers.current_sub_layer;
     write_layer_table(out, t);
     out.marker();
 
     // Units and dimension defaults.
-    const TVermassOpt& d = state.dimension_settings;
+    const TVermassOpt& d = state.attributes.dimension_settings;
     UnitSection u;
-    u.unit = state.display_unit;
-    u.unit_factor = state.display_unit_factor;
+    u.unit = state.sheet.display_unit;
+    u.unit_factor = state.sheet.display_unit_factor;
     u.tolerance_switches = {d.plus_minus_sign, d.tolerance_not_raised, d.approx_sign};
-    u.drawing_scale = state.drawing_scale;
+    u.drawing_scale = state.sheet.drawing_scale;
     u.switches = {d.show_unit, d.decimal_imperial, d.radius_prefix, d.diameter_d_prefix, d.diameter_sign,
                   d.degree_sign};
     u.terminator_pen = d.terminator_pen;
@@ -112,42 +112,42 @@ void write_sections(ByteWriter& out, const FileFormat& f) {
 
 void write_data_records(ByteWriter& out) {
     for (size_t v = 1; v <= size_t(named_view_slots); ++v) {
-        if (state.view_names[v].empty()) continue;
+        if (state.document.view_names[v].empty()) continue;
         out.u8(tag::named_view);
-        out.short_string(state.view_names[v]);
-        out.blob(encode_named_view(state.named_views[v]));
+        out.short_string(state.document.view_names[v]);
+        out.blob(encode_named_view(state.document.named_views[v]));
         out.marker();
     }
     out.u8(tag::drawing_info);
     for (int row = 0; row < drawing_info_rows; ++row)
-        out.long_string(state.drawing_info_values[size_t(row)]);
+        out.long_string(state.document.drawing_info_values[size_t(row)]);
     out.marker();
     out.u8(tag::layer_protection);
     for (size_t l = 1; l <= size_t(layer_count); ++l)
-        for (size_t s = 0; s <= size_t(sub_layer_count); ++s) out.u8(state.layer_protect[l][s]);
+        for (size_t s = 0; s <= size_t(sub_layer_count); ++s) out.u8(state.layers.layer_protect[l][s]);
     out.marker();
     out.u8(tag::palette);
     out.u8(palette_size);
-    for (size_t k = 1; k <= size_t(palette_size); ++k) out.u32(state.palette_colours[k]);
+    for (size_t k = 1; k <= size_t(palette_size); ++k) out.u32(state.document.palette_colours[k]);
     out.marker();
-    const size_t textures = std::min({size_t(std::max(state.texture_count, 0)), state.texture_names.size(),
-                                      state.texture_pictures.size()});
+    const size_t textures = std::min({size_t(std::max(state.document.texture_count, 0)), state.document.texture_names.size(),
+                                      state.document.texture_pictures.size()});
     for (size_t k = 0; k < textures; ++k) {
-        const std::string& name = state.texture_names[k];
+        const std::string& name = state.document.texture_names[k];
         const uint8_t t = texture_tag_for(name);
         out.u8(t);
         out.short_string(name);
-        const QImage& picture = state.texture_pictures[k];
+        const QImage& picture = state.document.texture_pictures[k];
         out.blob(t == tag::texture_jpeg ? encode_jpeg(picture) : encode_png(picture, 9));
         out.marker();
     }
     out.u8(tag::origins);
-    out.f64(state.user_origin_x);
-    out.f64(state.user_origin_y);
-    out.f64(state.grid_origin_x);
-    out.f64(state.grid_origin_y);
-    out.f32(state.grid_angle);
-    out.f32(state.user_axes_angle);
+    out.f64(state.sheet.user_origin_x);
+    out.f64(state.sheet.user_origin_y);
+    out.f64(state.snap.grid_origin_x);
+    out.f64(state.snap.grid_origin_y);
+    out.f32(state.snap.grid_angle);
+    out.f32(state.sheet.user_axes_angle);
     out.marker();
 }
 
@@ -247,13 +247,13 @@ bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f) {
             r.angle = a.angle;
             r.alignment = a.alignment;
             r.font_name = a.font_name;
-            write_flowing_text_record(out, r, n, state.text_lines_2, state.text_line_styles_2);
+            write_flowing_text_record(out, r, n, state.text.text_lines_2, state.text.text_line_styles_2);
             return true;
         }
         case kind_group_start: {
             GroupRecord r;
             if (!get_group_box(p, r.box)) return false;
-            r.name = state.queried_group_name;
+            r.name = state.selection.queried_group_name;
             write_group_record(out, r);
             return true;
         }
@@ -292,7 +292,7 @@ void show_progress(int32_t position, int& last_percent) {
 void end_of_save() {
     call_hook(drawing_file_hooks.status_text, std::string());
     call_hook(drawing_file_hooks.progress, 0, 0, false);
-    state.file_io_active = 0;
+    state.ops.file_io_active = 0;
 }
 
 }  // namespace
@@ -301,13 +301,13 @@ std::string render_preview_picture() {
     const int side = static_cast<int>(preview_side);
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(Qt::white);
-    const double zoom = std::max(state.sheet_height / double(preview_side), state.sheet_width / double(preview_side));
+    const double zoom = std::max(state.sheet.sheet_height / double(preview_side), state.sheet.sheet_width / double(preview_side));
     if (store.object_count > 0 && zoom > 0) {
         QtCanvas canvas(image, DrawTarget::preview);
         draw_objects(canvas, 0, store.object_count,
-                     ViewTransform{zoom, double(state.sheet_origin_x), double(state.sheet_origin_y)},
+                     ViewTransform{zoom, double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)},
                      int32_t(preview_side), int32_t(preview_side), 0, 0, int32_t(preview_side), int32_t(preview_side),
-                     state.drawing_scale);
+                     state.sheet.drawing_scale);
     }
     return encode_bmp24(image);
 }
@@ -320,12 +320,12 @@ void write_drawing(ByteWriter& out, int& failed_objects) {
     const FileFormat f;  // "ZEI.01", format word 4
     DrawingHeader h;
     h.format = f;
-    h.sheet_view = state.sheet_view_on;
-    h.sheet_width = clamped_u16(state.sheet_width);
-    h.sheet_height = clamped_u16(state.sheet_height);
+    h.sheet_view = state.view.sheet_view_on;
+    h.sheet_width = clamped_u16(state.sheet.sheet_width);
+    h.sheet_height = clamped_u16(state.sheet.sheet_height);
     h.pen_widths.resize(file_pen_count);
-    for (size_t k = 1; k <= size_t(file_pen_count); ++k) h.pen_widths[k - 1] = double(state.pen_widths[k]) / 10000.0;
-    if (!state.skip_preview_picture) {
+    for (size_t k = 1; k <= size_t(file_pen_count); ++k) h.pen_widths[k - 1] = double(state.sheet.pen_widths[k]) / 10000.0;
+    if (!state.ops.skip_preview_picture) {
         // A preview that cannot be made leaves the file without one.
         try {
             h.preview = render_preview_picture();
@@ -343,7 +343,7 @@ void write_drawing(ByteWriter& out, int& failed_objects) {
     write_data_records(out);
     out.spill();
 
-    const bool write_all = store.undo_step_current == 0 && state.skip_preview_picture;
+    const bool write_all = store.undo_step_current == 0 && state.ops.skip_preview_picture;
     StateRecordWriter state_records;
     int last_percent = -1;
     for (int32_t p = 1; p <= store.object_count; ++p) {
@@ -415,10 +415,10 @@ bool sync_folder_of(const std::string& path) {
 }
 
 bool write_drawing_file(const std::string& path) {
-    state.file_io_active = 1;
+    state.ops.file_io_active = 1;
     // The emergency save reports for itself; the writer's boxes would stack
     // on top of its message.
-    const bool quiet = state.emergency_save_running != 0;
+    const bool quiet = state.ops.emergency_save_running != 0;
     // What an interrupted save left beside the drawing goes first (it may be
     // what fills the disk).
     remove_stray_save_copies(path);
@@ -454,10 +454,10 @@ bool write_drawing_file(const std::string& path) {
                          "Versuchen Sie die Zeichnung auf einem anderen Speichermedium zu sichern.",
                      MessageKind::Warning);
     }
-    if (!state.grip_marks_shown) compute_selection_extents();
+    if (!state.tool.grip_marks_shown) compute_selection_extents();
     call_hook(drawing_file_hooks.status_text, std::string());
     call_hook(drawing_file_hooks.progress, 0, 0, false);
-    state.file_io_active = 0;
+    state.ops.file_io_active = 0;
     return true;
 }
 

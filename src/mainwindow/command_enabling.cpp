@@ -79,14 +79,14 @@ constexpr TColor white = rgb(255, 255, 255);
 bool is_picture_kind(TObjectKind k) { return k == kind_bitmap || k == kind_metafile; }
 
 int32_t first_picked() {
-    const int32_t p = state.first_picked_pos;
+    const int32_t p = state.tool.first_picked_pos;
     return p >= 1 && p <= store.object_positions_used ? p : 0;
 }
 
 // One selected item, and it is a picture.
 bool picture_selected() {
     const int32_t p = first_picked();
-    return p && state.selected_item_count == 1 && is_picture_kind(get_object_kind(p));
+    return p && state.selection.selected_item_count == 1 && is_picture_kind(get_object_kind(p));
 }
 
 void rotation_controls(bool on) {
@@ -103,7 +103,7 @@ void transparency_panel(bool selection_fillable) {
     if (selection_fillable) show("Pfeiltransparenzpanel", true);
 }
 
-bool fillable_selection() { return state.gradient_in_selection || state.fillable_in_selection; }
+bool fillable_selection() { return state.selection.gradient_in_selection || state.selection.fillable_in_selection; }
 
 // The last rows of the selection commands, also in layer-move mode.
 void selection_panels() {
@@ -112,7 +112,7 @@ void selection_panels() {
     show("Parameterpanel", true);
     set_index("ComboBox12", -1);
     set_index("ComboBox13", -1);
-    transparency_panel(state.something_selected && fillable_selection());
+    transparency_panel(state.selection.something_selected && fillable_selection());
 }
 
 TColor button_face() {
@@ -144,15 +144,15 @@ bool clipboard_pastable() {
 }
 
 bool second_colour_usable() {
-    const uint16_t t = state.tool_state;
+    const uint16_t t = state.tool.tool_state;
     static constexpr std::array<uint16_t, 12> shape_tools = {tool_area_polygon, tool_area_rectangle, tool_area_circle, tool_area_ellipse, tool_area_arc, tool_area_elliptic_arc, tool_area_circle_three_points, tool_area_arc_three_points, tool_area_bezier_curve, tool_area_spline, tool_area_n_gon, tool_area_segment_three_points};
     const bool shape = std::find(shape_tools.begin(), shape_tools.end(), t) != shape_tools.end();
-    const uint8_t fill = state.fill_mode;
+    const uint8_t fill = state.attributes.fill_mode;
     if (shape && (fill == 2 || fill == 4 || fill == 6)) return true;
     if ((t >= tool_linear_gradient && t <= tool_n_gon_gradient) || t == tool_single_wall || t == tool_wall_chain) return true;
     if (t == tool_flowing_text && !(command_enabling_hooks.text_editor_colours_off && command_enabling_hooks.text_editor_colours_off()))
         return true;
-    return state.something_selected || state.grip_edit_active;
+    return state.selection.something_selected || state.tool.grip_edit_active;
 }
 
 void kind_menus(const KindFlags& k) {
@@ -191,18 +191,18 @@ void second_colour() {
     for (int n = 1; n <= 45; ++n) {
         const std::string cell = "color" + std::to_string(n) + "b";
         enable(cell, usable);
-        set_colour(cell, usable ? state.palette_colours[size_t(n)] : off);
+        set_colour(cell, usable ? state.document.palette_colours[size_t(n)] : off);
     }
-    if (!state.something_selected) {
+    if (!state.selection.something_selected) {
         enable("sekundaerfarbe", usable);
-        set_colour("sekundaerfarbe", usable ? state.secondary_colour : off);
+        set_colour("sekundaerfarbe", usable ? state.attributes.secondary_colour : off);
     }
 }
 
 void colour_panels() {
-    const bool editing = state.something_selected || state.grip_edit_active;
-    show("primaerfarbe", editing ? state.primary_swatch_shown != 0 : true, true);
-    show("sekundaerfarbe", editing ? state.secondary_swatch_shown != 0 : true, true);
+    const bool editing = state.selection.something_selected || state.tool.grip_edit_active;
+    show("primaerfarbe", editing ? state.window.primary_swatch_shown != 0 : true, true);
+    show("sekundaerfarbe", editing ? state.window.secondary_swatch_shown != 0 : true, true);
 }
 
 // ---- applying
@@ -366,10 +366,10 @@ KindFlags scan_object_kinds() {
 
 StoreSignature store_signature() {
     return {store.object_count, store.object_positions_used, store.undo_step_current, store.undo_step_newest,
-            state.store_change_count, state.drawing_modified};
+            state.document.store_change_count, state.document.drawing_modified};
 }
 
-void note_store_changed() { ++state.store_change_count; }
+void note_store_changed() { ++state.document.store_change_count; }
 
 // ---- the pass
 
@@ -388,9 +388,9 @@ void command_state_pass() {
     const bool paste = clipboard_pastable();
     if (ce.current.enabled("Einfgen1") != paste) enable({"Einfgen1", "Einfgen3", "ToolButton140"}, paste);
 
-    const bool layer2 = !state.layer_names[2].empty();
-    const uint8_t layer = state.current_layer;
-    const bool sub_layer2 = layer >= 1 && layer <= layer_count && !state.sub_layer_names[layer][2].empty();
+    const bool layer2 = !state.layers.layer_names[2].empty();
+    const uint8_t layer = state.layers.current_layer;
+    const bool sub_layer2 = layer >= 1 && layer <= layer_count && !state.layers.sub_layer_names[layer][2].empty();
     enable("AktuelleEbenelschen1", layer2, true);
     enable("AktuelleUnterebenelschen1", layer2 || sub_layer2, true);
 
@@ -398,7 +398,7 @@ void command_state_pass() {
     if (!ce.kinds_known || signature != ce.scanned) {
         ce.kinds = scan_object_kinds();
         update_transparency_present();
-        ce.kinds.transparency = state.transparency_present != 0;
+        ce.kinds.transparency = state.document.transparency_present != 0;
         ce.scanned = signature;
         ce.kinds_known = true;
         ++ce.kind_scans;
@@ -425,7 +425,7 @@ void bereichsfunktionen_inaktiv() {
 }
 
 void bereichsfunktionen_aktiv() {
-    if (state.layer_move_mode) {
+    if (state.layers.layer_move_mode) {
         enable("Auswahlumkehren1", true);
         bereichsfunktionen_inaktiv();
         enable({"Ausschneiden1", "Kopieren1", "ToolButton138", "ToolButton139", "MarkiertenBereich1"}, true);
@@ -433,10 +433,10 @@ void bereichsfunktionen_aktiv() {
         flush_command_states();
         return;
     }
-    const bool rule_a = !(state.partial_move_mode && !state.grip_edit_active);
-    const bool rule_b = !(picture_selected() || state.partial_move_mode);
+    const bool rule_a = !(state.selection.partial_move_mode && !state.tool.grip_edit_active);
+    const bool rule_b = !(picture_selected() || state.selection.partial_move_mode);
     const int32_t picked = first_picked();
-    const bool several = state.selected_item_count > 1;
+    const bool several = state.selection.selected_item_count > 1;
 
     enable({"Texteigenschaften1", "Auswahlaufheben1", "Auswahlumkehren1"}, true);
     enable({"Ausschneiden1", "Kopieren1"}, rule_a);
@@ -447,7 +447,7 @@ void bereichsfunktionen_aktiv() {
     if (rule_a) enable("Eigenschaftenersetzen1", true);
     enable("Gruppieren1", rule_a && several);
     enable("Gruppeauflsen1", rule_a && several && picked && get_object_kind(picked) == kind_group_start);
-    enable("Rahmenheraustrennen1", state.show_selection_window != 0);
+    enable("Rahmenheraustrennen1", state.display.show_selection_window != 0);
     enable("Drehen1", true);
     rotation_controls(rule_b);
     selection_panels();

@@ -17,7 +17,7 @@ void report_command_failure(const char* where) noexcept {
             record_fault(where, "Arbeitsspeicher erschöpft");
             // After the emergency save its own message has said what happens
             // (the program ends); a second box would only stack on it.
-            if (!state.skip_preview_picture) show_message(msg_out_of_memory, MessageKind::Error, MessageButtons::Ok);
+            if (!state.ops.skip_preview_picture) show_message(msg_out_of_memory, MessageKind::Error, MessageButtons::Ok);
         } catch (...) {
             record_current_exception(where);
         }

@@ -17,7 +17,7 @@ namespace {
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 void run_command(const std::string& item, bool clears_context_menu_flag) {
-    if (clears_context_menu_flag) state.context_menu_open = 0;
+    if (clears_context_menu_flag) state.tool.context_menu_open = 0;
     if (context_menus.command) context_menus.command(item);
 }
 
@@ -45,7 +45,7 @@ QMenu* new_menu(QWidget* parent, const char* name) {
 
 // The picked object's position and kind; 0 for none.
 int32_t picked_position() {
-    const int32_t p = state.first_picked_pos;
+    const int32_t p = state.tool.first_picked_pos;
     return p >= 1 && p <= store.object_positions_used ? p : 0;
 }
 
@@ -122,7 +122,7 @@ void create_context_menus(QWidget* parent) {
 void prepare_edit_popup(QMenu& menu) {
     const int32_t picked = picked_position();
     const TObjectKind kind = picked ? get_object_kind(picked) : 0;
-    const int32_t items = state.selected_item_count;
+    const int32_t items = state.selection.selected_item_count;
 
     set_caption(menu, "Gruppeauflsen2", "Gruppe auflösen");
     if (items < 2) {

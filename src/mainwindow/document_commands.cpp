@@ -86,7 +86,7 @@ void activate_select_tool() { pfeilaktiv(); }
 
 void integrity_check_now() {
     check_store_integrity();
-    state.last_integrity_check_tick = document_tick_ms();
+    state.document.last_integrity_check_tick = document_tick_ms();
 }
 
 void undo_button_off() { call_hook(services.undo_commands_enabled, false, undo_state.redo_enabled); }
@@ -104,7 +104,7 @@ enum class SaveAnswer { saved_or_no, cancel };
 // without a saved drawing (a failed write, a cancelled dialog) answers as
 // Cancel: the command stops and the drawing stays.
 SaveAnswer save_question(TFenster& w) {
-    if (!state.drawing_modified) return SaveAnswer::saved_or_no;
+    if (!state.document.drawing_modified) return SaveAnswer::saved_or_no;
     const MessageResult answer = show_message(system_texts.msg_save_drawing_question, MessageKind::Confirmation,
                                               MessageButtons::YesNoCancel);
     if (answer == MessageResult::No) return SaveAnswer::saved_or_no;
@@ -118,8 +118,8 @@ SaveAnswer save_question(TFenster& w) {
 }
 
 void delete_autosave_files() {
-    if (!state.autosave_delete_on_close) return;
-    for (const std::string& f : {state.autosave_file_name, state.backup_file_name})
+    if (!state.settings.autosave_delete_on_close) return;
+    for (const std::string& f : {state.document.autosave_file_name, state.document.backup_file_name})
         if (!f.empty() && QFileInfo::exists(to_qstring(f))) QFile::remove(to_qstring(f));
 }
 
@@ -156,15 +156,15 @@ void name_recent_separators(TFenster& w) {
 
 // Reads a native drawing; on failure the message unless everything was discarded.
 bool read_native(const std::string& name, bool report) {
-    const bool ok = read_drawing_file(name) && !state.load_failed;
-    if (!ok && report && !state.load_discard_all)
+    const bool ok = read_drawing_file(name) && !state.ops.load_failed;
+    if (!ok && report && !state.ops.load_discard_all)
         show_message(system_texts.msg_file_damaged, MessageKind::Error, MessageButtons::Ok);
     return ok;
 }
 
 // Drops a drawing that could not be read: an empty new drawing without asking.
 void close_without_question(TFenster& w) {
-    state.drawing_modified = 0;
+    state.document.drawing_modified = 0;
     PlanSchlieen1Click(w);
 }
 
@@ -217,40 +217,40 @@ void new_drawing(TFenster& w) {
     reset_undo_history();
     clear_all_objects();
     reset_object_store();
-    state.grip_edit_active = 0;
-    state.partial_redraw_pending = 0;
-    state.drawing_info_values = {};
-    state.texture_names.clear();
-    state.texture_pictures.clear();
-    state.texture_count = 0;
+    state.tool.grip_edit_active = 0;
+    state.view.partial_redraw_pending = 0;
+    state.document.drawing_info_values = {};
+    state.document.texture_names.clear();
+    state.document.texture_pictures.clear();
+    state.document.texture_count = 0;
     reset_autosave_count();
     zoom_to_sheet();
 
-    state.current_layer = 0;
-    state.current_sub_layer = 0;
-    for (auto& names : state.sub_layer_names) names.fill(std::string());
-    for (auto& visible : state.sub_layer_visible) visible.fill(0);
-    state.layer_names.fill(std::string());
-    for (auto& protect : state.layer_protect) protect.fill(0);
-    state.user_axes_angle = 0;
-    state.grid_angle = 0;
-    state.user_origin_x = state.sheet_origin_x + 20;
-    state.user_origin_y = state.sheet_origin_y + state.sheet_height - 20;
-    state.grid_origin_x = state.user_origin_x;
-    state.grid_origin_y = state.user_origin_y;
+    state.layers.current_layer = 0;
+    state.layers.current_sub_layer = 0;
+    for (auto& names : state.layers.sub_layer_names) names.fill(std::string());
+    for (auto& visible : state.layers.sub_layer_visible) visible.fill(0);
+    state.layers.layer_names.fill(std::string());
+    for (auto& protect : state.layers.layer_protect) protect.fill(0);
+    state.sheet.user_axes_angle = 0;
+    state.snap.grid_angle = 0;
+    state.sheet.user_origin_x = state.sheet.sheet_origin_x + 20;
+    state.sheet.user_origin_y = state.sheet.sheet_origin_y + state.sheet.sheet_height - 20;
+    state.snap.grid_origin_x = state.sheet.user_origin_x;
+    state.snap.grid_origin_y = state.sheet.user_origin_y;
 
-    state.layer_names[1] = system_texts.text_layer_prefix + "1";
-    state.current_layer = 1;
-    state.sub_layer_names[1][1] = system_texts.text_sub_layer_prefix + "1";
-    state.current_sub_layer = 1;
-    state.layer_active_sub_layer[1] = 1;
-    state.layer_scales[1] = 0;
+    state.layers.layer_names[1] = system_texts.text_layer_prefix + "1";
+    state.layers.current_layer = 1;
+    state.layers.sub_layer_names[1][1] = system_texts.text_sub_layer_prefix + "1";
+    state.layers.current_sub_layer = 1;
+    state.layers.layer_active_sub_layer[1] = 1;
+    state.layers.layer_scales[1] = 0;
     call_hook(services.clear_named_views);
 
     w.Figurzeichnen();
     set_save_enabled(w, false);
-    state.drawing_modified = 0;
-    state.dialog_just_closed = 1;
+    state.document.drawing_modified = 0;
+    state.tool.dialog_just_closed = 1;
     w.setWindowTitle(to_qstring(system_texts.caption_new_drawing));
     w.drawing_file_name.clear();
     call_hook(services.undo_commands_enabled, false, false);
@@ -268,14 +268,14 @@ void Neu1Click(TFenster& w) {
 void PlanSchlieen1Click(TFenster& w) {
     w.save_cancelled = false;
     if (save_question(w) == SaveAnswer::cancel) return;
-    if (state.grip_marks_shown) call_hook(services.erase_grip_marks);
-    state.grip_edit_active = 0;
+    if (state.tool.grip_marks_shown) call_hook(services.erase_grip_marks);
+    state.tool.grip_edit_active = 0;
     delete_autosave_files();
     clr();
     clear_all_objects();
     reset_object_store();
     reset_autosave_count();
-    state.tool_state = tool_none;
+    state.tool.tool_state = tool_none;
     new_drawing(w);
     restart_autosave_timer();
 }
@@ -283,12 +283,12 @@ void PlanSchlieen1Click(TFenster& w) {
 // ---- open and merge
 
 void ffnen1Click(TFenster& w) {
-    if (!state.file_io_active) {
+    if (!state.ops.file_io_active) {
         w.save_cancelled = false;
         if (save_question(w) == SaveAnswer::saved_or_no) {
             toolboxcursor();
             deselect_all();
-            state.grip_edit_active = 0;
+            state.tool.grip_edit_active = 0;
             open_drawing_with_dialog(w);
             delete_autosave_files();
             if (!document_state.open_dialog_file_name.empty())
@@ -302,21 +302,21 @@ void ffnen1Click(TFenster& w) {
 }
 
 void Zuladen1Click(TFenster& w) {
-    state.insert_mode = 1;
-    if (!state.file_io_active) {
+    state.ops.insert_mode = 1;
+    if (!state.ops.file_io_active) {
         toolboxcursor();
         deselect_all();
-        state.grip_edit_active = 0;
+        state.tool.grip_edit_active = 0;
         open_drawing_with_dialog(w);
     }
-    state.insert_mode = 0;
+    state.ops.insert_mode = 0;
     integrity_check_now();
     activate_select_tool();
 }
 
 void open_drawing_with_dialog(TFenster& w) {
-    state.operation_busy = 1;
-    const bool merging = state.insert_mode != 0;
+    state.ops.operation_busy = 1;
+    const bool merging = state.ops.insert_mode != 0;
     const std::string chosen =
         ask_file_name_with(run_open_pla_dialog, FileDialogKind::Open,
                            merging ? "Zeichnung zuladen" : "Zeichnung öffnen", settings.paths.path_drawings,
@@ -336,15 +336,15 @@ void open_drawing_with_dialog(TFenster& w) {
         const int8_t step_before = store.undo_step_current;
         const int64_t live_before = live_object_count();
         if (native && !merging) clear_all_objects();
-        state.load_failed = 0;
-        state.load_discard_all = 0;
+        state.ops.load_failed = 0;
+        state.ops.load_discard_all = 0;
         if (native) {
             const bool ok = read_native(chosen, true);
             if (!ok) {
-                state.load_failed = 1;
+                state.ops.load_failed = 1;
                 if (merging) {
                     // Everything discarded: the objects read so far go again.
-                    if (state.load_discard_all && live_object_count() > live_before &&
+                    if (state.ops.load_discard_all && live_object_count() > live_before &&
                         store.undo_step_current != step_before)
                         abandon_current_step();
                 } else {
@@ -357,35 +357,35 @@ void open_drawing_with_dialog(TFenster& w) {
         } else {
             // The foreign formats (QRX, DVG, MBA) have no reader in this program.
             show_message(msg_not_a_drawing, MessageKind::Error, MessageButtons::Ok);
-            state.load_failed = 1;
+            state.ops.load_failed = 1;
             if (!merging) close_without_question(w);
         }
-        if (!state.load_failed) {
+        if (!state.ops.load_failed) {
             ringspeicher(w, chosen);
-            state.partial_redraw_pending = 0;
+            state.view.partial_redraw_pending = 0;
             zoom_to_sheet();
-            state.dialog_just_closed = 1;
+            state.tool.dialog_just_closed = 1;
             // A merge changes the drawing, which keeps its own name.
-            state.drawing_modified = merging ? 1 : 0;
+            state.document.drawing_modified = merging ? 1 : 0;
         }
         wait_cursor(false);
         w.Figurzeichnen();
     }
-    state.operation_busy = 0;
-    state.load_failed = 0;
+    state.ops.operation_busy = 0;
+    state.ops.load_failed = 0;
     reset_autosave_count();
 }
 
 bool open_drawing_by_name(TFenster& w, const std::string& file_name) {
-    state.load_failed = 0;
-    state.load_discard_all = 0;
+    state.ops.load_failed = 0;
+    state.ops.load_discard_all = 0;
     call_hook(services.clear_named_views);
     w.drawing_file_name = file_name;
     document_state.open_dialog_file_name = file_name;
     set_caption(w, file_name);
     wait_cursor(true);
     clear_all_objects();
-    state.operation_busy = 1;
+    state.ops.operation_busy = 1;
     const std::string ext = upper_suffix(file_name);
     bool loaded = false;
     if (ext == "ZEI" || ext == "ZKZ" || ext == "PLA" || ext == "BAK") {
@@ -398,13 +398,13 @@ bool open_drawing_by_name(TFenster& w, const std::string& file_name) {
         close_without_question(w);
     } else {
         ringspeicher(w, file_name);
-        state.partial_redraw_pending = 0;
+        state.view.partial_redraw_pending = 0;
         zoom_to_sheet();
     }
     wait_cursor(false);
-    state.drawing_modified = 0;
-    state.operation_busy = 0;
-    state.load_failed = 0;
+    state.document.drawing_modified = 0;
+    state.ops.operation_busy = 0;
+    state.ops.load_failed = 0;
     reset_autosave_count();
     check_store_integrity();
     w.Figurzeichnen();
@@ -414,7 +414,7 @@ bool open_drawing_by_name(TFenster& w, const std::string& file_name) {
 void open_recent_file(TFenster& w, int entry) {
     if (entry < 1 || entry > recent_file_count) return;
     const std::string name = settings.recent_files[size_t(entry - 1)];
-    if (name.empty() || state.file_io_active) return;
+    if (name.empty() || state.ops.file_io_active) return;
     w.save_cancelled = false;
     // The autosave goes only after a save or a deliberate "Nein": after
     // Cancel the drawing stays modified and its autosave may be all there is.
@@ -433,23 +433,23 @@ namespace {
 // Writes the drawing to target: the backup of a good old file first, then
 // the atomic replace. The drawing's name and flags are left to the caller.
 bool write_with_backup(const std::string& target) {
-    if (state.make_backup && !is_program_drawing_name(target) && QFileInfo::exists(to_qstring(target))) {
+    if (state.settings.make_backup && !is_program_drawing_name(target) && QFileInfo::exists(to_qstring(target))) {
         const std::string backup = backup_name_for(target);
-        if (make_backup_copy(target, backup)) state.backup_file_name = backup;
+        if (make_backup_copy(target, backup)) state.document.backup_file_name = backup;
     }
     return write_drawing_file(target);
 }
 
 // The save under name (already brought to ".ZKZ").
 bool save_under(TFenster& w, const std::string& name) {
-    if (state.file_io_active) return false;
-    state.operation_busy = 1;
+    if (state.ops.file_io_active) return false;
+    state.ops.operation_busy = 1;
     wait_cursor(true);
     const bool automatic = document_state.autosave_in_progress;
     std::string target = name;
     if (automatic) {
         target = autosave_name_for(name);
-        state.autosave_file_name = target;
+        state.document.autosave_file_name = target;
     }
     const bool ok = write_with_backup(target);
     if (ok) {
@@ -458,13 +458,13 @@ bool save_under(TFenster& w, const std::string& name) {
             document_state.open_dialog_file_name = name;
             if (!is_program_drawing_name(name)) set_caption(w, name);
         } else {
-            ++state.autosave_count;
+            ++state.document.autosave_count;
         }
         ringspeicher(w, w.drawing_file_name);
         set_save_enabled(w, true);
-        state.drawing_modified = 0;
+        state.document.drawing_modified = 0;
     }
-    state.operation_busy = 0;
+    state.ops.operation_busy = 0;
     wait_cursor(false);
     return ok;
 }
@@ -477,11 +477,11 @@ bool save_drawing_file(TFenster& w) {
 }
 
 bool save_drawing_as(TFenster& w) {
-    if (state.file_io_active) return false;
+    if (state.ops.file_io_active) return false;
     const QFileInfo current(to_qstring(w.drawing_file_name));
     const std::string proposal =
         w.drawing_file_name.empty() ? std::string() : drawing_save_name(w.drawing_file_name);
-    state.operation_busy = 1;
+    state.ops.operation_busy = 1;
     const std::string title = document_state.autosave_in_progress ? autosave_title : "Zeichnung speichern";
     const std::string chosen = ask_file_name(FileDialogKind::Save, title, proposal, drawing_save_filter);
     bool saved = false;
@@ -491,26 +491,26 @@ bool save_drawing_as(TFenster& w) {
         // A save through this dialog is an ordinary one.
         document_state.autosave_in_progress = false;
         const std::string name = drawing_save_name(chosen);
-        const auto saved_info = state.drawing_info_values;
+        const auto saved_info = state.document.drawing_info_values;
         const int row = drawing_info_cell(proj_datei_name_row, 1).empty() ? proj_datei_name_row : datei_name_row;
         set_drawing_info_value(row, file_name_only(name));
         saved = save_under(w, name);
-        if (!saved) state.drawing_info_values = saved_info;
+        if (!saved) state.document.drawing_info_values = saved_info;
     }
-    state.operation_busy = 0;
+    state.ops.operation_busy = 0;
     return saved;
 }
 
 void Sichern1Click(TFenster& w) {
-    if (state.file_io_active || !w.save_command_enabled) return;
+    if (state.ops.file_io_active || !w.save_command_enabled) return;
     save_drawing_file(w);
 }
 
 void Sichernunter1Click(TFenster& w) {
-    if (state.file_io_active) return;
+    if (state.ops.file_io_active) return;
     w.save_cancelled = false;
     save_drawing_as(w);
-    state.partial_redraw_pending = 0;
+    state.view.partial_redraw_pending = 0;
     w.Figurzeichnen();
 }
 
@@ -535,13 +535,13 @@ void ringspeicher(TFenster& w, const std::string& file_name) {
 // ---- automatic save
 
 void autosave(TFenster& w) {
-    if (!state.autosave_enabled || !state.drawing_modified || !state.awaiting_point1 || state.drag_in_progress ||
-        state.file_io_active || document_state.autosave_in_progress)
+    if (!state.settings.autosave_enabled || !state.document.drawing_modified || !state.tool.awaiting_point1 || state.tool.drag_in_progress ||
+        state.ops.file_io_active || document_state.autosave_in_progress)
         return;
     const int64_t now = document_tick_ms();
-    if (now <= state.autosave_start_tick + state.autosave_interval) return;
-    const uint8_t modified = state.drawing_modified;
-    state.operation_busy = 1;
+    if (now <= state.document.autosave_start_tick + state.settings.autosave_interval) return;
+    const uint8_t modified = state.document.drawing_modified;
+    state.ops.operation_busy = 1;
     document_state.autosave_in_progress = true;
     if (w.save_command_enabled && !w.drawing_file_name.empty()) {
         w.setEnabled(false);
@@ -553,10 +553,10 @@ void autosave(TFenster& w) {
         save_drawing_as(w);
     }
     // An automatic save leaves the drawing marked as changed.
-    state.drawing_modified = modified;
-    state.operation_busy = 0;
+    state.document.drawing_modified = modified;
+    state.ops.operation_busy = 0;
     document_state.autosave_in_progress = false;
-    state.autosave_start_tick = document_tick_ms();
+    state.document.autosave_start_tick = document_tick_ms();
 }
 
 void restart_autosave_timer() {
@@ -566,9 +566,9 @@ void restart_autosave_timer() {
                      MessageButtons::Ok);
         return;
     }
-    state.autosave_enabled = saving.autosave_on;
-    state.autosave_interval = saving.autosave_interval_ms;
-    state.autosave_start_tick = document_tick_ms();
+    state.settings.autosave_enabled = saving.autosave_on;
+    state.settings.autosave_interval = saving.autosave_interval_ms;
+    state.document.autosave_start_tick = document_tick_ms();
 }
 
 void delete_temp_files_at_exit() { delete_exit_scratch_files(); }

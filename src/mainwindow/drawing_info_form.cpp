@@ -41,7 +41,7 @@ constexpr int computed_first = 28, computed_last = 34;
 
 std::string today() { return from_qstring(QDate::currentDate().toString("dd.MM.yyyy")); }
 
-std::string value(int row) { return state.drawing_info_values[size_t(row)]; }
+std::string value(int row) { return state.document.drawing_info_values[size_t(row)]; }
 void set_value(int row, const std::string& v) { set_drawing_info_value(row, v); }
 
 // A memo keeps its lines as the file stores them, "\r\n" between.
@@ -214,7 +214,7 @@ void TProjektdaten::Button1Click() {
         }
         set_value(combo_rows[2 + g], from_qstring(combos[2 + g]->currentText()));
     }
-    if (state.resolve_placeholders && Fenster) Fenster->Figurzeichnen();
+    if (state.display.resolve_placeholders && Fenster) Fenster->Figurzeichnen();
     accept();
 }
 
@@ -270,11 +270,11 @@ void Projektdatenbearbeiten1Click(TFenster& window) {
 }
 
 void Projektdaten1Click(TFenster& window) {
-    state.resolve_placeholders = state.resolve_placeholders ? 0 : 1;
+    state.display.resolve_placeholders = state.display.resolve_placeholders ? 0 : 1;
     window.Figurzeichnen();
     if (QAction* a = window.action("Projektdaten1")) {
         a->setCheckable(true);
-        a->setChecked(!state.resolve_placeholders);
+        a->setChecked(!state.display.resolve_placeholders);
     }
 }
 

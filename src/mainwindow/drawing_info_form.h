@@ -1,7 +1,7 @@
 #pragma once
 // The drawing information form `TProjektdaten` (instance `Projektdaten`,
 // "Zeichnungsinformationen"): edits the values of the 47 "$" variables, which
-// live in the program state (state.drawing_info_values) and travel with the
+// live in the program state (state.document.drawing_info_values) and travel with the
 // drawing file. The change history locks a change's name once it is stored
 // and shows the next change group only when the one before has a name.
 //

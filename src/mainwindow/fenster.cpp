@@ -172,7 +172,7 @@ void TFenster::create_controls() {
     vscrollbar->setObjectName("vscrollbar");
     hscrollbar = new QScrollBar(Qt::Horizontal, central);
     hscrollbar->setObjectName("hscrollbar");
-    for (QScrollBar* bar : {hscrollbar, vscrollbar}) bar->setRange(0, state.drawing_space_width);
+    for (QScrollBar* bar : {hscrollbar, vscrollbar}) bar->setRange(0, state.view.drawing_space_width);
 
     Eckpanel = new QFrame(central);
     Eckpanel->setObjectName("Eckpanel");
@@ -232,10 +232,10 @@ void TFenster::create_controls() {
     };
     // In help mode a switch button shows its topic and keeps its state.
     const auto shows_help = [](QToolButton* b, bool checked) {
-        state.help_context_id = b->property("Tag").toInt();
+        state.tool.help_context_id = b->property("Tag").toInt();
         if (!is_help_mode()) return false;
         b->setChecked(!checked);
-        show_help_topic(state.help_context_id);
+        show_help_topic(state.tool.help_context_id);
         return true;
     };
     for (size_t i = 0; i < display_buttons.size(); ++i) {
@@ -245,8 +245,8 @@ void TFenster::create_controls() {
         connect(b, &QToolButton::clicked, this, [this, b, shows_help](bool checked) {
             if (shows_help(b, checked)) return;
             copy_display_buttons_to_switches();
-            linealobenpanel->setVisible(state.rulers_on);
-            lineallinkspanel->setVisible(state.rulers_on);
+            linealobenpanel->setVisible(state.display.rulers_on);
+            lineallinkspanel->setVisible(state.display.rulers_on);
             Figurzeichnen();
         });
     }
@@ -268,7 +268,7 @@ void TFenster::create_controls() {
         if (shown_once_) ZeichenflaechePaint();
     });
     const auto rulers_resized = [this] {
-        if (state.rulers_on && shown_once_) linealzeichnen();
+        if (state.display.rulers_on && shown_once_) linealzeichnen();
     };
     connect(Linealoben, &TLineal::resized, this, rulers_resized);
     connect(Lineallinks, &TLineal::resized, this, rulers_resized);
@@ -349,12 +349,12 @@ bool TFenster::eventFilter(QObject* watched, QEvent* event) {
 // ---- timers
 
 void TFenster::Timer1Timer() {
-    state.dialog_just_closed = 0;
+    state.tool.dialog_just_closed = 0;
     tool_dispatch.dialog_close_press_pending = false;
 }
 
 void TFenster::note_dialog_closed() {
-    state.dialog_just_closed = 1;
+    state.tool.dialog_just_closed = 1;
     tool_dispatch.dialog_close_press_pending = true;
 }
 
@@ -380,10 +380,10 @@ void TFenster::FormCreate() {
     install_property_bars(*this);
     install_parameter_fields(*this);
 
-    state.scanner_source = -1;
-    state.running_on_nt = 1;  // the renderer turns pictures only on this platform family
-    state.texture_names.clear();
-    state.texture_pictures.clear();
+    state.settings.scanner_source = -1;
+    state.settings.running_on_nt = 1;  // the renderer turns pictures only on this platform family
+    state.document.texture_names.clear();
+    state.document.texture_pictures.clear();
 
     // Help: the pages shipped into the program folder.
     help_state.help_folder = program_folder() + "/help";
@@ -393,39 +393,39 @@ void TFenster::FormCreate() {
 
     // The data folders are taken from the working folder, not the program's.
     const std::string cwd = from_qstring(QDir::currentPath());
-    state.symbol_info_folder = cwd + "/Symbolinformationen/";
+    state.settings.symbol_info_folder = cwd + "/Symbolinformationen/";
     settings.paths.path_textures = cwd + "/Texturen/";
     settings.paths.path_symbols = cwd + "/Symbole/Architektur/Bad/";
-    state.macro_menu_file = cwd + "/standard.zkm";
+    state.settings.macro_menu_file = cwd + "/standard.zkm";
 
     QFont f = font();
     f.setPixelSize(10);
     setFont(f);
 
-    state.draw_to_back_buffer = 1;
+    state.view.draw_to_back_buffer = 1;
     Zeichenflaeche->ensure_pictures();
 
     store.point_count = 0;
-    state.zoom_factor = 1.0;
-    state.view_origin = {0, 0};
-    state.last_integrity_check_tick = tick_ms();
+    state.view.zoom_factor = 1.0;
+    state.view.view_origin = {0, 0};
+    state.document.last_integrity_check_tick = tick_ms();
 
     uint8_t depth = 50;
     read_ini_undo_steps(depth);
-    if (depth == 10 || depth == 50 || depth == 100) state.undo_depth_setting = depth;
+    if (depth == 10 || depth == 50 || depth == 100) state.settings.undo_depth_setting = depth;
 
-    state.last_tool_per_group = {tool_line, tool_single_wall, tool_area_polygon, tool_linear_gradient, tool_picture_fit, tool_trim_lines, tool_perpendicular, tool_flowing_text, tool_measure_distance, tool_free_guide, tool_none, tool_none, tool_origin};
+    state.tool.last_tool_per_group = {tool_line, tool_single_wall, tool_area_polygon, tool_linear_gradient, tool_picture_fit, tool_trim_lines, tool_perpendicular, tool_flowing_text, tool_measure_distance, tool_free_guide, tool_none, tool_none, tool_origin};
 
-    state.autosave_start_tick = tick_ms();
-    state.autosave_file_name.clear();
-    state.backup_file_name.clear();
-    state.guide_line_mode = 1;
-    state.fill_mode = 1;
+    state.document.autosave_start_tick = tick_ms();
+    state.document.autosave_file_name.clear();
+    state.document.backup_file_name.clear();
+    state.attributes.guide_line_mode = 1;
+    state.attributes.fill_mode = 1;
 
-    state.clipboard_temp_file = temp_file_path("zkclip.tmp");
-    state.clipboard_temp_file_2 = temp_file_path("NBclip.TMP");
-    state.picture_temp_file = temp_file_path("temp.png");
-    state.preview_picture_file = temp_file_path("temp.bmp");
+    state.settings.clipboard_temp_file = temp_file_path("zkclip.tmp");
+    state.settings.clipboard_temp_file_2 = temp_file_path("NBclip.TMP");
+    state.settings.picture_temp_file = temp_file_path("temp.png");
+    state.settings.preview_picture_file = temp_file_path("temp.bmp");
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -439,7 +439,7 @@ void TFenster::FormCreate() {
     if (layout()) layout()->activate();
     if (centralWidget()->layout()) centralWidget()->layout()->activate();
 
-    state.current_layer = 0;
+    state.layers.current_layer = 0;
     // Every dialog window's close passes here (note_dialog_closed).
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
@@ -453,10 +453,10 @@ void TFenster::FormCreate() {
     prepare_main_window();
     if (termination_requested) return;
 
-    state.typed_point_replay = 0;
-    state.selection_box = TBox{0, 0, 0, 0};
-    state.repaint_rect = {};
-    state.crosshair_pos = {-1, -1};
+    state.tool.typed_point_replay = 0;
+    state.selection.selection_box = TBox{0, 0, 0, 0};
+    state.view.repaint_rect = {};
+    state.view.crosshair_pos = {-1, -1};
     versionslayout();
 }
 
@@ -484,13 +484,13 @@ void TFenster::InitFangenButtons() {
 
 void TFenster::copy_snap_buttons_to_switches() {
     const auto down = [this](size_t i) { return uint8_t(snap_buttons[i]->isChecked() ? 1 : 0); };
-    state.snap_end_points = down(0);
-    state.snap_mid_points = down(1);
-    state.snap_quadrant_points = down(2);
-    state.snap_line_intersections = down(3);
-    state.snap_line_circle_intersections = down(4);
-    state.snap_circle_intersections = down(5);
-    state.snap_nearest_on_edge = down(6);
+    state.snap.snap_end_points = down(0);
+    state.snap.snap_mid_points = down(1);
+    state.snap.snap_quadrant_points = down(2);
+    state.snap.snap_line_intersections = down(3);
+    state.snap.snap_line_circle_intersections = down(4);
+    state.snap.snap_circle_intersections = down(5);
+    state.snap.snap_nearest_on_edge = down(6);
     const bool enabled = settings.snap_enabled &&
                          (settings.snap_scope_sublayer || settings.snap_scope_layer || settings.snap_scope_all_layers);
     for (QToolButton* b : snap_buttons) b->setEnabled(enabled);
@@ -505,24 +505,24 @@ void TFenster::InitSichtbarButtons() {
 
 void TFenster::copy_display_buttons_to_switches() {
     const auto down = [this](size_t i) { return uint8_t(display_buttons[i]->isChecked() ? 1 : 0); };
-    state.show_lines = 1;
-    state.rulers_on = down(0);
-    state.snap_to_grid = down(1);
-    state.show_guide_lines = down(2);
-    state.show_fills = down(3);
-    state.show_hatches = down(4);
-    state.show_texts = down(5);
-    state.show_dimensions = down(6);
-    state.show_bitmaps = down(7);
-    state.use_pen_widths = down(8);
-    state.show_gradients = down(9);
+    state.display.show_lines = 1;
+    state.display.rulers_on = down(0);
+    state.snap.snap_to_grid = down(1);
+    state.display.show_guide_lines = down(2);
+    state.display.show_fills = down(3);
+    state.display.show_hatches = down(4);
+    state.display.show_texts = down(5);
+    state.display.show_dimensions = down(6);
+    state.display.show_bitmaps = down(7);
+    state.display.use_pen_widths = down(8);
+    state.display.show_gradients = down(9);
 }
 
 void TFenster::prepare_main_window() {
     InitFangenButtons();
     InitSichtbarButtons();
-    linealobenpanel->setVisible(state.rulers_on);
-    lineallinkspanel->setVisible(state.rulers_on);
+    linealobenpanel->setVisible(state.display.rulers_on);
+    lineallinkspanel->setVisible(state.display.rulers_on);
 
     reset_object_store();
 
@@ -533,64 +533,64 @@ void TFenster::prepare_main_window() {
         end_application();
         return;
     }
-    state.sheet_width = project.sheet_width;
-    state.sheet_height = project.sheet_height;
+    state.sheet.sheet_width = project.sheet_width;
+    state.sheet.sheet_height = project.sheet_height;
     set_unit(uint8_t(std::clamp(project.unit_index, 1, 9)), project.unit_name, project.unit_factor);
-    state.drawing_scale = project.scale;
-    state.autosave_enabled = saving.autosave_on;
-    state.autosave_interval = saving.autosave_interval_ms;
-    state.make_backup = saving.backup_copy;
-    state.autosave_delete_on_close = saving.delete_autosave;
-    state.save_on_exit = uint8_t(std::clamp(saving.at_exit_mode, 0, 255));
+    state.sheet.drawing_scale = project.scale;
+    state.settings.autosave_enabled = saving.autosave_on;
+    state.settings.autosave_interval = saving.autosave_interval_ms;
+    state.settings.make_backup = saving.backup_copy;
+    state.settings.autosave_delete_on_close = saving.delete_autosave;
+    state.settings.save_on_exit = uint8_t(std::clamp(saving.at_exit_mode, 0, 255));
 
-    state.drawing_space_width = 10000;
-    state.drawing_space_height = 10000;
-    read_ini_grey_settings(state.grey_inactive_layers, state.grey_inactive_sub_layers);
+    state.view.drawing_space_width = 10000;
+    state.view.drawing_space_height = 10000;
+    read_ini_grey_settings(state.layers.grey_inactive_layers, state.layers.grey_inactive_sub_layers);
     place_sheet_and_user_origin();
 
-    set_checked("Layoutansicht1", state.sheet_view_on);
-    set_checked("Normalansicht1", !state.sheet_view_on);
-    if (QAction* a = action("GesamtesBlatt1")) a->setEnabled(state.sheet_view_on);
+    set_checked("Layoutansicht1", state.view.sheet_view_on);
+    set_checked("Normalansicht1", !state.view.sheet_view_on);
+    if (QAction* a = action("GesamtesBlatt1")) a->setEnabled(state.view.sheet_view_on);
 
-    state.zoom_factor = 1.0;
+    state.view.zoom_factor = 1.0;
     zoom_to_sheet();
 
-    state.current_sub_layer = 1;
+    state.layers.current_sub_layer = 1;
     call_hook(services.selection_commands_enabled, false);
     call_hook(services.bitmap_commands_enabled, false);
 
-    for (size_t i = 0; i < default_palette.size(); ++i) state.palette_colours[i + 1] = default_palette[i];
+    for (size_t i = 0; i < default_palette.size(); ++i) state.document.palette_colours[i + 1] = default_palette[i];
 
     // Recent files, the sixth first, so that the first stored name ends in front.
     const std::array<std::string, recent_file_count> stored = settings.recent_files;
     for (int k = recent_file_count - 1; k >= 0; --k)
         if (!stored[size_t(k)].empty()) remember_recent_file(stored[size_t(k)]);
 
-    linealobenpanel->setVisible(state.rulers_on);
-    lineallinkspanel->setVisible(state.rulers_on);
-    set_checked("Lineal1", state.rulers_on);
+    linealobenpanel->setVisible(state.display.rulers_on);
+    lineallinkspanel->setVisible(state.display.rulers_on);
+    set_checked("Lineal1", state.display.rulers_on);
     zoom_to_sheet();
 
-    set_checked("Flchen1", state.show_fills);
-    set_checked("Schraffuren1", state.show_hatches);
-    set_checked("Beschriftungen1", state.show_texts);
-    set_checked("Vermaung1", state.show_dimensions);
-    set_checked("Bitmaps1", state.show_bitmaps);
-    set_checked("Farbverlufe1", state.show_gradients);
+    set_checked("Flchen1", state.display.show_fills);
+    set_checked("Schraffuren1", state.display.show_hatches);
+    set_checked("Beschriftungen1", state.display.show_texts);
+    set_checked("Vermaung1", state.display.show_dimensions);
+    set_checked("Bitmaps1", state.display.show_bitmaps);
+    set_checked("Farbverlufe1", state.display.show_gradients);
     set_checked("Nullpunkt1", settings.show_user_origin);
-    set_checked("Blattrand1", state.sheet_border_shown);
-    set_checked("StiftbreitenFarben1", state.use_pen_widths);
-    set_checked("Hilfslinien2", state.show_guide_lines);
+    set_checked("Blattrand1", state.display.sheet_border_shown);
+    set_checked("StiftbreitenFarben1", state.display.use_pen_widths);
+    set_checked("Hilfslinien2", state.display.show_guide_lines);
     set_checked("EditierteVermaung1", settings.show_edited_dimensions);
-    set_checked("Details1", state.show_symbols_groups);
-    set_checked("Projektdaten1", !state.resolve_placeholders);
-    set_checked("kar1", state.coordinate_display == 1);
-    set_checked("polar1", state.coordinate_display == 2);
-    set_checked("Keine1", state.coordinate_display != 1 && state.coordinate_display != 2);
-    set_checked("Grenangaben1", state.show_sizes);
-    set_checked("Raster3", state.snap_to_grid);
-    set_checked("Fadenkreuz1", state.crosshair_mode);
-    set_checked("Referenzpunkt1", state.show_reference_point);
+    set_checked("Details1", state.display.show_symbols_groups);
+    set_checked("Projektdaten1", !state.display.resolve_placeholders);
+    set_checked("kar1", state.display.coordinate_display == 1);
+    set_checked("polar1", state.display.coordinate_display == 2);
+    set_checked("Keine1", state.display.coordinate_display != 1 && state.display.coordinate_display != 2);
+    set_checked("Grenangaben1", state.display.show_sizes);
+    set_checked("Raster3", state.snap.snap_to_grid);
+    set_checked("Fadenkreuz1", state.display.crosshair_mode);
+    set_checked("Referenzpunkt1", state.display.show_reference_point);
 
     pfeilaktiv();
 }
@@ -627,7 +627,7 @@ void TFenster::changeEvent(QEvent* event) {
 }
 
 void TFenster::FormActivate() {
-    state.main_window_active = 1;
+    state.window.main_window_active = 1;
     if (!in_command_line_) opening_template = false;
     ++activation_count;
     if (activation_count != 1) return;
@@ -676,16 +676,16 @@ void TFenster::handle_command_line() {
 
 void TFenster::FormDeactivate() {
     toolboxcursor();
-    state.main_window_active = 0;
-    state.dialog_just_closed = 1;
+    state.window.main_window_active = 0;
+    state.tool.dialog_just_closed = 1;
     saved_timer_states_ = {Timer1->isActive(), Timer2->isActive(), Timer5->isActive()};
     timer_states_saved_ = true;
 }
 
 void TFenster::ApplicationActivate() {
-    state.main_window_active = 1;
-    state.crosshair_pos = {-1, -1};
-    state.dialog_just_closed = 1;
+    state.window.main_window_active = 1;
+    state.view.crosshair_pos = {-1, -1};
+    state.tool.dialog_just_closed = 1;
     if (!timer_states_saved_) return;
     QTimer* timers[3] = {Timer1, Timer2, Timer5};
     for (int i = 0; i < 3; ++i) {
@@ -699,9 +699,9 @@ void TFenster::ApplicationActivate() {
 void TFenster::AppDeactivate() {
     toolboxcursor();
     clr();
-    state.crosshair_pos = {-1, -1};
-    state.main_window_active = 0;
-    state.dialog_just_closed = 1;
+    state.view.crosshair_pos = {-1, -1};
+    state.window.main_window_active = 0;
+    state.tool.dialog_just_closed = 1;
 }
 
 int TFenster::IsInCommandLine(const std::string& text) const {
@@ -748,8 +748,8 @@ bool TFenster::FormCloseQuery() {
     save_cancelled = false;
     toolboxcursor();
     bool can_close = true;
-    if (state.drawing_modified && state.save_on_exit != 2) {
-        if (state.save_on_exit == 1) {
+    if (state.document.drawing_modified && state.settings.save_on_exit != 2) {
+        if (state.settings.save_on_exit == 1) {
             const MessageResult answer = show_message(system_texts.msg_save_drawing_question,
                                                       MessageKind::Confirmation, MessageButtons::YesNoCancel);
             if (answer == MessageResult::Yes)
@@ -764,8 +764,8 @@ bool TFenster::FormCloseQuery() {
     if (save_cancelled) can_close = false;
     if (!can_close) return false;
 
-    if (state.autosave_delete_on_close)
-        for (const std::string& f : {state.autosave_file_name, state.backup_file_name})
+    if (state.settings.autosave_delete_on_close)
+        for (const std::string& f : {state.document.autosave_file_name, state.document.backup_file_name})
             if (!f.empty() && QFileInfo::exists(to_qstring(f))) QFile::remove(to_qstring(f));
     Aufraeumen();
     return true;
@@ -797,8 +797,8 @@ void TFenster::Aufraeumen() {
     write_ini_drawing_aids(aids);
 
     write_ini_default_paths(settings.paths);
-    write_ini_grey_settings(state.grey_inactive_layers, state.grey_inactive_sub_layers);
-    write_ini_undo_steps(state.undo_depth_setting);
+    write_ini_grey_settings(state.layers.grey_inactive_layers, state.layers.grey_inactive_sub_layers);
+    write_ini_undo_steps(state.settings.undo_depth_setting);
     write_ini_architecture(settings.architecture);
 }
 

@@ -54,7 +54,7 @@ void TFenster::Hilfethemen1Click() { show_help_topic(1); }
 
 void TFenster::Tastenbelegung1Click() { show_help_topic(2); }
 
-void TFenster::Kontexthilfe1Click() { show_help_topic(state.help_context_id); }
+void TFenster::Kontexthilfe1Click() { show_help_topic(state.tool.help_context_id); }
 
 void TFenster::Info1Click() {
     if (!create_dialog_by_name("info")) return;

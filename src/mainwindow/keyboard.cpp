@@ -59,13 +59,13 @@ void scroll(int32_t dx, int32_t dy) {
         return;
     }
     // As the scroll bars do: the running construction keeps its drawing positions.
-    move_view_origin(std::clamp(state.view_origin.x + dx, 0, state.drawing_space_width),
-                     std::clamp(state.view_origin.y + dy, 0, state.drawing_space_height), [] { sync_scroll_bars(); });
+    move_view_origin(std::clamp(state.view.view_origin.x + dx, 0, state.view.drawing_space_width),
+                     std::clamp(state.view.view_origin.y + dy, 0, state.view.drawing_space_height), [] { sync_scroll_bars(); });
 }
 
 void step_layer(int direction) {
-    const int layer = int(state.current_layer) + direction;
-    if (layer < 1 || layer > layer_count || state.layer_names[size_t(layer)].empty()) return;
+    const int layer = int(state.layers.current_layer) + direction;
+    if (layer < 1 || layer > layer_count || state.layers.layer_names[size_t(layer)].empty()) return;
     call_hook(services.activate_layer, uint8_t(layer));
 }
 
@@ -78,9 +78,9 @@ void run_or(const std::function<void()>& hook, void (*fallback)()) {
 
 // Each of the Shift, Ctrl and Alt flags is 1 while exactly that modifier is held.
 void set_modifier_flags(ShiftState modifiers) {
-    state.shift_held = modifiers == shift_flag ? 1 : 0;
-    state.ctrl_held = modifiers == ctrl_flag ? 1 : 0;
-    state.alt_held = modifiers == alt_flag ? 1 : 0;
+    state.tool.shift_held = modifiers == shift_flag ? 1 : 0;
+    state.tool.ctrl_held = modifiers == ctrl_flag ? 1 : 0;
+    state.tool.alt_held = modifiers == alt_flag ? 1 : 0;
 }
 
 // The scroll and zoom keys, only while the dummy holds the focus. True when
@@ -111,7 +111,7 @@ bool scroll_or_zoom_key(uint16_t key) {
         default: return false;
     }
     // Mouse moves rest until Timer1 clears it.
-    state.dialog_just_closed = 1;
+    state.tool.dialog_just_closed = 1;
     return true;
 }
 
@@ -217,28 +217,28 @@ uint16_t virtual_key_from_qt(int qt_key, Qt::KeyboardModifiers modifiers) {
 
 int32_t scroll_step_x() {
     const SurfaceSize size = services.surface_size ? services.surface_size() : SurfaceSize{};
-    return std::max<int32_t>(1, int32_t(std::lround(size.width * state.zoom_factor / 8)));
+    return std::max<int32_t>(1, int32_t(std::lround(size.width * state.view.zoom_factor / 8)));
 }
 
 int32_t scroll_step_y() {
     const SurfaceSize size = services.surface_size ? services.surface_size() : SurfaceSize{};
-    return std::max<int32_t>(1, int32_t(std::lround(size.height * state.zoom_factor / 8)));
+    return std::max<int32_t>(1, int32_t(std::lround(size.height * state.view.zoom_factor / 8)));
 }
 
 void escape_key() {
     const int phase = current_phase();
-    if (phase == 1 && (state.tool_state == tool_horizontal_guide || state.tool_state == tool_vertical_guide)) {
+    if (phase == 1 && (state.tool.tool_state == tool_horizontal_guide || state.tool.tool_state == tool_vertical_guide)) {
         if (TToolFamily* element = tool_family(ToolFamilyId::element)) element->end();
     }
     // The endless perpendicular and angled guide lines show their preview before the first press.
-    if (phase == 1 && (state.tool_state == tool_perpendicular_guide || state.tool_state == tool_angled_guide)) {
+    if (phase == 1 && (state.tool.tool_state == tool_perpendicular_guide || state.tool.tool_state == tool_angled_guide)) {
         if (TToolFamily* construct = tool_family(ToolFamilyId::construct)) construct->end();
     }
-    if (phase == 1 && state.tool_state != tool_macro_point) pfeilaktiv();
+    if (phase == 1 && state.tool.tool_state != tool_macro_point) pfeilaktiv();
     const ToolRoute* route = nullptr;
-    TToolFamily* family = family_for_tool(state.tool_state, &route);
+    TToolFamily* family = family_for_tool(state.tool.tool_state, &route);
     if (family && route->esc_ends) {
-        state.tool_abort_flag = 0;
+        state.tool.tool_abort_flag = 0;
         family->end();
         return;
     }
@@ -251,17 +251,17 @@ bool FormKeyDown(uint16_t key, ShiftState shift) {
     keyboard.recorded_shift = modifiers;
     set_modifier_flags(modifiers);
     // A drawing being read stops at the next record.
-    if (key == vk_escape && (state.file_io_active || state.loading_objects)) state.escape_key_down = 1;
-    if (state.text_typing_active) return false;
+    if (key == vk_escape && (state.ops.file_io_active || state.ops.loading_objects)) state.ops.escape_key_down = 1;
+    if (state.tool.text_typing_active) return false;
 
     switch (key) {
         case vk_return:
-            if (state.tool_state == tool_surface_text || !coord_entry_visible()) return false;
+            if (state.tool.tool_state == tool_surface_text || !coord_entry_visible()) return false;
             call_hook(keyboard_hooks.coord_entry_ok);
             return true;
         case vk_escape:
-            if (state.context_menu_open) {
-                state.context_menu_open = 0;
+            if (state.tool.context_menu_open) {
+                state.tool.context_menu_open = 0;
                 return true;
             }
             escape_key();
@@ -271,11 +271,11 @@ bool FormKeyDown(uint16_t key, ShiftState shift) {
     if (!dummy_has_focus()) return false;
     switch (key) {
         case vk_f8:
-            if (state.tool_state != tool_move_selection) return false;
+            if (state.tool.tool_state != tool_move_selection) return false;
             call_hook(dispatch_hooks.toggle_select_drag_band);
-            state.crosshair_pos = {-1, -1};
-            state.select_drag_refresh = 1;
-            ZeichenflaecheMouseMove(keyboard.recorded_shift, state.last_mouse_pos.x, state.last_mouse_pos.y);
+            state.view.crosshair_pos = {-1, -1};
+            state.tool.select_drag_refresh = 1;
+            ZeichenflaecheMouseMove(keyboard.recorded_shift, state.view.last_mouse_pos.x, state.view.last_mouse_pos.y);
             return true;
         case vk_prior: run_or(keyboard_hooks.next_layer, [] { step_layer(1); }); return true;
         case vk_next: run_or(keyboard_hooks.previous_layer, [] { step_layer(-1); }); return true;
@@ -286,9 +286,9 @@ bool FormKeyDown(uint16_t key, ShiftState shift) {
 void FormKeyUp(uint16_t /*key*/, ShiftState shift) {
     keyboard.recorded_shift = 0;
     const ShiftState remaining = shift & modifier_flags;
-    if (remaining != shift_flag) state.shift_held = 0;
-    if (remaining != ctrl_flag) state.ctrl_held = 0;
-    if (remaining != alt_flag) state.alt_held = 0;
+    if (remaining != shift_flag) state.tool.shift_held = 0;
+    if (remaining != ctrl_flag) state.tool.ctrl_held = 0;
+    if (remaining != alt_flag) state.tool.alt_held = 0;
 }
 
 void setdummyfocus() {

@@ -70,8 +70,8 @@ void install_main_window_services(TFenster& w) {
             bar->setProperty(scroll_bar_large_step_property, std::max(1, s.large_step));
             bar->setValue(s.position);
         };
-        apply(window->hscrollbar, h, state.drawing_space_width);
-        apply(window->vscrollbar, v, state.drawing_space_height);
+        apply(window->hscrollbar, h, state.view.drawing_space_width);
+        apply(window->vscrollbar, v, state.view.drawing_space_height);
     };
     services.show_render_progress = [window](int percent) {
         window->Fortschrittsanzeige2->setValue(percent);
@@ -111,34 +111,34 @@ void install_main_window_services(TFenster& w) {
     // ---- the drawing
     services.drawing_file_name = [window] { return window->drawing_file_name; };
     services.clear_named_views = [] {
-        for (std::string& name : state.view_names) name.clear();
-        for (TNamedView& view : state.named_views) view = TNamedView{};
+        for (std::string& name : state.document.view_names) name.clear();
+        for (TNamedView& view : state.document.named_views) view = TNamedView{};
     };
     services.activate_arrow_tool = [] { pfeilaktiv(); };
     services.activate_layer = [window](uint8_t layer) {
-        if (layer < 1 || layer > layer_count || state.layer_names[layer].empty()) return;
-        state.current_layer = layer;
-        state.current_sub_layer = std::max<uint8_t>(1, state.layer_active_sub_layer[layer]);
-        if (state.something_selected) deselect_all_quiet();
+        if (layer < 1 || layer > layer_count || state.layers.layer_names[layer].empty()) return;
+        state.layers.current_layer = layer;
+        state.layers.current_sub_layer = std::max<uint8_t>(1, state.layers.layer_active_sub_layer[layer]);
+        if (state.selection.something_selected) deselect_all_quiet();
         if (!picking_state.skip_layer_switch_redraw) window->Figurzeichnen();
     };
     services.zoom_extents_box = [](bool current_layer_only, bool recompute_extents, double box[4]) {
         save_selection();
-        const uint8_t was_selected = state.something_selected;
+        const uint8_t was_selected = state.selection.something_selected;
         if (current_layer_only)
-            select_objects_on_layer(state.current_layer);
+            select_objects_on_layer(state.layers.current_layer);
         else
             select_all();
-        state.guide_lines_unclipped = 1;
+        state.render.guide_lines_unclipped = 1;
         compute_selection_extents();
-        state.guide_lines_unclipped = 0;
-        const bool found = state.something_selected != 0;
-        box[0] = state.selection_box.min_x;
-        box[1] = state.selection_box.min_y;
-        box[2] = state.selection_box.max_x;
-        box[3] = state.selection_box.max_y;
+        state.render.guide_lines_unclipped = 0;
+        const bool found = state.selection.something_selected != 0;
+        box[0] = state.selection.selection_box.min_x;
+        box[1] = state.selection.selection_box.min_y;
+        box[2] = state.selection.selection_box.max_x;
+        box[3] = state.selection.selection_box.max_y;
         restore_selection();
-        state.something_selected = was_selected;
+        state.selection.something_selected = was_selected;
         if (recompute_extents) compute_selection_extents();
         return found;
     };

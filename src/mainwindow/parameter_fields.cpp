@@ -38,7 +38,7 @@ T* child(const char* name) {
     return Fenster ? Fenster->findChild<T*>(q(name)) : nullptr;
 }
 
-double f() { return state.display_unit_factor; }
+double f() { return state.sheet.display_unit_factor; }
 
 struct FieldRow {
     const char* bar;
@@ -100,7 +100,7 @@ void leave_check(const std::string& field, TFSpinEdit* spin) {
 }
 
 void set_unit_label(const char* field) {
-    if (QLabel* l = child<QLabel>((std::string(field) + "_unit").c_str())) l->setText(to_qstring(state.display_unit_name));
+    if (QLabel* l = child<QLabel>((std::string(field) + "_unit").c_str())) l->setText(to_qstring(state.sheet.display_unit_name));
 }
 
 void prepare_length(const char* field, double limit, double min_factor, double value, bool only_nonzero) {
@@ -117,8 +117,8 @@ void axes_angle_changed(TFSpinEdit* spin) {
     if (tool_work.axes_angle_field_updating) return;
     double v = 0;
     if (!try_convert_spin(spin, v)) return;
-    state.user_axes_angle = float(v);
-    if (tool_work.rotate_grid_with_axes) state.grid_angle = float(v);
+    state.sheet.user_axes_angle = float(v);
+    if (tool_work.rotate_grid_with_axes) state.snap.grid_angle = float(v);
     // Rulers do not follow turned axes.
     QToolButton* rulers = child<QToolButton>("ToolButton10");
     if (v != 0 && rulers && rulers->isChecked()) rulers->click();
@@ -147,9 +147,9 @@ void paint_guide_styles() {
 }  // namespace
 
 double length_scale() {
-    const uint8_t layer = state.current_layer;
-    const double own = layer < state.layer_scales.size() ? state.layer_scales[layer] : 0;
-    return own != 0 ? own : state.drawing_scale;
+    const uint8_t layer = state.layers.current_layer;
+    const double own = layer < state.layers.layer_scales.size() ? state.layers.layer_scales[layer] : 0;
+    return own != 0 ? own : state.sheet.drawing_scale;
 }
 
 void initabstandpanel() { prepare_length("FSpinEdit3", 100000, -100000, tool_work.parallel_distance, true); }
@@ -189,7 +189,7 @@ void install_parameter_fields(TFenster& window) {
         spin->Precision = row.precision;
         spin->setFixedWidth(80);
         l->addWidget(spin);
-        auto* unit = new QLabel(row.unit ? q(row.unit) : to_qstring(state.display_unit_name), panel);
+        auto* unit = new QLabel(row.unit ? q(row.unit) : to_qstring(state.sheet.display_unit_name), panel);
         unit->setObjectName(QString(row.field) + "_unit");
         l->addWidget(unit);
         bar->layout()->addWidget(panel);
@@ -276,11 +276,11 @@ void install_parameter_fields(TFenster& window) {
         segments->setObjectName("RadioButton1");
         auto* endless = new QRadioButton(q("Hilfsgeraden"), bar);
         endless->setObjectName("RadioButton2");
-        (state.guide_line_mode ? endless : segments)->setChecked(true);
+        (state.attributes.guide_line_mode ? endless : segments)->setChecked(true);
         l->addWidget(segments);
         l->addWidget(endless);
-        QObject::connect(segments, &QRadioButton::clicked, &window, [] { state.guide_line_mode = 0; });
-        QObject::connect(endless, &QRadioButton::clicked, &window, [] { state.guide_line_mode = 1; });
+        QObject::connect(segments, &QRadioButton::clicked, &window, [] { state.attributes.guide_line_mode = 0; });
+        QObject::connect(endless, &QRadioButton::clicked, &window, [] { state.attributes.guide_line_mode = 1; });
         auto* movable = new QCheckBox(q("verschiebbare Hilfslinien"), bar);
         movable->setObjectName("Hilfsliniencheckbox");
         movable->setChecked(settings.guide_lines_movable);
@@ -288,10 +288,10 @@ void install_parameter_fields(TFenster& window) {
         QObject::connect(movable, &QCheckBox::clicked, &window, [](bool on) { settings.guide_lines_movable = on; });
         auto* on_layers = new QCheckBox(q("Hilfslinien auf Ebenen"), bar);
         on_layers->setObjectName("CheckBox10");
-        on_layers->setChecked(state.guide_lines_on_layers);
+        on_layers->setChecked(state.layers.guide_lines_on_layers);
         l->addWidget(on_layers);
         QObject::connect(on_layers, &QCheckBox::clicked, &window, [](bool on) {
-            state.guide_lines_on_layers = on;
+            state.layers.guide_lines_on_layers = on;
             if (Fenster) Fenster->Figurzeichnen();
         });
     }

@@ -102,7 +102,7 @@ void switch_display_on(const char* button, uint8_t shown) {
 
 std::string pen_item_text(int pen) {
     if (pen == 0) return "Haarlinie";
-    const double mm = pen < int(state.pen_widths.size()) ? double(state.pen_widths[size_t(pen)]) / 10000.0 : 0;
+    const double mm = pen < int(state.sheet.pen_widths.size()) ? double(state.sheet.pen_widths[size_t(pen)]) / 10000.0 : 0;
     return "Stift " + std::to_string(pen) + "   " + float_to_text(mm) + " mm";
 }
 
@@ -113,30 +113,30 @@ void refresh_pen_lists() {
         if (!box) continue;
         box->clear();
         for (int pen = 0; pen <= 24; ++pen) box->addItem(to_qstring(pen_item_text(pen)));
-        box->setCurrentIndex(state.current_pen <= 24 ? state.current_pen : 0);
+        box->setCurrentIndex(state.attributes.current_pen <= 24 ? state.attributes.current_pen : 0);
     }
     syncing = false;
 }
 
 void choose_pen(int pen) {
     if (pen < 0 || pen > 24) return;
-    state.current_pen = uint8_t(pen);
+    state.attributes.current_pen = uint8_t(pen);
     syncing = true;
     for (const char* name : pen_box_names)
         if (auto* box = child<QComboBox>(name)) box->setCurrentIndex(pen);
     syncing = false;
-    if (state.something_selected && apply_pen_to_selection(uint8_t(pen))) redraw();
+    if (state.selection.something_selected && apply_pen_to_selection(uint8_t(pen))) redraw();
 }
 
 void choose_line_style(int item) {
     // Only the codes of the line-type table can be chosen.
     if (item < 0 || item >= line_style_item_count) return;
-    state.current_line_style = int8_t(item + 1);
+    state.attributes.current_line_style = int8_t(item + 1);
     syncing = true;
     for (const char* name : line_style_box_names)
         if (auto* box = child<QComboBox>(name)) box->setCurrentIndex(item);
     syncing = false;
-    if (state.something_selected && apply_line_style_to_selection(int8_t(item + 1))) redraw();
+    if (state.selection.something_selected && apply_line_style_to_selection(int8_t(item + 1))) redraw();
 }
 
 void fill_mode_changed() {
@@ -145,13 +145,13 @@ void fill_mode_changed() {
     if (!box) return;
     const int choice = box->currentIndex();
     const bool with_border = border && border->isChecked();
-    state.fill_mode = uint8_t(fill_base_mode(choice, with_border));
+    state.attributes.fill_mode = uint8_t(fill_base_mode(choice, with_border));
     if (QWidget* t = child<QWidget>("transparenzpanel")) t->setVisible(choice == 3);
     if (QWidget* pen = child<QWidget>("ComboBox3")) pen->setVisible(with_border);
-    if (state.fill_mode == 2 || state.fill_mode == 3)
-        switch_display_on("ToolButton15", state.show_hatches);
+    if (state.attributes.fill_mode == 2 || state.attributes.fill_mode == 3)
+        switch_display_on("ToolButton15", state.display.show_hatches);
     else
-        switch_display_on("ToolButton14", state.show_fills);
+        switch_display_on("ToolButton14", state.display.show_fills);
 }
 
 uint8_t transparency_byte(int percent) {
@@ -166,20 +166,20 @@ void refresh_layer_lists() {
     if (layers) {
         layers->clear();
         for (int i = 1; i <= layer_count; ++i) {
-            layers->addItem(to_qstring(state.layer_names[size_t(i)]));
-            if (state.layer_protect[size_t(i)][0]) layers->setItemData(i - 1, QColor(Qt::red), Qt::ForegroundRole);
+            layers->addItem(to_qstring(state.layers.layer_names[size_t(i)]));
+            if (state.layers.layer_protect[size_t(i)][0]) layers->setItemData(i - 1, QColor(Qt::red), Qt::ForegroundRole);
         }
-        if (state.current_layer >= 1) layers->setCurrentIndex(state.current_layer - 1);
+        if (state.layers.current_layer >= 1) layers->setCurrentIndex(state.layers.current_layer - 1);
     }
     if (subs) {
         subs->clear();
-        const size_t l = state.current_layer;
+        const size_t l = state.layers.current_layer;
         if (l >= 1 && l <= size_t(layer_count)) {
             for (int s = 1; s <= sub_layer_count; ++s) {
-                subs->addItem(to_qstring(state.sub_layer_names[l][size_t(s)]));
-                if (state.layer_protect[l][size_t(s)]) subs->setItemData(s - 1, QColor(Qt::red), Qt::ForegroundRole);
+                subs->addItem(to_qstring(state.layers.sub_layer_names[l][size_t(s)]));
+                if (state.layers.layer_protect[l][size_t(s)]) subs->setItemData(s - 1, QColor(Qt::red), Qt::ForegroundRole);
             }
-            if (state.current_sub_layer >= 1) subs->setCurrentIndex(state.current_sub_layer - 1);
+            if (state.layers.current_sub_layer >= 1) subs->setCurrentIndex(state.layers.current_sub_layer - 1);
         }
     }
     syncing = false;
@@ -204,7 +204,7 @@ void install_property_bars(TFenster& window) {
             QComboBox* style = add_combo(layout, place.style, "Aktueller Linienstil");
             style->setIconSize(QSize(64, 12));
             for (int code = 1; code <= line_style_item_count; ++code) style->addItem(line_style_picture(code), {});
-            style->setCurrentIndex(std::max(0, state.current_line_style - 1));
+            style->setCurrentIndex(std::max(0, state.attributes.current_line_style - 1));
             QObject::connect(style, &QComboBox::activated, &window, [](int i) {
                 if (!syncing) choose_line_style(i);
             });
@@ -233,12 +233,12 @@ void install_property_bars(TFenster& window) {
         QComboBox* mode = add_combo(layout, "ComboBox1", "Füllmodus");
         for (const char* item : {"einfarbig gefüllt", "mit Schraffur", "mit Textur", "transparent"})
             mode->addItem(q(item));
-        mode->setCurrentIndex(state.fill_mode == 2 || state.fill_mode == 3 ? 1
-                              : state.fill_mode >= 5                     ? 2
+        mode->setCurrentIndex(state.attributes.fill_mode == 2 || state.attributes.fill_mode == 3 ? 1
+                              : state.attributes.fill_mode >= 5                     ? 2
                                                                          : 0);
         auto* border = new QCheckBox(q("Rand"), layout->parentWidget());
         border->setObjectName("Randcheckbox");
-        border->setChecked(state.fill_mode == 2 || state.fill_mode == 4 || state.fill_mode == 6);
+        border->setChecked(state.attributes.fill_mode == 2 || state.attributes.fill_mode == 4 || state.attributes.fill_mode == 6);
         layout->addWidget(border);
         QComboBox* pen = add_combo(layout, "ComboBox3", "Aktueller Zeichenstift");
         pen->setVisible(border->isChecked());
@@ -295,7 +295,7 @@ void install_property_bars(TFenster& window) {
         group->addButton(check("zentriertcl", "≡", false));
         group->addButton(check("rechtsbuendigcl", "▸≡", false));
         const auto apply = [fonts, heights, angles](bool font, bool height) {
-            if (!state.something_selected) return;
+            if (!state.selection.something_selected) return;
             TextFormat f;
             f.font_name = from_qstring(fonts->currentFont().family());
             double h = 0;
@@ -327,16 +327,16 @@ void install_property_bars(TFenster& window) {
         subs->setMinimumContentsLength(10);
         QObject::connect(layers, &QComboBox::activated, &window, [](int i) {
             if (syncing) return;
-            state.current_layer = uint8_t(i + 1);
-            const uint8_t active = state.layer_active_sub_layer[size_t(i + 1)];
-            state.current_sub_layer = active ? active : 1;
+            state.layers.current_layer = uint8_t(i + 1);
+            const uint8_t active = state.layers.layer_active_sub_layer[size_t(i + 1)];
+            state.layers.current_sub_layer = active ? active : 1;
             refresh_layer_lists();
             redraw();
         });
         QObject::connect(subs, &QComboBox::activated, &window, [](int i) {
             if (syncing) return;
-            state.current_sub_layer = uint8_t(i + 1);
-            if (state.current_layer >= 1) state.layer_active_sub_layer[state.current_layer] = uint8_t(i + 1);
+            state.layers.current_sub_layer = uint8_t(i + 1);
+            if (state.layers.current_layer >= 1) state.layers.layer_active_sub_layer[state.layers.current_layer] = uint8_t(i + 1);
             redraw();
         });
         auto* depth = new QSlider(Qt::Horizontal, layout->parentWidget());
@@ -344,11 +344,11 @@ void install_property_bars(TFenster& window) {
         depth->setToolTip(q("Undospeichereinstellung"));
         depth->setRange(1, 3);
         depth->setFixedWidth(50);
-        depth->setValue(state.undo_depth_setting == 100 ? 1 : state.undo_depth_setting == 10 ? 3 : 2);
+        depth->setValue(state.settings.undo_depth_setting == 100 ? 1 : state.settings.undo_depth_setting == 10 ? 3 : 2);
         layout->addWidget(depth);
         QObject::connect(depth, &QSlider::valueChanged, &window, [](int position) {
             if (is_help_mode()) return;
-            state.undo_depth_setting = position == 1 ? 100 : position == 3 ? 10 : 50;
+            state.settings.undo_depth_setting = position == 1 ? 100 : position == 3 ? 10 : 50;
         });
     }
 

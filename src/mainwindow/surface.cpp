@@ -178,7 +178,7 @@ Canvas& TZeichenflaeche::surface_canvas() {
 }
 
 Canvas& TZeichenflaeche::target_canvas() {
-    return state.draw_to_back_buffer ? back_buffer_canvas() : surface_canvas();
+    return state.view.draw_to_back_buffer ? back_buffer_canvas() : surface_canvas();
 }
 
 void TZeichenflaeche::copy_back_buffer_to_surface() {
@@ -304,10 +304,10 @@ struct SheetPixels {
 };
 
 SheetPixels sheet_pixels() {
-    const double z = state.zoom_factor;
-    const double left = (state.sheet_origin_x - state.view_origin.x) / z;
-    const double top = (state.sheet_origin_y - state.view_origin.y) / z;
-    return {rnd(left), rnd(top), rnd(left + state.sheet_width / z), rnd(top + state.sheet_height / z)};
+    const double z = state.view.zoom_factor;
+    const double left = (state.sheet.sheet_origin_x - state.view.view_origin.x) / z;
+    const double top = (state.sheet.sheet_origin_y - state.view.view_origin.y) / z;
+    return {rnd(left), rnd(top), rnd(left + state.sheet.sheet_width / z), rnd(top + state.sheet.sheet_height / z)};
 }
 
 // Step 8 of the full redraw: white surface, or the sheet on grey with the
@@ -317,7 +317,7 @@ void paint_background(Canvas& c, int32_t w, int32_t h) {
     c.set_pen_style(PenStyle::solid);
     c.set_pen_width(1);
     c.set_brush_style(BrushStyle::solid);
-    if (!state.sheet_view_on) {
+    if (!state.view.sheet_view_on) {
         c.set_pen_colour(canvas_black);
         c.set_brush_colour(canvas_white);
         c.rectangle({0, 0, w, h});
@@ -347,15 +347,15 @@ void paint_background(Canvas& c, int32_t w, int32_t h) {
     // Without a printer there are no margins to show; the objects are drawn
     // all the same.
     PrinterPage page;
-    if (!query_printer_page(state.sheet_width > state.sheet_height, page)) return;
-    if (page.paper_width < state.sheet_width || page.paper_height < state.sheet_height) return;
-    if (page.printable_width == state.sheet_width + 2 && page.printable_height == state.sheet_height + 2) {
-        state.ignore_printer_offsets = 1;
+    if (!query_printer_page(state.sheet.sheet_width > state.sheet.sheet_height, page)) return;
+    if (page.paper_width < state.sheet.sheet_width || page.paper_height < state.sheet.sheet_height) return;
+    if (page.printable_width == state.sheet.sheet_width + 2 && page.printable_height == state.sheet.sheet_height + 2) {
+        state.settings.ignore_printer_offsets = 1;
     } else {
-        const double z = state.zoom_factor;
+        const double z = state.view.zoom_factor;
         const int32_t ox = rnd(page.offset_x / z), oy = rnd(page.offset_y / z);
-        const int32_t mr = rnd((state.sheet_width - page.printable_width - page.offset_x) / z);
-        const int32_t mb = rnd((state.sheet_height - page.printable_height - page.offset_y) / z);
+        const int32_t mr = rnd((state.sheet.sheet_width - page.printable_width - page.offset_x) / z);
+        const int32_t mb = rnd((state.sheet.sheet_height - page.printable_height - page.offset_y) / z);
         c.set_brush_colour(band_grey);
         c.set_brush_style(BrushStyle::solid);
         const auto band = [&](CanvasRect r) {
@@ -365,7 +365,7 @@ void paint_background(Canvas& c, int32_t w, int32_t h) {
         band({s.left + 1, s.top + 1, s.left + ox, s.bottom});
         band({s.left + 1, s.bottom - mb, s.right, s.bottom});
         band({s.right - mr, s.top + 1, s.right, s.bottom});
-        state.ignore_printer_offsets = 0;
+        state.settings.ignore_printer_offsets = 0;
     }
     c.set_pen_style(PenStyle::solid);
     c.set_pen_colour(canvas_black);
@@ -375,14 +375,14 @@ void paint_background(Canvas& c, int32_t w, int32_t h) {
 
 // Step 11: the frame 5 mm inside the sheet, 20 mm on the binding side.
 void paint_sheet_frame(Canvas& c) {
-    const double z = state.zoom_factor;
+    const double z = state.view.zoom_factor;
     c.set_pen_mode(PenMode::copy);
     c.set_pen_style(PenStyle::solid);
     c.set_pen_colour(canvas_black);
     c.set_pen_width(rnd(0.25 / z));
-    const double x = state.sheet_origin_x, y = state.sheet_origin_y;
-    const double w = state.sheet_width, h = state.sheet_height;
-    const bool binding_left = binding_edge_left(state.sheet_width, state.sheet_height);
+    const double x = state.sheet.sheet_origin_x, y = state.sheet.sheet_origin_y;
+    const double w = state.sheet.sheet_width, h = state.sheet.sheet_height;
+    const bool binding_left = binding_edge_left(state.sheet.sheet_width, state.sheet.sheet_height);
     const double corners[4][2] = {
         {binding_left ? x + 20 : x + 5, binding_left ? y + 5 : y + 20},
         {binding_left ? x + 20 : x + 5, y + h - 5},
@@ -391,7 +391,7 @@ void paint_sheet_frame(Canvas& c) {
     };
     CanvasPoint p[5];
     for (int i = 0; i < 5; ++i)
-        p[i] = {rnd((corners[i % 4][0] - state.view_origin.x) / z), rnd((corners[i % 4][1] - state.view_origin.y) / z)};
+        p[i] = {rnd((corners[i % 4][0] - state.view.view_origin.x) / z), rnd((corners[i % 4][1] - state.view.view_origin.y) / z)};
     c.polyline(p);
     c.set_pen_width(1);
 }
@@ -405,7 +405,7 @@ void leave_surface_in_xor(Canvas& c) {
 }  // namespace
 
 void TFenster::rahmenzeichnen() {
-    if (state.tool_state != tool_single_wall && state.tool_state != tool_wall_chain) draw_selection_frame();
+    if (state.tool.tool_state != tool_single_wall && state.tool.tool_state != tool_wall_chain) draw_selection_frame();
 }
 
 void TFenster::rahmenloeschen() { erase_selection_frame(); }
@@ -418,10 +418,10 @@ namespace {
 
 // Step 14 of the full redraw: selection frame and grip squares on the surface.
 void frame_and_grips(TFenster& w) {
-    state.selection_frame_shown = 0;
-    if (state.something_selected == 1 && state.tool_state != tool_information_pick && !state.cad_import_pending) w.rahmenzeichnen();
-    state.grip_marks_shown = 0;
-    if (state.grip_edit_active == 1) draw_grip_marks();
+    state.selection.selection_frame_shown = 0;
+    if (state.selection.something_selected == 1 && state.tool.tool_state != tool_information_pick && !state.selection.cad_import_pending) w.rahmenzeichnen();
+    state.tool.grip_marks_shown = 0;
+    if (state.tool.grip_edit_active == 1) draw_grip_marks();
 }
 
 }  // namespace
@@ -434,15 +434,15 @@ void TFenster::Figurzeichnen() {
     const int32_t w = zf.surface_image().width(), h = zf.surface_image().height();
     Canvas& target = zf.target_canvas();
     Canvas& surface = zf.surface_canvas();
-    const bool to_back_buffer = state.draw_to_back_buffer != 0;
+    const bool to_back_buffer = state.view.draw_to_back_buffer != 0;
 
     // The renderer uses the point buffer as scratch space.
     const uint16_t saved_count = store.point_count;
     const size_t kept = std::min<size_t>(size_t(saved_count) + 1, store.point_buffer_x.size());
     const std::vector<double> saved_x(store.point_buffer_x.begin(), store.point_buffer_x.begin() + long(kept));
     const std::vector<double> saved_y(store.point_buffer_y.begin(), store.point_buffer_y.begin() + long(kept));
-    const uint8_t saved_preview = state.preview_drawing_mode;
-    state.redraw_running = 1;
+    const uint8_t saved_preview = state.tool.preview_drawing_mode;
+    state.ops.redraw_running = 1;
 
     try {
         Timer1->stop();
@@ -450,58 +450,58 @@ void TFenster::Figurzeichnen() {
 
         // A clip of an earlier partial repaint does not outlive its redraw.
         target.clear_clip();
-        if (state.partial_redraw_pending) {
-            const int32_t ox = rnd(state.view_origin.x / state.zoom_factor);
-            const int32_t oy = rnd(state.view_origin.y / state.zoom_factor);
-            TRectI& r = state.repaint_rect;
+        if (state.view.partial_redraw_pending) {
+            const int32_t ox = rnd(state.view.view_origin.x / state.view.zoom_factor);
+            const int32_t oy = rnd(state.view.view_origin.y / state.view.zoom_factor);
+            TRectI& r = state.view.repaint_rect;
             r = {r.left - 20 - ox, r.top - 20 - oy, r.right + 20 - ox, r.bottom + 20 - oy};
             if (check_gdi_coord_range(r.left, r.top, r.right, r.bottom)) {
                 target.set_clip_rect({r.left, r.top, r.right, r.bottom});
-                state.partial_redraw_pending = 0;
+                state.view.partial_redraw_pending = 0;
             }
         }
 
         paint_background(target, w, h);
 
         target.set_pen_colour(canvas_black);
-        state.preview_drawing_mode = 0;
+        state.tool.preview_drawing_mode = 0;
 
-        const int32_t n = state.cad_import_pending ? state.count_before_cad_import : store.object_count;
+        const int32_t n = state.selection.cad_import_pending ? state.selection.count_before_cad_import : store.object_count;
         int64_t render_ms = 0;
         if (n > 0) {
             const int64_t start = tick_ms();
             filled_areas.reload_hatch_pattern = 1;
-            if (!state.partial_redraw_pending) {
+            if (!state.view.partial_redraw_pending) {
                 const int32_t last = std::min(n, store.object_positions_used);
                 for (int32_t p = 1; p <= last; ++p) set_object_drawn(p, 0);
             }
             // The whole surface in pixels, also when a repaint rectangle could
             // not be clipped: the redraw then stays complete.
-            draw_objects(target, 0, n, current_view(), w, h, 0, 0, w, h, state.drawing_scale);
+            draw_objects(target, 0, n, current_view(), w, h, 0, 0, w, h, state.sheet.drawing_scale);
             render_ms = tick_ms() - start;
         }
 
-        if (state.sheet_view_on && state.sheet_border_shown) paint_sheet_frame(target);
-        if (state.snap_to_grid) rasterzeichnen();
-        if (state.show_render_time && statusanzeige)
+        if (state.view.sheet_view_on && state.display.sheet_border_shown) paint_sheet_frame(target);
+        if (state.snap.snap_to_grid) rasterzeichnen();
+        if (state.display.show_render_time && statusanzeige)
             statusanzeige->setText(QString::fromStdString(float_to_text(double(render_ms) / 1000.0) + " s"));
         if (!to_back_buffer) frame_and_grips(*this);
         leave_surface_in_xor(surface);
-        if (state.in_surface_paint && !to_back_buffer && !(state.crosshair_pos.x == -1 && state.crosshair_pos.y == -1))
-            draw_xor_crosshair(state.crosshair_pos.x, state.crosshair_pos.y);
+        if (state.view.in_surface_paint && !to_back_buffer && !(state.view.crosshair_pos.x == -1 && state.view.crosshair_pos.y == -1))
+            draw_xor_crosshair(state.view.crosshair_pos.x, state.view.crosshair_pos.y);
         else
-            state.crosshair_pos = {-1, -1};
-        if (state.rulers_on) linealzeichnen();
+            state.view.crosshair_pos = {-1, -1};
+        if (state.display.rulers_on) linealzeichnen();
         if (settings.show_user_origin) draw_origin_marker();
         draw_reference_point_marker();
-        state.dialog_just_closed = 0;
+        state.tool.dialog_just_closed = 0;
         Timer1->start();
         Timer2->start();
     } catch (...) {
         record_current_exception("Figurzeichnen");
         // A redraw that fails leaves what it painted; the flags below are reset.
     }
-    state.redraw_running = 0;
+    state.ops.redraw_running = 0;
 
     try {
         if (to_back_buffer) {
@@ -514,12 +514,12 @@ void TFenster::Figurzeichnen() {
     }
 
     target.clear_clip();
-    state.last_redraw_size = {w, h};
+    state.view.last_redraw_size = {w, h};
     store.point_count = saved_count;
     std::copy(saved_x.begin(), saved_x.end(), store.point_buffer_x.begin());
     std::copy(saved_y.begin(), saved_y.end(), store.point_buffer_y.begin());
-    state.preview_drawing_mode = saved_preview;
-    state.partial_redraw_pending = 0;
+    state.tool.preview_drawing_mode = saved_preview;
+    state.view.partial_redraw_pending = 0;
     if (!to_back_buffer) zf.show_surface();
 }
 
@@ -534,51 +534,51 @@ void TFenster::objektzeichnen(int32_t position, bool final) {
 
     target.set_clip_rect({0, 0, w, h});
     if (final) draw_reference_point_marker();
-    state.redraw_running = 1;
-    state.preview_drawing_mode = 0;
+    state.ops.redraw_running = 1;
+    state.tool.preview_drawing_mode = 0;
     target.set_pen_colour(canvas_black);
     target.set_pen_width(1);
     target.set_pen_style(PenStyle::solid);
     target.set_brush_colour(canvas_white);
     target.set_brush_style(BrushStyle::solid);
-    target.set_pen_mode(state.erase_mode == 1 ? PenMode::white : PenMode::copy);
+    target.set_pen_mode(state.render.erase_mode == 1 ? PenMode::white : PenMode::copy);
     try {
-        draw_objects(target, position, position, current_view(), w, h, 0, 0, w, h, state.drawing_scale);
+        draw_objects(target, position, position, current_view(), w, h, 0, 0, w, h, state.sheet.drawing_scale);
     } catch (...) {
         record_current_exception("objektzeichnen");
         // The object stays as far as it was painted.
     }
-    if (!Timer5->isActive()) state.crosshair_pos = {-1, -1};
+    if (!Timer5->isActive()) state.view.crosshair_pos = {-1, -1};
     leave_surface_in_xor(surface);
-    state.redraw_running = 0;
+    state.ops.redraw_running = 0;
     if (final) draw_reference_point_marker();
-    if (final && state.draw_to_back_buffer) {
+    if (final && state.view.draw_to_back_buffer) {
         zf.copy_back_buffer_to_surface();
-        state.crosshair_pos = {-1, -1};
+        state.view.crosshair_pos = {-1, -1};
         frame_and_grips(*this);
     }
-    if (!state.draw_to_back_buffer) zf.show_surface();
+    if (!state.view.draw_to_back_buffer) zf.show_surface();
 }
 
 void TFenster::ZeichenflaechePaint() {
-    if (state.draw_to_back_buffer) {
+    if (state.view.draw_to_back_buffer) {
         repainttimer->start();
-        state.crosshair_pos = {-1, -1};
-        if (state.rulers_on) linealzeichnen();
+        state.view.crosshair_pos = {-1, -1};
+        if (state.display.rulers_on) linealzeichnen();
         return;
     }
-    state.in_surface_paint = 1;
+    state.view.in_surface_paint = 1;
     Figurzeichnen();
-    state.in_surface_paint = 0;
+    state.view.in_surface_paint = 0;
 }
 
 void TFenster::repainttimerTimer() {
     repainttimer->stop();
     if (!Zeichenflaeche) return;
     TZeichenflaeche& zf = *Zeichenflaeche;
-    if (state.last_redraw_size.x >= zf.width() && state.last_redraw_size.y >= zf.height()) {
+    if (state.view.last_redraw_size.x >= zf.width() && state.view.last_redraw_size.y >= zf.height()) {
         zf.copy_back_buffer_to_surface();
-        state.crosshair_pos = {-1, -1};
+        state.view.crosshair_pos = {-1, -1};
         frame_and_grips(*this);
     } else {
         Figurzeichnen();
@@ -586,49 +586,49 @@ void TFenster::repainttimerTimer() {
 }
 
 void TFenster::Timer5Timer() {
-    const uint8_t saved_mode = state.draw_to_back_buffer;
-    state.draw_to_back_buffer = 0;
-    state.blink_phase = state.blink_phase ? 0 : 1;
+    const uint8_t saved_mode = state.view.draw_to_back_buffer;
+    state.view.draw_to_back_buffer = 0;
+    state.window.blink_phase = state.window.blink_phase ? 0 : 1;
     const auto paint_picked = [this] {
-        objektzeichnen(state.first_picked_pos, true);
-        if (state.tool_state == tool_angle_bisector && state.second_picked_pos != 0) objektzeichnen(state.second_picked_pos, true);
+        objektzeichnen(state.tool.first_picked_pos, true);
+        if (state.tool.tool_state == tool_angle_bisector && state.tool.second_picked_pos != 0) objektzeichnen(state.tool.second_picked_pos, true);
     };
-    if (state.first_picked_pos != 0) {
+    if (state.tool.first_picked_pos != 0) {
         if (settings.picked_blink_mode) {
-            if (state.blink_phase == 1) {
-                state.erase_mode = 1;
+            if (state.window.blink_phase == 1) {
+                state.render.erase_mode = 1;
                 paint_picked();
-                state.erase_mode = 0;
+                state.render.erase_mode = 0;
                 Timer5->setInterval(50);
             } else {
                 paint_picked();
                 Timer5->setInterval(350);
             }
         } else {
-            state.picked_highlight_active = 1;
+            state.display.picked_highlight_active = 1;
             paint_picked();
-            state.picked_highlight_active = 0;
+            state.display.picked_highlight_active = 0;
         }
-        if (state.blink_stop_request) {
-            state.picked_highlight_active = 0;
-            state.erase_mode = 0;
+        if (state.window.blink_stop_request) {
+            state.display.picked_highlight_active = 0;
+            state.render.erase_mode = 0;
             paint_picked();
             Timer5->stop();
-            state.blink_stop_request = 0;
+            state.window.blink_stop_request = 0;
         }
     }
-    state.draw_to_back_buffer = saved_mode;
+    state.view.draw_to_back_buffer = saved_mode;
 }
 
 void TFenster::start_picked_blink() {
-    state.blink_stop_request = 0;
+    state.window.blink_stop_request = 0;
     if (Timer5) Timer5->start();
 }
 
 void TFenster::marker(double x, double y) {
     if (!Zeichenflaeche) return;
     Canvas& c = Zeichenflaeche->surface_canvas();
-    const int32_t px = rnd(x / state.zoom_factor), py = rnd(y / state.zoom_factor);
+    const int32_t px = rnd(x / state.view.zoom_factor), py = rnd(y / state.view.zoom_factor);
     c.move_to(px - 5, py - 5);
     c.line_to(px + 6, py + 6);
     c.move_to(px + 6, py - 5);
@@ -637,12 +637,12 @@ void TFenster::marker(double x, double y) {
 }
 
 void TFenster::Bildschirmrefresh1Click() {
-    state.partial_redraw_pending = 0;
+    state.view.partial_redraw_pending = 0;
     Figurzeichnen();
 }
 
 void TFenster::SchnellerRefresh1Click() {
-    state.draw_to_back_buffer = 1;
+    state.view.draw_to_back_buffer = 1;
     Figurzeichnen();
     if (Eckpanel) {
         QPalette p = Eckpanel->palette();
@@ -652,7 +652,7 @@ void TFenster::SchnellerRefresh1Click() {
 }
 
 void TFenster::LangsamerRefresh1Click() {
-    state.draw_to_back_buffer = 0;
+    state.view.draw_to_back_buffer = 0;
     Figurzeichnen();
     if (Eckpanel) {
         QPalette p = Eckpanel->palette();

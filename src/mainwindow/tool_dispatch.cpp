@@ -172,22 +172,22 @@ bool is_measure_tool(uint16_t tool) { return tool >= tool_measure_first && tool 
 
 // The point the last move left for a phase.
 TPointD tracked_point(int phase) {
-    if (is_measure_tool(state.tool_state)) return state.measure_points[size_t(std::clamp(phase, 1, 5))];
+    if (is_measure_tool(state.tool.tool_state)) return state.tool.measure_points[size_t(std::clamp(phase, 1, 5))];
     switch (phase) {
-        case 1: return state.input_point1;
-        case 2: return state.input_point2;
-        case 3: return state.input_point3;
-        default: return state.input_point4;
+        case 1: return state.tool.input_point1;
+        case 2: return state.tool.input_point2;
+        case 3: return state.tool.input_point3;
+        default: return state.tool.input_point4;
     }
 }
 
-void forget_crosshair() { state.crosshair_pos = {-1, -1}; }
+void forget_crosshair() { state.view.crosshair_pos = {-1, -1}; }
 
 // last_point is the view point in units of the whole drawing space.
 void set_last_point(TPointD view_point) {
-    if (!(state.zoom_factor > 0)) return;
-    state.last_point = {view_point.x + state.view_origin.x / state.zoom_factor,
-                        view_point.y + state.view_origin.y / state.zoom_factor};
+    if (!(state.view.zoom_factor > 0)) return;
+    state.tool.last_point = {view_point.x + state.view.view_origin.x / state.view.zoom_factor,
+                        view_point.y + state.view.view_origin.y / state.view.zoom_factor};
 }
 
 void move_last_point_with_marker(TPointD view_point) {
@@ -215,7 +215,7 @@ QWidget* window_widget(const char* name) {
 void drop_grip_editing() {
     compute_edited_object_bounds();
     set_repaint_rect_to_selection_box();
-    state.partial_redraw_pending = 1;
+    state.view.partial_redraw_pending = 1;
     call_hook(services.erase_grip_marks);
     deselect_all();
     call_hook(services.redraw);
@@ -278,44 +278,44 @@ bool double_click(int64_t timestamp) {
 
 void run_double_click(int x, int y) {
     clr();
-    if (state.something_selected) {
+    if (state.selection.something_selected) {
         call_hook(services.erase_selection_frame);
         deselect_all();
     }
-    if (state.grip_edit_active) {
+    if (state.tool.grip_edit_active) {
         compute_edited_object_bounds();
-        state.something_selected = 1;
+        state.selection.something_selected = 1;
         deselect_all();
     }
     forget_crosshair();
-    state.tool_state = tool_information_pick;
-    state.layer_move_mode = 0;
+    state.tool.tool_state = tool_information_pick;
+    state.layers.layer_move_mode = 0;
     if (TToolFamily* select = tool_family(ToolFamilyId::select)) select->press(1, x, y);
-    if (state.tool_state == tool_information_pick) state.tool_state = tool_select;
+    if (state.tool.tool_state == tool_information_pick) state.tool.tool_state = tool_select;
 }
 
 void left_press(int phase) {
-    if (state.context_menu_open) {
-        state.context_menu_open = 0;
+    if (state.tool.context_menu_open) {
+        state.tool.context_menu_open = 0;
         return;
     }
-    if (state.ignore_next_surface_press) {
-        state.ignore_next_surface_press = 0;
+    if (state.tool.ignore_next_surface_press) {
+        state.tool.ignore_next_surface_press = 0;
         return;
     }
     if (phase == 0) return;
     const TPointD point = tracked_point(phase);
-    if (!(phase == 1 && state.tool_state == tool_colour_pick)) move_last_point_with_marker(point);
+    if (!(phase == 1 && state.tool.tool_state == tool_colour_pick)) move_last_point_with_marker(point);
     const ToolRoute* route = nullptr;
-    TToolFamily* family = family_for_tool(state.tool_state, &route);
+    TToolFamily* family = family_for_tool(state.tool.tool_state, &route);
     if (family && route->presses_in(phase)) family->press(phase, point.x, point.y);
 }
 
 void right_press_first_phase(int x, int y) {
     clr();
     forget_crosshair();
-    if (state.grip_marks_shown) drop_grip_editing();
-    const uint16_t tool = state.tool_state;
+    if (state.tool.grip_marks_shown) drop_grip_editing();
+    const uint16_t tool = state.tool.tool_state;
     if (tool == tool_origin || tool == tool_reference_point) {
         if (TToolFamily* select = tool_family(ToolFamilyId::select)) select->end();
         return;
@@ -326,11 +326,11 @@ void right_press_first_phase(int x, int y) {
     }
     toolboxcursor();
     int32_t picked = 0;
-    if (!state.something_selected) {
+    if (!state.selection.something_selected) {
         deselect_all();
         find_object_at_point(current_view(), x, y, picked);
         if (picked >= 1 && picked <= store.object_positions_used) {
-            state.first_picked_pos = picked;
+            state.tool.first_picked_pos = picked;
             const TObjectKind kind = get_object_kind(picked);
             set_object_selected(picked, 1);
             if (kind == kind_group_start) {
@@ -347,11 +347,11 @@ void right_press_first_phase(int x, int y) {
             picked = 0;
         }
     }
-    state.input_point1 = {double(x), double(y)};
-    state.context_menu_open = 1;
-    const bool crosshair = state.crosshair_mode == 1;
+    state.tool.input_point1 = {double(x), double(y)};
+    state.tool.context_menu_open = 1;
+    const bool crosshair = state.display.crosshair_mode == 1;
     if (crosshair) cursorclip(false);
-    if (picked != 0 || state.something_selected) {
+    if (picked != 0 || state.selection.something_selected) {
         if (context_menus.Kontextmenu) prepare_edit_popup(*context_menus.Kontextmenu);
         open_popup(context_menus.Kontextmenu, x, y);
     } else {
@@ -363,9 +363,9 @@ void right_press_first_phase(int x, int y) {
 void right_press(int phase, int x, int y) {
     if (phase >= 2) {
         const ToolRoute* route = nullptr;
-        TToolFamily* family = family_for_tool(state.tool_state, &route);
+        TToolFamily* family = family_for_tool(state.tool.tool_state, &route);
         if (family && route->right_press_ends) {
-            state.tool_abort_flag = 0;
+            state.tool.tool_abort_flag = 0;
             family->end();
         }
         return;
@@ -375,19 +375,19 @@ void right_press(int phase, int x, int y) {
 }
 
 bool input_blocked() {
-    return progress_gauge_visible() || state.snap_suspended || state.operation_busy || state.file_io_active ||
-           state.main_window_active != 1;
+    return progress_gauge_visible() || state.tool.snap_suspended || state.ops.operation_busy || state.ops.file_io_active ||
+           state.window.main_window_active != 1;
 }
 
 void press(MouseButton button, int x, int y, int64_t timestamp) {
-    state.pick_cycle_counter = 1;
+    state.tool.pick_cycle_counter = 1;
     focus_after_surface_press();
 
     if (button == MouseButton::right && command_enabled("Rahmenheraustrennen1")) {
         toolboxcursor();
         open_popup(context_menus.bereichpopup, x, y);
     }
-    if (button == MouseButton::right && state.text_typing_active) {
+    if (button == MouseButton::right && state.tool.text_typing_active) {
         if (context_menus.TextPopUp) {
             const bool marked = dispatch_hooks.has_marked_typed_text && dispatch_hooks.has_marked_typed_text();
             prepare_text_popup(*context_menus.TextPopUp, marked, clipboard_has_text());
@@ -396,11 +396,11 @@ void press(MouseButton button, int x, int y, int64_t timestamp) {
         open_popup(context_menus.TextPopUp, x, y);
         return;
     }
-    state.cad_import_pending = 0;
-    if (state.current_layer == 0) return;
+    state.selection.cad_import_pending = 0;
+    if (state.layers.current_layer == 0) return;
 
     if (button == MouseButton::left) {
-        const bool select_tool = state.tool_state == tool_select && state.file_io_active == 0;
+        const bool select_tool = state.tool.tool_state == tool_select && state.ops.file_io_active == 0;
         if (select_tool && double_click(timestamp)) {
             tool_dispatch.left_press_with_select_tool = false;
             tool_dispatch.left_released_since_press = false;
@@ -446,12 +446,12 @@ bool keeps_selection_while_tracking(uint16_t tool) {
 }
 
 bool near_sheet_edge(int x, int y) {
-    const double zoom = state.zoom_factor;
+    const double zoom = state.view.zoom_factor;
     if (!(zoom > 0)) return false;
-    const double left = (state.sheet_origin_x - state.view_origin.x) / zoom;
-    const double top = (state.sheet_origin_y - state.view_origin.y) / zoom;
-    const double right = (state.sheet_origin_x + state.sheet_width - state.view_origin.x) / zoom;
-    const double bottom = (state.sheet_origin_y + state.sheet_height - state.view_origin.y) / zoom;
+    const double left = (state.sheet.sheet_origin_x - state.view.view_origin.x) / zoom;
+    const double top = (state.sheet.sheet_origin_y - state.view.view_origin.y) / zoom;
+    const double right = (state.sheet.sheet_origin_x + state.sheet.sheet_width - state.view.view_origin.x) / zoom;
+    const double bottom = (state.sheet.sheet_origin_y + state.sheet.sheet_height - state.view.view_origin.y) / zoom;
     const bool between_top_and_bottom = y >= top && y <= bottom;
     const bool between_left_and_right = x >= left && x <= right;
     return ((std::abs(x - left) <= 2 || std::abs(x - right) <= 2) && between_top_and_bottom) ||
@@ -491,34 +491,34 @@ void set_pointer_hidden(bool hidden) {
 }
 
 bool hides_pointer_under_crosshair() {
-    const uint16_t t = state.tool_state;
-    return state.crosshair_mode == 1 && t != tool_colour_pick && t != tool_property_pick && t != tool_origin && t != tool_surface_text;
+    const uint16_t t = state.tool.tool_state;
+    return state.display.crosshair_mode == 1 && t != tool_colour_pick && t != tool_property_pick && t != tool_origin && t != tool_surface_text;
 }
 
 void symbol_drop() {
-    state.symbol_drag_undo_current = store.undo_step_current;
-    state.symbol_drag_undo_newest = store.undo_step_newest;
+    state.tool.symbol_drag_undo_current = store.undo_step_current;
+    state.tool.symbol_drag_undo_newest = store.undo_step_newest;
     clr();
-    state.drag_in_progress = 1;
+    state.tool.drag_in_progress = 1;
     call_hook(dispatch_hooks.insert_dragged_symbol);
-    state.awaiting_point1 = 0;
-    state.awaiting_point2 = 1;
+    state.tool.awaiting_point1 = 0;
+    state.tool.awaiting_point2 = 1;
     forget_crosshair();
-    state.tool_state = tool_move_selection;
-    state.symbol_drag_inserted = 1;
-    state.dragged_symbol_file.clear();
+    state.tool.tool_state = tool_move_selection;
+    state.tool.symbol_drag_inserted = 1;
+    state.tool.dragged_symbol_file.clear();
     focus_after_surface_press();
 }
 
 void move(ShiftState shift, int x, int y) {
-    const uint16_t tool = state.tool_state;
+    const uint16_t tool = state.tool.tool_state;
     if (tool >= tool_move_panel && tool <= tool_mirror_panel) return;
     const SurfaceSize size = surface_size();
     if (x < 1 || y < 1) return;
     if (size.width > 0 && x >= size.width) return;
     if (size.height > 0 && y >= size.height) return;
 
-    if (!state.dragged_symbol_file.empty() && (shift & (left_flag | right_flag))) {
+    if (!state.tool.dragged_symbol_file.empty() && (shift & (left_flag | right_flag))) {
         symbol_drop();
         return;
     }
@@ -529,19 +529,19 @@ void move(ShiftState shift, int x, int y) {
         apply_surface_cursor(cursor);
     }
 
-    if (state.current_layer == 0) return;
-    const bool typing_point = std::any_of(state.typed_entry_pending.begin(), state.typed_entry_pending.end(),
+    if (state.layers.current_layer == 0) return;
+    const bool typing_point = std::any_of(state.tool.typed_entry_pending.begin(), state.tool.typed_entry_pending.end(),
                                           [](uint8_t f) { return f != 0; });
-    if (state.main_window_active && !typing_point) setdummyfocus();
-    state.last_mouse_pos = {x, y};
+    if (state.window.main_window_active && !typing_point) setdummyfocus();
+    state.view.last_mouse_pos = {x, y};
 
-    if (input_blocked() || state.dialog_just_closed) return;
+    if (input_blocked() || state.tool.dialog_just_closed) return;
 
     const int phase = current_phase();
     const ToolRoute* route = nullptr;
-    TToolFamily* family = family_for_tool(state.tool_state, &route);
+    TToolFamily* family = family_for_tool(state.tool.tool_state, &route);
     if (phase == 1) {
-        if (state.something_selected && !keeps_selection_while_tracking(state.tool_state)) {
+        if (state.selection.something_selected && !keeps_selection_while_tracking(state.tool.tool_state)) {
             deselect_all();
             call_hook(services.erase_selection_frame);
             forget_crosshair();
@@ -549,7 +549,7 @@ void move(ShiftState shift, int x, int y) {
         if (family && route->moves_in(1)) {
             family->track(1, x, y);
         } else {
-            state.input_point1 = {double(x), double(y)};
+            state.tool.input_point1 = {double(x), double(y)};
             koordinaten();
         }
     } else if (phase >= 2 && family && route->moves_in(phase)) {
@@ -559,14 +559,14 @@ void move(ShiftState shift, int x, int y) {
 
 void release(int x, int y) {
     if (current_phase() != 2) return;
-    const uint16_t tool = state.tool_state;
+    const uint16_t tool = state.tool.tool_state;
     TToolFamily* select = tool_family(ToolFamilyId::select);
     if (!select) return;
     if (tool == tool_select || tool == tool_zoom || tool == tool_node_drag) select->release(x, y);
     if (current_phase() != 2) return;
-    if (state.tool_state >= tool_grip_drag_first && state.tool_state <= tool_move_selection) {
-        if (state.select_drag_moved) {
-            move_last_point_with_marker(state.input_point2);
+    if (state.tool.tool_state >= tool_grip_drag_first && state.tool.tool_state <= tool_move_selection) {
+        if (state.tool.select_drag_moved) {
+            move_last_point_with_marker(state.tool.input_point2);
             select->release(x, y);
         } else {
             select->end();
@@ -604,7 +604,7 @@ constexpr std::array<ParameterPanel, 11> parameter_panels = {{
 }};
 
 void show_parameter_panels() {
-    const uint16_t tool = state.tool_state;
+    const uint16_t tool = state.tool.tool_state;
     for (const ParameterPanel& panel : parameter_panels) {
         const bool show = tool == panel.tool_a || tool == panel.tool_b;
         if (show) call_hook(dispatch_hooks.prepare_parameter_panel, panel.name);
@@ -616,18 +616,18 @@ void show_parameter_panels() {
 }
 
 void force_display_switches() {
-    const int tool = state.tool_state;
-    const auto& last = state.last_tool_per_group;
-    if (tool == last[9]) show_display_switch(DisplaySwitch::guide_lines, state.show_guide_lines);
-    if (tool == last[3]) show_display_switch(DisplaySwitch::gradients, state.show_gradients);
-    if (tool == last[7]) show_display_switch(DisplaySwitch::texts, state.show_texts);
-    if (tool == last[8]) show_display_switch(DisplaySwitch::dimensions, state.show_dimensions);
-    if (tool == last[4]) show_display_switch(DisplaySwitch::pictures, state.show_bitmaps);
+    const int tool = state.tool.tool_state;
+    const auto& last = state.tool.last_tool_per_group;
+    if (tool == last[9]) show_display_switch(DisplaySwitch::guide_lines, state.display.show_guide_lines);
+    if (tool == last[3]) show_display_switch(DisplaySwitch::gradients, state.display.show_gradients);
+    if (tool == last[7]) show_display_switch(DisplaySwitch::texts, state.display.show_texts);
+    if (tool == last[8]) show_display_switch(DisplaySwitch::dimensions, state.display.show_dimensions);
+    if (tool == last[4]) show_display_switch(DisplaySwitch::pictures, state.display.show_bitmaps);
     if (tool == last[2]) {
-        if (state.fill_mode == 1 || state.fill_mode == 4)
-            show_display_switch(DisplaySwitch::fills, state.show_fills);
-        else if (state.fill_mode == 2 || state.fill_mode == 3)
-            show_display_switch(DisplaySwitch::hatches, state.show_hatches);
+        if (state.attributes.fill_mode == 1 || state.attributes.fill_mode == 4)
+            show_display_switch(DisplaySwitch::fills, state.display.show_fills);
+        else if (state.attributes.fill_mode == 2 || state.attributes.fill_mode == 3)
+            show_display_switch(DisplaySwitch::hatches, state.display.show_hatches);
     }
 }
 
@@ -692,20 +692,20 @@ TToolFamily* family_for_tool(uint16_t tool, const ToolRoute** route) {
 
 TPointD& input_point_of_phase(int phase) {
     switch (phase) {
-        case 1: return state.input_point1;
-        case 2: return state.input_point2;
-        case 3: return state.input_point3;
-        default: return state.input_point4;
+        case 1: return state.tool.input_point1;
+        case 2: return state.tool.input_point2;
+        case 3: return state.tool.input_point3;
+        default: return state.tool.input_point4;
     }
 }
 
 uint8_t& phase_flag(int phase) {
     switch (phase) {
-        case 1: return state.awaiting_point1;
-        case 2: return state.awaiting_point2;
-        case 3: return state.awaiting_point3;
-        case 4: return state.awaiting_point4;
-        default: return state.awaiting_point5;
+        case 1: return state.tool.awaiting_point1;
+        case 2: return state.tool.awaiting_point2;
+        case 3: return state.tool.awaiting_point3;
+        case 4: return state.tool.awaiting_point4;
+        default: return state.tool.awaiting_point5;
     }
 }
 
@@ -716,7 +716,7 @@ void set_only_phase(int phase) {
 int current_phase() {
     for (int n = 1; n <= 5; ++n) {
         if (!phase_flag(n)) continue;
-        if (n == 5 && !is_measure_tool(state.tool_state)) return 0;
+        if (n == 5 && !is_measure_tool(state.tool.tool_state)) return 0;
         return n;
     }
     return 0;
@@ -724,12 +724,12 @@ int current_phase() {
 
 void end_tool_for_panel_cancel() {
     const ToolRoute* route = nullptr;
-    TToolFamily* family = family_for_tool(state.tool_state, &route);
+    TToolFamily* family = family_for_tool(state.tool.tool_state, &route);
     if (family && route->cancel_ends) {
-        state.tool_abort_flag = 0;
+        state.tool.tool_abort_flag = 0;
         family->end();
     }
-    state.typed_entry_pending = {};
+    state.tool.typed_entry_pending = {};
     shortcutsein();
 }
 
@@ -782,7 +782,7 @@ void ZeichenflaecheMouseUp(MouseButton button, ShiftState /*shift*/, int x, int 
         tool_dispatch.left_release_time = timestamp;
         tool_dispatch.left_released_since_press = true;
     }
-    if (state.current_layer == 0) return;
+    if (state.layers.current_layer == 0) return;
     clamp_to_cursor_area(x, y);
     try {
         release(x, y);
@@ -795,26 +795,26 @@ void ZeichenflaecheMouseUp(MouseButton button, ShiftState /*shift*/, int x, int 
 // ---- tool operations
 
 void startparameter() {
-    state.layer_move_mode = 0;
+    state.layers.layer_move_mode = 0;
     try {
-        const uint16_t tool = state.tool_state;
-        if (state.grip_edit_active && tool != tool_select && tool != tool_mirror_first && tool != tool_mirror_second &&
-            int(tool) != state.last_tool_per_group[12] && !state.keep_selection_on_tool_start &&
-            !state.keep_selection_for_zoom)
+        const uint16_t tool = state.tool.tool_state;
+        if (state.tool.grip_edit_active && tool != tool_select && tool != tool_mirror_first && tool != tool_mirror_second &&
+            int(tool) != state.tool.last_tool_per_group[12] && !state.tool.keep_selection_on_tool_start &&
+            !state.view.keep_selection_for_zoom)
             drop_grip_editing();
         if (tool != tool_mirror_first && tool != tool_mirror_second) {
             clr();
             toolboxcursor();
         }
-        state.awaiting_point1 = 1;
+        state.tool.awaiting_point1 = 1;
         forget_crosshair();
         surface_pen_to_xor();
         const int64_t now = dispatch_tick_ms();
-        if (now - state.last_integrity_check_tick > integrity_check_interval_ms) {
+        if (now - state.document.last_integrity_check_tick > integrity_check_interval_ms) {
             check_store_integrity();
-            state.last_integrity_check_tick = now;
+            state.document.last_integrity_check_tick = now;
         }
-        if (state.tool_state != tool_move_selection && !state.cad_import_pending && !state.operation_busy)
+        if (state.tool.tool_state != tool_move_selection && !state.selection.cad_import_pending && !state.ops.operation_busy)
             call_hook(services.autosave);
     } catch (...) {
         record_current_exception("startparameter");
@@ -831,30 +831,30 @@ void startparameter() {
 }
 
 void clr() {
-    state.construction_cleared = 1;
-    state.keep_tool_on_leave = 0;
+    state.tool.construction_cleared = 1;
+    state.tool.keep_tool_on_leave = 0;
     // A picked object that blinks (trim, fillet, divide) is drawn normally
     // once more and the blinking stops; else it would blink on after the cancel.
-    state.blink_stop_request = 1;
+    state.window.blink_stop_request = 1;
     try {
         const ToolRoute* route = nullptr;
-        TToolFamily* family = family_for_tool(state.tool_state, &route);
+        TToolFamily* family = family_for_tool(state.tool.tool_state, &route);
         if (family && route->clr_clears) family->clear();
-        if (state.text_typing_active) {
+        if (state.tool.text_typing_active) {
             menuein();
             call_hook(dispatch_hooks.commit_typed_text);
-            state.text_typing_active = 0;
-            if (state.typing_returns_to_select) pfeilaktiv();
+            state.tool.text_typing_active = 0;
+            if (state.tool.typing_returns_to_select) pfeilaktiv();
             call_hook(services.redraw);
         }
-        state.typed_entry_pending = {};
+        state.tool.typed_entry_pending = {};
         forget_crosshair();
-        if (state.layer_move_mode && !state.typed_point_replay) {
-            if (!state.keep_selection_for_zoom) {
+        if (state.layers.layer_move_mode && !state.tool.typed_point_replay) {
+            if (!state.view.keep_selection_for_zoom) {
                 call_hook(services.erase_selection_frame);
                 deselect_all();
             }
-            state.layer_move_mode = 0;
+            state.layers.layer_move_mode = 0;
         }
     } catch (...) {
         record_current_exception("clr");
@@ -864,51 +864,51 @@ void clr() {
 
 void funktionsabbruch() {
     const ToolRoute* route = nullptr;
-    TToolFamily* family = family_for_tool(state.tool_state, &route);
+    TToolFamily* family = family_for_tool(state.tool.tool_state, &route);
     if (!family || !route->abort_ends) return;
-    state.tool_abort_flag = 1;
+    state.tool.tool_abort_flag = 1;
     try {
         family->end();
     } catch (...) {
         record_current_exception("funktionsabbruch");
-        state.tool_abort_flag = 0;
+        state.tool.tool_abort_flag = 0;
         check_store_integrity();
         return;
     }
-    state.tool_abort_flag = 0;
+    state.tool.tool_abort_flag = 0;
 }
 
 void toolboxcursor() {
-    if (!state.cursor_area_active) return;
+    if (!state.tool.cursor_area_active) return;
     cursorclip(false);
-    if (!state.keep_tool_on_leave) {
+    if (!state.tool.keep_tool_on_leave) {
         funktionsabbruch();
         forget_crosshair();
     }
 }
 
 void cursorclip(bool on) {
-    if (on && !state.cursor_area_active) {
+    if (on && !state.tool.cursor_area_active) {
         const SurfaceSize size = surface_size();
-        state.cursor_area = {0, 0, size.width, size.height};
-        state.cursor_area_active = 1;
+        state.tool.cursor_area = {0, 0, size.width, size.height};
+        state.tool.cursor_area_active = 1;
         if (hides_pointer_under_crosshair()) set_pointer_hidden(true);
-    } else if (!on && state.cursor_area_active) {
-        state.cursor_area = whole_screen_area;
-        state.cursor_area_active = 0;
+    } else if (!on && state.tool.cursor_area_active) {
+        state.tool.cursor_area = whole_screen_area;
+        state.tool.cursor_area_active = 0;
         if (hides_pointer_under_crosshair()) set_pointer_hidden(false);
     }
-    if (state.snap_suspended) state.cursor_area = whole_screen_area;
+    if (state.tool.snap_suspended) state.tool.cursor_area = whole_screen_area;
 }
 
 void pfeilaktiv() {
     call_hook(dispatch_hooks.press_select_button);
-    state.tool_state = tool_select;
+    state.tool.tool_state = tool_select;
     set_only_phase(1);
-    state.typing_returns_to_select = 1;
+    state.tool.typing_returns_to_select = 1;
 }
 
-void funktionaus() { state.tool_state = tool_none; }
+void funktionaus() { state.tool.tool_state = tool_none; }
 
 void koordinaten() { refresh_status_line(); }
 
@@ -917,8 +917,8 @@ void pause(int32_t milliseconds) { call_hook(services.pause, milliseconds); }
 void wartecursor(bool on) { call_hook(services.wait_cursor, on); }
 
 void clamp_to_cursor_area(int& x, int& y) {
-    if (!state.cursor_area_active || state.snap_suspended) return;
-    const TRectI& a = state.cursor_area;
+    if (!state.tool.cursor_area_active || state.tool.snap_suspended) return;
+    const TRectI& a = state.tool.cursor_area;
     if (a.right <= a.left || a.bottom <= a.top) return;
     x = std::clamp(x, int(a.left), int(a.right) - 1);
     y = std::clamp(y, int(a.top), int(a.bottom) - 1);
@@ -932,9 +932,9 @@ SurfaceCursor surface_cursor_for(int x, int y) {
         if (w->cursor().shape() == Qt::WaitCursor) return SurfaceCursor::hourglass;
         if (w->cursor().shape() == Qt::WhatsThisCursor) return SurfaceCursor::help;
     }
-    if (state.snap_suspended) return SurfaceCursor::no_entry;
-    if (state.tool_state == tool_zoom) return SurfaceCursor::zoom;
-    if (state.sheet_view_on && state.tool_state == tool_select && near_sheet_edge(x, y)) return SurfaceCursor::sheet_edge;
+    if (state.tool.snap_suspended) return SurfaceCursor::no_entry;
+    if (state.tool.tool_state == tool_zoom) return SurfaceCursor::zoom;
+    if (state.view.sheet_view_on && state.tool.tool_state == tool_select && near_sheet_edge(x, y)) return SurfaceCursor::sheet_edge;
     return SurfaceCursor::arrow;
 }
 

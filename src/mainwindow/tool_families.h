@@ -58,7 +58,7 @@ public:
         (void)y;
     }
     // Right button, Esc, abort: finish or discard the construction; while
-    // state.tool_abort_flag is 1 it only discards.
+    // state.tool.tool_abort_flag is 1 it only discards.
     virtual void end() = 0;
     // clr: erase the family's overlays and forget the crosshair. The picture
     // family has none.

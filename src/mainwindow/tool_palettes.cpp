@@ -336,7 +336,7 @@ HelpModeGuard* help_guard = nullptr;
 
 // Shows the topic of a button in help mode; true when the click ends there.
 bool help_step(QAbstractButton* b, int32_t topic, bool ends_help) {
-    state.help_context_id = topic;
+    state.tool.help_context_id = topic;
     if (!is_help_mode()) return false;
     if (b && b->group() && help_guard) {
         if (help_guard->checked_before) help_guard->checked_before->setChecked(true);
@@ -390,31 +390,31 @@ void press_tool_button(const ToolButtonRow& row) {
     if (start && Fenster) {
         // The tool's own start routine, shared with its menu command.
         if (row.sub_modes) row.sub_modes();
-        if (row.flags & tb_empty_points) state.curve_point_count = 0;
+        if (row.flags & tb_empty_points) state.curve.curve_point_count = 0;
         start->handler(*Fenster);
-        if (row.slot >= 0) state.last_tool_per_group[size_t(row.slot)] = row.tool;
+        if (row.slot >= 0) state.tool.last_tool_per_group[size_t(row.slot)] = row.tool;
         show_corner_field(row.corner_field);
         return;
     }
     if (zoom) {
         remember_tool_before_zoom();
-        state.keep_selection_for_zoom = 1;
+        state.view.keep_selection_for_zoom = 1;
     }
     // The old tool erases its bands while its number is still set.
     if (row.flags & tb_cancels_first) clr();
     if (row.sub_modes) row.sub_modes();
-    if (row.flags & tb_empty_points) state.curve_point_count = 0;
-    if (!(row.flags & tb_tool_after_start)) state.tool_state = row.tool;
+    if (row.flags & tb_empty_points) state.curve.curve_point_count = 0;
+    if (!(row.flags & tb_tool_after_start)) state.tool.tool_state = row.tool;
     set_only_phase(1);
-    if (row.flags & tb_keep_selection) state.keep_selection_on_tool_start = 1;
+    if (row.flags & tb_keep_selection) state.tool.keep_selection_on_tool_start = 1;
     startparameter();
-    state.keep_selection_on_tool_start = 0;
-    if (row.flags & tb_tool_after_start) state.tool_state = row.tool;
+    state.tool.keep_selection_on_tool_start = 0;
+    if (row.flags & tb_tool_after_start) state.tool.tool_state = row.tool;
     if (zoom) {
-        state.keep_selection_for_zoom = 0;
+        state.view.keep_selection_for_zoom = 0;
         row.sub_modes();  // the zoom action is set last
     }
-    if (row.slot >= 0) state.last_tool_per_group[size_t(row.slot)] = row.tool;
+    if (row.slot >= 0) state.tool.last_tool_per_group[size_t(row.slot)] = row.tool;
     const std::string panel = row.panel;
     if (panel == "Linienpanel" || panel == "Flaechen1panel" || panel == "Verlaufpanel")
         show_corner_field(row.corner_field);
@@ -424,26 +424,26 @@ void press_group_button(const ToolGroupRow& row) {
     if (help_step(window_button(row.name), row.help, false)) return;
     for (const ToolGroupRow& g : group_buttons) show_widget(g.panel, std::strcmp(g.panel, row.panel) == 0);
     const std::string name = row.name;
-    if (name == "Toolbutton158" && state.layer_move_mode) {
-        state.tool_state = tool_select;
+    if (name == "Toolbutton158" && state.layers.layer_move_mode) {
+        state.tool.tool_state = tool_select;
         return;
     }
     if (row.fixed_tool == tool_zoom) remember_tool_before_zoom();
     clr();
-    state.tool_state = row.fixed_tool ? row.fixed_tool : uint16_t(state.last_tool_per_group[size_t(row.slot)]);
+    state.tool.tool_state = row.fixed_tool ? row.fixed_tool : uint16_t(state.tool.last_tool_per_group[size_t(row.slot)]);
     set_only_phase(1);
     startparameter();
-    if (name == "Toolbutton163") state.curve_point_count = 0;
+    if (name == "Toolbutton163") state.curve.curve_point_count = 0;
     // The group's tool button follows the remembered tool (the chain,
     // trim and zoom variants keep the button pressed last).
     if (row.slot >= 0 || row.fixed_tool == 107) {
         QAbstractButton* pressed = nullptr;
         for (const ToolButtonRow& t : tool_buttons)
-            if (std::strcmp(t.panel, row.panel) == 0 && t.tool == state.tool_state)
+            if (std::strcmp(t.panel, row.panel) == 0 && t.tool == state.tool.tool_state)
                 if (QToolButton* b = window_button(t.name); b && !pressed) pressed = b;
         if (pressed && (!pressed->group() || !pressed->group()->checkedButton() ||
                         find_tool_button_row(from_qstring(pressed->group()->checkedButton()->objectName()).c_str())
-                                ->tool != state.tool_state))
+                                ->tool != state.tool.tool_state))
             pressed->setChecked(true);
     }
 }
@@ -453,15 +453,15 @@ namespace {
 // Undo or redo from the file bar: a running rotation is cancelled first, and
 // the selection and grip editing end, since their objects may have changed.
 void step_button_click(void (*step)()) {
-    if (state.tool_state == tool_rotate) run_caption("Drehung abbrechen");
+    if (state.tool.tool_state == tool_rotate) run_caption("Drehung abbrechen");
     step();
-    if (state.something_selected) {
+    if (state.selection.something_selected) {
         call_hook(services.erase_selection_frame);
         deselect_all();
     }
-    if (state.grip_edit_active) {
-        state.grip_edit_active = 0;
-        state.something_selected = 1;
+    if (state.tool.grip_edit_active) {
+        state.tool.grip_edit_active = 0;
+        state.selection.something_selected = 1;
         deselect_all();
     }
     if (Fenster) Fenster->Figurzeichnen();

@@ -8,8 +8,8 @@ namespace zk {
 ToolWorkState tool_work;
 
 void remember_tool_before_zoom() {
-    if (state.tool_state == tool_zoom) return;
-    tool_work.tool_before_zoom = state.tool_state != tool_none ? state.tool_state : tool_select;
+    if (state.tool.tool_state == tool_zoom) return;
+    tool_work.tool_before_zoom = state.tool.tool_state != tool_none ? state.tool.tool_state : tool_select;
 }
 
 }  // namespace zk

@@ -71,7 +71,7 @@ void take_whole_sheet_shortcut(TFenster& window) {
 
 void sheet_view_off(TFenster& window) {
     take_whole_sheet_shortcut(window);
-    state.sheet_view_on = 0;
+    state.view.sheet_view_on = 0;
     set_checked(window, "Layoutansicht1", false);
     set_enabled(window, "GesamtesBlatt1", false);
     set_enabled(window, "GesamteZeichnung2", true);
@@ -133,45 +133,45 @@ void scroll_bar_change(TFenster& window, int position, bool horizontal) {
         view_commands.scroll_redraw_suppressed = 0;
         return;
     }
-    const double z = state.zoom_factor;
-    const int32_t old_px = round_i32((horizontal ? state.view_origin.x : state.view_origin.y) / z);
+    const double z = state.view.zoom_factor;
+    const int32_t old_px = round_i32((horizontal ? state.view.view_origin.x : state.view.view_origin.y) / z);
     int32_t origin = position;
     const SurfaceSize s = services.surface_size ? services.surface_size() : SurfaceSize{};
     const int32_t limit = round_i32(10000 - (horizontal ? s.width : s.height) * z);
     if (origin > limit) origin = limit;
     int32_t shift = 0;
-    move_view_origin(horizontal ? origin : state.view_origin.x, horizontal ? state.view_origin.y : origin, [&] {
+    move_view_origin(horizontal ? origin : state.view.view_origin.x, horizontal ? state.view.view_origin.y : origin, [&] {
         if (view_commands.scroll_redraw_suppressed) return;
         call_hook(services.show_first_named_view);
         update_transparency_present();
-        const int32_t new_px = round_i32((horizontal ? state.view_origin.x : state.view_origin.y) / z);
+        const int32_t new_px = round_i32((horizontal ? state.view.view_origin.x : state.view.view_origin.y) / z);
         shift = new_px - old_px;
-        if (state.show_hatches || state.transparency_present) {
-            state.partial_redraw_pending = 0;
+        if (state.display.show_hatches || state.document.transparency_present) {
+            state.view.partial_redraw_pending = 0;
             window.Figurzeichnen();
             return;
         }
         if (shift == 0) return;
         TZeichenflaeche& zf = *window.Zeichenflaeche;
-        QImage* img = state.draw_to_back_buffer ? zf.back_buffer_canvas().raster_image()
+        QImage* img = state.view.draw_to_back_buffer ? zf.back_buffer_canvas().raster_image()
                                                 : zf.surface_canvas().raster_image();
         const int32_t w = zf.surface_image().width(), h = zf.surface_image().height();
         if (!img) {
-            state.partial_redraw_pending = 0;
+            state.view.partial_redraw_pending = 0;
             window.Figurzeichnen();
             return;
         }
-        shift_picture(*img, shift, horizontal, w, h, state.draw_to_back_buffer != 0);
+        shift_picture(*img, shift, horizontal, w, h, state.view.draw_to_back_buffer != 0);
         // The uncovered strip, in pixels from the drawing origin.
         const int32_t n = std::min(std::abs(shift), horizontal ? w : h);
-        const int32_t ox = round_i32(state.view_origin.x / z), oy = round_i32(state.view_origin.y / z);
+        const int32_t ox = round_i32(state.view.view_origin.x / z), oy = round_i32(state.view.view_origin.y / z);
         TRectI strip;
         if (horizontal)
             strip = shift > 0 ? TRectI{w - n, 0, w, h} : TRectI{0, 0, n, h};
         else
             strip = shift > 0 ? TRectI{0, h - n, w, h} : TRectI{0, 0, w, n};
-        state.repaint_rect = {strip.left + ox, strip.top + oy, strip.right + ox, strip.bottom + oy};
-        state.partial_redraw_pending = 1;
+        state.view.repaint_rect = {strip.left + ox, strip.top + oy, strip.right + ox, strip.bottom + oy};
+        state.view.partial_redraw_pending = 1;
         window.Figurzeichnen();
     });
 }
@@ -204,11 +204,11 @@ void install_view_commands(TFenster& window) {
 
 void Layoutansicht1Click(TFenster& window) {
     take_whole_sheet_shortcut(window);
-    if (state.sheet_view_on) {
+    if (state.view.sheet_view_on) {
         sheet_view_off(window);
         return;
     }
-    state.sheet_view_on = 1;
+    state.view.sheet_view_on = 1;
     set_checked(window, "Layoutansicht1", true);
     set_enabled(window, "GesamtesBlatt1", true);
     set_tool_button_enabled(window, "ToolButton8", true);
@@ -233,7 +233,7 @@ void Vollbild() { zoom_to_sheet(); }
 
 void Drucken1Click(TFenster& window, bool fitted) {
     QPrinter& printer = program_printer();
-    bool selection = state.something_selected != 0;
+    bool selection = state.selection.something_selected != 0;
     bool accepted = false;
     if (view_commands.print_dialog) {
         accepted = view_commands.print_dialog(printer, selection);
@@ -247,16 +247,16 @@ void Drucken1Click(TFenster& window, bool fitted) {
     }
     if (accepted) {
         printing.print_fit_to_page = fitted ? 1 : 0;
-        state.print_selection = selection ? 1 : 0;
+        state.settings.print_selection = selection ? 1 : 0;
         printing.print_join_marks = 1;
-        state.printing_active = 1;
+        state.ops.printing_active = 1;
         const std::string name =
             window.drawing_file_name.empty()
                 ? "Zelkora - <" + system_texts.caption_new_drawing + ">"
                 : QFileInfo(QString::fromStdString(window.drawing_file_name)).fileName().toStdString();
         print_drawing(printer, name);
-        state.printing_active = 0;
-        state.print_selection = 0;
+        state.ops.printing_active = 0;
+        state.settings.print_selection = 0;
     }
     window.Figurzeichnen();
 }
@@ -273,13 +273,13 @@ void DruckerInstallation1Click(TFenster& window) {
 }
 
 void AlternativeDruckroutineeinschalten1Click(TFenster& window) {
-    state.print_mode = state.print_mode == 1 ? 0 : 1;
+    state.settings.print_mode = state.settings.print_mode == 1 ? 0 : 1;
     if (window.statusanzeige)
-        window.statusanzeige->setText(state.print_mode == 0 ? "Druckfunktion 1 aktiviert" : "Druckfunktion 2 aktiviert");
+        window.statusanzeige->setText(state.settings.print_mode == 0 ? "Druckfunktion 1 aktiviert" : "Druckfunktion 2 aktiviert");
     const std::string path = get_ini_file_name();
     if (path.empty()) return;
     IniFile ini(path);
-    ini.write_integer("Drucken", "Funktion", state.print_mode);
+    ini.write_integer("Drucken", "Funktion", state.settings.print_mode);
     if (!ini.update_file()) record_fault("AlternativeDruckroutineeinschalten1Click", "INI file not written: " + path);
 }
 

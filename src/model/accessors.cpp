@@ -130,14 +130,14 @@ int load_polygon_to_point_buffer(int32_t p) {
 int load_polygon_points_with_colour(int32_t p) {
     const Tpolygondaten* r = polygon_record(p);
     if (!r) return 0;
-    state.current_polygon_colour = r->colour;
+    state.attributes.current_polygon_colour = r->colour;
     return copy_points(*r, store.point_buffer_x, store.point_buffer_y);
 }
 
 int load_polygon_to_second_buffer(int32_t p) {
     const Tpolygondaten* r = polygon_record(p);
     if (!r) return 0;
-    state.current_polygon_colour = r->colour;
+    state.attributes.current_polygon_colour = r->colour;
     return copy_points(*r, store.point_buffer_2_x, store.point_buffer_2_y);
 }
 
@@ -229,7 +229,7 @@ bool get_group_box(int32_t p, TBox& box) {
     const tgruppendaten* r = record_of_kind<tgruppendaten>(p, kind_group_start);
     if (!r) return false;
     box = {r->min_x, r->min_y, r->max_x, r->max_y};
-    state.queried_group_name = r->name;
+    state.selection.queried_group_name = r->name;
     return true;
 }
 
@@ -310,18 +310,18 @@ bool copy_flowing_text_lines(int32_t p, double& x, double& y, int& n,
 }  // namespace
 
 bool get_flowing_text_lines(int32_t p, double& x, double& y, int& n) {
-    return copy_flowing_text_lines(p, x, y, n, state.text_lines, state.text_line_styles);
+    return copy_flowing_text_lines(p, x, y, n, state.text.text_lines, state.text.text_line_styles);
 }
 
 bool get_flowing_text_lines_second_buffers(int32_t p, double& x, double& y, int& n) {
-    return copy_flowing_text_lines(p, x, y, n, state.text_lines_2, state.text_line_styles_2);
+    return copy_flowing_text_lines(p, x, y, n, state.text.text_lines_2, state.text.text_line_styles_2);
 }
 
 bool get_flowing_text_corners(int32_t p, TTextCorners& corners) {
     TFlowingTextAttributes a;
     if (!get_flowing_text_attributes(p, a)) return false;
-    state.flow_line_spacing = a.line_spacing;
-    state.flow_gradient_code = a.gradient_code;
+    state.attributes.flow_line_spacing = a.line_spacing;
+    state.attributes.flow_gradient_code = a.gradient_code;
     double x = 0, y = 0;
     int n = 0;
     get_flowing_text_lines(p, x, y, n);
@@ -332,7 +332,7 @@ bool get_flowing_text_corners(int32_t p, TTextCorners& corners) {
     // A first line that names a drawing-information field is as wide as what
     // the field shows.
     if (n >= 1) {
-        const std::string& first = state.text_lines[1];
+        const std::string& first = state.text.text_lines[1];
         int matched = -1;
         for (int row = 0; row <= 46; ++row) {
             const std::string name = drawing_info_cell(row, 0);
@@ -340,7 +340,7 @@ bool get_flowing_text_corners(int32_t p, TTextCorners& corners) {
         }
         if (matched >= 0) {
             QString shown;
-            if (state.resolve_placeholders != 1)
+            if (state.display.resolve_placeholders != 1)
                 shown = QString::fromStdString(first);
             else if (matched < 34)
                 shown = QString::fromStdString(drawing_info_cell(matched, 1));
@@ -368,13 +368,13 @@ void update_flowing_text_object(int32_t p, const std::string& font_name, int lin
     Tfliestextdaten* r = record_of_kind<Tfliestextdaten>(p, kind_flowing_text);
     if (!r) return;
     const int n = std::clamp(line_count, 0, max_flowing_text_lines);
-    r->x = x * state.zoom_factor;
-    r->y = y * state.zoom_factor;
+    r->x = x * state.view.zoom_factor;
+    r->y = y * state.view.zoom_factor;
     if (r->lines.size() < 257) r->lines.resize(257);
     if (r->styles.size() < 257) r->styles.resize(257);
     for (int k = 1; k <= n; ++k) {
-        r->lines[size_t(k)] = state.text_lines[size_t(k)];
-        r->styles[size_t(k)] = state.text_line_styles[size_t(k)];
+        r->lines[size_t(k)] = state.text.text_lines[size_t(k)];
+        r->styles[size_t(k)] = state.text.text_line_styles[size_t(k)];
     }
     r->count = uint8_t(n);
     r->box_width = std::fabs(width);
@@ -389,7 +389,7 @@ void update_flowing_text_object(int32_t p, const std::string& font_name, int lin
     r->direction_3d = direction_3d;
     r->depth_3d = depth_3d;
     r->line_spacing = line_spacing;
-    state.drawing_modified = 1;
+    state.document.drawing_modified = 1;
 }
 
 // ---- pictures
@@ -484,14 +484,14 @@ int32_t copy_metafile_object(int32_t p) {
     std::string data;
     TPointD a, b, c;
     if (!get_metafile_object(p, data, a, b, c)) return 0;
-    const double z = state.zoom_factor;
+    const double z = state.view.zoom_factor;
     return add_metafile_object(0, std::move(data), {a.x / z, a.y / z}, {b.x / z, b.y / z}, {c.x / z, c.y / z});
 }
 
 // ---- selection window
 
 bool is_point_in_selection_window(double x, double y) {
-    const TBox& w = state.stretch_window;
+    const TBox& w = state.selection.stretch_window;
     return w.min_x < x && x < w.max_x && w.min_y < y && y < w.max_y;
 }
 

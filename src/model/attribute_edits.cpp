@@ -67,15 +67,15 @@ bool edit_selection(Step step, Finish finish, Visit visit) {
     for (int32_t p = 1; p <= store.object_count; ++p)
         if (is_object_selected(p)) visit(p, true);
     if (!own_step) {
-        state.drawing_modified = 1;
-        ++state.store_change_count;
+        state.document.drawing_modified = 1;
+        ++state.document.store_change_count;
     }
     if (finish == Finish::repaint_selection) {
         // The redraw that closes the edit takes the crosshair away with the
         // rest of the surface marks.
-        state.crosshair_pos = {-1, -1};
+        state.view.crosshair_pos = {-1, -1};
         set_repaint_rect_to_selection_box();
-        state.partial_redraw_pending = 1;
+        state.view.partial_redraw_pending = 1;
     }
     return true;
 }
@@ -246,7 +246,7 @@ namespace {
 // The sub-layer of target layer t that carries the name of sub-layer s of
 // layer l; an unnamed one on the way is given that name (when `name_it`).
 uint8_t sub_layer_by_name(uint8_t l, uint8_t s, uint8_t t, bool name_it) {
-    auto& names = state.sub_layer_names;
+    auto& names = state.layers.sub_layer_names;
     const std::string& old_name = names[l][s];
     if (names[t][s] == old_name) return s;
     for (int j = 1; j <= sub_layer_count; ++j) {

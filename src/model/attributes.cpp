@@ -48,13 +48,13 @@ int outline_style_of(int s) {
 // ---- getters
 
 uint8_t get_object_layer(int32_t p) {
-    uint8_t layer = state.current_layer;
+    uint8_t layer = state.layers.current_layer;
     if (visit_record(p, [&](auto& r) { layer = r.layer; }) && layer == 0) layer = 1;
     return layer;
 }
 
 uint8_t get_object_sub_layer(int32_t p) {
-    uint8_t sub_layer = state.current_sub_layer;
+    uint8_t sub_layer = state.layers.current_sub_layer;
     if (visit_record(p, [&](auto& r) { sub_layer = r.sub_layer; }) && sub_layer == 0) sub_layer = 1;
     return sub_layer;
 }
@@ -124,7 +124,7 @@ void set_shape_unfilled(int32_t p) {
 bool set_shape_hatch(int32_t p, const std::string& name) {
     bool accepted = false;
     const bool keep_style =
-        state.file_reading && valid_position(p) &&
+        state.ops.file_reading && valid_position(p) &&
         (get_object_kind(p) == kind_polygon || get_object_kind(p) == kind_spline);
     visit_shape(p, [&](auto& r) {
         if (name.empty() || keep_style) {
@@ -196,11 +196,11 @@ uint8_t get_shape_transparency(int32_t p) {
 }
 
 void update_transparency_present() {
-    state.transparency_present = 0;
+    state.document.transparency_present = 0;
     for (int32_t p = 1; p <= store.object_count; ++p) {
         if (!is_closed_shape_kind(get_object_kind(p)) || !is_object_live(p)) continue;
         if (get_shape_transparency(p) != 0) {
-            state.transparency_present = 1;
+            state.document.transparency_present = 1;
             return;
         }
     }
@@ -252,11 +252,11 @@ namespace {
 
 bool is_highlighted(int32_t p) {
     if (!valid_position(p)) return false;
-    return is_object_selected(p) || (get_object_mark(p) != 0 && state.show_selection_window);
+    return is_object_selected(p) || (get_object_mark(p) != 0 && state.display.show_selection_window);
 }
 
 TColor marked_colour() {
-    switch (state.marked_colour_choice) {
+    switch (state.display.marked_colour_choice) {
         case 0: return highlight_red;
         case 1: return highlight_green;
         default: return highlight_blue;
@@ -264,24 +264,24 @@ TColor marked_colour() {
 }
 
 TColor pen_screen_colour(uint8_t pen) {
-    return state.pen_colours[pen < pen_count ? pen : 0];
+    return state.sheet.pen_colours[pen < pen_count ? pen : 0];
 }
 
 bool own_colours_shown() {
-    return state.use_pen_widths == 1 || (state.tool_state == tool_information_pick && !state.redraw_running);
+    return state.display.use_pen_widths == 1 || (state.tool.tool_state == tool_information_pick && !state.ops.redraw_running);
 }
 
-bool greying_on() { return state.grey_inactive_layers == 1 || state.grey_inactive_sub_layers == 1; }
+bool greying_on() { return state.layers.grey_inactive_layers == 1 || state.layers.grey_inactive_sub_layers == 1; }
 
 // Objects outside the active layer or sub-layer are drawn grey.
 bool greyed(int32_t p) {
     const uint8_t layer = get_object_layer(p);
     const uint8_t sub_layer = get_object_sub_layer(p);
-    bool grey = layer != state.current_layer && state.grey_inactive_layers;
-    const bool has_sub_layers = layer <= layer_count && !state.sub_layer_names[layer][2].empty();
+    bool grey = layer != state.layers.current_layer && state.layers.grey_inactive_layers;
+    const bool has_sub_layers = layer <= layer_count && !state.layers.sub_layer_names[layer][2].empty();
     if (has_sub_layers &&
-        ((layer != state.current_layer && state.grey_inactive_sub_layers == 1) ||
-         (sub_layer != state.current_sub_layer && state.grey_inactive_sub_layers)))
+        ((layer != state.layers.current_layer && state.layers.grey_inactive_sub_layers == 1) ||
+         (sub_layer != state.layers.current_sub_layer && state.layers.grey_inactive_sub_layers)))
         grey = true;
     return grey;
 }
@@ -290,36 +290,36 @@ bool greyed(int32_t p) {
 
 TColor get_object_draw_colour(int32_t p) {
     TColor colour = 0;
-    if (is_highlighted(p) && !state.dimension_text_drag && !state.dxf_export_running && !state.symbol_file_writing &&
-        state.marked_colour_choice < 3) {
+    if (is_highlighted(p) && !state.tool.dimension_text_drag && !state.ops.dxf_export_running && !state.ops.symbol_file_writing &&
+        state.display.marked_colour_choice < 3) {
         colour = marked_colour();
     } else {
         if (own_colours_shown())
             get_object_colour(p, colour);
         else
             colour = pen_screen_colour(get_object_pen(p));
-        if (greying_on() && !state.printing_active && !state.dxf_export_running && greyed(p)) colour = inactive_grey;
+        if (greying_on() && !state.ops.printing_active && !state.ops.dxf_export_running && greyed(p)) colour = inactive_grey;
     }
-    if (state.picked_highlight_active == 1) colour = state.picked_highlight_colour;
+    if (state.display.picked_highlight_active == 1) colour = state.display.picked_highlight_colour;
     return colour;
 }
 
 TColor get_shape_border_draw_colour(int32_t p) {
-    if (is_highlighted(p) && !state.dimension_text_drag && !state.symbol_file_writing && !state.dxf_export_running &&
-        state.marked_colour_choice < 3)
+    if (is_highlighted(p) && !state.tool.dimension_text_drag && !state.ops.symbol_file_writing && !state.ops.dxf_export_running &&
+        state.display.marked_colour_choice < 3)
         return marked_colour();
     TColor colour = own_colours_shown() ? get_shape_border_colour(p) : pen_screen_colour(get_object_pen(p));
-    if (greying_on() && !state.printing_active && greyed(p)) colour = inactive_grey;
+    if (greying_on() && !state.ops.printing_active && greyed(p)) colour = inactive_grey;
     return colour;
 }
 
 void get_gradient_draw_colours(int32_t p, TColor& first, TColor& second) {
-    if (is_highlighted(p) && !state.dimension_text_drag && state.marked_colour_choice < 3) {
+    if (is_highlighted(p) && !state.tool.dimension_text_drag && state.display.marked_colour_choice < 3) {
         first = second = marked_colour();
         return;
     }
     get_gradient_colours(p, first, second);
-    if (greying_on() && !state.printing_active && greyed(p)) first = second = inactive_grey;
+    if (greying_on() && !state.ops.printing_active && greyed(p)) first = second = inactive_grey;
 }
 
 // ---- dimension settings refresh
@@ -328,34 +328,34 @@ void refresh_dimension_settings(int32_t p) {
     if (!valid_position(p) || get_object_kind(p) != kind_dimension) return;
     tmessdaten* d = record_at<tmessdaten>(p);
     if (!d) return;
-    double scale = state.drawing_scale;
+    double scale = state.sheet.drawing_scale;
     const uint8_t layer = get_object_layer(p);
-    if (layer <= layer_count && state.layer_scales[layer] != 0) scale = state.layer_scales[layer];
+    if (layer <= layer_count && state.layers.layer_scales[layer] != 0) scale = state.layers.layer_scales[layer];
 
-    d->text_offset = state.dim_text_offset;
+    d->text_offset = state.dimension.dim_text_offset;
     d->number_text.clear();
-    const std::string& edited = state.dimension_edited_value_text;
+    const std::string& edited = state.dimension.dimension_edited_value_text;
     if (!edited.empty() && edited != "0") {
         // A text that is no number leaves the dimension showing its measured value.
         double value = 0;
         if (try_convert_text_to_float(edited, value)) {
-            const double stored = value / state.display_unit_factor / scale;
+            const double stored = value / state.sheet.display_unit_factor / scale;
             if (std::isfinite(stored)) d->number_text = float_to_text(stored);
         }
     }
-    d->upper_tolerance = state.dimension_settings.upper_tolerance;
-    d->lower_tolerance = state.dimension_settings.lower_tolerance;
+    d->upper_tolerance = state.attributes.dimension_settings.upper_tolerance;
+    d->lower_tolerance = state.attributes.dimension_settings.lower_tolerance;
 }
 
 // ---- group box
 
 void update_group_box(int32_t p) {
-    state.group_box_update_running = 1;
+    state.ops.group_box_update_running = 1;
     const int32_t used = store.object_positions_used;
     for (int32_t i = 1; i <= used; ++i) store.object_selection_scratch[size_t(i)] = store.object_selected[size_t(i)];
     deselect_all();
 
-    const bool importing = state.import_group_closing != 0;
+    const bool importing = state.ops.import_group_closing != 0;
     int32_t group_start = 0;
     int depth = 1;
     for (int32_t i = std::min(p - 1, used); i >= 1; --i) {
@@ -381,17 +381,17 @@ void update_group_box(int32_t p) {
         // without closing the group leaves every record alone.
         if (group_start != 0) {
             if (auto* g = record_at<tgruppendaten>(group_start)) {
-                g->min_x = state.selection_box.min_x;
-                g->min_y = state.selection_box.min_y;
-                g->max_x = state.selection_box.max_x;
-                g->max_y = state.selection_box.max_y;
+                g->min_x = state.selection.selection_box.min_x;
+                g->min_y = state.selection.selection_box.min_y;
+                g->max_x = state.selection.selection_box.max_x;
+                g->max_y = state.selection.selection_box.max_y;
             }
         }
         for (int32_t i = 1; i <= used; ++i)
             store.object_selected[size_t(i)] = store.object_selection_scratch[size_t(i)];
     }
-    state.group_box_update_running = 0;
-    state.import_group_closing = 0;
+    state.ops.group_box_update_running = 0;
+    state.ops.import_group_closing = 0;
 }
 
 // ---- lines and polygons
@@ -399,7 +399,7 @@ void update_group_box(int32_t p) {
 namespace {
 
 TPointD to_view(double x, double y) {
-    return {(x - state.view_origin.x) / state.zoom_factor, (y - state.view_origin.y) / state.zoom_factor};
+    return {(x - state.view.view_origin.x) / state.view.zoom_factor, (y - state.view.view_origin.y) / state.view.zoom_factor};
 }
 
 // A live plain line (kind 1) at a position, or nullptr.
@@ -412,7 +412,7 @@ TLineData* chain_line_at(int32_t i) {
 
 void chain_lines_to_point_buffer() {
     store.point_count = 0;
-    const int32_t picked = state.first_picked_pos;
+    const int32_t picked = state.tool.first_picked_pos;
     if (!valid_position(picked) || get_object_kind(picked) != kind_line) return;
     const TLineData* line = record_at<TLineData>(picked);
     if (!line) return;
@@ -455,7 +455,7 @@ void explode_polygon_to_lines(int32_t p) {
     for (int k = 0; k + 1 < n; ++k) {
         const TPointD a = to_view(store.point_buffer_x[size_t(k)], store.point_buffer_y[size_t(k)]);
         const TPointD b = to_view(store.point_buffer_x[size_t(k + 1)], store.point_buffer_y[size_t(k + 1)]);
-        const int32_t pos = add_line_object(state.current_colour, a.x, a.y, b.x, b.y);
+        const int32_t pos = add_line_object(state.attributes.current_colour, a.x, a.y, b.x, b.y);
         if (pos == 0) continue;
         set_object_step(pos, store.undo_step_current);
         set_object_prev_step(pos, 0);

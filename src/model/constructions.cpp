@@ -117,10 +117,10 @@ bool crossing(const Segment& a, const Segment& b, TPointD& x) {
 // the undo step keeps their copies; afterwards their positions (which the
 // copies moved) are found again and the selection is dropped.
 void select_for_snapshot(int32_t a, int32_t b) {
-    if (state.something_selected) deselect_all_quiet();
+    if (state.selection.something_selected) deselect_all_quiet();
     set_object_selected(a, 1);
     if (b) set_object_selected(b, 1);
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
 }
 
 void refind_after_snapshot(int32_t& a, int32_t& b) {
@@ -139,7 +139,7 @@ void refind_after_snapshot(int32_t& a, int32_t& b) {
     }
     set_object_selected(a, 0);
     if (b) set_object_selected(b, 0);
-    state.something_selected = 0;
+    state.selection.something_selected = 0;
 }
 
 void write_segment(int32_t p, const Segment& s) { set_line_points(p, s.p1.x, s.p1.y, s.p2.x, s.p2.y); }
@@ -199,7 +199,7 @@ ConstructionResult read_corner(const TwoObjectPick& pick, Corner& c) {
     if (pick.first == pick.second || !read_segment(pick.first, c.l1) || !read_segment(pick.second, c.l2))
         return ConstructionResult::impossible;
     if (parallel(c.l1, c.l2) || !crossing(c.l1, c.l2, c.x)) return report_parallel();
-    state.construction_point = c.x;
+    state.tool.construction_point = c.x;
     c.f1 = kept_end(c.l1, c.x, pick.first_click);
     c.f2 = kept_end(c.l2, c.x, pick.second_click);
     const double d1 = distance(c.x, c.f1), d2 = distance(c.x, c.f2);
@@ -208,8 +208,8 @@ ConstructionResult read_corner(const TwoObjectPick& pick, Corner& c) {
     c.u2 = (1 / d2) * (c.f2 - c.x);
     c.opening = std::acos(std::clamp(dot(c.u1, c.u2), -1.0, 1.0)) / deg;
     if (!(c.opening > 1e-9 && c.opening < 180 - 1e-9)) return report_parallel();
-    state.work_angles[0] = float(angle_of(c.x, c.f1));
-    state.work_angles[1] = float(angle_of(c.x, c.f2));
+    state.tool.work_angles[0] = float(angle_of(c.x, c.f1));
+    state.tool.work_angles[1] = float(angle_of(c.x, c.f2));
     return ConstructionResult::done;
 }
 
@@ -240,7 +240,7 @@ ConstructionResult trim_lines_to_intersection(const TwoObjectPick& pick, bool tr
         return ConstructionResult::impossible;
     TPointD x;
     if (parallel(l1, l2) || !crossing(l1, l2, x)) return report_parallel();
-    state.construction_point = x;
+    state.tool.construction_point = x;
     const Segment n1 = kept_part(l1, x, pick.first_click);
     const Segment n2 = kept_part(l2, x, pick.second_click);
     int32_t a = pick.first, b = trim_both ? pick.second : 0;
@@ -267,7 +267,7 @@ ConstructionResult fillet_lines(const TwoObjectPick& pick, double radius, uint8_
     const TPointD t1 = c.x + dt * c.u1, t2 = c.x + dt * c.u2;
     const TPointD m = c.x + (dc - radius) * bisector;
     if (!sound(t1) || !sound(t2) || !sound(m) || !(distance(t1, t2) > 0)) return ConstructionResult::impossible;
-    state.work_angles[2] = float(angle_of(c.x, c.x + bisector));
+    state.tool.work_angles[2] = float(angle_of(c.x, c.x + bisector));
     finish_corner(pick, c, trim_mode, t1, t2, [&] { add_arc_through_points(t1, m, t2, colour); });
     return ConstructionResult::done;
 }
@@ -281,7 +281,7 @@ ConstructionResult chamfer_lines(const TwoObjectPick& pick, double chamfer_lengt
     const double d = (chamfer_length / 2) / std::sin(c.opening / 2 * deg);
     const TPointD c1 = c.x + d * c.u1, c2 = c.x + d * c.u2;
     if (!sound(c1) || !sound(c2)) return ConstructionResult::impossible;
-    state.work_angles[2] = float(c.opening);
+    state.tool.work_angles[2] = float(c.opening);
     finish_corner(pick, c, trim_mode, c1, c2, [&] { add_line({c1, c2}, colour); });
     return ConstructionResult::done;
 }
@@ -355,8 +355,8 @@ std::optional<TPointD> compute_tangent_point(double cx, double cy, double r, dou
     const double a = angle_of(p, c);
     const double beta = std::asin(r / m) / deg;
     const TPointD t1 = p + t * direction(a + beta), t2 = p + t * direction(a - beta);
-    state.input_point3 = t1;
-    state.input_point4 = t2;
+    state.tool.input_point3 = t1;
+    state.tool.input_point4 = t2;
     return distance(near, t1) < distance(near, t2) ? t1 : t2;
 }
 
@@ -376,10 +376,10 @@ ConstructionResult add_tangent_line_to_circles(const TwoObjectPick& pick, TColor
     Segment tangent[2];
     for (int i = 0; i < 2; ++i)
         tangent[i] = {small.c + small.r * direction(side[i]), big.c + big.r * direction(side[i])};
-    state.input_point1 = tangent[0].p1;
-    state.input_point2 = tangent[0].p2;
-    state.input_point3 = tangent[1].p1;
-    state.input_point4 = tangent[1].p2;
+    state.tool.input_point1 = tangent[0].p1;
+    state.tool.input_point2 = tangent[0].p2;
+    state.tool.input_point3 = tangent[1].p1;
+    state.tool.input_point4 = tangent[1].p2;
     auto on_first = [&](const Segment& s) { return first_small ? s.p1 : s.p2; };
     const int chosen =
         distance(pick.first_click, on_first(tangent[0])) < distance(pick.first_click, on_first(tangent[1])) ? 0 : 1;
@@ -401,9 +401,9 @@ ConstructionResult add_tangent_arc_to_circles(const TwoObjectPick& pick, TColor 
     const double radius = distance(q1, q2) / 2;
     // Circles that touch from outside leave no room for a half circle.
     if (!(radius > 1e-9 * (c1.r + c2.r)) || !sound(centre)) return ConstructionResult::impossible;
-    state.input_point1 = q1;
-    state.input_point2 = q2;
-    state.work_radius = radius;
+    state.tool.input_point1 = q1;
+    state.tool.input_point2 = q2;
+    state.tool.work_radius = radius;
     double start = angle_of(centre, q1), end = angle_of(centre, q2);
     if (end < start) end += 360;
     EditScope scope(EditKind::new_objects);
@@ -421,15 +421,15 @@ int32_t add_arc_through_points(TPointD a, TPointD b, TPointD c, TColor colour) {
     const TPointD centre = a + TPointD{(pc.y * bb - pb.y * cc) / d, (pb.x * cc - pc.x * bb) / d};
     const double radius = distance(centre, a);
     if (!sound(centre) || !(radius > 0) || !(radius <= coordinate_limit)) return 0;
-    state.input_point4 = 0.5 * (a + b);
-    state.arc_centre = centre;
-    state.work_radius = radius;
+    state.tool.input_point4 = 0.5 * (a + b);
+    state.tool.arc_centre = centre;
+    state.tool.work_radius = radius;
     double start = angle_of(centre, a), end = angle_of(centre, c);
     const double middle = angle_of(centre, b);
     // The arc runs anticlockwise from start to end through the middle point.
     if ((end < middle && middle < start) || (start < end && end < middle) || (middle < start && start < end))
         std::swap(start, end);
-    state.work_angles = {float(start), float(middle), float(end)};
+    state.tool.work_angles = {float(start), float(middle), float(end)};
     if (start > end) end += 360;
     return add_arc(centre, radius, start, end, colour);
 }
@@ -442,20 +442,20 @@ namespace {
 class AttributesOf {
 public:
     explicit AttributesOf(int32_t p)
-        : colour_(state.current_colour), style_(state.current_line_style), pen_(state.current_pen),
-          layer_(state.current_layer), sub_layer_(state.current_sub_layer) {
-        get_object_colour(p, state.current_colour);
-        state.current_line_style = get_object_line_style(p);
-        state.current_pen = get_object_pen(p);
-        state.current_layer = get_object_layer(p);
-        state.current_sub_layer = get_object_sub_layer(p);
+        : colour_(state.attributes.current_colour), style_(state.attributes.current_line_style), pen_(state.attributes.current_pen),
+          layer_(state.layers.current_layer), sub_layer_(state.layers.current_sub_layer) {
+        get_object_colour(p, state.attributes.current_colour);
+        state.attributes.current_line_style = get_object_line_style(p);
+        state.attributes.current_pen = get_object_pen(p);
+        state.layers.current_layer = get_object_layer(p);
+        state.layers.current_sub_layer = get_object_sub_layer(p);
     }
     ~AttributesOf() {
-        state.current_colour = colour_;
-        state.current_line_style = style_;
-        state.current_pen = pen_;
-        state.current_layer = layer_;
-        state.current_sub_layer = sub_layer_;
+        state.attributes.current_colour = colour_;
+        state.attributes.current_line_style = style_;
+        state.attributes.current_pen = pen_;
+        state.layers.current_layer = layer_;
+        state.layers.current_sub_layer = sub_layer_;
     }
     AttributesOf(const AttributesOf&) = delete;
     AttributesOf& operator=(const AttributesOf&) = delete;
@@ -493,7 +493,7 @@ bool divide_line(int32_t line, int n) {
     for (int i = 1; i <= n; ++i) {
         // The last piece ends exactly where the line ended.
         const TPointD to = i == n ? l.p2 : l.p1 + double(i) * step;
-        add_line({from, to}, state.current_colour);
+        add_line({from, to}, state.attributes.current_colour);
         from = to;
     }
     return true;
@@ -523,8 +523,8 @@ bool cut_line_piece(int32_t line, TPointD a, TPointD b) {
     EditScope scope(EditKind::new_objects);
     AttributesOf attributes(line);
     remove_in_current_step(line);
-    if (t1 > 0) add_line({l.p1, f1}, state.current_colour);
-    if (t2 < 1) add_line({f2, l.p2}, state.current_colour);
+    if (t1 > 0) add_line({l.p1, f1}, state.attributes.current_colour);
+    if (t2 < 1) add_line({f2, l.p2}, state.attributes.current_colour);
     return true;
 }
 
@@ -556,7 +556,7 @@ bool cut_circle_piece(int32_t arc, TPointD a, TPointD b) {
     EditScope scope(EditKind::new_objects);
     AttributesOf attributes(arc);
     remove_in_current_step(arc);
-    for (const auto& [from, to] : pieces) add_arc(c.c, c.r, from, to, state.current_colour);
+    for (const auto& [from, to] : pieces) add_arc(c.c, c.r, from, to, state.attributes.current_colour);
     return true;
 }
 

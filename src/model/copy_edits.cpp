@@ -50,7 +50,7 @@ int32_t append_object_copy(int32_t p) {
             r->texture = 0;
         }
     }
-    state.drawing_modified = 1;
+    state.document.drawing_modified = 1;
     return q;
 }
 
@@ -68,7 +68,7 @@ int32_t append_copies(int32_t first, int32_t last) {
         stamp_new_object(q);
         ++made;
     }
-    if (made > 0) state.something_selected = 1;
+    if (made > 0) state.selection.something_selected = 1;
     return made;
 }
 
@@ -99,7 +99,7 @@ int32_t copy_picture_object(int32_t position) {
     const int32_t q = insert_position(kind_bitmap);
     store.bitmap_records.emplace(slot) = std::move(copy);
     store.object_record_index[size_t(q)] = slot;
-    state.drawing_modified = 1;
+    state.document.drawing_modified = 1;
     return q;
 }
 
@@ -115,7 +115,7 @@ void copy_selection_linear(int32_t count, double dx, double dy) {
     if (count < 1 || !finite(dx * count, dy * count) || !selection_present()) return;
     EditScope scope(EditKind::new_objects);
     save_selection();
-    state.abort_requested = 0;
+    state.ops.abort_requested = 0;
     EditProgress progress(system_texts.progress_multi_copy_linear);
     // Each copy is made from the one before, so only the last copies are walked.
     int32_t first = 1, last = store.object_count;
@@ -129,7 +129,7 @@ void copy_selection_linear(int32_t count, double dx, double dy) {
         first = before + 1;
         last = store.object_count;
         offset_range(first, last, dx, dy);
-        if (state.abort_requested) break;
+        if (state.ops.abort_requested) break;
     }
     progress.close();
     restore_selection();
@@ -141,13 +141,13 @@ void copy_selection_matrix(int32_t x_count, int32_t y_count, double dx, double d
         return;
     EditScope scope(EditKind::new_objects);
     save_selection();
-    state.abort_requested = 0;
+    state.ops.abort_requested = 0;
     EditProgress progress(system_texts.progress_multi_copy_matrix);
     const int32_t sources = store.object_count;
     // Every set but the source counts, so the gauge reaches 100 with the last one.
     const double total = (double(x_count) + 1) * (double(y_count) + 1) - 1;
     double done = 0;
-    for (int32_t r = 0; r <= y_count && !state.abort_requested; ++r) {
+    for (int32_t r = 0; r <= y_count && !state.ops.abort_requested; ++r) {
         int32_t first = 1, last = sources;
         if (r > 0) {
             progress.update(++done, total);
@@ -157,7 +157,7 @@ void copy_selection_matrix(int32_t x_count, int32_t y_count, double dx, double d
             last = store.object_count;
             offset_range(first, last, 0, r * dy);
         }
-        for (int32_t c = 1; c <= x_count && !state.abort_requested; ++c) {
+        for (int32_t c = 1; c <= x_count && !state.ops.abort_requested; ++c) {
             progress.update(++done, total);
             const int32_t before = store.object_count;
             if (append_copies(first, last) == 0) break;

@@ -25,7 +25,7 @@ std::pair<int32_t, T*> create(TObjectKind kind, int32_t start_slot = 1) {
     const int32_t pos = insert_position(kind);
     T& rec = table.emplace(slot);
     store.object_record_index[size_t(pos)] = slot;
-    state.drawing_modified = 1;
+    state.document.drawing_modified = 1;
     return {pos, &rec};
 }
 
@@ -34,17 +34,17 @@ int32_t create_line(TObjectKind kind, TColor colour, double x1, double y1, doubl
     int32_t start = 1;
     if (store.object_count >= 1 && get_object_kind(store.object_count) == kind_line)
         start = store.object_record_index[size_t(store.object_count)];
-    if (state.current_line_style <= 0) state.current_line_style = 1;
+    if (state.attributes.current_line_style <= 0) state.attributes.current_line_style = 1;
     auto [pos, rec] = create<TLineData>(kind_line, start);
     rec->x1 = to_drawing_x(x1);
     rec->y1 = to_drawing_y(y1);
     rec->x2 = to_drawing_x(x2);
     rec->y2 = to_drawing_y(y2);
     rec->colour = colour;
-    rec->line_style = state.current_line_style;
-    rec->pen = state.current_pen;
-    rec->sub_layer = state.current_sub_layer;
-    rec->layer = state.current_layer;
+    rec->line_style = state.attributes.current_line_style;
+    rec->pen = state.attributes.current_pen;
+    rec->sub_layer = state.layers.current_sub_layer;
+    rec->layer = state.layers.current_layer;
     if (kind != kind_line) set_object_kind(pos, kind);
     return pos;
 }
@@ -60,7 +60,7 @@ void fill_points_from_buffer(Tpolygondaten& rec, bool close_filled) {
         rec.y[size_t(i)] = to_drawing_y(store.point_buffer_y[size_t(i)]);
     }
     int count = n;
-    if (close_filled && n > 0 && state.current_line_style < 1 &&
+    if (close_filled && n > 0 && state.attributes.current_line_style < 1 &&
         (rec.x[size_t(n - 1)] != rec.x[0] || rec.y[size_t(n - 1)] != rec.y[0])) {
         rec.x[size_t(n)] = rec.x[0];
         rec.y[size_t(n)] = rec.y[0];
@@ -73,8 +73,8 @@ void fill_points_from_buffer(Tpolygondaten& rec, bool close_filled) {
 constexpr float far_arc_angle = 1e6f;
 
 void stamp_layers(auto& rec) {
-    rec.sub_layer = state.current_sub_layer;
-    rec.layer = state.current_layer;
+    rec.sub_layer = state.layers.current_sub_layer;
+    rec.layer = state.layers.current_layer;
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ int32_t add_arc_object(TColor colour, double centre_x, double centre_y, double r
     const double rx = std::fabs(view.units(radius_x));
     const double ry = std::fabs(view.units(radius_y));
     if (rx == 0 || ry == 0) {
-        state.drawing_modified = 1;
+        state.document.drawing_modified = 1;
         return 0;
     }
     normalise_arc_angles(start_angle, end_angle);
@@ -157,8 +157,8 @@ int32_t add_arc_object(TColor colour, double centre_x, double centre_y, double r
     rec->start_angle = start_angle;
     rec->end_angle = end_angle;
     rec->rotation = rotation;
-    rec->line_style = state.current_line_style;
-    rec->pen = state.current_pen;
+    rec->line_style = state.attributes.current_line_style;
+    rec->pen = state.attributes.current_pen;
     rec->colour = colour;
     stamp_layers(*rec);
     rec->transparency = 0;
@@ -169,10 +169,10 @@ int32_t add_polygon_object() {
     if (store.point_count == 0) return 0;
     auto [pos, rec] = create<Tpolygondaten>(kind_polygon);
     fill_points_from_buffer(*rec, true);
-    rec->colour = (state.tool_state == tool_single_wall || state.tool_state == tool_wall_chain) ? state.secondary_colour
-                                                                          : state.current_colour;
-    rec->line_style = state.current_line_style;
-    rec->pen = state.current_pen;
+    rec->colour = (state.tool.tool_state == tool_single_wall || state.tool.tool_state == tool_wall_chain) ? state.attributes.secondary_colour
+                                                                          : state.attributes.current_colour;
+    rec->line_style = state.attributes.current_line_style;
+    rec->pen = state.attributes.current_pen;
     stamp_layers(*rec);
     store.point_count = 0;
     return pos;
@@ -182,9 +182,9 @@ int32_t add_spline_object() {
     if (store.point_count == 0) return 0;
     auto [pos, rec] = create<Tpolygondaten>(kind_spline);
     fill_points_from_buffer(*rec, false);
-    rec->colour = state.current_colour;
-    rec->line_style = state.current_line_style;
-    rec->pen = state.current_pen;
+    rec->colour = state.attributes.current_colour;
+    rec->line_style = state.attributes.current_line_style;
+    rec->pen = state.attributes.current_pen;
     stamp_layers(*rec);
     return pos;
 }
@@ -208,8 +208,8 @@ int32_t add_bezier_object(TColor colour, TPointD p1, TPointD p2, TPointD p3, TPo
     rec->p[1] = to_drawing(p2);
     rec->p[2] = to_drawing(p3);
     rec->p[3] = to_drawing(p4);
-    rec->line_style = state.current_line_style;
-    rec->pen = state.current_pen;
+    rec->line_style = state.attributes.current_line_style;
+    rec->pen = state.attributes.current_pen;
     rec->colour = colour;
     stamp_layers(*rec);
     return pos;
@@ -225,16 +225,16 @@ int32_t add_dimension_object(uint8_t dimension_kind, TColor colour, TPointD p1, 
     // For angle dimensions p4 is a vector, not a position.
     const ViewTransform view = current_view();
     rec->p4 = dimension_kind == 10 ? TPointD{view.units(p4.x), view.units(p4.y)} : to_drawing(p4);
-    rec->measure_value = (dimension_kind == 10 || dimension_kind == 11) ? state.current_measure_value
-                                                                        : view.units(state.current_measure_value);
-    state.current_measure_value = 0;
+    rec->measure_value = (dimension_kind == 10 || dimension_kind == 11) ? state.tool.current_measure_value
+                                                                        : view.units(state.tool.current_measure_value);
+    state.tool.current_measure_value = 0;
     rec->text_offset = (p5.x == 0 || p5.y == 0) ? TPointD{0, 0} : to_drawing(p5);
     rec->dimension_kind = dimension_kind;
     rec->colour = colour;
     stamp_layers(*rec);
-    rec->number_text = state.measure_text;
+    rec->number_text = state.tool.measure_text;
 
-    TVermassOpt& d = state.dimension_settings;
+    TVermassOpt& d = state.attributes.dimension_settings;
     for (uint8_t* pen : {&d.line_pen, &d.ext_line_pen, &d.terminator_pen})
         if (*pen > 24) *pen = 3;
     rec->upper_tolerance = d.upper_tolerance;
@@ -262,9 +262,9 @@ int32_t add_dimension_object(uint8_t dimension_kind, TColor colour, TPointD p1, 
     rec->tolerance_not_raised = d.tolerance_not_raised;
     rec->approx_sign = d.approx_sign;
     rec->decimal_imperial = d.decimal_imperial;
-    if (state.tool_state == tool_multiple_dimension) {
-        rec->ext_line_length = float(d.ext_line_length + state.multi_dimension_counter * d.line_spacing);
-        ++state.multi_dimension_counter;
+    if (state.tool.tool_state == tool_multiple_dimension) {
+        rec->ext_line_length = float(d.ext_line_length + state.tool.multi_dimension_counter * d.line_spacing);
+        ++state.tool.multi_dimension_counter;
     } else {
         rec->ext_line_length = d.ext_line_length;
     }
@@ -299,8 +299,8 @@ int32_t add_flowing_text_object(const std::string& font_name, int line_count, do
     rec->lines.assign(257, std::string());
     rec->styles.assign(257, std::string());
     for (int k = 1; k <= n; ++k) {
-        std::string& line = state.text_lines[size_t(k)];
-        std::string& style = state.text_line_styles[size_t(k)];
+        std::string& line = state.text.text_lines[size_t(k)];
+        std::string& style = state.text.text_line_styles[size_t(k)];
         // A stored line break (CR) is taken out of the line and its style digit with it.
         const size_t cr = line.find('\r');
         if (cr != std::string::npos && cr + 1 == line.size()) {

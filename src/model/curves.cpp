@@ -43,17 +43,17 @@ int32_t arc_step_count(double start, double end, double s) {
 
 void ensure_curve_point_room(int32_t last) {
     const size_t need = size_t(std::max(last, 0)) + 1;
-    if (state.curve_points_x.size() < need) {
+    if (state.curve.curve_points_x.size() < need) {
         // Grow in steps so that a run of growing curves does not reallocate each time.
-        const size_t grown = std::max(need, state.curve_points_x.size() * 2);
-        state.curve_points_x.resize(grown);
-        state.curve_points_y.resize(grown);
+        const size_t grown = std::max(need, state.curve.curve_points_x.size() * 2);
+        state.curve.curve_points_x.resize(grown);
+        state.curve.curve_points_y.resize(grown);
     }
 }
 
 int32_t bspline_step_count(int32_t count, bool dashed) {
     if (dashed) return 1024;
-    if (state.adaptive_curve_steps == 0) return std::max(count, 0);
+    if (state.display.adaptive_curve_steps == 0) return std::max(count, 0);
     double sum = 0;
     const auto& bx = store.point_buffer_x;
     const auto& by = store.point_buffer_y;
@@ -64,15 +64,15 @@ int32_t bspline_step_count(int32_t count, bool dashed) {
         if (sum > 1e9) break;
     }
     int64_t n = int64_t(sum);
-    if (state.full_resolution_curves == 0) n /= 8;
+    if (state.display.full_resolution_curves == 0) n /= 8;
     n = std::min<int64_t>(n, 1000);
-    if (state.preview_drawing_mode != 0 && state.tool_state == tool_spline) n = std::min<int64_t>(n, 100);
+    if (state.tool.preview_drawing_mode != 0 && state.tool.tool_state == tool_spline) n = std::min<int64_t>(n, 100);
     n = std::max<int64_t>(n, 2 * int64_t(count));
     return int32_t(n);
 }
 
 bool compute_bspline_curve(int32_t count, int32_t order, int32_t steps, bool to_point_buffer) {
-    state.curve_point_count = 0;
+    state.curve.curve_point_count = 0;
     if (count < 1 || count >= point_buffer_capacity) return false;
     auto& bx = store.point_buffer_x;
     auto& by = store.point_buffer_y;
@@ -84,8 +84,8 @@ bool compute_bspline_curve(int32_t count, int32_t order, int32_t steps, bool to_
     steps = std::max(steps, 1);
     if (to_point_buffer) steps = std::min(steps, point_buffer_capacity - 3);
     ensure_curve_point_room(steps + 3);
-    auto& cx = state.curve_points_x;
-    auto& cy = state.curve_points_y;
+    auto& cx = state.curve.curve_points_x;
+    auto& cy = state.curve.curve_points_y;
 
     cx[1] = bx[0];
     cy[1] = by[0];
@@ -105,7 +105,7 @@ bool compute_bspline_curve(int32_t count, int32_t order, int32_t steps, bool to_
     }
     cx[size_t(next)] = bx[size_t(count - 1)];
     cy[size_t(next)] = by[size_t(count - 1)];
-    state.curve_point_count = next;
+    state.curve.curve_point_count = next;
 
     if (to_point_buffer) {
         for (int32_t i = 1; i <= next; ++i) {

@@ -183,13 +183,13 @@ void renumber_layers_after_delete(uint8_t n) {
         visit_record(p, [n](auto& rec) {
             if (rec.layer > n) --rec.layer;
         });
-    state.drawing_modified = 1;
-    ++state.store_change_count;
+    state.document.drawing_modified = 1;
+    ++state.document.store_change_count;
 }
 
 void renumber_sublayers_after_delete(uint8_t n) {
     if (store.object_positions_used < 1) return;
-    const uint8_t current = state.current_layer == 0 ? 1 : state.current_layer;
+    const uint8_t current = state.layers.current_layer == 0 ? 1 : state.layers.current_layer;
     purge_history_objects([n, current](int32_t p) {
         uint8_t layer = 0, sub_layer = 0;
         return object_layers(p, layer, sub_layer) && layer == current && sub_layer == n;
@@ -199,8 +199,8 @@ void renumber_sublayers_after_delete(uint8_t n) {
             const uint8_t layer = rec.layer == 0 ? 1 : rec.layer;
             if (layer == current && rec.sub_layer > n) --rec.sub_layer;
         });
-    state.drawing_modified = 1;
-    ++state.store_change_count;
+    state.document.drawing_modified = 1;
+    ++state.document.store_change_count;
 }
 
 }  // namespace zk

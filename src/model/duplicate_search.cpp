@@ -45,9 +45,9 @@ const SearchTexts circle_texts = {
 
 bool in_scope(int32_t p, uint8_t scope) {
     switch (scope) {
-        case duplicate_scope_layer: return get_object_layer(p) == state.current_layer;
+        case duplicate_scope_layer: return get_object_layer(p) == state.layers.current_layer;
         case duplicate_scope_sub_layer:
-            return get_object_layer(p) == state.current_layer && get_object_sub_layer(p) == state.current_sub_layer;
+            return get_object_layer(p) == state.layers.current_layer && get_object_sub_layer(p) == state.layers.current_sub_layer;
         default: return true;
     }
 }
@@ -97,16 +97,16 @@ void report(int32_t found, const SearchTexts& texts) {
     const std::string question = found == 1 ? std::string(texts.one)
                                              : texts.many_start + std::to_string(found) + texts.many_end;
     if (show_message(question, MessageKind::Confirmation, MessageButtons::YesNo) == MessageResult::Yes) {
-        state.something_selected = 1;
+        state.selection.something_selected = 1;
         delete_selection_undoably();
         deselect_all_quiet();
-        state.drawing_modified = 1;
-        ++state.store_change_count;
+        state.document.drawing_modified = 1;
+        ++state.document.store_change_count;
         call_hook(services.redraw);
     } else {
         deselect_all_quiet();
     }
-    state.something_selected = 0;
+    state.selection.something_selected = 0;
 }
 
 // The search's opening: the selection and its frame go. False for an empty

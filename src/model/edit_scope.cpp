@@ -8,7 +8,7 @@
 
 namespace zk {
 
-EditScope::EditScope(EditKind kind, bool redraw) : redraw_(redraw), modified_before_(state.drawing_modified) {
+EditScope::EditScope(EditKind kind, bool redraw) : redraw_(redraw), modified_before_(state.document.drawing_modified) {
     const int8_t before = store.undo_step_current;
     if (kind == EditKind::in_place)
         snapshot_selection_for_undo();
@@ -24,7 +24,7 @@ void EditScope::abandon() {
     if (abandoned_) return;
     abandoned_ = true;
     abandon_current_step();
-    state.drawing_modified = modified_before_;
+    state.document.drawing_modified = modified_before_;
 }
 
 // The command's step goes with what it had done of it. The emergency save
@@ -65,8 +65,8 @@ EditScope::~EditScope() {
         if (!abandoned_) take_back_failed_edit();
         return;
     }
-    state.drawing_modified = 1;
-    ++state.store_change_count;
+    state.document.drawing_modified = 1;
+    ++state.document.store_change_count;
     if (only_appended) ++geometry_journal.scoped_changes;
     if (redraw_) call_hook(services.redraw);
 }

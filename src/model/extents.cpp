@@ -22,8 +22,8 @@ void add_point(AddPoint add, TPointD p) { add(p.x, p.y); }
 
 // computing_extents for the time of a walk, however it is left.
 struct ComputingExtents {
-    ComputingExtents() { state.computing_extents = 1; }
-    ~ComputingExtents() { state.computing_extents = 0; }
+    ComputingExtents() { state.render.computing_extents = 1; }
+    ~ComputingExtents() { state.render.computing_extents = 0; }
     ComputingExtents(const ComputingExtents&) = delete;
     ComputingExtents& operator=(const ComputingExtents&) = delete;
 };
@@ -93,8 +93,8 @@ void add_picture(AddPoint add, TPointD a, TPointD b, TPointD c) {
 }
 
 void add_curve_points(AddPoint add) {
-    for (int32_t i = 1; i <= state.curve_point_count; ++i)
-        add(state.curve_points_x[size_t(i)], state.curve_points_y[size_t(i)]);
+    for (int32_t i = 1; i <= state.curve.curve_point_count; ++i)
+        add(state.curve.curve_points_x[size_t(i)], state.curve.curve_points_y[size_t(i)]);
 }
 
 void add_object(const ViewTransform& view, AddPoint add, int32_t p, ExtentRule rule) {
@@ -108,7 +108,7 @@ void add_object(const ViewTransform& view, AddPoint add, int32_t p, ExtentRule r
             double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             if (!get_line_points(p, x1, y1, x2, y2)) return;
             clip_guide_line_to_view(view, p, x1, y1, x2, y2);
-            if (rule == ExtentRule::drawing && state.guide_line_flag) return;
+            if (rule == ExtentRule::drawing && state.render.guide_line_flag) return;
             add(x1, y1);
             add(x2, y2);
             return;
@@ -179,14 +179,14 @@ void add_object(const ViewTransform& view, AddPoint add, int32_t p, ExtentRule r
 }
 
 bool guards_keep_menus() {
-    return state.operation_busy || state.cad_import_pending || state.import_group_closing ||
-           state.group_box_update_running || picking_state.drop_pick_active;
+    return state.ops.operation_busy || state.selection.cad_import_pending || state.ops.import_group_closing ||
+           state.ops.group_box_update_running || picking_state.drop_pick_active;
 }
 
 }  // namespace
 
 void extend_selection_bounds(double x, double y) {
-    TBox& b = state.selection_box;
+    TBox& b = state.selection.selection_box;
     if (x < b.min_x) b.min_x = x;
     if (y < b.min_y) b.min_y = y;
     if (x > b.max_x) b.max_x = x;
@@ -194,7 +194,7 @@ void extend_selection_bounds(double x, double y) {
 }
 
 void extend_secondary_bounds(double x, double y) {
-    TBox& b = state.secondary_box;
+    TBox& b = state.selection.secondary_box;
     if (x < b.min_x) b.min_x = x;
     if (y < b.min_y) b.min_y = y;
     if (x > b.max_x) b.max_x = x;
@@ -207,15 +207,15 @@ void extend_by_object(const ViewTransform& view, int32_t position, ExtentRule ru
 }
 
 void compute_selection_extents() {
-    state.fillable_in_selection = 0;
-    state.gradient_in_selection = 0;
-    state.metafile_in_selection = 0;
-    state.flowing_text_in_selection = 0;
-    state.something_selected = 0;
-    state.selected_single_group = 0;
-    state.guide_line_clipped = 0;
-    state.selection_box = TBox{};
-    state.secondary_box = TBox{};
+    state.selection.fillable_in_selection = 0;
+    state.selection.gradient_in_selection = 0;
+    state.selection.metafile_in_selection = 0;
+    state.selection.flowing_text_in_selection = 0;
+    state.selection.something_selected = 0;
+    state.selection.selected_single_group = 0;
+    state.render.guide_line_clipped = 0;
+    state.selection.selection_box = TBox{};
+    state.selection.secondary_box = TBox{};
     int32_t count = 0, items = 0, depth = 0, first = 0;
     bool picture = false;
     const ViewTransform view = current_view();
@@ -227,108 +227,108 @@ void compute_selection_extents() {
                 if (first == 0) first = p;
                 ++count;
                 if (depth == 0) ++items;
-                state.something_selected = 1;
+                state.selection.something_selected = 1;
                 picture = false;
                 switch (kind) {
                     case kind_group_start:
                         ++depth;
-                        state.selected_single_group = items == 1 ? p : 0;
+                        state.selection.selected_single_group = items == 1 ? p : 0;
                         break;
                     case kind_group_end: --depth; break;
                     case kind_arc:
                     case kind_bezier:
                     case kind_spline:
-                        if (get_object_line_style(p) < 0) state.fillable_in_selection = 1;
+                        if (get_object_line_style(p) < 0) state.selection.fillable_in_selection = 1;
                         break;
-                    case kind_polygon: state.fillable_in_selection = 1; break;
-                    case kind_gradient: state.gradient_in_selection = 1; break;
+                    case kind_polygon: state.selection.fillable_in_selection = 1; break;
+                    case kind_gradient: state.selection.gradient_in_selection = 1; break;
                     case kind_bitmap:
                     case kind_metafile:
-                        state.selected_bitmap_object = p;
+                        state.tool.selected_bitmap_object = p;
                         picture = true;
                         break;
-                    case kind_flowing_text: state.flowing_text_in_selection = 1; break;
+                    case kind_flowing_text: state.selection.flowing_text_in_selection = 1; break;
                     default: break;
                 }
                 extend_by_object(view, p, ExtentRule::selection);
             } else if (get_object_mark(p)) {
-                state.marked_objects_present = 1;
+                state.selection.marked_objects_present = 1;
                 extend_by_object(view, p, ExtentRule::secondary);
             }
         }
-        state.selected_item_count = items;
-        state.first_picked_pos = first;
+        state.selection.selected_item_count = items;
+        state.tool.first_picked_pos = first;
     }
     if (!guards_keep_menus()) {
-        if (state.something_selected && state.layer_move_mode == 0)
+        if (state.selection.something_selected && state.layers.layer_move_mode == 0)
             call_hook(services.selection_commands_enabled, true);
         // `picture` tells whether the one selected object is a picture.
         call_hook(services.bitmap_commands_enabled, count == 1 && picture);
     }
-    if (state.something_selected) call_hook(services.set_delete_shortcut);
-    state.selected_count = count;
-    if (count > 1000) state.large_selection_previews = {1, 1, 1};
-    if (state.marked_objects_present && state.partial_move_mode) {
-        state.something_selected = 1;
+    if (state.selection.something_selected) call_hook(services.set_delete_shortcut);
+    state.selection.selected_count = count;
+    if (count > 1000) state.selection.large_selection_previews = {1, 1, 1};
+    if (state.selection.marked_objects_present && state.selection.partial_move_mode) {
+        state.selection.something_selected = 1;
         call_hook(services.selection_commands_enabled, true);
     }
 }
 
 void compute_drawing_extents() {
-    state.metafile_in_selection = 0;
-    state.something_selected = 0;
-    state.selection_box = TBox{};
-    state.secondary_box = TBox{};
+    state.selection.metafile_in_selection = 0;
+    state.selection.something_selected = 0;
+    state.selection.selection_box = TBox{};
+    state.selection.secondary_box = TBox{};
     const ViewTransform view = current_view();
     const ComputingExtents computing;
     for (int32_t p = 1; p <= store.object_count; ++p) {
         const TObjectKind kind = get_object_kind(p);
         if (is_object_selected(p)) {
-            state.something_selected = 1;
+            state.selection.something_selected = 1;
             switch (kind) {
                 case kind_arc:
                 case kind_bezier:
                 case kind_spline:
-                    if (get_object_line_style(p) < 0) state.fillable_in_selection = 1;
+                    if (get_object_line_style(p) < 0) state.selection.fillable_in_selection = 1;
                     break;
-                case kind_polygon: state.fillable_in_selection = 1; break;
-                case kind_gradient: state.gradient_in_selection = 1; break;
-                case kind_bitmap: state.selected_bitmap_object = p; break;
+                case kind_polygon: state.selection.fillable_in_selection = 1; break;
+                case kind_gradient: state.selection.gradient_in_selection = 1; break;
+                case kind_bitmap: state.tool.selected_bitmap_object = p; break;
                 case kind_metafile:
-                    state.selected_bitmap_object = p;
-                    state.metafile_in_selection = 1;
+                    state.tool.selected_bitmap_object = p;
+                    state.selection.metafile_in_selection = 1;
                     break;
-                case kind_flowing_text: state.flowing_text_in_selection = 1; break;
+                case kind_flowing_text: state.selection.flowing_text_in_selection = 1; break;
                 default: break;
             }
             extend_by_object(view, p, ExtentRule::drawing);
         } else if (get_object_mark(p)) {
-            state.marked_objects_present = 1;
+            state.selection.marked_objects_present = 1;
             extend_by_object(view, p, ExtentRule::secondary);
         }
     }
 }
 
 void compute_edited_object_bounds() {
-    state.selection_box = TBox{1e6, 1e6, -1e6, -1e6};
-    state.gradient_in_selection = 0;
-    state.fillable_in_selection = 0;
+    state.selection.selection_box = TBox{1e6, 1e6, -1e6, -1e6};
+    state.selection.gradient_in_selection = 0;
+    state.selection.fillable_in_selection = 0;
     const ViewTransform view = current_view();
-    const int32_t n = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));
+    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
     for (int32_t i = 0; i < n; ++i)
-        extend_selection_bounds(view.units(state.grip_points[size_t(i)].x), view.units(state.grip_points[size_t(i)].y));
+        extend_selection_bounds(view.units(state.tool.grip_points[size_t(i)].x), view.units(state.tool.grip_points[size_t(i)].y));
 
-    const int32_t p = state.first_picked_pos;
+    const int32_t p = state.tool.first_picked_pos;
     if (p < 1 || p > store.object_count) return;
     const ComputingExtents computing;
     const TObjectKind kind = get_object_kind(p);
     switch (kind) {
-        case kind_bitmap: state.selected_bitmap_object = p; break;
-        case kind_gradient: state.gradient_in_selection = 1; break;
-        case kind_polygon: state.fillable_in_selection = 1; break;
+        case kind_bitmap: state.tool.selected_bitmap_object = p; break;
+        case kind_gradient: state.selection.gradient_in_selection = 1; break;
+        case kind_polygon: state.selection.fillable_in_selection = 1; break;
         case kind_bezier:
         case kind_spline:
-            if (get_object_line_style(p) < 0) state.fillable_in_selection = 1;
+            if (get_object_line_style(p) < 0) state.selection.fillable_in_selection = 1;
             break;
         case kind_dimension: {
             TPointD p1, p2, p3, p4, offset;
@@ -352,7 +352,7 @@ void compute_edited_object_bounds() {
                 double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                 if (!get_line_points(p, x1, y1, x2, y2)) break;
                 clip_guide_line_to_view(view, p, x1, y1, x2, y2);
-                if (state.endless_guide_line_flag) {
+                if (state.render.endless_guide_line_flag) {
                     extend_selection_bounds(x1, y1);
                     extend_selection_bounds(x2, y2);
                 }
@@ -378,7 +378,7 @@ void compute_angle_dimension_extents(const ViewTransform& view, uint8_t kind, TP
         return;
     }
     // Without the dimension drawing's layout: the vertex and the legs.
-    const TPointD o = state.current_dimension_settings.text_offset;
+    const TPointD o = state.dimension.current_dimension_settings.text_offset;
     const TPointD v{o.x + view.origin_x, o.y + view.origin_y};
     extend_selection_bounds(v.x, v.y);
     for (double a : {double(compute_line_angle(p1.x, p1.y, p2.x, p2.y)),

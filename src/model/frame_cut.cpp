@@ -113,13 +113,13 @@ struct Outline {
 // Curves computed point for point, without drawing, for the time of one curve.
 class CurvePrecision {
 public:
-    CurvePrecision() : full_(state.full_resolution_curves), computing_(state.computing_extents) {
-        state.full_resolution_curves = 1;
-        state.computing_extents = 1;
+    CurvePrecision() : full_(state.display.full_resolution_curves), computing_(state.render.computing_extents) {
+        state.display.full_resolution_curves = 1;
+        state.render.computing_extents = 1;
     }
     ~CurvePrecision() {
-        state.full_resolution_curves = full_;
-        state.computing_extents = computing_;
+        state.display.full_resolution_curves = full_;
+        state.render.computing_extents = computing_;
     }
     CurvePrecision(const CurvePrecision&) = delete;
     CurvePrecision& operator=(const CurvePrecision&) = delete;
@@ -138,8 +138,8 @@ bool load_outline(int32_t p, Outline& o) {
         o.ys.push_back(y);
     };
     auto add_curve = [&add] {
-        for (int32_t i = 1; i <= state.curve_point_count; ++i)
-            add(state.curve_points_x[size_t(i)], state.curve_points_y[size_t(i)]);
+        for (int32_t i = 1; i <= state.curve.curve_point_count; ++i)
+            add(state.curve.curve_points_x[size_t(i)], state.curve.curve_points_y[size_t(i)]);
     };
     bool full_arc = false;
     switch (get_object_kind(p)) {
@@ -287,7 +287,7 @@ int32_t make_polygon_piece(int32_t source, const Piece& piece, bool filled) {
     const int32_t q = insert_position(kind_polygon);
     store.polygon_records.emplace(slot) = std::move(record);
     store.object_record_index[size_t(q)] = slot;
-    state.drawing_modified = 1;
+    state.document.drawing_modified = 1;
     return q;
 }
 
@@ -386,10 +386,10 @@ void step_group_depth(int32_t p, int32_t& depth) {
 }
 
 void recount_selection() {
-    state.something_selected = 0;
+    state.selection.something_selected = 0;
     for (int32_t p = 1; p <= store.object_count; ++p)
         if (is_object_selected(p)) {
-            state.something_selected = 1;
+            state.selection.something_selected = 1;
             return;
         }
 }

@@ -34,8 +34,8 @@ float compute_line_angle(double x1, double y1, double x2, double y2) {
     if (x1 == x2 && y1 == y2) return 0;
     const float dx = float(std::fabs(x2 - x1));
     float dy = float(std::fabs(y2 - y1));
-    if (is_elliptic_arc_tool(state.tool_state) && state.work_radius_y != 0 && state.work_radius_x != 0)
-        dy = float(dy * (state.work_radius_x / state.work_radius_y));
+    if (is_elliptic_arc_tool(state.tool.tool_state) && state.tool.work_radius_y != 0 && state.tool.work_radius_x != 0)
+        dy = float(dy * (state.tool.work_radius_x / state.tool.work_radius_y));
     float angle;
     if (dx == 0) {
         angle = y2 < y1 ? 90.0f : 270.0f;
@@ -55,12 +55,12 @@ float compute_line_angle(double x1, double y1, double x2, double y2) {
 }
 
 float compute_user_line_angle(double x1, double y1, double x2, double y2) {
-    if (state.user_axes_angle != 0) {
+    if (state.sheet.user_axes_angle != 0) {
         // Both points turn by the negative axes angle. The centre of the turn
         // does not change a direction, so it is the view's origin rather than
         // the user origin, which keeps far user origins from costing precision.
-        const double s = sin_deg(-state.user_axes_angle);
-        const double c = cos_deg(-state.user_axes_angle);
+        const double s = sin_deg(-state.sheet.user_axes_angle);
+        const double c = cos_deg(-state.sheet.user_axes_angle);
         auto turn = [&](double& x, double& y) {
             const double dx = x, dy = y;
             x = c * dx + s * dy;
@@ -146,7 +146,7 @@ bool compute_circle_through_points(double x1, double y1, double x2, double y2, d
     if (d == 0) d = 0.1;
     double m1 = -(x2 - x1) / d;
     const TPointD mid1{(x1 + x2) / 2, (y1 + y2) / 2};
-    state.input_point4 = mid1;
+    state.tool.input_point4 = mid1;
     const double b1 = mid1.y - m1 * mid1.x;
 
     d = y3 - y2;
@@ -165,18 +165,18 @@ bool compute_circle_through_points(double x1, double y1, double x2, double y2, d
     if (!(std::fabs(cy) <= centre_limit)) cy = std::signbit(cy) ? -centre_limit : centre_limit;
     double r = std::hypot(x1 - cx, y1 - cy);
     if (r > 32768) r = 32768;
-    state.arc_centre = {cx, cy};
-    state.work_radius = r;
+    state.tool.arc_centre = {cx, cy};
+    state.tool.work_radius = r;
 
-    if (state.tool_state == tool_circle_three_points || state.tool_state == tool_area_circle_three_points) return true;
+    if (state.tool.tool_state == tool_circle_three_points || state.tool.tool_state == tool_area_circle_three_points) return true;
     compute_arc_angles_through_points(x1, y1, x2, y2, x3, y3);
-    if (state.work_angles[0] >= state.work_angles[2]) state.work_angles[2] += 360;
-    state.preview_drawing_mode = 1;
+    if (state.tool.work_angles[0] >= state.tool.work_angles[2]) state.tool.work_angles[2] += 360;
+    state.tool.preview_drawing_mode = 1;
     return true;
 }
 
 void compute_arc_angles_through_points(double x1, double y1, double x2, double y2, double x3, double y3) {
-    const TPointD c = state.arc_centre;
+    const TPointD c = state.tool.arc_centre;
     auto angle_of = [&](double x, double y) -> float {
         if (x == c.x) x += 0.1;
         const float a = float(std::atan(std::fabs(c.y - y) / std::fabs(c.x - x)) * rad_to_deg);
@@ -191,9 +191,9 @@ void compute_arc_angles_through_points(double x1, double y1, double x2, double y
     float b = angle_of(x3, y3);
     // Exchange the ends when the middle point is not on the anticlockwise sweep.
     if ((b < m && m < a) || (a < b && b < m) || (m < a && a < b)) std::swap(a, b);
-    state.work_angles[0] = a;
-    state.work_angles[1] = m;
-    state.work_angles[2] = b;
+    state.tool.work_angles[0] = a;
+    state.tool.work_angles[1] = m;
+    state.tool.work_angles[2] = b;
 }
 
 // ---- B-splines
@@ -263,10 +263,10 @@ bool evaluate_bspline_point(int n, int k, long double t, double& x, double& y) {
 // ---- areas
 
 double edge_area_term(int32_t position, double x1, double y1, double x2, double y2) {
-    const int layer = position != 0 ? get_object_layer(position) : state.current_layer;
-    double s = layer >= 0 && layer <= layer_count ? state.layer_scales[size_t(layer)] : 0;
-    if (s == 0) s = state.drawing_scale;
-    const double f = state.display_unit_factor;
+    const int layer = position != 0 ? get_object_layer(position) : state.layers.current_layer;
+    double s = layer >= 0 && layer <= layer_count ? state.layers.layer_scales[size_t(layer)] : 0;
+    if (s == 0) s = state.sheet.drawing_scale;
+    const double f = state.sheet.display_unit_factor;
     const double w = std::fabs(x1 - x2) * s * f;
     return w * (y1 * s * f) + w * (y2 - y1) * s * f / 2;
 }

@@ -16,21 +16,21 @@ int32_t insert_group_start() {
     const int32_t p = insert_position(kind_group_start);
     tgruppendaten& g = store.group_records.emplace(slot);
     store.object_record_index[size_t(p)] = slot;
-    g.min_x = state.selection_box.min_x;
-    g.min_y = state.selection_box.min_y;
-    g.max_x = state.selection_box.max_x;
-    g.max_y = state.selection_box.max_y;
-    g.sub_layer = state.current_sub_layer;
-    g.layer = state.current_layer;
-    g.name = state.next_group_name;
-    state.drawing_modified = 1;
+    g.min_x = state.selection.selection_box.min_x;
+    g.min_y = state.selection.selection_box.min_y;
+    g.max_x = state.selection.selection_box.max_x;
+    g.max_y = state.selection.selection_box.max_y;
+    g.sub_layer = state.layers.current_sub_layer;
+    g.layer = state.layers.current_layer;
+    g.name = state.attributes.next_group_name;
+    state.document.drawing_modified = 1;
     return p;
 }
 
 int32_t insert_group_end() {
     const int32_t p = insert_position(kind_group_end);
     store.object_record_index[size_t(p)] = 0;
-    state.drawing_modified = 1;
+    state.document.drawing_modified = 1;
     return p;
 }
 
@@ -69,7 +69,7 @@ bool group_selection(bool leave_start_unselected) {
 
 void ungroup_selection() {
     ObjectStore& s = store;
-    if (state.something_selected != 1 || s.object_count <= 0) return;
+    if (state.selection.something_selected != 1 || s.object_count <= 0) return;
     const int32_t count = s.object_count;
     const int32_t used = s.object_positions_used;
     int32_t level = 0, kept = 0;
@@ -120,7 +120,7 @@ bool group_selection_command() {
 }
 
 bool ungroup_selection_command() {
-    if (state.something_selected != 1 || !selection_has_group_start()) return false;
+    if (state.selection.something_selected != 1 || !selection_has_group_start()) return false;
     EditScope scope(EditKind::in_place);
     ungroup_selection();
     return true;

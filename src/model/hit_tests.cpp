@@ -292,13 +292,13 @@ void test_gradient(ObjectTester& t, int32_t p) {
 // The curve points (in the tester's pixels when in_pixels, else drawing units)
 // as a filled area or as segments.
 void test_curve_points(ObjectTester& t, int8_t style, bool in_pixels) {
-    const int32_t count = state.curve_point_count;
+    const int32_t count = state.curve.curve_point_count;
     const Frame& f = t.frame();
     if (t.object_mode() && count <= 3) return;
     if (style < 0) {
         if (count < 1 || count + 1 > point_buffer_capacity) return;
         for (int32_t i = 1; i <= count; ++i) {
-            double x = state.curve_points_x[size_t(i)], y = state.curve_points_y[size_t(i)];
+            double x = state.curve.curve_points_x[size_t(i)], y = state.curve.curve_points_y[size_t(i)];
             if (in_pixels) {
                 x = f.drawing_x(x);
                 y = f.drawing_y(y);
@@ -312,8 +312,8 @@ void test_curve_points(ObjectTester& t, int8_t style, bool in_pixels) {
     }
     if (count < 4) return;
     auto px = [&](int32_t i, double& x, double& y) {
-        x = state.curve_points_x[size_t(i)];
-        y = state.curve_points_y[size_t(i)];
+        x = state.curve.curve_points_x[size_t(i)];
+        y = state.curve.curve_points_y[size_t(i)];
         if (!in_pixels) {
             x = f.pixel_x(x);
             y = f.pixel_y(y);
@@ -342,7 +342,7 @@ void test_bezier(ObjectTester& t, int32_t p) {
     for (TPointD& q : c) q = f.pixel(q);
     const int8_t style = get_object_line_style(p);
     if (!compute_bezier_curve_points(c, style)) return;
-    if (!t.object_mode() && state.curve_point_count <= 3) return;
+    if (!t.object_mode() && state.curve.curve_point_count <= 3) return;
     test_curve_points(t, style, true);
 }
 
@@ -398,9 +398,9 @@ PickTestResult test_dimension(ObjectTester& t, int32_t p) {
         case 5:
         case 6:
             if (stop(t.segment_units(p1, p2, true))) return PickTestResult::done;
-            if (!object_mode && !state.shift_held && compute_dimension_number_box(kind, p1, p2, p3, p4) &&
+            if (!object_mode && !state.tool.shift_held && compute_dimension_number_box(kind, p1, p2, p3, p4) &&
                 is_point_in_buffer_polygon(t.view(), 5, int32_t(whole_pixel(t.px())), int32_t(whole_pixel(t.py()))) &&
-                get_object_layer(p) == state.current_layer)
+                get_object_layer(p) == state.layers.current_layer)
                 return PickTestResult::number_box;
             break;
         case 7:
@@ -510,7 +510,7 @@ PickTestResult test_by_kind(ObjectTester& t, int32_t p) {
 
 }  // namespace
 
-double pick_radius() { return double(int8_t(state.snap_radius_px)); }
+double pick_radius() { return double(int8_t(state.snap.snap_radius_px)); }
 
 bool is_point_near_segment(double x, double y, double x1, double y1, double x2, double y2) {
     const double r = pick_radius();
@@ -578,32 +578,32 @@ void arc_walk_point(double cx, double cy, double rx, double ry, float rotation, 
 void clip_guide_line_to_view(const ViewTransform& view, int32_t position, double& x1, double& y1, double& x2,
                              double& y2) {
     const int8_t style = get_object_line_style(position);
-    state.guide_line_flag = style >= 50;
-    state.endless_guide_line_flag = style >= 60 && style <= 69;
-    if (!state.endless_guide_line_flag || state.guide_lines_unclipped) return;
+    state.render.guide_line_flag = style >= 50;
+    state.render.endless_guide_line_flag = style >= 60 && style <= 69;
+    if (!state.render.endless_guide_line_flag || state.render.guide_lines_unclipped) return;
     const SurfaceSize size = services.surface_size ? services.surface_size() : SurfaceSize{};
     if (size.width <= 0 || size.height <= 0 || !view.usable()) return;
     const double left = view.origin_x, top = view.origin_y;
     const double a = x1, b = y1, c = x2, d = y2;
     extend_line_to_rect(x1, y1, left, top, left + view.units(size.width), top + view.units(size.height), x2, y2);
-    if (x1 != a || y1 != b || x2 != c || y2 != d) state.guide_line_clipped = 1;
+    if (x1 != a || y1 != b || x2 != c || y2 != d) state.render.guide_line_clipped = 1;
 }
 
 bool compute_bezier_curve_points(const TPointD control[4], int8_t line_style) {
     for (int i = 0; i < 4; ++i) set_buffer_point(i, control[i].x, control[i].y);
     return compute_bspline_curve(4, 3, bspline_step_count(4, line_style >= 2), false) &&
-           state.curve_point_count > 0;
+           state.curve.curve_point_count > 0;
 }
 
 bool compute_spline_curve_points(int32_t position) {
     if (get_object_kind(position) != kind_spline) return false;
     const int n = load_polygon_points_with_colour(position);
     if (n < 1) {
-        state.curve_point_count = 0;
+        state.curve.curve_point_count = 0;
         return false;
     }
     return compute_bspline_curve(n, 3, bspline_step_count(n, get_object_line_style(position) >= 2), false) &&
-           state.curve_point_count > 0;
+           state.curve.curve_point_count > 0;
 }
 
 bool evaluate_dimension_points(const ViewTransform& view, int32_t position, TPointD& p1, TPointD& p2, TPointD& p3,
@@ -614,7 +614,7 @@ bool evaluate_dimension_points(const ViewTransform& view, int32_t position, TPoi
         if (!services.evaluate_dimension(position, round_i32(view.origin_x), round_i32(view.origin_y), p1, p2, p3, p4,
                                          dimension_kind))
             return false;
-        text_offset = state.current_dimension_settings.text_offset;
+        text_offset = state.dimension.current_dimension_settings.text_offset;
         return true;
     }
     const tmessdaten* d = record_at<tmessdaten>(position);
@@ -629,7 +629,7 @@ bool evaluate_dimension_points(const ViewTransform& view, int32_t position, TPoi
         text_offset.x -= view.origin_x;
         text_offset.y -= view.origin_y;
     }
-    state.current_dimension_settings.text_offset = text_offset;
+    state.dimension.current_dimension_settings.text_offset = text_offset;
     return true;
 }
 
@@ -735,12 +735,12 @@ bool test_arc_at_point(const ViewTransform& view, int32_t position, int32_t x, i
 bool hit_test_object(const ViewTransform& view, double x, double y, int32_t position) {
     struct Reset {
         ~Reset() {
-            state.computing_extents = 0;
+            state.render.computing_extents = 0;
             picking_state.pick_with_arrow_tool = 0;
         }
     } reset;
     if (position < 1 || position > store.object_count || !view.usable()) return false;
-    state.computing_extents = 1;
+    state.render.computing_extents = 1;
     ObjectTester t(view, x, y, absolute_frame(view), true, nullptr);
     test_by_kind(t, position);
     return t.any_hit();

@@ -95,21 +95,21 @@ void tell(const std::string& text, MessageKind kind) {
 }
 
 void save_and_quit(bool step_under_way) {
-    if (state.skip_preview_picture) return;  // an emergency save has already run
+    if (state.ops.skip_preview_picture) return;  // an emergency save has already run
     // Memory may be what ran out: the reserve held for this moment goes back
     // to the system first, so that the messages and the writer find some.
     release_memory_reserve();
     if (step_under_way && store.undo_step_current > 1) roll_back_current_step();
-    state.skip_preview_picture = 1;
-    state.abort_requested = 1;
+    state.ops.skip_preview_picture = 1;
+    state.ops.abort_requested = 1;
 
     const std::string name = emergency_file_name();
-    if (!state.store_defect_reported)
+    if (!state.ops.store_defect_reported)
         tell("Schwerwiegender Systemfehler! Der Plan wird unter " + name + " gespeichert und das Programm beendet!",
              MessageKind::Warning);
 
     std::string saved;
-    state.emergency_save_running = 1;
+    state.ops.emergency_save_running = 1;
     if (try_write(name)) {
         saved = name;
     } else {
@@ -120,7 +120,7 @@ void save_and_quit(bool step_under_way) {
             }
         }
     }
-    state.emergency_save_running = 0;
+    state.ops.emergency_save_running = 0;
     if (saved.empty())
         tell("Die Notsicherung der Zeichnung ist fehlgeschlagen! Die Zeichnung konnte nicht unter " + name +
                  " gespeichert werden.",
@@ -132,8 +132,8 @@ void save_and_quit(bool step_under_way) {
 
     // Closing asks no question only when the drawing is safe in a copy;
     // otherwise the save question is the user's last chance to keep it.
-    if (!saved.empty()) state.drawing_modified = 0;
-    state.abort_requested = 1;
+    if (!saved.empty()) state.document.drawing_modified = 0;
+    state.ops.abort_requested = 1;
     call_hook(services.close_program);
 }
 
@@ -151,10 +151,10 @@ void emergency_save_and_quit() { save_and_quit(false); }
 void emergency_save() { save_and_quit(true); }
 
 void check_store_integrity() {
-    state.integrity_check_running = 1;
+    state.ops.integrity_check_running = 1;
     bool damaged = false;
     bool groups_defective = false;
-    if (!state.operation_busy && !state.file_io_active && store.object_count > 0) {
+    if (!state.ops.operation_busy && !state.ops.file_io_active && store.object_count > 0) {
         int32_t balance = 0;
         for (int32_t p = 1; p <= store.object_count; ++p) {
             const TObjectKind k = get_object_kind(p);
@@ -174,30 +174,30 @@ void check_store_integrity() {
     }
 
     if (damaged) {
-        if (!state.store_defect_reported)
+        if (!state.ops.store_defect_reported)
             show_message("Schwerer Fehler in der Datenstruktur! Der Plan wird unter " + emergency_file_name() +
                              " gespeichert und das Programm beendet",
                          MessageKind::Warning, MessageButtons::Ok);
         call_hook(services.corner_panel_hint, std::string("Störung: schwerer Fehler in der Datenstruktur"));
-        state.store_defect_reported = 1;
+        state.ops.store_defect_reported = 1;
         emergency_save_and_quit();
     } else if (groups_defective) {
-        if (!state.store_defect_reported)
+        if (!state.ops.store_defect_reported)
             show_message("Die Gruppenstruktur der Zeichnung ist defekt! Die Zeichnung wird unter " +
                              emergency_file_name() + " gespeichert und das Programm beendet",
                          MessageKind::Warning, MessageButtons::Ok);
         call_hook(services.corner_panel_hint, std::string("Störung: Gruppenstruktur defekt"));
-        state.store_defect_reported = 1;
+        state.ops.store_defect_reported = 1;
         emergency_save_and_quit();
     } else {
-        state.store_defect_reported = 0;
+        state.ops.store_defect_reported = 0;
     }
 
-    if (state.store_defect_reported)
+    if (state.ops.store_defect_reported)
         call_hook(services.corner_panel_red);
     else
         call_hook(services.corner_panel_hint, std::string());
-    state.integrity_check_running = 0;
+    state.ops.integrity_check_running = 0;
 }
 
 }  // namespace zk

@@ -31,7 +31,7 @@ void copy_selection_radial(int32_t count, double angle, double cx, double cy, bo
         return;
     EditScope scope(EditKind::new_objects);
     save_selection();
-    state.abort_requested = 0;
+    state.ops.abort_requested = 0;
     EditProgress progress(rotate ? system_texts.progress_multi_copy_rotation
                                  : system_texts.progress_multi_copy_radial);
     const TTurn turn = make_turn(cx, cy, angle);
@@ -43,7 +43,7 @@ void copy_selection_radial(int32_t count, double angle, double cx, double cy, bo
             break;
         }
         compute_selection_extents();
-        const TBox& b = state.selection_box;
+        const TBox& b = state.selection.selection_box;
         const double mx = (b.min_x + b.max_x) / 2, my = (b.min_y + b.max_y) / 2;
         // A centre within a thousandth of a unit of the turning centre cannot go round it.
         const bool on_centre = std::fabs(mx - cx) < 1e-3 && std::fabs(my - cy) < 1e-3;
@@ -56,7 +56,7 @@ void copy_selection_radial(int32_t count, double angle, double cx, double cy, bo
                 move_object(p, tx - mx, ty - my);
         }
         compute_selection_extents();
-        if (state.abort_requested) break;
+        if (state.ops.abort_requested) break;
     }
     progress.close();
     restore_selection();

@@ -29,7 +29,7 @@ void note_geometry_changed(int32_t p) {
 
 void set_object_selected(int32_t p, uint8_t on) {
     store.object_selected[size_t(p)] = on;
-    state.last_snapshot_state = -1;
+    state.document.last_snapshot_state = -1;
 }
 
 namespace {
@@ -202,9 +202,9 @@ void free_object_record(int32_t p) {
 
 void delete_selected_objects() {
     ObjectStore& s = store;
-    state.symbol_just_inserted = 0;
-    state.operation_busy = 1;
-    if (state.something_selected == 1 && s.object_count > 0) {
+    state.document.symbol_just_inserted = 0;
+    state.ops.operation_busy = 1;
+    if (state.selection.something_selected == 1 && s.object_count > 0) {
         int32_t i = 1;
         while (i <= s.object_count) {
             if (!s.object_selected[size_t(i)]) {
@@ -221,9 +221,9 @@ void delete_selected_objects() {
             s.object_positions_used -= n;
         }
     }
-    state.something_selected = 0;
-    state.selection_box = TBox{1000000, 1000000, -1000000, -1000000};
-    state.operation_busy = 0;
+    state.selection.something_selected = 0;
+    state.selection.selection_box = TBox{1000000, 1000000, -1000000, -1000000};
+    state.ops.operation_busy = 0;
     deselect_all();
 }
 
@@ -248,7 +248,7 @@ void clear_all_objects() {
     }
     s.object_count = 0;
     s.object_positions_used = 0;
-    state.something_selected = 0;
+    state.selection.something_selected = 0;
 }
 
 void reset_object_store() {
@@ -352,7 +352,7 @@ void clone_object_into(int32_t from, int32_t to) {
     s.object_selected[t] = 0;
     s.object_saved_selection[t] = 0;
     s.object_mark[t] = 0;
-    state.drawing_modified = 1;
+    state.document.drawing_modified = 1;
 }
 
 }  // namespace zk

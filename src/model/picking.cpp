@@ -54,8 +54,8 @@ void take_shape(const R* r, PickAttributes& a) {
 
 PickAttributes read_pick_attributes(int32_t p) {
     PickAttributes a;
-    a.layer = state.current_layer;
-    a.sub_layer = state.current_sub_layer;
+    a.layer = state.layers.current_layer;
+    a.sub_layer = state.layers.current_sub_layer;
     switch (get_object_kind(p)) {
         case kind_line:
         case kind_wall_aux_line:
@@ -136,20 +136,20 @@ void start_number_drag(int32_t position) {
         picking_state.dimension_number_box[size_t(i)] = {store.point_buffer_x[size_t(i)],
                                                          store.point_buffer_y[size_t(i)]};
     call_hook(services.cancel_construction);
-    state.crosshair_pos = {-1, -1};
+    state.view.crosshair_pos = {-1, -1};
     deselect_all();
     // After the drop of the selection, which clears it: the selection tool
     // moves this dimension's number.
-    state.first_picked_pos = position;
-    state.selection_box = TBox{1e6, 1e6, -1e6, -1e6};
+    state.tool.first_picked_pos = position;
+    state.selection.selection_box = TBox{1e6, 1e6, -1e6, -1e6};
     for (int i = 0; i < 4; ++i)
         extend_selection_bounds(picking_state.dimension_number_box[size_t(i)].x,
                                 picking_state.dimension_number_box[size_t(i)].y);
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
     set_repaint_rect_to_selection_box();
-    state.partial_redraw_pending = 1;
-    state.layer_move_mode = 1;
-    state.dimension_text_drag = 1;
+    state.view.partial_redraw_pending = 1;
+    state.layers.layer_move_mode = 1;
+    state.tool.dimension_text_drag = 1;
     call_hook(services.redraw);
     call_hook(services.draw_selection_frame);
 }
@@ -158,11 +158,11 @@ void act_on_winner(int32_t& result, int32_t winner_depth, uint8_t remembered_mov
     const uint8_t layer = get_object_layer(result);
     const uint8_t sub_layer = get_object_sub_layer(result);
     const bool drop = picking_state.drop_pick_active != 0;
-    if (layer == state.current_layer || settings.selection_scope[3] || is_guide_line(result)) {
+    if (layer == state.layers.current_layer || settings.selection_scope[3] || is_guide_line(result)) {
         const uint8_t now = is_object_selected(result) ? 0 : 1;
         set_object_selected(result, now);
-        state.computing_extents = 0;
-        if (!drop && state.tool_state != colour_pick_tool && state.marked_colour_choice < 3)
+        state.render.computing_extents = 0;
+        if (!drop && state.tool.tool_state != colour_pick_tool && state.display.marked_colour_choice < 3)
             call_hook(services.paint_object, result, true);
         // The outermost group around the object goes with it.
         if (winner_depth > 0) {
@@ -173,8 +173,8 @@ void act_on_winner(int32_t& result, int32_t winner_depth, uint8_t remembered_mov
     }
     if (remembered_move_mode == 0) {
         if (settings.pick_activates_layer && layer >= 1 && layer <= layer_count) {
-            picking_state.skip_layer_switch_redraw = state.grey_inactive_layers ? 0 : 1;
-            state.layer_active_sub_layer[layer] = sub_layer;
+            picking_state.skip_layer_switch_redraw = state.layers.grey_inactive_layers ? 0 : 1;
+            state.layers.layer_active_sub_layer[layer] = sub_layer;
             call_hook(services.activate_layer, layer);
             picking_state.skip_layer_switch_redraw = 0;
         }
@@ -182,17 +182,17 @@ void act_on_winner(int32_t& result, int32_t winner_depth, uint8_t remembered_mov
         return;
     }
     // Moving a layer: the click selects the whole layer of the object.
-    state.crosshair_pos = {-1, -1};
+    state.view.crosshair_pos = {-1, -1};
     select_objects_on_layer(layer);
     compute_selection_extents();
-    if (state.something_selected) {
+    if (state.selection.something_selected) {
         set_repaint_rect_to_selection_box();
-        state.partial_redraw_pending = 1;
-        state.layer_move_mode = 1;
+        state.view.partial_redraw_pending = 1;
+        state.layers.layer_move_mode = 1;
         call_hook(services.redraw);
         call_hook(services.draw_selection_frame);
     }
-    if (!drop && state.tool_state != colour_pick_tool) {
+    if (!drop && state.tool.tool_state != colour_pick_tool) {
         call_hook(services.activate_arrow_tool);
     }
 }
@@ -206,53 +206,53 @@ bool is_object_pickable(int32_t position, int32_t group_depth) {
     const PickAttributes attributes = read_pick_attributes(position);
     const uint8_t layer = attributes.layer;
     if (layer < 1 || layer > layer_count) return false;
-    if (state.layer_protect[layer][0]) return false;
+    if (state.layers.layer_protect[layer][0]) return false;
     const int8_t style = attributes.style;
     const bool guide = is_guide_style(style);
-    const uint8_t mode = state.layer_display_mode;
-    const bool layer_shown = mode == 1 || (mode == 2 && state.layer_visible[layer]);
-    const bool on_current = layer == state.current_layer;
+    const uint8_t mode = state.layers.layer_display_mode;
+    const bool layer_shown = mode == 1 || (mode == 2 && state.layers.layer_visible[layer]);
+    const bool on_current = layer == state.layers.current_layer;
     const bool layer_rule =
-        on_current || (guide && !state.guide_lines_on_layers) ||
+        on_current || (guide && !state.layers.guide_lines_on_layers) ||
         ((picking_state.pick_with_arrow_tool || settings.selection_scope[3]) && layer_shown) ||
-        ((state.tool_state == state.last_modify_tool || state.tool_state == state.last_construction_tool) &&
-         (state.layer_visible[layer] || mode == 1));
+        ((state.tool.tool_state == state.tool.last_modify_tool || state.tool.tool_state == state.tool.last_construction_tool) &&
+         (state.layers.layer_visible[layer] || mode == 1));
     if (!layer_rule) return false;
 
     const uint8_t sub_layer = attributes.sub_layer;
     if (sub_layer < 1 || sub_layer > sub_layer_count) return false;
-    if (state.layer_protect[layer][sub_layer]) return false;
+    if (state.layers.layer_protect[layer][sub_layer]) return false;
     if (!guide) {
         if (on_current) {
-            if (!settings.selection_scope[sub_layer == state.current_sub_layer ? 1 : 2]) return false;
+            if (!settings.selection_scope[sub_layer == state.layers.current_sub_layer ? 1 : 2]) return false;
         } else if (!settings.selection_scope[3] && !picking_state.pick_with_arrow_tool) {
             return false;
         }
     }
-    const uint8_t sub_mode = state.sub_layer_display_modes[layer];
-    if (!(sub_layer == state.layer_active_sub_layer[layer] || sub_mode == 1 ||
-          (sub_mode == 2 && state.sub_layer_visible[layer][sub_layer])))
+    const uint8_t sub_mode = state.layers.sub_layer_display_modes[layer];
+    if (!(sub_layer == state.layers.layer_active_sub_layer[layer] || sub_mode == 1 ||
+          (sub_mode == 2 && state.layers.sub_layer_visible[layer][sub_layer])))
         return false;
 
-    if (group_depth > 0 && !state.show_symbols_groups) return false;
+    if (group_depth > 0 && !state.display.show_symbols_groups) return false;
 
     switch (get_object_kind(position)) {
-        case kind_dimension: return state.show_dimensions;
+        case kind_dimension: return state.display.show_dimensions;
         case kind_bitmap:
-        case kind_metafile: return state.show_bitmaps;
+        case kind_metafile: return state.display.show_bitmaps;
         case kind_text:
-        case kind_flowing_text: return state.show_texts;
-        case kind_gradient: return state.show_gradients;
-        case kind_hatch_line: return state.show_hatches;
-        case kind_line: return guide ? state.show_guide_lines : state.show_lines;
+        case kind_flowing_text: return state.display.show_texts;
+        case kind_gradient: return state.display.show_gradients;
+        case kind_hatch_line: return state.display.show_hatches;
+        case kind_line: return guide ? state.display.show_guide_lines : state.display.show_lines;
         case kind_bezier:
         case kind_spline:
-            if (!state.show_curves) return false;
+            if (!state.display.show_curves) return false;
             [[fallthrough]];
         case kind_arc:
         case kind_polygon:
-            if (style < 0) return !attributes.hatch || attributes.hatch->empty() ? state.show_fills : state.show_hatches;
-            if (style > 0) return state.show_lines;
+            if (style < 0) return !attributes.hatch || attributes.hatch->empty() ? state.display.show_fills : state.display.show_hatches;
+            if (style > 0) return state.display.show_lines;
             return true;
         default: return true;
     }
@@ -263,14 +263,14 @@ void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32
     PickingState& ps = picking_state;
     ps.pick_candidate_count = 1;
     ps.last_pick_point = {x, y};
-    const uint8_t remembered_move_mode = state.layer_move_mode;
-    state.layer_move_mode = 0;
-    state.dimension_text_drag = 0;
+    const uint8_t remembered_move_mode = state.layers.layer_move_mode;
+    state.layers.layer_move_mode = 0;
+    state.tool.dimension_text_drag = 0;
     if (store.object_count <= 0) return;
 
-    state.computing_extents = 1;
-    ps.pick_with_arrow_tool = state.tool_state == arrow_tool ? 1 : 0;
-    const bool count_groups = !ps.drop_pick_active && state.tool_state != colour_pick_tool;
+    state.render.computing_extents = 1;
+    ps.pick_with_arrow_tool = state.tool.tool_state == arrow_tool ? 1 : 0;
+    const bool count_groups = !ps.drop_pick_active && state.tool.tool_state != colour_pick_tool;
     SearchSink sink(pick_radius());
     const HitProbe probe(view, x, y);
     int32_t number_of = 0;
@@ -304,7 +304,7 @@ void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32
         start_number_drag(number_of);
     else if (result != 0)
         act_on_winner(result, sink.winner_depth, remembered_move_mode);
-    state.computing_extents = 0;
+    state.render.computing_extents = 0;
     ps.pick_with_arrow_tool = 0;
 }
 

@@ -50,9 +50,9 @@ float mirrored_angle(float a, float s) {
 
 // Curves are only computed while the boxes of groups are measured.
 struct ComputingExtents {
-    uint8_t before = state.computing_extents;
-    ComputingExtents() { state.computing_extents = 1; }
-    ~ComputingExtents() { state.computing_extents = before; }
+    uint8_t before = state.render.computing_extents;
+    ComputingExtents() { state.render.computing_extents = 1; }
+    ~ComputingExtents() { state.render.computing_extents = before; }
     ComputingExtents(const ComputingExtents&) = delete;
     ComputingExtents& operator=(const ComputingExtents&) = delete;
 };
@@ -84,7 +84,7 @@ void refresh_selected_group_boxes() {
     };
     std::vector<Open> open;
     int32_t wanted_open = 0;
-    const TBox saved = state.selection_box;
+    const TBox saved = state.selection.selection_box;
     const ComputingExtents computing;
     for (int32_t p = 1; p <= n; ++p) {
         if (!is_object_live(p)) continue;
@@ -114,12 +114,12 @@ void refresh_selected_group_boxes() {
                 outer.max_y = std::max(outer.max_y, g.box.max_y);
             }
         } else if (wanted_open > 0 && !open.empty()) {
-            state.selection_box = open.back().box;
+            state.selection.selection_box = open.back().box;
             extend_by_object(current_view(), p, ExtentRule::selection);
-            open.back().box = state.selection_box;
+            open.back().box = state.selection.selection_box;
         }
     }
-    state.selection_box = saved;
+    state.selection.selection_box = saved;
 }
 
 // ---- turning
@@ -185,11 +185,11 @@ bool rotate_one(int32_t p, const TTurn& t, double angle, bool pictures) {
 }
 
 void turn_grip_points(const TTurn& t) {
-    if (state.grip_marks_shown != 1 || state.tool_state == tool_radial_copy || state.tool_state == tool_radial_rotate) return;
+    if (state.tool.grip_marks_shown != 1 || state.tool.tool_state == tool_radial_copy || state.tool.tool_state == tool_radial_rotate) return;
     const ViewTransform v = current_view();
     const TTurn view{v.pixels(t.cx), v.pixels(t.cy), t.s, t.c};
-    const int32_t n = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));
-    for (int32_t i = 0; i < n; ++i) turn(view, state.grip_points[size_t(i)]);
+    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
+    for (int32_t i = 0; i < n; ++i) turn(view, state.tool.grip_points[size_t(i)]);
 }
 
 // ---- mirroring
@@ -361,11 +361,11 @@ void mirror_selection(double x1, double y1, double x2, double y2) {
     for (int32_t p = 1; p <= n; ++p)
         if (store.object_selected[size_t(p)]) groups |= mirror_one(p, m);
     if (groups) refresh_selected_group_boxes();
-    if (state.grip_marks_shown == 1) {
+    if (state.tool.grip_marks_shown == 1) {
         const ViewTransform view = current_view();
-        const int32_t count = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));
+        const int32_t count = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
         for (int32_t i = 0; i < count; ++i) {
-            TPointD& g = state.grip_points[size_t(i)];
+            TPointD& g = state.tool.grip_points[size_t(i)];
             double x = view.units(g.x), y = view.units(g.y);
             m(x, y);
             g = {view.pixels(x), view.pixels(y)};

@@ -170,7 +170,7 @@ void find_wall_aux_line_near_point(uint8_t layer, int32_t skip1, int32_t skip2, 
     const std::array<TPointD, 3> points{p1, p2, p3};
     std::array<int32_t*, 3> results{&r1, &r2, &r3};
     std::array<double, 3> best{2.0, 2.0, 2.0};
-    const double reach = state.current_wall_thickness / 3;
+    const double reach = state.attributes.current_wall_thickness / 3;
     for (int32_t p = 1; p <= store.object_count; ++p) {
         if (best[0] <= 0 && best[1] <= 0 && best[2] <= 0) break;
         if (get_object_kind(p) != kind_wall_aux_line || !is_object_live(p)) continue;
@@ -202,7 +202,7 @@ bool is_same_wall_point(double x1, double y1, double x2, double y2) {
     constexpr double limit = 200000;
     for (double v : {x1, y1, x2, y2})
         if (!(v >= -limit && v <= limit)) return false;
-    const double half = state.current_wall_thickness / 2;
+    const double half = state.attributes.current_wall_thickness / 2;
     return std::fabs(x1 - x2) < half && std::fabs(y1 - y2) < half;
 }
 

@@ -30,7 +30,7 @@ namespace {
 int32_t space_pixel(double v) { return round_canvas_px(current_view().pixels(v)); }
 
 void widen_repaint_rect(const TBox& b) {
-    TRectI& r = state.repaint_rect;
+    TRectI& r = state.view.repaint_rect;
     r.left = std::min(r.left, space_pixel(b.min_x) - 10);
     r.top = std::min(r.top, space_pixel(b.min_y) - 10);
     r.right = std::max(r.right, space_pixel(b.max_x) + 10);
@@ -38,23 +38,23 @@ void widen_repaint_rect(const TBox& b) {
 }
 
 bool guards_keep_menus() {
-    return state.operation_busy || state.cad_import_pending || state.import_group_closing ||
-           state.group_box_update_running;
+    return state.ops.operation_busy || state.selection.cad_import_pending || state.ops.import_group_closing ||
+           state.ops.group_box_update_running;
 }
 
 void clear_selection_flags() {
-    if (state.grip_marks_shown) {
+    if (state.tool.grip_marks_shown) {
         call_hook(services.erase_grip_marks);
-        state.grip_edit_active = 0;
-        state.grip_marks_shown = 0;
+        state.tool.grip_edit_active = 0;
+        state.tool.grip_marks_shown = 0;
     }
-    state.first_picked_pos = 0;
-    state.second_picked_pos = 0;
+    state.tool.first_picked_pos = 0;
+    state.tool.second_picked_pos = 0;
     // Every position up to the capacity, so no stale flag survives a later insertion.
     std::fill(store.object_selected.begin(), store.object_selected.end(), 0);
     std::fill(store.object_mark.begin(), store.object_mark.end(), 0);
-    state.something_selected = 0;
-    state.marked_objects_present = 0;
+    state.selection.something_selected = 0;
+    state.selection.marked_objects_present = 0;
 }
 
 void disable_selection_commands() {
@@ -64,15 +64,15 @@ void disable_selection_commands() {
 }
 
 void reset_grip_and_preview_flags() {
-    state.grip_marks_shown = 0;
-    state.grip_edit_active = 0;
-    state.grip_count = 0;
-    state.large_selection_previews = {};
-    state.last_snapshot_state = -1;
+    state.tool.grip_marks_shown = 0;
+    state.tool.grip_edit_active = 0;
+    state.tool.grip_count = 0;
+    state.selection.large_selection_previews = {};
+    state.document.last_snapshot_state = -1;
 }
 
 bool redraw_allowed_for_tool() {
-    const uint16_t t = state.tool_state;
+    const uint16_t t = state.tool.tool_state;
     return t != tool_line && t != tool_rectangle && t != tool_polyline && t != tool_n_gon && !(t >= tool_room && t <= tool_wall_block_last);
 }
 
@@ -139,11 +139,11 @@ void select_matching(Match&& match) {
             const int32_t end = matching_group_end_by_kind(p);
             const int32_t last = std::min(end, store.object_count);
             for (int32_t q = p; q <= last; ++q) select_live(q);
-            state.something_selected = 1;
+            state.selection.something_selected = 1;
             p = end;
         } else if (k != kind_group_end) {
             set_object_selected(p, 1);
-            state.something_selected = 1;
+            state.selection.something_selected = 1;
         }
     }
 }
@@ -156,14 +156,14 @@ void deselect_guide_lines() {
 
 template <class Test>
 void select_category(Test&& test) {
-    state.something_selected = 0;
+    state.selection.something_selected = 0;
     if (store.object_count <= 0) return;
     deselect_all();
     call_hook(services.erase_selection_frame);
     for (int32_t p = 1; p <= store.object_count; ++p) {
         if (!is_object_live(p) || is_group_marker(get_object_kind(p)) || !test(p)) continue;
         set_object_selected(p, 1);
-        state.something_selected = 1;
+        state.selection.something_selected = 1;
     }
 }
 
@@ -180,8 +180,8 @@ std::string trimmed(const std::string& s) {
 }
 
 struct ComputingExtents {
-    ComputingExtents() { state.computing_extents = 1; }
-    ~ComputingExtents() { state.computing_extents = 0; }
+    ComputingExtents() { state.render.computing_extents = 1; }
+    ~ComputingExtents() { state.render.computing_extents = 0; }
     ComputingExtents(const ComputingExtents&) = delete;
     ComputingExtents& operator=(const ComputingExtents&) = delete;
 };
@@ -194,7 +194,7 @@ struct Window {
     // The working box of the object; an object without extent points is
     // nowhere, not inside.
     bool holds_selection_box() const {
-        const TBox& b = state.selection_box;
+        const TBox& b = state.selection.selection_box;
         return b.min_x <= b.max_x && b.min_y <= b.max_y && b.min_x > min_x && b.max_x < max_x &&
                b.min_y > min_y && b.max_y < max_y;
     }
@@ -263,38 +263,38 @@ int32_t judge_group(const Window& w, int32_t start) {
 }  // namespace
 
 void set_repaint_rect_to_selection_box() {
-    const TBox& b = state.selection_box;
-    state.repaint_rect = {space_pixel(b.min_x) - 10, space_pixel(b.min_y) - 10, space_pixel(b.max_x) + 10,
+    const TBox& b = state.selection.selection_box;
+    state.view.repaint_rect = {space_pixel(b.min_x) - 10, space_pixel(b.min_y) - 10, space_pixel(b.max_x) + 10,
                           space_pixel(b.max_y) + 10};
 }
 
 void deselect_all() {
     bool was_selected = false;
-    if (state.something_selected) {
+    if (state.selection.something_selected) {
         compute_selection_extents();
-        if (!state.group_box_update_running) {
+        if (!state.ops.group_box_update_running) {
             set_repaint_rect_to_selection_box();
-            if (state.show_selection_window && state.partial_move_mode) {
-                widen_repaint_rect(state.secondary_box);
-                widen_repaint_rect(state.stretch_window);
+            if (state.display.show_selection_window && state.selection.partial_move_mode) {
+                widen_repaint_rect(state.selection.secondary_box);
+                widen_repaint_rect(state.selection.stretch_window);
             }
             // A selection without extent (a dragged dimension number leaves
             // one behind) gives an empty area: the redraw then repaints all,
             // so that no frame is left standing.
-            const TRectI& r = state.repaint_rect;
-            if (r.left <= r.right && r.top <= r.bottom) state.partial_redraw_pending = 1;
+            const TRectI& r = state.view.repaint_rect;
+            if (r.left <= r.right && r.top <= r.bottom) state.view.partial_redraw_pending = 1;
         }
         was_selected = true;
     }
     clear_selection_flags();
-    if (was_selected && !state.wall_merge_running && !state.cad_import_pending && !state.group_box_update_running &&
-        state.marked_colour_choice < 3 && redraw_allowed_for_tool())
+    if (was_selected && !state.ops.wall_merge_running && !state.selection.cad_import_pending && !state.ops.group_box_update_running &&
+        state.display.marked_colour_choice < 3 && redraw_allowed_for_tool())
         call_hook(services.redraw);
     disable_selection_commands();
     reset_grip_and_preview_flags();
-    state.layer_move_mode = 0;
-    state.primary_swatch_shown = 0;
-    state.secondary_swatch_shown = 0;
+    state.layers.layer_move_mode = 0;
+    state.window.primary_swatch_shown = 0;
+    state.window.secondary_swatch_shown = 0;
 }
 
 void deselect_all_quiet() {
@@ -304,24 +304,24 @@ void deselect_all_quiet() {
 }
 
 void select_all() {
-    if (state.cad_import_pending) {
+    if (state.selection.cad_import_pending) {
         // Only the objects the import appended; the selection stays.
-        for (int32_t p = std::max(state.count_before_cad_import, 0) + 1; p <= store.object_count; ++p) {
+        for (int32_t p = std::max(state.selection.count_before_cad_import, 0) + 1; p <= store.object_count; ++p) {
             if (!is_object_live(p)) continue;
             set_object_selected(p, 1);
-            state.something_selected = 1;
+            state.selection.something_selected = 1;
         }
         return;
     }
     if (store.object_count <= 0) return;
-    if (!state.file_reading) {
+    if (!state.ops.file_reading) {
         deselect_all();
         call_hook(services.erase_selection_frame);
     }
     for (int32_t p = 1; p <= store.object_count; ++p) {
         if (!is_object_live(p)) continue;
         set_object_selected(p, 1);
-        state.something_selected = 1;
+        state.selection.something_selected = 1;
     }
 }
 
@@ -331,7 +331,7 @@ void select_objects_in_window(const ViewTransform& view, double x1, double y1, d
     if (ax >= bx) std::swap(ax, bx);
     if (ay >= by) std::swap(ay, by);
     const Window w{ax, ay, bx, by};
-    state.first_picked_pos = 0;
+    state.tool.first_picked_pos = 0;
     if (store.object_count <= 0) return;
     try {
         const ComputingExtents computing;
@@ -339,7 +339,7 @@ void select_objects_in_window(const ViewTransform& view, double x1, double y1, d
         int32_t passed = 0;  // the end of the last group taken as one
         for (const int32_t p : order) {
             if (p <= passed) continue;
-            state.selection_box = TBox{1e7, 1e7, -1e7, -1e7};
+            state.selection.selection_box = TBox{1e7, 1e7, -1e7, -1e7};
             if (!is_object_pickable(p, 0)) continue;
             const TObjectKind k = get_object_kind(p);
             if (k == kind_group_start) {
@@ -387,21 +387,21 @@ void unfix_all_objects() {
 }
 
 void select_objects_on_sublayer(uint8_t sub_layer) {
-    state.something_selected = 0;
+    state.selection.something_selected = 0;
     if (store.object_count <= 0) return;
     deselect_all();
     call_hook(services.erase_selection_frame);
     select_matching([sub_layer](int32_t p) {
-        return get_object_sub_layer(p) == sub_layer && get_object_layer(p) == state.current_layer;
+        return get_object_sub_layer(p) == sub_layer && get_object_layer(p) == state.layers.current_layer;
     });
-    if (state.exclude_guide_lines == 1) deselect_guide_lines();
+    if (state.layers.exclude_guide_lines == 1) deselect_guide_lines();
 }
 
 void select_objects_on_layer(uint8_t layer) {
     if (store.object_count <= 0) return;
     call_hook(services.erase_selection_frame);
     select_matching([layer](int32_t p) { return get_object_layer(p) == layer; });
-    if (!state.guide_lines_on_layers) deselect_guide_lines();
+    if (!state.layers.guide_lines_on_layers) deselect_guide_lines();
 }
 
 void select_construction_lines() {
@@ -479,33 +479,33 @@ void invert_selection() {
         set_object_selected(q, is_object_live(q) && !is_object_selected(q) ? 1 : 0);
     };
     for (int32_t p = 1; p <= store.object_count; ++p) {
-        if (!is_object_live(p) || get_object_layer(p) != state.current_layer) continue;
+        if (!is_object_live(p) || get_object_layer(p) != state.layers.current_layer) continue;
         const TObjectKind k = get_object_kind(p);
         if (k == kind_group_end) continue;
         if (k == kind_group_start) {
             const int32_t end = matching_group_end_by_kind(p);
             const int32_t last = std::min(end, store.object_count);
             for (int32_t q = p; q <= last; ++q) invert(q);
-            state.something_selected = 1;
+            state.selection.something_selected = 1;
             p = end;
             continue;
         }
         invert(p);
-        state.something_selected = 1;
+        state.selection.something_selected = 1;
     }
 }
 
 void save_selection() {
     for (int32_t p = 1; p <= store.object_positions_used; ++p)
         store.object_saved_selection[size_t(p)] = store.object_selected[size_t(p)];
-    state.saved_something_selected = state.something_selected;
+    state.selection.saved_something_selected = state.selection.something_selected;
 }
 
 void restore_selection() {
     for (int32_t p = 1; p <= store.object_positions_used; ++p)
         store.object_selected[size_t(p)] = store.object_saved_selection[size_t(p)];
-    state.something_selected = state.saved_something_selected;
-    state.last_snapshot_state = -1;
+    state.selection.something_selected = state.selection.saved_something_selected;
+    state.document.last_snapshot_state = -1;
 }
 
 void select_group_by_name(const std::string& name) {
@@ -520,7 +520,7 @@ void select_group_by_name(const std::string& name) {
         if (k == kind_group_start) {
             if (count == 0)
                 taking = trimmed(get_group_name(p)) == wanted && is_object_drawn(p) &&
-                         get_object_layer(p) == state.current_layer;
+                         get_object_layer(p) == state.layers.current_layer;
             ++count;
         } else if (k == kind_group_end) {
             --count;
@@ -574,7 +574,7 @@ void set_group_members_selected(int32_t position, int32_t count, int32_t& start,
                 break;
         }
     }
-    state.last_snapshot_state = -1;
+    state.document.last_snapshot_state = -1;
 }
 
 }  // namespace zk

@@ -442,15 +442,15 @@ bool write_ini_drawing_aids(const TDrawingAidsOpt& o) {
 
 TDrawingAidsOpt current_drawing_aids() {
     TDrawingAidsOpt o;
-    o.coordinate_display = state.coordinate_display;
-    o.show_sizes = state.show_sizes != 0;
-    o.crosshair = state.crosshair_mode != 0;
+    o.coordinate_display = state.display.coordinate_display;
+    o.show_sizes = state.display.show_sizes != 0;
+    o.crosshair = state.display.crosshair_mode != 0;
     o.show_user_origin = settings.show_user_origin;
-    o.sheet_border = state.sheet_border_shown != 0;
-    o.layout_mode = state.sheet_view_on != 0;
-    o.grid_spacing_x = state.grid_spacing_x;
-    o.grid_spacing_y = state.grid_spacing_y;
-    o.grid_angle = state.grid_angle;
+    o.sheet_border = state.display.sheet_border_shown != 0;
+    o.layout_mode = state.view.sheet_view_on != 0;
+    o.grid_spacing_x = state.snap.grid_spacing_x;
+    o.grid_spacing_y = state.snap.grid_spacing_y;
+    o.grid_angle = state.snap.grid_angle;
     o.grid_follows_scale = settings.grid_follows_scale;
     o.angle_grid_on = settings.angle_grid_on;
     o.angle_grid_step = settings.angle_grid_step;
@@ -458,31 +458,31 @@ TDrawingAidsOpt current_drawing_aids() {
     o.orthogonal = settings.orthogonal_mode;
     o.length_grid = settings.length_grid_on;
     o.snap_on = settings.snap_enabled;
-    o.snap_radius = state.snap_radius_px;
+    o.snap_radius = state.snap.snap_radius_px;
     o.snap_scope_sublayer = settings.snap_scope_sublayer;
     o.snap_scope_layer = settings.snap_scope_layer;
     o.snap_scope_all_layers = settings.snap_scope_all_layers;
     for (int i = 0; i < 3; ++i) o.selection_scope[size_t(i)] = settings.selection_scope[size_t(i) + 1];
     o.pick_activates_layer = settings.pick_activates_layer;
     o.edited_dimensions_shown = settings.show_edited_dimensions;
-    o.groups_shown = state.show_symbols_groups != 0;
-    o.placeholders_resolved = state.resolve_placeholders != 0;
-    o.primary_colour = state.current_colour;
-    o.secondary_colour = state.secondary_colour;
-    o.reference_point_shown = state.show_reference_point != 0;
+    o.groups_shown = state.display.show_symbols_groups != 0;
+    o.placeholders_resolved = state.display.resolve_placeholders != 0;
+    o.primary_colour = state.attributes.current_colour;
+    o.secondary_colour = state.attributes.secondary_colour;
+    o.reference_point_shown = state.display.show_reference_point != 0;
     return o;
 }
 
 void apply_drawing_aids(const TDrawingAidsOpt& o) {
-    state.coordinate_display = o.coordinate_display;
-    state.show_sizes = o.show_sizes;
-    state.crosshair_mode = o.crosshair;
+    state.display.coordinate_display = o.coordinate_display;
+    state.display.show_sizes = o.show_sizes;
+    state.display.crosshair_mode = o.crosshair;
     settings.show_user_origin = o.show_user_origin;
-    state.sheet_border_shown = o.sheet_border;
-    state.sheet_view_on = o.layout_mode;
-    state.grid_spacing_x = o.grid_spacing_x;
-    state.grid_spacing_y = o.grid_spacing_y;
-    state.grid_angle = static_cast<float>(o.grid_angle);
+    state.display.sheet_border_shown = o.sheet_border;
+    state.view.sheet_view_on = o.layout_mode;
+    state.snap.grid_spacing_x = o.grid_spacing_x;
+    state.snap.grid_spacing_y = o.grid_spacing_y;
+    state.snap.grid_angle = static_cast<float>(o.grid_angle);
     settings.grid_follows_scale = o.grid_follows_scale;
     settings.angle_grid_on = o.angle_grid_on;
     settings.angle_grid_step = o.angle_grid_step;
@@ -490,18 +490,18 @@ void apply_drawing_aids(const TDrawingAidsOpt& o) {
     settings.orthogonal_mode = o.orthogonal;
     settings.length_grid_on = o.length_grid;
     settings.snap_enabled = o.snap_on;
-    state.snap_radius_px = static_cast<uint8_t>(std::clamp<int>(o.snap_radius, 1, 20));
+    state.snap.snap_radius_px = static_cast<uint8_t>(std::clamp<int>(o.snap_radius, 1, 20));
     settings.snap_scope_sublayer = o.snap_scope_sublayer;
     settings.snap_scope_layer = o.snap_scope_layer;
     settings.snap_scope_all_layers = o.snap_scope_all_layers;
     for (int i = 0; i < 3; ++i) settings.selection_scope[size_t(i) + 1] = o.selection_scope[size_t(i)];
     settings.pick_activates_layer = o.pick_activates_layer;
     settings.show_edited_dimensions = o.edited_dimensions_shown;
-    state.show_symbols_groups = o.groups_shown;
-    state.resolve_placeholders = o.placeholders_resolved;
-    state.current_colour = o.primary_colour;
-    state.secondary_colour = o.secondary_colour;
-    state.show_reference_point = o.reference_point_shown;
+    state.display.show_symbols_groups = o.groups_shown;
+    state.display.resolve_placeholders = o.placeholders_resolved;
+    state.attributes.current_colour = o.primary_colour;
+    state.attributes.secondary_colour = o.secondary_colour;
+    state.display.show_reference_point = o.reference_point_shown;
 }
 
 // ---- import scale ---------------------------------------------------------------
@@ -565,7 +565,7 @@ bool read_ini_save_options(TSaveOpt& o) {
         o.delete_autosave = ini.read_bool(sec_save, "Autosave loeschen", false);
         o.at_exit_mode = read_strict_code(ini, sec_save, "bei Programmende", 1, 0, 2);
         o.pla_export_active = ini.read_bool(sec_pla_export, "aktiv", false);
-        state.print_mode = read_strict_code(ini, sec_print, "Funktion", 0, 0, 1);
+        state.settings.print_mode = read_strict_code(ini, sec_print, "Funktion", 0, 0, 1);
     });
 }
 
@@ -780,12 +780,12 @@ void place_sheet_and_user_origin() {
     const auto centred = [](int32_t space, int32_t sheet) {
         return static_cast<int32_t>(std::nearbyint(space / 2.0 - sheet / 2.0));
     };
-    state.sheet_origin_x = centred(state.drawing_space_width, state.sheet_width);
-    state.sheet_origin_y = centred(state.drawing_space_height, state.sheet_height);
-    state.user_origin_x = state.sheet_origin_x + 20;
-    state.user_origin_y = state.sheet_origin_y + state.sheet_height - 20;
-    state.grid_origin_x = state.user_origin_x;
-    state.grid_origin_y = state.user_origin_y;
+    state.sheet.sheet_origin_x = centred(state.view.drawing_space_width, state.sheet.sheet_width);
+    state.sheet.sheet_origin_y = centred(state.view.drawing_space_height, state.sheet.sheet_height);
+    state.sheet.user_origin_x = state.sheet.sheet_origin_x + 20;
+    state.sheet.user_origin_y = state.sheet.sheet_origin_y + state.sheet.sheet_height - 20;
+    state.snap.grid_origin_x = state.sheet.user_origin_x;
+    state.snap.grid_origin_y = state.sheet.user_origin_y;
 }
 
 void load_all_settings() {
@@ -793,23 +793,23 @@ void load_all_settings() {
 
     read_ini_default_paths(settings.paths);
 
-    read_ini_dimension_settings(state.dimension_settings);
+    read_ini_dimension_settings(state.attributes.dimension_settings);
 
     set_unit(3, "m", 0.001);
     // The working set of the dimension drawing before any dimension is evaluated.
-    state.current_dimension_settings.text_height = 3.5f;
-    state.current_dimension_settings.terminator_size = 2.5f;
-    state.current_dimension_settings.filled_terminators = 0;
-    state.current_dimension_settings.dimension_leader_gap = 0;
+    state.dimension.current_dimension_settings.text_height = 3.5f;
+    state.dimension.current_dimension_settings.terminator_size = 2.5f;
+    state.dimension.current_dimension_settings.filled_terminators = 0;
+    state.dimension.current_dimension_settings.dimension_leader_gap = 0;
 
     read_ini_recent_files(settings.recent_files);
     read_ini_clipboard_export(settings.clipboard_export_mode);
     TDisplayOpt display;
     read_ini_display_settings(display);
-    state.crosshair_colour_choice = display.crosshair;
-    state.ref_point_colour_choice = display.reference_point;
-    state.drawing_colour_choice = display.objects;
-    state.marked_colour_choice = display.marking;
+    state.display.crosshair_colour_choice = display.crosshair;
+    state.display.ref_point_colour_choice = display.reference_point;
+    state.display.drawing_colour_choice = display.objects;
+    state.display.marked_colour_choice = display.marking;
     settings.recent_files_existing.clear();
     for (std::string& file : settings.recent_files) {
         if (file.empty()) continue;
@@ -820,8 +820,8 @@ void load_all_settings() {
     }
 
     settings.din_pens = true;
-    read_ini_pen_table(state.pen_widths, state.pen_colours, highest_pen, settings.din_pens);
-    state.current_pen = 3;
+    read_ini_pen_table(state.sheet.pen_widths, state.sheet.pen_colours, highest_pen, settings.din_pens);
+    state.attributes.current_pen = 3;
 
     TDrawingAidsOpt aids;
     read_ini_drawing_aids(aids);
@@ -829,7 +829,7 @@ void load_all_settings() {
     settings.rulers_at_scale = 1;
     settings.snap_search_busy = 1;
     settings.coordinate_panel_position = 1;
-    state.user_axes_angle = 0;
+    state.sheet.user_axes_angle = 0;
     settings.trim_both_lines = settings.trim_both_circles = settings.fillet_trim_mode = settings.chamfer_trim_mode = 0;
 
     TToolSettingsOpt tools;
@@ -837,10 +837,10 @@ void load_all_settings() {
     settings.fillet_radius = tools.fillet_radius;
     settings.chamfer_length = tools.chamfer_length;
     settings.picked_blink_mode = tools.blink_mode;
-    state.picked_highlight_colour = tools.highlight_colour;
+    state.display.picked_highlight_colour = tools.highlight_colour;
 
-    state.show_curves = 1;
-    state.adaptive_curve_steps = 1;
+    state.display.show_curves = 1;
+    state.display.adaptive_curve_steps = 1;
     settings.standard_text_heights = {18000, 25000, 35000, 50000, 70000, 100000, 140000, 200000};
     settings.default_text_height = 35000;
     settings.metafile_converter_setting = 1;
@@ -859,7 +859,7 @@ void load_all_settings() {
     settings.construction_division = 50;
 
     read_ini_multi_line_settings(settings.multi_line_settings);
-    state.picked_highlight_active = 0;
+    state.display.picked_highlight_active = 0;
     settings.text_editor_line_spacing = 100;
 
     read_ini_architecture(settings.architecture);

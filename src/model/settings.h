@@ -282,7 +282,7 @@ bool write_ini_import_unit(const TImportUnitOpt& options);
 bool read_ini_default_paths(TDefaultPathsOpt& paths);
 bool write_ini_default_paths(const TDefaultPathsOpt& paths);
 
-// Also sets state.print_mode from "Funktion" of "Drucken". The writer writes
+// Also sets state.settings.print_mode from "Funktion" of "Drucken". The writer writes
 // "Speichern" only.
 bool read_ini_save_options(TSaveOpt& options);
 bool write_ini_save_options(const TSaveOpt& options);

@@ -203,7 +203,7 @@ IndexPlace index_box_of(int32_t p, IndexBox& box) {
 
 namespace {
 
-uint32_t unscoped_change_count() { return state.store_change_count - geometry_journal.scoped_changes; }
+uint32_t unscoped_change_count() { return state.document.store_change_count - geometry_journal.scoped_changes; }
 
 void forget_journal() {
     GeometryJournal& j = geometry_journal;

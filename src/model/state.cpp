@@ -6,14 +6,14 @@ namespace zk {
 
 ProgramState state;
 
-void reset_autosave_count() { state.autosave_count = 0; }
+void reset_autosave_count() { state.document.autosave_count = 0; }
 
-UnitOfMeasure current_unit() { return {state.display_unit, state.display_unit_factor, state.display_unit_name}; }
+UnitOfMeasure current_unit() { return {state.sheet.display_unit, state.sheet.display_unit_factor, state.sheet.display_unit_name}; }
 
 void set_unit(uint8_t code, const std::string& name, double factor) {
-    state.display_unit = code;
-    state.display_unit_name = name;
-    state.display_unit_factor = factor;
+    state.sheet.display_unit = code;
+    state.sheet.display_unit_name = name;
+    state.sheet.display_unit_factor = factor;
 }
 
 namespace {
@@ -50,14 +50,14 @@ std::string drawing_info_cell(int row, int column) {
     if (row < 0 || row >= drawing_info_row_count) return {};
     switch (column) {
         case 0: return drawing_info_names[row];
-        case 1: return state.drawing_info_values[size_t(row)];
+        case 1: return state.document.drawing_info_values[size_t(row)];
         case 2: return drawing_info_descriptions[row];
         default: return {};
     }
 }
 
 void set_drawing_info_value(int row, const std::string& value) {
-    if (row >= 0 && row < drawing_info_row_count) state.drawing_info_values[size_t(row)] = value;
+    if (row >= 0 && row < drawing_info_row_count) state.document.drawing_info_values[size_t(row)] = value;
 }
 
 }  // namespace zk

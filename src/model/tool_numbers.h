@@ -1,5 +1,5 @@
 #pragma once
-// The tool numbers that state.tool_state holds, by name. Names follow the
+// The tool numbers that state.tool.tool_state holds, by name. Names follow the
 // tool buttons' hints; numbers no button starts carry their family and
 // number. Ranges: 1-39 element and shape tools, 100-135 selection, modify,
 // zoom and origin tools, 200-212 constructions, 300-315 measuring and

@@ -36,15 +36,15 @@ struct WaitCursor {
 
 // Curves are only computed while an object's box is measured.
 struct ComputingExtents {
-    uint8_t before = state.computing_extents;
-    ComputingExtents() { state.computing_extents = 1; }
-    ~ComputingExtents() { state.computing_extents = before; }
+    uint8_t before = state.render.computing_extents;
+    ComputingExtents() { state.render.computing_extents = 1; }
+    ~ComputingExtents() { state.render.computing_extents = before; }
     ComputingExtents(const ComputingExtents&) = delete;
     ComputingExtents& operator=(const ComputingExtents&) = delete;
 };
 
 void shift_stretch_window(double dx, double dy) {
-    TBox& w = state.stretch_window;
+    TBox& w = state.selection.stretch_window;
     w.min_x += dx;
     w.max_x += dx;
     w.min_y += dy;
@@ -58,8 +58,8 @@ bool on_moved_layer(int32_t p) {
     if (!is_object_live(p)) return false;
     const TObjectKind k = get_object_kind(p);
     if (k == kind_group_end) return false;
-    if (get_object_layer(p) != state.current_layer) return false;
-    return state.layer_move_sub_layer_only != 1 || get_object_sub_layer(p) == state.current_sub_layer;
+    if (get_object_layer(p) != state.layers.current_layer) return false;
+    return state.layers.layer_move_sub_layer_only != 1 || get_object_sub_layer(p) == state.layers.current_sub_layer;
 }
 
 // ---- scaling, by kind
@@ -168,7 +168,7 @@ void scale_dimension(int32_t p, double sx, double sy) {
         scale(r->p4);
     }
     if (r->text_offset.x != 0 || r->text_offset.y != 0) scale(r->text_offset);
-    if (state.rescaling_for_scale_change == 1 && state.dimension_settings.text_height_scaled)
+    if (state.ops.rescaling_for_scale_change == 1 && state.attributes.dimension_settings.text_height_scaled)
         r->text_height = float(std::fabs(sy) * r->text_height);
     if (kind >= 2 && kind <= 6 && sx == sy && !r->number_text.empty()) {
         // An edited number that is no number stays as it is.
@@ -237,16 +237,16 @@ void scale_flowing_text(int32_t p, double sx, double sy) {
     int n = 0;
     if (!get_flowing_text_lines(p, x, y, n)) return;
     const ViewTransform view = current_view();
-    state.text_line_count = uint8_t(n);
-    state.text_wrap_width = round_i32(view.pixels(width));
+    state.text.text_line_count = uint8_t(n);
+    state.text.text_wrap_width = round_i32(view.pixels(width));
     const int16_t height_px = int16_t(std::clamp(round_i32(view.pixels(1.38 * double(r->height))), 1, 32767));
     if (!services.rewrap_text_buffer || !services.rewrap_text_buffer(height_px, r->font_name)) return;
-    const int count = std::clamp<int>(state.text_line_count, 0, max_flowing_text_lines);
+    const int count = std::clamp<int>(state.text.text_line_count, 0, max_flowing_text_lines);
     if (r->lines.size() < 257) r->lines.resize(257);
     if (r->styles.size() < 257) r->styles.resize(257);
     for (int k = 1; k <= count; ++k) {
-        r->lines[size_t(k)] = state.text_lines[size_t(k)];
-        r->styles[size_t(k)] = state.text_line_styles[size_t(k)];
+        r->lines[size_t(k)] = state.text.text_lines[size_t(k)];
+        r->styles[size_t(k)] = state.text.text_line_styles[size_t(k)];
     }
     r->count = uint8_t(count);
 }
@@ -276,9 +276,9 @@ void scale_object(int32_t p, double sx, double sy) {
 // ---- aligning
 
 TBox object_box(int32_t p) {
-    state.selection_box = TBox{};
+    state.selection.selection_box = TBox{};
     extend_by_object(current_view(), p, ExtentRule::selection);
-    return state.selection_box;
+    return state.selection.selection_box;
 }
 
 bool align_offset(uint8_t code, const TBox& all, const TBox& b, double& dx, double& dy) {
@@ -300,7 +300,7 @@ bool align_offset(uint8_t code, const TBox& all, const TBox& b, double& dx, doub
 // Returns whether anything moved.
 bool align_selection_impl(uint8_t code) {
     if (code < align_left || code > align_vertical_centre) return false;
-    const TBox all = state.selection_box;
+    const TBox all = state.selection.selection_box;
     if (all.min_x > all.max_x || all.min_y > all.max_y) return false;
     const ComputingExtents computing;
     bool moved = false;
@@ -329,7 +329,7 @@ bool align_selection_impl(uint8_t code) {
             moved = true;
         }
     }
-    state.selection_box = all;
+    state.selection.selection_box = all;
     return moved;
 }
 
@@ -352,7 +352,7 @@ void move_object(int32_t p, double dx, double dy) {
 void move_selection(double dx, double dy) {
     if (!finite(dx, dy)) return;
     const WaitCursor wait;
-    const bool layer_mode = state.layer_move_mode == 1;
+    const bool layer_mode = state.layers.layer_move_mode == 1;
     const bool guides_move = settings.guide_lines_movable && !layer_mode;
     const int32_t n = store.object_count;
     for (int32_t p = 1; p <= n; ++p) {
@@ -416,7 +416,7 @@ void align_selection(uint8_t code) { align_selection_impl(code); }
 bool edit_move_selection(double dx, double dy) {
     if (!finite(dx, dy) || (dx == 0 && dy == 0)) return false;
     TemporarySelection along;
-    const bool layer_mode = state.layer_move_mode == 1;
+    const bool layer_mode = state.layers.layer_move_mode == 1;
     if (along.include([layer_mode](int32_t p) { return layer_mode && on_moved_layer(p); }) == 0) return false;
     EditScope scope(EditKind::in_place);
     along.release();

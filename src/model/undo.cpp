@@ -158,7 +158,7 @@ void copy_selected_runs() {
     }
     s.object_positions_used = used + selected;
     s.object_count = count + selected;
-    state.drawing_modified = 1;
+    state.document.drawing_modified = 1;
 }
 
 int32_t next_selected_after(int32_t p) {
@@ -170,19 +170,19 @@ int32_t next_selected_after(int32_t p) {
 // The picked positions moved with the copies: find them again by their
 // selected flags.
 void refind_picked_positions() {
-    if (state.first_picked_pos != 0 || state.second_picked_pos != 0) {
+    if (state.tool.first_picked_pos != 0 || state.tool.second_picked_pos != 0) {
         const int32_t a = next_selected_after(0);
         const int32_t b = a != 0 ? next_selected_after(a) : 0;
-        if (state.first_picked_pos < state.second_picked_pos || state.second_picked_pos == 0) {
-            if (a != 0) state.first_picked_pos = a;
-            if (b != 0) state.second_picked_pos = b;
+        if (state.tool.first_picked_pos < state.tool.second_picked_pos || state.tool.second_picked_pos == 0) {
+            if (a != 0) state.tool.first_picked_pos = a;
+            if (b != 0) state.tool.second_picked_pos = b;
         } else {
-            if (a != 0) state.second_picked_pos = a;
-            if (b != 0) state.first_picked_pos = b;
+            if (a != 0) state.tool.second_picked_pos = a;
+            if (b != 0) state.tool.first_picked_pos = b;
         }
     }
-    if (state.selected_bitmap_object != 0) {
-        if (const int32_t a = next_selected_after(0); a != 0) state.selected_bitmap_object = a;
+    if (state.tool.selected_bitmap_object != 0) {
+        if (const int32_t a = next_selected_after(0); a != 0) state.tool.selected_bitmap_object = a;
     }
 }
 
@@ -235,7 +235,7 @@ void reset_undo_history() {
 
 void begin_undo_step() {
     ObjectStore& s = store;
-    const int depth = clamp_undo_depth(state.undo_depth_setting);
+    const int depth = clamp_undo_depth(state.settings.undo_depth_setting);
     s.undo_step_current = int8_t(s.undo_step_current + 1);
     if (s.undo_step_current <= s.undo_step_newest) drop_redo_branch();
     s.undo_step_newest = s.undo_step_current;
@@ -248,19 +248,19 @@ void purge_removed_objects() {
     // A lone object of an abandoned step is purged too: left in place it would
     // come back to life as soon as the new step reaches its number.
     if (store.object_positions_used < 1) return;
-    state.operation_busy = 1;
+    state.ops.operation_busy = 1;
     const int8_t newest = store.undo_step_newest;
     remove_positions_if([newest](int32_t p) {
         const int8_t s = get_object_step(p);
         return s == -1 || s >= newest;
     });
-    state.operation_busy = 0;
+    state.ops.operation_busy = 0;
 }
 
 void drop_redo_branch() {
     ObjectStore& s = store;
     if (s.object_positions_used <= 0) return;
-    state.operation_busy = 1;
+    state.ops.operation_busy = 1;
     const int8_t c = s.undo_step_current;
     if (s.object_count == 1 && s.object_positions_used == 1 && s.undo_step_newest == 1) {
         free_object_record(1);
@@ -274,7 +274,7 @@ void drop_redo_branch() {
             return get_object_prev_step(p) >= c;
         });
     }
-    state.operation_busy = 0;
+    state.ops.operation_busy = 0;
 }
 
 void roll_back_current_step() {
@@ -334,21 +334,21 @@ void delete_selection_undoably() {
 void snapshot_selection_for_undo() {
     call_hook(services.wait_cursor, true);
     try {
-        const bool same_drag = state.tool_state == tool_move_selection && state.last_snapshot_state == tool_move_selection && state.ctrl_held != 1;
+        const bool same_drag = state.tool.tool_state == tool_move_selection && state.document.last_snapshot_state == tool_move_selection && state.tool.ctrl_held != 1;
         if (!same_drag) {
             if (store.object_count > 0) {
-                const TColor colour = state.current_colour;
-                const int8_t line_style = state.current_line_style;
-                const uint8_t pen = state.current_pen;
+                const TColor colour = state.attributes.current_colour;
+                const int8_t line_style = state.attributes.current_line_style;
+                const uint8_t pen = state.attributes.current_pen;
                 begin_undo_step();
                 copy_selected_runs();
-                state.current_colour = colour;
-                state.current_line_style = line_style;
-                state.current_pen = pen;
+                state.attributes.current_colour = colour;
+                state.attributes.current_line_style = line_style;
+                state.attributes.current_pen = pen;
             }
             refind_picked_positions();
         }
-        state.last_snapshot_state = state.tool_state;
+        state.document.last_snapshot_state = state.tool.tool_state;
     } catch (const std::exception&) {
         record_current_exception("snapshot");
         // The step that was opened is rolled back in the copy.

@@ -30,7 +30,7 @@ struct AxesTurn {
 
 AxesTurn axes_turn(float angle) {
     AxesTurn t;
-    t.turned = state.user_axes_angle != 0;
+    t.turned = state.sheet.user_axes_angle != 0;
     if (t.turned) {
         t.s = sin_deg(angle);
         t.c = cos_deg(angle);
@@ -42,18 +42,18 @@ AxesTurn axes_turn(float angle) {
 
 double user_length_factor() {
     double scale = 0;
-    if (state.current_layer >= 1 && state.current_layer <= layer_count)
-        scale = state.layer_scales[state.current_layer];
-    if (scale == 0) scale = state.drawing_scale;
-    return state.display_unit_factor * scale;
+    if (state.layers.current_layer >= 1 && state.layers.current_layer <= layer_count)
+        scale = state.layers.layer_scales[state.layers.current_layer];
+    if (scale == 0) scale = state.sheet.drawing_scale;
+    return state.sheet.display_unit_factor * scale;
 }
 
 void world_to_user_coords(double x, double y, double& ux, double& uy) {
-    world_to_user_offset(x, y, state.user_origin_x, state.user_origin_y, ux, uy);
+    world_to_user_offset(x, y, state.sheet.user_origin_x, state.sheet.user_origin_y, ux, uy);
 }
 
 void world_to_user_offset(double x, double y, double ox, double oy, double& ux, double& uy) {
-    const AxesTurn t = axes_turn(-state.user_axes_angle);
+    const AxesTurn t = axes_turn(-state.sheet.user_axes_angle);
     if (t.turned) {
         const double dx = x - ox, dy = y - oy;
         x = ox + t.c * dx + t.s * dy;
@@ -83,14 +83,14 @@ void format_user_coords_text(double x, double y, std::string& x_text, std::strin
 void parse_user_coords_text(const std::string& x_text, const std::string& y_text, double& x, double& y) {
     const double vx = convert_text_to_float(x_text);
     const double vy = convert_text_to_float(y_text);
-    user_offset_to_world(vx, vy, state.user_origin_x, state.user_origin_y, x, y);
+    user_offset_to_world(vx, vy, state.sheet.user_origin_x, state.sheet.user_origin_y, x, y);
 }
 
 void user_offset_to_world(double vx, double vy, double ox, double oy, double& x, double& y) {
     const double k = user_length_factor();
     double px = vx / k + ox;
     double py = -(vy / k) + oy;
-    const AxesTurn t = axes_turn(state.user_axes_angle);
+    const AxesTurn t = axes_turn(state.sheet.user_axes_angle);
     if (t.turned) {
         // The single-precision sine and cosine do not quite square up to 1;
         // dividing by their sum of squares makes this the exact inverse of

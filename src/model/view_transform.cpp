@@ -5,7 +5,7 @@
 namespace zk {
 
 ViewTransform current_view() {
-    return {state.zoom_factor, double(state.view_origin.x), double(state.view_origin.y), state.user_axes_angle};
+    return {state.view.zoom_factor, double(state.view.view_origin.x), double(state.view.view_origin.y), state.sheet.user_axes_angle};
 }
 
 }  // namespace zk

@@ -61,12 +61,12 @@ struct DimensionFrame {
 
     DimensionFrame(Canvas& c, TColor object_colour, uint8_t pen, double z)
         : canvas(c), zoom(z > 0 && std::isfinite(z) ? z : 1) {
-        const TCurrentDimensionSettings& s = state.current_dimension_settings;
-        colour = state.erase_mode ? white : object_colour;
-        const TVermassOpt& in_force = state.dimension_settings;
-        if (state.erase_mode)
+        const TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
+        colour = state.render.erase_mode ? white : object_colour;
+        const TVermassOpt& in_force = state.attributes.dimension_settings;
+        if (state.render.erase_mode)
             number_colour = white;
-        else if (state.dimension_number_edited_shown &&
+        else if (state.dimension.dimension_number_edited_shown &&
                  !(!in_force.edit_print && canvas.target() == DrawTarget::printer))
             number_colour = TColor(in_force.edit_colour);
         else
@@ -86,7 +86,7 @@ struct DimensionFrame {
     ~DimensionFrame() {
         canvas.set_font(saved_font);
         canvas.set_brush_style(BrushStyle::solid);
-        state.current_dimension_settings.measure_value = 0;
+        state.dimension.current_dimension_settings.measure_value = 0;
     }
     DimensionFrame(const DimensionFrame&) = delete;
     DimensionFrame& operator=(const DimensionFrame&) = delete;
@@ -94,8 +94,8 @@ struct DimensionFrame {
     // A font of the dimension's face, `size` pixels, turned by `angle` degrees.
     void font(int32_t size, double angle) {
         set_text_logfont(std::max(size, 1), 0, int32_t(std::nearbyint(angle * 10)), false, false, false,
-                         state.current_dimension_settings.font_name);
-        canvas.set_font(canvas_font_from_logfont(state.text_logfont));
+                         state.dimension.current_dimension_settings.font_name);
+        canvas.set_font(canvas_font_from_logfont(state.text.text_logfont));
     }
     double width(const std::string& text) { return text.empty() ? 0 : canvas.text_width(text); }
     double height(const std::string& text) { return canvas.text_height(text); }
@@ -113,11 +113,11 @@ struct DimensionFrame {
     // Pen of the terminators: their pen's width when widths are shown,
     // otherwise that pen's screen colour; the brush in the object's colour.
     void terminator_pen() {
-        const uint8_t pen = state.current_dimension_settings.terminator_pen;
-        if (state.use_pen_widths) {
+        const uint8_t pen = state.dimension.current_dimension_settings.terminator_pen;
+        if (state.display.use_pen_widths) {
             set_pen(canvas, terminator_width, colour);
         } else {
-            const TColor pen_colour = state.erase_mode ? white : state.pen_colours[pen < pen_count ? pen : 0];
+            const TColor pen_colour = state.render.erase_mode ? white : state.sheet.pen_colours[pen < pen_count ? pen : 0];
             set_pen(canvas, 1, pen_colour);
         }
         canvas.set_brush_colour(colour);
@@ -126,7 +126,7 @@ struct DimensionFrame {
 
 // The terminator geometry; an open arrow leaves out the arrow's back.
 void terminator(Canvas& canvas, uint8_t kind, double x, double y, double angle, double size, bool open_arrow) {
-    const bool filled = state.current_dimension_settings.filled_terminators != 0;
+    const bool filled = state.dimension.current_dimension_settings.filled_terminators != 0;
     const double phi = angle + 90;
     switch (kind) {
         case 0: {
@@ -177,7 +177,7 @@ void draw_terminator(Canvas& canvas, uint8_t terminator_kind, double x, double y
 void draw_linear_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen,
                            TColor colour, double scale, double zoom) {
     DimensionFrame f(canvas, colour, pen, zoom);
-    const TCurrentDimensionSettings& s = state.current_dimension_settings;
+    const TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
     const bool radius = kind == dim_kind_radius;
     // The hit tests and extents lay the number out with the same routine.
     const LinearNumberLayout l = lay_out_linear_number(canvas, kind, p1, p2, p3, p4, f.zoom, scale, s.text_offset);
@@ -249,7 +249,7 @@ void draw_linear_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2,
 void draw_dimension_arrow(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen,
                           TColor colour, double scale, double zoom) {
     DimensionFrame f(canvas, colour, pen, zoom);
-    TCurrentDimensionSettings& s = state.current_dimension_settings;
+    TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
     const TPointD tip = kind == dim_kind_arrow ? (p1 + p2) * 0.5 : p2;
     const std::string number = compose_dimension_number(kind, p1, p2, p3, p4, f.zoom, scale);
 
@@ -301,7 +301,7 @@ void draw_dimension_arrow(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, 
 void draw_height_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen,
                            TColor colour, double scale, double zoom) {
     DimensionFrame f(canvas, colour, pen, zoom);
-    TCurrentDimensionSettings& s = state.current_dimension_settings;
+    TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
     const std::string number = compose_dimension_number(kind, p1, p2, p3, p4, f.zoom, scale);
 
     const double a = angle_of(p1, p2);
@@ -347,7 +347,7 @@ void draw_height_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2,
 void draw_angle_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen,
                           TColor colour, double scale, double zoom) {
     DimensionFrame f(canvas, colour, pen, zoom);
-    const TCurrentDimensionSettings& s = state.current_dimension_settings;
+    const TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
     const AngleNumberLayout l = lay_out_angle_number(canvas, kind, p1, p2, p3, p4, f.zoom, scale, s.text_offset);
     const double a1 = l.a1, a2 = l.a2, R = l.R;
     const TPointD V = l.V;
@@ -367,7 +367,7 @@ void draw_angle_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, 
 void draw_arc_length_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4,
                                uint8_t pen, TColor colour, double scale, double zoom) {
     DimensionFrame f(canvas, colour, pen, zoom);
-    TCurrentDimensionSettings& s = state.current_dimension_settings;
+    TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
     TPointD C;
     // Radial lines that do not cross give no arc to draw.
     if (!intersect_lines(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y, C.x, C.y)) return;
@@ -467,7 +467,7 @@ void draw_dimension_of_kind(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2
 }
 
 void prepare_dimension_drawing(double zoom, double pen_width_mm, double pen) {
-    TCurrentDimensionSettings& s = state.current_dimension_settings;
+    TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
     if (zoom > 0 && std::isfinite(zoom)) {
         s.text_offset.x /= zoom;
         s.text_offset.y /= zoom;

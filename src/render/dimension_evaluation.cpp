@@ -74,7 +74,7 @@ double measured_value(const UnitOfMeasure& unit, uint8_t kind, TPointD p1, TPoin
 
 std::string composed_number(const UnitOfMeasure& unit, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
                             TPointD p4, double zoom, double scale) {
-    int format = state.display_precision;
+    int format = state.sheet.display_precision;
     if (is_centimetre_format(format)) {
         if (!is_linear_kind(kind) && !is_height_kind(kind)) return {};
         format -= 5;  // in centimetres (dimension_unit)
@@ -82,7 +82,7 @@ std::string composed_number(const UnitOfMeasure& unit, uint8_t kind, TPointD p1,
     const int64_t value = round_ten_thousandths(measured_value(unit, kind, p1, p2, p3, p4, zoom, scale));
     std::string text;
     // Angles are degrees and never take the fraction form of English units.
-    if (kind != dim_kind_angle && unit.code >= 5 && state.current_dimension_settings.decimal_imperial == 0)
+    if (kind != dim_kind_angle && unit.code >= 5 && state.dimension.current_dimension_settings.decimal_imperial == 0)
         text = format_imperial_fraction(value);
     else if (format >= 0 && format <= 3)
         text = fixed_text(round_by_precision(value, format), format);
@@ -96,12 +96,12 @@ std::string composed_number(const UnitOfMeasure& unit, uint8_t kind, TPointD p1,
 
 // ---- scale swap
 
-DrawingScaleSwap::DrawingScaleSwap(uint8_t layer) : saved_(state.drawing_scale) {
-    if (layer >= 1 && layer <= layer_count && state.layer_scales[layer] != 0)
-        state.drawing_scale = state.layer_scales[layer];
+DrawingScaleSwap::DrawingScaleSwap(uint8_t layer) : saved_(state.sheet.drawing_scale) {
+    if (layer >= 1 && layer <= layer_count && state.layers.layer_scales[layer] != 0)
+        state.sheet.drawing_scale = state.layers.layer_scales[layer];
 }
 
-DrawingScaleSwap::~DrawingScaleSwap() { state.drawing_scale = saved_; }
+DrawingScaleSwap::~DrawingScaleSwap() { state.sheet.drawing_scale = saved_; }
 
 // ---- evaluation
 
@@ -113,9 +113,9 @@ bool evaluate_dimension(int32_t position, int32_t view_offset_x, int32_t view_of
     if (!d) return false;
 
     const DrawingScaleSwap scale_swap(get_object_layer(position));
-    const double scale = state.drawing_scale;
-    TCurrentDimensionSettings& c = state.current_dimension_settings;
-    const bool raw = state.dimension_raw_evaluation != 0;
+    const double scale = state.sheet.drawing_scale;
+    TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
+    const bool raw = state.dimension.dimension_raw_evaluation != 0;
     const bool show_edited = settings.show_edited_dimensions;
 
     p1 = d->p1;
@@ -131,50 +131,50 @@ bool evaluate_dimension(int32_t position, int32_t view_offset_x, int32_t view_of
         c.text_offset.y -= view_offset_y;
     }
     // The dimension dialog writes this back into the record, so it stays as stored.
-    state.dim_text_offset = d->text_offset;
+    state.dimension.dim_text_offset = d->text_offset;
 
-    state.measure_text = d->number_text;
-    state.dimension_stored_number = d->number_text;
-    if (!raw && !show_edited) state.measure_text.clear();
+    state.tool.measure_text = d->number_text;
+    state.dimension.dimension_stored_number = d->number_text;
+    if (!raw && !show_edited) state.tool.measure_text.clear();
 
     copy_dimension_snapshot(*d, c);
-    state.display_precision = d->number_format;
+    state.sheet.display_precision = d->number_format;
 
-    state.dimension_edited_value_text.clear();
+    state.dimension.dimension_edited_value_text.clear();
     double edited = 0;
-    if (!state.measure_text.empty()) {
+    if (!state.tool.measure_text.empty()) {
         // An edited number that is no number counts as not edited: the
         // dimension shows its measured value and every caller goes on.
-        if (try_convert_text_to_float(d->number_text, edited) && std::isfinite(edited * state.display_unit_factor * scale)) {
-            const double v = double(round_ten_thousandths(edited * state.display_unit_factor * scale)) / 10000.0;
-            state.dimension_edited_value_text = float_to_text(v);
-            if (!(state.display_precision == 4 && !raw)) state.measure_text = state.dimension_edited_value_text;
+        if (try_convert_text_to_float(d->number_text, edited) && std::isfinite(edited * state.sheet.display_unit_factor * scale)) {
+            const double v = double(round_ten_thousandths(edited * state.sheet.display_unit_factor * scale)) / 10000.0;
+            state.dimension.dimension_edited_value_text = float_to_text(v);
+            if (!(state.sheet.display_precision == 4 && !raw)) state.tool.measure_text = state.dimension.dimension_edited_value_text;
         } else {
-            state.measure_text.clear();
+            state.tool.measure_text.clear();
         }
     }
-    state.dimension_has_edited_number = !state.measure_text.empty();
-    state.dimension_number_edited_shown = !state.measure_text.empty() && show_edited;
+    state.dimension.dimension_has_edited_number = !state.tool.measure_text.empty();
+    state.dimension.dimension_number_edited_shown = !state.tool.measure_text.empty() && show_edited;
 
-    if ((kind == dim_kind_angle || kind == dim_kind_arc_length) && state.display_precision == 4)
-        state.display_precision = 2;
+    if ((kind == dim_kind_angle || kind == dim_kind_arc_length) && state.sheet.display_precision == 4)
+        state.sheet.display_precision = 2;
 
-    if (state.display_precision == 4 && !raw) {
+    if (state.sheet.display_precision == 4 && !raw) {
         double v = 0;
-        if (state.measure_text.empty()) {
+        if (state.tool.measure_text.empty()) {
             v = std::hypot(p1.x - p2.x, p1.y - p2.y) * scale * 0.001;
         } else {
             v = edited * scale * 0.001;
             if (v > architect_value_limit) v = architect_value_limit;
             if (v < -architect_value_limit) v = -architect_value_limit;
         }
-        state.measure_text = format_architect_number(v, kind);
+        state.tool.measure_text = format_architect_number(v, kind);
     }
     return true;
 }
 
 std::string format_architect_number(double v, uint8_t kind) {
-    TCurrentDimensionSettings& c = state.current_dimension_settings;
+    TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
     c.tolerance_text_height = c.text_height * 3 / 4;
 
     // v rounded to whole millimetres; the last digit is the fraction of a centimetre.
@@ -200,7 +200,7 @@ std::string format_architect_number(double v, uint8_t kind) {
 // ---- the unit of the number
 
 UnitOfMeasure dimension_unit(uint8_t kind) {
-    if (is_centimetre_format(state.display_precision) && (is_linear_kind(kind) || is_height_kind(kind)))
+    if (is_centimetre_format(state.sheet.display_precision) && (is_linear_kind(kind) || is_height_kind(kind)))
         return {2, 0.1, "cm"};
     return current_unit();
 }
@@ -209,13 +209,13 @@ UnitOfMeasure dimension_unit(uint8_t kind) {
 
 std::string compose_dimension_number(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, double zoom,
                                      double scale) {
-    const TCurrentDimensionSettings& c = state.current_dimension_settings;
-    const bool composed = state.measure_text.empty();
+    const TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
+    const bool composed = state.tool.measure_text.empty();
     const UnitOfMeasure unit = dimension_unit(kind);
     // Arrows, angles and arc lengths have no centimetre form: no text at all.
-    if (composed && is_centimetre_format(state.display_precision) && !is_linear_kind(kind) && !is_height_kind(kind))
+    if (composed && is_centimetre_format(state.sheet.display_precision) && !is_linear_kind(kind) && !is_height_kind(kind))
         return {};
-    std::string text = composed ? composed_number(unit, kind, p1, p2, p3, p4, zoom, scale) : state.measure_text;
+    std::string text = composed ? composed_number(unit, kind, p1, p2, p3, p4, zoom, scale) : state.tool.measure_text;
 
     if (is_linear_kind(kind)) {
         if (kind == dim_kind_radius && c.radius_prefix) text = "R" + text;
@@ -223,7 +223,7 @@ std::string compose_dimension_number(uint8_t kind, TPointD p1, TPointD p2, TPoin
         if (kind == dim_kind_diameter && c.diameter_sign) text = diameter_sign_text + text;
         if (c.m_prefix) text = "M" + text;
         if (c.approx_sign) text = "~" + text;
-        if (c.show_unit && state.display_precision != 4) text += " " + unit.name;
+        if (c.show_unit && state.sheet.display_precision != 4) text += " " + unit.name;
         return text;
     }
     if (!composed) return text;
@@ -251,7 +251,7 @@ std::string compose_dimension_number(uint8_t kind, TPointD p1, TPointD p2, TPoin
 }
 
 void apply_plus_minus_sign() {
-    TCurrentDimensionSettings& c = state.current_dimension_settings;
+    TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
     if (c.plus_minus_sign && !c.upper_tolerance.empty() && c.lower_tolerance.empty() &&
         c.upper_tolerance.rfind(plus_minus_text, 0) != 0)
         c.upper_tolerance = plus_minus_text + c.upper_tolerance;

@@ -3,8 +3,8 @@
 // written, and the number texts the dimension drawers compose.
 //
 // evaluate_dimension loads the dimension's settings snapshot into the working
-// set (state.current_dimension_settings, display_precision for the number
-// format) and prepares state.measure_text: an edited number in the current
+// set (state.dimension.current_dimension_settings, display_precision for the number
+// format) and prepares state.tool.measure_text: an edited number in the current
 // unit and scale, or the architects' number with its raised "5".
 //
 //   evaluate_dimension                 snapshot, edited number, architect style

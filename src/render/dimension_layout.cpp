@@ -51,8 +51,8 @@ public:
 
     void font(int32_t size, double angle) {
         set_text_logfont(std::max(size, 1), 0, int32_t(std::nearbyint(angle * 10)), false, false, false,
-                         state.current_dimension_settings.font_name);
-        canvas_.set_font(canvas_font_from_logfont(state.text_logfont));
+                         state.dimension.current_dimension_settings.font_name);
+        canvas_.set_font(canvas_font_from_logfont(state.text.text_logfont));
     }
     double width(const std::string& text) { return text.empty() ? 0 : canvas_.text_width(text); }
     double height(const std::string& text) { return canvas_.text_height(text); }
@@ -65,12 +65,12 @@ private:
 // The hand-placed number position of the working set (drawing units less
 // the origin) in view pixels; (0, 0) stays automatic.
 TPointD text_offset_pixels(const ViewTransform& v) {
-    const TPointD o = state.current_dimension_settings.text_offset;
+    const TPointD o = state.dimension.current_dimension_settings.text_offset;
     return {v.pixels(o.x), v.pixels(o.y)};
 }
 
 double scale_in_force() {
-    return dimension_layout.layer_scale != 0 ? dimension_layout.layer_scale : state.drawing_scale;
+    return dimension_layout.layer_scale != 0 ? dimension_layout.layer_scale : state.sheet.drawing_scale;
 }
 
 void extend(TPointD units) { extend_selection_bounds(units.x, units.y); }
@@ -105,10 +105,10 @@ LaidOutLinear lay_out_linear(const ViewTransform& v, uint8_t kind, TPointD p1, T
     // measured in the number's font.
     Measure measure(canvas);
     measure.font(r.l.th, r.l.a0);
-    const std::string text = r.l.number + state.current_dimension_settings.upper_tolerance;
+    const std::string text = r.l.number + state.dimension.current_dimension_settings.upper_tolerance;
     const double w = measure.width(text), h = measure.height(text);
     r.box = text_box(v, r.l.number_corner, r.l.u, r.l.n, w, h);
-    state.dimension_number_anchor = r.box[0];
+    state.dimension.dimension_number_anchor = r.box[0];
     return r;
 }
 
@@ -121,18 +121,18 @@ int32_t dimension_font_pixels(double height_mm, double zoom) {
 }
 
 int32_t dimension_pen_pixels(int pen) {
-    if (!state.use_pen_widths) return 1;
+    if (!state.display.use_pen_widths) return 1;
     if (pen < 0 || pen >= pen_count) pen = 0;
     return render_state.scaled_pen_widths[size_t(pen)];
 }
 
 bool dimension_has_tolerances() {
-    const TCurrentDimensionSettings& s = state.current_dimension_settings;
+    const TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
     return !s.upper_tolerance.empty() || !s.lower_tolerance.empty();
 }
 
 bool dimension_tolerances_raised() {
-    const TCurrentDimensionSettings& s = state.current_dimension_settings;
+    const TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
     return (!s.upper_tolerance.empty() && !s.lower_tolerance.empty()) || !s.tolerance_not_raised;
 }
 
@@ -140,7 +140,7 @@ bool dimension_tolerances_raised() {
 
 LinearNumberLayout lay_out_linear_number(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
                                          TPointD p4, double zoom, double scale, TPointD text_offset) {
-    TCurrentDimensionSettings& s = state.current_dimension_settings;
+    TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
     LinearNumberLayout l;
     const bool radius = kind == dim_kind_radius;
     l.arrows = s.terminator_kind == 0;
@@ -240,7 +240,7 @@ AngleNumberLayout lay_out_angle_number(Canvas& canvas, uint8_t kind, TPointD p1,
 
     const bool turned = l.a1 >= 90 && l.a1 <= 270;
     l.text_angle = turned ? l.a1 + 180 : l.a1;
-    l.th = dimension_font_pixels(state.current_dimension_settings.text_height, zoom);
+    l.th = dimension_font_pixels(state.dimension.current_dimension_settings.text_height, zoom);
     Measure measure(canvas);
     measure.font(l.th, l.text_angle);
     l.tw = measure.width(l.number);
@@ -258,7 +258,7 @@ AngleNumberLayout lay_out_angle_number(Canvas& canvas, uint8_t kind, TPointD p1,
 
 void remember_dimension_scale(int32_t position) {
     const uint8_t layer = get_object_layer(position);
-    dimension_layout.layer_scale = layer >= 1 && layer <= layer_count ? state.layer_scales[layer] : 0;
+    dimension_layout.layer_scale = layer >= 1 && layer <= layer_count ? state.layers.layer_scales[layer] : 0;
     if (!std::isfinite(dimension_layout.layer_scale)) dimension_layout.layer_scale = 0;
 }
 
@@ -304,12 +304,12 @@ void compute_laid_out_linear_extents(uint8_t kind, TPointD p1, TPointD p2, TPoin
 
 void compute_laid_out_angle_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
     const ViewTransform v = current_view();
-    const TPointD offset = state.current_dimension_settings.text_offset;
+    const TPointD offset = state.dimension.current_dimension_settings.text_offset;
     const TPointD vertex{offset.x + v.origin_x, offset.y + v.origin_y};
     extend(vertex);
     if (!usable_zoom(v.zoom)) {
         for (double a : {double(angle_of(p1, p2)), double(angle_of(p1, p3))}) extend(vertex + dir(a) * p4.x);
-        state.current_dimension_settings.measure_value = 0;
+        state.dimension.current_dimension_settings.measure_value = 0;
         return;
     }
     const AngleNumberLayout l = lay_out_angle_number(measuring_canvas(), kind, v.pixel(p1), v.pixel(p2), v.pixel(p3),
@@ -320,7 +320,7 @@ void compute_laid_out_angle_extents(uint8_t kind, TPointD p1, TPointD p2, TPoint
     const std::array<TPointD, 5> box =
         text_box(v, l.corner, dir(l.text_angle), dir(l.text_angle + 90), l.tw, l.tht);
     for (int i = 0; i < 4; ++i) extend(box[size_t(i)]);
-    state.current_dimension_settings.measure_value = 0;
+    state.dimension.current_dimension_settings.measure_value = 0;
 }
 
 }  // namespace zk

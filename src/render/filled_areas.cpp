@@ -25,7 +25,7 @@ namespace {
 bool hatches_always_shown(const Canvas& canvas) {
     const DrawTarget t = canvas.target();
     return t == DrawTarget::printer || t == DrawTarget::symbol_preview || t == DrawTarget::hatch_list ||
-           state.clipboard_selection_drawing != 0 || state.metafile_export_running != 0;
+           state.render.clipboard_selection_drawing != 0 || state.ops.metafile_export_running != 0;
 }
 
 // Closes the outline (the clipper and the polygon fill take the edges between
@@ -100,7 +100,7 @@ void draw_outline(Canvas& canvas, int32_t n) {
 void draw_hatched(Canvas& canvas, int32_t n, int32_t w, TColor colour, const std::string& hatch_name, uint8_t border,
                   TColor border_colour) {
     const bool always = hatches_always_shown(canvas);
-    if (state.show_hatches == 0 && state.show_borders_of_hidden_hatches == 0 && !always) return;
+    if (state.display.show_hatches == 0 && state.display.show_borders_of_hidden_hatches == 0 && !always) return;
     canvas.set_pen_colour(border_colour);
     canvas.set_pen_width(w);
     canvas.set_pen_style(PenStyle::solid);
@@ -108,7 +108,7 @@ void draw_hatched(Canvas& canvas, int32_t n, int32_t w, TColor colour, const std
     round_outline(n);
     const CanvasRect box = outline_box();
     if (border == 1) canvas.polyline(filled_areas.points);
-    if (state.show_hatches == 0 && !always) return;
+    if (state.display.show_hatches == 0 && !always) return;
     if (int64_t(box.right) - box.left <= 2 || int64_t(box.bottom) - box.top <= 2) return;
 
     auto& fa = filled_areas;
@@ -127,12 +127,12 @@ void draw_hatched(Canvas& canvas, int32_t n, int32_t w, TColor colour, const std
     }
 
     // The fill may change the current pen and line style.
-    const uint8_t saved_pen = state.current_pen;
-    const int8_t saved_style = state.current_line_style;
+    const uint8_t saved_pen = state.attributes.current_pen;
+    const int8_t saved_style = state.attributes.current_line_style;
     fill_outline_with_hatch(canvas, *fa.hatch_pattern_of_renderer, box.left, box.top, box.right, box.bottom,
                             uint16_t(n), colour);
-    state.current_pen = saved_pen;
-    state.current_line_style = saved_style;
+    state.attributes.current_pen = saved_pen;
+    state.attributes.current_line_style = saved_style;
 }
 
 // The texture tile of the shape being drawn, scaled to s × s pixels; null
@@ -141,10 +141,10 @@ const QImage* texture_tile() {
     auto& fa = filled_areas;
     const uint16_t number = render_state.shape_texture_number;
     // The drawing's own list, as the reader and the texture dialog fill it.
-    if (number == 0 || number > state.texture_pictures.size()) return nullptr;
-    const QImage& source = state.texture_pictures[number - 1];
+    if (number == 0 || number > state.document.texture_pictures.size()) return nullptr;
+    const QImage& source = state.document.texture_pictures[number - 1];
     if (source.isNull()) return nullptr;
-    const double z = state.zoom_factor > 0 ? state.zoom_factor : 1;
+    const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1;
     const double size = std::nearbyint(64 / z * render_state.shape_texture_percent / 100);
     const int32_t s = int32_t(std::clamp(std::isfinite(size) ? size : 2.0, 2.0, 1024.0));
     if (fa.tile.isNull() || fa.tile_texture != number || fa.tile_size != s || fa.tile_source != source.cacheKey()) {

@@ -3,7 +3,7 @@
 // hatched area, a solid or textured fill, or a transparent fill blended into
 // what is drawn already, with or without a border.
 //
-//   FilledAreasState, filled_areas   the renderer's hatch pattern, work storage (textures: state.texture_pictures)
+//   FilledAreasState, filled_areas   the renderer's hatch pattern, work storage (textures: state.document.texture_pictures)
 //   draw_filled_polygon              the one routine
 //   blend_coverage_into_image        the transparent blend (white stays white)
 

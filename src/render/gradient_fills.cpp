@@ -56,14 +56,14 @@ void begin_fill(Canvas& canvas, PenStyle pen_style) {
 }
 
 void fill_step(Canvas& canvas, TColor colour, const std::vector<CanvasPoint>& shape) {
-    state.current_polygon_colour = colour;
+    state.attributes.current_polygon_colour = colour;
     canvas.set_pen_colour(colour);
     canvas.set_brush_colour(colour);
     canvas.polygon(shape);
 }
 
 GradientColourSteps colour_steps(TColor c1, TColor c2) {
-    return GradientColourSteps(c1, c2, state.gradient_in_hls != 0, state.gradient_hue_wrap != 0);
+    return GradientColourSteps(c1, c2, state.attributes.gradient_in_hls != 0, state.attributes.gradient_hue_wrap != 0);
 }
 
 // The step count of types 3, 4, 5 and of the 36-point rings: a pixel length
@@ -147,12 +147,12 @@ void spline(Canvas& canvas, int count, TColor c1, TColor c2, PenStyle pen_style)
     // The steps are plain fills: no texture of the shape drawn before.
     const uint16_t texture = render_state.shape_texture_number;
     render_state.shape_texture_number = 0;
-    const uint8_t preview = state.preview_drawing_mode;
-    state.preview_drawing_mode = 0;
+    const uint8_t preview = state.tool.preview_drawing_mode;
+    state.tool.preview_drawing_mode = 0;
     for (int i = 0; i < n; ++i) {
         begin_fill(canvas, pen_style);
         const TColor colour = steps.colour(i, n);
-        state.current_polygon_colour = colour;
+        state.attributes.current_polygon_colour = colour;
         canvas.set_pen_colour(colour);
         canvas.set_brush_colour(colour);
         for (int k = 0; k < vertices; ++k) {
@@ -162,9 +162,9 @@ void spline(Canvas& canvas, int count, TColor c1, TColor c2, PenStyle pen_style)
         }
         draw_spline_curve(canvas, vertices, 3, 0, -1, colour);
     }
-    state.preview_drawing_mode = preview;
+    state.tool.preview_drawing_mode = preview;
     render_state.shape_texture_number = texture;
-    state.current_polygon_colour = steps.colour(n - 1, n);
+    state.attributes.current_polygon_colour = steps.colour(n - 1, n);
     for (int k = 0; k < count; ++k) {
         store.point_buffer_x[size_t(k)] = o[size_t(k)].x;
         store.point_buffer_y[size_t(k)] = o[size_t(k)].y;

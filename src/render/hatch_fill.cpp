@@ -110,7 +110,7 @@ void fill_outline_with_hatch(Canvas& canvas, const TMBSchraffur& pattern, int32_
     // Millimetres per pixel: the list of hatch patterns shows four pixels per millimetre.
     double divisor = render_state.render_zoom;
     if (canvas.target() == DrawTarget::hatch_list) divisor = 0.25;
-    if (divisor == 0) divisor = state.zoom_factor;
+    if (divisor == 0) divisor = state.view.zoom_factor;
     if (!(divisor > 0) || !std::isfinite(divisor)) return;
 
     auto& hp = hatch_patterns;
@@ -122,7 +122,7 @@ void fill_outline_with_hatch(Canvas& canvas, const TMBSchraffur& pattern, int32_
     hp.hatch_outline_count = uint16_t(n);
 
     const bool scaled = pattern.Masstab == 1;
-    if (scaled && !(state.drawing_scale > 0)) return;
+    if (scaled && !(state.sheet.drawing_scale > 0)) return;
     for (int d = 1; d <= hatch_direction_count; ++d) {
         if (canvas.target() == DrawTarget::hatch_dialog_preview && hp.preview_combined == 0 && d != hp.preview_tab)
             continue;
@@ -135,13 +135,13 @@ void fill_outline_with_hatch(Canvas& canvas, const TMBSchraffur& pattern, int32_
                 any = true;
             }
         if (!any) continue;
-        if (scaled) period /= state.drawing_scale;
+        if (scaled) period /= state.sheet.drawing_scale;
         double cumulated = 0;
         for (int j = 1; j <= hatch_line_count; ++j) {
             const TSchraffurLinie& line = dir.Linien[size_t(j)];
             if (line.Aktiv != 1) continue;
             cumulated += line.Abstand;
-            const double offset = scaled ? cumulated / state.drawing_scale : cumulated;
+            const double offset = scaled ? cumulated / state.sheet.drawing_scale : cumulated;
             draw_hatch_family(canvas, dir.Winkel, period / divisor, offset / divisor,
                               uint8_t(std::min<int>(line.Art, hatch_max_style_index) + 1),
                               std::min<uint8_t>(line.Stiftdicke, uint8_t(pen_count - 1)), colour);

@@ -34,7 +34,7 @@ int32_t px(double v) { return round_canvas_px(v); }
 // The canvas of the marks that belong to the drawing (grid, origin and
 // reference point markers): the back buffer in fast refresh.
 Canvas* drawing_canvas() {
-    return state.draw_to_back_buffer ? overlay_targets.back_buffer : overlay_targets.surface;
+    return state.view.draw_to_back_buffer ? overlay_targets.back_buffer : overlay_targets.surface;
 }
 
 SurfaceSize surface_extent() {
@@ -138,7 +138,7 @@ void paint_top_ruler(QImage& image, const RulerSteps& steps, const ViewTransform
     c.set_pen_colour(canvas_black);
 
     const double zero = overlay_targets.surface_offset_x - view.origin_pixels_x();
-    const double user = state.user_origin_x;
+    const double user = state.sheet.user_origin_x;
     if (steps.minor > 3)
         for_each_tick(tick_start(view, zero, user, steps.minor), steps.minor, w,
                       [&](double s, int64_t) { line(c, px(s), h - 4, px(s), h); });
@@ -152,7 +152,7 @@ void paint_top_ruler(QImage& image, const RulerSteps& steps, const ViewTransform
     c.set_font(font);
     c.set_font_colour(canvas_black);
     c.set_brush_style(BrushStyle::clear);
-    c.text_out(-22, h - 20, state.display_unit_name);
+    c.text_out(-22, h - 20, state.sheet.display_unit_name);
     const TickRun labels = tick_start(view, zero, user, steps.label);
     for_each_tick(labels, steps.label, w, [&](double s, int64_t i) {
         double v = double(i - labels.back) * steps.value_step;
@@ -177,7 +177,7 @@ void paint_left_ruler(QImage& image, const RulerSteps& steps, const ViewTransfor
     c.set_pen_colour(canvas_black);
 
     const double zero = overlay_targets.surface_offset_y - view.origin_pixels_y();
-    const double user = state.user_origin_y;
+    const double user = state.sheet.user_origin_y;
     if (steps.minor > 3)
         for_each_tick(tick_start(view, zero, user, steps.minor), steps.minor, h,
                       [&](double s, int64_t) { line(c, w - 4, px(s), w, px(s)); });
@@ -212,7 +212,7 @@ void handle(Canvas& c, int32_t x, int32_t y) { c.rectangle({x - 3, y - 3, x + 4,
 // The frame of the selection as draw_selection_frame draws it, in NOT mode:
 // drawing it twice gives back the pixels under it.
 void paint_selection_figure(Canvas& c, const ViewTransform& view) {
-    const TBox& box = state.show_selection_window ? state.stretch_window : state.selection_box;
+    const TBox& box = state.display.show_selection_window ? state.selection.stretch_window : state.selection.selection_box;
     if (!box_is_set(box)) return;
     const int32_t x1 = px(view.pixel_x(box.min_x));
     const int32_t y1 = px(view.pixel_y(box.min_y));
@@ -224,14 +224,14 @@ void paint_selection_figure(Canvas& c, const ViewTransform& view) {
     c.set_pen_colour(canvas_black);
     c.set_pen_mode(PenMode::not_dest);
     c.set_brush_style(BrushStyle::clear);
-    if (state.show_selection_window) {
+    if (state.display.show_selection_window) {
         c.set_pen_style(PenStyle::dot);
         c.set_pen_width(1);
         c.rectangle({x1 - 1, y1 - 1, x2 + 2, y2 + 2});
         return;
     }
     c.set_pen_style(PenStyle::solid);
-    if (state.layer_move_mode) {
+    if (state.layers.layer_move_mode) {
         c.set_pen_width(3);
         c.rectangle({x1 - 1, y1 - 1, x2 + 2, y2 + 2});
         return;
@@ -258,7 +258,7 @@ void paint_selection_figure(Canvas& c, const ViewTransform& view) {
         line(c, mx, my - 5, mx, my + 6);
         c.ellipse({mx - 2, my - 2, mx + 3, my + 3});
     }
-    if (!state.flowing_text_in_selection) {
+    if (!state.selection.flowing_text_in_selection) {
         if (has_width) {
             handle(c, x1, my);
             handle(c, x2, my);
@@ -276,9 +276,9 @@ CanvasPoint scaled_point_pixel(const ViewTransform& view, const TPointD& p) {
 }
 
 void paint_grip_squares(Canvas& c, const ViewTransform& view) {
-    const int32_t n = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));
+    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
     for (int32_t i = 0; i < n; ++i) {
-        const CanvasPoint p = scaled_point_pixel(view, state.grip_points[size_t(i)]);
+        const CanvasPoint p = scaled_point_pixel(view, state.tool.grip_points[size_t(i)]);
         c.fill_rect({p.x - 4, p.y - 4, p.x + 5, p.y + 5});
     }
 }
@@ -289,16 +289,16 @@ bool restore_grip_squares(Canvas& surface) {
     auto* target = dynamic_cast<QtCanvas*>(&surface);
     Canvas* back = overlay_targets.back_buffer;
     const QImage* source = back ? back->raster_image() : nullptr;
-    if (!state.draw_to_back_buffer || !target || !source) return false;
+    if (!state.view.draw_to_back_buffer || !target || !source) return false;
     QPainter& p = target->painter();
     p.save();
     p.setClipping(false);
     p.resetTransform();
     p.setCompositionMode(QPainter::CompositionMode_Source);
     const ViewTransform view = current_view();
-    const int32_t n = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));
+    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
     for (int32_t i = 0; i < n; ++i) {
-        const CanvasPoint c = scaled_point_pixel(view, state.grip_points[size_t(i)]);
+        const CanvasPoint c = scaled_point_pixel(view, state.tool.grip_points[size_t(i)]);
         const QRect r(c.x - 4, c.y - 4, 9, 9);
         p.drawImage(r.topLeft(), *source, r);
     }
@@ -336,11 +336,11 @@ CanvasColor mark_colour(uint8_t choice) {
 
 RulerSteps compute_ruler_steps(const ViewTransform& view) {
     RulerSteps r;
-    double z = settings.rulers_at_scale ? view.zoom * state.drawing_scale : view.zoom;
+    double z = settings.rulers_at_scale ? view.zoom * state.sheet.drawing_scale : view.zoom;
     if (!(z > 0) || !std::isfinite(z)) return r;
-    if (state.display_unit < 5) {
+    if (state.sheet.display_unit < 5) {
         r.minor = 0.0001 / z;
-        r.value_step = 0.001 * state.display_unit_factor;
+        r.value_step = 0.001 * state.sheet.display_unit_factor;
         for (int guard = 0; r.minor < 4 && guard < 40; ++guard) {
             r.minor *= 10;
             r.value_step *= 10;
@@ -349,8 +349,8 @@ RulerSteps compute_ruler_steps(const ViewTransform& view) {
         r.mid = 5 * r.minor;
         return r;
     }
-    const double u = millimetres_per_unit(state.display_unit);
-    if (state.current_dimension_settings.decimal_imperial == 1) {
+    const double u = millimetres_per_unit(state.sheet.display_unit);
+    if (state.dimension.current_dimension_settings.decimal_imperial == 1) {
         r.label = u / z / 10000;
         r.minor = r.label / 10;
         r.mid = r.label / 2;
@@ -367,7 +367,7 @@ RulerSteps compute_ruler_steps(const ViewTransform& view) {
     r.minor = r.label / 16;
     r.mid = r.label / 2;
     r.value_step = 1.0 / 2048;
-    const bool miles = state.display_unit >= 8;
+    const bool miles = state.sheet.display_unit >= 8;
     for (int guard = 0; r.label < 36 && guard < 200; ++guard) {
         const double f = (miles && r.value_step >= 1) ? 10 : 2;
         r.label *= f;
@@ -379,8 +379,8 @@ RulerSteps compute_ruler_steps(const ViewTransform& view) {
 }
 
 std::string ruler_label_text(double v, const RulerSteps& steps, bool left_ruler) {
-    const bool metric = state.display_unit < 5;
-    const bool fractions = !metric && state.current_dimension_settings.decimal_imperial != 1;
+    const bool metric = state.sheet.display_unit < 5;
+    const bool fractions = !metric && state.dimension.current_dimension_settings.decimal_imperial != 1;
     if (fractions) return format_imperial_fraction(round_ten_thousandths(left_ruler ? -v : v));
     // + 0.0: a label of -0 reads 0.
     if (left_ruler) return float_to_text(-std::nearbyint(v * 1000) / 1000 + 0.0);
@@ -390,13 +390,13 @@ std::string ruler_label_text(double v, const RulerSteps& steps, bool left_ruler)
 }
 
 void draw_rulers() {
-    if (state.operation_busy) return;
+    if (state.ops.operation_busy) return;
     try {
         const ViewTransform view = current_view();
         const RulerSteps steps = compute_ruler_steps(view);
-        state.ruler_minor_step = steps.minor;
-        state.ruler_mid_step = steps.mid;
-        state.ruler_label_step = steps.label;
+        state.view.ruler_minor_step = steps.minor;
+        state.view.ruler_mid_step = steps.mid;
+        state.view.ruler_label_step = steps.label;
         if (overlay_targets.ruler_top && !overlay_targets.ruler_top->isNull())
             paint_top_ruler(*overlay_targets.ruler_top, steps, view);
         if (overlay_targets.ruler_left && !overlay_targets.ruler_left->isNull())
@@ -413,12 +413,12 @@ void draw_grid() {
     if (!canvas) return;
     Canvas& c = *canvas;
     const ViewTransform view = current_view();
-    const double sx = view.pixels(state.grid_spacing_x);
-    const double sy = view.pixels(state.grid_spacing_y);
+    const double sx = view.pixels(state.snap.grid_spacing_x);
+    const double sy = view.pixels(state.snap.grid_spacing_y);
     const SurfaceSize size = surface_extent();
     const double w = size.width, h = size.height;
 
-    float angle = state.grid_angle;
+    float angle = state.snap.grid_angle;
     if (std::isfinite(angle)) {
         if (angle > 90) angle = std::fmod(angle, 90.0f) == 0 ? 90 : std::fmod(angle, 90.0f);
         if (angle < -90) angle = std::fmod(angle, 90.0f) == 0 ? -90 : std::fmod(angle, 90.0f);
@@ -429,8 +429,8 @@ void draw_grid() {
         c.set_pen_mode(PenMode::black);
         return;
     }
-    const double gx = view.pixel_x(state.grid_origin_x);
-    const double gy = view.pixel_y(state.grid_origin_y);
+    const double gx = view.pixel_x(state.snap.grid_origin_x);
+    const double gy = view.pixel_y(state.snap.grid_origin_y);
 
     if (angle == 0) {
         // The first row or column before the surface: the last one below 0.
@@ -488,31 +488,31 @@ void draw_grid() {
 }
 
 void refresh_status_line() {
-    if (state.coordinate_display != 0 || state.show_sizes == 1) {
-        for (std::string& f : state.status_fields) f.clear();
-        if (state.coordinate_display == 1)
+    if (state.display.coordinate_display != 0 || state.display.show_sizes == 1) {
+        for (std::string& f : state.window.status_fields) f.clear();
+        if (state.display.coordinate_display == 1)
             call_hook(status_line_hooks.format_status_absolute_position);
-        else if (state.coordinate_display == 2)
+        else if (state.display.coordinate_display == 2)
             call_hook(status_line_hooks.format_status_relative_position);
-        if (state.show_sizes == 1) {
-            if (state.awaiting_point1)
+        if (state.display.show_sizes == 1) {
+            if (state.tool.awaiting_point1)
                 call_hook(status_line_hooks.format_status_measures_before_first);
-            else if (state.awaiting_point2)
+            else if (state.tool.awaiting_point2)
                 call_hook(status_line_hooks.format_status_measures_after_first);
-            else if (state.awaiting_point3)
+            else if (state.tool.awaiting_point3)
                 call_hook(status_line_hooks.format_status_measures_after_second);
-            else if (state.awaiting_point4)
+            else if (state.tool.awaiting_point4)
                 call_hook(status_line_hooks.format_status_measures_after_third);
         }
         QString text = "  ";
         int limit = 2;
-        for (size_t k = 0; k < state.status_fields.size(); ++k) {
+        for (size_t k = 0; k < state.window.status_fields.size(); ++k) {
             if (k > 0) {
                 limit += 3;
                 text = cut(text + "   ", limit);
             }
             limit += 20;
-            text = cut(text + cut(to_qstring(state.status_fields[k]), 20), limit);
+            text = cut(text + cut(to_qstring(state.window.status_fields[k]), 20), limit);
         }
         if (overlay_targets.set_status_text) overlay_targets.set_status_text(from_qstring(text));
     }
@@ -522,7 +522,7 @@ void refresh_status_line() {
 }
 
 void draw_selection_frame() {
-    if (state.selection_frame_shown) return;
+    if (state.selection.selection_frame_shown) return;
     if (Canvas* c = overlay_targets.surface) {
         paint_selection_figure(*c, current_view());
         c->set_pen_mode(PenMode::xor_pen);
@@ -530,23 +530,23 @@ void draw_selection_frame() {
         c->set_pen_style(PenStyle::solid);
         surface_changed();
     }
-    state.selection_frame_shown = 1;
+    state.selection.selection_frame_shown = 1;
 }
 
 void erase_selection_frame() {
-    if (state.draw_to_back_buffer) call_hook(overlay_targets.copy_back_buffer);
+    if (state.view.draw_to_back_buffer) call_hook(overlay_targets.copy_back_buffer);
     Canvas* c = overlay_targets.surface;
-    if (!state.draw_to_back_buffer && state.selection_frame_shown && c) {
+    if (!state.view.draw_to_back_buffer && state.selection.selection_frame_shown && c) {
         paint_selection_figure(*c, current_view());
         c->set_pen_style(PenStyle::solid);
         surface_changed();
     }
-    state.selection_frame_shown = 0;
+    state.selection.selection_frame_shown = 0;
     if (c) c->set_pen_width(1);
 }
 
 void draw_grip_marks() {
-    if (state.grip_marks_shown && !state.draw_to_back_buffer) return;
+    if (state.tool.grip_marks_shown && !state.view.draw_to_back_buffer) return;
     if (Canvas* c = overlay_targets.surface) {
         c->set_pen_style(PenStyle::clear);
         c->set_pen_mode(PenMode::black);
@@ -556,11 +556,11 @@ void draw_grip_marks() {
         leave_xor_state(*c);
         surface_changed();
     }
-    state.grip_marks_shown = 1;
+    state.tool.grip_marks_shown = 1;
 }
 
 void erase_grip_marks() {
-    if (!state.grip_marks_shown) return;
+    if (!state.tool.grip_marks_shown) return;
     if (Canvas* c = overlay_targets.surface) {
         // The drawing under the squares is in the back buffer: it comes back
         // as it was, not as white holes.
@@ -568,7 +568,7 @@ void erase_grip_marks() {
             c->set_pen_mode(PenMode::not_dest);
             c->set_brush_style(BrushStyle::solid);
             surface_changed();
-            state.grip_marks_shown = 0;
+            state.tool.grip_marks_shown = 0;
             return;
         }
         c->set_pen_style(PenStyle::clear);
@@ -579,12 +579,12 @@ void erase_grip_marks() {
         c->set_pen_style(PenStyle::solid);
         surface_changed();
     }
-    state.grip_marks_shown = 0;
+    state.tool.grip_marks_shown = 0;
 }
 
 void draw_xor_crosshair(double x, double y) {
-    if (state.dialog_just_closed) {
-        state.crosshair_pos = {-1, -1};
+    if (state.tool.dialog_just_closed) {
+        state.view.crosshair_pos = {-1, -1};
         return;
     }
     Canvas* canvas = overlay_targets.surface;
@@ -592,8 +592,8 @@ void draw_xor_crosshair(double x, double y) {
     Canvas& c = *canvas;
     const int32_t cx = px(x), cy = px(y);
     leave_xor_state(c);
-    c.set_pen_colour(mark_colour(state.crosshair_colour_choice));
-    if (state.crosshair_mode == 1) {
+    c.set_pen_colour(mark_colour(state.display.crosshair_colour_choice));
+    if (state.display.crosshair_mode == 1) {
         const SurfaceSize size = surface_extent();
         line(c, 0, cy, size.width, cy);
         line(c, cx, 0, cx, size.height);
@@ -601,7 +601,7 @@ void draw_xor_crosshair(double x, double y) {
         line(c, cx - 5, cy, cx + 6, cy);
         line(c, cx, cy - 5, cx, cy + 6);
     }
-    c.set_pen_colour(mark_colour(state.drawing_colour_choice));
+    c.set_pen_colour(mark_colour(state.display.drawing_colour_choice));
     surface_changed();
 }
 
@@ -615,8 +615,8 @@ void draw_origin_marker() {
     c.set_pen_width(1);
     c.set_brush_style(BrushStyle::clear);
     const ViewTransform view = current_view();
-    const double x = view.pixel_x(state.user_origin_x);
-    const double y = view.pixel_y(state.user_origin_y);
+    const double x = view.pixel_x(state.sheet.user_origin_x);
+    const double y = view.pixel_y(state.sheet.user_origin_y);
     line(c, px(x - 10), px(y), px(x + 11), px(y));
     line(c, px(x), px(y - 10), px(x), px(y + 11));
     c.ellipse({px(x - 6), px(y - 6), px(x + 7), px(y + 7)});
@@ -642,11 +642,11 @@ void draw_origin_marker() {
 }
 
 void draw_reference_point_marker() {
-    if (state.show_reference_point != 1) return;
+    if (state.display.show_reference_point != 1) return;
     Canvas* canvas = drawing_canvas();
     if (!canvas) return;
     Canvas& c = *canvas;
-    const CanvasColor colour = mark_colour(state.ref_point_colour_choice);
+    const CanvasColor colour = mark_colour(state.display.ref_point_colour_choice);
     c.set_pen_mode(PenMode::xor_pen);
     c.set_pen_style(PenStyle::solid);
     c.set_pen_width(1);
@@ -655,17 +655,17 @@ void draw_reference_point_marker() {
         overlay_targets.surface->set_pen_mode(PenMode::xor_pen);
         overlay_targets.surface->set_pen_colour(colour);
     }
-    const CanvasPoint r = scaled_point_pixel(current_view(), state.last_point);
+    const CanvasPoint r = scaled_point_pixel(current_view(), state.tool.last_point);
     line(c, r.x - 4, r.y - 4, r.x + 5, r.y + 5);
     line(c, r.x + 5, r.y - 4, r.x - 4, r.y + 5);
-    c.set_pen_colour(mark_colour(state.drawing_colour_choice));
-    if (state.draw_to_back_buffer) {
+    c.set_pen_colour(mark_colour(state.display.drawing_colour_choice));
+    if (state.view.draw_to_back_buffer) {
         try {
             call_hook(overlay_targets.copy_back_buffer);
         } catch (...) {
             record_current_exception("draw_reference_point_marker");
         }
-        state.crosshair_pos = {-1, -1};
+        state.view.crosshair_pos = {-1, -1};
     } else {
         surface_changed();
     }
@@ -677,19 +677,19 @@ bool is_object_displayable(int32_t n) {
     if (step < 1 || step > store.undo_step_current) return false;
     const bool guide = is_guide_line(n);
     const uint8_t layer = get_object_layer(n);
-    if (layer != state.current_layer && !guide) {
-        if (state.layer_display_mode == 2) {
-            if (layer > layer_count || !state.layer_visible[layer]) return false;
-        } else if (state.layer_display_mode != 1) {
+    if (layer != state.layers.current_layer && !guide) {
+        if (state.layers.layer_display_mode == 2) {
+            if (layer > layer_count || !state.layers.layer_visible[layer]) return false;
+        } else if (state.layers.layer_display_mode != 1) {
             return false;
         }
     }
     if (layer > layer_count) return guide;
     const uint8_t sub = get_object_sub_layer(n);
-    if (sub != state.layer_active_sub_layer[layer] && !guide) {
-        const uint8_t mode = state.sub_layer_display_modes[layer];
+    if (sub != state.layers.layer_active_sub_layer[layer] && !guide) {
+        const uint8_t mode = state.layers.sub_layer_display_modes[layer];
         if (mode == 2) {
-            if (sub > sub_layer_count || !state.sub_layer_visible[layer][sub]) return false;
+            if (sub > sub_layer_count || !state.layers.sub_layer_visible[layer][sub]) return false;
         } else if (mode != 1) {
             return false;
         }
@@ -697,20 +697,20 @@ bool is_object_displayable(int32_t n) {
     const TObjectKind kind = get_object_kind(n);
     const int8_t style = get_object_line_style(n);
     switch (kind) {
-        case kind_dimension: return state.show_dimensions;
-        case kind_bitmap: return state.show_bitmaps;
-        case kind_gradient: return state.show_gradients;
+        case kind_dimension: return state.display.show_dimensions;
+        case kind_bitmap: return state.display.show_bitmaps;
+        case kind_gradient: return state.display.show_gradients;
         case kind_text:
-        case kind_flowing_text: return state.show_texts;
-        case kind_line: return (style >= 50 && style <= 69) ? state.show_guide_lines : state.show_lines;
+        case kind_flowing_text: return state.display.show_texts;
+        case kind_line: return (style >= 50 && style <= 69) ? state.display.show_guide_lines : state.display.show_lines;
         case kind_bezier:
         case kind_spline:
-            if (!state.show_curves) return false;
+            if (!state.display.show_curves) return false;
             [[fallthrough]];
         case kind_arc:
         case kind_polygon:
-            if (style < 0) return get_shape_hatch(n).empty() ? state.show_fills : state.show_hatches;
-            if (style > 0) return state.show_lines;
+            if (style < 0) return get_shape_hatch(n).empty() ? state.display.show_fills : state.display.show_hatches;
+            if (style > 0) return state.display.show_lines;
             return true;
         default: return true;
     }

@@ -69,7 +69,7 @@ struct OverlayTargets {
 };
 extern OverlayTargets overlay_targets;
 
-// The status formatters of the tools: each fills state.status_fields.
+// The status formatters of the tools: each fills state.window.status_fields.
 struct StatusLineHooks {
     std::function<void()> format_status_absolute_position;
     std::function<void()> format_status_relative_position;

@@ -28,8 +28,8 @@ bool is_picture_kind(TObjectKind k) { return k == kind_bitmap || k == kind_metaf
 // The raster commands are enabled while the selection is exactly one picture
 // or metafile object.
 bool raster_commands_enabled() {
-    const int32_t p = state.first_picked_pos;
-    return state.selected_item_count == 1 && p >= 1 && p <= store.object_positions_used &&
+    const int32_t p = state.tool.first_picked_pos;
+    return state.selection.selected_item_count == 1 && p >= 1 && p <= store.object_positions_used &&
            is_picture_kind(get_object_kind(p));
 }
 
@@ -37,8 +37,8 @@ bool raster_commands_enabled() {
 // whole selection.
 bool tint_on_target(const Canvas& canvas, int32_t position) {
     return is_screen_target(canvas.target()) && position >= 1 && position <= store.object_positions_used &&
-           is_object_selected(position) && state.something_selected && !raster_commands_enabled() &&
-           state.marked_colour_choice < 3;
+           is_object_selected(position) && state.selection.something_selected && !raster_commands_enabled() &&
+           state.display.marked_colour_choice < 3;
 }
 
 // Axis-parallel, mirrored or not: one stretch into the rectangle.
@@ -112,17 +112,17 @@ TColor convert_hsl_to_rgb(int hue, int lightness, int saturation) {
 }
 
 void tint_bitmap_for_selection(QImage& picture) {
-    const int channel = state.marked_colour_choice;
+    const int channel = state.display.marked_colour_choice;
     if (channel > 2 || picture.isNull()) return;
     struct Busy {
-        Busy() { state.operation_busy = 1; }
-        ~Busy() { state.operation_busy = 0; }
+        Busy() { state.ops.operation_busy = 1; }
+        ~Busy() { state.ops.operation_busy = 0; }
     } busy;
     if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32 &&
         picture.format() != QImage::Format_ARGB32_Premultiplied)
         picture = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (picture.isNull()) return;
-    state.abort_requested = 0;
+    state.ops.abort_requested = 0;
     for (int y = 0; y < picture.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < picture.width(); ++x) {
@@ -181,14 +181,14 @@ void draw_metafile_object(Canvas& canvas, int32_t position, std::string_view met
                 QtCanvas on(over, DrawTarget::other);
                 play_metafile(on, metafile, dest);
             }
-            if (state.marked_colour_choice < 3) tint_bitmap_for_selection(over);
+            if (state.display.marked_colour_choice < 3) tint_bitmap_for_selection(over);
             canvas.draw_picture(over, CanvasRect{0, 0, over.width(), over.height()});
             return;
         }
         play_metafile(canvas, metafile, dest);
         return;
     }
-    if (!state.running_on_nt) return;
+    if (!state.settings.running_on_nt) return;
     const double w = std::min(std::hypot(b.x - a.x, b.y - a.y), max_rotated_metafile_side);
     const double h = std::min(std::hypot(c.x - a.x, c.y - a.y), max_rotated_metafile_side);
     const int32_t wi = std::max(1, round_px(w)), hi = std::max(1, round_px(h));

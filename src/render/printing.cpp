@@ -47,12 +47,12 @@ PrinterPageSize printer_page(QPrinter& printer, QPageLayout::Orientation orienta
 
 // Everything the print changes for a while, put back however it ends.
 struct PrintRestore {
-    double drawing_scale = state.drawing_scale;
-    int32_t space_w = state.drawing_space_width, space_h = state.drawing_space_height;
+    double drawing_scale = state.sheet.drawing_scale;
+    int32_t space_w = state.view.drawing_space_width, space_h = state.view.drawing_space_height;
     ~PrintRestore() {
-        state.drawing_scale = drawing_scale;
-        state.drawing_space_width = space_w;
-        state.drawing_space_height = space_h;
+        state.sheet.drawing_scale = drawing_scale;
+        state.view.drawing_space_width = space_w;
+        state.view.drawing_space_height = space_h;
         printing.print_area_shift_x = printing.print_area_shift_y = 0;
         if (services.wait_cursor) services.wait_cursor(false);
     }
@@ -74,7 +74,7 @@ void print_page_as_pictures(Canvas& canvas, const ViewTransform& view) {
         picture.fill(Qt::white);
         {
             QtCanvas on(picture, DrawTarget::export_picture);
-            draw_objects(on, 0, store.object_count, view, pw, ph, 0, 0, pw, ph, state.drawing_scale);
+            draw_objects(on, 0, store.object_count, view, pw, ph, 0, 0, pw, ph, state.sheet.drawing_scale);
         }
         draw_bitmap_object(canvas, 0, 0, 0, picture, {0, 0}, {double(pw), 0}, {0, double(ph)});
         return;
@@ -88,7 +88,7 @@ void print_page_as_pictures(Canvas& canvas, const ViewTransform& view) {
         v.origin_y += double(k) * g * s;
         {
             QtCanvas on(band, DrawTarget::export_picture);
-            draw_objects(on, 0, store.object_count, v, pw, g, 0, 0, pw, g, state.drawing_scale);
+            draw_objects(on, 0, store.object_count, v, pw, g, 0, 0, pw, g, state.sheet.drawing_scale);
         }
         QImage placed = band;
         draw_bitmap_object(canvas, 0, 0, 0, placed, {0, double(k) * g}, {double(pw), double(k) * g},
@@ -103,11 +103,11 @@ void print_page(Canvas& canvas, int32_t column, int32_t row) {
     view.origin_x = round_i32(printing.page_offset_px_x * s - printing.print_area_shift_x + printing.printer_offset_x);
     view.origin_y = round_i32(printing.page_offset_px_y * s - printing.print_area_shift_y + printing.printer_offset_y);
     const int32_t pw = printing.page_width_px, ph = printing.page_height_px;
-    if (state.print_mode == 0) {
+    if (state.settings.print_mode == 0) {
         canvas.set_clip_rect({0, 0, pw, ph});
-        draw_objects(canvas, 0, store.object_count, view, pw, ph, 0, 0, pw, ph, state.drawing_scale);
+        draw_objects(canvas, 0, store.object_count, view, pw, ph, 0, 0, pw, ph, state.sheet.drawing_scale);
         canvas.clear_clip();
-    } else if (state.print_mode == 1) {
+    } else if (state.settings.print_mode == 1) {
         print_page_as_pictures(canvas, view);
     }
     draw_sheet_frame(canvas);
@@ -170,7 +170,7 @@ int32_t band_height(int32_t page_width) {
 }
 
 void draw_sheet_frame(Canvas& canvas) {
-    if (!state.sheet_border_shown) return;
+    if (!state.display.sheet_border_shown) return;
     const PrintingState& p = printing;
     const double s = p.print_scale;
     if (!(s > 0)) return;
@@ -192,7 +192,7 @@ void draw_sheet_frame(Canvas& canvas) {
     };
     closed(0, 0, W, H);
     const bool landscape = W > H;
-    if (binding_edge_left(landscape, state.sheet_width, state.sheet_height))
+    if (binding_edge_left(landscape, state.sheet.sheet_width, state.sheet.sheet_height))
         closed(20, 5, W - 5, H - 5);
     else
         closed(5, 20, W - 5, H - 5);
@@ -252,32 +252,32 @@ int32_t print_drawing(QPrinter& printer, const std::string& document_name) {
     PrintRestore restore;
     PrintingState& p = printing;
     int32_t w = 0, h = 0;
-    if (state.print_selection) {
+    if (state.settings.print_selection) {
         compute_selection_extents();
-        const TBox& b = state.selection_box;
+        const TBox& b = state.selection.selection_box;
         if (b.min_x > b.max_x || b.min_y > b.max_y) return 0;
         w = round_i32(b.max_x - b.min_x + 1);
         h = round_i32(b.max_y - b.min_y + 1);
         p.print_area_shift_x = 1 - b.min_x;
         p.print_area_shift_y = 1 - b.min_y;
     } else {
-        w = state.sheet_width;
-        h = state.sheet_height;
-        p.print_area_shift_x = -state.sheet_origin_x;
-        p.print_area_shift_y = -state.sheet_origin_y;
+        w = state.sheet.sheet_width;
+        h = state.sheet.sheet_height;
+        p.print_area_shift_x = -state.sheet.sheet_origin_x;
+        p.print_area_shift_y = -state.sheet.sheet_origin_y;
     }
     if (w <= 0 || h <= 0) return 0;
-    state.drawing_space_width = w;
-    state.drawing_space_height = h;
+    state.view.drawing_space_width = w;
+    state.view.drawing_space_height = h;
     p.print_area_width = w;
     p.print_area_height = h;
 
     const PrinterPageSize portrait = printer_page(printer, QPageLayout::Portrait);
     const PrinterPageSize landscape = printer_page(printer, QPageLayout::Landscape);
     const double dpi = printer.resolution();
-    const PrintLayout layout = compute_print_layout(w, h, state.sheet_width, state.sheet_height,
+    const PrintLayout layout = compute_print_layout(w, h, state.sheet.sheet_width, state.sheet.sheet_height,
                                                     p.print_fit_to_page != 0, portrait, landscape, dpi,
-                                                    state.ignore_printer_offsets != 0);
+                                                    state.settings.ignore_printer_offsets != 0);
     printer.setPageOrientation(layout.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     const PrinterPageSize& page = layout.landscape ? landscape : portrait;
     p.print_scale = layout.scale;

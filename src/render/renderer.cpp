@@ -31,7 +31,7 @@ bool is_endless_guide_style(int8_t s) { return s >= 60 && s <= 69; }
 void fill_scaled_pen_widths(double zoom) {
     render_state.scaled_pen_widths[0] = 1;
     for (int n = 1; n < pen_count; ++n) {
-        const double w = double(state.pen_widths[size_t(n)]) / zoom / 10000.0;
+        const double w = double(state.sheet.pen_widths[size_t(n)]) / zoom / 10000.0;
         render_state.scaled_pen_widths[size_t(n)] = std::clamp(round_px(w), 0, 32767);
     }
 }
@@ -50,7 +50,7 @@ void work_picture_size(const Canvas& canvas, int32_t& w, int32_t& h) {
             return;
         case DrawTarget::printer:
             update_transparency_present();
-            if (state.transparency_present) {
+            if (state.document.transparency_present) {
                 w = canvas.width();
                 h = canvas.height();
             } else {
@@ -100,12 +100,12 @@ struct DrawFaultSnapshot {
           pen_style(c.pen_style()),
           pen_mode(c.pen_mode()),
           brush_style(c.brush_style()),
-          adaptive_curve_steps(state.adaptive_curve_steps),
-          full_resolution_curves(state.full_resolution_curves),
-          computing_extents(state.computing_extents),
-          preview_drawing_mode(state.preview_drawing_mode),
-          current_pen(state.current_pen),
-          current_line_style(state.current_line_style) {}
+          adaptive_curve_steps(state.display.adaptive_curve_steps),
+          full_resolution_curves(state.display.full_resolution_curves),
+          computing_extents(state.render.computing_extents),
+          preview_drawing_mode(state.tool.preview_drawing_mode),
+          current_pen(state.attributes.current_pen),
+          current_line_style(state.attributes.current_line_style) {}
 
     void put_back(Canvas& c) const {
         if (c.brush_style() == BrushStyle::pattern) c.clear_brush_pattern();
@@ -115,12 +115,12 @@ struct DrawFaultSnapshot {
         c.set_pen_mode(pen_mode);
         c.set_brush_colour(brush_colour);
         c.set_brush_style(brush_style);
-        state.adaptive_curve_steps = adaptive_curve_steps;
-        state.full_resolution_curves = full_resolution_curves;
-        state.computing_extents = computing_extents;
-        state.preview_drawing_mode = preview_drawing_mode;
-        state.current_pen = current_pen;
-        state.current_line_style = current_line_style;
+        state.display.adaptive_curve_steps = adaptive_curve_steps;
+        state.display.full_resolution_curves = full_resolution_curves;
+        state.render.computing_extents = computing_extents;
+        state.tool.preview_drawing_mode = preview_drawing_mode;
+        state.attributes.current_pen = current_pen;
+        state.attributes.current_line_style = current_line_style;
     }
 };
 
@@ -141,16 +141,16 @@ struct FillAttributes {
 };
 
 bool drawn_in_marking_colour(int32_t p) {
-    return (is_object_selected(p) || (get_object_mark(p) != 0 && state.show_selection_window)) &&
-           state.marked_colour_choice != 3 && !state.dimension_text_drag && !state.dxf_export_running &&
-           !state.symbol_file_writing;
+    return (is_object_selected(p) || (get_object_mark(p) != 0 && state.display.show_selection_window)) &&
+           state.display.marked_colour_choice != 3 && !state.tool.dimension_text_drag && !state.ops.dxf_export_running &&
+           !state.ops.symbol_file_writing;
 }
 
 // Transparency rule of closed shapes and gradient areas.
 uint8_t transparency_in_force(int32_t p, DrawTarget target, uint8_t t) {
     if (target == DrawTarget::metafile) return 0;
     if (is_screen_target(target) &&
-        ((is_object_selected(p) && state.marked_colour_choice < 3) || !state.show_transparency))
+        ((is_object_selected(p) && state.display.marked_colour_choice < 3) || !state.display.show_transparency))
         return 0;
     return t;
 }
@@ -193,7 +193,7 @@ void convert_point_buffer(int n, const ViewTransform& v) {
 }
 
 void draw_line_object(Canvas& canvas, int32_t p, TObjectKind kind, const ViewTransform& v, const ClipBox& clip) {
-    if (kind == kind_hatch_line && !state.show_hatches) return;
+    if (kind == kind_hatch_line && !state.display.show_hatches) return;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (!get_line_points(p, x1, y1, x2, y2)) return;
     const int8_t style = get_object_line_style(p);
@@ -204,7 +204,7 @@ void draw_line_object(Canvas& canvas, int32_t p, TObjectKind kind, const ViewTra
     const DrawTarget target = canvas.target();
     TColor colour = 0;
     if (is_screen_target(target))
-        colour = state.erase_mode ? canvas_white : get_object_draw_colour(p);
+        colour = state.render.erase_mode ? canvas_white : get_object_draw_colour(p);
     else
         get_object_colour(p, colour);
     if (is_endless_guide_style(style)) {
@@ -279,8 +279,8 @@ void draw_gradient_object(Canvas& canvas, int32_t p, const ViewTransform& v, con
         get_gradient_colours(p, first, second);
     TGradientKind kind;
     if (!get_gradient_kind(p, kind)) return;
-    state.gradient_in_hls = kind.hls;
-    state.gradient_hue_wrap = kind.hue_other_way;
+    state.attributes.gradient_in_hls = kind.hls;
+    state.attributes.gradient_hue_wrap = kind.hue_other_way;
     const uint8_t t = transparency_in_force(p, canvas.target(), get_shape_transparency(p));
     if (t != 0) {
         draw_transparent_gradient(canvas, kind.type, n, first, second, t);
@@ -294,10 +294,10 @@ void draw_dimension_object(Canvas& canvas, int32_t p, uint8_t layer, const ViewT
     uint8_t dimension_kind = 0;
     if (!evaluate_dimension(p, round_i32(v.origin_x), round_i32(v.origin_y), q[0], q[1], q[2], q[3], dimension_kind))
         return;
-    double scale_in_force = layer <= layer_count ? state.layer_scales[layer] : 0;
+    double scale_in_force = layer <= layer_count ? state.layers.layer_scales[layer] : 0;
     if (scale_in_force == 0) scale_in_force = scale;
     const uint8_t pen = get_object_pen(p);
-    const double pen_mm = double(state.pen_widths[pen < pen_count ? pen : 0]) / 10000.0;
+    const double pen_mm = double(state.sheet.pen_widths[pen < pen_count ? pen : 0]) / 10000.0;
     prepare_dimension_drawing(v.zoom, pen_mm, double(pen));
     for (int i = 0; i < 3; ++i) q[i] = v.pixel(q[i]);
     if (dimension_kind == 10)
@@ -337,7 +337,7 @@ void draw_metafile_object_at(Canvas& canvas, int32_t p, const ViewTransform& v, 
 }
 
 void draw_flowing_text_object(Canvas& canvas, int32_t p, const ViewTransform& v) {
-    if (p == state.edited_text_object && state.text_typing_active) return;
+    if (p == state.text.edited_text_object && state.tool.text_typing_active) return;
     TTextCorners corners;
     TFlowingTextAttributes attributes;
     double x = 0, y = 0;
@@ -346,8 +346,8 @@ void draw_flowing_text_object(Canvas& canvas, int32_t p, const ViewTransform& v)
         !get_flowing_text_lines(p, x, y, n))
         return;
     // The text drawer reads the 3D settings of the text being drawn from the shared variables.
-    state.flow_3d_direction = attributes.direction_3d;
-    state.flow_3d_depth = attributes.depth_3d;
+    state.attributes.flow_3d_direction = attributes.direction_3d;
+    state.attributes.flow_3d_depth = attributes.depth_3d;
     TColor first = 0, second = 0;
     if (is_screen_target(canvas.target()))
         get_gradient_draw_colours(p, first, second);
@@ -411,7 +411,7 @@ bool group_walk_shows(int32_t p, TObjectKind kind, DrawTarget target) {
             if (outside && target == DrawTarget::back_buffer)
                 r.group_draw_visible = 0;
             else
-                r.group_draw_visible = (state.show_symbols_groups || get_group_name(p).empty()) ? 1 : 0;
+                r.group_draw_visible = (state.display.show_symbols_groups || get_group_name(p).empty()) ? 1 : 0;
         }
     } else if (kind == kind_group_end) {
         if (r.group_draw_depth > 0) --r.group_draw_depth;
@@ -420,11 +420,11 @@ bool group_walk_shows(int32_t p, TObjectKind kind, DrawTarget target) {
 }
 
 bool layer_shows(uint8_t layer, bool guide) {
-    if (layer == state.current_layer) return true;
-    if (guide && !state.guide_lines_on_layers) return true;
-    switch (state.layer_display_mode) {
+    if (layer == state.layers.current_layer) return true;
+    if (guide && !state.layers.guide_lines_on_layers) return true;
+    switch (state.layers.layer_display_mode) {
         case 1: return true;
-        case 2: return layer <= layer_count && state.layer_visible[layer] != 0;
+        case 2: return layer <= layer_count && state.layers.layer_visible[layer] != 0;
         default: return false;
     }
 }
@@ -432,34 +432,34 @@ bool layer_shows(uint8_t layer, bool guide) {
 bool sub_layer_shows(int32_t p, uint8_t layer, bool guide) {
     if (layer > layer_count) return guide;
     const uint8_t sub = get_object_sub_layer(p);
-    if (sub == state.layer_active_sub_layer[layer] || guide) return true;
-    switch (state.sub_layer_display_modes[layer]) {
+    if (sub == state.layers.layer_active_sub_layer[layer] || guide) return true;
+    switch (state.layers.sub_layer_display_modes[layer]) {
         case 1: return true;
-        case 2: return sub <= sub_layer_count && state.sub_layer_visible[layer][sub] != 0;
+        case 2: return sub <= sub_layer_count && state.layers.sub_layer_visible[layer][sub] != 0;
         default: return false;
     }
 }
 
 bool display_switch_shows(int32_t p, TObjectKind kind, int8_t style) {
     switch (kind) {
-        case kind_dimension: return state.show_dimensions;
+        case kind_dimension: return state.display.show_dimensions;
         case kind_bezier:
         case kind_spline:
-            if (!state.show_curves) return false;
+            if (!state.display.show_curves) return false;
             break;
-        case kind_bitmap: return state.show_bitmaps;
-        case kind_gradient: return state.show_gradients;
+        case kind_bitmap: return state.display.show_bitmaps;
+        case kind_gradient: return state.display.show_gradients;
         case kind_text:
-        case kind_flowing_text: return state.show_texts;
-        case kind_line: return is_guide_style(style) ? state.show_guide_lines : state.show_lines;
+        case kind_flowing_text: return state.display.show_texts;
+        case kind_line: return is_guide_style(style) ? state.display.show_guide_lines : state.display.show_lines;
         default: break;
     }
     if (kind >= kind_arc && kind <= kind_spline) {
         if (style < 0) {
-            if (get_shape_hatch(p).empty()) return state.show_fills;
-            if (!state.show_hatches) return state.show_borders_of_hidden_hatches;
+            if (get_shape_hatch(p).empty()) return state.display.show_fills;
+            if (!state.display.show_hatches) return state.display.show_borders_of_hidden_hatches;
         } else if (style > 0) {
-            return state.show_lines;
+            return state.display.show_lines;
         }
     }
     return true;
@@ -474,11 +474,11 @@ bool filter_object_for_drawing(int32_t p, DrawTarget target, uint8_t& layer) {
     if (step <= 0 || step > store.undo_step_current) return false;
     layer = get_object_layer(p);
 
-    if (target == DrawTarget::symbol_preview || state.clipboard_selection_drawing) return is_object_selected(p);
-    if (target == DrawTarget::printer && state.print_selection) return is_object_selected(p);
-    if (state.metafile_export_running && state.save_current_layer_running) return layer == state.current_layer;
-    if (state.metafile_export_running && state.save_current_sub_layer_running)
-        return layer == state.current_layer && get_object_sub_layer(p) == state.current_sub_layer;
+    if (target == DrawTarget::symbol_preview || state.render.clipboard_selection_drawing) return is_object_selected(p);
+    if (target == DrawTarget::printer && state.settings.print_selection) return is_object_selected(p);
+    if (state.ops.metafile_export_running && state.ops.save_current_layer_running) return layer == state.layers.current_layer;
+    if (state.ops.metafile_export_running && state.ops.save_current_sub_layer_running)
+        return layer == state.layers.current_layer && get_object_sub_layer(p) == state.layers.current_sub_layer;
 
     const TObjectKind kind = get_object_kind(p);
     if (!group_walk_shows(p, kind, target)) return false;
@@ -511,7 +511,7 @@ void draw_objects(Canvas& canvas, int32_t first, int32_t last, const ViewTransfo
     r.target = target;
     r.origin_x = round_i32(view.origin_x);
     r.origin_y = round_i32(view.origin_y);
-    state.computing_extents = 0;
+    state.render.computing_extents = 0;
 
     const ClipBox clip{clip_left, clip_top, clip_right, clip_bottom};
     // Only what the index finds within the clip, grown by the widest pen and

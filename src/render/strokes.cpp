@@ -42,7 +42,7 @@ const QImage& brush_bitmap_2() {
 
 int32_t stroke_pen_width(int pen) {
     if (pen < 0 || pen >= pen_count) pen = 0;
-    int32_t w = state.use_pen_widths != 0 ? render_state.scaled_pen_widths[size_t(pen)] : 1;
+    int32_t w = state.display.use_pen_widths != 0 ? render_state.scaled_pen_widths[size_t(pen)] : 1;
     return std::max(w, 1);
 }
 
@@ -427,7 +427,7 @@ void draw_styled_arc(Canvas& canvas, uint8_t pen, double cx, double cy, double r
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry)) return;
     int code = line_style;
     int32_t w = 1;
-    if (state.preview_drawing_mode != 0) {
+    if (state.tool.preview_drawing_mode != 0) {
         code = 1;
     } else {
         if (pen >= pen_count) pen = 0;
@@ -475,7 +475,7 @@ void draw_bspline_curve(Canvas& canvas, int32_t count, int32_t order, uint8_t pe
                         const std::string& hatch_name, uint8_t border, TColor border_colour, uint8_t transparency) {
     int code = line_style;
     int32_t w = 1;
-    if (state.preview_drawing_mode != 0) {
+    if (state.tool.preview_drawing_mode != 0) {
         code = 1;
     } else {
         w = stroke_pen_width(pen);
@@ -484,15 +484,15 @@ void draw_bspline_curve(Canvas& canvas, int32_t count, int32_t order, uint8_t pe
     }
     const bool filled = code < 0;
     if (!compute_bspline_curve(count, order, bspline_step_count(count, code >= 2), filled)) return;
-    if (state.computing_extents != 0) return;
-    const int32_t m = state.curve_point_count;
+    if (state.render.computing_extents != 0) return;
+    const int32_t m = state.curve.curve_point_count;
     if (filled) {
         draw_filled_polygon(canvas, uint16_t(m), pen, int8_t(code), colour, hatch_name, border, border_colour,
                             transparency);
         return;
     }
-    const auto& cx = state.curve_points_x;
-    const auto& cy = state.curve_points_y;
+    const auto& cx = state.curve.curve_points_x;
+    const auto& cy = state.curve.curve_points_y;
     std::array<double, 6> pat{};
     const int n = curve_dash_pattern(code, w, pat);
     if (n == 0) {
@@ -518,7 +518,7 @@ void draw_bspline_curve(Canvas& canvas, int32_t count, int32_t order, uint8_t pe
 // ---- freehand and brush looks -----------------------------------------------
 
 void draw_freehand_segment(Canvas& canvas, uint8_t pen, double x1, double y1, double x2, double y2, TColor colour) {
-    if (render_state.render_zoom == 0) render_state.render_zoom = state.zoom_factor;
+    if (render_state.render_zoom == 0) render_state.render_zoom = state.view.zoom_factor;
     const double X1 = std::nearbyint(x1), Y1 = std::nearbyint(y1), X2 = std::nearbyint(x2), Y2 = std::nearbyint(y2);
     const float a = compute_line_angle(X1, Y1, X2, Y2);
     const double S = sin_deg(a + 90), C = cos_deg(a + 90);
@@ -552,9 +552,9 @@ void draw_freehand_segment(Canvas& canvas, uint8_t pen, double x1, double y1, do
         put(k + 1, std::nearbyint(X1 + k * B * S), std::nearbyint(Y1 + k * B * C));
     put(N + 3, X2 + std::nearbyint(O * S), Y2 + std::nearbyint(O * C));
 
-    state.adaptive_curve_steps = line_styles.freehand.accelerated_display ? 0 : 1;
+    state.display.adaptive_curve_steps = line_styles.freehand.accelerated_display ? 0 : 1;
     draw_bspline_curve(canvas, N + 4, N + 4, pen, 0, colour);
-    state.adaptive_curve_steps = 1;
+    state.display.adaptive_curve_steps = 1;
 }
 
 void draw_freehand_arc(Canvas& canvas, uint8_t pen, double cx, double cy, double rx, double ry, float start,
@@ -588,9 +588,9 @@ void draw_freehand_arc(Canvas& canvas, uint8_t pen, double cx, double cy, double
     ++m;
     store.point_count = uint16_t(m);
 
-    state.adaptive_curve_steps = line_styles.freehand.accelerated_display ? 0 : 1;
+    state.display.adaptive_curve_steps = line_styles.freehand.accelerated_display ? 0 : 1;
     draw_bspline_curve(canvas, m, std::max(m - 1, 2), pen, 0, colour);
-    state.adaptive_curve_steps = 1;
+    state.display.adaptive_curve_steps = 1;
 }
 
 namespace {

@@ -18,8 +18,8 @@ constexpr int max_lines = text_buffer_lines - 1;  // entries 1..255
 // Sum of the styled runs with 2 % added, as the text tools measure lines.
 int32_t widened_width(std::string_view text, std::string_view styles, size_t count, const std::string& face) {
     if (text.empty() || count == 0) return 0;
-    const int32_t sum = styled_text_width(measuring_canvas(), text, styles, count, face, state.text_font_height_px,
-                                          state.text_angle_tenths);
+    const int32_t sum = styled_text_width(measuring_canvas(), text, styles, count, face, state.text.text_font_height_px,
+                                          state.text.text_angle_tenths);
     return int32_t(std::nearbyint(sum * 1.02));
 }
 
@@ -45,8 +45,8 @@ JoinedText join_buffer_lines(int count) {
     JoinedText j;
     size_t start = 0;
     for (int i = 1; i <= count; ++i) {
-        const std::string& line = state.text_lines[size_t(i)];
-        const std::string& style = state.text_line_styles[size_t(i)];
+        const std::string& line = state.text.text_lines[size_t(i)];
+        const std::string& style = state.text.text_line_styles[size_t(i)];
         size_t pos = 0, k = 0;
         char last = 0;
         while (pos < line.size()) {
@@ -79,18 +79,18 @@ JoinedText join_buffer_lines(int count) {
 
 int32_t measure_buffer_line(int line, int count) {
     if (line < 1 || line > max_lines || count <= 0) return 0;
-    return widened_width(state.text_lines[size_t(line)], state.text_line_styles[size_t(line)], size_t(count),
-                         state.text_face_name);
+    return widened_width(state.text.text_lines[size_t(line)], state.text.text_line_styles[size_t(line)], size_t(count),
+                         state.text.text_face_name);
 }
 
 int32_t measure_styled_text(const std::string& text, const std::string& styles) {
-    return widened_width(text, styles, std::numeric_limits<size_t>::max(), state.text_font_name);
+    return widened_width(text, styles, std::numeric_limits<size_t>::max(), state.text.text_font_name);
 }
 
 bool set_text_font_and_rewrap(int16_t height_px, const std::string& face) {
-    state.text_font_height_px = uint16_t(std::max<int16_t>(height_px, 0));
-    state.text_face_name = face;
-    const int old_count = std::min<int>(state.text_line_count, max_lines);
+    state.text.text_font_height_px = uint16_t(std::max<int16_t>(height_px, 0));
+    state.text.text_face_name = face;
+    const int old_count = std::min<int>(state.text.text_line_count, max_lines);
     const JoinedText joined = join_buffer_lines(old_count);
 
     // Flow into character ranges first; the buffer is only written when the
@@ -115,7 +115,7 @@ bool set_text_font_and_rewrap(int16_t height_px, const std::string& face) {
                 if (line.end == line.begin ||
                     widened_width(joined.bytes(line.begin, word_end),
                                   std::string_view(joined.styles).substr(line.begin, n), n,
-                                  face) < state.text_wrap_width) {
+                                  face) < state.text.text_wrap_width) {
                     line.end = word_end;
                 } else {
                     if (!new_line(word)) return false;
@@ -128,21 +128,21 @@ bool set_text_font_and_rewrap(int16_t height_px, const std::string& face) {
     }
 
     for (int i = 1; i <= old_count; ++i) {
-        state.text_lines[size_t(i)].clear();
-        state.text_line_styles[size_t(i)].clear();
+        state.text.text_lines[size_t(i)].clear();
+        state.text.text_line_styles[size_t(i)].clear();
     }
     for (size_t i = 0; i < lines.size(); ++i) {
         const JoinedText::Range r = lines[i];
-        state.text_lines[i + 1] = std::string(joined.bytes(r.begin, r.end));
-        state.text_line_styles[i + 1] = joined.styles.substr(r.begin, r.end - r.begin);
+        state.text.text_lines[i + 1] = std::string(joined.bytes(r.begin, r.end));
+        state.text.text_line_styles[i + 1] = joined.styles.substr(r.begin, r.end - r.begin);
     }
-    state.text_line_count = uint8_t(lines.size());
+    state.text.text_line_count = uint8_t(lines.size());
     return true;
 }
 
 std::string get_text_style_digit() {
-    const int digit = (state.text_style_bold == 1 ? 1 : 0) + (state.text_style_italic == 1 ? 2 : 0) +
-                      (state.text_style_underline == 1 ? 4 : 0);
+    const int digit = (state.text.text_style_bold == 1 ? 1 : 0) + (state.text.text_style_italic == 1 ? 2 : 0) +
+                      (state.text.text_style_underline == 1 ? 4 : 0);
     return std::string(1, char('0' + digit));
 }
 

@@ -51,7 +51,7 @@ bool style_underline(uint8_t s) { return s & 4; }
 
 void select_style_font(Canvas& canvas, uint8_t style, int32_t size, int32_t angle_tenths, const std::string& face) {
     set_text_logfont(size, 0, angle_tenths, style_bold(style), style_italic(style), style_underline(style), face);
-    canvas.set_font(canvas_font_from_logfont(state.text_logfont));
+    canvas.set_font(canvas_font_from_logfont(state.text.text_logfont));
 }
 
 // Red, green and blue of a colour value; system colours (high byte set) by
@@ -90,7 +90,7 @@ void set_text_logfont(int32_t size, int32_t width, int32_t angle_tenths, bool bo
     f.quality = 2;
     f.pitch_and_family = 2;
     f.face_name = cut_to_chars(face_name, max_face_name_chars);
-    state.text_logfont = f;
+    state.text.text_logfont = f;
 }
 
 CanvasFont canvas_font_from_logfont(const TLogFont& f) {
@@ -149,7 +149,7 @@ int32_t styled_text_width(Canvas& canvas, std::string_view text, std::string_vie
 int32_t measure_styled_text_line(Canvas& canvas, int line_index, const std::string& face_name, int32_t size,
                                  int32_t angle_tenths) {
     if (line_index < 1 || line_index >= text_buffer_lines) return 0;
-    return styled_text_width(canvas, state.text_lines[size_t(line_index)], state.text_line_styles[size_t(line_index)],
+    return styled_text_width(canvas, state.text.text_lines[size_t(line_index)], state.text.text_line_styles[size_t(line_index)],
                              std::numeric_limits<size_t>::max(), face_name, size, angle_tenths);
 }
 
@@ -167,23 +167,23 @@ Canvas& measuring_canvas() {
 
 uint8_t decode_text_gradient_code(uint8_t code) {
     if (code > 100) {
-        state.gradient_in_hls = 1;
-        state.gradient_hue_wrap = 1;
+        state.attributes.gradient_in_hls = 1;
+        state.attributes.gradient_hue_wrap = 1;
         return uint8_t(code - 100);
     }
     if (code > 50) {
-        state.gradient_in_hls = 1;
-        state.gradient_hue_wrap = 0;
+        state.attributes.gradient_in_hls = 1;
+        state.attributes.gradient_hue_wrap = 0;
         return uint8_t(code - 50);
     }
-    state.gradient_in_hls = 0;
-    state.gradient_hue_wrap = 0;
+    state.attributes.gradient_in_hls = 0;
+    state.attributes.gradient_hue_wrap = 0;
     return code;
 }
 
 void resolve_placeholder_line(const Canvas& canvas) {
-    std::string& line = state.text_lines[1];
-    const bool show_values = state.resolve_placeholders == 1 || canvas.target() != DrawTarget::back_buffer;
+    std::string& line = state.text.text_lines[1];
+    const bool show_values = state.display.resolve_placeholders == 1 || canvas.target() != DrawTarget::back_buffer;
     for (int row = 0; row < drawing_info_rows; ++row) {
         const std::string name = drawing_info_cell(row, 0);
         if (name.empty() || name != line) continue;
@@ -195,10 +195,10 @@ void resolve_placeholder_line(const Canvas& canvas) {
             const std::string path = services.drawing_file_name ? services.drawing_file_name() : std::string();
             line = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
         } else if (row == row_layer_name) {
-            line = state.current_layer <= layer_count ? state.layer_names[state.current_layer] : std::string();
+            line = state.layers.current_layer <= layer_count ? state.layers.layer_names[state.layers.current_layer] : std::string();
         } else if (row == row_scale) {
-            double scale = state.current_layer <= layer_count ? state.layer_scales[state.current_layer] : 0;
-            if (scale == 0) scale = state.drawing_scale;
+            double scale = state.layers.current_layer <= layer_count ? state.layers.layer_scales[state.layers.current_layer] : 0;
+            if (scale == 0) scale = state.sheet.drawing_scale;
             line = "M 1:" + float_to_text(scale);
         } else {
             line = drawing_info_cell(row, 1);
@@ -240,18 +240,18 @@ void draw_flowing_text(Canvas& canvas, int line_count, double x, double y, TPoin
 
     // Passes of the 3D fan: the first d pixels away in the second colour, the
     // last one pixel away, the colour stepping towards the text colour.
-    const uint8_t direction = state.flow_3d_direction <= 8 ? state.flow_3d_direction : 0;
+    const uint8_t direction = state.attributes.flow_3d_direction <= 8 ? state.attributes.flow_3d_direction : 0;
     int passes = 1, depth = 0;
     Channels from = channels_of(text_colour), to = channels_of(second_colour);
     if (direction != 0) {
         // A fan deeper than any surface is wide shows nothing more; the bound
         // keeps a corrupt height from drawing without end.
-        depth = std::clamp(round_i32(height / 100 * state.flow_3d_depth), 2, max_fan_depth);
+        depth = std::clamp(round_i32(height / 100 * state.attributes.flow_3d_depth), 2, max_fan_depth);
         passes = depth;
         from = channels_of(second_colour);
         to = channels_of(text_colour);
     }
-    const double spacing = state.flow_line_spacing;
+    const double spacing = state.attributes.flow_line_spacing;
     const int32_t start_x = round_i32(x), start_y = round_i32(y);
 
     uint8_t current_style = no_style;
@@ -278,7 +278,7 @@ void draw_flowing_text(Canvas& canvas, int line_count, double x, double y, TPoin
                 Y += round_i32(uy * shift_along);
             }
             for_each_style_run(
-                state.text_lines[size_t(i)], state.text_line_styles[size_t(i)], std::numeric_limits<size_t>::max(),
+                state.text.text_lines[size_t(i)], state.text.text_line_styles[size_t(i)], std::numeric_limits<size_t>::max(),
                 [&](std::string_view run, uint8_t style) {
                     if (style != current_style) {
                         select_style_font(canvas, style, fs, a10, face_name);

@@ -42,30 +42,30 @@ struct KeptConstruction {
 
 TPointD* input_point(int i) {
     switch (i) {
-        case 0: return &state.input_point1;
-        case 1: return &state.input_point2;
-        case 2: return &state.input_point3;
-        default: return &state.input_point4;
+        case 0: return &state.tool.input_point1;
+        case 1: return &state.tool.input_point2;
+        case 2: return &state.tool.input_point3;
+        default: return &state.tool.input_point4;
     }
 }
 
 KeptConstruction keep_construction(bool scale_work_radius) {
     KeptConstruction k;
-    k.angle_tool = state.tool_state == angle_dimension_tool;
+    k.angle_tool = state.tool.tool_state == angle_dimension_tool;
     k.scale_work_radius = scale_work_radius;
     // The working angles are kept for every tool: the redraw would otherwise
     // leave the angles of the last arc it drew in a running arc construction.
-    k.angles = state.work_angles;
-    k.radius = state.work_radius;
+    k.angles = state.tool.work_angles;
+    k.radius = state.tool.work_radius;
     if (k.angle_tool) {
         // The angle dimension tool holds its points in drawing units already.
         for (int i = 0; i < 4; ++i) k.points[size_t(i)] = *input_point(i);
-        k.measure_point = state.measure_point;
+        k.measure_point = state.tool.measure_point;
     } else {
         for (int i = 0; i < 4; ++i) k.points[size_t(i)] = view_to_drawing(*input_point(i));
-        k.radius_x = state.work_radius_x * state.zoom_factor;
-        k.radius_y = state.work_radius_y * state.zoom_factor;
-        if (scale_work_radius) k.radius = state.work_radius * state.zoom_factor;
+        k.radius_x = state.tool.work_radius_x * state.view.zoom_factor;
+        k.radius_y = state.tool.work_radius_y * state.view.zoom_factor;
+        if (scale_work_radius) k.radius = state.tool.work_radius * state.view.zoom_factor;
     }
     int n = std::min<int>(store.point_count, int(store.point_buffer_x.size()));
     k.buffer.resize(size_t(n));
@@ -75,16 +75,16 @@ KeptConstruction keep_construction(bool scale_work_radius) {
 }
 
 void restore_construction(const KeptConstruction& k) {
-    state.work_angles = k.angles;
+    state.tool.work_angles = k.angles;
     if (k.angle_tool) {
         for (int i = 0; i < 4; ++i) *input_point(i) = k.points[size_t(i)];
-        state.work_radius = k.radius;
-        state.measure_point = k.measure_point;
+        state.tool.work_radius = k.radius;
+        state.tool.measure_point = k.measure_point;
     } else {
         for (int i = 0; i < 4; ++i) *input_point(i) = drawing_to_view(k.points[size_t(i)]);
-        state.work_radius_x = k.radius_x / state.zoom_factor;
-        state.work_radius_y = k.radius_y / state.zoom_factor;
-        state.work_radius = k.scale_work_radius ? k.radius / state.zoom_factor : k.radius;
+        state.tool.work_radius_x = k.radius_x / state.view.zoom_factor;
+        state.tool.work_radius_y = k.radius_y / state.view.zoom_factor;
+        state.tool.work_radius = k.scale_work_radius ? k.radius / state.view.zoom_factor : k.radius;
     }
     size_t n = std::min(k.buffer.size(), store.point_buffer_x.size());
     for (size_t i = 0; i < n; ++i) {
@@ -96,9 +96,9 @@ void restore_construction(const KeptConstruction& k) {
 
 // The last point and the grips are held as drawing units divided by the zoom.
 void rescale_held_points(double ratio) {
-    state.last_point.x *= ratio;
-    state.last_point.y *= ratio;
-    if (state.grip_edit_active == 1) rescale_grip_points(float(ratio));
+    state.tool.last_point.x *= ratio;
+    state.tool.last_point.y *= ratio;
+    if (state.tool.grip_edit_active == 1) rescale_grip_points(float(ratio));
 }
 
 // ---- the simple extents used while no selection-based extents are installed
@@ -113,7 +113,7 @@ void widen(double box[4], double x, double y) {
 template <class T>
 T* live_record(int32_t p, bool current_layer_only) {
     T* r = record_at<T>(p);
-    if (r && current_layer_only && r->layer != state.current_layer) return nullptr;
+    if (r && current_layer_only && r->layer != state.layers.current_layer) return nullptr;
     return r;
 }
 
@@ -176,34 +176,34 @@ bool stored_geometry_box(bool current_layer_only, double box[4]) {
 }  // namespace
 
 TPointD view_to_drawing(TPointD pixel) {
-    return {pixel.x * state.zoom_factor + state.view_origin.x, pixel.y * state.zoom_factor + state.view_origin.y};
+    return {pixel.x * state.view.zoom_factor + state.view.view_origin.x, pixel.y * state.view.zoom_factor + state.view.view_origin.y};
 }
 
 TPointD drawing_to_view(TPointD drawing) {
-    return {(drawing.x - state.view_origin.x) / state.zoom_factor,
-            (drawing.y - state.view_origin.y) / state.zoom_factor};
+    return {(drawing.x - state.view.view_origin.x) / state.view.zoom_factor,
+            (drawing.y - state.view.view_origin.y) / state.view.zoom_factor};
 }
 
 void apply_zoom_in_limit() {
-    if (state.drawing_space_width / state.zoom_factor > max_drawing_space_pixels)
-        state.zoom_factor = state.drawing_space_width / max_drawing_space_pixels;
-    if (state.drawing_space_height / state.zoom_factor > max_drawing_space_pixels)
-        state.zoom_factor = state.drawing_space_height / max_drawing_space_pixels;
+    if (state.view.drawing_space_width / state.view.zoom_factor > max_drawing_space_pixels)
+        state.view.zoom_factor = state.view.drawing_space_width / max_drawing_space_pixels;
+    if (state.view.drawing_space_height / state.view.zoom_factor > max_drawing_space_pixels)
+        state.view.zoom_factor = state.view.drawing_space_height / max_drawing_space_pixels;
 }
 
 void apply_zoom_out_limit() {
     SurfaceSize s = surface();
-    if (s.width > 0 && state.drawing_space_width / state.zoom_factor < s.width)
-        state.zoom_factor = double(state.drawing_space_width) / s.width;
-    if (s.height > 0 && state.drawing_space_height / state.zoom_factor < s.height)
-        state.zoom_factor = double(state.drawing_space_height) / s.height;
+    if (s.width > 0 && state.view.drawing_space_width / state.view.zoom_factor < s.width)
+        state.view.zoom_factor = double(state.view.drawing_space_width) / s.width;
+    if (s.height > 0 && state.view.drawing_space_height / state.view.zoom_factor < s.height)
+        state.view.zoom_factor = double(state.view.drawing_space_height) / s.height;
 }
 
 void rescale_grip_points(float ratio) {
-    int32_t n = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));
+    int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
     for (int32_t i = 0; i < n; ++i) {
-        state.grip_points[size_t(i)].x *= ratio;
-        state.grip_points[size_t(i)].y *= ratio;
+        state.tool.grip_points[size_t(i)].x *= ratio;
+        state.tool.grip_points[size_t(i)].y *= ratio;
     }
 }
 
@@ -212,21 +212,21 @@ void sync_scroll_bars() {
     SurfaceSize s = surface();
     auto bar = [](int32_t extent_px, int32_t position) {
         ScrollBarSetting b;
-        b.page_size = round_i32(extent_px * state.zoom_factor);
+        b.page_size = round_i32(extent_px * state.view.zoom_factor);
         b.large_step = round_i32(b.page_size / 4.0);
         b.small_step = round_i32(b.large_step / 8.0 + 1);
         b.position = position;
         return b;
     };
-    call_hook(services.set_scroll_bars, bar(s.width, state.view_origin.x), bar(s.height, state.view_origin.y));
-    if (!state.redraw_suppressed) call_hook(services.redraw);
+    call_hook(services.set_scroll_bars, bar(s.width, state.view.view_origin.x), bar(s.height, state.view.view_origin.y));
+    if (!state.view.redraw_suppressed) call_hook(services.redraw);
     view_state.scroll_bars_syncing = 0;
 }
 
 void move_view_origin(int32_t x, int32_t y, const std::function<void()>& redraw) {
     KeptConstruction kept = keep_construction(false);
-    state.view_origin.x = x;
-    state.view_origin.y = y;
+    state.view.view_origin.x = x;
+    state.view.view_origin.y = y;
     if (redraw) redraw();
     restore_construction(kept);
 }
@@ -234,20 +234,20 @@ void move_view_origin(int32_t x, int32_t y, const std::function<void()>& redraw)
 void zentriere(double x, double y) {
     SurfaceSize s = surface();
     auto centred = [](double c, int32_t extent_px, int32_t space) {
-        int32_t o = round_i32(c - extent_px / 2.0 * state.zoom_factor);
+        int32_t o = round_i32(c - extent_px / 2.0 * state.view.zoom_factor);
         if (o < 0) o = 0;
-        int32_t hi = round_i32(space - extent_px * state.zoom_factor);
+        int32_t hi = round_i32(space - extent_px * state.view.zoom_factor);
         if (o > hi) o = hi;
         return o;
     };
-    state.view_origin.x = centred(x, s.width, state.drawing_space_width);
-    state.view_origin.y = centred(y, s.height, state.drawing_space_height);
+    state.view.view_origin.x = centred(x, s.width, state.view.drawing_space_width);
+    state.view.view_origin.y = centred(y, s.height, state.view.drawing_space_height);
     sync_scroll_bars();
 }
 
 void zoom_to_rectangle(double x1, double y1, double x2, double y2) {
     KeptConstruction kept = keep_construction(false);
-    float z0 = float(state.zoom_factor);
+    float z0 = float(state.view.zoom_factor);
     SurfaceSize s = surface();
     if (std::fabs(x2 - x1) > 2 && std::fabs(y2 - y1) > 2 && s.width > 0 && s.height > 0) {
         if (x1 > x2) std::swap(x1, x2);
@@ -255,20 +255,20 @@ void zoom_to_rectangle(double x1, double y1, double x2, double y2) {
         double w = x2 - x1, h = y2 - y1;
         double fx = w / s.width, fy = h / s.height;
         if (fx >= fy) {
-            state.zoom_factor = fx;
+            state.view.zoom_factor = fx;
             apply_zoom_in_limit();
-            double z = state.zoom_factor;
-            state.view_origin.x = round_i32(x1);
-            state.view_origin.y = round_i32(y1 - (s.height - h / z) / 2 * z);
+            double z = state.view.zoom_factor;
+            state.view.view_origin.x = round_i32(x1);
+            state.view.view_origin.y = round_i32(y1 - (s.height - h / z) / 2 * z);
         } else {
-            state.zoom_factor = fy;
+            state.view.zoom_factor = fy;
             apply_zoom_in_limit();
-            double z = state.zoom_factor;
-            state.view_origin.x = round_i32(x1 - (s.width - w / z) / 2 * z);
-            state.view_origin.y = round_i32(y1);
+            double z = state.view.zoom_factor;
+            state.view.view_origin.x = round_i32(x1 - (s.width - w / z) / 2 * z);
+            state.view.view_origin.y = round_i32(y1);
         }
     }
-    float r = float(double(z0) / state.zoom_factor);
+    float r = float(double(z0) / state.view.zoom_factor);
     rescale_held_points(r);
     sync_scroll_bars();
     restore_construction(kept);
@@ -276,18 +276,18 @@ void zoom_to_rectangle(double x1, double y1, double x2, double y2) {
 }
 
 void zoom_to_sheet() {
-    zoom_to_rectangle(state.sheet_origin_x - 15.0, state.sheet_origin_y - 10.0,
-                      double(state.sheet_origin_x) + state.sheet_width + 15.0,
-                      double(state.sheet_origin_y) + state.sheet_height + 10.0);
+    zoom_to_rectangle(state.sheet.sheet_origin_x - 15.0, state.sheet.sheet_origin_y - 10.0,
+                      double(state.sheet.sheet_origin_x) + state.sheet.sheet_width + 15.0,
+                      double(state.sheet.sheet_origin_y) + state.sheet.sheet_height + 10.0);
 }
 
 void zoom_to_extents(bool current_layer_only) {
     if (store.object_count == 0) return;
     KeptConstruction kept = keep_construction(true);
-    uint8_t grip_edit_active = state.grip_edit_active;
-    uint8_t grip_marks_shown = state.grip_marks_shown;
-    int32_t grip_count = state.grip_count;
-    int32_t first_picked_pos = state.first_picked_pos;
+    uint8_t grip_edit_active = state.tool.grip_edit_active;
+    uint8_t grip_marks_shown = state.tool.grip_marks_shown;
+    int32_t grip_count = state.tool.grip_count;
+    int32_t first_picked_pos = state.tool.first_picked_pos;
 
     double box[4] = {1e9, 1e9, -1e9, -1e9};
     bool found = services.zoom_extents_box ? services.zoom_extents_box(current_layer_only, grip_marks_shown == 0, box)
@@ -296,17 +296,17 @@ void zoom_to_extents(bool current_layer_only) {
     // texts) leaves the box empty; the sheet is shown then, not a rectangle
     // of two billion units.
     if (!found || box[0] > box[2] || box[1] > box[3]) {
-        box[0] = state.sheet_origin_x;
-        box[1] = state.sheet_origin_y;
-        box[2] = double(state.sheet_origin_x) + state.sheet_width;
-        box[3] = double(state.sheet_origin_y) + state.sheet_height;
+        box[0] = state.sheet.sheet_origin_x;
+        box[1] = state.sheet.sheet_origin_y;
+        box[2] = double(state.sheet.sheet_origin_x) + state.sheet.sheet_width;
+        box[3] = double(state.sheet.sheet_origin_y) + state.sheet.sheet_height;
     }
-    if (grip_marks_shown == 0) call_hook(services.selection_commands_enabled, state.something_selected != 0);
+    if (grip_marks_shown == 0) call_hook(services.selection_commands_enabled, state.selection.something_selected != 0);
 
-    state.grip_edit_active = grip_edit_active;
-    state.grip_marks_shown = grip_marks_shown;
-    state.grip_count = grip_count;
-    state.first_picked_pos = first_picked_pos;
+    state.tool.grip_edit_active = grip_edit_active;
+    state.tool.grip_marks_shown = grip_marks_shown;
+    state.tool.grip_count = grip_count;
+    state.tool.first_picked_pos = first_picked_pos;
     zoom_to_rectangle(box[0] - 10, box[1] - 10, box[2] + 10, box[3] + 10);
     restore_construction(kept);
 }
@@ -314,17 +314,17 @@ void zoom_to_extents(bool current_layer_only) {
 void zoom_in_centred() {
     KeptConstruction kept = keep_construction(false);
     SurfaceSize s = surface();
-    double cx = s.width / 2.0 * state.zoom_factor + state.view_origin.x;
-    double cy = s.height / 2.0 * state.zoom_factor + state.view_origin.y;
-    state.previous_zoom = state.zoom_factor;
-    float z0 = float(state.zoom_factor);
-    state.zoom_factor = z0 / zoom_step_factor;
+    double cx = s.width / 2.0 * state.view.zoom_factor + state.view.view_origin.x;
+    double cy = s.height / 2.0 * state.view.zoom_factor + state.view.view_origin.y;
+    state.view.previous_zoom = state.view.zoom_factor;
+    float z0 = float(state.view.zoom_factor);
+    state.view.zoom_factor = z0 / zoom_step_factor;
     show_first_named_view();
     apply_zoom_in_limit();
-    float r = float(double(z0) / state.zoom_factor);
+    float r = float(double(z0) / state.view.zoom_factor);
     rescale_held_points(r);
-    state.last_mouse_pos.x = round_i32(state.last_mouse_pos.x * double(r));
-    state.last_mouse_pos.y = round_i32(state.last_mouse_pos.y * double(r));
+    state.view.last_mouse_pos.x = round_i32(state.view.last_mouse_pos.x * double(r));
+    state.view.last_mouse_pos.y = round_i32(state.view.last_mouse_pos.y * double(r));
     zentriere(cx, cy);
     restore_construction(kept);
 }
@@ -332,20 +332,20 @@ void zoom_in_centred() {
 void zoom_out_centred() {
     KeptConstruction kept = keep_construction(false);
     SurfaceSize s = surface();
-    double cx = s.width / 2.0 * state.zoom_factor + state.view_origin.x;
-    double cy = s.height / 2.0 * state.zoom_factor + state.view_origin.y;
-    state.previous_zoom = state.zoom_factor;
-    double z0 = state.zoom_factor;
-    state.zoom_factor = z0 * zoom_step_factor;
+    double cx = s.width / 2.0 * state.view.zoom_factor + state.view.view_origin.x;
+    double cy = s.height / 2.0 * state.view.zoom_factor + state.view.view_origin.y;
+    state.view.previous_zoom = state.view.zoom_factor;
+    double z0 = state.view.zoom_factor;
+    state.view.zoom_factor = z0 * zoom_step_factor;
     show_first_named_view();
     apply_zoom_out_limit();
-    double r = z0 / state.zoom_factor;
+    double r = z0 / state.view.zoom_factor;
     rescale_held_points(r);
-    state.last_mouse_pos.x = round_i32(state.last_mouse_pos.x * r);
-    state.last_mouse_pos.y = round_i32(state.last_mouse_pos.y * r);
-    state.partial_redraw_pending = 0;
+    state.view.last_mouse_pos.x = round_i32(state.view.last_mouse_pos.x * r);
+    state.view.last_mouse_pos.y = round_i32(state.view.last_mouse_pos.y * r);
+    state.view.partial_redraw_pending = 0;
     // At the zoom-out limit nothing changes and nothing is redrawn.
-    if (state.zoom_factor != state.previous_zoom) zentriere(cx, cy);
+    if (state.view.zoom_factor != state.view.previous_zoom) zentriere(cx, cy);
     restore_construction(kept);
 }
 
@@ -355,15 +355,15 @@ namespace {
 // remembered in last_mouse_pos.
 TPointD drawing_under_pointer() {
     int32_t x = 0, y = 0;
-    if (services.pointer_surface_pos && services.pointer_surface_pos(x, y)) state.last_mouse_pos = {x, y};
-    return view_to_drawing({double(state.last_mouse_pos.x), double(state.last_mouse_pos.y)});
+    if (services.pointer_surface_pos && services.pointer_surface_pos(x, y)) state.view.last_mouse_pos = {x, y};
+    return view_to_drawing({double(state.view.last_mouse_pos.x), double(state.view.last_mouse_pos.y)});
 }
 
 // The pointer stays where it is (it is not moved on this platform); the
 // surface position of the zoomed-at drawing position is what it would show.
 void follow_pointer(TPointD m) {
     TPointD p = drawing_to_view(m);
-    state.last_mouse_pos = {round_i32(p.x), round_i32(p.y)};
+    state.view.last_mouse_pos = {round_i32(p.x), round_i32(p.y)};
 }
 
 }  // namespace
@@ -372,13 +372,13 @@ void zoom_in_at_cursor(double factor) {
     if (!(factor > 0)) return;
     TPointD m = drawing_under_pointer();
     KeptConstruction kept = keep_construction(false);
-    state.previous_zoom = state.zoom_factor;
-    float z0 = float(state.zoom_factor);
-    state.zoom_factor = z0 / factor;
+    state.view.previous_zoom = state.view.zoom_factor;
+    float z0 = float(state.view.zoom_factor);
+    state.view.zoom_factor = z0 / factor;
     show_first_named_view();
     apply_zoom_in_limit();
-    rescale_held_points(float(double(z0) / state.zoom_factor));
-    state.partial_redraw_pending = 0;
+    rescale_held_points(float(double(z0) / state.view.zoom_factor));
+    state.view.partial_redraw_pending = 0;
     zentriere(m.x, m.y);
     restore_construction(kept);
     follow_pointer(m);
@@ -388,14 +388,14 @@ void zoom_out_at_cursor(double factor) {
     if (!(factor > 0)) return;
     TPointD m = drawing_under_pointer();
     KeptConstruction kept = keep_construction(false);
-    state.previous_zoom = state.zoom_factor;
-    double z0 = state.zoom_factor;
-    state.zoom_factor = z0 * factor;
+    state.view.previous_zoom = state.view.zoom_factor;
+    double z0 = state.view.zoom_factor;
+    state.view.zoom_factor = z0 * factor;
     show_first_named_view();
     apply_zoom_out_limit();
-    rescale_held_points(z0 / state.zoom_factor);
-    state.partial_redraw_pending = 0;
-    if (state.zoom_factor != state.previous_zoom) zentriere(m.x, m.y);
+    rescale_held_points(z0 / state.view.zoom_factor);
+    state.view.partial_redraw_pending = 0;
+    if (state.view.zoom_factor != state.view.previous_zoom) zentriere(m.x, m.y);
     restore_construction(kept);
     follow_pointer(m);
 }

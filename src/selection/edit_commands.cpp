@@ -78,24 +78,24 @@ namespace {
 using F = TFenster;
 
 void redraw_full(TFenster& w) {
-    state.partial_redraw_pending = 0;
+    state.view.partial_redraw_pending = 0;
     w.Figurzeichnen();
 }
 
 void erase_crosshair() {
-    if (state.crosshair_pos.x >= 0 || state.crosshair_pos.y >= 0) {
-        draw_xor_crosshair(std::round(state.crosshair_pos.x), std::round(state.crosshair_pos.y));
-        state.crosshair_pos = {-1.0, -1.0};
+    if (state.view.crosshair_pos.x >= 0 || state.view.crosshair_pos.y >= 0) {
+        draw_xor_crosshair(std::round(state.view.crosshair_pos.x), std::round(state.view.crosshair_pos.y));
+        state.view.crosshair_pos = {-1.0, -1.0};
     }
 }
 
 // compute_selection_extents, stretch_window, the redraw and the frame.
 void selection_tail(TFenster& w, bool box_redraw) {
     compute_selection_extents();
-    state.stretch_window = state.selection_box;
-    if (state.something_selected) {
+    state.selection.stretch_window = state.selection.selection_box;
+    if (state.selection.something_selected) {
         set_repaint_rect_to_selection_box();
-        state.partial_redraw_pending = box_redraw ? 1 : 0;
+        state.view.partial_redraw_pending = box_redraw ? 1 : 0;
         w.Figurzeichnen();
         w.rahmenzeichnen();
     }
@@ -105,17 +105,17 @@ void selection_tail(TFenster& w, bool box_redraw) {
 // In node editing the node commands act on the grabbed node of a polygon,
 // spline or gradient area; true when the command ends there.
 bool node_command(bool duplicate) {
-    if (state.tool_state != tool_node_drag) return false;
+    if (state.tool.tool_state != tool_node_drag) return false;
     int32_t kind = 0;
     NodeList nodes;
     if (edit_commands.node_list && edit_commands.node_list(kind, nodes) &&
         (kind == kind_polygon || kind == kind_spline || kind == kind_gradient)) {
         const bool changed = duplicate ? duplicate_grabbed_node(nodes) : remove_grabbed_node(nodes);
-        if (changed && !duplicate) state.crosshair_pos = {-1.0, -1.0};
+        if (changed && !duplicate) state.view.crosshair_pos = {-1.0, -1.0};
         if (changed && edit_commands.node_list_changed) edit_commands.node_list_changed();
     }
-    state.awaiting_point1 = 0;
-    state.awaiting_point2 = 1;
+    state.tool.awaiting_point1 = 0;
+    state.tool.awaiting_point2 = 1;
     return true;
 }
 
@@ -138,7 +138,7 @@ void Gruppieren1Click(TFenster& w) {
         if (auto* d = qobject_cast<QDialog*>(current_dialog())) d->exec();
     } else {
         // Without the naming dialog the group takes no name.
-        state.next_group_name.clear();
+        state.attributes.next_group_name.clear();
         compute_selection_extents();
         group_selection_command();
     }
@@ -163,27 +163,27 @@ void align(TFenster& w, uint8_t code) {
 }
 
 void Fixieren1Click(TFenster& w) {
-    if (state.grip_edit_active) {
+    if (state.tool.grip_edit_active) {
         compute_edited_object_bounds();
         erase_grip_marks();
     }
     set_repaint_rect_to_selection_box();
     fix_selection();
     deselect_all();
-    state.grip_edit_active = 0;
-    state.grip_marks_shown = 0;
-    state.partial_redraw_pending = 1;
+    state.tool.grip_edit_active = 0;
+    state.tool.grip_marks_shown = 0;
+    state.view.partial_redraw_pending = 1;
     w.Figurzeichnen();
 }
 
 void Farbeauswhlen1Click(TFenster&) {
     funktionaus();
-    state.tool_state = tool_colour_pick;
+    state.tool.tool_state = tool_colour_pick;
     startparameter();
 }
 
 void mirror_command(bool copy) {
-    if (state.grip_marks_shown) compute_edited_object_bounds();
+    if (state.tool.grip_marks_shown) compute_edited_object_bounds();
     start_mirror_tool(copy);
 }
 
@@ -201,7 +201,7 @@ void Alles1Click(TFenster& w) {
     clr();
     select_all();
     selection_tail(w, true);
-    if (state.something_selected) w.rahmenzeichnen();
+    if (state.selection.something_selected) w.rahmenzeichnen();
 }
 
 void Auswahlaufheben1Click(TFenster& w) {
@@ -216,13 +216,13 @@ void Auswahlumkehren1Click(TFenster& w) {
     compute_selection_extents();
     erase_grip_marks();
     redraw_full(w);
-    if (state.something_selected) w.rahmenzeichnen();
+    if (state.selection.something_selected) w.rahmenzeichnen();
     pfeilaktiv();
 }
 
 void AktiveEbene1Click(TFenster& w) {
     clr();
-    select_objects_on_layer(state.current_layer);
+    select_objects_on_layer(state.layers.current_layer);
     compute_selection_extents();
     erase_grip_marks();
     selection_tail(w, false);
@@ -230,7 +230,7 @@ void AktiveEbene1Click(TFenster& w) {
 
 void AktiveUnterebene1Click(TFenster& w) {
     clr();
-    select_objects_on_sublayer(state.current_sub_layer);
+    select_objects_on_sublayer(state.layers.current_sub_layer);
     compute_selection_extents();
     erase_grip_marks();
     selection_tail(w, false);
@@ -269,7 +269,7 @@ const std::array<KindCommand, 13> kinds = {{
 void delete_all_of_kind(TFenster& w, const KindCommand& k) {
     k.select();
     compute_selection_extents();
-    if (state.something_selected) {
+    if (state.selection.something_selected) {
         erase_crosshair();
         delete_selection_undoably();
         deselect_all_quiet();
@@ -305,47 +305,47 @@ MenuCommand row(const char* menu, const char* name, const char* caption, const c
 // The entries of "&Rahmen heraustrennen" act only while their submenu is
 // enabled: their shortcuts, and buttons that find a command by its caption,
 // reach them otherwise too.
-bool frame_cut_available() { return state.something_selected && state.show_selection_window; }
+bool frame_cut_available() { return state.selection.something_selected && state.display.show_selection_window; }
 
 }  // namespace
 
 void delete_selection_command() {
-    if (!state.file_io_active) {
+    if (!state.ops.file_io_active) {
         erase_crosshair();
-        if (state.grip_edit_active) {
+        if (state.tool.grip_edit_active) {
             compute_edited_object_bounds();
-            state.something_selected = 1;
-            state.grip_edit_active = 0;
+            state.selection.something_selected = 1;
+            state.tool.grip_edit_active = 0;
         }
         set_repaint_rect_to_selection_box();
-        state.partial_redraw_pending = 1;
+        state.view.partial_redraw_pending = 1;
         delete_selection_undoably();
         deselect_all_quiet();
         if (Fenster) Fenster->Figurzeichnen();
     }
-    state.awaiting_point1 = 1;
-    state.awaiting_point2 = 0;
+    state.tool.awaiting_point1 = 1;
+    state.tool.awaiting_point2 = 0;
 }
 
 std::span<const KindCommand> select_kind_commands() { return kinds; }
 
 void toggle_partial_move(TFenster& w) {
     clr();
-    state.partial_move_mode = state.partial_move_mode ? 0 : 1;
-    if (QAction* a = w.action("Verschiebenteilmarkierter1")) a->setChecked(state.partial_move_mode != 0);
-    state.show_selection_window = state.partial_move_mode;
+    state.selection.partial_move_mode = state.selection.partial_move_mode ? 0 : 1;
+    if (QAction* a = w.action("Verschiebenteilmarkierter1")) a->setChecked(state.selection.partial_move_mode != 0);
+    state.display.show_selection_window = state.selection.partial_move_mode;
     compute_selection_extents();
     set_repaint_rect_to_selection_box();
-    state.partial_redraw_pending = 1;
+    state.view.partial_redraw_pending = 1;
     w.Figurzeichnen();
-    if (state.something_selected)
+    if (state.selection.something_selected)
         bereichsfunktionen_aktiv();
     else
         bereichsfunktionen_inaktiv();
 }
 
 void frame_cut(TFenster& w, bool cut) {
-    const TBox frame = state.show_selection_window ? state.stretch_window : state.selection_box;
+    const TBox frame = state.display.show_selection_window ? state.selection.stretch_window : state.selection.selection_box;
     const double x1 = std::min(frame.min_x, frame.max_x), x2 = std::max(frame.min_x, frame.max_x);
     const double y1 = std::min(frame.min_y, frame.max_y), y2 = std::max(frame.min_y, frame.max_y);
     if (cut)
@@ -353,8 +353,8 @@ void frame_cut(TFenster& w, bool cut) {
     else
         copy_inside_frame(x1, y1, x2, y2);
     compute_selection_extents();
-    state.partial_move_mode = 0;
-    state.show_selection_window = 0;
+    state.selection.partial_move_mode = 0;
+    state.display.show_selection_window = 0;
     if (QAction* a = w.action("Verschiebenteilmarkierter1")) a->setChecked(false);
     redraw_full(w);
 }
@@ -371,18 +371,18 @@ void next_picked_object(TFenster& w) {
     w.rahmenloeschen();
     if (edit_commands.pick_hit_cycle < 1 || edit_commands.pick_hit_cycle > count) edit_commands.pick_hit_cycle = 1;
     const int32_t p = picking_state.pick_candidates[size_t(edit_commands.pick_hit_cycle)];
-    state.first_picked_pos = p;
+    state.tool.first_picked_pos = p;
     if (p >= 1 && p <= store.object_count) set_object_selected(p, 1);
     edit_commands.pick_hit_cycle = uint16_t(edit_commands.pick_hit_cycle % count + 1);
     compute_selection_extents();
     redraw_full(w);
-    if (state.something_selected) w.rahmenzeichnen();
+    if (state.selection.something_selected) w.rahmenzeichnen();
 }
 
 void change_wall_side() {
-    if (state.tool_state != tool_single_wall && state.tool_state != tool_wall_chain) return;
+    if (state.tool.tool_state != tool_single_wall && state.tool.tool_state != tool_wall_chain) return;
     edit_commands.wall_side = uint8_t((edit_commands.wall_side + 1) % 3);
-    if (state.awaiting_point2) state.crosshair_pos = {-1.0, -1.0};
+    if (state.tool.awaiting_point2) state.view.crosshair_pos = {-1.0, -1.0};
 }
 
 void run_context_menu_command(const std::string& item) {
@@ -408,7 +408,7 @@ void run_context_menu_command(const std::string& item) {
     } else if (item == "Information1") {
         Information1Click();
     } else if (item == "Texteditieren1") {
-        state.edited_text_object = state.first_picked_pos;
+        state.text.edited_text_object = state.tool.first_picked_pos;
         edit_picked_flowing_text();
     } else if (item == "Gruppieren2") {
         Gruppieren1Click(*w);

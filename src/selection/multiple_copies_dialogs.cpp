@@ -53,7 +53,7 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption) {
 
 // The offset limit of the linear and matrix fields: 1000 × U × S, rounded.
 double offset_limit() {
-    return std::round(1000 * state.display_unit_factor * multiple_copies_layer_scale());
+    return std::round(1000 * state.sheet.display_unit_factor * multiple_copies_layer_scale());
 }
 
 // A field's number ("," or "."), 0 when it is none.
@@ -79,8 +79,8 @@ void add_buttons(QDialog* d, QGridLayout* g, int row, QPushButton*& ok, QPushBut
 }  // namespace
 
 double multiple_copies_layer_scale() {
-    const double s = state.current_layer < state.layer_scales.size() ? state.layer_scales[state.current_layer] : 0;
-    return s != 0 ? s : state.drawing_scale;
+    const double s = state.layers.current_layer < state.layers.layer_scales.size() ? state.layers.layer_scales[state.layers.current_layer] : 0;
+    return s != 0 ? s : state.sheet.drawing_scale;
 }
 
 TLineardialog::TLineardialog(QWidget* parent) : QDialog(parent) {
@@ -91,8 +91,8 @@ TLineardialog::TLineardialog(QWidget* parent) : QDialog(parent) {
     edit1 = field(this, "edit1", 1, 50, 0);
     edit2 = field(this, "edit2", -limit, limit, 3, 0.5);
     edit3 = field(this, "edit3", -limit, limit, 3, 0.5);
-    Label4 = new QLabel(QString::fromStdString(state.display_unit_name), this);
-    Label5 = new QLabel(QString::fromStdString(state.display_unit_name), this);
+    Label4 = new QLabel(QString::fromStdString(state.sheet.display_unit_name), this);
+    Label5 = new QLabel(QString::fromStdString(state.sheet.display_unit_name), this);
     g->addWidget(new QLabel(q("Anzahl der Kopien:"), this), 0, 0);
     g->addWidget(edit1, 0, 1);
     g->addWidget(new QLabel(q("Verschiebung in X-Richtung:"), this), 1, 0);
@@ -115,7 +115,7 @@ TLineardialog::TLineardialog(QWidget* parent) : QDialog(parent) {
 
 void TLineardialog::BitBtn1Click() {
     check_spin_number(edit1, 1, 50);
-    const double s = multiple_copies_layer_scale(), u = state.display_unit_factor;
+    const double s = multiple_copies_layer_scale(), u = state.sheet.display_unit_factor;
     mc.linear_count = int32_t(std::lround(number(edit1)));
     mc.linear_dx = number(edit2) / s / u;
     mc.linear_dy = -number(edit3) / s / u;
@@ -134,8 +134,8 @@ Tmatrixdialog::Tmatrixdialog(QWidget* parent) : QDialog(parent) {
     edit2 = field(this, "edit2", -limit, limit, 3, 0.5);
     edit3 = field(this, "edit3", 1, 20, 0);
     edit4 = field(this, "edit4", -limit, limit, 3, 0.5);
-    Label5 = new QLabel(QString::fromStdString(state.display_unit_name), this);
-    Label6 = new QLabel(QString::fromStdString(state.display_unit_name), this);
+    Label5 = new QLabel(QString::fromStdString(state.sheet.display_unit_name), this);
+    Label6 = new QLabel(QString::fromStdString(state.sheet.display_unit_name), this);
     g->addWidget(new QLabel(q("Anzahl der Kopien in X-Richtung:"), this), 0, 0);
     g->addWidget(edit1, 0, 1);
     g->addWidget(new QLabel(q("Verschiebung in X-Richtung:"), this), 1, 0);
@@ -160,7 +160,7 @@ Tmatrixdialog::Tmatrixdialog(QWidget* parent) : QDialog(parent) {
 }
 
 void Tmatrixdialog::BitBtn1Click() {
-    const double s = multiple_copies_layer_scale(), u = state.display_unit_factor;
+    const double s = multiple_copies_layer_scale(), u = state.sheet.display_unit_factor;
     // Counts beyond what the fields admit never reach the loop.
     mc.matrix_nx = int32_t(std::clamp(std::lround(number(edit1)), 0L, 50L));
     mc.matrix_ny = int32_t(std::clamp(std::lround(number(edit3)), 0L, 50L));
@@ -259,7 +259,7 @@ void run_multiple_copies(MultipleCopies kind) {
         case MultipleCopies::radial:
         case MultipleCopies::rotation: {
             const bool rotate = kind == MultipleCopies::rotation;
-            state.tool_state = rotate ? tool_radial_rotate : tool_radial_copy;
+            state.tool.tool_state = rotate ? tool_radial_rotate : tool_radial_copy;
             if (QDialog* d = make_dialog("zirkulardialog")) {
                 d->setWindowTitle(QString::fromStdString(rotate ? system_texts.caption_multi_copy_rotation
                                                                 : system_texts.caption_multi_copy_radial));
@@ -267,20 +267,20 @@ void run_multiple_copies(MultipleCopies kind) {
                 if (mc.radial_count > 0 && mc.radial_angle > 0) {
                     wartecursor(true);
                     compute_selection_extents();
-                    const TBox& b = state.selection_box;
+                    const TBox& b = state.selection.selection_box;
                     TPointD c{(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2};
                     if (mc.radial_centre_item == 1)
-                        c = {state.last_point.x * state.zoom_factor, state.last_point.y * state.zoom_factor};
+                        c = {state.tool.last_point.x * state.view.zoom_factor, state.tool.last_point.y * state.view.zoom_factor};
                     else if (mc.radial_centre_item == 2)
-                        c = {state.user_origin_x, state.user_origin_y};
+                        c = {state.sheet.user_origin_x, state.sheet.user_origin_y};
                     copy_selection_radial(mc.radial_count, mc.radial_angle, c.x, c.y, rotate);
                     wartecursor(false);
-                    if (state.grip_marks_shown) state.something_selected = 0;
+                    if (state.tool.grip_marks_shown) state.selection.something_selected = 0;
                     if (Fenster) Fenster->Figurzeichnen();
                     pfeilaktiv();
                 }
             }
-            state.tool_state = tool_select;
+            state.tool.tool_state = tool_select;
             return;
         }
     }

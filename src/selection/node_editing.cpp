@@ -29,7 +29,7 @@ NodeEditing node_editing;
 
 namespace {
 
-double zoom() { return state.zoom_factor > 0 ? state.zoom_factor : 1.0; }
+double zoom() { return state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0; }
 
 TPointD operator+(TPointD a, TPointD b) { return {a.x + b.x, a.y + b.y}; }
 TPointD operator-(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
@@ -119,8 +119,8 @@ void take_dimension_line(int32_t p, NodeEditing& e) {
     const float measured = angle_of(r->p3, r->p4), line = angle_of(r->p3, r->p1);
     e.dimension_line_distance = std::hypot(r->p1.x - r->p3.x, r->p1.y - r->p3.y) / zoom();
     e.dimension_line_angle_offset = line - measured;
-    state.work_angles[0] = measured;
-    state.work_angles[1] = line;
+    state.tool.work_angles[0] = measured;
+    state.tool.work_angles[1] = line;
 }
 
 void surface_pen_to_xor() {
@@ -135,18 +135,18 @@ void surface_pen_to_xor() {
 // repainted with it.
 void show_selection_instead() {
     compute_selection_extents();
-    if (state.something_selected) {
+    if (state.selection.something_selected) {
         set_repaint_rect_to_selection_box();
         grow_repaint_rect_by_selection();
-        state.partial_redraw_pending = 1;
+        state.view.partial_redraw_pending = 1;
         call_hook(services.redraw);
     }
     call_hook(services.draw_selection_frame);
 }
 
 TPointD node_pixel(int32_t i) {  // 1-based
-    const TPointD g = state.grip_points[size_t(i - 1)];
-    return {g.x - state.view_origin.x / zoom(), g.y - state.view_origin.y / zoom()};
+    const TPointD g = state.tool.grip_points[size_t(i - 1)];
+    return {g.x - state.view.view_origin.x / zoom(), g.y - state.view.view_origin.y / zoom()};
 }
 
 void segment(Canvas& c, TPointD a, TPointD b) {
@@ -186,22 +186,22 @@ void dimension_feedback(Canvas& c, int32_t g, TPointD at) {
 }
 
 struct PreviewMode {
-    uint8_t saved = state.preview_drawing_mode;
-    PreviewMode() { state.preview_drawing_mode = 1; }
-    ~PreviewMode() { state.preview_drawing_mode = saved; }
+    uint8_t saved = state.tool.preview_drawing_mode;
+    PreviewMode() { state.tool.preview_drawing_mode = 1; }
+    ~PreviewMode() { state.tool.preview_drawing_mode = saved; }
 };
 
 // The nodes to store, drawing units: a node the drag left where the press
 // found it keeps its stored value bit for bit. False when none moved.
 bool nodes_to_store(std::vector<TPointD>& out) {
-    const int32_t n = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));
+    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
     const NodeEditing& e = node_editing;
     const bool same_count = e.nodes_at_press.size() == size_t(n) && e.points_at_press.size() == size_t(n);
     bool moved = !same_count;
     out.resize(size_t(n));
     const double z = zoom();
     for (int32_t i = 0; i < n; ++i) {
-        const TPointD g = state.grip_points[size_t(i)];
+        const TPointD g = state.tool.grip_points[size_t(i)];
         if (same_count && g == e.nodes_at_press[size_t(i)]) {
             out[size_t(i)] = e.points_at_press[size_t(i)];
         } else {
@@ -214,8 +214,8 @@ bool nodes_to_store(std::vector<TPointD>& out) {
 
 bool node_moved(size_t i) {
     const NodeEditing& e = node_editing;
-    return i >= e.nodes_at_press.size() || i >= size_t(state.grip_count) ||
-           !(state.grip_points[i] == e.nodes_at_press[i]);
+    return i >= e.nodes_at_press.size() || i >= size_t(state.tool.grip_count) ||
+           !(state.tool.grip_points[i] == e.nodes_at_press[i]);
 }
 
 void store_dimension(int32_t p, const std::vector<TPointD>& v) {
@@ -281,7 +281,7 @@ void store_nodes(int32_t p, const std::vector<TPointD>& v) {
 }  // namespace
 
 void begin_node_editing() {
-    const int32_t p = state.first_picked_pos;
+    const int32_t p = state.tool.first_picked_pos;
     if (!valid_position(p)) {
         compute_selection_extents();
         return;
@@ -297,10 +297,10 @@ void begin_node_editing() {
     }
     // Grips still shown belong to the nodes they were drawn from.
     erase_grip_marks();
-    const size_t n = std::min(points.size(), state.grip_points.size());
+    const size_t n = std::min(points.size(), state.tool.grip_points.size());
     const double z = zoom();
-    for (size_t i = 0; i < n; ++i) state.grip_points[i] = {points[i].x / z, points[i].y / z};
-    state.grip_count = int32_t(n);
+    for (size_t i = 0; i < n; ++i) state.tool.grip_points[i] = {points[i].x / z, points[i].y / z};
+    state.tool.grip_count = int32_t(n);
     if (e.kind == kind_dimension && !is_height_dimension(e.dimension_kind)) {
         take_dimension_line(p, e);
     } else {
@@ -308,7 +308,7 @@ void begin_node_editing() {
         e.dimension_line_angle_offset = node_editing.dimension_line_angle_offset;
     }
     node_editing = std::move(e);
-    state.grip_edit_active = 1;
+    state.tool.grip_edit_active = 1;
     compute_edited_object_bounds();
     einzelelementfunktionen_aktiv();
     draw_grip_marks();
@@ -316,18 +316,18 @@ void begin_node_editing() {
 }
 
 int32_t node_capacity() {
-    const int32_t grips = int32_t(state.grip_points.size());
+    const int32_t grips = int32_t(state.tool.grip_points.size());
     switch (node_editing.kind) {
         case kind_polygon:
         case kind_spline:
         case kind_gradient:
             return std::min(grips, point_buffer_capacity - (node_editing.closing_point ? 1 : 0));
-        default: return std::clamp(state.grip_count, 0, grips);
+        default: return std::clamp(state.tool.grip_count, 0, grips);
     }
 }
 
 int32_t node_grip_at(double x, double y) {
-    const int32_t n = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));
+    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
     int32_t hit = 0;
     for (int32_t i = 1; i <= n; ++i) {
         const CanvasPoint g = pixel(node_pixel(i));
@@ -339,26 +339,26 @@ int32_t node_grip_at(double x, double y) {
 void start_node_drag(int32_t grip) {
     select_tool.dragged_grip = grip;
     compute_edited_object_bounds();
-    node_editing.box_at_press = state.selection_box;
+    node_editing.box_at_press = state.selection.selection_box;
     set_repaint_rect_to_selection_box();
-    const int32_t n = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));
-    node_editing.nodes_at_press.assign(state.grip_points.begin(), state.grip_points.begin() + n);
+    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
+    node_editing.nodes_at_press.assign(state.tool.grip_points.begin(), state.tool.grip_points.begin() + n);
     NodeEditing now;
     std::vector<TPointD> points;
-    if (load_nodes(state.first_picked_pos, points, now) && now.kind == node_editing.kind &&
+    if (load_nodes(state.tool.first_picked_pos, points, now) && now.kind == node_editing.kind &&
         now.closing_point == node_editing.closing_point)
         node_editing.points_at_press = std::move(points);
     else
         node_editing.points_at_press.clear();
-    state.tool_state = tool_node_drag;
+    state.tool.tool_state = tool_node_drag;
 }
 
 void draw_node_drag_feedback(Canvas& c, TPointD at) {
-    const int32_t n = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));
+    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
     const int32_t g = select_tool.dragged_grip;
     if (g < 1 || g > n) return;
-    auto& grips = state.grip_points;
-    grips[size_t(g - 1)] = {at.x + state.view_origin.x / zoom(), at.y + state.view_origin.y / zoom()};
+    auto& grips = state.tool.grip_points;
+    grips[size_t(g - 1)] = {at.x + state.view.view_origin.x / zoom(), at.y + state.view.view_origin.y / zoom()};
     switch (node_editing.kind) {
         case kind_line:
             if (n >= 2) segment(c, at, node_pixel(g == 1 ? 2 : 1));
@@ -407,15 +407,15 @@ void draw_node_drag_feedback(Canvas& c, TPointD at) {
 
 void install_node_commands() {
     edit_commands.node_list = [](int32_t& kind, NodeList& nodes) {
-        if (!state.grip_edit_active) return false;
+        if (!state.tool.grip_edit_active) return false;
         NodeEditing& e = node_editing;
-        const int32_t n = std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()));
+        const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
         const int32_t capacity = std::max(node_capacity(), n) + 1;
         e.lent_xs.assign(size_t(capacity) + 1, 0.0);
         e.lent_ys.assign(size_t(capacity) + 1, 0.0);
         for (int32_t i = 1; i <= n; ++i) {
-            e.lent_xs[size_t(i)] = state.grip_points[size_t(i - 1)].x;
-            e.lent_ys[size_t(i)] = state.grip_points[size_t(i - 1)].y;
+            e.lent_xs[size_t(i)] = state.tool.grip_points[size_t(i - 1)].x;
+            e.lent_ys[size_t(i)] = state.tool.grip_points[size_t(i - 1)].y;
         }
         e.lent_count = n;
         nodes = {e.lent_xs.data(), e.lent_ys.data(), &e.lent_count, capacity, select_tool.dragged_grip};
@@ -425,9 +425,9 @@ void install_node_commands() {
     edit_commands.node_list_changed = [] {
         NodeEditing& e = node_editing;
         const int32_t n = std::clamp<int32_t>(e.lent_count, 0, std::min(node_capacity() + 1, int32_t(e.lent_xs.size()) - 1));
-        const int32_t kept = std::min<int32_t>(n, int32_t(state.grip_points.size()));
-        for (int32_t i = 1; i <= kept; ++i) state.grip_points[size_t(i - 1)] = {e.lent_xs[size_t(i)], e.lent_ys[size_t(i)]};
-        state.grip_count = kept;
+        const int32_t kept = std::min<int32_t>(n, int32_t(state.tool.grip_points.size()));
+        for (int32_t i = 1; i <= kept; ++i) state.tool.grip_points[size_t(i - 1)] = {e.lent_xs[size_t(i)], e.lent_ys[size_t(i)]};
+        state.tool.grip_count = kept;
         e.lent_xs.clear();
         e.lent_ys.clear();
     };
@@ -440,19 +440,19 @@ void uninstall_node_commands() {
 
 void cancel_node_drag() {
     const std::vector<TPointD>& saved = node_editing.nodes_at_press;
-    if (saved.size() == size_t(std::clamp<int32_t>(state.grip_count, 0, int32_t(state.grip_points.size()))))
-        std::copy(saved.begin(), saved.end(), state.grip_points.begin());
+    if (saved.size() == size_t(std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()))))
+        std::copy(saved.begin(), saved.end(), state.tool.grip_points.begin());
     select_tool.dragged_grip = 0;
 }
 
 void finish_node_drag() {
-    state.tool_state = tool_select;
+    state.tool.tool_state = tool_select;
     select_tool.dragged_grip = 0;
     std::vector<TPointD> nodes;
     // A press and release that moved nothing leaves the drawing as it was:
     // no undo step, no change.
     if (!nodes_to_store(nodes)) return;
-    const int32_t p = state.first_picked_pos;
+    const int32_t p = state.tool.first_picked_pos;
     if (!valid_position(p) || get_object_kind(p) != node_editing.kind) {
         record_fault("node drag", "the edited object is gone");
         cancel_node_drag();
@@ -469,16 +469,16 @@ void finish_node_drag() {
     {
         EditScope scope(EditKind::in_place, false);
         // The undo copy may have moved the edited object's position.
-        store_nodes(state.first_picked_pos, nodes);
+        store_nodes(state.tool.first_picked_pos, nodes);
     }
-    node_editing.object = state.first_picked_pos;
+    node_editing.object = state.tool.first_picked_pos;
     node_editing.nodes_at_press.clear();
     node_editing.points_at_press.clear();
-    state.selection_box = before;
+    state.selection.selection_box = before;
     set_repaint_rect_to_selection_box();
     compute_edited_object_bounds();
-    grow_repaint_rect(state.selection_box);
-    state.partial_redraw_pending = 1;
+    grow_repaint_rect(state.selection.selection_box);
+    state.view.partial_redraw_pending = 1;
     call_hook(services.redraw);
 }
 

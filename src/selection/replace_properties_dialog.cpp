@@ -263,8 +263,8 @@ void TEigenschaftendialog::FormShow() {
         c->addItems(families);
         c->setCurrentIndex(0);
     }
-    old_colour = state.current_colour;
-    new_colour = state.secondary_colour;
+    old_colour = state.attributes.current_colour;
+    new_colour = state.attributes.secondary_colour;
     show_swatches();
     for (QComboBox* c : {ComboBox7, ComboBox8}) {
         c->clear();

@@ -42,14 +42,14 @@ namespace {
 
 constexpr TPointD no_point{-1, -1};
 
-bool has_mark() { return !(state.crosshair_pos.x < 0 && state.crosshair_pos.y < 0); }
+bool has_mark() { return !(state.view.crosshair_pos.x < 0 && state.view.crosshair_pos.y < 0); }
 
 int32_t px(double v) {
     if (!std::isfinite(v)) return 0;
     return static_cast<int32_t>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9)));
 }
 
-double zoom() { return state.zoom_factor > 0 ? state.zoom_factor : 1.0; }
+double zoom() { return state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0; }
 
 
 Canvas* xor_canvas() {
@@ -81,9 +81,9 @@ void outline(Canvas& c, double x1, double y1, double x2, double y2) {
 // The frame of the drag feedback: the selection box in view pixels, unrounded.
 FrameRect drag_frame() {
     const double z = zoom();
-    const TBox& b = state.selection_box;
-    return {(b.min_x - state.view_origin.x) / z, (b.min_y - state.view_origin.y) / z,
-            (b.max_x - state.view_origin.x) / z, (b.max_y - state.view_origin.y) / z};
+    const TBox& b = state.selection.selection_box;
+    return {(b.min_x - state.view.view_origin.x) / z, (b.min_y - state.view.view_origin.y) / z,
+            (b.max_x - state.view.view_origin.x) / z, (b.max_y - state.view.view_origin.y) / z};
 }
 
 // y' of the corner grips: the new y of the dragged corner from the mouse x alone.
@@ -99,21 +99,21 @@ double corner_y(uint16_t tool, const FrameRect& f, double mx) {
 }
 
 TPointD to_drawing(TPointD v) {
-    return {v.x * state.zoom_factor + state.view_origin.x, v.y * state.zoom_factor + state.view_origin.y};
+    return {v.x * state.view.zoom_factor + state.view.view_origin.x, v.y * state.view.zoom_factor + state.view.view_origin.y};
 }
 
 // The sheet in view pixels, unrounded.
 FrameRect sheet_frame() {
     const double z = zoom();
-    return {(state.sheet_origin_x - state.view_origin.x) / z, (state.sheet_origin_y - state.view_origin.y) / z,
-            (state.sheet_origin_x + state.sheet_width - state.view_origin.x) / z,
-            (state.sheet_origin_y + state.sheet_height - state.view_origin.y) / z};
+    return {(state.sheet.sheet_origin_x - state.view.view_origin.x) / z, (state.sheet.sheet_origin_y - state.view.view_origin.y) / z,
+            (state.sheet.sheet_origin_x + state.sheet.sheet_width - state.view.view_origin.x) / z,
+            (state.sheet.sheet_origin_y + state.sheet.sheet_height - state.view.view_origin.y) / z};
 }
 
-bool move_frame_only() { return select_tool.move_frame_only || state.large_selection_previews[0]; }
+bool move_frame_only() { return select_tool.move_frame_only || state.selection.large_selection_previews[0]; }
 
 // Stretch: the frame lies on the last window and the stretch switch is on.
-bool stretching() { return state.show_selection_window && state.partial_move_mode && !state.symbol_just_inserted; }
+bool stretching() { return state.display.show_selection_window && state.selection.partial_move_mode && !state.document.symbol_just_inserted; }
 
 // The feedback of the running drag with the pointer at `at`: the crosshair
 // and the state's figure. Drawn twice it leaves the surface as it was.
@@ -121,8 +121,8 @@ void draw_drag_feedback(TPointD at) {
     crosshair(at);
     Canvas* c = xor_canvas();
     if (!c) return;
-    const uint16_t tool = state.tool_state;
-    const TPointD p1 = state.input_point1;
+    const uint16_t tool = state.tool.tool_state;
+    const TPointD p1 = state.tool.input_point1;
     const FrameRect f = drag_frame();
     switch (tool) {
         case tool_select: outline(*c, p1.x, p1.y, at.x, at.y); break;
@@ -162,7 +162,7 @@ void draw_drag_feedback(TPointD at) {
         }
         case tool_mirror_first:
         case tool_mirror_second: {
-            if (state.large_selection_previews[1]) {
+            if (state.selection.large_selection_previews[1]) {
                 // The frame's corners reflected about the axis.
                 const double xs[4] = {f.left, f.right, f.right, f.left}, ys[4] = {f.top, f.top, f.bottom, f.bottom};
                 CanvasPoint q[5];
@@ -193,7 +193,7 @@ void draw_drag_feedback(TPointD at) {
 // toggle_select_drag_band
 void toggle_drag_band() {
     if (!has_mark()) return;
-    draw_drag_feedback(state.crosshair_pos);
+    draw_drag_feedback(state.view.crosshair_pos);
 }
 
 // The origin tool's marker (132) and the reference-point tool's (134) at a
@@ -202,9 +202,9 @@ void toggle_drag_band() {
 void origin_marker(TPointD at) {
     Canvas* c = xor_canvas();
     if (!c) return;
-    c->set_pen_colour(mark_colour(state.drawing_colour_choice));
+    c->set_pen_colour(mark_colour(state.display.drawing_colour_choice));
     const int32_t x = px(at.x), y = px(at.y);
-    const int32_t arm = state.tool_state == tool_origin ? 10 : 7, ring = state.tool_state == tool_origin ? 6 : 3;
+    const int32_t arm = state.tool.tool_state == tool_origin ? 10 : 7, ring = state.tool.tool_state == tool_origin ? 6 : 3;
     c->move_to(x - arm, y);
     c->line_to(x + arm + 1, y);
     c->move_to(x, y - arm);
@@ -215,9 +215,9 @@ void origin_marker(TPointD at) {
 // toggle_select_markers
 void toggle_markers() {
     if (!has_mark()) return;
-    const uint16_t tool = state.tool_state;
-    if (!picks_without_crosshair(tool)) crosshair(state.crosshair_pos);
-    if (tool == tool_origin || tool == tool_reference_point) origin_marker(state.crosshair_pos);
+    const uint16_t tool = state.tool.tool_state;
+    if (!picks_without_crosshair(tool)) crosshair(state.view.crosshair_pos);
+    if (tool == tool_origin || tool == tool_reference_point) origin_marker(state.view.crosshair_pos);
     surface_changed();
 }
 
@@ -238,7 +238,7 @@ TBox ordered(const TBox& b) {
 void grow_repaint_rect(const TBox& b) {
     if (!(b.min_x <= b.max_x && b.min_y <= b.max_y)) return;
     const TRectI r = repaint_box(b);
-    TRectI& a = state.repaint_rect;
+    TRectI& a = state.view.repaint_rect;
     a.left = std::min(a.left, r.left);
     a.top = std::min(a.top, r.top);
     a.right = std::max(a.right, r.right);
@@ -246,10 +246,10 @@ void grow_repaint_rect(const TBox& b) {
 }
 
 void grow_repaint_rect_by_selection() {
-    grow_repaint_rect(state.selection_box);
-    if (state.show_selection_window) {
-        grow_repaint_rect(ordered(state.stretch_window));
-        if (state.marked_objects_present) grow_repaint_rect(state.secondary_box);
+    grow_repaint_rect(state.selection.selection_box);
+    if (state.display.show_selection_window) {
+        grow_repaint_rect(ordered(state.selection.stretch_window));
+        if (state.selection.marked_objects_present) grow_repaint_rect(state.selection.secondary_box);
     }
 }
 
@@ -257,7 +257,7 @@ namespace {
 
 // Repaints the area the change touched; the frame comes back with it.
 void repaint_changed_area() {
-    state.partial_redraw_pending = 1;
+    state.view.partial_redraw_pending = 1;
     call_hook(services.redraw);
     call_hook(services.draw_selection_frame);
 }
@@ -265,20 +265,20 @@ void repaint_changed_area() {
 // ---- press
 
 void shift_pick(TPointI raw) {
-    if (state.grip_marks_shown) {
+    if (state.tool.grip_marks_shown) {
         erase_grip_marks();
-        state.grip_edit_active = 0;
+        state.tool.grip_edit_active = 0;
         einzelelementfunktionen_inaktiv();
     }
     call_hook(services.erase_selection_frame);
     int32_t found = 0;
     find_object_at_point(current_view(), raw.x, raw.y, found);
-    state.first_picked_pos = found;
+    state.tool.first_picked_pos = found;
     // The release after a Shift press does nothing.
     set_only_phase(1);
     if (found != 0) {
         compute_selection_extents();
-        if (state.something_selected) {
+        if (state.selection.something_selected) {
             set_repaint_rect_to_selection_box();
             grow_repaint_rect_by_selection();
         }
@@ -300,58 +300,58 @@ bool on_sheet_edge(int32_t x, int32_t y) {
 }
 
 void press_at_rest(double x, double y, TPointI raw) {
-    state.measure_points[1] = {x, y};
+    state.tool.measure_points[1] = {x, y};
     select_tool.sheet_drag = 0;
-    if (state.sheet_view_on && on_sheet_edge(raw.x, raw.y)) {
+    if (state.view.sheet_view_on && on_sheet_edge(raw.x, raw.y)) {
         select_tool.sheet_drag = 1;
-        state.tool_state = tool_move_selection;
+        state.tool.tool_state = tool_move_selection;
         return;
     }
-    if (state.shift_held) {
+    if (state.tool.shift_held) {
         shift_pick(raw);
         return;
     }
-    if (state.grip_edit_active) {
+    if (state.tool.grip_edit_active) {
         select_tool.dragged_grip = 0;
         // Alt skips the node grips and moves the edited object.
-        if (!state.alt_held) {
+        if (!state.tool.alt_held) {
             if (const int32_t grip = node_grip_at(x, y); grip != 0) {
                 start_node_drag(grip);
                 return;
             }
         }
-        if (state.alt_held) state.tool_state = tool_move_selection;
+        if (state.tool.alt_held) state.tool.tool_state = tool_move_selection;
         return;
     }
-    if (!state.something_selected) return;
+    if (!state.selection.something_selected) return;
     const FrameRect f = selection_frame_rect();
-    if (state.layer_move_mode) {
-        if (state.alt_held ||
+    if (state.layers.layer_move_mode) {
+        if (state.tool.alt_held ||
             (x >= f.left - 1 && x <= f.right + 1 && y >= f.top - 1 && y <= f.bottom + 1)) {
-            state.tool_state = tool_move_selection;
+            state.tool.tool_state = tool_move_selection;
             return;
         }
         call_hook(services.erase_selection_frame);
-        if (!state.dimension_text_drag) deselect_all();
-        state.layer_move_mode = 0;
-        state.dimension_text_drag = 0;
+        if (!state.tool.dimension_text_drag) deselect_all();
+        state.layers.layer_move_mode = 0;
+        state.tool.dimension_text_drag = 0;
         surface_pen_to_xor();
         cursorclip(false);
         return;
     }
-    if (state.alt_held) {
-        state.tool_state = tool_move_selection;
+    if (state.tool.alt_held) {
+        state.tool.tool_state = tool_move_selection;
         return;
     }
-    const TBox& b = state.selection_box;
+    const TBox& b = state.selection.selection_box;
     const uint16_t s =
         frame_grip_state(f, x, y, b.max_x - b.min_x, b.max_y - b.min_y, select_tool.middle_grips_off != 0);
     if (s != 0) {
-        state.tool_state = s;
+        state.tool.tool_state = s;
         return;
     }
     // Outside: the flag only; the objects stay selected until the release.
-    state.something_selected = 0;
+    state.selection.something_selected = 0;
     surface_pen_to_xor();
     cursorclip(false);
 }
@@ -369,10 +369,10 @@ void zoom_press() {
 // ---- the one-press modes
 
 void information_pick(TPointI raw) {
-    state.edited_text_object = 0;
+    state.text.edited_text_object = 0;
     int32_t found = 0;
     find_object_at_point(current_view(), raw.x, raw.y, found);
-    state.first_picked_pos = found;
+    state.tool.first_picked_pos = found;
     if (found != 0) {
         set_object_selected(found, 1);
         compute_selection_extents();
@@ -388,15 +388,15 @@ void colour_pick(TPointI raw) {
         const TObjectKind kind = get_object_kind(found);
         if (kind == kind_bitmap || kind == kind_metafile || kind == kind_gradient) {
             // What is shown there: the drawing under the marks.
-            if (Canvas* c = overlay_targets.back_buffer) state.current_colour = TColor(c->pixel(raw.x, raw.y));
+            if (Canvas* c = overlay_targets.back_buffer) state.attributes.current_colour = TColor(c->pixel(raw.x, raw.y));
         } else {
             TColor colour = 0;
-            if (get_object_colour(found, colour)) state.current_colour = colour;
+            if (get_object_colour(found, colour)) state.attributes.current_colour = colour;
         }
         call_hook(select_hooks.current_colour_changed);
         set_object_selected(found, 0);
     }
-    state.first_picked_pos = 0;
+    state.tool.first_picked_pos = 0;
     pfeilaktiv();
     set_only_phase(1);
 }
@@ -406,14 +406,14 @@ void property_pick(TPointI raw) {
     find_object_at_point(current_view(), raw.x, raw.y, found);
     if (found != 0) {
         TColor colour = 0;
-        if (get_object_colour(found, colour)) state.current_colour = colour;
+        if (get_object_colour(found, colour)) state.attributes.current_colour = colour;
         const TObjectKind kind = get_object_kind(found);
         if (kind == kind_text || kind == kind_flowing_text) {
             call_hook(select_hooks.take_text_attributes, found);
         } else if (kind != kind_bitmap) {
-            state.current_sub_layer = get_object_sub_layer(found);
-            state.current_line_style = get_object_line_style(found);
-            state.current_pen = get_object_pen(found);
+            state.layers.current_sub_layer = get_object_sub_layer(found);
+            state.attributes.current_line_style = get_object_line_style(found);
+            state.attributes.current_pen = get_object_pen(found);
             call_hook(select_hooks.current_attributes_changed);
         }
         call_hook(select_hooks.current_colour_changed);
@@ -426,42 +426,42 @@ void property_pick(TPointI raw) {
 void origin_pick(double x, double y) {
     const TPointD p = to_drawing({x, y});
     if (tool_work.origin_sets_user_origin) {
-        state.user_origin_x = p.x;
-        state.user_origin_y = p.y;
+        state.sheet.user_origin_x = p.x;
+        state.sheet.user_origin_y = p.y;
     }
     if (tool_work.origin_sets_grid_origin) {
-        state.grid_origin_x = p.x;
-        state.grid_origin_y = p.y;
+        state.snap.grid_origin_x = p.x;
+        state.snap.grid_origin_y = p.y;
     }
-    if (state.tool_state == tool_reference_point) {
+    if (state.tool.tool_state == tool_reference_point) {
         draw_reference_point_marker();
-        state.last_point = {state.view_origin.x / zoom() + x, state.view_origin.y / zoom() + y};
+        state.tool.last_point = {state.view.view_origin.x / zoom() + x, state.view.view_origin.y / zoom() + y};
         draw_reference_point_marker();
     }
     set_only_phase(1);
     // The origin marker and the rulers move: the whole drawing.
-    state.partial_redraw_pending = 0;
+    state.view.partial_redraw_pending = 0;
     call_hook(services.redraw);
-    const uint16_t tool = state.tool_state;
-    state.keep_selection_on_tool_start = 1;
+    const uint16_t tool = state.tool.tool_state;
+    state.tool.keep_selection_on_tool_start = 1;
     startparameter();
-    state.keep_selection_on_tool_start = 0;
-    state.tool_state = tool;
+    state.tool.keep_selection_on_tool_start = 0;
+    state.tool.tool_state = tool;
 }
 
 void mouse_down(double x, double y) {
-    const uint16_t tool = state.tool_state;
+    const uint16_t tool = state.tool.tool_state;
     if (tool == tool_rotate) {
         // A press on the surface cancels the pending rotation.
         pfeilaktiv();
         return;
     }
-    const TPointI raw = state.last_mouse_pos;
-    state.select_drag_moved = 0;
+    const TPointI raw = state.view.last_mouse_pos;
+    state.tool.select_drag_moved = 0;
     select_tool.move_frame_only = 0;
     toggle_markers();
     set_only_phase(2);
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
     select_tool.drag_start = raw;
     surface_pen_to_xor();
     if (!(tool >= tool_colour_pick && tool <= tool_reference_point)) cursorclip(true);
@@ -476,27 +476,27 @@ void mouse_down(double x, double y) {
         case tool_mirror_first:
         case tool_mirror_second:
             // The axis runs from here to the second press.
-            state.input_point2 = state.input_point1;
+            state.tool.input_point2 = state.tool.input_point1;
             break;
         default:
             // The pick modes act on the press and wait for the next.
             set_only_phase(1);
             break;
     }
-    if (state.layer_move_mode || select_tool.sheet_drag) select_tool.move_frame_only = 1;
+    if (state.layers.layer_move_mode || select_tool.sheet_drag) select_tool.move_frame_only = 1;
     select_tool.base_point_cycle = 0;
-    if (state.draw_to_back_buffer) {
+    if (state.view.draw_to_back_buffer) {
         call_hook(overlay_targets.copy_back_buffer);
-        state.crosshair_pos = no_point;
-        state.selection_frame_shown = 0;
-        if (state.something_selected && state.tool_state != tool_information_pick && !state.cad_import_pending)
+        state.view.crosshair_pos = no_point;
+        state.selection.selection_frame_shown = 0;
+        if (state.selection.something_selected && state.tool.tool_state != tool_information_pick && !state.selection.cad_import_pending)
             call_hook(services.draw_selection_frame);
-        state.grip_marks_shown = 0;
-        if (state.grip_edit_active) draw_grip_marks();
+        state.tool.grip_marks_shown = 0;
+        if (state.tool.grip_edit_active) draw_grip_marks();
         surface_changed();
     }
     // Each drag is an undo step of its own.
-    if (state.tool_state == tool_move_selection) state.last_snapshot_state = -1;
+    if (state.tool.tool_state == tool_move_selection) state.document.last_snapshot_state = -1;
 }
 
 // ---- release
@@ -507,8 +507,8 @@ void click_pick(int32_t x, int32_t y) {
     call_hook(services.erase_selection_frame);
     int32_t found = 0;
     find_object_at_point(current_view(), x, y, found);
-    state.first_picked_pos = found;
-    if (state.layer_move_mode || found == 0) return;
+    state.tool.first_picked_pos = found;
+    if (state.layers.layer_move_mode || found == 0) return;
     const TObjectKind kind = get_object_kind(found);
     // Picture commands only for what is a picture: any other kind would
     // leave them acting on a stale picture.
@@ -524,38 +524,38 @@ void click_pick(int32_t x, int32_t y) {
 
 void window_selection(int32_t x, int32_t y) {
     bool old_area = false;
-    if (state.something_selected) {
+    if (state.selection.something_selected) {
         set_repaint_rect_to_selection_box();
         grow_repaint_rect_by_selection();
         old_area = true;
     }
-    if (state.grip_edit_active) {
+    if (state.tool.grip_edit_active) {
         compute_edited_object_bounds();
         set_repaint_rect_to_selection_box();
-        state.something_selected = 1;
-        state.grip_edit_active = 0;
+        state.selection.something_selected = 1;
+        state.tool.grip_edit_active = 0;
         old_area = true;
     }
-    if (!state.shift_held) deselect_all_quiet();
-    const TPointD a = to_drawing(state.input_point1), b = to_drawing(state.input_point2);
-    state.stretch_window = {a.x, a.y, b.x, b.y};
-    select_objects_in_window(current_view(), state.input_point1.x, state.input_point1.y, x, y);
+    if (!state.tool.shift_held) deselect_all_quiet();
+    const TPointD a = to_drawing(state.tool.input_point1), b = to_drawing(state.tool.input_point2);
+    state.selection.stretch_window = {a.x, a.y, b.x, b.y};
+    select_objects_in_window(current_view(), state.tool.input_point1.x, state.tool.input_point1.y, x, y);
     compute_selection_extents();
-    if (state.something_selected || old_area) {
-        if (!old_area) state.repaint_rect = repaint_box(state.selection_box);
+    if (state.selection.something_selected || old_area) {
+        if (!old_area) state.view.repaint_rect = repaint_box(state.selection.selection_box);
         grow_repaint_rect_by_selection();
         repaint_changed_area();
     }
-    if (!state.something_selected) {
+    if (!state.selection.something_selected) {
         bereichsfunktionen_inaktiv();
         bitmapfunktionen_inaktiv();
     }
 }
 
 void release_at_rest(int32_t x, int32_t y) {
-    state.input_point2 = {double(x), double(y)};
+    state.tool.input_point2 = {double(x), double(y)};
     const TPointI s = select_tool.drag_start;
-    if (std::abs(x - s.x) < 2 && std::abs(y - s.y) < 2 && !state.layer_move_mode && !select_tool.sheet_drag)
+    if (std::abs(x - s.x) < 2 && std::abs(y - s.y) < 2 && !state.layers.layer_move_mode && !select_tool.sheet_drag)
         click_pick(x, y);
     else
         window_selection(x, y);
@@ -565,12 +565,12 @@ void release_at_rest(int32_t x, int32_t y) {
 // stays; a negative factor flips the selection, which is then anchored by
 // its opposite side.
 void scale_release() {
-    const uint16_t tool = state.tool_state;
-    const TBox b = state.selection_box;
+    const uint16_t tool = state.tool.tool_state;
+    const TBox b = state.selection.selection_box;
     set_repaint_rect_to_selection_box();
     call_hook(services.erase_selection_frame);
-    state.tool_state = tool_select;
-    const TPointD target = to_drawing(state.input_point2);
+    state.tool.tool_state = tool_select;
+    const TPointD target = to_drawing(state.tool.input_point2);
     const double s = scale_factor_for_grip(tool, b, target.x, target.y);
     if (s == 0 || !std::isfinite(s)) {
         call_hook(services.draw_selection_frame);
@@ -582,7 +582,7 @@ void scale_release() {
         EditScope scope(EditKind::in_place, false);
         scale_selection(x_axis ? s : 1.0, y_axis ? s : 1.0);
         compute_selection_extents();
-        const TBox n = state.selection_box;
+        const TBox n = state.selection.selection_box;
         const bool flip = s < 0;
         // The fixed side in each axis: max (true) or min (false) of the old box.
         const bool fixed_max_x = tool == tool_grip_drag_first || tool == tool_grip_drag_111 || tool == tool_grip_drag_117;
@@ -609,12 +609,12 @@ void scale_release() {
 // views and the user origin move the other way, the objects in one undo step.
 void sheet_release(double dx, double dy) {
     select_tool.sheet_drag = 0;
-    state.tool_state = tool_select;
+    state.tool.tool_state = tool_select;
     if (dx == 0 && dy == 0) return;
-    if (state.grip_edit_active)
-        for (int32_t i = 0; i < state.grip_count && size_t(i) < state.grip_points.size(); ++i)
-            state.grip_points[size_t(i)] = {state.grip_points[size_t(i)].x - dx / zoom(),
-                                            state.grip_points[size_t(i)].y - dy / zoom()};
+    if (state.tool.grip_edit_active)
+        for (int32_t i = 0; i < state.tool.grip_count && size_t(i) < state.tool.grip_points.size(); ++i)
+            state.tool.grip_points[size_t(i)] = {state.tool.grip_points[size_t(i)].x - dx / zoom(),
+                                            state.tool.grip_points[size_t(i)].y - dy / zoom()};
     save_selection();
     select_all();
     {
@@ -622,52 +622,52 @@ void sheet_release(double dx, double dy) {
         move_selection(-dx, -dy);
     }
     restore_selection();
-    for (size_t v = 1; v < state.named_views.size(); ++v) {
-        if (state.view_names[v].empty()) continue;
-        TNamedView& view = state.named_views[v];
+    for (size_t v = 1; v < state.document.named_views.size(); ++v) {
+        if (state.document.view_names[v].empty()) continue;
+        TNamedView& view = state.document.named_views[v];
         view.origin = {int32_t(std::nearbyint(view.origin.x - dx)), int32_t(std::nearbyint(view.origin.y - dy))};
     }
-    state.user_origin_x -= dx;
-    state.user_origin_y -= dy;
-    if (state.grip_edit_active) {
-        state.something_selected = 0;
-        state.selection_box = TBox{1e6, 1e6, -1e6, -1e6};
+    state.sheet.user_origin_x -= dx;
+    state.sheet.user_origin_y -= dy;
+    if (state.tool.grip_edit_active) {
+        state.selection.something_selected = 0;
+        state.selection.selection_box = TBox{1e6, 1e6, -1e6, -1e6};
     } else {
         compute_selection_extents();
     }
-    state.cad_import_pending = 0;
-    state.partial_redraw_pending = 0;
+    state.selection.cad_import_pending = 0;
+    state.view.partial_redraw_pending = 0;
     call_hook(services.redraw);
 }
 
 void move_release() {
-    const double z = state.zoom_factor;
-    const double dx = (state.input_point2.x - state.input_point1.x) * z;
-    const double dy = (state.input_point2.y - state.input_point1.y) * z;
+    const double z = state.view.zoom_factor;
+    const double dx = (state.tool.input_point2.x - state.tool.input_point1.x) * z;
+    const double dy = (state.tool.input_point2.y - state.tool.input_point1.y) * z;
     if (select_tool.sheet_drag) {
         sheet_release(dx, dy);
         return;
     }
     if (dx == 0 && dy == 0) {
         // Back where it started: nothing moves and no undo step is taken.
-        state.tool_state = tool_select;
+        state.tool.tool_state = tool_select;
         call_hook(services.draw_selection_frame);
         return;
     }
-    if (state.dimension_text_drag && state.first_picked_pos > 0) {
+    if (state.tool.dimension_text_drag && state.tool.first_picked_pos > 0) {
         const TPointD corner = picking_state.dimension_number_box[0];
-        state.tool_state = tool_select;
-        edit_set_dimension_text_offset(state.first_picked_pos, corner.x + dx, corner.y + dy);
+        state.tool.tool_state = tool_select;
+        edit_set_dimension_text_offset(state.tool.first_picked_pos, corner.x + dx, corner.y + dy);
         for (TPointD& p : picking_state.dimension_number_box) p = {p.x + dx, p.y + dy};
         return;
     }
     const bool stretch = stretching();
     std::optional<EditScope> scope;
-    if (state.ctrl_held) {
+    if (state.tool.ctrl_held) {
         scope.emplace(EditKind::new_objects, false);
         append_copies_of_selection();
         compute_selection_extents();
-    } else if (!state.symbol_just_inserted) {
+    } else if (!state.document.symbol_just_inserted) {
         if (stretch) {
             save_selection();
             for (int32_t p = 1; p <= store.object_positions_used; ++p)
@@ -677,24 +677,24 @@ void move_release() {
         if (stretch) restore_selection();
     }
     set_repaint_rect_to_selection_box();
-    if (stretch) state.repaint_rect = repaint_box(state.secondary_box);
-    if (state.show_selection_window) grow_repaint_rect(ordered(state.stretch_window));
+    if (stretch) state.view.repaint_rect = repaint_box(state.selection.secondary_box);
+    if (state.display.show_selection_window) grow_repaint_rect(ordered(state.selection.stretch_window));
     call_hook(services.erase_selection_frame);
-    state.tool_state = tool_select;
+    state.tool.tool_state = tool_select;
     if (stretch)
         move_points_in_window(dx, dy);
     else
         move_selection(dx, dy);
     compute_selection_extents();
     grow_repaint_rect_by_selection();
-    if (state.symbol_just_inserted) {
-        state.repaint_rect = repaint_box(state.selection_box);
-        state.symbol_just_inserted = 0;
+    if (state.document.symbol_just_inserted) {
+        state.view.repaint_rect = repaint_box(state.selection.selection_box);
+        state.document.symbol_just_inserted = 0;
     }
-    if (!scope) state.drawing_modified = 1;
+    if (!scope) state.document.drawing_modified = 1;
     scope.reset();
     // The object in node editing moved (Alt drag): its grips go with it.
-    if (state.grip_edit_active) begin_node_editing();
+    if (state.tool.grip_edit_active) begin_node_editing();
     repaint_changed_area();
 }
 
@@ -702,44 +702,44 @@ void move_release() {
 // mirrored about the axis in one undo step. An axis of no length is no
 // axis: the mirror is cancelled.
 void mirror_release() {
-    const bool copy = state.tool_state == tool_mirror_second;
-    const TPointD a = to_drawing(state.input_point1), b = to_drawing(state.input_point2);
+    const bool copy = state.tool.tool_state == tool_mirror_second;
+    const TPointD a = to_drawing(state.tool.input_point1), b = to_drawing(state.tool.input_point2);
     pfeilaktiv();
-    if (px(state.input_point1.x) == px(state.input_point2.x) && px(state.input_point1.y) == px(state.input_point2.y)) {
+    if (px(state.tool.input_point1.x) == px(state.tool.input_point2.x) && px(state.tool.input_point1.y) == px(state.tool.input_point2.y)) {
         call_hook(services.redraw);
         return;
     }
-    if (state.grip_marks_shown) compute_edited_object_bounds();
+    if (state.tool.grip_marks_shown) compute_edited_object_bounds();
     set_repaint_rect_to_selection_box();
     {
         EditScope scope(copy ? EditKind::new_objects : EditKind::in_place, false);
         if (copy) append_copies_of_selection();
         mirror_selection(a.x, a.y, b.x, b.y);
-        if (state.grip_marks_shown)
+        if (state.tool.grip_marks_shown)
             compute_edited_object_bounds();
         else
             compute_selection_extents();
     }
-    state.partial_redraw_pending = 0;
+    state.view.partial_redraw_pending = 0;
     call_hook(services.redraw);
-    if (copy && state.something_selected) call_hook(services.draw_selection_frame);
+    if (copy && state.selection.something_selected) call_hook(services.draw_selection_frame);
 }
 
 void zoom_release(int32_t x, int32_t y) {
-    select_tool.previous_zoom_factor = state.zoom_factor;
-    select_tool.previous_view_origin = state.view_origin;
-    state.input_point2 = {double(x), double(y)};
-    TPointD& p1 = state.input_point1;
-    TPointD& p2 = state.input_point2;
+    select_tool.previous_zoom_factor = state.view.zoom_factor;
+    select_tool.previous_view_origin = state.view.view_origin;
+    state.tool.input_point2 = {double(x), double(y)};
+    TPointD& p1 = state.tool.input_point1;
+    TPointD& p2 = state.tool.input_point2;
     if (tool_work.zoom_tool_mode == 1) p1 = {2 * p1.x - p2.x, 2 * p1.y - p2.y};
     if (p2.x == p1.x) p2.x += 1;
     if (p2.y == p1.y) p2.y += 1;
-    if (state.ctrl_held) {
+    if (state.tool.ctrl_held) {
         const SurfaceSize size = services.surface_size ? services.surface_size() : SurfaceSize{};
         if (size.width > 0 && size.height > 0) {
             const double rx = std::abs(p2.x - p1.x) / size.width, ry = std::abs(p2.y - p1.y) / size.height;
             const double r = rx > ry ? rx : ry;
-            if (r > 0) state.zoom_factor /= r;
+            if (r > 0) state.view.zoom_factor /= r;
             call_hook(services.redraw);
         }
     } else {
@@ -751,7 +751,7 @@ void zoom_release(int32_t x, int32_t y) {
 void mouse_up(int32_t x, int32_t y) {
     toggle_drag_band();
     set_only_phase(1);
-    switch (state.tool_state) {
+    switch (state.tool.tool_state) {
         case tool_select: release_at_rest(x, y); break;
         case tool_zoom: zoom_release(x, y); break;
         case tool_grip_drag_first:
@@ -770,24 +770,24 @@ void mouse_up(int32_t x, int32_t y) {
     }
     surface_pen_to_xor();
     cursorclip(false);
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
     surface_changed();
 }
 
 // ---- moves
 
 void hover(int32_t X, int32_t Y) {
-    if (!state.snap_suspended) find_snap_point(X, Y, state.input_point1.x, state.input_point1.y);
+    if (!state.tool.snap_suspended) find_snap_point(X, Y, state.tool.input_point1.x, state.tool.input_point1.y);
     toggle_markers();
-    if (!state.cursor_area_active) cursorclip(true);
+    if (!state.tool.cursor_area_active) cursorclip(true);
     surface_pen_to_xor();
     if (inside_cursor_area(X, Y)) {
-        if (!picks_without_crosshair(state.tool_state)) crosshair(state.input_point1);
-        if (state.tool_state == tool_origin || state.tool_state == tool_reference_point) origin_marker(state.input_point1);
+        if (!picks_without_crosshair(state.tool.tool_state)) crosshair(state.tool.input_point1);
+        if (state.tool.tool_state == tool_origin || state.tool.tool_state == tool_reference_point) origin_marker(state.tool.input_point1);
         surface_changed();
-        state.crosshair_pos = state.input_point1;
+        state.view.crosshair_pos = state.tool.input_point1;
     } else {
-        state.crosshair_pos = no_point;
+        state.view.crosshair_pos = no_point;
         cursorclip(false);
     }
     koordinaten();
@@ -796,33 +796,33 @@ void hover(int32_t X, int32_t Y) {
 // F8 during a move: the base point runs through the frame's corners, side
 // middles and centre; the tenth step brings back the press point.
 void next_base_point() {
-    state.select_drag_refresh = 0;
-    state.ctrl_held = 0;
+    state.tool.select_drag_refresh = 0;
+    state.tool.ctrl_held = 0;
     const FrameRect f = drag_frame();
     const double M = (f.left + f.right) / 2, N = (f.top + f.bottom) / 2;
     const TPointD places[9] = {{f.left, f.top},    {M, f.top},  {f.right, f.top}, {f.right, N}, {f.right, f.bottom},
                                {M, f.bottom},       {f.left, f.bottom}, {f.left, N}, {M, N}};
     int32_t& k = select_tool.base_point_cycle;
     if (k < 0 || k > 9) k = 0;
-    if (k == 0) select_tool.saved_base_point = state.input_point1;
+    if (k == 0) select_tool.saved_base_point = state.tool.input_point1;
     if (k == 9) {
-        state.input_point1 = select_tool.saved_base_point;
+        state.tool.input_point1 = select_tool.saved_base_point;
         k = 0;
     } else {
-        state.input_point1 = places[k];
+        state.tool.input_point1 = places[k];
         ++k;
     }
 }
 
 void drag(int32_t X, int32_t Y) {
-    state.select_drag_moved = 1;
-    state.input_point3 = state.input_point2;
-    if (!state.snap_suspended) find_snap_point(X, Y, state.input_point2.x, state.input_point2.y);
+    state.tool.select_drag_moved = 1;
+    state.tool.input_point3 = state.tool.input_point2;
+    if (!state.tool.snap_suspended) find_snap_point(X, Y, state.tool.input_point2.x, state.tool.input_point2.y);
     toggle_drag_band();
-    if (state.tool_state == tool_move_selection && state.select_drag_refresh && !select_tool.sheet_drag) next_base_point();
-    draw_drag_feedback(state.input_point2);
+    if (state.tool.tool_state == tool_move_selection && state.tool.select_drag_refresh && !select_tool.sheet_drag) next_base_point();
+    draw_drag_feedback(state.tool.input_point2);
     koordinaten();
-    state.crosshair_pos = state.input_point2;
+    state.view.crosshair_pos = state.tool.input_point2;
 }
 
 }  // namespace
@@ -835,7 +835,7 @@ void SelectFamily::press(int phase, double x, double y) {
         return;
     }
     // A second press while a drag runs ends it as a release would.
-    const TPointI p = state.last_mouse_pos;
+    const TPointI p = state.view.last_mouse_pos;
     mouse_up(p.x, p.y);
 }
 
@@ -847,42 +847,42 @@ void SelectFamily::track(int phase, double x, double y) {
 }
 
 void SelectFamily::release(double x, double y) {
-    if (!state.awaiting_point2) return;
+    if (!state.tool.awaiting_point2) return;
     mouse_up(px(x), px(y));
 }
 
 void SelectFamily::end() {
-    state.cad_import_pending = 0;
-    if (state.awaiting_point2)
+    state.selection.cad_import_pending = 0;
+    if (state.tool.awaiting_point2)
         toggle_drag_band();
     else
         toggle_markers();
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
     cursorclip(false);
-    const uint16_t tool = state.tool_state;
+    const uint16_t tool = state.tool.tool_state;
     // The grabbed node goes back to where the press found it.
     if (tool == tool_node_drag) cancel_node_drag();
     if (tool != tool_select) {
         set_only_phase(1);
         if (tool == tool_zoom) {
-            state.tool_state = tool_work.tool_before_zoom;
+            state.tool.tool_state = tool_work.tool_before_zoom;
             startparameter();
         } else {
             pfeilaktiv();
         }
         // A drag ended here changed nothing; its frame is back as it was.
-        if (state.something_selected) call_hook(services.draw_selection_frame);
+        if (state.selection.something_selected) call_hook(services.draw_selection_frame);
     }
     select_tool.sheet_drag = 0;
     surface_changed();
 }
 
 void SelectFamily::clear() {
-    if (state.awaiting_point2)
+    if (state.tool.awaiting_point2)
         toggle_drag_band();
     else
         toggle_markers();
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
     surface_changed();
 }
 
@@ -895,10 +895,10 @@ SelectFamily& select_family() {
 
 FrameRect selection_frame_rect() {
     const double z = zoom();
-    const TBox& b = state.show_selection_window ? state.stretch_window : state.selection_box;
+    const TBox& b = state.display.show_selection_window ? state.selection.stretch_window : state.selection.selection_box;
     const auto r = [](double v) { return std::nearbyint(v); };
-    return {r((b.min_x - state.view_origin.x) / z), r((b.min_y - state.view_origin.y) / z),
-            r((b.max_x - state.view_origin.x) / z), r((b.max_y - state.view_origin.y) / z)};
+    return {r((b.min_x - state.view.view_origin.x) / z), r((b.min_y - state.view.view_origin.y) / z),
+            r((b.max_x - state.view.view_origin.x) / z), r((b.max_y - state.view.view_origin.y) / z)};
 }
 
 uint16_t frame_grip_state(const FrameRect& f, double x, double y, double box_width, double box_height,
@@ -945,7 +945,7 @@ double scale_factor_for_grip(uint16_t grip_state, const TBox& b, double X, doubl
 
 void start_mirror_tool(bool copy) {
     clr();
-    state.tool_state = copy ? 602 : 601;
+    state.tool.tool_state = copy ? 602 : 601;
     startparameter();
 }
 
@@ -953,10 +953,10 @@ void start_zoom_tool(uint8_t mode) {
     clr();
     remember_tool_before_zoom();
     tool_work.zoom_tool_mode = mode <= 3 ? mode : 0;
-    state.keep_selection_for_zoom = 1;
-    state.tool_state = tool_zoom;
+    state.view.keep_selection_for_zoom = 1;
+    state.tool.tool_state = tool_zoom;
     startparameter();
-    state.keep_selection_for_zoom = 0;
+    state.view.keep_selection_for_zoom = 0;
 }
 
 void install_select_tool() {

@@ -61,17 +61,17 @@ void restyle_flowing_text(int32_t p, const TextProperties& c) {
     if (!r || !get_flowing_text_lines(p, x, y, n) || !get_flowing_text_attributes(p, a)) return;
     const char digit = char('0' + (c.style & 7));
     for (int i = 1; i <= n && i < text_buffer_lines; ++i)
-        state.text_line_styles[size_t(i)] = std::string(state.text_lines[size_t(i)].size(), digit);
+        state.text.text_line_styles[size_t(i)] = std::string(state.text.text_lines[size_t(i)].size(), digit);
     // The box keeps its shape: its width follows the height in proportion.
     const float width = a.height > 0 ? float(double(a.box_width) * c.height / a.height) : a.box_width;
-    const double z = state.zoom_factor > 0 ? state.zoom_factor : 1.0;
+    const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
     update_flowing_text_object(p, c.font_name, n, x / z, y / z, width, float(c.height), a.angle, a.alignment,
                                c.colour, r->second_colour, a.gradient_code, a.direction_3d, a.depth_3d,
                                r->line_spacing);
 }
 
 void rotate_flowing_text(int32_t p, const TextProperties& c) {
-    TPointD centre{state.user_origin_x, state.user_origin_y};
+    TPointD centre{state.sheet.user_origin_x, state.sheet.user_origin_y};
     if (c.rotation_centre == 1) {
         TTextCorners k;
         if (!get_flowing_text_corners(p, k)) return;
@@ -84,7 +84,7 @@ void rotate_flowing_text(int32_t p, const TextProperties& c) {
         }
         centre = {(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2};
     } else if (c.rotation_centre == 2) {
-        centre = {state.last_point.x * state.zoom_factor, state.last_point.y * state.zoom_factor};
+        centre = {state.tool.last_point.x * state.view.zoom_factor, state.tool.last_point.y * state.view.zoom_factor};
     }
     rotate_object(p, centre.x, centre.y, c.angle);
 }
@@ -92,7 +92,7 @@ void rotate_flowing_text(int32_t p, const TextProperties& c) {
 }  // namespace
 
 void apply_text_properties(const TextProperties& c) {
-    state.text_alignment = c.alignment;
+    state.text.text_alignment = c.alignment;
     {
         AttributeEditBatch batch;  // one undo step for every group
         for (int32_t p = 1; p <= store.object_count; ++p) {
@@ -140,15 +140,15 @@ TTextEigenschaften::TTextEigenschaften(QWidget* parent) : QDialog(parent) {
     SpeedButton2 = style_button("SpeedButton2", "K");
     SpeedButton3 = style_button("SpeedButton3", "U");
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        state.text_style_bold = !state.text_style_bold;
+        state.text.text_style_bold = !state.text.text_style_bold;
         show_styles();
     });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] {
-        state.text_style_italic = !state.text_style_italic;
+        state.text.text_style_italic = !state.text.text_style_italic;
         show_styles();
     });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] {
-        state.text_style_underline = !state.text_style_underline;
+        state.text.text_style_underline = !state.text.text_style_underline;
         show_styles();
     });
     Shape1 = new QPushButton(font);
@@ -249,7 +249,7 @@ TTextEigenschaften::TTextEigenschaften(QWidget* parent) : QDialog(parent) {
     connect(BitBtn1, &QPushButton::clicked, this, &TTextEigenschaften::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn3, &QPushButton::clicked, this, [] { show_help_topic(543); });
-    connect(this, &QDialog::finished, this, [] { state.dialog_just_closed = 1; });
+    connect(this, &QDialog::finished, this, [] { state.tool.dialog_just_closed = 1; });
 
     g->addWidget(font, 0, 0, 1, 3);
     g->addWidget(align, 1, 0, 1, 3);
@@ -280,14 +280,14 @@ void TTextEigenschaften::FormShow() {
     SpeedButton4->setChecked(true);
     prop_alignment = 0;
     show_styles();
-    prop_colour = state.current_colour;
+    prop_colour = state.attributes.current_colour;
     show_colour();
 }
 
 void TTextEigenschaften::show_styles() {
-    SpeedButton1->setChecked(state.text_style_bold);
-    SpeedButton2->setChecked(state.text_style_italic);
-    SpeedButton3->setChecked(state.text_style_underline);
+    SpeedButton1->setChecked(state.text.text_style_bold);
+    SpeedButton2->setChecked(state.text.text_style_italic);
+    SpeedButton3->setChecked(state.text.text_style_underline);
 }
 
 void TTextEigenschaften::show_colour() {
@@ -296,10 +296,10 @@ void TTextEigenschaften::show_colour() {
 
 void TTextEigenschaften::BitBtn1Click() {
     check_combo_number(Texthoehe, 0.5, 25);
-    prop_style_value = (state.text_style_bold ? 1 : 0) + (state.text_style_italic ? 2 : 0) +
-                       (state.text_style_underline ? 4 : 0);
-    if (!state.something_selected) {
-        state.current_colour = prop_colour;
+    prop_style_value = (state.text.text_style_bold ? 1 : 0) + (state.text.text_style_italic ? 2 : 0) +
+                       (state.text.text_style_underline ? 4 : 0);
+    if (!state.selection.something_selected) {
+        state.attributes.current_colour = prop_colour;
         call_hook(select_hooks.current_colour_changed);
     }
     prop_apply_font = CheckBox1->isChecked();
@@ -328,8 +328,8 @@ TextProperties TTextEigenschaften::choices() const {
 
 void show_text_properties_dialog(int flag) {
     (void)flag;
-    const uint8_t bold = state.text_style_bold, italic = state.text_style_italic,
-                  underline = state.text_style_underline;
+    const uint8_t bold = state.text.text_style_bold, italic = state.text.text_style_italic,
+                  underline = state.text.text_style_underline;
     // One instance for the program's run: the angle, the spacing and the
     // apply boxes keep what they held at the last showing.
     if (!TextEigenschaften && Fenster) {
@@ -338,9 +338,9 @@ void show_text_properties_dialog(int flag) {
     }
     if (TextEigenschaften && TextEigenschaften->exec() == QDialog::Accepted)
         apply_text_properties(TextEigenschaften->choices());
-    state.text_style_bold = bold;
-    state.text_style_italic = italic;
-    state.text_style_underline = underline;
+    state.text.text_style_bold = bold;
+    state.text.text_style_italic = italic;
+    state.text.text_style_underline = underline;
 }
 
 }  // namespace zk

@@ -86,10 +86,10 @@ Panels ui;
 bool syncing = false;  // values the panels write themselves do not feed back
 
 double layer_scale() {
-    const double s = state.current_layer < state.layer_scales.size() ? state.layer_scales[state.current_layer] : 0;
-    return s != 0 ? s : state.drawing_scale;
+    const double s = state.layers.current_layer < state.layers.layer_scales.size() ? state.layers.layer_scales[state.layers.current_layer] : 0;
+    return s != 0 ? s : state.sheet.drawing_scale;
 }
-double unit_factor() { return state.display_unit_factor != 0 ? state.display_unit_factor : 1; }
+double unit_factor() { return state.sheet.display_unit_factor != 0 ? state.sheet.display_unit_factor : 1; }
 
 void set_field(TFSpinEdit* f, double v) {
     if (!f) return;
@@ -119,8 +119,8 @@ void toggle_preview() {
             break;
         case TransformPanel::move:
             if (!move_pending()) return;
-            dx = st.move_offset.x / state.zoom_factor;
-            dy = st.move_offset.y / state.zoom_factor;
+            dx = st.move_offset.x / state.view.zoom_factor;
+            dy = st.move_offset.y / state.view.zoom_factor;
             break;
         case TransformPanel::scale:
             if (!scale_pending() || !std::isfinite(st.scale_factors.x) || !std::isfinite(st.scale_factors.y)) return;
@@ -194,7 +194,7 @@ void rotation_changed() {
     if (syncing || !ui.FSpinEdit11) return;
     bool ok = false;
     const double v = ui.FSpinEdit11->text().replace(',', '.').toDouble(&ok);
-    state.tool_state = tool_rotate;
+    state.tool.tool_state = tool_rotate;
     erase_preview();
     if (ok && std::isfinite(v)) st.rotation_angle = float(-v);
     draw_preview();
@@ -264,7 +264,7 @@ void show_scale_fields() {
         f->MinValue = absolute ? 0 : 1;
         f->MaxValue = absolute ? 0 : 1000;
     }
-    const QString unit = absolute ? QString::fromStdString(state.display_unit_name) : QString("%");
+    const QString unit = absolute ? QString::fromStdString(state.sheet.display_unit_name) : QString("%");
     if (ui.scale_unit_w) ui.scale_unit_w->setText(unit);
     if (ui.scale_unit_h) ui.scale_unit_h->setText(unit);
     set_field(ui.FSpinEdit14, absolute ? st.scale_base_size.x * st.scale_factors.x : st.scale_factors.x * 100);
@@ -409,7 +409,7 @@ void close_panel(bool back_to_select_tool) {
     st.open = TransformPanel::none;
     st.preview_shown = false;
     if (back_to_select_tool) {
-        state.tool_state = tool_select;
+        state.tool.tool_state = tool_select;
         if (Fenster)
             if (auto* b = Fenster->findChild<QAbstractButton*>("Toolbutton9")) b->setChecked(true);
     }
@@ -440,13 +440,13 @@ void set_locked(bool locked) {
 
 // After a transformation: the new box, one full redraw, the construction cancelled.
 void after_transformation() {
-    if (state.grip_marks_shown)
+    if (state.tool.grip_marks_shown)
         compute_edited_object_bounds();
     else
         compute_selection_extents();
     if (Fenster) Fenster->Figurzeichnen();
     clr();
-    state.crosshair_pos = {-1.0, -1.0};
+    state.view.crosshair_pos = {-1.0, -1.0};
 }
 
 void refuse_scale(const char* text) { show_message(text, MessageKind::Error); }
@@ -474,24 +474,24 @@ void open_transform_panel(TransformPanel panel) {
     if (st.open != TransformPanel::none) cancel_open_transform_panel(false);
     panelmodusein();
     compute_selection_extents();
-    const TBox& box = state.selection_box;
+    const TBox& box = state.selection.selection_box;
     st.open = panel;
     st.preview_shown = false;
     switch (panel) {
         case TransformPanel::rotate:
             clr();
-            state.crosshair_pos = {-1.0, -1.0};
+            state.view.crosshair_pos = {-1.0, -1.0};
             st.rotation_angle = 360;
-            state.tool_state = tool_rotate;
+            state.tool.tool_state = tool_rotate;
             set_field(ui.FSpinEdit11, 0);
-            st.rotation_centre = {state.user_origin_x, state.user_origin_y};
+            st.rotation_centre = {state.sheet.user_origin_x, state.sheet.user_origin_y};
             if (TPointD pt; box_point(box, st.rotation_pivot_choice, pt)) st.rotation_centre = pt;
             if (ui.Image15) ui.Image15->mark = grid_spot(st.rotation_pivot_choice);
             break;
         case TransformPanel::move:
-            if (ui.move_unit_x) ui.move_unit_x->setText(QString::fromStdString(state.display_unit_name));
-            if (ui.move_unit_y) ui.move_unit_y->setText(QString::fromStdString(state.display_unit_name));
-            state.tool_state = tool_move_panel;
+            if (ui.move_unit_x) ui.move_unit_x->setText(QString::fromStdString(state.sheet.display_unit_name));
+            if (ui.move_unit_y) ui.move_unit_y->setText(QString::fromStdString(state.sheet.display_unit_name));
+            state.tool.tool_state = tool_move_panel;
             st.move_offset = {0, 0};
             set_field(ui.FSpinEdit12, 0);
             set_field(ui.FSpinEdit13, 0);
@@ -505,12 +505,12 @@ void open_transform_panel(TransformPanel panel) {
             if (box_point(box, st.scale_fix_choice, pt)) st.scale_fix_point = pt;
             if (ui.Image16) ui.Image16->mark = grid_spot(st.scale_fix_choice);
             show_scale_fields();
-            state.tool_state = tool_scale_panel;
+            state.tool.tool_state = tool_scale_panel;
             break;
         }
         case TransformPanel::mirror:
             st.mirror_axis = TBox{0, 0, 0, 0};
-            state.tool_state = tool_mirror_panel;
+            state.tool.tool_state = tool_mirror_panel;
             if (ui.Image17) ui.Image17->mark = {-1, -1};
             break;
         case TransformPanel::none: break;
@@ -579,7 +579,7 @@ void execute_transform_panel() {
                 compute_selection_extents();
                 if (Fenster) {
                     Fenster->Figurzeichnen();
-                    if (state.something_selected) Fenster->rahmenzeichnen();
+                    if (state.selection.something_selected) Fenster->rahmenzeichnen();
                 }
             } else {
                 edit_mirror_selection(a.min_x, a.min_y, a.max_x, a.max_y);
@@ -596,14 +596,14 @@ void choose_rotation_pivot(int x, int y) {
     erase_preview();
     if (x <= 27) {
         st.rotation_pivot_choice = grid_code(x, y);
-        box_point(state.selection_box, st.rotation_pivot_choice, st.rotation_centre);
+        box_point(state.selection.selection_box, st.rotation_pivot_choice, st.rotation_centre);
         if (ui.Image15) ui.Image15->mark = grid_spot(st.rotation_pivot_choice);
     } else {
         st.rotation_pivot_choice = 0;
         if (y <= 13)
-            st.rotation_centre = {state.user_origin_x, state.user_origin_y};
+            st.rotation_centre = {state.sheet.user_origin_x, state.sheet.user_origin_y};
         else
-            st.rotation_centre = {state.last_point.x * state.zoom_factor, state.last_point.y * state.zoom_factor};
+            st.rotation_centre = {state.tool.last_point.x * state.view.zoom_factor, state.tool.last_point.y * state.view.zoom_factor};
         if (ui.Image15) ui.Image15->mark = {33, y <= 13 ? 6 : 20};
     }
     draw_preview();
@@ -612,14 +612,14 @@ void choose_rotation_pivot(int x, int y) {
 void choose_scale_fix_point(int x, int y) {
     erase_preview();
     st.scale_fix_choice = grid_code(x, y);
-    box_point(state.selection_box, st.scale_fix_choice, st.scale_fix_point);
+    box_point(state.selection.selection_box, st.scale_fix_choice, st.scale_fix_point);
     if (ui.Image16) ui.Image16->mark = grid_spot(st.scale_fix_choice);
     draw_preview();
 }
 
 void choose_mirror_axis(int x, int y) {
     erase_preview();
-    const TBox& b = state.selection_box;
+    const TBox& b = state.selection.selection_box;
     TBox& a = st.mirror_axis;
     if (x <= 8 && y >= 8 && y <= 19)
         a = TBox{b.min_x, b.min_y, b.min_x, b.max_y};

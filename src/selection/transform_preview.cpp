@@ -77,7 +77,7 @@ class Previewer {
 public:
     Previewer(const PreviewTransform& t, double dx, double dy, Canvas& c, QImage* raster)
         : t_(t), dx_(dx), dy_(dy), c_(c), raster_(raster) {
-        z_ = state.zoom_factor > 0 ? state.zoom_factor : 1.0;
+        z_ = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
         const TBox& a = t.mirror_axis;
         // The same direction the mirror itself takes: screen angles of the
         // axis in drawing units, a zero-length axis standing for the vertical.
@@ -120,8 +120,8 @@ private:
         }
     }
     CanvasPoint view(double x, double y, bool offset = true) const {
-        return {px((x - state.view_origin.x) / z_ + (offset ? dx_ : 0)),
-                px((y - state.view_origin.y) / z_ + (offset ? dy_ : 0))};
+        return {px((x - state.view.view_origin.x) / z_ + (offset ? dx_ : 0)),
+                px((y - state.view.view_origin.y) / z_ + (offset ? dy_ : 0))};
     }
     // Segments are gathered and drawn in one call at the end: a call per
     // segment costs the raster engine a dispatch each.

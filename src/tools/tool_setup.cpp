@@ -98,7 +98,7 @@ void install_tools(TFenster& window) {
                                        clr();
                                        if (c.tool == tool_line) tool_work.multi_line_mode = 0;
                                        if (c.tool == tool_rotate_axes) tool_work.rotate_grid_with_axes = c.rotate_grid_with_axes;
-                                       if (c.guide_line_mode != 2) state.guide_line_mode = c.guide_line_mode;
+                                       if (c.guide_line_mode != 2) state.attributes.guide_line_mode = c.guide_line_mode;
                                        start_tool(c.tool);
                                    },
                                    c.help_topic});

@@ -15,15 +15,15 @@ protected:
         test::reset_model();
         saved_separator_ = list_helpers.decimal_separator;
         list_helpers.decimal_separator = ',';
-        state.drawing_scale = 1;
-        state.current_dimension_settings = TCurrentDimensionSettings{};
+        state.sheet.drawing_scale = 1;
+        state.dimension.current_dimension_settings = TCurrentDimensionSettings{};
     }
     void TearDown() override { list_helpers.decimal_separator = saved_separator_; }
 
     static void unit(uint8_t code, const char* name) {
-        state.display_unit = code;
-        state.display_unit_factor = 1;  // lengths pass through unchanged
-        state.display_unit_name = name;
+        state.sheet.display_unit = code;
+        state.sheet.display_unit_factor = 1;  // lengths pass through unchanged
+        state.sheet.display_unit_name = name;
     }
 
     char saved_separator_ = '.';
@@ -82,7 +82,7 @@ TEST_F(DimensionNumbersTest, LengthTextsOfTheExamples) {
     };
     for (const LengthCase& c : cases) {
         unit(c.unit, "u");
-        state.display_precision = c.precision;
+        state.sheet.display_precision = c.precision;
         EXPECT_EQ(compose_dimension_text(c.kind, 0, 0, c.length, 0), c.expected)
             << "unit " << int(c.unit) << " precision " << int(c.precision) << " length " << c.length;
     }
@@ -90,23 +90,23 @@ TEST_F(DimensionNumbersTest, LengthTextsOfTheExamples) {
 
 TEST_F(DimensionNumbersTest, DecimalEnglishUnitsUnitNameAndScale) {
     unit(5, "in");
-    state.display_precision = 2;
-    state.current_dimension_settings.decimal_imperial = 1;
+    state.sheet.display_precision = 2;
+    state.dimension.current_dimension_settings.decimal_imperial = 1;
     EXPECT_EQ(compose_dimension_text(2, 0, 0, 2.5, 0), "2,5");
 
     unit(1, "mm");
-    state.current_dimension_settings.show_unit = 1;
+    state.dimension.current_dimension_settings.show_unit = 1;
     EXPECT_EQ(compose_dimension_text(2, 0, 0, 0, 0), "0 mm");
     // The drawing scale, not a layer's, multiplies the distance on the sheet.
-    state.drawing_scale = 50;
-    state.layer_scales[1] = 20;
+    state.sheet.drawing_scale = 50;
+    state.layers.layer_scales[1] = 20;
     EXPECT_EQ(compose_dimension_text(2, 0, 0, 3, 4), "250 mm");
 }
 
 TEST_F(DimensionNumbersTest, PrefixesFollowTheKinds) {
     unit(1, "mm");
-    state.display_precision = 2;
-    TCurrentDimensionSettings& c = state.current_dimension_settings;
+    state.sheet.display_precision = 2;
+    TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
     c.radius_prefix = c.diameter_d_prefix = c.diameter_sign = c.m_prefix = c.approx_sign = 1;
     EXPECT_EQ(compose_dimension_text(5, 0, 0, 12.5, 0), "~M\xC3\x98" "D12,5");
     EXPECT_EQ(compose_dimension_text(9, 0, 0, 12.5, 0), "~M\xC3\x98" "D12,5");
@@ -117,13 +117,13 @@ TEST_F(DimensionNumbersTest, PrefixesFollowTheKinds) {
 }
 
 TEST_F(DimensionNumbersTest, NegativeValuesKeepTheirSign) {
-    state.display_precision = 0;
-    state.display_unit = 5;
+    state.sheet.display_precision = 0;
+    state.sheet.display_unit = 5;
     EXPECT_EQ(format_imperial_fraction(-25000), "-2 1/2");
     EXPECT_EQ(format_imperial_fraction(-2500), "- 1/4");
     EXPECT_EQ(format_imperial_fraction(-5), "0");  // nothing to show, no lone minus
     EXPECT_EQ(format_imperial_fraction(INT64_MIN), format_imperial_fraction(-9000000000000000000));
-    state.display_unit = 6;
+    state.sheet.display_unit = 6;
     EXPECT_EQ(format_imperial_fraction(-55000), "-5'-6\"");
     EXPECT_EQ(format_imperial_fraction(-59990), "-6'-");
     EXPECT_EQ(format_imperial_fraction(-100), "0");  // neither a lone inch sign nor a lone minus
@@ -134,8 +134,8 @@ TEST_F(DimensionNumbersTest, NegativeValuesKeepTheirSign) {
 }
 
 TEST_F(DimensionNumbersTest, AngleTexts) {
-    state.display_precision = 0;
-    TCurrentDimensionSettings& c = state.current_dimension_settings;
+    state.sheet.display_precision = 0;
+    TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
     c.degree_sign = 1;
     // Screen y grows downwards: (0, -10) lies at 90 degrees.
     EXPECT_EQ(compose_angle_text(10, 0, 0, 10, 0, 0, -10, 0, 0), "90\xC2\xBA");
@@ -144,34 +144,34 @@ TEST_F(DimensionNumbersTest, AngleTexts) {
     EXPECT_FLOAT_EQ(dimension_numbers.measure_angle_mid, 45);
     EXPECT_EQ(compose_angle_text(10, 0, 0, 0, -10, 10, 0, 0, 0), "270\xC2\xBA");
     // No unit factor, no scale, no "M", no unit name; "~" in front.
-    state.display_unit_factor = 0.001;
-    state.drawing_scale = 100;
+    state.sheet.display_unit_factor = 0.001;
+    state.sheet.drawing_scale = 100;
     c.m_prefix = c.show_unit = c.approx_sign = 1;
     c.degree_sign = 0;
-    state.display_precision = 1;
+    state.sheet.display_precision = 1;
     EXPECT_EQ(compose_angle_text(10, 0, 0, 10, 0, 10, -10, 0, 0), "~45");
 }
 
 TEST_F(DimensionNumbersTest, ArcLengthTexts) {
     unit(1, "mm");
-    state.display_precision = 2;
-    state.current_dimension_settings.show_unit = 1;
+    state.sheet.display_precision = 2;
+    state.dimension.current_dimension_settings.show_unit = 1;
     // A quarter circle of radius 10 about (0, 0): 15.7079...
     EXPECT_EQ(compose_arc_length_text(11, 10, 0, 20, 0, 0, -10, 0, -20), "15,71mm");
-    EXPECT_DOUBLE_EQ(state.measure_distance, 10);
+    EXPECT_DOUBLE_EQ(state.dimension.measure_distance, 10);
     // Parallel lines have no centre: a length of 0, no radius.
     EXPECT_EQ(compose_arc_length_text(11, 10, 0, 20, 0, 10, 5, 20, 5), "0mm");
-    EXPECT_DOUBLE_EQ(state.measure_distance, 0);
+    EXPECT_DOUBLE_EQ(state.dimension.measure_distance, 0);
 }
 
 TEST_F(DimensionNumbersTest, SettingsOfNewDimensionsForThePreview) {
-    state.dimension_settings.number_format = 1;
-    state.dimension_settings.radius_prefix = 1;
-    state.dimension_settings.upper_tolerance = "+0,1";
+    state.attributes.dimension_settings.number_format = 1;
+    state.attributes.dimension_settings.radius_prefix = 1;
+    state.attributes.dimension_settings.upper_tolerance = "+0,1";
     load_new_dimension_settings();
-    EXPECT_EQ(state.display_precision, 1);
-    EXPECT_EQ(state.current_dimension_settings.radius_prefix, 1);
-    EXPECT_EQ(state.current_dimension_settings.upper_tolerance, "+0,1");
+    EXPECT_EQ(state.sheet.display_precision, 1);
+    EXPECT_EQ(state.dimension.current_dimension_settings.radius_prefix, 1);
+    EXPECT_EQ(state.dimension.current_dimension_settings.upper_tolerance, "+0,1");
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ protected:
         file = (dir.path() + "/Schraffur.ini").toStdString();
         QFile::copy(QString(ZK_DATA_DIR) + "/Schraffur.ini", QString::fromStdString(file));
         QFile(QString::fromStdString(file)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        state.use_pen_widths = 0;
+        state.display.use_pen_widths = 0;
         render_state.render_target_width = 200;
         render_state.render_target_height = 200;
         render_state.scaled_pen_widths.fill(1);
@@ -304,7 +304,7 @@ TEST_F(HatchPatternsTest, HorizontalFamilyFromTheTopEdge) {
     // Spacings in nature: 100 at 1:100 is 1 mm on the sheet.
     TMBSchraffur scaled = one_family(0, 100);
     scaled.Masstab = 1;
-    state.drawing_scale = 100;
+    state.sheet.drawing_scale = 100;
     RecordingCanvas canvas2(200, 200);
     fill_outline_with_hatch(canvas2, scaled, 10, 10, 190, 190, 5, black);
     const auto lines2 = hatch_lines(canvas2);
@@ -412,7 +412,7 @@ TEST_F(HatchPatternsTest, PreviewAndListCanvases) {
     hatch_patterns.preview_combined = 1;
     EXPECT_EQ(count(DrawTarget::hatch_dialog_preview), std::make_pair(size_t(17), size_t(17)));
     // The list of patterns: four pixels per millimetre, pen 0.
-    state.use_pen_widths = 1;
+    state.display.use_pen_widths = 1;
     render_state.scaled_pen_widths[3] = 5;
     RecordingCanvas list(200, 200, DrawTarget::hatch_list);
     fill_outline_with_hatch(list, p, 0, 0, 0, 0, 5, black);

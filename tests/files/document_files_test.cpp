@@ -126,7 +126,7 @@ TEST_F(PreviewPicture, OnlyAWholePictureOfAKnownMagicIsShown) {
 
 TEST_F(PreviewPicture, TheWritersPreviewIsRead) {
     test::fresh_drawing();
-    state.skip_preview_picture = 0;
+    state.ops.skip_preview_picture = 0;
     ByteWriter out;
     DrawingHeader h;
     h.preview = bmp(168).toStdString();

@@ -69,12 +69,12 @@ protected:
 TEST_F(DrawingReader, EmptyDrawingLoadsItsSettingsAndNoObject) {
     EXPECT_TRUE(load(test::minimal_file("Z")).empty());
     EXPECT_EQ(store.object_count, 0);
-    EXPECT_EQ(state.layer_names[1], "E");
-    EXPECT_EQ(state.current_layer, 1);
-    EXPECT_EQ(state.sheet_width, 420);
-    EXPECT_EQ(state.pen_widths[24], 2500);
-    EXPECT_FALSE(state.load_failed);
-    EXPECT_FALSE(state.file_io_active);
+    EXPECT_EQ(state.layers.layer_names[1], "E");
+    EXPECT_EQ(state.layers.current_layer, 1);
+    EXPECT_EQ(state.sheet.sheet_width, 420);
+    EXPECT_EQ(state.sheet.pen_widths[24], 2500);
+    EXPECT_FALSE(state.ops.load_failed);
+    EXPECT_FALSE(state.ops.file_io_active);
 }
 
 TEST_F(DrawingReader, StrayMarkersAndBraces) {
@@ -111,7 +111,7 @@ TEST_F(DrawingReader, GroupWithoutEndIsRepaired) {
     EXPECT_EQ(get_object_kind(3), kind_group_end);
     EXPECT_TRUE(is_object_live(3));
     EXPECT_EQ(record_at<tgruppendaten>(1)->name, "Fenster");
-    EXPECT_FALSE(state.load_failed);
+    EXPECT_FALSE(state.ops.load_failed);
 }
 
 TEST_F(DrawingReader, GroupEndWithoutStartIsIgnored) {
@@ -150,11 +150,11 @@ TEST_F(DrawingReader, OversizedCountsAreRefused) {
     r.u16(20000);
     r.u16(2);
     r.marker();
-    state.palette_colours[1] = 7;
+    state.document.palette_colours[1] = 7;
     load(test::minimal_file(r.bytes + test::line_record(5, 6, 7, 8) + "Z"));
     ASSERT_EQ(store.object_count, 1);
     EXPECT_EQ(line(1)->x1, 5);
-    EXPECT_EQ(state.palette_colours[1], 7u);
+    EXPECT_EQ(state.document.palette_colours[1], 7u);
 }
 
 TEST_F(DrawingReader, IndexesFromTheFileAreChecked) {
@@ -200,8 +200,8 @@ TEST_F(DrawingReader, UnknownMagicIsNoDrawing) {
     const auto shown = load(bytes, false);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "Datei enthält keine gültige Zeichnung oder ist defekt!");
-    EXPECT_TRUE(state.load_failed);
-    EXPECT_TRUE(state.load_discard_all);
+    EXPECT_TRUE(state.ops.load_failed);
+    EXPECT_TRUE(state.ops.load_discard_all);
     EXPECT_TRUE(load("", false).size() == 1u);
 }
 
@@ -211,8 +211,8 @@ TEST_F(DrawingReader, CutShortInsideTheSectionsFails) {
         test::fresh_drawing();
         read_drawing_bytes(bytes.substr(0, n));
         take_shown_messages();
-        EXPECT_TRUE(state.load_failed) << n;
-        EXPECT_FALSE(state.file_io_active);
+        EXPECT_TRUE(state.ops.load_failed) << n;
+        EXPECT_FALSE(state.ops.file_io_active);
     }
 }
 
@@ -257,7 +257,7 @@ TEST_F(DrawingReader, ExtraPensAreReadPast) {
     std::string f = test::minimal_file("");
     const std::string rest = f.substr(212);
     load(h.bytes + rest + test::line_record(1, 2, 3, 4) + "Z");
-    EXPECT_EQ(state.pen_widths[24], 24000);
+    EXPECT_EQ(state.sheet.pen_widths[24], 24000);
     EXPECT_EQ(store.object_count, 1);
 }
 
@@ -306,7 +306,7 @@ TEST_F(DrawingReader, OneUndoRemovesTheWholeDrawing) {
 
 TEST_F(DrawingReader, MergeAppendsInANewStepAndKeepsOtherViews) {
     load(test::minimal_file(test::line_record(1, 2, 3, 4) + "Z"));
-    state.view_names[3] = "Drei";
+    state.document.view_names[3] = "Drei";
     ByteWriter q;
     for (const char* name : {"Eins", "Zwei"}) {
         TNamedView v;
@@ -317,14 +317,14 @@ TEST_F(DrawingReader, MergeAppendsInANewStepAndKeepsOtherViews) {
         q.blob(encode_named_view(v));
         q.marker();
     }
-    state.insert_mode = 1;
+    state.ops.insert_mode = 1;
     load(test::minimal_file(q.bytes + test::line_record(5, 6, 7, 8) + "Z"));
-    state.insert_mode = 0;
+    state.ops.insert_mode = 0;
     ASSERT_EQ(store.object_count, 2);
-    EXPECT_EQ(state.view_names[1], "Eins");
-    EXPECT_EQ(state.view_names[2], "Zwei");
-    EXPECT_EQ(state.view_names[3], "Drei");
-    EXPECT_EQ(state.named_views[2].zoom, 0.5);
+    EXPECT_EQ(state.document.view_names[1], "Eins");
+    EXPECT_EQ(state.document.view_names[2], "Zwei");
+    EXPECT_EQ(state.document.view_names[3], "Drei");
+    EXPECT_EQ(state.document.named_views[2].zoom, 0.5);
     undo_step();
     EXPECT_EQ(test::live_objects(), 1);
 }
@@ -347,8 +347,8 @@ TEST_F(DrawingReader, DroppedTexturesDoNotShiftTheOthers) {
     write_arc_record(b, arc, FileFormat{});
     b.marker();
     load(test::minimal_file(texture("flach.bmp", 16, 8) + texture("holz.bmp", 16, 16) + b.bytes + "Z"));
-    ASSERT_EQ(state.texture_count, 1);
-    EXPECT_EQ(state.texture_names[0], "holz.PNG");
+    ASSERT_EQ(state.document.texture_count, 1);
+    EXPECT_EQ(state.document.texture_names[0], "holz.PNG");
     ASSERT_EQ(store.object_count, 1);
     EXPECT_EQ(record_at<tbogendaten>(1)->texture, 1);
 }
@@ -364,7 +364,7 @@ TEST_F(DrawingReader, EscapeWithDiscardRestStopsWhenTheGroupIsClosed) {
     records += "Y" + marker;
     for (int i = 0; i < 20; ++i) records += test::line_record(i, 1, 2, 3);
     drawing_file_hooks.process_events = [] {
-        if (store.object_count == 3) state.escape_key_down = 1;
+        if (store.object_count == 3) state.ops.escape_key_down = 1;
     };
     int asked = 0;
     drawing_file_hooks.ask_load_abort = [&] {
@@ -375,17 +375,17 @@ TEST_F(DrawingReader, EscapeWithDiscardRestStopsWhenTheGroupIsClosed) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(store.object_count, 22);  // the group, its 20 lines and its end
     EXPECT_EQ(get_object_kind(22), kind_group_end);
-    EXPECT_FALSE(state.load_failed);
+    EXPECT_FALSE(state.ops.load_failed);
 }
 
 TEST_F(DrawingReader, EscapeWithDiscardAllFailsTheLoad) {
     std::string records;
     for (int i = 0; i < 20; ++i) records += test::line_record(i, i, 9, 9);
-    drawing_file_hooks.process_events = [] { state.escape_key_down = 1; };
+    drawing_file_hooks.process_events = [] { state.ops.escape_key_down = 1; };
     drawing_file_hooks.ask_load_abort = [] { return LoadAbortChoice::discard_all; };
     load(test::minimal_file(records + "Z"), false);
-    EXPECT_TRUE(state.load_failed);
-    EXPECT_TRUE(state.load_discard_all);
+    EXPECT_TRUE(state.ops.load_failed);
+    EXPECT_TRUE(state.ops.load_discard_all);
 }
 
 TEST_F(DrawingReader, DimensionRecordsLeaveTheFilesDefaultsInForce) {
@@ -409,10 +409,10 @@ TEST_F(DrawingReader, DimensionRecordsLeaveTheFilesDefaultsInForce) {
     EXPECT_EQ(m->font_name, "Arial");  // written empty
     EXPECT_EQ(m->upper_tolerance, "+1");
     // The settings in force are the file's section values again.
-    EXPECT_EQ(state.dimension_settings.line_pen, 0);
-    EXPECT_EQ(state.dimension_settings.m_prefix, 0);
-    EXPECT_EQ(state.dimension_settings.upper_tolerance, "");
-    EXPECT_EQ(state.dimension_settings.filled_terminators, 0);
+    EXPECT_EQ(state.attributes.dimension_settings.line_pen, 0);
+    EXPECT_EQ(state.attributes.dimension_settings.m_prefix, 0);
+    EXPECT_EQ(state.attributes.dimension_settings.upper_tolerance, "");
+    EXPECT_EQ(state.attributes.dimension_settings.filled_terminators, 0);
 }
 
 // ---- the fixture files ------------------------------------------------------------------
@@ -425,7 +425,7 @@ TEST_F(DrawingReader, EveryFixtureFileLoadsWithoutCrash) {
         test::fresh_drawing();
         read_drawing_file((dir.path() + "/" + name).toStdString());
         take_shown_messages();
-        EXPECT_FALSE(state.file_io_active) << name.toStdString();
+        EXPECT_FALSE(state.ops.file_io_active) << name.toStdString();
     }
 }
 
@@ -442,9 +442,9 @@ TEST_F(DrawingReader, ViewChangesDuringALoadMoveNoObject) {
     std::vector<uint8_t> busy;
     drawing_file_hooks.process_events = [&] {
         ++calls;
-        busy.push_back(state.file_io_active);
-        state.view_origin = {4800 + calls, 120};  // arrow keys, scroll bars
-        state.zoom_factor = 2.5;                   // the zoom wheel
+        busy.push_back(state.ops.file_io_active);
+        state.view.view_origin = {4800 + calls, 120};  // arrow keys, scroll bars
+        state.view.zoom_factor = 2.5;                   // the zoom wheel
     };
     EXPECT_TRUE(load(test::minimal_file(records + "Z")).empty());
     ASSERT_GT(calls, 50);
@@ -457,12 +457,12 @@ TEST_F(DrawingReader, ViewChangesDuringALoadMoveNoObject) {
         ASSERT_EQ(l->x2, 5100 + i) << i;
         ASSERT_EQ(l->y2, 4200 - i) << i;
     }
-    EXPECT_EQ(state.view_origin, (TPointI{4800 + calls, 120}));
-    EXPECT_EQ(state.zoom_factor, 2.5);
+    EXPECT_EQ(state.view.view_origin, (TPointI{4800 + calls, 120}));
+    EXPECT_EQ(state.view.zoom_factor, 2.5);
     // Every message passed while the file operation was marked as running,
     // except the last one at the very end.
     for (size_t k = 0; k + 1 < busy.size(); ++k) EXPECT_EQ(busy[k], 1) << k;
-    EXPECT_FALSE(state.file_io_active);
+    EXPECT_FALSE(state.ops.file_io_active);
 }
 
 // The integrity check run from the window while a drawing is read or written
@@ -470,17 +470,17 @@ TEST_F(DrawingReader, ViewChangesDuringALoadMoveNoObject) {
 TEST_F(DrawingReader, IntegrityCheckHoldsBackWhileAFileIsReadOrWritten) {
     int emergency_copies = 0;
     services.write_emergency_file = [&](const std::string&) { return ++emergency_copies > 0; };
-    state.skip_preview_picture = 0;
+    state.ops.skip_preview_picture = 0;
     int checks = 0;
     drawing_file_hooks.process_events = [&] {
-        if (!state.file_io_active) return;
+        if (!state.ops.file_io_active) return;
         ++checks;
         // A group start without its end yet: what a load looks like halfway.
         check_store_integrity();
     };
     begin_undo_step();
     stamp_new_object(add_line_object(0, 1, 1, 2, 2));
-    state.selection_box = TBox{1, 1, 2, 2};
+    state.selection.selection_box = TBox{1, 1, 2, 2};
     stamp_new_object(insert_group_start());
     QTemporaryDir dir;
     const std::string path = dir.filePath("halb.zkz").toStdString();
@@ -491,7 +491,7 @@ TEST_F(DrawingReader, IntegrityCheckHoldsBackWhileAFileIsReadOrWritten) {
 
     test::fresh_drawing();
     services.write_emergency_file = [&](const std::string&) { return ++emergency_copies > 0; };
-    state.skip_preview_picture = 0;
+    state.ops.skip_preview_picture = 0;
     checks = 0;
     std::string records = group_start_record();
     for (int i = 0; i < 300; ++i) records += test::line_record(i, i, i + 1, i + 1);
@@ -514,9 +514,9 @@ TEST_F(DrawingReader, OutOfMemoryDuringALoadEndsInTheEmergencyCopy) {
         return true;
     };
     services.close_program = [&] { ++closed; };
-    state.skip_preview_picture = 0;
-    state.zoom_factor = 3;
-    state.tool_state = 100;
+    state.ops.skip_preview_picture = 0;
+    state.view.zoom_factor = 3;
+    state.tool.tool_state = 100;
     int calls = 0;
     drawing_file_hooks.process_events = [&] {
         if (++calls == 20) throw std::bad_alloc();
@@ -532,15 +532,15 @@ TEST_F(DrawingReader, OutOfMemoryDuringALoadEndsInTheEmergencyCopy) {
     EXPECT_EQ(shown[0], "Schwerwiegender Systemfehler! Der Plan wird unter " + copy +
                             " gespeichert und das Programm beendet!");
     EXPECT_EQ(closed, 1);
-    EXPECT_TRUE(state.load_discard_all);  // no "damaged file" message on top
+    EXPECT_TRUE(state.ops.load_discard_all);  // no "damaged file" message on top
     // What was read stays whole: its group is closed.
     EXPECT_GT(store.object_count, 2);
     EXPECT_EQ(get_object_kind(store.object_count), kind_group_end);
-    EXPECT_FALSE(state.file_io_active);
-    EXPECT_FALSE(state.loading_objects);
-    EXPECT_FALSE(state.file_reading);
-    EXPECT_EQ(state.zoom_factor, 3);
-    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_FALSE(state.ops.file_io_active);
+    EXPECT_FALSE(state.ops.loading_objects);
+    EXPECT_FALSE(state.ops.file_reading);
+    EXPECT_EQ(state.view.zoom_factor, 3);
+    EXPECT_EQ(state.tool.tool_state, 100);
 }
 
 // ---- a file laid out byte by byte ------------------------------------------------
@@ -623,23 +623,23 @@ TEST_F(DrawingReader, HandLaidOutFileReadsAsTheLayoutSays) {
     u8('Z');
 
     EXPECT_TRUE(load(f).empty());
-    EXPECT_EQ(state.sheet_width, 594);
-    EXPECT_EQ(state.sheet_height, 420);
-    EXPECT_EQ(state.pen_widths[1], 500);
-    EXPECT_EQ(state.pen_widths[24], 12000);
+    EXPECT_EQ(state.sheet.sheet_width, 594);
+    EXPECT_EQ(state.sheet.sheet_height, 420);
+    EXPECT_EQ(state.sheet.pen_widths[1], 500);
+    EXPECT_EQ(state.sheet.pen_widths[24], 12000);
     EXPECT_EQ(line_styles.freehand.factor, 7);
     EXPECT_EQ(line_styles.freehand.deflection, 9);
     EXPECT_TRUE(line_styles.freehand.overhang_relative);
     EXPECT_EQ(line_styles.freehand.relative_overhang, 2.5);
-    EXPECT_EQ(state.layer_names[1], "Grundriss");
-    EXPECT_EQ(state.layer_scales[1], 50);
-    EXPECT_EQ(state.sub_layer_names[1][1], "Wände");
-    EXPECT_EQ(state.display_unit, 3);
-    EXPECT_EQ(state.display_unit_factor, 0.001);
-    EXPECT_EQ(state.drawing_scale, 50);
-    EXPECT_EQ(state.dimension_settings.terminator_pen, 3);
-    EXPECT_EQ(state.dimension_settings.symbol_length, 5.5);
-    EXPECT_EQ(state.dimension_settings.font_name, "Arial");
+    EXPECT_EQ(state.layers.layer_names[1], "Grundriss");
+    EXPECT_EQ(state.layers.layer_scales[1], 50);
+    EXPECT_EQ(state.layers.sub_layer_names[1][1], "Wände");
+    EXPECT_EQ(state.sheet.display_unit, 3);
+    EXPECT_EQ(state.sheet.display_unit_factor, 0.001);
+    EXPECT_EQ(state.sheet.drawing_scale, 50);
+    EXPECT_EQ(state.attributes.dimension_settings.terminator_pen, 3);
+    EXPECT_EQ(state.attributes.dimension_settings.symbol_length, 5.5);
+    EXPECT_EQ(state.attributes.dimension_settings.font_name, "Arial");
     ASSERT_EQ(store.object_count, 1);
     EXPECT_EQ(line(1)->x1, 5000);
     EXPECT_EQ(line(1)->y1, 4900);
@@ -659,7 +659,7 @@ TEST_F(DrawingReader, TexturesOfALoadedDrawingAreDrawn) {
     w.blob(encode_png(picture, 9));
     w.marker();
     EXPECT_TRUE(load(test::minimal_file(w.bytes + "Z")).empty());
-    ASSERT_EQ(state.texture_count, 1);
+    ASSERT_EQ(state.document.texture_count, 1);
 
     render_state.shape_texture_number = 1;
     render_state.shape_texture_percent = 100;

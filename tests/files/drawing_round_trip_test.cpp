@@ -94,13 +94,13 @@ std::vector<Case> cases() {
         {"arc_short", 'B', [] { set_extras(add_arc_object(9, 100, 120, 30, 20, 15, 290, 12.5f), nullptr, 0, 0); }},
         {"arc_hatch", 'b',
          [] {
-             state.current_line_style = -103;
+             state.attributes.current_line_style = -103;
              set_extras(add_arc_object(9, 100, 120, 30, 20, 0, 360, 0), "Windows-Standard 1", 0, 0);
          }},
         {"arc_border", 'b', [] { set_extras(add_arc_object(9, 100, 120, 30, 30, 0, 360, 0), nullptr, 1, 0); }},
         {"arc_texture", 'b',
          [] {
-             state.current_line_style = -2;
+             state.attributes.current_line_style = -2;
              set_extras(add_arc_object(9, 100, 120, 30, 30, 0, 360, 0), nullptr, 0, 2);
          }},
         {"polygon_short", 'F', [&] {
@@ -108,7 +108,7 @@ std::vector<Case> cases() {
              set_extras(add_polygon_object(), nullptr, 0, 0);
          }},
         {"polygon_long", 'f', [&] {
-             state.current_line_style = -105;
+             state.attributes.current_line_style = -105;
              points(7);
              set_extras(add_polygon_object(), "Kreuz", 1, 1);
          }},
@@ -122,7 +122,7 @@ std::vector<Case> cases() {
          }},
         {"bezier_short", 'K', [] { add_bezier_object(5, {1, 2}, {3, 4.5}, {5, 6}, {7.25, 8}); }},
         {"bezier_long", 'k', [] {
-             state.current_line_style = -4;
+             state.attributes.current_line_style = -4;
              set_extras(add_bezier_object(5, {1, 2}, {3, 4.5}, {5, 6}, {7.25, 8}), nullptr, 0, 3);
          }},
         {"gradient", 'V', [&] {
@@ -134,15 +134,15 @@ std::vector<Case> cases() {
              add_text_object("Größe 3 m²", "Times New Roman", 50.5, 60.25, 3.5f, 1.25f, 30, style, 0x808080);
          }},
         {"flowing_text", 'd', [] {
-             state.text_lines[1] = "Erste Zeile";
-             state.text_line_styles[1] = "11110000000";
-             state.text_lines[2] = "Zweite äöü";
-             state.text_line_styles[2] = std::string(std::string("Zweite äöü").size(), '2');
+             state.text.text_lines[1] = "Erste Zeile";
+             state.text.text_line_styles[1] = "11110000000";
+             state.text.text_lines[2] = "Zweite äöü";
+             state.text.text_line_styles[2] = std::string(std::string("Zweite äöü").size(), '2');
              add_flowing_text_object("Arial", 2, 70, 80, 55.5f, 5, 15, 1, 0x102030, 0x405060, 151, 3, 20, 120);
          }},
         {"group", 'G', [] {
-             state.selection_box = TBox{1, 2, 30, 40};
-             state.next_group_name = "Tür";
+             state.selection.selection_box = TBox{1, 2, 30, 40};
+             state.attributes.next_group_name = "Tür";
              insert_group_start();
              stamp_new_object(store.object_count);
              stamp_new_object(add_line_object(1, 1, 2, 30, 40));
@@ -155,7 +155,7 @@ std::vector<Case> cases() {
         {"metafile_axis_parallel", 'J', [] { add_metafile_object(0, small_metafile(), {1, 2}, {21, 2}, {1, 12}); }},
         {"metafile_free", 'j', [] { add_metafile_object(0, small_metafile(), {1, 2}, {21, 3}, {0, 12}); }},
         {"dimension", 0xE4, [] {
-             TVermassOpt& d = state.dimension_settings;
+             TVermassOpt& d = state.attributes.dimension_settings;
              d.line_pen = 5;
              d.ext_line_pen = 6;
              d.terminator_pen = 7;
@@ -166,9 +166,9 @@ std::vector<Case> cases() {
              d.upper_tolerance = "+0,1";
              d.lower_tolerance = "-0,2";
              d.font_name = "Courier New";
-             state.measure_text = "1250";
+             state.tool.measure_text = "1250";
              add_dimension_object(2, 0x0000FF, {10, 10}, {60, 10}, {10, 20}, {60, 20}, {35, 25});
-             state.measure_text.clear();
+             state.tool.measure_text.clear();
          }},
     };
 }
@@ -389,17 +389,17 @@ class DrawingRoundTrip : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DrawingRoundTrip, ReadsBackWhatWasWritten) {
     test::fresh_drawing();
-    state.user_origin_x = origin_probe;
-    state.current_colour = 0x0A0B0C;
-    state.current_pen = 4;
-    state.current_line_style = 3;
-    state.texture_names = {"a.png", "b.jpg", "c.png"};
+    state.sheet.user_origin_x = origin_probe;
+    state.attributes.current_colour = 0x0A0B0C;
+    state.attributes.current_pen = 4;
+    state.attributes.current_line_style = 3;
+    state.document.texture_names = {"a.png", "b.jpg", "c.png"};
     for (int i = 0; i < 3; ++i) {
         QImage t(8, 8, QImage::Format_RGB32);
         t.fill(qRgb(i * 40, 0, 0));
-        state.texture_pictures.push_back(t);
+        state.document.texture_pictures.push_back(t);
     }
-    state.texture_count = 3;
+    state.document.texture_count = 3;
     begin_undo_step();
     GetParam().make();
     for (int32_t p = 1; p <= store.object_count; ++p) stamp_new_object(p);
@@ -416,7 +416,7 @@ TEST_P(DrawingRoundTrip, ReadsBackWhatWasWritten) {
     ASSERT_TRUE(read_drawing_bytes(bytes));
     ASSERT_EQ(store.object_count, written);
     for (int32_t p = 1; p <= written; ++p) compare_object(old, p);
-    EXPECT_EQ(state.texture_count, 3);
+    EXPECT_EQ(state.document.texture_count, 3);
     EXPECT_TRUE(take_shown_messages().empty());
 }
 
@@ -428,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(EveryRecordForm, DrawingRoundTrip, ::testing::ValuesIn(
 // back as one.
 TEST(DrawingRoundTripOf, LineVariantComesBackAsALine) {
     test::fresh_drawing();
-    state.user_origin_x = origin_probe;
+    state.sheet.user_origin_x = origin_probe;
     begin_undo_step();
     const int32_t p = add_line_object(0x123456, 5000, 4000, 5050.5, 4100.25);
     set_object_kind(p, kind_line_variant);
@@ -451,19 +451,19 @@ TEST(DrawingRoundTripOf, LineVariantComesBackAsALine) {
 // placeholders show its values.
 TEST(DrawingRoundTripOf, DrawingInformationSurvivesAndFillsPlaceholders) {
     test::fresh_drawing();
-    state.drawing_info_values[0] = "Müller";
-    state.drawing_info_values[9] = "Neubau Lindenstraße";
-    state.drawing_info_values[46] = "01.02.2026";
-    const auto written = state.drawing_info_values;
+    state.document.drawing_info_values[0] = "Müller";
+    state.document.drawing_info_values[9] = "Neubau Lindenstraße";
+    state.document.drawing_info_values[46] = "01.02.2026";
+    const auto written = state.document.drawing_info_values;
     int failed = -1;
     const std::string bytes = encode_drawing(failed);
     test::fresh_drawing();
-    state.drawing_info_values[5] = "vom vorigen Plan";
+    state.document.drawing_info_values[5] = "vom vorigen Plan";
     ASSERT_TRUE(read_drawing_bytes(bytes));
-    EXPECT_EQ(state.drawing_info_values, written);
+    EXPECT_EQ(state.document.drawing_info_values, written);
 
-    state.drawing_scale = 50;
-    state.layer_scales[1] = 0;
+    state.sheet.drawing_scale = 50;
+    state.layers.layer_scales[1] = 0;
     struct Case {
         const char* line;
         std::string shown;
@@ -476,17 +476,17 @@ TEST(DrawingRoundTripOf, DrawingInformationSurvivesAndFillsPlaceholders) {
         {"$Unbekannt", "$Unbekannt"},
     };
     for (const Case& c : cases) {
-        state.text_lines[1] = c.line;
+        state.text.text_lines[1] = c.line;
         RecordingCanvas printer(100, 100, DrawTarget::printer);
         resolve_placeholder_line(printer);
-        EXPECT_EQ(state.text_lines[1], c.shown) << c.line;
+        EXPECT_EQ(state.text.text_lines[1], c.shown) << c.line;
     }
     // On screen with the placeholders shown: the description between "$".
-    state.resolve_placeholders = 0;
-    state.text_lines[1] = "$MaszStab";
+    state.display.resolve_placeholders = 0;
+    state.text.text_lines[1] = "$MaszStab";
     RecordingCanvas screen(100, 100, DrawTarget::back_buffer);
     resolve_placeholder_line(screen);
-    EXPECT_EQ(state.text_lines[1], "$Maßstab$");
+    EXPECT_EQ(state.text.text_lines[1], "$Maßstab$");
 }
 
 }  // namespace

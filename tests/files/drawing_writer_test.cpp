@@ -35,7 +35,7 @@ protected:
     // The bytes after the origins record, which ends the data records.
     static std::string object_stream(const std::string& bytes) {
         std::string probe(1, 'n');
-        probe.append(reinterpret_cast<const char*>(&state.user_origin_x), 8);
+        probe.append(reinterpret_cast<const char*>(&state.sheet.user_origin_x), 8);
         const size_t at = bytes.find(probe);
         EXPECT_NE(at, std::string::npos);
         return bytes.substr(at + 44);
@@ -44,8 +44,8 @@ protected:
 };
 
 TEST_F(DrawingWriter, HeaderWithoutPreview) {
-    state.sheet_view_on = 1;
-    state.pen_widths[1] = 1800;
+    state.view.sheet_view_on = 1;
+    state.sheet.pen_widths[1] = 1800;
     const std::string bytes = encode();
     EXPECT_EQ(bytes.substr(0, 9), std::string("\x06ZEI.01\0\0", 9));
     EXPECT_EQ(bytes.substr(9, 2), std::string("\x04\0", 2));
@@ -58,7 +58,7 @@ TEST_F(DrawingWriter, HeaderWithoutPreview) {
 }
 
 TEST_F(DrawingWriter, PreviewIsA168PixelBitmap) {
-    state.skip_preview_picture = 0;
+    state.ops.skip_preview_picture = 0;
     stamp_new_object(add_line_object(0, -500, -500, 5000, 5000));
     const std::string bytes = encode();
     uint32_t size = 0;
@@ -72,7 +72,7 @@ TEST_F(DrawingWriter, PreviewIsA168PixelBitmap) {
 }
 
 TEST_F(DrawingWriter, StateRecordsOnlyWhereAValueChanges) {
-    state.current_colour = 0x0000FF;
+    state.attributes.current_colour = 0x0000FF;
     stamp_new_object(add_line_object(0x0000FF, 1, 2, 3, 4));
     stamp_new_object(add_line_object(0x0000FF, 5, 6, 7, 8));
     stamp_new_object(add_line_object(0x00FF00, 9, 10, 11, 12));
@@ -98,7 +98,7 @@ TEST_F(DrawingWriter, DeadObjectsStayOutUnlessTheEmergencySaveRunsAtStepZero) {
 
     store = std::move(written);
     store.undo_step_current = 0;
-    state.skip_preview_picture = 1;
+    state.ops.skip_preview_picture = 1;
     bytes = encode();
     test::fresh_drawing();
     ASSERT_TRUE(read_drawing_bytes(bytes));
@@ -125,7 +125,7 @@ TEST_F(DrawingWriter, FileIsReplacedWholeAndAFailedWriteIsReported) {
     stamp_new_object(add_line_object(0, 1, 1, 2, 2));
     ASSERT_TRUE(write_drawing_file(path));
     EXPECT_TRUE(take_shown_messages().empty());
-    EXPECT_FALSE(state.file_io_active);
+    EXPECT_FALSE(state.ops.file_io_active);
     test::fresh_drawing();
     ASSERT_TRUE(read_drawing_file(path));
     EXPECT_EQ(store.object_count, 1);
@@ -136,7 +136,7 @@ TEST_F(DrawingWriter, FileIsReplacedWholeAndAFailedWriteIsReported) {
     const auto shown = take_shown_messages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "Fehler beim Speichern aufgetreten!");
-    EXPECT_FALSE(state.file_io_active);
+    EXPECT_FALSE(state.ops.file_io_active);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
 }
 
@@ -145,7 +145,7 @@ TEST_F(DrawingWriter, EmergencySaveWritesThroughTheWriter) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("Notsicherung.zkz").toStdString();
     stamp_new_object(add_line_object(0, 1, 1, 2, 2));
-    state.skip_preview_picture = 1;
+    state.ops.skip_preview_picture = 1;
     ASSERT_TRUE(services.write_emergency_file(path));
     QFile f(QString::fromStdString(path));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -174,7 +174,7 @@ TEST_F(DrawingWriter, EmergencySaveShowsOnlyItsOwnMessages) {
     const int32_t broken = add_line_object(0, 3, 3, 4, 4);
     stamp_new_object(broken);
     store.line_records.free(store.object_record_index[size_t(broken)]);
-    state.skip_preview_picture = 0;
+    state.ops.skip_preview_picture = 0;
     emergency_save_and_quit();
     const std::string copy = dir.path().toStdString() + "/Notsicherung.zkz";
     EXPECT_EQ(take_shown_messages(),
@@ -182,7 +182,7 @@ TEST_F(DrawingWriter, EmergencySaveShowsOnlyItsOwnMessages) {
                                        " gespeichert und das Programm beendet!"});
     EXPECT_TRUE(QFile::exists(QString::fromStdString(copy)));
     EXPECT_EQ(closed, 1);
-    EXPECT_FALSE(state.emergency_save_running);
+    EXPECT_FALSE(state.ops.emergency_save_running);
 
     // Outside the emergency save the writer reports as before.
     test::fresh_drawing();

@@ -18,15 +18,15 @@ namespace zk::test {
 inline void fresh_drawing() {
     reset_model();
     services = Services{};
-    state.sheet_width = 420;
-    state.sheet_height = 297;
-    state.layer_names[1] = "Ebene 1";
-    state.sub_layer_names[1][1] = "Unterebene 1";
-    state.current_layer = 1;
-    state.current_sub_layer = 1;
-    state.current_line_style = 1;
-    state.current_pen = 2;
-    state.skip_preview_picture = 1;
+    state.sheet.sheet_width = 420;
+    state.sheet.sheet_height = 297;
+    state.layers.layer_names[1] = "Ebene 1";
+    state.layers.sub_layer_names[1][1] = "Unterebene 1";
+    state.layers.current_layer = 1;
+    state.layers.current_sub_layer = 1;
+    state.attributes.current_line_style = 1;
+    state.attributes.current_pen = 2;
+    state.ops.skip_preview_picture = 1;
 }
 
 // Live objects of the store.

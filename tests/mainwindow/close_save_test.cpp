@@ -29,8 +29,8 @@ TEST_F(CloseSaveTest, AnUnnamedDrawingAsksForItsNameAndStaysOpenWhenTheDialogIsC
         ASSERT_NE(start(), nullptr);
         begin_undo_step();
         stamp_new_object(add_line_object(0, 10, 10, 100, 80));
-        state.drawing_modified = 1;
-        state.save_on_exit = 1;
+        state.document.drawing_modified = 1;
+        state.settings.save_on_exit = 1;
         script_message_answers({MessageResult::Yes});
         script_file_dialog_answers(c.dialog_answers);
         EXPECT_EQ(window->close(), c.closes);

@@ -81,9 +81,9 @@ protected:
         return p;
     }
     static int32_t line(int8_t style, double y = 40) {
-        state.current_line_style = style;
+        state.attributes.current_line_style = style;
         const int32_t p = stamped(add_line_object(0, 20, y, 220, y));
-        state.current_line_style = 1;
+        state.attributes.current_line_style = 1;
         return p;
     }
     static int32_t circle() { return stamped(add_arc_object(0, 120, 100, 30, 30, 0, 360, 0)); }
@@ -97,8 +97,8 @@ protected:
         const int32_t p = insert_position(kind_group_start);
         tgruppendaten& g = store.group_records.emplace(slot);
         store.object_record_index[size_t(p)] = slot;
-        g.layer = state.current_layer;
-        g.sub_layer = state.current_sub_layer;
+        g.layer = state.layers.current_layer;
+        g.sub_layer = state.layers.current_sub_layer;
         g.name = name;
         return stamped(p);
     }
@@ -197,13 +197,13 @@ TEST_F(CommandEnablingTest, SelectionCommandsFollowTheSelection) {
     EXPECT_FALSE(on("Gruppeauflsen1"));  // no group picked
 
     // Rule A: moving partly marked objects disables copy and the like.
-    state.partial_move_mode = 1;
+    state.selection.partial_move_mode = 1;
     select_only({a, b});
     EXPECT_FALSE(on("Kopieren1"));
     EXPECT_FALSE(on("ToolButton138"));
     EXPECT_TRUE(on("Drehen1"));
     EXPECT_FALSE(on("Spiegeln1"));  // rule B
-    state.partial_move_mode = 0;
+    state.selection.partial_move_mode = 0;
 
     // Rule B: one picture: no mirror, no cut button; the picture commands on.
     select_only({pic});
@@ -222,7 +222,7 @@ TEST_F(CommandEnablingTest, SelectionCommandsFollowTheSelection) {
     EXPECT_FALSE(command_enabled("Rahmenheraustrennen1"));
 
     // Moving a whole layer: cut, copy and delete only.
-    state.layer_move_mode = 1;
+    state.layers.layer_move_mode = 1;
     bereichsfunktionen_aktiv();
     EXPECT_TRUE(on("Kopieren1"));
     EXPECT_TRUE(on("Ausschneiden1"));
@@ -233,8 +233,8 @@ TEST_F(CommandEnablingTest, SelectionCommandsFollowTheSelection) {
     EXPECT_TRUE(command_enabled("Auswahlumkehren1"));
 
     // The frame cut-out follows the selection window.
-    state.layer_move_mode = 0;
-    state.show_selection_window = 1;
+    state.layers.layer_move_mode = 0;
+    state.display.show_selection_window = 1;
     select_only({a});
     EXPECT_TRUE(on("Rahmenheraustrennen1"));
 }
@@ -242,14 +242,14 @@ TEST_F(CommandEnablingTest, SelectionCommandsFollowTheSelection) {
 TEST_F(CommandEnablingTest, OneObjectUnderGripEditing) {
     const int32_t pic = picture();
     const int32_t a = line(5);
-    state.current_pen = 3;
-    state.first_picked_pos = a;
+    state.attributes.current_pen = 3;
+    state.tool.first_picked_pos = a;
     einzelelementfunktionen_aktiv();
     EXPECT_TRUE(on("Kopieren1"));
     EXPECT_TRUE(on("Drehen1"));
     EXPECT_FALSE(on("Gruppieren1"));
     EXPECT_EQ(command_enabling.current.find("ComboBox13")->current_index, 4);  // style - 1
-    state.first_picked_pos = pic;
+    state.tool.first_picked_pos = pic;
     einzelelementfunktionen_aktiv();
     EXPECT_FALSE(on("Drehen1"));
     EXPECT_FALSE(on("ToolButton138"));
@@ -289,7 +289,7 @@ TEST_F(CommandEnablingTest, KindMenusFollowTheLiveObjects) {
     begin_undo_step();
     const int32_t hatched = circle();
     set_object_selected(hatched, 0);
-    state.current_line_style = -100;
+    state.attributes.current_line_style = -100;
     const int32_t h = circle();
     set_shape_hatch(h, "Windows-Standard 1");
     record_at<tbogendaten>(h)->line_style = -100;
@@ -304,7 +304,7 @@ TEST_F(CommandEnablingTest, KindMenusFollowTheLiveObjects) {
     EXPECT_FALSE(k.hatches);
     EXPECT_TRUE(k.textures);
     EXPECT_TRUE(k.areas);
-    state.current_line_style = 1;
+    state.attributes.current_line_style = 1;
 }
 
 TEST_F(CommandEnablingTest, ThePassScansTheStoreOnlyWhenItChanged) {
@@ -338,12 +338,12 @@ TEST_F(CommandEnablingTest, LayerDeletionNeedsASecondLayerOrSubLayer) {
     command_state_pass();
     EXPECT_FALSE(on("AktuelleEbenelschen1"));
     EXPECT_EQ(command_enabling.current.enabled("AktuelleUnterebenelschen1"), false);
-    state.sub_layer_names[1][2] = "Unterebene 2";
+    state.layers.sub_layer_names[1][2] = "Unterebene 2";
     command_state_pass();
     EXPECT_FALSE(on("AktuelleEbenelschen1"));
     EXPECT_EQ(command_enabling.current.enabled("AktuelleUnterebenelschen1"), true);
-    state.sub_layer_names[1][2].clear();
-    state.layer_names[2] = "Ebene 2";
+    state.layers.sub_layer_names[1][2].clear();
+    state.layers.layer_names[2] = "Ebene 2";
     command_state_pass();
     EXPECT_TRUE(on("AktuelleEbenelschen1"));
     EXPECT_EQ(command_enabling.current.enabled("AktuelleUnterebenelschen1"), true);
@@ -359,16 +359,16 @@ TEST_F(CommandEnablingTest, TheSecondColourFollowsToolAndSelection) {
     for (const Case& c : {Case{9, 2, false, true}, Case{9, 1, false, false}, Case{402, 1, false, true},
                           Case{701, 1, false, true}, Case{500, 1, false, true}, Case{1, 1, false, false},
                           Case{1, 1, true, true}}) {
-        state.tool_state = c.tool;
-        state.fill_mode = c.fill_mode;
-        state.something_selected = c.selected;
+        state.tool.tool_state = c.tool;
+        state.attributes.fill_mode = c.fill_mode;
+        state.selection.something_selected = c.selected;
         command_state_pass();
         EXPECT_EQ(on("SpeedButton3"), c.usable) << c.tool;
         EXPECT_EQ(on("color1b"), c.usable) << c.tool;
     }
     command_enabling_hooks.text_editor_colours_off = [] { return true; };
-    state.tool_state = 500;
-    state.something_selected = 0;
+    state.tool.tool_state = 500;
+    state.selection.something_selected = 0;
     command_state_pass();
     EXPECT_FALSE(on("SpeedButton3"));
 }
@@ -398,8 +398,8 @@ TEST_F(CommandEnablingTest, TheEditPopupFollowsThePickedObject) {
     const auto caption = [&](const char* n) { return menu_item(menu, n)->text().toStdString(); };
 
     // Nothing picked: no text edit, no ungrouping.
-    state.first_picked_pos = 0;
-    state.selected_item_count = 0;
+    state.tool.first_picked_pos = 0;
+    state.selection.selected_item_count = 0;
     prepare_edit_popup(menu);
     EXPECT_FALSE(visible("Texteditieren1"));
     EXPECT_FALSE(visible("N_Texteditieren"));
@@ -409,8 +409,8 @@ TEST_F(CommandEnablingTest, TheEditPopupFollowsThePickedObject) {
 
     // A wall group: "Wand auflösen".
     const int32_t wall = group_start("Mauerlinien");
-    state.first_picked_pos = wall;
-    state.selected_item_count = 2;
+    state.tool.first_picked_pos = wall;
+    state.selection.selected_item_count = 2;
     prepare_edit_popup(menu);
     EXPECT_EQ(caption("Gruppeauflsen2"), "Wand auflösen");
     EXPECT_TRUE(enabled("Gruppeauflsen2"));
@@ -418,11 +418,11 @@ TEST_F(CommandEnablingTest, TheEditPopupFollowsThePickedObject) {
     EXPECT_TRUE(enabled("Gruppieren2"));
 
     // A flowing text alone: edit it, mirror its position.
-    state.text_lines[1] = "Zeile";
-    state.text_line_styles[1] = "00000";
+    state.text.text_lines[1] = "Zeile";
+    state.text.text_line_styles[1] = "00000";
     const int32_t text = stamped(add_flowing_text_object("Arial", 1, 10, 10, 100, 5, 0, 0, 0, 0, 0, 0, 0, 100));
-    state.first_picked_pos = text;
-    state.selected_item_count = 1;
+    state.tool.first_picked_pos = text;
+    state.selection.selected_item_count = 1;
     prepare_edit_popup(menu);
     EXPECT_EQ(caption("Gruppeauflsen2"), "Gruppe auflösen");
     EXPECT_TRUE(visible("Texteditieren1"));
@@ -431,7 +431,7 @@ TEST_F(CommandEnablingTest, TheEditPopupFollowsThePickedObject) {
 
     // A metafile cannot be turned or mirrored.
     const int32_t meta = stamped(add_metafile_object(0, std::string("EMF"), {1, 1}, {20, 1}, {1, 20}));
-    state.first_picked_pos = meta;
+    state.tool.first_picked_pos = meta;
     prepare_edit_popup(menu);
     EXPECT_FALSE(enabled("Drehen2"));
     EXPECT_FALSE(enabled("SpiegelnohneKopie1"));
@@ -443,9 +443,9 @@ TEST_F(CommandEnablingTest, TheEditPopupFollowsThePickedObject) {
     std::string ran;
     context_menus.command = [&](const std::string& item) {
         ran = item;
-        EXPECT_EQ(state.context_menu_open, 0);
+        EXPECT_EQ(state.tool.context_menu_open, 0);
     };
-    state.context_menu_open = 1;
+    state.tool.context_menu_open = 1;
     menu_item(menu, "Kopieren2")->trigger();
     EXPECT_EQ(ran, "Kopieren2");
 }

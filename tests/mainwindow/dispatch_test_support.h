@@ -60,15 +60,15 @@ public:
     void track(int phase, double x, double y) override {
         record("track", phase, x, y);
         const TPointD snapped{x + snap_dx, y + snap_dy};
-        if (state.tool_state >= 300 && state.tool_state <= 315) {
-            state.measure_points[size_t(phase)] = snapped;
+        if (state.tool.tool_state >= 300 && state.tool.tool_state <= 315) {
+            state.tool.measure_points[size_t(phase)] = snapped;
             return;
         }
         switch (phase) {
-            case 1: state.input_point1 = snapped; break;
-            case 2: state.input_point2 = snapped; break;
-            case 3: state.input_point3 = snapped; break;
-            default: state.input_point4 = snapped; break;
+            case 1: state.tool.input_point1 = snapped; break;
+            case 2: state.tool.input_point2 = snapped; break;
+            case 3: state.tool.input_point3 = snapped; break;
+            default: state.tool.input_point4 = snapped; break;
         }
     }
     void release(double x, double y) override { record("release", 2, x, y); }
@@ -77,7 +77,7 @@ public:
 
 private:
     void record(const char* entry, int phase, double x, double y) {
-        log_.push_back({id_, entry, phase, x, y, state.tool_state, state.tool_abort_flag});
+        log_.push_back({id_, entry, phase, x, y, state.tool.tool_state, state.tool.tool_abort_flag});
     }
     ToolFamilyId id_;
     std::vector<FamilyCall>& log_;
@@ -113,15 +113,15 @@ protected:
         menu_parent = std::make_unique<QWidget>();
         create_context_menus(menu_parent.get());
 
-        state.current_layer = 1;
-        state.current_sub_layer = 1;
-        state.layer_names[1] = "Ebene 1";
-        state.sub_layer_names[1][1] = "Unterebene 1";
-        state.layer_display_mode = 1;
-        state.layer_active_sub_layer[1] = 1;
-        state.main_window_active = 1;
-        state.zoom_factor = 0.5;
-        state.view_origin = {100, 40};
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
+        state.layers.layer_names[1] = "Ebene 1";
+        state.layers.sub_layer_names[1][1] = "Unterebene 1";
+        state.layers.layer_display_mode = 1;
+        state.layers.layer_active_sub_layer[1] = 1;
+        state.window.main_window_active = 1;
+        state.view.zoom_factor = 0.5;
+        state.view.view_origin = {100, 40};
     }
 
     void TearDown() override {
@@ -137,12 +137,12 @@ protected:
 
     // Puts the tool in a phase: that flag alone is set.
     static void tool_in_phase(uint16_t tool, int phase) {
-        state.tool_state = tool;
-        state.awaiting_point1 = phase == 1;
-        state.awaiting_point2 = phase == 2;
-        state.awaiting_point3 = phase == 3;
-        state.awaiting_point4 = phase == 4;
-        state.awaiting_point5 = phase == 5;
+        state.tool.tool_state = tool;
+        state.tool.awaiting_point1 = phase == 1;
+        state.tool.awaiting_point2 = phase == 2;
+        state.tool.awaiting_point3 = phase == 3;
+        state.tool.awaiting_point4 = phase == 4;
+        state.tool.awaiting_point5 = phase == 5;
     }
 
     void left_press(int x, int y, int64_t t = 0) {

@@ -68,7 +68,7 @@ protected:
     void draw_lines(int n, double offset = 0) {
         begin_undo_step();
         for (int i = 0; i < n; ++i) stamp_new_object(add_line_object(0, offset + i, 10, offset + i + 50, 80));
-        state.drawing_modified = 1;
+        state.document.drawing_modified = 1;
     }
 
     static std::vector<Line> lines() {
@@ -113,7 +113,7 @@ TEST_F(DocumentCommandsTest, NewDrawSaveAndReopenGivesTheSameObjects) {
     EXPECT_EQ(window->drawing_file_name, saved);
     EXPECT_EQ(window->windowTitle(), to_qstring("Zelkora - " + saved));
     EXPECT_TRUE(window->action("Sichern1")->isEnabled());
-    EXPECT_EQ(state.drawing_modified, 0);
+    EXPECT_EQ(state.document.drawing_modified, 0);
     EXPECT_EQ(settings.recent_files[0], saved);
     EXPECT_EQ(drawing_info_cell(11, 1), "plan.ZKZ");  // "$ProjDateiName"
 
@@ -126,7 +126,7 @@ TEST_F(DocumentCommandsTest, NewDrawSaveAndReopenGivesTheSameObjects) {
     EXPECT_EQ(lines(), drawn);
     EXPECT_EQ(window->drawing_file_name, saved);
     EXPECT_TRUE(window->action("Sichern1")->isEnabled());
-    EXPECT_EQ(state.drawing_modified, 0);
+    EXPECT_EQ(state.document.drawing_modified, 0);
     EXPECT_EQ(drawing_info_cell(11, 1), "plan.ZKZ");
     // The recent-file item opens it as well.
     EXPECT_TRUE(window->action("Datei11")->isVisible());
@@ -154,7 +154,7 @@ TEST_F(DocumentCommandsTest, SaveAsBringsTheNameToTheDrawingExtensionByItsRealSu
     script_file_dialog_answers({});
     run("Sichernunter1");
     EXPECT_TRUE(window->save_cancelled);
-    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.document.drawing_modified, 1);
 }
 
 TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewAndCloseAnswersYesNoCancel) {
@@ -180,7 +180,7 @@ TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewAndCloseAnswersYesNoCancel) {
         SCOPED_TRACE(std::string(c.command) + " " + std::to_string(int(c.answer)) + " " +
                      std::to_string(c.dialog.size()));
         QFile::remove(to_qstring(named));
-        state.drawing_modified = 0;
+        state.document.drawing_modified = 0;
         run("Neu1");
         draw_lines(2);
         script_message_answers({c.answer});
@@ -188,7 +188,7 @@ TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewAndCloseAnswersYesNoCancel) {
         run(c.command);
         EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Wollen Sie die aktuelle Zeichnung jetzt speichern?"});
         EXPECT_EQ(lines().size(), c.drawing_kept ? 2u : 0u);
-        EXPECT_EQ(state.drawing_modified, c.drawing_kept ? 1 : 0);
+        EXPECT_EQ(state.document.drawing_modified, c.drawing_kept ? 1 : 0);
         EXPECT_EQ(exists(named), c.file_written);
         take_file_dialog_requests();
     }
@@ -208,8 +208,8 @@ TEST_F(DocumentCommandsTest, MergeAddsTheObjectsAndKeepsTheDrawingsOwnName) {
     EXPECT_TRUE(take_shown_messages().empty());  // no save question
     EXPECT_EQ(lines().size(), 5u);
     EXPECT_EQ(window->drawing_file_name, path("main.ZKZ"));
-    EXPECT_EQ(state.drawing_modified, 1);
-    EXPECT_EQ(state.insert_mode, 0);
+    EXPECT_EQ(state.document.drawing_modified, 1);
+    EXPECT_EQ(state.ops.insert_mode, 0);
     // "Zeichnung speichern" writes the drawing, never the merged file.
     run("Sichern1");
     EXPECT_EQ(file_bytes(path("other.ZKZ")), other);
@@ -231,8 +231,8 @@ TEST_F(DocumentCommandsTest, EscapeDuringALoadContinuesOrDiscards) {
     const auto inner = drawing_file_hooks.process_events;
     bool pressed = false;
     drawing_file_hooks.process_events = [&] {
-        if (!pressed && state.loading_objects && lines().size() >= small.size() + 100) {
-            state.escape_key_down = 1;
+        if (!pressed && state.ops.loading_objects && lines().size() >= small.size() + 100) {
+            state.ops.escape_key_down = 1;
             pressed = true;
         }
         if (inner) inner();
@@ -282,53 +282,53 @@ TEST_F(DocumentCommandsTest, AutosaveWritesItsFileOnceTheIntervalHasPassed) {
     save_as(path("a.ZKZ"));
     const QByteArray saved = file_bytes(path("a.ZKZ"));
     draw_lines(1, 100);
-    state.autosave_enabled = 1;
-    state.autosave_interval = 60000;
-    state.awaiting_point1 = 1;
-    state.drag_in_progress = 0;
+    state.settings.autosave_enabled = 1;
+    state.settings.autosave_interval = 60000;
+    state.tool.awaiting_point1 = 1;
+    state.tool.drag_in_progress = 0;
     const auto tool_start = [] { call_hook(services.autosave); };
 
     // Not yet due; then due but in the middle of a construction.
-    state.autosave_start_tick = document_tick_ms();
+    state.document.autosave_start_tick = document_tick_ms();
     tool_start();
     EXPECT_FALSE(exists(path("a_autosave.ZKZ")));
-    state.autosave_start_tick = document_tick_ms() - 61000;
-    state.awaiting_point1 = 0;
+    state.document.autosave_start_tick = document_tick_ms() - 61000;
+    state.tool.awaiting_point1 = 0;
     tool_start();
     EXPECT_FALSE(exists(path("a_autosave.ZKZ")));
 
-    state.awaiting_point1 = 1;
+    state.tool.awaiting_point1 = 1;
     tool_start();
     ASSERT_TRUE(exists(path("a_autosave.ZKZ")));
-    EXPECT_EQ(state.autosave_file_name, path("a_autosave.ZKZ"));
+    EXPECT_EQ(state.document.autosave_file_name, path("a_autosave.ZKZ"));
     EXPECT_EQ(window->drawing_file_name, path("a.ZKZ"));
-    EXPECT_EQ(state.drawing_modified, 1);
-    EXPECT_EQ(state.autosave_count, 1);
+    EXPECT_EQ(state.document.drawing_modified, 1);
+    EXPECT_EQ(state.document.autosave_count, 1);
     EXPECT_EQ(file_bytes(path("a.ZKZ")), saved);
-    EXPECT_GT(state.autosave_start_tick, document_tick_ms() - 5000);
+    EXPECT_GT(state.document.autosave_start_tick, document_tick_ms() - 5000);
     // The next one waits for the interval again.
     tool_start();
-    EXPECT_EQ(state.autosave_count, 1);
+    EXPECT_EQ(state.document.autosave_count, 1);
 
     // The autosave file reads as the drawing.
     const std::vector<Line> drawn = lines();
-    state.drawing_modified = 0;
+    state.document.drawing_modified = 0;
     open(path("a_autosave.ZKZ"));
     EXPECT_EQ(lines(), drawn);
 }
 
 TEST_F(DocumentCommandsTest, AutosaveOfAnUnnamedDrawingAsksForAName) {
     draw_lines(2);
-    state.autosave_enabled = 1;
-    state.autosave_interval = 1000;
-    state.awaiting_point1 = 1;
+    state.settings.autosave_enabled = 1;
+    state.settings.autosave_interval = 1000;
+    state.tool.awaiting_point1 = 1;
     struct Case {
         std::vector<std::string> answers;
         bool written;
     };
     for (const Case& c : {Case{{}, false}, Case{{path("u")}, true}}) {
         SCOPED_TRACE(c.written);
-        state.autosave_start_tick = document_tick_ms() - 2000;
+        state.document.autosave_start_tick = document_tick_ms() - 2000;
         script_file_dialog_answers(c.answers);
         call_hook(services.autosave);
         const std::vector<FileDialogRequest> asked = take_file_dialog_requests();
@@ -337,8 +337,8 @@ TEST_F(DocumentCommandsTest, AutosaveOfAnUnnamedDrawingAsksForAName) {
         // A name chosen here makes an ordinary save; the drawing stays marked as changed.
         EXPECT_EQ(exists(path("u.ZKZ")), c.written);
         EXPECT_FALSE(exists(path("u_autosave.ZKZ")));
-        EXPECT_EQ(state.drawing_modified, 1);
-        EXPECT_GT(state.autosave_start_tick, document_tick_ms() - 1000);
+        EXPECT_EQ(state.document.drawing_modified, 1);
+        EXPECT_GT(state.document.autosave_start_tick, document_tick_ms() - 1000);
     }
     EXPECT_EQ(window->drawing_file_name, path("u.ZKZ"));
 }
@@ -364,15 +364,15 @@ TEST_F(DocumentCommandsTest, AFailedSaveIsReportedKeepsTheDrawingAndTheOldFile) 
     draw_lines(1, 300);
     run("Sichern1");
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Fehler beim Speichern aufgetreten!"});
-    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.document.drawing_modified, 1);
     EXPECT_EQ(file_bytes(target), old_file);
     // New with "Yes" keeps the drawing whose save failed.
     script_message_answers({MessageResult::Yes});
     run("Neu1");
     EXPECT_EQ(lines().size(), 3u);
-    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.document.drawing_modified, 1);
     // And the window stays open.
-    state.save_on_exit = 1;
+    state.settings.save_on_exit = 1;
     script_message_answers({MessageResult::Yes});
     EXPECT_FALSE(window->close());
     take_shown_messages();
@@ -383,11 +383,11 @@ TEST_F(DocumentCommandsTest, AFailedSaveIsReportedKeepsTheDrawingAndTheOldFile) 
 
     if (immutable) QProcess::execute("chattr", {"-i", locked});
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    state.drawing_modified = 0;
+    state.document.drawing_modified = 0;
 }
 
 TEST_F(DocumentCommandsTest, ABackupIsMadeOnlyFromAGoodPreviousFile) {
-    state.make_backup = 1;
+    state.settings.make_backup = 1;
     const std::string target = path("b.ZKZ");
     const std::string backup = path("b.BAK");
     draw_lines(1);
@@ -397,7 +397,7 @@ TEST_F(DocumentCommandsTest, ABackupIsMadeOnlyFromAGoodPreviousFile) {
     draw_lines(1, 50);
     run("Sichern1");
     EXPECT_EQ(file_bytes(backup), first);
-    EXPECT_EQ(state.backup_file_name, backup);
+    EXPECT_EQ(state.document.backup_file_name, backup);
 
     // A damaged file on the disk is not kept as backup: the good one stays.
     for (const QByteArray& junk : {QByteArray("not a drawing"), first.left(first.size() / 2)}) {
@@ -413,14 +413,14 @@ TEST_F(DocumentCommandsTest, ABackupIsMadeOnlyFromAGoodPreviousFile) {
 
     // Without backups none is made.
     QFile::remove(to_qstring(backup));
-    state.make_backup = 0;
+    state.settings.make_backup = 0;
     draw_lines(1, 90);
     run("Sichern1");
     EXPECT_FALSE(exists(backup));
 }
 
 TEST_F(DocumentCommandsTest, AnOpenedBackupIsSavedOnlyUnderANewName) {
-    state.make_backup = 1;
+    state.settings.make_backup = 1;
     draw_lines(2);
     save_as(path("c.ZKZ"));
     draw_lines(1, 40);
@@ -455,7 +455,7 @@ TEST_F(DocumentCommandsTest, DamagedAndUnknownFilesLeaveANewDrawing) {
         open(path(c.file));
         EXPECT_EQ(take_shown_messages(), std::vector<std::string>{c.message});
         EXPECT_TRUE(lines().empty());
-        EXPECT_EQ(state.drawing_modified, 0);
+        EXPECT_EQ(state.document.drawing_modified, 0);
         EXPECT_EQ(settings.recent_files[0], path("d.ZKZ"));
     }
 }
@@ -498,13 +498,13 @@ TEST_F(DocumentCommandsTest, PlaceholderTextsShowTheDrawingInformationAfterLoad)
     run("Neu1");
     EXPECT_EQ(drawing_info_cell(9, 1), "");
     open(path("info.ZKZ"));
-    state.resolve_placeholders = 1;
-    state.text_lines[1] = "$ProjName";
+    state.display.resolve_placeholders = 1;
+    state.text.text_lines[1] = "$ProjName";
     resolve_placeholder_line(measuring_canvas());
-    EXPECT_EQ(state.text_lines[1], "Neubau Lindenweg");
-    state.text_lines[1] = "$DateiName";
+    EXPECT_EQ(state.text.text_lines[1], "Neubau Lindenweg");
+    state.text.text_lines[1] = "$DateiName";
     resolve_placeholder_line(measuring_canvas());
-    EXPECT_EQ(state.text_lines[1], "info.ZKZ");
+    EXPECT_EQ(state.text.text_lines[1], "info.ZKZ");
 }
 
 // ---- the open dialog

@@ -117,12 +117,12 @@ TEST_F(DrawingInfoFormTest, TheMenuCommandsShowTheFormAndSwitchThePlaceholders) 
     EXPECT_TRUE(shown);
     EXPECT_EQ(window->action("Projektdatenbearbeiten1")->shortcut(), QKeySequence("Ctrl+I"));
 
-    const uint8_t before = state.resolve_placeholders;
+    const uint8_t before = state.display.resolve_placeholders;
     window->action("Projektdaten1")->trigger();
-    EXPECT_EQ(state.resolve_placeholders, before ? 0 : 1);
-    EXPECT_EQ(window->action("Projektdaten1")->isChecked(), state.resolve_placeholders == 0);
+    EXPECT_EQ(state.display.resolve_placeholders, before ? 0 : 1);
+    EXPECT_EQ(window->action("Projektdaten1")->isChecked(), state.display.resolve_placeholders == 0);
     window->action("Projektdaten1")->trigger();
-    EXPECT_EQ(state.resolve_placeholders, before);
+    EXPECT_EQ(state.display.resolve_placeholders, before);
 }
 
 }  // namespace

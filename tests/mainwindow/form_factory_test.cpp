@@ -119,7 +119,7 @@ TEST_F(HelpTest, EveryMenuCommandShowsItsTopicAndEndsHelpMode) {
         // A command disabled in this state ("Zeichnung speichern" of an
         // unnamed drawing) is enabled for the check: the help is the same.
         a->setEnabled(true);
-        const uint8_t back_buffer = state.draw_to_back_buffer;
+        const uint8_t back_buffer = state.view.draw_to_back_buffer;
         window->ToolButton50->click();
         ASSERT_TRUE(is_help_mode());
         a->trigger();
@@ -127,7 +127,7 @@ TEST_F(HelpTest, EveryMenuCommandShowsItsTopicAndEndsHelpMode) {
         EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(command.help_topic)});
         // The command itself did not run.
         EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(state.draw_to_back_buffer, back_buffer);
+        EXPECT_EQ(state.view.draw_to_back_buffer, back_buffer);
         EXPECT_TRUE(take_shown_messages().empty());
     }
     EXPECT_EQ(dialogs_made, 0);
@@ -157,10 +157,10 @@ TEST_F(HelpTest, ToolButtonsShowTheirTopicAndKeepHelpMode) {
     grid->click();
     window->snap_buttons[0]->click();
     EXPECT_EQ(grid->isChecked(), grid_on);  // the button did not toggle
-    EXPECT_EQ(state.snap_to_grid, grid_on ? 1 : 0);
+    EXPECT_EQ(state.snap.snap_to_grid, grid_on ? 1 : 0);
     EXPECT_TRUE(is_help_mode());
     EXPECT_EQ(take_opened_files(), (std::vector<std::string>{help_topic_page(527), help_topic_page(507)}));
-    EXPECT_EQ(state.help_context_id, 507);
+    EXPECT_EQ(state.tool.help_context_id, 507);
     window->ToolButton50->click();  // out of help mode: F1 shows the last tool's topic
     window->action("Kontexthilfe1")->trigger();
     EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(507)});
@@ -170,7 +170,7 @@ TEST_F(HelpTest, ToolButtonsShowTheirTopicAndKeepHelpMode) {
     EXPECT_FALSE(is_help_mode());
     // Out of help mode the button works.
     grid->click();
-    EXPECT_EQ(state.snap_to_grid, grid_on ? 0 : 1);
+    EXPECT_EQ(state.snap.snap_to_grid, grid_on ? 0 : 1);
 }
 
 // Each help topic of a command or button has a shipped page that names it.
@@ -237,9 +237,9 @@ TEST_F(HelpTest, TheMenuBarIsBuiltFromTheTable) {
         EXPECT_NE(window->findChild<QMenu*>(QString::fromUtf8(menu.name)), nullptr) << menu.name;
     // Out of help mode a row runs its handler: F5's redraw, Ctrl+Shift+F6's slow redraw.
     window->action("LangsamerRefresh1")->trigger();
-    EXPECT_EQ(state.draw_to_back_buffer, 0);
+    EXPECT_EQ(state.view.draw_to_back_buffer, 0);
     window->action("SchnellerRefresh1")->trigger();
-    EXPECT_EQ(state.draw_to_back_buffer, 1);
+    EXPECT_EQ(state.view.draw_to_back_buffer, 1);
 }
 
 TEST_F(HelpTest, InfoOpensTheAboutBoxThroughTheFactory) {

@@ -84,20 +84,20 @@ TEST_F(KeyboardTest, EscDiscardsOrEndsTheConstructionByTheTable) {
         tool_in_phase(c.tool, c.phase);
         EXPECT_TRUE(key(vk_escape));
         EXPECT_EQ(take_calls(), c.calls);
-        EXPECT_EQ(state.tool_state, c.tool_after);
+        EXPECT_EQ(state.tool.tool_state, c.tool_after);
         if (c.calls.back().entry == "clear") {
             EXPECT_EQ(current_phase(), 1);
             // Phase 1 only: no later phase flag stays raised.
-            EXPECT_EQ(state.awaiting_point2 + state.awaiting_point3 + state.awaiting_point4 + state.awaiting_point5, 0);
+            EXPECT_EQ(state.tool.awaiting_point2 + state.tool.awaiting_point3 + state.tool.awaiting_point4 + state.tool.awaiting_point5, 0);
         }
     }
 }
 
 TEST_F(KeyboardTest, EscAfterAContextMenuOnlyClosesThatState) {
     tool_in_phase(8, 2);
-    state.context_menu_open = 1;
+    state.tool.context_menu_open = 1;
     EXPECT_TRUE(key(vk_escape));
-    EXPECT_EQ(state.context_menu_open, 0);
+    EXPECT_EQ(state.tool.context_menu_open, 0);
     EXPECT_TRUE(take_calls().empty());
     EXPECT_EQ(current_phase(), 2);
     // Whatever has the focus.
@@ -107,20 +107,20 @@ TEST_F(KeyboardTest, EscAfterAContextMenuOnlyClosesThatState) {
 }
 
 TEST_F(KeyboardTest, ScrollKeysMoveByAnEighthOfTheSurface) {
-    state.zoom_factor = 0.5;  // 800 × 600 pixels show 400 × 300 units
+    state.view.zoom_factor = 0.5;  // 800 × 600 pixels show 400 × 300 units
     const std::pair<uint16_t, std::pair<int, int>> keys[] = {
         {vk_left, {-50, 0}},        {vk_numpad(4), {-50, 0}},  {vk_right, {50, 0}},  {vk_numpad(6), {50, 0}},
         {vk_up, {0, -38}},          {vk_numpad(8), {0, -38}},  {vk_down, {0, 38}},   {vk_numpad(2), {0, 38}},
         {vk_numpad(7), {-50, -38}}, {vk_numpad(9), {50, -38}}, {vk_numpad(1), {-50, 38}}, {vk_numpad(3), {50, 38}},
     };
     for (const auto& [vk, step] : keys) {
-        state.dialog_just_closed = 0;
+        state.tool.dialog_just_closed = 0;
         EXPECT_TRUE(key(vk)) << vk;
         EXPECT_EQ(scrolls.back(), step) << vk;
-        EXPECT_EQ(state.dialog_just_closed, 1) << vk;
+        EXPECT_EQ(state.tool.dialog_just_closed, 1) << vk;
     }
     // Never below one unit.
-    state.zoom_factor = 0.001;
+    state.view.zoom_factor = 0.001;
     key(vk_right);
     EXPECT_EQ(scrolls.back(), (std::pair{1, 0}));
     // Another control has the focus: the keys are its own.
@@ -132,22 +132,22 @@ TEST_F(KeyboardTest, ScrollKeysMoveByAnEighthOfTheSurface) {
 
 TEST_F(KeyboardTest, WithoutScrollBarsTheViewItselfMoves) {
     keyboard_hooks.scroll_by = nullptr;
-    state.zoom_factor = 1;
-    state.view_origin = {100, 5};
+    state.view.zoom_factor = 1;
+    state.view.view_origin = {100, 5};
     key(vk_left);   // 100 units
     key(vk_up);     // 75 units, stops at the edge
-    EXPECT_EQ(state.view_origin, (TPointI{0, 0}));
+    EXPECT_EQ(state.view.view_origin, (TPointI{0, 0}));
 }
 
 TEST_F(KeyboardTest, ScrollKeysCarryTheRunningConstructionAlong) {
     keyboard_hooks.scroll_by = nullptr;
-    state.zoom_factor = 2;
-    state.view_origin = {400, 200};
-    state.input_point1 = {10, 20};  // view pixels: drawing (420, 240)
+    state.view.zoom_factor = 2;
+    state.view.view_origin = {400, 200};
+    state.tool.input_point1 = {10, 20};  // view pixels: drawing (420, 240)
     key(vk_right);
-    ASSERT_NE(state.view_origin, (TPointI{400, 200}));
-    EXPECT_DOUBLE_EQ(state.input_point1.x * 2 + state.view_origin.x, 420);
-    EXPECT_DOUBLE_EQ(state.input_point1.y * 2 + state.view_origin.y, 240);
+    ASSERT_NE(state.view.view_origin, (TPointI{400, 200}));
+    EXPECT_DOUBLE_EQ(state.tool.input_point1.x * 2 + state.view.view_origin.x, 420);
+    EXPECT_DOUBLE_EQ(state.tool.input_point1.y * 2 + state.view.view_origin.y, 240);
 }
 
 TEST_F(KeyboardTest, ZoomAndLayerKeys) {
@@ -161,22 +161,22 @@ TEST_F(KeyboardTest, ZoomAndLayerKeys) {
     key(vk_add);
     key(vk_subtract);
     EXPECT_EQ(std::tuple(shown, zoomed_in, zoomed_out), std::tuple(1, 1, 1));
-    EXPECT_EQ(state.cursor_area_active, 1);  // "+" takes the cursor area
-    EXPECT_EQ(state.dialog_just_closed, 1);
+    EXPECT_EQ(state.tool.cursor_area_active, 1);  // "+" takes the cursor area
+    EXPECT_EQ(state.tool.dialog_just_closed, 1);
 
     // Page Up and Page Down switch layers and leave the mouse alone.
-    state.dialog_just_closed = 0;
+    state.tool.dialog_just_closed = 0;
     key(vk_prior);
     key(vk_next);
     EXPECT_EQ(std::pair(next, previous), std::pair(1, 1));
-    EXPECT_EQ(state.dialog_just_closed, 0);
+    EXPECT_EQ(state.tool.dialog_just_closed, 0);
 
     // Unset: the neighbouring layer that exists.
     keyboard_hooks.next_layer = nullptr;
     std::vector<int> activated;
     services.activate_layer = [&](uint8_t layer) { activated.push_back(layer); };
     key(vk_prior);  // layer 2 does not exist
-    state.layer_names[2] = "Ebene 2";
+    state.layers.layer_names[2] = "Ebene 2";
     key(vk_prior);
     EXPECT_EQ(activated, (std::vector<int>{2}));
 }
@@ -194,57 +194,57 @@ TEST_F(KeyboardTest, EnterConfirmsTheCoordinatePanelWhileItIsShown) {
     tool_in_phase(501, 1);  // the on-surface text takes its own Enter
     EXPECT_FALSE(key(vk_return));
     EXPECT_EQ(ok, 1);
-    EXPECT_EQ(state.dialog_just_closed, 0);
+    EXPECT_EQ(state.tool.dialog_just_closed, 0);
 }
 
 TEST_F(KeyboardTest, F8RedrawsTheDragOfASelectionMove) {
     int toggled = 0;
     dispatch_hooks.toggle_select_drag_band = [&] { ++toggled; };
-    state.last_mouse_pos = {120, 90};
+    state.view.last_mouse_pos = {120, 90};
     tool_in_phase(119, 2);
     key(vk_f8);
     EXPECT_EQ(toggled, 1);
-    EXPECT_EQ(state.select_drag_refresh, 1);
+    EXPECT_EQ(state.tool.select_drag_refresh, 1);
     EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{Sel, "track", 2, 120, 90, 119, 0}}));
-    EXPECT_EQ(state.dialog_just_closed, 0);
+    EXPECT_EQ(state.tool.dialog_just_closed, 0);
     tool_in_phase(100, 2);
     EXPECT_FALSE(key(vk_f8));
 }
 
 TEST_F(KeyboardTest, ModifierFlagsHoldOnlyForOneModifierAlone) {
     key(vk_shift, shift_flag);
-    EXPECT_EQ(std::tuple(state.shift_held, state.ctrl_held, state.alt_held), std::tuple(1, 0, 0));
+    EXPECT_EQ(std::tuple(state.tool.shift_held, state.tool.ctrl_held, state.tool.alt_held), std::tuple(1, 0, 0));
     key(vk_control, shift_flag | ctrl_flag);  // Shift with Ctrl: neither
-    EXPECT_EQ(std::tuple(state.shift_held, state.ctrl_held, state.alt_held), std::tuple(0, 0, 0));
+    EXPECT_EQ(std::tuple(state.tool.shift_held, state.tool.ctrl_held, state.tool.alt_held), std::tuple(0, 0, 0));
     FormKeyUp(vk_shift, ctrl_flag);  // Ctrl remains alone, but only a press sets it
-    EXPECT_EQ(state.ctrl_held, 0);
+    EXPECT_EQ(state.tool.ctrl_held, 0);
     key(vk_control, ctrl_flag);
     FormKeyUp(vk_shift, ctrl_flag);
-    EXPECT_EQ(state.ctrl_held, 1);
+    EXPECT_EQ(state.tool.ctrl_held, 1);
     FormKeyUp(vk_control, 0);
-    EXPECT_EQ(state.ctrl_held, 0);
+    EXPECT_EQ(state.tool.ctrl_held, 0);
     EXPECT_EQ(keyboard.recorded_shift, 0);
     key(vk_menu, alt_flag | left_flag);  // buttons do not count
-    EXPECT_EQ(state.alt_held, 1);
+    EXPECT_EQ(state.tool.alt_held, 1);
 
     // While text is typed on the surface the keys belong to the text.
-    state.text_typing_active = 1;
+    state.tool.text_typing_active = 1;
     tool_in_phase(8, 2);
     EXPECT_FALSE(key(vk_escape));
     EXPECT_FALSE(key(vk_left));
     EXPECT_TRUE(take_calls().empty());
     key(vk_shift, shift_flag);
-    EXPECT_EQ(state.shift_held, 1);
+    EXPECT_EQ(state.tool.shift_held, 1);
 }
 
 TEST_F(KeyboardTest, EscWhileADrawingIsReadAsksTheReaderToStop) {
-    state.file_io_active = 1;
+    state.ops.file_io_active = 1;
     key(vk_escape);
-    EXPECT_EQ(state.escape_key_down, 1);
-    state.escape_key_down = 0;
-    state.file_io_active = 0;
+    EXPECT_EQ(state.ops.escape_key_down, 1);
+    state.ops.escape_key_down = 0;
+    state.ops.file_io_active = 0;
     key(vk_escape);
-    EXPECT_EQ(state.escape_key_down, 0);
+    EXPECT_EQ(state.ops.escape_key_down, 0);
 }
 
 TEST_F(KeyboardTest, KeysOfTheWindowsControlsPassThePreviewOnce) {
@@ -257,10 +257,10 @@ TEST_F(KeyboardTest, KeysOfTheWindowsControlsPassThePreviewOnce) {
     // gives the state after it.
     QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &shift);
-    EXPECT_EQ(state.shift_held, 1);
+    EXPECT_EQ(state.tool.shift_held, 1);
     QKeyEvent up(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
     QCoreApplication::sendEvent(target, &up);
-    EXPECT_EQ(state.shift_held, 0);
+    EXPECT_EQ(state.tool.shift_held, 0);
 }
 
 TEST(VirtualKeys, QtKeysMapToTheWindowSystemsCodes) {
@@ -331,7 +331,7 @@ TEST_F(KeyboardTest, TheStatusBarShowsItsNoticeAndTheEmptyPanelFreesThePointer) 
     cursorclip(true);
     QMouseEvent over(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(empty, &over);
-    EXPECT_EQ(state.cursor_area_active, 0);
+    EXPECT_EQ(state.tool.cursor_area_active, 0);
     uninstall_status_bar();
 }
 

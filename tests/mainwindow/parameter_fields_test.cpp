@@ -22,10 +22,10 @@ protected:
         tool_work = ToolWorkState{};
         ASSERT_NE(start(), nullptr);
         list_helpers.decimal_separator = ',';
-        state.drawing_scale = 100;
-        state.display_unit_factor = 0.001;
-        state.display_unit_name = "m";
-        state.layer_scales[state.current_layer] = 0;
+        state.sheet.drawing_scale = 100;
+        state.sheet.display_unit_factor = 0.001;
+        state.sheet.display_unit_name = "m";
+        state.layers.layer_scales[state.layers.current_layer] = 0;
     }
     void TearDown() override {
         tool_work = ToolWorkState{};
@@ -55,7 +55,7 @@ TEST_F(ParameterFieldTest, ChamferShowsAndStoresAtUnitAndScale) {
     type_and_leave("FSpinEdit8", "1");
     EXPECT_DOUBLE_EQ(settings.chamfer_length, 10);
     // The layer's own scale: shown and checked at that scale.
-    state.layer_scales[state.current_layer] = 50;
+    state.layers.layer_scales[state.layers.current_layer] = 50;
     settings.fillet_radius = 5;
     press("ToolButton95");
     EXPECT_EQ(spin("FSpinEdit9")->text().toStdString(), "0,25");
@@ -105,19 +105,19 @@ TEST_F(ParameterFieldTest, CountsAnglesAndRanges) {
 TEST_F(ParameterFieldTest, RotatingTheAxesTurnsTheRulersOff) {
     QToolButton* rulers = window->findChild<QToolButton*>("ToolButton10");
     if (!rulers->isChecked()) rulers->click();
-    ASSERT_TRUE(state.rulers_on);
+    ASSERT_TRUE(state.display.rulers_on);
     press("Toolbutton159");
     press("ToolButton111");
     EXPECT_TRUE(window->findChild<QWidget*>("kdrehpanel")->isVisible());
     press("kdreh_30");
-    EXPECT_FLOAT_EQ(state.user_axes_angle, 30);
-    EXPECT_FLOAT_EQ(state.grid_angle, 30);
-    EXPECT_FALSE(state.rulers_on);
+    EXPECT_FLOAT_EQ(state.sheet.user_axes_angle, 30);
+    EXPECT_FLOAT_EQ(state.snap.grid_angle, 30);
+    EXPECT_FALSE(state.display.rulers_on);
     EXPECT_FALSE(rulers->isEnabled());
     press("kdreh_0");
     EXPECT_TRUE(rulers->isEnabled());
-    EXPECT_FALSE(state.rulers_on);
-    state.user_axes_angle = state.grid_angle = 0;
+    EXPECT_FALSE(state.display.rulers_on);
+    state.sheet.user_axes_angle = state.snap.grid_angle = 0;
 }
 
 TEST_F(ParameterFieldTest, GuideLineOptions) {
@@ -126,9 +126,9 @@ TEST_F(ParameterFieldTest, GuideLineOptions) {
     emit kind->activated(1);
     EXPECT_EQ(settings.guide_line_kind, 2);
     window->findChild<QRadioButton*>("RadioButton1")->click();
-    EXPECT_EQ(state.guide_line_mode, 0);
+    EXPECT_EQ(state.attributes.guide_line_mode, 0);
     window->findChild<QRadioButton*>("RadioButton2")->click();
-    EXPECT_EQ(state.guide_line_mode, 1);
+    EXPECT_EQ(state.attributes.guide_line_mode, 1);
     auto* wall = window->findChild<QComboBox*>("ComboBox14");
     wall->setEditText("24 ");
     EXPECT_EQ(settings.architecture.wall_thickness, "24");

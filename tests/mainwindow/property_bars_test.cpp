@@ -28,11 +28,11 @@ protected:
         MainWindowTest::SetUp();
         tool_work = ToolWorkState{};
         ASSERT_NE(start(), nullptr);
-        state.main_window_active = 1;
-        state.snap_to_grid = 0;
-        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 0;
-        state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
-        state.snap_nearest_on_edge = 0;
+        state.window.main_window_active = 1;
+        state.snap.snap_to_grid = 0;
+        state.snap.snap_end_points = state.snap.snap_mid_points = state.snap.snap_quadrant_points = 0;
+        state.snap.snap_line_intersections = state.snap.snap_line_circle_intersections = state.snap.snap_circle_intersections = 0;
+        state.snap.snap_nearest_on_edge = 0;
     }
     void TearDown() override {
         tool_work = ToolWorkState{};
@@ -52,7 +52,7 @@ protected:
         emit c->activated(index);
     }
     void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        state.dialog_just_closed = 0;
+        state.tool.dialog_just_closed = 0;
         QWidget* zf = window->Zeichenflaeche;
         QMouseEvent e(type, QPointF(p), QPointF(zf->mapToGlobal(p)), button, buttons, Qt::NoModifier);
         e.setTimestamp(ulong(time += 5000));
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(PropertyBarTest, APenChosenInOneBarShowsInAllFive) {
     choose("ComboBox4", 7);
-    EXPECT_EQ(state.current_pen, 7);
+    EXPECT_EQ(state.attributes.current_pen, 7);
     for (const char* name : pen_box_names) {
         QComboBox* box = get<QComboBox>(name);
         EXPECT_EQ(box->count(), 25) << name;
@@ -92,7 +92,7 @@ TEST_F(PropertyBarTest, TheChosenPenDrawsTheNextLineAndChangesTheSelectionInOneS
 
     // With the line selected, another pen changes it; undo brings 5 back.
     select_all();
-    ASSERT_TRUE(state.something_selected);
+    ASSERT_TRUE(state.selection.something_selected);
     const int8_t step = store.undo_step_current;
     choose("ComboBox9", 9);
     EXPECT_EQ(get_object_pen(line), 9);
@@ -107,15 +107,15 @@ TEST_F(PropertyBarTest, TheChosenPenDrawsTheNextLineAndChangesTheSelectionInOneS
         if (is_object_live(p)) live.push_back(p);
     ASSERT_EQ(live.size(), 1u);
     EXPECT_EQ(get_object_pen(live[0]), 5);
-    EXPECT_EQ(state.current_pen, 9);
+    EXPECT_EQ(state.attributes.current_pen, 9);
 }
 
 TEST_F(PropertyBarTest, LineStyleBoxesHoldTheTableCodesOnly) {
     for (const char* name : line_style_box_names) EXPECT_EQ(get<QComboBox>(name)->count(), line_style_item_count);
     choose("ComboBox7", 0);
-    EXPECT_EQ(state.current_line_style, 1);
+    EXPECT_EQ(state.attributes.current_line_style, 1);
     choose("ComboBox6", 30);
-    EXPECT_EQ(state.current_line_style, 31);
+    EXPECT_EQ(state.attributes.current_line_style, 31);
     EXPECT_EQ(get<QComboBox>("ComboBox11")->currentIndex(), 30);
 }
 
@@ -132,7 +132,7 @@ TEST_F(PropertyBarTest, FillModeAndBorder) {
     for (const Case& c : cases) {
         get<QCheckBox>("Randcheckbox")->setChecked(c.border);
         choose("ComboBox1", c.choice);
-        EXPECT_EQ(state.fill_mode, c.mode) << c.choice << c.border;
+        EXPECT_EQ(state.attributes.fill_mode, c.mode) << c.choice << c.border;
         EXPECT_EQ(get<QWidget>("transparenzpanel")->isVisible(), c.transparency_shown) << c.choice;
         EXPECT_EQ(get<QWidget>("ComboBox3")->isVisible(), c.border);
     }
@@ -140,9 +140,9 @@ TEST_F(PropertyBarTest, FillModeAndBorder) {
     get<QCheckBox>("Randcheckbox")->setChecked(false);
     QToolButton* hatches = get<QToolButton>("ToolButton15");
     if (hatches->isChecked()) hatches->click();
-    ASSERT_EQ(state.show_hatches, 0);
+    ASSERT_EQ(state.display.show_hatches, 0);
     choose("ComboBox1", 1);
-    EXPECT_EQ(state.show_hatches, 1);
+    EXPECT_EQ(state.display.show_hatches, 1);
 }
 
 TEST_F(PropertyBarTest, TransparencyOfTheSelection) {
@@ -158,7 +158,7 @@ TEST_F(PropertyBarTest, UndoDepthSlider) {
     auto* depth = get<QSlider>("TrackBar2");
     for (auto [position, steps] : {std::pair{1, 100}, {3, 10}, {2, 50}}) {
         depth->setValue(position);
-        EXPECT_EQ(state.undo_depth_setting, steps);
+        EXPECT_EQ(state.settings.undo_depth_setting, steps);
     }
 }
 

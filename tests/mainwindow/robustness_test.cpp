@@ -60,7 +60,7 @@ protected:
     void draw_lines(int n) {
         begin_undo_step();
         for (int i = 0; i < n; ++i) stamp_new_object(add_line_object(0, i, 10, i + 50, 80));
-        state.drawing_modified = 1;
+        state.document.drawing_modified = 1;
     }
 
     static std::vector<Line> lines() {
@@ -102,7 +102,7 @@ TEST_F(RobustnessTest, DuplicateThatCannotGrowTheStoreLeavesTheDrawingAsItWas) {
     EXPECT_EQ(take_diagnostic_entries(),
               (std::vector<DiagnosticEntry>{{"Duplizieren1", "Arbeitsspeicher erschöpft"}}));
     EXPECT_TRUE(exists(path("Notsicherung.zkz")));
-    EXPECT_EQ(state.drawing_modified, 0);  // the copy holds it: closing asks nothing
+    EXPECT_EQ(state.document.drawing_modified, 0);  // the copy holds it: closing asks nothing
 }
 
 // A command that runs out of memory anywhere else: its half-done edit is
@@ -110,8 +110,8 @@ TEST_F(RobustnessTest, DuplicateThatCannotGrowTheStoreLeavesTheDrawingAsItWas) {
 TEST_F(RobustnessTest, ACommandThatRunsOutOfMemoryIsTakenBackWhole) {
     draw_lines(3);
     set_object_selected(2, 1);
-    state.something_selected = 1;
-    state.drawing_modified = 0;
+    state.selection.something_selected = 1;
+    state.document.drawing_modified = 0;
     const std::vector<Line> before = lines();
     const int8_t step = store.undo_step_current;
 
@@ -130,7 +130,7 @@ TEST_F(RobustnessTest, ACommandThatRunsOutOfMemoryIsTakenBackWhole) {
     EXPECT_EQ(lines(), before);
     EXPECT_EQ(store.undo_step_current, step);
     EXPECT_EQ(store.undo_step_newest, step);
-    EXPECT_EQ(state.drawing_modified, 0);
+    EXPECT_EQ(state.document.drawing_modified, 0);
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>(2, msg_out_of_memory));
     EXPECT_EQ(take_diagnostic_entries(),
               (std::vector<DiagnosticEntry>{{"new objects", "Arbeitsspeicher erschöpft"},
@@ -152,10 +152,10 @@ TEST_F(RobustnessTest, TheNextSaveRemovesTheCopyAnInterruptedSaveLeft) {
     for (const std::string& f : kept) ASSERT_TRUE(QFile::copy(to_qstring(path("plan.ZKZ")), to_qstring(f)));
 
     stamp_new_object(add_line_object(0, 7, 7, 8, 8));
-    state.drawing_modified = 1;
+    state.document.drawing_modified = 1;
     run("Sichern1");
 
-    EXPECT_EQ(state.drawing_modified, 0);
+    EXPECT_EQ(state.document.drawing_modified, 0);
     for (const std::string& f : strays) EXPECT_FALSE(exists(f)) << f;
     for (const std::string& f : kept) EXPECT_TRUE(exists(f)) << f;
 }
@@ -209,15 +209,15 @@ TEST_F(RobustnessTest, TheAutosaveStaysWhenTheSaveQuestionIsCancelled) {
     run("Sichernunter1");
     const std::string autosave = path("a_autosave.ZKZ");
     ASSERT_TRUE(QFile::copy(to_qstring(path("other.ZKZ")), to_qstring(autosave)));
-    state.autosave_delete_on_close = 1;
-    state.autosave_file_name = autosave;
+    state.settings.autosave_delete_on_close = 1;
+    state.document.autosave_file_name = autosave;
     stamp_new_object(add_line_object(0, 3, 3, 4, 4));
-    state.drawing_modified = 1;
+    state.document.drawing_modified = 1;
 
     script_message_answers({MessageResult::Cancel});
     run("Datei11");
     EXPECT_TRUE(exists(autosave));
-    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.document.drawing_modified, 1);
 
     script_message_answers({MessageResult::No});
     run("Datei11");

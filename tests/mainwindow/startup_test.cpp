@@ -54,28 +54,28 @@ TEST_F(StartupTest, NormalStartShowsTheMainWindowWithAnEmptyDrawing) {
     // The help ships with the program: the start shows no message.
     EXPECT_TRUE(start_messages.empty());
     EXPECT_EQ(store.object_count, 0);
-    EXPECT_EQ(state.current_layer, 1);
-    EXPECT_EQ(state.current_sub_layer, 1);
-    EXPECT_EQ(state.layer_names[1], "Ebene 1");
-    EXPECT_EQ(state.sub_layer_names[1][1], "Unterebene 1");
-    EXPECT_EQ(state.drawing_modified, 0);
-    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(state.layers.current_layer, 1);
+    EXPECT_EQ(state.layers.current_sub_layer, 1);
+    EXPECT_EQ(state.layers.layer_names[1], "Ebene 1");
+    EXPECT_EQ(state.layers.sub_layer_names[1][1], "Unterebene 1");
+    EXPECT_EQ(state.document.drawing_modified, 0);
+    EXPECT_EQ(state.tool.tool_state, 100);
     // The defaults of a first start: sheet 390 × 270 at 1:100 in metres,
     // centred in the drawing space, rulers and grid on.
-    EXPECT_EQ(state.sheet_width, 390);
-    EXPECT_EQ(state.sheet_height, 270);
-    EXPECT_EQ(state.sheet_origin_x, 4805);
-    EXPECT_EQ(state.drawing_scale, 100);
-    EXPECT_EQ(state.display_unit_name, "m");
-    EXPECT_EQ(state.rulers_on, 1);
-    EXPECT_EQ(state.snap_to_grid, 1);
+    EXPECT_EQ(state.sheet.sheet_width, 390);
+    EXPECT_EQ(state.sheet.sheet_height, 270);
+    EXPECT_EQ(state.sheet.sheet_origin_x, 4805);
+    EXPECT_EQ(state.sheet.drawing_scale, 100);
+    EXPECT_EQ(state.sheet.display_unit_name, "m");
+    EXPECT_EQ(state.display.rulers_on, 1);
+    EXPECT_EQ(state.snap.snap_to_grid, 1);
     EXPECT_TRUE(window->Linealoben->isVisible());
-    EXPECT_EQ(state.palette_colours[9], TColor(255));  // cell 9 is pure red
+    EXPECT_EQ(state.document.palette_colours[9], TColor(255));  // cell 9 is pure red
     // Scratch files live in the private temporary folder.
-    EXPECT_EQ(QFileInfo(to_qstring(state.clipboard_temp_file)).fileName(), "zkclip.tmp");
-    EXPECT_EQ(QFileInfo(to_qstring(state.clipboard_temp_file)).path(), to_qstring(temp_folder()));
+    EXPECT_EQ(QFileInfo(to_qstring(state.settings.clipboard_temp_file)).fileName(), "zkclip.tmp");
+    EXPECT_EQ(QFileInfo(to_qstring(state.settings.clipboard_temp_file)).path(), to_qstring(temp_folder()));
     // The data folders come from the working folder.
-    EXPECT_EQ(state.macro_menu_file, QDir::currentPath().toStdString() + "/standard.zkm");
+    EXPECT_EQ(state.settings.macro_menu_file, QDir::currentPath().toStdString() + "/standard.zkm");
     EXPECT_EQ(settings.paths.path_textures, QDir::currentPath().toStdString() + "/Texturen/");
     // The shipped files were copied into the program folder.
     EXPECT_TRUE(QFileInfo::exists(to_qstring(program_folder() + "/Linien.ini")));
@@ -86,11 +86,11 @@ TEST_F(StartupTest, ExitSettingsReadBackAtTheNextStart) {
     window->display_buttons[0]->setChecked(false);  // rulers
     window->display_buttons[4]->setChecked(false);  // hatches
     window->snap_buttons[2]->setChecked(true);      // quadrant points
-    state.grid_spacing_x = 12.5;
-    state.grid_angle = 30;
-    state.coordinate_display = 2;
-    state.undo_depth_setting = 10;
-    state.grey_inactive_layers = 1;
+    state.snap.grid_spacing_x = 12.5;
+    state.snap.grid_angle = 30;
+    state.display.coordinate_display = 2;
+    state.settings.undo_depth_setting = 10;
+    state.layers.grey_inactive_layers = 1;
     settings.guide_line_kind = 3;
     settings.guide_line_angle = 22.5;
     settings.text_settings.default_font = "Courier New";
@@ -104,18 +104,18 @@ TEST_F(StartupTest, ExitSettingsReadBackAtTheNextStart) {
 
     ASSERT_NE(start(), nullptr);
     EXPECT_FALSE(window->display_buttons[0]->isChecked());
-    EXPECT_EQ(state.rulers_on, 0);
+    EXPECT_EQ(state.display.rulers_on, 0);
     EXPECT_FALSE(window->Linealoben->isVisible());
-    EXPECT_EQ(state.show_hatches, 0);
-    EXPECT_EQ(state.show_fills, 1);
+    EXPECT_EQ(state.display.show_hatches, 0);
+    EXPECT_EQ(state.display.show_fills, 1);
     EXPECT_TRUE(window->snap_buttons[2]->isChecked());
-    EXPECT_EQ(state.snap_quadrant_points, 1);
-    EXPECT_EQ(state.snap_end_points, 0);
-    EXPECT_DOUBLE_EQ(state.grid_spacing_x, 12.5);
-    EXPECT_FLOAT_EQ(state.grid_angle, 0);  // the new drawing turns the grid back
-    EXPECT_EQ(state.coordinate_display, 2);
-    EXPECT_EQ(state.undo_depth_setting, 10);
-    EXPECT_EQ(state.grey_inactive_layers, 1);
+    EXPECT_EQ(state.snap.snap_quadrant_points, 1);
+    EXPECT_EQ(state.snap.snap_end_points, 0);
+    EXPECT_DOUBLE_EQ(state.snap.grid_spacing_x, 12.5);
+    EXPECT_FLOAT_EQ(state.snap.grid_angle, 0);  // the new drawing turns the grid back
+    EXPECT_EQ(state.display.coordinate_display, 2);
+    EXPECT_EQ(state.settings.undo_depth_setting, 10);
+    EXPECT_EQ(state.layers.grey_inactive_layers, 1);
     EXPECT_EQ(settings.guide_line_kind, 3);
     EXPECT_DOUBLE_EQ(settings.guide_line_angle, 22.5);
     EXPECT_EQ(settings.text_settings.default_font, "Courier New");
@@ -158,8 +158,8 @@ TEST_F(StartupTest, CloseAsksToSaveByTheCloseBehaviourAndStaysOpenWhenTheSaveFai
         QTemporaryDir folder;
         const std::string into = folder.path().toStdString() + (c.save_succeeds ? "" : "/no such folder");
         script_file_dialog_answers({c.cancel_save_dialog ? std::string() : into + "/plan.zkz"});
-        state.save_on_exit = c.save_on_exit;
-        state.drawing_modified = c.modified;
+        state.settings.save_on_exit = c.save_on_exit;
+        state.document.drawing_modified = c.modified;
         script_message_answers(c.answers);
         QFile::remove(to_qstring(program_ini_path()));
         EXPECT_EQ(window->close(), c.closes);
@@ -186,11 +186,11 @@ TEST_F(StartupTest, CloseWithSavingWritesTheDrawingUnderItsName) {
     stamp_new_object(add_line_object(0, 10, 10, 100, 80));
     window->drawing_file_name = name;
     window->save_command_enabled = true;
-    state.drawing_modified = 1;
-    state.save_on_exit = 0;
+    state.document.drawing_modified = 1;
+    state.settings.save_on_exit = 0;
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(QFileInfo::exists(folder.path() + "/plan.zkz"));
-    EXPECT_EQ(state.drawing_modified, 0);
+    EXPECT_EQ(state.document.drawing_modified, 0);
 }
 
 TEST_F(StartupTest, DeletesTheAutosaveFilesOnCloseWhenAsked) {
@@ -200,9 +200,9 @@ TEST_F(StartupTest, DeletesTheAutosaveFilesOnCloseWhenAsked) {
     const std::string backup = folder.path().toStdString() + "/plan.BAK";
     write_text(autosave, "a");
     write_text(backup, "b");
-    state.autosave_file_name = autosave;
-    state.backup_file_name = backup;
-    state.autosave_delete_on_close = 1;
+    state.document.autosave_file_name = autosave;
+    state.document.backup_file_name = backup;
+    state.settings.autosave_delete_on_close = 1;
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(QFileInfo::exists(to_qstring(autosave)));
     EXPECT_FALSE(QFileInfo::exists(to_qstring(backup)));
@@ -270,18 +270,18 @@ TEST_F(StartupTest, DeactivationRemembersTheTimersAndActivationRestoresThem) {
     window->Timer5->start();
     window->Timer2->stop();
     window->FormDeactivate();
-    EXPECT_EQ(state.main_window_active, 0);
-    EXPECT_EQ(state.dialog_just_closed, 1);
+    EXPECT_EQ(state.window.main_window_active, 0);
+    EXPECT_EQ(state.tool.dialog_just_closed, 1);
     window->Timer5->stop();
     window->Timer2->start();
-    state.crosshair_pos = {10, 10};
+    state.view.crosshair_pos = {10, 10};
     window->ApplicationActivate();
-    EXPECT_EQ(state.main_window_active, 1);
+    EXPECT_EQ(state.window.main_window_active, 1);
     EXPECT_TRUE(window->Timer5->isActive());
     EXPECT_FALSE(window->Timer2->isActive());
-    EXPECT_EQ(state.crosshair_pos.x, -1);
+    EXPECT_EQ(state.view.crosshair_pos.x, -1);
     window->Timer1Timer();
-    EXPECT_EQ(state.dialog_just_closed, 0);
+    EXPECT_EQ(state.tool.dialog_just_closed, 0);
 }
 
 // The user line styles of "Linien.ini" and the freehand settings of the INI
@@ -319,15 +319,15 @@ TEST_F(StartupTest, LineStylesAndFreehandSettingsAreReadAtStart) {
 TEST_F(StartupTest, AutosaveCountStartsAgainOnOpenAndClose) {
     const QString drawing = QString(ZK_FIXTURES_DIR) + "/drawings/all_kinds.zkz";
     ASSERT_NE(start({"zelkora", drawing}, false), nullptr);
-    state.autosave_count = 4;
+    state.document.autosave_count = 4;
     window->FormActivate();  // the first activation opens the drawing of the command line
     EXPECT_GT(store.object_count, 0);
-    EXPECT_EQ(state.autosave_count, 0);
+    EXPECT_EQ(state.document.autosave_count, 0);
     stop();
 
-    state.autosave_count = 4;
+    state.document.autosave_count = 4;
     ASSERT_NE(start(), nullptr);  // the empty drawing of the start
-    EXPECT_EQ(state.autosave_count, 0);
+    EXPECT_EQ(state.document.autosave_count, 0);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace zk::test {
 class SurfaceInputTest : public MainWindowTest {
 protected:
     void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        state.dialog_just_closed = 0;
+        state.tool.dialog_just_closed = 0;
         QMouseEvent e(type, QPointF(p), QPointF(zf->mapToGlobal(p)), button, buttons, Qt::NoModifier);
         e.setTimestamp(ulong(time += 5000));
         QCoreApplication::sendEvent(zf, &e);
@@ -48,14 +48,14 @@ protected:
         zf = window->Zeichenflaeche;
         ASSERT_GT(zf->width(), 400);
         ASSERT_GT(zf->height(), 300);
-        ASSERT_GE(state.current_layer, 1);
-        state.main_window_active = 1;
-        state.dialog_just_closed = 0;
-        state.snap_to_grid = 0;
-        state.rulers_on = 0;
-        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 0;
-        state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
-        state.snap_nearest_on_edge = 0;
+        ASSERT_GE(state.layers.current_layer, 1);
+        state.window.main_window_active = 1;
+        state.tool.dialog_just_closed = 0;
+        state.snap.snap_to_grid = 0;
+        state.display.rulers_on = 0;
+        state.snap.snap_end_points = state.snap.snap_mid_points = state.snap.snap_quadrant_points = 0;
+        state.snap.snap_line_intersections = state.snap.snap_line_circle_intersections = state.snap.snap_circle_intersections = 0;
+        state.snap.snap_nearest_on_edge = 0;
         settings.angle_grid_on = false;
     }
 

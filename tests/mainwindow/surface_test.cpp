@@ -71,24 +71,24 @@ TEST_F(SurfaceTest, ObjectsOfTheFullRedrawAreOnTheSurfaceAndOnTheScreen) {
     const QImage screen = zf->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(screen.size(), zf->size());
     EXPECT_GT(count_in_row(screen, 60, 40, w - 40, qt_red), (w - 80) * 9 / 10);
-    EXPECT_EQ(state.last_redraw_size.x, w);
-    EXPECT_EQ(state.last_redraw_size.y, h);
-    EXPECT_EQ(state.redraw_running, 0);
+    EXPECT_EQ(state.view.last_redraw_size.x, w);
+    EXPECT_EQ(state.view.last_redraw_size.y, h);
+    EXPECT_EQ(state.ops.redraw_running, 0);
 }
 
 TEST_F(SurfaceTest, TheSheetViewDrawsTheSheetAndTheObjectsWithoutAPrinter) {
-    ASSERT_EQ(state.sheet_view_on, 1);
+    ASSERT_EQ(state.view.sheet_view_on, 1);
     stamp_new_object(add_line_object(red, 40, 60, w - 40, 60));
     window->Figurzeichnen();
     EXPECT_GT(count_in_row(surface(), 60, 40, w - 40, qt_red), 0);
     // Outside the sheet the surface is grey, inside it white.
-    const int left = int((state.sheet_origin_x - state.view_origin.x) / state.zoom_factor);
-    const int top = int((state.sheet_origin_y - state.view_origin.y) / state.zoom_factor);
+    const int left = int((state.sheet.sheet_origin_x - state.view.view_origin.x) / state.view.zoom_factor);
+    const int top = int((state.sheet.sheet_origin_y - state.view.view_origin.y) / state.view.zoom_factor);
     ASSERT_GT(left, 3);
     EXPECT_EQ(surface().pixel(left - 3, h / 2 + 1), qRgb(232, 232, 232));
     EXPECT_EQ(surface().pixel(left + 3, top + 3), qRgb(255, 255, 255));
 
-    state.sheet_view_on = 0;
+    state.view.sheet_view_on = 0;
     window->Figurzeichnen();
     EXPECT_EQ(surface().pixel(left - 3, h / 2 + 1), qRgb(255, 255, 255));
 }
@@ -97,7 +97,7 @@ TEST_F(SurfaceTest, CrosshairDrawnTwiceLeavesTheSurfaceAsItWas) {
     stamp_new_object(add_line_object(red, 40, 60, w - 40, 60));
     window->Figurzeichnen();
     for (const uint8_t mode : {uint8_t(0), uint8_t(1)}) {
-        state.crosshair_mode = mode;
+        state.display.crosshair_mode = mode;
         const QImage before = surface();
         draw_xor_crosshair(w / 2.0, 60);
         EXPECT_NE(surface(), before);
@@ -109,18 +109,18 @@ TEST_F(SurfaceTest, CrosshairDrawnTwiceLeavesTheSurfaceAsItWas) {
 
 TEST_F(SurfaceTest, OneObjectIsPaintedWithoutAFullRedraw) {
     window->Figurzeichnen();
-    state.last_redraw_size = {1, 1};  // a full redraw would set it again
+    state.view.last_redraw_size = {1, 1};  // a full redraw would set it again
     const int32_t line = add_line_object(red, 40, 80, w - 40, 80);
     stamp_new_object(line);
     window->objektzeichnen(line, true);
     EXPECT_GT(count_in_row(surface(), 80, 40, w - 40, qt_red), (w - 80) * 9 / 10);
     EXPECT_GT(count_in_row(drawing(), 80, 40, w - 40, qt_red), (w - 80) * 9 / 10);
-    EXPECT_EQ(state.last_redraw_size.x, 1);
+    EXPECT_EQ(state.view.last_redraw_size.x, 1);
 
     // Erasing paints it white.
-    state.erase_mode = 1;
+    state.render.erase_mode = 1;
     window->objektzeichnen(line, true);
-    state.erase_mode = 0;
+    state.render.erase_mode = 0;
     EXPECT_EQ(count_in_row(surface(), 80, 40, w - 40, qt_red), 0);
 }
 
@@ -133,12 +133,12 @@ TEST_F(SurfaceTest, PartialRepaintPaintsOnlyTheGivenRegionOnce) {
     back.fill_rect({100, 100, 110, 110});
     back.fill_rect({250, 100, 260, 110});
     // The region in pixels counted from the drawing origin, grown by 10.
-    const int ox = int(std::nearbyint(state.view_origin.x / state.zoom_factor));
-    const int oy = int(std::nearbyint(state.view_origin.y / state.zoom_factor));
-    state.repaint_rect = {90 + ox, 90 + oy, 120 + ox, 120 + oy};
-    state.partial_redraw_pending = 1;
+    const int ox = int(std::nearbyint(state.view.view_origin.x / state.view.zoom_factor));
+    const int oy = int(std::nearbyint(state.view.view_origin.y / state.view.zoom_factor));
+    state.view.repaint_rect = {90 + ox, 90 + oy, 120 + ox, 120 + oy};
+    state.view.partial_redraw_pending = 1;
     window->Figurzeichnen();
-    EXPECT_EQ(state.partial_redraw_pending, 0);
+    EXPECT_EQ(state.view.partial_redraw_pending, 0);
     EXPECT_NE(drawing().pixel(105, 105), qt_red);
     EXPECT_EQ(drawing().pixel(255, 105), qt_red);
     // The clip of that repaint is gone with it: the next redraw paints all.
@@ -148,23 +148,23 @@ TEST_F(SurfaceTest, PartialRepaintPaintsOnlyTheGivenRegionOnce) {
 
 TEST_F(SurfaceTest, SlowRefreshKeepsTheCrosshairThroughAPaintFastRefreshForgetsIt) {
     window->LangsamerRefresh1Click();
-    EXPECT_EQ(state.draw_to_back_buffer, 0);
+    EXPECT_EQ(state.view.draw_to_back_buffer, 0);
     stamp_new_object(add_line_object(red, 40, 60, w - 40, 60));
     window->Figurzeichnen();
     EXPECT_GT(count_in_row(surface(), 60, 40, w - 40, qt_red), 0);
     draw_xor_crosshair(200, 120);
-    state.crosshair_pos = {200, 120};
+    state.view.crosshair_pos = {200, 120};
     const QImage with_cross = surface();
     window->ZeichenflaechePaint();
     EXPECT_EQ(surface(), with_cross);
-    EXPECT_EQ(state.crosshair_pos.x, 200);
+    EXPECT_EQ(state.view.crosshair_pos.x, 200);
 
     window->SchnellerRefresh1Click();
-    EXPECT_EQ(state.draw_to_back_buffer, 1);
+    EXPECT_EQ(state.view.draw_to_back_buffer, 1);
     draw_xor_crosshair(200, 120);
-    state.crosshair_pos = {200, 120};
+    state.view.crosshair_pos = {200, 120};
     window->ZeichenflaechePaint();
-    EXPECT_EQ(state.crosshair_pos.x, -1);
+    EXPECT_EQ(state.view.crosshair_pos.x, -1);
     EXPECT_TRUE(window->repainttimer->isActive());
     window->repainttimerTimer();  // the copy wipes the cross
     EXPECT_EQ(surface(), drawing());
@@ -173,25 +173,25 @@ TEST_F(SurfaceTest, SlowRefreshKeepsTheCrosshairThroughAPaintFastRefreshForgetsI
 
 TEST_F(SurfaceTest, RepaintTimerRedrawsFullyWhenTheSurfaceGrew) {
     window->Figurzeichnen();
-    state.last_redraw_size = {w - 10, h};
+    state.view.last_redraw_size = {w - 10, h};
     window->repainttimerTimer();
-    EXPECT_EQ(state.last_redraw_size.x, w);
+    EXPECT_EQ(state.view.last_redraw_size.x, w);
 }
 
 TEST_F(SurfaceTest, SelectionFrameIsDrawnOnTheSurfaceOnlyAndErasedByTheCopy) {
     stamp_new_object(add_line_object(red, 40, 60, 200, 160));
-    state.something_selected = 1;
-    state.selection_box = TBox{state.view_origin.x + 40 * state.zoom_factor, state.view_origin.y + 60 * state.zoom_factor,
-                               state.view_origin.x + 200 * state.zoom_factor,
-                               state.view_origin.y + 160 * state.zoom_factor};
+    state.selection.something_selected = 1;
+    state.selection.selection_box = TBox{state.view.view_origin.x + 40 * state.view.zoom_factor, state.view.view_origin.y + 60 * state.view.zoom_factor,
+                               state.view.view_origin.x + 200 * state.view.zoom_factor,
+                               state.view.view_origin.y + 160 * state.view.zoom_factor};
     window->Figurzeichnen();
-    EXPECT_EQ(state.selection_frame_shown, 1);
+    EXPECT_EQ(state.selection.selection_frame_shown, 1);
     EXPECT_NE(surface(), drawing());
     window->rahmenloeschen();
-    EXPECT_EQ(state.selection_frame_shown, 0);
+    EXPECT_EQ(state.selection.selection_frame_shown, 0);
     EXPECT_EQ(surface(), drawing());
     // The wall tools draw no frame.
-    state.tool_state = 701;
+    state.tool.tool_state = 701;
     window->rahmenzeichnen();
     EXPECT_EQ(surface(), drawing());
 }
@@ -201,18 +201,18 @@ TEST_F(SurfaceTest, PickedObjectBlinksAndComesBack) {
     stamp_new_object(line);
     window->Figurzeichnen();
     settings.picked_blink_mode = true;
-    state.first_picked_pos = line;
-    state.blink_stop_request = 1;  // left over from a cancel while nothing blinked
+    state.tool.first_picked_pos = line;
+    state.window.blink_stop_request = 1;  // left over from a cancel while nothing blinked
     window->start_picked_blink();
     window->Timer5Timer();  // phase 1: hidden
     EXPECT_EQ(count_in_row(surface(), 60, 40, w - 40, qt_red), 0);
     EXPECT_EQ(window->Timer5->interval(), 50);
-    EXPECT_EQ(state.draw_to_back_buffer, 1);
+    EXPECT_EQ(state.view.draw_to_back_buffer, 1);
     window->Timer5Timer();  // phase 0: shown
     EXPECT_GT(count_in_row(surface(), 60, 40, w - 40, qt_red), 0);
     EXPECT_EQ(window->Timer5->interval(), 350);
     window->Timer5Timer();
-    state.blink_stop_request = 1;
+    state.window.blink_stop_request = 1;
     window->Timer5Timer();  // the stop shows it again
     EXPECT_GT(count_in_row(surface(), 60, 40, w - 40, qt_red), 0);
     EXPECT_FALSE(window->Timer5->isActive());
@@ -230,8 +230,8 @@ TEST(SheetFrame, BindingEdge) {
 namespace {
 
 TEST_F(SurfaceTest, AClickBesideTheScrollBarHandleMovesByTheLargeStep) {
-    state.zoom_factor = 2.0;
-    state.view_origin = {3000, 2000};
+    state.view.zoom_factor = 2.0;
+    state.view.view_origin = {3000, 2000};
     sync_scroll_bars();
     struct BarCase {
         QScrollBar* bar;
@@ -242,18 +242,18 @@ TEST_F(SurfaceTest, AClickBesideTheScrollBarHandleMovesByTheLargeStep) {
         // Halves round to even, as the view rounds.
         const int32_t page = int32_t(std::nearbyint(c.extent_px * 2.0));
         const int32_t large = int32_t(std::nearbyint(page / 4.0));
-        const int32_t before = state.view_origin.*c.axis;
+        const int32_t before = state.view.view_origin.*c.axis;
         // The handle still shows a page.
         EXPECT_EQ(c.bar->pageStep(), page);
         c.bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        EXPECT_EQ(state.view_origin.*c.axis, before + large);
+        EXPECT_EQ(state.view.view_origin.*c.axis, before + large);
         c.bar->triggerAction(QAbstractSlider::SliderPageStepSub);
         c.bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-        EXPECT_EQ(state.view_origin.*c.axis, before - large);
+        EXPECT_EQ(state.view.view_origin.*c.axis, before - large);
         // At the end of the range the step stops there.
         c.bar->setValue(c.bar->maximum() - 1);
         c.bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        EXPECT_EQ(state.view_origin.*c.axis, c.bar->maximum());
+        EXPECT_EQ(state.view.view_origin.*c.axis, c.bar->maximum());
     }
 }
 

@@ -91,12 +91,12 @@ TEST_F(DispatchTest, PressesAndMovesReachTheFamilyOfToolAndPhase) {
         if (c.track != none) expected.push_back({c.track, "track", c.phase, 200, 150, c.tool, 0});
         EXPECT_EQ(take_calls(), expected);
         if (c.phase == 1 && c.track == none) {
-            EXPECT_EQ(state.input_point1, (TPointD{200, 150}));
+            EXPECT_EQ(state.tool.input_point1, (TPointD{200, 150}));
         }
 
         // The press takes the point the last move left; it does not snap again.
-        state.input_point1 = state.input_point2 = state.input_point3 = state.input_point4 = tracked;
-        state.measure_points[size_t(c.phase)] = tracked;
+        state.tool.input_point1 = state.tool.input_point2 = state.tool.input_point3 = state.tool.input_point4 = tracked;
+        state.tool.measure_points[size_t(c.phase)] = tracked;
         tool_in_phase(c.tool, c.phase);
         left_press(300, 250);
         expected.clear();
@@ -111,13 +111,13 @@ TEST_F(DispatchTest, APressSetsTheLastPointFromTheTrackedPoint) {
     left_press(210, 160);
     ASSERT_EQ(take_calls().back(), (FamilyCall{E, "press", 1, 200.25, 150.5, 1, 0}));
     // last_point = view point + view_origin / zoom_factor
-    EXPECT_EQ(state.last_point, (TPointD{200.25 + 200, 150.5 + 80}));
+    EXPECT_EQ(state.tool.last_point, (TPointD{200.25 + 200, 150.5 + 80}));
 
     // The colour pick keeps the last point in its first phase.
-    state.last_point = {1, 2};
+    state.tool.last_point = {1, 2};
     tool_in_phase(130, 1);
     left_press(5, 5);
-    EXPECT_EQ(state.last_point, (TPointD{1, 2}));
+    EXPECT_EQ(state.tool.last_point, (TPointD{1, 2}));
 }
 
 TEST_F(DispatchTest, PhaseFiveCountsOnlyForTheMeasureTools) {
@@ -130,7 +130,7 @@ TEST_F(DispatchTest, PhaseFiveCountsOnlyForTheMeasureTools) {
     EXPECT_EQ(current_phase(), 5);
     // A stale later flag beside phase 1 does not count.
     tool_in_phase(5, 3);
-    state.awaiting_point1 = 1;
+    state.tool.awaiting_point1 = 1;
     EXPECT_EQ(current_phase(), 1);
 }
 
@@ -143,14 +143,14 @@ TEST_F(DispatchTest, BlockedInputReachesNoFamily) {
     // A window switch or a scroll key rests the moves only: the user's first
     // click after them lands.
     const Guard guards[] = {
-        {"dialog just closed", [] { state.dialog_just_closed = 1; }, false},
+        {"dialog just closed", [] { state.tool.dialog_just_closed = 1; }, false},
         {"press of a dialog's close", [] { tool_dispatch.dialog_close_press_pending = true; }, true},
-        {"typed point replayed", [] { state.snap_suspended = 1; }, true},
-        {"operation busy", [] { state.operation_busy = 1; }, true},
-        {"window inactive", [] { state.main_window_active = 0; }, true},
-        {"no drawing", [] { state.current_layer = 0; }, true},
+        {"typed point replayed", [] { state.tool.snap_suspended = 1; }, true},
+        {"operation busy", [] { state.ops.operation_busy = 1; }, true},
+        {"window inactive", [] { state.window.main_window_active = 0; }, true},
+        {"no drawing", [] { state.layers.current_layer = 0; }, true},
         {"progress gauge", [this] { progress_visible = true; }, true},
-        {"file read or written", [] { state.file_io_active = 1; }, true},
+        {"file read or written", [] { state.ops.file_io_active = 1; }, true},
     };
     for (const Guard& g : guards) {
         SCOPED_TRACE(g.name);
@@ -173,9 +173,9 @@ TEST_F(DispatchTest, BlockedInputReachesNoFamily) {
     EXPECT_EQ(take_calls().size(), 1u);
     // The transform panels' modes take no moves at all.
     tool_in_phase(609, 1);
-    state.input_point1 = {1, 1};
+    state.tool.input_point1 = {1, 1};
     move(50, 50);
-    EXPECT_EQ(state.input_point1, (TPointD{1, 1}));
+    EXPECT_EQ(state.tool.input_point1, (TPointD{1, 1}));
 }
 
 TEST_F(DispatchTest, RightPressEndsAConstructionOrOpensAContextMenu) {
@@ -194,12 +194,12 @@ TEST_F(DispatchTest, RightPressEndsAConstructionOrOpensAContextMenu) {
     EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{E, "clear", 0, 0, 0, 1, 0}}));
     EXPECT_EQ(popups, (std::vector<std::string>{"Kontextmenu2"}));
     EXPECT_EQ(popup_points.back(), (std::pair{50, 60}));
-    EXPECT_EQ(state.input_point1, (TPointD{50, 60}));
-    EXPECT_EQ(state.context_menu_open, 1);
+    EXPECT_EQ(state.tool.input_point1, (TPointD{50, 60}));
+    EXPECT_EQ(state.tool.context_menu_open, 1);
     // The next left press only ends that state.
     left_press(70, 80);
     EXPECT_TRUE(take_calls().empty());
-    EXPECT_EQ(state.context_menu_open, 0);
+    EXPECT_EQ(state.tool.context_menu_open, 0);
     left_press(70, 80);
     EXPECT_EQ(take_calls().size(), 1u);
 
@@ -227,8 +227,8 @@ TEST_F(DispatchTest, RightPressOnAnObjectSelectsItAndOpensTheEditMenu) {
     tool_in_phase(100, 1);
     right_press(150, 100);  // on the circle's outline
     EXPECT_TRUE(is_object_selected(circle));
-    EXPECT_EQ(state.first_picked_pos, circle);
-    EXPECT_EQ(state.something_selected, 1);
+    EXPECT_EQ(state.tool.first_picked_pos, circle);
+    EXPECT_EQ(state.selection.something_selected, 1);
     EXPECT_FALSE(node_editing);
     EXPECT_EQ(popups, (std::vector<std::string>{"Kontextmenu"}));
     EXPECT_TRUE(menu_item(*context_menus.Kontextmenu, "Information1")->isEnabled());
@@ -245,7 +245,7 @@ TEST_F(DispatchTest, RightPressOnAnObjectSelectsItAndOpensTheEditMenu) {
 TEST_F(DispatchTest, AFailingPressChecksTheStoreAndDropsTheHalfBuiltConstruction) {
     fake(E).throw_on_press = true;
     tool_in_phase(5, 3);
-    state.last_integrity_check_tick = 0;
+    state.document.last_integrity_check_tick = 0;
     clear_diagnostics();
     EXPECT_NO_THROW(left_press(40, 40));
     // The fault is recorded, not swallowed.
@@ -256,7 +256,7 @@ TEST_F(DispatchTest, AFailingPressChecksTheStoreAndDropsTheHalfBuiltConstruction
     EXPECT_EQ(got[0].entry, "press");
     EXPECT_EQ(got[1], (FamilyCall{E, "clear", 0, 0, 0, 5, 0}));
     EXPECT_EQ(current_phase(), 1);
-    EXPECT_EQ(state.awaiting_point3, 0);
+    EXPECT_EQ(state.tool.awaiting_point3, 0);
 }
 
 TEST_F(DispatchTest, DoubleClickOfTheSelectToolOpensTheInformationPick) {
@@ -269,15 +269,15 @@ TEST_F(DispatchTest, DoubleClickOfTheSelectToolOpensTheInformationPick) {
     left_press(300, 200, 1000);
     left_release(300, 200, 1100);
     take_calls();
-    state.layer_move_mode = 1;
+    state.layers.layer_move_mode = 1;
     left_press(301, 202, 1300);
     auto got = take_calls();
     ASSERT_FALSE(got.empty());
     tool_during_pick = got.back().tool;
     EXPECT_EQ(got.back(), (FamilyCall{Sel, "press", 1, 301, 202, 120, 0}));
     EXPECT_EQ(tool_during_pick, 120);
-    EXPECT_EQ(state.tool_state, 100);
-    EXPECT_EQ(state.layer_move_mode, 0);
+    EXPECT_EQ(state.tool.tool_state, 100);
+    EXPECT_EQ(state.layers.layer_move_mode, 0);
 
     // Held 150 ms, or pressed again more than 250 ms after the release: two single presses.
     for (auto [up, again] : {std::pair<int64_t, int64_t>{5150, 5200}, {8100, 8351}}) {
@@ -291,11 +291,11 @@ TEST_F(DispatchTest, DoubleClickOfTheSelectToolOpensTheInformationPick) {
         EXPECT_EQ(got[0].tool, 100);
     }
     // While a file is read or written there is no double click.
-    state.file_io_active = 1;
+    state.ops.file_io_active = 1;
     left_press(300, 200, 10000);
     left_release(300, 200, 10050);
     left_press(300, 200, 10100);
-    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(state.tool.tool_state, 100);
 }
 
 TEST_F(DispatchTest, ReleaseEndsTheSelectToolsDrags) {
@@ -305,13 +305,13 @@ TEST_F(DispatchTest, ReleaseEndsTheSelectToolsDrags) {
 
     // A grip drag that moved: the last point follows input point 2.
     tool_in_phase(112, 2);
-    state.select_drag_moved = 1;
-    state.input_point2 = {10, 20};
+    state.tool.select_drag_moved = 1;
+    state.tool.input_point2 = {10, 20};
     left_release(31, 41);
     EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{Sel, "release", 2, 31, 41, 112, 0}}));
-    EXPECT_EQ(state.last_point, (TPointD{10 + 200, 20 + 80}));
+    EXPECT_EQ(state.tool.last_point, (TPointD{10 + 200, 20 + 80}));
     // Released without moving: the drag is ended.
-    state.select_drag_moved = 0;
+    state.tool.select_drag_moved = 0;
     left_release(31, 41);
     EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{Sel, "end", 0, 0, 0, 112, 0}}));
     // Other tools and phases take no release.
@@ -332,19 +332,19 @@ TEST_F(DispatchTest, ClrAndAbortReachTheClearAndEndEntriesByTheTable) {
                           Case{702, true, false}, Case{120, false, true}, Case{0, false, false}}) {
         SCOPED_TRACE(c.tool);
         tool_in_phase(c.tool, 2);
-        state.typed_entry_pending = {1, 1, 0, 0, 0};
-        state.crosshair_pos = {5, 5};
+        state.tool.typed_entry_pending = {1, 1, 0, 0, 0};
+        state.view.crosshair_pos = {5, 5};
         clr();
         auto got = take_calls();
         EXPECT_EQ(got.size(), c.clears ? 1u : 0u);
         if (c.clears) {
             EXPECT_EQ(got[0].entry, "clear");
         }
-        EXPECT_EQ(state.typed_entry_pending, (std::array<uint8_t, 5>{}));
-        EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1}));
-        EXPECT_EQ(state.construction_cleared, 1);
-        EXPECT_EQ(state.blink_stop_request, 1);
-        state.blink_stop_request = 0;
+        EXPECT_EQ(state.tool.typed_entry_pending, (std::array<uint8_t, 5>{}));
+        EXPECT_EQ(state.view.crosshair_pos, (TPointD{-1, -1}));
+        EXPECT_EQ(state.tool.construction_cleared, 1);
+        EXPECT_EQ(state.window.blink_stop_request, 1);
+        state.window.blink_stop_request = 0;
 
         funktionsabbruch();
         got = take_calls();
@@ -353,7 +353,7 @@ TEST_F(DispatchTest, ClrAndAbortReachTheClearAndEndEntriesByTheTable) {
         if (c.aborts) {
             EXPECT_EQ(got[0], (FamilyCall{got[0].family, "end", 0, 0, 0, c.tool, 1}));
         }
-        EXPECT_EQ(state.tool_abort_flag, 0);
+        EXPECT_EQ(state.tool.tool_abort_flag, 0);
     }
 }
 
@@ -363,7 +363,7 @@ TEST_F(DispatchTest, LeavingTheSurfaceAbortsOnlyToolsThatAllowIt) {
         tool_in_phase(tool, 2);
         cursorclip(true);
         toolboxcursor();
-        EXPECT_EQ(state.cursor_area_active, 0);
+        EXPECT_EQ(state.tool.cursor_area_active, 0);
         EXPECT_TRUE(take_calls().empty()) << tool;
     }
     tool_in_phase(8, 2);
@@ -374,7 +374,7 @@ TEST_F(DispatchTest, LeavingTheSurfaceAbortsOnlyToolsThatAllowIt) {
     EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{E, "end", 0, 0, 0, 8, 1}}));
     // The crosshair switch keeps the tool until the next clr.
     cursorclip(true);
-    state.keep_tool_on_leave = 1;
+    state.tool.keep_tool_on_leave = 1;
     toolboxcursor();
     EXPECT_TRUE(take_calls().empty());
 }
@@ -382,11 +382,11 @@ TEST_F(DispatchTest, LeavingTheSurfaceAbortsOnlyToolsThatAllowIt) {
 TEST_F(DispatchTest, TheCursorAreaConfinesPositionsWithoutMovingThePointer) {
     std::vector<bool> hidden;
     dispatch_hooks.set_pointer_hidden = [&](bool h) { hidden.push_back(h); };
-    state.crosshair_mode = 1;
+    state.display.crosshair_mode = 1;
     tool_in_phase(100, 2);
     cursorclip(true);
-    EXPECT_EQ(state.cursor_area.right, 800);
-    EXPECT_EQ(state.cursor_area.bottom, 600);
+    EXPECT_EQ(state.tool.cursor_area.right, 800);
+    EXPECT_EQ(state.tool.cursor_area.bottom, 600);
     // A release beyond the edge is taken at the edge.
     left_release(-40, 900);
     EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{Sel, "release", 2, 0, 599, 100, 0}}));
@@ -401,7 +401,7 @@ TEST_F(DispatchTest, TheCursorAreaConfinesPositionsWithoutMovingThePointer) {
     cursorclip(false);
     EXPECT_EQ(hidden.size(), 2u);
     // While a typed point is replayed the whole screen is the area.
-    state.snap_suspended = 1;
+    state.tool.snap_suspended = 1;
     cursorclip(true);
     int x = -40, y = 900;
     clamp_to_cursor_area(x, y);
@@ -411,13 +411,13 @@ TEST_F(DispatchTest, TheCursorAreaConfinesPositionsWithoutMovingThePointer) {
 TEST_F(DispatchTest, SurfaceCursorFollowsToolAndSheetEdge) {
     std::vector<SurfaceCursor> shown;
     dispatch_hooks.set_surface_cursor = [&](SurfaceCursor c) { shown.push_back(c); };
-    state.zoom_factor = 1;
-    state.view_origin = {0, 0};
-    state.sheet_view_on = 1;
-    state.sheet_origin_x = 100;
-    state.sheet_origin_y = 50;
-    state.sheet_width = 400;
-    state.sheet_height = 300;
+    state.view.zoom_factor = 1;
+    state.view.view_origin = {0, 0};
+    state.view.sheet_view_on = 1;
+    state.sheet.sheet_origin_x = 100;
+    state.sheet.sheet_origin_y = 50;
+    state.sheet.sheet_width = 400;
+    state.sheet.sheet_height = 300;
     tool_in_phase(100, 1);
     EXPECT_EQ(surface_cursor_for(102, 200), SurfaceCursor::sheet_edge);
     EXPECT_EQ(surface_cursor_for(200, 348), SurfaceCursor::sheet_edge);
@@ -428,7 +428,7 @@ TEST_F(DispatchTest, SurfaceCursorFollowsToolAndSheetEdge) {
     EXPECT_EQ(shown, (std::vector<SurfaceCursor>{SurfaceCursor::sheet_edge, SurfaceCursor::arrow}));
     tool_in_phase(107, 1);
     EXPECT_EQ(surface_cursor_for(102, 200), SurfaceCursor::zoom);
-    state.snap_suspended = 1;
+    state.tool.snap_suspended = 1;
     EXPECT_EQ(surface_cursor_for(102, 200), SurfaceCursor::no_entry);
     dispatch_hooks.main_window_cursor = [] { return SurfaceCursor::hourglass; };
     EXPECT_EQ(surface_cursor_for(102, 200), SurfaceCursor::hourglass);
@@ -440,10 +440,10 @@ TEST_F(DispatchTest, PhaseOneMovesDropTheSelectionExceptForSelectingTools) {
     stamp_new_object(p);
     for (auto [tool, keeps] : {std::pair<uint16_t, bool>{100, true}, {601, true}, {1, false}}) {
         set_object_selected(p, 1);
-        state.something_selected = 1;
+        state.selection.something_selected = 1;
         tool_in_phase(tool, 1);
         move(10, 10);
-        EXPECT_EQ(state.something_selected != 0, keeps) << tool;
+        EXPECT_EQ(state.selection.something_selected != 0, keeps) << tool;
     }
 }
 
@@ -451,16 +451,16 @@ TEST_F(DispatchTest, ASymbolDraggedOntoTheSurfaceBecomesASelectionMove) {
     bool inserted = false;
     dispatch_hooks.insert_dragged_symbol = [&] { inserted = true; };
     tool_in_phase(1, 1);
-    state.dragged_symbol_file = "/tmp/x.zks";
+    state.tool.dragged_symbol_file = "/tmp/x.zks";
     move(50, 50);  // no button held: an ordinary move
     EXPECT_FALSE(inserted);
     take_calls();
     move(50, 50, left_flag);
     EXPECT_TRUE(inserted);
-    EXPECT_EQ(state.tool_state, 119);
+    EXPECT_EQ(state.tool.tool_state, 119);
     EXPECT_EQ(current_phase(), 2);
-    EXPECT_EQ(state.symbol_drag_inserted, 1);
-    EXPECT_TRUE(state.dragged_symbol_file.empty());
+    EXPECT_EQ(state.tool.symbol_drag_inserted, 1);
+    EXPECT_TRUE(state.tool.dragged_symbol_file.empty());
     EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{E, "clear", 0, 0, 0, 1, 0}}));
 }
 
@@ -471,17 +471,17 @@ TEST_F(DispatchTest, StartparameterStartsTheToolChecksTheStoreAndSaves) {
     dispatch_hooks.show_parameter_panel = [&](const char* name, bool show) {
         if (show) panels.emplace_back(name, show);
     };
-    state.last_integrity_check_tick = now - 20000;
+    state.document.last_integrity_check_tick = now - 20000;
     tool_in_phase(102, 3);
-    state.crosshair_pos = {3, 3};
-    state.layer_move_mode = 1;
+    state.view.crosshair_pos = {3, 3};
+    state.layers.layer_move_mode = 1;
     startparameter();
-    EXPECT_EQ(state.awaiting_point1, 1);
+    EXPECT_EQ(state.tool.awaiting_point1, 1);
     EXPECT_EQ(current_phase(), 1);
-    EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1}));
-    EXPECT_EQ(state.layer_move_mode, 0);
+    EXPECT_EQ(state.view.crosshair_pos, (TPointD{-1, -1}));
+    EXPECT_EQ(state.layers.layer_move_mode, 0);
     EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{M, "clear", 0, 0, 0, 102, 0}}));
-    EXPECT_EQ(state.last_integrity_check_tick, now);
+    EXPECT_EQ(state.document.last_integrity_check_tick, now);
     EXPECT_EQ(autosaves, 1);
     EXPECT_EQ(panels, (std::vector<std::pair<std::string, bool>>{
                           {"Abrundenpanel", true}, {"ComboBox10", true}, {"ComboBox11", true}}));
@@ -489,15 +489,15 @@ TEST_F(DispatchTest, StartparameterStartsTheToolChecksTheStoreAndSaves) {
     // Within 15 s no second check; no automatic save during a merge.
     const int64_t checked = now;
     now += 15000;
-    state.cad_import_pending = 1;
+    state.selection.cad_import_pending = 1;
     startparameter();
-    EXPECT_EQ(state.last_integrity_check_tick, checked);
+    EXPECT_EQ(state.document.last_integrity_check_tick, checked);
     EXPECT_EQ(autosaves, 1);
     now += 1;
-    state.cad_import_pending = 0;
-    state.tool_state = 119;
+    state.selection.cad_import_pending = 0;
+    state.tool.tool_state = 119;
     startparameter();
-    EXPECT_EQ(state.last_integrity_check_tick, now);
+    EXPECT_EQ(state.document.last_integrity_check_tick, now);
     EXPECT_EQ(autosaves, 1);
 
     // Mirroring (601, 602) keeps its construction.
@@ -510,60 +510,60 @@ TEST_F(DispatchTest, StartparameterStartsTheToolChecksTheStoreAndSaves) {
 TEST_F(DispatchTest, StartingAGroupsRememberedToolShowsItsHiddenObjects) {
     std::vector<DisplaySwitch> forced;
     dispatch_hooks.show_display_switch = [&](DisplaySwitch s) { forced.push_back(s); };
-    state.show_guide_lines = 0;
-    state.show_fills = 0;
-    state.show_hatches = 0;
-    state.tool_state = 802;  // the guide-line group's remembered tool
+    state.display.show_guide_lines = 0;
+    state.display.show_fills = 0;
+    state.display.show_hatches = 0;
+    state.tool.tool_state = 802;  // the guide-line group's remembered tool
     startparameter();
-    state.tool_state = 9;  // the area group's, filled
-    state.fill_mode = 1;
+    state.tool.tool_state = 9;  // the area group's, filled
+    state.attributes.fill_mode = 1;
     startparameter();
-    state.fill_mode = 3;  // hatched
+    state.attributes.fill_mode = 3;  // hatched
     startparameter();
-    state.tool_state = 8;  // no group's remembered tool
+    state.tool.tool_state = 8;  // no group's remembered tool
     startparameter();
     EXPECT_EQ(forced, (std::vector<DisplaySwitch>{DisplaySwitch::guide_lines, DisplaySwitch::fills,
                                                   DisplaySwitch::hatches}));
     // Unset hook: the switch itself goes on.
     dispatch_hooks.show_display_switch = nullptr;
-    state.tool_state = 802;
+    state.tool.tool_state = 802;
     startparameter();
-    EXPECT_EQ(state.show_guide_lines, 1);
+    EXPECT_EQ(state.display.show_guide_lines, 1);
 }
 
 TEST_F(DispatchTest, ClrEndsTypingAndLayerMoves) {
     bool committed = false;
     dispatch_hooks.commit_typed_text = [&] { committed = true; };
     tool_in_phase(501, 2);
-    state.text_typing_active = 1;
-    state.typing_returns_to_select = 1;
+    state.tool.text_typing_active = 1;
+    state.tool.typing_returns_to_select = 1;
     clr();
     EXPECT_TRUE(committed);
-    EXPECT_EQ(state.text_typing_active, 0);
-    EXPECT_EQ(state.tool_state, 100);  // typing began at the select tool
+    EXPECT_EQ(state.tool.text_typing_active, 0);
+    EXPECT_EQ(state.tool.tool_state, 100);  // typing began at the select tool
     EXPECT_EQ(command_enabling.current.shortcut("MarkiertenBereich1"), "Del");
 
     begin_undo_step();
     const int32_t p = add_line_object(0, 20, 40, 220, 40);
     stamp_new_object(p);
     set_object_selected(p, 1);
-    state.layer_move_mode = 1;
-    state.keep_selection_for_zoom = 1;
+    state.layers.layer_move_mode = 1;
+    state.view.keep_selection_for_zoom = 1;
     clr();
-    EXPECT_EQ(state.layer_move_mode, 0);
+    EXPECT_EQ(state.layers.layer_move_mode, 0);
     EXPECT_TRUE(is_object_selected(p));
-    state.layer_move_mode = 1;
-    state.keep_selection_for_zoom = 0;
+    state.layers.layer_move_mode = 1;
+    state.view.keep_selection_for_zoom = 0;
     clr();
     EXPECT_FALSE(is_object_selected(p));
 }
 
 TEST_F(DispatchTest, PanelCancelRunsTheEndRoutineByTheTable) {
     tool_in_phase(8, 2);
-    state.typed_entry_pending = {0, 1, 0, 0, 0};
+    state.tool.typed_entry_pending = {0, 1, 0, 0, 0};
     end_tool_for_panel_cancel();
     EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{E, "end", 0, 0, 0, 8, 0}}));
-    EXPECT_EQ(state.typed_entry_pending, (std::array<uint8_t, 5>{}));
+    EXPECT_EQ(state.tool.typed_entry_pending, (std::array<uint8_t, 5>{}));
     tool_in_phase(701, 2);
     end_tool_for_panel_cancel();
     EXPECT_TRUE(take_calls().empty());
@@ -573,14 +573,14 @@ TEST_F(DispatchTest, PfeilaktivReturnsToTheSelectToolInPhaseOne) {
     bool button = false;
     dispatch_hooks.press_select_button = [&] { button = true; };
     tool_in_phase(5, 3);
-    state.awaiting_point1 = 1;
+    state.tool.awaiting_point1 = 1;
     pfeilaktiv();
     EXPECT_TRUE(button);
-    EXPECT_EQ(state.tool_state, 100);
-    EXPECT_EQ(state.awaiting_point1, 1);
-    EXPECT_EQ(state.awaiting_point3, 0);
+    EXPECT_EQ(state.tool.tool_state, 100);
+    EXPECT_EQ(state.tool.awaiting_point1, 1);
+    EXPECT_EQ(state.tool.awaiting_point3, 0);
     funktionaus();
-    EXPECT_EQ(state.tool_state, 0);
+    EXPECT_EQ(state.tool.tool_state, 0);
 }
 
 // The surface widget's own mouse events reach the handlers.
@@ -630,8 +630,8 @@ protected:
             register_tool_family(ToolFamilyId(i), families[size_t(i)].get());
         }
         dispatch_hooks.popup_menu = [this](QMenu* menu, int, int) { popups.push_back(menu->objectName().toStdString()); };
-        state.dialog_just_closed = 0;
-        state.main_window_active = 1;
+        state.tool.dialog_just_closed = 0;
+        state.window.main_window_active = 1;
     }
     void TearDown() override {
         uninstall_input_dispatch();
@@ -655,11 +655,11 @@ protected:
 
 TEST_F(InputWiringTest, TheStartedWindowRoutesItsSurfaceKeysAndTimer) {
     // The window started in the select tool.
-    EXPECT_EQ(state.tool_state, 100);
-    ASSERT_GE(state.current_layer, 1);
+    EXPECT_EQ(state.tool.tool_state, 100);
+    ASSERT_GE(state.layers.current_layer, 1);
 
-    state.tool_state = 1;
-    state.awaiting_point1 = 1;
+    state.tool.tool_state = 1;
+    state.tool.awaiting_point1 = 1;
     mouse(QEvent::MouseMove, {40, 30}, Qt::NoButton, Qt::NoButton);
     mouse(QEvent::MouseButtonPress, {41, 31}, Qt::LeftButton, Qt::LeftButton);
     ASSERT_EQ(calls.size(), 2u);
@@ -669,8 +669,8 @@ TEST_F(InputWiringTest, TheStartedWindowRoutesItsSurfaceKeysAndTimer) {
 
     // The surface's press gave the focus to the dummy; Esc discards the construction.
     ASSERT_NE(keyboard.dummy, nullptr);
-    state.awaiting_point1 = 0;
-    state.awaiting_point2 = 1;
+    state.tool.awaiting_point1 = 0;
+    state.tool.awaiting_point2 = 1;
     QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(focus, &esc);
@@ -691,9 +691,9 @@ TEST_F(InputWiringTest, TheStartedWindowRoutesItsSurfaceKeysAndTimer) {
 
 TEST_F(InputWiringTest, TheFirstClickAfterAWindowSwitchLandsOnlyTheClickClosingADialogIsDropped) {
     const auto press_lands = [this] {
-        state.tool_state = 1;
-        state.awaiting_point1 = 1;
-        state.awaiting_point2 = state.awaiting_point3 = state.awaiting_point4 = state.awaiting_point5 = 0;
+        state.tool.tool_state = 1;
+        state.tool.awaiting_point1 = 1;
+        state.tool.awaiting_point2 = state.tool.awaiting_point3 = state.tool.awaiting_point4 = state.tool.awaiting_point5 = 0;
         calls.clear();
         mouse(QEvent::MouseButtonPress, {41, 31}, Qt::LeftButton, Qt::LeftButton);
         mouse(QEvent::MouseButtonRelease, {41, 31}, Qt::LeftButton, Qt::NoButton);
@@ -717,10 +717,10 @@ TEST_F(InputWiringTest, TheFirstClickAfterAWindowSwitchLandsOnlyTheClickClosingA
         dialog.hide();
         QApplication::processEvents();
         // The window manager's activation is no part of this.
-        state.main_window_active = 1;
+        state.window.main_window_active = 1;
     };
     open_and_close_dialog();
-    EXPECT_EQ(state.dialog_just_closed, 1);
+    EXPECT_EQ(state.tool.dialog_just_closed, 1);
     EXPECT_FALSE(press_lands());
     EXPECT_TRUE(press_lands());
     // Once Timer1 has ticked the next press counts again.

@@ -42,17 +42,17 @@ TEST_F(PaletteTest, EveryToolButtonStartsItsToolAndRemembersIt) {
         EXPECT_EQ(b->toolTip(), QString::fromUtf8(row.hint));
         EXPECT_EQ(b->property("Tag").toInt(), row.help);
         EXPECT_FALSE(b->icon().isNull());
-        state.tool_state = 0;
+        state.tool.tool_state = 0;
         if (!b->isEnabled()) continue;  // the command states hold it (no selection)
         b->click();
         if (row.flags & tb_no_action) {
-            EXPECT_EQ(state.tool_state, 0);
+            EXPECT_EQ(state.tool.tool_state, 0);
             continue;
         }
-        EXPECT_EQ(state.tool_state, row.tool);
-        EXPECT_EQ(state.awaiting_point1, 1);
-        EXPECT_EQ(state.help_context_id, row.help);
-        if (row.slot >= 0) EXPECT_EQ(state.last_tool_per_group[size_t(row.slot)], row.tool);
+        EXPECT_EQ(state.tool.tool_state, row.tool);
+        EXPECT_EQ(state.tool.awaiting_point1, 1);
+        EXPECT_EQ(state.tool.help_context_id, row.help);
+        if (row.slot >= 0) EXPECT_EQ(state.tool.last_tool_per_group[size_t(row.slot)], row.tool);
         EXPECT_TRUE(b->isChecked());
     }
 }
@@ -103,33 +103,33 @@ TEST_F(PaletteTest, ButtonsSetTheirSubModes) {
 TEST_F(PaletteTest, OriginButtonsWriteTheirToolAfterTheStart) {
     click("ToolButton119");
     click("ToolButton109");
-    EXPECT_EQ(state.tool_state, 134);
-    EXPECT_EQ(state.keep_selection_on_tool_start, 0);
-    EXPECT_EQ(state.last_tool_per_group[12], 134);
+    EXPECT_EQ(state.tool.tool_state, 134);
+    EXPECT_EQ(state.tool.keep_selection_on_tool_start, 0);
+    EXPECT_EQ(state.tool.last_tool_per_group[12], 134);
     // The origin group brings the reference point back.
     click("Toolbutton161");
     click("Toolbutton159");
-    EXPECT_EQ(state.tool_state, 134);
+    EXPECT_EQ(state.tool.tool_state, 134);
 }
 
 TEST_F(PaletteTest, AGroupBringsBackItsLastToolAndShowsOnlyItsBar) {
     click("Toolbutton167");
     click("ToolButton98");  // horizontal chain
     click("Toolbutton161");
-    EXPECT_EQ(state.tool_state, 1);
+    EXPECT_EQ(state.tool.tool_state, 1);
     EXPECT_TRUE(window->findChild<QWidget*>("Linienpanel")->isVisible());
     EXPECT_FALSE(window->findChild<QWidget*>("Messen1panel")->isVisible());
     click("Toolbutton167");
-    EXPECT_EQ(state.tool_state, 311);
+    EXPECT_EQ(state.tool.tool_state, 311);
     EXPECT_EQ(tool_work.dim_chain_horizontal, 1);
     EXPECT_TRUE(button("ToolButton98")->isChecked());
     // The zoom group keeps the zoom action chosen last.
     click("Toolbutton23");
     click("ToolButton91");
     click("Toolbutton158");
-    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(state.tool.tool_state, 100);
     click("Toolbutton23");
-    EXPECT_EQ(state.tool_state, 107);
+    EXPECT_EQ(state.tool.tool_state, 107);
     EXPECT_EQ(tool_work.zoom_tool_mode, 2);
 }
 
@@ -139,11 +139,11 @@ TEST_F(PaletteTest, HelpModeShowsTheTopicAndChangesNothing) {
     take_opened_files();
     window->ToolButton50->click();
     ASSERT_TRUE(is_help_mode());
-    const auto before = state.last_tool_per_group;
+    const auto before = state.tool.last_tool_per_group;
     click("ToolButton20");
-    EXPECT_EQ(state.tool_state, 1);
+    EXPECT_EQ(state.tool.tool_state, 1);
     EXPECT_EQ(tool_work.multi_line_mode, 0);
-    EXPECT_EQ(state.help_context_id, 1317);
+    EXPECT_EQ(state.tool.help_context_id, 1317);
     EXPECT_TRUE(button("ToolButton119")->isChecked());
     EXPECT_FALSE(button("ToolButton20")->isChecked());
     EXPECT_TRUE(is_help_mode());  // help mode stays on
@@ -153,8 +153,8 @@ TEST_F(PaletteTest, HelpModeShowsTheTopicAndChangesNothing) {
     // "Mehrfachpolygonzug geschlossen" ends help mode.
     click("ToolButton123");
     EXPECT_FALSE(is_help_mode());
-    EXPECT_EQ(state.tool_state, 1);
-    EXPECT_EQ(state.last_tool_per_group, before);
+    EXPECT_EQ(state.tool.tool_state, 1);
+    EXPECT_EQ(state.tool.last_tool_per_group, before);
     const auto opened = take_opened_files();
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_TRUE(QString::fromStdString(opened[0]).endsWith("1317.html"));

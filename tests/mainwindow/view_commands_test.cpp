@@ -38,12 +38,12 @@ protected:
         ASSERT_NE(start(), nullptr);
         zf = window->Zeichenflaeche;
         ASSERT_GT(zf->width(), 400);
-        state.main_window_active = 1;
-        state.dialog_just_closed = 0;
-        state.snap_to_grid = 0;
-        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 0;
-        state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 0;
-        state.snap_nearest_on_edge = 0;
+        state.window.main_window_active = 1;
+        state.tool.dialog_just_closed = 0;
+        state.snap.snap_to_grid = 0;
+        state.snap.snap_end_points = state.snap.snap_mid_points = state.snap.snap_quadrant_points = 0;
+        state.snap.snap_line_intersections = state.snap.snap_line_circle_intersections = state.snap.snap_circle_intersections = 0;
+        state.snap.snap_nearest_on_edge = 0;
         settings.angle_grid_on = false;
         dispatch_hooks.tick_ms = [this] { return now; };
     }
@@ -73,32 +73,32 @@ protected:
 TEST_F(ViewCommandsTest, WheelAndScrollBarsKeepAConstructionOnItsDrawingPoints) {
     trigger("Werkzeug_Linie");
     click({200, 150});
-    const TPointD first = drawing(state.input_point1);
-    const double zoom = state.zoom_factor;
+    const TPointD first = drawing(state.tool.input_point1);
+    const double zoom = state.view.zoom_factor;
 
     // The wheel zooms in by 2 at the pointer.
     now += 10;
     wheel({300, 200}, 120);
-    EXPECT_NEAR(state.zoom_factor, zoom / 2, zoom * 1e-6);
-    EXPECT_NEAR(drawing(state.input_point1).x, first.x, 1e-6);
-    EXPECT_NEAR(drawing(state.input_point1).y, first.y, 1e-6);
+    EXPECT_NEAR(state.view.zoom_factor, zoom / 2, zoom * 1e-6);
+    EXPECT_NEAR(drawing(state.tool.input_point1).x, first.x, 1e-6);
+    EXPECT_NEAR(drawing(state.tool.input_point1).y, first.y, 1e-6);
     // A second turn within 5 ms is dropped, one later is not.
     now += 3;
     wheel({300, 200}, 120);
-    EXPECT_NEAR(state.zoom_factor, zoom / 2, zoom * 1e-6);
+    EXPECT_NEAR(state.view.zoom_factor, zoom / 2, zoom * 1e-6);
     now += 10;
     wheel({300, 200}, -120);
-    EXPECT_NEAR(state.zoom_factor, zoom, zoom * 1e-6);
-    EXPECT_NEAR(drawing(state.input_point1).x, first.x, 1e-6);
+    EXPECT_NEAR(state.view.zoom_factor, zoom, zoom * 1e-6);
+    EXPECT_NEAR(drawing(state.tool.input_point1).x, first.x, 1e-6);
 
     // Both scroll bars move the view; the point stays where it was drawn.
-    const int32_t ox = state.view_origin.x, oy = state.view_origin.y;
+    const int32_t ox = state.view.view_origin.x, oy = state.view.view_origin.y;
     window->hscrollbar->setValue(window->hscrollbar->value() + 37);
-    EXPECT_EQ(state.view_origin.x, ox + 37);
+    EXPECT_EQ(state.view.view_origin.x, ox + 37);
     window->vscrollbar->setValue(window->vscrollbar->value() - 23);
-    EXPECT_EQ(state.view_origin.y, oy - 23);
-    EXPECT_NEAR(drawing(state.input_point1).x, first.x, 1e-6);
-    EXPECT_NEAR(drawing(state.input_point1).y, first.y, 1e-6);
+    EXPECT_EQ(state.view.view_origin.y, oy - 23);
+    EXPECT_NEAR(drawing(state.tool.input_point1).x, first.x, 1e-6);
+    EXPECT_NEAR(drawing(state.tool.input_point1).y, first.y, 1e-6);
 
     // The line that ends the construction starts there.
     const int32_t before = store.object_count;
@@ -117,13 +117,13 @@ TEST_F(ViewCommandsTest, ScrollingShowsWhatAFullRedrawShows) {
         const int32_t p = add_line_object(rgb(200, 20 * i, 0), 100 + 40 * i, 100, 400 - 20 * i, 300 + 10 * i);
         stamp_new_object(p);
     }
-    state.zoom_factor = 0.5;
-    state.view_origin = {0, 0};
+    state.view.zoom_factor = 0.5;
+    state.view.view_origin = {0, 0};
     sync_scroll_bars();
     for (auto [hatches, back_buffer] : {std::pair<uint8_t, uint8_t>{0, 1}, {0, 0}, {1, 1}}) {
         SCOPED_TRACE(hatches ? "full redraw" : back_buffer ? "strip repaint, fast" : "strip repaint, slow");
-        state.show_hatches = hatches;
-        state.draw_to_back_buffer = back_buffer;
+        state.display.show_hatches = hatches;
+        state.view.draw_to_back_buffer = back_buffer;
         window->Figurzeichnen();
         for (auto [dx, dy] : {std::pair{20, 0}, {-8, 0}, {0, 15}, {0, -3}}) {
             if (dx) window->hscrollbar->setValue(window->hscrollbar->value() + dx);
@@ -142,36 +142,36 @@ TEST_F(ViewCommandsTest, ScrollingShowsWhatAFullRedrawShows) {
 }
 
 TEST_F(ViewCommandsTest, ZoomAndSheetViewCommands) {
-    const double zoom = state.zoom_factor;
+    const double zoom = state.view.zoom_factor;
     trigger("Vergrern1");
-    EXPECT_NEAR(state.zoom_factor, zoom / 1.414, zoom * 1e-6);
+    EXPECT_NEAR(state.view.zoom_factor, zoom / 1.414, zoom * 1e-6);
     trigger("Verkleinern1");
-    EXPECT_NEAR(state.zoom_factor, zoom, zoom * 1e-3);
+    EXPECT_NEAR(state.view.zoom_factor, zoom, zoom * 1e-3);
     // On an empty drawing the commands that show everything show the sheet.
     trigger("Vergrern1");
     trigger("Alleszeigen2");
-    EXPECT_NEAR(state.zoom_factor, zoom, zoom * 1e-3);
+    EXPECT_NEAR(state.view.zoom_factor, zoom, zoom * 1e-3);
     trigger("Vergrern1");
     trigger("AllesZeigen1");
-    EXPECT_NEAR(state.zoom_factor, zoom, zoom * 1e-3);
+    EXPECT_NEAR(state.view.zoom_factor, zoom, zoom * 1e-3);
 
-    const bool on = state.sheet_view_on;
+    const bool on = state.view.sheet_view_on;
     trigger("Layoutansicht1");
-    EXPECT_EQ(state.sheet_view_on, on ? 0 : 1);
+    EXPECT_EQ(state.view.sheet_view_on, on ? 0 : 1);
     EXPECT_EQ(window->action("GesamtesBlatt1")->isEnabled(), !on);
     EXPECT_EQ(window->action("GesamteZeichnung2")->isEnabled(), on);
     trigger("Layoutansicht1");
-    EXPECT_EQ(state.sheet_view_on, on ? 1 : 0);
+    EXPECT_EQ(state.view.sheet_view_on, on ? 1 : 0);
     trigger("Normalansicht1");
-    EXPECT_EQ(state.sheet_view_on, 0);
+    EXPECT_EQ(state.view.sheet_view_on, 0);
     EXPECT_FALSE(window->action("GesamtesBlatt1")->isEnabled());
     EXPECT_TRUE(window->action("Normalansicht1")->isChecked());
 
     trigger("AlternativeDruckroutineeinschalten1");
-    EXPECT_EQ(state.print_mode, 1);
+    EXPECT_EQ(state.settings.print_mode, 1);
     EXPECT_EQ(IniFile(get_ini_file_name()).read_integer("Drucken", "Funktion", 0), 1);
     trigger("AlternativeDruckroutineeinschalten1");
-    EXPECT_EQ(state.print_mode, 0);
+    EXPECT_EQ(state.settings.print_mode, 0);
 }
 
 TEST_F(ViewCommandsTest, ThePrintCommandsWriteAllPagesIntoOnePdf) {
@@ -185,10 +185,10 @@ TEST_F(ViewCommandsTest, ThePrintCommandsWriteAllPagesIntoOnePdf) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     store.undo_step_current = 1;
-    state.sheet_width = 500;
-    state.sheet_height = 350;
-    const int32_t p = add_line_object(0, state.sheet_origin_x + 10.0, state.sheet_origin_y + 10.0,
-                                      state.sheet_origin_x + 490.0, state.sheet_origin_y + 340.0);
+    state.sheet.sheet_width = 500;
+    state.sheet.sheet_height = 350;
+    const int32_t p = add_line_object(0, state.sheet.sheet_origin_x + 10.0, state.sheet.sheet_origin_y + 10.0,
+                                      state.sheet.sheet_origin_x + 490.0, state.sheet.sheet_origin_y + 340.0);
     stamp_new_object(p);
     QString file;
     std::vector<bool> offered;
@@ -218,7 +218,7 @@ TEST_F(ViewCommandsTest, ThePrintCommandsWriteAllPagesIntoOnePdf) {
     trigger("Angepastdrucken1");
     EXPECT_EQ(pages(file), 1);
     EXPECT_EQ(offered, (std::vector<bool>{false, false})) << "no selection range without a selection";
-    EXPECT_EQ(state.printing_active, 0);
+    EXPECT_EQ(state.ops.printing_active, 0);
 }
 
 }  // namespace

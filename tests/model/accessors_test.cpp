@@ -25,8 +25,8 @@ protected:
         test::reset_model();
         services = Services{};
         store.undo_step_current = 1;
-        state.current_layer = 2;
-        state.current_sub_layer = 3;
+        state.layers.current_layer = 2;
+        state.layers.current_sub_layer = 3;
     }
     void TearDown() override { services = Services{}; }
 
@@ -38,8 +38,8 @@ protected:
     }
     static int32_t flowing_text(int lines, uint8_t spacing) {
         for (int k = 1; k <= lines; ++k) {
-            state.text_lines[size_t(k)] = "Zeile " + std::to_string(k);
-            state.text_line_styles[size_t(k)] = "";
+            state.text.text_lines[size_t(k)] = "Zeile " + std::to_string(k);
+            state.text.text_line_styles[size_t(k)] = "";
         }
         return add_flowing_text_object("Arial", lines, 10, 20, 80, 5, 0, 0, 0, 0, 0, 0, 0, spacing);
     }
@@ -72,10 +72,10 @@ TEST_F(AccessorsTest, LinePointsRoundTripOnEveryLineKind) {
 }
 
 TEST_F(AccessorsTest, GuideLineIsAPlainLineInTheGuideStyles) {
-    state.current_line_style = 60;
+    state.attributes.current_line_style = 60;
     const int32_t guide = add_line_object(0, 0, 0, 1, 1);
     const int32_t wall = add_wall_line_object(0, 0, 0, 1, 1);
-    state.current_line_style = 1;
+    state.attributes.current_line_style = 1;
     const int32_t plain = add_line_object(0, 0, 0, 1, 1);
     EXPECT_TRUE(is_line_guide_line(guide));
     EXPECT_FALSE(is_line_guide_line(wall));
@@ -103,7 +103,7 @@ TEST_F(AccessorsTest, ArcGeometry) {
 }
 
 TEST_F(AccessorsTest, PolygonPointsThroughTheBuffers) {
-    state.current_colour = rgb(5, 6, 7);
+    state.attributes.current_colour = rgb(5, 6, 7);
     for (TPointD p : {TPointD{1, 2}, TPointD{3, 4}, TPointD{5, 6}, TPointD{7, 8}}) point_buffer_append(p.x, p.y);
     const int32_t poly = add_polygon_object();
 
@@ -121,12 +121,12 @@ TEST_F(AccessorsTest, PolygonPointsThroughTheBuffers) {
     EXPECT_EQ(rec.x[3], 0);
 
     std::fill(store.point_buffer_x.begin(), store.point_buffer_x.begin() + 4, 0.0);
-    state.current_polygon_colour = 0;
+    state.attributes.current_polygon_colour = 0;
     EXPECT_EQ(load_polygon_to_point_buffer(poly), 3);
     EXPECT_EQ(store.point_buffer_x[2], 14);
-    EXPECT_EQ(state.current_polygon_colour, 0u);
+    EXPECT_EQ(state.attributes.current_polygon_colour, 0u);
     EXPECT_EQ(load_polygon_points_with_colour(poly), 3);
-    EXPECT_EQ(state.current_polygon_colour, rgb(5, 6, 7));
+    EXPECT_EQ(state.attributes.current_polygon_colour, rgb(5, 6, 7));
     EXPECT_EQ(load_polygon_to_second_buffer(poly), 3);
     EXPECT_EQ(store.point_buffer_2_y[1], 13);
 
@@ -154,7 +154,7 @@ TEST_F(AccessorsTest, BezierAndGroupFields) {
     ASSERT_TRUE(get_group_box(g, box));
     EXPECT_EQ(box.min_x, 1);
     EXPECT_EQ(box.max_y, 4);
-    EXPECT_EQ(state.queried_group_name, "Tür");
+    EXPECT_EQ(state.selection.queried_group_name, "Tür");
 }
 
 TEST_F(AccessorsTest, MovingADimensionKeepsTheDistanceOfItsLine) {
@@ -229,21 +229,21 @@ TEST_F(AccessorsTest, FlowingTextAttributesAndLines) {
     ASSERT_TRUE(get_flowing_text_attributes(t150, a));
     EXPECT_EQ(a.line_spacing, 150);
 
-    state.text_lines[1] = state.text_lines[2] = "";
+    state.text.text_lines[1] = state.text.text_lines[2] = "";
     double x, y;
     int n = -1;
     ASSERT_TRUE(get_flowing_text_lines(t0, x, y, n));
     EXPECT_EQ(n, 2);
-    EXPECT_EQ(state.text_lines[2], "Zeile 2");
-    EXPECT_EQ(state.text_line_styles[2], "0000000");
+    EXPECT_EQ(state.text.text_lines[2], "Zeile 2");
+    EXPECT_EQ(state.text.text_line_styles[2], "0000000");
     ASSERT_TRUE(get_flowing_text_lines_second_buffers(t0, x, y, n));
-    EXPECT_EQ(state.text_lines_2[1], "Zeile 1");
+    EXPECT_EQ(state.text.text_lines_2[1], "Zeile 1");
 
     const int32_t empty = flowing_text(0, 0);
-    state.text_lines_2[1] = "bleibt";
+    state.text.text_lines_2[1] = "bleibt";
     ASSERT_TRUE(get_flowing_text_lines_second_buffers(empty, x, y, n));
     EXPECT_EQ(n, 0);
-    EXPECT_EQ(state.text_lines_2[1], "bleibt");
+    EXPECT_EQ(state.text.text_lines_2[1], "bleibt");
 
     set_flowing_text_width(t0, 120);
     ASSERT_TRUE(get_flowing_text_attributes(t0, a));
@@ -253,11 +253,11 @@ TEST_F(AccessorsTest, FlowingTextAttributesAndLines) {
 
 TEST_F(AccessorsTest, FlowingTextCorners) {
     const int32_t t = flowing_text(3, 150);
-    state.text_lines[1] = "";
+    state.text.text_lines[1] = "";
     TTextCorners c;
     ASSERT_TRUE(get_flowing_text_corners(t, c));
-    EXPECT_EQ(state.flow_line_spacing, 150);
-    EXPECT_EQ(state.text_lines[1], "Zeile 1");
+    EXPECT_EQ(state.attributes.flow_line_spacing, 150);
+    EXPECT_EQ(state.text.text_lines[1], "Zeile 1");
     const double line_height = 1.38 * 5 * 20;
     const double height = (2 * line_height / 100 * 150 + line_height * 1.25) / 20;
     EXPECT_EQ(c[0], (TPointD{10, 20}));
@@ -266,7 +266,7 @@ TEST_F(AccessorsTest, FlowingTextCorners) {
 }
 
 TEST_F(AccessorsTest, FlowingTextNamingADrawingInformationFieldTakesItsWidth) {
-    state.drawing_info_values = {};
+    state.document.drawing_info_values = {};
     set_drawing_info_value(12, "Musterstraße 1");  // "$ProjAdresse1"
     const double line_height = 1.38 * 5 * 20;
     auto width_of = [&](int32_t p) {
@@ -276,15 +276,15 @@ TEST_F(AccessorsTest, FlowingTextNamingADrawingInformationFieldTakesItsWidth) {
     };
     const int32_t field = flowing_text(1, 0);
     record_at<Tfliestextdaten>(field)->lines[1] = "$ProjAdresse1";
-    state.resolve_placeholders = 1;
+    state.display.resolve_placeholders = 1;
     EXPECT_NEAR(width_of(field), 14 * line_height * 0.6 / 20, 1e-5);  // the value, in characters
-    state.resolve_placeholders = 0;
+    state.display.resolve_placeholders = 0;
     EXPECT_NEAR(width_of(field), 13 * line_height * 0.6 / 20, 1e-5);  // the name
 
-    state.text_lines[1] = "$ZweiteAenderungDatum";
-    state.text_line_styles[1] = "";
+    state.text.text_lines[1] = "$ZweiteAenderungDatum";
+    state.text.text_line_styles[1] = "";
     const int32_t date = add_flowing_text_object("Arial", 1, 10, 20, 80, 5, 0, 0, 0, 0, 0, 0, 0, 0);
-    state.resolve_placeholders = 1;
+    state.display.resolve_placeholders = 1;
     const double date_length = double(QDate::currentDate().toString("dd.MM.yyyy").size());
     EXPECT_NEAR(width_of(date), date_length * line_height * 0.6 / 20, 1e-5);
 
@@ -295,13 +295,13 @@ TEST_F(AccessorsTest, FlowingTextNamingADrawingInformationFieldTakesItsWidth) {
 
 TEST_F(AccessorsTest, UpdateFlowingTextInPlace) {
     const int32_t t = flowing_text(1, 0);
-    state.drawing_modified = 0;
-    state.zoom_factor = 2;
-    state.current_layer = 9;
-    state.text_lines[1] = "neu";
-    state.text_line_styles[1] = "111";
-    state.text_lines[2] = "zwei";
-    state.text_line_styles[2] = "0000";
+    state.document.drawing_modified = 0;
+    state.view.zoom_factor = 2;
+    state.layers.current_layer = 9;
+    state.text.text_lines[1] = "neu";
+    state.text.text_line_styles[1] = "111";
+    state.text.text_lines[2] = "zwei";
+    state.text.text_line_styles[2] = "0000";
     update_flowing_text_object(t, "Courier New", 2, 5, 6, -40, 7, 15, 2, rgb(1, 2, 3), rgb(4, 5, 6), 60, 1, 2, 120);
     const Tfliestextdaten& r = *record_at<Tfliestextdaten>(t);
     EXPECT_EQ(r.x, 10);
@@ -315,7 +315,7 @@ TEST_F(AccessorsTest, UpdateFlowingTextInPlace) {
     EXPECT_EQ(r.gradient_code, 60);
     EXPECT_EQ(r.line_spacing, 120);
     EXPECT_EQ(r.layer, 2);
-    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.document.drawing_modified, 1);
 }
 
 TEST_F(AccessorsTest, PictureIsDecodedOncePerChange) {
@@ -366,7 +366,7 @@ TEST_F(AccessorsTest, DataThatIsNoPictureGivesAnEmptyImage) {
 }
 
 TEST_F(AccessorsTest, MetafileCopy) {
-    state.zoom_factor = 2;
+    state.view.zoom_factor = 2;
     const int32_t m = add_metafile_object(0, std::string("EMF\0data", 8), {1, 2}, {3, 2}, {1, 4});
     set_metafile_corners(m, {10, 20}, {30, 20}, {10, 40});
     const int32_t copy = copy_metafile_object(m);
@@ -382,7 +382,7 @@ TEST_F(AccessorsTest, MetafileCopy) {
 }
 
 TEST_F(AccessorsTest, SelectionWindowIsStrictlyInside) {
-    state.stretch_window = {0, 0, 10, 10};
+    state.selection.stretch_window = {0, 0, 10, 10};
     EXPECT_TRUE(is_point_in_selection_window(5, 5));
     EXPECT_FALSE(is_point_in_selection_window(0, 5));
     EXPECT_FALSE(is_point_in_selection_window(5, 10));

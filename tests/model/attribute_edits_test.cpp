@@ -50,10 +50,10 @@ protected:
         undo_state = UndoState{};
         attribute_edit_state = AttributeEditState{};
         reset_undo_history();
-        state.current_layer = 1;
-        state.current_sub_layer = 1;
-        state.current_pen = 2;
-        state.current_colour = 100;
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
+        state.attributes.current_pen = 2;
+        state.attributes.current_colour = 100;
         begin_undo_step();
         build();
         select_all();
@@ -75,9 +75,9 @@ protected:
     void build() {
         auto made = [](int32_t p) { stamp_new_object(p); };
         made(add_line_object(100, 0, 0, 10, 0));
-        state.current_line_style = 55;
+        state.attributes.current_line_style = 55;
         made(add_line_object(100, 0, 5, 10, 5));
-        state.current_line_style = 1;
+        state.attributes.current_line_style = 1;
         made(add_wall_line_object(100, 0, 0, 0, 10));
         made(add_arc_object(100, 5, 5, 3, 3, 0, 360, 0));
         made(add_arc_object(100, 5, 5, 4, 4, 0, 360, 0));
@@ -91,11 +91,11 @@ protected:
         square();
         made(add_gradient_object(1, 10, 20, false, false));
         made(add_dimension_object(dim_kind_linear, 100, {0, 0}, {10, 0}, {0, 5}, {10, 5}, {0, 0}));
-        state.next_group_name = "G";
+        state.attributes.next_group_name = "G";
         made(insert_group_start());
         made(add_text_object("ab", "Arial", 1, 1, 3.5f, 0, 0, TextStyleBytes{}, 100));
-        state.text_lines[1] = "Text";
-        state.text_line_styles[1] = "0000";
+        state.text.text_lines[1] = "Text";
+        state.text.text_line_styles[1] = "0000";
         made(add_flowing_text_object("Arial", 1, 2, 2, 40, 3.5f, 0, 0, 100, 0, 0, 0, 0, 100));
         made(add_metafile_object(0, "data", {0, 0}, {1, 0}, {0, 1}));
         made(insert_group_end());
@@ -214,12 +214,12 @@ TEST_F(AttributeEdits, EachEditChangesTheKindsItAppliesToAndIsOneUndoStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        state.drawing_modified = 0;
+        state.document.drawing_modified = 0;
         const int8_t step = store.undo_step_current;
         const std::vector<std::string> before = describe_all();
         ASSERT_TRUE(c.edit());
         EXPECT_EQ(store.undo_step_current, step + 1);
-        EXPECT_EQ(state.drawing_modified, 1);
+        EXPECT_EQ(state.document.drawing_modified, 1);
         const std::vector<std::string> after = describe_all();
         ASSERT_EQ(after.size(), before.size());
         std::set<int> changed;
@@ -251,7 +251,7 @@ TEST_F(AttributeEdits, FillCodingSurvivesTheLineStyle) {
 }
 
 TEST_F(AttributeEdits, EditsThatChangeNothingOpenNoStep) {
-    state.drawing_modified = 0;
+    state.document.drawing_modified = 0;
     const int8_t step = store.undo_step_current;
     EXPECT_FALSE(apply_texture_to_selection(-1, 0, true));
     DimensionTransfer undecided;
@@ -260,7 +260,7 @@ TEST_F(AttributeEdits, EditsThatChangeNothingOpenNoStep) {
     deselect_all_quiet();
     EXPECT_FALSE(apply_colour_to_selection(5));
     EXPECT_EQ(store.undo_step_current, step);
-    EXPECT_EQ(state.drawing_modified, 0);
+    EXPECT_EQ(state.document.drawing_modified, 0);
 }
 
 TEST_F(AttributeEdits, ABatchIsOneUndoStep) {
@@ -281,7 +281,7 @@ TEST_F(AttributeEdits, ABatchIsOneUndoStep) {
 
 TEST_F(AttributeEdits, MoveToLayerKeepingSubLayerNames) {
     deselect_all_quiet();
-    auto& names = state.sub_layer_names;
+    auto& names = state.layers.sub_layer_names;
     struct Case {
         const char* name;
         std::function<void()> prepare;
@@ -302,7 +302,7 @@ TEST_F(AttributeEdits, MoveToLayerKeepingSubLayerNames) {
         l.layer = 1;
         l.sub_layer = 3;
         set_object_selected(live()[line_], 1);
-        state.something_selected = 1;
+        state.selection.something_selected = 1;
         ASSERT_TRUE(move_selection_to_layer(2, 1, true));
         deselect_all_quiet();
         const TLineData& moved = rec<TLineData>(line_);

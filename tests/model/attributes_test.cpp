@@ -22,11 +22,11 @@ protected:
         test::reset_model();
         services = Services{};
         store.undo_step_current = 1;
-        state.current_layer = 3;
-        state.current_sub_layer = 4;
-        state.current_pen = 5;
-        state.current_line_style = 2;
-        state.current_colour = rgb(10, 20, 30);
+        state.layers.current_layer = 3;
+        state.layers.current_sub_layer = 4;
+        state.attributes.current_pen = 5;
+        state.attributes.current_line_style = 2;
+        state.attributes.current_colour = rgb(10, 20, 30);
     }
     void TearDown() override { services = Services{}; }
 
@@ -35,9 +35,9 @@ protected:
         return p;
     }
     static int32_t line(double x1, double y1, double x2, double y2) {
-        return stamped(add_line_object(state.current_colour, x1, y1, x2, y2));
+        return stamped(add_line_object(state.attributes.current_colour, x1, y1, x2, y2));
     }
-    static int32_t arc() { return stamped(add_arc_object(state.current_colour, 50, 50, 10, 10, 0, 360, 0)); }
+    static int32_t arc() { return stamped(add_arc_object(state.attributes.current_colour, 50, 50, 10, 10, 0, 360, 0)); }
     static int32_t polygon_of_kind(TObjectKind kind) {
         for (TPointD p : {TPointD{0, 0}, TPointD{10, 0}, TPointD{10, 10}}) point_buffer_append(p.x, p.y);
         if (kind == kind_polygon) return stamped(add_polygon_object());
@@ -45,12 +45,12 @@ protected:
         return stamped(add_gradient_object(1, rgb(1, 1, 1), rgb(2, 2, 2), false, false));
     }
     static int32_t bezier() {
-        return stamped(add_bezier_object(state.current_colour, {0, 0}, {1, 1}, {2, 1}, {3, 0}));
+        return stamped(add_bezier_object(state.attributes.current_colour, {0, 0}, {1, 1}, {2, 1}, {3, 0}));
     }
     static int32_t group_start() {
         const int32_t slot = find_free_slot(store.group_records, 1);
         const int32_t p = insert_position(kind_group_start);
-        store.group_records.emplace(slot).layer = state.current_layer;
+        store.group_records.emplace(slot).layer = state.layers.current_layer;
         store.object_record_index[size_t(p)] = slot;
         return stamped(p);
     }
@@ -66,7 +66,7 @@ TEST_F(AttributesTest, GettersDispatchByKind) {
     const int32_t l = line(0, 0, 1, 1);
     const int32_t a = arc();
     const int32_t g = polygon_of_kind(kind_gradient);
-    state.dimension_settings.line_pen = 7;
+    state.attributes.dimension_settings.line_pen = 7;
     const int32_t d = stamped(add_dimension_object(2, rgb(9, 8, 7), {0, 0}, {10, 0}, {0, 0}, {10, 0}, {0, 0}));
     const int32_t gs = group_start();
     const int32_t ge = group_end();
@@ -95,8 +95,8 @@ TEST_F(AttributesTest, GettersDispatchByKind) {
     EXPECT_EQ(c, 42u);
 
     // A group end has no record: the current layer; a stored 0 reads as 1.
-    state.current_layer = 9;
-    state.current_sub_layer = 8;
+    state.layers.current_layer = 9;
+    state.layers.current_sub_layer = 8;
     EXPECT_EQ(get_object_layer(ge), 9);
     EXPECT_EQ(get_object_sub_layer(ge), 8);
     record_at<TLineData>(l)->layer = 0;
@@ -109,9 +109,9 @@ TEST_F(AttributesTest, GettersDispatchByKind) {
 }
 
 TEST_F(AttributesTest, GuideLines) {
-    state.current_line_style = 55;
+    state.attributes.current_line_style = 55;
     const int32_t guide = line(0, 0, 1, 1);
-    state.current_line_style = 70;
+    state.attributes.current_line_style = 70;
     const int32_t plain = line(0, 0, 1, 1);
     EXPECT_TRUE(is_guide_line(guide));
     EXPECT_FALSE(is_guide_line(plain));
@@ -122,7 +122,7 @@ TEST_F(AttributesTest, HatchMovesTheStyleIntoTheHatchedRange) {
     for (Case c : {Case{3, -103, true}, Case{-5, -105, true}, Case{-120, -120, true}, Case{28, -128, true},
                    Case{-28, -128, true}, Case{0, -101, true}, Case{-100, -101, true}, Case{29, 29, false},
                    Case{-29, -29, false}, Case{55, 55, false}}) {
-        state.current_line_style = c.style;
+        state.attributes.current_line_style = c.style;
         const int32_t a = arc();
         EXPECT_EQ(set_shape_hatch(a, "ANSI31"), c.accepted) << int(c.style);
         EXPECT_EQ(get_object_line_style(a), c.want) << int(c.style);
@@ -131,7 +131,7 @@ TEST_F(AttributesTest, HatchMovesTheStyleIntoTheHatchedRange) {
 }
 
 TEST_F(AttributesTest, EmptyHatchNameOnlyClearsTheName) {
-    state.current_line_style = 3;
+    state.attributes.current_line_style = 3;
     const int32_t a = arc();
     ASSERT_TRUE(set_shape_hatch(a, "X"));
     EXPECT_TRUE(set_shape_hatch(a, ""));
@@ -145,7 +145,7 @@ TEST_F(AttributesTest, HatchWhileReadingKeepsTheStyleOfPolygonsAndSplines) {
     const int32_t a = arc();
     const int32_t bz = bezier();
     const int32_t grad = polygon_of_kind(kind_gradient);
-    state.file_reading = 1;
+    state.ops.file_reading = 1;
     for (int32_t p : {poly, spline, a, bz}) EXPECT_TRUE(set_shape_hatch(p, "H"));
     EXPECT_EQ(get_object_line_style(poly), 2);
     EXPECT_EQ(get_object_line_style(spline), 2);
@@ -157,7 +157,7 @@ TEST_F(AttributesTest, HatchWhileReadingKeepsTheStyleOfPolygonsAndSplines) {
 }
 
 TEST_F(AttributesTest, FillAndUnfill) {
-    state.current_line_style = 3;
+    state.attributes.current_line_style = 3;
     const int32_t a = arc();
     const int32_t bz = bezier();
     const int32_t sp = polygon_of_kind(kind_spline);
@@ -172,7 +172,7 @@ TEST_F(AttributesTest, FillAndUnfill) {
     EXPECT_EQ(get_object_line_style(bz), 1);
     EXPECT_EQ(get_object_line_style(sp), 3);
 
-    state.current_line_style = 0;
+    state.attributes.current_line_style = 0;
     const int32_t zero = arc();
     set_shape_filled(zero);
     EXPECT_EQ(get_object_line_style(zero), 0);
@@ -235,14 +235,14 @@ TEST_F(AttributesTest, TransparencyPresentCountsLiveShapesOnly) {
     const int32_t a = arc();
     arc();
     update_transparency_present();
-    EXPECT_EQ(state.transparency_present, 0);
+    EXPECT_EQ(state.document.transparency_present, 0);
     set_shape_transparency(a, 10);
     set_object_step(a, -1);  // undone
     update_transparency_present();
-    EXPECT_EQ(state.transparency_present, 0);
+    EXPECT_EQ(state.document.transparency_present, 0);
     set_object_step(a, 1);
     update_transparency_present();
-    EXPECT_EQ(state.transparency_present, 1);
+    EXPECT_EQ(state.document.transparency_present, 1);
 }
 
 TEST_F(AttributesTest, GradientCodes) {
@@ -280,97 +280,97 @@ TEST_F(AttributesTest, GradientCodes) {
 }
 
 TEST_F(AttributesTest, DrawColourHighlightAndOwnColours) {
-    state.pen_colours[5] = rgb(0, 0, 99);
+    state.sheet.pen_colours[5] = rgb(0, 0, 99);
     const int32_t l = line(0, 0, 1, 1);
-    state.use_pen_widths = 1;
+    state.display.use_pen_widths = 1;
     set_object_selected(l, 1);
-    state.marked_colour_choice = 3;  // "Nicht einfärben"
+    state.display.marked_colour_choice = 3;  // "Nicht einfärben"
     EXPECT_EQ(get_object_draw_colour(l), rgb(10, 20, 30));
     struct Case { uint8_t choice; TColor colour; };
     for (Case c : {Case{0, 255}, Case{1, 32768}, Case{2, 16711680}}) {
-        state.marked_colour_choice = c.choice;
+        state.display.marked_colour_choice = c.choice;
         EXPECT_EQ(get_object_draw_colour(l), c.colour);
     }
     // Objects keep their colours while a DXF file is written.
-    state.dxf_export_running = 1;
+    state.ops.dxf_export_running = 1;
     EXPECT_EQ(get_object_draw_colour(l), rgb(10, 20, 30));
-    state.dxf_export_running = 0;
+    state.ops.dxf_export_running = 0;
 
     // The secondary mark highlights only while the selection window is shown.
     set_object_selected(l, 0);
     set_object_mark(l, 1);
     EXPECT_EQ(get_object_draw_colour(l), rgb(10, 20, 30));
-    state.show_selection_window = 1;
+    state.display.show_selection_window = 1;
     EXPECT_EQ(get_object_draw_colour(l), 16711680u);
 
     // The picked highlight wins over everything.
-    state.picked_highlight_active = 1;
-    state.picked_highlight_colour = rgb(1, 2, 3);
+    state.display.picked_highlight_active = 1;
+    state.display.picked_highlight_colour = rgb(1, 2, 3);
     EXPECT_EQ(get_object_draw_colour(l), rgb(1, 2, 3));
 }
 
 TEST_F(AttributesTest, DrawColourFromPens) {
-    state.pen_colours[4] = rgb(0, 99, 0);
-    state.current_pen = 4;
+    state.sheet.pen_colours[4] = rgb(0, 99, 0);
+    state.attributes.current_pen = 4;
     const int32_t l = line(0, 0, 1, 1);
-    state.use_pen_widths = 0;
+    state.display.use_pen_widths = 0;
     EXPECT_EQ(get_object_draw_colour(l), rgb(0, 99, 0));
-    state.tool_state = 120;  // information pick
+    state.tool.tool_state = 120;  // information pick
     EXPECT_EQ(get_object_draw_colour(l), rgb(10, 20, 30));
-    state.redraw_running = 1;
+    state.ops.redraw_running = 1;
     EXPECT_EQ(get_object_draw_colour(l), rgb(0, 99, 0));
     // A pen number beyond the table does not read past it.
     record_at<TLineData>(l)->pen = 200;
-    EXPECT_EQ(get_object_draw_colour(l), state.pen_colours[0]);
+    EXPECT_EQ(get_object_draw_colour(l), state.sheet.pen_colours[0]);
 }
 
 TEST_F(AttributesTest, GreyingOfInactiveLayersAndSubLayers) {
-    state.use_pen_widths = 1;
-    state.current_layer = 3;
+    state.display.use_pen_widths = 1;
+    state.layers.current_layer = 3;
     const int32_t on3 = line(0, 0, 1, 1);
-    state.current_layer = 2;
-    state.current_sub_layer = 5;
+    state.layers.current_layer = 2;
+    state.layers.current_sub_layer = 5;
     const int32_t on2sub5 = line(0, 0, 1, 1);
-    state.current_sub_layer = 1;
+    state.layers.current_sub_layer = 1;
 
-    state.grey_inactive_layers = 1;
+    state.layers.grey_inactive_layers = 1;
     EXPECT_EQ(get_object_draw_colour(on3), inactive_grey);
     EXPECT_EQ(get_object_draw_colour(on2sub5), rgb(10, 20, 30));
-    state.printing_active = 1;
+    state.ops.printing_active = 1;
     EXPECT_EQ(get_object_draw_colour(on3), rgb(10, 20, 30));
-    state.printing_active = 0;
+    state.ops.printing_active = 0;
 
-    state.grey_inactive_layers = 0;
-    state.grey_inactive_sub_layers = 1;
+    state.layers.grey_inactive_layers = 0;
+    state.layers.grey_inactive_sub_layers = 1;
     EXPECT_EQ(get_object_draw_colour(on2sub5), rgb(10, 20, 30));  // layer 2 has no sub-layers
-    state.sub_layer_names[2][2] = "Zweite";
+    state.layers.sub_layer_names[2][2] = "Zweite";
     EXPECT_EQ(get_object_draw_colour(on2sub5), inactive_grey);
-    state.current_sub_layer = 5;
+    state.layers.current_sub_layer = 5;
     EXPECT_EQ(get_object_draw_colour(on2sub5), rgb(10, 20, 30));
 }
 
 TEST_F(AttributesTest, BorderAndGradientDrawColours) {
-    state.use_pen_widths = 1;
+    state.display.use_pen_widths = 1;
     const int32_t a = arc();
     set_shape_border_colour(a, rgb(7, 7, 7));
     EXPECT_EQ(get_shape_border_draw_colour(a), rgb(7, 7, 7));
     set_object_selected(a, 1);
-    state.marked_colour_choice = 3;
+    state.display.marked_colour_choice = 3;
     EXPECT_EQ(get_shape_border_draw_colour(a), rgb(7, 7, 7));
-    state.marked_colour_choice = 1;
+    state.display.marked_colour_choice = 1;
     EXPECT_EQ(get_shape_border_draw_colour(a), 32768u);
     // The border greys even while a DXF file is written; printing stops it.
     set_object_selected(a, 0);
-    state.grey_inactive_layers = 1;
-    state.current_layer = 1;
-    state.dxf_export_running = 1;
+    state.layers.grey_inactive_layers = 1;
+    state.layers.current_layer = 1;
+    state.ops.dxf_export_running = 1;
     EXPECT_EQ(get_shape_border_draw_colour(a), inactive_grey);
-    state.printing_active = 1;
+    state.ops.printing_active = 1;
     EXPECT_EQ(get_shape_border_draw_colour(a), rgb(7, 7, 7));
-    state.printing_active = 0;
-    state.dxf_export_running = 0;
+    state.ops.printing_active = 0;
+    state.ops.dxf_export_running = 0;
 
-    state.current_layer = 3;
+    state.layers.current_layer = 3;
     const int32_t g = polygon_of_kind(kind_gradient);
     TColor first = 0, second = 0;
     get_gradient_draw_colours(g, first, second);
@@ -381,32 +381,32 @@ TEST_F(AttributesTest, BorderAndGradientDrawColours) {
     EXPECT_EQ(first, 32768u);
     EXPECT_EQ(second, 32768u);
     set_object_selected(g, 0);
-    state.current_layer = 1;
+    state.layers.current_layer = 1;
     get_gradient_draw_colours(g, first, second);
     EXPECT_EQ(first, inactive_grey);
     EXPECT_EQ(second, inactive_grey);
 }
 
 TEST_F(AttributesTest, RefreshDimensionSettings) {
-    state.current_layer = 6;
+    state.layers.current_layer = 6;
     const int32_t d = stamped(add_dimension_object(2, 0, {0, 0}, {10, 0}, {0, 0}, {10, 0}, {0, 0}));
-    state.layer_scales[6] = 50;
-    state.drawing_scale = 100;
-    state.display_unit_factor = 0.001;
-    state.dim_text_offset = {12, 34};
-    state.dimension_settings.upper_tolerance = "+0,1";
-    state.dimension_settings.lower_tolerance = "-0,2";
-    state.dimension_edited_value_text = "62,5";
+    state.layers.layer_scales[6] = 50;
+    state.sheet.drawing_scale = 100;
+    state.sheet.display_unit_factor = 0.001;
+    state.dimension.dim_text_offset = {12, 34};
+    state.attributes.dimension_settings.upper_tolerance = "+0,1";
+    state.attributes.dimension_settings.lower_tolerance = "-0,2";
+    state.dimension.dimension_edited_value_text = "62,5";
     refresh_dimension_settings(d);
     const tmessdaten& rec = *record_at<tmessdaten>(d);
     EXPECT_EQ(rec.text_offset, (TPointD{12, 34}));
     EXPECT_DOUBLE_EQ(std::stod(rec.number_text), 1250);
     EXPECT_EQ(rec.upper_tolerance, "+0,1");
     EXPECT_EQ(rec.lower_tolerance, "-0,2");
-    EXPECT_EQ(state.drawing_scale, 100);
+    EXPECT_EQ(state.sheet.drawing_scale, 100);
 
     for (const char* text : {"", "0", "keine Zahl"}) {
-        state.dimension_edited_value_text = text;
+        state.dimension.dimension_edited_value_text = text;
         refresh_dimension_settings(d);
         EXPECT_EQ(record_at<tmessdaten>(d)->number_text, "") << text;
     }
@@ -444,7 +444,7 @@ TEST_F(GroupBoxTest, BoxOfANestedGroupsLiveMembers) {
     // The selection is back as it was.
     for (int32_t p = 1; p <= store.object_count; ++p)
         EXPECT_EQ(is_object_selected(p), p == before || p == ge) << p;
-    EXPECT_EQ(state.group_box_update_running, 0);
+    EXPECT_EQ(state.ops.group_box_update_running, 0);
 }
 
 TEST_F(GroupBoxTest, AWalkThatFindsNoGroupStartWritesNothing) {
@@ -469,25 +469,25 @@ TEST_F(GroupBoxTest, ImportClosingLeavesTheMembersSelected) {
     const int32_t dead = line(5, 5, 6, 6);
     set_object_step(dead, 0);
     const int32_t ge = group_end();
-    state.import_group_closing = 1;
+    state.ops.import_group_closing = 1;
     update_group_box(ge);
     EXPECT_TRUE(is_object_selected(a));
     EXPECT_TRUE(is_object_selected(dead));
     EXPECT_FALSE(is_object_selected(gs));
     EXPECT_FALSE(is_object_selected(ge));
     EXPECT_EQ(record_at<tgruppendaten>(gs)->min_x, 77);
-    EXPECT_EQ(state.import_group_closing, 0);
+    EXPECT_EQ(state.ops.import_group_closing, 0);
 }
 
 TEST_F(AttributesTest, ChainOfLinesThroughThePickedOne) {
-    state.zoom_factor = 2;
-    state.view_origin = {100, 200};
+    state.view.zoom_factor = 2;
+    state.view.view_origin = {100, 200};
     // Drawing units A(100,200) B(120,200) C(120,240) D(140,240); view = (d - origin) / 2.
     line(0, 0, 10, 0);
     const int32_t middle = line(10, 0, 10, 20);
     line(10, 20, 20, 20);
     const int32_t other = line(50, 50, 60, 60);
-    state.first_picked_pos = middle;
+    state.tool.first_picked_pos = middle;
     chain_lines_to_point_buffer();
     ASSERT_EQ(store.point_count, 6);
     const double want_x[] = {0, 10, 10, 10, 10, 20};
@@ -505,15 +505,15 @@ TEST_F(AttributesTest, UndoneLinesBreakTheChain) {
     const int32_t undone = line(10, 0, 10, 20);
     line(10, 20, 20, 20);
     set_object_step(undone, -1);
-    state.first_picked_pos = first;
+    state.tool.first_picked_pos = first;
     chain_lines_to_point_buffer();
     EXPECT_EQ(store.point_count, 2);
     EXPECT_FALSE(is_object_selected(undone));
 }
 
 TEST_F(AttributesTest, ExplodePolygonIntoLines) {
-    state.zoom_factor = 2;
-    state.view_origin = {100, 200};
+    state.view.zoom_factor = 2;
+    state.view.view_origin = {100, 200};
     for (TPointD p : {TPointD{0, 0}, TPointD{10, 0}, TPointD{10, 10}, TPointD{0, 10}, TPointD{0, 0}})
         point_buffer_append(p.x, p.y);
     const int32_t poly = stamped(add_polygon_object());

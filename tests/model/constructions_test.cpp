@@ -38,8 +38,8 @@ public:
         reset_undo_history();
         load_message_texts();
         take_shown_messages();
-        state.current_layer = 1;
-        state.current_sub_layer = 1;
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
         begin_undo_step();
     }
     void TearDown() override { services = Services{}; }
@@ -48,7 +48,7 @@ public:
         clear_all_objects();
         reset_undo_history();
         services = Services{};
-        state.drawing_modified = 0;
+        state.document.drawing_modified = 0;
         take_shown_messages();
         begin_undo_step();
     }
@@ -82,7 +82,7 @@ public:
         std::ostringstream o;
         o.precision(17);
         o << store.object_count << '/' << store.object_positions_used << " step " << int(store.undo_step_current)
-          << '/' << int(store.undo_step_newest) << " mod " << int(state.drawing_modified) << '\n';
+          << '/' << int(store.undo_step_newest) << " mod " << int(state.document.drawing_modified) << '\n';
         for (int32_t p = 1; p <= store.object_positions_used; ++p) o << describe(p, true) << '\n';
         return o.str();
     }
@@ -124,7 +124,7 @@ public:
         ASSERT_EQ(op(), ConstructionResult::done);
         const std::string after = dump_live();
         EXPECT_NE(after, before);
-        EXPECT_EQ(state.drawing_modified, 1);
+        EXPECT_EQ(state.document.drawing_modified, 1);
         undo_step();
         EXPECT_EQ(dump_live(), before);
         redo_step();
@@ -357,7 +357,7 @@ TEST_F(Constructions, TrimArcAtLineAlsoForTurnedEllipses) {
 }
 
 TEST_F(Constructions, TangentPoint) {
-    state.input_point3 = {1, 1};
+    state.tool.input_point3 = {1, 1};
     const auto upper = compute_tangent_point(0, 0, 5, 13, 0, {2, -5});
     ASSERT_TRUE(upper.has_value());
     EXPECT_NEAR(upper->x, 25.0 / 13, 1e-9);
@@ -366,14 +366,14 @@ TEST_F(Constructions, TangentPoint) {
     ASSERT_TRUE(lower.has_value());
     EXPECT_NEAR(lower->y, 60.0 / 13, 1e-9);
     // Equally near: the second.
-    EXPECT_NEAR(compute_tangent_point(0, 0, 5, 13, 0, {0, 0})->x, state.input_point4.x, 0);
-    EXPECT_NEAR(compute_tangent_point(0, 0, 5, 13, 0, {0, 0})->y, state.input_point4.y, 0);
+    EXPECT_NEAR(compute_tangent_point(0, 0, 5, 13, 0, {0, 0})->x, state.tool.input_point4.x, 0);
+    EXPECT_NEAR(compute_tangent_point(0, 0, 5, 13, 0, {0, 0})->y, state.tool.input_point4.y, 0);
     // On or inside the circle: none, and the outputs stay.
-    state.input_point3 = {7, 7};
+    state.tool.input_point3 = {7, 7};
     EXPECT_FALSE(compute_tangent_point(0, 0, 5, 5, 0, {}).has_value());
     EXPECT_FALSE(compute_tangent_point(0, 0, 5, 1, 1, {}).has_value());
     EXPECT_FALSE(compute_tangent_point(0, 0, 0, 1, 1, {}).has_value());
-    EXPECT_EQ(state.input_point3, (TPointD{7, 7}));
+    EXPECT_EQ(state.tool.input_point3, (TPointD{7, 7}));
 }
 
 TEST_F(Constructions, TangentLinesOfTwoCircles) {
@@ -511,7 +511,7 @@ TEST_F(Constructions, ImpossibleCasesCreateNothingAndReportIt) {
         fresh();
         line({100, 100, 200, 100});  // something else in the drawing
         const TwoObjectPick pick = c.make(*this);
-        state.drawing_modified = 0;
+        state.document.drawing_modified = 0;
         const std::string before = dump_store();
         int redraws = 0;
         services.redraw = [&] { ++redraws; };

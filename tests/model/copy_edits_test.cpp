@@ -21,8 +21,8 @@ protected:
     // One object of every kind a selection can hold, with attributes that
     // differ from the current ones.
     void every_kind() {
-        state.current_pen = 3;
-        state.current_colour = rgb(10, 20, 30);
+        state.attributes.current_pen = 3;
+        state.attributes.current_colour = rgb(10, 20, 30);
         line(0, 0, 10, 5, 4);
         arc(20, 20, 5, 3, 10, 200);
         const int32_t filled = polygon({{0, 0}, {10, 0}, {10, 10}}, -2);
@@ -35,11 +35,11 @@ protected:
         text("Zelkora", 5, 5, 12, 30);
         picture({0, 0}, {40, 0}, {0, 30});
         metafile({50, 0}, {60, 0}, {50, 10});
-        state.text_lines[1] = "Fließtext";
-        state.text_line_styles[1] = "000000000";
+        state.text.text_lines[1] = "Fließtext";
+        state.text.text_line_styles[1] = "000000000";
         stamped(add_flowing_text_object("Arial", 1, 5, 40, 100, 12, 0, 0, 0, 0, 0, 0, 0, 100));
-        state.current_pen = 0;
-        state.current_colour = 0;
+        state.attributes.current_pen = 0;
+        state.attributes.current_colour = 0;
         move_to_layer(2, 1, 5);
     }
 };
@@ -62,7 +62,7 @@ TEST_F(CopyEditsTest, DuplicateCopiesEveryFieldBehindAllObjectsAndSelectsTheCopi
         // A copy has a record of its own.
         EXPECT_NE(store.object_record_index[size_t(n + p)], store.object_record_index[size_t(p)]);
     }
-    EXPECT_EQ(state.something_selected, 1);
+    EXPECT_EQ(state.selection.something_selected, 1);
     expect_store_sound();
 
     std::vector<std::string> after = before;
@@ -154,7 +154,7 @@ TEST_F(CopyEditsTest, LinearCopiesLieStepByStepAndTheSourcesAreSelectedAfterward
         EXPECT_EQ(record_at<Ttextdaten>(3 + 2 * k)->x, 2 + 10.0 * k);
     }
     EXPECT_EQ(selected_objects(), (std::vector<std::string>{describe(a), describe(t)}));
-    EXPECT_EQ(state.something_selected, 1);
+    EXPECT_EQ(state.selection.something_selected, 1);
     EXPECT_EQ(status_texts, std::vector<std::string>{"  Mehrfachkopie Linear"});
     EXPECT_EQ(gauge_values.front(), 0);
     EXPECT_EQ(gauge_values[gauge_values.size() - 2], 100);
@@ -241,11 +241,11 @@ TEST_F(CopyEditsTest, RefusedArgumentsOrAnEmptySelectionLeaveNoStep) {
         SetUp();  // a fresh drawing for each case
         const int32_t a = line(0, 0, 1, 1);
         if (c.select) select({a});
-        state.drawing_modified = 0;
+        state.document.drawing_modified = 0;
         c.run();
         EXPECT_EQ(store.object_count, 1);
         EXPECT_EQ(store.undo_step_current, 1);
-        EXPECT_EQ(state.drawing_modified, 0);
+        EXPECT_EQ(state.document.drawing_modified, 0);
         EXPECT_TRUE(status_texts.empty());
     }
 }

@@ -40,7 +40,7 @@ protected:
         services.process_events = [this] {
             ++events_run;
             if (abort_after > 0 && events_run == abort_after) {
-                state.abort_requested = 1;
+                state.ops.abort_requested = 1;
                 count_at_abort = store.object_count;
             }
         };
@@ -153,19 +153,19 @@ protected:
     }
     static void select(std::initializer_list<int32_t> positions) {
         for (int32_t p : positions) set_object_selected(p, 1);
-        state.something_selected = 1;
+        state.selection.something_selected = 1;
     }
     static void select_all_live() {
         for (int32_t p = 1; p <= store.object_count; ++p)
             if (is_object_live(p)) set_object_selected(p, 1);
-        state.something_selected = 1;
+        state.selection.something_selected = 1;
     }
 
     // The integrity check over the store as it stands: no fault reported.
     void expect_store_sound() {
         check_store_integrity();
         EXPECT_EQ(emergency_writes, 0);
-        EXPECT_EQ(state.store_defect_reported, 0);
+        EXPECT_EQ(state.ops.store_defect_reported, 0);
     }
 
     // Undo gives back `before`, redo `after`, each whole.

@@ -20,19 +20,19 @@ class CreatorsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::reset_model();
-        state.zoom_factor = 2.0;
-        state.view_origin = {100, 200};
-        state.current_layer = 3;
-        state.current_sub_layer = 4;
-        state.current_pen = 5;
-        state.current_line_style = 1;
-        state.current_colour = rgb(1, 2, 3);
-        state.secondary_colour = rgb(9, 9, 9);
+        state.view.zoom_factor = 2.0;
+        state.view.view_origin = {100, 200};
+        state.layers.current_layer = 3;
+        state.layers.current_sub_layer = 4;
+        state.attributes.current_pen = 5;
+        state.attributes.current_line_style = 1;
+        state.attributes.current_colour = rgb(1, 2, 3);
+        state.attributes.secondary_colour = rgb(9, 9, 9);
     }
 };
 
 TEST_F(CreatorsTest, LineConvertsViewPixelsAndStampsCurrentAttributes) {
-    state.current_line_style = -5;
+    state.attributes.current_line_style = -5;
     int32_t p = add_line_object(rgb(255, 0, 0), 1, 2, 3, 4);
     ASSERT_EQ(p, 1);
     const TLineData& l = *record_at<TLineData>(p);
@@ -42,7 +42,7 @@ TEST_F(CreatorsTest, LineConvertsViewPixelsAndStampsCurrentAttributes) {
     EXPECT_EQ(l.y2, 208);
     EXPECT_EQ(l.colour, rgb(255, 0, 0));
     EXPECT_EQ(l.line_style, 1);
-    EXPECT_EQ(state.current_line_style, 1);
+    EXPECT_EQ(state.attributes.current_line_style, 1);
     EXPECT_EQ(l.pen, 5);
     EXPECT_EQ(l.layer, 3);
     EXPECT_EQ(l.sub_layer, 4);
@@ -130,10 +130,10 @@ TEST_F(CreatorsTest, RefusedCreationsReturnZeroAndLeaveThePreviousObjectAlone) {
     store.undo_step_current = 1;
     stamp_new_object(add_line_object(0, 0, 0, 1, 1));
     store.undo_step_current = 2;
-    state.drawing_modified = 0;
+    state.document.drawing_modified = 0;
     int32_t arc = add_arc_object(0, 5, 5, 0, 3, 0, 360, 0);
     EXPECT_EQ(arc, 0);
-    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.document.drawing_modified, 1);
     stamp_new_object(arc);
     int32_t dim = add_dimension_object(2, 0, {1, 1}, {1, 1}, {0, 0}, {0, 0}, {0, 0});
     EXPECT_EQ(dim, 0);
@@ -146,7 +146,7 @@ TEST_F(CreatorsTest, RefusedCreationsReturnZeroAndLeaveThePreviousObjectAlone) {
 
 TEST_F(CreatorsTest, FilledPolygonIsClosedOpenPolylineIsNot) {
     for (int8_t style : {int8_t(-1), int8_t(1)}) {
-        state.current_line_style = style;
+        state.attributes.current_line_style = style;
         point_buffer_append(0, 0);
         point_buffer_append(10, 0);
         point_buffer_append(10, 10);
@@ -158,20 +158,20 @@ TEST_F(CreatorsTest, FilledPolygonIsClosedOpenPolylineIsNot) {
             EXPECT_EQ(poly.y[3], poly.y[0]);
         }
         EXPECT_EQ(poly.x[1], 120);
-        EXPECT_EQ(poly.colour, state.current_colour);
+        EXPECT_EQ(poly.colour, state.attributes.current_colour);
         EXPECT_EQ(store.point_count, 0);
     }
 }
 
 TEST_F(CreatorsTest, WallPolygonsTakeTheSecondaryColour) {
-    state.tool_state = 701;
+    state.tool.tool_state = 701;
     point_buffer_append(0, 0);
     point_buffer_append(1, 0);
-    EXPECT_EQ(record_at<Tpolygondaten>(add_polygon_object())->colour, state.secondary_colour);
+    EXPECT_EQ(record_at<Tpolygondaten>(add_polygon_object())->colour, state.attributes.secondary_colour);
 }
 
 TEST_F(CreatorsTest, SplineKeepsTheBufferGradientEmptiesIt) {
-    state.current_line_style = -1;
+    state.attributes.current_line_style = -1;
     point_buffer_append(0, 0);
     point_buffer_append(1, 0);
     point_buffer_append(1, 1);
@@ -189,24 +189,24 @@ TEST_F(CreatorsTest, SplineKeepsTheBufferGradientEmptiesIt) {
 }
 
 TEST_F(CreatorsTest, DimensionSnapshotsTheSettingsInForce) {
-    state.measure_text = "12";
-    state.current_measure_value = 7;
-    state.dimension_settings.line_pen = 30;
-    state.dimension_settings.text_height = 5;
-    state.dimension_settings.degree_sign = 1;
+    state.tool.measure_text = "12";
+    state.tool.current_measure_value = 7;
+    state.attributes.dimension_settings.line_pen = 30;
+    state.attributes.dimension_settings.text_height = 5;
+    state.attributes.dimension_settings.degree_sign = 1;
     int32_t p = add_dimension_object(2, 0, {0, 0}, {10, 0}, {0, 5}, {3, 4}, {0, 120});
     const tmessdaten& d = *record_at<tmessdaten>(p);
     EXPECT_EQ(d.text_offset, (TPointD{0, 0}));
     EXPECT_EQ(d.measure_value, 14);
-    EXPECT_EQ(state.current_measure_value, 0);
+    EXPECT_EQ(state.tool.current_measure_value, 0);
     EXPECT_EQ(d.number_text, "12");
     EXPECT_EQ(d.line_pen, 3);
-    EXPECT_EQ(state.dimension_settings.line_pen, 3);
+    EXPECT_EQ(state.attributes.dimension_settings.line_pen, 3);
     EXPECT_EQ(d.text_height, 5);
     EXPECT_EQ(d.degree_sign, 1);
     EXPECT_EQ(d.p4, (TPointD{106, 208}));
 
-    state.current_measure_value = 45;
+    state.tool.current_measure_value = 45;
     int32_t angle = add_dimension_object(10, 0, {0, 0}, {10, 0}, {0, 5}, {3, 4}, {5, 6});
     const tmessdaten& a = *record_at<tmessdaten>(angle);
     EXPECT_EQ(a.p4, (TPointD{6, 8}));  // a vector, no origin
@@ -215,25 +215,25 @@ TEST_F(CreatorsTest, DimensionSnapshotsTheSettingsInForce) {
 }
 
 TEST_F(CreatorsTest, MultipleDimensionsStepTheirExtensionLines) {
-    state.tool_state = 312;
-    state.dimension_settings.ext_line_length = 2.5f;
-    state.dimension_settings.line_spacing = 10;
+    state.tool.tool_state = 312;
+    state.attributes.dimension_settings.ext_line_length = 2.5f;
+    state.attributes.dimension_settings.line_spacing = 10;
     int32_t a = add_dimension_object(2, 0, {0, 0}, {1, 0}, {}, {}, {});
     int32_t b = add_dimension_object(2, 0, {0, 0}, {1, 0}, {}, {}, {});
     EXPECT_EQ(record_at<tmessdaten>(a)->ext_line_length, 2.5f);
     EXPECT_EQ(record_at<tmessdaten>(b)->ext_line_length, 12.5f);
-    EXPECT_EQ(state.multi_dimension_counter, 2);
+    EXPECT_EQ(state.tool.multi_dimension_counter, 2);
 }
 
 TEST_F(CreatorsTest, FlowingTextLinesAndStylesKeptInStep) {
-    state.text_lines[1] = "abc";
-    state.text_line_styles[1] = "1";
-    state.text_lines[2] = "ab\r";
-    state.text_line_styles[2] = "121";
-    state.text_lines[3] = "a\rb";
-    state.text_line_styles[3] = "123";
-    state.text_lines[4] = "abc\r";
-    state.text_line_styles[4] = "12";
+    state.text.text_lines[1] = "abc";
+    state.text.text_line_styles[1] = "1";
+    state.text.text_lines[2] = "ab\r";
+    state.text.text_line_styles[2] = "121";
+    state.text.text_lines[3] = "a\rb";
+    state.text.text_line_styles[3] = "123";
+    state.text.text_lines[4] = "abc\r";
+    state.text.text_line_styles[4] = "12";
     int32_t p = add_flowing_text_object("Arial", 4, 1, 1, -50, 3.5f, 0, 1, 0, 0, 0, 0, 0, 100);
     const Tfliestextdaten& t = *record_at<Tfliestextdaten>(p);
     EXPECT_EQ(t.count, 4);
@@ -246,7 +246,7 @@ TEST_F(CreatorsTest, FlowingTextLinesAndStylesKeptInStep) {
     EXPECT_EQ(t.styles[4], "100");
     EXPECT_EQ(t.box_width, 50);
     EXPECT_EQ(t.width, -50);
-    EXPECT_EQ(state.text_lines[2], "ab");  // the buffer itself is updated
+    EXPECT_EQ(state.text.text_lines[2], "ab");  // the buffer itself is updated
 }
 
 TEST_F(CreatorsTest, TextAndPictureCreators) {

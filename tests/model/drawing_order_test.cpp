@@ -29,29 +29,29 @@ protected:
         services = Services{};
         undo_state = UndoState{};
         reset_undo_history();
-        state.current_layer = 1;
-        state.current_sub_layer = 1;
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
         begin_undo_step();
     }
     void TearDown() override { services = Services{}; }
 
     int32_t line(int id, uint8_t layer = 1, uint8_t sub_layer = 1, int8_t style = 1) {
-        state.current_layer = layer;
-        state.current_sub_layer = sub_layer;
-        state.current_line_style = style;
+        state.layers.current_layer = layer;
+        state.layers.current_sub_layer = sub_layer;
+        state.attributes.current_line_style = style;
         const int32_t p = add_line_object(0, id, 0, id + 1, 1);
         stamp_new_object(p);
-        state.current_layer = 1;
-        state.current_sub_layer = 1;
-        state.current_line_style = 1;
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
+        state.attributes.current_line_style = 1;
         return p;
     }
     int32_t start(int id, uint8_t layer = 1) {
-        state.next_group_name = "S" + std::to_string(id);
-        state.current_layer = layer;
+        state.attributes.next_group_name = "S" + std::to_string(id);
+        state.layers.current_layer = layer;
         const int32_t p = insert_group_start();
         stamp_new_object(p);
-        state.current_layer = 1;
+        state.layers.current_layer = 1;
         return p;
     }
     int32_t end() {
@@ -89,7 +89,7 @@ protected:
             if (is_object_live(p))
                 for (int id : ids)
                     if (id_at(p) == id) set_object_selected(p, 1);
-        state.something_selected = 1;
+        state.selection.something_selected = 1;
     }
     int32_t position_of(int id) {
         for (int32_t p = 1; p <= store.object_count; ++p)
@@ -159,7 +159,7 @@ TEST_F(DrawingOrder, RunsMoveToTheFrontOrBackInTheirOrderWithTheirFlags) {
 TEST_F(DrawingOrder, ALongRunKeepsItsOrder) {
     for (int id = 1; id <= 3000; ++id) line(id);
     for (int32_t p = 100; p < 2600; ++p) set_object_selected(p, 1);
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
     bring_selection_to_front();
     const std::vector<int> ids = all_ids();
     ASSERT_EQ(ids.size(), 3000u);
@@ -170,7 +170,7 @@ TEST_F(DrawingOrder, ALongRunKeepsItsOrder) {
 
 TEST_F(DrawingOrder, CommandsAreOneUndoStepAndNothingWhenAlreadyInPlace) {
     for (int id = 1; id <= 5; ++id) line(id);
-    state.drawing_modified = 0;
+    state.document.drawing_modified = 0;
     const int8_t step = store.undo_step_current;
     select_ids({4, 5});
     EXPECT_FALSE(bring_selection_to_front_command());
@@ -178,12 +178,12 @@ TEST_F(DrawingOrder, CommandsAreOneUndoStepAndNothingWhenAlreadyInPlace) {
     select_ids({1, 2});
     EXPECT_FALSE(send_selection_to_back_command());
     EXPECT_EQ(store.undo_step_current, step);
-    EXPECT_EQ(state.drawing_modified, 0);
+    EXPECT_EQ(state.document.drawing_modified, 0);
 
     EXPECT_TRUE(bring_selection_to_front_command());
     deselect();
     EXPECT_EQ(live_ids(), (std::vector<int>{3, 4, 5, 1, 2}));
-    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.document.drawing_modified, 1);
     select_ids({5});
     EXPECT_TRUE(send_selection_to_back_command());
     deselect();
@@ -215,13 +215,13 @@ TEST_F(DrawingOrder, WholeGroupsMoveAcrossOtherGroupsIntact) {
     // The outer group 7 and line 6 to the front; group 9 stays between.
     for (int32_t p = 2; p <= 7; ++p) set_object_selected(p, 1);
     set_object_selected(n, 1);
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
     bring_selection_to_front();
     EXPECT_EQ(all_ids(), (std::vector<int>{1, 4, 1009, 5, -1, 1007, 2, 1008, 3, -1, -1, 6}));
     deselect();
     // Group 9 to the back, in front of everything.
     for (int32_t p = 3; p <= 5; ++p) set_object_selected(p, 1);
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
     send_selection_to_back();
     EXPECT_EQ(all_ids(), (std::vector<int>{1009, 5, -1, 1, 4, 1007, 2, 1008, 3, -1, -1, 6}));
     deselect();
@@ -239,7 +239,7 @@ TEST_F(DrawingOrder, GroupThenUngroupRoundTrip) {
     for (int id = 1; id <= 4; ++id) line(id);
     const int32_t groups_before = occupied_slots(store.group_records);
     select_ids({2, 3});
-    state.next_group_name = "S5";
+    state.attributes.next_group_name = "S5";
     ASSERT_TRUE(group_selection_command());
     EXPECT_EQ(live_ids(), (std::vector<int>{1, 4, 1005, 2, 3, -1}));
     EXPECT_EQ(selected_ids(), (std::vector<int>{1005, 2, 3, -1}));
@@ -250,7 +250,7 @@ TEST_F(DrawingOrder, GroupThenUngroupRoundTrip) {
 
     ASSERT_TRUE(ungroup_selection_command());
     EXPECT_EQ(live_ids(), (std::vector<int>{1, 4, 2, 3}));
-    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_EQ(state.selection.something_selected, 0);
 
     undo_step();
     EXPECT_EQ(live_ids(), (std::vector<int>{1, 4, 1005, 2, 3, -1}));
@@ -275,7 +275,7 @@ TEST_F(DrawingOrder, GroupingLeavesGuideLinesOutAndCanLeaveItsStartUnselected) {
     EXPECT_EQ(all_ids(), (std::vector<int>{1, 2, 3, 4}));
 
     select_ids({1, 2, 3});
-    state.next_group_name = "S9";
+    state.attributes.next_group_name = "S9";
     ASSERT_TRUE(group_selection(true));
     EXPECT_EQ(all_ids(), (std::vector<int>{2, 4, 1009, 1, 3, -1}));
     EXPECT_EQ(selected_ids(), (std::vector<int>{2, 4, 1, 3, -1}));
@@ -298,7 +298,7 @@ TEST_F(DrawingOrder, UngroupDissolvesTheOuterLevelOnly) {
     const int32_t lines_before = occupied_slots(store.line_records);
     const int32_t groups_before = occupied_slots(store.group_records);
     for (int32_t p = 1; p <= store.object_count; ++p) set_object_selected(p, 1);
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
     ungroup_selection();
     EXPECT_EQ(all_ids(), (std::vector<int>{10, 1002, 11, -1, 13}));
     EXPECT_EQ(get_object_kind(position_of(13)), kind_line);
@@ -319,7 +319,7 @@ TEST_F(DrawingOrder, RenumberingLayersAndSubLayers) {
     EXPECT_EQ(layer_of(6), 5);
     EXPECT_EQ(layer_of(20), 63);
 
-    state.current_layer = 5;
+    state.layers.current_layer = 5;
     renumber_sublayers_after_delete(2);
     EXPECT_EQ(sub_layer_of(6), 5);  // layer 5 now, sub-layer 6 -> 5
     EXPECT_EQ(sub_layer_of(5), 5);  // layer 4: untouched

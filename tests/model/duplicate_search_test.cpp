@@ -69,8 +69,8 @@ TEST_F(DuplicateSearchTest, YesDeletesAllButTheTopmostOfEachSetInOneUndoStep) {
         if (is_object_live(p)) live.push_back(p);
     EXPECT_EQ(live, (std::vector<int32_t>{4, 6, 7}));
     EXPECT_TRUE(selected_objects().empty());
-    EXPECT_EQ(state.something_selected, 0);
-    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.selection.something_selected, 0);
+    EXPECT_EQ(state.document.drawing_modified, 1);
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(status_texts, std::vector<std::string>{"Doppelte Linien suchen..."});
     EXPECT_FALSE(gauge_visible);
@@ -83,13 +83,13 @@ TEST_F(DuplicateSearchTest, NoDeletesNothingAndLeavesNothingSelected) {
     line(0, 0, 10, 0);
     line(0, 0, 10, 0);
     line(0, 0, 10, 0);
-    state.drawing_modified = 0;
+    state.document.drawing_modified = 0;
     script_message_answers({MessageResult::No});
     EXPECT_EQ(find_duplicate_lines(duplicate_scope_drawing), 2);
     EXPECT_EQ(live_count(), 3);
     EXPECT_TRUE(selected_objects().empty());
-    EXPECT_EQ(state.something_selected, 0);
-    EXPECT_EQ(state.drawing_modified, 0);
+    EXPECT_EQ(state.selection.something_selected, 0);
+    EXPECT_EQ(state.document.drawing_modified, 0);
     EXPECT_EQ(store.undo_step_current, 1);
 }
 

@@ -44,12 +44,12 @@ protected:
         hit_test_state = HitTestState{};
         undo_state = UndoState{};
         reset_undo_history();
-        state.current_layer = 1;
-        state.current_sub_layer = 1;
-        state.current_line_style = 1;
-        for (int l = 1; l <= layer_count; ++l) state.layer_active_sub_layer[size_t(l)] = 1;
-        state.layer_visible[1] = 1;
-        state.tool_state = 100;
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
+        state.attributes.current_line_style = 1;
+        for (int l = 1; l <= layer_count; ++l) state.layers.layer_active_sub_layer[size_t(l)] = 1;
+        state.layers.layer_visible[1] = 1;
+        state.tool.tool_state = 100;
         begin_undo_step();  // the step the drawing is made in
     }
     void TearDown() override {
@@ -63,7 +63,7 @@ protected:
     }
     static void select(int32_t p) {
         set_object_selected(p, 1);
-        state.something_selected = 1;
+        state.selection.something_selected = 1;
     }
     static void select_all_live() {
         for (int32_t p = 1; p <= store.object_count; ++p)
@@ -71,7 +71,7 @@ protected:
     }
     static void deselect_everything() {
         for (int32_t p = 1; p <= store.object_count; ++p) set_object_selected(p, 0);
-        state.something_selected = 0;
+        state.selection.something_selected = 0;
     }
     // The n-th live position (from 1).
     static int32_t live(int n) {
@@ -83,9 +83,9 @@ protected:
     // ---- one object of each kind
 
     static int32_t line(double x1, double y1, double x2, double y2, int8_t style = 1) {
-        state.current_line_style = style;
+        state.attributes.current_line_style = style;
         const int32_t p = stamped(add_line_object(0, x1, y1, x2, y2));
-        state.current_line_style = 1;
+        state.attributes.current_line_style = 1;
         return p;
     }
     static int32_t arc(double cx, double cy, double rx, double ry, float s, float e, float rotation) {
@@ -118,8 +118,8 @@ protected:
     static int32_t flowing_text(double x, double y, float width, float angle = 0,
                                 std::vector<std::string> lines = {"eins zwei drei", "vier"}) {
         for (size_t i = 0; i < lines.size(); ++i) {
-            state.text_lines[i + 1] = lines[i];
-            state.text_line_styles[i + 1] = std::string(lines[i].size(), '0');
+            state.text.text_lines[i + 1] = lines[i];
+            state.text.text_line_styles[i + 1] = std::string(lines[i].size(), '0');
         }
         return stamped(add_flowing_text_object("Arial", int(lines.size()), x, y, width, 4, angle, 0, 0, 0, 0, 0,
                                                0, 100));
@@ -132,7 +132,7 @@ protected:
     static int32_t metafile() { return stamped(add_metafile_object(0, "EMF", {60, 10}, {80, 10}, {60, 25})); }
     // A group of one line, its box set to the line's.
     static int32_t group_of_line(double x1, double y1, double x2, double y2) {
-        state.selection_box = TBox{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+        state.selection.selection_box = TBox{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
         const int32_t start = stamped(insert_group_start());
         line(x1, y1, x2, y2);
         stamped(insert_group_end());
@@ -229,7 +229,7 @@ protected:
         const int8_t step = store.undo_step_current;
         ASSERT_TRUE(command()) << what;
         EXPECT_EQ(store.undo_step_current, step + 1) << what;
-        EXPECT_EQ(state.drawing_modified, 1) << what;
+        EXPECT_EQ(state.document.drawing_modified, 1) << what;
         if (expected && get_object_kind(live(1)) == kind_before) {
             const std::vector<TPointD> after = position_points_of_selection();
             ASSERT_EQ(after.size(), before.size()) << what;

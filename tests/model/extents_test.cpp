@@ -34,11 +34,11 @@ TEST_F(Extents, ATextAloneHasItsCornersAsBox) {
         x1 = std::max(x1, q.x);
         y1 = std::max(y1, q.y);
     }
-    expect_box(state.selection_box, x0, y0, x1, y1);
+    expect_box(state.selection.selection_box, x0, y0, x1, y1);
     EXPECT_GT(x1 - x0, 10);
-    EXPECT_EQ(state.something_selected, 1);
-    EXPECT_EQ(state.selected_count, 1);
-    EXPECT_EQ(state.first_picked_pos, t);
+    EXPECT_EQ(state.selection.something_selected, 1);
+    EXPECT_EQ(state.selection.selected_count, 1);
+    EXPECT_EQ(state.tool.first_picked_pos, t);
 }
 
 TEST_F(Extents, CountsItemsAndTheSingleGroup) {
@@ -51,39 +51,39 @@ TEST_F(Extents, CountsItemsAndTheSingleGroup) {
     const int32_t end = group_end();
     for (int32_t p : {g, a, inner, b, inner_end, end}) set_object_selected(p, 1);
     compute_selection_extents();
-    EXPECT_EQ(state.selected_count, 6);
-    EXPECT_EQ(state.selected_item_count, 1);
-    EXPECT_EQ(state.first_picked_pos, g);
-    EXPECT_NE(state.selected_single_group, 0);
-    expect_box(state.selection_box, 20, -5, 60, 40);
+    EXPECT_EQ(state.selection.selected_count, 6);
+    EXPECT_EQ(state.selection.selected_item_count, 1);
+    EXPECT_EQ(state.tool.first_picked_pos, g);
+    EXPECT_NE(state.selection.selected_single_group, 0);
+    expect_box(state.selection.selection_box, 20, -5, 60, 40);
     // A second item before the group: no single group any more.
     set_object_selected(before, 1);
     compute_selection_extents();
-    EXPECT_EQ(state.selected_item_count, 2);
-    EXPECT_EQ(state.selected_single_group, 0);
-    EXPECT_EQ(state.first_picked_pos, before);
+    EXPECT_EQ(state.selection.selected_item_count, 2);
+    EXPECT_EQ(state.selection.selected_single_group, 0);
+    EXPECT_EQ(state.tool.first_picked_pos, before);
     // Nothing selected: the empty box.
     for (int32_t p = 1; p <= store.object_count; ++p) set_object_selected(p, 0);
     compute_selection_extents();
-    EXPECT_TRUE(empty(state.selection_box));
-    EXPECT_EQ(state.something_selected, 0);
-    EXPECT_EQ(state.first_picked_pos, 0);
+    EXPECT_TRUE(empty(state.selection.selection_box));
+    EXPECT_EQ(state.selection.something_selected, 0);
+    EXPECT_EQ(state.tool.first_picked_pos, 0);
 }
 
 TEST_F(Extents, APartlyCaughtArcGoesIntoTheSecondaryBoxWhole) {
     const int32_t a = arc(100, 100, 50, 20, 0, 180);
     set_object_mark(a, 1);
     compute_selection_extents();
-    EXPECT_TRUE(empty(state.selection_box));
-    EXPECT_EQ(state.marked_objects_present, 1);
-    expect_box(state.secondary_box, 50, 80, 150, 100, 0.01);
-    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_TRUE(empty(state.selection.selection_box));
+    EXPECT_EQ(state.selection.marked_objects_present, 1);
+    expect_box(state.selection.secondary_box, 50, 80, 150, 100, 0.01);
+    EXPECT_EQ(state.selection.something_selected, 0);
     // With partial moves on, the marked objects count as a selection.
     bool enabled = false;
     services.selection_commands_enabled = [&](bool on) { enabled = on; };
-    state.partial_move_mode = 1;
+    state.selection.partial_move_mode = 1;
     compute_selection_extents();
-    EXPECT_EQ(state.something_selected, 1);
+    EXPECT_EQ(state.selection.something_selected, 1);
     EXPECT_TRUE(enabled);
 }
 
@@ -109,7 +109,7 @@ TEST_F(Extents, ShapesByKind) {
         SetUp();
         set_object_selected(c.make(), 1);
         compute_selection_extents();
-        expect_box(state.selection_box, c.box.min_x, c.box.min_y, c.box.max_x, c.box.max_y, 0.5);
+        expect_box(state.selection.selection_box, c.box.min_x, c.box.min_y, c.box.max_x, c.box.max_y, 0.5);
     }
 }
 
@@ -124,7 +124,7 @@ TEST_F(Extents, FlagsAndCommandStates) {
     compute_selection_extents();
     EXPECT_EQ(selection_calls, std::vector<bool>{true});
     EXPECT_EQ(bitmap_calls, std::vector<bool>{true});
-    EXPECT_EQ(state.selected_bitmap_object, pic);
+    EXPECT_EQ(state.tool.selected_bitmap_object, pic);
     EXPECT_EQ(shortcuts, 1);
 
     const int32_t g = gradient({{0, 0}, {10, 0}, {10, 10}}, 1);
@@ -133,18 +133,18 @@ TEST_F(Extents, FlagsAndCommandStates) {
     set_object_selected(filled, 1);
     compute_selection_extents();
     EXPECT_EQ(bitmap_calls.back(), false);
-    EXPECT_EQ(state.gradient_in_selection, 1);
-    EXPECT_EQ(state.fillable_in_selection, 1);
+    EXPECT_EQ(state.selection.gradient_in_selection, 1);
+    EXPECT_EQ(state.selection.fillable_in_selection, 1);
 
     // A busy operation or a layer move leaves the menus alone.
     selection_calls.clear();
     bitmap_calls.clear();
-    state.operation_busy = 1;
+    state.ops.operation_busy = 1;
     compute_selection_extents();
     EXPECT_TRUE(selection_calls.empty());
     EXPECT_TRUE(bitmap_calls.empty());
-    state.operation_busy = 0;
-    state.layer_move_mode = 1;
+    state.ops.operation_busy = 0;
+    state.layers.layer_move_mode = 1;
     compute_selection_extents();
     EXPECT_TRUE(selection_calls.empty());
     EXPECT_EQ(bitmap_calls.size(), 1u);
@@ -153,11 +153,11 @@ TEST_F(Extents, FlagsAndCommandStates) {
 TEST_F(Extents, LargeSelectionsSwitchToFramePreviews) {
     for (int i = 0; i < 1000; ++i) set_object_selected(line(i, 0, i, 10), 1);
     compute_selection_extents();
-    EXPECT_EQ(state.large_selection_previews, (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(state.selection.large_selection_previews, (std::array<uint8_t, 3>{0, 0, 0}));
     set_object_selected(line(0, 0, 1, 1), 1);
     compute_selection_extents();
-    EXPECT_EQ(state.large_selection_previews, (std::array<uint8_t, 3>{1, 1, 1}));
-    EXPECT_EQ(state.selected_count, 1001);
+    EXPECT_EQ(state.selection.large_selection_previews, (std::array<uint8_t, 3>{1, 1, 1}));
+    EXPECT_EQ(state.selection.selected_count, 1001);
 }
 
 TEST_F(Extents, EndlessGuideLinesCountWithTheirVisiblePiece) {
@@ -165,37 +165,37 @@ TEST_F(Extents, EndlessGuideLinesCountWithTheirVisiblePiece) {
     const int32_t guide = line(10, 50, 20, 50, 65);
     set_object_selected(guide, 1);
     compute_selection_extents();
-    expect_box(state.selection_box, 0, 50, 200, 50);
-    EXPECT_EQ(state.guide_line_clipped, 1);
+    expect_box(state.selection.selection_box, 0, 50, 200, 50);
+    EXPECT_EQ(state.render.guide_line_clipped, 1);
     // After an import guide lines add nothing.
     const int32_t plain = line(30, 30, 40, 70);
     set_object_selected(plain, 1);
     compute_drawing_extents();
-    expect_box(state.selection_box, 30, 30, 40, 70);
-    EXPECT_EQ(state.computing_extents, 0);
+    expect_box(state.selection.selection_box, 30, 30, 40, 70);
+    EXPECT_EQ(state.render.computing_extents, 0);
 }
 
 TEST_F(Extents, DrawingExtentsNoteMetafiles) {
     const int32_t m = metafile({0, 0}, {10, 0}, {0, 10});
     set_object_selected(m, 1);
-    state.selected_count = 77;
+    state.selection.selected_count = 77;
     compute_drawing_extents();
-    EXPECT_EQ(state.metafile_in_selection, 1);
-    EXPECT_EQ(state.something_selected, 1);
-    EXPECT_EQ(state.selected_count, 77);
-    expect_box(state.selection_box, 0, 0, 10, 10);
+    EXPECT_EQ(state.selection.metafile_in_selection, 1);
+    EXPECT_EQ(state.selection.something_selected, 1);
+    EXPECT_EQ(state.selection.selected_count, 77);
+    expect_box(state.selection.selection_box, 0, 0, 10, 10);
 }
 
 TEST_F(Extents, EditedObjectBounds) {
-    state.zoom_factor = 2;
+    state.view.zoom_factor = 2;
     const int32_t circle = arc(50, 50, 20, 20, 0, 360, -1);
-    state.first_picked_pos = circle;
-    state.grip_count = 2;
-    state.grip_points[0] = {10, 20};
-    state.grip_points[1] = {30, 5};
+    state.tool.first_picked_pos = circle;
+    state.tool.grip_count = 2;
+    state.tool.grip_points[0] = {10, 20};
+    state.tool.grip_points[1] = {30, 5};
     compute_edited_object_bounds();
-    expect_box(state.selection_box, 20, 10, 60, 40);
-    EXPECT_EQ(state.fillable_in_selection, 0);  // arcs are not marked fillable here
+    expect_box(state.selection.selection_box, 20, 10, 60, 40);
+    EXPECT_EQ(state.selection.fillable_in_selection, 0);  // arcs are not marked fillable here
 
     // A dimension adds its layout: here what the renderer side reports.
     std::vector<uint8_t> laid_out;
@@ -203,10 +203,10 @@ TEST_F(Extents, EditedObjectBounds) {
         laid_out.push_back(kind);
         extend_selection_bounds(-100, -100);
     };
-    state.first_picked_pos = dimension(4, {0, 0}, {0, 100}, {10, 0}, {10, 100});
+    state.tool.first_picked_pos = dimension(4, {0, 0}, {0, 100}, {10, 0}, {10, 100});
     compute_edited_object_bounds();
     EXPECT_EQ(laid_out, std::vector<uint8_t>{4});
-    expect_box(state.selection_box, -100, -100, 60, 40);
+    expect_box(state.selection.selection_box, -100, -100, 60, 40);
 }
 
 }  // namespace

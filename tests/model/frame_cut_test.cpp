@@ -54,17 +54,17 @@ protected:
     // Makes objects on layer 2 pickable beside those of the current layer.
     static void all_layers_pickable() {
         settings.selection_scope[3] = true;
-        state.layer_display_mode = 1;
-        for (int l = 1; l <= layer_count; ++l) state.sub_layer_display_modes[size_t(l)] = 1;
+        state.layers.layer_display_mode = 1;
+        for (int l = 1; l <= layer_count; ++l) state.layers.sub_layer_display_modes[size_t(l)] = 1;
     }
 };
 
 TEST_F(FrameCutTest, CopyingAFrameThatHalvesALineKeepsTheLinesAttributes) {
-    state.current_pen = 4;
-    state.current_line_style = 7;
+    state.attributes.current_pen = 4;
+    state.attributes.current_line_style = 7;
     const int32_t source = stamped(add_line_object(rgb(9, 8, 7), 5, 5, 20, 5));
-    state.current_pen = 0;
-    state.current_line_style = 1;
+    state.attributes.current_pen = 0;
+    state.attributes.current_line_style = 1;
     select({source});
     const std::vector<std::string> before = live_objects();
 
@@ -80,7 +80,7 @@ TEST_F(FrameCutTest, CopyingAFrameThatHalvesALineKeepsTheLinesAttributes) {
     EXPECT_EQ(piece.layer, whole.layer);
     EXPECT_EQ(piece.sub_layer, whole.sub_layer);
     EXPECT_EQ(get_object_step(2), store.undo_step_current);
-    EXPECT_EQ(state.something_selected, 1);
+    EXPECT_EQ(state.selection.something_selected, 1);
     expect_undo_redo(before, live_objects());
 }
 
@@ -175,9 +175,9 @@ TEST_F(FrameCutTest, CuttingLeavesWhatTheFrameMissesAndReplacesSelectedWholeObje
 }
 
 TEST_F(FrameCutTest, OutlineArcsAreCutAsOpenPathsWithoutEdgesAlongTheFrame) {
-    state.current_pen = 5;
+    state.attributes.current_pen = 5;
     const int32_t circle = arc(10, 5, 3, 3, 0, 360);
-    state.current_pen = 0;
+    state.attributes.current_pen = 0;
     record_at<tbogendaten>(circle)->hatch_name = "ANSI31";  // left over; the outline shows none
 
     cut_inside_frame(fx1, fy1, fx2, fy2);
@@ -234,7 +234,7 @@ TEST_F(FrameCutTest, AnOutlineAroundTheFrameIsNotCutAndLeavesNoStep) {
     polygon({{-5, -5}, {15, -5}, {15, 15}, {-5, 15}, {-5, -5}});
     line(20, 20, 30, 30);
     const std::vector<std::string> before = live_objects();
-    state.drawing_modified = 0;
+    state.document.drawing_modified = 0;
     for (bool cut : {false, true}) {
         SCOPED_TRACE(cut ? "cut" : "copy");
         if (cut)
@@ -244,7 +244,7 @@ TEST_F(FrameCutTest, AnOutlineAroundTheFrameIsNotCutAndLeavesNoStep) {
         EXPECT_EQ(live_objects(), before);
         EXPECT_EQ(store.object_count, 2);
         EXPECT_EQ(store.undo_step_current, 1);
-        EXPECT_EQ(state.drawing_modified, 0);
+        EXPECT_EQ(state.document.drawing_modified, 0);
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
     line(5, 5, 20, 5);

@@ -68,8 +68,8 @@ void expect_store_as_at_start() {
 // point buffers, and (when `beyond_one_step`) more positions and line records
 // than a fresh store holds.
 void use_the_store(bool beyond_one_step) {
-    state.current_layer = 1;
-    state.current_sub_layer = 1;
+    state.layers.current_layer = 1;
+    state.layers.current_sub_layer = 1;
     const int lines = beyond_one_step ? 70000 : 5;
     for (int i = 0; i < lines; ++i) add_line_object(0, i, 0, i + 1, 1);
     add_arc_object(0, 0, 0, 5, 5, 0, 90, 0);
@@ -103,19 +103,19 @@ TEST(FreshStartTest, RestoredStoreIsTheStoreOfAFreshStart) {
 TEST(FreshStartTest, ResetProgramStateUndoesEveryKindOfField) {
     const auto fresh_state = std::make_unique<ProgramState>();
     const ProgramState& fresh = *fresh_state;
-    state.current_layer = 9;
-    state.display_unit_name = "a text longer than the short-string buffer of the library";
-    state.sub_layer_names[3][4] = "Teil";
-    state.grip_points[100] = TPointD{5, 6};
-    state.grip_points.resize(40000);
-    state.texture_names.push_back("holz.bmp");
+    state.layers.current_layer = 9;
+    state.sheet.display_unit_name = "a text longer than the short-string buffer of the library";
+    state.layers.sub_layer_names[3][4] = "Teil";
+    state.tool.grip_points[100] = TPointD{5, 6};
+    state.tool.grip_points.resize(40000);
+    state.document.texture_names.push_back("holz.bmp");
     reset_program_state();
-    EXPECT_EQ(state.current_layer, fresh.current_layer);
-    EXPECT_EQ(state.display_unit_name, fresh.display_unit_name);
-    EXPECT_EQ(state.sub_layer_names, fresh.sub_layer_names);
-    EXPECT_EQ(state.grip_points.size(), fresh.grip_points.size());
-    EXPECT_EQ(state.grip_points[100].x, 0);
-    EXPECT_TRUE(state.texture_names.empty());
+    EXPECT_EQ(state.layers.current_layer, fresh.layers.current_layer);
+    EXPECT_EQ(state.sheet.display_unit_name, fresh.sheet.display_unit_name);
+    EXPECT_EQ(state.layers.sub_layer_names, fresh.layers.sub_layer_names);
+    EXPECT_EQ(state.tool.grip_points.size(), fresh.tool.grip_points.size());
+    EXPECT_EQ(state.tool.grip_points[100].x, 0);
+    EXPECT_TRUE(state.document.texture_names.empty());
 }
 
 }  // namespace

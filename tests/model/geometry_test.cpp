@@ -29,21 +29,21 @@ TEST_F(GeometryTest, LineAngleFollowsTheScreenConvention) {
 }
 
 TEST_F(GeometryTest, LineAngleInEllipticArcToolsIsTheParameterAngle) {
-    state.work_radius_x = 20;
-    state.work_radius_y = 10;
-    state.tool_state = 6;
+    state.tool.work_radius_x = 20;
+    state.tool.work_radius_y = 10;
+    state.tool.tool_state = 6;
     EXPECT_NEAR(compute_line_angle(0, 0, 10, -10), std::atan(2.0) * 180 / M_PI, 1e-4);
-    state.tool_state = 1;
+    state.tool.tool_state = 1;
     EXPECT_NEAR(compute_line_angle(0, 0, 10, -10), 45, 1e-4);
 }
 
 TEST_F(GeometryTest, UserLineAngleIsMeasuredFromTheTurnedAxes) {
-    state.user_axes_angle = 30;
+    state.sheet.user_axes_angle = 30;
     EXPECT_NEAR(compute_user_line_angle(0, 0, 10, 0), 330, 1e-3);
     // The user origin does not change a direction.
-    state.user_origin_x = 500;
-    state.user_origin_y = -70;
-    state.zoom_factor = 2;
+    state.sheet.user_origin_x = 500;
+    state.sheet.user_origin_y = -70;
+    state.view.zoom_factor = 2;
     EXPECT_NEAR(compute_user_line_angle(0, 0, 10, 0), 330, 1e-3);
     EXPECT_NEAR(compute_user_line_angle(0, 0, 0, -10), 60, 1e-3);
 }
@@ -95,64 +95,64 @@ TEST_F(GeometryTest, ProjectPointOnLine) {
 }
 
 TEST_F(GeometryTest, CircleThroughThreePoints) {
-    state.tool_state = 15;
-    state.work_angles = {1, 2, 3};
+    state.tool.tool_state = 15;
+    state.tool.work_angles = {1, 2, 3};
     ASSERT_TRUE(compute_circle_through_points(0, 0, 10, 10, 20, 0));
-    EXPECT_NEAR(state.arc_centre.x, 10, 1e-9);
-    EXPECT_NEAR(state.arc_centre.y, 0, 1e-9);
-    EXPECT_NEAR(state.work_radius, 10, 1e-9);
-    EXPECT_EQ(state.input_point4, (TPointD{5, 5}));
+    EXPECT_NEAR(state.tool.arc_centre.x, 10, 1e-9);
+    EXPECT_NEAR(state.tool.arc_centre.y, 0, 1e-9);
+    EXPECT_NEAR(state.tool.work_radius, 10, 1e-9);
+    EXPECT_EQ(state.tool.input_point4, (TPointD{5, 5}));
     // The full-circle tools take no angles.
-    EXPECT_EQ(state.work_angles, (std::array<float, 3>{1, 2, 3}));
-    EXPECT_EQ(state.preview_drawing_mode, 0);
+    EXPECT_EQ(state.tool.work_angles, (std::array<float, 3>{1, 2, 3}));
+    EXPECT_EQ(state.tool.preview_drawing_mode, 0);
 }
 
 TEST_F(GeometryTest, CircleThroughPointsOnOneAxisLineChangesNothing) {
-    state.arc_centre = {1, 2};
-    state.work_radius = 3;
+    state.tool.arc_centre = {1, 2};
+    state.tool.work_radius = 3;
     EXPECT_FALSE(compute_circle_through_points(5, 0, 5, 10, 5, 30));
     EXPECT_FALSE(compute_circle_through_points(0, 5, 10, 5, 30, 5));
-    EXPECT_EQ(state.arc_centre, (TPointD{1, 2}));
-    EXPECT_EQ(state.work_radius, 3);
+    EXPECT_EQ(state.tool.arc_centre, (TPointD{1, 2}));
+    EXPECT_EQ(state.tool.work_radius, 3);
 }
 
 TEST_F(GeometryTest, CircleThroughCollinearPointsStaysWithinTheLimits) {
     ASSERT_TRUE(compute_circle_through_points(0, 0, 10, 10, 20, 20));
-    EXPECT_TRUE(std::isfinite(state.arc_centre.x));
-    EXPECT_TRUE(std::isfinite(state.arc_centre.y));
-    EXPECT_LE(std::fabs(state.arc_centre.x), 16384);
-    EXPECT_LE(std::fabs(state.arc_centre.y), 16384);
-    EXPECT_LE(state.work_radius, 32768);
+    EXPECT_TRUE(std::isfinite(state.tool.arc_centre.x));
+    EXPECT_TRUE(std::isfinite(state.tool.arc_centre.y));
+    EXPECT_LE(std::fabs(state.tool.arc_centre.x), 16384);
+    EXPECT_LE(std::fabs(state.tool.arc_centre.y), 16384);
+    EXPECT_LE(state.tool.work_radius, 32768);
 }
 
 TEST_F(GeometryTest, FarCentreKeepsItsSide) {
-    state.tool_state = 15;
+    state.tool.tool_state = 15;
     // The middle point lies a hair below the chord: the centre is far above it.
     ASSERT_TRUE(compute_circle_through_points(0, 0, 10, 0.001, 20, 0));
-    EXPECT_EQ(state.arc_centre.y, -16384);
-    EXPECT_NEAR(state.arc_centre.x, 10, 1e-6);
+    EXPECT_EQ(state.tool.arc_centre.y, -16384);
+    EXPECT_NEAR(state.tool.arc_centre.x, 10, 1e-6);
     ASSERT_TRUE(compute_circle_through_points(0, 0, 10, -0.001, 20, 0));
-    EXPECT_EQ(state.arc_centre.y, 16384);
+    EXPECT_EQ(state.tool.arc_centre.y, 16384);
 }
 
 TEST_F(GeometryTest, ArcAnglesRunAnticlockwiseThroughTheMiddlePoint) {
-    state.arc_centre = {10, 0};
+    state.tool.arc_centre = {10, 0};
     compute_arc_angles_through_points(0, 0, 10, -10, 20, 0);
-    EXPECT_NEAR(state.work_angles[0], 0, 1e-4);
-    EXPECT_NEAR(state.work_angles[1], std::atan(100.0) * 180 / M_PI, 1e-3);
-    EXPECT_NEAR(state.work_angles[2], 180, 1e-4);
+    EXPECT_NEAR(state.tool.work_angles[0], 0, 1e-4);
+    EXPECT_NEAR(state.tool.work_angles[1], std::atan(100.0) * 180 / M_PI, 1e-3);
+    EXPECT_NEAR(state.tool.work_angles[2], 180, 1e-4);
 
     // Through the arc tools: the upper half circle, and the lower one the
     // other way round with the end raised by 360.
-    state.tool_state = 14;
+    state.tool.tool_state = 14;
     ASSERT_TRUE(compute_circle_through_points(0, 0, 10, -10, 20, 0));
-    EXPECT_NEAR(state.work_angles[0], 0, 1e-4);
-    EXPECT_NEAR(state.work_angles[2], 180, 1e-4);
-    EXPECT_EQ(state.preview_drawing_mode, 1);
+    EXPECT_NEAR(state.tool.work_angles[0], 0, 1e-4);
+    EXPECT_NEAR(state.tool.work_angles[2], 180, 1e-4);
+    EXPECT_EQ(state.tool.preview_drawing_mode, 1);
     ASSERT_TRUE(compute_circle_through_points(20, 0, 10, 10, 0, 0));
-    EXPECT_NEAR(state.work_angles[0], 180, 1e-4);
-    EXPECT_NEAR(state.work_angles[1], 270, 1);
-    EXPECT_NEAR(state.work_angles[2], 360, 1e-4);
+    EXPECT_NEAR(state.tool.work_angles[0], 180, 1e-4);
+    EXPECT_NEAR(state.tool.work_angles[1], 270, 1);
+    EXPECT_NEAR(state.tool.work_angles[2], 360, 1e-4);
 }
 
 // One curve point through the three steps.
@@ -225,8 +225,8 @@ void set_buffer(std::initializer_list<TPointD> points) {
 }
 
 TEST_F(GeometryTest, PolygonAreaOfTheUnitSquare) {
-    state.drawing_scale = 1;
-    state.display_unit_factor = 1;
+    state.sheet.drawing_scale = 1;
+    state.sheet.display_unit_factor = 1;
     set_buffer({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     EXPECT_DOUBLE_EQ(compute_polygon_area(0, 4), 1);
     EXPECT_EQ(store.point_buffer_x[4], 0);  // closed into entry n
@@ -238,24 +238,24 @@ TEST_F(GeometryTest, PolygonAreaOfTheUnitSquare) {
 }
 
 TEST_F(GeometryTest, PolygonAreaInUnitsOfMeasureAtTheLayerScale) {
-    state.drawing_scale = 100;
-    state.display_unit_factor = 0.001;  // metres
+    state.sheet.drawing_scale = 100;
+    state.sheet.display_unit_factor = 0.001;  // metres
     set_buffer({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     EXPECT_DOUBLE_EQ(compute_polygon_area(0, 4), 1);
 
     // A polygon object on a layer with its own scale.
-    state.layer_scales[2] = 50;
-    state.current_layer = 2;
+    state.layers.layer_scales[2] = 50;
+    state.layers.current_layer = 2;
     set_buffer({{0, 0}, {10, 0}, {10, 10}});
     const int32_t p = add_polygon_object();
-    state.current_layer = 1;
+    state.layers.current_layer = 1;
     set_buffer({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     EXPECT_DOUBLE_EQ(compute_polygon_area(p, 4), 0.25);
     EXPECT_DOUBLE_EQ(compute_polygon_area(0, 4), 1);
 
     // Three decimals.
-    state.drawing_scale = 1;
-    state.display_unit_factor = 1;
+    state.sheet.drawing_scale = 1;
+    state.sheet.display_unit_factor = 1;
     set_buffer({{0, 0}, {1, 0}, {0, 2.0 / 3}});
     EXPECT_DOUBLE_EQ(compute_polygon_area(0, 3), 0.333);
     EXPECT_EQ(compute_polygon_area(0, 1), 0);

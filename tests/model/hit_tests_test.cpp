@@ -92,8 +92,8 @@ TEST_F(HitTests, PolygonTestUsesEvenOddAndTheView) {
     EXPECT_FALSE(is_point_in_buffer_polygon(current_view(), 5, 50, 50));
 
     // Drawing units (100, 200)-(120, 220) at zoom 2 are the view pixels (0, 0)-(10, 10).
-    state.zoom_factor = 2;
-    state.view_origin = {100, 200};
+    state.view.zoom_factor = 2;
+    state.view.view_origin = {100, 200};
     square_in_buffer(100, 200, 20);
     EXPECT_TRUE(is_point_in_buffer_polygon(current_view(), 4, 5, 5));
     EXPECT_FALSE(is_point_in_buffer_polygon(current_view(), 4, 15, 5));
@@ -203,20 +203,20 @@ TEST_F(HitTests, EndlessGuideLinesAreCutToTheSurface) {
     clip_guide_line_to_view(current_view(), endless, x1, y1, x2, y2);
     EXPECT_EQ(std::min(x1, x2), 0);
     EXPECT_EQ(std::max(x1, x2), 200);
-    EXPECT_EQ(state.guide_line_clipped, 1);
-    EXPECT_EQ(state.endless_guide_line_flag, 1);
+    EXPECT_EQ(state.render.guide_line_clipped, 1);
+    EXPECT_EQ(state.render.endless_guide_line_flag, 1);
     // Found anywhere along the surface, not only between its stored ends.
     EXPECT_EQ(score_at(endless, 150, 52), 2);
     EXPECT_EQ(score_at(guide, 150, 52), -1);
 
-    state.guide_line_clipped = 0;
+    state.render.guide_line_clipped = 0;
     x1 = 10, x2 = 20;
     clip_guide_line_to_view(current_view(), guide, x1, y1, x2, y2);
     EXPECT_EQ(x1, 10);
     EXPECT_EQ(x2, 20);
-    EXPECT_EQ(state.guide_line_flag, 1);
-    EXPECT_EQ(state.endless_guide_line_flag, 0);
-    EXPECT_EQ(state.guide_line_clipped, 0);
+    EXPECT_EQ(state.render.guide_line_flag, 1);
+    EXPECT_EQ(state.render.endless_guide_line_flag, 0);
+    EXPECT_EQ(state.render.guide_line_clipped, 0);
 }
 
 TEST_F(HitTests, HitTestObjectIsStrictAndWorksInAbsolutePixels) {
@@ -235,8 +235,8 @@ TEST_F(HitTests, HitTestObjectIsStrictAndWorksInAbsolutePixels) {
 
     // Drawing (1000, 1000)-(1200, 1000) at zoom 2 lies at absolute pixels (500, 500)-(600, 500),
     // whatever the view origin.
-    state.zoom_factor = 2;
-    state.view_origin = {800, 900};
+    state.view.zoom_factor = 2;
+    state.view.view_origin = {800, 900};
     const int32_t far = line(100, 50, 200, 50);
     ASSERT_EQ(record_at<TLineData>(far)->x1, 1000);
     EXPECT_TRUE(hit_test_object(current_view(), 550, 503, far));
@@ -244,7 +244,7 @@ TEST_F(HitTests, HitTestObjectIsStrictAndWorksInAbsolutePixels) {
     const int32_t box = polygon({{100, 100}, {200, 100}, {200, 200}, {100, 200}}, -1);  // drawing 1000..1200
     EXPECT_TRUE(hit_test_object(current_view(), 550, 600, box));
     EXPECT_FALSE(hit_test_object(current_view(), 650, 600, box));
-    EXPECT_EQ(state.computing_extents, 0);
+    EXPECT_EQ(state.render.computing_extents, 0);
 }
 
 TEST_F(HitTests, DimensionNumberBoxStartsADragOnlyOnTheCurrentLayer) {
@@ -256,9 +256,9 @@ TEST_F(HitTests, DimensionNumberBoxStartsADragOnlyOnTheCurrentLayer) {
     const int32_t d = dimension(3, {0, 0}, {100, 0}, {0, 20}, {100, 20});
     Recorder r;
     EXPECT_EQ(test_object_at_point(current_view(), d, 50, -15, r), PickTestResult::number_box);
-    state.shift_held = 1;
+    state.tool.shift_held = 1;
     EXPECT_EQ(test_object_at_point(current_view(), d, 50, -15, r), PickTestResult::done);
-    state.shift_held = 0;
+    state.tool.shift_held = 0;
     move_to_layer(d, 2);
     EXPECT_EQ(test_object_at_point(current_view(), d, 50, -15, r), PickTestResult::done);
     EXPECT_TRUE(r.scores.empty());

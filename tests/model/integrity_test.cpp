@@ -86,7 +86,7 @@ TEST_F(IntegrityTest, SoundStoreOnlyClearsTheHint) {
     EXPECT_TRUE(take_shown_messages().empty());
     EXPECT_EQ(hint, "");
     EXPECT_FALSE(red);
-    EXPECT_EQ(state.integrity_check_running, 0);
+    EXPECT_EQ(state.ops.integrity_check_running, 0);
 }
 
 TEST_F(IntegrityTest, UnbalancedGroupEndsInTheEmergencySave) {
@@ -112,9 +112,9 @@ TEST_F(IntegrityTest, UnbalancedGroupEndsInTheEmergencySave) {
         EXPECT_EQ(hint, "Störung: Gruppenstruktur defekt") << c.name;
         EXPECT_TRUE(red) << c.name;
         EXPECT_EQ(closed, 1) << c.name;
-        EXPECT_EQ(state.store_defect_reported, 1) << c.name;
-        EXPECT_EQ(state.skip_preview_picture, 1) << c.name;
-        EXPECT_EQ(state.drawing_modified, 0) << c.name;
+        EXPECT_EQ(state.ops.store_defect_reported, 1) << c.name;
+        EXPECT_EQ(state.ops.skip_preview_picture, 1) << c.name;
+        EXPECT_EQ(state.document.drawing_modified, 0) << c.name;
         // The finished edit is part of the copy: nothing was undone.
         EXPECT_EQ(store.undo_step_current, 1) << c.name;
         EXPECT_EQ(live_when_written, int(c.layout.size())) << c.name;
@@ -136,12 +136,12 @@ TEST_F(IntegrityTest, MissingRecordIsSevereDamage) {
 
 TEST_F(IntegrityTest, SkippedWhileBusyOrEmpty) {
     group_start();
-    state.file_io_active = 1;
+    state.ops.file_io_active = 1;
     check_store_integrity();
-    state.file_io_active = 0;
-    state.operation_busy = 1;
+    state.ops.file_io_active = 0;
+    state.ops.operation_busy = 1;
     check_store_integrity();
-    state.operation_busy = 0;
+    state.ops.operation_busy = 0;
     EXPECT_TRUE(written.empty());
     EXPECT_EQ(hint, "");
     clear_all_objects();
@@ -168,7 +168,7 @@ TEST_F(IntegrityTest, SecondEmergencySaveDoesNothing) {
 TEST_F(IntegrityTest, FailureInsideAnEditRollsThatStepBack) {
     line();  // step 1
     set_object_selected(1, 1);
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
     snapshot_selection_for_undo();  // step 2: the line is edited in place ...
     record_at<TLineData>(1)->x1 = 50;
     emergency_save();  // ... when the store fails
@@ -213,7 +213,7 @@ TEST_F(IntegrityTest, WriterFailureFallsBackToFoldersThatSurvive) {
         {{first, in_settings}, {first, in_settings, in_home}, in_home},
     };
     for (const Case& c : cases) {
-        state.skip_preview_picture = 0;
+        state.ops.skip_preview_picture = 0;
         closed = 0;
         line();
         written.clear();

@@ -13,8 +13,8 @@ class ObjectStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::reset_model();
-        state.current_layer = 1;
-        state.current_sub_layer = 1;
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
     }
 
     // A line whose x1 identifies it, stamped live and optionally selected.
@@ -23,7 +23,7 @@ protected:
         stamp_new_object(p);
         if (selected) {
             set_object_selected(p, 1);
-            state.something_selected = 1;
+            state.selection.something_selected = 1;
         }
         return p;
     }
@@ -45,7 +45,7 @@ TEST_F(ObjectStoreTest, FirstObjectTakesPositionAndSlotOne) {
     EXPECT_EQ(p, 1);
     EXPECT_EQ(store.object_record_index[1], 1);
     EXPECT_EQ(get_object_kind(1), kind_line);
-    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.document.drawing_modified, 1);
 }
 
 TEST_F(ObjectStoreTest, MidInsertionMovesEveryLaterPositionWithItsState) {
@@ -117,8 +117,8 @@ TEST_F(ObjectStoreTest, DeleteSelectedRemovesSeparateRunsAndKeepsOrder) {
     EXPECT_EQ(ids(), (std::vector<double>{1, 4, 5, 7}));
     EXPECT_EQ(store.object_positions_used, 4);
     EXPECT_TRUE(is_object_fixed(2));
-    EXPECT_EQ(state.something_selected, 0);
-    EXPECT_EQ(state.selection_box.min_x, 1000000);
+    EXPECT_EQ(state.selection.something_selected, 0);
+    EXPECT_EQ(state.selection.selection_box.min_x, 1000000);
     // The freed slots are empty and reused.
     EXPECT_EQ(store.line_records.get(2), nullptr);
     EXPECT_EQ(store.line_records.get(8), nullptr);
@@ -139,7 +139,7 @@ TEST_F(ObjectStoreTest, FreedSlotsAreTakenAgainLowestFirst) {
     // slots after it were used or freed.
     for (int i = 1; i <= 6; ++i) stamp_new_object(add_arc_object(0, i, 0, 1, 1, 0, 360, 0));
     for (int32_t p : {5, 2, 4}) set_object_selected(p, 1);
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
     delete_selected_objects();
     ASSERT_EQ(store.object_count, 3);
     for (int32_t freed : {2, 4, 5}) EXPECT_FALSE(store.arc_records.occupied(freed)) << freed;
@@ -162,10 +162,10 @@ TEST_F(ObjectStoreTest, DeleteSelectedWithNothingSelectedOnlyResetsTheBox) {
     line(1);
     line(2);
     set_object_selected(2, 1);  // flag set but something_selected is 0
-    state.selection_box = TBox{1, 2, 3, 4};
+    state.selection.selection_box = TBox{1, 2, 3, 4};
     delete_selected_objects();
     EXPECT_EQ(store.object_count, 2);
-    EXPECT_EQ(state.selection_box.max_x, -1000000);
+    EXPECT_EQ(state.selection.selection_box.max_x, -1000000);
     EXPECT_FALSE(is_object_selected(2));  // dropped by deselect_all
 }
 
@@ -196,16 +196,16 @@ TEST_F(ObjectStoreTest, ClearFreesEveryRecordOfEveryKind) {
     add_bezier_object(0, {0, 0}, {1, 1}, {2, 2}, {3, 3});
     add_dimension_object(2, 0, {0, 0}, {5, 0}, {0, 1}, {0, 0}, {0, 0});
     add_text_object("a", "Arial", 1, 1, 3.5f, 0, 0, {}, 0);
-    state.text_lines[1] = "x";
+    state.text.text_lines[1] = "x";
     add_flowing_text_object("Arial", 1, 0, 0, 10, 3, 0, 0, 0, 0, 0, 0, 0, 100);
     add_metafile_object(0, "EMF", {0, 0}, {1, 0}, {0, 1});
     point_buffer_append(0, 0);
     add_spline_object();
     for (int32_t p = 1; p <= store.object_count; ++p) set_object_selected(p, 1);
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
     clear_all_objects();
     EXPECT_EQ(store.object_count, 0);
-    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_EQ(state.selection.something_selected, 0);
     EXPECT_FALSE(store.line_records.occupied(1));
     EXPECT_FALSE(store.arc_records.occupied(1));
     EXPECT_FALSE(store.bezier_records.occupied(1));
@@ -226,7 +226,7 @@ TEST_F(ObjectStoreTest, PointBufferRefusesPastItsCapacity) {
     for (int i = 0; i < point_buffer_capacity; ++i) ASSERT_TRUE(point_buffer_append(i, i));
     EXPECT_FALSE(point_buffer_append(1, 1));
     EXPECT_EQ(store.point_count, point_buffer_capacity);
-    state.current_line_style = -1;  // a filled outline gets its closing point in the spare entry
+    state.attributes.current_line_style = -1;  // a filled outline gets its closing point in the spare entry
     int32_t p = add_polygon_object();
     ASSERT_GT(p, 0);
     EXPECT_EQ(record_at<Tpolygondaten>(p)->count, point_buffer_capacity + 1);

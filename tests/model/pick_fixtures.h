@@ -30,15 +30,15 @@ protected:
         hit_test_state = HitTestState{};
         store.undo_step_current = 1;
         store.undo_step_newest = 1;
-        state.current_layer = 1;
-        state.current_sub_layer = 1;
-        for (int l = 1; l <= layer_count; ++l) state.layer_active_sub_layer[size_t(l)] = 1;
-        state.layer_visible[1] = 1;
-        state.snap_radius_px = 5;
-        state.tool_state = 100;
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
+        for (int l = 1; l <= layer_count; ++l) state.layers.layer_active_sub_layer[size_t(l)] = 1;
+        state.layers.layer_visible[1] = 1;
+        state.snap.snap_radius_px = 5;
+        state.tool.tool_state = 100;
         // No palette tool was chosen: tool state 0 must not match them.
-        state.last_modify_tool = -1;
-        state.last_construction_tool = -1;
+        state.tool.last_modify_tool = -1;
+        state.tool.last_construction_tool = -1;
     }
     void TearDown() override {
         services = Services{};
@@ -51,9 +51,9 @@ protected:
         return p;
     }
     static int32_t line(double x1, double y1, double x2, double y2, int8_t style = 1) {
-        state.current_line_style = style;
+        state.attributes.current_line_style = style;
         const int32_t p = stamped(add_line_object(0, x1, y1, x2, y2));
-        state.current_line_style = 1;
+        state.attributes.current_line_style = 1;
         return p;
     }
     static int32_t wall_line(double x1, double y1, double x2, double y2) {
@@ -63,9 +63,9 @@ protected:
         return stamped(add_wall_aux_line_object(0, x1, y1, x2, y2));
     }
     static int32_t arc(double cx, double cy, double rx, double ry, float start, float end, int8_t style = 1) {
-        state.current_line_style = style;
+        state.attributes.current_line_style = style;
         const int32_t p = stamped(add_arc_object(0, cx, cy, rx, ry, start, end, 0));
-        state.current_line_style = 1;
+        state.attributes.current_line_style = 1;
         if (auto* r = record_at<tbogendaten>(p)) r->line_style = style;
         return p;
     }
@@ -75,16 +75,16 @@ protected:
     }
     static int32_t polygon(std::initializer_list<TPointD> points, int8_t style = 1) {
         fill_buffer(points);
-        state.current_line_style = style;
+        state.attributes.current_line_style = style;
         const int32_t p = stamped(add_polygon_object());
-        state.current_line_style = 1;
+        state.attributes.current_line_style = 1;
         return p;
     }
     static int32_t spline(std::initializer_list<TPointD> points, int8_t style = 1) {
         fill_buffer(points);
-        state.current_line_style = style;
+        state.attributes.current_line_style = style;
         const int32_t p = stamped(add_spline_object());
-        state.current_line_style = 1;
+        state.attributes.current_line_style = 1;
         return p;
     }
     static int32_t gradient(std::initializer_list<TPointD> points, uint8_t type) {
@@ -92,9 +92,9 @@ protected:
         return stamped(add_gradient_object(type, rgb(1, 1, 1), rgb(2, 2, 2), false, false));
     }
     static int32_t bezier(TPointD a, TPointD b, TPointD c, TPointD d, int8_t style = 1) {
-        state.current_line_style = style;
+        state.attributes.current_line_style = style;
         const int32_t p = stamped(add_bezier_object(0, a, b, c, d));
-        state.current_line_style = 1;
+        state.attributes.current_line_style = 1;
         if (auto* r = record_at<Tbezierdaten>(p)) r->line_style = style;
         return p;
     }
@@ -111,8 +111,8 @@ protected:
         d.p3 = p3;
         d.p4 = p4;
         d.text_offset = text_offset;
-        d.layer = state.current_layer;
-        d.sub_layer = state.current_sub_layer;
+        d.layer = state.layers.current_layer;
+        d.sub_layer = state.layers.current_sub_layer;
         return stamped(p);
     }
     static int32_t text(const std::string& s, double x, double y, float height, float angle = 0) {
@@ -132,8 +132,8 @@ protected:
         const int32_t p = insert_position(kind_group_start);
         tgruppendaten& g = store.group_records.emplace(slot);
         store.object_record_index[size_t(p)] = slot;
-        g.layer = state.current_layer;
-        g.sub_layer = state.current_sub_layer;
+        g.layer = state.layers.current_layer;
+        g.sub_layer = state.layers.current_sub_layer;
         g.name = name;
         g.min_x = box.min_x;
         g.min_y = box.min_y;

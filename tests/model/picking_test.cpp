@@ -33,7 +33,7 @@ TEST_F(Picking, EmptySpotPicksNothingAndKeepsTheSelection) {
     EXPECT_EQ(pick(50, 50), 0);
     EXPECT_TRUE(is_object_selected(a));
     EXPECT_TRUE(candidates().empty());
-    EXPECT_EQ(state.computing_extents, 0);
+    EXPECT_EQ(state.render.computing_extents, 0);
     EXPECT_EQ(picking_state.pick_with_arrow_tool, 0);
 }
 
@@ -92,15 +92,15 @@ TEST_F(Picking, GroupsArePickedWhole) {
 
     // With groups hidden, their members cannot be picked, except by a drop
     // or the colour pick, which ignore groups.
-    state.show_symbols_groups = 0;
+    state.display.show_symbols_groups = 0;
     EXPECT_EQ(pick(50, 1), 0);
-    state.tool_state = 130;
+    state.tool.tool_state = 130;
     EXPECT_EQ(pick(50, 1), a);
     EXPECT_EQ(selected_positions(), (std::vector<int32_t>{a}));
 }
 
 TEST_F(Picking, HiddenProtectedFixedAndUndoneObjectsAreSkipped) {
-    state.layer_display_mode = 2;
+    state.layers.layer_display_mode = 2;
     const int32_t below = line(0, 0, 100, 0);
     const int32_t top = line(0, 0, 100, 0);
     struct Case {
@@ -109,13 +109,13 @@ TEST_F(Picking, HiddenProtectedFixedAndUndoneObjectsAreSkipped) {
         void (*show)(int32_t);
     };
     const Case cases[] = {
-        {"protected layer", [](int32_t) { state.layer_protect[1][0] = 1; },
-         [](int32_t) { state.layer_protect[1][0] = 0; }},
-        {"protected sub-layer", [](int32_t) { state.layer_protect[1][1] = 1; },
-         [](int32_t) { state.layer_protect[1][1] = 0; }},
+        {"protected layer", [](int32_t) { state.layers.layer_protect[1][0] = 1; },
+         [](int32_t) { state.layers.layer_protect[1][0] = 0; }},
+        {"protected sub-layer", [](int32_t) { state.layers.layer_protect[1][1] = 1; },
+         [](int32_t) { state.layers.layer_protect[1][1] = 0; }},
         {"fixed", [](int32_t p) { set_object_fixed(p, 1); }, [](int32_t p) { set_object_fixed(p, 0); }},
         {"undone", [](int32_t p) { undo_object(p); }, [](int32_t p) { set_object_step(p, 1); }},
-        {"lines switched off", [](int32_t) { state.show_lines = 0; }, [](int32_t) { state.show_lines = 1; }},
+        {"lines switched off", [](int32_t) { state.display.show_lines = 0; }, [](int32_t) { state.display.show_lines = 1; }},
         {"sub-layer hidden", [](int32_t p) { move_to_layer(p, 1, 2); },
          [](int32_t p) { move_to_layer(p, 1, 1); }},
     };
@@ -134,12 +134,12 @@ TEST_F(Picking, HiddenProtectedFixedAndUndoneObjectsAreSkipped) {
 }
 
 TEST_F(Picking, AnotherLayerSwitchesLayersOrNothing) {
-    state.layer_display_mode = 2;
-    state.layer_visible[2] = 1;
+    state.layers.layer_display_mode = 2;
+    state.layers.layer_visible[2] = 1;
     const int32_t other = line(0, 0, 100, 0);
     move_to_layer(other, 2, 3);
-    state.layer_visible[2] = 1;
-    state.sub_layer_display_modes[2] = 1;
+    state.layers.layer_visible[2] = 1;
+    state.layers.sub_layer_display_modes[2] = 1;
     std::vector<uint8_t> activated;
     services.activate_layer = [&](uint8_t l) {
         activated.push_back(l);
@@ -149,14 +149,14 @@ TEST_F(Picking, AnotherLayerSwitchesLayersOrNothing) {
     // sub-layer and selects nothing.
     EXPECT_EQ(pick(50, 0), 0);
     EXPECT_EQ(activated, std::vector<uint8_t>{2});
-    EXPECT_EQ(state.layer_active_sub_layer[2], 3);
+    EXPECT_EQ(state.layers.layer_active_sub_layer[2], 3);
     EXPECT_TRUE(selected_positions().empty());
     // Activation off: nothing happens.
     settings.pick_activates_layer = false;
     EXPECT_EQ(pick(50, 0), 0);
     EXPECT_EQ(activated.size(), 1u);
     // Another tool: not pickable at all.
-    state.tool_state = 1;
+    state.tool.tool_state = 1;
     EXPECT_FALSE(is_object_pickable(other, 0));
     // "allen sichtbaren Ebenen": picked and selected like one of the current layer.
     settings.selection_scope[3] = true;
@@ -165,8 +165,8 @@ TEST_F(Picking, AnotherLayerSwitchesLayersOrNothing) {
 }
 
 TEST_F(Picking, MovingALayerSelectsTheClickedObjectsLayer) {
-    state.layer_display_mode = 1;
-    state.sub_layer_display_modes[2] = 1;
+    state.layers.layer_display_mode = 1;
+    state.layers.sub_layer_display_modes[2] = 1;
     const int32_t mine = line(0, 50, 100, 50);
     const int32_t a = line(0, 0, 100, 0);
     const int32_t b = line(0, 20, 100, 20);
@@ -175,31 +175,31 @@ TEST_F(Picking, MovingALayerSelectsTheClickedObjectsLayer) {
     int arrows = 0, redraws = 0;
     services.activate_arrow_tool = [&] { ++arrows; };
     services.redraw = [&] { ++redraws; };
-    state.layer_move_mode = 1;
+    state.layers.layer_move_mode = 1;
     EXPECT_EQ(pick(50, 1), a);
     EXPECT_EQ(selected_positions(), (std::vector<int32_t>{a, b}));
-    EXPECT_EQ(state.layer_move_mode, 1);
+    EXPECT_EQ(state.layers.layer_move_mode, 1);
     EXPECT_EQ(arrows, 1);
     EXPECT_EQ(redraws, 1);
-    EXPECT_EQ(state.partial_redraw_pending, 1);
-    EXPECT_EQ(state.repaint_rect.left, -10);
-    EXPECT_EQ(state.repaint_rect.bottom, 30);
+    EXPECT_EQ(state.view.partial_redraw_pending, 1);
+    EXPECT_EQ(state.view.repaint_rect.left, -10);
+    EXPECT_EQ(state.view.repaint_rect.bottom, 30);
     (void)mine;
 }
 
 TEST_F(Picking, GuideLinesFollowTheirOwnLayerRule) {
     const int32_t guide = line(0, 0, 100, 0, 55);
     move_to_layer(guide, 5);  // hidden, unprotected, its sub-layer 1 the active one
-    state.tool_state = 1;
+    state.tool.tool_state = 1;
     EXPECT_TRUE(is_object_pickable(guide, 0));
-    state.guide_lines_on_layers = 1;
+    state.layers.guide_lines_on_layers = 1;
     EXPECT_FALSE(is_object_pickable(guide, 0));
-    state.guide_lines_on_layers = 0;
+    state.layers.guide_lines_on_layers = 0;
     // Its sub-layer must still be shown.
     move_to_layer(guide, 5, 2);
     EXPECT_FALSE(is_object_pickable(guide, 0));
     move_to_layer(guide, 5, 1);
-    state.show_guide_lines = 0;
+    state.display.show_guide_lines = 0;
     EXPECT_FALSE(is_object_pickable(guide, 0));
 }
 
@@ -207,42 +207,42 @@ TEST_F(Picking, DisplaySwitchesDecideByKind) {
     struct Case {
         const char* what;
         int32_t (*make)();
-        uint8_t ProgramState::*sw;
+        uint8_t DisplayPart::*sw;
     };
     const Case cases[] = {
-        {"dimension", [] { return dimension(2, {0, 0}, {10, 0}, {0, 5}, {10, 5}); }, &ProgramState::show_dimensions},
-        {"Bezier", [] { return bezier({0, 0}, {1, 1}, {2, 1}, {3, 0}); }, &ProgramState::show_curves},
-        {"Bezier outline", [] { return bezier({0, 0}, {1, 1}, {2, 1}, {3, 0}); }, &ProgramState::show_lines},
-        {"spline", [] { return spline({{0, 0}, {5, 5}, {10, 0}}); }, &ProgramState::show_curves},
-        {"picture", [] { return picture({0, 0}, {10, 0}, {0, 10}); }, &ProgramState::show_bitmaps},
-        {"metafile", [] { return metafile({0, 0}, {10, 0}, {0, 10}); }, &ProgramState::show_bitmaps},
-        {"text", [] { return text("a", 0, 0, 3); }, &ProgramState::show_texts},
-        {"gradient", [] { return gradient({{0, 0}, {10, 0}, {10, 10}}, 1); }, &ProgramState::show_gradients},
-        {"hatch line", [] { return stamped(add_hatch_line_object(0, 0, 0, 10, 0)); }, &ProgramState::show_hatches},
-        {"filled arc", [] { return arc(0, 0, 5, 5, 0, 360, -1); }, &ProgramState::show_fills},
-        {"outline arc", [] { return arc(0, 0, 5, 5, 0, 360); }, &ProgramState::show_lines},
-        {"filled polygon", [] { return polygon({{0, 0}, {10, 0}, {10, 10}}, -1); }, &ProgramState::show_fills},
-        {"guide line", [] { return line(0, 0, 10, 0, 50); }, &ProgramState::show_guide_lines},
+        {"dimension", [] { return dimension(2, {0, 0}, {10, 0}, {0, 5}, {10, 5}); }, &DisplayPart::show_dimensions},
+        {"Bezier", [] { return bezier({0, 0}, {1, 1}, {2, 1}, {3, 0}); }, &DisplayPart::show_curves},
+        {"Bezier outline", [] { return bezier({0, 0}, {1, 1}, {2, 1}, {3, 0}); }, &DisplayPart::show_lines},
+        {"spline", [] { return spline({{0, 0}, {5, 5}, {10, 0}}); }, &DisplayPart::show_curves},
+        {"picture", [] { return picture({0, 0}, {10, 0}, {0, 10}); }, &DisplayPart::show_bitmaps},
+        {"metafile", [] { return metafile({0, 0}, {10, 0}, {0, 10}); }, &DisplayPart::show_bitmaps},
+        {"text", [] { return text("a", 0, 0, 3); }, &DisplayPart::show_texts},
+        {"gradient", [] { return gradient({{0, 0}, {10, 0}, {10, 10}}, 1); }, &DisplayPart::show_gradients},
+        {"hatch line", [] { return stamped(add_hatch_line_object(0, 0, 0, 10, 0)); }, &DisplayPart::show_hatches},
+        {"filled arc", [] { return arc(0, 0, 5, 5, 0, 360, -1); }, &DisplayPart::show_fills},
+        {"outline arc", [] { return arc(0, 0, 5, 5, 0, 360); }, &DisplayPart::show_lines},
+        {"filled polygon", [] { return polygon({{0, 0}, {10, 0}, {10, 10}}, -1); }, &DisplayPart::show_fills},
+        {"guide line", [] { return line(0, 0, 10, 0, 50); }, &DisplayPart::show_guide_lines},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int32_t p = c.make();
         EXPECT_TRUE(is_object_pickable(p, 0));
-        state.*c.sw = 0;
+        state.display.*c.sw = 0;
         EXPECT_FALSE(is_object_pickable(p, 0));
-        state.*c.sw = 1;
+        state.display.*c.sw = 1;
     }
     // A hatched shape needs the hatches, not the fills.
     const int32_t hatched = arc(0, 0, 5, 5, 0, 360, -101);
     record_at<tbogendaten>(hatched)->hatch_name = "Ziegel";
-    state.show_fills = 0;
+    state.display.show_fills = 0;
     EXPECT_TRUE(is_object_pickable(hatched, 0));
-    state.show_hatches = 0;
+    state.display.show_hatches = 0;
     EXPECT_FALSE(is_object_pickable(hatched, 0));
 }
 
 TEST_F(Picking, SelectionScopeOfTheCurrentLayer) {
-    state.sub_layer_display_modes[1] = 1;
+    state.layers.sub_layer_display_modes[1] = 1;
     const int32_t here = line(0, 0, 10, 0);
     const int32_t beside = line(0, 0, 10, 0);
     move_to_layer(beside, 1, 2);
@@ -264,27 +264,27 @@ TEST_F(Picking, ADimensionNumberStartsItsDrag) {
     services.draw_selection_frame = [&] { ++frames; };
     const int32_t other = line(0, 100, 100, 100);
     set_object_selected(other, 1);
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
     const int32_t d = dimension(2, {0, 0}, {100, 0}, {0, 20}, {100, 20});
     EXPECT_EQ(pick(50, -15), 0);
-    EXPECT_EQ(state.dimension_text_drag, 1);
-    EXPECT_EQ(state.first_picked_pos, d);
+    EXPECT_EQ(state.tool.dimension_text_drag, 1);
+    EXPECT_EQ(state.tool.first_picked_pos, d);
     EXPECT_TRUE(selected_positions().empty());
-    EXPECT_EQ(state.something_selected, 1);
-    EXPECT_EQ(state.layer_move_mode, 1);
-    EXPECT_EQ(state.selection_box.min_x, 40);
-    EXPECT_EQ(state.selection_box.max_y, -8);
+    EXPECT_EQ(state.selection.something_selected, 1);
+    EXPECT_EQ(state.layers.layer_move_mode, 1);
+    EXPECT_EQ(state.selection.selection_box.min_x, 40);
+    EXPECT_EQ(state.selection.selection_box.max_y, -8);
     EXPECT_EQ(picking_state.dimension_number_box[2].x, 60);
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(frames, 1);
     // The next search ends the drag.
     EXPECT_EQ(pick(500, 500), 0);
-    EXPECT_EQ(state.dimension_text_drag, 0);
+    EXPECT_EQ(state.tool.dimension_text_drag, 0);
     // Dropping that selection, which has no extent, repaints the whole surface.
-    state.partial_redraw_pending = 0;
+    state.view.partial_redraw_pending = 0;
     deselect_all();
-    EXPECT_EQ(state.partial_redraw_pending, 0);
-    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_EQ(state.view.partial_redraw_pending, 0);
+    EXPECT_EQ(state.selection.something_selected, 0);
 }
 
 TEST_F(Picking, FindArcAtPoint) {

@@ -114,7 +114,7 @@ TEST_F(RotateMirrorTest, TurnAnglesAreReducedAndArcRotationsKeepTheirSign) {
 TEST_F(RotateMirrorTest, AGroupGetsTheBoxOfItsTurnedMembers) {
     // Outer group: a line and an inner group of one line; the stored boxes
     // are stale on purpose.
-    state.selection_box = TBox{-100, -100, 100, 100};
+    state.selection.selection_box = TBox{-100, -100, 100, 100};
     const int32_t outer = stamped(insert_group_start());
     line(0, 0, 10, 0);
     const int32_t inner = group_of_line(10, 0, 10, 4);
@@ -186,20 +186,20 @@ TEST_F(RotateMirrorTest, RotateObjectTurnsOneSelectedObjectButNoPicture) {
 TEST_F(RotateMirrorTest, ShownGripMarksFollowOutsideTheTurnCommands) {
     const int32_t l = line(0, 0, 10, 0);
     select(l);
-    state.zoom_factor = 2;
-    state.grip_marks_shown = 1;
-    state.grip_count = 2;
-    state.grip_points[0] = {0, 0};
-    state.grip_points[1] = {5, 0};
+    state.view.zoom_factor = 2;
+    state.tool.grip_marks_shown = 1;
+    state.tool.grip_count = 2;
+    state.tool.grip_points[0] = {0, 0};
+    state.tool.grip_points[1] = {5, 0};
     for (uint16_t tool : {100, 604, 605}) {
-        state.tool_state = tool;
-        state.grip_points[1] = {5, 0};
+        state.tool.tool_state = tool;
+        state.tool.grip_points[1] = {5, 0};
         rotate_selection(0, 0, 90);
-        EXPECT_EQ(state.grip_points[1], (tool == 100 ? TPointD{0, -5} : TPointD{5, 0})) << tool;
+        EXPECT_EQ(state.tool.grip_points[1], (tool == 100 ? TPointD{0, -5} : TPointD{5, 0})) << tool;
     }
-    state.grip_points[1] = {5, 0};
+    state.tool.grip_points[1] = {5, 0};
     mirror_selection(4, 0, 4, 10);  // x = 2 in grip units
-    EXPECT_EQ(state.grip_points[1], (TPointD{-1, 0}));
+    EXPECT_EQ(state.tool.grip_points[1], (TPointD{-1, 0}));
 }
 
 TEST_F(RotateMirrorTest, MirrorPointAboutLines) {

@@ -55,7 +55,7 @@ TEST_F(Searches, NearestLine) {
 }
 
 TEST_F(Searches, WallLinePairs) {
-    state.current_wall_thickness = 24;
+    state.attributes.current_wall_thickness = 24;
     // One wall: two outline lines of one group running the same way.
     group_start("Wand");
     const int32_t side1 = wall_line(0, 0, 100, 0);
@@ -119,7 +119,7 @@ TEST_F(Searches, WallLinesPairOnlyWhenTheyRunTheSameWayBesideEachOther) {
 }
 
 TEST_F(Searches, WallConstructionLinesNearPoints) {
-    state.current_wall_thickness = 30;
+    state.attributes.current_wall_thickness = 30;
     const int32_t passing = wall_aux_line(0, 100.01, 200, 100.01);
     const int32_t ending = wall_aux_line(100, 100, 100, 300);
     const int32_t elsewhere = wall_aux_line(500, 0, 500, 200);
@@ -139,14 +139,14 @@ TEST_F(Searches, WallConstructionLinesNearPoints) {
     // Near means closer than 2 units and within a third of the thickness.
     find_wall_aux_line_near_point(1, ending, 0, 0, 0, 0, 0, {50, 102.5}, {0, 0}, {0, 0}, r1, r2, r3);
     EXPECT_EQ(r1, 0);
-    state.current_wall_thickness = 3;
+    state.attributes.current_wall_thickness = 3;
     find_wall_aux_line_near_point(1, ending, 0, 0, 0, 0, 0, {50, 101.5}, {50, 100.9}, {0, 0}, r1, r2, r3);
     EXPECT_EQ(r1, 0);
     EXPECT_EQ(r2, passing);
 }
 
 TEST_F(Searches, SameWallPoint) {
-    state.current_wall_thickness = 10;
+    state.attributes.current_wall_thickness = 10;
     EXPECT_TRUE(is_same_wall_point(100, 100, 104.9, 95.1));
     EXPECT_FALSE(is_same_wall_point(100, 100, 105, 100));
     EXPECT_FALSE(is_same_wall_point(200000.5, 0, 200000.5, 0));

@@ -32,7 +32,7 @@ TEST_F(Selection, WindowWholeAndPartial) {
     select_objects_in_window(current_view(), 100, 100, 0, 0);  // corners in either order
     EXPECT_EQ(selected_positions(), (Positions{inside, poly_in, circle, label}));
     EXPECT_EQ(marked_positions(), (Positions{touching, crossing, poly_in}));
-    EXPECT_EQ(state.computing_extents, 0);
+    EXPECT_EQ(state.render.computing_extents, 0);
     (void)outside;
     (void)poly_around;
     (void)big_circle;
@@ -91,8 +91,8 @@ TEST_F(Selection, WindowLeavesObjectsWithoutExtent) {
 }
 
 TEST_F(Selection, WindowInViewPixels) {
-    state.zoom_factor = 2;
-    state.view_origin = {1000, 500};
+    state.view.zoom_factor = 2;
+    state.view.view_origin = {1000, 500};
     const int32_t a = line(10, 10, 20, 20);  // drawing (1020, 520)-(1040, 540)
     const int32_t b = line(60, 10, 70, 20);
     select_objects_in_window(current_view(), 0, 0, 50, 50);
@@ -133,7 +133,7 @@ TEST_F(Selection, WindowJudgesMembersOfAnUnclosedGroupOneByOne) {
 }
 
 TEST_F(Selection, ByLayerAddsWholeGroupsAndDropsGuideLines) {
-    state.sub_layer_display_modes[2] = 1;
+    state.layers.sub_layer_display_modes[2] = 1;
     const int32_t kept = line(0, 0, 1, 1);
     set_object_selected(kept, 1);
     const int32_t a = line(0, 0, 1, 1);
@@ -150,9 +150,9 @@ TEST_F(Selection, ByLayerAddsWholeGroupsAndDropsGuideLines) {
     select_objects_on_layer(2);
     // Guide lines go, here and on other layers, while "Hilfslinien auf Ebenen" is off.
     EXPECT_EQ(selected_positions(), (Positions{kept, a, g, m, g_end}));
-    EXPECT_EQ(state.something_selected, 1);
+    EXPECT_EQ(state.selection.something_selected, 1);
 
-    state.guide_lines_on_layers = 1;
+    state.layers.guide_lines_on_layers = 1;
     set_object_selected(other_guide, 1);
     select_objects_on_layer(2);
     EXPECT_EQ(selected_positions(), (Positions{kept, a, g, m, g_end, guide, other_guide}));
@@ -168,10 +168,10 @@ TEST_F(Selection, BySubLayerOfTheCurrentLayer) {
     for (int32_t p : {before, a, guide, dead}) move_to_layer(p, 1, 4);
     move_to_layer(elsewhere, 2, 4);
     undo_object(dead);
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
     select_objects_on_sublayer(4);
     EXPECT_EQ(selected_positions(), (Positions{before, a, guide}));
-    state.exclude_guide_lines = 1;
+    state.layers.exclude_guide_lines = 1;
     select_objects_on_sublayer(4);
     EXPECT_EQ(selected_positions(), (Positions{before, a}));
     // A group whose end is dead: the live members only.
@@ -186,7 +186,7 @@ TEST_F(Selection, BySubLayerOfTheCurrentLayer) {
     select_objects_on_sublayer(1);
     EXPECT_EQ(selected_positions(), (Positions{g, m}));
     select_objects_on_sublayer(9);
-    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_EQ(state.selection.something_selected, 0);
 }
 
 TEST_F(Selection, Categories) {
@@ -236,10 +236,10 @@ TEST_F(Selection, Categories) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         set_object_selected(wall, 1);
-        state.something_selected = 1;
+        state.selection.something_selected = 1;
         c.command();
         EXPECT_EQ(selected_positions(), c.expected);
-        EXPECT_EQ(state.something_selected, c.expected.empty() ? 0 : 1);
+        EXPECT_EQ(state.selection.something_selected, c.expected.empty() ? 0 : 1);
     }
     (void)single, (void)g;
 }
@@ -257,7 +257,7 @@ TEST_F(Selection, InvertOnTheCurrentLayer) {
     set_object_selected(a, 1);
     invert_selection();
     EXPECT_EQ(selected_positions(), (Positions{b, g, m, g_end}));
-    EXPECT_EQ(state.something_selected, 1);
+    EXPECT_EQ(state.selection.something_selected, 1);
     invert_selection();
     EXPECT_EQ(selected_positions(), Positions{a});
 }
@@ -266,7 +266,7 @@ TEST_F(Selection, FixSaveAndRestore) {
     const int32_t a = line(0, 0, 100, 0);
     const int32_t b = line(0, 50, 100, 50);
     set_object_selected(a, 1);
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
     save_selection();
     fix_selection();
     EXPECT_TRUE(is_object_fixed(a));
@@ -284,13 +284,13 @@ TEST_F(Selection, FixSaveAndRestore) {
     // One saved copy: a second save replaces the first.
     restore_selection();
     EXPECT_EQ(selected_positions(), Positions{a});
-    EXPECT_EQ(state.something_selected, 1);
+    EXPECT_EQ(state.selection.something_selected, 1);
     deselect_all_quiet();
     save_selection();
     set_object_selected(b, 1);
     restore_selection();
     EXPECT_TRUE(selected_positions().empty());
-    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_EQ(state.selection.something_selected, 0);
 }
 
 TEST_F(Selection, GroupsByName) {
@@ -343,27 +343,27 @@ TEST_F(Selection, SelectAll) {
     undo_object(dead);
     select_all();
     EXPECT_EQ(selected_positions(), (Positions{a, b}));
-    EXPECT_EQ(state.something_selected, 1);
+    EXPECT_EQ(state.selection.something_selected, 1);
 
     // During a CAD import only the appended objects join the selection.
     deselect_all_quiet();
     set_object_selected(a, 1);
-    state.cad_import_pending = 1;
-    state.count_before_cad_import = store.object_count;
+    state.selection.cad_import_pending = 1;
+    state.selection.count_before_cad_import = store.object_count;
     select_all();
     EXPECT_EQ(selected_positions(), Positions{a});
     const int32_t imported = line(0, 0, 1, 1);
     select_all();
     EXPECT_EQ(selected_positions(), (Positions{a, imported}));
-    state.cad_import_pending = 0;
+    state.selection.cad_import_pending = 0;
 
     // While a file is read the selection is not dropped first.
     deselect_all_quiet();
     int redraws = 0;
     services.redraw = [&] { ++redraws; };
-    state.file_reading = 1;
+    state.ops.file_reading = 1;
     set_object_selected(a, 1);
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
     select_all();
     EXPECT_EQ(redraws, 0);
     EXPECT_EQ(selected_positions(), (Positions{a, b, imported}));
@@ -371,13 +371,13 @@ TEST_F(Selection, SelectAll) {
 
 TEST_F(Selection, RepaintRectOfAFarSelectionBoxStaysInRange) {
     // Far beyond the 32-bit range, its margin included: no overflow.
-    state.zoom_factor = 1e-3;
-    state.selection_box = TBox{-1e300, -5e9, 1e300, 5e9};
+    state.view.zoom_factor = 1e-3;
+    state.selection.selection_box = TBox{-1e300, -5e9, 1e300, 5e9};
     set_repaint_rect_to_selection_box();
-    EXPECT_EQ(state.repaint_rect.left, -1000000010);
-    EXPECT_EQ(state.repaint_rect.top, -1000000010);
-    EXPECT_EQ(state.repaint_rect.right, 1000000010);
-    EXPECT_EQ(state.repaint_rect.bottom, 1000000010);
+    EXPECT_EQ(state.view.repaint_rect.left, -1000000010);
+    EXPECT_EQ(state.view.repaint_rect.top, -1000000010);
+    EXPECT_EQ(state.view.repaint_rect.right, 1000000010);
+    EXPECT_EQ(state.view.repaint_rect.bottom, 1000000010);
 }
 
 TEST_F(Selection, DroppingTheSelection) {
@@ -387,56 +387,56 @@ TEST_F(Selection, DroppingTheSelection) {
     services.selection_commands_enabled = [&](bool on) { selection_calls.push_back(on); };
     services.bitmap_commands_enabled = [&](bool on) { bitmap_calls.push_back(on); };
     services.erase_grip_marks = [&] { ++grips_erased; };
-    state.zoom_factor = 2;
+    state.view.zoom_factor = 2;
     const int32_t a = line(10, 20, 50, 40);  // drawing (20, 40)-(100, 80)
     set_object_selected(a, 1);
     set_object_mark(line(0, 0, 1, 1), 1);
-    state.something_selected = 1;
-    state.grip_marks_shown = 1;
-    state.grip_count = 4;
-    state.layer_move_mode = 1;
-    state.last_snapshot_state = 7;
-    state.first_picked_pos = a;
+    state.selection.something_selected = 1;
+    state.tool.grip_marks_shown = 1;
+    state.tool.grip_count = 4;
+    state.layers.layer_move_mode = 1;
+    state.document.last_snapshot_state = 7;
+    state.tool.first_picked_pos = a;
     deselect_all();
     EXPECT_TRUE(selected_positions().empty());
     EXPECT_TRUE(marked_positions().empty());
-    EXPECT_EQ(state.repaint_rect.left, 0);
-    EXPECT_EQ(state.repaint_rect.top, 10);
-    EXPECT_EQ(state.repaint_rect.right, 60);
-    EXPECT_EQ(state.repaint_rect.bottom, 50);
-    EXPECT_EQ(state.partial_redraw_pending, 1);
+    EXPECT_EQ(state.view.repaint_rect.left, 0);
+    EXPECT_EQ(state.view.repaint_rect.top, 10);
+    EXPECT_EQ(state.view.repaint_rect.right, 60);
+    EXPECT_EQ(state.view.repaint_rect.bottom, 50);
+    EXPECT_EQ(state.view.partial_redraw_pending, 1);
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(grips_erased, 1);
     EXPECT_EQ(selection_calls.back(), false);
     EXPECT_EQ(bitmap_calls.back(), false);
-    EXPECT_EQ(state.grip_count, 0);
-    EXPECT_EQ(state.layer_move_mode, 0);
-    EXPECT_EQ(state.last_snapshot_state, -1);
-    EXPECT_EQ(state.first_picked_pos, 0);
+    EXPECT_EQ(state.tool.grip_count, 0);
+    EXPECT_EQ(state.layers.layer_move_mode, 0);
+    EXPECT_EQ(state.document.last_snapshot_state, -1);
+    EXPECT_EQ(state.tool.first_picked_pos, 0);
 
     // An empty selection: no repaint area, no redraw, the commands still disabled.
-    state.partial_redraw_pending = 0;
+    state.view.partial_redraw_pending = 0;
     selection_calls.clear();
-    state.grip_count = 3;
+    state.tool.grip_count = 3;
     deselect_all();
-    EXPECT_EQ(state.partial_redraw_pending, 0);
+    EXPECT_EQ(state.view.partial_redraw_pending, 0);
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(selection_calls, std::vector<bool>{false});
-    EXPECT_EQ(state.grip_count, 0);
+    EXPECT_EQ(state.tool.grip_count, 0);
 
     // Some tools keep the drawing as it is.
     set_object_selected(a, 1);
-    state.something_selected = 1;
-    state.tool_state = 705;
+    state.selection.something_selected = 1;
+    state.tool.tool_state = 705;
     deselect_all();
     EXPECT_EQ(redraws, 1);
 
     // The quiet drop keeps the layer move.
-    state.layer_move_mode = 1;
+    state.layers.layer_move_mode = 1;
     set_object_selected(a, 1);
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
     deselect_all_quiet();
-    EXPECT_EQ(state.layer_move_mode, 1);
+    EXPECT_EQ(state.layers.layer_move_mode, 1);
     EXPECT_TRUE(selected_positions().empty());
 }
 

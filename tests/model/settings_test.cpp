@@ -80,40 +80,40 @@ TEST_F(SettingsTest, WithoutAFileEveryReaderGivesItsDefaults) {
 }
 
 TEST_F(SettingsTest, LoadAllSettingsWithoutAFileYieldsTheStartValues) {
-    state.current_dimension_settings.terminator_size = 9;
+    state.dimension.current_dimension_settings.terminator_size = 9;
     load_all_settings();
-    EXPECT_EQ(state.display_unit, 3);
-    EXPECT_EQ(state.display_unit_name, "m");
-    EXPECT_DOUBLE_EQ(state.display_unit_factor, 0.001);
-    EXPECT_FLOAT_EQ(state.current_dimension_settings.terminator_size, 2.5f);
+    EXPECT_EQ(state.sheet.display_unit, 3);
+    EXPECT_EQ(state.sheet.display_unit_name, "m");
+    EXPECT_DOUBLE_EQ(state.sheet.display_unit_factor, 0.001);
+    EXPECT_FLOAT_EQ(state.dimension.current_dimension_settings.terminator_size, 2.5f);
     const std::array<int64_t, 9> din{0, 1800, 2500, 3500, 5000, 7000, 10000, 14000, 20000};
     for (int pen = 0; pen < pen_count; ++pen)
-        EXPECT_EQ(state.pen_widths[size_t(pen)], pen < 9 ? din[size_t(pen)] : 10000) << pen;
-    EXPECT_EQ(state.pen_colours[0], 8421504u);
-    EXPECT_EQ(state.pen_colours[4], 255u);
-    EXPECT_EQ(state.pen_colours[24], 8421504u);
+        EXPECT_EQ(state.sheet.pen_widths[size_t(pen)], pen < 9 ? din[size_t(pen)] : 10000) << pen;
+    EXPECT_EQ(state.sheet.pen_colours[0], 8421504u);
+    EXPECT_EQ(state.sheet.pen_colours[4], 255u);
+    EXPECT_EQ(state.sheet.pen_colours[24], 8421504u);
     EXPECT_TRUE(settings.din_pens);
-    EXPECT_EQ(state.current_pen, 3);
-    EXPECT_EQ(state.grid_spacing_x, 10);
-    EXPECT_EQ(state.grid_spacing_y, 10);
-    EXPECT_EQ(state.snap_radius_px, 5);
-    EXPECT_EQ(state.secondary_colour, 16581375u);
+    EXPECT_EQ(state.attributes.current_pen, 3);
+    EXPECT_EQ(state.snap.grid_spacing_x, 10);
+    EXPECT_EQ(state.snap.grid_spacing_y, 10);
+    EXPECT_EQ(state.snap.snap_radius_px, 5);
+    EXPECT_EQ(state.attributes.secondary_colour, 16581375u);
     EXPECT_EQ(settings.guide_line_kind, 5);
     EXPECT_EQ(settings.guide_line_colour, 0u);
     EXPECT_EQ(settings.guide_line_angle, 45);
     EXPECT_EQ(settings.guide_line_division, 50);
-    EXPECT_EQ(state.picked_highlight_colour, 65280u);
-    EXPECT_EQ(state.drawing_colour_choice, 2);
-    EXPECT_EQ(state.marked_colour_choice, 3);
+    EXPECT_EQ(state.display.picked_highlight_colour, 65280u);
+    EXPECT_EQ(state.display.drawing_colour_choice, 2);
+    EXPECT_EQ(state.display.marked_colour_choice, 3);
     EXPECT_EQ(settings.multi_line_settings, TMultiLineOpt{});
     EXPECT_EQ(settings.architecture, TArchitectureOpt{});
     EXPECT_EQ(settings.paths.path_drawings.substr(settings.paths.path_drawings.size() - 13), "/Zeichnungen/");
     EXPECT_TRUE(settings.recent_files_existing.empty());
     // The sheet (still 0 by 0 here) centred, the user origin 20 mm inside it.
-    EXPECT_EQ(state.sheet_origin_x, 5000);
-    EXPECT_EQ(state.user_origin_x, 5020);
-    EXPECT_EQ(state.user_origin_y, 4980);
-    EXPECT_EQ(state.grid_origin_y, 4980);
+    EXPECT_EQ(state.sheet.sheet_origin_x, 5000);
+    EXPECT_EQ(state.sheet.user_origin_x, 5020);
+    EXPECT_EQ(state.sheet.user_origin_y, 4980);
+    EXPECT_EQ(state.snap.grid_origin_y, 4980);
 }
 
 TEST_F(SettingsTest, KeysAreTheFilesOwnNames) {
@@ -379,25 +379,25 @@ TEST_F(SettingsTest, ABadValueGivesItsKeysDefaultAndTheRestStillLoads) {
         "[Mehrfachlinien]\ndarstellen=1;0;x;1;1;1;\nAbstand=1;2;3;\nStift=1;2;3;4;5;77;\nStil=2;2;2;2;2;2;\n"
         "[Architektur]\nWand=17,5\n");
     load_all_settings();
-    EXPECT_EQ(state.dimension_settings.text_position, 0);
-    EXPECT_EQ(state.dimension_settings.line_pen, 3);
-    EXPECT_EQ(state.dimension_settings.show_unit, 0);
-    EXPECT_FLOAT_EQ(state.dimension_settings.text_height, 3.5f);
-    EXPECT_EQ(state.dimension_settings.number_format, 4);
-    EXPECT_EQ(state.dimension_settings.font_name, "Arial Narrow");
-    EXPECT_EQ(state.pen_widths[3], 3500);
-    EXPECT_EQ(state.pen_widths[4], 5000);
-    EXPECT_EQ(state.pen_colours[10], 8421504u);
-    EXPECT_EQ(state.pen_widths[11], 6000);
-    EXPECT_EQ(state.grid_spacing_x, 10);
-    EXPECT_EQ(state.snap_radius_px, 20);
-    EXPECT_EQ(state.coordinate_display, 1);
-    EXPECT_EQ(state.grid_angle, 15);
+    EXPECT_EQ(state.attributes.dimension_settings.text_position, 0);
+    EXPECT_EQ(state.attributes.dimension_settings.line_pen, 3);
+    EXPECT_EQ(state.attributes.dimension_settings.show_unit, 0);
+    EXPECT_FLOAT_EQ(state.attributes.dimension_settings.text_height, 3.5f);
+    EXPECT_EQ(state.attributes.dimension_settings.number_format, 4);
+    EXPECT_EQ(state.attributes.dimension_settings.font_name, "Arial Narrow");
+    EXPECT_EQ(state.sheet.pen_widths[3], 3500);
+    EXPECT_EQ(state.sheet.pen_widths[4], 5000);
+    EXPECT_EQ(state.sheet.pen_colours[10], 8421504u);
+    EXPECT_EQ(state.sheet.pen_widths[11], 6000);
+    EXPECT_EQ(state.snap.grid_spacing_x, 10);
+    EXPECT_EQ(state.snap.snap_radius_px, 20);
+    EXPECT_EQ(state.display.coordinate_display, 1);
+    EXPECT_EQ(state.snap.grid_angle, 15);
     EXPECT_EQ(settings.guide_line_kind, 5);
     EXPECT_EQ(settings.guide_line_colour, 0u);
     EXPECT_EQ(settings.guide_line_angle, 30);
-    EXPECT_EQ(state.drawing_colour_choice, 2);
-    EXPECT_EQ(state.marked_colour_choice, 1);
+    EXPECT_EQ(state.display.drawing_colour_choice, 2);
+    EXPECT_EQ(state.display.marked_colour_choice, 1);
     const TMultiLineOpt d;
     EXPECT_EQ(settings.multi_line_settings.multi_line_shown, d.multi_line_shown);
     EXPECT_EQ(settings.multi_line_settings.multi_line_distance, d.multi_line_distance);
@@ -470,7 +470,7 @@ TEST_F(SettingsTest, AWriterLeavesEveryOtherSectionAsItWas) {
     ASSERT_TRUE(read_ini_save_options(save));
     EXPECT_EQ(save.autosave_interval_ms, 600000);
     EXPECT_TRUE(save.pla_export_active);
-    EXPECT_EQ(state.print_mode, 1);
+    EXPECT_EQ(state.settings.print_mode, 1);
     IniFile ini(get_ini_file_name());
     EXPECT_EQ(ini.read_string("Fremd", "Schluessel", ""), "Wert");
     EXPECT_NE(ini_text().find("; eigene Notiz"), std::string::npos);
@@ -524,10 +524,10 @@ TEST_F(SettingsTest, DrawingAidsMoveBetweenTheRecordAndTheVariablesInForce) {
     aids.groups_shown = false;
     aids.secondary_colour = 99;
     apply_drawing_aids(aids);
-    EXPECT_EQ(state.snap_radius_px, 7);
+    EXPECT_EQ(state.snap.snap_radius_px, 7);
     EXPECT_FALSE(settings.snap_enabled);
     EXPECT_TRUE(settings.selection_scope[3]);
-    EXPECT_EQ(state.show_symbols_groups, 0);
+    EXPECT_EQ(state.display.show_symbols_groups, 0);
     EXPECT_EQ(current_drawing_aids(), aids);
 }
 

@@ -54,7 +54,7 @@ Outcome take_outcome(int32_t result) {
     }
     const PickingState& ps = picking_state;
     o.pick_candidates.assign(ps.pick_candidates.begin() + 1, ps.pick_candidates.begin() + ps.pick_candidate_count);
-    o.selection_box = state.selection_box;
+    o.selection_box = state.selection.selection_box;
     return o;
 }
 
@@ -124,17 +124,17 @@ protected:
                 break;
             case 2:
                 select_some(1 + below(8));
-                if (state.something_selected) edit_move_selection(uniform(-200, 200), uniform(-200, 200));
+                if (state.selection.something_selected) edit_move_selection(uniform(-200, 200), uniform(-200, 200));
                 break;
             case 3: undo_step(); break;
             case 4: redo_step(); break;
             case 5:
                 select_some(1 + below(6));
-                if (state.something_selected) delete_selection_undoably();
+                if (state.selection.something_selected) delete_selection_undoably();
                 break;
             case 6:
                 select_some(1 + below(4));
-                if (state.something_selected) below(2) ? bring_selection_to_front() : send_selection_to_back();
+                if (state.selection.something_selected) below(2) ? bring_selection_to_front() : send_selection_to_back();
                 break;
             case 7: {
                 // A geometry setter outside any command, as a drag preview does.
@@ -162,12 +162,12 @@ protected:
     void expect_same(const char* what, Question ask) {
         std::vector<uint8_t> selected(store.object_selected.begin(), store.object_selected.end());
         std::vector<uint8_t> marks(store.object_mark.begin(), store.object_mark.end());
-        const TBox box = state.selection_box;
+        const TBox box = state.selection.selection_box;
         picking_state.pick_candidate_count = 1;
         const Outcome indexed = take_outcome(ask());
         std::copy(selected.begin(), selected.end(), store.object_selected.begin());
         std::copy(marks.begin(), marks.end(), store.object_mark.begin());
-        state.selection_box = box;
+        state.selection.selection_box = box;
         picking_state.pick_candidate_count = 1;
         set_spatial_index_bypassed(true);
         const Outcome walked = take_outcome(ask());
@@ -178,9 +178,9 @@ protected:
     }
 
     void ask_questions() {
-        state.snap_radius_px = 4;
-        state.show_symbols_groups = 1;
-        state.tool_state = arrow_ ? 100 : 0;
+        state.snap.snap_radius_px = 4;
+        state.display.show_symbols_groups = 1;
+        state.tool.tool_state = arrow_ ? 100 : 0;
         const ViewTransform v = view();
         using Search = void (*)(const ViewTransform&, int32_t, int32_t, int32_t&);
         const std::pair<const char*, Search> searches[] = {{"pick", find_object_at_point},
@@ -259,11 +259,11 @@ TEST_F(SpatialIndexTest, EveryAnswerEqualsTheFullWalkThroughRandomChanges) {
 }
 
 TEST_F(SpatialIndexTest, TheDrawingOfAPartOfTheDrawingEqualsTheFullWalk) {
-    state.layer_display_mode = 1;
+    state.layers.layer_display_mode = 1;
     create_some(400);
     for (int batch = 0; batch < 8; ++batch) {
         for (int k = 0; k < 4; ++k) change_something();
-        state.show_symbols_groups = 1;
+        state.display.show_symbols_groups = 1;
         expect_same_picture(0.5 + below(4), uniform(-100, 900), uniform(-100, 900));
         EXPECT_TRUE(expect_same_picture(8, -50, -50));  // all of it
     }
@@ -276,16 +276,16 @@ TEST_F(SpatialIndexTest, SnapQueriesEqualTheFullWalkThroughRandomChanges) {
         for (int k = 0; k < 4; ++k) change_something();
         // As the renderer leaves them after a full redraw of the whole drawing.
         for (int32_t p = 1; p <= store.object_count; ++p) set_object_drawn(p, is_object_live(p) ? 1 : 0);
-        state.zoom_factor = 2;
-        state.view_origin = {-20, -20};
-        state.layer_visible[1] = 1;
-        state.tool_state = 1;
-        state.awaiting_point1 = 1;
-        state.snap_radius_px = 6;
-        state.last_point = {-1000, -1000};
-        state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = 1;
-        state.snap_nearest_on_edge = state.snap_line_intersections = 1;
-        state.snap_line_circle_intersections = state.snap_circle_intersections = 1;
+        state.view.zoom_factor = 2;
+        state.view.view_origin = {-20, -20};
+        state.layers.layer_visible[1] = 1;
+        state.tool.tool_state = 1;
+        state.tool.awaiting_point1 = 1;
+        state.snap.snap_radius_px = 6;
+        state.tool.last_point = {-1000, -1000};
+        state.snap.snap_end_points = state.snap.snap_mid_points = state.snap.snap_quadrant_points = 1;
+        state.snap.snap_nearest_on_edge = state.snap.snap_line_intersections = 1;
+        state.snap.snap_line_circle_intersections = state.snap.snap_circle_intersections = 1;
         for (int i = 0; i < 25; ++i) {
             const int32_t X = below(520) - 10, Y = below(520) - 10;
             TPointD walk, indexed;
@@ -393,7 +393,7 @@ TEST_F(SpatialIndexTest, OutlyingDegenerateAndEndlessObjectsAreFound) {
         create_some(100);
         const int32_t p = c.make();  // on top: the first of equally near hits
         const ViewTransform v{1, c.at.x - 100, c.at.y - 100, 0};
-        state.snap_radius_px = 3;
+        state.snap.snap_radius_px = 3;
         int32_t r = 0;
         find_object_at_point(v, 100, 100, r);
         EXPECT_EQ(r, p) << c.name;

@@ -72,7 +72,7 @@ TEST_F(TransformEditsTest, GuideLinesMoveOnlyWhenAllowedAndNeverWithTheLayer) {
         EXPECT_EQ(record_at<TLineData>(guide)->y1, movable ? before + 1 : before) << movable;
     }
     settings.guide_lines_movable = true;
-    state.layer_move_mode = 1;
+    state.layers.layer_move_mode = 1;
     const double before = record_at<TLineData>(guide)->y1;
     move_selection(0, 1);
     EXPECT_EQ(record_at<TLineData>(guide)->y1, before);
@@ -82,21 +82,21 @@ TEST_F(TransformEditsTest, GuideLinesMoveOnlyWhenAllowedAndNeverWithTheLayer) {
 TEST_F(TransformEditsTest, LayerMoveTakesTheCurrentLayerOrSubLayerAlongAndUndoBringsItBack) {
     const int32_t chosen = line(0, 0, 1, 0);
     const int32_t same_layer = line(0, 2, 1, 2);
-    state.current_sub_layer = 2;
+    state.layers.current_sub_layer = 2;
     const int32_t other_sub_layer = line(0, 4, 1, 4);
-    state.current_layer = 2;
+    state.layers.current_layer = 2;
     const int32_t other_layer = line(0, 6, 1, 6);
-    state.current_layer = 1;
-    state.current_sub_layer = 1;
+    state.layers.current_layer = 1;
+    state.layers.current_sub_layer = 1;
     select(chosen);
-    state.layer_move_mode = 1;
+    state.layers.layer_move_mode = 1;
 
     struct Row {
         uint8_t sub_layer_only;
         std::vector<double> want_y;  // chosen, same layer, other sub-layer, other layer
     };
     for (const Row& row : {Row{0, {10, 12, 14, 6}}, Row{1, {10, 12, 4, 6}}}) {
-        state.layer_move_sub_layer_only = row.sub_layer_only;
+        state.layers.layer_move_sub_layer_only = row.sub_layer_only;
         const std::string before = dump_live();
         ASSERT_TRUE(edit_move_selection(0, 10));
         std::vector<double> y;
@@ -117,7 +117,7 @@ TEST_F(TransformEditsTest, StretchMovesThePointsInsideTheWindowAndMarkedObjectsW
     select(rect);
     select(half_in);
     set_object_mark(picture, 1);
-    state.stretch_window = TBox{5, -1, 12, 7};
+    state.selection.stretch_window = TBox{5, -1, 12, 7};
 
     const std::string before = dump_live();
     ASSERT_TRUE(edit_stretch_selection(4, 1));
@@ -127,8 +127,8 @@ TEST_F(TransformEditsTest, StretchMovesThePointsInsideTheWindowAndMarkedObjectsW
     const TLineData& l = *record_at<TLineData>(live(2));
     EXPECT_EQ((std::vector<double>{l.x1, l.y1, l.x2, l.y2}), (std::vector<double>{2, 3, 12, 4}));
     EXPECT_EQ(record_at<TBitmapData>(live(3))->corner_a, (TPointD{34, 41}));
-    EXPECT_EQ(state.stretch_window.min_x, 9);
-    EXPECT_EQ(state.stretch_window.max_y, 8);
+    EXPECT_EQ(state.selection.stretch_window.min_x, 9);
+    EXPECT_EQ(state.selection.stretch_window.max_y, 8);
     EXPECT_FALSE(is_object_selected(live(3))) << "the marked picture stays unselected";
     EXPECT_EQ(get_object_mark(live(3)), 1);
     undo_step();
@@ -140,7 +140,7 @@ TEST_F(TransformEditsTest, AnInvertedStretchWindowEnclosesNoPointButWholeObjects
     const int32_t t = text(4, 4);
     select(l);
     select(t);
-    state.stretch_window = TBox{12, 7, 0, -1};
+    state.selection.stretch_window = TBox{12, 7, 0, -1};
     move_points_in_window(1, 1);
     EXPECT_EQ(record_at<TLineData>(l)->x1, 2);
     EXPECT_EQ(record_at<TLineData>(l)->x2, 8);
@@ -249,10 +249,10 @@ TEST_F(TransformEditsTest, DimensionTextHeightsFollowOnlyForAScaleChange) {
     const int32_t d = dimension(2, {0, 0}, {20, 0}, {0, -5}, {20, -5});
     const float h = record_at<tmessdaten>(d)->text_height;
     select(d);
-    state.dimension_settings.text_height_scaled = true;
+    state.attributes.dimension_settings.text_height_scaled = true;
     scale_selection(2, 3);
     EXPECT_EQ(record_at<tmessdaten>(d)->text_height, h);
-    state.rescaling_for_scale_change = 1;
+    state.ops.rescaling_for_scale_change = 1;
     scale_selection(1, -2);
     EXPECT_FLOAT_EQ(record_at<tmessdaten>(d)->text_height, 2 * h);
 }
@@ -342,7 +342,7 @@ TEST_F(TransformEditsTest, AlignBringsEachObjectToTheSideOfTheSelectionBox) {
 }
 
 TEST_F(TransformEditsTest, AlignMovesAGroupWithItsNestedGroupsAsOnePiece) {
-    state.selection_box = TBox{20, 0, 40, 10};
+    state.selection.selection_box = TBox{20, 0, 40, 10};
     insert_group_start();
     stamp_new_object(store.object_count);
     line(20, 0, 25, 5);
@@ -410,12 +410,12 @@ TEST_F(TransformEditsTest, CommandsRefuseWhatChangesNothingOrIsNoNumber) {
         if (selected) select_all_live();
         const std::string before = dump_live();
         const int8_t step = store.undo_step_current;
-        state.drawing_modified = 0;
+        state.document.drawing_modified = 0;
         for (const Row& row : rows) {
             EXPECT_FALSE(row.command()) << row.name;
             EXPECT_EQ(dump_live(), before) << row.name;
             EXPECT_EQ(store.undo_step_current, step) << row.name;
-            EXPECT_EQ(state.drawing_modified, 0) << row.name;
+            EXPECT_EQ(state.document.drawing_modified, 0) << row.name;
         }
     }
     // Nothing selected: nothing to move, stretch, scale or align.

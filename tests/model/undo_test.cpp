@@ -23,8 +23,8 @@ protected:
         services = Services{};
         undo_state = UndoState{};
         reset_undo_history();
-        state.current_layer = 1;
-        state.current_sub_layer = 1;
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
     }
     void TearDown() override { services = Services{}; }
 
@@ -40,12 +40,12 @@ protected:
         for (int32_t p = 1; p <= store.object_count; ++p)
             if (is_object_live(p) && id_at(p) == id) {
                 set_object_selected(p, 1);
-                state.something_selected = 1;
+                state.selection.something_selected = 1;
             }
     }
     void deselect() {
         for (int32_t p = 1; p <= store.object_count; ++p) set_object_selected(p, 0);
-        state.something_selected = 0;
+        state.selection.something_selected = 0;
     }
 
     std::vector<int> live_ids() {
@@ -76,7 +76,7 @@ protected:
             case 'D':
                 select_live(std::stoi(op.substr(1)));
                 delete_selection_undoably();
-                state.something_selected = 0;
+                state.selection.something_selected = 0;
                 break;
             case 'E': begin_undo_step(); break;
             case 'U': undo_step(); break;
@@ -124,7 +124,7 @@ TEST_F(UndoTest, EditSequencesLeaveTheRightObjectsLive) {
 }
 
 TEST_F(UndoTest, HistoryOverflowKeepsDepthStepsAndTheDrawing) {
-    state.undo_depth_setting = 10;
+    state.settings.undo_depth_setting = 10;
     std::vector<int> all;
     for (int k = 1; k <= 25; ++k) {
         run("C" + std::to_string(k));
@@ -149,7 +149,7 @@ TEST_F(UndoTest, HistoryOverflowKeepsDepthStepsAndTheDrawing) {
 }
 
 TEST_F(UndoTest, ForgettingStepsPurgesOldRemovalsAndKeepsRecentOnes) {
-    state.undo_depth_setting = 10;
+    state.settings.undo_depth_setting = 10;
     begin_undo_step();  // step 1: X1, X2, Y, W
     for (int id : {1, 2, 3, 4}) line(id);
     begin_undo_step();  // step 2: nothing
@@ -234,7 +234,7 @@ TEST_F(UndoTest, DepthSettingIsClampedToTheOfferedValues) {
     EXPECT_EQ(clamp_undo_depth(-5), 10);
     // A setting of 255 would run the signed step byte over; the history
     // still stops at 110 steps.
-    state.undo_depth_setting = 255;
+    state.settings.undo_depth_setting = 255;
     for (int k = 1; k <= 140; ++k) run("C" + std::to_string(k));
     EXPECT_GT(store.undo_step_current, 0);
     EXPECT_LE(store.undo_step_current, 110);
@@ -248,9 +248,9 @@ TEST_F(UndoTest, SnapshotCopiesEachRunBehindItself) {
     select_live(1);
     select_live(3);
     select_live(4);
-    state.first_picked_pos = 4;
-    state.second_picked_pos = 3;
-    state.current_colour = 77;
+    state.tool.first_picked_pos = 4;
+    state.tool.second_picked_pos = 3;
+    state.attributes.current_colour = 77;
     snapshot_selection_for_undo();
 
     ASSERT_EQ(store.object_count, 8);
@@ -271,16 +271,16 @@ TEST_F(UndoTest, SnapshotCopiesEachRunBehindItself) {
     EXPECT_NE(store.object_record_index[1], store.object_record_index[2]);
     EXPECT_NE(store.object_record_index[5], store.object_record_index[7]);
     // The picked positions followed the objects (second before first stays so).
-    EXPECT_EQ(state.second_picked_pos, 1);
-    EXPECT_EQ(state.first_picked_pos, 4);
-    EXPECT_EQ(state.current_colour, 77u);
-    EXPECT_EQ(state.last_snapshot_state, state.tool_state);
+    EXPECT_EQ(state.tool.second_picked_pos, 1);
+    EXPECT_EQ(state.tool.first_picked_pos, 4);
+    EXPECT_EQ(state.attributes.current_colour, 77u);
+    EXPECT_EQ(state.document.last_snapshot_state, state.tool.tool_state);
 }
 
 TEST_F(UndoTest, SnapshotCopiesEveryFieldOfAHatchedPolygon) {
     begin_undo_step();
-    state.current_pen = 5;
-    state.current_line_style = -105;
+    state.attributes.current_pen = 5;
+    state.attributes.current_line_style = -105;
     for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}}) point_buffer_append(x, y);
     const int32_t p = add_polygon_object();
     stamp_new_object(p);
@@ -292,7 +292,7 @@ TEST_F(UndoTest, SnapshotCopiesEveryFieldOfAHatchedPolygon) {
     original.transparency = 60;
     const uint16_t count = original.count;
     set_object_selected(p, 1);
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
     snapshot_selection_for_undo();
 
     ASSERT_EQ(store.object_count, 2);
@@ -314,16 +314,16 @@ TEST_F(UndoTest, SnapshotCopiesEveryFieldOfAHatchedPolygon) {
 TEST_F(UndoTest, DragOfTheSameSelectionSnapshotsOnce) {
     run("C1");
     select_live(1);
-    state.tool_state = 119;
+    state.tool.tool_state = 119;
     snapshot_selection_for_undo();
     EXPECT_EQ(store.object_count, 2);
     snapshot_selection_for_undo();
     EXPECT_EQ(store.object_count, 2);
     EXPECT_EQ(store.undo_step_current, 2);
-    state.ctrl_held = 1;  // a drag that copies snapshots again
+    state.tool.ctrl_held = 1;  // a drag that copies snapshots again
     snapshot_selection_for_undo();
     EXPECT_EQ(store.object_count, 3);
-    state.ctrl_held = 0;
+    state.tool.ctrl_held = 0;
     set_object_selected(1, 1);  // any change of the selection ends the drag's step
     snapshot_selection_for_undo();
     EXPECT_EQ(store.object_count, 4);
@@ -375,7 +375,7 @@ TEST_F(UndoTest, TransientFlagsTravelWithTheirObjects) {
 
 TEST_F(UndoTest, CloneIntoAHoleCopiesRecordAndKind) {
     begin_undo_step();
-    state.current_layer = 7;
+    state.layers.current_layer = 7;
     const int32_t a = line(9);
     set_object_fixed(a, 1);
     store.object_count = 0;  // cursor before the line: the new position 1 is the hole
@@ -400,8 +400,8 @@ TEST_F(UndoTest, EditScopeMarksCountsAndRedrawsOnceAndUndoesWhole) {
     services.redraw = [&] { ++redraws; };
     run("C1");
     run("C2");
-    state.drawing_modified = 0;
-    const uint32_t changes = state.store_change_count;
+    state.document.drawing_modified = 0;
+    const uint32_t changes = state.document.store_change_count;
     select_live(1);
     select_live(2);
     {
@@ -410,8 +410,8 @@ TEST_F(UndoTest, EditScopeMarksCountsAndRedrawsOnceAndUndoesWhole) {
             if (is_object_selected(p)) record_at<TLineData>(p)->x1 += 10;
     }
     deselect();
-    EXPECT_EQ(state.drawing_modified, 1);
-    EXPECT_EQ(state.store_change_count, changes + 1);
+    EXPECT_EQ(state.document.drawing_modified, 1);
+    EXPECT_EQ(state.document.store_change_count, changes + 1);
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(live_ids(), (std::vector<int>{11, 12}));
     undo_step();
@@ -426,7 +426,7 @@ TEST_F(UndoTest, AnAbandonedEditScopeLeavesStoreHistoryAndFlagsAsTheyWere) {
     run("C1");
     run("C2");
     run("U");  // a redo branch that the abandoned step must not eat silently twice
-    state.drawing_modified = 0;
+    state.document.drawing_modified = 0;
     const int8_t current = store.undo_step_current;
     for (EditKind kind : {EditKind::new_objects, EditKind::in_place}) {
         select_live(1);
@@ -439,7 +439,7 @@ TEST_F(UndoTest, AnAbandonedEditScopeLeavesStoreHistoryAndFlagsAsTheyWere) {
         EXPECT_EQ(live_ids(), (std::vector<int>{1}));
         EXPECT_EQ(store.undo_step_current, current);
         EXPECT_EQ(store.undo_step_newest, current);
-        EXPECT_EQ(state.drawing_modified, 0);
+        EXPECT_EQ(state.document.drawing_modified, 0);
         EXPECT_EQ(redraws, 0);
         EXPECT_TRUE(undo_state.undo_enabled);
         EXPECT_FALSE(undo_state.redo_enabled);

@@ -19,9 +19,9 @@ protected:
         test::reset_model();
         saved_separator = list_helpers.decimal_separator;
         list_helpers.decimal_separator = ',';
-        state.current_layer = 1;
-        state.drawing_scale = 1;
-        state.display_unit_factor = 1;
+        state.layers.current_layer = 1;
+        state.sheet.drawing_scale = 1;
+        state.sheet.display_unit_factor = 1;
     }
     void TearDown() override { list_helpers.decimal_separator = saved_separator; }
     char saved_separator = '.';
@@ -33,14 +33,14 @@ const std::vector<double> unit_factors = {1,           0.1,         0.001,      
                                           1 / 305.0,   1 / 914.0,   1 / 1609000.0,   1 / 1852000.0};
 
 TEST_F(UserCoordinatesTest, LengthTexts) {
-    state.drawing_scale = 100;
-    state.display_unit_factor = 0.001;
+    state.sheet.drawing_scale = 100;
+    state.sheet.display_unit_factor = 0.001;
     EXPECT_EQ(format_length_text(10), "1");
     list_helpers.decimal_separator = '.';
     EXPECT_EQ(format_length_text(10), "1");
 
-    state.drawing_scale = 1;
-    state.display_unit_factor = 1;
+    state.sheet.drawing_scale = 1;
+    state.sheet.display_unit_factor = 1;
     EXPECT_EQ(format_length_text(12.5), "12.5");
     list_helpers.decimal_separator = ',';
     EXPECT_EQ(format_length_text(12.5), "12,5");
@@ -49,29 +49,29 @@ TEST_F(UserCoordinatesTest, LengthTexts) {
     EXPECT_EQ(format_length_text(1.23456), "1,235");
 
     // The current layer's own scale wins over the drawing scale.
-    state.drawing_scale = 100;
+    state.sheet.drawing_scale = 100;
     EXPECT_EQ(format_length_text(10), "1000");
-    state.layer_scales[1] = 50;
+    state.layers.layer_scales[1] = 50;
     EXPECT_EQ(format_length_text(10), "500");
 
     // Beyond the range the bound is shown.
-    state.display_unit_factor = 1;
-    state.layer_scales[1] = 1e9;
+    state.sheet.display_unit_factor = 1;
+    state.layers.layer_scales[1] = 1e9;
     EXPECT_EQ(format_length_text(5), "2000000000");
     EXPECT_EQ(format_length_text(-5), "-2000000000");
-    state.layer_scales[1] = 1e20;  // beyond a 64-bit whole number of millionths
+    state.layers.layer_scales[1] = 1e20;  // beyond a 64-bit whole number of millionths
     EXPECT_EQ(format_length_text(5), "2000000000");
 }
 
 TEST_F(UserCoordinatesTest, UserYAxisPointsUpAndAxesTurn) {
-    state.user_origin_x = 20;
-    state.user_origin_y = 280;
+    state.sheet.user_origin_x = 20;
+    state.sheet.user_origin_y = 280;
     std::string x, y;
     format_user_coords_text(30, 270, x, y);
     EXPECT_EQ(x, "10");
     EXPECT_EQ(y, "10");
 
-    state.user_axes_angle = 90;
+    state.sheet.user_axes_angle = 90;
     double ux = 0, uy = 0;
     world_to_user_coords(21, 280, ux, uy);
     EXPECT_NEAR(ux, 0, 1e-6);
@@ -85,24 +85,24 @@ TEST_F(UserCoordinatesTest, UserYAxisPointsUpAndAxesTurn) {
     EXPECT_NEAR(wy, 280, 1e-9);
 
     // Far outside, the point shows as the bound.
-    state.user_axes_angle = 0;
-    state.drawing_scale = 1e6;
+    state.sheet.user_axes_angle = 0;
+    state.sheet.drawing_scale = 1e6;
     format_user_coords_text(1000, 280, x, y);
     EXPECT_EQ(x, "20000000");
 }
 
 TEST_F(UserCoordinatesTest, ParsingIsTheExactInverseUnderEveryUnitAndTurn) {
-    state.user_origin_x = 20;
-    state.user_origin_y = 280;
-    state.drawing_scale = 100;
+    state.sheet.user_origin_x = 20;
+    state.sheet.user_origin_y = 280;
+    state.sheet.drawing_scale = 100;
     const std::vector<float> angles = {0, 30, 90, -47.5f, 183.25f};
     const std::vector<std::pair<double, double>> points = {{20, 280}, {137.25, 12.5}, {-3, 9000}, {5000.125, 4321}};
     const std::vector<std::pair<const char*, const char*>> texts = {{"12,345", "-7,5"}, {"0", "1"}, {"-0,125", "1000"}};
     for (double f : unit_factors) {
         for (float a : angles) {
-            state.display_unit_factor = f;
-            state.user_axes_angle = a;
-            const double user_unit = 1 / (f * state.drawing_scale);  // stored mm per user unit
+            state.sheet.display_unit_factor = f;
+            state.sheet.user_axes_angle = a;
+            const double user_unit = 1 / (f * state.sheet.drawing_scale);  // stored mm per user unit
             for (auto [x, y] : points) {
                 // Doubles: back to the same point.
                 double ux = 0, uy = 0;
@@ -139,8 +139,8 @@ TEST_F(UserCoordinatesTest, ParsingIsTheExactInverseUnderEveryUnitAndTurn) {
 }
 
 TEST_F(UserCoordinatesTest, ParsingAcceptsEitherSeparatorAndRefusesNonNumbers) {
-    state.user_origin_x = 20;
-    state.user_origin_y = 280;
+    state.sheet.user_origin_x = 20;
+    state.sheet.user_origin_y = 280;
     double x = -1, y = -1;
     parse_user_coords_text("1.5", "2,5", x, y);
     EXPECT_DOUBLE_EQ(x, 21.5);

@@ -66,9 +66,9 @@ TEST(ViewTransform, UsableOnlyWithAPositiveFiniteZoom) {
 
 TEST(ViewTransform, CurrentViewReadsTheSurfaceView) {
     const ProgramState saved = state;
-    state.zoom_factor = 4;
-    state.view_origin = {-20, 300};
-    state.user_axes_angle = 12.5f;
+    state.view.zoom_factor = 4;
+    state.view.view_origin = {-20, 300};
+    state.sheet.user_axes_angle = 12.5f;
     EXPECT_EQ(current_view(), (ViewTransform{4, -20, 300, 12.5f}));
     state = saved;
 }

@@ -16,7 +16,7 @@ class CurvesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::reset_model();
-        state.adaptive_curve_steps = 1;
+        state.display.adaptive_curve_steps = 1;
     }
     static void put(int i, double x, double y) {
         store.point_buffer_x[size_t(i)] = x;
@@ -64,14 +64,14 @@ TEST_F(CurvesTest, BezierRunsFromFirstToFourthControlPoint) {
     put(2, 140, -50);
     put(3, 190, 90);
     ASSERT_TRUE(compute_bspline_curve(4, 3, bspline_step_count(4, false), false));
-    const int n = state.curve_point_count;
+    const int n = state.curve.curve_point_count;
     ASSERT_GT(n, 8);
-    EXPECT_EQ(state.curve_points_x[1], 10);
-    EXPECT_EQ(state.curve_points_y[1], 10);
-    EXPECT_EQ(state.curve_points_x[size_t(n)], 190);
-    EXPECT_EQ(state.curve_points_y[size_t(n)], 90);
+    EXPECT_EQ(state.curve.curve_points_x[1], 10);
+    EXPECT_EQ(state.curve.curve_points_y[1], 10);
+    EXPECT_EQ(state.curve.curve_points_x[size_t(n)], 190);
+    EXPECT_EQ(state.curve.curve_points_y[size_t(n)], 90);
     // The curve moves on from the start and nears the end smoothly.
-    EXPECT_NEAR(state.curve_points_x[size_t(n - 1)], 190, 25);
+    EXPECT_NEAR(state.curve.curve_points_x[size_t(n - 1)], 190, 25);
 }
 
 TEST_F(CurvesTest, OrderTwoIsThePolylineThroughTheControlPoints) {
@@ -79,8 +79,8 @@ TEST_F(CurvesTest, OrderTwoIsThePolylineThroughTheControlPoints) {
     put(1, 100, 0.5);
     put(2, 100, 100);
     ASSERT_TRUE(compute_bspline_curve(3, 2, 20, false));
-    for (int i = 1; i <= state.curve_point_count; ++i) {
-        const double x = state.curve_points_x[size_t(i)], y = state.curve_points_y[size_t(i)];
+    for (int i = 1; i <= state.curve.curve_point_count; ++i) {
+        const double x = state.curve.curve_points_x[size_t(i)], y = state.curve.curve_points_y[size_t(i)];
         const bool on_first = std::fabs(y - 0.5) < 1e-9 && x >= -1e-9 && x <= 100 + 1e-9;
         const bool on_second = std::fabs(x - 100) < 1e-9 && y >= 0.5 - 1e-9 && y <= 100 + 1e-9;
         EXPECT_TRUE(on_first || on_second) << i << ": " << x << ", " << y;
@@ -90,17 +90,17 @@ TEST_F(CurvesTest, OrderTwoIsThePolylineThroughTheControlPoints) {
 TEST_F(CurvesTest, StepCounts) {
     for (int i = 0; i < 4; ++i) put(i, i * 400.0, 0);  // control polygon 1200 pixels
     EXPECT_EQ(bspline_step_count(4, false), 150);      // one step per 8 pixels
-    state.full_resolution_curves = 1;
+    state.display.full_resolution_curves = 1;
     EXPECT_EQ(bspline_step_count(4, false), 1000);  // at most 1000
-    state.full_resolution_curves = 0;
-    state.preview_drawing_mode = 1;
-    state.tool_state = 25;
+    state.display.full_resolution_curves = 0;
+    state.tool.preview_drawing_mode = 1;
+    state.tool.tool_state = 25;
     EXPECT_EQ(bspline_step_count(4, false), 100);  // the spline tool's preview
-    state.preview_drawing_mode = 0;
+    state.tool.preview_drawing_mode = 0;
     EXPECT_EQ(bspline_step_count(4, true), 1024);  // dashed curves
-    state.adaptive_curve_steps = 0;
+    state.display.adaptive_curve_steps = 0;
     EXPECT_EQ(bspline_step_count(4, false), 4);  // fast freehand display: one per control point
-    state.adaptive_curve_steps = 1;
+    state.display.adaptive_curve_steps = 1;
     for (int i = 0; i < 4; ++i) put(i, i, 0);
     EXPECT_EQ(bspline_step_count(4, false), 8);  // at least twice the control points
 }
@@ -110,18 +110,18 @@ TEST_F(CurvesTest, StepCounts) {
 TEST_F(CurvesTest, LongCurvesNeverOverrunTheCurveBuffers) {
     for (int i = 0; i < 4; ++i) put(i, 10 + i * 50.0, 10 + (i % 2) * 80.0);
     ASSERT_TRUE(compute_bspline_curve(4, 3, bspline_step_count(4, true), false));
-    EXPECT_GT(state.curve_point_count, curve_point_capacity);
-    EXPECT_LT(size_t(state.curve_point_count), state.curve_points_x.size());
+    EXPECT_GT(state.curve.curve_point_count, curve_point_capacity);
+    EXPECT_LT(size_t(state.curve.curve_point_count), state.curve.curve_points_x.size());
 
     const int count = 5000;
     for (int i = 0; i < count; ++i) put(i, 1 + i * 0.5, 1 + (i % 7));
     ASSERT_TRUE(compute_bspline_curve(count, 3, bspline_step_count(count, false), true));
-    EXPECT_GE(state.curve_point_count, 2 * count);
-    EXPECT_EQ(state.curve_points_x[size_t(state.curve_point_count)], store.point_buffer_x[size_t(state.curve_point_count - 1)]);
+    EXPECT_GE(state.curve.curve_point_count, 2 * count);
+    EXPECT_EQ(state.curve.curve_points_x[size_t(state.curve.curve_point_count)], store.point_buffer_x[size_t(state.curve.curve_point_count - 1)]);
 
     // A curve whose doubled last point has no room is refused.
     EXPECT_FALSE(compute_bspline_curve(point_buffer_capacity, 3, 10, false));
-    EXPECT_EQ(state.curve_point_count, 0);
+    EXPECT_EQ(state.curve.curve_point_count, 0);
 }
 
 }  // namespace

@@ -50,20 +50,20 @@ protected:
         install_dimension_services();
         store.undo_step_current = 1;
         store.undo_step_newest = 1;
-        state.current_layer = 1;
-        state.current_sub_layer = 1;
-        state.layer_active_sub_layer[1] = 1;
-        state.layer_visible[1] = 1;
-        state.layer_display_mode = 1;
-        state.snap_radius_px = 5;
-        state.tool_state = 100;
-        state.last_modify_tool = -1;
-        state.last_construction_tool = -1;
-        state.zoom_factor = zoom;
-        state.drawing_scale = 1;
-        state.use_pen_widths = 1;
-        state.pen_widths.fill(2500);  // one pixel
-        TVermassOpt& d = state.dimension_settings;
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
+        state.layers.layer_active_sub_layer[1] = 1;
+        state.layers.layer_visible[1] = 1;
+        state.layers.layer_display_mode = 1;
+        state.snap.snap_radius_px = 5;
+        state.tool.tool_state = 100;
+        state.tool.last_modify_tool = -1;
+        state.tool.last_construction_tool = -1;
+        state.view.zoom_factor = zoom;
+        state.sheet.drawing_scale = 1;
+        state.display.use_pen_widths = 1;
+        state.sheet.pen_widths.fill(2500);  // one pixel
+        TVermassOpt& d = state.attributes.dimension_settings;
         d.number_format = 0;
         d.text_height = 3.5f;
         d.terminator_size = 2.5f;     // 10 px
@@ -83,10 +83,10 @@ protected:
     // Points in view pixels; an edited number is drawn in the edit colour.
     static int32_t dimension(uint8_t kind, Px p1, Px p2, Px p3, Px p4, const std::string& number = {},
                              Px text_offset = {0, 0}) {
-        state.measure_text = number;
+        state.tool.measure_text = number;
         const int32_t p = add_dimension_object(kind, blue, {p1.x, p1.y}, {p2.x, p2.y}, {p3.x, p3.y},
                                                {p4.x, p4.y}, {text_offset.x, text_offset.y});
-        state.measure_text.clear();
+        state.tool.measure_text.clear();
         stamp_new_object(p);
         return p;
     }
@@ -96,8 +96,8 @@ protected:
         image.fill(Qt::white);
         {
             QtCanvas canvas(image, DrawTarget::other);
-            draw_objects(canvas, p, p, ViewTransform{zoom, double(state.view_origin.x), double(state.view_origin.y)},
-                         400, 300, 0, 0, 400, 300, state.drawing_scale);
+            draw_objects(canvas, p, p, ViewTransform{zoom, double(state.view.view_origin.x), double(state.view.view_origin.y)},
+                         400, 300, 0, 0, 400, 300, state.sheet.drawing_scale);
         }
         return image;
     }
@@ -113,8 +113,8 @@ protected:
             return box;
         }
         for (int i = 0; i < 5; ++i)
-            box[size_t(i)] = {(store.point_buffer_x[size_t(i)] - state.view_origin.x) / zoom,
-                              (store.point_buffer_y[size_t(i)] - state.view_origin.y) / zoom};
+            box[size_t(i)] = {(store.point_buffer_x[size_t(i)] - state.view.view_origin.x) / zoom,
+                              (store.point_buffer_y[size_t(i)] - state.view.view_origin.y) / zoom};
         return box;
     }
 
@@ -155,14 +155,14 @@ TEST_F(DimensionLayoutTest, TheNumberBoxHoldsTheDrawnNumber) {
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(c.name);
         start();
-        state.view_origin = c.origin;
+        state.view.view_origin = c.origin;
         const int32_t p = dimension(2, c.p1, c.p2, {c.p1.x, c.p1.y + 50}, {c.p2.x, c.p2.y + 50}, "1234",
                                     c.text_offset);
         const QImage image = draw(p);
         const std::array<Px, 5> box = number_box(p);
         EXPECT_EQ(box[4].x, box[0].x);
         EXPECT_EQ(box[4].y, box[0].y);
-        EXPECT_NEAR(state.dimension_number_anchor.x, box[0].x * zoom + c.origin.x, 1e-9);
+        EXPECT_NEAR(state.dimension.dimension_number_anchor.x, box[0].x * zoom + c.origin.x, 1e-9);
 
         // Every inked pixel of the number lies in the box (within two pixels),
         // and the ink reaches across most of it.
@@ -198,14 +198,14 @@ TEST_F(DimensionLayoutTest, AClickInTheNumberBoxPicksTheDimension) {
     int32_t result = -1;
     find_object_at_point(current_view(), 200, 60, result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(state.dimension_text_drag, 0);
+    EXPECT_EQ(state.tool.dimension_text_drag, 0);
 
     find_object_at_point(current_view(), cx, cy, result);
-    EXPECT_EQ(state.dimension_text_drag, 1);
-    EXPECT_EQ(state.first_picked_pos, d);
-    EXPECT_EQ(state.layer_move_mode, 1);
-    EXPECT_LE(state.selection_box.min_x, box[0].x * zoom);
-    EXPECT_GE(state.selection_box.max_x, box[1].x * zoom);
+    EXPECT_EQ(state.tool.dimension_text_drag, 1);
+    EXPECT_EQ(state.tool.first_picked_pos, d);
+    EXPECT_EQ(state.layers.layer_move_mode, 1);
+    EXPECT_LE(state.selection.selection_box.min_x, box[0].x * zoom);
+    EXPECT_GE(state.selection.selection_box.max_x, box[1].x * zoom);
 }
 
 // The selection box of a dimension holds everything drawn of it and reaches
@@ -216,7 +216,7 @@ TEST_F(DimensionLayoutTest, SelectionExtentsHoldTheDrawnLinearDimension) {
     const QImage image = draw(d);
     set_object_selected(d, 1);
     compute_selection_extents();
-    const TBox b = state.selection_box;
+    const TBox b = state.selection.selection_box;
     EXPECT_DOUBLE_EQ(b.min_x, (100 - 6) * zoom);  // the line's overshoot
     EXPECT_DOUBLE_EQ(b.max_x, (300 + 6) * zoom);
     EXPECT_DOUBLE_EQ(b.max_y, (150 + 10) * zoom);  // the extension lines' start
@@ -232,7 +232,7 @@ TEST_F(DimensionLayoutTest, SelectionExtentsHoldTheDrawnLinearDimension) {
     // Without the layout the box is only the dimension line.
     uninstall_dimension_services();
     compute_selection_extents();
-    EXPECT_DOUBLE_EQ(state.selection_box.min_y, 150 * zoom);
+    EXPECT_DOUBLE_EQ(state.selection.selection_box.min_y, 150 * zoom);
 }
 
 TEST_F(DimensionLayoutTest, AngleExtentsHoldVertexLegsAndNumber) {
@@ -241,13 +241,13 @@ TEST_F(DimensionLayoutTest, AngleExtentsHoldVertexLegsAndNumber) {
     const QImage image = draw(d);
     set_object_selected(d, 1);
     compute_selection_extents();
-    const TBox b = state.selection_box;
+    const TBox b = state.selection.selection_box;
     EXPECT_NEAR(b.min_x, 200 * zoom, 1e-9);  // the vertex
     EXPECT_NEAR(b.max_x, 280 * zoom, 1e-9);  // the end of the first leg
     EXPECT_NEAR(b.min_y, 70 * zoom, 1e-9);   // the end of the second leg
     EXPECT_GT(b.max_y, 151 * zoom);          // the number's box below the first leg
     EXPECT_LT(b.max_y, 156 * zoom);
-    EXPECT_EQ(state.current_dimension_settings.measure_value, 0);
+    EXPECT_EQ(state.dimension.current_dimension_settings.measure_value, 0);
 
     int outside = 0;
     const int n = for_ink(image, inked, [&](double x, double y) {

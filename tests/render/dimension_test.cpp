@@ -28,10 +28,10 @@ protected:
         saved_show_edited_ = settings.show_edited_dimensions;
         list_helpers.decimal_separator = ',';
         settings.show_edited_dimensions = true;
-        state.current_layer = 1;
-        state.current_sub_layer = 1;
-        state.drawing_scale = 1;
-        state.current_dimension_settings = TCurrentDimensionSettings{};
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
+        state.sheet.drawing_scale = 1;
+        state.dimension.current_dimension_settings = TCurrentDimensionSettings{};
     }
     void TearDown() override {
         list_helpers.decimal_separator = saved_separator_;
@@ -42,9 +42,9 @@ protected:
     // A dimension made with the settings in force; points in drawing units (zoom 1, origin 0).
     int32_t make(uint8_t kind, TPointD p1, TPointD p2, TPointD p3 = {}, TPointD p4 = {},
                  const std::string& number = {}) {
-        state.measure_text = number;
+        state.tool.measure_text = number;
         const int32_t p = add_dimension_object(kind, blue, p1, p2, p3, p4, {0, 0});
-        state.measure_text.clear();
+        state.tool.measure_text.clear();
         return p;
     }
 
@@ -75,136 +75,136 @@ TEST_F(DimensionEvaluationTest, ArchitectStyleNumbers) {
         {2.516, 12, "+2,51", "5"}, {0, 13, "+0", ""},       {-2.516, 2, "-2,51", "5"}, {-2.516, 12, "-2,51", "5"},
     };
     for (const ArchitectCase& c : cases) {
-        state.current_dimension_settings.text_height = 4;
+        state.dimension.current_dimension_settings.text_height = 4;
         EXPECT_EQ(format_architect_number(c.metres, c.kind), c.text) << c.metres;
-        EXPECT_EQ(state.current_dimension_settings.upper_tolerance, c.raised) << c.metres;
-        EXPECT_FLOAT_EQ(state.current_dimension_settings.tolerance_text_height, 3);
+        EXPECT_EQ(state.dimension.current_dimension_settings.upper_tolerance, c.raised) << c.metres;
+        EXPECT_FLOAT_EQ(state.dimension.current_dimension_settings.tolerance_text_height, 3);
     }
 }
 
 TEST_F(DimensionEvaluationTest, EvaluationLoadsTheSnapshotAndTheLayersScale) {
-    state.dimension_settings.number_format = 4;
-    state.dimension_settings.radius_prefix = 1;
-    state.dimension_settings.terminator_kind = 2;
-    state.dimension_settings.text_height = 5;
+    state.attributes.dimension_settings.number_format = 4;
+    state.attributes.dimension_settings.radius_prefix = 1;
+    state.attributes.dimension_settings.terminator_kind = 2;
+    state.attributes.dimension_settings.text_height = 5;
     const int32_t p = make(2, {0, 0}, {2516, 0});  // 2516 mm on the sheet
-    state.dimension_settings = TVermassOpt{};     // later changes do not reach the dimension
-    state.drawing_scale = 100;
-    state.layer_scales[1] = 0;  // the drawing scale applies
+    state.attributes.dimension_settings = TVermassOpt{};     // later changes do not reach the dimension
+    state.sheet.drawing_scale = 100;
+    state.layers.layer_scales[1] = 0;  // the drawing scale applies
 
     uint8_t kind = 0;
-    state.layer_scales[1] = 1;
+    state.layers.layer_scales[1] = 1;
     ASSERT_TRUE(evaluate(p, kind));
     EXPECT_EQ(kind, 2);
-    EXPECT_EQ(state.measure_text, "2,51");
-    EXPECT_EQ(state.current_dimension_settings.upper_tolerance, "5");
-    EXPECT_EQ(state.current_dimension_settings.radius_prefix, 1);
-    EXPECT_EQ(state.current_dimension_settings.terminator_kind, 2);
-    EXPECT_EQ(state.display_precision, 4);
-    EXPECT_DOUBLE_EQ(state.drawing_scale, 100);  // put back after the layer's scale was used
+    EXPECT_EQ(state.tool.measure_text, "2,51");
+    EXPECT_EQ(state.dimension.current_dimension_settings.upper_tolerance, "5");
+    EXPECT_EQ(state.dimension.current_dimension_settings.radius_prefix, 1);
+    EXPECT_EQ(state.dimension.current_dimension_settings.terminator_kind, 2);
+    EXPECT_EQ(state.sheet.display_precision, 4);
+    EXPECT_DOUBLE_EQ(state.sheet.drawing_scale, 100);  // put back after the layer's scale was used
 
     // Not a dimension: nothing happens.
     const int32_t line = add_line_object(blue, 0, 0, 10, 10);
-    state.measure_text = "x";
+    state.tool.measure_text = "x";
     EXPECT_FALSE(evaluate(line, kind));
     EXPECT_FALSE(evaluate(0, kind));
     EXPECT_FALSE(evaluate(line + 5, kind));
-    EXPECT_EQ(state.measure_text, "x");
+    EXPECT_EQ(state.tool.measure_text, "x");
 }
 
 TEST_F(DimensionEvaluationTest, EditedNumbers) {
-    state.dimension_settings.number_format = 2;
-    state.display_unit = 3;
-    state.display_unit_factor = 0.001;
-    state.layer_scales[1] = 50;
+    state.attributes.dimension_settings.number_format = 2;
+    state.sheet.display_unit = 3;
+    state.sheet.display_unit_factor = 0.001;
+    state.layers.layer_scales[1] = 50;
     const int32_t p = make(2, {0, 0}, {100, 0}, {}, {}, "1250");
 
     uint8_t kind = 0;
     ASSERT_TRUE(evaluate(p, kind));
-    EXPECT_EQ(state.measure_text, "62,5");
-    EXPECT_EQ(state.dimension_edited_value_text, "62,5");
-    EXPECT_EQ(state.dimension_stored_number, "1250");
-    EXPECT_TRUE(state.dimension_has_edited_number);
-    EXPECT_TRUE(state.dimension_number_edited_shown);
+    EXPECT_EQ(state.tool.measure_text, "62,5");
+    EXPECT_EQ(state.dimension.dimension_edited_value_text, "62,5");
+    EXPECT_EQ(state.dimension.dimension_stored_number, "1250");
+    EXPECT_TRUE(state.dimension.dimension_has_edited_number);
+    EXPECT_TRUE(state.dimension.dimension_number_edited_shown);
 
     // Edited numbers switched off: the measured value, except for raw callers.
     settings.show_edited_dimensions = false;
     ASSERT_TRUE(evaluate(p, kind));
-    EXPECT_EQ(state.measure_text, "");
-    EXPECT_FALSE(state.dimension_has_edited_number);
-    EXPECT_FALSE(state.dimension_number_edited_shown);
-    state.dimension_raw_evaluation = 1;
+    EXPECT_EQ(state.tool.measure_text, "");
+    EXPECT_FALSE(state.dimension.dimension_has_edited_number);
+    EXPECT_FALSE(state.dimension.dimension_number_edited_shown);
+    state.dimension.dimension_raw_evaluation = 1;
     ASSERT_TRUE(evaluate(p, kind));
-    EXPECT_EQ(state.measure_text, "62,5");
-    EXPECT_FALSE(state.dimension_number_edited_shown);
-    state.dimension_raw_evaluation = 0;
-    EXPECT_DOUBLE_EQ(state.drawing_scale, 1);
+    EXPECT_EQ(state.tool.measure_text, "62,5");
+    EXPECT_FALSE(state.dimension.dimension_number_edited_shown);
+    state.dimension.dimension_raw_evaluation = 0;
+    EXPECT_DOUBLE_EQ(state.sheet.drawing_scale, 1);
 }
 
 TEST_F(DimensionEvaluationTest, AnEditedNumberThatIsNoNumberCountsAsNotEdited) {
-    state.dimension_settings.number_format = 4;
-    state.drawing_scale = 100;
-    state.layer_scales[1] = 20;
+    state.attributes.dimension_settings.number_format = 4;
+    state.sheet.drawing_scale = 100;
+    state.layers.layer_scales[1] = 20;
     const int32_t p = make(2, {0, 0}, {100, 0}, {}, {}, "12,5 cm");
     uint8_t kind = 0;
     EXPECT_NO_THROW(EXPECT_TRUE(evaluate(p, kind)));
-    EXPECT_EQ(state.measure_text, "2,00");  // the measured 100 mm at 1:20, architect style
-    EXPECT_FALSE(state.dimension_has_edited_number);
-    EXPECT_EQ(state.dimension_edited_value_text, "");
-    EXPECT_EQ(state.dimension_stored_number, "12,5 cm");  // file writers keep what is stored
-    EXPECT_DOUBLE_EQ(state.drawing_scale, 100);
+    EXPECT_EQ(state.tool.measure_text, "2,00");  // the measured 100 mm at 1:20, architect style
+    EXPECT_FALSE(state.dimension.dimension_has_edited_number);
+    EXPECT_EQ(state.dimension.dimension_edited_value_text, "");
+    EXPECT_EQ(state.dimension.dimension_stored_number, "12,5 cm");  // file writers keep what is stored
+    EXPECT_DOUBLE_EQ(state.sheet.drawing_scale, 100);
 }
 
 TEST_F(DimensionEvaluationTest, ArchitectStyleOfAnEditedNumberAndOfAnglesAndHeights) {
-    state.dimension_settings.number_format = 4;
+    state.attributes.dimension_settings.number_format = 4;
     const int32_t edited = make(2, {0, 0}, {100, 0}, {}, {}, "1234.6");  // mm at 1:1
     const int32_t angle = make(10, {0, 0}, {10, 0}, {0, -10}, {20, 0});
     const int32_t height = make(12, {0, 0}, {0, 3000}, {}, {});
     uint8_t kind = 0;
     ASSERT_TRUE(evaluate(edited, kind));
-    EXPECT_EQ(state.measure_text, "1,23");
-    EXPECT_EQ(state.current_dimension_settings.upper_tolerance, "5");
+    EXPECT_EQ(state.tool.measure_text, "1,23");
+    EXPECT_EQ(state.dimension.current_dimension_settings.upper_tolerance, "5");
     ASSERT_TRUE(evaluate(angle, kind));
-    EXPECT_EQ(state.display_precision, 2);  // two decimals instead
-    EXPECT_EQ(state.measure_text, "");
+    EXPECT_EQ(state.sheet.display_precision, 2);  // two decimals instead
+    EXPECT_EQ(state.tool.measure_text, "");
     // A measured height in architect style always reads "+", even below its base.
     ASSERT_TRUE(evaluate(height, kind));
-    EXPECT_EQ(state.measure_text, "+3,00");
+    EXPECT_EQ(state.tool.measure_text, "+3,00");
 }
 
 TEST_F(DimensionEvaluationTest, HandPlacedNumberPosition) {
-    state.zoom_factor = 1;
+    state.view.zoom_factor = 1;
     const int32_t p = add_dimension_object(2, blue, {0, 0}, {100, 0}, {0, 10}, {100, 10}, {40, 30});
     uint8_t kind = 0;
     ASSERT_TRUE(evaluate(p, kind, 10, 20));
-    EXPECT_EQ(state.current_dimension_settings.text_offset, (TPointD{30, 10}));
-    EXPECT_EQ(state.dim_text_offset, (TPointD{40, 30}));  // what the dimension dialog writes back
+    EXPECT_EQ(state.dimension.current_dimension_settings.text_offset, (TPointD{30, 10}));
+    EXPECT_EQ(state.dimension.dim_text_offset, (TPointD{40, 30}));  // what the dimension dialog writes back
     prepare_dimension_drawing(0.5, 0.35, 3);
-    EXPECT_EQ(state.current_dimension_settings.text_offset, (TPointD{60, 20}));
+    EXPECT_EQ(state.dimension.current_dimension_settings.text_offset, (TPointD{60, 20}));
 }
 
 TEST_F(DimensionEvaluationTest, ComposedNumbersPerKind) {
-    state.display_precision = 2;
-    TCurrentDimensionSettings& c = state.current_dimension_settings;
+    state.sheet.display_precision = 2;
+    TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
     // A comma on linear kinds and angles, a point on arrows and arc lengths.
     EXPECT_EQ(compose_dimension_number(2, {0, 0}, {12.5, 0}, {}, {}, 1, 1), "12,50");
     EXPECT_EQ(compose_dimension_number(7, {0, 0}, {12.5, 0}, {}, {}, 1, 1), "12.50");
     EXPECT_EQ(compose_dimension_number(2, {0, 0}, {10, 0}, {}, {}, 0.5, 20), "100,00");
     // Angles: no unit factor, no scale.
-    state.display_unit_factor = 0.001;
+    state.sheet.display_unit_factor = 0.001;
     EXPECT_EQ(compose_dimension_number(10, {0, 0}, {10, 0}, {0, -10}, {}, 1, 50), "90,00");
-    state.display_unit_factor = 1;
+    state.sheet.display_unit_factor = 1;
     // Prefixes on linear kinds also for edited and architect texts; the unit
     // name not in architect style.
     c.radius_prefix = c.diameter_d_prefix = c.diameter_sign = c.m_prefix = c.approx_sign = c.show_unit = 1;
     EXPECT_EQ(compose_dimension_number(5, {0, 0}, {12.5, 0}, {}, {}, 1, 1), "~M\xC3\x98" "D12,50 mm");
     EXPECT_EQ(compose_dimension_number(9, {0, 0}, {12.5, 0}, {}, {}, 1, 1), "~M\xC3\x98" "D12.50 mm");
-    state.measure_text = "2,51";
-    state.display_precision = 4;
+    state.tool.measure_text = "2,51";
+    state.sheet.display_precision = 4;
     EXPECT_EQ(compose_dimension_number(6, {0, 0}, {12.5, 0}, {}, {}, 1, 1), "~MR2,51");
     EXPECT_EQ(compose_dimension_number(8, {0, 0}, {12.5, 0}, {}, {}, 1, 1), "2,51");
-    state.measure_text.clear();
-    state.display_precision = 0;
+    state.tool.measure_text.clear();
+    state.sheet.display_precision = 0;
     c = TCurrentDimensionSettings{};
     c.show_unit = 1;
     EXPECT_EQ(compose_dimension_number(11, {10, 0}, {20, 0}, {0, -10}, {0, -20}, 1, 1), "16mm");
@@ -216,28 +216,28 @@ TEST_F(DimensionEvaluationTest, ComposedNumbersPerKind) {
 }
 
 TEST_F(DimensionEvaluationTest, CentimetreFormatsAndTolerances) {
-    state.display_unit = 3;
-    state.display_unit_factor = 0.001;
-    state.display_unit_name = "m";
-    state.display_precision = 6;
-    state.current_dimension_settings.show_unit = 1;
+    state.sheet.display_unit = 3;
+    state.sheet.display_unit_factor = 0.001;
+    state.sheet.display_unit_name = "m";
+    state.sheet.display_precision = 6;
+    state.dimension.current_dimension_settings.show_unit = 1;
     EXPECT_EQ(dimension_unit(2), (UnitOfMeasure{2, 0.1, "cm"}));
     EXPECT_EQ(dimension_unit(12), (UnitOfMeasure{2, 0.1, "cm"}));
     EXPECT_EQ(dimension_unit(7), (UnitOfMeasure{3, 0.001, "m"}));
     EXPECT_EQ(compose_dimension_number(2, {0, 0}, {1234, 0}, {}, {}, 1, 1), "123,4 cm");
     // The number is written in centimetres; the program's unit stays.
-    EXPECT_EQ(state.display_unit, 3);
-    EXPECT_DOUBLE_EQ(state.display_unit_factor, 0.001);
-    EXPECT_EQ(state.display_unit_name, "m");
-    EXPECT_EQ(state.display_precision, 6);
+    EXPECT_EQ(state.sheet.display_unit, 3);
+    EXPECT_DOUBLE_EQ(state.sheet.display_unit_factor, 0.001);
+    EXPECT_EQ(state.sheet.display_unit_name, "m");
+    EXPECT_EQ(state.sheet.display_precision, 6);
     EXPECT_EQ(compose_dimension_number(7, {0, 0}, {1234, 0}, {}, {}, 1, 1), "");
     // Other formats: the program's unit.
-    state.display_precision = 1;
+    state.sheet.display_precision = 1;
     EXPECT_EQ(dimension_unit(2), current_unit());
     EXPECT_EQ(compose_dimension_number(2, {0, 0}, {1234, 0}, {}, {}, 1, 1), "1,2 m");
-    state.display_precision = 6;
+    state.sheet.display_precision = 6;
 
-    TCurrentDimensionSettings& c = state.current_dimension_settings;
+    TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
     c.plus_minus_sign = 1;
     c.upper_tolerance = "0,1";
     apply_plus_minus_sign();
@@ -258,10 +258,10 @@ protected:
         image_ = QImage(400, 300, QImage::Format_RGB32);
         image_.fill(Qt::white);
         canvas_ = std::make_unique<QtCanvas>(image_, DrawTarget::back_buffer);
-        state.use_pen_widths = 1;
+        state.display.use_pen_widths = 1;
         render_state.scaled_pen_widths.fill(1);
-        state.display_precision = 0;
-        TCurrentDimensionSettings& c = state.current_dimension_settings;
+        state.sheet.display_precision = 0;
+        TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
         c.terminator_size = 2.5f;  // 10 px at the zoom below
         c.filled_terminators = 1;
         c.line_overshoot = 1.5f;  // 6 px
@@ -321,7 +321,7 @@ TEST_F(DimensionDrawingTest, LinearOutsideReversesTheArrows) {
 }
 
 TEST_F(DimensionDrawingTest, NumberOnTheLineOpensTheLine) {
-    state.current_dimension_settings.text_position = 1;
+    state.dimension.current_dimension_settings.text_position = 1;
     draw_linear_dimension(*canvas_, 3, {100, 150}, {300, 150}, {100, 200}, {300, 200}, 1, blue, 1, zoom);
     EXPECT_EQ(at(130, 150), blue);
     EXPECT_GT(inked(185, 140, 215, 160), 10);  // the number straddles the line
@@ -330,7 +330,7 @@ TEST_F(DimensionDrawingTest, NumberOnTheLineOpensTheLine) {
 }
 
 TEST_F(DimensionDrawingTest, RadiusHasOneTerminatorAtTheArc) {
-    state.current_dimension_settings.radius_prefix = 1;
+    state.dimension.current_dimension_settings.radius_prefix = 1;
     draw_linear_dimension(*canvas_, 6, {100, 150}, {300, 150}, {100, 150}, {300, 150}, 1, blue, 1, zoom);
     EXPECT_EQ(at(292, 151), blue);   // pointing at the arc from inside
     EXPECT_EQ(at(108, 152), white);  // none at the centre
@@ -347,16 +347,16 @@ TEST_F(DimensionDrawingTest, TerminatorKinds) {
     draw(1, 100, 100, 0);  // slash from lower left to upper right
     EXPECT_EQ(at(105, 95), blue);
     EXPECT_EQ(at(95, 95), white);
-    state.current_dimension_settings.filled_terminators = 0;
+    state.dimension.current_dimension_settings.filled_terminators = 0;
     draw(2, 200, 100, 0);  // circle
     EXPECT_EQ(at(200, 90), blue);
     EXPECT_EQ(at(200, 100), white);
-    state.current_dimension_settings.filled_terminators = 1;
+    state.dimension.current_dimension_settings.filled_terminators = 1;
     draw(2, 300, 100, 0);
     EXPECT_EQ(at(300, 100), blue);
     draw(3, 100, 200, 0);  // none
     EXPECT_EQ(inked(80, 180, 120, 220), 0);
-    state.current_dimension_settings.filled_terminators = 0;
+    state.dimension.current_dimension_settings.filled_terminators = 0;
     draw(0, 200, 200, 90);  // arrow body upwards, outline only
     EXPECT_EQ(at(200, 190), white);
     EXPECT_EQ(at(200, 180), blue);  // its back
@@ -372,7 +372,7 @@ TEST_F(DimensionDrawingTest, DimensionArrowWithShoulder) {
 }
 
 TEST_F(DimensionDrawingTest, AngleDrawsTheMeasuredArc) {
-    state.current_dimension_settings.text_offset = {200, 150};  // the symbol, pixels
+    state.dimension.current_dimension_settings.text_offset = {200, 150};  // the symbol, pixels
     draw_angle_dimension(*canvas_, 10, {200, 150}, {300, 150}, {200, 50}, {80, 0}, 1, blue, 1, zoom);
     EXPECT_EQ(at(240, 150), blue);  // legs
     EXPECT_EQ(at(200, 110), blue);
@@ -407,25 +407,25 @@ TEST_F(DimensionDrawingTest, HeightMarks) {
 }
 
 TEST_F(DimensionDrawingTest, TheRendererDrawsAStoredDimension) {
-    state.zoom_factor = 1;
-    state.dimension_settings.number_format = 0;
-    state.dimension_settings.filled_terminators = 1;
-    state.dimension_settings.terminator_size = 2.5f;
-    state.dimension_settings.text_height = 3.5f;
+    state.view.zoom_factor = 1;
+    state.attributes.dimension_settings.number_format = 0;
+    state.attributes.dimension_settings.filled_terminators = 1;
+    state.attributes.dimension_settings.terminator_size = 2.5f;
+    state.attributes.dimension_settings.text_height = 3.5f;
     const int32_t p = add_dimension_object(2, blue, {25, 37.5}, {75, 37.5}, {25, 60}, {75, 60}, {0, 0});
     ASSERT_GT(p, 0);
     set_object_step(p, 1);
     store.undo_step_current = 1;
-    state.layer_display_mode = 1;
-    state.layer_active_sub_layer[1] = 1;
-    state.pen_widths.fill(2500);  // one pixel at the zoom
+    state.layers.layer_display_mode = 1;
+    state.layers.layer_active_sub_layer[1] = 1;
+    state.sheet.pen_widths.fill(2500);  // one pixel at the zoom
     canvas_.reset();  // one painter per picture
     canvas_ = std::make_unique<QtCanvas>(image_, DrawTarget::other);
     draw_objects(*canvas_, p, p, ViewTransform{zoom}, 400, 300, 0, 0, 400, 300, 1);
     EXPECT_EQ(at(200, 150), blue);
     EXPECT_EQ(at(108, 151), blue);
     EXPECT_GT(inked(185, 150 - 21, 215, 148), 10);
-    EXPECT_DOUBLE_EQ(state.current_dimension_settings.measure_value, 0);
+    EXPECT_DOUBLE_EQ(state.dimension.current_dimension_settings.measure_value, 0);
 }
 
 }  // namespace

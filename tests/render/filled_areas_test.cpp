@@ -31,7 +31,7 @@ protected:
         filled_areas = FilledAreasState{};
         strokes = StrokesState{};
         line_styles = LineStylesState{};
-        state.use_pen_widths = 0;
+        state.display.use_pen_widths = 0;
         render_state.render_zoom = 0.5;
         render_state.render_target_width = 200;
         render_state.render_target_height = 200;
@@ -160,7 +160,7 @@ TEST_F(FilledAreasTest, FarReachingPolygonIsClipped50PixelsOutside) {
 TEST_F(FilledAreasTest, TextureTilesFollowTheZoom) {
     QImage texture(16, 16, QImage::Format_RGB32);
     texture.fill(Qt::green);
-    state.texture_pictures = {texture};
+    state.document.texture_pictures = {texture};
     render_state.shape_texture_number = 1;
     render_state.shape_texture_percent = 100;
     struct Case {
@@ -168,7 +168,7 @@ TEST_F(FilledAreasTest, TextureTilesFollowTheZoom) {
         int tile;
     };
     for (const Case c : {Case{1, 64}, Case{2, 32}, Case{1000, 2}, Case{0.01, 1024}}) {
-        state.zoom_factor = c.zoom;
+        state.view.zoom_factor = c.zoom;
         RecordingCanvas canvas(100, 100);
         square();
         draw_filled_polygon(canvas, 5, 0, -1, red, "", 0, 0, 128);
@@ -247,19 +247,19 @@ TEST_F(FilledAreasTest, HiddenHatchesShowOnlyTheirBorderExceptOnPaper) {
         return canvas.calls.size();
     };
     EXPECT_GT(draw(DrawTarget::back_buffer, 0), 10u);  // hatch lines
-    state.show_hatches = 0;
+    state.display.show_hatches = 0;
     EXPECT_EQ(draw(DrawTarget::back_buffer, 1), 0u);
     EXPECT_GT(draw(DrawTarget::printer, 0), 10u);
-    state.show_borders_of_hidden_hatches = 1;
+    state.display.show_borders_of_hidden_hatches = 1;
     EXPECT_EQ(draw(DrawTarget::back_buffer, 1), 1u);  // the border alone
     EXPECT_EQ(draw(DrawTarget::back_buffer, 0), 0u);
     // Current pen and line style survive the fill.
-    state.show_hatches = 1;
-    state.current_pen = 7;
-    state.current_line_style = -3;
+    state.display.show_hatches = 1;
+    state.attributes.current_pen = 7;
+    state.attributes.current_line_style = -3;
     draw(DrawTarget::back_buffer, 0);
-    EXPECT_EQ(state.current_pen, 7);
-    EXPECT_EQ(state.current_line_style, -3);
+    EXPECT_EQ(state.attributes.current_pen, 7);
+    EXPECT_EQ(state.attributes.current_line_style, -3);
 }
 
 TEST_F(FilledAreasTest, HatchPatternIsReadOnceAndAgainAfterARedraw) {

@@ -26,12 +26,12 @@ protected:
         test::reset_model();
         services = Services{};
         store.undo_step_current = 1;
-        state.zoom_factor = 1;
-        state.view_origin = {0, 0};
-        state.current_layer = 1;
-        state.current_sub_layer = 1;
-        state.layer_active_sub_layer[1] = 1;
-        state.current_line_style = 1;
+        state.view.zoom_factor = 1;
+        state.view.view_origin = {0, 0};
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
+        state.layers.layer_active_sub_layer[1] = 1;
+        state.attributes.current_line_style = 1;
     }
     static int32_t picture() {
         QImage image(4, 3, QImage::Format_RGB32);
@@ -57,23 +57,23 @@ TEST_F(PictureSwitchTest, PicturesFollowTheirSwitchAndOnlyIt) {
     ASSERT_GT(pic, 0);
     for (DrawTarget target : {DrawTarget::surface, DrawTarget::back_buffer, DrawTarget::printer}) {
         SCOPED_TRACE(int(target));
-        state.show_bitmaps = 1;
+        state.display.show_bitmaps = 1;
         EXPECT_TRUE(shown(pic, target));
-        state.show_bitmaps = 0;
+        state.display.show_bitmaps = 0;
         EXPECT_FALSE(shown(pic, target));
         EXPECT_TRUE(shown(ln, target));  // the switch hides pictures alone
     }
     // The other switches leave pictures alone.
-    state.show_bitmaps = 1;
-    state.show_lines = state.show_fills = state.show_hatches = state.show_texts = state.show_dimensions =
-        state.show_curves = state.show_gradients = 0;
+    state.display.show_bitmaps = 1;
+    state.display.show_lines = state.display.show_fills = state.display.show_hatches = state.display.show_texts = state.display.show_dimensions =
+        state.display.show_curves = state.display.show_gradients = 0;
     EXPECT_TRUE(shown(pic));
     EXPECT_FALSE(shown(ln));
 
     // A full draw leaves a hidden picture out and hands it to the picture
     // drawer once shown.
     auto pictures_drawn = [&](bool on) {
-        state.show_bitmaps = on;
+        state.display.show_bitmaps = on;
         RecordingCanvas canvas(100, 100, DrawTarget::surface);
         draw_objects(canvas, 0, store.object_count, ViewTransform{1}, 100, 100, 0, 0, 100, 100, 100);
         // Upright pictures are stretched, turned ones transformed.

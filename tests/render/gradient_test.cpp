@@ -178,13 +178,13 @@ TEST_F(GradientTest, HlsStepsRoundTheColourCircle) {
     }
 
     // HLS steps in the area: the middle of a red-to-green linear gradient is yellowish.
-    state.gradient_in_hls = 1;
+    state.attributes.gradient_in_hls = 1;
     points({{0, 0}, {240, 0}, {240, 100}});
     paint([](Canvas& c) { draw_linear_gradient(c, 3, red, green); });
     const TColor mid = at(120, 50);
     EXPECT_GT(colour_red(mid), 200);
     EXPECT_GT(colour_green(mid), 200);
-    state.gradient_hue_wrap = 1;
+    state.attributes.gradient_hue_wrap = 1;
     paint([](Canvas& c) { draw_linear_gradient(c, 3, red, green); });
     EXPECT_GT(colour_blue(at(120, 50)), 200);
 }

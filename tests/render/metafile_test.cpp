@@ -273,8 +273,8 @@ protected:
     void SetUp() override {
         test::reset_model();
         store.undo_step_current = 1;
-        state.current_layer = 1;
-        state.layer_active_sub_layer[1] = 1;
+        state.layers.current_layer = 1;
+        state.layers.layer_active_sub_layer[1] = 1;
     }
     QImage render(DrawTarget kind = DrawTarget::export_picture) {
         QImage img(200, 200, QImage::Format_RGB32);
@@ -296,8 +296,8 @@ TEST_F(MetafileObjectTest, UprightAndTurnedMetafileObjectsAreDrawn) {
     // Turned by 90 degrees: the picture's x runs down the drawing, its y to the left.
     test::reset_model();
     store.undo_step_current = 1;
-    state.current_layer = 1;
-    state.layer_active_sub_layer[1] = 1;
+    state.layers.current_layer = 1;
+    state.layers.layer_active_sub_layer[1] = 1;
     p = add_metafile_object(0, fixture_emf(), {150, 50}, {150, 150}, {50, 50});
     stamp_new_object(p);
     img = render();
@@ -311,14 +311,14 @@ TEST_F(MetafileObjectTest, ASelectedMetafileIsTintedOnTheScreenOnly) {
     const int32_t p = add_metafile_object(0, fixture_emf(), {50, 50}, {150, 50}, {50, 150});
     stamp_new_object(p);
     store.object_selected[size_t(p)] = 1;
-    state.something_selected = 1;
-    state.marked_colour_choice = 0;
+    state.selection.something_selected = 1;
+    state.display.marked_colour_choice = 0;
     // Blue (0, 0, 255) has the grey value 27: the red ramp makes it (54, 0, 0).
     QImage screen = render(DrawTarget::back_buffer);
     EXPECT_EQ(at(screen, 50 + 30, 50 + 25), qRgb(54, 0, 0));
     EXPECT_EQ(at(screen, 20, 20), white) << "around it the picture stays";
     EXPECT_EQ(at(render(DrawTarget::printer), 50 + 30, 50 + 25), blue);
-    state.marked_colour_choice = 3;
+    state.display.marked_colour_choice = 3;
     EXPECT_EQ(at(render(DrawTarget::back_buffer), 50 + 30, 50 + 25), blue);
 }
 

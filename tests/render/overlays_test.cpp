@@ -51,9 +51,9 @@ protected:
             p.restore();
         };
         services.surface_size = [] { return SurfaceSize{W, H}; };
-        state.zoom_factor = 1.0;
-        state.view_origin = {0, 0};
-        state.draw_to_back_buffer = 0;
+        state.view.zoom_factor = 1.0;
+        state.view.view_origin = {0, 0};
+        state.view.draw_to_back_buffer = 0;
     }
     void TearDown() override {
         overlay_targets = OverlayTargets{};
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(OverlaysTest, CrosshairDrawnTwiceLeavesTheSurfaceAsItWas) {
     for (const uint8_t mode : {uint8_t(0), uint8_t(1)}) {
-        state.crosshair_mode = mode;
+        state.display.crosshair_mode = mode;
         const QImage before = shown.copy();
         draw_xor_crosshair(60.4, 49.6);
         EXPECT_NE(shown, before) << "mode " << int(mode);
@@ -79,8 +79,8 @@ TEST_F(OverlaysTest, CrosshairDrawnTwiceLeavesTheSurfaceAsItWas) {
         EXPECT_EQ(shown, before) << "mode " << int(mode);
     }
     // Aqua XOR white is red: the small cross reaches 5 left and 5 right of (60, 50).
-    state.crosshair_mode = 0;
-    state.crosshair_colour_choice = 0;
+    state.display.crosshair_mode = 0;
+    state.display.crosshair_colour_choice = 0;
     draw_xor_crosshair(150, 10);
     EXPECT_EQ(at(145, 10) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(at(155, 10) & 0xFFFFFF, 0xFF0000u);
@@ -91,30 +91,30 @@ TEST_F(OverlaysTest, CrosshairDrawnTwiceLeavesTheSurfaceAsItWas) {
 }
 
 TEST_F(OverlaysTest, CrosshairRightAfterADialogIsNotDrawnAndForgotten) {
-    state.dialog_just_closed = 1;
-    state.crosshair_pos = {30, 30};
+    state.tool.dialog_just_closed = 1;
+    state.view.crosshair_pos = {30, 30};
     const QImage before = shown.copy();
     draw_xor_crosshair(30, 30);
     EXPECT_EQ(shown, before);
-    EXPECT_EQ(state.crosshair_pos.x, -1);
-    EXPECT_EQ(state.crosshair_pos.y, -1);
+    EXPECT_EQ(state.view.crosshair_pos.x, -1);
+    EXPECT_EQ(state.view.crosshair_pos.y, -1);
 }
 
 TEST_F(OverlaysTest, SelectionFrameIsErasedExactlyWithAndWithoutTheBackBuffer) {
-    state.selection_box = TBox{30, 25, 150, 110};
+    state.selection.selection_box = TBox{30, 25, 150, 110};
     const QImage before = shown.copy();
     draw_selection_frame();
     const QImage framed = shown.copy();
     EXPECT_NE(framed, before);
-    EXPECT_EQ(state.selection_frame_shown, 1);
+    EXPECT_EQ(state.selection.selection_frame_shown, 1);
     draw_selection_frame();  // shown already: nothing
     EXPECT_EQ(shown, framed);
     erase_selection_frame();
     EXPECT_EQ(shown, before);
-    EXPECT_EQ(state.selection_frame_shown, 0);
+    EXPECT_EQ(state.selection.selection_frame_shown, 0);
 
     // With the back buffer the erase is a copy of it.
-    state.draw_to_back_buffer = 1;
+    state.view.draw_to_back_buffer = 1;
     back_canvas.reset();
     back = before.copy();
     back_canvas = std::make_unique<QtCanvas>(back, DrawTarget::back_buffer);
@@ -128,43 +128,43 @@ TEST_F(OverlaysTest, SelectionFrameIsErasedExactlyWithAndWithoutTheBackBuffer) {
 
 TEST_F(OverlaysTest, SelectionFrameHandlesFollowTheBoxShape) {
     // A point: no handles at all (the flag is set all the same).
-    state.selection_box = TBox{50, 50, 50, 50};
+    state.selection.selection_box = TBox{50, 50, 50, 50};
     const QImage before = shown.copy();
     draw_selection_frame();
     EXPECT_EQ(shown, before);
-    EXPECT_EQ(state.selection_frame_shown, 1);
-    state.selection_frame_shown = 0;
+    EXPECT_EQ(state.selection.selection_frame_shown, 1);
+    state.selection.selection_frame_shown = 0;
 
     // A horizontal line: the left and right side handles only (7 × 7 outlines
     // about (x, my)); no corner handle, no centre cross.
     shown.fill(Qt::white);
-    state.selection_box = TBox{40, 60, 120, 60};
+    state.selection.selection_box = TBox{40, 60, 120, 60};
     draw_selection_frame();
     EXPECT_TRUE(black_at(37, 57));   // outline of the left handle
     EXPECT_TRUE(black_at(123, 63));  // outline of the right handle
     EXPECT_FALSE(black_at(80, 60));  // no centre cross
     EXPECT_FALSE(black_at(80, 57));  // no top handle
-    state.selection_frame_shown = 0;
+    state.selection.selection_frame_shown = 0;
 
     // While the layer moves: one rectangle three pixels wide, no handles.
     shown.fill(Qt::white);
-    state.layer_move_mode = 1;
-    state.selection_box = TBox{40, 40, 120, 100};
+    state.layers.layer_move_mode = 1;
+    state.selection.selection_box = TBox{40, 40, 120, 100};
     draw_selection_frame();
     EXPECT_TRUE(black_at(80, 39));
     EXPECT_FALSE(black_at(80, 70));
 }
 
 TEST_F(OverlaysTest, GridNeedsMoreThanFivePixelsAndKeepsItsAngle) {
-    state.grid_origin_x = 0;
-    state.grid_origin_y = 0;
-    state.grid_spacing_x = state.grid_spacing_y = 5.0;
+    state.snap.grid_origin_x = 0;
+    state.snap.grid_origin_y = 0;
+    state.snap.grid_spacing_x = state.snap.grid_spacing_y = 5.0;
     shown.fill(Qt::white);
     const QImage white = shown.copy();
     draw_grid();
     EXPECT_EQ(shown, white);
 
-    state.grid_spacing_x = state.grid_spacing_y = 5.01;
+    state.snap.grid_spacing_x = state.snap.grid_spacing_y = 5.01;
     draw_grid();
     EXPECT_TRUE(black_at(5, 5));
     EXPECT_TRUE(black_at(10, 10));
@@ -174,12 +174,12 @@ TEST_F(OverlaysTest, GridNeedsMoreThanFivePixelsAndKeepsItsAngle) {
 
     for (const float angle : {180.0f, -100.0f, 95.0f}) {
         shown.fill(Qt::white);
-        state.grid_spacing_x = state.grid_spacing_y = 20;
-        state.grid_origin_x = 100;
-        state.grid_origin_y = 75;
-        state.grid_angle = angle;
+        state.snap.grid_spacing_x = state.snap.grid_spacing_y = 20;
+        state.snap.grid_origin_x = 100;
+        state.snap.grid_origin_y = 75;
+        state.snap.grid_angle = angle;
         draw_grid();
-        EXPECT_EQ(state.grid_angle, angle);
+        EXPECT_EQ(state.snap.grid_angle, angle);
         EXPECT_TRUE(black_at(100, 75)) << angle;  // the origin is a dot at every angle
         EXPECT_NE(shown, white);
     }
@@ -188,16 +188,16 @@ TEST_F(OverlaysTest, GridNeedsMoreThanFivePixelsAndKeepsItsAngle) {
 TEST_F(OverlaysTest, GridFarFromTheViewDrawsQuickly) {
     // The grid origin 800000 pixels away: the loops skip what cannot show
     // instead of walking every row and column in between.
-    state.grid_spacing_x = state.grid_spacing_y = 5.5;
-    state.grid_origin_x = -800000;
-    state.grid_origin_y = 800000;
+    state.snap.grid_spacing_x = state.snap.grid_spacing_y = 5.5;
+    state.snap.grid_origin_x = -800000;
+    state.snap.grid_origin_y = 800000;
     for (const float angle : {0.0f, 30.0f, -89.0f, 90.0f}) {
         shown.fill(Qt::white);
-        state.grid_angle = angle;
+        state.snap.grid_angle = angle;
         draw_grid();
     }
     shown.fill(Qt::white);
-    state.grid_angle = 0;
+    state.snap.grid_angle = 0;
     draw_grid();
     int dots = 0;
     for (int y = 0; y < H; ++y)
@@ -206,16 +206,16 @@ TEST_F(OverlaysTest, GridFarFromTheViewDrawsQuickly) {
 }
 
 TEST_F(OverlaysTest, GripSquaresAreNineByNineAndEraseToWhite) {
-    state.grip_count = 0;
+    state.tool.grip_count = 0;
     draw_grip_marks();
-    EXPECT_EQ(state.grip_marks_shown, 1);
-    state.grip_marks_shown = 0;
+    EXPECT_EQ(state.tool.grip_marks_shown, 1);
+    state.tool.grip_marks_shown = 0;
 
     shown.fill(Qt::white);
-    state.zoom_factor = 2;
-    state.view_origin = {100, 40};
-    state.grip_count = 1;
-    state.grip_points[0] = {90, 40};  // drawing units / zoom: pixel (40, 20)
+    state.view.zoom_factor = 2;
+    state.view.view_origin = {100, 40};
+    state.tool.grip_count = 1;
+    state.tool.grip_points[0] = {90, 40};  // drawing units / zoom: pixel (40, 20)
     draw_grip_marks();
     EXPECT_TRUE(black_at(36, 16));
     EXPECT_TRUE(black_at(44, 24));
@@ -228,29 +228,29 @@ TEST_F(OverlaysTest, GripSquaresAreNineByNineAndEraseToWhite) {
         white.fill(Qt::white);
         return white;
     }());
-    EXPECT_EQ(state.grip_marks_shown, 0);
+    EXPECT_EQ(state.tool.grip_marks_shown, 0);
 }
 
 TEST_F(OverlaysTest, ReferencePointMarkerIsItsOwnEraser) {
-    state.show_reference_point = 1;
-    state.last_point = {70, 70};
+    state.display.show_reference_point = 1;
+    state.tool.last_point = {70, 70};
     const QImage before = shown.copy();
     draw_reference_point_marker();
     EXPECT_NE(shown, before);
     draw_reference_point_marker();
     EXPECT_EQ(shown, before);
-    state.show_reference_point = 0;
+    state.display.show_reference_point = 0;
     draw_reference_point_marker();
     EXPECT_EQ(shown, before);
 }
 
 TEST_F(OverlaysTest, RulerStepsPerUnit) {
-    state.drawing_scale = 1;
+    state.sheet.drawing_scale = 1;
     settings.rulers_at_scale = 1;
     // Metric: 0.0001 / z of exactly 3 pixels takes one step of ten.
-    state.display_unit = 1;
-    state.display_unit_factor = 1;
-    state.zoom_factor = 0.0001 / 3;
+    state.sheet.display_unit = 1;
+    state.sheet.display_unit_factor = 1;
+    state.view.zoom_factor = 0.0001 / 3;
     RulerSteps s = compute_ruler_steps(current_view());
     EXPECT_NEAR(s.minor, 30, 1e-9);
     EXPECT_NEAR(s.mid, 150, 1e-9);
@@ -258,34 +258,34 @@ TEST_F(OverlaysTest, RulerStepsPerUnit) {
     EXPECT_NEAR(s.value_step, 0.01, 1e-12);
 
     // At scale the zoom counts real millimetres.
-    state.zoom_factor = 0.1;
-    state.drawing_scale = 100;
-    state.display_unit = 3;
-    state.display_unit_factor = 0.001;
+    state.view.zoom_factor = 0.1;
+    state.sheet.drawing_scale = 100;
+    state.sheet.display_unit = 3;
+    state.sheet.display_unit_factor = 0.001;
     s = compute_ruler_steps(current_view());
     EXPECT_NEAR(s.minor, 10, 1e-9);  // 10 mm of the sheet per minor tick
     EXPECT_NEAR(s.value_step, 1, 1e-12);
 
     // Feet as decimals: a foot is 304.8 mm.
-    state.drawing_scale = 1;
-    state.zoom_factor = 1;
-    state.display_unit = 6;
-    state.current_dimension_settings.decimal_imperial = 1;
+    state.sheet.drawing_scale = 1;
+    state.view.zoom_factor = 1;
+    state.sheet.display_unit = 6;
+    state.dimension.current_dimension_settings.decimal_imperial = 1;
     s = compute_ruler_steps(current_view());
     EXPECT_GE(s.minor, 2);
     // 100 ft at scale 1 are 30480 mm of the sheet.
     EXPECT_NEAR(s.label / s.value_step, 304.8, 1e-9);
 
     // Fractions of a yard.
-    state.display_unit = 7;
-    state.current_dimension_settings.decimal_imperial = 0;
+    state.sheet.display_unit = 7;
+    state.dimension.current_dimension_settings.decimal_imperial = 0;
     s = compute_ruler_steps(current_view());
     EXPECT_NEAR(s.label / s.value_step, 914.4, 1e-6);
     EXPECT_GE(s.label, 36);
 }
 
 TEST_F(OverlaysTest, RulerLabelsOfZeroAndOfTheLeftRuler) {
-    state.display_unit = 3;
+    state.sheet.display_unit = 3;
     RulerSteps metric;
     metric.value_step = 1;
     EXPECT_EQ(ruler_label_text(0, metric, false), "0");
@@ -306,23 +306,23 @@ TEST_F(OverlaysTest, RulersPaintTheirPicturesAndNotWhileBusy) {
     overlay_targets.ruler_top_origin = 26;
     int changed = 0;
     overlay_targets.rulers_changed = [&] { ++changed; };
-    state.display_unit = 1;
-    state.display_unit_factor = 1;
-    state.display_unit_name = "mm";
-    state.drawing_scale = 1;
-    state.zoom_factor = 0.25;
+    state.sheet.display_unit = 1;
+    state.sheet.display_unit_factor = 1;
+    state.sheet.display_unit_name = "mm";
+    state.sheet.drawing_scale = 1;
+    state.view.zoom_factor = 0.25;
 
-    state.operation_busy = 1;
+    state.ops.operation_busy = 1;
     draw_rulers();
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(top.pixel(100, 5), qRgb(255, 255, 255));
 
-    state.operation_busy = 0;
+    state.ops.operation_busy = 0;
     draw_rulers();
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(top.pixel(100, 5), qRgb(238, 255, 255));
     EXPECT_EQ(left.pixel(1, 100), qRgb(238, 255, 255));
-    EXPECT_GT(state.ruler_minor_step, 3);
+    EXPECT_GT(state.view.ruler_minor_step, 3);
     // A label tick at drawing x 0: 12 pixels long at the ruler's foot.
     EXPECT_EQ(top.pixel(26, 25) & 0xFFFFFF, 0u);
     EXPECT_EQ(top.pixel(26, 14) & 0xFFFFFF, 0u);
@@ -331,10 +331,10 @@ TEST_F(OverlaysTest, RulersPaintTheirPicturesAndNotWhileBusy) {
 TEST_F(OverlaysTest, StatusLineWithAnEmptyFirstFieldBeginsWithFiveBlanks) {
     std::string text;
     overlay_targets.set_status_text = [&](const std::string& t) { text = t; };
-    state.coordinate_display = 1;
+    state.display.coordinate_display = 1;
     status_line_hooks.format_status_absolute_position = [] {
-        state.status_fields[1] = "x: 12,5";
-        state.status_fields[4] = std::string(30, 'y');
+        state.window.status_fields[1] = "x: 12,5";
+        state.window.status_fields[4] = std::string(30, 'y');
     };
     refresh_status_line();
     status_line_hooks = StatusLineHooks{};
@@ -343,34 +343,34 @@ TEST_F(OverlaysTest, StatusLineWithAnEmptyFirstFieldBeginsWithFiveBlanks) {
 
     // Nothing shown: the status line stays as it was.
     text = "kept";
-    state.coordinate_display = 0;
-    state.show_sizes = 0;
+    state.display.coordinate_display = 0;
+    state.display.show_sizes = 0;
     refresh_status_line();
     EXPECT_EQ(text, "kept");
 }
 
 TEST_F(OverlaysTest, DisplayableObjectsByLayerUndoStepAndSwitch) {
     store.undo_step_current = 1;
-    state.current_layer = 1;
-    state.current_sub_layer = 1;
-    state.layer_active_sub_layer[1] = 1;
-    state.layer_active_sub_layer[2] = 1;
+    state.layers.current_layer = 1;
+    state.layers.current_sub_layer = 1;
+    state.layers.layer_active_sub_layer[1] = 1;
+    state.layers.layer_active_sub_layer[2] = 1;
     const int32_t line = add_line_object(0, 0, 0, 10, 10);
     stamp_new_object(line);
-    state.current_layer = 2;
+    state.layers.current_layer = 2;
     const int32_t other = add_line_object(0, 0, 0, 10, 10);
     stamp_new_object(other);
-    state.current_layer = 1;
+    state.layers.current_layer = 1;
 
     EXPECT_TRUE(is_object_displayable(line));
     EXPECT_FALSE(is_object_displayable(other));  // another layer, display mode 0
-    state.layer_display_mode = 2;
+    state.layers.layer_display_mode = 2;
     EXPECT_FALSE(is_object_displayable(other));
-    state.layer_visible[2] = 1;
+    state.layers.layer_visible[2] = 1;
     EXPECT_TRUE(is_object_displayable(other));
-    state.show_lines = 0;
+    state.display.show_lines = 0;
     EXPECT_FALSE(is_object_displayable(line));
-    state.show_lines = 1;
+    state.display.show_lines = 1;
     store.undo_step_current = 0;
     EXPECT_FALSE(is_object_displayable(line));
     EXPECT_FALSE(is_object_displayable(0));

@@ -189,7 +189,7 @@ TEST_F(PictureDrawingTest, APictureAmongOtherSelectedObjectsShowsTheMarkingRamp)
         stamp_new_object(p);
         store.object_selected[size_t(p)] = 1;
     }
-    state.something_selected = 1;
+    state.selection.something_selected = 1;
     struct Case {
         int selected_items;
         uint8_t choice;
@@ -204,9 +204,9 @@ TEST_F(PictureDrawingTest, APictureAmongOtherSelectedObjectsShowsTheMarkingRamp)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.selected_items << " items, choice " << int(c.choice));
-        state.selected_item_count = c.selected_items;
-        state.first_picked_pos = pic;
-        state.marked_colour_choice = c.choice;
+        state.selection.selected_item_count = c.selected_items;
+        state.tool.first_picked_pos = pic;
+        state.display.marked_colour_choice = c.choice;
         target.fill(background);
         draw(grey, {0, 0}, {20, 0}, {0, 10}, 0, pic);
         EXPECT_EQ(target.pixel(5, 5), c.dark);
@@ -216,7 +216,7 @@ TEST_F(PictureDrawingTest, APictureAmongOtherSelectedObjectsShowsTheMarkingRamp)
         draw(grey, {0, 0}, {20, 0}, {0, 10}, 0, pic, DrawTarget::export_picture);
         EXPECT_EQ(target.pixel(5, 5), qRgb(50, 50, 50));
     }
-    EXPECT_EQ(state.operation_busy, 0);
+    EXPECT_EQ(state.ops.operation_busy, 0);
 }
 
 TEST_F(PictureDrawingTest, TheVectorExportGetsOneUntintedTransfer) {

@@ -89,14 +89,14 @@ protected:
         script_message_answers({});
         take_shown_messages();
         store.undo_step_current = 1;
-        state.current_layer = 1;
-        state.layer_active_sub_layer[1] = 1;
-        state.print_mode = 0;
+        state.layers.current_layer = 1;
+        state.layers.layer_active_sub_layer[1] = 1;
+        state.settings.print_mode = 0;
         // A 500 by 350 mm sheet with its two diagonals, 10 mm in from the corners.
-        state.sheet_width = 500;
-        state.sheet_height = 350;
-        state.sheet_origin_x = 1000;
-        state.sheet_origin_y = 1000;
+        state.sheet.sheet_width = 500;
+        state.sheet.sheet_height = 350;
+        state.sheet.sheet_origin_x = 1000;
+        state.sheet.sheet_origin_y = 1000;
         for (auto [x1, y1, x2, y2] : {std::array<double, 4>{1010, 1010, 1490, 1340}, {1010, 1340, 1490, 1010}}) {
             const int32_t p = add_line_object(0, x1, y1, x2, y2);
             stamp_new_object(p);
@@ -156,7 +156,7 @@ protected:
 };
 
 TEST_F(PdfPrintTest, ASheetAtScaleGoesOverSeveralPagesOfOnePdfWithItsMarks) {
-    state.sheet_border_shown = 1;
+    state.display.sheet_border_shown = 1;
     printing.print_join_marks = 1;
     script_message_answers({MessageResult::Yes});
     auto printer = pdf_printer("tiled.pdf");
@@ -213,12 +213,12 @@ TEST_F(PdfPrintTest, FittedPrintingGivesOnePageAndDecliningPrintsNothing) {
     auto declined = pdf_printer("declined.pdf");
     EXPECT_EQ(print_drawing(*declined, "declined"), 0);
     EXPECT_EQ(take_shown_messages().size(), 1u);
-    EXPECT_EQ(state.drawing_space_width, 10000) << "put back";
-    EXPECT_EQ(state.drawing_scale, 100);
+    EXPECT_EQ(state.view.drawing_space_width, 10000) << "put back";
+    EXPECT_EQ(state.sheet.drawing_scale, 100);
 }
 
 TEST_F(PdfPrintTest, BitmapOutputPrintsTheSamePagesAsPictures) {
-    state.print_mode = 1;
+    state.settings.print_mode = 1;
     script_message_answers({MessageResult::Yes});
     auto printer = pdf_printer("bitmap.pdf");
     EXPECT_EQ(print_drawing(*printer, "bitmap"), 4);
@@ -234,13 +234,13 @@ TEST_F(PdfPrintTest, BitmapOutputPrintsTheSamePagesAsPictures) {
 TEST_F(PdfPrintTest, PrintingTheSelectionDrawsOnlySelectedObjectsInTheirBox) {
     // The first diagonal selected; both share one box.
     store.object_selected[1] = 1;
-    state.something_selected = 1;
-    state.print_selection = 1;
+    state.selection.something_selected = 1;
+    state.settings.print_selection = 1;
     printing.print_fit_to_page = 1;
     auto printer = pdf_printer("selection.pdf");
     EXPECT_EQ(print_drawing(*printer, "selection"), 1);
     printer.reset();
-    state.print_selection = 0;
+    state.settings.print_selection = 0;
     const QImage page = page_picture(path("selection.pdf"), 1);
     // At x = 1450 the selected diagonal is at y = 1312.5, the other at 1037.5;
     // the box (1010, 1010) widened by a unit at its low corner is scaled by

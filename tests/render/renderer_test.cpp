@@ -35,14 +35,14 @@ protected:
         services = Services{};
         render_state.shape_texture_number = 0;
         store.undo_step_current = 1;
-        state.zoom_factor = 1;
-        state.view_origin = {0, 0};
-        state.current_layer = 1;
-        state.current_sub_layer = 1;
-        state.layer_active_sub_layer[1] = 1;
-        state.layer_active_sub_layer[2] = 1;
-        state.current_line_style = 1;
-        state.current_pen = 0;
+        state.view.zoom_factor = 1;
+        state.view.view_origin = {0, 0};
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
+        state.layers.layer_active_sub_layer[1] = 1;
+        state.layers.layer_active_sub_layer[2] = 1;
+        state.attributes.current_line_style = 1;
+        state.attributes.current_pen = 0;
     }
 
     int32_t line(double x1, double y1, double x2, double y2, TColor colour = red, uint8_t layer = 1,
@@ -79,10 +79,10 @@ protected:
     int32_t filled_polygon(std::vector<TPointD> pts, TColor colour, uint8_t transparency) {
         point_buffer_clear();
         for (TPointD q : pts) point_buffer_append(q.x, q.y);
-        state.current_line_style = -1;
-        state.current_colour = colour;
+        state.attributes.current_line_style = -1;
+        state.attributes.current_colour = colour;
         const int32_t p = add_polygon_object();
-        state.current_line_style = 1;
+        state.attributes.current_line_style = 1;
         Tpolygondaten* r = record_at<Tpolygondaten>(p);
         r->colour = colour;
         r->line_style = -1;
@@ -126,8 +126,8 @@ TEST_F(RendererTest, HiddenLayersAreNotDrawn) {
     };
     for (Case c : {Case{0, 1, false}, Case{1, 0, true}, Case{2, 0, false}, Case{2, 1, true}}) {
         SCOPED_TRACE(int(c.mode) * 10 + c.layer2_visible);
-        state.layer_display_mode = c.mode;
-        state.layer_visible[2] = c.layer2_visible;
+        state.layers.layer_display_mode = c.mode;
+        state.layers.layer_visible[2] = c.layer2_visible;
         QImage img = white_image();
         {
             QtCanvas canvas(img, DrawTarget::export_picture);
@@ -165,13 +165,13 @@ TEST_F(RendererTest, TransparencyIsDroppedWhereTheTargetAsks) {
         uint8_t show_transparency;
         bool opaque;
     };
-    state.marked_colour_choice = 1;  // selected objects are tinted green on the screen
+    state.display.marked_colour_choice = 1;  // selected objects are tinted green on the screen
     for (Case c : {Case{DrawTarget::export_picture, false, 1, false}, Case{DrawTarget::metafile, false, 1, true},
                    Case{DrawTarget::surface, false, 1, false}, Case{DrawTarget::surface, false, 0, true},
                    Case{DrawTarget::surface, true, 1, true}, Case{DrawTarget::export_picture, true, 1, false}}) {
         SCOPED_TRACE(int(c.target) * 100 + c.selected * 10 + c.show_transparency);
         set_object_selected(p, c.selected);
-        state.show_transparency = c.show_transparency;
+        state.display.show_transparency = c.show_transparency;
         QImage img = white_image();
         {
             QtCanvas canvas(img, c.target);
@@ -195,9 +195,9 @@ TEST_F(RendererTest, ScreenTargetsUseDrawColoursOthersStoredColours) {
     line(0, 20, 50, 20, orange, 2);  // inactive layer
     line(0, 30, 50, 30, orange);
     set_object_selected(selected, 1);
-    state.layer_display_mode = 1;
-    state.grey_inactive_layers = 1;
-    state.marked_colour_choice = 0;
+    state.layers.layer_display_mode = 1;
+    state.layers.grey_inactive_layers = 1;
+    state.display.marked_colour_choice = 0;
     struct Case {
         DrawTarget target;
         uint8_t erase;
@@ -213,7 +213,7 @@ TEST_F(RendererTest, ScreenTargetsUseDrawColoursOthersStoredColours) {
           Case{DrawTarget::export_picture, 0, {orange, orange, orange}},
           Case{DrawTarget::overview, 0, {orange, orange, orange}}, Case{DrawTarget::other, 0, {orange, orange, orange}}}) {
         SCOPED_TRACE(int(c.target) * 10 + c.erase);
-        state.erase_mode = c.erase;
+        state.render.erase_mode = c.erase;
         RecordingCanvas canvas(100, 100, c.target);
         draw_all(canvas);
         EXPECT_EQ(stroke_colours(canvas), c.want);
@@ -234,7 +234,7 @@ TEST_F(RendererTest, TexturesAreLeftOutOfShapesShownInTheMarkingColour) {
     };
     for (Case c : {Case{DrawTarget::surface, 0, 0}, Case{DrawTarget::surface, 3, 3}, Case{DrawTarget::printer, 0, 3}}) {
         SCOPED_TRACE(int(c.target) * 10 + c.choice);
-        state.marked_colour_choice = c.choice;
+        state.display.marked_colour_choice = c.choice;
         render_state.shape_texture_number = 99;
         RecordingCanvas canvas(100, 100, c.target);
         draw_all(canvas);
@@ -281,33 +281,33 @@ TEST_F(RendererTest, SubLayersGuideLinesAndDisplaySwitches) {
         uint8_t layer = 0;
         return filter_object_for_drawing(p, DrawTarget::surface, layer);
     };
-    state.layer_display_mode = 0;
-    state.sub_layer_display_modes[1] = 0;
+    state.layers.layer_display_mode = 0;
+    state.layers.sub_layer_display_modes[1] = 0;
     EXPECT_TRUE(shown(active));
     EXPECT_FALSE(shown(other_sub));
-    state.sub_layer_display_modes[1] = 2;
+    state.layers.sub_layer_display_modes[1] = 2;
     EXPECT_FALSE(shown(other_sub));
-    state.sub_layer_visible[1][2] = 1;
+    state.layers.sub_layer_visible[1][2] = 1;
     EXPECT_TRUE(shown(other_sub));
-    state.sub_layer_display_modes[1] = 1;
-    state.sub_layer_visible[1][2] = 0;
+    state.layers.sub_layer_display_modes[1] = 1;
+    state.layers.sub_layer_visible[1][2] = 0;
     EXPECT_TRUE(shown(other_sub));
 
     // A guide line on a hidden layer shows unless "Hilfslinien auf Ebenen" is checked.
     EXPECT_TRUE(shown(guide_other_layer));
-    state.guide_lines_on_layers = 1;
+    state.layers.guide_lines_on_layers = 1;
     EXPECT_FALSE(shown(guide_other_layer));
-    state.guide_lines_on_layers = 0;
-    state.show_guide_lines = 0;
+    state.layers.guide_lines_on_layers = 0;
+    state.display.show_guide_lines = 0;
     EXPECT_FALSE(shown(guide_other_layer));
-    state.show_guide_lines = 1;
-    state.show_lines = 0;
+    state.display.show_guide_lines = 1;
+    state.display.show_lines = 0;
     EXPECT_TRUE(shown(guide_other_layer));
     EXPECT_FALSE(shown(active));
-    state.show_lines = 1;
+    state.display.show_lines = 1;
 
     // Hatch lines pass the filter but are drawn only while hatches are shown.
-    state.show_hatches = 0;
+    state.display.show_hatches = 0;
     RecordingCanvas canvas(100, 100, DrawTarget::surface);
     draw_objects(canvas, hatch_line, hatch_line, ViewTransform{1}, 100, 100, 0, 0, 100, 100, 100);
     EXPECT_TRUE(canvas.calls.empty());
@@ -324,20 +324,20 @@ TEST_F(RendererTest, FilledAndHatchedShapesFollowTheirSwitches) {
         uint8_t layer = 0;
         return filter_object_for_drawing(circle, DrawTarget::surface, layer);
     };
-    state.show_fills = 0;
+    state.display.show_fills = 0;
     EXPECT_FALSE(shown());
-    state.show_fills = 1;
+    state.display.show_fills = 1;
     EXPECT_TRUE(shown());
     ASSERT_TRUE(set_shape_hatch(circle, "Beton"));
-    state.show_fills = 0;  // hatched shapes do not need the fills
+    state.display.show_fills = 0;  // hatched shapes do not need the fills
     EXPECT_TRUE(shown());
-    state.show_hatches = 0;
+    state.display.show_hatches = 0;
     EXPECT_FALSE(shown());
-    state.show_borders_of_hidden_hatches = 1;
+    state.display.show_borders_of_hidden_hatches = 1;
     EXPECT_TRUE(shown());
     a->line_style = 1;
     a->hatch_name.clear();
-    state.show_lines = 0;
+    state.display.show_lines = 0;
     EXPECT_FALSE(shown());
 }
 
@@ -347,7 +347,7 @@ TEST_F(RendererTest, SelectionOnlyTargetsAndLayerExports) {
     const int32_t sel_other_layer = line(0, 30, 50, 30, blue, 2);
     set_object_selected(sel, 1);
     set_object_selected(sel_other_layer, 1);
-    state.layer_display_mode = 1;
+    state.layers.layer_display_mode = 1;
     auto colours = [&](DrawTarget t) {
         RecordingCanvas canvas(100, 100, t);
         draw_all(canvas);
@@ -356,20 +356,20 @@ TEST_F(RendererTest, SelectionOnlyTargetsAndLayerExports) {
     const std::vector<CanvasColor> selected_only{red, blue};
     EXPECT_EQ(colours(DrawTarget::symbol_preview), selected_only);
     EXPECT_EQ(colours(DrawTarget::printer).size(), 3u);
-    state.print_selection = 1;
+    state.settings.print_selection = 1;
     EXPECT_EQ(colours(DrawTarget::printer), selected_only);
-    state.print_selection = 0;
-    state.clipboard_selection_drawing = 1;
+    state.settings.print_selection = 0;
+    state.render.clipboard_selection_drawing = 1;
     EXPECT_EQ(colours(DrawTarget::other), selected_only);
-    state.clipboard_selection_drawing = 0;
+    state.render.clipboard_selection_drawing = 0;
 
-    state.metafile_export_running = 1;
-    state.save_current_layer_running = 1;
-    state.current_layer = 2;
+    state.ops.metafile_export_running = 1;
+    state.ops.save_current_layer_running = 1;
+    state.layers.current_layer = 2;
     EXPECT_EQ(colours(DrawTarget::metafile), (std::vector<CanvasColor>{green, blue}));
-    state.save_current_layer_running = 0;
-    state.save_current_sub_layer_running = 1;
-    state.current_sub_layer = 1;
+    state.ops.save_current_layer_running = 0;
+    state.ops.save_current_sub_layer_running = 1;
+    state.layers.current_sub_layer = 1;
     record_at<TLineData>(sel_other_layer)->sub_layer = 7;
     EXPECT_EQ(colours(DrawTarget::metafile), (std::vector<CanvasColor>{green}));
 }
@@ -388,7 +388,7 @@ TEST_F(RendererTest, NamedGroupsHideWithSymbolsAndGroupsOutsideSkipOnlyOnTheBack
         return stroke_colours(canvas);
     };
     EXPECT_EQ(colours(DrawTarget::surface), (std::vector<CanvasColor>{red, green, blue}));
-    state.show_symbols_groups = 0;
+    state.display.show_symbols_groups = 0;
     for (int32_t p = 1; p <= store.object_count; ++p) set_object_drawn(p, 0);  // as a full redraw does
     EXPECT_EQ(colours(DrawTarget::surface), (std::vector<CanvasColor>{green, blue}));
     EXPECT_FALSE(is_object_drawn(1));  // the marker of the hidden group too
@@ -424,7 +424,7 @@ TEST_F(RendererTest, LinesOutsideTheClipAreCulledExceptOnThePrinter) {
 }
 
 TEST_F(RendererTest, EndlessGuideLinesCrossTheWholeTargetOnePixelWide) {
-    state.pen_widths[3] = 50000;  // 5 mm
+    state.sheet.pen_widths[3] = 50000;  // 5 mm
     const int32_t endless = line(-500, -400, -400, -400, red, 1, 1, 61);
     const int32_t finite = line(-500, 5000, -400, 5000, green, 1, 1, 51);
     record_at<TLineData>(endless)->pen = 3;
@@ -442,9 +442,9 @@ TEST_F(RendererTest, EndlessGuideLinesCrossTheWholeTargetOnePixelWide) {
 }
 
 TEST_F(RendererTest, PenWidthsAreScaledOncePerDraw) {
-    state.pen_widths[1] = 5000;
-    state.pen_widths[2] = 12000;
-    state.pen_widths[24] = 4;
+    state.sheet.pen_widths[1] = 5000;
+    state.sheet.pen_widths[2] = 12000;
+    state.sheet.pen_widths[24] = 4;
     RecordingCanvas canvas(10, 10, DrawTarget::surface);
     draw_objects(canvas, 0, 0, ViewTransform{0.1}, 10, 10, 0, 0, 10, 10, 100);
     EXPECT_EQ(render_state.scaled_pen_widths[0], 1);
@@ -460,9 +460,9 @@ TEST_F(RendererTest, PenWidthsAreScaledOncePerDraw) {
 // The renderer draws texts, dimensions and gradients itself: no window and
 // no hook is installed here (the fixture clears the services).
 TEST_F(RendererTest, TextsDimensionsAndGradientsAreDrawnWithoutAWindow) {
-    state.layer_display_mode = 1;
-    state.show_texts = state.show_dimensions = state.show_gradients = 1;
-    state.pen_widths.fill(2500);
+    state.layers.layer_display_mode = 1;
+    state.display.show_texts = state.display.show_dimensions = state.display.show_gradients = 1;
+    state.sheet.pen_widths.fill(2500);
     const int32_t text = add_text_object("Zelkora", "Arial", 10, 10, 8, 8, 0, TextStyleBytes{}, red);
     record_at<Ttextdaten>(text)->layer = record_at<Ttextdaten>(text)->sub_layer = 1;
     stamp_new_object(text);

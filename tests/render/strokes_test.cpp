@@ -26,8 +26,8 @@ protected:
         test::reset_model();
         strokes = StrokesState{};
         line_styles = LineStylesState{};
-        state.adaptive_curve_steps = 1;
-        state.use_pen_widths = 0;
+        state.display.adaptive_curve_steps = 1;
+        state.display.use_pen_widths = 0;
         render_state.render_zoom = 1;
         render_state.render_target_width = 220;
         render_state.render_target_height = 60;
@@ -117,7 +117,7 @@ TEST_F(StrokesTest, UserLineStylesComeFromTheLinesFile) {
     };
     EXPECT_EQ(ops(13), std::make_pair(size_t(1), size_t(0)));
     EXPECT_EQ(ops(4), std::make_pair(size_t(0), size_t(1)));
-    state.use_pen_widths = 1;
+    state.display.use_pen_widths = 1;
     render_state.scaled_pen_widths[3] = 2;
     EXPECT_EQ(ops(13), std::make_pair(size_t(0), size_t(1)));
 }
@@ -246,19 +246,19 @@ TEST_F(StrokesTest, CurvesDrawnSolidDashedAndFilled) {
 
     RecordingCanvas dashed(220, 220);
     draw_bezier_curve(dashed, 0, 10, 10, 60, 200, 140, -50, 190, 90, 2, red);
-    EXPECT_EQ(state.curve_point_count, 1026);
+    EXPECT_EQ(state.curve.curve_point_count, 1026);
     ASSERT_EQ(dashed.calls.size(), 1u);
     EXPECT_EQ(dashed.calls[0].op, CanvasOp::poly_polyline);
     EXPECT_GT(dashed.calls[0].counts.size(), 5u);
     EXPECT_EQ(dashed.calls[0].points.back(), (CanvasPoint{190, 90}));
 
-    state.computing_extents = 1;
+    state.render.computing_extents = 1;
     RecordingCanvas computed(220, 220);
     draw_bezier_curve(computed, 0, 10, 10, 60, 200, 140, -50, 190, 90, -1, red);
     EXPECT_TRUE(computed.calls.empty());
-    EXPECT_GT(state.curve_point_count, 8);
+    EXPECT_GT(state.curve.curve_point_count, 8);
     EXPECT_EQ(store.point_buffer_x[0], 10);  // the outline is left in the point buffer
-    state.computing_extents = 0;
+    state.render.computing_extents = 0;
 
     RecordingCanvas filled(220, 220);
     draw_bezier_curve(filled, 0, 10, 10, 60, 200, 140, -50, 190, 90, -1, red);
@@ -272,7 +272,7 @@ TEST_F(StrokesTest, FreehandStrokesDifferEachTime) {
     ASSERT_EQ(a.calls.size(), 1u);
     ASSERT_EQ(b.calls.size(), 1u);
     EXPECT_NE(a.calls[0].points, b.calls[0].points);
-    EXPECT_EQ(state.adaptive_curve_steps, 1);
+    EXPECT_EQ(state.display.adaptive_curve_steps, 1);
 
     // Silly settings stay bounded: the curve's order fits the B-spline tables.
     line_styles.freehand.deflection = 1e9;
@@ -285,7 +285,7 @@ TEST_F(StrokesTest, FreehandStrokesDifferEachTime) {
 }
 
 TEST_F(StrokesTest, BrushSegmentIsAChainOfPatternedDiscs) {
-    state.use_pen_widths = 1;
+    state.display.use_pen_widths = 1;
     render_state.scaled_pen_widths[2] = 4;
     RecordingCanvas canvas(220, 60);
     draw_styled_line(canvas, 2, 10, 30, 110, 30, 11, red);

@@ -34,30 +34,30 @@ class TextLineBufferTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::reset_model();
-        state.text_face_name = "Arial";
-        state.text_font_name = "Arial";
-        state.text_font_height_px = font_px;
+        state.text.text_face_name = "Arial";
+        state.text.text_font_name = "Arial";
+        state.text.text_font_height_px = font_px;
     }
 
     void set_lines(const std::vector<std::string>& lines, const std::vector<std::string>& styles = {}) {
         for (size_t i = 0; i < lines.size(); ++i) {
-            state.text_lines[i + 1] = lines[i];
-            state.text_line_styles[i + 1] = i < styles.size() ? styles[i] : std::string(lines[i].size(), '0');
+            state.text.text_lines[i + 1] = lines[i];
+            state.text.text_line_styles[i + 1] = i < styles.size() ? styles[i] : std::string(lines[i].size(), '0');
         }
-        state.text_line_count = uint8_t(lines.size());
+        state.text.text_line_count = uint8_t(lines.size());
     }
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
-        for (int i = 1; i <= state.text_line_count; ++i) out.push_back(state.text_lines[size_t(i)]);
+        for (int i = 1; i <= state.text.text_line_count; ++i) out.push_back(state.text.text_lines[size_t(i)]);
         return out;
     }
     std::vector<std::string> styles() const {
         std::vector<std::string> out;
-        for (int i = 1; i <= state.text_line_count; ++i) out.push_back(state.text_line_styles[size_t(i)]);
+        for (int i = 1; i <= state.text.text_line_count; ++i) out.push_back(state.text.text_line_styles[size_t(i)]);
         return out;
     }
     bool rewrap(int width) {
-        state.text_wrap_width = width;
+        state.text.text_wrap_width = width;
         return set_text_font_and_rewrap(font_px, "Arial");
     }
 };
@@ -122,8 +122,8 @@ TEST_F(TextLineBufferTest, WordsFlowAtTheWidthAndNeverBreakInside) {
         EXPECT_TRUE(rewrap(c.width)) << c.text << " at " << c.width;
         EXPECT_EQ(lines(), c.expected) << c.text << " at " << c.width;
     }
-    EXPECT_EQ(state.text_font_height_px, font_px);
-    EXPECT_EQ(state.text_face_name, "Arial");
+    EXPECT_EQ(state.text.text_font_height_px, font_px);
+    EXPECT_EQ(state.text.text_face_name, "Arial");
 }
 
 TEST_F(TextLineBufferTest, WrappedLinesFlowTogetherAgainButStoredLineEndsStay) {
@@ -157,23 +157,23 @@ TEST_F(TextLineBufferTest, StyleDigitsStayWithTheirCharacters) {
     ASSERT_TRUE(rewrap(1));
     EXPECT_EQ(lines(), (std::vector<std::string>{"ab ", "cd", "éf ", "gh"}));
     EXPECT_EQ(styles(), (std::vector<std::string>{"010", "00", "444", "22"}));
-    for (int i = 1; i <= state.text_line_count; ++i) {
-        const QString text = QString::fromStdString(state.text_lines[size_t(i)]);
-        EXPECT_EQ(size_t(text.size()), state.text_line_styles[size_t(i)].size()) << i;
+    for (int i = 1; i <= state.text.text_line_count; ++i) {
+        const QString text = QString::fromStdString(state.text.text_lines[size_t(i)]);
+        EXPECT_EQ(size_t(text.size()), state.text.text_line_styles[size_t(i)].size()) << i;
     }
 }
 
 TEST_F(TextLineBufferTest, LinesAboveTheNewCountAreEmptied) {
     set_lines({"a ", "b ", "c ", "d ", "e"});
-    state.text_lines[6] = "untouched";
+    state.text.text_lines[6] = "untouched";
     ASSERT_TRUE(rewrap(10000));
-    EXPECT_EQ(state.text_line_count, 1);
-    EXPECT_EQ(state.text_lines[1], "a b c d e");
+    EXPECT_EQ(state.text.text_line_count, 1);
+    EXPECT_EQ(state.text.text_lines[1], "a b c d e");
     for (int i = 2; i <= 5; ++i) {
-        EXPECT_EQ(state.text_lines[size_t(i)], "") << i;
-        EXPECT_EQ(state.text_line_styles[size_t(i)], "") << i;
+        EXPECT_EQ(state.text.text_lines[size_t(i)], "") << i;
+        EXPECT_EQ(state.text.text_line_styles[size_t(i)], "") << i;
     }
-    EXPECT_EQ(state.text_lines[6], "untouched");
+    EXPECT_EQ(state.text.text_lines[6], "untouched");
 }
 
 TEST_F(TextLineBufferTest, ReWrapStaysWithinTheBuffersLines) {
@@ -182,31 +182,31 @@ TEST_F(TextLineBufferTest, ReWrapStaysWithinTheBuffersLines) {
     for (int i = 0; i < 255; ++i) text += "w ";
     set_lines({text});
     ASSERT_TRUE(rewrap(1));
-    EXPECT_EQ(state.text_line_count, 255);
-    EXPECT_EQ(state.text_lines[255], "w ");
+    EXPECT_EQ(state.text.text_line_count, 255);
+    EXPECT_EQ(state.text.text_lines[255], "w ");
 
     // 300 words would need 300 lines: refused, the buffer as it was.
     text.clear();
     for (int i = 0; i < 300; ++i) text += "x ";
     set_lines({text, "second"});
     EXPECT_FALSE(rewrap(1));
-    EXPECT_EQ(state.text_line_count, 2);
-    EXPECT_EQ(state.text_lines[1], text);
-    EXPECT_EQ(state.text_lines[2], "second");
+    EXPECT_EQ(state.text.text_line_count, 2);
+    EXPECT_EQ(state.text.text_lines[1], text);
+    EXPECT_EQ(state.text.text_lines[2], "second");
 
     // So are 254 words followed by two paragraphs.
     text.clear();
     for (int i = 0; i < 254; ++i) text += "y ";
     set_lines({text + "y", "z1", "z2"});
     EXPECT_FALSE(rewrap(1));
-    EXPECT_EQ(state.text_line_count, 3);
+    EXPECT_EQ(state.text.text_line_count, 3);
 }
 
 TEST_F(TextLineBufferTest, EmptyBufferGivesOneEmptyLine) {
-    state.text_line_count = 0;
+    state.text.text_line_count = 0;
     ASSERT_TRUE(rewrap(100));
-    EXPECT_EQ(state.text_line_count, 1);
-    EXPECT_EQ(state.text_lines[1], "");
+    EXPECT_EQ(state.text.text_line_count, 1);
+    EXPECT_EQ(state.text.text_lines[1], "");
 }
 
 TEST_F(TextLineBufferTest, CurrentStyleDigit) {
@@ -216,9 +216,9 @@ TEST_F(TextLineBufferTest, CurrentStyleDigit) {
     };
     const Case cases[] = {{0, 0, 0, "0"}, {1, 0, 0, "1"}, {0, 1, 0, "2"}, {1, 1, 1, "7"}, {0, 1, 1, "6"}, {2, 0, 0, "0"}};
     for (const Case& c : cases) {
-        state.text_style_bold = c.bold;
-        state.text_style_italic = c.italic;
-        state.text_style_underline = c.underline;
+        state.text.text_style_bold = c.bold;
+        state.text.text_style_italic = c.italic;
+        state.text.text_style_underline = c.underline;
         EXPECT_EQ(get_text_style_digit(), c.digit);
     }
 }

@@ -31,23 +31,23 @@ protected:
     void SetUp() override {
         test::reset_model();
         services = Services{};
-        state.flow_line_spacing = 100;
+        state.attributes.flow_line_spacing = 100;
     }
     void TearDown() override { services = Services{}; }
 
     void set_lines(const std::vector<std::string>& lines, const std::vector<std::string>& styles = {}) {
         for (size_t i = 0; i < lines.size(); ++i) {
-            state.text_lines[i + 1] = lines[i];
-            state.text_line_styles[i + 1] = i < styles.size() ? styles[i] : std::string();
+            state.text.text_lines[i + 1] = lines[i];
+            state.text.text_line_styles[i + 1] = i < styles.size() ? styles[i] : std::string();
         }
-        state.text_line_count = uint8_t(lines.size());
+        state.text.text_line_count = uint8_t(lines.size());
     }
 
     // A flowing text of the buffer's lines with its top-left corner at (x, y).
     void draw(Canvas& c, double x, double y, int px, double angle = 0, uint8_t alignment = 0, double box_width = 0,
               TColor colour = 0, TColor second = 0, uint8_t gradient = 0) {
         const TPointD p0{x, y}, p1{x + 100, y}, p2{x + 100, y + 50}, p3{x, y + 50};
-        draw_flowing_text(c, state.text_line_count, x, y, p0, p1, p2, p3, box_width, alignment, "Arial",
+        draw_flowing_text(c, state.text.text_line_count, x, y, p0, p1, p2, p3, box_width, alignment, "Arial",
                           height_for(px), angle, colour, second, gradient);
     }
 
@@ -206,7 +206,7 @@ TEST_F(TextRenderingTest, AlignmentShiftsAlongTheTextDirection) {
 
 TEST_F(TextRenderingTest, LineSpacingPlacesTheFollowingLines) {
     set_lines({"a", "b", "c"});
-    state.flow_line_spacing = 150;
+    state.attributes.flow_line_spacing = 150;
     RecordingCanvas c(800, 600);
     draw(c, 10, 20, 40);
     const auto t = texts(c);
@@ -222,8 +222,8 @@ TEST_F(TextRenderingTest, LineSpacingPlacesTheFollowingLines) {
 
 TEST_F(TextRenderingTest, ThreeDFanStepsFromTheSecondColourTowardsTheTextColour) {
     set_lines({"A"});
-    state.flow_3d_direction = 1;  // "0°": shifted to the right
-    state.flow_3d_depth = 10;
+    state.attributes.flow_3d_direction = 1;  // "0°": shifted to the right
+    state.attributes.flow_3d_depth = 10;
     RecordingCanvas c(800, 600);
     // height argument 20 pixels: depth 2
     draw_flowing_text(c, 1, 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, rgb(0, 0, 0), rgb(255, 255, 255), 0);
@@ -235,8 +235,8 @@ TEST_F(TextRenderingTest, ThreeDFanStepsFromTheSecondColourTowardsTheTextColour)
     EXPECT_EQ(t[1].colour, rgb(128, 128, 128));  // 127.5 rounded half to even
 
     // "135°": up and to the left; a deep fan has as many passes as pixels.
-    state.flow_3d_direction = 4;
-    state.flow_3d_depth = 50;
+    state.attributes.flow_3d_direction = 4;
+    state.attributes.flow_3d_depth = 50;
     RecordingCanvas d(800, 600);
     draw_flowing_text(d, 1, 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, 0, 0, 0);
     const auto u = texts(d);
@@ -245,7 +245,7 @@ TEST_F(TextRenderingTest, ThreeDFanStepsFromTheSecondColourTowardsTheTextColour)
     EXPECT_EQ(u[9].points[0], (CanvasPoint{9, 19}));
 
     // A direction code beyond the table draws one plain pass.
-    state.flow_3d_direction = 200;
+    state.attributes.flow_3d_direction = 200;
     RecordingCanvas e(800, 600);
     draw_flowing_text(e, 1, 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, 0, 0, 0);
     EXPECT_EQ(texts(e).size(), 1u);
@@ -268,8 +268,8 @@ TEST_F(TextRenderingTest, GradientFillsTheGlyphOutlinesAcrossOrAlongTheBox) {
         set_lines({"Text"});
         RecordingCanvas c(800, 600);
         draw(c, 10, 20, 40, 0, 0, 0, rgb(0, 0, 0), rgb(0, 0, 255), k.code);
-        EXPECT_EQ(state.gradient_in_hls, k.hls) << int(k.code);
-        EXPECT_EQ(state.gradient_hue_wrap, k.wrap) << int(k.code);
+        EXPECT_EQ(state.attributes.gradient_in_hls, k.hls) << int(k.code);
+        EXPECT_EQ(state.attributes.gradient_hue_wrap, k.wrap) << int(k.code);
         size_t clip_at = c.calls.size(), first_polygon = c.calls.size(), last_polygon = 0;
         for (size_t i = 0; i < c.calls.size(); ++i) {
             if (c.calls[i].op == CanvasOp::clip_to_path) clip_at = std::min(clip_at, i);
@@ -300,18 +300,18 @@ protected:
         TextRenderingTest::SetUp();
         // The drawing's own information table: a name, and a value that
         // names another variable.
-        state.drawing_info_values = {};
+        state.document.drawing_info_values = {};
         set_drawing_info_value(0, "Müller");     // "$BauhName"
         set_drawing_info_value(5, "$BauhName");  // "$BauhZusatz1"
-        state.current_layer = 2;
-        state.layer_names[2] = "Erdgeschoss";
-        state.drawing_scale = 50;
+        state.layers.current_layer = 2;
+        state.layers.layer_names[2] = "Erdgeschoss";
+        state.sheet.drawing_scale = 50;
     }
     std::string first_line_drawn(DrawTarget target, const std::string& line) {
         set_lines({line, "zweite"});
         RecordingCanvas c(800, 600, target);
         draw(c, 0, 0, 40);
-        return state.text_lines[1];
+        return state.text.text_lines[1];
     }
 };
 
@@ -335,14 +335,14 @@ TEST_F(PlaceholderTest, VariablesShowTheirValuesOrTheirPlaceholders) {
         {"", DrawTarget::printer, 0, ""},
     };
     for (const Case& k : cases) {
-        state.resolve_placeholders = k.resolve;
+        state.display.resolve_placeholders = k.resolve;
         EXPECT_EQ(first_line_drawn(k.target, k.line), k.shown) << k.line;
     }
-    EXPECT_EQ(state.text_lines[2], "zweite");
+    EXPECT_EQ(state.text.text_lines[2], "zweite");
 
     services.drawing_file_name = [] { return std::string("/home/anna/Pläne/Haus.zkz"); };
     EXPECT_EQ(first_line_drawn(DrawTarget::printer, "$DateiName"), "Haus.zkz");
-    state.layer_scales[2] = 20;
+    state.layers.layer_scales[2] = 20;
     EXPECT_EQ(first_line_drawn(DrawTarget::printer, "$MaszStab"), "M 1:20");
     EXPECT_FALSE(first_line_drawn(DrawTarget::printer, "$LetzteAenderungDatum").empty());
 }
@@ -351,7 +351,7 @@ TEST_F(PlaceholderTest, VariablesShowTheirValuesOrTheirPlaceholders) {
 
 TEST_F(TextRenderingTest, LogfontTakesTheDescribedValues) {
     set_text_logfont(33, 5, 450, true, false, true, std::string(40, 'F'));
-    const TLogFont& f = state.text_logfont;
+    const TLogFont& f = state.text.text_logfont;
     EXPECT_EQ(f.height, -33);
     EXPECT_EQ(f.width, 5);
     EXPECT_EQ(f.escapement, 450);
@@ -365,9 +365,9 @@ TEST_F(TextRenderingTest, LogfontTakesTheDescribedValues) {
     EXPECT_EQ(f.char_set, 0);
     EXPECT_EQ(f.face_name, std::string(31, 'F'));
     set_text_logfont(10, 0, 0, false, true, false, std::string(30, 'a') + "äöü");
-    EXPECT_EQ(state.text_logfont.face_name, std::string(30, 'a') + "ä");  // cut by characters
-    EXPECT_EQ(state.text_logfont.weight, 400);
-    EXPECT_EQ(state.text_logfont.italic, 1);
+    EXPECT_EQ(state.text.text_logfont.face_name, std::string(30, 'a') + "ä");  // cut by characters
+    EXPECT_EQ(state.text.text_logfont.weight, 400);
+    EXPECT_EQ(state.text.text_logfont.italic, 1);
 }
 
 TEST_F(TextRenderingTest, SingleLineTextIsDrawnWithItsOwnAttributes) {
@@ -396,11 +396,11 @@ TEST_F(TextRenderingTest, SingleLineTextIsDrawnWithItsOwnAttributes) {
 
 TEST_F(TextRenderingTest, TheRendererDrawsBothTextKindsThroughTheInstalledDrawers) {
     store.undo_step_current = 1;
-    state.current_layer = 1;
-    state.current_sub_layer = 1;
-    state.layer_active_sub_layer[1] = 1;
-    state.zoom_factor = 1;
-    state.view_origin = {0, 0};
+    state.layers.current_layer = 1;
+    state.layers.current_sub_layer = 1;
+    state.layers.layer_active_sub_layer[1] = 1;
+    state.view.zoom_factor = 1;
+    state.view.view_origin = {0, 0};
     TextStyleBytes bold;
     bold.bold = 1;
     stamp_new_object(add_text_object("Schnitt A-A", "Arial", 100, 50, 10, 0, 0, bold, rgb(0, 0, 255)));

@@ -31,12 +31,12 @@ protected:
         services.redraw = [this] {
             ++redraws;
             // The redraw reads every arc it draws into the working values.
-            state.work_radius_x = state.work_radius_y = state.work_radius = 999;
-            state.work_angles = {11, 22, 33};
+            state.tool.work_radius_x = state.tool.work_radius_y = state.tool.work_radius = 999;
+            state.tool.work_angles = {11, 22, 33};
         };
         services.show_first_named_view = [this] { ++first_tab_shown; };
-        state.zoom_factor = 1.0;
-        state.view_origin = {1000, 1000};
+        state.view.zoom_factor = 1.0;
+        state.view.view_origin = {1000, 1000};
         store.undo_step_current = 1;  // created objects are live
     }
     void TearDown() override { services = Services{}; }
@@ -57,8 +57,8 @@ TEST_F(ViewTest, PixelAndDrawingPositionsRoundTripAtSeveralZoomsAndOrigins) {
     for (double z : zooms)
         for (TPointI o : origins)
             for (TPointD p : pixels) {
-                state.zoom_factor = z;
-                state.view_origin = o;
+                state.view.zoom_factor = z;
+                state.view.view_origin = o;
                 TPointD w = view_to_drawing(p);
                 EXPECT_DOUBLE_EQ(w.x, p.x * z + o.x);
                 EXPECT_DOUBLE_EQ(w.y, p.y * z + o.y);
@@ -87,36 +87,36 @@ TEST_F(ViewTest, RectangleZoomFitsTheRectangleAndCentresTheOtherDirection) {
         {0, 0, 3, 3, 0.0125, {-4, 0}},
     };
     for (const Case& c : cases) {
-        state.zoom_factor = 1.0;
-        state.view_origin = {1000, 1000};
+        state.view.zoom_factor = 1.0;
+        state.view.view_origin = {1000, 1000};
         zoom_to_rectangle(c.x1, c.y1, c.x2, c.y2);
-        EXPECT_DOUBLE_EQ(state.zoom_factor, c.zoom) << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
-        EXPECT_EQ(state.view_origin, c.origin) << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
+        EXPECT_DOUBLE_EQ(state.view.zoom_factor, c.zoom) << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
+        EXPECT_EQ(state.view.view_origin, c.origin) << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
     }
     EXPECT_EQ(redraws, 5);
     EXPECT_EQ(first_tab_shown, 5);
 }
 
 TEST_F(ViewTest, DegenerateRectangleKeepsTheViewButRedraws) {
-    state.zoom_factor = 3.0;
+    state.view.zoom_factor = 3.0;
     zoom_to_rectangle(10, 10, 12, 500);  // 2 units wide
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 3.0);
-    EXPECT_EQ(state.view_origin, (TPointI{1000, 1000}));
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 3.0);
+    EXPECT_EQ(state.view.view_origin, (TPointI{1000, 1000}));
     zoom_to_rectangle(10, 10, 500, 11);  // 1 unit high
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 3.0);
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 3.0);
     EXPECT_EQ(redraws, 2);
 }
 
 TEST_F(ViewTest, ZoomToSheetShowsTheSheetWithItsMargins) {
-    state.sheet_width = 420;
-    state.sheet_height = 297;
-    state.sheet_origin_x = 4790;
-    state.sheet_origin_y = 4852;
+    state.sheet.sheet_width = 420;
+    state.sheet.sheet_height = 297;
+    state.sheet.sheet_origin_x = 4790;
+    state.sheet.sheet_origin_y = 4852;
     zoom_to_sheet();
     // 450 by 317 units: the width decides.
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 450.0 / 800);
-    EXPECT_EQ(state.view_origin.x, 4775);
-    EXPECT_EQ(state.view_origin.y, 4832);  // 4842 - (600 - 317 / z) / 2 × z = 4831.75
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 450.0 / 800);
+    EXPECT_EQ(state.view.view_origin.x, 4775);
+    EXPECT_EQ(state.view.view_origin.y, 4832);  // 4842 - (600 - 317 / z) / 2 × z = 4831.75
     EXPECT_LE(view_to_drawing({0, 0}).x, 4790 - 15);
     EXPECT_GE(view_to_drawing({800, 600}).x, 4790 + 435);
 }
@@ -127,52 +127,52 @@ TEST_F(ViewTest, CentredStepsKeepTheCentreAndRememberThePreviousZoom) {
     // centre (1400, 1300)
     zoom_in_centred();
     const double z_in = double(1.0f) / 1.414;
-    EXPECT_DOUBLE_EQ(state.zoom_factor, z_in);
-    EXPECT_DOUBLE_EQ(state.previous_zoom, 1.0);
-    EXPECT_EQ(state.view_origin.x, std::lround(1400 - 400 * z_in));
-    EXPECT_EQ(state.view_origin.y, std::lround(1300 - 300 * z_in));
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, z_in);
+    EXPECT_DOUBLE_EQ(state.view.previous_zoom, 1.0);
+    EXPECT_EQ(state.view.view_origin.x, std::lround(1400 - 400 * z_in));
+    EXPECT_EQ(state.view.view_origin.y, std::lround(1300 - 300 * z_in));
 
-    state.zoom_factor = 1.0;
-    state.view_origin = {1000, 1000};
+    state.view.zoom_factor = 1.0;
+    state.view.view_origin = {1000, 1000};
     zoom_out_centred();
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 1.414);
-    EXPECT_DOUBLE_EQ(state.previous_zoom, 1.0);
-    EXPECT_EQ(state.view_origin.x, std::lround(1400 - 400 * 1.414));
-    EXPECT_EQ(state.view_origin.y, std::lround(1300 - 300 * 1.414));
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 1.414);
+    EXPECT_DOUBLE_EQ(state.view.previous_zoom, 1.0);
+    EXPECT_EQ(state.view.view_origin.x, std::lround(1400 - 400 * 1.414));
+    EXPECT_EQ(state.view.view_origin.y, std::lround(1300 - 300 * 1.414));
     EXPECT_EQ(redraws, 2);
 }
 
 TEST_F(ViewTest, CentredZoomKeepsTheOriginInsideTheDrawingSpace) {
-    state.view_origin = {0, 0};
+    state.view.view_origin = {0, 0};
     zoom_out_centred();  // the centre (400, 300) would put the origin below 0
-    EXPECT_EQ(state.view_origin, (TPointI{0, 0}));
-    state.view_origin = {9200, 9400};
-    state.zoom_factor = 1.0;
+    EXPECT_EQ(state.view.view_origin, (TPointI{0, 0}));
+    state.view.view_origin = {9200, 9400};
+    state.view.zoom_factor = 1.0;
     zoom_out_centred();
-    EXPECT_EQ(state.view_origin.x, std::lround(10000 - 800 * 1.414));
-    EXPECT_EQ(state.view_origin.y, std::lround(10000 - 600 * 1.414));
+    EXPECT_EQ(state.view.view_origin.x, std::lround(10000 - 800 * 1.414));
+    EXPECT_EQ(state.view.view_origin.y, std::lround(10000 - 600 * 1.414));
 }
 
 TEST_F(ViewTest, ZoomStepsStopAtTheirLimits) {
     for (int i = 0; i < 40; ++i) zoom_in_centred();
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 0.0125);  // 10000 units span 800000 pixels
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 0.0125);  // 10000 units span 800000 pixels
     zoom_in_at_cursor(2);
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 0.0125);
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 0.0125);
 
     for (int i = 0; i < 40; ++i) zoom_out_centred();
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 12.5);  // 10000 units fill the 800-pixel width
-    const TPointI origin = state.view_origin;
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 12.5);  // 10000 units fill the 800-pixel width
+    const TPointI origin = state.view.view_origin;
     const int before = redraws;
     zoom_out_centred();
     zoom_out_at_cursor(2);
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 12.5);
-    EXPECT_EQ(state.view_origin, origin);
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 12.5);
+    EXPECT_EQ(state.view.view_origin, origin);
     EXPECT_EQ(redraws, before);  // at the limit nothing is redrawn
 
     // A surface higher than wide reaches the limit by its height.
     surface = {300, 500};
     for (int i = 0; i < 5; ++i) zoom_out_centred();
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 20.0);
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 20.0);
 }
 
 TEST_F(ViewTest, CursorStepsBringThePointUnderThePointerToTheCentre) {
@@ -183,31 +183,31 @@ TEST_F(ViewTest, CursorStepsBringThePointUnderThePointerToTheCentre) {
     };
     // under the pointer: (1200, 1150)
     zoom_in_at_cursor(2);
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 0.5);
-    EXPECT_DOUBLE_EQ(state.previous_zoom, 1.0);
-    EXPECT_EQ(state.view_origin, (TPointI{1000, 1000}));
-    EXPECT_EQ(state.last_mouse_pos, (TPointI{400, 300}));
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 0.5);
+    EXPECT_DOUBLE_EQ(state.view.previous_zoom, 1.0);
+    EXPECT_EQ(state.view.view_origin, (TPointI{1000, 1000}));
+    EXPECT_EQ(state.view.last_mouse_pos, (TPointI{400, 300}));
 
-    state.zoom_factor = 1.0;
-    state.view_origin = {1000, 1000};
+    state.view.zoom_factor = 1.0;
+    state.view.view_origin = {1000, 1000};
     zoom_out_at_cursor(1.414);
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 1.414);
-    EXPECT_EQ(state.view_origin.x, std::lround(1200 - 400 * 1.414));
-    EXPECT_EQ(state.view_origin.y, std::lround(1150 - 300 * 1.414));
-    EXPECT_EQ(state.last_mouse_pos, (TPointI{400, 300}));
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 1.414);
+    EXPECT_EQ(state.view.view_origin.x, std::lround(1200 - 400 * 1.414));
+    EXPECT_EQ(state.view.view_origin.y, std::lround(1150 - 300 * 1.414));
+    EXPECT_EQ(state.view.last_mouse_pos, (TPointI{400, 300}));
 }
 
 TEST_F(ViewTest, CursorStepWithoutPointerUsesTheLastKnownPosition) {
-    state.last_mouse_pos = {0, 0};
+    state.view.last_mouse_pos = {0, 0};
     zoom_in_at_cursor(2);  // (1000, 1000) to the centre
-    EXPECT_EQ(state.view_origin, (TPointI{800, 850}));
+    EXPECT_EQ(state.view.view_origin, (TPointI{800, 850}));
 }
 
 // ---- scroll bars
 
 TEST_F(ViewTest, ScrollBarsFollowTheViewWithStepsRoundedHalfToEven) {
-    state.zoom_factor = 1.25;
-    state.view_origin = {123, 456};
+    state.view.zoom_factor = 1.25;
+    state.view.view_origin = {123, 456};
     sync_scroll_bars();
     EXPECT_TRUE(bars_set_while_syncing);
     EXPECT_EQ(view_state.scroll_bars_syncing, 0);
@@ -221,7 +221,7 @@ TEST_F(ViewTest, ScrollBarsFollowTheViewWithStepsRoundedHalfToEven) {
     EXPECT_EQ(vbar.position, 456);
     EXPECT_EQ(redraws, 1);
 
-    state.redraw_suppressed = 1;
+    state.view.redraw_suppressed = 1;
     sync_scroll_bars();
     EXPECT_EQ(redraws, 1);
 }
@@ -236,14 +236,14 @@ struct Snapshot {
 
 Snapshot snapshot_in_drawing_units() {
     Snapshot s;
-    s.points[0] = view_to_drawing(state.input_point1);
-    s.points[1] = view_to_drawing(state.input_point2);
-    s.points[2] = view_to_drawing(state.input_point3);
-    s.points[3] = view_to_drawing(state.input_point4);
+    s.points[0] = view_to_drawing(state.tool.input_point1);
+    s.points[1] = view_to_drawing(state.tool.input_point2);
+    s.points[2] = view_to_drawing(state.tool.input_point3);
+    s.points[3] = view_to_drawing(state.tool.input_point4);
     for (int i = 0; i < store.point_count; ++i)
         s.buffer.push_back(view_to_drawing({store.point_buffer_x[size_t(i)], store.point_buffer_y[size_t(i)]}));
-    s.radius_x = state.work_radius_x * state.zoom_factor;
-    s.radius_y = state.work_radius_y * state.zoom_factor;
+    s.radius_x = state.tool.work_radius_x * state.view.zoom_factor;
+    s.radius_y = state.tool.work_radius_y * state.view.zoom_factor;
     return s;
 }
 
@@ -267,14 +267,14 @@ TEST_F(ViewTest, EveryZoomKeepsTheConstructionAtItsDrawingPosition) {
         y = 500;
         return true;
     };
-    state.sheet_width = 420;
-    state.sheet_height = 297;
-    state.sheet_origin_x = 4790;
-    state.sheet_origin_y = 4852;
-    state.zoom_factor = 1.0;
-    state.view_origin = {0, 0};
+    state.sheet.sheet_width = 420;
+    state.sheet.sheet_height = 297;
+    state.sheet.sheet_origin_x = 4790;
+    state.sheet.sheet_origin_y = 4852;
+    state.view.zoom_factor = 1.0;
+    state.view.view_origin = {0, 0};
     stamp_new_object(add_line_object(0, 4800, 4900, 5000, 5000));
-    state.view_origin = {4700, 4800};
+    state.view.view_origin = {4700, 4800};
 
     struct Op {
         const char* name;
@@ -290,127 +290,127 @@ TEST_F(ViewTest, EveryZoomKeepsTheConstructionAtItsDrawingPosition) {
         {"zoom_to_extents", [] { zoom_to_extents(false); }},
     };
     for (const Op& op : ops) {
-        state.tool_state = 3;  // a polygon in progress, a rubber band from point 1
-        state.input_point1 = {10.5, 20.25};
-        state.input_point2 = {300, 200};
-        state.input_point3 = {-5, 7};
-        state.input_point4 = {799, 599};
+        state.tool.tool_state = 3;  // a polygon in progress, a rubber band from point 1
+        state.tool.input_point1 = {10.5, 20.25};
+        state.tool.input_point2 = {300, 200};
+        state.tool.input_point3 = {-5, 7};
+        state.tool.input_point4 = {799, 599};
         point_buffer_clear();
         point_buffer_append(1, 2);
         point_buffer_append(50.5, 60.5);
         point_buffer_append(700, 10);
-        state.work_radius_x = 12;
-        state.work_radius_y = 8;
-        state.work_radius = 5;
-        state.work_angles = {30, 120, 0};
+        state.tool.work_radius_x = 12;
+        state.tool.work_radius_y = 8;
+        state.tool.work_radius = 5;
+        state.tool.work_angles = {30, 120, 0};
         const Snapshot before = snapshot_in_drawing_units();
-        const double zoom_before = state.zoom_factor;
+        const double zoom_before = state.view.zoom_factor;
         op.run();
-        EXPECT_NE(state.zoom_factor, zoom_before) << op.name;
+        EXPECT_NE(state.view.zoom_factor, zoom_before) << op.name;
         expect_same_place(before, snapshot_in_drawing_units(), op.name);
         // the working angles and work_radius survive the redraw
-        EXPECT_EQ(state.work_angles, (std::array<float, 3>{30, 120, 0})) << op.name;
+        EXPECT_EQ(state.tool.work_angles, (std::array<float, 3>{30, 120, 0})) << op.name;
         if (std::string(op.name) == "zoom_to_extents")
-            EXPECT_NEAR(state.work_radius * state.zoom_factor, 5 * zoom_before, 1e-9);
+            EXPECT_NEAR(state.tool.work_radius * state.view.zoom_factor, 5 * zoom_before, 1e-9);
         else
-            EXPECT_EQ(state.work_radius, 5) << op.name;
-        state.zoom_factor = 1.0;
-        state.view_origin = {4700, 4800};
+            EXPECT_EQ(state.tool.work_radius, 5) << op.name;
+        state.view.zoom_factor = 1.0;
+        state.view.view_origin = {4700, 4800};
     }
 }
 
 TEST_F(ViewTest, AngleDimensionToolKeepsItsValuesUnconverted) {
-    state.tool_state = 310;
-    state.input_point1 = {5000, 5000};  // held in drawing units by this tool
-    state.input_point2 = {5100, 4900};
-    state.measure_point = {5050, 4950};
-    state.work_angles = {45, 135, 0};
-    state.work_radius = 7;
+    state.tool.tool_state = 310;
+    state.tool.input_point1 = {5000, 5000};  // held in drawing units by this tool
+    state.tool.input_point2 = {5100, 4900};
+    state.tool.measure_point = {5050, 4950};
+    state.tool.work_angles = {45, 135, 0};
+    state.tool.work_radius = 7;
     zoom_in_centred();
-    EXPECT_EQ(state.input_point1, (TPointD{5000, 5000}));
-    EXPECT_EQ(state.input_point2, (TPointD{5100, 4900}));
-    EXPECT_EQ(state.measure_point, (TPointD{5050, 4950}));
-    EXPECT_EQ(state.work_angles, (std::array<float, 3>{45, 135, 0}));
-    EXPECT_EQ(state.work_radius, 7);
+    EXPECT_EQ(state.tool.input_point1, (TPointD{5000, 5000}));
+    EXPECT_EQ(state.tool.input_point2, (TPointD{5100, 4900}));
+    EXPECT_EQ(state.tool.measure_point, (TPointD{5050, 4950}));
+    EXPECT_EQ(state.tool.work_angles, (std::array<float, 3>{45, 135, 0}));
+    EXPECT_EQ(state.tool.work_radius, 7);
 }
 
 TEST_F(ViewTest, HeldPointsAndGripsFollowTheZoomRatio) {
-    state.last_point = {100, 200};  // drawing units / zoom
-    state.grip_edit_active = 1;
-    state.grip_count = 2;
-    state.grip_points[0] = {10, 20};
-    state.grip_points[1] = {30, 40};
-    state.grip_points[2] = {50, 60};  // beyond grip_count
-    state.last_mouse_pos = {100, 50};
+    state.tool.last_point = {100, 200};  // drawing units / zoom
+    state.tool.grip_edit_active = 1;
+    state.tool.grip_count = 2;
+    state.tool.grip_points[0] = {10, 20};
+    state.tool.grip_points[1] = {30, 40};
+    state.tool.grip_points[2] = {50, 60};  // beyond grip_count
+    state.view.last_mouse_pos = {100, 50};
     zoom_out_centred();  // ratio 1 / 1.414
-    EXPECT_NEAR(state.last_point.x, 100 / 1.414, 1e-9);
-    EXPECT_NEAR(state.last_point.y, 200 / 1.414, 1e-9);
-    EXPECT_NEAR(state.grip_points[0].x, 10 / 1.414, 1e-4);
-    EXPECT_NEAR(state.grip_points[1].y, 40 / 1.414, 1e-4);
-    EXPECT_EQ(state.grip_points[2], (TPointD{50, 60}));
-    EXPECT_EQ(state.last_mouse_pos, (TPointI{71, 35}));
+    EXPECT_NEAR(state.tool.last_point.x, 100 / 1.414, 1e-9);
+    EXPECT_NEAR(state.tool.last_point.y, 200 / 1.414, 1e-9);
+    EXPECT_NEAR(state.tool.grip_points[0].x, 10 / 1.414, 1e-4);
+    EXPECT_NEAR(state.tool.grip_points[1].y, 40 / 1.414, 1e-4);
+    EXPECT_EQ(state.tool.grip_points[2], (TPointD{50, 60}));
+    EXPECT_EQ(state.view.last_mouse_pos, (TPointI{71, 35}));
 
-    state.grip_edit_active = 0;
-    state.grip_points[0] = {10, 20};
+    state.tool.grip_edit_active = 0;
+    state.tool.grip_points[0] = {10, 20};
     zoom_in_centred();
-    EXPECT_EQ(state.grip_points[0], (TPointD{10, 20}));
+    EXPECT_EQ(state.tool.grip_points[0], (TPointD{10, 20}));
 
-    state.grip_count = 1 << 30;  // a count beyond the table is held to it
+    state.tool.grip_count = 1 << 30;  // a count beyond the table is held to it
     rescale_grip_points(2);
-    EXPECT_EQ(state.grip_points[0], (TPointD{20, 40}));
+    EXPECT_EQ(state.tool.grip_points[0], (TPointD{20, 40}));
 }
 
 // ---- zoom to the extents
 
 TEST_F(ViewTest, ExtentsOfTheDrawingOrOfTheCurrentLayer) {
-    state.zoom_factor = 1.0;
-    state.view_origin = {0, 0};
-    state.current_layer = 1;
+    state.view.zoom_factor = 1.0;
+    state.view.view_origin = {0, 0};
+    state.layers.current_layer = 1;
     stamp_new_object(add_line_object(0, 100, 200, 900, 250));
-    state.current_layer = 2;
+    state.layers.current_layer = 2;
     stamp_new_object(add_line_object(0, 5000, 5000, 5100, 5100));
-    state.current_layer = 1;
+    state.layers.current_layer = 1;
     set_object_selected(2, 1);
 
     zoom_to_extents(true);  // 90..910 by 190..260: the width decides
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 820.0 / 800);
-    EXPECT_EQ(state.view_origin.x, 90);
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 820.0 / 800);
+    EXPECT_EQ(state.view.view_origin.x, 90);
     EXPECT_TRUE(is_object_selected(2));  // the selection is left as it was
     EXPECT_FALSE(is_object_selected(1));
 
     zoom_to_extents(false);  // 90..5110 by 190..5110
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 4920.0 / 600);
-    EXPECT_EQ(state.view_origin.y, 190);
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 4920.0 / 600);
+    EXPECT_EQ(state.view.view_origin.y, 190);
 }
 
 TEST_F(ViewTest, ExtentsOfAnEmptyLayerShowTheSheetAndAnEmptyStoreDoesNothing) {
-    state.sheet_width = 420;
-    state.sheet_height = 297;
-    state.sheet_origin_x = 4790;
-    state.sheet_origin_y = 4852;
+    state.sheet.sheet_width = 420;
+    state.sheet.sheet_height = 297;
+    state.sheet.sheet_origin_x = 4790;
+    state.sheet.sheet_origin_y = 4852;
     zoom_to_extents(false);
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 1.0);
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 1.0);
     EXPECT_EQ(redraws, 0);
 
-    state.current_layer = 1;
+    state.layers.current_layer = 1;
     stamp_new_object(add_line_object(0, 1, 1, 5, 5));
-    state.current_layer = 3;
+    state.layers.current_layer = 3;
     zoom_to_extents(true);
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 440.0 / 800);  // 4780..5220
-    EXPECT_EQ(state.view_origin.x, 4780);
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 440.0 / 800);  // 4780..5220
+    EXPECT_EQ(state.view.view_origin.x, 4780);
 }
 
 TEST_F(ViewTest, ExtentsFromTheInstalledSelectionRoutine) {
     stamp_new_object(add_line_object(0, 1, 1, 5, 5));
-    state.grip_count = 4;
-    state.first_picked_pos = 1;
-    state.grip_marks_shown = 0;
+    state.tool.grip_count = 4;
+    state.tool.first_picked_pos = 1;
+    state.tool.grip_marks_shown = 0;
     bool asked_layer_only = false, asked_recompute = false;
     services.zoom_extents_box = [&](bool layer_only, bool recompute, double box[4]) {
         asked_layer_only = layer_only;
         asked_recompute = recompute;
-        state.grip_count = 0;  // selecting drops the grips
-        state.first_picked_pos = 0;
+        state.tool.grip_count = 0;  // selecting drops the grips
+        state.tool.first_picked_pos = 0;
         box[0] = 1000;
         box[1] = 2000;
         box[2] = 1780;
@@ -423,24 +423,24 @@ TEST_F(ViewTest, ExtentsFromTheInstalledSelectionRoutine) {
     EXPECT_TRUE(asked_layer_only);
     EXPECT_TRUE(asked_recompute);
     EXPECT_FALSE(enabled);
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 1.0);  // 800 by 120
-    EXPECT_EQ(state.view_origin.x, 990);
-    EXPECT_EQ(state.grip_count, 4);
-    EXPECT_EQ(state.first_picked_pos, 1);
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 1.0);  // 800 by 120
+    EXPECT_EQ(state.view.view_origin.x, 990);
+    EXPECT_EQ(state.tool.grip_count, 4);
+    EXPECT_EQ(state.tool.first_picked_pos, 1);
 
     // Selected objects that add nothing to the box (single-line texts): the sheet.
-    state.sheet_width = 420;
-    state.sheet_height = 297;
-    state.sheet_origin_x = 4790;
-    state.sheet_origin_y = 4852;
+    state.sheet.sheet_width = 420;
+    state.sheet.sheet_height = 297;
+    state.sheet.sheet_origin_x = 4790;
+    state.sheet.sheet_origin_y = 4852;
     services.zoom_extents_box = [](bool, bool, double box[4]) {
         box[0] = box[1] = 1e9;
         box[2] = box[3] = -1e9;
         return true;
     };
     zoom_to_extents(false);
-    EXPECT_DOUBLE_EQ(state.zoom_factor, 440.0 / 800);
-    EXPECT_EQ(state.view_origin.x, 4780);
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 440.0 / 800);
+    EXPECT_EQ(state.view.view_origin.x, 4780);
 }
 
 }  // namespace

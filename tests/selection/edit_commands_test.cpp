@@ -49,23 +49,23 @@ protected:
         ASSERT_NE(start(), nullptr);
         zf = window->Zeichenflaeche;
         // Created objects take view pixels: make them drawing units.
-        state.zoom_factor = 1;
-        state.view_origin = {0, 0};
-        state.layer_scales[state.current_layer] = 1;  // typed millimetres are drawing units
+        state.view.zoom_factor = 1;
+        state.view.view_origin = {0, 0};
+        state.layers.layer_scales[state.layers.current_layer] = 1;  // typed millimetres are drawing units
         set_unit(1, "mm", 1);
         begin_undo_step();
     }
 
     static int32_t line(double x1, double y1, double x2, double y2, uint8_t pen = 0) {
-        state.current_pen = pen;
+        state.attributes.current_pen = pen;
         const int32_t p = add_line_object(0, x1, y1, x2, y2);
         stamp_new_object(p);
-        state.current_pen = 0;
+        state.attributes.current_pen = 0;
         return p;
     }
     static int32_t flowing_text(double x, double y, float width, float height) {
-        state.text_lines[1] = "Zelkora";
-        state.text_line_styles[1] = "0001000";
+        state.text.text_lines[1] = "Zelkora";
+        state.text.text_line_styles[1] = "0001000";
         const int32_t p = add_flowing_text_object("Arial", 1, x, y, width, height, 0, 0, 0, 0, 0, 0, 0, 100);
         stamp_new_object(p);
         return p;
@@ -139,17 +139,17 @@ TEST_F(EditCommandsTest, DeleteFromTheMenuAndTheContextMenuTakesTheSameChecksAnd
         const int32_t a = line(0, 0, 10, 0), b = line(0, 10, 10, 10);
         select({a});
         // While a file is read or written nothing is deleted.
-        state.file_io_active = 1;
+        state.ops.file_io_active = 1;
         c.run();
         EXPECT_TRUE(is_object_live(a));
-        state.file_io_active = 0;
+        state.ops.file_io_active = 0;
         const int8_t step = store.undo_step_current;
         c.run();
         EXPECT_FALSE(is_object_live(a));
         EXPECT_TRUE(is_object_live(b));
         EXPECT_EQ(store.undo_step_current, step + 1);
-        EXPECT_EQ(state.something_selected, 0);
-        EXPECT_EQ(state.awaiting_point1, 1);
+        EXPECT_EQ(state.selection.something_selected, 0);
+        EXPECT_EQ(state.tool.awaiting_point1, 1);
         undo_step();
         EXPECT_TRUE(is_object_live(a));
         set_object_selected(a, 0);
@@ -242,7 +242,7 @@ TEST_F(EditCommandsTest, FixFixesAndDropsTheSelectionUntilTheFixIsLifted) {
     trigger("Fixieren1");
     EXPECT_TRUE(is_object_fixed(a));
     EXPECT_FALSE(is_object_selected(a));
-    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_EQ(state.selection.something_selected, 0);
     trigger("Fixierungaufheben1");
     EXPECT_FALSE(is_object_fixed(a));
 }
@@ -254,14 +254,14 @@ TEST_F(EditCommandsTest, FrameCopyTakesThePartInsideTheSelectionWindowAndEndsThe
     trigger("Kopieren5");  // the switch is off: nothing
     EXPECT_EQ(store.undo_step_current, step);
     trigger("Verschiebenteilmarkierter1");
-    EXPECT_EQ(state.partial_move_mode, 1);
-    EXPECT_EQ(state.show_selection_window, 1);
+    EXPECT_EQ(state.selection.partial_move_mode, 1);
+    EXPECT_EQ(state.display.show_selection_window, 1);
     EXPECT_TRUE(window->action("Verschiebenteilmarkierter1")->isChecked());
-    state.stretch_window = TBox{20, -10, 40, 10};
+    state.selection.stretch_window = TBox{20, -10, 40, 10};
     trigger("Kopieren5");
     EXPECT_EQ(store.undo_step_current, step + 1);
-    EXPECT_EQ(state.partial_move_mode, 0);
-    EXPECT_EQ(state.show_selection_window, 0);
+    EXPECT_EQ(state.selection.partial_move_mode, 0);
+    EXPECT_EQ(state.display.show_selection_window, 0);
     EXPECT_FALSE(window->action("Verschiebenteilmarkierter1")->isChecked());
     const TBox piece = ends(store.object_count);
     EXPECT_DOUBLE_EQ(std::min(piece.min_x, piece.max_x), 20);
@@ -314,7 +314,7 @@ TEST_F(EditCommandsTest, MultipleCopiesOfEachTypeInOneStep) {
          },
          {{0, 10}}},
     };
-    state.user_origin_x = state.user_origin_y = 0;
+    state.sheet.user_origin_x = state.sheet.user_origin_y = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         const bool round = std::string(c.command) == "Radial1" || std::string(c.command) == "Rotation1";
@@ -333,7 +333,7 @@ TEST_F(EditCommandsTest, MultipleCopiesOfEachTypeInOneStep) {
             EXPECT_NEAR(e.min_y, c.starts[k].y, 1e-6) << "copy " << k + 1;
         }
         EXPECT_TRUE(is_object_selected(source));
-        EXPECT_EQ(state.tool_state == tool_radial_copy || state.tool_state == tool_radial_rotate, false);
+        EXPECT_EQ(state.tool.tool_state == tool_radial_copy || state.tool.tool_state == tool_radial_rotate, false);
         undo_step();
         EXPECT_EQ(live_count(), live_before);
         set_object_selected(source, 0);
@@ -342,8 +342,8 @@ TEST_F(EditCommandsTest, MultipleCopiesOfEachTypeInOneStep) {
 }
 
 TEST_F(EditCommandsTest, OffsetFieldsAreShownAndCheckedInTheLayerScale) {
-    state.layer_scales[state.current_layer] = 50;
-    state.drawing_scale = 100;
+    state.layers.layer_scales[state.layers.current_layer] = 50;
+    state.sheet.drawing_scale = 100;
     select({line(0, 0, 1, 0)});
     for (const char* command : {"Linear1", "Matrix1"}) {
         SCOPED_TRACE(command);
@@ -367,7 +367,7 @@ TEST_F(EditCommandsTest, CancelledCopiesDialogMakesNothing) {
     on_dialog([](QWidget* d) { child<QAbstractButton>(d, "BitBtn2")->click(); });
     trigger("Radial1");
     EXPECT_EQ(store.object_count, before);
-    EXPECT_EQ(state.tool_state, tool_select);
+    EXPECT_EQ(state.tool.tool_state, tool_select);
 }
 
 // ---- the transform panels
@@ -430,7 +430,7 @@ TEST_F(TransformPanelTest, EachPanelAppliesItsTransformationInOneStep) {
         press(c.execute);
         EXPECT_EQ(transform_panel_state.open, TransformPanel::none);
         EXPECT_TRUE(file_menu->isEnabled());
-        EXPECT_EQ(state.tool_state, tool_select);
+        EXPECT_EQ(state.tool.tool_state, tool_select);
         EXPECT_EQ(store.undo_step_current, step + 1);
         const TBox got = ends([&] {
             for (int32_t p = store.object_count; p >= 1; --p)
@@ -489,10 +489,10 @@ TEST_F(TransformPanelTest, OpeningAnotherPanelCancelsTheFirstWithoutReturningToT
     type(field("FSpinEdit11"), "45");
     press("Toolbutton72");
     EXPECT_EQ(transform_panel_state.open, TransformPanel::scale);
-    EXPECT_EQ(state.tool_state, tool_scale_panel);
+    EXPECT_EQ(state.tool.tool_state, tool_scale_panel);
     EXPECT_FALSE(window->findChild<QWidget*>("Drehpanel")->isVisible());
     press("SpeedButton28");
-    EXPECT_EQ(state.tool_state, tool_select);
+    EXPECT_EQ(state.tool.tool_state, tool_select);
 }
 
 TEST_F(TransformPanelTest, ShortcutsOfTheLockedMenusDoNothingWhileAPanelIsOpen) {
@@ -526,7 +526,7 @@ TEST_F(EditCommandsTest, TextPropertiesApplyToEverySelectedFlowingTextInOneStep)
     const int32_t t1 = flowing_text(0, 0, 40, 2.5), t2 = flowing_text(0, 50, 30, 5), t3 = flowing_text(0, 90, 20, 10);
     const int32_t other = line(0, 0, 5, 5);
     select({t1, t2, t3, other});
-    state.text_style_bold = 0;
+    state.text.text_style_bold = 0;
     const int8_t step = store.undo_step_current;
     on_dialog([](QWidget* d) {
         auto* f = static_cast<TTextEigenschaften*>(d);
@@ -556,10 +556,10 @@ TEST_F(EditCommandsTest, TextPropertiesApplyToEverySelectedFlowingTextInOneStep)
         double x, y;
         int n;
         ASSERT_TRUE(get_flowing_text_lines(p, x, y, n));
-        EXPECT_EQ(state.text_line_styles[1], "1111111");
+        EXPECT_EQ(state.text.text_line_styles[1], "1111111");
     }
-    EXPECT_EQ(state.text_style_bold, 0);  // the current style is unchanged
-    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_EQ(state.text.text_style_bold, 0);  // the current style is unchanged
+    EXPECT_EQ(state.selection.something_selected, 0);
     undo_step();
     TFlowingTextAttributes a;
     ASSERT_TRUE(get_flowing_text_attributes(live_at(kind_flowing_text, 0), a));
@@ -570,17 +570,17 @@ TEST_F(EditCommandsTest, TextPropertiesApplyToEverySelectedFlowingTextInOneStep)
 TEST_F(EditCommandsTest, TextRotationTurnsEachTextRelativeToItsAngleAndCancelChangesNothing) {
     const int32_t t1 = flowing_text(100, 0, 40, 2.5), t2 = flowing_text(100, 50, 30, 5);
     select({t1, t2});
-    state.user_origin_x = state.user_origin_y = 0;
+    state.sheet.user_origin_x = state.sheet.user_origin_y = 0;
     const int8_t step = store.undo_step_current;
     on_dialog([](QWidget* d) {
         auto* f = static_cast<TTextEigenschaften*>(d);
         f->SpeedButton1->click();  // bold, then cancelled
         f->BitBtn2->click();
     });
-    state.text_style_bold = 0;
+    state.text.text_style_bold = 0;
     trigger("Texteigenschaften1");
     EXPECT_EQ(store.undo_step_current, step);
-    EXPECT_EQ(state.text_style_bold, 0);
+    EXPECT_EQ(state.text.text_style_bold, 0);
     on_dialog([](QWidget* d) {
         auto* f = static_cast<TTextEigenschaften*>(d);
         // A second showing starts again about the own centre, left aligned.
@@ -631,7 +631,7 @@ TEST_F(EditCommandsTest, ReplacingAPenChangesMatchingSelectedLinesInOneStep) {
     EXPECT_EQ(get_object_pen(live_at(kind_line, 1)), 5);
     EXPECT_EQ(get_object_pen(live_at(kind_line, 2)), 4);
     EXPECT_EQ(get_object_pen(live_at(kind_line, 3)), 3);
-    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_EQ(state.selection.something_selected, 0);
     undo_step();
     EXPECT_EQ(get_object_pen(live_at(kind_line, 0)), 3);
     EXPECT_EQ(get_object_pen(live_at(kind_line, 1)), 3);
@@ -692,7 +692,7 @@ TEST_F(EditCommandsTest, F9StepsThroughTheObjectsOfTheLastPick) {
     std::vector<int32_t> seen;
     for (int i = 0; i < 4; ++i) {
         trigger("NchstesObjektsuchen1");
-        seen.push_back(state.first_picked_pos);
+        seen.push_back(state.tool.first_picked_pos);
         int selected = 0;
         for (int32_t p : {a, b, c}) selected += is_object_selected(p);
         EXPECT_EQ(selected, 1);
@@ -701,7 +701,7 @@ TEST_F(EditCommandsTest, F9StepsThroughTheObjectsOfTheLastPick) {
     picking_state.pick_candidate_count = 2;  // one object: nothing happens
     picking_state.last_pick_point = {1, 1};
     trigger("NchstesObjektsuchen1");
-    EXPECT_EQ(state.first_picked_pos, c);
+    EXPECT_EQ(state.tool.first_picked_pos, c);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ protected:
         snap_hooks = SnapHooks{};
         start_with_plain_surface();
         if (HasFatalFailure()) return;
-        state.sheet_view_on = 0;
+        state.view.sheet_view_on = 0;
         pfeilaktiv();
     }
     void TearDown() override {
@@ -51,7 +51,7 @@ protected:
 public:
     // A view pixel in drawing units.
     static TPointD D(double x, double y) {
-        return {x * state.zoom_factor + state.view_origin.x, y * state.zoom_factor + state.view_origin.y};
+        return {x * state.view.zoom_factor + state.view.view_origin.x, y * state.view.zoom_factor + state.view.view_origin.y};
     }
     static void fill_buffer(const std::vector<TPointD>& view_points) {
         point_buffer_clear();
@@ -86,7 +86,7 @@ protected:
     // The whole store as numbers: positions, kinds, steps, flags and points.
     static std::vector<double> fingerprint() {
         std::vector<double> f{double(store.object_count), double(store.object_positions_used),
-                              double(state.drawing_modified)};
+                              double(state.document.drawing_modified)};
         for (int32_t p = 1; p <= store.object_positions_used; ++p) {
             f.push_back(get_object_kind(p));
             f.push_back(get_object_step(p));
@@ -119,9 +119,9 @@ protected:
     }
     // The grip of node i (1-based) in view pixels.
     static QPoint grip(int32_t i) {
-        const TPointD g = state.grip_points[size_t(i - 1)];
-        return {int(std::lround(g.x - state.view_origin.x / state.zoom_factor)),
-                int(std::lround(g.y - state.view_origin.y / state.zoom_factor))};
+        const TPointD g = state.tool.grip_points[size_t(i - 1)];
+        return {int(std::lround(g.x - state.view.view_origin.x / state.view.zoom_factor)),
+                int(std::lround(g.y - state.view.view_origin.y / state.view.zoom_factor))};
     }
 };
 
@@ -152,12 +152,12 @@ int32_t bezier() { return made(add_bezier_object(0, {100, 200}, {130, 120}, {220
 int32_t picture() {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::gray);
-    const double z = state.zoom_factor;
+    const double z = state.view.zoom_factor;
     const TPointD a = NodeEditingTest::D(100, 100), b = NodeEditingTest::D(200, 100), c = NodeEditingTest::D(100, 180);
     return made(add_bitmap_object(0, image, {a.x / z, a.y / z}, {b.x / z, b.y / z}, {c.x / z, c.y / z}, 0));
 }
 int32_t metafile() {
-    const double z = state.zoom_factor;
+    const double z = state.view.zoom_factor;
     const TPointD a = NodeEditingTest::D(100, 100), b = NodeEditingTest::D(200, 100), c = NodeEditingTest::D(100, 180);
     return made(add_metafile_object(0, std::string("EMF"), {a.x / z, a.y / z}, {b.x / z, b.y / z}, {c.x / z, c.y / z}));
 }
@@ -286,27 +286,27 @@ TEST_P(NodeDragTest, ADragStoresTheNodeAPressWithoutMoveChangesNothingAndUndoRes
     const std::vector<TPointD> before = points_of(p);
 
     click(c.pick);
-    ASSERT_EQ(state.first_picked_pos, p);
-    ASSERT_EQ(state.grip_edit_active, 1) << "a pick starts node editing";
-    ASSERT_EQ(state.grip_count, c.grips);
-    EXPECT_EQ(state.grip_marks_shown, 1);
+    ASSERT_EQ(state.tool.first_picked_pos, p);
+    ASSERT_EQ(state.tool.grip_edit_active, 1) << "a pick starts node editing";
+    ASSERT_EQ(state.tool.grip_count, c.grips);
+    EXPECT_EQ(state.tool.grip_marks_shown, 1);
     expect_no_litter("the pick");
 
     // Press and release on the grip without a move.
     const std::vector<double> untouched = fingerprint();
     const QPoint from = grip(c.node);
     press(from);
-    EXPECT_EQ(state.tool_state, tool_node_drag);
+    EXPECT_EQ(state.tool.tool_state, tool_node_drag);
     release(from);
-    EXPECT_EQ(state.tool_state, tool_select);
+    EXPECT_EQ(state.tool.tool_state, tool_select);
     EXPECT_TRUE(same_bits(fingerprint(), untouched)) << "a press and release changed the store";
-    EXPECT_EQ(state.grip_edit_active, 1);
+    EXPECT_EQ(state.tool.grip_edit_active, 1);
     expect_no_litter("a press and release");
 
     drag(from, c.to);
-    EXPECT_EQ(state.tool_state, tool_select);
-    EXPECT_EQ(state.drawing_modified, 1);
-    EXPECT_EQ(state.grip_edit_active, 1) << "node editing stays on";
+    EXPECT_EQ(state.tool.tool_state, tool_select);
+    EXPECT_EQ(state.document.drawing_modified, 1);
+    EXPECT_EQ(state.tool.grip_edit_active, 1) << "node editing stays on";
     const int32_t edited = only_live_object();
     ASSERT_NE(edited, 0);
     expect_points(points_of(edited), c.expected(before), "after the drag");
@@ -333,12 +333,12 @@ TEST_F(NodeEditingTest, AHeightDimensionMovesOnlyTheDraggedPoint) {
     // Leftovers of an earlier dimension must not reach a height dimension.
     node_editing.dimension_line_angle_offset = 77;
     node_editing.dimension_line_distance = 13;
-    state.first_picked_pos = p;
+    state.tool.first_picked_pos = p;
     set_object_selected(p, 1);
     begin_node_editing();
     window->Figurzeichnen();
-    ASSERT_EQ(state.grip_edit_active, 1);
-    ASSERT_EQ(state.grip_count, 3);
+    ASSERT_EQ(state.tool.grip_edit_active, 1);
+    ASSERT_EQ(state.tool.grip_count, 3);
     EXPECT_EQ(grip(1), QPoint(100, 100));
     EXPECT_EQ(grip(2), QPoint(200, 100));
     EXPECT_EQ(grip(3), QPoint(230, 60));
@@ -362,10 +362,10 @@ TEST_F(NodeEditingTest, AHeightDimensionMovesOnlyTheDraggedPoint) {
 
 TEST_F(NodeEditingTest, WhatEntersNodeEditingAndWithWhichGrips) {
     begin_undo_step();
-    const uint8_t style = uint8_t(state.current_line_style);
-    state.current_line_style = 61;
+    const uint8_t style = uint8_t(state.attributes.current_line_style);
+    state.attributes.current_line_style = 61;
     const int32_t endless = made(add_line_object(0, 50, 50, 300, 80));
-    state.current_line_style = int8_t(style);
+    state.attributes.current_line_style = int8_t(style);
     const int32_t angle = made(add_dimension_object(10, 0, {100, 300}, {200, 300}, {100, 250}, {40, 0}, {0, 0}));
     NodeEditingTest::fill_buffer({{100, 100}, {200, 100}, {150, 180}});
     const int32_t linear_gradient = made(add_gradient_object(1, 0x0000ff, 0x00ff00, false, false));
@@ -381,14 +381,14 @@ TEST_F(NodeEditingTest, WhatEntersNodeEditingAndWithWhichGrips) {
                           Case{angle, false, 0, "an angle dimension"},
                           Case{linear_gradient, false, 0, "a linear gradient area"}}) {
         deselect_all();
-        state.grip_count = 0;
-        state.first_picked_pos = c.position;
+        state.tool.grip_count = 0;
+        state.tool.first_picked_pos = c.position;
         set_object_selected(c.position, 1);
         // A pick hands every dimension over; angle dimensions keep their frame there.
         EXPECT_EQ(enters_node_editing(c.position), c.position != linear_gradient) << c.what;
         begin_node_editing();
-        EXPECT_EQ(state.grip_edit_active, c.enters ? 1 : 0) << c.what;
-        EXPECT_EQ(state.grip_count, c.grips) << c.what;
+        EXPECT_EQ(state.tool.grip_edit_active, c.enters ? 1 : 0) << c.what;
+        EXPECT_EQ(state.tool.grip_count, c.grips) << c.what;
     }
     deselect_all();
     window->Figurzeichnen();
@@ -399,19 +399,19 @@ TEST_F(NodeEditingTest, ErasedGripsGiveBackTheDrawingUnderThem) {
     begin_undo_step();
     // A filled square: every grip square lies over its outline and its fill.
     fill_buffer({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}});
-    state.current_polygon_colour = 0x0000ff;
+    state.attributes.current_polygon_colour = 0x0000ff;
     const int32_t p = made(add_polygon_object());
     window->Figurzeichnen();
     const QImage clean = surface();
-    state.first_picked_pos = p;
+    state.tool.first_picked_pos = p;
     set_object_selected(p, 1);
     begin_node_editing();
-    ASSERT_EQ(state.grip_marks_shown, 1);
+    ASSERT_EQ(state.tool.grip_marks_shown, 1);
     ASSERT_NE(surface(), clean);
     erase_grip_marks();
-    EXPECT_EQ(state.grip_marks_shown, 0);
+    EXPECT_EQ(state.tool.grip_marks_shown, 0);
     EXPECT_TRUE(surface() == clean) << "the erased grips left marks";
-    state.grip_edit_active = 0;
+    state.tool.grip_edit_active = 0;
 }
 
 TEST_F(NodeEditingTest, AnAltDragMovesTheObjectAndItsGripsGoAlong) {
@@ -419,13 +419,13 @@ TEST_F(NodeEditingTest, AnAltDragMovesTheObjectAndItsGripsGoAlong) {
     made(add_line_object(0, 100, 100, 200, 150));
     window->Figurzeichnen();
     click({150, 125});
-    ASSERT_EQ(state.grip_edit_active, 1);
-    state.alt_held = 1;
+    ASSERT_EQ(state.tool.grip_edit_active, 1);
+    state.tool.alt_held = 1;
     drag({150, 125}, {180, 165});
-    state.alt_held = 0;
-    EXPECT_EQ(state.tool_state, tool_select);
+    state.tool.alt_held = 0;
+    EXPECT_EQ(state.tool.tool_state, tool_select);
     expect_points(points_of(only_live_object()), {D(130, 140), D(230, 190)}, "moved");
-    EXPECT_EQ(state.grip_edit_active, 1);
+    EXPECT_EQ(state.tool.grip_edit_active, 1);
     EXPECT_EQ(grip(1), QPoint(130, 140));
     EXPECT_EQ(grip(2), QPoint(230, 190));
     expect_no_litter("the Alt drag");
@@ -436,7 +436,7 @@ TEST_F(NodeEditingTest, TheRightButtonDuringADragLeavesTheObjectAndItsGrips) {
     const int32_t p = made(add_line_object(0, 100, 100, 200, 150));
     window->Figurzeichnen();
     click({150, 125});
-    ASSERT_EQ(state.grip_edit_active, 1);
+    ASSERT_EQ(state.tool.grip_edit_active, 1);
     const std::vector<double> untouched = fingerprint();
     const QImage clean = surface();
     press({100, 100});
@@ -444,7 +444,7 @@ TEST_F(NodeEditingTest, TheRightButtonDuringADragLeavesTheObjectAndItsGrips) {
     // The feedback runs from the pointer to the other end, (200, 150).
     EXPECT_NE(surface().pixel(170, 120), clean.pixel(170, 120)) << "the dragged line is shown";
     right_click({140, 90});
-    EXPECT_EQ(state.tool_state, tool_select);
+    EXPECT_EQ(state.tool.tool_state, tool_select);
     EXPECT_TRUE(same_bits(fingerprint(), untouched));
     EXPECT_EQ(grip(1), QPoint(100, 100)) << "the grip is back on the stored point";
     expect_no_litter("the right button");
@@ -460,10 +460,10 @@ TEST_F(NodeEditingTest, AClosedOutlineFillingThePointBufferNeverGrowsPastIt) {
     fill_buffer(points);
     const int32_t p = made(add_polygon_object());
     ASSERT_EQ(load_polygon_to_point_buffer(p), point_buffer_capacity);
-    state.first_picked_pos = p;
+    state.tool.first_picked_pos = p;
     set_object_selected(p, 1);
     begin_node_editing();
-    ASSERT_EQ(state.grip_count, point_buffer_capacity - 1);
+    ASSERT_EQ(state.tool.grip_count, point_buffer_capacity - 1);
     EXPECT_EQ(node_capacity(), point_buffer_capacity - 1) << "no room for another node";
     window->Figurzeichnen();
 
@@ -479,11 +479,11 @@ TEST_F(NodeEditingTest, AClosedOutlineFillingThePointBufferNeverGrowsPastIt) {
     // A node too many (as an insert past the capacity would leave it) is not stored.
     const std::vector<double> before = fingerprint();
     press(grip(2));
-    state.grip_points[size_t(point_buffer_capacity - 1)] = state.grip_points[0];
-    state.grip_count = point_buffer_capacity;
+    state.tool.grip_points[size_t(point_buffer_capacity - 1)] = state.tool.grip_points[0];
+    state.tool.grip_count = point_buffer_capacity;
     mouse(QEvent::MouseMove, grip(2) + QPoint(0, 30), Qt::NoButton, Qt::LeftButton);
     release(grip(2) + QPoint(0, 30));
-    state.grip_count = point_buffer_capacity - 1;
+    state.tool.grip_count = point_buffer_capacity - 1;
     EXPECT_TRUE(same_bits(fingerprint(), before)) << "nothing stored";
     EXPECT_EQ(take_diagnostic_entries().size(), 1u);
     window->Figurzeichnen();
@@ -505,18 +505,18 @@ TEST_F(NodeEditingTest, TheEditCommandsRemoveOrDuplicateTheGrabbedNode) {
         const int32_t p = closed_square();
         window->Figurzeichnen();
         click({150, 100});
-        ASSERT_EQ(state.first_picked_pos, p);
-        ASSERT_EQ(state.grip_count, 4);
+        ASSERT_EQ(state.tool.first_picked_pos, p);
+        ASSERT_EQ(state.tool.grip_count, 4);
         press(grip(2));
         mouse(QEvent::MouseMove, {220, 90}, Qt::NoButton, Qt::LeftButton);
         QAction* action = window->findChild<QAction*>(c.command);
         ASSERT_NE(action, nullptr);
         action->trigger();
-        EXPECT_EQ(state.tool_state, tool_node_drag) << "the drag goes on";
+        EXPECT_EQ(state.tool.tool_state, tool_node_drag) << "the drag goes on";
         release({220, 90});
         std::vector<TPointD> want;
         for (const TPointD& v : c.stored) want.push_back(D(v.x, v.y));
-        expect_points(points_of(state.first_picked_pos), want, "stored");
+        expect_points(points_of(state.tool.first_picked_pos), want, "stored");
         expect_no_litter("the node command");
         undo_step();
         expect_points(points_of(only_live_object()), {D(100, 100), D(200, 100), D(200, 200), D(100, 200), D(100, 100)},
@@ -529,15 +529,15 @@ TEST_F(NodeEditingTest, TheEditCommandsRemoveOrDuplicateTheGrabbedNode) {
 }
 
 TEST_F(NodeEditingTest, OfTwoGripsUnderThePressTheLaterOneIsTaken) {
-    state.grip_count = 2;
-    const double ox = state.view_origin.x / state.zoom_factor, oy = state.view_origin.y / state.zoom_factor;
-    state.grip_points[0] = {100 + ox, 100 + oy};
-    state.grip_points[1] = {105 + ox, 100 + oy};
+    state.tool.grip_count = 2;
+    const double ox = state.view.view_origin.x / state.view.zoom_factor, oy = state.view.view_origin.y / state.view.zoom_factor;
+    state.tool.grip_points[0] = {100 + ox, 100 + oy};
+    state.tool.grip_points[1] = {105 + ox, 100 + oy};
     EXPECT_EQ(node_grip_at(102, 100), 2);
     EXPECT_EQ(node_grip_at(97, 104), 1);
     EXPECT_EQ(node_grip_at(95, 100), 0) << "5 pixels off is outside the 9 x 9 square";
     EXPECT_EQ(node_grip_at(109, 96), 2);
-    state.grip_count = 0;
+    state.tool.grip_count = 0;
 }
 
 }  // namespace

@@ -107,12 +107,12 @@ protected:
         SurfaceInputTest::SetUp();
         ASSERT_NE(start(), nullptr);
         zf = window->Zeichenflaeche;
-        state.zoom_factor = 1;
-        state.view_origin = {0, 0};
-        state.layer_scales[state.current_layer] = 1;
+        state.view.zoom_factor = 1;
+        state.view.view_origin = {0, 0};
+        state.layers.layer_scales[state.layers.current_layer] = 1;
         set_unit(1, "mm", 1);
-        state.user_origin_x = state.user_origin_y = 0;
-        state.user_axes_angle = 0;
+        state.sheet.user_origin_x = state.sheet.user_origin_y = 0;
+        state.sheet.user_axes_angle = 0;
         begin_undo_step();
     }
     void TearDown() override {
@@ -129,10 +129,10 @@ protected:
         deselect_all_quiet();
         for (int32_t p = 1; p <= store.object_count; ++p)
             if (is_object_live(p)) set_object_selected(p, 1);
-        state.something_selected = 1;
+        state.selection.something_selected = 1;
         delete_selected_objects();
         deselect_all_quiet();
-        state.something_selected = 0;
+        state.selection.something_selected = 0;
         begin_undo_step();
     }
     static void set_points(std::initializer_list<TPointD> points) {
@@ -146,9 +146,9 @@ protected:
     }
     // The objects of the cases pass through the pixel (150, 100).
     static int32_t line(int8_t style = 1) {
-        state.current_line_style = style;
+        state.attributes.current_line_style = style;
         const int32_t p = made(add_line_object(0x123456, 50.123456789, 100.000000123, 250.987654321, 100.000000123));
-        state.current_line_style = 1;
+        state.attributes.current_line_style = 1;
         return p;
     }
     static int32_t arc() { return made(add_arc_object(0x00AA00, 150.0000001, 130.333333333, 40.777777777, 30.333333333, 0, 360, 0)); }
@@ -199,7 +199,7 @@ protected:
         compute_selection_extents();
         EXPECT_TRUE(group_selection());
         deselect_all_quiet();
-        state.something_selected = 0;
+        state.selection.something_selected = 0;
         for (int32_t p = 1; p <= store.object_count; ++p)
             if (is_object_live(p) && get_object_kind(p) == kind_group_start) return p;
         return 0;
@@ -236,18 +236,18 @@ protected:
     // The information pick at (150, 100); `act` works the dialog that opens.
     // False when none opened.
     bool pick(const std::function<void(QWidget*)>& act, QPoint at = {150, 100}) {
-        state.tool_state = 120;
+        state.tool.tool_state = 120;
         // The press right after a dialog closed is the rest of its click.
         tool_dispatch.dialog_close_press_pending = false;
-        state.main_window_active = 1;  // the closed dialog handed the activation back
+        state.window.main_window_active = 1;  // the closed dialog handed the activation back
         // The redraws after a dialog may scroll: the cases place their objects
         // for the view at the origin.
-        state.view_origin = {0, 0};
+        state.view.view_origin = {0, 0};
         return with_dialog(act, [&] { click(at); });
     }
     // "Information..." on the picked object.
     bool information(int32_t p, const std::function<void(QWidget*)>& act) {
-        state.first_picked_pos = p;
+        state.tool.first_picked_pos = p;
         return with_dialog(act, [] { Information1Click(); });
     }
     static bool with_dialog(const std::function<void(QWidget*)>& act, const std::function<void()>& open) {
@@ -294,8 +294,8 @@ struct CurrentAttributes {
     TColor colour;
     uint16_t tool;
     static CurrentAttributes now() {
-        return {state.current_pen, state.current_sub_layer, state.current_line_style, state.current_colour,
-                state.tool_state};
+        return {state.attributes.current_pen, state.layers.current_sub_layer, state.attributes.current_line_style, state.attributes.current_colour,
+                state.tool.tool_state};
     }
     bool operator==(const CurrentAttributes&) const = default;
 };
@@ -338,19 +338,19 @@ TEST_F(ObjectInfoTest, OkWithoutEditsLeavesEveryKindAndFillBitForBit) {
         {"metafile", "Bitmapinformation", [] { metafile(); }},
         {"gradient", "Verlaufinformation", [] { gradient(); }},
     };
-    state.texture_count = 1;
+    state.document.texture_count = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clear_drawing();
-        state.current_sub_layer = 1;
+        state.layers.current_sub_layer = 1;
         c.make();
         const std::string before = dump_live();
         const int8_t step = store.undo_step_current;
-        state.current_pen = 7;
-        state.current_line_style = 4;
-        state.current_colour = 0x0A0B0C;
-        state.current_sub_layer = 2;
-        state.tool_state = 120;
+        state.attributes.current_pen = 7;
+        state.attributes.current_line_style = 4;
+        state.attributes.current_colour = 0x0A0B0C;
+        state.layers.current_sub_layer = 2;
+        state.tool.tool_state = 120;
         const CurrentAttributes attributes = CurrentAttributes::now();
         QString name;
         EXPECT_TRUE(pick(
@@ -362,8 +362,8 @@ TEST_F(ObjectInfoTest, OkWithoutEditsLeavesEveryKindAndFillBitForBit) {
         EXPECT_EQ(name, QString(c.dialog));
         EXPECT_EQ(dump_live(), before);
         EXPECT_EQ(store.undo_step_current, step);  // nothing changed: no step
-        EXPECT_TRUE(CurrentAttributes::now() == attributes) << int(state.current_pen) << " " << int(state.current_sub_layer) << " " << int(state.current_line_style) << " " << state.current_colour << " " << state.tool_state;
-        EXPECT_EQ(state.something_selected, 0);
+        EXPECT_TRUE(CurrentAttributes::now() == attributes) << int(state.attributes.current_pen) << " " << int(state.layers.current_sub_layer) << " " << int(state.attributes.current_line_style) << " " << state.attributes.current_colour << " " << state.tool.tool_state;
+        EXPECT_EQ(state.selection.something_selected, 0);
     }
 }
 
@@ -446,7 +446,7 @@ TEST_F(ObjectInfoTest, OneChangedFieldIsExactlyThatChangeAndOneUndoRestoresIt) {
         const int32_t p = only_live(c.kind);
         const std::string before = dump(p);
         const int8_t step = store.undo_step_current;
-        state.tool_state = 120;
+        state.tool.tool_state = 120;
         const CurrentAttributes attributes = CurrentAttributes::now();
         EXPECT_TRUE(pick([&](QWidget* d) {
             c.edit(d);
@@ -538,7 +538,7 @@ TEST_F(ObjectInfoTest, CancelAfterEditsChangesNothing) {
         }));
         EXPECT_EQ(dump_live(), before);
         EXPECT_EQ(store.undo_step_current, step);
-        EXPECT_EQ(state.something_selected, 0);
+        EXPECT_EQ(state.selection.something_selected, 0);
     }
 }
 
@@ -612,7 +612,7 @@ TEST_F(ObjectInfoTest, GuideLineStylesAndVariantFromEitherOpening) {
             SCOPED_TRACE(testing::Message() << "style " << int(c.style) << (by_menu ? " menu" : " pick"));
             clear_drawing();
             const int32_t p = line(c.style);
-            state.tool_state = 100;
+            state.tool.tool_state = 100;
             const auto act = [&](QWidget* d) {
                 EXPECT_EQ(d->windowTitle(), QString("Hilfslinieninformation"));
                 EXPECT_EQ(child<QRadioButton>(d, "RadioButton2")->isChecked(), c.endless_checked);
@@ -810,7 +810,7 @@ TEST_F(ObjectInfoTest, PictureProportionsAndSubLayerLeaveTheCurrentOneAlone) {
 
     // Another sub-layer moves the picture there; new objects keep theirs.
     (void)picture;
-    const uint8_t current = state.current_sub_layer;
+    const uint8_t current = state.layers.current_sub_layer;
     EXPECT_TRUE(information(only_live(kind_bitmap), [](QWidget* d) {
         auto* f = static_cast<TBitmapinformation*>(d);
         ASSERT_GT(f->EbenenBox->count(), 1);
@@ -818,7 +818,7 @@ TEST_F(ObjectInfoTest, PictureProportionsAndSubLayerLeaveTheCurrentOneAlone) {
         ok(d);
     }));
     EXPECT_EQ(get_object_sub_layer(only_live(kind_bitmap)), 2);
-    EXPECT_EQ(state.current_sub_layer, current);
+    EXPECT_EQ(state.layers.current_sub_layer, current);
 }
 
 TEST_F(ObjectInfoTest, MetafileShowsItsPictureWithoutPixelSizeOrTransparencySwitch) {

@@ -91,7 +91,7 @@ protected:
         start_with_plain_surface();
         if (HasFatalFailure()) return;
         // The sheet's top edge runs through the test lines' grips; its own test turns it on.
-        state.sheet_view_on = 0;
+        state.view.sheet_view_on = 0;
         pfeilaktiv();
         // The creators take view pixels.
         begin_undo_step();
@@ -106,8 +106,8 @@ protected:
         SurfaceInputTest::TearDown();
     }
 
-    static double wx(double x) { return x * state.zoom_factor + state.view_origin.x; }
-    static double wy(double y) { return y * state.zoom_factor + state.view_origin.y; }
+    static double wx(double x) { return x * state.view.zoom_factor + state.view.view_origin.x; }
+    static double wy(double y) { return y * state.view.zoom_factor + state.view.view_origin.y; }
 
     // Press at `from`, move in a few steps to `to`, release there.
     void drag(QPoint from, QPoint to, bool release = true) {
@@ -183,9 +183,9 @@ protected:
     // line edits its nodes instead).
     void pick_a() {
         drag({90, 90}, {210, 160});
-        ASSERT_EQ(state.grip_edit_active, 0);
-        ASSERT_EQ(state.selected_count, 1);
-        ASSERT_EQ(state.something_selected, 1);
+        ASSERT_EQ(state.tool.grip_edit_active, 0);
+        ASSERT_EQ(state.selection.selected_count, 1);
+        ASSERT_EQ(state.selection.something_selected, 1);
     }
 
     int32_t a = 0, b = 0;
@@ -193,18 +193,18 @@ protected:
 
 TEST_F(ArrowToolTest, TheArrowToolIsRegisteredAndTheDefault) {
     EXPECT_EQ(tool_family(ToolFamilyId::select), &select_family());
-    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(state.tool.tool_state, 100);
     EXPECT_EQ(current_phase(), 1);
 }
 
 TEST_F(ArrowToolTest, AClickPicksTheObjectAndAClickOnEmptySpaceDropsIt) {
     pick_a();
     EXPECT_FALSE(is_object_selected(b));
-    EXPECT_EQ(state.selection_frame_shown, 1);
+    EXPECT_EQ(state.selection.selection_frame_shown, 1);
     expect_no_litter("a pick");
     click({150, 300});
     EXPECT_FALSE(is_object_selected(a));
-    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_EQ(state.selection.something_selected, 0);
     expect_no_litter("a click on empty space");
     // A release one pixel away in both axes is still a click.
     move({150, 125});
@@ -216,7 +216,7 @@ TEST_F(ArrowToolTest, AClickPicksTheObjectAndAClickOnEmptySpaceDropsIt) {
 
 TEST_F(ArrowToolTest, ShiftTogglesTheObjectUnderThePointer) {
     pick_a();
-    state.shift_held = 1;
+    state.tool.shift_held = 1;
     click({340, 255});
     EXPECT_TRUE(is_object_selected(a));
     EXPECT_TRUE(is_object_selected(b));
@@ -229,8 +229,8 @@ TEST_F(ArrowToolTest, ShiftTogglesTheObjectUnderThePointer) {
     // Shift on empty space clears the selection.
     click({50, 300});
     EXPECT_FALSE(is_object_selected(b));
-    EXPECT_EQ(state.something_selected, 0);
-    state.shift_held = 0;
+    EXPECT_EQ(state.selection.something_selected, 0);
+    state.tool.shift_held = 0;
     expect_no_litter("a Shift press on empty space");
 }
 
@@ -238,25 +238,25 @@ TEST_F(ArrowToolTest, AWindowSelectsWhatLiesWhollyInsideAndShiftAddsToIt) {
     drag({90, 90}, {250, 200});
     EXPECT_TRUE(is_object_selected(a));
     EXPECT_FALSE(is_object_selected(b));
-    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(state.tool.tool_state, 100);
     // The window's corners in the order dragged.
-    EXPECT_NEAR(state.stretch_window.min_x, wx(90), 1e-9);
-    EXPECT_NEAR(state.stretch_window.max_x, wx(250), 1e-9);
+    EXPECT_NEAR(state.selection.stretch_window.min_x, wx(90), 1e-9);
+    EXPECT_NEAR(state.selection.stretch_window.max_x, wx(250), 1e-9);
     expect_no_litter("a window selection");
     // A window dragged leftwards and upwards, Shift held at the release: b joins.
     drag({390, 270}, {290, 240}, false);
-    state.shift_held = 1;
+    state.tool.shift_held = 1;
     mouse(QEvent::MouseButtonRelease, {290, 240}, Qt::LeftButton, Qt::NoButton);
-    state.shift_held = 0;
+    state.tool.shift_held = 0;
     EXPECT_TRUE(is_object_selected(a));
     EXPECT_TRUE(is_object_selected(b));
-    EXPECT_NEAR(state.stretch_window.min_x, wx(390), 1e-9);
+    EXPECT_NEAR(state.selection.stretch_window.min_x, wx(390), 1e-9);
     expect_no_litter("a Shift window");
     // Without Shift a window over nothing drops the selection.
     drag({20, 300}, {60, 340});
     EXPECT_FALSE(is_object_selected(a));
     EXPECT_FALSE(is_object_selected(b));
-    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_EQ(state.selection.something_selected, 0);
     expect_no_litter("an empty window");
 }
 
@@ -273,17 +273,17 @@ TEST_F(ArrowToolTest, ADragInsideTheFrameMovesTheSelectionInOneUndoStep) {
     const TBox other = line_box(b);
     const int count = live_count();
     drag({150, 125}, {180, 145});
-    EXPECT_EQ(state.tool_state, 100);
-    const double dx = 30 * state.zoom_factor, dy = 20 * state.zoom_factor;
+    EXPECT_EQ(state.tool.tool_state, 100);
+    const double dx = 30 * state.view.zoom_factor, dy = 20 * state.view.zoom_factor;
     EXPECT_EQ(live_count(), count);
     expect_box(line_box(only_selected_line()), shifted(before, dx, dy), "moved and still selected");
     EXPECT_TRUE(has_live_line(other)) << "the other line stays";
     EXPECT_FALSE(has_live_line(before));
-    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.document.drawing_modified, 1);
     expect_no_litter("a move");
     // A second drag is an undo step of its own.
     drag({180, 145}, {190, 145});
-    EXPECT_TRUE(has_live_line(shifted(before, dx + 10 * state.zoom_factor, dy)));
+    EXPECT_TRUE(has_live_line(shifted(before, dx + 10 * state.view.zoom_factor, dy)));
     undo_step();
     EXPECT_TRUE(has_live_line(shifted(before, dx, dy))) << "the first undo takes back the second drag only";
     undo_step();
@@ -298,12 +298,12 @@ TEST_F(ArrowToolTest, CtrlAtTheReleaseMovesACopyAndKeepsTheOriginal) {
     pick_a();
     const TBox before = line_box(a);
     const int count = live_count();
-    state.ctrl_held = 1;
+    state.tool.ctrl_held = 1;
     drag({150, 125}, {150, 175});
-    state.ctrl_held = 0;
+    state.tool.ctrl_held = 0;
     EXPECT_EQ(live_count(), count + 1);
     EXPECT_TRUE(has_live_line(before)) << "the original stays";
-    const double dy = 50 * state.zoom_factor;
+    const double dy = 50 * state.view.zoom_factor;
     expect_box(line_box(only_selected_line()), shifted(before, 0, dy), "the copy moved and is the selection");
     expect_no_litter("a Ctrl copy");
     undo_step();
@@ -314,12 +314,12 @@ TEST_F(ArrowToolTest, CtrlAtTheReleaseMovesACopyAndKeepsTheOriginal) {
 TEST_F(ArrowToolTest, APressAndReleaseOnTheFrameWithoutMovingChangesNothing) {
     pick_a();
     const TBox before = line_box(a);
-    const uint8_t modified = state.drawing_modified;
+    const uint8_t modified = state.document.drawing_modified;
     for (QPoint p : {QPoint(150, 125), QPoint(200, 150)}) {
         click(p);
-        EXPECT_EQ(state.tool_state, 100);
+        EXPECT_EQ(state.tool.tool_state, 100);
         expect_box(line_box(a), before, "unchanged");
-        EXPECT_EQ(state.drawing_modified, modified);
+        EXPECT_EQ(state.document.drawing_modified, modified);
         expect_no_litter("a press without a drag");
     }
 }
@@ -346,7 +346,7 @@ TEST_F(ArrowToolTest, EachGripScalesAboutItsOppositeCornerOrSide) {
         pick_a();
         const TBox before = line_box(only_selected_line());
         drag(c.grip, c.to);
-        EXPECT_EQ(state.tool_state, 100);
+        EXPECT_EQ(state.tool.tool_state, 100);
         expect_box(line_box(only_selected_line()), {wx(c.want.min_x), wy(c.want.min_y), wx(c.want.max_x), wy(c.want.max_y)},
                    c.what);
         expect_no_litter(c.what);
@@ -372,9 +372,9 @@ TEST_F(ArrowToolTest, TheRightButtonDuringAGripDragLeavesTheDrawingAndTheSurface
     const TBox before = line_box(a);
     const int8_t step = store.undo_step_current;
     drag({200, 150}, {260, 180}, false);
-    EXPECT_EQ(state.tool_state, 112);
+    EXPECT_EQ(state.tool.tool_state, 112);
     right_click({260, 180});
-    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(state.tool.tool_state, 100);
     mouse(QEvent::MouseButtonRelease, {260, 180}, Qt::LeftButton, Qt::NoButton);
     expect_box(line_box(a), before, "nothing scaled");
     EXPECT_EQ(store.undo_step_current, step);
@@ -382,17 +382,17 @@ TEST_F(ArrowToolTest, TheRightButtonDuringAGripDragLeavesTheDrawingAndTheSurface
 }
 
 TEST_F(ArrowToolTest, APressThatMovesTheReferenceMarkerKeepsTheSelectionFrame) {
-    state.show_reference_point = 1;
-    state.draw_to_back_buffer = 1;
+    state.display.show_reference_point = 1;
+    state.view.draw_to_back_buffer = 1;
     window->action("Alles1")->trigger();
-    ASSERT_TRUE(state.something_selected);
+    ASSERT_TRUE(state.selection.something_selected);
     window->Figurzeichnen();
-    ASSERT_EQ(state.selection_frame_shown, 1);
+    ASSERT_EQ(state.selection.selection_frame_shown, 1);
     // A press and release inside the frame without a move.
     click({250, 200});
-    EXPECT_EQ(state.tool_state, tool_select);
+    EXPECT_EQ(state.tool.tool_state, tool_select);
     expect_no_litter("a press that moved the reference marker");
-    state.show_reference_point = 0;
+    state.display.show_reference_point = 0;
 }
 
 TEST_F(ArrowToolTest, EachOriginButtonSetsItsOriginsWithTheNextPress) {
@@ -408,36 +408,36 @@ TEST_F(ArrowToolTest, EachOriginButtonSetsItsOriginsWithTheNextPress) {
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        state.user_origin_x = state.user_origin_y = state.grid_origin_x = state.grid_origin_y = -7;
+        state.sheet.user_origin_x = state.sheet.user_origin_y = state.snap.grid_origin_x = state.snap.grid_origin_y = -7;
         auto* button = window->findChild<QAbstractButton*>(c.button);
         ASSERT_NE(button, nullptr);
         button->click();
-        ASSERT_EQ(state.tool_state, 132);
+        ASSERT_EQ(state.tool.tool_state, 132);
         const QPoint at(200 + 10 * i, 220 - 10 * i);
         ++i;
         click(at);
-        EXPECT_NEAR(state.user_origin_x, c.user ? wx(at.x()) : -7, 1e-9);
-        EXPECT_NEAR(state.user_origin_y, c.user ? wy(at.y()) : -7, 1e-9);
-        EXPECT_NEAR(state.grid_origin_x, c.grid ? wx(at.x()) : -7, 1e-9);
-        EXPECT_NEAR(state.grid_origin_y, c.grid ? wy(at.y()) : -7, 1e-9);
+        EXPECT_NEAR(state.sheet.user_origin_x, c.user ? wx(at.x()) : -7, 1e-9);
+        EXPECT_NEAR(state.sheet.user_origin_y, c.user ? wy(at.y()) : -7, 1e-9);
+        EXPECT_NEAR(state.snap.grid_origin_x, c.grid ? wx(at.x()) : -7, 1e-9);
+        EXPECT_NEAR(state.snap.grid_origin_y, c.grid ? wy(at.y()) : -7, 1e-9);
         right_click(at);
     }
 }
 
 TEST_F(ArrowToolTest, TheZoomToolZoomsToTheWindowAndReturnsToThePreviousTool) {
-    const double zoom = state.zoom_factor;
+    const double zoom = state.view.zoom_factor;
     auto* button = window->findChild<QAbstractButton*>("ToolButton7");
     ASSERT_NE(button, nullptr);
     button->click();
-    EXPECT_EQ(state.tool_state, 107);
+    EXPECT_EQ(state.tool.tool_state, 107);
     drag({100, 100}, {300, 250});
-    EXPECT_EQ(state.tool_state, 107) << "the zoom tool stays for the next window";
-    EXPECT_LT(state.zoom_factor, zoom);
+    EXPECT_EQ(state.tool.tool_state, 107) << "the zoom tool stays for the next window";
+    EXPECT_LT(state.view.zoom_factor, zoom);
     expect_no_litter("a zoom window");
     // Ended, it returns to the tool before it.
     drag({50, 50}, {100, 100}, false);
     escape();
-    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(state.tool.tool_state, 100);
     mouse(QEvent::MouseButtonRelease, {100, 100}, Qt::LeftButton, Qt::NoButton);
     expect_no_litter("Esc in a zoom window");
 }
@@ -448,16 +448,16 @@ TEST_F(ArrowToolTest, TheZoomButtonsReturnToTheToolTheyInterrupted) {
         auto* line_button = window->findChild<QAbstractButton*>("ToolButton119");
         ASSERT_NE(line_button, nullptr);
         line_button->click();
-        const uint16_t line_tool = state.tool_state;
+        const uint16_t line_tool = state.tool.tool_state;
         ASSERT_NE(line_tool, tool_select);
         auto* button = window->findChild<QAbstractButton*>(zoom);
         ASSERT_NE(button, nullptr);
         button->click();
-        ASSERT_EQ(state.tool_state, tool_zoom);
+        ASSERT_EQ(state.tool.tool_state, tool_zoom);
         // Esc during a zoom window ends the zoom tool.
         drag({50, 50}, {100, 100}, false);
         escape();
-        EXPECT_EQ(state.tool_state, line_tool);
+        EXPECT_EQ(state.tool.tool_state, line_tool);
         mouse(QEvent::MouseButtonRelease, {100, 100}, Qt::LeftButton, Qt::NoButton);
     }
 }
@@ -467,13 +467,13 @@ TEST_F(ArrowToolTest, TwoPressesMirrorTheSelectionAboutTheAxisInOneUndoStep) {
     const TBox before = line_box(a);
     const int count = live_count();
     start_mirror_tool(false);
-    EXPECT_EQ(state.tool_state, 601);
+    EXPECT_EQ(state.tool.tool_state, 601);
     click({150, 200});
     EXPECT_EQ(current_phase(), 2);
     move({200, 200});
     move({250, 200});
     click({250, 200});
-    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(state.tool.tool_state, 100);
     EXPECT_EQ(live_count(), count);
     // About the line y = 200: (100, 100)-(200, 150) goes to (100, 250)-(200, 300).
     EXPECT_TRUE(has_live_line({wx(100), wy(250), wx(200), wy(300)}));
@@ -507,7 +507,7 @@ TEST_F(ArrowToolTest, TwoMirrorPressesOnOnePointChangeNothing) {
     start_mirror_tool(false);
     click({150, 200});
     click({150, 200});
-    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(state.tool.tool_state, 100);
     EXPECT_EQ(store.undo_step_current, step);
     EXPECT_TRUE(has_live_line(before));
     expect_no_litter("a zero axis");
@@ -520,7 +520,7 @@ TEST_F(ArrowToolTest, TheRightButtonBetweenTheMirrorPressesChangesNothing) {
     click({150, 200});
     move({260, 230});
     right_click({260, 230});
-    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(state.tool.tool_state, 100);
     EXPECT_TRUE(has_live_line(before));
     expect_no_litter("the right button between the presses");
 }
@@ -559,19 +559,19 @@ TEST_F(ArrowToolTest, ASecondPreviewWithTheSameParametersErasesTheFirst) {
 TEST_F(ArrowToolTest, F8RunsTheBasePointThroughTheFrameAndBack) {
     pick_a();
     drag({150, 125}, {170, 135}, false);
-    ASSERT_EQ(state.tool_state, 119);
-    const TPointD press = state.input_point1;
+    ASSERT_EQ(state.tool.tool_state, 119);
+    const TPointD press = state.tool.input_point1;
     const auto f8 = [this] {
         QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
         QKeyEvent key(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
         QCoreApplication::sendEvent(focus, &key);
     };
     f8();
-    if (state.input_point1 == press) GTEST_SKIP() << "the surface's key target has no focus here";
-    EXPECT_NEAR(state.input_point1.x, 100, 1e-9);
-    EXPECT_NEAR(state.input_point1.y, 100, 1e-9);
+    if (state.tool.input_point1 == press) GTEST_SKIP() << "the surface's key target has no focus here";
+    EXPECT_NEAR(state.tool.input_point1.x, 100, 1e-9);
+    EXPECT_NEAR(state.tool.input_point1.y, 100, 1e-9);
     for (int i = 0; i < 9; ++i) f8();
-    EXPECT_EQ(state.input_point1, press);
+    EXPECT_EQ(state.tool.input_point1, press);
     mouse(QEvent::MouseButtonRelease, {170, 135}, Qt::LeftButton, Qt::NoButton);
     expect_no_litter("a move with F8");
 }
@@ -581,7 +581,7 @@ TEST_F(ArrowToolTest, EscWhileHoveringLeavesNoCrosshair) {
     move({300, 200});
     move({310, 205});
     escape();
-    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(state.tool.tool_state, 100);
     EXPECT_TRUE(is_object_selected(a));
     expect_no_litter("Esc while hovering");
 }
@@ -593,67 +593,67 @@ TEST_F(ArrowToolTest, ThePickModesTakeWhatTheyPickAndStayOrReturnAsTheyShould) {
     const int8_t style = get_object_line_style(a);
 
     // Colour pick: one pick, then back to the arrow tool.
-    state.current_colour = colour ^ 0x123456;
-    state.tool_state = 130;
+    state.attributes.current_colour = colour ^ 0x123456;
+    state.tool.tool_state = 130;
     click({150, 125});
-    EXPECT_EQ(state.current_colour, colour);
-    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(state.attributes.current_colour, colour);
+    EXPECT_EQ(state.tool.tool_state, 100);
     EXPECT_FALSE(is_object_selected(a));
     expect_no_litter("a colour pick");
 
     // Property pick: stays for the next pick.
-    state.current_pen = uint8_t(pen + 1);
-    state.current_line_style = int8_t(style + 1);
-    state.tool_state = 131;
+    state.attributes.current_pen = uint8_t(pen + 1);
+    state.attributes.current_line_style = int8_t(style + 1);
+    state.tool.tool_state = 131;
     click({150, 125});
-    EXPECT_EQ(state.current_pen, pen);
-    EXPECT_EQ(state.current_line_style, style);
-    EXPECT_EQ(state.tool_state, 131);
+    EXPECT_EQ(state.attributes.current_pen, pen);
+    EXPECT_EQ(state.attributes.current_line_style, style);
+    EXPECT_EQ(state.tool.tool_state, 131);
     EXPECT_EQ(current_phase(), 1);
 
     // Information pick: the object is selected and its dialog asked for.
     int32_t shown = 0;
     select_hooks.show_object_info = [&](int32_t p) { shown = p; };
-    state.tool_state = 120;
+    state.tool.tool_state = 120;
     click({150, 125});
     EXPECT_EQ(shown, a);
     EXPECT_TRUE(is_object_selected(a));
-    EXPECT_EQ(state.tool_state, 120);
+    EXPECT_EQ(state.tool.tool_state, 120);
     select_hooks = SelectHooks{};
 
     // Origin tool: the user origin goes to the press; the right button ends it.
     pfeilaktiv();
     click({50, 300});
-    state.tool_state = 132;
+    state.tool.tool_state = 132;
     click({200, 220});
-    EXPECT_NEAR(state.user_origin_x, wx(200), 1e-9);
-    EXPECT_NEAR(state.user_origin_y, wy(220), 1e-9);
-    EXPECT_EQ(state.tool_state, 132);
+    EXPECT_NEAR(state.sheet.user_origin_x, wx(200), 1e-9);
+    EXPECT_NEAR(state.sheet.user_origin_y, wy(220), 1e-9);
+    EXPECT_EQ(state.tool.tool_state, 132);
     // Its marker follows the pointer and goes with the tool.
     const QImage before_hover = surface();
     move({250, 250});
     EXPECT_FALSE(surface() == before_hover);
     move({260, 255});
     right_click({260, 255});
-    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(state.tool.tool_state, 100);
     expect_no_litter("the origin tool");
 }
 
 TEST_F(ArrowToolTest, DraggingTheSheetEdgeMovesTheDrawingTheViewsAndTheOriginTheOtherWay) {
-    state.sheet_view_on = 1;
+    state.view.sheet_view_on = 1;
     window->Figurzeichnen();
-    const double z = state.zoom_factor;
-    const int sl = int(std::lround((state.sheet_origin_x - state.view_origin.x) / z));
-    const int st = int(std::lround((state.sheet_origin_y - state.view_origin.y) / z));
-    const int sr = int(std::lround((state.sheet_origin_x + state.sheet_width - state.view_origin.x) / z));
+    const double z = state.view.zoom_factor;
+    const int sl = int(std::lround((state.sheet.sheet_origin_x - state.view.view_origin.x) / z));
+    const int st = int(std::lround((state.sheet.sheet_origin_y - state.view.view_origin.y) / z));
+    const int sr = int(std::lround((state.sheet.sheet_origin_x + state.sheet.sheet_width - state.view.view_origin.x) / z));
     ASSERT_GT(sl, 10);
     ASSERT_LT(sr + 10, zf->width());
     pick_a();
     const TBox before_a = line_box(a), before_b = line_box(b);
-    state.view_names[3] = "Ansicht";
-    state.named_views[3].origin = {1000, 2000};
-    state.named_views[4].origin = {1000, 2000};  // no name: no view
-    const double ux = state.user_origin_x, uy = state.user_origin_y;
+    state.document.view_names[3] = "Ansicht";
+    state.document.named_views[3].origin = {1000, 2000};
+    state.document.named_views[4].origin = {1000, 2000};  // no name: no view
+    const double ux = state.sheet.user_origin_x, uy = state.sheet.user_origin_y;
     const int count = live_count();
 
     // 4 pixels outside the right edge is no edge: a window selection.
@@ -662,16 +662,16 @@ TEST_F(ArrowToolTest, DraggingTheSheetEdgeMovesTheDrawingTheViewsAndTheOriginThe
     pick_a();
     // 4 pixels outside the left edge is.
     drag({sl - 4, st + 50}, {sl + 96, st + 50});
-    EXPECT_EQ(state.tool_state, 100);
+    EXPECT_EQ(state.tool.tool_state, 100);
     const double d = 100 * z;
     EXPECT_TRUE(has_live_line(shifted(before_a, -d, 0)));
     EXPECT_TRUE(has_live_line(shifted(before_b, -d, 0)));
     EXPECT_EQ(live_count(), count);
     EXPECT_TRUE(is_object_selected(only_selected_line())) << "the selection stays";
-    EXPECT_EQ(state.named_views[3].origin, (TPointI{int32_t(std::lround(1000 - d)), 2000}));
-    EXPECT_EQ(state.named_views[4].origin, (TPointI{1000, 2000}));
-    EXPECT_NEAR(state.user_origin_x, ux - d, 1e-9);
-    EXPECT_NEAR(state.user_origin_y, uy, 1e-9);
+    EXPECT_EQ(state.document.named_views[3].origin, (TPointI{int32_t(std::lround(1000 - d)), 2000}));
+    EXPECT_EQ(state.document.named_views[4].origin, (TPointI{1000, 2000}));
+    EXPECT_NEAR(state.sheet.user_origin_x, ux - d, 1e-9);
+    EXPECT_NEAR(state.sheet.user_origin_y, uy, 1e-9);
     expect_no_litter("a sheet drag");
     undo_step();
     EXPECT_TRUE(has_live_line(before_a));

@@ -136,7 +136,7 @@ TEST_F(EmergencyCopyTest, TheCopyIsWrittenUnderShortageAndLoads) {
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Schwerwiegender Systemfehler! Der Plan wird unter " +
                                                               copy + " gespeichert und das Programm beendet!"});
-    EXPECT_EQ(state.drawing_modified, 0);  // safe in the copy: closing asks nothing
+    EXPECT_EQ(state.document.drawing_modified, 0);  // safe in the copy: closing asks nothing
     take_diagnostic_entries();
     ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(copy)));
 

@@ -69,9 +69,9 @@ protected:
 TEST_F(ConstructionToolsTest, ThePaletteButtonsStartTheConstructionFamily) {
     EXPECT_EQ(tool_family(ToolFamilyId::construct), &construct_family());
     press_button("ToolButton53");
-    EXPECT_EQ(state.tool_state, tool_perpendicular);
+    EXPECT_EQ(state.tool.tool_state, tool_perpendicular);
     press_button("ToolButton116");
-    EXPECT_EQ(state.tool_state, tool_angle_bisector);
+    EXPECT_EQ(state.tool.tool_state, tool_angle_bisector);
     EXPECT_EQ(current_phase(), 1);
 }
 
@@ -120,7 +120,7 @@ TEST_F(ConstructionToolsTest, AnAngleAlongTheReferenceLineIsRefused) {
         EXPECT_EQ(store.object_count, count);
     }
     // The angled guide segment likewise.
-    state.guide_line_mode = 0;
+    state.attributes.guide_line_mode = 0;
     set_field("FSpinEdit1", 180);
     press_button("ToolButton51");
     const int32_t count = store.object_count;
@@ -160,11 +160,11 @@ TEST_F(ConstructionToolsTest, TheParallelAtATypedDistanceLiesOnThePointersSide) 
         }
         ASSERT_EQ(store.object_count, count + 1);
         const Seg s = seg(store.object_count);
-        const double distance = typed / state.display_unit_factor / length_scale();
+        const double distance = typed / state.sheet.display_unit_factor / length_scale();
         EXPECT_NEAR(s.a.y, s.b.y, 1e-9);
         // Above the line (smaller y) for a positive distance, below for a negative one.
         EXPECT_NEAR(world(0, 300).y - s.a.y, distance, 1e-6);
-        EXPECT_NEAR(std::fabs(s.b.x - s.a.x), 300 * state.zoom_factor, 1e-6);
+        EXPECT_NEAR(std::fabs(s.b.x - s.a.x), 300 * state.view.zoom_factor, 1e-6);
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(ConstructionToolsTest, TheDivisionPerpendicularAndEveryWayOfCancellingIt)
     press_button("ToolButton120");
     click({100, 100});
     click({300, 100});
-    EXPECT_EQ(state.tool_state, tool_construct_211);
+    EXPECT_EQ(state.tool.tool_state, tool_construct_211);
     EXPECT_EQ(current_phase(), 2);
     const int32_t count = store.object_count;
     const int8_t step = store.undo_step_current;
@@ -181,7 +181,7 @@ TEST_F(ConstructionToolsTest, TheDivisionPerpendicularAndEveryWayOfCancellingIt)
     click({250, 50});
     ASSERT_EQ(store.object_count, count + 1);
     expect_segment(store.object_count, {150, 50}, {150, 100});
-    EXPECT_EQ(state.tool_state, tool_middle_line);
+    EXPECT_EQ(state.tool.tool_state, tool_middle_line);
     expect_one_step(count, step, 1);
 
     // Esc, the right button and an abort all go back to waiting for a segment:
@@ -191,19 +191,19 @@ TEST_F(ConstructionToolsTest, TheDivisionPerpendicularAndEveryWayOfCancellingIt)
         press_button("ToolButton120");
         click({100, 100});
         click({300, 100});
-        ASSERT_EQ(state.tool_state, tool_construct_211);
+        ASSERT_EQ(state.tool.tool_state, tool_construct_211);
         move({200, 200});
         if (how == 0) escape();
         if (how == 1) right_click({200, 200});
         if (how == 2) funktionsabbruch();
-        EXPECT_EQ(state.tool_state, tool_middle_line);
-        if (state.tool_state != tool_middle_line) press_button("ToolButton120");
+        EXPECT_EQ(state.tool.tool_state, tool_middle_line);
+        if (state.tool.tool_state != tool_middle_line) press_button("ToolButton120");
         move({110, 200});
         const int32_t before = store.object_count;
         click({100, 200});
         click({100, 300});
         EXPECT_EQ(store.object_count, before) << "the two clicks are a new segment";
-        EXPECT_EQ(state.tool_state, tool_construct_211);
+        EXPECT_EQ(state.tool.tool_state, tool_construct_211);
         right_click({0, 0});
     }
 }
@@ -250,7 +250,7 @@ TEST_F(ConstructionToolsTest, TheRightButtonTakesTheBisectorBandOffTheSurface) {
     const QImage with_band = surface();
     right_click({350, 250});
     EXPECT_EQ(current_phase(), 1);
-    EXPECT_EQ(state.awaiting_point4, 0);
+    EXPECT_EQ(state.tool.awaiting_point4, 0);
     const QImage after = surface();
     EXPECT_NE(after, with_band);
     window->Figurzeichnen();
@@ -308,7 +308,7 @@ TEST_F(ConstructionToolsTest, TwoCircleConstructionsAndTheConcentricCopy) {
     float s, e, rot;
     ASSERT_TRUE(get_arc_geometry(store.object_count, cx, cy, rx, ry, s, e, rot));
     EXPECT_NEAR(cx, world(250, 0).x, 1e-6);
-    EXPECT_NEAR(rx, 60 * state.zoom_factor, 1e-6);
+    EXPECT_NEAR(rx, 60 * state.view.zoom_factor, 1e-6);
     EXPECT_NEAR(e - s, 180, 1e-4);
     expect_one_step(count, step, 1);
 
@@ -329,7 +329,7 @@ TEST_F(ConstructionToolsTest, TwoCircleConstructionsAndTheConcentricCopy) {
     click({250, 40});
     ASSERT_EQ(store.object_count, count + 1);
     ASSERT_TRUE(get_arc_geometry(store.object_count, cx, cy, rx, ry, s, e, rot));
-    EXPECT_NEAR(rx, 60 * state.zoom_factor, 1e-6);
+    EXPECT_NEAR(rx, 60 * state.view.zoom_factor, 1e-6);
     EXPECT_EQ(rx, ry);
     EXPECT_EQ(s, 0);
     EXPECT_EQ(e, 90);
@@ -340,7 +340,7 @@ TEST_F(ConstructionToolsTest, GuideLineConstructions) {
     settings.guide_line_kind = 5;
     line(100, 300, 400, 300);
     // Endless perpendicular: one press on the line.
-    state.guide_line_mode = 1;
+    state.attributes.guide_line_mode = 1;
     press_button("ToolButton43");
     move({195, 300});
     int32_t count = store.object_count;
@@ -359,7 +359,7 @@ TEST_F(ConstructionToolsTest, GuideLineConstructions) {
     EXPECT_EQ(store.object_count, count);
 
     // The parallel guide segment of three presses.
-    state.guide_line_mode = 0;
+    state.attributes.guide_line_mode = 0;
     press_button("ToolButton41");
     click({300, 300});
     click({250, 200});
@@ -372,7 +372,7 @@ TEST_F(ConstructionToolsTest, GuideLineConstructions) {
     s = seg(store.object_count);
     EXPECT_NEAR(s.a.y, world(0, 200).y, 1e-6);
     EXPECT_NEAR(s.b.y, world(0, 200).y, 1e-6);
-    EXPECT_NEAR(std::fabs(s.b.x - s.a.x), std::hypot(100, 20) * state.zoom_factor, 1e-6);
+    EXPECT_NEAR(std::fabs(s.b.x - s.a.x), std::hypot(100, 20) * state.view.zoom_factor, 1e-6);
     EXPECT_LT(std::min(s.a.x, s.b.x), world(250, 0).x) << "towards the third press";
     EXPECT_EQ(get_object_line_style(store.object_count), 55);
     expect_one_step(count, step, 1);
@@ -415,7 +415,7 @@ TEST_F(ConstructionToolsTest, EscAndTheRightButtonLeaveNoBandBehind) {
             window->Figurzeichnen();
             EXPECT_EQ(surface(), after);
             EXPECT_EQ(store.object_count, count);
-            EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1}));
+            EXPECT_EQ(state.view.crosshair_pos, (TPointD{-1, -1}));
         }
     }
 }
@@ -434,11 +434,11 @@ TEST_F(ConstructionToolsTest, TypedLengthsAndRadiiReachTheConstructions) {
     press_button("ToolButton53");
     click({200, 300});
     ASSERT_EQ(current_phase(), 2);
-    coord_entry_typed.length = 80 * state.zoom_factor;
+    coord_entry_typed.length = 80 * state.view.zoom_factor;
     row->prepare(2, false);
-    state.typed_point_replay = 1;
-    construct_family().press(2, state.input_point2.x, state.input_point2.y);
-    state.typed_point_replay = 0;
+    state.tool.typed_point_replay = 1;
+    construct_family().press(2, state.tool.input_point2.x, state.tool.input_point2.y);
+    state.tool.typed_point_replay = 0;
     const int32_t count = store.object_count;
     expect_segment(count, {200, 220}, {200, 300});
 
@@ -449,15 +449,15 @@ TEST_F(ConstructionToolsTest, TypedLengthsAndRadiiReachTheConstructions) {
     press_button("ToolButton61");
     click({280, 100});
     ASSERT_EQ(current_phase(), 2);
-    state.work_radius_x = state.work_radius_y = 45;
+    state.tool.work_radius_x = state.tool.work_radius_y = 45;
     concentric->prepare(2, false);
-    state.typed_point_replay = 1;
-    construct_family().press(2, state.input_point2.x, state.input_point2.y);
-    state.typed_point_replay = 0;
+    state.tool.typed_point_replay = 1;
+    construct_family().press(2, state.tool.input_point2.x, state.tool.input_point2.y);
+    state.tool.typed_point_replay = 0;
     double cx, cy, rx, ry;
     float s, e, rot;
     ASSERT_TRUE(get_arc_geometry(store.object_count, cx, cy, rx, ry, s, e, rot));
-    EXPECT_NEAR(rx, 45 * state.zoom_factor, 1e-6);
+    EXPECT_NEAR(rx, 45 * state.view.zoom_factor, 1e-6);
 }
 
 }  // namespace
@@ -468,21 +468,21 @@ TEST_F(ConstructionToolsTest, MiddleAndFixedDistanceGuideLines) {
     settings.guide_line_kind = 2;
     line(100, 300, 400, 300);
     // Segment mode: the division point, then the perpendicular guide segment.
-    state.guide_line_mode = 0;
+    state.attributes.guide_line_mode = 0;
     set_field("FSpinEdit2", 50);
     press_button("ToolButton78");
     click({100, 100});
     click({300, 100});
-    EXPECT_EQ(state.tool_state, tool_guide_808);
+    EXPECT_EQ(state.tool.tool_state, tool_guide_808);
     int32_t count = store.object_count;
     move({260, 40});
     click({250, 50});
     ASSERT_EQ(store.object_count, count + 1);
     expect_segment(store.object_count, {200, 50}, {200, 100});
     EXPECT_EQ(get_object_line_style(store.object_count), 52);
-    EXPECT_EQ(state.tool_state, tool_middle_guide);
+    EXPECT_EQ(state.tool.tool_state, tool_middle_guide);
     // Endless mode: the perpendicular across the surface at once.
-    state.guide_line_mode = 1;
+    state.attributes.guide_line_mode = 1;
     count = store.object_count;
     click({100, 150});
     click({300, 150});
@@ -491,7 +491,7 @@ TEST_F(ConstructionToolsTest, MiddleAndFixedDistanceGuideLines) {
     EXPECT_NEAR(s.a.x, world(200, 0).x, 1e-6);
     EXPECT_NEAR(s.b.x, world(200, 0).x, 1e-6);
     EXPECT_EQ(get_object_line_style(store.object_count), 62);
-    EXPECT_EQ(state.tool_state, tool_middle_guide);
+    EXPECT_EQ(state.tool.tool_state, tool_middle_guide);
 
     // The endless parallel at the guide bar's fixed distance, on the pointer's side.
     press_button("ToolButton42");
@@ -501,7 +501,7 @@ TEST_F(ConstructionToolsTest, MiddleAndFixedDistanceGuideLines) {
     click({250, 380});
     ASSERT_EQ(store.object_count, count + 1);
     s = seg(store.object_count);
-    const double distance = 30 / state.display_unit_factor / length_scale();
+    const double distance = 30 / state.sheet.display_unit_factor / length_scale();
     EXPECT_NEAR(s.a.y - world(0, 300).y, distance, 1e-6);
     EXPECT_NEAR(s.b.y - world(0, 300).y, distance, 1e-6);
     EXPECT_EQ(get_object_line_style(store.object_count), 62);
@@ -510,7 +510,7 @@ TEST_F(ConstructionToolsTest, MiddleAndFixedDistanceGuideLines) {
 
 TEST_F(ConstructionToolsTest, TheEndlessGuidePreviewFollowsThePointerAndEscTakesItOff) {
     line(100, 300, 400, 300);
-    state.guide_line_mode = 1;
+    state.attributes.guide_line_mode = 1;
     press_button("ToolButton43");
     window->Figurzeichnen();
     const QImage clean = surface();
@@ -537,7 +537,7 @@ namespace {
 TEST_F(ConstructionToolsTest, CtrlAsksForTheParallelsDistance) {
     ASSERT_NE(Eingabefenster, nullptr);
     line(100, 300, 400, 300);
-    const double f = state.display_unit_factor, scale = length_scale();
+    const double f = state.sheet.display_unit_factor, scale = length_scale();
     tool_work.parallel_distance2 = 12 / f / scale;
     press_button("ToolButton55");
     click({200, 300});
@@ -547,7 +547,7 @@ TEST_F(ConstructionToolsTest, CtrlAsksForTheParallelsDistance) {
         Eingabefenster->edit1->setText("25");
         Eingabefenster->Button1Click();
     });
-    state.ctrl_held = 1;
+    state.tool.ctrl_held = 1;
     int32_t count = store.object_count;
     click({250, 200});
     EXPECT_EQ(shown, "12");
@@ -558,7 +558,7 @@ TEST_F(ConstructionToolsTest, CtrlAsksForTheParallelsDistance) {
 
     click({200, 300});
     QTimer::singleShot(0, Eingabefenster, [] { Eingabefenster->BitBtn2Click(); });
-    state.ctrl_held = 1;
+    state.tool.ctrl_held = 1;
     count = store.object_count;
     click({250, 200});
     EXPECT_EQ(store.object_count, count);

@@ -126,7 +126,7 @@ TEST_F(CoordEntryTableTest, AStatusFieldShortensItsLabelNeverTheDigits) {
     };
     for (const Case& c : cases) {
         set_status_field(3, c.label, c.value);
-        EXPECT_EQ(state.status_fields[2], c.expected) << c.label << c.value;
+        EXPECT_EQ(state.window.status_fields[2], c.expected) << c.label << c.value;
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(CoordEntryTableTest, NumberFormsFollowTheUnitsName) {
     set_unit(3, "m", 0.001);
     EXPECT_EQ(status_number(-2.5), "-2.500");
     // The dimension texts' precision is left alone.
-    EXPECT_EQ(state.display_precision, ProgramState{}.display_precision);
+    EXPECT_EQ(state.sheet.display_precision, ProgramState{}.sheet.display_precision);
 }
 
 TEST_F(CoordEntryTableTest, TypedTextsReadAsNumbers) {
@@ -155,16 +155,16 @@ TEST_F(CoordEntryTableTest, TypedTextsReadAsNumbers) {
 
 TEST_F(CoordEntryTableTest, TypedPairsBecomeDrawingPoints) {
     set_unit(1, "mm", 1);
-    state.current_layer = 1;
-    state.layer_scales[1] = 1;
+    state.layers.current_layer = 1;
+    state.layers.layer_scales[1] = 1;
     EXPECT_DOUBLE_EQ(coordinate_range(), 5000);
-    state.layer_scales[1] = 100;
+    state.layers.layer_scales[1] = 100;
     EXPECT_DOUBLE_EQ(coordinate_range(), 500000);
-    state.layer_scales[1] = 1;
-    state.zoom_factor = 2;
-    state.user_origin_x = 100;
-    state.user_origin_y = 200;
-    state.last_point = {30, 40};  // drawing point (60, 80)
+    state.layers.layer_scales[1] = 1;
+    state.view.zoom_factor = 2;
+    state.sheet.user_origin_x = 100;
+    state.sheet.user_origin_y = 200;
+    state.tool.last_point = {30, 40};  // drawing point (60, 80)
     struct Case {
         const char* what;
         float axes;
@@ -180,7 +180,7 @@ TEST_F(CoordEntryTableTest, TypedPairsBecomeDrawingPoints) {
         {"relative cartesian under axes turned by 90", 90, 10, 0, false, true, {60, 70}},
     };
     for (const Case& c : cases) {
-        state.user_axes_angle = c.axes;
+        state.sheet.user_axes_angle = c.axes;
         const TPointD p = convert_typed_point_to_world(c.x, c.y, c.polar, c.relative);
         EXPECT_NEAR(p.x, c.expected.x, 1e-4) << c.what;
         EXPECT_NEAR(p.y, c.expected.y, 1e-4) << c.what;
@@ -194,24 +194,24 @@ protected:
     void SetUp() override {
         CoordEntryTableTest::SetUp();
         set_unit(1, "mm", 1);
-        state.current_layer = 1;
-        state.layer_scales[1] = 1;
-        state.zoom_factor = 2;
-        state.view_origin = {100, 50};
-        state.user_origin_x = 300;
-        state.user_origin_y = 200;
+        state.layers.current_layer = 1;
+        state.layers.layer_scales[1] = 1;
+        state.view.zoom_factor = 2;
+        state.view.view_origin = {100, 50};
+        state.sheet.user_origin_x = 300;
+        state.sheet.user_origin_y = 200;
     }
     // The view point of a drawing point.
     static TPointD view(double x, double y) {
-        return {(x - state.view_origin.x) / state.zoom_factor, (y - state.view_origin.y) / state.zoom_factor};
+        return {(x - state.view.view_origin.x) / state.view.zoom_factor, (y - state.view.view_origin.y) / state.view.zoom_factor};
     }
     static void at(uint16_t tool, int phase, TPointD p) {
-        state.tool_state = tool;
+        state.tool.tool_state = tool;
         set_only_phase(phase);
-        (phase == 1 ? state.input_point1 : phase == 2 ? state.input_point2 : phase == 3 ? state.input_point3
-                                                                                        : state.input_point4) = p;
+        (phase == 1 ? state.tool.input_point1 : phase == 2 ? state.tool.input_point2 : phase == 3 ? state.tool.input_point3
+                                                                                        : state.tool.input_point4) = p;
     }
-    static const std::string& field(int n) { return state.status_fields[size_t(n - 1)]; }
+    static const std::string& field(int n) { return state.window.status_fields[size_t(n - 1)]; }
 };
 
 TEST_F(StatusLineTest, CoordinatesInUserTerms) {
@@ -235,9 +235,9 @@ TEST_F(StatusLineTest, CoordinatesInUserTerms) {
     };
     for (const Case& c : cases) {
         set_unit(c.unit, c.name, c.factor);
-        state.layer_scales[1] = c.layer_scale;
-        state.user_axes_angle = c.axes;
-        at(tool_line, 1, view(state.user_origin_x + c.dx, state.user_origin_y + c.dy));
+        state.layers.layer_scales[1] = c.layer_scale;
+        state.sheet.user_axes_angle = c.axes;
+        at(tool_line, 1, view(state.sheet.user_origin_x + c.dx, state.sheet.user_origin_y + c.dy));
         format_status_absolute_position();
         EXPECT_EQ(field(1), c.x) << c.what;
         EXPECT_EQ(field(2), c.y) << c.what;
@@ -245,11 +245,11 @@ TEST_F(StatusLineTest, CoordinatesInUserTerms) {
 }
 
 TEST_F(StatusLineTest, PolarFromTheUserOrigin) {
-    at(tool_line, 1, view(state.user_origin_x, state.user_origin_y));
+    at(tool_line, 1, view(state.sheet.user_origin_x, state.sheet.user_origin_y));
     format_status_relative_position();
     EXPECT_EQ(field(1), "Abstand: 0.0 mm");
     EXPECT_EQ(field(2), "Winkel: 0.0°");
-    at(tool_line, 1, view(state.user_origin_x, state.user_origin_y - 20));
+    at(tool_line, 1, view(state.sheet.user_origin_x, state.sheet.user_origin_y - 20));
     format_status_relative_position();
     EXPECT_EQ(field(1), "Abstand: 20.0 mm");
     EXPECT_EQ(field(2), "Winkel: 90.0°");
@@ -260,29 +260,29 @@ TEST_F(StatusLineTest, MeasuresByToolAndPhase) {
     // A line 30 mm long, straight up.
     at(tool_line, 1, p1);
     at(tool_line, 2, view(300, 170));
-    state.status_fields = {};
+    state.window.status_fields = {};
     format_status_measures(2);
     EXPECT_EQ(field(3), "Länge: 30.0 mm");
     EXPECT_EQ(field(4), "Winkel: 90.0°");
     // A rectangle 40 wide and 10 high.
     at(tool_rectangle, 2, view(340, 190));
-    state.status_fields = {};
+    state.window.status_fields = {};
     format_status_measures(2);
     EXPECT_EQ(field(3), "Breite: 40.0 mm");
     EXPECT_EQ(field(4), "Höhe: 10.0 mm");
     // An arc's start angle keeps all its digits: the label gives way.
     at(tool_arc_ccw, 3, p1);
-    state.work_angles = {123.4f, 200.0f, 0};
-    state.status_fields = {};
+    state.tool.work_angles = {123.4f, 200.0f, 0};
+    state.window.status_fields = {};
     format_status_measures(3);
     EXPECT_EQ(field(3), "Anfangswinkel 123.4°");
     format_status_measures(4);
     EXPECT_EQ(field(4), "Endwinkel: 200.0°");
     // A grip drag of a selection without width scales by 0.
-    state.selection_box = TBox{300, 200, 300, 260};
+    state.selection.selection_box = TBox{300, 200, 300, 260};
     at(tool_grip_drag_first, 2, view(310, 230));
-    state.input_point3 = view(310, 230);
-    state.status_fields = {};
+    state.tool.input_point3 = view(310, 230);
+    state.window.status_fields = {};
     format_status_measures(2);
     EXPECT_EQ(field(5), "Größe: 0.0%");
     // A registered row brings its own measures.
@@ -304,7 +304,7 @@ protected:
         tool_work = ToolWorkState{};
         start_with_plain_surface();
         if (HasFatalFailure()) return;
-        state.show_reference_point = 0;
+        state.display.show_reference_point = 0;
         window->activateWindow();
         window->Figurzeichnen();
     }
@@ -321,7 +321,7 @@ protected:
         ASSERT_NE(f2, nullptr);
         if (!coord_entry_panel_shown()) f2->trigger();
         ASSERT_TRUE(coord_entry_panel_shown());
-        state.dialog_just_closed = 0;
+        state.tool.dialog_just_closed = 0;
     }
     // Types the text into the field as keys, as the user does.
     void type(const char* name, const std::string& text) {
@@ -356,7 +356,7 @@ protected:
         ASSERT_TRUE(get_line_points(p, a.x, a.y, b.x, b.y));
     }
     // The stored point of a user offset from a base, as the status line reads it back.
-    static TPointD user_point(double ux, double uy, TPointD base = {state.user_origin_x, state.user_origin_y}) {
+    static TPointD user_point(double ux, double uy, TPointD base = {state.sheet.user_origin_x, state.sheet.user_origin_y}) {
         TPointD w;
         user_offset_to_world(ux, uy, base.x, base.y, w.x, w.y);
         return w;
@@ -377,7 +377,7 @@ TEST_F(CoordEntryWindowTest, F2ShowsTheLaidOutPanelAndHidesItAgain) {
     start_tool(tool_circle_centre_radius);
     click({200, 200});
     EXPECT_EQ(current_phase(), 1);
-    EXPECT_EQ(state.snap_suspended, 1);
+    EXPECT_EQ(state.tool.snap_suspended, 1);
     enter();
     ASSERT_EQ(current_phase(), 2);
     EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox2")->title().toStdString(), "2.) Radius");
@@ -400,7 +400,7 @@ TEST_F(CoordEntryWindowTest, F2ShowsTheLaidOutPanelAndHidesItAgain) {
     box("CheckBox3")->click();
     window->action("Tastatureingabeanaus1")->trigger();
     EXPECT_FALSE(coord_entry_panel_shown());
-    EXPECT_EQ(state.snap_suspended, 0);
+    EXPECT_EQ(state.tool.snap_suspended, 0);
 }
 
 TEST_F(CoordEntryWindowTest, TheKeyboardBarsButtonShowsAndHidesThePanelAsF2Does) {
@@ -417,7 +417,7 @@ TEST_F(CoordEntryWindowTest, TheKeyboardBarsButtonShowsAndHidesThePanelAsF2Does)
 
 TEST_F(CoordEntryWindowTest, ALineTypedAsStartPointAndPolarLengthAndAngle) {
     set_unit(1, "mm", 1);
-    state.layer_scales[state.current_layer] = 1;
+    state.layers.layer_scales[state.layers.current_layer] = 1;
     start_tool(tool_line);
     show_panel();
     const int32_t before = store.object_count;
@@ -441,7 +441,7 @@ TEST_F(CoordEntryWindowTest, ALineTypedAsStartPointAndPolarLengthAndAngle) {
 
 TEST_F(CoordEntryWindowTest, ARelativePointAndAnExpression) {
     set_unit(2, "cm", 0.1);
-    state.layer_scales[state.current_layer] = 1;
+    state.layers.layer_scales[state.layers.current_layer] = 1;
     start_tool(tool_line);
     show_panel();
     // "3*4" evaluates to 12 and a decimal comma reads as a point.
@@ -461,10 +461,10 @@ TEST_F(CoordEntryWindowTest, ARelativePointAndAnExpression) {
 TEST_F(CoordEntryWindowTest, APreviewWhileTypingThenEscLeavesTheSurfaceAsItWas) {
     // Typed millimetres are surface pixels times the zoom from the view's corner.
     set_unit(1, "mm", 1);
-    state.layer_scales[state.current_layer] = 1;
-    state.user_origin_x = state.view_origin.x;
-    state.user_origin_y = state.view_origin.y;
-    const auto mm = [](double pixels) { return std::to_string(pixels * state.zoom_factor); };
+    state.layers.layer_scales[state.layers.current_layer] = 1;
+    state.sheet.user_origin_x = state.view.view_origin.x;
+    state.sheet.user_origin_y = state.view.view_origin.y;
+    const auto mm = [](double pixels) { return std::to_string(pixels * state.view.zoom_factor); };
     start_tool(tool_line);
     show_panel();
     window->Figurzeichnen();
@@ -480,12 +480,12 @@ TEST_F(CoordEntryWindowTest, APreviewWhileTypingThenEscLeavesTheSurfaceAsItWas) 
     EXPECT_NE(surface(), one_field) << "the band follows the typing";
     escape();
     EXPECT_EQ(surface(), clean);
-    EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1}));
+    EXPECT_EQ(state.view.crosshair_pos, (TPointD{-1, -1}));
 }
 
 TEST_F(CoordEntryWindowTest, ATypedRadiusAndArcAnglesAreUsed) {
     set_unit(1, "mm", 1);
-    state.layer_scales[state.current_layer] = 2;
+    state.layers.layer_scales[state.layers.current_layer] = 2;
     start_tool(tool_circle_centre_radius);
     show_panel();
     type_point(1, "0", "0");
@@ -523,9 +523,9 @@ TEST_F(CoordEntryWindowTest, ATypedRadiusAndArcAnglesAreUsed) {
 
 TEST_F(CoordEntryWindowTest, ARectangleTypedUnderTurnedAxesKeepsItsHeightsSign) {
     set_unit(1, "mm", 1);
-    state.layer_scales[state.current_layer] = 1;
+    state.layers.layer_scales[state.layers.current_layer] = 1;
     for (const float angle : {0.0f, 30.0f}) {
-        state.user_axes_angle = angle;
+        state.sheet.user_axes_angle = angle;
         start_tool(tool_rectangle);
         show_panel();
         type_point(1, "5", "5");
@@ -553,14 +553,14 @@ TEST_F(CoordEntryWindowTest, TurningTheAxesEchoesTheAngleWithoutApplyingIt) {
     start_tool(tool_rotate_axes);
     auto* field4 = window->findChild<TFSpinEdit*>("FSpinEdit4");
     ASSERT_NE(field4, nullptr);
-    state.show_sizes = 1;
-    state.input_point1 = {300, 200};
+    state.display.show_sizes = 1;
+    state.tool.input_point1 = {300, 200};
     set_only_phase(2);
     // 200 degrees on the screen: left and down.
-    state.input_point2 = {300 + 100 * std::cos(200 * M_PI / 180), 200 - 100 * std::sin(200 * M_PI / 180)};
+    state.tool.input_point2 = {300 + 100 * std::cos(200 * M_PI / 180), 200 - 100 * std::sin(200 * M_PI / 180)};
     refresh_status_line();
     EXPECT_NEAR(field4->Value(), -160, 1e-3);
-    EXPECT_EQ(state.user_axes_angle, 0);
+    EXPECT_EQ(state.sheet.user_axes_angle, 0);
     escape();
 }
 
@@ -572,7 +572,7 @@ TEST_F(CoordEntryWindowTest, TheFocusedFieldsKeepWhatIsTyped) {
     move({250, 120});
     EXPECT_NE(field("x1eingabe")->text(), shown) << "the fields follow the pointer";
     type("x1eingabe", "77");
-    state.typed_entry_pending[0] = 1;  // typing: moves leave the focus in the panel
+    state.tool.typed_entry_pending[0] = 1;  // typing: moves leave the focus in the panel
     move({260, 130});
     EXPECT_EQ(field("x1eingabe")->text().toStdString(), "77");
     escape();
@@ -580,14 +580,14 @@ TEST_F(CoordEntryWindowTest, TheFocusedFieldsKeepWhatIsTyped) {
 
 TEST_F(CoordEntryWindowTest, ATypedOriginMovesTheUserOriginToThePointTyped) {
     set_unit(1, "mm", 1);
-    state.layer_scales[state.current_layer] = 1;
+    state.layers.layer_scales[state.layers.current_layer] = 1;
     start_tool(tool_origin);
     show_panel();
     EXPECT_EQ(window->findChild<QGroupBox*>("GroupBox1")->title().toStdString(), "Koordinatennullpunkt");
     const TPointD target = user_point(12.3, -4.5);
     type_point(1, "12.3", "-4.5");
-    EXPECT_NEAR(state.user_origin_x, target.x, 1e-6);
-    EXPECT_NEAR(state.user_origin_y, target.y, 1e-6);
+    EXPECT_NEAR(state.sheet.user_origin_x, target.x, 1e-6);
+    EXPECT_NEAR(state.sheet.user_origin_y, target.y, 1e-6);
 }
 
 TEST_F(CoordEntryWindowTest, QConfirmsTheFirstPointAndCancelEndsTheConstruction) {
@@ -625,8 +625,8 @@ TEST_F(CoordEntryWindowTest, TypedPointsRoundTripThroughTheStatusLine) {
                           {3, "m", 0.001, "1.234", "-0.567"},   {4, "km", 0.000001, "0.0042", "-0.0031"},
                           {5, "in", 1 / 25.4, "4.25", "-2.5"},  {6, "ft", 1 / 304.8, "1.5", "-0.25"},
                           {7, "yd", 1 / 914.4, "0.75", "-0.5"}, {8, "mls", 1 / 1609344.0, "0.001", "-0.002"}};
-    state.user_origin_x = 1234.5;
-    state.user_origin_y = 987.25;
+    state.sheet.user_origin_x = 1234.5;
+    state.sheet.user_origin_y = 987.25;
     start_tool(tool_line);
     show_panel();
     for (const Unit& u : units) {
@@ -635,8 +635,8 @@ TEST_F(CoordEntryWindowTest, TypedPointsRoundTripThroughTheStatusLine) {
                 SCOPED_TRACE(std::string(u.name) + " scale " + std::to_string(scale) + " angle " +
                              std::to_string(angle));
                 set_unit(u.code, u.name, u.factor);
-                state.layer_scales[state.current_layer] = scale;
-                state.user_axes_angle = angle;
+                state.layers.layer_scales[state.layers.current_layer] = scale;
+                state.sheet.user_axes_angle = angle;
                 const double tx = std::stod(u.x) * scale, ty = std::stod(u.y) * scale;
                 char xs[64], ys[64];
                 std::snprintf(xs, sizeof xs, "%.6g", tx);
@@ -651,23 +651,23 @@ TEST_F(CoordEntryWindowTest, TypedPointsRoundTripThroughTheStatusLine) {
                 ASSERT_EQ(store.object_count, before + 1);
                 TPointD a, b;
                 line_points(store.object_count, a, b);
-                const std::string unit = " " + state.display_unit_name;
+                const std::string unit = " " + state.sheet.display_unit_name;
                 // The status line at the stored start point.
                 set_only_phase(1);
-                state.input_point1 = {(a.x - state.view_origin.x) / state.zoom_factor,
-                                      (a.y - state.view_origin.y) / state.zoom_factor};
+                state.tool.input_point1 = {(a.x - state.view.view_origin.x) / state.view.zoom_factor,
+                                      (a.y - state.view.view_origin.y) / state.view.zoom_factor};
                 format_status_absolute_position();
-                EXPECT_EQ(state.status_fields[0], "X: " + status_length_value(tx) + unit);
-                EXPECT_EQ(state.status_fields[1], "Y: " + status_length_value(ty) + unit);
-                state.input_point1 = {(b.x - state.view_origin.x) / state.zoom_factor,
-                                      (b.y - state.view_origin.y) / state.zoom_factor};
+                EXPECT_EQ(state.window.status_fields[0], "X: " + status_length_value(tx) + unit);
+                EXPECT_EQ(state.window.status_fields[1], "Y: " + status_length_value(ty) + unit);
+                state.tool.input_point1 = {(b.x - state.view.view_origin.x) / state.view.zoom_factor,
+                                      (b.y - state.view.view_origin.y) / state.view.zoom_factor};
                 format_status_relative_position();
-                EXPECT_EQ(state.status_fields[0], "Abstand: " + status_length_value(tx) + unit);
-                EXPECT_EQ(state.status_fields[1], "Winkel: " + status_angle(33));
+                EXPECT_EQ(state.window.status_fields[0], "Abstand: " + status_length_value(tx) + unit);
+                EXPECT_EQ(state.window.status_fields[1], "Winkel: " + status_angle(33));
             }
         }
     }
-    state.user_axes_angle = 0;
+    state.sheet.user_axes_angle = 0;
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ protected:
         tool_work = ToolWorkState{};
         start_with_plain_surface();
         if (HasFatalFailure()) return;
-        state.show_reference_point = 0;
+        state.display.show_reference_point = 0;
         window->Figurzeichnen();
     }
     void TearDown() override {
@@ -69,9 +69,9 @@ protected:
     QImage drawing() const { return zf->back_buffer().copy(0, 0, zf->width(), zf->height()); }
 
     static TPointD world(double x, double y) {
-        return {x * state.zoom_factor + state.view_origin.x, y * state.zoom_factor + state.view_origin.y};
+        return {x * state.view.zoom_factor + state.view.view_origin.x, y * state.view.zoom_factor + state.view.view_origin.y};
     }
-    static double z() { return state.zoom_factor; }
+    static double z() { return state.view.zoom_factor; }
     static int live_count() {
         int n = 0;
         for (int32_t p = 1; p <= store.object_count; ++p) n += is_object_live(p) ? 1 : 0;
@@ -118,7 +118,7 @@ constexpr double tol = 1e-6;
 TEST_F(CurveToolsTest, EveryStartCommandStartsItsToolWithItsFlags) {
     for (const ElementStartCommand& c : element_start_commands) {
         start_by_command(c.object_name);
-        EXPECT_EQ(state.tool_state, c.tool) << c.object_name;
+        EXPECT_EQ(state.tool.tool_state, c.tool) << c.object_name;
         EXPECT_EQ(current_phase(), 1) << c.object_name;
         EXPECT_TRUE(element_tool_built(c.tool)) << c.object_name;
     }
@@ -299,7 +299,7 @@ TEST_F(CurveToolsTest, EachCurveToolCreatesItsObjectInOneUndoStep) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " axes " + std::to_string(c.axes));
-        state.user_axes_angle = c.axes;
+        state.sheet.user_axes_angle = c.axes;
         start_by_command(c.command);
         const int live_before = live_count();
         const int8_t step_before = store.undo_step_current;
@@ -319,14 +319,14 @@ TEST_F(CurveToolsTest, EachCurveToolCreatesItsObjectInOneUndoStep) {
         undo_step();
         EXPECT_EQ(live_count(), live_before);
     }
-    state.user_axes_angle = 0;
+    state.sheet.user_axes_angle = 0;
 }
 
 TEST_F(CurveToolsTest, TheBezierSecondHandleMirrorsTheFirstUntilThePointerMoves) {
     start_by_command("Werkzeug_Bezierkurve");
     clicks({{100, 100}, {200, 100}, {125, 150}});
     EXPECT_EQ(current_phase(), 4);
-    EXPECT_EQ(state.input_point4, (TPointD{175, 50}));
+    EXPECT_EQ(state.tool.input_point4, (TPointD{175, 50}));
     mouse(QEvent::MouseButtonPress, {125, 150}, Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, {125, 150}, Qt::LeftButton, Qt::NoButton);
     TPointD a, b, c, d;
@@ -426,7 +426,7 @@ TEST_F(CurveToolsTest, AMultipleLineIsAGroupOfTheMiddleLineAndFiveParallels) {
         EXPECT_EQ(get_object_step(p), store.undo_step_current);
     }
     EXPECT_EQ(store.undo_step_current, step + 1);
-    EXPECT_EQ(state.current_line_style, 1) << "the current style is back";
+    EXPECT_EQ(state.attributes.current_line_style, 1) << "the current style is back";
     EXPECT_EQ(surface(), drawing());
 }
 
@@ -437,7 +437,7 @@ TEST_F(CurveToolsTest, AClosedMultiplePolylineOfFourSegmentsJoinsEveryParallel) 
     m.multi_line_shown = {1, 1, 1, 1, 0, 0};
     m.multi_line_pen = {1, 2, 3, 4, 5, 6};
     m.multi_line_distance = {0, 4, 9, 13.5, 0, 0};
-    state.current_pen = 7;
+    state.attributes.current_pen = 7;
     start_by_command("Werkzeug_MehrfachpolygonzugGeschlossen");
     const int32_t before = store.object_count;
     const int8_t step = store.undo_step_current;
@@ -482,7 +482,7 @@ TEST_F(CurveToolsTest, AClosedMultiplePolylineOfFourSegmentsJoinsEveryParallel) 
             EXPECT_EQ(parallel, 1) << "entry " << int(pen);
         }
     }
-    EXPECT_EQ(state.current_pen, 7) << "the current pen is back";
+    EXPECT_EQ(state.attributes.current_pen, 7) << "the current pen is back";
     EXPECT_EQ(surface(), drawing());
 }
 
@@ -509,7 +509,7 @@ TEST_F(CurveToolsTest, AnOpenMultiplePolylineEndsWhereTheParallelsCrossAndOpenAt
 // parallels keep their unjoined ends.
 TEST_F(CurveToolsTest, ParallelsThatDoNotCrossKeepTheirUnjoinedEnds) {
     settings.multi_line_settings.multi_line_shown = {1, 1, 0, 0, 0, 0};
-    const double d = settings.multi_line_settings.multi_line_distance[1] / state.zoom_factor;
+    const double d = settings.multi_line_settings.multi_line_distance[1] / state.view.zoom_factor;
     struct Case {
         const char* what;
         std::vector<TPointD> v;
@@ -618,7 +618,7 @@ TEST_F(CurveToolsTest, NoBandOutlivesEscOrTheRightButton) {
                 else
                     right_click({210, 175});
                 EXPECT_EQ(surface(), drawing()) << c.object_name << " phase " << phase << (by_escape ? " Esc" : " right");
-                EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1}));
+                EXPECT_EQ(state.view.crosshair_pos, (TPointD{-1, -1}));
             }
         }
     }

@@ -57,16 +57,16 @@ protected:
         dimension_tool = DimensionToolState{};
         start_with_plain_surface();
         if (HasFatalFailure()) return;
-        state.show_reference_point = 0;
+        state.display.show_reference_point = 0;
         ASSERT_GT(zf->width(), 500);
         ASSERT_GT(zf->height(), 400);
         // Half a millimetre per pixel at 1:1, numbers with two decimals.
-        state.zoom_factor = 0.5;
-        state.view_origin = {state.sheet_origin_x, state.sheet_origin_y};
-        state.drawing_scale = 1;
+        state.view.zoom_factor = 0.5;
+        state.view.view_origin = {state.sheet.sheet_origin_x, state.sheet.sheet_origin_y};
+        state.sheet.drawing_scale = 1;
         set_unit(1, "mm", 1);
-        state.dimension_settings.number_format = 2;
-        state.dimension_settings.auto_text_position = 0;
+        state.attributes.dimension_settings.number_format = 2;
+        state.attributes.dimension_settings.auto_text_position = 0;
         window->Figurzeichnen();
     }
 
@@ -77,7 +77,7 @@ protected:
     }
 
     static TPointD world(double x, double y) {
-        return {x * state.zoom_factor + state.view_origin.x, y * state.zoom_factor + state.view_origin.y};
+        return {x * state.view.zoom_factor + state.view.view_origin.x, y * state.view.zoom_factor + state.view.view_origin.y};
     }
     static const tmessdaten& dimension(int32_t p) {
         static const tmessdaten none;
@@ -92,7 +92,7 @@ protected:
     std::vector<std::string> drawn_texts(int32_t p) {
         RecordingCanvas canvas(zf->width(), zf->height());
         draw_objects(canvas, p, p, current_view(), zf->width(), zf->height(), 0, 0, zf->width(), zf->height(),
-                     state.drawing_scale);
+                     state.sheet.drawing_scale);
         std::vector<std::string> texts;
         for (const CanvasCall& c : canvas.calls)
             if (c.op == CanvasOp::text_out && !c.text.empty()) texts.push_back(c.text);
@@ -125,7 +125,7 @@ TEST_F(DimensionToolsTest, TheMeasureButtonsStartTheirToolsAndTheFamilyServesThe
                    {"ToolButton156", tool_measure_area}};
     for (const auto& b : buttons) {
         press_button(b.button);
-        EXPECT_EQ(state.tool_state, b.tool) << b.button;
+        EXPECT_EQ(state.tool.tool_state, b.tool) << b.button;
         EXPECT_EQ(current_phase(), 1) << b.button;
     }
 }
@@ -268,7 +268,7 @@ TEST_F(DimensionToolsTest, ArrowLeadersEndOnWholeTensFromTheirKnee) {
 }
 
 TEST_F(DimensionToolsTest, AnAngleDimensionBetweenTwoLinesAndParallelLinesRefused) {
-    state.dimension_settings.degree_sign = 1;
+    state.attributes.dimension_settings.degree_sign = 1;
     line(100, 400, 400, 400);
     line(100, 400, 100, 100);
     line(100, 350, 400, 350);  // parallel to the first
@@ -283,7 +283,7 @@ TEST_F(DimensionToolsTest, AnAngleDimensionBetweenTwoLinesAndParallelLinesRefuse
     expect_point(d.p1, world(100, 400), "vertex");
     expect_point(d.p2, world(400, 400), "ray on the first line");
     expect_point(d.p3, world(100, 100), "ray on the second line");
-    EXPECT_NEAR(d.p4.x, state.dimension_settings.symbol_length, 1e-6) << "symbol length";
+    EXPECT_NEAR(d.p4.x, state.attributes.dimension_settings.symbol_length, 1e-6) << "symbol length";
     expect_point(d.text_offset, world(200, 300), "the third press places the number");
     expect_drawn_number(4, "90.00\xC2\xBA", "right angle with degree sign");
 
@@ -294,7 +294,7 @@ TEST_F(DimensionToolsTest, AnAngleDimensionBetweenTwoLinesAndParallelLinesRefuse
 }
 
 TEST_F(DimensionToolsTest, AHorizontalChainWithNumbersPlacedByHand) {
-    state.dimension_settings.auto_text_position = 1;
+    state.attributes.dimension_settings.auto_text_position = 1;
     press_button("ToolButton98");
     EXPECT_EQ(tool_work.dim_chain_horizontal, 1);
     click({100, 300});
@@ -336,7 +336,7 @@ TEST_F(DimensionToolsTest, AHorizontalChainWithNumbersPlacedByHand) {
 }
 
 TEST_F(DimensionToolsTest, MultipleDimensionsStepOutwardsBySpacing) {
-    state.dimension_settings.line_spacing = 10;
+    state.attributes.dimension_settings.line_spacing = 10;
     press_button("ToolButton32");
     click({100, 300});
     click({200, 300});
@@ -345,7 +345,7 @@ TEST_F(DimensionToolsTest, MultipleDimensionsStepOutwardsBySpacing) {
     click({400, 300});
     ASSERT_EQ(store.object_count, 3);
     const double base_y = world(100, 300).y;
-    const double ext = state.dimension_settings.ext_line_length;
+    const double ext = state.attributes.dimension_settings.ext_line_length;
     for (int32_t p = 1; p <= 3; ++p) {
         const tmessdaten& d = dimension(p);
         expect_point(d.p3, world(100, 300), "all start at the first point");
@@ -361,17 +361,17 @@ TEST_F(DimensionToolsTest, TheAreaOfARectangleTracedWithAZoomBetweenClicks) {
     click({100, 100});
     click({300, 100});  // 100 mm
     // Zoomed in and scrolled between two corners: the corners already taken stay.
-    state.zoom_factor = 0.25;
-    state.view_origin = {state.view_origin.x + 20, state.view_origin.y + 10};
+    state.view.zoom_factor = 0.25;
+    state.view.view_origin = {state.view.view_origin.x + 20, state.view.view_origin.y + 10};
     window->Figurzeichnen();
     const TPointD third = {world(300, 100).x, world(300, 100).y};
     (void)third;
     // The point (x, y) in drawing units of 200 mm and 50 mm from the start, now at the new zoom.
     const auto at = [&](double x, double y) {
-        return QPoint(int(std::lround((x - state.view_origin.x) / state.zoom_factor)),
-                      int(std::lround((y - state.view_origin.y) / state.zoom_factor)));
+        return QPoint(int(std::lround((x - state.view.view_origin.x) / state.view.zoom_factor)),
+                      int(std::lround((y - state.view.view_origin.y) / state.view.zoom_factor)));
     };
-    const double x0 = 100 * 0.5 + state.sheet_origin_x, y0 = 100 * 0.5 + state.sheet_origin_y;
+    const double x0 = 100 * 0.5 + state.sheet.sheet_origin_x, y0 = 100 * 0.5 + state.sheet.sheet_origin_y;
     click(at(x0 + 100, y0 + 50));
     click(at(x0, y0 + 50));
     EXPECT_EQ(current_phase(), 2);
@@ -385,7 +385,7 @@ TEST_F(DimensionToolsTest, TheAreaOfARectangleTracedWithAZoomBetweenClicks) {
     double x = 0, y = 0;
     get_flowing_text_lines(count + 1, x, y, lines);
     ASSERT_EQ(lines, 1);
-    EXPECT_EQ(state.text_lines[1], "5000 mm\xC2\xB2");
+    EXPECT_EQ(state.text.text_lines[1], "5000 mm\xC2\xB2");
     EXPECT_EQ(current_phase(), 1);
 
     // The right button while the text is being placed drops it.
@@ -400,7 +400,7 @@ TEST_F(DimensionToolsTest, TheAreaOfARectangleTracedWithAZoomBetweenClicks) {
 }
 
 TEST_F(DimensionToolsTest, TheRightButtonWhileTheNumberIsPlacedCreatesNothing) {
-    state.dimension_settings.auto_text_position = 1;
+    state.attributes.dimension_settings.auto_text_position = 1;
     press_button("ToolButton92");
     const int8_t step = store.undo_step_current;
     click({100, 200});
@@ -433,7 +433,7 @@ TEST_F(DimensionToolsTest, NoBandOutlivesAMoveEscOrTheRightButton) {
         {"ToolButton156", {{150, 150}, {250, 150}}},
     };
     for (const bool hand_placed : {false, true}) {
-        state.dimension_settings.auto_text_position = hand_placed ? 1 : 0;
+        state.attributes.dimension_settings.auto_text_position = hand_placed ? 1 : 0;
         for (const auto& k : cases) {
             for (const bool by_escape : {true, false}) {
                 press_button(k.button);
@@ -458,14 +458,14 @@ TEST_F(DimensionToolsTest, NoBandOutlivesAMoveEscOrTheRightButton) {
                 }
                 EXPECT_EQ(surface(), clean) << what;
                 EXPECT_EQ(store.object_count, count) << what;
-                EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1})) << what;
+                EXPECT_EQ(state.view.crosshair_pos, (TPointD{-1, -1})) << what;
             }
         }
     }
 }
 
 TEST_F(DimensionToolsTest, ThePhaseFiveBandIsErasedByTheNextMoveAndThePress) {
-    state.dimension_settings.auto_text_position = 1;
+    state.attributes.dimension_settings.auto_text_position = 1;
     press_button("ToolButton92");
     const QImage clean = surface();
     click({100, 200});
@@ -505,7 +505,7 @@ TEST_F(DimensionDialogTest, TheMenuCommandAndCancelThatChangesNothing) {
     ASSERT_NE(row, nullptr);
     EXPECT_STREQ(row->caption, "&Bemaßung...");
     EXPECT_EQ(row->help_topic, 534);
-    const TVermassOpt before = state.dimension_settings;
+    const TVermassOpt before = state.attributes.dimension_settings;
     run_command([](TVermassung& f) {
         EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Bemaßungseinstellungen"));
         EXPECT_TRUE(f.RadioButton[11]->isChecked()) << "two decimals";
@@ -516,7 +516,7 @@ TEST_F(DimensionDialogTest, TheMenuCommandAndCancelThatChangesNothing) {
         f.mastexthoehe->setText("7");
         f.BitBtn2->click();
     });
-    EXPECT_EQ(state.dimension_settings, before) << "Cancel changes nothing, option buttons included";
+    EXPECT_EQ(state.attributes.dimension_settings, before) << "Cancel changes nothing, option buttons included";
 }
 
 TEST_F(DimensionDialogTest, OkStoresTheControlsAsTheStandard) {
@@ -528,7 +528,7 @@ TEST_F(DimensionDialogTest, OkStoresTheControlsAsTheStandard) {
         f.CheckBox[6]->setChecked(true);
         f.BitBtn1->click();
     });
-    const TVermassOpt& o = state.dimension_settings;
+    const TVermassOpt& o = state.attributes.dimension_settings;
     EXPECT_EQ(o.terminator_kind, 2);
     EXPECT_EQ(o.number_format, 4);
     EXPECT_FLOAT_EQ(o.text_height, 3.46f);
@@ -545,9 +545,9 @@ TEST_F(DimensionDialogTest, WithASelectionOnlyTheDecidedControlsReachTheDimensio
     click({100, 200});
     click({300, 200});
     click({200, 180});
-    state.dimension_settings.terminator_kind = 0;
-    state.dimension_settings.font_name = "Courier New";
-    state.dimension_settings.auto_text_position = 0;
+    state.attributes.dimension_settings.terminator_kind = 0;
+    state.attributes.dimension_settings.font_name = "Courier New";
+    state.attributes.dimension_settings.auto_text_position = 0;
     click({100, 300});
     click({300, 300});
     click({200, 280});
@@ -555,8 +555,8 @@ TEST_F(DimensionDialogTest, WithASelectionOnlyTheDecidedControlsReachTheDimensio
     const std::vector<tmessdaten> before = {dimension(1), dimension(2)};
     select_all();
     compute_selection_extents();
-    ASSERT_TRUE(state.something_selected);
-    const TVermassOpt standard_before = state.dimension_settings;
+    ASSERT_TRUE(state.selection.something_selected);
+    const TVermassOpt standard_before = state.attributes.dimension_settings;
     run_command([](TVermassung& f) {
         EXPECT_TRUE(f.Uebertragen->isEnabled());
         for (int i = 1; i <= 13; ++i) EXPECT_FALSE(f.RadioButton[size_t(i)]->isChecked()) << i;
@@ -579,11 +579,11 @@ TEST_F(DimensionDialogTest, WithASelectionOnlyTheDecidedControlsReachTheDimensio
     // The standard takes the decision and keeps everything undecided.
     TVermassOpt expected = standard_before;
     expected.terminator_kind = 2;
-    EXPECT_EQ(state.dimension_settings, expected);
+    EXPECT_EQ(state.attributes.dimension_settings, expected);
 }
 
 TEST_F(DimensionDialogTest, ZkbFilesRoundTripAndACorruptOneChangesNothing) {
-    const TVermassOpt before = state.dimension_settings;
+    const TVermassOpt before = state.attributes.dimension_settings;
     script_file_dialog_answers({path("a.zkb")});
     run_command([](TVermassung& f) {
         f.RadioButton[4]->click();   // "ohne"
@@ -598,7 +598,7 @@ TEST_F(DimensionDialogTest, ZkbFilesRoundTripAndACorruptOneChangesNothing) {
     EXPECT_EQ(lines[3].trimmed(), "-1");
     EXPECT_EQ(lines[10].trimmed(), "-1");
     for (int i : {0, 1, 2, 8, 9, 11, 12}) EXPECT_EQ(lines[i].trimmed(), "0") << "line " << i + 1;
-    EXPECT_EQ(state.dimension_settings, before);
+    EXPECT_EQ(state.attributes.dimension_settings, before);
 
     // Loaded into the dialog and taken with OK.
     script_file_dialog_answers({path("a.zkb")});
@@ -608,7 +608,7 @@ TEST_F(DimensionDialogTest, ZkbFilesRoundTripAndACorruptOneChangesNothing) {
         EXPECT_TRUE(f.RadioButton[4]->isChecked());
         f.BitBtn1->click();
     });
-    EXPECT_EQ(state.dimension_settings.terminator_kind, 3);
+    EXPECT_EQ(state.attributes.dimension_settings.terminator_kind, 3);
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
 
     // A corrupt file: a clear message, the controls and the settings unchanged.
@@ -618,7 +618,7 @@ TEST_F(DimensionDialogTest, ZkbFilesRoundTripAndACorruptOneChangesNothing) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("-1\r\n0\r\nkaputt\r\n");
     }
-    const TVermassOpt loaded = state.dimension_settings;
+    const TVermassOpt loaded = state.attributes.dimension_settings;
     script_file_dialog_answers({bad});
     run_command([](TVermassung& f) {
         f.LadenClick();
@@ -626,7 +626,7 @@ TEST_F(DimensionDialogTest, ZkbFilesRoundTripAndACorruptOneChangesNothing) {
         f.BitBtn1->click();
     });
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{system_texts.msg_file_damaged});
-    EXPECT_EQ(state.dimension_settings, loaded);
+    EXPECT_EQ(state.attributes.dimension_settings, loaded);
 }
 
 TEST_F(DimensionDialogTest, AFailedWriteIsReported) {
@@ -646,7 +646,7 @@ TEST_F(DimensionDialogTest, ObjectModeChangesTheDimensionAndLeavesTheSettings) {
     click({300, 200});
     click({200, 180});
     ASSERT_EQ(store.object_count, 1);
-    const TVermassOpt before = state.dimension_settings;
+    const TVermassOpt before = state.attributes.dimension_settings;
     TVermassung* f = dimension_dialog();
     QTimer::singleShot(0, f, [f] {
         EXPECT_EQ(f->windowTitle(), QString::fromUtf8("Streckenbemaßung"));
@@ -657,12 +657,12 @@ TEST_F(DimensionDialogTest, ObjectModeChangesTheDimensionAndLeavesTheSettings) {
         f->Edit6->setText("150");
         f->BitBtn1->click();
     });
-    state.drawing_scale = 2;
+    state.sheet.drawing_scale = 2;
     ASSERT_TRUE(show_dimension_object_dialog(1));
     EXPECT_EQ(dimension(1).terminator_kind, 2);
     EXPECT_EQ(dimension(1).number_format, 3);
     EXPECT_EQ(dimension(1).number_text, "75") << "typed at 1:2, kept in sheet millimetres";
-    EXPECT_EQ(state.dimension_settings, before);
+    EXPECT_EQ(state.attributes.dimension_settings, before);
     EXPECT_FALSE(show_dimension_object_dialog(5));
 }
 
@@ -680,25 +680,25 @@ TEST_F(DimensionToolsTest, TheStatusLineMeasuresPointsThreeAndFourAsViewPosition
     click({100, 300});
     click({300, 300});
     move({200, 260});  // 40 px = 20 mm
-    EXPECT_EQ(state.status_fields[2], "Länge: 100.0 mm") << "the status line while the pointer moves";
-    EXPECT_EQ(state.status_fields[3], "Abstand: 20.0 mm");
+    EXPECT_EQ(state.window.status_fields[2], "Länge: 100.0 mm") << "the status line while the pointer moves";
+    EXPECT_EQ(state.window.status_fields[3], "Abstand: 20.0 mm");
     // The position fields show the point of phase 3 itself, a view position as every measure point.
     double ux = 0, uy = 0;
     const TPointD at = world(200, 260);
     world_to_user_coords(at.x, at.y, ux, uy);
-    EXPECT_EQ(state.status_fields[0], "X: " + status_length_value(ux) + " mm");
-    EXPECT_EQ(state.status_fields[1], "Y: " + status_length_value(uy) + " mm");
-    state.status_fields = {};
+    EXPECT_EQ(state.window.status_fields[0], "X: " + status_length_value(ux) + " mm");
+    EXPECT_EQ(state.window.status_fields[1], "Y: " + status_length_value(uy) + " mm");
+    state.window.status_fields = {};
     row->measures(3);
-    EXPECT_EQ(state.status_fields[2], "Länge: 100.0 mm");
-    EXPECT_EQ(state.status_fields[3], "Abstand: 20.0 mm");
+    EXPECT_EQ(state.window.status_fields[2], "Länge: 100.0 mm");
+    EXPECT_EQ(state.window.status_fields[3], "Abstand: 20.0 mm");
     click({200, 260});
     ASSERT_EQ(current_phase(), 4);
     move({450, 330});
-    state.status_fields = {};
+    state.window.status_fields = {};
     row->measures(4);
-    EXPECT_EQ(state.status_fields[2], "Länge: 75.0 mm") << "from the previous point to the new foot";
-    EXPECT_EQ(state.status_fields[3], "Abstand: 20.0 mm");
+    EXPECT_EQ(state.window.status_fields[2], "Länge: 75.0 mm") << "from the previous point to the new foot";
+    EXPECT_EQ(state.window.status_fields[3], "Abstand: 20.0 mm");
     right_click({450, 330});
 }
 
@@ -727,7 +727,7 @@ TEST_F(DimensionToolsTest, AFullRedrawBetweenMoveAndPressLeavesNoBandBehind) {
 namespace {
 
 TEST_F(DimensionToolsTest, ARadiusPlacedByHandNeedsASecondPress) {
-    state.dimension_settings.auto_text_position = 1;
+    state.attributes.dimension_settings.auto_text_position = 1;
     arc(300, 300, 50);
     press_button("ToolButton101");
     click({350, 300});
@@ -746,8 +746,8 @@ TEST_F(DimensionDialogTest, FieldsOutsideTheirRangeOrNoNumberAreHeldInIt) {
         f.edit1->setText("99");
         f.BitBtn1->click();
     });
-    EXPECT_FLOAT_EQ(state.dimension_settings.text_height, 1.0f);
-    EXPECT_FLOAT_EQ(state.dimension_settings.line_overshoot, 25.0f);
+    EXPECT_FLOAT_EQ(state.attributes.dimension_settings.text_height, 1.0f);
+    EXPECT_FLOAT_EQ(state.attributes.dimension_settings.line_overshoot, 25.0f);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ protected:
 
 
     static TPointD world(double x, double y) {
-        return {x * state.zoom_factor + state.view_origin.x, y * state.zoom_factor + state.view_origin.y};
+        return {x * state.view.zoom_factor + state.view.view_origin.x, y * state.view.zoom_factor + state.view.view_origin.y};
     }
     static void expect_line(int32_t p, TPointD a, TPointD b, const char* what) {
         double x1, y1, x2, y2;
@@ -83,27 +83,27 @@ TEST_F(LineToolsTest, TheStartedWindowHasTheToolsAndTheirCommands) {
         QAction* a = window->action(c.object_name);
         ASSERT_NE(a, nullptr) << c.object_name;
         a->trigger();
-        EXPECT_EQ(state.tool_state, c.tool) << c.object_name;
+        EXPECT_EQ(state.tool.tool_state, c.tool) << c.object_name;
         EXPECT_EQ(current_phase(), 1) << c.object_name;
     }
 }
 
 TEST_F(LineToolsTest, ALineOfTwoClicksTakesTheCurrentAttributesAndSnapsToAnEndPoint) {
     // An existing line whose end point lies near the second click.
-    state.current_sub_layer = 2;
-    state.layer_active_sub_layer[state.current_layer] = 2;
+    state.layers.current_sub_layer = 2;
+    state.layers.layer_active_sub_layer[state.layers.current_layer] = 2;
     begin_undo_step();
     const int32_t existing = add_line_object(0, 300, 200, 400, 200);
     stamp_new_object(existing);
     window->Figurzeichnen();
-    state.snap_end_points = 1;
+    state.snap.snap_end_points = 1;
 
-    state.current_pen = 3;
-    state.current_line_style = 2;
-    state.current_colour = rgb(10, 20, 30);
-    state.current_sub_layer = 2;
+    state.attributes.current_pen = 3;
+    state.attributes.current_line_style = 2;
+    state.attributes.current_colour = rgb(10, 20, 30);
+    state.layers.current_sub_layer = 2;
     start_tool_by_command("Werkzeug_Linie");
-    EXPECT_EQ(state.tool_state, 1);
+    EXPECT_EQ(state.tool.tool_state, 1);
     const int8_t step_before = store.undo_step_current;
 
     click({100, 100});
@@ -121,15 +121,15 @@ TEST_F(LineToolsTest, ALineOfTwoClicksTakesTheCurrentAttributesAndSnapsToAnEndPo
     TColor colour = 0;
     ASSERT_TRUE(get_object_colour(p, colour));
     EXPECT_EQ(colour, rgb(10, 20, 30));
-    EXPECT_EQ(get_object_layer(p), state.current_layer);
+    EXPECT_EQ(get_object_layer(p), state.layers.current_layer);
     EXPECT_EQ(get_object_sub_layer(p), 2);
     EXPECT_EQ(store.undo_step_current, step_before + 1);
     EXPECT_EQ(get_object_step(p), store.undo_step_current);
-    EXPECT_EQ(state.drawing_modified, 1);
+    EXPECT_EQ(state.document.drawing_modified, 1);
     // Back in phase 1 with the tool still chosen; the band is gone.
-    EXPECT_EQ(state.tool_state, 1);
+    EXPECT_EQ(state.tool.tool_state, 1);
     EXPECT_EQ(current_phase(), 1);
-    EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1}));
+    EXPECT_EQ(state.view.crosshair_pos, (TPointD{-1, -1}));
 
     undo_step();
     EXPECT_FALSE(is_object_live(p));
@@ -193,7 +193,7 @@ TEST_F(LineToolsTest, ARegularPolygonHasNSidesClosingOnTheSecondPoint) {
         for (int i = 0; i < n; ++i) {
             ASSERT_TRUE(get_line_points(before + 2 + i, x1, y1, x2, y2));
             // Every vertex lies on the circle through the second point.
-            EXPECT_NEAR(std::hypot(x2 - centre.x, y2 - centre.y), 60 * state.zoom_factor, 1e-3) << n;
+            EXPECT_NEAR(std::hypot(x2 - centre.x, y2 - centre.y), 60 * state.view.zoom_factor, 1e-3) << n;
         }
         // The first side starts on P2 and turns counter-clockwise (upwards on the screen).
         ASSERT_TRUE(get_line_points(before + 2, x1, y1, x2, y2));
@@ -212,7 +212,7 @@ TEST_F(LineToolsTest, ARegularPolygonHasNSidesClosingOnTheSecondPoint) {
 // off the surface: it is exactly as it was before the pointer came.
 TEST_F(LineToolsTest, EscAndTheRightButtonLeaveNoBandBehind) {
     // The reference point marker moves with every press: it is looked at below.
-    state.show_reference_point = 0;
+    state.display.show_reference_point = 0;
     begin_undo_step();
     stamp_new_object(add_line_object(rgb(255, 0, 0), 50, 60, 400, 60));
     window->Figurzeichnen();
@@ -233,7 +233,7 @@ TEST_F(LineToolsTest, EscAndTheRightButtonLeaveNoBandBehind) {
                 right_click({200, 160});
             EXPECT_EQ(surface(), before) << tool << (by_escape ? " Esc" : " right button");
             EXPECT_EQ(store.object_count, count) << tool;
-            EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1})) << tool;
+            EXPECT_EQ(state.view.crosshair_pos, (TPointD{-1, -1})) << tool;
             // The window may have gone to the select tool (Esc) or stayed: a
             // new line starts cleanly either way.
         }
@@ -251,15 +251,15 @@ TEST_F(LineToolsTest, EscAndTheRightButtonLeaveNoBandBehind) {
         move({100, 100});
         click({110, 90});
         move({200, 160});
-        state.dialog_just_closed = 1;
+        state.tool.dialog_just_closed = 1;
         escape();
         EXPECT_EQ(surface(), clean_surface) << "Esc after a dialog";
-        state.dialog_just_closed = 0;
+        state.tool.dialog_just_closed = 0;
     }
 
     // With the reference point marker shown, a press draws it into the
     // drawing's picture; what the surface shows beyond that is only that picture.
-    state.show_reference_point = 1;
+    state.display.show_reference_point = 1;
     for (const bool by_escape : {true, false}) {
         start_tool_by_command("Werkzeug_Rechteck");
         move({100, 100});
@@ -286,15 +286,15 @@ TEST_F(LineToolsTest, EscAndTheRightButtonLeaveNoBandBehind) {
 }
 
 TEST_F(LineToolsTest, TheStatusLineShowsThePointUnderThePointerFromTheFirstMove) {
-    state.coordinate_display = 1;
-    state.input_point1 = {-500, 400};  // what an earlier tool left behind
+    state.display.coordinate_display = 1;
+    state.tool.input_point1 = {-500, 400};  // what an earlier tool left behind
     start_tool_by_command("Werkzeug_Linie");
     for (QPoint at : {QPoint{100, 100}, QPoint{180, 60}}) {
         move(at);
-        const auto shown = state.status_fields;
-        EXPECT_EQ(state.input_point1, (TPointD{double(at.x()), double(at.y())}));
+        const auto shown = state.window.status_fields;
+        EXPECT_EQ(state.tool.input_point1, (TPointD{double(at.x()), double(at.y())}));
         koordinaten();  // a fresh refresh at the point the move left
-        EXPECT_EQ(state.status_fields, shown) << at.x();
+        EXPECT_EQ(state.window.status_fields, shown) << at.x();
         EXPECT_FALSE(shown[0].empty());
     }
 }
@@ -306,7 +306,7 @@ TEST_F(LineToolsTest, ThePointerOnTheOutermostPixelTakesTheCrosshairAway) {
     EXPECT_NE(surface(), before);
     move({zf->width() - 1, 100});
     EXPECT_EQ(surface(), before);
-    EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1}));
+    EXPECT_EQ(state.view.crosshair_pos, (TPointD{-1, -1}));
     move({120, 100});
     move({zf->width() - 1, 120});
     EXPECT_EQ(surface(), before);
@@ -315,12 +315,12 @@ TEST_F(LineToolsTest, ThePointerOnTheOutermostPixelTakesTheCrosshairAway) {
 TEST_F(LineToolsTest, GuideLinesTakeTheirOwnStyleAndPenAndLeaveTheCurrentOnes) {
     settings.guide_line_kind = 3;
     settings.guide_line_colour = rgb(0, 128, 0);
-    state.current_pen = 4;
-    state.current_line_style = 2;
+    state.attributes.current_pen = 4;
+    state.attributes.current_line_style = 2;
 
     // Endless horizontal guide line: one click.
     start_tool_by_command("Werkzeug_HorizontaleHilfslinie");
-    ASSERT_EQ(state.guide_line_mode, 1);
+    ASSERT_EQ(state.attributes.guide_line_mode, 1);
     int32_t before = store.object_count;
     const QImage clean = surface();
     click({150, 120});
@@ -331,13 +331,13 @@ TEST_F(LineToolsTest, GuideLinesTakeTheirOwnStyleAndPenAndLeaveTheCurrentOnes) {
     ASSERT_TRUE(get_object_colour(before + 1, colour));
     EXPECT_EQ(colour, rgb(0, 128, 0));
     EXPECT_EQ(current_phase(), 1);
-    EXPECT_EQ(state.current_pen, 4);
-    EXPECT_EQ(state.current_line_style, 2);
+    EXPECT_EQ(state.attributes.current_pen, 4);
+    EXPECT_EQ(state.attributes.current_line_style, 2);
 
     // Guide segments: the vertical one ends straight below its first point.
     start_tool_by_command("Werkzeug_Hilfstrecken");
-    EXPECT_EQ(state.guide_line_mode, 0);
-    state.tool_state = 801;
+    EXPECT_EQ(state.attributes.guide_line_mode, 0);
+    state.tool.tool_state = 801;
     before = store.object_count;
     click({150, 120});
     move({260, 200});
@@ -345,30 +345,30 @@ TEST_F(LineToolsTest, GuideLinesTakeTheirOwnStyleAndPenAndLeaveTheCurrentOnes) {
     ASSERT_EQ(store.object_count, before + 1);
     expect_line(before + 1, world(150, 120), world(150, 220), "vertical guide segment");
     EXPECT_EQ(get_object_line_style(before + 1), 53);
-    EXPECT_EQ(state.current_line_style, 2);
+    EXPECT_EQ(state.attributes.current_line_style, 2);
 }
 
 TEST_F(LineToolsTest, TwoReferenceLinesRotateTheUserAxesAndTheGridFollowsWhenAsked) {
-    state.user_axes_angle = 0;
-    state.grid_angle = 0;
+    state.sheet.user_axes_angle = 0;
+    state.snap.grid_angle = 0;
     start_tool_by_command("Werkzeug_Koordinatensystem");
     const int32_t count = store.object_count;
     const double d = 100;
     click({100, 300});
     click({int(std::lround(100 + d * std::cos(M_PI / 6))), int(std::lround(300 - d * std::sin(M_PI / 6)))});
-    EXPECT_NEAR(state.user_axes_angle, 30, 0.5);
-    EXPECT_EQ(state.grid_angle, 0);
+    EXPECT_NEAR(state.sheet.user_axes_angle, 30, 0.5);
+    EXPECT_EQ(state.snap.grid_angle, 0);
     // The second reference line is measured in the turned system.
     start_tool_by_command("Werkzeug_RasterKoordinatensystem");
     click({100, 300});
     click({int(std::lround(100 + d * std::cos(M_PI / 3))), int(std::lround(300 - d * std::sin(M_PI / 3)))});
-    EXPECT_NEAR(state.user_axes_angle, 60, 1);
-    EXPECT_EQ(state.grid_angle, state.user_axes_angle);
+    EXPECT_NEAR(state.sheet.user_axes_angle, 60, 1);
+    EXPECT_EQ(state.snap.grid_angle, state.sheet.user_axes_angle);
     EXPECT_EQ(store.object_count, count);
 }
 
 TEST_F(LineToolsTest, ARectangleFollowsTurnedUserAxes) {
-    state.user_axes_angle = 90;
+    state.sheet.user_axes_angle = 90;
     TPointD a, b;
     rectangle_corners({100, 100}, {150, 130}, a, b);
     // Sides parallel to the turned axes are still horizontal and vertical.
@@ -376,7 +376,7 @@ TEST_F(LineToolsTest, ARectangleFollowsTurnedUserAxes) {
     EXPECT_NEAR(a.y, 100, 1e-9);
     EXPECT_NEAR(b.x, 100, 1e-9);
     EXPECT_NEAR(b.y, 130, 1e-9);
-    state.user_axes_angle = 45;
+    state.sheet.user_axes_angle = 45;
     rectangle_corners({0, 0}, {100, 0}, a, b);
     // A and B lie on the circle over the diagonal (right angles at the corners).
     EXPECT_NEAR(std::hypot(a.x - 50, a.y), 50, 1e-9);
@@ -394,12 +394,12 @@ TEST_F(LineToolsTest, AClickHandedToTheCoordinatePanelCreatesNothing) {
     click({100, 100});
     EXPECT_EQ(held_phase, 1);
     EXPECT_EQ(current_phase(), 1);
-    EXPECT_EQ(state.typed_entry_pending[0], 1);
+    EXPECT_EQ(state.tool.typed_entry_pending[0], 1);
     // The panel's OK replays the point as a press.
     element_hooks.coord_entry_takes_point = nullptr;
-    state.typed_point_replay = 1;
+    state.tool.typed_point_replay = 1;
     element_family().press(1, 100, 100);
-    state.typed_point_replay = 0;
+    state.tool.typed_point_replay = 0;
     EXPECT_EQ(current_phase(), 2);
     EXPECT_EQ(store.object_count, count);
 }

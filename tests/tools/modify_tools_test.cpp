@@ -60,10 +60,10 @@ protected:
 TEST_F(ModifyToolsTest, TheModifyButtonsStartTheirToolsInTheModifyFamily) {
     EXPECT_EQ(tool_family(ToolFamilyId::modify), &modify_family());
     press_button("ToolButton97");
-    EXPECT_EQ(state.tool_state, tool_fillet);
+    EXPECT_EQ(state.tool.tool_state, tool_fillet);
     EXPECT_EQ(settings.fillet_trim_mode, 2);
     press_button("ToolButton93");
-    EXPECT_EQ(state.tool_state, tool_chamfer);
+    EXPECT_EQ(state.tool.tool_state, tool_chamfer);
     EXPECT_EQ(settings.chamfer_trim_mode, 1);
     EXPECT_EQ(current_phase(), 1);
 }
@@ -72,12 +72,12 @@ TEST_F(ModifyToolsTest, AFilletArcIsTangentToBothTrimmedLinesInOneUndoStep) {
     line(100, 300, 400, 300);
     line(300, 100, 300, 400);
     const std::vector<Seg> before = live_lines();
-    settings.fillet_radius = 40 * state.zoom_factor;
+    settings.fillet_radius = 40 * state.view.zoom_factor;
     press_button("ToolButton97");
     const int8_t step = store.undo_step_current;
     click({150, 300});
     EXPECT_EQ(current_phase(), 2);
-    EXPECT_EQ(state.first_picked_pos, 1);
+    EXPECT_EQ(state.tool.first_picked_pos, 1);
     click({300, 150});
     EXPECT_EQ(current_phase(), 1);
     EXPECT_EQ(store.undo_step_current, step + 1);
@@ -117,7 +117,7 @@ TEST_F(ModifyToolsTest, AChamferHasTheTypedLengthAndTrimmingTheFirstLineLeavesTh
     line(100, 300, 400, 300);
     const Seg second_before = seg(line(300, 100, 300, 400));
     const std::vector<Seg> before = live_lines();
-    settings.chamfer_length = 50 * state.zoom_factor;
+    settings.chamfer_length = 50 * state.view.zoom_factor;
     press_button("ToolButton93");
     const int8_t step = store.undo_step_current;
     click({150, 300});
@@ -148,7 +148,7 @@ TEST_F(ModifyToolsTest, TrimmingTheFirstLineCutsItAtTheCrossing) {
     for (int32_t p : now) {
         const Seg s = seg(p);
         if (std::fabs(s.a.y - s.b.y) < 1e-9) {
-            trimmed = std::fabs(length(s) - 200 * state.zoom_factor) < 1e-6;
+            trimmed = std::fabs(length(s) - 200 * state.view.zoom_factor) < 1e-6;
         } else {
             kept = s.a.x == second_before.a.x && s.b.y == second_before.b.y;
         }
@@ -167,11 +167,11 @@ TEST_F(ModifyToolsTest, DividingALineGivesTheRoundedNumberOfEqualPiecesWithItsAt
         SCOPED_TRACE(c.field);
         store.object_count = 0;
         reset_undo_history();
-        state.current_pen = 3;
-        state.current_line_style = 2;
+        state.attributes.current_pen = 3;
+        state.attributes.current_line_style = 2;
         const int32_t l = line(100, 200, 400, 200);
-        state.current_pen = 1;
-        state.current_line_style = 1;
+        state.attributes.current_pen = 1;
+        state.attributes.current_line_style = 1;
         press_button("ToolButton132");
         set_field("FSpinEdit10", c.field);
         const int8_t step = store.undo_step_current;
@@ -193,7 +193,7 @@ TEST_F(ModifyToolsTest, DividingALineGivesTheRoundedNumberOfEqualPiecesWithItsAt
             at = s.b;
         }
         EXPECT_EQ(at.x, whole.b.x);
-        EXPECT_EQ(state.current_pen, 1) << "the current attributes come back";
+        EXPECT_EQ(state.attributes.current_pen, 1) << "the current attributes come back";
         undo_step();
         EXPECT_EQ(live(), std::vector<int32_t>{l});
     }
@@ -309,7 +309,7 @@ TEST_F(ModifyToolsTest, CuttingACirclePieceKeepsTheRestAndRefusesWhatLiesOutside
             // The clicks land on whole pixels: the angles within a degree.
             EXPECT_NEAR(s, c.left[i].first, 1.0);
             EXPECT_NEAR(e, c.left[i].second, 1.0);
-            EXPECT_NEAR(rx, 100 * state.zoom_factor, 1e-6);
+            EXPECT_NEAR(rx, 100 * state.view.zoom_factor, 1e-6);
         }
         undo_step();
         EXPECT_EQ(live(), std::vector<int32_t>{a});
@@ -319,7 +319,7 @@ TEST_F(ModifyToolsTest, CuttingACirclePieceKeepsTheRestAndRefusesWhatLiesOutside
 TEST_F(ModifyToolsTest, ClosingAnArcMakesItsCircleInOneUndoStep) {
     const int32_t a = arc(250, 250, 100, 0, 90);
     press_button("ToolButton60");
-    EXPECT_EQ(state.tool_state, tool_complete_circle);
+    EXPECT_EQ(state.tool.tool_state, tool_complete_circle);
     const int8_t step = store.undo_step_current;
     click({250 + 71, 250 - 71});
     EXPECT_EQ(store.undo_step_current, step + 1);
@@ -352,9 +352,9 @@ TEST_F(ModifyToolsTest, TheRightButtonAndEscEndThePickAndLeaveNoCrosshair) {
         else
             escape();
         EXPECT_EQ(current_phase(), 1) << how;
-        EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1}));
+        EXPECT_EQ(state.view.crosshair_pos, (TPointD{-1, -1}));
         move({210, 210});
-        EXPECT_EQ(state.awaiting_point2, 0);
+        EXPECT_EQ(state.tool.awaiting_point2, 0);
     }
 }
 

@@ -52,11 +52,11 @@ TEST_F(NumberInputTest, OkTakesTheCheckedNumber) {
         number_input.number_input_min = c.min;
         number_input.number_input_max = c.max;
         dialog.edit1->setText(QString::fromUtf8(c.text));
-        state.dialog_just_closed = 0;
+        state.tool.dialog_just_closed = 0;
         const double v = run_with(dialog, [&] { dialog.Button1->click(); });
         EXPECT_DOUBLE_EQ(v, c.value) << c.text;
         EXPECT_DOUBLE_EQ(number_input.number_input_value, c.value) << c.text;
-        EXPECT_EQ(state.dialog_just_closed, 1) << c.text;
+        EXPECT_EQ(state.tool.dialog_just_closed, 1) << c.text;
     }
 }
 
@@ -77,11 +77,11 @@ TEST_F(NumberInputTest, EveryOtherWayOutCancels) {
         number_input.number_input_max = 100;
         number_input.number_input_value = 42;  // a caller's preset
         dialog.edit1->setText("17");
-        state.dialog_just_closed = 0;
+        state.tool.dialog_just_closed = 0;
         const double v = run_with(dialog, [&] { way(dialog); });
         EXPECT_EQ(v, 0) << i;
         EXPECT_EQ(dialog.result(), QDialog::Rejected) << i;
-        EXPECT_EQ(state.dialog_just_closed, 1) << i;
+        EXPECT_EQ(state.tool.dialog_just_closed, 1) << i;
         ++i;
     }
 }

@@ -26,7 +26,7 @@ protected:
         snap_hooks = SnapHooks{};
         start_with_plain_surface();
         if (HasFatalFailure()) return;
-        state.show_reference_point = 0;
+        state.display.show_reference_point = 0;
         ASSERT_GT(zf->width(), 450);
         ASSERT_GT(zf->height(), 400);
         window->Figurzeichnen();
@@ -43,7 +43,7 @@ protected:
         f->set_spin_value(value);
     }
     static TPointD world(double x, double y) {
-        return {x * state.zoom_factor + state.view_origin.x, y * state.zoom_factor + state.view_origin.y};
+        return {x * state.view.zoom_factor + state.view.view_origin.x, y * state.view.zoom_factor + state.view.view_origin.y};
     }
     // The live objects but group marks, in drawing order.
     static std::vector<int32_t> live() {

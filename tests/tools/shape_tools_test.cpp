@@ -53,10 +53,10 @@ protected:
         gradient_tool_settings = GradientToolSettings{};
         start_with_plain_surface();
         if (HasFatalFailure()) return;
-        state.show_reference_point = 0;
-        state.current_line_style = 1;
-        state.current_colour = rgb(255, 0, 0);
-        state.secondary_colour = rgb(0, 0, 255);
+        state.display.show_reference_point = 0;
+        state.attributes.current_line_style = 1;
+        state.attributes.current_colour = rgb(255, 0, 0);
+        state.attributes.secondary_colour = rgb(0, 0, 255);
         set_fill(0, false);
         window->Figurzeichnen();
     }
@@ -92,9 +92,9 @@ protected:
     }
 
     static TPointD world(double x, double y) {
-        return {x * state.zoom_factor + state.view_origin.x, y * state.zoom_factor + state.view_origin.y};
+        return {x * state.view.zoom_factor + state.view.view_origin.x, y * state.view.zoom_factor + state.view.view_origin.y};
     }
-    static double units(double pixels) { return pixels * state.zoom_factor; }
+    static double units(double pixels) { return pixels * state.view.zoom_factor; }
     static std::vector<TPointD> polygon_points(int32_t p) {
         std::vector<TPointD> v;
         if (const Tpolygondaten* r = record_at<Tpolygondaten>(p))
@@ -134,7 +134,7 @@ protected:
         EXPECT_EQ(get_object_step(p), store.undo_step_current) << button;
         EXPECT_EQ(get_object_prev_step(p), 0) << button;
         EXPECT_EQ(current_phase(), 1) << button;
-        EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1})) << button;
+        EXPECT_EQ(state.view.crosshair_pos, (TPointD{-1, -1})) << button;
         return p;
     }
 };
@@ -256,7 +256,7 @@ TEST_F(ShapeToolsTest, EachShapeToolCreatesOneFilledObject) {
         EXPECT_EQ(get_shape_border_flag(p), 0);
         EXPECT_EQ(get_shape_border_colour(p), rgb(0, 0, 255));
         EXPECT_EQ(get_shape_transparency(p), 0);
-        EXPECT_EQ(state.current_line_style, 1) << "the style is restored";
+        EXPECT_EQ(state.attributes.current_line_style, 1) << "the style is restored";
         undo_step();
         EXPECT_EQ(live_count(), live_before);
     }
@@ -264,7 +264,7 @@ TEST_F(ShapeToolsTest, EachShapeToolCreatesOneFilledObject) {
 
 TEST_F(ShapeToolsTest, ARectangleFollowsTheRotatedAxes) {
     // Turned by 180 degrees the corners are the same, in the other order.
-    state.user_axes_angle = 180;
+    state.sheet.user_axes_angle = 180;
     const int32_t p = construct("ToolButton63", {{110, 110}, {150, 130}});
     const std::vector<TPointD> v = polygon_points(p);
     ASSERT_EQ(v.size(), 5u);
@@ -277,7 +277,7 @@ TEST_F(ShapeToolsTest, FillModeHatchBorderAndTransparencyComeFromTheShapeBar) {
     // As the hatch list has chosen it.
     hatch_patterns.hatch_pattern = std::make_unique<TMBSchraffur>(create_hatch_pattern());
     hatch_patterns.hatch_pattern->Name = "Kreuz";
-    state.current_line_style = 3;
+    state.attributes.current_line_style = 3;
     struct Case {
         int item;
         bool border;
@@ -315,7 +315,7 @@ TEST_F(ShapeToolsTest, FillModeHatchBorderAndTransparencyComeFromTheShapeBar) {
             EXPECT_EQ(texture, 0) << tool << ": no texture chosen means none";
         }
     }
-    EXPECT_EQ(state.texture_count, 0);
+    EXPECT_EQ(state.document.texture_count, 0);
 }
 
 TEST_F(ShapeToolsTest, TexturesAreEnteredOnceByTheirFullFileName) {
@@ -337,12 +337,12 @@ TEST_F(ShapeToolsTest, TexturesAreEnteredOnceByTheirFullFileName) {
     EXPECT_EQ(shape_with("/other/Brick.JPG"), 1);
     // Another extension is another picture.
     EXPECT_EQ(shape_with("/textures/brick.png"), 2);
-    EXPECT_EQ(state.texture_count, 2);
-    ASSERT_EQ(state.texture_names.size(), 2u);
-    EXPECT_EQ(state.texture_names[0], "BRICK.JPG");
-    EXPECT_EQ(state.texture_names[1], "BRICK.PNG");
-    ASSERT_EQ(state.texture_pictures.size(), 2u);
-    EXPECT_EQ(state.texture_pictures[1].size(), picture.size());
+    EXPECT_EQ(state.document.texture_count, 2);
+    ASSERT_EQ(state.document.texture_names.size(), 2u);
+    EXPECT_EQ(state.document.texture_names[0], "BRICK.JPG");
+    EXPECT_EQ(state.document.texture_names[1], "BRICK.PNG");
+    ASSERT_EQ(state.document.texture_pictures.size(), 2u);
+    EXPECT_EQ(state.document.texture_pictures[1].size(), picture.size());
     // Solid fills write texture 0 and keep the factor.
     set_fill(0, false);
     const int32_t p = construct("ToolButton64", {{200, 200}, {230, 200}});
@@ -359,11 +359,11 @@ TEST_F(ShapeToolsTest, TexturesAreEnteredOnceByTheirFullFileName) {
 // step opened, no earlier object filled or stamped, the surface as before.
 TEST_F(ShapeToolsTest, RefusedShapesLeaveTheStoreAndTheSurfaceUnchanged) {
     begin_undo_step();
-    state.current_line_style = 2;
+    state.attributes.current_line_style = 2;
     const int32_t earlier = add_arc_object(rgb(0, 128, 0), 100, 300, 30, 30, 0, 360, 0);
     stamp_new_object(earlier);
-    state.current_line_style = 1;
-    state.drawing_modified = 0;
+    state.attributes.current_line_style = 1;
+    state.document.drawing_modified = 0;
     window->Figurzeichnen();
     set_fill(1, true);
     struct Case {
@@ -387,7 +387,7 @@ TEST_F(ShapeToolsTest, RefusedShapesLeaveTheStoreAndTheSurfaceUnchanged) {
         move({5, 5});
         EXPECT_EQ(store.object_count, count);
         EXPECT_EQ(store.undo_step_current, step);
-        EXPECT_EQ(state.drawing_modified, 0);
+        EXPECT_EQ(state.document.drawing_modified, 0);
         EXPECT_EQ(current_phase(), 1);
         EXPECT_EQ(get_object_step(earlier), earlier_step);
         EXPECT_EQ(get_shape_hatch(earlier), "");
@@ -439,7 +439,7 @@ TEST_F(ShapeToolsTest, APolygonStopsTakingVerticesWhenTheBufferIsFull) {
     auto& points = tool_work.collected_points;
     points.resize(size_t(point_buffer_capacity) - 3, TPointD{150, 150});
     points.back() = {120, 100};
-    state.input_point1 = points.back();
+    state.tool.input_point1 = points.back();
     click({300, 300});
     EXPECT_EQ(points.size(), size_t(point_buffer_capacity) - 3);
     const int32_t before = store.object_count;
@@ -670,12 +670,12 @@ TEST_F(ShapeToolsTest, TypedRadiiBecomeTheSecondPoint) {
         ASSERT_NE(row, nullptr);
         ASSERT_TRUE(row->prepare);
         EXPECT_TRUE(row->press_phases & phase_bit(2));
-        state.input_point1 = {200, 200};
-        state.work_radius_x = c.rx;
-        state.work_radius_y = c.ry;
+        state.tool.input_point1 = {200, 200};
+        state.tool.work_radius_x = c.rx;
+        state.tool.work_radius_y = c.ry;
         row->prepare(2, false);
-        EXPECT_NEAR(state.input_point2.x, c.point2.x, 1e-9);
-        EXPECT_NEAR(state.input_point2.y, c.point2.y, 1e-9);
+        EXPECT_NEAR(state.tool.input_point2.x, c.point2.x, 1e-9);
+        EXPECT_NEAR(state.tool.input_point2.y, c.point2.y, 1e-9);
     }
 }
 

@@ -34,19 +34,19 @@ protected:
         snap_hooks = SnapHooks{};
         services = Services{};
         tool_work = ToolWorkState{};
-        state.zoom_factor = 1;
-        state.view_origin = {0, 0};
-        state.current_layer = 1;
-        state.current_sub_layer = 1;
-        state.layer_visible[1] = 1;
-        state.sub_layer_visible[1][1] = 1;
-        state.tool_state = 1;
-        state.awaiting_point1 = 1;
-        state.snap_to_grid = 0;
-        state.rulers_on = 0;
-        state.snap_radius_px = 5;
-        state.last_point = {-1000, -1000};
-        state.user_origin_x = state.user_origin_y = -5000;
+        state.view.zoom_factor = 1;
+        state.view.view_origin = {0, 0};
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
+        state.layers.layer_visible[1] = 1;
+        state.layers.sub_layer_visible[1][1] = 1;
+        state.tool.tool_state = 1;
+        state.tool.awaiting_point1 = 1;
+        state.snap.snap_to_grid = 0;
+        state.display.rulers_on = 0;
+        state.snap.snap_radius_px = 5;
+        state.tool.last_point = {-1000, -1000};
+        state.sheet.user_origin_x = state.sheet.user_origin_y = -5000;
         begin_undo_step();
     }
     void TearDown() override {
@@ -82,108 +82,108 @@ struct SnapCase {
 
 TEST_F(SnapTest, EachKindFindsItsPointAndThePriorityHolds) {
     const std::vector<SnapCase> cases = {
-        {"end point", [] { state.snap_end_points = 1; line(100, 100, 200, 100); }, 103, 102, 100, 100},
-        {"mid point", [] { state.snap_mid_points = 1; line(100, 100, 200, 100); }, 151, 98, 150, 100},
-        {"no end point without its switch", [] { state.snap_mid_points = 1; line(100, 100, 200, 100); }, 103, 102,
+        {"end point", [] { state.snap.snap_end_points = 1; line(100, 100, 200, 100); }, 103, 102, 100, 100},
+        {"mid point", [] { state.snap.snap_mid_points = 1; line(100, 100, 200, 100); }, 151, 98, 150, 100},
+        {"no end point without its switch", [] { state.snap.snap_mid_points = 1; line(100, 100, 200, 100); }, 103, 102,
          103, 102},
-        {"quadrant point (y downward)", [] { state.snap_quadrant_points = 1; circle(300, 300, 50); }, 301, 253, 300,
+        {"quadrant point (y downward)", [] { state.snap.snap_quadrant_points = 1; circle(300, 300, 50); }, 301, 253, 300,
          250},
-        {"centre of a circle", [] { state.snap_mid_points = 1; circle(300, 300, 50); }, 302, 299, 300, 300},
-        {"end of an arc", [] { state.snap_end_points = 1; arc(300, 300, 50, 0, 90); }, 349, 302, 350, 300},
-        {"a full circle has no end points", [] { state.snap_end_points = 1; circle(300, 300, 50); }, 349, 302, 349,
+        {"centre of a circle", [] { state.snap.snap_mid_points = 1; circle(300, 300, 50); }, 302, 299, 300, 300},
+        {"end of an arc", [] { state.snap.snap_end_points = 1; arc(300, 300, 50, 0, 90); }, 349, 302, 350, 300},
+        {"a full circle has no end points", [] { state.snap.snap_end_points = 1; circle(300, 300, 50); }, 349, 302, 349,
          302},
         {"quadrant points also where the arc is not drawn",
-         [] { state.snap_quadrant_points = 1; arc(300, 300, 50, 0, 90); }, 252, 301, 250, 300},
-        {"nearest point on an edge", [] { state.snap_nearest_on_edge = 1; line(100, 100, 200, 100); }, 150, 103, 150,
+         [] { state.snap.snap_quadrant_points = 1; arc(300, 300, 50, 0, 90); }, 252, 301, 250, 300},
+        {"nearest point on an edge", [] { state.snap.snap_nearest_on_edge = 1; line(100, 100, 200, 100); }, 150, 103, 150,
          100},
         {"an end point nearer than radius - 1 beats a nearer edge point",
          [] {
-             state.snap_nearest_on_edge = state.snap_end_points = 1;
+             state.snap.snap_nearest_on_edge = state.snap.snap_end_points = 1;
              line(100, 100, 200, 100);
              line(152, 104, 190, 140);
          },
          150, 102, 152, 104},
-        {"the nearer of two end points", [] { state.snap_end_points = 1; line(100, 100, 200, 100); line(104, 104, 300, 300); },
+        {"the nearer of two end points", [] { state.snap.snap_end_points = 1; line(100, 100, 200, 100); line(104, 104, 300, 300); },
          103, 103, 104, 104},
         {"line/line intersection",
-         [] { state.snap_line_intersections = 1; line(100, 100, 200, 200); line(100, 200, 200, 100); }, 152, 149, 150,
+         [] { state.snap.snap_line_intersections = 1; line(100, 100, 200, 200); line(100, 200, 200, 100); }, 152, 149, 150,
          150},
         {"line/line intersection needs its switch",
-         [] { state.snap_line_circle_intersections = 1; line(100, 100, 200, 200); line(100, 200, 200, 100); }, 152,
+         [] { state.snap.snap_line_circle_intersections = 1; line(100, 100, 200, 200); line(100, 200, 200, 100); }, 152,
          149, 152, 149},
         {"line/arc intersection",
-         [] { state.snap_line_circle_intersections = 1; line(150, 300, 400, 300); circle(300, 300, 50); }, 252, 302,
+         [] { state.snap.snap_line_circle_intersections = 1; line(150, 300, 400, 300); circle(300, 300, 50); }, 252, 302,
          250, 300},
         {"arc/line intersection (arc first)",
-         [] { state.snap_line_circle_intersections = 1; circle(300, 300, 50); line(150, 300, 400, 300); }, 348, 298,
+         [] { state.snap.snap_line_circle_intersections = 1; circle(300, 300, 50); line(150, 300, 400, 300); }, 348, 298,
          350, 300},
         {"a line/arc crossing beyond the line's end is none",
-         [] { state.snap_line_circle_intersections = 1; line(150, 300, 245, 300); circle(300, 300, 50); }, 252, 302,
+         [] { state.snap.snap_line_circle_intersections = 1; line(150, 300, 245, 300); circle(300, 300, 50); }, 252, 302,
          252, 302},
         {"arc/arc intersection",
-         [] { state.snap_circle_intersections = 1; circle(300, 300, 50); circle(360, 300, 50); }, 331, 262, 330, 260},
+         [] { state.snap.snap_circle_intersections = 1; circle(300, 300, 50); circle(360, 300, 50); }, 331, 262, 330, 260},
         {"a crossing at world x = 0 is kept",
          [] {
-             state.view_origin = {-100, -100};
-             state.snap_line_circle_intersections = 1;
+             state.view.view_origin = {-100, -100};
+             state.snap.snap_line_circle_intersections = 1;
              line(0, 400, 300, 400);  // world y 300
              circle(150, 400, 50);    // world centre (50, 300): crosses at world x 0
          },
          101, 401, 100, 400},
-        {"user origin within the radius", [] { state.snap_end_points = 1; state.user_origin_x = state.user_origin_y = 403; },
+        {"user origin within the radius", [] { state.snap.snap_end_points = 1; state.sheet.user_origin_x = state.sheet.user_origin_y = 403; },
          405, 405, 403, 403},
-        {"grid alone, however far", [] { state.snap_to_grid = 1; }, 123, 456, 120, 460},
-        {"grid halves away from the origin", [] { state.snap_to_grid = 1; }, 115, 95, 120, 100},
+        {"grid alone, however far", [] { state.snap.snap_to_grid = 1; }, 123, 456, 120, 460},
+        {"grid halves away from the origin", [] { state.snap.snap_to_grid = 1; }, 115, 95, 120, 100},
         {"user origin beats a grid point farther than radius - 1",
-         [] { state.snap_to_grid = 1; state.user_origin_x = state.user_origin_y = 403; }, 405, 405, 403, 403},
+         [] { state.snap.snap_to_grid = 1; state.sheet.user_origin_x = state.sheet.user_origin_y = 403; }, 405, 405, 403, 403},
         {"a grid point nearer than radius - 1 beats the user origin",
-         [] { state.snap_to_grid = 1; state.user_origin_x = state.user_origin_y = 403; }, 401, 401, 400, 400},
+         [] { state.snap.snap_to_grid = 1; state.sheet.user_origin_x = state.sheet.user_origin_y = 403; }, 401, 401, 400, 400},
         {"previous point beats a grid point farther away",
-         [] { state.snap_to_grid = 1; state.last_point = {247, 247}; }, 246, 246, 247, 247},
+         [] { state.snap.snap_to_grid = 1; state.tool.last_point = {247, 247}; }, 246, 246, 247, 247},
         {"a grid point nearer than the previous point wins",
-         [] { state.snap_to_grid = 1; state.last_point = {247, 247}; }, 249, 249, 250, 250},
+         [] { state.snap.snap_to_grid = 1; state.tool.last_point = {247, 247}; }, 249, 249, 250, 250},
         {"rotated grid",
          [] {
-             state.snap_to_grid = 1;
-             state.grid_angle = 90;
+             state.snap.snap_to_grid = 1;
+             state.snap.grid_angle = 90;
          },
          123, 456, 120, 460},
         {"zero grid spacing leaves the cursor",
-         [] { state.snap_to_grid = 1; state.grid_spacing_x = state.grid_spacing_y = 0; }, 123, 456, 123, 456},
+         [] { state.snap.snap_to_grid = 1; state.snap.grid_spacing_x = state.snap.grid_spacing_y = 0; }, 123, 456, 123, 456},
         {"no switch: the cursor unchanged", [] {}, 123, 456, 123, 456},
         {"ruler rounding without object snapping",
-         [] { state.rulers_on = 1; state.ruler_minor_step = 25; state.user_origin_x = state.user_origin_y = 0; }, 123,
+         [] { state.display.rulers_on = 1; state.view.ruler_minor_step = 25; state.sheet.user_origin_x = state.sheet.user_origin_y = 0; }, 123,
          456, 122.5, 455},
-        {"a ruler not painted yet rounds nothing", [] { state.rulers_on = 1; state.ruler_minor_step = 0; }, 123, 456,
+        {"a ruler not painted yet rounds nothing", [] { state.display.rulers_on = 1; state.view.ruler_minor_step = 0; }, 123, 456,
          123, 456},
         {"select tool without a selection snaps nothing",
          [] {
-             state.tool_state = 100;
-             state.snap_end_points = 1;
-             state.rulers_on = 1;
-             state.ruler_minor_step = 25;
+             state.tool.tool_state = 100;
+             state.snap.snap_end_points = 1;
+             state.display.rulers_on = 1;
+             state.view.ruler_minor_step = 25;
              line(100, 100, 200, 100);
          },
          103, 102, 103, 102},
         {"selection grips with the select tool",
          [] {
-             state.tool_state = 100;
-             state.snap_end_points = 1;
-             state.something_selected = 1;
-             state.selection_box = {100, 100, 200, 200};
+             state.tool.tool_state = 100;
+             state.snap.snap_end_points = 1;
+             state.selection.something_selected = 1;
+             state.selection.selection_box = {100, 100, 200, 200};
          },
          102, 151, 100, 150},
         {"the moved selection offers no points",
          [] {
-             state.tool_state = 119;
-             state.snap_end_points = 1;
+             state.tool.tool_state = 119;
+             state.snap.snap_end_points = 1;
              set_object_selected(line(100, 100, 200, 100), 1);
          },
          103, 102, 103, 102},
         {"a group whose box misses the capture square offers nothing",
          [] {
-             state.snap_end_points = 1;
-             state.selection_box = {500, 500, 600, 600};
+             state.snap.snap_end_points = 1;
+             state.selection.selection_box = {500, 500, 600, 600};
              shown(insert_group_start());
              line(100, 100, 200, 100);
              shown(insert_group_end());
@@ -191,8 +191,8 @@ TEST_F(SnapTest, EachKindFindsItsPointAndThePriorityHolds) {
          103, 102, 103, 102},
         {"a group whose box meets the square offers its members",
          [] {
-             state.snap_end_points = 1;
-             state.selection_box = {100, 100, 200, 100};
+             state.snap.snap_end_points = 1;
+             state.selection.selection_box = {100, 100, 200, 100};
              shown(insert_group_start());
              line(100, 100, 200, 100);
              shown(insert_group_end());
@@ -200,15 +200,15 @@ TEST_F(SnapTest, EachKindFindsItsPointAndThePriorityHolds) {
          103, 102, 100, 100},
         {"another layer is out of scope while only the current one is shown",
          [] {
-             state.snap_end_points = 1;
-             state.current_layer = 2;
+             state.snap.snap_end_points = 1;
+             state.layers.current_layer = 2;
              line(100, 100, 200, 100);
-             state.current_layer = 1;
+             state.layers.current_layer = 1;
          },
          103, 102, 103, 102},
         {"an undone object offers nothing",
          [] {
-             state.snap_end_points = 1;
+             state.snap.snap_end_points = 1;
              begin_undo_step();
              line(100, 100, 200, 100);
              undo_step();
@@ -218,19 +218,19 @@ TEST_F(SnapTest, EachKindFindsItsPointAndThePriorityHolds) {
          [] {
              settings.angle_grid_on = true;
              settings.angle_grid_step = 15;
-             state.snap_end_points = 1;  // nothing found: the angle grid turns the cursor
-             state.awaiting_point1 = 0;
-             state.awaiting_point2 = 1;
-             state.last_point = {100, 100};
+             state.snap.snap_end_points = 1;  // nothing found: the angle grid turns the cursor
+             state.tool.awaiting_point1 = 0;
+             state.tool.awaiting_point2 = 1;
+             state.tool.last_point = {100, 100};
          },
          200, 100 - 57, 100 + std::hypot(100.0, 57.0) * std::cos(M_PI / 6), 100 - std::hypot(100.0, 57.0) * 0.5},
         {"after the plain path the angle grid needs its always switch",
          [] {
              settings.angle_grid_on = true;
              settings.angle_grid_step = 90;
-             state.awaiting_point1 = 0;
-             state.awaiting_point2 = 1;
-             state.last_point = {100, 100};
+             state.tool.awaiting_point1 = 0;
+             state.tool.awaiting_point2 = 1;
+             state.tool.last_point = {100, 100};
          },
          124, 102, 124, 102},
         {"length grid rounds the distance",
@@ -238,10 +238,10 @@ TEST_F(SnapTest, EachKindFindsItsPointAndThePriorityHolds) {
              settings.angle_grid_on = true;
              settings.angle_grid_step = 90;
              settings.length_grid_on = true;
-             state.snap_end_points = 1;
-             state.awaiting_point1 = 0;
-             state.awaiting_point2 = 1;
-             state.last_point = {100, 100};
+             state.snap.snap_end_points = 1;
+             state.tool.awaiting_point1 = 0;
+             state.tool.awaiting_point2 = 1;
+             state.tool.last_point = {100, 100};
          },
          124, 102, 120, 100},
     };
@@ -256,7 +256,7 @@ TEST_F(SnapTest, EachKindFindsItsPointAndThePriorityHolds) {
 }
 
 TEST_F(SnapTest, ADimensionPointLeavesItsMarkEvenWhenBeaten) {
-    state.snap_end_points = 1;
+    state.snap.snap_end_points = 1;
     const int32_t dim = shown(add_dimension_object(1, 0, {100, 100}, {200, 100}, {100, 80}, {200, 80}, {0, 0}));
     ASSERT_GT(dim, 0);
     TPointD p = snap(103, 102);
@@ -308,28 +308,28 @@ TEST_F(SnapTest, RoundToGridTakesTheNearestMultipleHalvesAwayFromTheOrigin) {
 }
 
 TEST_F(SnapTest, ScopeAndDisplaySwitchesDecide) {
-    state.snap_end_points = 1;
+    state.snap.snap_end_points = 1;
     const int32_t plain = line(100, 100, 200, 100);
-    state.current_line_style = 55;
+    state.attributes.current_line_style = 55;
     const int32_t guide = line(100, 200, 200, 200);
-    state.current_line_style = 1;
-    state.current_sub_layer = 2;
+    state.attributes.current_line_style = 1;
+    state.layers.current_sub_layer = 2;
     const int32_t other_sub = line(100, 300, 200, 300);
-    state.current_sub_layer = 1;
+    state.layers.current_sub_layer = 1;
     for (int32_t p : {plain, guide, other_sub}) set_snap_candidate(p, 1);
     EXPECT_TRUE(is_object_snappable(plain));
     EXPECT_TRUE(is_object_snappable(guide));
     // A sub-layer that is not shown is out of the layer's scope.
     EXPECT_FALSE(is_object_snappable(other_sub));
-    state.sub_layer_visible[1][2] = 1;
+    state.layers.sub_layer_visible[1][2] = 1;
     EXPECT_TRUE(is_object_snappable(other_sub));
 
-    state.show_guide_lines = 0;
+    state.display.show_guide_lines = 0;
     EXPECT_FALSE(is_object_snappable(guide));
     EXPECT_TRUE(is_object_snappable(plain));
-    state.show_lines = 0;
+    state.display.show_lines = 0;
     EXPECT_FALSE(is_object_snappable(plain));
-    state.show_lines = 1;
+    state.display.show_lines = 1;
     settings.snap_scope_sublayer = settings.snap_scope_layer = settings.snap_scope_all_layers = false;
     EXPECT_FALSE(is_object_snappable(plain));
     settings.snap_scope_sublayer = true;
@@ -340,7 +340,7 @@ TEST_F(SnapTest, ScopeAndDisplaySwitchesDecide) {
 // Among many crossing lines the search gives up once the pointer has moved
 // on, and keeps the best it had.
 TEST_F(SnapTest, TheIntersectionSearchGivesUpWhenThePointerMovesOn) {
-    state.snap_line_intersections = 1;
+    state.snap.snap_line_intersections = 1;
     for (int i = 0; i < 40; ++i) {
         line(100 + i * 0.05, 100, 110 + i * 0.05, 110);
         line(100 + i * 0.05, 110, 110 + i * 0.05, 100);
@@ -385,7 +385,7 @@ TEST_F(SnapTest, TheIndexOfLargeDrawingsAgreesWithTheFullWalk) {
             } else if (k < 7) {
                 arc(x, y, d / 2, float(k * 30), 360);
             } else if (k < 8) {
-                state.selection_box = {x, y, x + d, y + d};
+                state.selection.selection_box = {x, y, x + d, y + d};
                 shown(insert_group_start());
                 line(x, y, x + d, y);
                 line(x, y, x, y + d);
@@ -399,11 +399,11 @@ TEST_F(SnapTest, TheIndexOfLargeDrawingsAgreesWithTheFullWalk) {
             }
         }
     };
-    state.snap_end_points = state.snap_mid_points = state.snap_quadrant_points = state.snap_nearest_on_edge = 1;
-    state.snap_line_intersections = state.snap_line_circle_intersections = state.snap_circle_intersections = 1;
-    state.current_line_style = 61;
+    state.snap.snap_end_points = state.snap.snap_mid_points = state.snap.snap_quadrant_points = state.snap.snap_nearest_on_edge = 1;
+    state.snap.snap_line_intersections = state.snap.snap_line_circle_intersections = state.snap.snap_circle_intersections = 1;
+    state.attributes.current_line_style = 61;
     line(0, 300, 10, 310);  // an endless guide line: in the view wherever it was drawn
-    state.current_line_style = 1;
+    state.attributes.current_line_style = 1;
     add_some(400);
     std::uniform_int_distribution<int32_t> cursor(0, 620);
     const auto compare = [&](const char* when) {
@@ -429,7 +429,7 @@ TEST_F(SnapTest, TheIndexOfLargeDrawingsAgreesWithTheFullWalk) {
     compare("after undo");
     // An edit command moves a line and counts the change.
     set_line_points(2, 100, 100, 140, 120);
-    ++state.store_change_count;
+    ++state.document.store_change_count;
     compare("after a move");
     snap_state.index_threshold = 20000;
 }

@@ -97,10 +97,10 @@ protected:
     // The surface takes the next press (none is left over from a closed window).
     void ready_for_press() {
         tool_dispatch.dialog_close_press_pending = false;
-        state.ignore_next_surface_press = 0;
-        state.context_menu_open = 0;
+        state.tool.ignore_next_surface_press = 0;
+        state.tool.context_menu_open = 0;
         // The editor took the activation; offscreen it does not come back by itself.
-        state.main_window_active = 1;
+        state.window.main_window_active = 1;
     }
     int live_objects() {
         int n = 0;
@@ -110,12 +110,12 @@ protected:
     void place_text_at(QPoint at, const std::function<void()>& act) {
         ready_for_press();
         clr();
-        state.tool_state = tool_flowing_text;
+        state.tool.tool_state = tool_flowing_text;
         set_only_phase(1);
         with_editor([&] { click(at); }, act);
     }
     void open_from_context_menu(int32_t p, const std::function<void()>& act) {
-        state.first_picked_pos = p;
+        state.tool.first_picked_pos = p;
         QAction* item = menu_item(*context_menus.Kontextmenu, "Texteditieren1");
         ASSERT_NE(item, nullptr);
         with_editor([&] { item->trigger(); }, act);
@@ -135,8 +135,8 @@ protected:
                       uint8_t alignment = 0) {
         EditScope scope(EditKind::new_objects);
         for (size_t k = 0; k < lines.size(); ++k) {
-            state.text_lines[k + 1] = lines[k];
-            state.text_line_styles[k + 1] = styles[k];
+            state.text.text_lines[k + 1] = lines[k];
+            state.text.text_line_styles[k + 1] = styles[k];
         }
         const int32_t p = add_flowing_text_object("Arial", int(lines.size()), 120.5, 80.25, 40, 3.5f, angle,
                                                   alignment, rgb(0, 0, 200), rgb(0, 200, 0), 0, 0, 10, 100);
@@ -151,7 +151,7 @@ protected:
 // two paragraphs is stored run for run; opened again, one word changed and
 // confirmed, exactly that word changes.
 TEST_F(TextToolTest, PlaceStyledTextThenEditOneWordInPlace) {
-    state.current_colour = rgb(10, 20, 30);
+    state.attributes.current_colour = rgb(10, 20, 30);
     place_text_at(QPoint(200, 150), [&] {
         EXPECT_EQ(ed->windowTitle(), "Texteditor");
         EXPECT_EQ(ed->point_size(), 10) << "3,5 mm at 2.76 points per millimetre";
@@ -173,18 +173,18 @@ TEST_F(TextToolTest, PlaceStyledTextThenEditOneWordInPlace) {
     EXPECT_EQ(stored_lines(p, &styles), (std::vector<std::string>{"Hallo fette Welt", "unten Ende"}));
     EXPECT_EQ(styles, (std::vector<std::string>{"0000001111100000", "4444400000"}));
     const Tfliestextdaten& r = record(p);
-    EXPECT_DOUBLE_EQ(r.x, 200 * state.zoom_factor + state.view_origin.x);
-    EXPECT_DOUBLE_EQ(r.y, 150 * state.zoom_factor + state.view_origin.y);
+    EXPECT_DOUBLE_EQ(r.x, 200 * state.view.zoom_factor + state.view.view_origin.x);
+    EXPECT_DOUBLE_EQ(r.y, 150 * state.view.zoom_factor + state.view.view_origin.y);
     EXPECT_FLOAT_EQ(r.height, 3.5f);
     EXPECT_EQ(r.colour, rgb(10, 20, 30));
     EXPECT_GT(r.box_width, 0);
-    EXPECT_EQ(state.tool_state, tool_flowing_text) << "the tool stays for the next text";
+    EXPECT_EQ(state.tool.tool_state, tool_flowing_text) << "the tool stays for the next text";
     const double x = r.x, y = r.y;
     const int8_t step = store.undo_step_current;
 
     open_from_context_menu(p, [&] {
-        EXPECT_EQ(state.tool_state, tool_surface_text);
-        EXPECT_EQ(state.text_typing_active, 1);
+        EXPECT_EQ(state.tool.tool_state, tool_surface_text);
+        EXPECT_EQ(state.tool.text_typing_active, 1);
         std::vector<std::string> shown_styles;
         EXPECT_EQ(shown_lines(&shown_styles), (std::vector<std::string>{"Hallo fette Welt", "unten Ende"}));
         EXPECT_EQ(shown_styles, (std::vector<std::string>{"0000001111100000", "4444400000"}));
@@ -194,8 +194,8 @@ TEST_F(TextToolTest, PlaceStyledTextThenEditOneWordInPlace) {
         type("Erde");
         ed->BitBtn1->click();
     });
-    EXPECT_EQ(state.tool_state, tool_select);
-    EXPECT_EQ(state.text_typing_active, 0);
+    EXPECT_EQ(state.tool.tool_state, tool_select);
+    EXPECT_EQ(state.tool.text_typing_active, 0);
     ASSERT_EQ(live_objects(), 1);
     styles.clear();
     EXPECT_EQ(stored_lines(p, &styles), (std::vector<std::string>{"Hallo fette Erde", "unten Ende"}));
@@ -203,15 +203,15 @@ TEST_F(TextToolTest, PlaceStyledTextThenEditOneWordInPlace) {
     EXPECT_DOUBLE_EQ(record(p).x, x);
     EXPECT_DOUBLE_EQ(record(p).y, y);
     EXPECT_NE(store.undo_step_current, step) << "one undo step for the edit";
-    EXPECT_EQ(state.something_selected, 0);
+    EXPECT_EQ(state.selection.something_selected, 0);
     EXPECT_EQ(QApplication::clipboard()->text(), "vom Benutzer");
 }
 
 TEST_F(TextToolTest, EditingKeepsPositionAndAngleOfARotatedRightAlignedText) {
     const int32_t p = make_text({"rechts", "gedreht"}, {"111111", "0000000"}, 30.0f, 2);
     const double x = record(p).x, y = record(p).y;
-    state.current_sub_layer = 5;
-    const TColor colour = state.current_colour = rgb(1, 2, 3);
+    state.layers.current_sub_layer = 5;
+    const TColor colour = state.attributes.current_colour = rgb(1, 2, 3);
     open_from_context_menu(p, [&] {
         EXPECT_EQ(ed->TextFormat(), 2);
         QTextCursor c(ed->RichEdit1->document());
@@ -227,17 +227,17 @@ TEST_F(TextToolTest, EditingKeepsPositionAndAngleOfARotatedRightAlignedText) {
     EXPECT_EQ(r.alignment, 2);
     EXPECT_EQ(stored_lines(p), (std::vector<std::string>{"rechts", "gedreht und mehr"}));
     EXPECT_EQ(r.colour, rgb(0, 0, 200)) << "the text keeps its own colours";
-    EXPECT_EQ(state.current_colour, colour);
-    EXPECT_EQ(state.current_sub_layer, 5);
+    EXPECT_EQ(state.attributes.current_colour, colour);
+    EXPECT_EQ(state.layers.current_sub_layer, 5);
 }
 
 TEST_F(TextToolTest, CancelChangesNeitherDrawingNorColoursNorSubLayer) {
     const int32_t p = make_text({"bleibt"}, {"000000"});
     const int8_t step = store.undo_step_current;
-    const uint32_t changes = state.store_change_count;
-    state.current_colour = rgb(7, 7, 7);
-    state.secondary_colour = rgb(8, 8, 8);
-    state.current_sub_layer = 3;
+    const uint32_t changes = state.document.store_change_count;
+    state.attributes.current_colour = rgb(7, 7, 7);
+    state.attributes.secondary_colour = rgb(8, 8, 8);
+    state.layers.current_sub_layer = 3;
     text_editor.choose_colour = [](TColor) { return std::optional<TColor>(rgb(255, 0, 0)); };
     open_from_context_menu(p, [&] {
         type("weg");
@@ -248,10 +248,10 @@ TEST_F(TextToolTest, CancelChangesNeitherDrawingNorColoursNorSubLayer) {
     });
     EXPECT_EQ(stored_lines(p), std::vector<std::string>{"bleibt"});
     EXPECT_EQ(store.undo_step_current, step);
-    EXPECT_EQ(state.store_change_count, changes);
-    EXPECT_EQ(state.current_colour, rgb(7, 7, 7));
-    EXPECT_EQ(state.secondary_colour, rgb(8, 8, 8));
-    EXPECT_EQ(state.current_sub_layer, 3);
+    EXPECT_EQ(state.document.store_change_count, changes);
+    EXPECT_EQ(state.attributes.current_colour, rgb(7, 7, 7));
+    EXPECT_EQ(state.attributes.secondary_colour, rgb(8, 8, 8));
+    EXPECT_EQ(state.layers.current_sub_layer, 3);
 
     // Placing: Cancel after a colour choice leaves the colours too, and an
     // empty text creates nothing.
@@ -264,7 +264,7 @@ TEST_F(TextToolTest, CancelChangesNeitherDrawingNorColoursNorSubLayer) {
         EXPECT_EQ(live_objects(), 1) << ok;
         EXPECT_EQ(store.undo_step_current, step) << ok;
     }
-    EXPECT_EQ(state.current_colour, rgb(255, 0, 0)) << "OK takes the colour chosen in the editor";
+    EXPECT_EQ(state.attributes.current_colour, rgb(255, 0, 0)) << "OK takes the colour chosen in the editor";
 }
 
 TEST_F(TextToolTest, EditorSizesFollowHeightFactorAndDisplaySize) {
@@ -397,11 +397,11 @@ TEST_F(TextToolTest, InformationPickOnAFlowingTextOpensTheEditor) {
     TTextCorners c;
     ASSERT_TRUE(get_flowing_text_corners(p, c));
     ready_for_press();
-    state.tool_state = tool_information_pick;
+    state.tool.tool_state = tool_information_pick;
     set_only_phase(1);
-    const double z = state.zoom_factor;
-    const QPoint at(int(((c[0].x + c[2].x) / 2 - state.view_origin.x) / z),
-                    int(((c[0].y + c[2].y) / 2 - state.view_origin.y) / z));
+    const double z = state.view.zoom_factor;
+    const QPoint at(int(((c[0].x + c[2].x) / 2 - state.view.view_origin.x) / z),
+                    int(((c[0].y + c[2].y) / 2 - state.view.view_origin.y) / z));
     with_editor([&] { click(at); }, [&] {
         EXPECT_EQ(shown_lines(), std::vector<std::string>{"Info"});
         type("X");
@@ -409,7 +409,7 @@ TEST_F(TextToolTest, InformationPickOnAFlowingTextOpensTheEditor) {
     });
     EXPECT_EQ(stored_lines(p).size(), 1u);
     EXPECT_NE(stored_lines(p)[0], "Info");
-    EXPECT_EQ(state.tool_state, tool_select);
+    EXPECT_EQ(state.tool.tool_state, tool_select);
 }
 
 }  // namespace
@@ -434,7 +434,7 @@ TEST_F(TextToolTest, InformationOnADimensionOpensTheDimensionWindow) {
         ASSERT_GT(p, 0);
         const int8_t step = store.undo_step_current;
         set_object_selected(p, 1);
-        state.first_picked_pos = p;
+        state.tool.first_picked_pos = p;
         TVermassung* f = dimension_dialog();
         bool shown = false;
         QTimer::singleShot(0, f, [&] {
@@ -449,7 +449,7 @@ TEST_F(TextToolTest, InformationOnADimensionOpensTheDimensionWindow) {
         item->trigger();
         EXPECT_TRUE(shown) << c.title;
         EXPECT_EQ(store.undo_step_current, step);
-        EXPECT_EQ(state.something_selected, 0);
+        EXPECT_EQ(state.selection.something_selected, 0);
         EXPECT_FALSE(is_object_selected(p));
     }
 }
@@ -466,15 +466,15 @@ TEST_F(TextToolTest, TheToolButtonStartsTheToolAndItsCrosshairLeavesNoTrace) {
     auto* button = window->findChild<QToolButton*>("ToolButton27");
     ASSERT_NE(button, nullptr);
     button->click();
-    ASSERT_EQ(state.tool_state, tool_flowing_text);
+    ASSERT_EQ(state.tool.tool_state, tool_flowing_text);
     move({100, 100});
     move({140, 120});
     EXPECT_NE(surface(), before) << "the crosshair is shown";
     escape();
     EXPECT_EQ(surface(), before);
-    EXPECT_EQ(state.crosshair_pos, (TPointD{-1, -1}));
+    EXPECT_EQ(state.view.crosshair_pos, (TPointD{-1, -1}));
 
-    state.tool_state = tool_flowing_text;
+    state.tool.tool_state = tool_flowing_text;
     set_only_phase(1);
     ready_for_press();
     move({150, 150});

@@ -105,7 +105,7 @@ bool TBezierinformation::confirm() {
     select_alone(info_object);
     {
         AttributeEditBatch step;
-        info_object = state.first_picked_pos;
+        info_object = state.tool.first_picked_pos;
         write_common_properties(opened_, now, false);
         write_shape_fill(info_object, opened_fill_, f);
         if (geometry) set_bezier_points(info_object, now_pts[0], now_pts[1], now_pts[2], now_pts[3]);
@@ -141,7 +141,7 @@ void TPolygoninformation::load(int32_t p) {
     opened_ = read_common_properties(p);
     opened_fill_ = read_shape_fill(p);
     const double area = compute_polygon_area(p, n);
-    Label2->setText(QLocale().toString(area, 'g', 15) + " " + to_qstring(state.display_unit_name) + utf8("²"));
+    Label2->setText(QLocale().toString(area, 'g', 15) + " " + to_qstring(state.sheet.display_unit_name) + utf8("²"));
     fill->load(opened_fill_, opened_, false);
     fill_sub_layer_list(EbenenBox, opened_.sub_layer);
     BitBtn1->setFocus();
@@ -158,22 +158,22 @@ bool TPolygoninformation::confirm() {
                          fill->ComboBox1->currentIndex() == fill_none;
     select_alone(info_object);
     AttributeEditBatch step;
-    info_object = state.first_picked_pos;
+    info_object = state.tool.first_picked_pos;
     if (explode) {
-        const uint8_t pen = state.current_pen, sub_layer = state.current_sub_layer;
-        const int8_t style = state.current_line_style;
-        const TColor colour = state.current_colour;
-        state.current_pen = now.pen;
-        state.current_colour = now.colour;
-        state.current_sub_layer = now.sub_layer;
-        state.current_line_style = f.line_style > 0 ? f.line_style : 1;
+        const uint8_t pen = state.attributes.current_pen, sub_layer = state.layers.current_sub_layer;
+        const int8_t style = state.attributes.current_line_style;
+        const TColor colour = state.attributes.current_colour;
+        state.attributes.current_pen = now.pen;
+        state.attributes.current_colour = now.colour;
+        state.layers.current_sub_layer = now.sub_layer;
+        state.attributes.current_line_style = f.line_style > 0 ? f.line_style : 1;
         explode_polygon_to_lines(info_object);
-        state.something_selected = 1;
+        state.selection.something_selected = 1;
         delete_selected_objects();
-        state.current_pen = pen;
-        state.current_colour = colour;
-        state.current_sub_layer = sub_layer;
-        state.current_line_style = style;
+        state.attributes.current_pen = pen;
+        state.attributes.current_colour = colour;
+        state.layers.current_sub_layer = sub_layer;
+        state.attributes.current_line_style = style;
         return true;
     }
     write_common_properties(opened_, now, false);

@@ -191,7 +191,7 @@ void TFillSection::ComboBox1Change() {
     if (OnOkAllowedChange) OnOkAllowedChange();
 }
 
-bool TFillSection::ok_allowed() const { return !(ComboBox1->currentIndex() == fill_texture && state.texture_count == 0); }
+bool TFillSection::ok_allowed() const { return !(ComboBox1->currentIndex() == fill_texture && state.document.texture_count == 0); }
 
 void TFillSection::RandInfoClick() {
     const bool on = RandInfo->isChecked();

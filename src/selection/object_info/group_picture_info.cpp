@@ -72,7 +72,7 @@ TGruppeninformation::TGruppeninformation(QWidget* parent)
 
 void TGruppeninformation::load(int32_t p) {
     get_group_box(p, box_);
-    name_ = state.queried_group_name;
+    name_ = state.selection.queried_group_name;
     const bool wall = name_ == "Mauerlinien";
     Name->setText(wall ? utf8("Wand") : to_qstring(name_));
     Name->setEnabled(!wall);
@@ -123,12 +123,12 @@ bool TGruppeninformation::confirm() {
     if (!rename && !scale && !move) return true;
     deselect_all_quiet();
     select_group_from_start(info_object);
-    state.first_picked_pos = info_object;
-    state.something_selected = 1;
+    state.tool.first_picked_pos = info_object;
+    state.selection.something_selected = 1;
     compute_selection_extents();
     {
         EditScope step(EditKind::in_place);
-        info_object = state.first_picked_pos;
+        info_object = state.tool.first_picked_pos;
         if (rename) set_group_name(info_object, name);
         if (scale) {
             // About the drawing's origin, then back so that the first corner
@@ -368,7 +368,7 @@ bool TBitmapinformation::confirm() {
     select_alone(info_object);
     {
         AttributeEditBatch step;
-        info_object = state.first_picked_pos;
+        info_object = state.tool.first_picked_pos;
         if (geometry) {
             if (metafile_)
                 set_metafile_corners(info_object, now[0], now[1], now[2]);
@@ -485,7 +485,7 @@ bool TVerlaufinformation::confirm() {
     select_alone(info_object);
     {
         AttributeEditBatch step;
-        info_object = state.first_picked_pos;
+        info_object = state.tool.first_picked_pos;
         if (colours) apply_gradient_colours_to_selection(first, second);
         if (kind) set_gradient_kind(info_object, kind_.type, hls, other_way);
         if (transparency != transparency_) {

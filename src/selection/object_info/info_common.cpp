@@ -72,7 +72,7 @@ TInfoDialog::TInfoDialog(const char* object_name, const char* caption, int32_t t
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn3, &QPushButton::clicked, this, [this] { show_help_topic(help_topic); });
     connect(this, &QDialog::finished, this, [] {
-        state.dialog_just_closed = 1;
+        state.tool.dialog_just_closed = 1;
     });
 }
 
@@ -98,9 +98,9 @@ void TInfoDialog::fill_sub_layer_list(QComboBox* target, uint8_t sub_layer) {
     fill_list(target, "ComboBox8");
     if (target->count() == 0) {
         // No main window list: the sub-layers of the current layer by number.
-        const size_t layer = state.current_layer >= 1 && state.current_layer <= layer_count ? state.current_layer : 1;
+        const size_t layer = state.layers.current_layer >= 1 && state.layers.current_layer <= layer_count ? state.layers.current_layer : 1;
         for (int i = 1; i <= sub_layer_count; ++i) {
-            const std::string& name = state.sub_layer_names[layer][size_t(i)];
+            const std::string& name = state.layers.sub_layer_names[layer][size_t(i)];
             target->addItem(name.empty() ? QString::number(i) : to_qstring(name));
         }
     }
@@ -108,7 +108,7 @@ void TInfoDialog::fill_sub_layer_list(QComboBox* target, uint8_t sub_layer) {
     target->setCurrentIndex(sub_layer >= 1 && sub_layer <= target->count() ? sub_layer - 1 : -1);
 }
 
-QLabel* TInfoDialog::unit_label(QWidget* parent) { return new QLabel(to_qstring(state.display_unit_name), parent); }
+QLabel* TInfoDialog::unit_label(QWidget* parent) { return new QLabel(to_qstring(state.sheet.display_unit_name), parent); }
 QLabel* TInfoDialog::degree_label(QWidget* parent) { return new QLabel(QString::fromUtf8(info_text_degrees), parent); }
 
 TFSpinEdit* make_info_field(QWidget* parent, const char* name, float increment, uint8_t precision) {
@@ -198,16 +198,16 @@ InfoOpening::InfoOpening() { attribute_edit_state.suppress_undo_snapshot = 1; }
 void InfoOpening::before_show() {
     cursorclip(false);
     if (Fenster) {
-        if (state.something_selected == 1) Fenster->rahmenloeschen();
+        if (state.selection.something_selected == 1) Fenster->rahmenloeschen();
         Fenster->Figurzeichnen();
     }
 }
 
 InfoOpening::~InfoOpening() {
     if (!keep_selection) deselect_all_quiet();
-    state.something_selected = 0;
+    state.selection.something_selected = 0;
     if (Fenster) Fenster->Figurzeichnen();
-    state.dialog_just_closed = 1;
+    state.tool.dialog_just_closed = 1;
     attribute_edit_state.suppress_undo_snapshot = 0;
 }
 
@@ -225,8 +225,8 @@ CommonProperties read_common_properties(int32_t p) {
 void select_alone(int32_t p) {
     deselect_all_quiet();
     set_object_selected(p, 1);
-    state.first_picked_pos = p;
-    state.something_selected = 1;
+    state.tool.first_picked_pos = p;
+    state.selection.something_selected = 1;
 }
 
 void write_common_properties(const CommonProperties& was, const CommonProperties& now, bool style_too) {

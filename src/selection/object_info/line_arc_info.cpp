@@ -194,7 +194,7 @@ bool TLinieninformation::confirm() {
     select_alone(info_object);
     {
         AttributeEditBatch step;
-        info_object = state.first_picked_pos;
+        info_object = state.tool.first_picked_pos;
         write_common_properties(opened_, now, true);
         if (geometry) set_line_points(info_object, a.x, a.y, b.x, b.y);
     }
@@ -243,7 +243,7 @@ TBogeninformation::TBogeninformation(QWidget* parent) : TInfoDialog("Bogeninform
 
 void TBogeninformation::load(int32_t p) {
     clr();
-    state.crosshair_pos = {-1, -1};
+    state.view.crosshair_pos = {-1, -1};
     get_arc_geometry(p, cx_, cy_, rx_, ry_, start_, end_, rotation_);
     opened_ = read_common_properties(p);
     opened_fill_ = read_shape_fill(p);
@@ -321,7 +321,7 @@ bool TBogeninformation::confirm() {
     select_alone(info_object);
     {
         AttributeEditBatch step;
-        info_object = state.first_picked_pos;
+        info_object = state.tool.first_picked_pos;
         write_common_properties(opened_, now, false);
         write_shape_fill(info_object, opened_fill_, f);
         if (geometry) set_arc_geometry(info_object, c.x, c.y, rx, ry, start, end, rotation);

@@ -113,7 +113,7 @@ void TEingabefenster::done(int result) {
     // Esc and the close box end as a cancel: the caller must not act on a
     // value left over from its preset.
     if (result != QDialog::Accepted) number_input.number_input_value = 0;
-    state.dialog_just_closed = 1;
+    state.tool.dialog_just_closed = 1;
     QDialog::done(result);
 }
 

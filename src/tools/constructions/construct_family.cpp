@@ -80,8 +80,8 @@ ConstructWork work;
 
 // ---- tools and modes
 
-bool endless_mode() { return state.guide_line_mode == 1; }
-uint16_t tool() { return state.tool_state; }
+bool endless_mode() { return state.attributes.guide_line_mode == 1; }
+uint16_t tool() { return state.tool.tool_state; }
 bool is_guide_tool(uint16_t t) { return t >= tool_perpendicular_guide && t <= tool_guide_808; }
 
 // Point 2 slides onto the perpendicular through the foot.
@@ -189,7 +189,7 @@ bool endless_line(TPointD p, double angle, TPointD& a, TPointD& b) {
 
 // The division point of segment input_point1 -> at (view).
 TPointD division_point(TPointD at) {
-    const TPointD p1 = state.input_point1;
+    const TPointD p1 = state.tool.input_point1;
     return p1 + (division_ratio() / 100.0) * (at - p1);
 }
 
@@ -209,18 +209,18 @@ void create_lines(const std::vector<NewLine>& lines, LineKind kind) {
     {
         // Style and pen of guide lines for these lines only.
         struct Restore {
-            int8_t style = state.current_line_style;
-            uint8_t pen = state.current_pen;
+            int8_t style = state.attributes.current_line_style;
+            uint8_t pen = state.attributes.current_pen;
             ~Restore() {
-                state.current_line_style = style;
-                state.current_pen = pen;
+                state.attributes.current_line_style = style;
+                state.attributes.current_pen = pen;
             }
         } restore;
-        TColor colour = state.current_colour;
+        TColor colour = state.attributes.current_colour;
         if (kind != LineKind::plain) {
             const int guide_kind = std::clamp<int>(settings.guide_line_kind, 1, 5);
-            state.current_line_style = int8_t(guide_kind + (kind == LineKind::endless_guide ? 60 : 50));
-            state.current_pen = 0;
+            state.attributes.current_line_style = int8_t(guide_kind + (kind == LineKind::endless_guide ? 60 : 50));
+            state.attributes.current_pen = 0;
             colour = settings.guide_line_colour;
         }
         for (const NewLine& l : lines) {
@@ -249,7 +249,7 @@ LineKind kind_of_result() {
 
 void figure_phase1(Canvas& c) {
     if (!one_press_guide(tool()) || !work.guide_preview) return;
-    c.set_pen_colour(mark_colour(state.drawing_colour_choice));
+    c.set_pen_colour(mark_colour(state.display.drawing_colour_choice));
     element::segment(c, work.guide_a, work.guide_b);
 }
 
@@ -264,26 +264,26 @@ void figure_phase2(Canvas& c, TPointD at) {
         const TPointD p = d(at), side = work.ref2 - work.ref1;
         element::path(c, {v(work.ref1), at, v(p + side), v(work.ref2)});
     } else if (division_tool(t)) {
-        const TPointD p1 = state.input_point1;
+        const TPointD p1 = state.tool.input_point1;
         element::segment(c, p1, at);
         TPointD a, b;
         if (distance(p1, at) > 0 && endless_line(division_point(at), theta(p1, at) + 90, a, b))
             element::segment(c, a, b);
     } else if (t == tool_tangent_to_circle) {
-        const TPointD saved3 = state.input_point3, saved4 = state.input_point4;
+        const TPointD saved3 = state.tool.input_point3, saved4 = state.tool.input_point4;
         const TPointD p = d(at);
         const auto tangent = compute_tangent_point(work.centre.x, work.centre.y, work.radius1, p.x, p.y, work.first_click);
-        state.input_point3 = saved3;
-        state.input_point4 = saved4;
+        state.tool.input_point3 = saved3;
+        state.tool.input_point4 = saved4;
         if (tangent) element::segment(c, at, v(*tangent));
     } else if (t == tool_concentric) {
-        const double z = state.zoom_factor > 0 ? state.zoom_factor : 1.0;
+        const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
         const double r = distance(work.centre, d(at));
-        const uint8_t saved = state.preview_drawing_mode;
-        state.preview_drawing_mode = 1;
+        const uint8_t saved = state.tool.preview_drawing_mode;
+        state.tool.preview_drawing_mode = 1;
         const TPointD centre = v(work.centre);
         draw_styled_arc(c, 0, centre.x, centre.y, r / z, r * work.ratio / z, work.start, work.end, work.rotation, 1, 0);
-        state.preview_drawing_mode = saved;
+        state.tool.preview_drawing_mode = saved;
     }
 }
 
@@ -308,7 +308,7 @@ void draw_band(int phase, TPointD at) {
 }
 
 void toggle_band(int phase) {
-    if (!(state.crosshair_pos == no_point)) draw_band(phase, state.crosshair_pos);
+    if (!(state.view.crosshair_pos == no_point)) draw_band(phase, state.view.crosshair_pos);
 }
 
 void band_phase1(TPointD at) { draw_band(1, at); }
@@ -322,16 +322,16 @@ bool pick_reference_line(TPointI at) {
     if (!get_line_points(line, x1, y1, x2, y2)) return false;
     clip_guide_line_to_view(current_view(), line, x1, y1, x2, y2);
     if (!(std::hypot(x2 - x1, y2 - y1) > 0)) return false;
-    state.first_picked_pos = line;
+    state.tool.first_picked_pos = line;
     work.ref1 = {x1, y1};
     work.ref2 = {x2, y2};
     return true;
 }
 
 void move_marker_to(TPointD world) {
-    const double z = state.zoom_factor > 0 ? state.zoom_factor : 1.0;
+    const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
     draw_reference_point_marker();
-    state.last_point = {world.x / z, world.y / z};
+    state.tool.last_point = {world.x / z, world.y / z};
     draw_reference_point_marker();
 }
 
@@ -341,10 +341,10 @@ void update_guide_preview(int32_t x, int32_t y) {
     if (!one_press_guide(tool())) return;
     const uint16_t t = tool();
     if (t == tool_angled_guide && !angle_usable(set_angle())) return;
-    state.first_picked_pos = 0;
-    work.first_click = d(state.input_point1);
+    state.tool.first_picked_pos = 0;
+    work.first_click = d(state.tool.input_point1);
     if (!pick_reference_line({x, y})) return;
-    state.first_picked_pos = 0;
+    state.tool.first_picked_pos = 0;
     work.foot = foot_on_reference(work.first_click);
     move_marker_to(work.foot);
     const double w = t == tool_perpendicular_guide ? 90 : set_angle();
@@ -364,7 +364,7 @@ bool pick_circle(TPointI at) {
         // Near-circles count as circles; ellipses do not.
         if (!(rx > 0) || !(ry > 0) || std::fabs(rx - ry) > 0.1) return false;
     }
-    state.first_picked_pos = arc;
+    state.tool.first_picked_pos = arc;
     work.centre = {cx, cy};
     work.radius1 = rx;
     work.radius2 = ry;
@@ -379,18 +379,18 @@ bool pick_circle(TPointI at) {
 
 void back_to_phase1() {
     set_only_phase(1);
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
 }
 
 void first_click(TPointD press_point) {
     toggle_band(1);
-    state.typed_entry_pending[0] = 0;
-    state.first_picked_pos = 0;
-    state.second_picked_pos = 0;
+    state.tool.typed_entry_pending[0] = 0;
+    state.tool.first_picked_pos = 0;
+    state.tool.second_picked_pos = 0;
     set_only_phase(2);
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
     element::band_canvas();
-    work.first_click = d(state.input_point1);
+    work.first_click = d(state.tool.input_point1);
     const uint16_t t = tool();
     const TPointI at = pick_pixel(press_point);
     if (one_press_guide(t)) {
@@ -412,7 +412,7 @@ void first_click(TPointD press_point) {
         if (picked && (t == tool_tangent_to_two_circles || t == tool_tangent_arc)) start_blink();
     }
     if (!picked) {
-        state.first_picked_pos = 0;
+        state.tool.first_picked_pos = 0;
         back_to_phase1();
         return;
     }
@@ -424,16 +424,16 @@ void first_click(TPointD press_point) {
 double typed_distance() {
     const bool guide = tool() == tool_parallel_guide_at_distance;
     double& kept = guide ? tool_work.parallel_distance : tool_work.parallel_distance2;
-    const double f = state.display_unit_factor != 0 ? state.display_unit_factor : 1.0;
+    const double f = state.sheet.display_unit_factor != 0 ? state.sheet.display_unit_factor : 1.0;
     const double s = length_scale() != 0 ? length_scale() : 1.0;
-    if (state.ctrl_held && Eingabefenster) {
-        state.ctrl_held = 0;
+    if (state.tool.ctrl_held && Eingabefenster) {
+        state.tool.ctrl_held = 0;
         number_input.number_input_min = -1000 * f * s;
         number_input.number_input_max = 1000 * f * s;
         number_input.number_input_value = kept * f * s;
         Eingabefenster->setWindowTitle(QString::fromUtf8("Abstand paralleler Linien"));
         Eingabefenster->Label1->setText(QString::fromUtf8("Abstand zur Referenzlinie"));
-        Eingabefenster->Label2->setText(to_qstring(state.display_unit_name));
+        Eingabefenster->Label2->setText(to_qstring(state.sheet.display_unit_name));
         Eingabefenster->edit1->setText(to_qstring(format_general_number(kept * f * s)));
         const double value = Eingabefenster->run();
         kept = value / f / s;
@@ -473,21 +473,21 @@ void parallel_second_click(TPointD p) {
 
 void bisector_second_click(TPointI at) {
     const int32_t second = picked_line(at);
-    state.second_picked_pos = second;
+    state.tool.second_picked_pos = second;
     double a1x, a1y, b1x, b1y, a2x, a2y, b2x, b2y;
     TPointD x;
-    const bool found = second != 0 && second != state.first_picked_pos &&
-                       get_line_points(state.first_picked_pos, a1x, a1y, b1x, b1y) &&
+    const bool found = second != 0 && second != state.tool.first_picked_pos &&
+                       get_line_points(state.tool.first_picked_pos, a1x, a1y, b1x, b1y) &&
                        get_line_points(second, a2x, a2y, b2x, b2y) &&
                        intersect_lines(a1x, a1y, b1x, b1y, a2x, a2y, b2x, b2y, x.x, x.y);
     if (!found) {
         stop_blink();
-        state.second_picked_pos = 0;
+        state.tool.second_picked_pos = 0;
         return;
     }
     work.vertex = x;
     TPointD f1, f2;
-    const TPointD c1 = work.first_click, c2 = d(state.input_point2);
+    const TPointD c1 = work.first_click, c2 = d(state.tool.input_point2);
     project_point_on_line(a1x, a1y, b1x, b1y, c1.x, c1.y, f1.x, f1.y);
     project_point_on_line(a2x, a2y, b2x, b2y, c2.x, c2.y, f2.x, f2.y);
     double a1 = theta(x, f1), a2 = theta(x, f2);
@@ -499,25 +499,25 @@ void bisector_second_click(TPointI at) {
 void two_circle_second_click(TPointI at) {
     stop_blink();
     TwoObjectPick pick;
-    pick.first = state.first_picked_pos;
+    pick.first = state.tool.first_picked_pos;
     pick.second = picked_arc(at);
     pick.first_click = work.first_click;
     pick.second_click = d({double(at.x), double(at.y)});
-    state.second_picked_pos = pick.second;
+    state.tool.second_picked_pos = pick.second;
     if (pick.second == 0 || pick.second == pick.first) return;
     if (tool() == tool_tangent_to_two_circles)
-        add_tangent_line_to_circles(pick, state.current_colour);
+        add_tangent_line_to_circles(pick, state.attributes.current_colour);
     else
-        add_tangent_arc_to_circles(pick, state.current_colour);
+        add_tangent_arc_to_circles(pick, state.attributes.current_colour);
 }
 
 void concentric_second_click(TPointD p) {
-    const double z = state.zoom_factor > 0 ? state.zoom_factor : 1.0;
+    const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
     const double r = distance(work.centre, p) / z;
     if (!(r > 0)) return;
     const TPointD c = v(work.centre);
     EditScope scope(EditKind::new_objects, false);
-    const int32_t arc = add_arc_object(state.current_colour, c.x, c.y, r, r, work.start, work.end, work.rotation);
+    const int32_t arc = add_arc_object(state.attributes.current_colour, c.x, c.y, r, r, work.start, work.end, work.rotation);
     if (arc == 0) {
         scope.abandon();
         return;
@@ -527,34 +527,34 @@ void concentric_second_click(TPointD p) {
 }
 
 void tangent_second_click(TPointD p) {
-    const TPointD saved3 = state.input_point3, saved4 = state.input_point4;
+    const TPointD saved3 = state.tool.input_point3, saved4 = state.tool.input_point4;
     const auto tangent = compute_tangent_point(work.centre.x, work.centre.y, work.radius1, p.x, p.y, work.first_click);
-    state.input_point3 = saved3;
-    state.input_point4 = saved4;
+    state.tool.input_point3 = saved3;
+    state.tool.input_point4 = saved4;
     // A point on or inside the circle has no tangent.
     if (tangent) create_line(v(p), v(*tangent));
 }
 
 void second_click(TPointD press_point) {
     toggle_band(2);
-    state.typed_entry_pending[1] = 0;
+    state.tool.typed_entry_pending[1] = 0;
     back_to_phase1();
     const uint16_t t = tool();
     const TPointI at = pick_pixel(press_point);
     // A replayed point is put on its constraint here; a tracked one is there already.
-    state.input_point2 = constrained_point2(state.input_point2);
-    const TPointD p2 = state.input_point2, p = d(p2);
+    state.tool.input_point2 = constrained_point2(state.tool.input_point2);
+    const TPointD p2 = state.tool.input_point2, p = d(p2);
     if (perpendicular_tool(t) || angled_tool(t)) {
         create_line(p2, v(work.foot), kind_of_result());
-        if (t == tool_construct_211) state.tool_state = tool_middle_line;
-        if (t == tool_guide_808) state.tool_state = tool_middle_guide;
+        if (t == tool_construct_211) state.tool.tool_state = tool_middle_line;
+        if (t == tool_guide_808) state.tool.tool_state = tool_middle_guide;
     } else if (parallel_tool(t)) {
         parallel_second_click(p);
     } else if (t == tool_parallelogram) {
         const TPointD side = work.ref2 - work.ref1;
         create_lines({{v(work.ref1), p2}, {p2, v(p + side)}, {v(p + side), v(work.ref2)}}, LineKind::plain);
     } else if (division_tool(t)) {
-        const TPointD p1 = state.input_point1;
+        const TPointD p1 = state.tool.input_point1;
         if (distance(p1, p2) > 0) {
             const TPointD dp = division_point(p2);
             TPointD a, b;
@@ -564,7 +564,7 @@ void second_click(TPointD press_point) {
                 work.foot = d(dp);
                 work.ref1 = d(p1);
                 work.ref2 = d(p2);
-                state.tool_state = t == tool_middle_line ? tool_construct_211 : tool_guide_808;
+                state.tool.tool_state = t == tool_middle_line ? tool_construct_211 : tool_guide_808;
                 set_only_phase(2);
             }
         }
@@ -577,19 +577,19 @@ void second_click(TPointD press_point) {
     } else if (t == tool_concentric) {
         concentric_second_click(p);
     }
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
     element::band_canvas();
-    if (state.awaiting_point1) cursorclip(false);
+    if (state.tool.awaiting_point1) cursorclip(false);
 }
 
 void third_click() {
     toggle_band(3);
-    state.typed_entry_pending[2] = 0;
-    const TPointD end = along_direction(phase3_anchor(), phase3_direction(), state.input_point3);
-    state.crosshair_pos = no_point;
+    state.tool.typed_entry_pending[2] = 0;
+    const TPointD end = along_direction(phase3_anchor(), phase3_direction(), state.tool.input_point3);
+    state.view.crosshair_pos = no_point;
     if (tool() == tool_angle_bisector) {
         work.point3 = end;
-        state.input_point3 = end;
+        state.tool.input_point3 = end;
         set_only_phase(4);
         return;
     }
@@ -600,11 +600,11 @@ void third_click() {
 
 void fourth_click() {
     toggle_band(4);
-    state.typed_entry_pending[3] = 0;
+    state.tool.typed_entry_pending[3] = 0;
     back_to_phase1();
     stop_blink();
-    const TPointD end = along_direction(work.point3, work.bisector, state.input_point4);
-    state.input_point4 = end;
+    const TPointD end = along_direction(work.point3, work.bisector, state.tool.input_point4);
+    state.tool.input_point4 = end;
     cursorclip(false);
     create_line(work.point3, end);
 }
@@ -616,19 +616,19 @@ void track_phase1(int32_t x, int32_t y) {
 }
 
 void track_later(int phase, int32_t x, int32_t y) {
-    TPointD& p = phase == 2 ? state.input_point2 : phase == 3 ? state.input_point3 : state.input_point4;
-    if (!state.snap_suspended) find_snap_point(x, y, p.x, p.y);
+    TPointD& p = phase == 2 ? state.tool.input_point2 : phase == 3 ? state.tool.input_point3 : state.tool.input_point4;
+    if (!state.tool.snap_suspended) find_snap_point(x, y, p.x, p.y);
     if (phase == 2) p = constrained_point2(p);
     toggle_band(phase);
     draw_band(phase, p);
     koordinaten();
-    state.crosshair_pos = p;
+    state.view.crosshair_pos = p;
 }
 
 // The division perpendicular waits for its segment again.
 void leave_division_state() {
-    if (state.tool_state == tool_construct_211) state.tool_state = tool_middle_line;
-    if (state.tool_state == tool_guide_808) state.tool_state = tool_middle_guide;
+    if (state.tool.tool_state == tool_construct_211) state.tool.tool_state = tool_middle_line;
+    if (state.tool.tool_state == tool_guide_808) state.tool.tool_state = tool_middle_guide;
 }
 
 }  // namespace
@@ -668,7 +668,7 @@ void ConstructFamily::end() {
 void ConstructFamily::clear() {
     const int phase = current_phase();
     if (phase >= 1 && phase <= 4) toggle_band(phase);
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
     leave_division_state();
     work.guide_preview = false;
 }
@@ -684,14 +684,14 @@ void register_construct_coord_entries() {
             if (phase != 2) return;
             const double turn = tool() == tool_construct_angle ? set_angle() : 90;
             const double a = theta(work.ref1, work.ref2) + turn;
-            state.input_point2 = v(work.foot + coord_entry_typed.length * direction(a));
+            state.tool.input_point2 = v(work.foot + coord_entry_typed.length * direction(a));
         };
         register_coord_entry(t, t, std::move(row));
     }
     // A typed radius for the concentric copy (view pixels).
     CoordEntryRow concentric = standard_coord_entry_row(tool_concentric);
     concentric.prepare = [](int phase, bool) {
-        if (phase == 2) state.input_point2 = v(work.centre) + TPointD{state.work_radius_x, 0};
+        if (phase == 2) state.tool.input_point2 = v(work.centre) + TPointD{state.tool.work_radius_x, 0};
     };
     register_coord_entry(tool_concentric, tool_concentric, std::move(concentric));
 }

@@ -17,17 +17,17 @@
 namespace zk::picks {
 
 TPointD d(TPointD view) {
-    return {view.x * state.zoom_factor + state.view_origin.x, view.y * state.zoom_factor + state.view_origin.y};
+    return {view.x * state.view.zoom_factor + state.view.view_origin.x, view.y * state.view.zoom_factor + state.view.view_origin.y};
 }
 
 TPointD v(TPointD world) {
-    const double z = state.zoom_factor > 0 ? state.zoom_factor : 1.0;
-    return {(world.x - state.view_origin.x) / z, (world.y - state.view_origin.y) / z};
+    const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
+    return {(world.x - state.view.view_origin.x) / z, (world.y - state.view.view_origin.y) / z};
 }
 
 TPointI pick_pixel(TPointD press_point) {
-    if (state.typed_point_replay) return {element::px(press_point.x), element::px(press_point.y)};
-    return state.last_mouse_pos;
+    if (state.tool.typed_point_replay) return {element::px(press_point.x), element::px(press_point.y)};
+    return state.view.last_mouse_pos;
 }
 
 int32_t picked_line(TPointI at) {
@@ -53,31 +53,31 @@ void start_blink() {
 }
 
 void stop_blink() {
-    state.blink_stop_request = 1;
-    state.picked_highlight_active = 0;
-    state.erase_mode = 0;
+    state.window.blink_stop_request = 1;
+    state.display.picked_highlight_active = 0;
+    state.render.erase_mode = 0;
     // Drawn normally once now, before any change: later the timer could find
     // the pick gone or moved and paint another object.
     if (!Fenster || !Fenster->Timer5 || !Fenster->Timer5->isActive()) return;
     Fenster->Timer5->stop();
-    state.blink_stop_request = 0;
-    const int32_t p = state.first_picked_pos;
+    state.window.blink_stop_request = 0;
+    const int32_t p = state.tool.first_picked_pos;
     if (p >= 1 && p <= store.object_count && is_object_live(p)) Fenster->objektzeichnen(p, true);
 }
 
 bool track_crosshair_phase1(int32_t x, int32_t y, void (*band)(TPointD at), void (*update)(int32_t x, int32_t y)) {
-    if (!state.snap_suspended) find_snap_point(x, y, state.input_point1.x, state.input_point1.y);
-    if (!(state.crosshair_pos == element::no_point)) band(state.crosshair_pos);
-    state.crosshair_pos = element::no_point;
-    if (!state.cursor_area_active) cursorclip(true);
+    if (!state.tool.snap_suspended) find_snap_point(x, y, state.tool.input_point1.x, state.tool.input_point1.y);
+    if (!(state.view.crosshair_pos == element::no_point)) band(state.view.crosshair_pos);
+    state.view.crosshair_pos = element::no_point;
+    if (!state.tool.cursor_area_active) cursorclip(true);
     if (!element::inside_cursor_area(x, y)) {
         cursorclip(false);
         koordinaten();
         return false;
     }
     if (update) update(x, y);
-    band(state.input_point1);
-    state.crosshair_pos = state.input_point1;
+    band(state.tool.input_point1);
+    state.view.crosshair_pos = state.tool.input_point1;
     koordinaten();
     return true;
 }

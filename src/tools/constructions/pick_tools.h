@@ -2,7 +2,7 @@
 // What the modify and construction families share: they pick objects under
 // the pointer, let the first pick blink, and track the pointer with an XOR
 // crosshair (and the family's own bands) that is erased by drawing it again
-// at the recorded position (state.crosshair_pos, view pixels). Points are
+// at the recorded position (state.view.crosshair_pos, view pixels). Points are
 // view pixels unless said; d() gives drawing units, v() view pixels.
 //
 //   d, v                          view pixels <-> drawing units

@@ -45,7 +45,7 @@ CoordEntryPanel& P() { return coord_entry_panel; }
 
 QString q(const char* text) { return QString::fromUtf8(text); }
 
-double zoom() { return state.zoom_factor > 0 ? state.zoom_factor : 1.0; }
+double zoom() { return state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0; }
 
 int group_of(int phase) { return phase >= 3 ? 2 : phase - 1; }
 
@@ -149,7 +149,7 @@ std::string length_text(double view_pixels) { return status_number(view_pixels *
 FieldTexts field_texts(const CoordEntryRow& row, int phase) {
     FieldTexts f;
     const size_t g = size_t(group_of(phase));
-    const uint16_t tool = state.tool_state;
+    const uint16_t tool = state.tool.tool_state;
     if (row.fill_fields && row.fill_fields(phase, f.t1, f.t2)) {
         f.set1 = f.set2 = true;
         return f;
@@ -161,19 +161,19 @@ FieldTexts field_texts(const CoordEntryRow& row, int phase) {
         case EntryField::mouse_only:
         case EntryField::length: return f;
         case EntryField::radius:
-            f.t1 = tool == tool_concentric ? status_number(state.work_radius * user_length_factor())
-                                           : length_text(state.work_radius_x);
+            f.t1 = tool == tool_concentric ? status_number(state.tool.work_radius * user_length_factor())
+                                           : length_text(state.tool.work_radius_x);
             f.set1 = true;
             return f;
         case EntryField::radii:
-            f.t1 = length_text(state.work_radius_x);
-            f.t2 = length_text(state.work_radius_y);
+            f.t1 = length_text(state.tool.work_radius_x);
+            f.t2 = length_text(state.tool.work_radius_y);
             f.set1 = f.set2 = true;
             return f;
         case EntryField::angles: {
-            double end = state.work_angles[1];
+            double end = state.tool.work_angles[1];
             if (end > 360) end -= 360;
-            f.t1 = status_number(state.work_angles[0]);
+            f.t1 = status_number(state.tool.work_angles[0]);
             f.t2 = phase == 3 ? std::string() : status_number(end);
             f.set1 = f.set2 = true;
             return f;
@@ -182,14 +182,14 @@ FieldTexts field_texts(const CoordEntryRow& row, int phase) {
     }
     const TPointD p = status_point();
     if (pol) {
-        const TPointD qv{p.x + state.view_origin.x / zoom(), p.y + state.view_origin.y / zoom()};
-        const TPointD b = rel ? state.last_point : TPointD{state.user_origin_x / zoom(), state.user_origin_y / zoom()};
+        const TPointD qv{p.x + state.view.view_origin.x / zoom(), p.y + state.view.view_origin.y / zoom()};
+        const TPointD b = rel ? state.tool.last_point : TPointD{state.sheet.user_origin_x / zoom(), state.sheet.user_origin_y / zoom()};
         f.t1 = length_text(std::hypot(qv.x - b.x, qv.y - b.y));
         f.t2 = status_number(compute_user_line_angle(b.x, b.y, qv.x, qv.y));
     } else {
-        const TPointD w{p.x * zoom() + state.view_origin.x, p.y * zoom() + state.view_origin.y};
-        const TPointD b = rel ? TPointD{state.last_point.x * zoom(), state.last_point.y * zoom()}
-                              : TPointD{state.user_origin_x, state.user_origin_y};
+        const TPointD w{p.x * zoom() + state.view.view_origin.x, p.y * zoom() + state.view.view_origin.y};
+        const TPointD b = rel ? TPointD{state.tool.last_point.x * zoom(), state.tool.last_point.y * zoom()}
+                              : TPointD{state.sheet.user_origin_x, state.sheet.user_origin_y};
         double ux = 0, uy = 0;
         world_to_user_offset(w.x, w.y, b.x, b.y, ux, uy);
         f.t1 = status_number(ux);
@@ -210,7 +210,7 @@ void focus_field_of_phase() {
     if (phase >= 1 && phase <= 3) {
         const size_t g = size_t(phase - 1);
         if (usable(p.x[g], p.groups[g])) target = p.x[g];
-    } else if (phase == 4 && is_arc_state(state.tool_state)) {
+    } else if (phase == 4 && is_arc_state(state.tool.tool_state)) {
         if (usable(p.y[2], p.groups[2])) target = p.y[2];
     }
     if (target)
@@ -367,8 +367,8 @@ void build_panel(TFenster& window) {
 // nothing on the surface.
 void erase_band() {
     const ToolRoute* route = nullptr;
-    if (TToolFamily* family = family_for_tool(state.tool_state, &route); family && route->clr_clears) family->clear();
-    state.crosshair_pos = {-1, -1};
+    if (TToolFamily* family = family_for_tool(state.tool.tool_state, &route); family && route->clr_clears) family->clear();
+    state.view.crosshair_pos = {-1, -1};
 }
 
 }  // namespace
@@ -394,7 +394,7 @@ void enable_coord_entry_field(QLineEdit* edit) {
 void layout_coord_entry_panel() {
     CoordEntryPanel& p = P();
     if (!p.panel) return;
-    const uint16_t tool = state.tool_state;
+    const uint16_t tool = state.tool.tool_state;
     const CoordEntryRow& row = row_for(tool);
     for (size_t g = 0; g < 3; ++g) {
         for (QWidget* w : {static_cast<QWidget*>(p.groups[g].data()), static_cast<QWidget*>(p.x[g].data()),
@@ -419,25 +419,25 @@ void layout_coord_entry_panel() {
         enable_group_fields(0, true, true);
         enable_group_fields(1, false, false);
         enable_group_fields(2, false, false);
-        state.snap_suspended = state.typed_entry_pending[0];
+        state.tool.snap_suspended = state.tool.typed_entry_pending[0];
         if (mouse_only(0)) hide_buttons();
     } else if (phase == 2) {
         enable_group_fields(0, false, false);
         enable_group_fields(1, true, true);
         enable_group_fields(2, false, false);
-        state.snap_suspended = state.typed_entry_pending[1];
+        state.tool.snap_suspended = state.tool.typed_entry_pending[1];
         if (mouse_only(1)) hide_buttons();
     } else if (phase >= 3) {
         enable_group_fields(0, false, false);
         enable_group_fields(1, false, false);
-        state.snap_suspended = state.typed_entry_pending[2];
+        state.tool.snap_suspended = state.tool.typed_entry_pending[2];
         if (mouse_only(2) && p.ok) p.ok->setEnabled(false);
         if (is_arc_state(tool) && row.groups[2].field == EntryField::angles) {
             if (phase == 3) {
                 enable_group_fields(2, true, false);
             } else {
                 enable_group_fields(2, false, true);
-                state.snap_suspended = state.typed_entry_pending[3];
+                state.tool.snap_suspended = state.tool.typed_entry_pending[3];
             }
         } else {
             enable_group_fields(2, true, true);
@@ -453,9 +453,9 @@ void fill_coord_entry_fields() {
     if (!coord_entry_panel_shown()) return;
     const int phase = current_phase();
     // A tool that started or moved on since the last layout gets its layout first.
-    if (state.tool_state != p.laid_out_tool || phase != p.laid_out_phase) layout_coord_entry_panel();
+    if (state.tool.tool_state != p.laid_out_tool || phase != p.laid_out_phase) layout_coord_entry_panel();
     if (phase < 1) return;
-    const CoordEntryRow& row = row_for(state.tool_state);
+    const CoordEntryRow& row = row_for(state.tool.tool_state);
     const FieldTexts f = field_texts(row, phase);
     if (phase <= 2) {
         const size_t g = size_t(phase - 1);
@@ -464,7 +464,7 @@ void fill_coord_entry_fields() {
         if (f.set2) write_field(p.y[g], f.t2);
         return;
     }
-    if (is_arc_state(state.tool_state) && row.groups[2].field == EntryField::angles) {
+    if (is_arc_state(state.tool.tool_state) && row.groups[2].field == EntryField::angles) {
         if (phase == 3 && f.set1) write_field(p.x[2], f.t1);
         if (phase == 4 && f.set2) write_field(p.y[2], f.t2);
         return;
@@ -481,12 +481,12 @@ void toggle_coord_entry_panel() {
         erase_band();
         if (coord_entry_panel_shown()) {
             p.panel->hide();
-            state.snap_suspended = 0;
+            state.tool.snap_suspended = 0;
         } else {
-            if (state.cursor_area_active) cursorclip(false);
+            if (state.tool.cursor_area_active) cursorclip(false);
             layout_coord_entry_panel();
         }
-        state.dialog_just_closed = 1;
+        state.tool.dialog_just_closed = 1;
         shortcutsein();
     } catch (...) {
         record_current_exception("coordinate entry: showing or hiding the panel");
@@ -526,8 +526,8 @@ void register_built_tools() {
 }  // namespace
 
 bool coord_entry_takes_point(int phase) {
-    if (!coord_entry_panel_shown() || state.typed_point_replay || phase < 1 || phase > 4) return false;
-    const CoordEntryRow* row = find_coord_entry(state.tool_state);
+    if (!coord_entry_panel_shown() || state.tool.typed_point_replay || phase < 1 || phase > 4) return false;
+    const CoordEntryRow* row = find_coord_entry(state.tool.tool_state);
     if (!row) return false;
     const EntryGroup& g = row->groups[size_t(group_of(phase))];
     return g.shown && g.field != EntryField::mouse_only;

@@ -24,9 +24,9 @@ namespace {
 
 constexpr TPointD no_point{-1, -1};
 
-double zoom() { return state.zoom_factor > 0 ? state.zoom_factor : 1.0; }
+double zoom() { return state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0; }
 
-TPointD to_view(TPointD q) { return {(q.x - state.view_origin.x) / zoom(), (q.y - state.view_origin.y) / zoom()}; }
+TPointD to_view(TPointD q) { return {(q.x - state.view.view_origin.x) / zoom(), (q.y - state.view.view_origin.y) / zoom()}; }
 
 TPointD& input_point(int phase) { return input_point_of_phase(phase); }
 
@@ -37,11 +37,11 @@ double typed_view_length(double v) { return v / user_length_factor() / zoom(); }
 
 // The user axes on the screen: x along (cos a, -sin a), y (upwards) along (-sin a, -cos a).
 TPointD user_x_axis() {
-    const double a = state.user_axes_angle;
+    const double a = state.sheet.user_axes_angle;
     return {cos_deg(float(a)), -sin_deg(float(a))};
 }
 TPointD user_y_axis() {
-    const double a = state.user_axes_angle;
+    const double a = state.sheet.user_axes_angle;
     return {-sin_deg(float(a)), -cos_deg(float(a))};
 }
 
@@ -53,7 +53,7 @@ bool visible_in_group(const QWidget* w) { return w && !w->isHidden(); }
 void take_point(int phase) {
     draw_reference_point_marker();
     const TPointD p = input_point(phase);
-    state.last_point = {p.x + state.view_origin.x / zoom(), p.y + state.view_origin.y / zoom()};
+    state.tool.last_point = {p.x + state.view.view_origin.x / zoom(), p.y + state.view.view_origin.y / zoom()};
     draw_reference_point_marker();
 }
 
@@ -66,8 +66,8 @@ struct Typed {
 // the field takes nothing typed.
 bool place_typed_values(const CoordEntryRow& row, int phase, const Typed& t, bool preview) {
     const EntryField field = row.groups[size_t(group_of(phase))].field;
-    const uint16_t tool = state.tool_state;
-    const TPointD p1 = state.input_point1;
+    const uint16_t tool = state.tool.tool_state;
+    const TPointD p1 = state.tool.input_point1;
     coord_entry_typed = CoordEntryTyped{t.x, t.y, 0, t.relative, t.polar};
     switch (field) {
         case EntryField::mouse_only: return false;
@@ -75,38 +75,38 @@ bool place_typed_values(const CoordEntryRow& row, int phase, const Typed& t, boo
             input_point(phase) = to_view(convert_typed_point_to_world(t.x, t.y, t.polar, t.relative));
             // A rectangle typed as width and height along turned axes keeps
             // its turned corner beside the typed one.
-            if (phase == 2 && t.relative && !t.polar && state.user_axes_angle != 0 &&
+            if (phase == 2 && t.relative && !t.polar && state.sheet.user_axes_angle != 0 &&
                 (tool == tool_rectangle || tool == tool_area_rectangle || tool == tool_ellipse_in_rectangle)) {
-                state.work_radius_x = typed_view_length(t.x);
-                state.work_radius_y = typed_view_length(t.y);
+                state.tool.work_radius_x = typed_view_length(t.x);
+                state.tool.work_radius_y = typed_view_length(t.y);
                 const TPointD ux = user_x_axis();
-                state.input_point3 = {p1.x + state.work_radius_x * ux.x, p1.y + state.work_radius_x * ux.y};
+                state.tool.input_point3 = {p1.x + state.tool.work_radius_x * ux.x, p1.y + state.tool.work_radius_x * ux.y};
             }
             if (!preview) take_point(phase);
             return true;
         }
         case EntryField::radius: {
             const double r = typed_view_length(t.x);
-            state.work_radius_x = state.work_radius_y = r;
-            state.work_radius = tool == tool_concentric ? r * zoom() : r;
+            state.tool.work_radius_x = state.tool.work_radius_y = r;
+            state.tool.work_radius = tool == tool_concentric ? r * zoom() : r;
             const TPointD ux = user_x_axis();
-            state.input_point2 = {p1.x + r * ux.x, p1.y + r * ux.y};
+            state.tool.input_point2 = {p1.x + r * ux.x, p1.y + r * ux.y};
             return true;
         }
         case EntryField::radii: {
-            state.work_radius_x = typed_view_length(t.x);
-            state.work_radius_y = typed_view_length(t.y);
+            state.tool.work_radius_x = typed_view_length(t.x);
+            state.tool.work_radius_y = typed_view_length(t.y);
             const TPointD ux = user_x_axis(), uy = user_y_axis();
-            state.input_point2 = {p1.x + state.work_radius_x * ux.x + state.work_radius_y * uy.x,
-                                  p1.y + state.work_radius_x * ux.y + state.work_radius_y * uy.y};
+            state.tool.input_point2 = {p1.x + state.tool.work_radius_x * ux.x + state.tool.work_radius_y * uy.x,
+                                  p1.y + state.tool.work_radius_x * ux.y + state.tool.work_radius_y * uy.y};
             return true;
         }
         case EntryField::angles: {
             float start = float(t.x), end = float(t.y);
             if (phase == 3 && preview) end = 360;
             if (end < start) end += 360;
-            state.work_angles[0] = start;
-            state.work_angles[1] = end;
+            state.tool.work_angles[0] = start;
+            state.tool.work_angles[1] = end;
             input_point(phase) = typed_arc_point(phase == 3 ? start : end);
             return true;
         }
@@ -121,15 +121,15 @@ bool place_typed_values(const CoordEntryRow& row, int phase, const Typed& t, boo
 // engine held off (a move), lowered again whatever happens.
 void replay(const CoordEntryRow& row, int phase, bool press) {
     const ToolRoute* route = nullptr;
-    TToolFamily* family = family_for_tool(state.tool_state, &route);
+    TToolFamily* family = family_for_tool(state.tool.tool_state, &route);
     // The typed point as it is: a whole pixel would cut what was typed.
     const TPointD p = input_point(phase);
     const double x = p.x, y = p.y;
-    const uint8_t saved_snap = state.snap_suspended;
+    const uint8_t saved_snap = state.tool.snap_suspended;
     if (press)
-        state.typed_point_replay = 1;
+        state.tool.typed_point_replay = 1;
     else
-        state.snap_suspended = 1;
+        state.tool.snap_suspended = 1;
     try {
         if (row.prepare) row.prepare(phase, !press);
         if (press) {
@@ -146,8 +146,8 @@ void replay(const CoordEntryRow& row, int phase, bool press) {
     } catch (...) {
         record_current_exception(press ? "coordinate entry: typed point" : "coordinate entry: preview");
     }
-    state.typed_point_replay = 0;
-    state.snap_suspended = saved_snap;
+    state.tool.typed_point_replay = 0;
+    state.tool.snap_suspended = saved_snap;
 }
 
 }  // namespace
@@ -163,11 +163,11 @@ double read_coord_entry_number(const std::string& text, double minimum, double m
 
 TPointD convert_typed_point_to_world(double x, double y, bool polar, bool relative) {
     const double z = zoom();
-    const TPointD base = relative ? TPointD{state.last_point.x * z, state.last_point.y * z}
-                                  : TPointD{state.user_origin_x, state.user_origin_y};
+    const TPointD base = relative ? TPointD{state.tool.last_point.x * z, state.tool.last_point.y * z}
+                                  : TPointD{state.sheet.user_origin_x, state.sheet.user_origin_y};
     if (polar) {
         const double r = x / user_length_factor();
-        const double phi = (y + double(state.user_axes_angle)) * 3.14159265358979323846 / 180.0;
+        const double phi = (y + double(state.sheet.user_axes_angle)) * 3.14159265358979323846 / 180.0;
         return {base.x + r * std::cos(phi), base.y - r * std::sin(phi)};
     }
     TPointD w;
@@ -176,16 +176,16 @@ TPointD convert_typed_point_to_world(double x, double y, bool polar, bool relati
 }
 
 TPointD typed_arc_point(double degrees) {
-    const double a = state.user_axes_angle * 3.14159265358979323846 / 180.0;
+    const double a = state.sheet.user_axes_angle * 3.14159265358979323846 / 180.0;
     const double t = degrees * 3.14159265358979323846 / 180.0;
-    const double dx = state.work_radius_x * std::cos(t), dy = -state.work_radius_y * std::sin(t);
-    return {state.input_point1.x + dx * std::cos(a) + dy * std::sin(a),
-            state.input_point1.y + dy * std::cos(a) - dx * std::sin(a)};
+    const double dx = state.tool.work_radius_x * std::cos(t), dy = -state.tool.work_radius_y * std::sin(t);
+    return {state.tool.input_point1.x + dx * std::cos(a) + dy * std::sin(a),
+            state.tool.input_point1.y + dy * std::cos(a) - dx * std::sin(a)};
 }
 
 void apply_typed_coordinates() {
     const int phase = current_phase();
-    const CoordEntryRow* row = find_coord_entry(state.tool_state);
+    const CoordEntryRow* row = find_coord_entry(state.tool.tool_state);
     CoordEntryPanel& p = coord_entry_panel;
     if (phase >= 1 && phase <= 4 && row) {
         const int g = group_of(phase);
@@ -209,10 +209,10 @@ void apply_typed_coordinates() {
             t.y = y_used ? read_coord_entry_number(text_of(ye), y_lo, y_hi) : 0;
             if (phase >= 2) {
                 // The band of the tracked point goes before the typed one is taken.
-                if (state.layer_move_mode) state.typed_point_replay = 1;
+                if (state.layers.layer_move_mode) state.tool.typed_point_replay = 1;
                 clr();
-                state.typed_point_replay = 0;
-                state.crosshair_pos = no_point;
+                state.tool.typed_point_replay = 0;
+                state.view.crosshair_pos = no_point;
             }
             if (place_typed_values(*row, phase, t, false) && (row->press_phases & phase_bit(phase)))
                 replay(*row, phase, true);
@@ -224,7 +224,7 @@ void apply_typed_coordinates() {
 void preview_typed_coordinates(int changed_group) {
     const int phase = current_phase();
     if (phase < 1 || phase > 4 || group_of(phase) != changed_group) return;
-    const CoordEntryRow* row = find_coord_entry(state.tool_state);
+    const CoordEntryRow* row = find_coord_entry(state.tool.tool_state);
     if (!row || !(row->move_phases & phase_bit(phase))) return;
     CoordEntryPanel& p = coord_entry_panel;
     const size_t g = size_t(changed_group);

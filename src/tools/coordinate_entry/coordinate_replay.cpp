@@ -178,7 +178,7 @@ std::string_view utf8_prefix(std::string_view s, size_t chars) {
 }  // namespace
 
 void set_status_field(int n, std::string_view label, std::string_view value) {
-    if (n < 1 || n > int(state.status_fields.size())) return;
+    if (n < 1 || n > int(state.window.status_fields.size())) return;
     const size_t value_chars = utf8_length(value);
     std::string text;
     if (utf8_length(label) + value_chars <= status_field_width) {
@@ -190,11 +190,11 @@ void set_status_field(int n, std::string_view label, std::string_view value) {
         else text = std::string(utf8_prefix(label, room));
     }
     text.append(value);
-    state.status_fields[size_t(n - 1)] = std::move(text);
+    state.window.status_fields[size_t(n - 1)] = std::move(text);
 }
 
 int status_precision() {
-    const std::string& unit = state.display_unit_name;
+    const std::string& unit = state.sheet.display_unit_name;
     if (unit == "mm") return 1;
     if (unit == "cm" || unit == "in") return 2;
     return 3;
@@ -212,19 +212,19 @@ std::string status_number(double v) {
 }
 
 std::string status_length_value(double display_units) {
-    if (state.display_unit < 5 || state.current_dimension_settings.decimal_imperial == 1)
+    if (state.sheet.display_unit < 5 || state.dimension.current_dimension_settings.decimal_imperial == 1)
         return status_number(display_units);
     return format_imperial_fraction(round_ten_thousandths(display_units));
 }
 
 std::string status_drawing_length(double drawing_units, bool with_unit) {
     std::string text = status_length_value(drawing_units * user_length_factor());
-    if (with_unit) text += " " + state.display_unit_name;
+    if (with_unit) text += " " + state.sheet.display_unit_name;
     return text;
 }
 
 std::string status_view_length(double view_pixels, bool with_unit) {
-    return status_drawing_length(view_pixels * state.zoom_factor, with_unit);
+    return status_drawing_length(view_pixels * state.view.zoom_factor, with_unit);
 }
 
 std::string status_angle(double degrees) { return status_number(degrees) + "°"; }

@@ -36,8 +36,8 @@
 // calls row.prepare (if set), then row.press / row.move (if set) or else the
 // press / track entry of the family serving the state (tool_dispatch's
 // routing table) with the phase and the point's view position. Throughout
-// the call state.typed_point_replay is 1 for a press; for a move the snap
-// engine is held off (state.snap_suspended), so the band shows the typed
+// the call state.tool.typed_point_replay is 1 for a press; for a move the snap
+// engine is held off (state.tool.snap_suspended), so the band shows the typed
 // point exactly.
 //
 //   EntryField, EntryGroup, CoordEntryRow     one row of the table

@@ -51,7 +51,7 @@ std::string end_angle_label() { return label(system_texts.label_end_angle, "Endw
 // A value stored in millimetres shown as it is, with "mm".
 std::string stored_mm(double v) { return status_number(v) + " mm"; }
 
-void clear_field(int n) { state.status_fields[size_t(n - 1)].clear(); }
+void clear_field(int n) { state.window.status_fields[size_t(n - 1)].clear(); }
 
 // The turned axes of the rotation tool echo into the axes-angle field
 // without being applied by it.
@@ -68,7 +68,7 @@ void echo_axes_angle(float angle) {
 }
 
 void width_and_height(uint16_t t) {
-    const TPointD p1 = state.input_point1, p2 = state.input_point2, p3 = state.input_point3;
+    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2, p3 = state.tool.input_point3;
     double w = 0, h = 0;
     if (between(t, 110, 119)) {
         w = std::fabs(p3.x - p1.x);
@@ -88,7 +88,7 @@ void width_and_height(uint16_t t) {
         set_status_field(4, height_label(), status_view_length(h));
     }
     if (between(t, 110, 118) && t != 113) {
-        const TBox& b = state.selection_box;
+        const TBox& b = state.selection.selection_box;
         const TPointD lt = to_view({b.min_x, b.min_y}), rb = to_view({b.max_x, b.max_y});
         const auto ratio = [](double num, double den) { return den == 0 ? 0.0 : num / den; };
         double k = 1;
@@ -101,9 +101,9 @@ void width_and_height(uint16_t t) {
 }
 
 void measures_after_first(uint16_t t) {
-    const TPointD p1 = state.input_point1, p2 = state.input_point2;
+    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2;
     if (t == tool_arc_length_dimension) {
-        set_status_field(3, distance_label(), stored_mm(state.work_radius));
+        set_status_field(3, distance_label(), stored_mm(state.tool.work_radius));
         clear_field(1);
         clear_field(2);
     } else if (one_of(t, {1, 7, 8, 9, 29, 33, 135, 209, 210, 701, 800, 801, 802, 803, 804})) {
@@ -116,43 +116,43 @@ void measures_after_first(uint16_t t) {
     } else if (one_of(t, {3, 16, 700}) || (between(t, 110, 119) && t != 113)) {
         width_and_height(t);
     } else if (one_of(t, {2, 5, 11, 17, 19, 20, 23, 24, 26, 206, 404})) {
-        const double r = t == tool_concentric ? current_view().pixels(state.work_radius) : state.work_radius;
+        const double r = t == tool_concentric ? current_view().pixels(state.tool.work_radius) : state.tool.work_radius;
         set_status_field(3, radius_label(), status_view_length(r));
     } else if (one_of(t, {4, 6, 12, 18, 21, 22, 28, 32})) {
-        set_status_field(3, "X-" + radius_label(), status_view_length(state.work_radius_x));
-        set_status_field(4, "Y-" + radius_label(), status_view_length(state.work_radius_y));
+        set_status_field(3, "X-" + radius_label(), status_view_length(state.tool.work_radius_x));
+        set_status_field(4, "Y-" + radius_label(), status_view_length(state.tool.work_radius_y));
     } else if (t == 300 || t == 304) {
-        set_status_field(3, distance_label(), status_drawing_length(state.work_radius));
+        set_status_field(3, distance_label(), status_drawing_length(state.tool.work_radius));
     }
     if (one_of(t, {209, 803, 804})) clear_field(4);
-    if (one_of(t, {802, 803, 804}) && state.guide_line_mode) clear_field(3);
+    if (one_of(t, {802, 803, 804}) && state.attributes.guide_line_mode) clear_field(3);
 }
 
 void measures_after_second(uint16_t t) {
     if (one_of(t, {5, 6, 11, 12, 19, 20, 21, 22})) {
-        set_status_field(3, start_angle_label(), status_angle(state.work_angles[0]));
+        set_status_field(3, start_angle_label(), status_angle(state.tool.work_angles[0]));
     } else if (t == 805 || t == 807) {
-        set_status_field(3, length_label(), status_view_length(distance(state.input_point3, state.input_point4)));
+        set_status_field(3, length_label(), status_view_length(distance(state.tool.input_point3, state.tool.input_point4)));
         clear_field(4);
     } else if (one_of(t, {301, 311, 312})) {
-        set_status_field(3, distance_label(), stored_mm(state.work_radius));
+        set_status_field(3, distance_label(), stored_mm(state.tool.work_radius));
         clear_field(1);
         clear_field(2);
     } else if (one_of(t, {23, 24, 29, 33})) {
-        set_status_field(3, "X-" + radius_label(), status_view_length(state.work_radius));
-        if (t == 24) set_status_field(5, start_angle_label(), status_angle(state.work_angles[0]));
+        set_status_field(3, "X-" + radius_label(), status_view_length(state.tool.work_radius));
+        if (t == 24) set_status_field(5, start_angle_label(), status_angle(state.tool.work_angles[0]));
     }
 }
 
 void measures_after_third(uint16_t t) {
     if (one_of(t, {5, 6, 11, 12, 19, 20, 21, 22, 24})) {
-        double e = state.work_angles[1];
+        double e = state.tool.work_angles[1];
         if (e < 0) e += 360;
         if (e > 360) e -= 360;
-        set_status_field(3, start_angle_label(), status_angle(state.work_angles[0]));
+        set_status_field(3, start_angle_label(), status_angle(state.tool.work_angles[0]));
         set_status_field(4, end_angle_label(), status_angle(e));
     } else if (t == tool_angle_bisector) {
-        set_status_field(3, length_label(), status_view_length(distance(state.input_point3, state.input_point4)));
+        set_status_field(3, length_label(), status_view_length(distance(state.tool.input_point3, state.tool.input_point4)));
         clear_field(4);
     }
 }
@@ -160,19 +160,19 @@ void measures_after_third(uint16_t t) {
 }  // namespace
 
 TPointD status_point() {
-    const uint16_t t = state.tool_state;
+    const uint16_t t = state.tool.tool_state;
     if (between(t, tool_measure_first, tool_measure_block_last)) {
-        const uint8_t flags[5] = {state.awaiting_point1, state.awaiting_point2, state.awaiting_point3,
-                                  state.awaiting_point4, state.awaiting_point5};
+        const uint8_t flags[5] = {state.tool.awaiting_point1, state.tool.awaiting_point2, state.tool.awaiting_point3,
+                                  state.tool.awaiting_point4, state.tool.awaiting_point5};
         for (int n = 1; n <= 5; ++n)
             // The measure tools keep every point of the construction as a view position.
-            if (flags[n - 1]) return state.measure_points[size_t(n)];
+            if (flags[n - 1]) return state.tool.measure_points[size_t(n)];
         return {};
     }
-    if (state.awaiting_point1) return state.input_point1;
-    if (state.awaiting_point2) return state.input_point2;
-    if (state.awaiting_point3) return state.input_point3;
-    if (state.awaiting_point4) return state.input_point4;
+    if (state.tool.awaiting_point1) return state.tool.input_point1;
+    if (state.tool.awaiting_point2) return state.tool.input_point2;
+    if (state.tool.awaiting_point3) return state.tool.input_point3;
+    if (state.tool.awaiting_point4) return state.tool.input_point4;
     return {};
 }
 
@@ -180,7 +180,7 @@ void format_status_absolute_position() {
     const TPointD w = to_drawing(status_point());
     double x = 0, y = 0;
     world_to_user_coords(w.x, w.y, x, y);
-    const std::string unit = " " + state.display_unit_name;
+    const std::string unit = " " + state.sheet.display_unit_name;
     set_status_field(1, "X: ", status_length_value(x) + unit);
     set_status_field(2, "Y: ", status_length_value(y) + unit);
 }
@@ -189,19 +189,19 @@ void format_status_relative_position() {
     const TPointD p = status_point();
     const ViewTransform v = current_view();
     const TPointD q{p.x + v.origin_pixels_x(), p.y + v.origin_pixels_y()};
-    const TPointD r{v.pixels(state.user_origin_x), v.pixels(state.user_origin_y)};
+    const TPointD r{v.pixels(state.sheet.user_origin_x), v.pixels(state.sheet.user_origin_y)};
     set_status_field(1, distance_label(), status_view_length(distance(q, r)));
     set_status_field(2, angle_label(), status_angle(user_angle(r, q)));
 }
 
 void standard_status_measures(int phase) {
-    const uint16_t t = state.tool_state;
+    const uint16_t t = state.tool.tool_state;
     switch (phase) {
         case 1:
             if (t == tool_rotate) {
-                const TBox& b = state.selection_box;
+                const TBox& b = state.selection.selection_box;
                 const TPointD c{(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2};
-                set_status_field(3, angle_label(), status_angle(user_angle(c, to_drawing(state.input_point1))));
+                set_status_field(3, angle_label(), status_angle(user_angle(c, to_drawing(state.tool.input_point1))));
             }
             break;
         case 2: measures_after_first(t); break;
@@ -212,7 +212,7 @@ void standard_status_measures(int phase) {
 }
 
 void format_status_measures(int phase) {
-    const CoordEntryRow* row = find_coord_entry(state.tool_state);
+    const CoordEntryRow* row = find_coord_entry(state.tool.tool_state);
     if (row && row->measures)
         row->measures(phase);
     else

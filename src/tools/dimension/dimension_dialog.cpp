@@ -66,8 +66,8 @@ double two_decimals(double v) { return std::nearbyint(v * 100) / 100; }
 // The scale a dimension's numbers are shown at: its layer's, else the drawing's.
 double dimension_layer_scale(int32_t position) {
     const uint8_t layer = get_object_layer(position);
-    if (layer >= 1 && layer <= layer_count && state.layer_scales[layer] != 0) return state.layer_scales[layer];
-    return state.drawing_scale;
+    if (layer >= 1 && layer <= layer_count && state.layers.layer_scales[layer] != 0) return state.layers.layer_scales[layer];
+    return state.sheet.drawing_scale;
 }
 
 void paint_colour_field(QPushButton* field, TColor c) {
@@ -343,7 +343,7 @@ void TVermassung::update_mode_controls() {
     Shape2->setEnabled(settings);
     CheckBox[3]->setEnabled(settings);
     winkel_group->setVisible(angle_mode == 1);
-    Uebertragen->setEnabled(settings && state.something_selected);
+    Uebertragen->setEnabled(settings && state.selection.something_selected);
 }
 
 void TVermassung::show_settings(const TVermassOpt& o, bool undecided) {
@@ -508,7 +508,7 @@ void TVermassung::store_dimension_dialog(TVermassOpt& o) const {
     take(o.tolerance_text_height, t.tolerance_text_height);
     take(o.upper_tolerance, t.upper_tolerance);
     take(o.lower_tolerance, t.lower_tolerance);
-    if (FSpinEdit2->isVisible() || !state.something_selected) o.line_spacing = FSpinEdit2->Value();
+    if (FSpinEdit2->isVisible() || !state.selection.something_selected) o.line_spacing = FSpinEdit2->Value();
     if (settings_mode == 1) {
         o.text_height_scaled = CheckBox[4]->isChecked() ? 1 : 0;
         o.edit_print = CheckBox[3]->isChecked() ? 1 : 0;
@@ -563,21 +563,21 @@ void TVermassung::show_file_values(const DimensionDialogValues& v) {
 }
 
 void TVermassung::UebertragenClick() {
-    if (!state.something_selected) return;
+    if (!state.selection.something_selected) return;
     apply_dimension_dialog_to_selection(decided_transfer());
     compute_selection_extents();
     call_hook(services.redraw);
 }
 
 void TVermassung::Button2Click() {
-    store_dimension_dialog(state.dimension_settings);
-    if (!write_ini_dimension_settings(state.dimension_settings))
+    store_dimension_dialog(state.attributes.dimension_settings);
+    if (!write_ini_dimension_settings(state.attributes.dimension_settings))
         record_fault("dimension settings", "the settings file could not be written");
 }
 
 void TVermassung::BitBtn1Click() {
     if (settings_mode == 1) {
-        if (state.something_selected) {
+        if (state.selection.something_selected) {
             AttributeEditBatch batch;
             UebertragenClick();
         }
@@ -617,7 +617,7 @@ void TVermassung::BitBtn1Click() {
                 double typed = 0;
                 d->number_text.clear();
                 if (!value.empty() && value != "0" && try_convert_text_to_float(value, typed)) {
-                    const double stored = typed / state.display_unit_factor / dimension_layer_scale(edited_object);
+                    const double stored = typed / state.sheet.display_unit_factor / dimension_layer_scale(edited_object);
                     if (std::isfinite(stored)) d->number_text = float_to_text(stored);
                 }
             }
@@ -666,11 +666,11 @@ void show_dimension_settings() {
     f->angle_mode = 1;
     f->edited_object = 0;
     f->RadioButton[8]->setEnabled(true);
-    f->show_settings(state.dimension_settings, state.something_selected != 0);
+    f->show_settings(state.attributes.dimension_settings, state.selection.something_selected != 0);
     f->update_mode_controls();
     f->BitBtn1->setFocus();
     const int result = f->exec();
-    state.dialog_just_closed = 1;
+    state.tool.dialog_just_closed = 1;
     if (result == QDialog::Accepted) call_hook(services.redraw);
 }
 
@@ -700,7 +700,7 @@ bool show_dimension_object_dialog(int32_t position) {
     f->edited_object = position;
     f->setWindowTitle(to_qstring(dimension_dialog_title(d->dimension_kind)));
     // The dimension's own settings, shown as the settings record holds them.
-    TVermassOpt o = state.dimension_settings;
+    TVermassOpt o = state.attributes.dimension_settings;
     o.terminator_kind = d->terminator_kind;
     o.text_position = d->text_position;
     o.auto_text_position = (d->text_offset.x != 0 && d->text_offset.y != 0) ? 1 : 0;
@@ -735,16 +735,16 @@ bool show_dimension_object_dialog(int32_t position) {
     f->EbenenBox->clear();
     const uint8_t layer = d->layer ? d->layer : 1;
     for (int s = 1; s <= sub_layer_count; ++s) {
-        const std::string& name = state.sub_layer_names[size_t(layer)][size_t(s)];
+        const std::string& name = state.layers.sub_layer_names[size_t(layer)][size_t(s)];
         f->EbenenBox->addItem(to_qstring(name.empty() ? system_texts.text_sub_layer_prefix + std::to_string(s) : name));
     }
     f->EbenenBox->setCurrentIndex(std::max(1, int(d->sub_layer)) - 1);
     double stored = 0;
     std::string shown;
     if (!d->number_text.empty() && try_convert_text_to_float(d->number_text, stored))
-        shown = float_to_text(stored * state.display_unit_factor * dimension_layer_scale(position));
+        shown = float_to_text(stored * state.sheet.display_unit_factor * dimension_layer_scale(position));
     f->Edit6->setText(to_qstring(shown));
-    f->einheit_label->setText(to_qstring(state.display_unit_name));
+    f->einheit_label->setText(to_qstring(state.sheet.display_unit_name));
     std::string x_text = "0", y_text = "0";
     if (o.auto_text_position == 1) format_user_coords_text(d->text_offset.x, d->text_offset.y, x_text, y_text);
     f->HorVerschiebung_edit->setText(to_qstring(x_text));
@@ -754,7 +754,7 @@ bool show_dimension_object_dialog(int32_t position) {
     f->update_mode_controls();
     f->BitBtn1->setFocus();
     f->exec();
-    state.dialog_just_closed = 1;
+    state.tool.dialog_just_closed = 1;
     call_hook(services.redraw);
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The dimension settings window "Bemaßung" (`TVermassung`). In settings mode
-// it edits the settings new dimensions copy (state.dimension_settings), keeps
+// it edits the settings new dimensions copy (state.attributes.dimension_settings), keeps
 // them as the standard on "&OK", transfers them to the selected dimensions
 // and saves or loads them as ".zkb" files. In object mode it edits one
 // dimension and leaves the program's settings as they were.

@@ -40,8 +40,8 @@ constexpr double deg = std::numbers::pi / 180.0;
 constexpr const char* superscript_two = "\xC2\xB2";  // ²
 
 DimensionToolState& t() { return dimension_tool; }
-TVermassOpt& opt() { return state.dimension_settings; }
-uint16_t tool() { return state.tool_state; }
+TVermassOpt& opt() { return state.attributes.dimension_settings; }
+uint16_t tool() { return state.tool.tool_state; }
 
 TPointD operator+(TPointD a, TPointD b) { return {a.x + b.x, a.y + b.y}; }
 TPointD operator-(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
@@ -50,7 +50,7 @@ double length(TPointD a) { return std::hypot(a.x, a.y); }
 
 TPointD to_px(TPointD drawing) { return current_view().pixel(drawing); }
 TPointD to_dr(TPointD pixel) { return current_view().drawing(pixel); }
-double zoom() { return state.zoom_factor > 0 ? state.zoom_factor : 1.0; }
+double zoom() { return state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0; }
 
 // The unit vector of a direction in degrees, anticlockwise as seen on the
 // screen (y grows downwards).
@@ -75,12 +75,12 @@ void add_path(MeasureBand& b, const std::vector<TPointD>& pixels) {
 void draw(const MeasureBand& b) {
     if (b.cross.x >= 0 && b.cross.y >= 0) {
         // Drawn and erased alike whatever happened in between.
-        const uint8_t dialog_closed = state.dialog_just_closed;
-        const TPointD recorded = state.crosshair_pos;
-        state.dialog_just_closed = 0;
+        const uint8_t dialog_closed = state.tool.dialog_just_closed;
+        const TPointD recorded = state.view.crosshair_pos;
+        state.tool.dialog_just_closed = 0;
         draw_xor_crosshair(b.cross.x, b.cross.y);
-        state.dialog_just_closed = dialog_closed;
-        state.crosshair_pos = recorded;
+        state.tool.dialog_just_closed = dialog_closed;
+        state.view.crosshair_pos = recorded;
     }
     Canvas* c = band_canvas();
     if (!c) return;
@@ -102,9 +102,9 @@ void draw(const MeasureBand& b) {
 void erase_band() {
     // A full redraw in between took the band away with the other marks and
     // said so by forgetting the crosshair: drawing it again would bring it back.
-    if (t().band.shown && !(state.crosshair_pos == no_point)) draw(t().band);
+    if (t().band.shown && !(state.view.crosshair_pos == no_point)) draw(t().band);
     t().band = MeasureBand{};
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
 }
 
 void show_band(MeasureBand b) {
@@ -112,16 +112,16 @@ void show_band(MeasureBand b) {
     b.shown = true;
     t().band = std::move(b);
     draw(t().band);
-    state.crosshair_pos = t().band.cross;
+    state.view.crosshair_pos = t().band.cross;
 }
 
 bool inside_cursor_area(int32_t x, int32_t y) {
-    const TRectI& a = state.cursor_area;
+    const TRectI& a = state.tool.cursor_area;
     return x > a.left && y > a.top && x < a.right - 1 && y < a.bottom - 1;
 }
 
 void confine(int32_t X, int32_t Y) {
-    if (!state.cursor_area_active) cursorclip(true);
+    if (!state.tool.cursor_area_active) cursorclip(true);
     if (!inside_cursor_area(X, Y)) cursorclip(false);
 }
 
@@ -129,10 +129,10 @@ void confine(int32_t X, int32_t Y) {
 // the cursor or putting it on the grid.
 bool snapped_to_object(int32_t X, int32_t Y, TPointD p) {
     if (p.x == X && p.y == Y) return false;
-    if (state.snap_to_grid && state.grid_angle == 0) {
+    if (state.snap.snap_to_grid && state.snap.grid_angle == 0) {
         const double z = zoom();
-        const double gx = round_to_grid(X, (state.grid_origin_x - state.view_origin.x) / z, state.grid_spacing_x / z);
-        const double gy = round_to_grid(Y, (state.grid_origin_y - state.view_origin.y) / z, state.grid_spacing_y / z);
+        const double gx = round_to_grid(X, (state.snap.grid_origin_x - state.view.view_origin.x) / z, state.snap.grid_spacing_x / z);
+        const double gy = round_to_grid(Y, (state.snap.grid_origin_y - state.view.view_origin.y) / z, state.snap.grid_spacing_y / z);
         if (p.x == gx && p.y == gy) return false;
     }
     return true;
@@ -140,8 +140,8 @@ bool snapped_to_object(int32_t X, int32_t Y, TPointD p) {
 
 // The snapped cursor of the phase, view pixels; kept when a typed point is replayed.
 TPointD snap_cursor(int phase, int32_t X, int32_t Y) {
-    TPointD& p = state.measure_points[size_t(phase)];
-    if (!state.snap_suspended) {
+    TPointD& p = state.tool.measure_points[size_t(phase)];
+    if (!state.tool.snap_suspended) {
         find_snap_point(X, Y, p.x, p.y);
         t().snapped_to_object = snapped_to_object(X, Y, p);
     }
@@ -187,7 +187,7 @@ MeasureBand dimension_line_figure(TPointD m1, TPointD m2, TPointD cursor, bool e
     place_dimension_line(m1, m2, cursor, exact, u);
     const TPointD e1 = t().position + t().offset1, e2 = t().position + t().offset2;
     b.cross = to_px(t().position);
-    state.measure_points[size_t(phase)] = b.cross;
+    state.tool.measure_points[size_t(phase)] = b.cross;
     dimension_line_band(b, e1, e2, u, t().distance != 0);
     return b;
 }
@@ -338,7 +338,7 @@ MeasureBand figure(int phase, TPointD p) {
                 w.distance = 10 * std::nearbyint((cursor.x - w.knee.x) / 10);
                 w.end_point = {w.knee.x + w.distance, w.knee.y};
                 b.cross = to_px(w.end_point);
-                state.measure_points[3] = b.cross;
+                state.tool.measure_points[3] = b.cross;
                 add_segment_dr(b, leader_start(), w.knee);
                 add_segment_dr(b, w.knee, w.end_point);
             }
@@ -391,7 +391,7 @@ MeasureBand figure(int phase, TPointD p) {
 
 void back_to_phase_1() {
     set_only_phase(1);
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
 }
 
 void after_created(bool chain) {
@@ -401,17 +401,17 @@ void after_created(bool chain) {
     } else {
         set_only_phase(1);
     }
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
 }
 
 // A finished construction: created at once, or its number follows the cursor.
 void finish(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, bool chain, TPointD angle_number = {}) {
     const uint8_t mode = opt().auto_text_position;
     if (mode > 0) {
-        state.measure_text = compose_number_for(kind, p1, p2, p3, p4);
+        state.tool.measure_text = compose_number_for(kind, p1, p2, p3, p4);
         if ((mode == 1 || mode == 3) && overlay_targets.surface)
             measure_dimension_text_size(*overlay_targets.surface, kind);
-        if (mode < 2) state.measure_text.clear();
+        if (mode < 2) state.tool.measure_text.clear();
     }
     if (kind == dim_kind_angle || mode == 0 || mode == 2) {
         create_dimension(kind, p1, p2, p3, p4, kind == dim_kind_angle ? angle_number : TPointD{});
@@ -421,7 +421,7 @@ void finish(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, bool c
     t().pending = PendingDimension{kind, p1, p2, p3, p4, chain};
     if (chain) ++t().chain_pending;
     set_only_phase(5);
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
 }
 
 // The picked circle or arc under the point, circular only.
@@ -481,22 +481,22 @@ void close_area() {
     store.point_count = uint16_t(n);
     const double area = n >= 3 ? compute_polygon_area(0, int(n)) : 0.0;
     store.point_count = 0;
-    state.measure_text =
-        format_decimal_value(round_ten_thousandths(area)) + " " + state.display_unit_name + superscript_two;
+    state.tool.measure_text =
+        format_decimal_value(round_ten_thousandths(area)) + " " + state.sheet.display_unit_name + superscript_two;
     if (overlay_targets.surface) measure_dimension_text_size(*overlay_targets.surface, 0);
-    w.area_text = state.measure_text;
+    w.area_text = state.tool.measure_text;
     set_only_phase(5);
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
 }
 
 void create_area_text(TPointD at) {
     EditScope scope(EditKind::new_objects, false);
-    state.measure_text.clear();
-    state.text_lines[1] = t().area_text;
-    state.text_line_styles[1] = "0";
+    state.tool.measure_text.clear();
+    state.text.text_lines[1] = t().area_text;
+    state.text.text_line_styles[1] = "0";
     const int32_t p = add_flowing_text_object(opt().font_name, 1, at.x, at.y,
-                                              float(dimension_numbers.measure_text_width * state.zoom_factor),
-                                              opt().text_height, 0, 0, state.current_colour, 0, 0, 0, 0, 100);
+                                              float(dimension_numbers.measure_text_width * state.view.zoom_factor),
+                                              opt().text_height, 0, 0, state.attributes.current_colour, 0, 0, 0, 0, 100);
     if (p == 0) {
         scope.abandon();
         return;
@@ -520,10 +520,10 @@ std::string compose_number_for(uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
 
 int32_t create_dimension(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, TPointD p5) {
     EditScope scope(EditKind::new_objects, false);
-    state.measure_text.clear();
+    state.tool.measure_text.clear();
     const TPointD v4 = kind == dim_kind_angle ? p4 : to_px(p4);
-    const int32_t p = add_dimension_object(kind, state.current_colour, to_px(p1), to_px(p2), to_px(p3), v4, p5);
-    state.current_measure_value = 0;
+    const int32_t p = add_dimension_object(kind, state.attributes.current_colour, to_px(p1), to_px(p2), to_px(p3), v4, p5);
+    state.tool.current_measure_value = 0;
     if (p == 0) {
         // Nothing was made: no undo step, nothing stamped.
         scope.abandon();
@@ -538,10 +538,10 @@ void handle_measure_first_click(double x, double y) {
     DimensionToolState& w = t();
     erase_band();
     cursorclip(false);
-    state.multi_dimension_counter = 0;
+    state.tool.multi_dimension_counter = 0;
     w.chain_pending = 0;
     const TPointD p{x, y};
-    state.measure_points[1] = p;
+    state.tool.measure_points[1] = p;
     switch (tool()) {
         case tool_measure_distance:
         case tool_dimension_chain:
@@ -586,7 +586,7 @@ void handle_measure_first_click(double x, double y) {
             break;
         default: return back_to_phase_1();
     }
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
 }
 
 void handle_measure_second_click(double x, double y) {
@@ -638,7 +638,7 @@ void handle_measure_second_click(double x, double y) {
             break;
         default: return back_to_phase_1();
     }
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
 }
 
 void handle_measure_third_click(double x, double y) {
@@ -707,10 +707,10 @@ void handle_measure_fifth_click(double x, double y) {
     TPointD number{};
     if (is_arrow_tool()) {
         const double end_x = to_px(pd.p4).x, knee_x = to_px(pd.p3).x;
-        state.current_measure_value = end_x > knee_x ? w.text_foot.x + dimension_numbers.measure_text_width - end_x
+        state.tool.current_measure_value = end_x > knee_x ? w.text_foot.x + dimension_numbers.measure_text_width - end_x
                                                      : w.text_foot.x - end_x;
     } else if (tool() == tool_arc_length_dimension) {
-        state.current_measure_value = w.text_angle;
+        state.tool.current_measure_value = w.text_angle;
     } else {
         number = p;
     }
@@ -719,16 +719,16 @@ void handle_measure_fifth_click(double x, double y) {
 }
 
 void track_measure_before_first_click(int32_t X, int32_t Y) {
-    TPointD& p = state.measure_points[1];
-    if (!state.snap_suspended) find_snap_point(X, Y, p.x, p.y);
+    TPointD& p = state.tool.measure_points[1];
+    if (!state.tool.snap_suspended) find_snap_point(X, Y, p.x, p.y);
     erase_band();
-    if (!state.cursor_area_active) cursorclip(true);
+    if (!state.tool.cursor_area_active) cursorclip(true);
     if (inside_cursor_area(X, Y)) {
         MeasureBand b;
         b.cross = p;
         show_band(std::move(b));
     } else {
-        state.crosshair_pos = no_point;
+        state.view.crosshair_pos = no_point;
         cursorclip(false);
     }
     koordinaten();
@@ -759,8 +759,8 @@ void end_measure_tool() {
     w.pending = PendingDimension{};
     w.chain_pending = 0;
     w.area_corners.clear();
-    state.measure_text.clear();
-    state.current_measure_value = 0;
+    state.tool.measure_text.clear();
+    state.tool.current_measure_value = 0;
     back_to_phase_1();
     cursorclip(false);
 }
@@ -781,7 +781,7 @@ void DimensionFamily::press(int phase, double x, double y) {
 void DimensionFamily::track(int phase, double x, double y) {
     const int32_t X = px(x), Y = px(y);
     // A typed point replayed as a move is taken exactly, unsnapped.
-    if (state.snap_suspended && phase >= 1 && phase <= 5) state.measure_points[size_t(phase)] = {x, y};
+    if (state.tool.snap_suspended && phase >= 1 && phase <= 5) state.tool.measure_points[size_t(phase)] = {x, y};
     switch (phase) {
         case 1:
             // A return to phase 1 that left a later flag set is made whole here.
@@ -810,7 +810,7 @@ void start_dimension_tool(uint16_t tool_number, uint8_t chain_horizontal, uint8_
         tool_work.dim_chain_horizontal = chain_horizontal;
         tool_work.dim_chain_vertical = chain_vertical;
     }
-    state.tool_state = tool_number;
+    state.tool.tool_state = tool_number;
     set_only_phase(1);
     startparameter();
 }
@@ -822,7 +822,7 @@ void dimension_status_measures(int phase) {
         set_status_field(4, system_texts.label_angle, status_angle(compute_line_angle(from.x, from.y, to.x, to.y)));
     };
     // Every measure point is a view position, the first as the later ones.
-    const TPointD cursor = to_dr(state.measure_points[size_t(std::clamp(phase, 1, 5))]);
+    const TPointD cursor = to_dr(state.tool.measure_points[size_t(std::clamp(phase, 1, 5))]);
     switch (phase) {
         case 2:
             if (is_arrow_tool())

@@ -4,7 +4,7 @@
 // multiple dimensions, and the area text. One press entry per click phase,
 // the mouse-move entries with their XOR bands, the end and the clear entry.
 //
-// Points: state.measure_points[1..5] hold the snapped cursor of each phase in
+// Points: state.tool.measure_points[1..5] hold the snapped cursor of each phase in
 // view pixels (what the dispatcher hands to the press entries and the status
 // line shows); the construction itself is kept in drawing units in
 // `dimension_tool`, so that a zoom or scroll between two clicks changes

@@ -52,41 +52,41 @@ double screen_angle(TPointD centre, TPointD p) {
 
 // The radii and centre of the band after point 1 with the pointer at `at`.
 void size_from_second_point(TPointD at) {
-    const TPointD p1 = state.input_point1;
-    switch (state.tool_state) {
+    const TPointD p1 = state.tool.input_point1;
+    switch (state.tool.tool_state) {
         case tool_ellipse_centre_radii:
         case tool_elliptic_arc_ccw:
-        case tool_elliptic_arc_cw: ellipse_semi_axes(p1, at, state.work_radius_x, state.work_radius_y); break;
+        case tool_elliptic_arc_cw: ellipse_semi_axes(p1, at, state.tool.work_radius_x, state.tool.work_radius_y); break;
         case tool_circle_two_points: {
-            state.arc_centre = midpoint(p1, at);
-            state.work_radius = std::hypot(at.x - state.arc_centre.x, at.y - state.arc_centre.y);
-            state.work_radius_x = state.work_radius_y = state.work_radius;
+            state.tool.arc_centre = midpoint(p1, at);
+            state.tool.work_radius = std::hypot(at.x - state.tool.arc_centre.x, at.y - state.tool.arc_centre.y);
+            state.tool.work_radius_x = state.tool.work_radius_y = state.tool.work_radius;
             break;
         }
         case tool_ellipse_in_rectangle: {
-            state.arc_centre = midpoint(p1, at);
-            state.work_radius_x = std::fabs(at.x - state.arc_centre.x);
-            state.work_radius_y = std::fabs(at.y - state.arc_centre.y);
+            state.tool.arc_centre = midpoint(p1, at);
+            state.tool.work_radius_x = std::fabs(at.x - state.tool.arc_centre.x);
+            state.tool.work_radius_y = std::fabs(at.y - state.tool.arc_centre.y);
             break;
         }
         default:
-            state.work_radius = std::hypot(at.x - p1.x, at.y - p1.y);
-            state.work_radius_x = state.work_radius_y = state.work_radius;
+            state.tool.work_radius = std::hypot(at.x - p1.x, at.y - p1.y);
+            state.tool.work_radius_x = state.tool.work_radius_y = state.tool.work_radius;
             break;
     }
 }
 
 // The circle through P1, P2 and `at`; for the arc also its angles, the arc
 // running counter-clockwise from one end through P2 to the other.
-bool three_point_circle(TPointD at) { return arc_through_points(state.input_point1, state.input_point2, at); }
+bool three_point_circle(TPointD at) { return arc_through_points(state.tool.input_point1, state.tool.input_point2, at); }
 
 // The end angle of the band after point 3: above the start angle for the
 // counter-clockwise tools, below it for the clockwise ones.
 float arc_end_angle(TPointD at) {
-    const TPointD p1 = state.input_point1;
+    const TPointD p1 = state.tool.input_point1;
     float a = compute_user_line_angle(p1.x, p1.y, at.x, at.y);
-    const float a0 = state.work_angles[0];
-    if (state.tool_state == tool_arc_ccw || state.tool_state == tool_elliptic_arc_ccw) {
+    const float a0 = state.tool.work_angles[0];
+    if (state.tool.tool_state == tool_arc_ccw || state.tool.tool_state == tool_elliptic_arc_ccw) {
         if (a < a0) a += 360;
     } else if (a > a0) {
         a -= 360;
@@ -94,11 +94,11 @@ float arc_end_angle(TPointD at) {
     return a;
 }
 
-float rotation() { return state.user_axes_angle; }
+float rotation() { return state.sheet.user_axes_angle; }
 
 void figure(Canvas& c, int phase, TPointD at) {
-    const uint16_t tool = state.tool_state;
-    const TPointD p1 = state.input_point1;
+    const uint16_t tool = state.tool.tool_state;
+    const TPointD p1 = state.tool.input_point1;
     if (phase == 2) {
         if (is_three_point(tool)) {
             x_mark(c, p1);
@@ -106,37 +106,37 @@ void figure(Canvas& c, int phase, TPointD at) {
         }
         size_from_second_point(at);
         const bool centred_on_p1 = tool != tool_circle_two_points && tool != tool_ellipse_in_rectangle;
-        const TPointD centre = centred_on_p1 ? p1 : state.arc_centre;
-        preview_arc(c, centre, state.work_radius_x, state.work_radius_y, 0, 360,
+        const TPointD centre = centred_on_p1 ? p1 : state.tool.arc_centre;
+        preview_arc(c, centre, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360,
                     is_elliptic(tool) ? rotation() : 0);
         return;
     }
     if (phase == 3) {
         if (is_three_point(tool)) {
             x_mark(c, p1);
-            x_mark(c, state.input_point2);
+            x_mark(c, state.tool.input_point2);
             if (!three_point_circle(at)) return;
             if (tool == tool_circle_three_points)
-                preview_arc(c, state.arc_centre, state.work_radius, state.work_radius, 0, 360, 0);
+                preview_arc(c, state.tool.arc_centre, state.tool.work_radius, state.tool.work_radius, 0, 360, 0);
             else
-                preview_arc(c, state.arc_centre, state.work_radius, state.work_radius, state.work_angles[0],
-                            state.work_angles[2], 0);
+                preview_arc(c, state.tool.arc_centre, state.tool.work_radius, state.tool.work_radius, state.tool.work_angles[0],
+                            state.tool.work_angles[2], 0);
             return;
         }
         if (!is_arc_tool(tool)) return;
-        state.work_angles[0] = compute_user_line_angle(p1.x, p1.y, at.x, at.y);
-        preview_arc(c, p1, state.work_radius_x, state.work_radius_y, 0, 360, rotation());
+        state.tool.work_angles[0] = compute_user_line_angle(p1.x, p1.y, at.x, at.y);
+        preview_arc(c, p1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, rotation());
         segment(c, p1, at);
         return;
     }
     if (phase == 4 && is_arc_tool(tool)) {
         const float a1 = arc_end_angle(at);
-        state.work_angles[1] = a1;
+        state.tool.work_angles[1] = a1;
         const bool ccw = tool == tool_arc_ccw || tool == tool_elliptic_arc_ccw;
-        double start = ccw ? state.work_angles[0] : a1, end = ccw ? a1 : state.work_angles[0];
+        double start = ccw ? state.tool.work_angles[0] : a1, end = ccw ? a1 : state.tool.work_angles[0];
         if (start < 0) start += 360, end += 360;
-        preview_arc(c, p1, state.work_radius_x, state.work_radius_y, start, end, rotation());
-        segment(c, p1, state.input_point3);
+        preview_arc(c, p1, state.tool.work_radius_x, state.tool.work_radius_y, start, end, rotation());
+        segment(c, p1, state.tool.input_point3);
         segment(c, p1, at);
     }
 }
@@ -150,7 +150,7 @@ void create_arc(TPointD centre, double rx, double ry, float start, float end, fl
         end += 360;
     }
     EditScope scope(EditKind::new_objects, false);
-    const int32_t p = add_arc_object(state.current_colour, centre.x, centre.y, rx, ry, start, end, turn);
+    const int32_t p = add_arc_object(state.attributes.current_colour, centre.x, centre.y, rx, ry, start, end, turn);
     if (p == 0) {
         scope.abandon();
         return;
@@ -160,52 +160,52 @@ void create_arc(TPointD centre, double rx, double ry, float start, float end, fl
 }
 
 void click(int phase) {
-    const uint16_t tool = state.tool_state;
-    const TPointD p1 = state.input_point1;
+    const uint16_t tool = state.tool.tool_state;
+    const TPointD p1 = state.tool.input_point1;
     if (phase == 2) {
         if (is_arc_tool(tool) || is_three_point(tool)) {
-            if (!is_three_point(tool)) size_from_second_point(state.input_point2);
+            if (!is_three_point(tool)) size_from_second_point(state.tool.input_point2);
             set_only_phase(3);
             return;
         }
         set_only_phase(1);
-        size_from_second_point(state.input_point2);
+        size_from_second_point(state.tool.input_point2);
         switch (tool) {
-            case tool_circle_centre_radius: create_arc(p1, state.work_radius, state.work_radius, 0, 360, rotation()); break;
-            case tool_ellipse_centre_radii: create_arc(p1, state.work_radius_x, state.work_radius_y, 0, 360, rotation()); break;
-            case tool_circle_two_points: create_arc(state.arc_centre, state.work_radius, state.work_radius, 0, 360, 0); break;
-            case tool_ellipse_in_rectangle: create_arc(state.arc_centre, state.work_radius_x, state.work_radius_y, 0, 360, 0); break;
+            case tool_circle_centre_radius: create_arc(p1, state.tool.work_radius, state.tool.work_radius, 0, 360, rotation()); break;
+            case tool_ellipse_centre_radii: create_arc(p1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, rotation()); break;
+            case tool_circle_two_points: create_arc(state.tool.arc_centre, state.tool.work_radius, state.tool.work_radius, 0, 360, 0); break;
+            case tool_ellipse_in_rectangle: create_arc(state.tool.arc_centre, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, 0); break;
             default: break;
         }
         return;
     }
     if (phase == 3) {
-        const TPointD p3 = state.input_point3;
+        const TPointD p3 = state.tool.input_point3;
         if (is_three_point(tool)) {
             set_only_phase(1);
             // Points on one line make no circle, and no earlier one is taken instead.
             if (!three_point_circle(p3)) return;
             if (tool == tool_circle_three_points) {
-                create_arc(state.arc_centre, state.work_radius, state.work_radius, 0, 360, 0);
+                create_arc(state.tool.arc_centre, state.tool.work_radius, state.tool.work_radius, 0, 360, 0);
             } else {
-                state.work_angles[1] = state.work_angles[2];
-                create_arc(state.arc_centre, state.work_radius, state.work_radius, state.work_angles[0],
-                           state.work_angles[2], 0);
+                state.tool.work_angles[1] = state.tool.work_angles[2];
+                create_arc(state.tool.arc_centre, state.tool.work_radius, state.tool.work_radius, state.tool.work_angles[0],
+                           state.tool.work_angles[2], 0);
             }
             return;
         }
-        state.work_angles[0] = compute_user_line_angle(p1.x, p1.y, p3.x, p3.y);
+        state.tool.work_angles[0] = compute_user_line_angle(p1.x, p1.y, p3.x, p3.y);
         set_only_phase(4);
         return;
     }
     if (phase == 4) {
         set_only_phase(1);
-        const float a1 = arc_end_angle(state.input_point4);
-        state.work_angles[1] = a1;
+        const float a1 = arc_end_angle(state.tool.input_point4);
+        state.tool.work_angles[1] = a1;
         if (tool == tool_arc_ccw || tool == tool_elliptic_arc_ccw)
-            create_arc(p1, state.work_radius_x, state.work_radius_y, state.work_angles[0], a1, rotation());
+            create_arc(p1, state.tool.work_radius_x, state.tool.work_radius_y, state.tool.work_angles[0], a1, rotation());
         else
-            create_arc(p1, state.work_radius_x, state.work_radius_y, a1, state.work_angles[0], rotation());
+            create_arc(p1, state.tool.work_radius_x, state.tool.work_radius_y, a1, state.tool.work_angles[0], rotation());
     }
 }
 
@@ -229,7 +229,7 @@ bool circle_through_points(TPointD a, TPointD b, TPointD c, TPointD& centre, dou
 
 void ellipse_semi_axes(TPointD p1, TPointD p2, double& radius_x, double& radius_y) {
     const double dx = p2.x - p1.x, dy = p2.y - p1.y;
-    const double a = double(state.user_axes_angle);
+    const double a = double(state.sheet.user_axes_angle);
     if (a == 0) {
         radius_x = std::fabs(dx);
         radius_y = std::fabs(dy);
@@ -246,25 +246,25 @@ void start_circle_arc_tool(uint16_t tool) { start_tool(tool); }
 namespace element {
 
 void preview_arc(Canvas& c, TPointD centre, double rx, double ry, double start, double end, double rotation) {
-    const uint8_t saved = state.preview_drawing_mode;
-    state.preview_drawing_mode = 1;
+    const uint8_t saved = state.tool.preview_drawing_mode;
+    state.tool.preview_drawing_mode = 1;
     draw_styled_arc(c, 0, centre.x, centre.y, rx, ry, float(start), float(end), float(rotation), 1, 0);
-    state.preview_drawing_mode = saved;
+    state.tool.preview_drawing_mode = saved;
 }
 
 bool arc_through_points(TPointD a, TPointD via_point, TPointD b) {
     TPointD centre;
     double r = 0;
     if (!circle_through_points(a, via_point, b, centre, r)) return false;
-    state.arc_centre = centre;
-    state.work_radius = state.work_radius_x = state.work_radius_y = r;
+    state.tool.arc_centre = centre;
+    state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = r;
     double a0 = screen_angle(centre, a), a2 = screen_angle(centre, b);
     const double via = screen_angle(centre, via_point);
     const auto ccw = [](double from, double to) { return std::fmod(to - from + 720, 360); };
     if (ccw(a0, via) > ccw(a0, a2)) std::swap(a0, a2);
     if (a2 <= a0) a2 += 360;
-    state.work_angles[0] = float(a0);
-    state.work_angles[2] = float(a2);
+    state.tool.work_angles[0] = float(a0);
+    state.tool.work_angles[2] = float(a2);
     return true;
 }
 

@@ -26,16 +26,16 @@ TPointD mirrored_handle(TPointD p1, TPointD p2, TPointD handle) {
 }
 
 void preview_bezier(Canvas& c, TPointD a, TPointD h1, TPointD h2, TPointD b) {
-    const uint8_t saved = state.preview_drawing_mode;
-    state.preview_drawing_mode = 1;
+    const uint8_t saved = state.tool.preview_drawing_mode;
+    state.tool.preview_drawing_mode = 1;
     draw_bezier_curve(c, 0, a.x, a.y, h1.x, h1.y, h2.x, h2.y, b.x, b.y, 1, 0);
-    state.preview_drawing_mode = saved;
+    state.tool.preview_drawing_mode = saved;
     path(c, {a, h1, h2, b});
 }
 
 void figure(Canvas& c, int phase, TPointD at) {
-    const TPointD p1 = state.input_point1;
-    if (collects_spline(state.tool_state)) {
+    const TPointD p1 = state.tool.input_point1;
+    if (collects_spline(state.tool.tool_state)) {
         if (phase != 2) return;
         const auto& points = tool_work.collected_points;
         if (points.size() < 2) {
@@ -43,29 +43,29 @@ void figure(Canvas& c, int phase, TPointD at) {
             return;
         }
         const int32_t n = fill_point_buffer(points, &at);
-        const uint8_t saved = state.preview_drawing_mode;
-        state.preview_drawing_mode = 1;
+        const uint8_t saved = state.tool.preview_drawing_mode;
+        state.tool.preview_drawing_mode = 1;
         draw_bspline_curve(c, n, 3, 0, 1, 0);
-        state.preview_drawing_mode = saved;
+        state.tool.preview_drawing_mode = saved;
         return;
     }
     // Bezier curve: start P1, end P2, first handle P3, second handle P4.
-    const TPointD p2 = state.input_point2;
+    const TPointD p2 = state.tool.input_point2;
     if (phase == 2) {
         segment(c, p1, at);
     } else if (phase == 3) {
         const TPointD p4 = mirrored_handle(p1, p2, at);
-        state.input_point4 = p4;
+        state.tool.input_point4 = p4;
         preview_bezier(c, p1, at, p4, p2);
     } else if (phase == 4) {
-        preview_bezier(c, p1, state.input_point3, at, p2);
+        preview_bezier(c, p1, state.tool.input_point3, at, p2);
     }
 }
 
 void create_bezier() {
     EditScope scope(EditKind::new_objects, false);
-    const int32_t p = add_bezier_object(state.current_colour, state.input_point1, state.input_point3,
-                                        state.input_point4, state.input_point2);
+    const int32_t p = add_bezier_object(state.attributes.current_colour, state.tool.input_point1, state.tool.input_point3,
+                                        state.tool.input_point4, state.tool.input_point2);
     if (p == 0) {
         scope.abandon();
         return;
@@ -76,23 +76,23 @@ void create_bezier() {
 
 void click(int phase) {
     auto& points = tool_work.collected_points;
-    if (collects_spline(state.tool_state)) {
+    if (collects_spline(state.tool.tool_state)) {
         if (phase == 1) {
-            points.assign(1, state.input_point1);
+            points.assign(1, state.tool.input_point1);
             return;
         }
         set_only_phase(2);
         // The buffer's room is the spline's limit: further points are not taken.
         if (points.size() + 3 >= size_t(point_buffer_capacity)) return;
-        points.push_back(state.input_point2);
-        state.input_point1 = state.input_point2;
+        points.push_back(state.tool.input_point2);
+        state.tool.input_point1 = state.tool.input_point2;
         return;
     }
     switch (phase) {
         case 2: set_only_phase(3); break;
         case 3:
             // Until the pointer moves, the second handle mirrors the first.
-            state.input_point4 = mirrored_handle(state.input_point1, state.input_point2, state.input_point3);
+            state.tool.input_point4 = mirrored_handle(state.tool.input_point1, state.tool.input_point2, state.tool.input_point3);
             set_only_phase(4);
             break;
         case 4:
@@ -105,9 +105,9 @@ void click(int phase) {
 
 void end(bool aborted) {
     auto& points = tool_work.collected_points;
-    if (state.tool_state == tool_spline && !aborted && points.size() > 1) {
+    if (state.tool.tool_state == tool_spline && !aborted && points.size() > 1) {
         // The pointer's last position is the last control point.
-        const TPointD last = state.input_point2;
+        const TPointD last = state.tool.input_point2;
         const int32_t n = fill_point_buffer(points, &last);
         store.point_count = uint16_t(n);
         EditScope scope(EditKind::new_objects, false);

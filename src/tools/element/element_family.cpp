@@ -66,16 +66,16 @@ void x_mark(Canvas& c, TPointD at) {
 
 
 void xor_crosshair(TPointD at) {
-    const uint8_t dialog_closed = state.dialog_just_closed;
-    const TPointD recorded = state.crosshair_pos;
-    state.dialog_just_closed = 0;
+    const uint8_t dialog_closed = state.tool.dialog_just_closed;
+    const TPointD recorded = state.view.crosshair_pos;
+    state.tool.dialog_just_closed = 0;
     draw_xor_crosshair(at.x, at.y);
-    state.dialog_just_closed = dialog_closed;
-    state.crosshair_pos = recorded;
+    state.tool.dialog_just_closed = dialog_closed;
+    state.view.crosshair_pos = recorded;
 }
 
 bool inside_cursor_area(int32_t x, int32_t y) {
-    const TRectI& a = state.cursor_area;
+    const TRectI& a = state.tool.cursor_area;
     return x > a.left && y > a.top && x < a.right - 1 && y < a.bottom - 1;
 }
 
@@ -93,8 +93,8 @@ void paint(int32_t position, bool final) {
 }
 
 void view_to_world(TPointD v, double& x, double& y) {
-    x = v.x * state.zoom_factor + state.view_origin.x;
-    y = v.y * state.zoom_factor + state.view_origin.y;
+    x = v.x * state.view.zoom_factor + state.view.view_origin.x;
+    y = v.y * state.view.zoom_factor + state.view.view_origin.y;
 }
 
 }  // namespace element
@@ -105,7 +105,7 @@ constexpr double deg = std::numbers::pi / 180.0;
 using element::no_point;
 using namespace element;
 
-bool has_band() { return !(state.crosshair_pos == no_point); }
+bool has_band() { return !(state.view.crosshair_pos == no_point); }
 
 // The tool group that serves the tool beyond the straight lines, nullptr for none.
 std::vector<const ElementToolGroup*>& registered_groups() {
@@ -121,7 +121,7 @@ const ElementToolGroup* group_for(uint16_t tool) {
     return nullptr;
 }
 
-bool endless_guide_mode() { return state.guide_line_mode == 1; }
+bool endless_guide_mode() { return state.attributes.guide_line_mode == 1; }
 bool one_click_tool(uint16_t tool) { return (tool == tool_horizontal_guide || tool == tool_vertical_guide) && endless_guide_mode(); }
 
 void surface_changed() { call_hook(overlay_targets.surface_changed); }
@@ -129,7 +129,7 @@ void surface_changed() { call_hook(overlay_targets.surface_changed); }
 // The endless guide line through p1 in the direction of p1 -> p2, cut to the surface.
 bool endless_guide_segment(TPointD p1, TPointD p2, TPointD& a, TPointD& b) {
     const float angle = compute_user_line_angle(p1.x, p1.y, p2.x, p2.y);
-    const double shown = (double(angle) + double(state.user_axes_angle)) * deg;
+    const double shown = (double(angle) + double(state.sheet.user_axes_angle)) * deg;
     const double dx = 2000 * std::cos(shown), dy = -2000 * std::sin(shown);
     a = {p1.x + dx, p1.y + dy};
     b = {p1.x - dx, p1.y - dy};
@@ -139,7 +139,7 @@ bool endless_guide_segment(TPointD p1, TPointD p2, TPointD& a, TPointD& b) {
 
 // The figure of phase 1: the preview line of the endless horizontal or vertical guide line.
 void draw_phase1_figure(Canvas& c, TPointD at) {
-    const uint16_t tool = state.tool_state;
+    const uint16_t tool = state.tool.tool_state;
     if (!one_click_tool(tool)) return;
     const SurfaceSize size = surface_size();
     if (tool == tool_horizontal_guide)
@@ -150,8 +150,8 @@ void draw_phase1_figure(Canvas& c, TPointD at) {
 
 // The figure of phase 2 with `at` as the moving point.
 void draw_phase2_figure(Canvas& c, TPointD at) {
-    const TPointD p1 = state.input_point1;
-    switch (state.tool_state) {
+    const TPointD p1 = state.tool.input_point1;
+    switch (state.tool.tool_state) {
         case tool_rectangle: {
             TPointD a, b;
             rectangle_corners(p1, at, a, b);
@@ -185,7 +185,7 @@ void draw_band(int phase, TPointD at) {
     if (phase == 1)
         draw_phase1_figure(*c, at);
     else
-        if (const ElementToolGroup* g = group_for(state.tool_state))
+        if (const ElementToolGroup* g = group_for(state.tool.tool_state))
             g->figure(*c, phase, at);
         else
             draw_phase2_figure(*c, at);
@@ -194,22 +194,22 @@ void draw_band(int phase, TPointD at) {
 
 void toggle_band(int phase) {
     if (!has_band()) return;
-    draw_band(phase, state.crosshair_pos);
+    draw_band(phase, state.view.crosshair_pos);
 }
 
 TPointD& input_point(int phase) { return input_point_of_phase(phase); }
 
 // The coordinate-entry panel takes the clicked point instead of the tool.
 bool hand_off(int phase) {
-    if (state.typed_point_replay) return false;
+    if (state.tool.typed_point_replay) return false;
     if (!element_hooks.coord_entry_takes_point || !element_hooks.coord_entry_takes_point(phase)) return false;
     draw_reference_point_marker();
-    const double z = state.zoom_factor > 0 ? state.zoom_factor : 1.0;
+    const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
     const TPointD p = input_point(phase);
-    state.last_point = {p.x + state.view_origin.x / z, p.y + state.view_origin.y / z};
+    state.tool.last_point = {p.x + state.view.view_origin.x / z, p.y + state.view.view_origin.y / z};
     draw_reference_point_marker();
     refresh_status_line();
-    state.typed_entry_pending[size_t(phase - 1)] = 1;
+    state.tool.typed_entry_pending[size_t(phase - 1)] = 1;
     call_hook(element_hooks.hold_point_in_coord_entry, phase);
     return true;
 }
@@ -219,7 +219,7 @@ bool hand_off(int phase) {
 // One line in the current attributes (or the guide-line attributes).
 void create_line(TPointD a, TPointD b) {
     EditScope scope(EditKind::new_objects, false);
-    const int32_t p = add_line_object(state.current_colour, a.x, a.y, b.x, b.y);
+    const int32_t p = add_line_object(state.attributes.current_colour, a.x, a.y, b.x, b.y);
     if (p == 0) {
         scope.abandon();
         return;
@@ -229,22 +229,22 @@ void create_line(TPointD a, TPointD b) {
 }
 
 void create_guide_line(TPointD a, TPointD b, bool endless) {
-    const int8_t saved_style = state.current_line_style;
-    const uint8_t saved_pen = state.current_pen;
+    const int8_t saved_style = state.attributes.current_line_style;
+    const uint8_t saved_pen = state.attributes.current_pen;
     const int kind = std::clamp<int>(settings.guide_line_kind, 1, 5);
     EditScope scope(EditKind::new_objects, false);
-    state.current_line_style = int8_t(kind + (endless ? 60 : 50));
-    state.current_pen = 0;
+    state.attributes.current_line_style = int8_t(kind + (endless ? 60 : 50));
+    state.attributes.current_pen = 0;
     int32_t p = 0;
     try {
         p = add_line_object(settings.guide_line_colour, a.x, a.y, b.x, b.y);
     } catch (...) {
-        state.current_line_style = saved_style;
-        state.current_pen = saved_pen;
+        state.attributes.current_line_style = saved_style;
+        state.attributes.current_pen = saved_pen;
         throw;
     }
-    state.current_line_style = saved_style;
-    state.current_pen = saved_pen;
+    state.attributes.current_line_style = saved_style;
+    state.attributes.current_pen = saved_pen;
     if (p == 0) {
         scope.abandon();
         return;
@@ -280,11 +280,11 @@ void element::create_line_group_of(const std::vector<TPointD>& corners, size_t c
         box.max_x = std::max(box.max_x, x);
         box.max_y = std::max(box.max_y, y);
     }
-    const TBox saved_box = state.selection_box;
-    state.selection_box = box;
-    state.next_group_name.clear();
+    const TBox saved_box = state.selection.selection_box;
+    state.selection.selection_box = box;
+    state.attributes.next_group_name.clear();
     stamp_new_object(insert_group_start());
-    state.selection_box = saved_box;
+    state.selection.selection_box = saved_box;
     std::vector<int32_t> made;
     made.reserve(count);
     for (size_t i = 0; i < count; ++i) {
@@ -302,49 +302,49 @@ namespace {
 void create_line_group(const std::vector<TPointD>& outline) {
     if (outline.size() < 2) return;
     create_line_group_of(outline, outline.size() - 1, [&](size_t i) {
-        return add_line_object(state.current_colour, outline[i].x, outline[i].y, outline[i + 1].x, outline[i + 1].y);
+        return add_line_object(state.attributes.current_colour, outline[i].x, outline[i].y, outline[i + 1].x, outline[i + 1].y);
     });
 }
 
 void rotate_user_axes(TPointD p1, TPointD p2) {
     const float b = compute_user_line_angle(p1.x, p1.y, p2.x, p2.y);
-    float a = std::fmod(state.user_axes_angle + b, 360.0f);
+    float a = std::fmod(state.sheet.user_axes_angle + b, 360.0f);
     if (a < 0) a += 360;
-    state.user_axes_angle = a;
-    if (tool_work.rotate_grid_with_axes) state.grid_angle = a;
+    state.sheet.user_axes_angle = a;
+    if (tool_work.rotate_grid_with_axes) state.snap.grid_angle = a;
     call_hook(services.redraw);
 }
 
 // ---- entry points
 
 void track_before_first_click(int32_t X, int32_t Y) {
-    if (!state.snap_suspended) find_snap_point(X, Y, state.input_point1.x, state.input_point1.y);
+    if (!state.tool.snap_suspended) find_snap_point(X, Y, state.tool.input_point1.x, state.tool.input_point1.y);
     // After the snap: the status line shows the point a click would take now.
     koordinaten();
     toggle_band(1);
-    if (!state.cursor_area_active) cursorclip(true);
+    if (!state.tool.cursor_area_active) cursorclip(true);
     if (!inside_cursor_area(X, Y)) {
-        state.crosshair_pos = no_point;
+        state.view.crosshair_pos = no_point;
         cursorclip(false);
         return;
     }
-    draw_band(1, state.input_point1);
-    state.crosshair_pos = state.input_point1;
+    draw_band(1, state.tool.input_point1);
+    state.view.crosshair_pos = state.tool.input_point1;
 }
 
 void track_after_click(int phase, int32_t X, int32_t Y) {
     TPointD& p = input_point(phase);
-    if (!state.snap_suspended) find_snap_point(X, Y, p.x, p.y);
+    if (!state.tool.snap_suspended) find_snap_point(X, Y, p.x, p.y);
     if (!endless_guide_mode()) {
-        if (state.tool_state == tool_horizontal_guide) p.y = state.input_point1.y;
-        if (state.tool_state == tool_vertical_guide) p.x = state.input_point1.x;
+        if (state.tool.tool_state == tool_horizontal_guide) p.y = state.tool.input_point1.y;
+        if (state.tool.tool_state == tool_vertical_guide) p.x = state.tool.input_point1.x;
     }
     toggle_band(phase);
-    if (!state.cursor_area_active) cursorclip(true);
+    if (!state.tool.cursor_area_active) cursorclip(true);
     if (!inside_cursor_area(X, Y)) cursorclip(false);
     draw_band(phase, p);
     koordinaten();
-    state.crosshair_pos = p;
+    state.view.crosshair_pos = p;
 }
 
 void first_click() {
@@ -354,49 +354,49 @@ void first_click() {
     tool_work.polygon_corner_count = std::clamp<uint8_t>(tool_work.polygon_corner_count, 3, 99);
     cursorclip(false);
     if (hand_off(1)) {
-        tool_work.last_click_point = state.input_point1;
+        tool_work.last_click_point = state.tool.input_point1;
         return;
     }
-    state.typed_entry_pending[0] = 0;
+    state.tool.typed_entry_pending[0] = 0;
     toggle_band(1);
     set_only_phase(2);
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
     band_canvas();
-    const uint16_t tool = state.tool_state;
+    const uint16_t tool = state.tool.tool_state;
     if (one_click_tool(tool)) {
-        const TPointD p1 = state.input_point1;
+        const TPointD p1 = state.tool.input_point1;
         const TPointD p2 = tool == tool_horizontal_guide ? TPointD{p1.x + 100, p1.y} : TPointD{p1.x, p1.y + 100};
         set_only_phase(1);
         create_guide_line(p1, p2, true);
     } else {
         cursorclip(true);
     }
-    tool_work.last_click_point = state.input_point1;
+    tool_work.last_click_point = state.tool.input_point1;
 }
 
 void second_click() {
-    const TPointD p1 = state.input_point1, p2 = state.input_point2;
+    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2;
     if (p1 == p2) return;
     cursorclip(false);
-    const uint16_t tool = state.tool_state;
+    const uint16_t tool = state.tool.tool_state;
     if (tool != tool_rotate_axes && hand_off(2)) return;
-    state.typed_entry_pending[1] = 0;
+    state.tool.typed_entry_pending[1] = 0;
     toggle_band(2);
     set_only_phase(1);
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
     switch (tool) {
         case tool_line: create_line(p1, p2); break;
         case tool_rectangle: {
             TPointD a, b;
             rectangle_corners(p1, p2, a, b);
-            state.input_point3 = a;
-            state.input_point4 = b;
+            state.tool.input_point3 = a;
+            state.tool.input_point4 = b;
             create_line_group({p1, a, p2, b, p1});
             break;
         }
         case tool_n_gon: {
             const double r = std::hypot(p2.x - p1.x, p2.y - p1.y);
-            state.work_radius = state.work_radius_x = state.work_radius_y = r;
+            state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = r;
             create_line_group(regular_polygon_vertices(p1, p2, tool_work.polygon_corner_count));
             break;
         }
@@ -406,20 +406,20 @@ void second_click() {
         case tool_free_guide: create_guide_line(p1, p2, endless_guide_mode()); break;
         default: break;
     }
-    tool_work.last_click_point = state.input_point1;
+    tool_work.last_click_point = state.tool.input_point1;
 }
 
 // A later click of a group's tool: the common part, then the group's.
 void group_click(const ElementToolGroup& g, int phase) {
-    if (phase == 2 && state.input_point1 == state.input_point2) return;
+    if (phase == 2 && state.tool.input_point1 == state.tool.input_point2) return;
     cursorclip(false);
     if (hand_off(phase)) return;
-    state.typed_entry_pending[size_t(phase - 1)] = 0;
+    state.tool.typed_entry_pending[size_t(phase - 1)] = 0;
     toggle_band(phase);
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
     band_canvas();
     g.click(phase);
-    tool_work.last_click_point = state.input_point1;
+    tool_work.last_click_point = state.tool.input_point1;
 }
 
 }  // namespace
@@ -439,7 +439,7 @@ bool element_tool_built(uint16_t tool) {
 }
 
 void rectangle_corners(TPointD p1, TPointD p2, TPointD& a, TPointD& b) {
-    const double angle = state.user_axes_angle;
+    const double angle = state.sheet.user_axes_angle;
     if (angle == 0) {
         a = {p2.x, p1.y};
         b = {p1.x, p2.y};
@@ -462,12 +462,12 @@ std::vector<TPointD> regular_polygon_vertices(TPointD p1, TPointD p2, int corner
     const double r = std::hypot(p2.x - p1.x, p2.y - p1.y);
     const float a0 = compute_user_line_angle(p1.x, p1.y, p2.x, p2.y);
     const float step = 360.0f / float(n);
-    state.work_angles[0] = a0;
-    state.work_angles[1] = step;
+    state.tool.work_angles[0] = a0;
+    state.tool.work_angles[1] = step;
     std::vector<TPointD> v(size_t(n) + 1);
     v[0] = p2;
     for (int i = 1; i < n; ++i) {
-        const double a = (double(a0) + double(state.user_axes_angle) + i * double(step)) * deg;
+        const double a = (double(a0) + double(state.sheet.user_axes_angle) + i * double(step)) * deg;
         v[size_t(i)] = {p1.x + r * std::cos(a), p1.y - r * std::sin(a)};
     }
     // The last side closes exactly on the start.
@@ -476,11 +476,11 @@ std::vector<TPointD> regular_polygon_vertices(TPointD p1, TPointD p2, int corner
 }
 
 void ElementFamily::press(int phase, double /*x*/, double /*y*/) {
-    if (!element_tool_built(state.tool_state)) return;
-    if (const ElementToolGroup* g = group_for(state.tool_state)) {
+    if (!element_tool_built(state.tool.tool_state)) return;
+    if (const ElementToolGroup* g = group_for(state.tool.tool_state)) {
         if (phase == 1) {
             first_click();
-            if (state.awaiting_point2) g->click(1);
+            if (state.tool.awaiting_point2) g->click(1);
         } else if (phase >= 2 && phase <= 4) {
             group_click(*g, phase);
         }
@@ -493,7 +493,7 @@ void ElementFamily::press(int phase, double /*x*/, double /*y*/) {
 }
 
 void ElementFamily::track(int phase, double x, double y) {
-    if (!element_tool_built(state.tool_state)) return;
+    if (!element_tool_built(state.tool.tool_state)) return;
     const int32_t X = px(x), Y = px(y);
     if (phase == 1) {
         // A return to phase 1 that left a later flag set is made whole here.
@@ -509,29 +509,29 @@ void ElementFamily::end() {
     // of a later phase left set by a return to phase 1 has none.
     const int phase = current_phase();
     if (phase >= 1 && phase <= 4) toggle_band(phase);
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
     // Nothing of the straight-line tools stays open to be completed; the
     // groups complete or discard what they collected.
     bool group_moved_phase = false;
-    if (const ElementToolGroup* g = group_for(state.tool_state); g && phase >= 2) {
+    if (const ElementToolGroup* g = group_for(state.tool.tool_state); g && phase >= 2) {
         const auto flags = [] {
-            return std::array{state.awaiting_point1, state.awaiting_point2, state.awaiting_point3,
-                              state.awaiting_point4, state.awaiting_point5};
+            return std::array{state.tool.awaiting_point1, state.tool.awaiting_point2, state.tool.awaiting_point3,
+                              state.tool.awaiting_point4, state.tool.awaiting_point5};
         };
         const auto before = flags();
-        g->end(state.tool_abort_flag != 0);
+        g->end(state.tool.tool_abort_flag != 0);
         group_moved_phase = flags() != before;
     }
     if (!group_moved_phase) set_only_phase(1);
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
     cursorclip(false);
-    if (overlay_targets.coord_entry_visible && overlay_targets.coord_entry_visible()) state.typed_entry_pending = {};
+    if (overlay_targets.coord_entry_visible && overlay_targets.coord_entry_visible()) state.tool.typed_entry_pending = {};
 }
 
 void ElementFamily::clear() {
     const int phase = current_phase();
     if (phase >= 1 && phase <= 4) toggle_band(phase);
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
 }
 
 ElementFamily& element_family() {
@@ -542,7 +542,7 @@ ElementFamily& element_family() {
 void start_tool(uint16_t tool) {
     clr();
     tool_work.collected_points.clear();
-    state.tool_state = tool;
+    state.tool.tool_state = tool;
     set_only_phase(1);
     startparameter();
 }

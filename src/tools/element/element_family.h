@@ -4,7 +4,7 @@
 // rectangle, regular polygon, guide lines, coordinate-system rotation).
 // Points are view pixels; every band is drawn in XOR on the surface picture
 // and erased by drawing it again from the recorded moving point
-// (state.crosshair_pos), so no band outlives a click, Esc, the right button
+// (state.view.crosshair_pos), so no band outlives a click, Esc, the right button
 // or an abort. The polylines, circles and arcs, and curves are tool groups
 // of their own (element_common.h) to which the family hands clicks, bands and
 // the end.
@@ -28,7 +28,7 @@ struct ElementHooks {
     // The coordinate-entry panel is shown and takes the point of this click
     // phase (its field for it is shown, no typed point is being replayed).
     // The panel then holds the point and replays it later as a press with
-    // state.typed_point_replay set. Unset: no panel, every click is taken.
+    // state.tool.typed_point_replay set. Unset: no panel, every click is taken.
     std::function<bool(int phase)> coord_entry_takes_point;
     // Hands the held point to the panel: lays it out and focuses its field.
     std::function<void(int phase)> hold_point_in_coord_entry;

@@ -31,7 +31,7 @@ const TMultiLineOpt& multi() { return settings.multi_line_settings; }
 // The offset of parallel `entry` of the segment a -> b: left of the direction
 // of drawing as seen on the screen for a positive distance.
 TPointD offset(TPointD a, TPointD b, int entry) {
-    const double z = state.zoom_factor > 0 ? state.zoom_factor : 1.0;
+    const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
     const double d = multi().multi_line_distance[size_t(entry)] / z;
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double len = std::hypot(dx, dy);
@@ -42,20 +42,20 @@ TPointD offset(TPointD a, TPointD b, int entry) {
 // Pen, style and colour of an entry around one creator call.
 int32_t add_entry_line(const MultiLineSegment& s) {
     const size_t i = size_t(s.entry);
-    const uint8_t saved_pen = state.current_pen;
-    const int8_t saved_style = state.current_line_style;
-    state.current_pen = multi().multi_line_pen[i];
-    state.current_line_style = int8_t(multi().multi_line_style[i]);
+    const uint8_t saved_pen = state.attributes.current_pen;
+    const int8_t saved_style = state.attributes.current_line_style;
+    state.attributes.current_pen = multi().multi_line_pen[i];
+    state.attributes.current_line_style = int8_t(multi().multi_line_style[i]);
     int32_t p = 0;
     try {
         p = add_line_object(multi().multi_line_colour[i], s.a.x, s.a.y, s.b.x, s.b.y);
     } catch (...) {
-        state.current_pen = saved_pen;
-        state.current_line_style = saved_style;
+        state.attributes.current_pen = saved_pen;
+        state.attributes.current_line_style = saved_style;
         throw;
     }
-    state.current_pen = saved_pen;
-    state.current_line_style = saved_style;
+    state.attributes.current_pen = saved_pen;
+    state.attributes.current_line_style = saved_style;
     return p;
 }
 
@@ -72,7 +72,7 @@ void create_multi_group(const std::vector<MultiLineSegment>& lines) {
 
 void create_plain_line(TPointD a, TPointD b) {
     EditScope scope(EditKind::new_objects, false);
-    const int32_t p = add_line_object(state.current_colour, a.x, a.y, b.x, b.y);
+    const int32_t p = add_line_object(state.attributes.current_colour, a.x, a.y, b.x, b.y);
     if (p == 0) {
         scope.abandon();
         return;
@@ -87,14 +87,14 @@ bool room_for_vertex() { return tool_work.collected_points.size() + 2 < size_t(p
 
 void figure(Canvas& c, int phase, TPointD at) {
     if (phase != 2) return;
-    const TPointD p1 = state.input_point1;
+    const TPointD p1 = state.tool.input_point1;
     const auto& points = tool_work.collected_points;
-    if (is_multi_tool(state.tool_state)) {
+    if (is_multi_tool(state.tool.tool_state)) {
         std::vector<TPointD> v;
-        if (state.tool_state == tool_polyline) v = points;
+        if (state.tool.tool_state == tool_polyline) v = points;
         if (v.empty()) v.push_back(p1);
         v.push_back(at);
-        const bool closed = state.tool_state == tool_polyline && tool_work.multi_line_closed;
+        const bool closed = state.tool.tool_state == tool_polyline && tool_work.multi_line_closed;
         for (const MultiLineSegment& s : multi_polyline_lines(v, closed)) segment(c, s.a, s.b);
         return;
     }
@@ -105,12 +105,12 @@ void figure(Canvas& c, int phase, TPointD at) {
 void click(int phase) {
     auto& points = tool_work.collected_points;
     if (phase == 1) {
-        points.assign(1, state.input_point1);
+        points.assign(1, state.tool.input_point1);
         return;
     }
     if (phase != 2) return;
-    const TPointD p1 = state.input_point1, p2 = state.input_point2;
-    if (state.tool_state == tool_line) {
+    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2;
+    if (state.tool.tool_state == tool_line) {
         set_only_phase(1);
         create_multi_group(multi_polyline_lines({p1, p2}, false));
         return;
@@ -120,17 +120,17 @@ void click(int phase) {
     if (!room_for_vertex()) return;
     if (!tool_work.multi_line_mode) create_plain_line(p1, p2);
     points.push_back(p2);
-    state.input_point1 = p2;
+    state.tool.input_point1 = p2;
 }
 
 void end(bool aborted) {
     auto& points = tool_work.collected_points;
-    if (!aborted && state.tool_state == tool_polyline) {
+    if (!aborted && state.tool.tool_state == tool_polyline) {
         if (tool_work.multi_line_mode) {
             if (points.size() >= 2) create_multi_group(multi_polyline_lines(points, tool_work.multi_line_closed != 0));
         } else if (tool_work.multi_line_closed && points.size() >= 3) {
             // Two points make one segment: closing it would only double it.
-            create_plain_line(state.input_point1, points.front());
+            create_plain_line(state.tool.input_point1, points.front());
         }
     }
     points.clear();

@@ -40,7 +40,7 @@ bool picks_lines_first(uint16_t tool) {
 void crosshair_band(TPointD at) { xor_crosshair(at); }
 
 void toggle_crosshair() {
-    if (!(state.crosshair_pos == no_point)) xor_crosshair(state.crosshair_pos);
+    if (!(state.view.crosshair_pos == no_point)) xor_crosshair(state.view.crosshair_pos);
 }
 
 int piece_count() {
@@ -54,32 +54,32 @@ int piece_count() {
 
 void back_to_phase1() {
     set_only_phase(1);
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
 }
 
 void first_click(TPointD press_point) {
     toggle_crosshair();
-    state.first_picked_pos = 0;
-    state.second_picked_pos = 0;
+    state.tool.first_picked_pos = 0;
+    state.tool.second_picked_pos = 0;
     set_only_phase(2);
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
     element::band_canvas();
-    const uint16_t tool = state.tool_state;
+    const uint16_t tool = state.tool.tool_state;
     const TPointI at = pick_pixel(press_point);
-    state.first_picked_pos = picks_lines_first(tool) ? picked_line(at) : picked_arc(at);
-    work.first_click = d(state.input_point1);
-    work.cut_point1 = state.input_point1;
-    const int32_t picked = state.first_picked_pos;
+    state.tool.first_picked_pos = picks_lines_first(tool) ? picked_line(at) : picked_arc(at);
+    work.first_click = d(state.tool.input_point1);
+    work.cut_point1 = state.tool.input_point1;
+    const int32_t picked = state.tool.first_picked_pos;
     if (tool == tool_divide_line) {
         back_to_phase1();
-        state.first_picked_pos = 0;
+        state.tool.first_picked_pos = 0;
         if (picked == 0) return;
         if (const int n = piece_count(); n >= 2) divide_line(picked, n);
         return;
     }
     if (tool == tool_complete_circle) {
         back_to_phase1();
-        state.first_picked_pos = 0;
+        state.tool.first_picked_pos = 0;
         if (picked != 0) close_arc(picked);
         return;
     }
@@ -106,11 +106,11 @@ int32_t line_to_cut(int32_t first, int32_t second) {
 void second_click(TPointD press_point) {
     toggle_crosshair();
     back_to_phase1();
-    const uint16_t tool = state.tool_state;
+    const uint16_t tool = state.tool.tool_state;
     const TPointI at = pick_pixel(press_point);
-    work.cut_point2 = state.input_point2;
+    work.cut_point2 = state.tool.input_point2;
     stop_blink();
-    const int32_t first = state.first_picked_pos;
+    const int32_t first = state.tool.first_picked_pos;
     TwoObjectPick pick;
     pick.first = first;
     pick.first_click = work.first_click;
@@ -123,17 +123,17 @@ void second_click(TPointD press_point) {
         case tool_delete_line_piece: pick.second = picked_line(at); break;
         default: pick.second = picked_arc(at); break;
     }
-    state.second_picked_pos = pick.second;
+    state.tool.second_picked_pos = pick.second;
     const bool other = pick.second != 0 && pick.second != first;
     switch (tool) {
         case tool_trim_lines:
             if (other) trim_lines_to_intersection(pick, settings.trim_both_lines != 0);
             break;
         case tool_fillet:
-            if (other) fillet_lines(pick, settings.fillet_radius, settings.fillet_trim_mode, state.current_colour);
+            if (other) fillet_lines(pick, settings.fillet_radius, settings.fillet_trim_mode, state.attributes.current_colour);
             break;
         case tool_chamfer:
-            if (other) chamfer_lines(pick, settings.chamfer_length, settings.chamfer_trim_mode, state.current_colour);
+            if (other) chamfer_lines(pick, settings.chamfer_length, settings.chamfer_trim_mode, state.attributes.current_colour);
             break;
         case tool_trim_line_at_circle:
             if (pick.second != 0) trim_line_at_arc(pick);
@@ -154,19 +154,19 @@ void second_click(TPointD press_point) {
             break;
         default: break;
     }
-    state.first_picked_pos = 0;
-    state.second_picked_pos = 0;
-    state.crosshair_pos = no_point;
+    state.tool.first_picked_pos = 0;
+    state.tool.second_picked_pos = 0;
+    state.view.crosshair_pos = no_point;
     element::band_canvas();
     cursorclip(false);
 }
 
 void track_after_first_click(int32_t x, int32_t y) {
-    if (!state.snap_suspended) find_snap_point(x, y, state.input_point2.x, state.input_point2.y);
+    if (!state.tool.snap_suspended) find_snap_point(x, y, state.tool.input_point2.x, state.tool.input_point2.y);
     toggle_crosshair();
-    xor_crosshair(state.input_point2);
+    xor_crosshair(state.tool.input_point2);
     koordinaten();
-    state.crosshair_pos = state.input_point2;
+    state.view.crosshair_pos = state.tool.input_point2;
 }
 
 }  // namespace
@@ -194,12 +194,12 @@ void ModifyFamily::end() {
     back_to_phase1();
     cursorclip(false);
     stop_blink();
-    state.first_picked_pos = 0;
+    state.tool.first_picked_pos = 0;
 }
 
 void ModifyFamily::clear() {
     toggle_crosshair();
-    state.crosshair_pos = no_point;
+    state.view.crosshair_pos = no_point;
 }
 
 void register_modify_coord_entries() {

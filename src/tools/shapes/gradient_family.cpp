@@ -44,7 +44,7 @@ GradientWork work;
 
 // The foot of `p` on the line through points 1 and 2, and the offsets to them.
 void linear_offsets(TPointD p) {
-    const TPointD p1 = state.input_point1, p2 = state.input_point2;
+    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2;
     project_point_on_line(p1.x, p1.y, p2.x, p2.y, p.x, p.y, work.foot.x, work.foot.y);
     work.offset_a = minus(p1, work.foot);
     work.offset_b = minus(p2, work.foot);
@@ -56,15 +56,15 @@ void circle(Canvas& c, TPointD centre, double r) { preview_arc(c, centre, r, r, 
 
 void spline_band(Canvas& c, const std::vector<TPointD>& points, const TPointD& at) {
     const int32_t n = fill_point_buffer(points, &at);
-    const uint8_t saved = state.preview_drawing_mode;
-    state.preview_drawing_mode = 1;
+    const uint8_t saved = state.tool.preview_drawing_mode;
+    state.tool.preview_drawing_mode = 1;
     draw_bspline_curve(c, n, 3, 0, 1, 0);
-    state.preview_drawing_mode = saved;
+    state.tool.preview_drawing_mode = saved;
 }
 
 void figure(Canvas& c, int phase, TPointD at) {
-    const uint16_t tool = state.tool_state;
-    const TPointD p1 = state.input_point1, p2 = state.input_point2, p3 = state.input_point3;
+    const uint16_t tool = state.tool.tool_state;
+    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2, p3 = state.tool.input_point3;
     const auto& points = tool_work.collected_points;
     if (phase == 2) {
         switch (tool) {
@@ -84,8 +84,8 @@ void figure(Canvas& c, int phase, TPointD at) {
                 break;
             case tool_circular_gradient:
             case tool_radial_gradient:
-                state.work_radius = state.work_radius_x = state.work_radius_y = distance(p1, at);
-                circle(c, p1, state.work_radius);
+                state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, at);
+                circle(c, p1, state.tool.work_radius);
                 break;
             case tool_n_gon_gradient: path(c, gradient_outline_n_gon(p1, at, tool_work.polygon_corner_count)); break;
             default: break;
@@ -106,7 +106,7 @@ void figure(Canvas& c, int phase, TPointD at) {
                 segment(c, p1, at);
                 break;
             case tool_radial_gradient:
-                circle(c, p1, state.work_radius);
+                circle(c, p1, state.tool.work_radius);
                 segment(c, p1, at);
                 break;
             case tool_polygon_gradient:
@@ -130,7 +130,7 @@ void figure(Canvas& c, int phase, TPointD at) {
             segment(c, p1, p3);
             segment(c, p2, at);
         } else if (tool == tool_radial_gradient) {
-            circle(c, p1, state.work_radius);
+            circle(c, p1, state.tool.work_radius);
             work.inner_radius = distance(p3, at);
             circle(c, p3, work.inner_radius);
             segment(c, p1, p3);
@@ -144,7 +144,7 @@ void create_gradient(const std::vector<TPointD>& outline, uint8_t kind) {
     EditScope scope(EditKind::new_objects, false);
     const GradientToolSettings& s = gradient_tool_settings;
     store.point_count = uint16_t(fill_point_buffer(outline, nullptr));
-    const int32_t p = add_gradient_object(kind, state.current_colour, state.secondary_colour, s.gradient_hls_mode != 0,
+    const int32_t p = add_gradient_object(kind, state.attributes.current_colour, state.attributes.secondary_colour, s.gradient_hls_mode != 0,
                                           s.gradient_hue_counterclockwise != 0);
     store.point_count = 0;
     if (p <= 0) {
@@ -172,9 +172,9 @@ void add_vertex(TPointD p) {
 }
 
 void click(int phase) {
-    const uint16_t tool = state.tool_state;
-    const TPointD p1 = state.input_point1, p2 = state.input_point2, p3 = state.input_point3,
-                  p4 = state.input_point4;
+    const uint16_t tool = state.tool.tool_state;
+    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2, p3 = state.tool.input_point3,
+                  p4 = state.tool.input_point4;
     auto& points = tool_work.collected_points;
     switch (phase) {
         case 1:
@@ -187,21 +187,21 @@ void click(int phase) {
                 case tool_spline_gradient:
                     // Vertices are collected in phase 2 while the closing press of phase 3 waits underneath.
                     add_vertex(p2);
-                    state.input_point1 = p2;
+                    state.tool.input_point1 = p2;
                     set_only_phase(2);
-                    state.awaiting_point3 = 1;
+                    state.tool.awaiting_point3 = 1;
                     return;
                 case tool_circular_gradient:
-                    state.work_radius = state.work_radius_x = state.work_radius_y = distance(p1, p2);
-                    create_gradient(gradient_outline_circular(p1, state.work_radius), 5);
+                    state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, p2);
+                    create_gradient(gradient_outline_circular(p1, state.tool.work_radius), 5);
                     return;
                 case tool_n_gon_gradient:
-                    state.work_radius = state.work_radius_x = state.work_radius_y = distance(p1, p2);
+                    state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, p2);
                     create_gradient(gradient_outline_n_gon(p1, p2, tool_work.polygon_corner_count), 3);
                     return;
                 default:
                     if (tool == tool_radial_gradient)
-                        state.work_radius = state.work_radius_x = state.work_radius_y = distance(p1, p2);
+                        state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, p2);
                     set_only_phase(3);
                     return;
             }
@@ -226,7 +226,7 @@ void click(int phase) {
                 create_gradient(gradient_outline_rectangular(p1, p2, p3, p4), 2);
             } else if (tool == tool_radial_gradient) {
                 work.inner_radius = distance(p3, p4);
-                create_gradient(gradient_outline_radial(p1, state.work_radius, p3, work.inner_radius), 6);
+                create_gradient(gradient_outline_radial(p1, state.tool.work_radius, p3, work.inner_radius), 6);
             }
             return;
         default: return;
@@ -238,8 +238,8 @@ void click(int phase) {
 // abort, which never closes an outline) discards the construction.
 void end(bool aborted) {
     auto& points = tool_work.collected_points;
-    if (!aborted && collects(state.tool_state) && state.awaiting_point2 && !points.empty()) {
-        add_vertex(state.input_point2);
+    if (!aborted && collects(state.tool.tool_state) && state.tool.awaiting_point2 && !points.empty()) {
+        add_vertex(state.tool.input_point2);
         set_only_phase(3);
         return;
     }

@@ -53,30 +53,30 @@ bool is_three_point(uint16_t tool) {
            tool == tool_area_segment_three_points;
 }
 
-float axes() { return state.user_axes_angle; }
+float axes() { return state.sheet.user_axes_angle; }
 
 double distance(TPointD a, TPointD b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 // The radius or semi-axes set by point 2 (or the pointer after point 1).
 void size_from_second_point(TPointD at) {
-    const TPointD p1 = state.input_point1;
-    if (is_elliptic(state.tool_state)) {
-        ellipse_semi_axes(p1, at, state.work_radius_x, state.work_radius_y);
+    const TPointD p1 = state.tool.input_point1;
+    if (is_elliptic(state.tool.tool_state)) {
+        ellipse_semi_axes(p1, at, state.tool.work_radius_x, state.tool.work_radius_y);
         return;
     }
-    state.work_radius = state.work_radius_x = state.work_radius_y = distance(p1, at);
+    state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, at);
 }
 
 // The direction of `at` from point 1 in the user coordinate system; for the
 // elliptic arc the ellipse's own angle (the vertical part scaled by rx / ry).
 float direction_angle(TPointD at) {
-    const TPointD p1 = state.input_point1;
-    if (state.tool_state != tool_area_elliptic_arc || !(state.work_radius_y > 0))
+    const TPointD p1 = state.tool.input_point1;
+    if (state.tool.tool_state != tool_area_elliptic_arc || !(state.tool.work_radius_y > 0))
         return compute_user_line_angle(p1.x, p1.y, at.x, at.y);
     const double t = double(axes()) * deg;
     const double dx = at.x - p1.x, dy = p1.y - at.y;
     const double ux = dx * std::cos(t) + dy * std::sin(t), uy = -dx * std::sin(t) + dy * std::cos(t);
-    double a = std::atan2(uy * state.work_radius_x / state.work_radius_y, ux) / deg;
+    double a = std::atan2(uy * state.tool.work_radius_x / state.tool.work_radius_y, ux) / deg;
     if (a < 0) a += 360;
     return a >= 360 ? 0.0f : float(a);
 }
@@ -84,12 +84,12 @@ float direction_angle(TPointD at) {
 // The end angle, not below the start.
 float end_angle(TPointD at) {
     float a = direction_angle(at);
-    if (a < state.work_angles[0]) a += 360;
+    if (a < state.tool.work_angles[0]) a += 360;
     return a;
 }
 
 // The ring's second radius: whole pixels, halves to even.
-double inner_radius(TPointD at) { return std::nearbyint(distance(state.input_point1, at)); }
+double inner_radius(TPointD at) { return std::nearbyint(distance(state.tool.input_point1, at)); }
 
 TPointD around(TPointD centre, double radius, double screen_degrees) {
     return {centre.x + radius * std::cos(screen_degrees * deg), centre.y - radius * std::sin(screen_degrees * deg)};
@@ -98,17 +98,17 @@ TPointD around(TPointD centre, double radius, double screen_degrees) {
 // ---- bands
 
 void ring_segment_band(Canvas& c, TPointD at, double start, double end, double radial_at) {
-    const TPointD p1 = state.input_point1;
-    preview_arc(c, p1, state.work_radius, state.work_radius, start, end, axes());
-    if (state.work_radius2 > 0) preview_arc(c, p1, state.work_radius2, state.work_radius2, start, end, axes());
+    const TPointD p1 = state.tool.input_point1;
+    preview_arc(c, p1, state.tool.work_radius, state.tool.work_radius, start, end, axes());
+    if (state.tool.work_radius2 > 0) preview_arc(c, p1, state.tool.work_radius2, state.tool.work_radius2, start, end, axes());
     const double radial = radial_at + double(axes());
-    segment(c, around(p1, state.work_radius, radial), around(p1, state.work_radius2, radial));
+    segment(c, around(p1, state.tool.work_radius, radial), around(p1, state.tool.work_radius2, radial));
     segment(c, p1, at);
 }
 
 void figure(Canvas& c, int phase, TPointD at) {
-    const uint16_t tool = state.tool_state;
-    const TPointD p1 = state.input_point1;
+    const uint16_t tool = state.tool.tool_state;
+    const TPointD p1 = state.tool.input_point1;
     if (tool == tool_area_bezier_curve || tool == tool_area_spline) {
         curve_tools().figure(c, phase, at);
         return;
@@ -128,7 +128,7 @@ void figure(Canvas& c, int phase, TPointD at) {
                 return;
             }
             case tool_area_n_gon:
-                state.work_radius = state.work_radius_x = state.work_radius_y = distance(p1, at);
+                state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, at);
                 path(c, regular_polygon_vertices(p1, at, tool_work.polygon_corner_count));
                 return;
             case tool_area_circle_three_points:
@@ -139,13 +139,13 @@ void figure(Canvas& c, int phase, TPointD at) {
                 return;
             default:
                 size_from_second_point(at);
-                preview_arc(c, p1, state.work_radius_x, state.work_radius_y, 0, 360, is_elliptic(tool) ? axes() : 0);
+                preview_arc(c, p1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, is_elliptic(tool) ? axes() : 0);
                 return;
         }
     }
     if (phase == 3) {
         if (is_three_point(tool)) {
-            const TPointD p2 = state.input_point2;
+            const TPointD p2 = state.tool.input_point2;
             x_mark(c, p1);
             x_mark(c, p2);
             if (tool == tool_area_segment_three_points) {
@@ -153,12 +153,12 @@ void figure(Canvas& c, int phase, TPointD at) {
             } else if (!arc_through_points(p1, p2, at)) {
                 return;
             }
-            const TPointD centre = state.arc_centre;
-            const double r = state.work_radius;
+            const TPointD centre = state.tool.arc_centre;
+            const double r = state.tool.work_radius;
             if (tool == tool_area_circle_three_points) {
                 preview_arc(c, centre, r, r, 0, 360, 0);
             } else {
-                preview_arc(c, centre, r, r, state.work_angles[0], state.work_angles[2], 0);
+                preview_arc(c, centre, r, r, state.tool.work_angles[0], state.tool.work_angles[2], 0);
                 if (tool == tool_area_arc_three_points)
                     path(c, {p1, centre, at});
                 else
@@ -169,34 +169,34 @@ void figure(Canvas& c, int phase, TPointD at) {
         switch (tool) {
             case tool_area_arc:
             case tool_area_elliptic_arc:
-                state.input_point4 = {p1.x + state.work_radius_x, p1.y};
-                state.work_angles[0] = direction_angle(at);
-                preview_arc(c, p1, state.work_radius_x, state.work_radius_y, 0, 360, axes());
+                state.tool.input_point4 = {p1.x + state.tool.work_radius_x, p1.y};
+                state.tool.work_angles[0] = direction_angle(at);
+                preview_arc(c, p1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, axes());
                 segment(c, p1, at);
                 return;
             case tool_area_ring:
-                state.work_radius2 = inner_radius(at);
-                preview_arc(c, p1, state.work_radius, state.work_radius, 0, 360, 0);
-                if (state.work_radius2 > 0) preview_arc(c, p1, state.work_radius2, state.work_radius2, 0, 360, 0);
+                state.tool.work_radius2 = inner_radius(at);
+                preview_arc(c, p1, state.tool.work_radius, state.tool.work_radius, 0, 360, 0);
+                if (state.tool.work_radius2 > 0) preview_arc(c, p1, state.tool.work_radius2, state.tool.work_radius2, 0, 360, 0);
                 return;
             case tool_area_ring_segment:
-                state.input_point4 = {p1.x + state.work_radius, p1.y};
-                state.work_angles[0] = direction_angle(at);
-                state.work_radius2 = inner_radius(at);
-                ring_segment_band(c, at, state.work_angles[0], 360, 0);
+                state.tool.input_point4 = {p1.x + state.tool.work_radius, p1.y};
+                state.tool.work_angles[0] = direction_angle(at);
+                state.tool.work_radius2 = inner_radius(at);
+                ring_segment_band(c, at, state.tool.work_angles[0], 360, 0);
                 return;
             default: return;
         }
     }
     if (phase == 4) {
         const float a1 = end_angle(at);
-        state.work_angles[1] = a1;
+        state.tool.work_angles[1] = a1;
         if (tool == tool_area_ring_segment) {
-            ring_segment_band(c, at, state.work_angles[0], a1, state.work_angles[0]);
+            ring_segment_band(c, at, state.tool.work_angles[0], a1, state.tool.work_angles[0]);
             return;
         }
-        preview_arc(c, p1, state.work_radius_x, state.work_radius_y, state.work_angles[0], a1, axes());
-        segment(c, p1, state.input_point3);
+        preview_arc(c, p1, state.tool.work_radius_x, state.tool.work_radius_y, state.tool.work_angles[0], a1, axes());
+        segment(c, p1, state.tool.input_point3);
         segment(c, p1, at);
     }
 }
@@ -213,7 +213,7 @@ int32_t polygon_of(const std::vector<TPointD>& outline) {
 int32_t arc_of(TPointD centre, double rx, double ry, float start, float end, float turn) {
     return finish_new_closed_shape([&] {
         if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) return int32_t(0);
-        return add_arc_object(state.current_colour, centre.x, centre.y, rx, ry, start, end, turn);
+        return add_arc_object(state.attributes.current_colour, centre.x, centre.y, rx, ry, start, end, turn);
     });
 }
 
@@ -225,8 +225,8 @@ void read_corner_count() {
 }
 
 void second_click() {
-    const uint16_t tool = state.tool_state;
-    const TPointD p1 = state.input_point1, p2 = state.input_point2;
+    const uint16_t tool = state.tool.tool_state;
+    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2;
     switch (tool) {
         case tool_area_polygon: {
             auto& points = tool_work.collected_points;
@@ -234,15 +234,15 @@ void second_click() {
             // The point buffer's room is the outline's limit: further vertices are not taken.
             if (points.size() + 3 >= size_t(point_buffer_capacity)) return;
             points.push_back(p2);
-            state.input_point1 = p2;
+            state.tool.input_point1 = p2;
             return;
         }
         case tool_area_rectangle: {
             set_only_phase(1);
             TPointD a, b;
             rectangle_corners(p1, p2, a, b);
-            state.input_point3 = a;
-            state.input_point4 = b;
+            state.tool.input_point3 = a;
+            state.tool.input_point4 = b;
             polygon_of({p1, a, p2, b, p1});
             return;
         }
@@ -250,38 +250,38 @@ void second_click() {
         case tool_area_ellipse:
             set_only_phase(1);
             size_from_second_point(p2);
-            arc_of(p1, state.work_radius_x, state.work_radius_y, 0, 360, axes());
+            arc_of(p1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, axes());
             return;
         case tool_area_n_gon:
             set_only_phase(1);
-            state.work_radius = state.work_radius_x = state.work_radius_y = distance(p1, p2);
+            state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, p2);
             polygon_of(regular_polygon_vertices(p1, p2, tool_work.polygon_corner_count));
             return;
         default:
             if (!is_three_point(tool)) size_from_second_point(p2);
-            state.work_radius = std::fabs(state.work_radius);
-            state.work_radius_x = std::fabs(state.work_radius_x);
-            state.work_radius_y = std::fabs(state.work_radius_y);
+            state.tool.work_radius = std::fabs(state.tool.work_radius);
+            state.tool.work_radius_x = std::fabs(state.tool.work_radius_x);
+            state.tool.work_radius_y = std::fabs(state.tool.work_radius_y);
             set_only_phase(3);
             return;
     }
 }
 
 void third_click() {
-    const uint16_t tool = state.tool_state;
-    const TPointD p1 = state.input_point1, p2 = state.input_point2, p3 = state.input_point3;
+    const uint16_t tool = state.tool.tool_state;
+    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2, p3 = state.tool.input_point3;
     switch (tool) {
         case tool_area_arc:
         case tool_area_elliptic_arc:
         case tool_area_ring_segment:
-            state.work_angles[0] = direction_angle(p3);
-            if (tool == tool_area_ring_segment) state.work_radius2 = inner_radius(p3);
+            state.tool.work_angles[0] = direction_angle(p3);
+            if (tool == tool_area_ring_segment) state.tool.work_radius2 = inner_radius(p3);
             set_only_phase(4);
             return;
         case tool_area_ring:
             set_only_phase(1);
-            state.work_radius2 = inner_radius(p3);
-            polygon_of(ring_outline(p1, state.work_radius, state.work_radius2));
+            state.tool.work_radius2 = inner_radius(p3);
+            polygon_of(ring_outline(p1, state.tool.work_radius, state.tool.work_radius2));
             return;
         default: break;
     }
@@ -290,42 +290,42 @@ void third_click() {
     const bool found = tool == tool_area_segment_three_points ? arc_through_points(p1, p3, p2)
                                                               : arc_through_points(p1, p2, p3);
     if (!found) return;
-    const TPointD centre = state.arc_centre;
-    const double r = state.work_radius;
-    state.work_angles[1] = state.work_angles[2];
+    const TPointD centre = state.tool.arc_centre;
+    const double r = state.tool.work_radius;
+    state.tool.work_angles[1] = state.tool.work_angles[2];
     switch (tool) {
         case tool_area_circle_three_points: arc_of(centre, r, r, 0, 360, 0); break;
-        case tool_area_arc_three_points: arc_of(centre, r, r, state.work_angles[0], state.work_angles[2], 0); break;
+        case tool_area_arc_three_points: arc_of(centre, r, r, state.tool.work_angles[0], state.tool.work_angles[2], 0); break;
         case tool_area_segment_three_points:
-            polygon_of(circle_segment_outline(centre, r, state.work_angles[0], state.work_angles[2]));
+            polygon_of(circle_segment_outline(centre, r, state.tool.work_angles[0], state.tool.work_angles[2]));
             break;
         default: break;
     }
 }
 
 void fourth_click() {
-    const uint16_t tool = state.tool_state;
-    const TPointD p1 = state.input_point1;
+    const uint16_t tool = state.tool.tool_state;
+    const TPointD p1 = state.tool.input_point1;
     set_only_phase(1);
-    const float a1 = end_angle(state.input_point4);
-    state.work_angles[1] = a1;
+    const float a1 = end_angle(state.tool.input_point4);
+    state.tool.work_angles[1] = a1;
     switch (tool) {
         case tool_area_arc:
         case tool_area_elliptic_arc:
-            arc_of(p1, state.work_radius_x, state.work_radius_y, state.work_angles[0], a1, axes());
+            arc_of(p1, state.tool.work_radius_x, state.tool.work_radius_y, state.tool.work_angles[0], a1, axes());
             break;
         case tool_area_ring_segment:
-            polygon_of(ring_segment_outline(p1, state.work_radius, state.work_radius2, state.work_angles[0], a1, axes()));
+            polygon_of(ring_segment_outline(p1, state.tool.work_radius, state.tool.work_radius2, state.tool.work_angles[0], a1, axes()));
             break;
         default: break;
     }
 }
 
 void click(int phase) {
-    const uint16_t tool = state.tool_state;
+    const uint16_t tool = state.tool.tool_state;
     if (phase == 1) {
         read_corner_count();
-        if (tool == tool_area_polygon) tool_work.collected_points.assign(1, state.input_point1);
+        if (tool == tool_area_polygon) tool_work.collected_points.assign(1, state.tool.input_point1);
         if (tool == tool_area_spline) curve_tools().click(1);
         return;
     }
@@ -335,10 +335,10 @@ void click(int phase) {
     }
     if (tool == tool_area_bezier_curve) {
         set_only_phase(1);
-        state.preview_drawing_mode = 0;
+        state.tool.preview_drawing_mode = 0;
         finish_new_closed_shape([] {
-            return add_bezier_object(state.current_colour, state.input_point1, state.input_point3, state.input_point4,
-                                     state.input_point2);
+            return add_bezier_object(state.attributes.current_colour, state.tool.input_point1, state.tool.input_point3, state.tool.input_point4,
+                                     state.tool.input_point2);
         });
         return;
     }
@@ -354,12 +354,12 @@ void click(int phase) {
 // completed; an abort discards it.
 void end(bool aborted) {
     auto& points = tool_work.collected_points;
-    const uint16_t tool = state.tool_state;
+    const uint16_t tool = state.tool.tool_state;
     if (!aborted && tool == tool_area_polygon && points.size() > 2) {
         polygon_of(points);
     } else if (!aborted && tool == tool_area_spline && points.size() > 1) {
         // The pointer's last position is the last control point.
-        const TPointD last = state.input_point2;
+        const TPointD last = state.tool.input_point2;
         finish_new_closed_shape([&] {
             store.point_count = uint16_t(fill_point_buffer(points, &last));
             return add_spline_object();
@@ -428,8 +428,8 @@ void register_shape_coord_entries() {
         CoordEntryRow row = standard_coord_entry_row(t);
         row.prepare = [](int phase, bool) {
             if (phase != 2) return;
-            const double r = std::fabs(state.work_radius_x), a = double(axes()) * deg;
-            state.input_point2 = {state.input_point1.x + r * std::cos(a), state.input_point1.y - r * std::sin(a)};
+            const double r = std::fabs(state.tool.work_radius_x), a = double(axes()) * deg;
+            state.tool.input_point2 = {state.tool.input_point1.x + r * std::cos(a), state.tool.input_point1.y - r * std::sin(a)};
         };
         register_coord_entry(t, t, std::move(row));
     }
@@ -438,9 +438,9 @@ void register_shape_coord_entries() {
         CoordEntryRow row = standard_coord_entry_row(t);
         row.prepare = [](int phase, bool) {
             if (phase != 2) return;
-            const double rx = std::fabs(state.work_radius_x), ry = std::fabs(state.work_radius_y);
+            const double rx = std::fabs(state.tool.work_radius_x), ry = std::fabs(state.tool.work_radius_y);
             const double a = double(axes()) * deg, s = std::sin(a), co = std::cos(a);
-            state.input_point2 = {state.input_point1.x + rx * co - ry * s, state.input_point1.y - rx * s - ry * co};
+            state.tool.input_point2 = {state.tool.input_point1.x + rx * co - ry * s, state.tool.input_point1.y - rx * s - ry * co};
         };
         register_coord_entry(t, t, std::move(row));
     }

@@ -43,8 +43,8 @@ namespace {
 // The negated style for the creation call, restored however the call ends.
 class NegatedLineStyle {
 public:
-    NegatedLineStyle() : saved_(state.current_line_style) { state.current_line_style = int8_t(-saved_); }
-    ~NegatedLineStyle() { state.current_line_style = saved_; }
+    NegatedLineStyle() : saved_(state.attributes.current_line_style) { state.attributes.current_line_style = int8_t(-saved_); }
+    ~NegatedLineStyle() { state.attributes.current_line_style = saved_; }
     NegatedLineStyle(const NegatedLineStyle&) = delete;
     NegatedLineStyle& operator=(const NegatedLineStyle&) = delete;
 
@@ -61,18 +61,18 @@ std::string upper_file_name(const std::string& path) {
 }  // namespace
 
 void apply_current_texture_to_object(int32_t position) {
-    const uint8_t mode = state.fill_mode;
+    const uint8_t mode = state.attributes.fill_mode;
     if ((mode != 5 && mode != 6) || texture_choice.file_path.empty() || texture_choice.picture.isNull()) {
         set_shape_texture(position, 0, 0);
         return;
     }
     const std::string name = upper_file_name(texture_choice.file_path);
     // The list and its pictures stay in step with the count.
-    const size_t count = size_t(std::max(state.texture_count, 0));
-    state.texture_names.resize(count);
-    state.texture_pictures.resize(count);
+    const size_t count = size_t(std::max(state.document.texture_count, 0));
+    state.document.texture_names.resize(count);
+    state.document.texture_pictures.resize(count);
     size_t index = 0;
-    while (index < count && state.texture_names[index] != name) ++index;
+    while (index < count && state.document.texture_names[index] != name) ++index;
     if (index == count) {
         const QImage& source = texture_choice.picture;
         QImage bitmap(source.size(), QImage::Format_ARGB32_Premultiplied);
@@ -81,9 +81,9 @@ void apply_current_texture_to_object(int32_t position) {
             QPainter painter(&bitmap);
             painter.drawImage(bitmap.rect(), source);
         }
-        state.texture_names.push_back(name);
-        state.texture_pictures.push_back(std::move(bitmap));
-        state.texture_count = int32_t(count + 1);
+        state.document.texture_names.push_back(name);
+        state.document.texture_pictures.push_back(std::move(bitmap));
+        state.document.texture_count = int32_t(count + 1);
     }
     set_shape_texture(position, int16_t(index + 1), std::clamp<uint8_t>(texture_choice.factor_percent, 1, 250));
 }
@@ -100,7 +100,7 @@ int32_t finish_new_closed_shape(const std::function<int32_t()>& create) {
         scope.abandon();
         return 0;
     }
-    const uint8_t mode = state.fill_mode;
+    const uint8_t mode = state.attributes.fill_mode;
     if (mode == 2 || mode == 3) {
         // Before a pattern is chosen, the name of a new pattern: drawn as the standard hatch.
         const TMBSchraffur* hatch = get_hatch_pattern();
@@ -110,7 +110,7 @@ int32_t finish_new_closed_shape(const std::function<int32_t()>& create) {
     const ShapeFillChoice choice = shape_fill_choice();
     set_shape_transparency(p, choice.fill_item == 3 ? shape_transparency_for_position(choice.transparency_position) : 0);
     apply_current_texture_to_object(p);
-    set_shape_border_colour(p, state.secondary_colour);
+    set_shape_border_colour(p, state.attributes.secondary_colour);
     stamp_new_object(p);
     element::paint(p, true);
     cursorclip(false);

@@ -33,12 +33,12 @@ SnapHooks snap_hooks;
 namespace {
 
 // The capture radius in view pixels, a signed byte of 1..20.
-int snap_radius() { return std::clamp(int(int8_t(state.snap_radius_px)), 1, 20); }
+int snap_radius() { return std::clamp(int(int8_t(state.snap.snap_radius_px)), 1, 20); }
 
-double zoom() { return state.zoom_factor > 0 && std::isfinite(state.zoom_factor) ? state.zoom_factor : 1.0; }
+double zoom() { return state.view.zoom_factor > 0 && std::isfinite(state.view.zoom_factor) ? state.view.zoom_factor : 1.0; }
 
-double view_x(double world_x) { return (world_x - state.view_origin.x) / zoom(); }
-double view_y(double world_y) { return (world_y - state.view_origin.y) / zoom(); }
+double view_x(double world_x) { return (world_x - state.view.view_origin.x) / zoom(); }
+double view_y(double world_y) { return (world_y - state.view.view_origin.y) / zoom(); }
 
 bool read_pointer(int32_t& x, int32_t& y) {
     if (snap_hooks.pointer_pos) return snap_hooks.pointer_pos(x, y);
@@ -53,14 +53,14 @@ int64_t tick_ms() {
 }
 
 bool any_point_switch() {
-    return state.snap_end_points || state.snap_mid_points || state.snap_quadrant_points ||
-           state.snap_line_intersections || state.snap_line_circle_intersections ||
-           state.snap_circle_intersections || state.snap_nearest_on_edge;
+    return state.snap.snap_end_points || state.snap.snap_mid_points || state.snap.snap_quadrant_points ||
+           state.snap.snap_line_intersections || state.snap.snap_line_circle_intersections ||
+           state.snap.snap_circle_intersections || state.snap.snap_nearest_on_edge;
 }
 
 bool any_intersection_switch() {
-    return state.snap_line_intersections || state.snap_line_circle_intersections ||
-           state.snap_circle_intersections;
+    return state.snap.snap_line_intersections || state.snap.snap_line_circle_intersections ||
+           state.snap.snap_circle_intersections;
 }
 
 bool is_snap_line_kind(TObjectKind k) { return k == kind_line || k == kind_wall_line; }
@@ -188,7 +188,7 @@ void mark_candidates_indexed() {
     indexed_verdicts.clear();
 
     const SnapState& s = snap_state;
-    const bool moving_selection = state.tool_state == tool_move_selection;
+    const bool moving_selection = state.tool.tool_state == tool_move_selection;
     const auto offered = [&](int32_t p) { return !(moving_selection && is_object_selected(p)); };
     const std::vector<std::pair<int32_t, int32_t>>& groups = top_level_groups();
     for (const auto& [start, end] : groups) {
@@ -224,7 +224,7 @@ void mark_candidates() {
     std::vector<int32_t>& out = snap_state.candidates;
     out.clear();
     const int32_t n = store.object_count;
-    const bool moving_selection = state.tool_state == tool_move_selection;
+    const bool moving_selection = state.tool.tool_state == tool_move_selection;
     int depth = 0;
     bool group_verdict = false;
     const TObjectKind* kinds = store.object_kinds.data();
@@ -259,8 +259,8 @@ void mark_candidates() {
 }
 
 void main_pass(PointTest& t) {
-    const bool end = state.snap_end_points, mid = state.snap_mid_points, quad = state.snap_quadrant_points,
-               nearest = state.snap_nearest_on_edge;
+    const bool end = state.snap.snap_end_points, mid = state.snap.snap_mid_points, quad = state.snap.snap_quadrant_points,
+               nearest = state.snap.snap_nearest_on_edge;
     const int radius = t.radius;
     // An accepted edge point leaves the score at radius − 1, so that a point
     // of another kind nearer than that still wins.
@@ -427,7 +427,7 @@ bool is_object_snappable(int32_t p) {
     const uint8_t L = get_object_layer(p);
     const uint8_t S = get_object_sub_layer(p);
     const bool guide = is_guide_line(p);
-    const uint8_t cur_layer = state.current_layer, cur_sub = state.current_sub_layer;
+    const uint8_t cur_layer = state.layers.current_layer, cur_sub = state.layers.current_sub_layer;
     const bool scope_sub = settings.snap_scope_sublayer, scope_layer = settings.snap_scope_layer,
                scope_all = settings.snap_scope_all_layers;
     const bool layer_ok = L >= 1 && L <= layer_count;
@@ -435,39 +435,39 @@ bool is_object_snappable(int32_t p) {
     bool in_layer_scope = false;
     if ((L == cur_layer || guide) && (scope_sub || scope_layer || scope_all))
         in_layer_scope = true;
-    else if (scope_all && ((L != cur_layer && state.layer_display_mode == 1) ||
-                           (state.layer_display_mode == 2 && layer_ok && state.layer_visible[L])))
+    else if (scope_all && ((L != cur_layer && state.layers.layer_display_mode == 1) ||
+                           (state.layers.layer_display_mode == 2 && layer_ok && state.layers.layer_visible[L])))
         in_layer_scope = true;
     if (!in_layer_scope) return false;
 
     const bool sub_ok = layer_ok && S >= 1 && S <= sub_layer_count;
-    const bool shown = sub_ok && (state.sub_layer_visible[L][S] || state.sub_layer_display_modes[L] == 1);
+    const bool shown = sub_ok && (state.layers.sub_layer_visible[L][S] || state.layers.sub_layer_display_modes[L] == 1);
     bool in_sub_scope = false;
     if (((S == cur_sub && L == cur_layer) || guide) && scope_sub)
         in_sub_scope = true;
     else if (shown && L == cur_layer && scope_layer)
         in_sub_scope = true;
-    else if (layer_ok && (S == state.layer_active_sub_layer[L] || shown) && L != cur_layer && scope_all)
+    else if (layer_ok && (S == state.layers.layer_active_sub_layer[L] || shown) && L != cur_layer && scope_all)
         in_sub_scope = true;
     if (!in_sub_scope) return false;
 
     switch (k) {
         case kind_bezier:
         case kind_spline:
-            if (!state.show_curves) return false;
+            if (!state.display.show_curves) return false;
             break;
-        case kind_dimension: return state.show_dimensions != 0;
-        case kind_bitmap: return state.show_bitmaps != 0;
-        case kind_gradient: return state.show_gradients != 0;
-        case kind_text: return state.show_texts != 0;
+        case kind_dimension: return state.display.show_dimensions != 0;
+        case kind_bitmap: return state.display.show_bitmaps != 0;
+        case kind_gradient: return state.display.show_gradients != 0;
+        case kind_text: return state.display.show_texts != 0;
         case kind_line:
-        case kind_wall_line: return guide ? state.show_guide_lines != 0 : state.show_lines != 0;
+        case kind_wall_line: return guide ? state.display.show_guide_lines != 0 : state.display.show_lines != 0;
         default: break;
     }
     if (k == kind_arc || k == kind_bezier || k == kind_spline || k == kind_polygon) {
         const int8_t style = get_object_line_style(p);
-        if (style < 0) return get_shape_hatch(p).empty() ? state.show_fills != 0 : state.show_hatches != 0;
-        return state.show_lines != 0;
+        if (style < 0) return get_shape_hatch(p).empty() ? state.display.show_fills != 0 : state.display.show_hatches != 0;
+        return state.display.show_lines != 0;
     }
     return true;
 }
@@ -483,8 +483,8 @@ void snap_to_intersections(double& x, double& y, double Xw, double Yw) {
     int64_t clock = tick_ms();
     const int radius = snap_radius();
 
-    const bool line_line = state.snap_line_intersections, line_arc = state.snap_line_circle_intersections,
-               arc_arc = state.snap_circle_intersections;
+    const bool line_line = state.snap.snap_line_intersections, line_arc = state.snap.snap_line_circle_intersections,
+               arc_arc = state.snap.snap_circle_intersections;
     const auto accept = [&](double px, double py) {
         if (!std::isfinite(px) || !std::isfinite(py)) return;
         const double d = std::hypot(px - Xw, py - Yw);
@@ -592,14 +592,14 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
     const int radius = snap_radius();
     const double R = radius * z;
     s.snap_radius_world = R;
-    const uint16_t tool = state.tool_state;
+    const uint16_t tool = state.tool.tool_state;
     x = X;
     y = Y;
 
     const bool object_path = settings.snap_enabled && !(tool >= tool_trim_lines && tool <= tool_trim_circles) && tool != tool_zoom &&
-                             (tool != tool_select || state.something_selected || state.grip_edit_active) &&
-                             (state.snap_to_grid || any_point_switch());
-    const double Xw = X * z + state.view_origin.x, Yw = Y * z + state.view_origin.y;
+                             (tool != tool_select || state.selection.something_selected || state.tool.grip_edit_active) &&
+                             (state.snap.snap_to_grid || any_point_switch());
+    const double Xw = X * z + state.view.view_origin.x, Yw = Y * z + state.view.view_origin.y;
     if (object_path) {
         s.snap_best_distance = snap_nothing_found;
         PointTest t{double(X), double(Y), radius, x, y};
@@ -609,8 +609,8 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
             s.snap_box_min_y = Yw - R;
             s.snap_box_max_y = Yw + R;
             mark_candidates();
-            if (state.snap_end_points || state.snap_mid_points || state.snap_quadrant_points ||
-                state.snap_nearest_on_edge)
+            if (state.snap.snap_end_points || state.snap.snap_mid_points || state.snap.snap_quadrant_points ||
+                state.snap.snap_nearest_on_edge)
                 main_pass(t);
             if (any_intersection_switch()) {
                 if (s.snap_best_distance != snap_nothing_found) s.snap_best_distance *= z;
@@ -620,16 +620,16 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
         }
         // The user origin, tested in world units.
         {
-            const double d = std::hypot(state.user_origin_x - Xw, state.user_origin_y - Yw);
+            const double d = std::hypot(state.sheet.user_origin_x - Xw, state.sheet.user_origin_y - Yw);
             if (d < s.snap_best_distance * z && d <= R) {
                 s.snap_best_distance = radius - 1;
-                x = view_x(state.user_origin_x);
-                y = view_y(state.user_origin_y);
+                x = view_x(state.sheet.user_origin_x);
+                y = view_y(state.sheet.user_origin_y);
             }
         }
         // The previous point.
-        const double lx = state.last_point.x - state.view_origin.x / z;
-        const double ly = state.last_point.y - state.view_origin.y / z;
+        const double lx = state.tool.last_point.x - state.view.view_origin.x / z;
+        const double ly = state.tool.last_point.y - state.view.view_origin.y / z;
         const bool last_finite = std::isfinite(lx) && std::isfinite(ly);
         if (last_finite) {
             const double d = std::hypot(lx - X, ly - Y);
@@ -639,15 +639,15 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
                 y = ly;
             }
         }
-        if (state.snap_to_grid) {
-            const double gx = state.grid_spacing_x / z, gy = state.grid_spacing_y / z;
-            const double ox = view_x(state.grid_origin_x), oy = view_y(state.grid_origin_y);
+        if (state.snap.snap_to_grid) {
+            const double gx = state.snap.grid_spacing_x / z, gy = state.snap.grid_spacing_y / z;
+            const double ox = view_x(state.snap.grid_origin_x), oy = view_y(state.snap.grid_origin_y);
             double grid_x, grid_y;
-            if (state.grid_angle == 0) {
+            if (state.snap.grid_angle == 0) {
                 grid_x = round_to_grid(X, ox, gx);
                 grid_y = round_to_grid(Y, oy, gy);
             } else {
-                const double a = double(state.grid_angle) * M_PI / 180;
+                const double a = double(state.snap.grid_angle) * M_PI / 180;
                 const double ca = std::cos(a), sa = std::sin(a);
                 const double dx = X - ox, dy = Y - oy;
                 const double rx = ox + dx * ca + dy * sa, ry = oy + dy * ca - dx * sa;
@@ -673,8 +673,8 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
                 y = ly;
             }
         }
-        if (state.something_selected && tool == tool_select) {
-            const TBox& b = state.selection_box;
+        if (state.selection.something_selected && tool == tool_select) {
+            const TBox& b = state.selection.selection_box;
             const double mx = (b.min_x + b.max_x) / 2, my = (b.min_y + b.max_y) / 2;
             const TPointD grips[8] = {{b.min_x, b.min_y}, {b.min_x, b.max_y}, {b.max_x, b.min_y}, {b.max_x, b.max_y},
                                       {b.min_x, my},      {mx, b.max_y},      {mx, b.min_y},      {b.max_x, my}};
@@ -694,13 +694,13 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
     } else {
         x = X;
         y = Y;
-        if (state.rulers_on && settings.snap_enabled && !(tool >= tool_select && tool <= tool_trim_circles) && tool != tool_zoom) {
-            double step = state.ruler_minor_step;
+        if (state.display.rulers_on && settings.snap_enabled && !(tool >= tool_select && tool <= tool_trim_circles) && tool != tool_zoom) {
+            double step = state.view.ruler_minor_step;
             // A ruler not painted yet has no step to round to.
             if (step > 0 && std::isfinite(step)) {
                 while (step > 10) step /= 10;
-                x = round_to_grid(x, view_x(state.user_origin_x), step);
-                y = round_to_grid(y, view_y(state.user_origin_y), step);
+                x = round_to_grid(x, view_x(state.sheet.user_origin_x), step);
+                y = round_to_grid(y, view_y(state.sheet.user_origin_y), step);
             }
         }
         s.snap_best_distance = 0;
@@ -716,17 +716,17 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
         a = float(std::trunc((double(a) + step / 2) / step) * step);
         double q = std::hypot(x - base.x, y - base.y);
         if (length_grid) {
-            const double g = state.grid_spacing_x / z;
+            const double g = state.snap.grid_spacing_x / z;
             if (g > 0 && std::isfinite(g)) q = std::trunc((q + g / 2) / g) * g;
         }
         x = base.x + q * double(sin_deg(a + 90));
         y = base.y + q * double(cos_deg(a + 90));
     };
-    if (tool != tool_area_arc && (state.awaiting_point3 || state.awaiting_point4)) {
+    if (tool != tool_area_arc && (state.tool.awaiting_point3 || state.tool.awaiting_point4)) {
         turn_about(tool_work.last_click_point, false);
-    } else if (!state.awaiting_point1 && (s.snap_best_distance == snap_nothing_found || settings.angle_grid_always) &&
-               (!state.snap_to_grid || settings.orthogonal_mode)) {
-        const TPointD base{state.last_point.x - state.view_origin.x / z, state.last_point.y - state.view_origin.y / z};
+    } else if (!state.tool.awaiting_point1 && (s.snap_best_distance == snap_nothing_found || settings.angle_grid_always) &&
+               (!state.snap.snap_to_grid || settings.orthogonal_mode)) {
+        const TPointD base{state.tool.last_point.x - state.view.view_origin.x / z, state.tool.last_point.y - state.view.view_origin.y / z};
         turn_about(base, settings.length_grid_on && !settings.orthogonal_mode);
     }
 }
@@ -735,8 +735,8 @@ void create_test_objects(int32_t rows, int32_t columns) {
     EditScope scope(EditKind::new_objects, false);
     for (int32_t i = 0; i < rows; ++i) {
         for (int32_t j = 0; j < columns; ++j) {
-            stamp_new_object(add_line_object(state.current_colour, j, i, j + 7, i + 5));
-            stamp_new_object(add_line_object(state.current_colour, j, i + 5, j + 7, i));
+            stamp_new_object(add_line_object(state.attributes.current_colour, j, i, j + 7, i + 5));
+            stamp_new_object(add_line_object(state.attributes.current_colour, j, i + 5, j + 7, i));
         }
         QCoreApplication::processEvents();
     }

@@ -14,18 +14,18 @@ void note_text_info_request() {}
 
 void show_dimension_info_dialog(int32_t p) {
     cursorclip(false);
-    state.first_picked_pos = p;
+    state.tool.first_picked_pos = p;
     show_dimension_object_dialog(p);
     deselect_all();
     call_hook(services.redraw);
-    state.dialog_just_closed = 1;
+    state.tool.dialog_just_closed = 1;
 }
 
 bool show_info_entry(int32_t p) {
     if (p <= 0 || p > store.object_positions_used) return false;
     switch (get_object_kind(p)) {
         case kind_flowing_text:
-            state.edited_text_object = p;
+            state.text.edited_text_object = p;
             edit_picked_flowing_text();
             return true;
         case kind_dimension:

@@ -320,7 +320,7 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
         void paintEvent(QPaintEvent*) override {
             QPainter p(this);
             // The colours step as the drawn text's gradient steps them.
-            const GradientColourSteps colours(state.current_colour, state.secondary_colour,
+            const GradientColourSteps colours(state.attributes.current_colour, state.attributes.secondary_colour,
                                               !editor_->ModellRGB->isChecked(), editor_->ModellHLS2->isChecked());
             const bool vertical = editor_->VerlaufVertikal->isChecked();
             const int steps = vertical ? height() : width();
@@ -561,16 +561,16 @@ void TfTextEditor::showEvent(QShowEvent* event) {
 
 void TfTextEditor::FormShow() {
     closing_done_ = false;
-    text_editor.editor_saved_colours = {state.current_colour, state.secondary_colour};
-    first_colour_ = state.current_colour;
-    second_colour_ = state.secondary_colour;
+    text_editor.editor_saved_colours = {state.attributes.current_colour, state.attributes.secondary_colour};
+    first_colour_ = state.attributes.current_colour;
+    second_colour_ = state.attributes.secondary_colour;
     paint_colour_panels();
-    Zeilenabstand->setValue(state.text_line_spacing);
-    Tiefe3D->setValue(state.text_3d_depth);
+    Zeilenabstand->setValue(state.text.text_line_spacing);
+    Tiefe3D->setValue(state.text.text_3d_depth);
 
     const bool was = Busy;
     Busy = true;
-    uint8_t mode = state.text_gradient_mode;
+    uint8_t mode = state.text.text_gradient_mode;
     if (mode > 100) {
         ModellHLS2->setChecked(true);
         mode = uint8_t(mode - 100);
@@ -586,7 +586,7 @@ void TfTextEditor::FormShow() {
     else if (mode == 1) VerlaufHorizontal->setChecked(true);
     else VerlaufOhne->setChecked(true);
     gradient_clicked();
-    const int direction = state.text_3d_direction <= 8 ? state.text_3d_direction : 0;
+    const int direction = state.text.text_3d_direction <= 8 ? state.text.text_3d_direction : 0;
     if (!Richtung3D[size_t(direction)]->isChecked()) Richtung3D[size_t(direction)]->setChecked(true);
     else if (direction != 0) effect_clicked();
     show_effect_controls();
@@ -622,7 +622,7 @@ void TfTextEditor::FormShow() {
         set_placeholder_mode(true, true);
     }
 
-    Verlaufsvorschau->setVisible(state.text_gradient_mode != 0 && !VerlaufOhne->isChecked());
+    Verlaufsvorschau->setVisible(state.text.text_gradient_mode != 0 && !VerlaufOhne->isChecked());
     Verlaufsvorschau->update();
 
     // The caller's colour is the text's colour.
@@ -833,7 +833,7 @@ void TfTextEditor::choose_first_colour() {
     if (!c) return;
     TextFarbe = *c;
     first_colour_ = *c;
-    state.current_colour = *c;
+    state.attributes.current_colour = *c;
     const bool was = Busy;
     Busy = true;
     apply_whole_text_size_and_colour();
@@ -845,13 +845,13 @@ void TfTextEditor::choose_second_colour() {
     const std::optional<TColor> c = ask_colour(this, second_colour_);
     if (!c) return;
     second_colour_ = *c;
-    state.secondary_colour = *c;
+    state.attributes.secondary_colour = *c;
     paint_colour_panels();
 }
 
 void TfTextEditor::swap_colours() {
     std::swap(first_colour_, second_colour_);
-    std::swap(state.current_colour, state.secondary_colour);
+    std::swap(state.attributes.current_colour, state.attributes.secondary_colour);
     paint_colour_panels();
 }
 
@@ -1092,18 +1092,18 @@ void TfTextEditor::ok_clicked() {
         c.insertText(to_qstring(drawing_info_cell(row, 0)));
         Busy = was;
     }
-    state.text_editor_cancelled = 0;
-    state.current_colour = first_colour_;
-    state.secondary_colour = second_colour_;
-    state.text_3d_depth = uint8_t(std::clamp<long>(std::lround(Tiefe3D->Value()), 1, 100));
-    state.text_line_spacing = uint8_t(std::clamp<long>(std::lround(Zeilenabstand->Value()), 0, 255));
+    state.text.text_editor_cancelled = 0;
+    state.attributes.current_colour = first_colour_;
+    state.attributes.secondary_colour = second_colour_;
+    state.text.text_3d_depth = uint8_t(std::clamp<long>(std::lround(Tiefe3D->Value()), 1, 100));
+    state.text.text_line_spacing = uint8_t(std::clamp<long>(std::lround(Zeilenabstand->Value()), 0, 255));
     uint8_t direction = 0;
     for (size_t k = 0; k < Richtung3D.size(); ++k)
         if (Richtung3D[k]->isChecked()) direction = uint8_t(k);
-    state.text_3d_direction = direction;
+    state.text.text_3d_direction = direction;
     uint8_t gradient = VerlaufHorizontal->isChecked() ? 1 : VerlaufVertikal->isChecked() ? 2 : 0;
     if (gradient != 0) gradient = uint8_t(gradient + (ModellHLS1->isChecked() ? 50 : ModellHLS2->isChecked() ? 100 : 0));
-    state.text_gradient_mode = gradient;
+    state.text.text_gradient_mode = gradient;
     settings.text_settings.default_font = from_qstring(FontName->currentText());
     settings.text_settings.default_height_text = from_qstring(FontSize->currentText());
     take_lines_back();
@@ -1112,9 +1112,9 @@ void TfTextEditor::ok_clicked() {
 }
 
 void TfTextEditor::cancel_clicked() {
-    state.text_editor_cancelled = 1;
-    state.current_colour = text_editor.editor_saved_colours[0];
-    state.secondary_colour = text_editor.editor_saved_colours[1];
+    state.text.text_editor_cancelled = 1;
+    state.attributes.current_colour = text_editor.editor_saved_colours[0];
+    state.attributes.secondary_colour = text_editor.editor_saved_colours[1];
     closing();
     QDialog::reject();
 }

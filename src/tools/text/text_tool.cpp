@@ -42,11 +42,11 @@ using element::no_point;
 
 constexpr size_t text_group = 7;  // the text group's entry of last_tool_per_group
 
-bool has_crosshair() { return !(state.crosshair_pos == no_point); }
+bool has_crosshair() { return !(state.view.crosshair_pos == no_point); }
 
 void erase_crosshair() {
-    if (has_crosshair()) element::xor_crosshair(state.crosshair_pos);
-    state.crosshair_pos = no_point;
+    if (has_crosshair()) element::xor_crosshair(state.view.crosshair_pos);
+    state.view.crosshair_pos = no_point;
     call_hook(overlay_targets.surface_changed);
 }
 
@@ -73,30 +73,30 @@ uint16_t height_px_of(double mm) {
 int take_editor_lines(const TfTextEditor& editor) {
     const int n = std::clamp(editor.LineCount(), 0, max_flowing_text_lines);
     for (int k = 1; k < text_buffer_lines; ++k) {
-        state.text_lines[size_t(k)] = k <= n ? editor.Line(k - 1) : std::string();
-        state.text_line_styles[size_t(k)] = k <= n ? editor.Style(k - 1) : std::string();
+        state.text.text_lines[size_t(k)] = k <= n ? editor.Line(k - 1) : std::string();
+        state.text.text_line_styles[size_t(k)] = k <= n ? editor.Style(k - 1) : std::string();
     }
-    state.text_line_count = uint8_t(n);
+    state.text.text_line_count = uint8_t(n);
     return n;
 }
 
 // The widest line of the buffer in pixels at ten per millimetre, measured
 // upright: the box width is the text's own, whatever its angle.
 int32_t widest_buffer_line(int n) {
-    const uint16_t angle = state.text_angle_tenths;
-    state.text_angle_tenths = 0;
+    const uint16_t angle = state.text.text_angle_tenths;
+    state.text.text_angle_tenths = 0;
     int32_t w = 0;
     for (int k = 1; k <= n; ++k)
-        w = std::max(w, measure_styled_text(state.text_lines[size_t(k)], state.text_line_styles[size_t(k)]));
-    state.text_angle_tenths = angle;
+        w = std::max(w, measure_styled_text(state.text.text_lines[size_t(k)], state.text.text_line_styles[size_t(k)]));
+    state.text.text_angle_tenths = angle;
     return w;
 }
 
 // What the editor's closing leaves in the text attributes and the text bar.
 void take_editor_font(const TfTextEditor& editor) {
-    state.text_font_name = editor.TextName;
-    state.text_font_height_px = height_px_of(editor.TextHoehe());
-    state.text_alignment = uint8_t(std::clamp(editor.TextFormat(), 0, 2));
+    state.text.text_font_name = editor.TextName;
+    state.text.text_font_height_px = height_px_of(editor.TextHoehe());
+    state.text.text_alignment = uint8_t(std::clamp(editor.TextFormat(), 0, 2));
     if (auto* heights = window_child<QComboBox>("TexthoeheCL")) {
         const QSignalBlocker block(heights);
         heights->setEditText(to_qstring(float_to_text(editor.TextHoehe())));
@@ -113,7 +113,7 @@ void take_editor_font(const TfTextEditor& editor) {
 
 void handle_text_first_click(double x, double y) {
     erase_crosshair();
-    state.input_point1 = {x, y};
+    state.tool.input_point1 = {x, y};
     TfTextEditor* editor = fTextEditor;
     if (!editor) {
         leave_pen_inverting();
@@ -133,54 +133,54 @@ void handle_text_first_click(double x, double y) {
     editor->TextSizeFaktor = 2.76;
     editor->TextName = font;
     editor->setTextHoehe(height);
-    editor->TextFarbe = state.current_colour;
+    editor->TextFarbe = state.attributes.current_colour;
     editor->clear();
     editor->exec();
 
-    state.dialog_just_closed = 1;
+    state.tool.dialog_just_closed = 1;
     take_editor_font(*editor);
-    if (!state.text_editor_cancelled && editor->LineCount() > 0) {
+    if (!state.text.text_editor_cancelled && editor->LineCount() > 0) {
         const int n = take_editor_lines(*editor);
         const int32_t w = widest_buffer_line(n);
         EditScope scope(EditKind::new_objects);
         const int32_t p = add_flowing_text_object(
-            state.text_font_name, n, state.input_point1.x, state.input_point1.y, float(w) / 10.0f,
-            float(editor->TextHoehe()), 0.0f, state.text_alignment, state.current_colour, state.secondary_colour,
-            state.text_gradient_mode, state.text_3d_direction, state.text_3d_depth, state.text_line_spacing);
+            state.text.text_font_name, n, state.tool.input_point1.x, state.tool.input_point1.y, float(w) / 10.0f,
+            float(editor->TextHoehe()), 0.0f, state.text.text_alignment, state.attributes.current_colour, state.attributes.secondary_colour,
+            state.text.text_gradient_mode, state.text.text_3d_direction, state.text.text_3d_depth, state.text.text_line_spacing);
         if (p == 0) scope.abandon();
         else stamp_new_object(p);
     }
-    state.text_typing_active = 0;
+    state.tool.text_typing_active = 0;
     leave_pen_inverting();
 }
 
 void track_text_before_first_click(double x, double y) {
     const int32_t X = element::px(x), Y = element::px(y);
-    if (!state.snap_suspended) find_snap_point(X, Y, state.input_point1.x, state.input_point1.y);
+    if (!state.tool.snap_suspended) find_snap_point(X, Y, state.tool.input_point1.x, state.tool.input_point1.y);
     // After the snap: the status line shows the point a click would take now.
     koordinaten();
-    if (has_crosshair()) element::xor_crosshair(state.crosshair_pos);
-    if (!state.cursor_area_active) cursorclip(true);
+    if (has_crosshair()) element::xor_crosshair(state.view.crosshair_pos);
+    if (!state.tool.cursor_area_active) cursorclip(true);
     if (!element::inside_cursor_area(X, Y)) {
-        state.crosshair_pos = no_point;
+        state.view.crosshair_pos = no_point;
         cursorclip(false);
         call_hook(overlay_targets.surface_changed);
         return;
     }
-    const TPointD at{std::round(state.input_point1.x), std::round(state.input_point1.y)};
+    const TPointD at{std::round(state.tool.input_point1.x), std::round(state.tool.input_point1.y)};
     element::xor_crosshair(at);
-    state.crosshair_pos = at;
+    state.view.crosshair_pos = at;
     call_hook(overlay_targets.surface_changed);
 }
 
 void end_text_tool() {
     set_only_phase(1);
-    state.text_typing_active = 0;
+    state.tool.text_typing_active = 0;
 }
 
 void clear_text_overlays() {
-    if (state.awaiting_point1 && has_crosshair()) element::xor_crosshair(state.crosshair_pos);
-    state.crosshair_pos = no_point;
+    if (state.tool.awaiting_point1 && has_crosshair()) element::xor_crosshair(state.view.crosshair_pos);
+    state.view.crosshair_pos = no_point;
     call_hook(overlay_targets.surface_changed);
 }
 
@@ -188,64 +188,64 @@ void clear_text_overlays() {
 
 void edit_flow_text_on_canvas() {
     struct Remembered {
-        TColor colour = state.current_colour, second = state.secondary_colour;
-        uint8_t depth = state.text_3d_depth, direction = state.text_3d_direction, gradient = state.text_gradient_mode,
-                spacing = state.text_line_spacing;
+        TColor colour = state.attributes.current_colour, second = state.attributes.secondary_colour;
+        uint8_t depth = state.text.text_3d_depth, direction = state.text.text_3d_direction, gradient = state.text.text_gradient_mode,
+                spacing = state.text.text_line_spacing;
         ~Remembered() {
-            state.current_colour = colour;
-            state.secondary_colour = second;
-            state.text_3d_depth = depth;
-            state.text_3d_direction = direction;
-            state.text_gradient_mode = gradient;
-            state.text_line_spacing = spacing;
+            state.attributes.current_colour = colour;
+            state.attributes.secondary_colour = second;
+            state.text.text_3d_depth = depth;
+            state.text.text_3d_direction = direction;
+            state.text.text_gradient_mode = gradient;
+            state.text.text_line_spacing = spacing;
         }
     } remembered;
 
-    const int32_t p = state.edited_text_object;
+    const int32_t p = state.text.edited_text_object;
     TfTextEditor* editor = fTextEditor;
     TFlowingTextAttributes a;
     if (p <= 0 || !editor || get_object_kind(p) != kind_flowing_text || !get_flowing_text_attributes(p, a)) return;
 
     for (int k = 1; k < text_buffer_lines; ++k) {
-        state.text_lines[size_t(k)].clear();
-        state.text_line_styles[size_t(k)].clear();
+        state.text.text_lines[size_t(k)].clear();
+        state.text.text_line_styles[size_t(k)].clear();
     }
     // The current sub-layer stays: the text keeps its own.
-    state.text_line_spacing = a.line_spacing;
-    state.text_3d_depth = a.depth_3d;
-    state.text_3d_direction = a.direction_3d;
-    state.text_gradient_mode = a.gradient_code;
-    state.text_alignment = a.alignment;
+    state.text.text_line_spacing = a.line_spacing;
+    state.text.text_3d_depth = a.depth_3d;
+    state.text.text_3d_direction = a.direction_3d;
+    state.text.text_gradient_mode = a.gradient_code;
+    state.text.text_alignment = a.alignment;
     double x = 0, y = 0;
     int n = 0;
     get_flowing_text_lines(p, x, y, n);
-    state.text_line_count = uint8_t(std::clamp(n, 0, max_flowing_text_lines));
-    const std::vector<std::string> old_lines(state.text_lines.begin() + 1, state.text_lines.begin() + 1 + n);
-    const std::vector<std::string> old_styles(state.text_line_styles.begin() + 1,
-                                              state.text_line_styles.begin() + 1 + n);
+    state.text.text_line_count = uint8_t(std::clamp(n, 0, max_flowing_text_lines));
+    const std::vector<std::string> old_lines(state.text.text_lines.begin() + 1, state.text.text_lines.begin() + 1 + n);
+    const std::vector<std::string> old_styles(state.text.text_line_styles.begin() + 1,
+                                              state.text.text_line_styles.begin() + 1 + n);
     TTextCorners corners;
     if (get_flowing_text_corners(p, corners)) {
-        state.input_point1 = corners[0];
-        state.input_point2 = corners[1];
-        state.input_point3 = corners[2];
-        state.input_point4 = corners[3];
+        state.tool.input_point1 = corners[0];
+        state.tool.input_point2 = corners[1];
+        state.tool.input_point3 = corners[2];
+        state.tool.input_point4 = corners[3];
     }
-    get_gradient_colours(p, state.current_colour, state.secondary_colour);
+    get_gradient_colours(p, state.attributes.current_colour, state.attributes.secondary_colour);
 
-    const double zoom = state.zoom_factor > 0 ? state.zoom_factor : 1.0;
-    text_tool.text_anchor = {(x - state.view_origin.x) / zoom, (y - state.view_origin.y) / zoom};
-    state.text_angle_tenths = uint16_t(std::lround(double(a.angle) * 10) & 0xFFFF);
-    state.tool_state = tool_surface_text;
+    const double zoom = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
+    text_tool.text_anchor = {(x - state.view.view_origin.x) / zoom, (y - state.view.view_origin.y) / zoom};
+    state.text.text_angle_tenths = uint16_t(std::lround(double(a.angle) * 10) & 0xFFFF);
+    state.tool.tool_state = tool_surface_text;
     set_only_phase(1);
-    state.last_tool_per_group[text_group] = tool_surface_text;
-    state.text_typing_active = 1;
+    state.tool.last_tool_per_group[text_group] = tool_surface_text;
+    state.tool.text_typing_active = 1;
     erase_crosshair();
 
     editor->TextSizeFaktor = 2.76;
     editor->TextName = a.font_name;
     editor->setTextHoehe(a.height);
     editor->setTextFormat(a.alignment);
-    editor->TextFarbe = state.current_colour;
+    editor->TextFarbe = state.attributes.current_colour;
     editor->clear();
     for (size_t k = 0; k < old_lines.size(); ++k) {
         editor->SetLine(int(k), old_lines[k]);
@@ -253,37 +253,37 @@ void edit_flow_text_on_canvas() {
     }
     editor->exec();
 
-    state.dialog_just_closed = 1;
-    state.awaiting_point1 = 1;
-    state.awaiting_point2 = 1;
-    state.tool_state = tool_select;
-    state.text_typing_active = 0;
+    state.tool.dialog_just_closed = 1;
+    state.tool.awaiting_point1 = 1;
+    state.tool.awaiting_point2 = 1;
+    state.tool.tool_state = tool_select;
+    state.tool.text_typing_active = 0;
 
-    if (!state.text_editor_cancelled) {
+    if (!state.text.text_editor_cancelled) {
         set_object_selected(p, 1);
         compute_selection_extents();
         {
             EditScope scope(EditKind::in_place);
-            state.text_font_name = editor->TextName;
-            state.text_font_height_px = height_px_of(editor->TextHoehe());
-            state.text_alignment = uint8_t(std::clamp(editor->TextFormat(), 0, 2));
+            state.text.text_font_name = editor->TextName;
+            state.text.text_font_height_px = height_px_of(editor->TextHoehe());
+            state.text.text_alignment = uint8_t(std::clamp(editor->TextFormat(), 0, 2));
             int count = int(old_lines.size());
             if (editor->LineCount() > 0) {
                 count = take_editor_lines(*editor);
             } else {
                 for (size_t k = 0; k < old_lines.size(); ++k) {
-                    state.text_lines[k + 1] = old_lines[k];
-                    state.text_line_styles[k + 1] = old_styles[k];
+                    state.text.text_lines[k + 1] = old_lines[k];
+                    state.text.text_line_styles[k + 1] = old_styles[k];
                 }
             }
-            state.text_line_count = uint8_t(count);
+            state.text.text_line_count = uint8_t(count);
             const int32_t w = widest_buffer_line(count);
             // x / zoom: update_flowing_text_object multiplies by the zoom again,
             // so the text keeps its position exactly.
-            update_flowing_text_object(p, state.text_font_name, count, x / zoom, y / zoom, float(w) / 10.0f,
-                                       float(editor->TextHoehe()), a.angle, state.text_alignment,
-                                       state.current_colour, state.secondary_colour, state.text_gradient_mode,
-                                       state.text_3d_direction, state.text_3d_depth, state.text_line_spacing);
+            update_flowing_text_object(p, state.text.text_font_name, count, x / zoom, y / zoom, float(w) / 10.0f,
+                                       float(editor->TextHoehe()), a.angle, state.text.text_alignment,
+                                       state.attributes.current_colour, state.attributes.secondary_colour, state.text.text_gradient_mode,
+                                       state.text.text_3d_direction, state.text.text_3d_depth, state.text.text_line_spacing);
         }
         deselect_all_quiet();
         compute_selection_extents();
@@ -293,9 +293,9 @@ void edit_flow_text_on_canvas() {
 }
 
 void edit_picked_flowing_text() {
-    if (state.something_selected) call_hook(services.erase_selection_frame);
+    if (state.selection.something_selected) call_hook(services.erase_selection_frame);
     deselect_all_quiet();
-    const int32_t p = state.edited_text_object;
+    const int32_t p = state.text.edited_text_object;
     if (p > 0 && p <= store.object_positions_used) {
         // Selected and dropped again: the next edit takes a fresh undo snapshot.
         set_object_selected(p, 1);
@@ -303,7 +303,7 @@ void edit_picked_flowing_text() {
     }
     compute_selection_extents();
     cursorclip(false);
-    state.tool_state = tool_surface_text;
+    state.tool.tool_state = tool_surface_text;
     edit_flow_text_on_canvas();
 }
 
