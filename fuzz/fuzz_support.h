@@ -16,6 +16,7 @@
 
 #include <QtGlobal>
 
+#include "../tests/common/drawing_bytes.h"
 #include "files/drawing_format.h"
 #include "model/fresh_start.h"
 #include "model/object_store.h"
@@ -61,41 +62,6 @@ template <class App>
 inline void start_application(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static App app(*argc, *argv);
-}
-
-// A drawing file of the given version around records: header, sections (with
-// their markers where the version has them), then the records as given.
-inline std::string drawing_file(const std::string& records, zk::DrawingVersion version = zk::DrawingVersion::ZEI01,
-                                uint16_t format_word = zk::written_format_word) {
-    using namespace zk;
-    ByteWriter out;
-    DrawingHeader h;
-    h.format.version = version;
-    h.format.format_word = format_word;
-    h.sheet_width = 420;
-    h.sheet_height = 297;
-    h.pen_widths.assign(24, 0.25);
-    write_header(out, h);
-    const FileFormat& f = h.format;
-    const bool markers = f.has_markers();
-    if (f.has_freehand_section()) {
-        write_freehand_section(out, FreehandSection{}, f);
-        if (markers) out.marker();
-    }
-    if (f.has_line_style_names_section() && markers) out.marker();
-    LayerTableSection t;
-    t.display_mode = 1;
-    t.layers.push_back({"E", 1, 0, 1, 1, {{"U", 1}}});
-    t.current_layer = 1;
-    t.current_sub_layer = 1;
-    write_layer_table(out, t);
-    if (markers) out.marker();
-    UnitSection u;
-    u.font_name = "Arial";
-    write_unit_section(out, u, f);
-    if (markers) out.marker();
-    out.raw(records);
-    return std::move(out.bytes);
 }
 
 // An empty drawing without rebuilding the store: the records of the last

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     records.raw(name);
     records.u8(tag::end);
     fuzz::empty_drawing();
-    read_drawing_bytes(fuzz::drawing_file(records.bytes, DrawingVersion::oM102, 3), folder);
+    read_drawing_bytes(test::minimal_file(records.bytes, "oM1.02", 3), folder);
     take_shown_messages();
     if (!file.empty()) std::remove(file.c_str());
     return 0;

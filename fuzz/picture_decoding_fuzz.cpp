@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         records.marker();
         records.u8(tag::end);
         fuzz::empty_drawing();
-        read_drawing_bytes(fuzz::drawing_file(records.bytes));
+        read_drawing_bytes(test::minimal_file(records.bytes));
         take_shown_messages();
         return 0;
     }

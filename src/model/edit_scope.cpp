@@ -28,8 +28,9 @@ void EditScope::abandon() {
 }
 
 // The command's step goes with what it had done of it. The emergency save
-// may have taken it back already (the store could not grow); then only the
-// step's objects go, so that no redo brings the half-done edit back.
+// may have taken it back already (the store could not grow); then the step
+// is forgotten as abandon() forgets it, so that no redo brings the half-done
+// edit back.
 void EditScope::take_back_failed_edit() noexcept {
     try {
         ObjectStore& s = store;
