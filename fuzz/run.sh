@@ -10,7 +10,8 @@
 # Prints one line per target, "figure: fuzz_<target> = <n> execs/s", and where
 # a target stopped on a finding, the file that holds the input; the last line
 # counts the targets that ran clean. Inputs are at most FUZZ_MAX_LEN bytes
-# (default 4096). Exits non-zero when a target had a finding.
+# (default 4096, settings files and texts 1024). Exits non-zero when a target
+# had a finding.
 # Not part of ./test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,7 +68,10 @@ for dir in fuzz/seeds/*/; do
 done
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1"
+# A smaller quarantine than the default 256 MB: the targets allocate anew on
+# every input, and touching fresh pages for each would take most of the time;
+# a freed block is still held back for 16 MB of allocations after it.
+export ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=16"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 mkdir -p "$out/findings" "$out/logs"
 clean=0
@@ -80,7 +84,13 @@ for t in "${targets[@]}"; do
     log="$out/logs/$t.log"
     status=0
     mkdir -p "$out/corpus/$t"
-    "$out/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="${FUZZ_MAX_LEN:-4096}" \
+    # Settings files and texts reach all their rules within a kilobyte.
+    case $t in
+        ini_file | settings_values | hatch_patterns | line_styles | dimension_settings_file | text_editor_load | \
+            expression | number_lists) max_len=${FUZZ_MAX_LEN:-1024} ;;
+        *) max_len=${FUZZ_MAX_LEN:-4096} ;;
+    esac
+    "$out/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="$max_len" \
         -artifact_prefix="$root/$out/findings/$t-" "$out/corpus/$t" >"$log" 2>&1 || status=$?
     rate=$(grep -o 'exec/s: [0-9]*' "$log" | tail -1 | awk '{print $2}' || true)
     echo "figure: fuzz_$t = ${rate:-0} execs/s"
