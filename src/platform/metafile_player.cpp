@@ -128,8 +128,9 @@ public:
            double frame_bottom)
         : canvas_(canvas) {
         const double fw = frame_right - frame_left, fh = frame_bottom - frame_top;
-        const double sx = fw != 0 ? (dest.right - dest.left) / fw : 1;
-        const double sy = fh != 0 ? (dest.bottom - dest.top) / fh : 1;
+        // In doubles: a destination far out spans more than an int holds.
+        const double sx = fw != 0 ? (double(dest.right) - double(dest.left)) / fw : 1;
+        const double sy = fh != 0 ? (double(dest.bottom) - double(dest.top)) / fh : 1;
         to_dest_ = QTransform(sx, 0, 0, sy, dest.left - frame_left * sx, dest.top - frame_top * sy);
         dest_clip_ = CanvasRect{std::min(dest.left, dest.right), std::min(dest.top, dest.bottom),
                                 std::max(dest.left, dest.right), std::max(dest.top, dest.bottom)};
@@ -1023,7 +1024,7 @@ bool metafile_frame(std::string_view data, double& left, double& top, double& ri
 }
 
 int play_metafile(Canvas& canvas, std::string_view data, const CanvasRect& dest) {
-    if (dest.width() == 0 || dest.height() == 0) return 0;
+    if (dest.right == dest.left || dest.bottom == dest.top) return 0;
     const Bytes d = bytes_of(data);
     const MetafileKind kind = metafile_kind(data);
     if (kind == MetafileKind::none) return 0;

@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -105,6 +106,16 @@ TEST(MetafileBoundsTest, AnObjectSlotFarOutNeedsNoTableOfItsSize) {
     for (uint32_t v : {43u, 24u, 10u, 10u, 90u, 90u}) put32(records, v);
     const QImage img = play(emf(records));
     EXPECT_EQ(at(img, 50, 50), qRgb(255, 0, 0));
+}
+
+// A metafile object far out gives a destination wider than an int holds.
+TEST(MetafileBoundsTest, ADestinationWiderThanAnIntIsNoOverflow) {
+    QImage img(100, 100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QtCanvas canvas(img, DrawTarget::other);
+    const std::string data = emf(stretch_dibits(0, 0, 2, 1, 0, 0, 100, 100));
+    EXPECT_GT(play_metafile(canvas, data, {-200, -200, INT32_MAX, INT32_MAX}), 0);
+    EXPECT_GT(play_metafile(canvas, data, {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}), 0);
 }
 
 }  // namespace
