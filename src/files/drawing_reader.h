@@ -7,6 +7,7 @@
 //   read_drawing_file      from a file; sets load_failed, load_discard_all, load_discard_rest
 //   read_drawing_bytes     the same from bytes in memory (the file's folder for old picture files)
 //   drawing_read_was_incomplete   the last read ended before the drawing's end
+//   check_drawing_bytes    whether reading could begin, before the drawing is touched
 
 #include <string>
 #include <string_view>
@@ -20,5 +21,10 @@ bool read_drawing_bytes(std::string_view bytes, const std::string& folder = std:
 // came before was loaded and the user was told so. Saving it over the file
 // it came from would lose the rest for good.
 bool drawing_read_was_incomplete();
+
+// Reads the header and the settings sections without applying anything: a
+// readable file has them whole, so that its reading can only lose records.
+enum class DrawingCheck { readable, not_a_drawing, damaged };
+DrawingCheck check_drawing_bytes(std::string_view bytes);
 
 }  // namespace zk
