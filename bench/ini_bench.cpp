@@ -1,11 +1,13 @@
 // Listing the keys of an INI section of 10,000 keys and reading every value,
-// as the hatch pattern and line style lists do with a large settings file.
+// as the hatch pattern and line style lists do with a large settings file;
+// and erasing every section in turn, as a file rewritten whole does.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -48,6 +50,19 @@ void BM_ListAndReadKeys(benchmark::State& st) {
 }
 BENCHMARK(BM_ListAndReadKeys)->Unit(benchmark::kMillisecond);
 
+// Erases the 1,001 sections one after the other.
+size_t erase_every_section() {
+    IniFile ini(ini_path());
+    const std::vector<std::string> sections = ini.read_sections();
+    for (const std::string& section : sections) ini.erase_section(section);
+    return ini.read_sections().size() + sections.size();
+}
+
+void BM_EraseEverySection(benchmark::State& st) {
+    for (auto _ : st) benchmark::DoNotOptimize(erase_every_section());
+}
+BENCHMARK(BM_EraseEverySection)->Unit(benchmark::kMillisecond);
+
 void print_figures() {
     double best = 1e9;
     for (int round = 0; round < 5; ++round) {
@@ -57,6 +72,14 @@ void print_figures() {
     }
     std::printf("figure: ini_list_and_read_10k_keys_ms = %.1f ms\n", best * 1000);
     std::printf("goal: ini_list_and_read_10k_keys_ms <= 100\n");
+    best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(erase_every_section());
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::printf("figure: ini_erase_every_section_1k_ms = %.1f ms\n", best * 1000);
+    std::printf("goal: ini_erase_every_section_1k_ms <= 100\n");
 }
 
 }  // namespace

@@ -14,12 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include <QLoggingCategory>
 #include <QtGlobal>
 
 #include "../tests/common/drawing_bytes.h"
 #include "files/drawing_format.h"
 #include "model/fresh_start.h"
 #include "model/object_store.h"
+#include "platform/picture.h"
 
 namespace zk::fuzz {
 
@@ -57,11 +59,17 @@ inline std::string_view as_text(const uint8_t* data, size_t size) {
 }
 
 // The application object every target that decodes pictures, measures fonts
-// or builds windows needs; made once, headless.
+// or builds windows needs; made once, headless. Pictures are decoded up to
+// four megabytes each (1024 by 1024 pixels): a header may ask for the
+// program's whole limit in a few bytes, and filling that much on every input
+// would leave no time for anything else; the limit's rule is the same at any
+// size. The image readers' complaints about damaged data are not printed.
 template <class App>
 inline void start_application(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static App app(*argc, *argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false\nqt.gui.icc*=false"));
+    zk::set_picture_allocation_limit_mb(4);
 }
 
 // An empty drawing without rebuilding the store: the records of the last

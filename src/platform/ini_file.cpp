@@ -127,27 +127,37 @@ void IniFile::parse(std::string_view text) {
 
 void IniFile::Section::index_entry(size_t line) {
     const Line& l = lines[line];
-    if (l.is_entry) first_entry.emplace(l.folded_key, line);
+    if (l.is_entry && !index_stale) first_entry.emplace(l.folded_key, line);
 }
 
-void IniFile::Section::reindex() {
-    first_entry.clear();
-    for (size_t i = 0; i < lines.size(); ++i) index_entry(i);
+const std::unordered_map<std::string, size_t>& IniFile::Section::entry_index() const {
+    if (index_stale) {
+        first_entry.clear();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].is_entry) first_entry.emplace(lines[i].folded_key, i);
+        index_stale = false;
+    }
+    return first_entry;
 }
 
 void IniFile::add_section(Section section) {
-    first_section_.emplace(section.folded_name, sections_.size());
+    if (!sections_stale_) first_section_.emplace(section.folded_name, sections_.size());
     sections_.push_back(std::move(section));
 }
 
-void IniFile::reindex_sections() {
-    first_section_.clear();
-    for (size_t i = 0; i < sections_.size(); ++i) first_section_.emplace(sections_[i].folded_name, i);
+const std::unordered_map<std::string, size_t>& IniFile::section_index() const {
+    if (sections_stale_) {
+        first_section_.clear();
+        for (size_t i = 0; i < sections_.size(); ++i) first_section_.emplace(sections_[i].folded_name, i);
+        sections_stale_ = false;
+    }
+    return first_section_;
 }
 
 const IniFile::Section* IniFile::find_section(std::string_view section) const {
-    const auto found = first_section_.find(fold_ini_name(section));
-    return found == first_section_.end() ? nullptr : &sections_[found->second];
+    const auto& index = section_index();
+    const auto found = index.find(fold_ini_name(section));
+    return found == index.end() ? nullptr : &sections_[found->second];
 }
 
 IniFile::Section* IniFile::find_section(std::string_view section) {
@@ -155,8 +165,9 @@ IniFile::Section* IniFile::find_section(std::string_view section) {
 }
 
 const IniFile::Line* IniFile::find_entry(const Section& section, std::string_view key) {
-    const auto found = section.first_entry.find(fold_ini_name(key));
-    return found == section.first_entry.end() ? nullptr : &section.lines[found->second];
+    const auto& index = section.entry_index();
+    const auto found = index.find(fold_ini_name(key));
+    return found == index.end() ? nullptr : &section.lines[found->second];
 }
 
 std::string IniFile::read_string(std::string_view section, std::string_view key,
@@ -243,17 +254,19 @@ std::vector<std::string> IniFile::read_section_keys(std::string_view section) co
     const Section* s = find_section(section);
     if (!s) return keys;
     // The first line of each key, in the file's order.
+    const auto& index = s->entry_index();
     for (size_t i = 0; i < s->lines.size(); ++i) {
         const Line& line = s->lines[i];
-        if (line.is_entry && s->first_entry.at(line.folded_key) == i) keys.push_back(line.key);
+        if (line.is_entry && index.at(line.folded_key) == i) keys.push_back(line.key);
     }
     return keys;
 }
 
 std::vector<std::string> IniFile::read_sections() const {
     std::vector<std::string> names;
+    const auto& index = section_index();
     for (size_t i = 0; i < sections_.size(); ++i)
-        if (first_section_.at(sections_[i].folded_name) == i) names.push_back(sections_[i].name);
+        if (index.at(sections_[i].folded_name) == i) names.push_back(sections_[i].name);
     return names;
 }
 
@@ -261,7 +274,10 @@ void IniFile::erase_section(std::string_view section) {
     const std::string wanted = fold_ini_name(section);
     const auto erased = std::erase_if(sections_, [&](const Section& s) { return s.folded_name == wanted; });
     if (erased > 0) {
-        reindex_sections();
+        // Rebuilt when next asked: erasing every section in turn stays linear
+        // in the lookups.
+        sections_stale_ = true;
+        first_section_.clear();
         modified_ = true;
     }
 }
@@ -275,7 +291,8 @@ void IniFile::delete_key(std::string_view section, std::string_view key) {
         const auto erased = std::erase_if(
             s.lines, [&](const Line& line) { return line.is_entry && line.folded_key == wanted_key; });
         if (erased > 0) {
-            s.reindex();
+            s.index_stale = true;
+            s.first_entry.clear();
             modified_ = true;
         }
     }

@@ -43,6 +43,7 @@ struct PictureBudget {
 namespace {
 
 PictureBudget budget;
+int allocation_limit_mb = default_picture_allocation_limit_mb;
 
 QImageReader& limited(QImageReader& reader) {
     apply_picture_allocation_limit();
@@ -51,9 +52,15 @@ QImageReader& limited(QImageReader& reader) {
 
 }  // namespace
 
+int picture_allocation_limit_mb() { return allocation_limit_mb; }
+
 void apply_picture_allocation_limit() {
-    if (QImageReader::allocationLimit() != picture_allocation_limit_mb)
-        QImageReader::setAllocationLimit(picture_allocation_limit_mb);
+    if (QImageReader::allocationLimit() != allocation_limit_mb) QImageReader::setAllocationLimit(allocation_limit_mb);
+}
+
+void set_picture_allocation_limit_mb(int megabytes) {
+    allocation_limit_mb = megabytes > 0 ? megabytes : default_picture_allocation_limit_mb;
+    apply_picture_allocation_limit();
 }
 
 std::string encode_png(const QImage& image, int compression_level) {
@@ -89,7 +96,7 @@ bool picture_too_large(std::string_view data) {
     const QSize size = picture_header_size(data);
     if (!size.isValid()) return false;
     const double bytes_needed = double(size.width()) * double(size.height()) * 4.0;
-    return bytes_needed > double(picture_allocation_limit_mb) * 1024.0 * 1024.0;
+    return bytes_needed > double(allocation_limit_mb) * 1024.0 * 1024.0;
 }
 
 DecodedPicture& DecodedPicture::operator=(const DecodedPicture& other) {

@@ -8,6 +8,7 @@
 //   decode_picture                  the image of picture data (null: none, or too large)
 //   picture_too_large               the data's picture, by its header alone, is past the limit
 //   picture_allocation_limit_mb     the limit of one decoded picture (also Qt's reader limit)
+//   set_picture_allocation_limit_mb test and fuzzing seam: a smaller limit
 //   DecodedPicture                  a decoded copy kept within the budget
 //   set_decoded_picture_budget, decoded_picture_bytes
 
@@ -22,9 +23,13 @@ namespace zk {
 
 // The largest picture decoded, in megabytes of 32-bit pixels (about 8000 by
 // 8000 pixels); applied to every picture read through Qt.
-inline constexpr int picture_allocation_limit_mb = 256;
+inline constexpr int default_picture_allocation_limit_mb = 256;
+int picture_allocation_limit_mb();
 // Sets the limit for Qt's readers; called by every decode, and at start-up.
 void apply_picture_allocation_limit();
+// Another limit (fuzzing decodes thousands of pictures a second, each of the
+// limit's size at most); 0 sets the default again.
+void set_picture_allocation_limit_mb(int megabytes);
 
 // PNG data of an image at the given zlib compression level (0..9).
 std::string encode_png(const QImage& image, int compression_level);

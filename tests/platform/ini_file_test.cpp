@@ -228,6 +228,14 @@ TEST_F(IniFileTest, DuplicatesReadTheFirstAndDeleteAll) {
     EXPECT_EQ(ini.read_section_keys("B"), (std::vector<std::string>{"n", "z"}));
     EXPECT_EQ(ini.read_string("b", "Z", ""), "3");
     EXPECT_EQ(ini.read_string("c", "K", ""), "1");
+
+    // Every section erased in turn, as a file rewritten whole does: none is
+    // left, and the file takes new ones.
+    for (const std::string& section : ini.read_sections()) ini.erase_section(section);
+    EXPECT_TRUE(ini.read_sections().empty());
+    ini.write_string("D", "k", "4");
+    EXPECT_EQ(ini.read_sections(), (std::vector<std::string>{"D"}));
+    EXPECT_EQ(ini.read_string("d", "K", ""), "4");
 }
 
 }  // namespace
