@@ -43,6 +43,21 @@ TEST(PictureTest, APictureLargerThanTheLimitIsNeverDecoded) {
     EXPECT_TRUE(decode_picture("no picture").isNull());
 }
 
+// The limit is one rule at any size: under a limit of one megabyte a picture
+// of 600 by 600 pixels (1.4 MB) is too large for Qt's readers too.
+TEST(PictureTest, TheLimitHoldsAtAnySize) {
+    const std::string picture = png_of(600, 600, Qt::red);
+    set_picture_allocation_limit_mb(1);
+    EXPECT_TRUE(picture_too_large(picture));
+    EXPECT_TRUE(decode_picture(picture).isNull());
+    QImage through_qt;
+    EXPECT_FALSE(through_qt.loadFromData(QByteArray::fromStdString(picture)));
+    set_picture_allocation_limit_mb(0);
+    EXPECT_EQ(picture_allocation_limit_mb(), default_picture_allocation_limit_mb);
+    EXPECT_FALSE(picture_too_large(picture));
+    EXPECT_EQ(decode_picture(picture).size(), QSize(600, 600));
+}
+
 TEST_F(PictureBudgetTest, TheLeastRecentlyUsedCopyGivesWayToTheBudget) {
     const std::string a = png_of(100, 100, Qt::red), b = png_of(100, 100, Qt::green), c = png_of(100, 100, Qt::blue);
     const size_t one = 100 * 100 * 4;
