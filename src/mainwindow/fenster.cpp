@@ -26,6 +26,7 @@
 
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/document_commands.h"
 #include "mainwindow/exchange_formats.h"
 #include "mainwindow/drawing_info_form.h"
@@ -290,7 +291,7 @@ void TFenster::create_timers() {
         auto* t = new QTimer(this);
         t->setObjectName(name);
         t->setInterval(interval);
-        connect(t, &QTimer::timeout, this, handler);
+        connect(t, &QTimer::timeout, this, [name, handler] { run_guarded(name, handler); });
         if (on) t->start();
         return t;
     };

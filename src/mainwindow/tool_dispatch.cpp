@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/context_menus.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/keyboard.h"
@@ -720,7 +721,7 @@ void ZeichenflaecheMouseDown(MouseButton button, ShiftState /*shift*/, int x, in
     try {
         press(button, x, y, timestamp);
     } catch (...) {
-        record_current_exception("ZeichenflaecheMouseDown");
+        report_command_failure("ZeichenflaecheMouseDown");
         recover_from_failed_input();
     }
 }
@@ -730,7 +731,7 @@ void ZeichenflaecheMouseMove(ShiftState shift, int x, int y) {
     try {
         move(shift, x, y);
     } catch (...) {
-        record_current_exception("ZeichenflaecheMouseMove");
+        report_command_failure("ZeichenflaecheMouseMove");
     }
 }
 
@@ -744,7 +745,7 @@ void ZeichenflaecheMouseUp(MouseButton button, ShiftState /*shift*/, int x, int 
     try {
         release(x, y);
     } catch (...) {
-        record_current_exception("ZeichenflaecheMouseUp");
+        report_command_failure("ZeichenflaecheMouseUp");
         recover_from_failed_input();
     }
 }
