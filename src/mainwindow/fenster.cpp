@@ -106,6 +106,7 @@ TFenster::~TFenster() {
     free_all_dialogs();
     uninstall_parameter_fields();
     uninstall_tool_palettes();
+    uninstall_architecture_tools();
     uninstall_select_tool();
     uninstall_tools();
     uninstall_drawing_info_form();
@@ -351,6 +352,7 @@ void TFenster::FormCreate() {
     install_input_dispatch(this);
     install_tools(*this);
     install_select_tool();
+    install_architecture_tools(*this);
     install_document_commands(*this);
     install_view_commands(*this);
     install_drawing_info_form(*this);
