@@ -590,7 +590,6 @@ void TFenster::showEvent(QShowEvent* event) {
 void TFenster::FormShow() {
     Zeichenflaeche->ensure_pictures();
     start_empty_drawing();
-    if (QWidget* b = findChild<QWidget*>("Toolbutton76")) b->hide();
     Test1->menuAction()->setVisible(false);
     // The pen and layer lists show the drawing's pens and layers.
     refresh_pen_lists();
