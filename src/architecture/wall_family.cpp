@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QComboBox>
+#include <QRadioButton>
 
 #include "annotation/dimension_numbers.h"
 #include "architecture/wall_merge.h"
@@ -218,6 +219,13 @@ void put_cover(const std::vector<TPointD>& pts, int8_t style, uint8_t pen) {
     put_polygon(poly);
 }
 
+// "schraffiert" on the panel; the settings' value without a window.
+bool hatched_walls() {
+    if (Fenster)
+        if (auto* b = Fenster->findChild<QRadioButton*>("RadioButton6")) return b->isChecked();
+    return settings.architecture.hatched;
+}
+
 void redraw() {
     if (Fenster) Fenster->Figurzeichnen();
     else call_hook(services.redraw);
@@ -374,7 +382,7 @@ void wall_press(int phase, TPointD at, ShiftState modifiers, const ViewTransform
     cursorclip(false);
     if (is_wall_tool()) {
         const TPointD p1 = w.first;
-        const int32_t built = build_wall(p1, at, w.half_thickness, w.side, settings.architecture.hatched);
+        const int32_t built = build_wall(p1, at, w.half_thickness, w.side, hatched_walls());
         if (tool() == tool_wall_chain) {
             set_only_phase(2);
             if (built) w.first = at;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -18,6 +19,7 @@
 #include "architecture/wall_family.h"
 #include "architecture/wall_geometry.h"
 #include "architecture/wall_merge.h"
+#include "annotation/hatch_patterns.h"
 #include "architecture/wall_objects.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
@@ -53,6 +55,11 @@ protected:
         set_panel("ComboBox14", "24");
         set_panel("ComboBox16", "101");
         window->Figurzeichnen();
+    }
+
+    void TearDown() override {
+        hatch_patterns.hatch_pattern.reset();
+        SurfaceInputTest::TearDown();
     }
 
     void set_panel(const char* name, const char* text) {
@@ -143,6 +150,8 @@ TEST_F(WallsTest, TheArchitectureButtonsStartTheWallFamily) {
 }
 
 TEST_F(WallsTest, ASingleWallIsOneGroupWithItsFacesCapsAndFill) {
+    hatch_patterns.hatch_pattern = std::make_unique<TMBSchraffur>(create_hatch_pattern());
+    hatch_patterns.hatch_pattern->Name = "Ziegel";
     single_wall({100, 200}, {300, 200});
     const auto groups = wall_groups();
     ASSERT_EQ(groups.size(), 1u);
@@ -158,6 +167,17 @@ TEST_F(WallsTest, ASingleWallIsOneGroupWithItsFacesCapsAndFill) {
     EXPECT_TRUE(has_segment(out, {b.x, b.y - h}, {b.x, b.y + h}));
     ASSERT_GT(g->polygon, 0);
     EXPECT_EQ(load_polygon_to_point_buffer(g->polygon), 7);
+    // "schraffiert" is checked at start: the fill bears the current hatch.
+    EXPECT_EQ(get_shape_hatch(g->polygon), "Ziegel");
+    EXPECT_LE(get_object_line_style(g->polygon), -101);
+    // "gefüllt": a plain filled polygon.
+    window->findChild<QRadioButton*>("RadioButton5")->click();
+    single_wall({100, 300}, {300, 300});
+    const auto filled = arch::read_wall_group(wall_groups().at(1));
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(get_shape_hatch(filled->polygon), "");
+    EXPECT_EQ(get_object_line_style(filled->polygon), -1);
+    window->findChild<QRadioButton*>("RadioButton6")->click();
     EXPECT_EQ(state.tool.tool_state, tool_single_wall);
     EXPECT_TRUE(state.tool.awaiting_point1);
     expect_no_litter("a single wall");
@@ -329,6 +349,99 @@ TEST_F(WallsTest, ARoomPlanSurvivesSaveAndLoad) {
         EXPECT_FALSE(arch::merge_layer_walls(state.layers.current_layer));
         scope.abandon();
     }
+}
+
+TEST_F(WallsTest, ThePreviewFollowsThePointerAndEscOrTheRightButtonLeaveNothingBehind) {
+    const QImage clean = surface();
+    press_button("ToolButton145");
+    click({100, 100});
+    move({200, 150});
+    EXPECT_NE(surface(), clean);
+    escape();
+    EXPECT_TRUE(state.tool.awaiting_point1);
+    expect_no_litter("Esc after the first click");
+    EXPECT_TRUE(wall_groups().empty());
+    click({100, 100});
+    click({300, 100});
+    move({300, 200});
+    right_click({300, 200});
+    EXPECT_TRUE(state.tool.awaiting_point1);
+    EXPECT_EQ(wall_groups().size(), 1u);
+    expect_no_litter("the right button in a chain");
+    // The door's preview goes with Esc too.
+    press_button("ToolButton153");
+    click({200, int(std::lround(100 + h / state.view.zoom_factor))});
+    move({200, 160});
+    escape();
+    expect_no_litter("Esc while placing a door");
+}
+
+TEST_F(WallsTest, ShiftKeepsTheWallHorizontalOrVertical) {
+    press_button("ToolButton135");
+    click({100, 100});
+    state.tool.shift_held = 1;
+    move({300, 130});
+    mouse(QEvent::MouseButtonPress, {300, 130}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {300, 130}, Qt::LeftButton, Qt::NoButton);
+    state.tool.shift_held = 0;
+    const auto g = arch::read_wall_group(wall_groups().at(0));
+    ASSERT_TRUE(g);
+    EXPECT_DOUBLE_EQ(g->mid.a.y, g->mid.b.y);
+    EXPECT_DOUBLE_EQ(g->mid.b.x, world(300, 0).x);
+}
+
+TEST_F(WallsTest, TheHingeSideChoosesWhereTheDoorOpensAndHowItsArcRuns) {
+    single_wall({100, 200}, {500, 200});
+    const int face_y = int(std::lround(200 + h / state.view.zoom_factor));
+    for (const char* button : {"ToolButton153", "ToolButton157"}) {
+        press_button(button);
+        click({300, face_y});
+        click({300, face_y + 30});
+    }
+    const auto doors = live_groups_named("Tür");
+    ASSERT_EQ(doors.size(), 2u);
+    std::vector<std::pair<float, float>> angles;
+    std::vector<double> centres;
+    for (int32_t d : doors)
+        for (int32_t p = d + 1; get_object_kind(p) != kind_group_end; ++p)
+            if (get_object_kind(p) == kind_arc) {
+                double cx, cy, rx, ry;
+                float s, e, r;
+                get_arc_geometry(p, cx, cy, rx, ry, s, e, r);
+                angles.push_back({s, e});
+                centres.push_back(cx);
+            }
+    ASSERT_EQ(angles.size(), 2u);
+    // Both hinge at the foot of the pointer and swing out below the wall
+    // (270 degrees on the screen), one towards each side.
+    EXPECT_DOUBLE_EQ(centres[0], world(300, 0).x);
+    EXPECT_DOUBLE_EQ(centres[1], world(300, 0).x);
+    EXPECT_NEAR(angles[0].first, 180, 1e-3);
+    EXPECT_NEAR(angles[0].second, 270, 1e-3);
+    EXPECT_NEAR(angles[1].first, 270, 1e-3);
+    EXPECT_NEAR(angles[1].second, 360, 1e-3);
+}
+
+TEST_F(WallsTest, WaendeBerechnenMergesWallsThatWereNeverMerged) {
+    // Two walls made without the tools' merge: the corner is crossed by caps.
+    {
+        EditScope scope(EditKind::new_objects, false);
+        const arch::WallAttributes a = arch::current_wall_attributes(false);
+        arch::build_wall_group(arch::wall_faces_of(world(100, 100), world(300, 100), h, arch::WallSide::centred), a);
+        arch::build_wall_group(arch::wall_faces_of(world(300, 100), world(300, 300), h, arch::WallSide::centred), a);
+    }
+    EXPECT_EQ(all_outlines().size(), 8u);
+    const int8_t step = store.undo_step_current;
+    const MenuCommand* cmd = find_menu_command("Wndeberechnen1");
+    ASSERT_NE(cmd, nullptr);
+    cmd->handler(*window);
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    EXPECT_EQ(all_outlines().size(), 6u) << describe(all_outlines());
+    // Nothing left to do: no step.
+    cmd->handler(*window);
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    undo_step();
+    EXPECT_EQ(all_outlines().size(), 8u);
 }
 
 TEST_F(WallsTest, PanelTextsThatAreNoNumberFallBack) {
