@@ -28,8 +28,8 @@ void install_architecture_tools(TFenster& window) {
     register_tool_family(ToolFamilyId::wall, &arch::wall_family());
     const std::array rows{
         MenuCommand{"Test1", "Mauerseitewechsell1", "Mauerseite wechseln", "Ctrl+M",
-                    [](TFenster&) { arch::switch_wall_side(); }, 11006},
-        MenuCommand{"Test1", "Wndeberechnen1", "Wände berechnen", "", &merge_all_walls, 11007},
+                    [](TFenster&) { arch::switch_wall_side(); }, 1707},
+        MenuCommand{"Test1", "Wndeberechnen1", "Wände berechnen", "", &merge_all_walls, 1708},
     };
     add_menu_commands(window, rows);
 }
