@@ -26,9 +26,8 @@ void merge_all_walls(TFenster& window) {
 
 void install_architecture_tools(TFenster& window) {
     register_tool_family(ToolFamilyId::wall, &arch::wall_family());
+    // Ctrl+M ("Mauerseite wechseln") is a row of the edit commands.
     const std::array rows{
-        MenuCommand{"Test1", "Mauerseitewechsell1", "Mauerseite wechseln", "Ctrl+M",
-                    [](TFenster&) { arch::switch_wall_side(); }, 1707},
         MenuCommand{"Test1", "Wndeberechnen1", "Wände berechnen", "", &merge_all_walls, 1708},
     };
     add_menu_commands(window, rows);

@@ -201,14 +201,7 @@ int32_t put_segment(TPointD a, TPointD b, const TLineData& look) {
 
 void put_cover(const std::vector<TPointD>& pts, int8_t style, uint8_t pen) {
     Tpolygondaten poly;
-    for (const TPointD& p : pts) {
-        poly.x.push_back(p.x);
-        poly.y.push_back(p.y);
-    }
-    poly.x.push_back(pts.front().x);
-    poly.y.push_back(pts.front().y);
-    poly.point_bytes.assign(poly.x.size(), 0);
-    poly.count = uint16_t(pts.size());
+    set_polygon_points(poly, pts);
     poly.colour = white;
     poly.line_style = int8_t(-std::max<int8_t>(style, 1));
     poly.pen = pen;

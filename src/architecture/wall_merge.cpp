@@ -243,19 +243,6 @@ private:
         return true;
     }
 
-    static void set_points(Tpolygondaten& r, const std::vector<TPointD>& pts) {
-        r.x.clear();
-        r.y.clear();
-        for (const TPointD& p : pts) {
-            r.x.push_back(p.x);
-            r.y.push_back(p.y);
-        }
-        r.x.push_back(pts.front().x);
-        r.y.push_back(pts.front().y);
-        r.point_bytes.assign(r.x.size(), 0);
-        r.count = uint16_t(pts.size());
-    }
-
     bool apply_wall(Wall& w) {
         const bool same_outlines = outlines_unchanged(w);
         int32_t polygon = w.g.polygon;
@@ -273,7 +260,7 @@ private:
         }
         if (!same_polygon) {
             Tpolygondaten copy = *record_at<Tpolygondaten>(polygon);
-            set_points(copy, pts);
+            set_polygon_points(copy, pts);
             if (get_object_step(polygon) == store.undo_step_current && get_object_prev_step(polygon) == 0) {
                 *record_at<Tpolygondaten>(polygon) = std::move(copy);
                 note_geometry_changed(polygon);

@@ -33,6 +33,22 @@ int32_t put(TObjectKind kind, const T& record) {
 
 }  // namespace
 
+void set_polygon_points(Tpolygondaten& r, const std::vector<TPointD>& outline) {
+    r.x.clear();
+    r.y.clear();
+    for (const TPointD& p : outline) {
+        r.x.push_back(p.x);
+        r.y.push_back(p.y);
+    }
+    // The spare entry the record keeps for closing in place.
+    if (!outline.empty()) {
+        r.x.push_back(outline.front().x);
+        r.y.push_back(outline.front().y);
+    }
+    r.point_bytes.assign(r.x.size(), 0);
+    r.count = uint16_t(outline.size());
+}
+
 int32_t put_line(TObjectKind kind, const TLineData& line) { return put(kind, line); }
 int32_t put_polygon(const Tpolygondaten& polygon) { return put(kind_polygon, polygon); }
 int32_t put_arc(const tbogendaten& arc) { return put(kind_arc, arc); }
@@ -145,16 +161,7 @@ int32_t build_wall_group(const WallFaces& f, const WallAttributes& a) {
     line(kind_wall_aux_line, l1, l2);
     line(kind_wall_aux_line, f.middle.a, f.middle.b);
     Tpolygondaten poly;
-    const TPointD pts[7] = {r1, r2, m2, l2, l1, m1, r1};
-    for (const TPointD& p : pts) {
-        poly.x.push_back(p.x);
-        poly.y.push_back(p.y);
-    }
-    // The spare entry the record keeps for closing in place.
-    poly.x.push_back(r1.x);
-    poly.y.push_back(r1.y);
-    poly.point_bytes.assign(poly.x.size(), 0);
-    poly.count = 7;
+    set_polygon_points(poly, {r1, r2, m2, l2, l1, m1, r1});
     poly.colour = a.fill_colour;
     poly.line_style = int8_t(-a.line_style);
     poly.pen = a.pen;

@@ -5,6 +5,7 @@
 // construction lines, fill polygon and outline lines.
 //
 //   InsertAt                     new objects go directly after a position while it lives
+//   set_polygon_points           the point arrays of a polygon record
 //   put_line, put_polygon, put_arc, put_group_start, put_group_end   one object, stamped with the current step
 //   remove_in_current_step       an object leaves the drawing within the current step
 //   WallGroup, read_wall_group   the live members of a wall group
@@ -35,6 +36,10 @@ public:
     InsertAt(const InsertAt&) = delete;
     InsertAt& operator=(const InsertAt&) = delete;
 };
+
+// The polygon's points: the outline given, closed by its first point again
+// (the count leaves the repeat out when the outline does not repeat it).
+void set_polygon_points(Tpolygondaten& polygon, const std::vector<TPointD>& outline);
 
 int32_t put_line(TObjectKind kind, const TLineData& line);
 int32_t put_polygon(const Tpolygondaten& polygon);
