@@ -104,6 +104,7 @@ TFenster::TFenster(const QStringList& arguments, QWidget* parent)
 
 TFenster::~TFenster() {
     // FormDestroy: the help calls go nowhere from now on.
+    uninstall_macros();
     free_all_dialogs();
     uninstall_parameter_fields();
     uninstall_tool_palettes();
@@ -362,6 +363,7 @@ void TFenster::FormCreate() {
     install_tool_palettes(*this);
     install_property_bars(*this);
     install_parameter_fields(*this);
+    install_macros(*this);
 
     state.settings.scanner_source = -1;
     state.settings.running_on_nt = 1;  // the renderer turns pictures only on this platform family
@@ -379,7 +381,8 @@ void TFenster::FormCreate() {
     state.settings.symbol_info_folder = cwd + "/Symbolinformationen/";
     settings.paths.path_textures = cwd + "/Texturen/";
     settings.paths.path_symbols = cwd + "/Symbole/Architektur/Bad/";
-    state.settings.macro_menu_file = cwd + "/standard.zkm";
+    // The macro menus are the user's, kept in the program folder.
+    state.settings.macro_menu_file = program_folder() + "/standard.zkm";
 
     QFont f = font();
     f.setPixelSize(10);
@@ -592,6 +595,7 @@ void TFenster::showEvent(QShowEvent* event) {
 
 void TFenster::FormShow() {
     Zeichenflaeche->ensure_pictures();
+    Menstrukturladen1Click();
     start_empty_drawing();
     Test1->menuAction()->setVisible(false);
     // The pen and layer lists show the drawing's pens and layers.
@@ -746,6 +750,7 @@ bool TFenster::FormCloseQuery() {
     if (save_cancelled) can_close = false;
     if (!can_close) return false;
 
+    Menspeichern1Click();
     if (state.settings.autosave_delete_on_close)
         for (const std::string& f : {state.document.autosave_file_name, state.document.backup_file_name})
             if (!f.empty() && QFileInfo::exists(to_qstring(f))) QFile::remove(to_qstring(f));

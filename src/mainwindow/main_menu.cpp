@@ -21,6 +21,13 @@ constexpr std::array menus = {
     MenuHeading{"Auswahl1", "Auswahl"},
     MenuHeading{"Anzeige1", "A&nsicht"},
     MenuHeading{"Optionen1", "&Optionen"},
+    // The macro menu and the user's five macro menus, hidden until named (src/macro).
+    MenuHeading{"Makros1", "&Makros"},
+    MenuHeading{"M11", "M1"},
+    MenuHeading{"M21", "M2"},
+    MenuHeading{"M31", "M3"},
+    MenuHeading{"M41", "M4"},
+    MenuHeading{"M51", "M5"},
     MenuHeading{"Hilfe1", "&Hilfe"},
     MenuHeading{"Test1", "Test"},
 };

@@ -76,7 +76,7 @@ constexpr ToolRoute R(uint16_t first, uint16_t last, ToolFamilyId family, const 
 constexpr ToolFamilyId E = ToolFamilyId::element, S = ToolFamilyId::shape, Sel = ToolFamilyId::select,
                        M = ToolFamilyId::modify, C = ToolFamilyId::construct, Me = ToolFamilyId::measure,
                        G = ToolFamilyId::gradient, P = ToolFamilyId::picture, T = ToolFamilyId::text,
-                       W = ToolFamilyId::wall;
+                       W = ToolFamilyId::wall, Mac = ToolFamilyId::macro;
 
 constexpr std::array routes = {
     // element
@@ -92,7 +92,7 @@ constexpr std::array routes = {
     R(tool_bezier_curve, tool_elliptic_arc_cw, E, "1234", "1234", "rcax"),
     R(tool_arc_three_points, tool_circle_three_points, E, "123", "123", "rcax"),
     R(tool_element_29, tool_element_29, E, "123", "123", "rcax"),
-    R(tool_macro_point, tool_macro_point, E, "1", "1", "re"),
+    R(tool_macro_point, tool_macro_point, Mac, "1", "1", "re"),
     // shape
     R(tool_area_polygon, tool_area_polygon, S, "12", "12", "rcaex"),
     R(tool_area_rectangle, tool_area_ellipse, S, "12", "12", "rcax"),
@@ -326,7 +326,7 @@ void right_press_first_phase(int x, int y) {
         return;
     }
     if (tool == tool_macro_point) {
-        if (TToolFamily* element = tool_family(ToolFamilyId::element)) element->end();
+        if (TToolFamily* macro = tool_family(ToolFamilyId::macro)) macro->end();
         return;
     }
     toolboxcursor();

@@ -23,7 +23,7 @@ using zk::test::FamilyCall;
 namespace {
 
 constexpr ToolFamilyId E = ToolFamilyId::element, S = ToolFamilyId::shape, Sel = ToolFamilyId::select,
-                       Me = ToolFamilyId::measure;
+                       Me = ToolFamilyId::measure, Mac = ToolFamilyId::macro;
 
 class KeyboardTest : public DispatchTest {
 protected:
@@ -74,7 +74,7 @@ TEST_F(KeyboardTest, EscDiscardsOrEndsTheConstructionByTheTable) {
         {112, 2, {{Sel, "end", 0, 0, 0, 112, 0}}, 112},
         {119, 2, {{Sel, "end", 0, 0, 0, 119, 0}}, 119},
         {606, 2, {{Sel, "end", 0, 0, 0, 606, 0}}, 606},
-        {39, 1, {{E, "end", 0, 0, 0, 39, 0}}, 39},
+        {39, 1, {{Mac, "end", 0, 0, 0, 39, 0}}, 39},
         // Phase 1 returns to the select tool as its group button does: the
         // old tool clears its crosshair while its number is still set, the
         // select tool starts (clr) and Esc then clears it once more.

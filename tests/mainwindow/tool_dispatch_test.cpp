@@ -36,7 +36,8 @@ namespace {
 constexpr ToolFamilyId none = ToolFamilyId::none, E = ToolFamilyId::element, S = ToolFamilyId::shape,
                        Sel = ToolFamilyId::select, M = ToolFamilyId::modify, C = ToolFamilyId::construct,
                        Me = ToolFamilyId::measure, G = ToolFamilyId::gradient, P = ToolFamilyId::picture,
-                       T = ToolFamilyId::text, W = ToolFamilyId::wall;
+                       T = ToolFamilyId::text, W = ToolFamilyId::wall,
+                       Mac = ToolFamilyId::macro;
 
 TEST(ToolRoutes, RowsNeverOverlapAndNumbersWithoutFamilyFindNone) {
     std::set<int> seen;
@@ -73,7 +74,7 @@ struct RouteCase {
 TEST_F(DispatchTest, PressesAndMovesReachTheFamilyOfToolAndPhase) {
     const RouteCase cases[] = {
         {1, 1, E, E},      {1, 2, E, E},      {1, 3, none, none},  {5, 4, E, E},       {14, 3, E, E},
-        {14, 4, none, none}, {39, 1, E, E},   {135, 2, E, E},      {800, 2, E, E},     {9, 2, S, S},
+        {14, 4, none, none}, {39, 1, Mac, Mac}, {135, 2, E, E},      {800, 2, E, E},     {9, 2, S, S},
         {19, 4, S, S},     {23, 3, S, S},     {23, 4, none, none}, {100, 1, Sel, Sel}, {100, 2, none, Sel},
         {107, 2, Sel, Sel}, {110, 1, none, none}, {110, 2, Sel, Sel}, {600, 2, Sel, none}, {606, 2, Sel, Sel},
         {101, 2, M, M},    {121, 2, none, none}, {207, 2, C, none}, {212, 4, C, C},     {805, 3, C, C},
@@ -210,7 +211,7 @@ TEST_F(DispatchTest, RightPressEndsAConstructionOrOpensAContextMenu) {
     EXPECT_EQ(take_calls().back(), (FamilyCall{Sel, "end", 0, 0, 0, 134, 0}));
     tool_in_phase(39, 1);
     right_press(5, 5);
-    EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{E, "end", 0, 0, 0, 39, 0}}));
+    EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{Mac, "end", 0, 0, 0, 39, 0}}));
     EXPECT_TRUE(popups.empty());
 }
 
