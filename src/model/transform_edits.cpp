@@ -16,6 +16,7 @@
 #include "model/object_points.h"
 #include "model/object_store.h"
 #include "model/picking.h"
+#include "model/selection.h"
 #include "model/services.h"
 #include "model/settings.h"
 #include "model/state.h"
@@ -331,12 +332,6 @@ bool align_selection_impl(uint8_t code) {
     }
     state.selection.selection_box = all;
     return moved;
-}
-
-bool anything_selected() {
-    for (int32_t p = 1; p <= store.object_count; ++p)
-        if (is_object_selected(p)) return true;
-    return false;
 }
 
 }  // namespace
