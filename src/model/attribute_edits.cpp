@@ -15,14 +15,19 @@ namespace zk {
 
 AttributeEditState attribute_edit_state;
 
-AttributeEditBatch::AttributeEditBatch()
+AttributeEditBatch::AttributeEditBatch(Content content)
     : scope_(std::make_unique<EditScope>(EditKind::in_place)),
-      suppressed_before_(attribute_edit_state.suppress_undo_snapshot) {
+      suppressed_before_(attribute_edit_state.suppress_undo_snapshot),
+      changed_(content == with_direct_changes),
+      changes_before_(state.document.store_change_count) {
     attribute_edit_state.suppress_undo_snapshot = 1;
 }
 
 AttributeEditBatch::~AttributeEditBatch() {
     attribute_edit_state.suppress_undo_snapshot = suppressed_before_;
+    // Every edit that changed something inside the batch closed a scope of
+    // its own, which counted the change.
+    if (!changed_ && state.document.store_change_count == changes_before_) scope_->abandon();
     scope_.reset();
 }
 

@@ -298,7 +298,8 @@ bool TEigenschaftendialog::BitBtn2Click() {
               fonts = chosen_class(row_fonts);
     const bool any = pens || styles || colours || heights || fonts;
     if (any) {
-        AttributeEditBatch batch;  // the one undo step of the whole replacement
+        // The one undo step of the whole replacement; none when nothing matched.
+        AttributeEditBatch batch(AttributeEditBatch::edits_only);
         if (pens)
             replace_pen_in_selection(uint8_t(std::max(0, ComboBox1->currentIndex())),
                                      uint8_t(std::max(0, ComboBox2->currentIndex())), pen_categories(pens, true),
