@@ -315,6 +315,13 @@ public:  // the cases' lambdas drive the fixture
     static void type(QWidget* parent, const char* name, const char* text) {
         if (auto* f = child<TFSpinEdit>(parent, name)) f->setText(text);
     }
+    // A dialog's number fields typed, then "OK" (BitBtn1).
+    static std::function<void(QWidget*)> typed_then_ok(std::vector<std::pair<const char*, const char*>> fields) {
+        return [fields](QWidget* d) {
+            for (const auto& [name, text] : fields) type(d, name, text);
+            press_in(d, "BitBtn1");
+        };
+    }
     static void press_in(QWidget* parent, const char* name) {
         if (auto* b = child<QAbstractButton>(parent, name)) b->click();
     }
@@ -469,30 +476,11 @@ TEST_F(StoreChangesTest, CommandsWithTheirInput) {
     };
     const Case cases[] = {
         {"Linear1", [](StoreChangesTest& t) { t.trigger("Linear1"); },
-         [](QWidget* d) {
-             type(d, "edit1", "3");
-             type(d, "edit2", "10");
-             type(d, "edit3", "5");
-             press_in(d, "BitBtn1");
-         }},
+         typed_then_ok({{"edit1", "3"}, {"edit2", "10"}, {"edit3", "5"}})},
         {"Matrix1", [](StoreChangesTest& t) { t.trigger("Matrix1"); },
-         [](QWidget* d) {
-             type(d, "edit1", "2");
-             type(d, "edit2", "10");
-             type(d, "edit3", "1");
-             type(d, "edit4", "20");
-             press_in(d, "BitBtn1");
-         }},
-        {"Radial1", [](StoreChangesTest& t) { t.trigger("Radial1"); },
-         [](QWidget* d) {
-             type(d, "edit1", "3");
-             press_in(d, "BitBtn1");
-         }},
-        {"Rotation1", [](StoreChangesTest& t) { t.trigger("Rotation1"); },
-         [](QWidget* d) {
-             type(d, "edit1", "2");
-             press_in(d, "BitBtn1");
-         }},
+         typed_then_ok({{"edit1", "2"}, {"edit2", "10"}, {"edit3", "1"}, {"edit4", "20"}})},
+        {"Radial1", [](StoreChangesTest& t) { t.trigger("Radial1"); }, typed_then_ok({{"edit1", "3"}})},
+        {"Rotation1", [](StoreChangesTest& t) { t.trigger("Rotation1"); }, typed_then_ok({{"edit1", "2"}})},
         {"DoppeltenLinien1", [](StoreChangesTest& t) {
              script_message_answers({MessageResult::Yes});
              t.trigger("DoppeltenLinien1");
@@ -704,12 +692,8 @@ void copy_twenty_while(StoreChangesTest& t, const std::function<void()>& arrivin
         }
         run_messages();
     };
-    StoreChangesTest::with_dialogs([&] { t.trigger("Linear1"); }, [](QWidget* d) {
-        StoreChangesTest::type(d, "edit1", "20");
-        StoreChangesTest::type(d, "edit2", "10");
-        StoreChangesTest::type(d, "edit3", "0");
-        StoreChangesTest::press_in(d, "BitBtn1");
-    });
+    StoreChangesTest::with_dialogs([&] { t.trigger("Linear1"); },
+                                   StoreChangesTest::typed_then_ok({{"edit1", "20"}, {"edit2", "10"}, {"edit3", "0"}}));
     services.process_events = run_messages;
     EXPECT_TRUE(arrived);
 }
