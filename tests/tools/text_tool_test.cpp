@@ -382,7 +382,9 @@ TEST_F(TextToolTest, OpenedFilesAreCutToTheLinesATextHolds) {
         });
         ASSERT_EQ(size_t(ed->LineCount()), c.count) << c.name;
         for (size_t k = 0; k < c.first_lines.size(); ++k) EXPECT_EQ(ed->Line(int(k)), c.first_lines[k]) << c.name;
-        if (c.count == 3) EXPECT_EQ(ed->Style(1), "11111111") << "the damaged file's bold run";
+        if (c.count == 3) {
+            EXPECT_EQ(ed->Style(1), "11111111") << "the damaged file's bold run";
+        }
         const std::vector<std::string> messages = take_shown_messages();
         if (c.warned)
             EXPECT_EQ(messages, std::vector<std::string>{"Achtung: Es werden nur bis zu 255 Zeilen unterstützt."});
