@@ -2,7 +2,7 @@
 # src/**/*.h and src/**/*.cpp:
 #
 #   platform <- model <- annotation <- render <- files <- mainwindow <- tools
-#            <- {selection, architecture, exchange, macro} <- app
+#            <- {selection, architecture, exchange, macro, symbols} <- app
 #
 # A folder includes its own headers and those of lower layers, never a
 # higher layer's. The four folders of the last window layer may include each
@@ -18,7 +18,7 @@ if(NOT SRC)
 endif()
 get_filename_component(SRC "${SRC}" ABSOLUTE)
 
-set(layers platform model annotation render files mainwindow tools "selection architecture exchange macro" app)
+set(layers platform model annotation render files mainwindow tools "selection architecture exchange macro symbols" app)
 set(rank 0)
 set(folders)
 foreach(layer IN LISTS layers)
