@@ -95,5 +95,8 @@ void uninstall_select_tool();
 // The architecture tools (src/architecture/architecture_setup.cpp).
 void install_architecture_tools(TFenster& window);
 void uninstall_architecture_tools();
+// Symbol files, catalogue panel, bill of materials (src/symbols/symbol_commands.cpp).
+void install_symbols(TFenster& window);
+void uninstall_symbols();
 
 }  // namespace zk
