@@ -40,6 +40,7 @@
 #include "platform/message.h"
 #include "symbols/bill_of_materials.h"
 #include "symbols/catalogue_archive.h"
+#include "symbols/symbol_converter.h"
 #include "symbols/symbol_file.h"
 
 namespace zk {
@@ -51,6 +52,7 @@ namespace {
 TSymbolCatalogue* catalogue = nullptr;
 TStueckliste* parts_list = nullptr;
 TSymbolinfo* info_dialog = nullptr;
+TSymbolkonverterdialog* converter = nullptr;
 QObject* drop_filter = nullptr;
 
 const char* const symbol_filter = "Symbole (*.zks *.ZKS *.det *.DET *.sy1 *.SY1 *.sy2 *.SY2)";
@@ -105,6 +107,16 @@ void toggle_catalogue(TFenster& window) {
     catalogue->setVisible(show);
     if (QAction* a = window.action("Symbolmanager1")) a->setChecked(show);
     if (show && !settings.paths.path_symbols.empty()) catalogue->refreshkatalog();
+}
+
+void show_converter(TFenster&) {
+    if (converter) converter->exec();
+}
+
+// The converter's menu entry is hidden until this shortcut shows it.
+void show_converter_entry(TFenster& window) {
+    if (QAction* a = window.action("Konvertieren1")) a->setVisible(true);
+    if (QAction* s = window.findChild<QAction*>("N_Konvertieren")) s->setVisible(true);
 }
 
 void show_parts_list(TFenster&) {
@@ -429,6 +441,7 @@ void TSymbolCatalogue::library_click(int k, bool right_button) {
 TSymbolCatalogue* symbol_catalogue() { return catalogue; }
 TStueckliste* stueckliste() { return parts_list; }
 TSymbolinfo* symbolinfo() { return info_dialog; }
+TSymbolkonverterdialog* symbol_converter() { return converter; }
 
 void install_symbols(TFenster& window) {
     catalogue = new TSymbolCatalogue(window);
@@ -436,6 +449,7 @@ void install_symbols(TFenster& window) {
     catalogue->hide();
     parts_list = new TStueckliste(&window);
     info_dialog = new TSymbolinfo(&window);
+    converter = new TSymbolkonverterdialog(&window);
     window.Zeichenflaeche->setAcceptDrops(true);
     drop_filter = new SurfaceDropFilter(window, window.Zeichenflaeche);
     window.Zeichenflaeche->installEventFilter(drop_filter);
@@ -445,8 +459,13 @@ void install_symbols(TFenster& window) {
         MenuCommand{"Symbole1", "Definieren1", "&Speichern...", "", &Definieren1Click, 10502},
         MenuCommand{"Symbole1", "Symbolmanager1", "&Katalog...", "", &toggle_catalogue, 10501, true},
         MenuCommand{"Symbole1", "Stckliste1", "Stückliste...", "", &show_parts_list, 540},
+        MenuCommand{"Symbole1", "Konvertieren1", "Konvertieren...", "", &show_converter, 10503, true,
+                    "N_Konvertieren"},
+        MenuCommand{nullptr, "Einschalten1", "Einschalten", "Ctrl+Shift+F9", &show_converter_entry, 10503},
     };
     add_menu_commands(window, rows);
+    if (QAction* a = window.action("Konvertieren1")) a->setVisible(false);
+    if (QAction* s = window.findChild<QAction*>("N_Konvertieren")) s->setVisible(false);
     if (QAction* a = window.action("Symbolmanager1")) a->setCheckable(true);
 }
 
@@ -455,6 +474,7 @@ void uninstall_symbols() {
     catalogue = nullptr;
     parts_list = nullptr;
     info_dialog = nullptr;
+    converter = nullptr;
     drop_filter = nullptr;
 }
 

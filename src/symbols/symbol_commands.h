@@ -27,6 +27,7 @@ namespace zk {
 class TFenster;
 class TStueckliste;
 class TSymbolinfo;
+class TSymbolkonverterdialog;
 
 inline constexpr const char* symbol_mime_type = "application/x-zelkora-symbol";
 
@@ -78,5 +79,6 @@ private:
 TSymbolCatalogue* symbol_catalogue();
 TStueckliste* stueckliste();
 TSymbolinfo* symbolinfo();
+TSymbolkonverterdialog* symbol_converter();
 
 }  // namespace zk

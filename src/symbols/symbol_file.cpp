@@ -837,10 +837,11 @@ double current_symbol_scale() {
     return s != 0 ? s : state.sheet.drawing_scale;
 }
 
-std::string symbol_bytes_of_selection(double scale) {
+std::string symbol_bytes_of_selection(double scale, bool even_if_empty) {
     compute_selection_extents();
-    if (!anything_selected()) return {};
-    const TBox box = state.selection.selection_box;
+    const bool empty = !anything_selected();
+    if (empty && !even_if_empty) return {};
+    const TBox box = empty ? TBox{0, 0, 0, 0} : state.selection.selection_box;
     const uint8_t writing = state.ops.file_io_active;
     state.ops.file_io_active = 1;
     SymbolWriter w(TPointD{box.min_x, box.min_y});

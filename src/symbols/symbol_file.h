@@ -86,8 +86,9 @@ std::string symbol_read_message(const SymbolReadResult& result, const std::strin
 
 // The selected objects as a symbol file image, relative to the selection
 // box's minimum corner, with a preview, the drawing's pen widths and `scale`.
-// Selected groups are written with their markers. Empty when nothing is selected.
-std::string symbol_bytes_of_selection(double scale);
+// Selected groups are written with their markers. Empty when nothing is
+// selected, unless `even_if_empty`: then a symbol without objects.
+std::string symbol_bytes_of_selection(double scale, bool even_if_empty = false);
 // The scale a symbol is saved at: the current layer's, else the drawing's.
 double current_symbol_scale();
 // The same written to a file, whole or not at all. False when it could not be written.

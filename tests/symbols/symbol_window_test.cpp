@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include "../mainwindow/surface_input_fixture.h"
@@ -20,6 +21,7 @@
 #include "model/undo.h"
 #include "symbols/bill_of_materials.h"
 #include "symbols/symbol_commands.h"
+#include "symbols/symbol_converter.h"
 #include "symbols/symbol_file.h"
 
 namespace zk::test {
@@ -193,6 +195,53 @@ TEST_F(SymbolWindowTest, BillOfMaterialsWindowExportsEscapedHtml) {
     EXPECT_FALSE(page.contains("<SCRIPT>"));
     EXPECT_TRUE(page.contains("&lt;SCRIPT&gt;.ZKS"));
     list->close();
+}
+
+// The converter: an old symbol folder becomes .ZKS files; the open drawing stays as it was.
+TEST_F(SymbolWindowTest, ConverterTurnsOldFilesIntoSymbolsWithoutTouchingTheDrawing) {
+    EXPECT_FALSE(window->action("Konvertieren1")->isVisible());
+    window->action("Einschalten1")->trigger();
+    EXPECT_TRUE(window->action("Konvertieren1")->isVisible());
+
+    line(10, 10, 60, 40);
+    const int32_t count = store.object_count;
+    const uint8_t modified = state.document.drawing_modified;
+    const QString source = to_qstring(program_home()) + "/alt", target = to_qstring(program_home()) + "/neu";
+    QDir().mkpath(source);
+    QDir().mkpath(target);
+    ByteWriter out;
+    out.u8(15);
+    out.raw("QVR97 2D SYMBOL");
+    out.u8(1);
+    out.f64(0.25);
+    out.f64(50);
+    out.u8('L');
+    for (double v : {0.0, 0.0, 50.0, 30.0}) out.f64(v);
+    out.u8('Z');
+    QFile f(source + "/TISCH.SY2");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(out.bytes.data(), qsizetype(out.bytes.size()));
+    f.close();
+
+    TSymbolkonverterdialog* dialog = symbol_converter();
+    ASSERT_NE(dialog, nullptr);
+    script_file_dialog_answers({from_qstring(source), from_qstring(target)});
+    dialog->Button2->click();
+    EXPECT_FALSE(dialog->Button1->isEnabled());
+    dialog->Button3->click();
+    EXPECT_TRUE(dialog->Button1->isEnabled());
+    dialog->Button1->click();
+    EXPECT_EQ(store.object_count, count);
+    EXPECT_EQ(state.document.drawing_modified, modified);
+
+    QFile converted(target + "/TISCH.ZKS");
+    ASSERT_TRUE(converted.open(QIODevice::ReadOnly));
+    const QByteArray bytes = converted.readAll();
+    begin_undo_step();
+    const SymbolReadResult r = insert_symbol_bytes(std::string_view(bytes.constData(), size_t(bytes.size())), ".ZKS");
+    EXPECT_EQ(r.status, SymbolReadStatus::ok);
+    EXPECT_EQ(r.objects_created, 3);
+    EXPECT_EQ(get_group_name(count + 1), "TISCH.ZKS");
 }
 
 }  // namespace
