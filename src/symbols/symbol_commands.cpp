@@ -40,6 +40,7 @@
 #include "platform/message.h"
 #include "symbols/bill_of_materials.h"
 #include "symbols/catalogue_archive.h"
+#include "symbols/fill_panels.h"
 #include "symbols/symbol_converter.h"
 #include "symbols/symbol_file.h"
 
@@ -53,6 +54,8 @@ TSymbolCatalogue* catalogue = nullptr;
 TStueckliste* parts_list = nullptr;
 TSymbolinfo* info_dialog = nullptr;
 TSymbolkonverterdialog* converter = nullptr;
+TTextureCatalogue* textures = nullptr;
+THatchList* hatches = nullptr;
 QObject* drop_filter = nullptr;
 
 const char* const symbol_filter = "Symbole (*.zks *.ZKS *.det *.DET *.sy1 *.SY1 *.sy2 *.SY2)";
@@ -104,7 +107,14 @@ struct BusyGuard {
 void toggle_catalogue(TFenster& window) {
     if (!catalogue) return;
     const bool show = !catalogue->isVisible();
-    catalogue->setVisible(show);
+    // The texture and hatch lists stand beside the symbols as tabs of one panel.
+    for (QDockWidget* d : std::array<QDockWidget*, 3>{textures, hatches, catalogue})
+        if (d) d->setVisible(show);
+    if (show) {
+        catalogue->raise();
+        if (textures) textures->refreshtexturen();
+        if (hatches) hatches->refill();
+    }
     if (QAction* a = window.action("Symbolmanager1")) a->setChecked(show);
     if (show && !settings.paths.path_symbols.empty()) catalogue->refreshkatalog();
 }
@@ -140,7 +150,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* e = static_cast<QDropEvent*>(event);
-            if (e->mimeData()->hasFormat(symbol_mime_type) || e->mimeData()->hasText()) {
+            const QMimeData* m = e->mimeData();
+            if (m->hasFormat(symbol_mime_type) || m->hasFormat(texture_mime_type) || m->hasFormat(hatch_mime_type) ||
+                m->hasText()) {
                 e->acceptProposedAction();
                 return true;
             }
@@ -176,6 +188,9 @@ protected:
 }  // namespace
 
 bool handle_surface_drop(TFenster& window, const QMimeData& data, QPoint at) {
+    if (data.hasFormat(texture_mime_type)) return drop_texture_on_shape(window, at);
+    if (data.hasFormat(hatch_mime_type))
+        return drop_hatch_on_shape(window, from_qstring(QString::fromUtf8(data.data(hatch_mime_type))), at);
     if (data.hasFormat(symbol_mime_type)) {
         const std::string path = from_qstring(QString::fromUtf8(data.data(symbol_mime_type)));
         return place_dropped_symbol(window, path, at.x(), at.y());
@@ -315,7 +330,8 @@ void insert_dragged_symbol() {
 // ---- the catalogue panel ----------------------------------------------------------------
 
 TSymbolCatalogue::TSymbolCatalogue(TFenster& window) : QDockWidget(" Symbole", &window), window_(window) {
-    setObjectName("Detailpanel");
+    // "Detailpanel" names a status field of the window already.
+    setObjectName("Symbolkatalog");
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -340,7 +356,7 @@ TSymbolCatalogue::TSymbolCatalogue(TFenster& window) : QDockWidget(" Symbole", &
     }
     layout->addLayout(buttons);
     CheckBox2 = new QCheckBox("Anpassen", body);
-    CheckBox2->setObjectName("CheckBox2");
+    CheckBox2->setObjectName("Symbolkatalog_CheckBox2");
     CheckBox2->setToolTip("Symbol an den aktuellen Maßstab anpassen");
     CheckBox2->setChecked(symbol_drag.adapt_symbol_scale != 0);
     layout->addWidget(CheckBox2);
@@ -352,7 +368,7 @@ TSymbolCatalogue::TSymbolCatalogue(TFenster& window) : QDockWidget(" Symbole", &
     Symbollistbox->setSpacing(6);
     layout->addWidget(Symbollistbox, 1);
     Button1 = new QPushButton("Informationen", body);
-    Button1->setObjectName("Button1");
+    Button1->setObjectName("Symbolkatalog_Button1");
     Button1->setEnabled(false);
     layout->addWidget(Button1);
     setWidget(body);
@@ -442,20 +458,29 @@ TSymbolCatalogue* symbol_catalogue() { return catalogue; }
 TStueckliste* stueckliste() { return parts_list; }
 TSymbolinfo* symbolinfo() { return info_dialog; }
 TSymbolkonverterdialog* symbol_converter() { return converter; }
+TTextureCatalogue* texture_catalogue() { return textures; }
+THatchList* hatch_list() { return hatches; }
 
 void install_symbols(TFenster& window) {
     catalogue = new TSymbolCatalogue(window);
     window.addDockWidget(Qt::LeftDockWidgetArea, catalogue);
+    textures = new TTextureCatalogue(window);
+    hatches = new THatchList(window);
+    window.tabifyDockWidget(catalogue, textures);
+    window.tabifyDockWidget(textures, hatches);
     catalogue->hide();
-    parts_list = new TStueckliste(&window);
-    info_dialog = new TSymbolinfo(&window);
-    converter = new TSymbolkonverterdialog(&window);
+    textures->hide();
+    hatches->hide();
+    // Windows of their own: their controls' names must not be found among the main window's.
+    parts_list = new TStueckliste(nullptr);
+    info_dialog = new TSymbolinfo(nullptr);
+    converter = new TSymbolkonverterdialog(nullptr);
     window.Zeichenflaeche->setAcceptDrops(true);
     drop_filter = new SurfaceDropFilter(window, window.Zeichenflaeche);
     window.Zeichenflaeche->installEventFilter(drop_filter);
     dispatch_hooks.insert_dragged_symbol = &insert_dragged_symbol;
     const std::array rows{
-        MenuCommand{"Symbole1", "Laden1", "&Laden...", "", &Laden1Click, 1},
+        MenuCommand{"Symbole1", "Laden1", "&Laden...", "", &Laden1Click, 10500},
         MenuCommand{"Symbole1", "Definieren1", "&Speichern...", "", &Definieren1Click, 10502},
         MenuCommand{"Symbole1", "Symbolmanager1", "&Katalog...", "", &toggle_catalogue, 10501, true},
         MenuCommand{"Symbole1", "Stckliste1", "Stückliste...", "", &show_parts_list, 540},
@@ -471,10 +496,15 @@ void install_symbols(TFenster& window) {
 
 void uninstall_symbols() {
     dispatch_hooks.insert_dragged_symbol = nullptr;
+    delete parts_list;
+    delete info_dialog;
+    delete converter;
     catalogue = nullptr;
     parts_list = nullptr;
     info_dialog = nullptr;
     converter = nullptr;
+    textures = nullptr;
+    hatches = nullptr;
     drop_filter = nullptr;
 }
 

@@ -28,6 +28,8 @@ class TFenster;
 class TStueckliste;
 class TSymbolinfo;
 class TSymbolkonverterdialog;
+class TTextureCatalogue;
+class THatchList;
 
 inline constexpr const char* symbol_mime_type = "application/x-zelkora-symbol";
 
@@ -80,5 +82,7 @@ TSymbolCatalogue* symbol_catalogue();
 TStueckliste* stueckliste();
 TSymbolinfo* symbolinfo();
 TSymbolkonverterdialog* symbol_converter();
+TTextureCatalogue* texture_catalogue();
+THatchList* hatch_list();
 
 }  // namespace zk

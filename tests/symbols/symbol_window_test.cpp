@@ -15,12 +15,15 @@
 #include "../mainwindow/surface_input_fixture.h"
 #include "files/drawing_format.h"
 #include "model/accessors.h"
+#include "model/attributes.h"
+#include "platform/ini_file.h"
 #include "model/extents.h"
 #include "model/selection.h"
 #include "model/tool_numbers.h"
 #include "model/undo.h"
 #include "symbols/bill_of_materials.h"
 #include "symbols/symbol_commands.h"
+#include "symbols/fill_panels.h"
 #include "symbols/symbol_converter.h"
 #include "symbols/symbol_file.h"
 
@@ -242,6 +245,50 @@ TEST_F(SymbolWindowTest, ConverterTurnsOldFilesIntoSymbolsWithoutTouchingTheDraw
     EXPECT_EQ(r.status, SymbolReadStatus::ok);
     EXPECT_EQ(r.objects_created, 3);
     EXPECT_EQ(get_group_name(count + 1), "TISCH.ZKS");
+}
+
+// Textures and hatches of the panels dropped onto a circle become its fill, one undo step each.
+TEST_F(SymbolWindowTest, TextureAndHatchDroppedOnAShape) {
+    const QString folder = to_qstring(program_home()) + "/Texturen";
+    QDir().mkpath(folder);
+    QImage square(16, 16, QImage::Format_RGB32);
+    square.fill(Qt::red);
+    ASSERT_TRUE(square.save(folder + "/ziegel.png"));
+    QImage wide(32, 16, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    ASSERT_TRUE(wide.save(folder + "/breit.png"));
+    settings.paths.path_textures = from_qstring(folder);
+    window->action("Symbolmanager1")->trigger();
+    TTextureCatalogue* t = texture_catalogue();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->texturListBox->count(), 1);  // the wide picture is no texture
+    ASSERT_GT(hatch_list()->schraffurlistbox->count(), 2);
+
+    const int32_t circle = arc(300, 250, 40);
+    const QPoint on_edge(340, 250);
+    QMimeData hatch;
+    hatch.setData(hatch_mime_type, "Windows-Standard 2");
+    ASSERT_TRUE(handle_surface_drop(*window, hatch, on_edge));
+    EXPECT_EQ(get_shape_hatch(circle), "Windows-Standard 2");
+    EXPECT_LT(get_object_line_style(circle), -100);
+    EXPECT_FALSE(anything_selected());
+    undo_step();
+    int32_t live_arc = 0;
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        if (is_object_live(p) && get_object_kind(p) == kind_arc) live_arc = p;
+    ASSERT_GT(live_arc, 0);
+    EXPECT_EQ(get_shape_hatch(live_arc), "");
+
+    // The third hatch clicked becomes the standard of the hatch file.
+    QListWidget* list = hatch_list()->schraffurlistbox;
+    list->setCurrentRow(2);
+    hatch_list()->schraffurlistboxClick();
+    EXPECT_EQ(IniFile(hatch_file_path()).read_integer("Schraffuren", "Standard", -1), 2);
+
+    // Dropped on empty space nothing changes.
+    QMimeData texture;
+    texture.setData(texture_mime_type, QByteArray());
+    EXPECT_FALSE(handle_surface_drop(*window, texture, QPoint(20, 20)));
 }
 
 }  // namespace
