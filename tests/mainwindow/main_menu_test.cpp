@@ -30,6 +30,7 @@ const std::set<std::string> hidden_on_purpose = {
     "Tastatureingabeanaus1", "Normalansicht1", "GesamteZeichnung2", "PlanSchlieen1", "Zuladen1",
     "SpeichernbeimBeenden1", "Datei11", "Datei21", "Datei31", "Datei41", "Datei51", "Datei61",
     "Pla1", "Planspeicherneinschalten1", "Wndeberechnen1",
+    "Konvertieren1", "Einschalten1",  // the symbol converter: shown by its shortcut
 };
 
 class MainMenuTest : public MainWindowTest {
