@@ -195,13 +195,7 @@ void move_last_point_with_marker(TPointD view_point) {
     draw_reference_point_marker();
 }
 
-void surface_pen_to_xor() {
-    if (Canvas* c = overlay_targets.surface) {
-        c->set_pen_mode(PenMode::xor_pen);
-        c->set_pen_width(1);
-        c->set_brush_style(BrushStyle::clear);
-    }
-}
+void surface_pen_to_xor() { xor_surface(); }
 
 SurfaceSize surface_size() { return services.surface_size ? services.surface_size() : SurfaceSize{}; }
 

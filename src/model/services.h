@@ -109,7 +109,7 @@ struct Services {
     // of the renderer side. Unset, the model takes the stored points alone.
     // evaluate_dimension: loads the dimension into the working set (the text
     // offset less the given view origin) and gives its points and kind.
-    std::function<bool(int32_t position, int32_t origin_x, int32_t origin_y, TPointD& p1, TPointD& p2, TPointD& p3,
+    std::function<bool(int32_t position, double origin_x, double origin_y, TPointD& p1, TPointD& p2, TPointD& p3,
                        TPointD& p4, uint8_t& dimension_kind)>
         evaluate_dimension;
     // compute_dimension_number_box for the dimension just evaluated (kinds

@@ -13,7 +13,7 @@
 #include "model/view_transform.h"
 #include "platform/canvas.h"
 #include "render/dimension_evaluation.h"
-#include "render/renderer.h"
+#include "render/render_context.h"
 #include "render/text_rendering.h"
 
 namespace zk {
@@ -120,10 +120,9 @@ int32_t dimension_font_pixels(double height_mm, double zoom) {
     return std::min(round_px(height_mm * text_font_factor / zoom), max_font_pixels);
 }
 
-int32_t dimension_pen_pixels(int pen) {
+int32_t dimension_pen_pixels(int pen, double zoom) {
     if (!state.display.use_pen_widths) return 1;
-    if (pen < 0 || pen >= pen_count) pen = 0;
-    return render_state.scaled_pen_widths[size_t(pen)];
+    return scaled_pen_width(pen, zoom);
 }
 
 bool dimension_has_tolerances() {
@@ -151,7 +150,7 @@ LinearNumberLayout lay_out_linear_number(Canvas& canvas, uint8_t kind, TPointD p
     l.ov = s.line_overshoot / zoom;
     l.eov = s.ext_line_overshoot / zoom;
     l.elen = s.ext_line_length / zoom;
-    l.pw = dimension_pen_pixels(s.line_pen);
+    l.pw = dimension_pen_pixels(s.line_pen, zoom);
 
     l.P1 = pxd(p1);
     l.P2 = pxd(p2);

@@ -30,8 +30,9 @@ class Canvas;
 
 // height × 1.38 / zoom, rounded, at most the 16-bit font height.
 int32_t dimension_font_pixels(double height_mm, double zoom);
-// The renderer's scaled width of the pen, or 1 when widths are not shown.
-int32_t dimension_pen_pixels(int pen);
+// The pen's width in pixels at the zoom (as the renderer scales pens), or 1
+// when widths are not shown.
+int32_t dimension_pen_pixels(int pen, double zoom);
 // An upper or a lower tolerance is in force; both, or a single one that is raised.
 bool dimension_has_tolerances();
 bool dimension_tolerances_raised();

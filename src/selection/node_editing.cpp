@@ -123,13 +123,7 @@ void take_dimension_line(int32_t p, NodeEditing& e) {
     state.tool.work_angles[1] = line;
 }
 
-void surface_pen_to_xor() {
-    if (Canvas* c = overlay_targets.surface) {
-        c->set_pen_mode(PenMode::xor_pen);
-        c->set_brush_style(BrushStyle::clear);
-        c->set_pen_width(1);
-    }
-}
+void surface_pen_to_xor() { xor_surface(); }
 
 // Angle and arc-length dimensions keep the frame: their selection is
 // repainted with it.
@@ -184,12 +178,6 @@ void dimension_feedback(Canvas& c, int32_t g, TPointD at) {
         segment(c, along(at, d, phi), along(other, d, phi));
     }
 }
-
-struct PreviewMode {
-    uint8_t saved = state.tool.preview_drawing_mode;
-    PreviewMode() { state.tool.preview_drawing_mode = 1; }
-    ~PreviewMode() { state.tool.preview_drawing_mode = saved; }
-};
 
 // The nodes to store, drawing units: a node the drag left where the press
 // found it keeps its stored value bit for bit. False when none moved.
@@ -366,9 +354,7 @@ void draw_node_drag_feedback(Canvas& c, TPointD at) {
         case kind_dimension: dimension_feedback(c, g, at); break;
         case kind_bezier:
             if (n >= 4) {
-                const PreviewMode preview;
-                const TPointD p1 = node_pixel(1), p2 = node_pixel(3), p3 = node_pixel(4), p4 = node_pixel(2);
-                draw_bezier_curve(c, 0, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y, 1, 0);
+                draw_preview_bezier(c, node_pixel(1), node_pixel(3), node_pixel(4), node_pixel(2));
             }
             break;
         case kind_polygon:
@@ -397,8 +383,7 @@ void draw_node_drag_feedback(Canvas& c, TPointD at) {
                 store.point_buffer_x[size_t(i - 1)] = q.x;
                 store.point_buffer_y[size_t(i - 1)] = q.y;
             }
-            const PreviewMode preview;
-            draw_bspline_curve(c, m, 3, 0, 1, 0);
+            draw_preview_bspline(c, m, 3);
             break;
         }
         default: break;

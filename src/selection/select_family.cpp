@@ -52,16 +52,7 @@ int32_t px(double v) {
 double zoom() { return state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0; }
 
 
-Canvas* xor_canvas() {
-    Canvas* c = overlay_targets.surface;
-    if (!c) return nullptr;
-    c->set_pen_mode(PenMode::xor_pen);
-    c->set_pen_width(1);
-    c->set_pen_style(PenStyle::solid);
-    c->set_brush_style(BrushStyle::clear);
-    c->set_pen_colour(canvas_white);
-    return c;
-}
+Canvas* xor_canvas() { return xor_surface(canvas_white); }
 
 void surface_pen_to_xor() { xor_canvas(); }
 
@@ -486,7 +477,7 @@ void mouse_down(double x, double y) {
     if (state.layers.layer_move_mode || select_tool.sheet_drag) select_tool.move_frame_only = 1;
     select_tool.base_point_cycle = 0;
     if (state.view.draw_to_back_buffer) {
-        call_hook(overlay_targets.copy_back_buffer);
+        call_hook(services.copy_back_buffer_to_surface);
         state.view.crosshair_pos = no_point;
         state.selection.selection_frame_shown = 0;
         if (state.selection.something_selected && state.tool.tool_state != tool_information_pick && !state.selection.cad_import_pending)

@@ -37,7 +37,7 @@ struct SelectToolState {
     int32_t base_point_cycle = 0;
     // The view before the last zoom window.
     double previous_zoom_factor = 0;
-    TPointI previous_view_origin;
+    TPointD previous_view_origin;
     TPointD saved_base_point;  // the press point while F8 runs through the frame
 };
 extern SelectToolState select_tool;

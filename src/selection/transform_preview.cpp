@@ -336,13 +336,8 @@ void mirror_arc_angles(float alpha, float& start, float& end, float& rotation) {
 }
 
 void draw_transform_preview(const PreviewTransform& t, double dx, double dy) {
-    Canvas* c = overlay_targets.surface;
+    Canvas* c = xor_surface(canvas_white);
     if (!c) return;
-    c->set_pen_colour(canvas_white);
-    c->set_pen_mode(PenMode::xor_pen);
-    c->set_pen_style(PenStyle::solid);
-    c->set_brush_style(BrushStyle::clear);
-    c->set_pen_width(1);
     if (store.object_count < 1) return;
     // The renderer's scratch buffer is ours for the run; its caller's count stays.
     const uint16_t saved_count = store.point_count;

@@ -136,7 +136,7 @@ TEST_F(KeyboardTest, WithoutScrollBarsTheViewItselfMoves) {
     state.view.view_origin = {100, 5};
     key(vk_left);   // 100 units
     key(vk_up);     // 75 units, stops at the edge
-    EXPECT_EQ(state.view.view_origin, (TPointI{0, 0}));
+    EXPECT_EQ(state.view.view_origin, (TPointD{0, 0}));
 }
 
 TEST_F(KeyboardTest, ScrollKeysCarryTheRunningConstructionAlong) {
@@ -145,7 +145,7 @@ TEST_F(KeyboardTest, ScrollKeysCarryTheRunningConstructionAlong) {
     state.view.view_origin = {400, 200};
     state.tool.input_point1 = {10, 20};  // view pixels: drawing (420, 240)
     key(vk_right);
-    ASSERT_NE(state.view.view_origin, (TPointI{400, 200}));
+    ASSERT_NE(state.view.view_origin, (TPointD{400, 200}));
     EXPECT_DOUBLE_EQ(state.tool.input_point1.x * 2 + state.view.view_origin.x, 420);
     EXPECT_DOUBLE_EQ(state.tool.input_point1.y * 2 + state.view.view_origin.y, 240);
 }

@@ -279,11 +279,8 @@ void figure_phase2(Canvas& c, TPointD at) {
     } else if (t == tool_concentric) {
         const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
         const double r = distance(work.centre, d(at));
-        const uint8_t saved = state.tool.preview_drawing_mode;
-        state.tool.preview_drawing_mode = 1;
         const TPointD centre = v(work.centre);
-        draw_styled_arc(c, 0, centre.x, centre.y, r / z, r * work.ratio / z, work.start, work.end, work.rotation, 1, 0);
-        state.tool.preview_drawing_mode = saved;
+        draw_preview_arc(c, centre.x, centre.y, r / z, r * work.ratio / z, work.start, work.end, work.rotation);
     }
 }
 

@@ -54,8 +54,6 @@ void start_blink() {
 
 void stop_blink() {
     state.window.blink_stop_request = 1;
-    state.display.picked_highlight_active = 0;
-    state.render.erase_mode = 0;
     // Drawn normally once now, before any change: later the timer could find
     // the pick gone or moved and paint another object.
     if (!Fenster || !Fenster->Timer5 || !Fenster->Timer5->isActive()) return;

@@ -34,16 +34,7 @@ int32_t px(double v) {
     return static_cast<int32_t>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9)));
 }
 
-Canvas* band_canvas() {
-    Canvas* c = overlay_targets.surface;
-    if (!c) return nullptr;
-    c->set_pen_mode(PenMode::xor_pen);
-    c->set_pen_width(1);
-    c->set_pen_style(PenStyle::solid);
-    c->set_brush_style(BrushStyle::clear);
-    c->set_pen_colour(canvas_white);
-    return c;
-}
+Canvas* band_canvas() { return xor_surface(canvas_white); }
 
 void segment(Canvas& c, TPointD a, TPointD b) {
     c.move_to(px(a.x), px(a.y));
