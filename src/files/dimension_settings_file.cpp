@@ -78,8 +78,13 @@ bool parse_dimension_settings_file(std::string_view text, int font_count, Dimens
         }
         for (size_t i = 0; i < v.list_indices.size(); ++i) {
             const int32_t index = convert_text_to_int(lines[n++]);
-            const int32_t items = i == 1 ? font_count : dimension_pen_list_items;
-            if (index < -1 || index >= items) return false;
+            // The font is kept as its place in the list of the machine that
+            // wrote the file: a place this list does not have chooses no font.
+            if (i == 1) {
+                v.list_indices[i] = index >= 0 && index < font_count ? index : -1;
+                continue;
+            }
+            if (index < -1 || index >= dimension_pen_list_items) return false;
             v.list_indices[i] = index;
         }
         v.check_box_13 = text_to_bool(lines[n++]);

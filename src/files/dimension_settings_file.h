@@ -44,9 +44,9 @@ struct DimensionDialogValues {
 std::string format_dimension_settings_file(const DimensionDialogValues& values);
 
 // Reads the 42 lines (CR LF or LF). A line that is no boolean, number or
-// integer where one belongs, a colour outside 0..0xFFFFFF, an item number
-// outside its list (pens: -1..24, fonts: -1..font_count - 1) or a file that
-// ends early makes it defective: false, and `out` is left as it was.
+// integer where one belongs, a colour outside 0..0xFFFFFF, a pen item outside
+// -1..24 or a file that ends early makes it defective: false, and `out` is
+// left as it was. A font item outside 0..font_count - 1 reads as -1 (none).
 bool parse_dimension_settings_file(std::string_view text, int font_count, DimensionDialogValues& out);
 
 // False when the file could not be written; an existing file is then kept.

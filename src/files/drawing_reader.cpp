@@ -54,6 +54,18 @@ struct Outcome {
 Outcome made(int32_t position) { return position > 0 ? Outcome{Outcome::object, position} : Outcome{}; }
 constexpr Outcome damaged{Outcome::damaged, 0};
 
+struct SettingsSections {
+    bool freehand_read = false;
+    FreehandSection freehand;
+    bool line_style_names_read = false;
+    std::array<std::string, 20> line_style_names;
+    bool layers_read = false;
+    LayerTableSection layers;
+    bool units_read = false;
+    UnitSection units;
+};
+bool parse_settings_sections(ByteReader& in, const FileFormat& format, SettingsSections& s);
+
 class DrawingReader {
 public:
     DrawingReader(std::string_view bytes, std::string folder) : in_(bytes), folder_(std::move(folder)) {}
@@ -65,7 +77,6 @@ public:
 private:
     // ---- header and sections
     bool read_header_part();
-    bool section_end(size_t start, bool& ok);
     bool read_sections();
     void apply_layer_table(const LayerTableSection& t);
     void apply_unit_section(const UnitSection& u);
@@ -180,77 +191,72 @@ bool DrawingReader::read_header_part() {
 
 // Closes a section: its marker, or after damage the next marker from the
 // section's start. False when the file ended while scanning.
-bool DrawingReader::section_end(size_t start, bool& ok) {
-    if (ok && marker_ok() && !in_.failed) return true;
+bool close_section(ByteReader& in, const FileFormat& format, size_t start, bool& ok) {
+    if (ok && (!format.has_markers() || in.marker()) && !in.failed) return true;
     ok = false;
-    in_.failed = false;
-    in_.seek(start);
-    return scan_for_marker(in_);
+    in.failed = false;
+    in.seek(start);
+    return scan_for_marker(in);
+}
+
+// The settings sections that follow the header, read before any of them
+// reaches the drawing. False when the file ends before they do.
+bool parse_settings_sections(ByteReader& in, const FileFormat& format, SettingsSections& s) {
+    if (format.has_freehand_section()) {
+        const size_t start = in.pos();
+        s.freehand_read = read_freehand_section(in, s.freehand, format);
+        if (!close_section(in, format, start, s.freehand_read)) return false;
+    }
+    if (format.has_line_style_names_section()) {
+        const size_t start = in.pos();
+        bool ok = true;
+        // The names count as read even when their marker is missing.
+        if (format.has_legacy_blocks()) s.line_style_names_read = ok = read_line_style_names(in, s.line_style_names);
+        if (format.has_markers() && !close_section(in, format, start, ok)) return false;
+    }
+    {
+        const size_t start = in.pos();
+        s.layers_read = read_layer_table(in, s.layers);
+        if (!close_section(in, format, start, s.layers_read)) return false;
+    }
+    {
+        const size_t start = in.pos();
+        s.units_read = read_unit_section(in, s.units, format);
+        if (!close_section(in, format, start, s.units_read)) return false;
+    }
+    return true;
 }
 
 bool DrawingReader::read_sections() {
-    // Freehand options.
-    if (format_.has_freehand_section()) {
-        const size_t start = in_.pos();
-        FreehandSection s;
-        bool ok = read_freehand_section(in_, s, format_);
-        if (!section_end(start, ok)) return false;
-        if (ok) {
-            TFreehandOpt& o = line_styles.freehand;
-            o.overhang_relative = s.overhang_relative == 1;
-            o.factor = s.deflection_factor;
-            o.deflection = s.deflections_per_line;
-            if (std::isfinite(s.overhang)) {
-                o.absolute_overhang = s.overhang;
-                o.relative_overhang = s.overhang;
-            }
-            o.accelerated_display = s.fast_display != 0;
-            if (s.has_line_styles) {
-                for (int k = 0; k < line_style_table_size; ++k) {
-                    const TLineTypeEntry& e = s.line_styles[size_t(k)];
-                    bool usable = std::isfinite(e.total_length) && std::isfinite(e.element_count) &&
-                                  e.element_count >= 0 && e.element_count <= 6;
-                    for (double l : e.lengths) usable = usable && std::isfinite(l);
-                    if (usable) line_styles.line_style_table[size_t(k + 1)] = {e.total_length, e.element_count, e.lengths};
-                }
+    SettingsSections s;
+    if (!parse_settings_sections(in_, format_, s)) return false;
+    if (s.freehand_read) {
+        TFreehandOpt& o = line_styles.freehand;
+        o.overhang_relative = s.freehand.overhang_relative == 1;
+        o.factor = s.freehand.deflection_factor;
+        o.deflection = s.freehand.deflections_per_line;
+        if (std::isfinite(s.freehand.overhang)) {
+            o.absolute_overhang = s.freehand.overhang;
+            o.relative_overhang = s.freehand.overhang;
+        }
+        o.accelerated_display = s.freehand.fast_display != 0;
+        if (s.freehand.has_line_styles) {
+            for (int k = 0; k < line_style_table_size; ++k) {
+                const TLineTypeEntry& e = s.freehand.line_styles[size_t(k)];
+                bool usable = std::isfinite(e.total_length) && std::isfinite(e.element_count) &&
+                              e.element_count >= 0 && e.element_count <= 6;
+                for (double l : e.lengths) usable = usable && std::isfinite(l);
+                if (usable) line_styles.line_style_table[size_t(k + 1)] = {e.total_length, e.element_count, e.lengths};
             }
         }
     }
-    // Names of the user line styles.
-    if (format_.has_line_style_names_section()) {
-        const size_t start = in_.pos();
-        bool ok = true;
-        if (format_.has_legacy_blocks()) {
-            std::array<std::string, 20> names;
-            ok = read_line_style_names(in_, names);
-            if (ok) {
-                for (int k = 0; k < 20; ++k) line_styles.user_line_style_names[size_t(k + 1)] = names[size_t(k)];
-            }
-        }
-        if (format_.has_markers() && !section_end(start, ok)) {
-            stop_ = true;
-            return false;
-        }
-    }
-    // Layer table.
-    {
-        const size_t start = in_.pos();
-        LayerTableSection t;
-        bool ok = read_layer_table(in_, t);
-        if (!section_end(start, ok)) return false;
-        if (ok) apply_layer_table(t);
-    }
-    // Units and dimension defaults.
-    {
-        const size_t start = in_.pos();
-        UnitSection u;
-        bool ok = read_unit_section(in_, u, format_);
-        if (!section_end(start, ok)) return false;
-        if (ok) apply_unit_section(u);
-        // The defaults read here are the drawing's: they are what stays after
-        // the dimension records have passed through the settings.
-        saved_dimension_settings_ = state.attributes.dimension_settings;
-    }
+    if (s.line_style_names_read)
+        for (int k = 0; k < 20; ++k) line_styles.user_line_style_names[size_t(k + 1)] = s.line_style_names[size_t(k)];
+    if (s.layers_read) apply_layer_table(s.layers);
+    if (s.units_read) apply_unit_section(s.units);
+    // The defaults read here are the drawing's: they are what stays after
+    // the dimension records have passed through the settings.
+    saved_dimension_settings_ = state.attributes.dimension_settings;
     return true;
 }
 
@@ -862,6 +868,17 @@ bool DrawingReader::run() {
 }
 
 }  // namespace
+
+DrawingCheck check_drawing_bytes(std::string_view bytes) {
+    ByteReader in(bytes);
+    DrawingHeader header;
+    bool fields_read = false;
+    const HeaderStatus status = read_header(in, header, fields_read);
+    if (status == HeaderStatus::bad_magic) return DrawingCheck::not_a_drawing;
+    if (status != HeaderStatus::ok) return DrawingCheck::damaged;
+    SettingsSections sections;
+    return parse_settings_sections(in, header.format, sections) ? DrawingCheck::readable : DrawingCheck::damaged;
+}
 
 bool read_drawing_bytes(std::string_view bytes, const std::string& folder) {
     DrawingReader reader(bytes, folder);

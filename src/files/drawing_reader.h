@@ -6,6 +6,7 @@
 //
 //   read_drawing_file      from a file; sets load_failed, load_discard_all, load_discard_rest
 //   read_drawing_bytes     the same from bytes in memory (the file's folder for old picture files)
+//   check_drawing_bytes    whether reading could begin, before the drawing is touched
 
 #include <string>
 #include <string_view>
@@ -15,5 +16,10 @@ namespace zk {
 // False when nothing usable was loaded (state.ops.load_failed is then set).
 bool read_drawing_file(const std::string& path);
 bool read_drawing_bytes(std::string_view bytes, const std::string& folder = std::string());
+
+// Reads the header and the settings sections without applying anything: a
+// readable file has them whole, so that its reading can only lose records.
+enum class DrawingCheck { readable, not_a_drawing, damaged };
+DrawingCheck check_drawing_bytes(std::string_view bytes);
 
 }  // namespace zk

@@ -119,8 +119,11 @@ private:
             damaged_ = true;
             return false;
         }
-        const GroupState closing = top();
-        if (closing.destination == Destination::font_table && font_number_ >= 0) finish_font_entry();
+        // A font entry ends with its own group (or with the table's), not with
+        // a group nested inside it.
+        if (top().destination == Destination::font_table && font_number_ >= 0 &&
+            stack_.size() <= font_entry_depth_)
+            finish_font_entry();
         stack_.pop_back();
         group_start_ = false;
         return !stack_.empty();
@@ -198,8 +201,9 @@ private:
             case '~': add_text("\xC2\xA0"); break;
             case '_': add_text("-"); break;
             case '*':
-                // An optional destination we do not know: left out.
-                if (!stack_.empty() && top().destination == Destination::text) pending_ignorable_ = true;
+                // An optional destination we do not know: left out, in the
+                // font table ({\*\panose ...}, {\*\falt ...}) as in the text.
+                if (!stack_.empty() && top().destination != Destination::colour_table) pending_ignorable_ = true;
                 break;
             case '\r':
             case '\n': new_paragraph(); break;
@@ -261,6 +265,7 @@ private:
             if (w == "f" && has_number) {
                 if (font_number_ >= 0) finish_font_entry();
                 font_number_ = n;
+                font_entry_depth_ = stack_.size();
                 font_name_.clear();
             }
             return;
@@ -470,6 +475,7 @@ private:
     uint32_t high_surrogate_ = 0;
     std::map<int, std::string> fonts_;
     int font_number_ = -1;
+    size_t font_entry_depth_ = 0;  // the group depth at which the entry's \f stood
     std::string font_name_;
     std::vector<std::optional<TColor>> colour_table_;
     Colour colour_;

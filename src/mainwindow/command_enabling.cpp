@@ -105,11 +105,17 @@ void transparency_panel(bool selection_fillable) {
 
 bool fillable_selection() { return state.selection.gradient_in_selection || state.selection.fillable_in_selection; }
 
+// An open transform panel takes the place of the selection's selectors.
+bool transform_panel_open() {
+    const uint16_t t = state.tool.tool_state;
+    return t == tool_rotate || t == tool_move_panel || t == tool_scale_panel || t == tool_mirror_panel;
+}
+
 // The last rows of the selection commands, also in layer-move mode.
 void selection_panels() {
     enable(edit_bar_buttons, true);
     enable("Texturen1", true);
-    show("Parameterpanel", true);
+    show("Parameterpanel", !transform_panel_open());
     set_index("ComboBox12", -1);
     set_index("ComboBox13", -1);
     transparency_panel(state.selection.something_selected && fillable_selection());
@@ -463,7 +469,7 @@ void einzelelementfunktionen_aktiv() {
     const bool picture = p && is_picture_kind(get_object_kind(p));
     enable({"Drehen1", "Spiegeln1", "Ausschneiden1", "ToolButton138", "ToolButton139"}, !picture);
     enable(edit_bar_buttons, true);
-    show("Parameterpanel", true);
+    show("Parameterpanel", !transform_panel_open());
     if (p) {
         set_index("ComboBox12", get_object_pen(p));
         set_index("ComboBox13", get_object_line_style(p) - 1);

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <chrono>
+#include <optional>
 
 #include <QAction>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QWidget>
@@ -154,10 +156,41 @@ void name_recent_separators(TFenster& w) {
     }
 }
 
+bool is_native_drawing_suffix(const std::string& ext) {
+    return ext == "ZKZ" || ext == "PLA" || ext == "ZEI" || ext == "BAK";
+}
+
+// The bytes of a drawing file whose reading can begin. Otherwise the message,
+// and nothing else happens: the drawing on the screen stays as it is.
+std::optional<QByteArray> readable_drawing_bytes(const std::string& name) {
+    // The foreign formats (QRX, DVG, MBA) have no reader in this program.
+    if (!is_native_drawing_suffix(upper_suffix(name))) {
+        show_message(msg_not_a_drawing, MessageKind::Error, MessageButtons::Ok);
+        return std::nullopt;
+    }
+    QFile file(to_qstring(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        show_message(system_texts.msg_file_damaged, MessageKind::Error, MessageButtons::Ok);
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    switch (check_drawing_bytes(std::string_view(bytes.constData(), size_t(bytes.size())))) {
+        case DrawingCheck::readable: return bytes;
+        case DrawingCheck::not_a_drawing:
+            show_message(msg_not_a_drawing, MessageKind::Error, MessageButtons::Ok);
+            return std::nullopt;
+        case DrawingCheck::damaged: break;
+    }
+    show_message(system_texts.msg_file_damaged, MessageKind::Error, MessageButtons::Ok);
+    return std::nullopt;
+}
+
 // Reads a native drawing; on failure the message unless everything was discarded.
-bool read_native(const std::string& name, bool report) {
-    const bool ok = read_drawing_file(name) && !state.ops.load_failed;
-    if (!ok && report && !state.ops.load_discard_all)
+bool read_native(const std::string& name, const QByteArray& bytes) {
+    const bool ok = read_drawing_bytes(std::string_view(bytes.constData(), size_t(bytes.size())),
+                                       from_qstring(QFileInfo(to_qstring(name)).absolutePath())) &&
+                    !state.ops.load_failed;
+    if (!ok && !state.ops.load_discard_all)
         show_message(system_texts.msg_file_damaged, MessageKind::Error, MessageButtons::Ok);
     return ok;
 }
@@ -283,14 +316,16 @@ void PlanSchlieen1Click(TFenster& w) {
 // ---- open and merge
 
 void ffnen1Click(TFenster& w) {
+    bool opened = false;
     if (!state.ops.file_io_active) {
         w.save_cancelled = false;
         if (save_question(w) == SaveAnswer::saved_or_no) {
             toolboxcursor();
             deselect_all();
             state.tool.grip_edit_active = 0;
-            open_drawing_with_dialog(w);
-            delete_autosave_files();
+            opened = open_drawing_with_dialog(w);
+            // The autosave copies belong to the drawing that stays when nothing was opened.
+            if (opened) delete_autosave_files();
             if (!document_state.open_dialog_file_name.empty())
                 settings.paths.path_drawings = from_qstring(
                     QFileInfo(to_qstring(document_state.open_dialog_file_name)).absolutePath() + "/");
@@ -298,7 +333,7 @@ void ffnen1Click(TFenster& w) {
     }
     integrity_check_now();
     activate_select_tool();
-    undo_button_off();
+    if (opened) undo_button_off();
 }
 
 void Zuladen1Click(TFenster& w) {
@@ -314,52 +349,44 @@ void Zuladen1Click(TFenster& w) {
     activate_select_tool();
 }
 
-void open_drawing_with_dialog(TFenster& w) {
+bool open_drawing_with_dialog(TFenster& w) {
     state.ops.operation_busy = 1;
     const bool merging = state.ops.insert_mode != 0;
     const std::string chosen =
         ask_file_name_with(run_open_pla_dialog, FileDialogKind::Open,
                            merging ? "Zeichnung zuladen" : "Zeichnung öffnen", settings.paths.path_drawings,
                            drawing_open_filter);
-    if (!chosen.empty()) {
-        document_state.open_dialog_file_name = chosen;
+    bool read = false;
+    if (!chosen.empty()) document_state.open_dialog_file_name = chosen;
+    // A file that cannot be read leaves the drawing as it is, name and all.
+    const std::optional<QByteArray> bytes = chosen.empty() ? std::nullopt : readable_drawing_bytes(chosen);
+    if (bytes) {
         const std::string ext = upper_suffix(chosen);
-        const bool native = ext == "ZKZ" || ext == "PLA" || ext == "ZEI" || ext == "BAK";
         if (!merging) {
             call_hook(services.clear_named_views);
-            if (native) {
-                w.drawing_file_name = chosen;
-                set_caption(w, chosen);
-            }
+            w.drawing_file_name = chosen;
+            set_caption(w, chosen);
         }
         wait_cursor(true);
         const int8_t step_before = store.undo_step_current;
         const int64_t live_before = live_object_count();
-        if (native && !merging) clear_all_objects();
+        if (!merging) clear_all_objects();
         state.ops.load_failed = 0;
         state.ops.load_discard_all = 0;
-        if (native) {
-            const bool ok = read_native(chosen, true);
-            if (!ok) {
-                state.ops.load_failed = 1;
-                if (merging) {
-                    // Everything discarded: the objects read so far go again.
-                    if (state.ops.load_discard_all && live_object_count() > live_before &&
-                        store.undo_step_current != step_before)
-                        abandon_current_step();
-                } else {
-                    close_without_question(w);
-                }
-            } else if (!merging) {
-                set_save_enabled(w, ext != "BAK");
+        read = read_native(chosen, *bytes);
+        if (!read) {
+            state.ops.load_failed = 1;
+            if (merging) {
+                // Everything discarded: the objects read so far go again.
+                if (state.ops.load_discard_all && live_object_count() > live_before &&
+                    store.undo_step_current != step_before)
+                    abandon_current_step();
+            } else {
+                // Only the user's "discard all" or a lack of memory end here.
+                close_without_question(w);
             }
         } else {
-            // The foreign formats (QRX, DVG, MBA) have no reader in this program.
-            show_message(msg_not_a_drawing, MessageKind::Error, MessageButtons::Ok);
-            state.ops.load_failed = 1;
-            if (!merging) close_without_question(w);
-        }
-        if (!state.ops.load_failed) {
+            if (!merging) set_save_enabled(w, ext != "BAK");
             ringspeicher(w, chosen);
             state.view.partial_redraw_pending = 0;
             zoom_to_sheet();
@@ -373,29 +400,32 @@ void open_drawing_with_dialog(TFenster& w) {
     state.ops.operation_busy = 0;
     state.ops.load_failed = 0;
     reset_autosave_count();
+    return bytes.has_value() && (read || !merging);
 }
 
-bool open_drawing_by_name(TFenster& w, const std::string& file_name) {
+namespace {
+
+enum class OpenResult { kept, opened, given_up };
+
+OpenResult open_by_name(TFenster& w, const std::string& file_name) {
     state.ops.load_failed = 0;
     state.ops.load_discard_all = 0;
+    document_state.open_dialog_file_name = file_name;
+    // A file that cannot be read leaves the drawing as it is, name and all.
+    const std::optional<QByteArray> bytes = readable_drawing_bytes(file_name);
+    if (!bytes) return OpenResult::kept;
     call_hook(services.clear_named_views);
     w.drawing_file_name = file_name;
-    document_state.open_dialog_file_name = file_name;
     set_caption(w, file_name);
     wait_cursor(true);
     clear_all_objects();
     state.ops.operation_busy = 1;
     const std::string ext = upper_suffix(file_name);
-    bool loaded = false;
-    if (ext == "ZEI" || ext == "ZKZ" || ext == "PLA" || ext == "BAK") {
-        loaded = read_native(file_name, true);
-        if (loaded) set_save_enabled(w, ext != "BAK");
-    } else {
-        show_message(msg_not_a_drawing, MessageKind::Error, MessageButtons::Ok);
-    }
+    const bool loaded = read_native(file_name, *bytes);
     if (!loaded) {
         close_without_question(w);
     } else {
+        set_save_enabled(w, ext != "BAK");
         ringspeicher(w, file_name);
         state.view.partial_redraw_pending = 0;
         zoom_to_sheet();
@@ -407,7 +437,13 @@ bool open_drawing_by_name(TFenster& w, const std::string& file_name) {
     reset_autosave_count();
     check_store_integrity();
     w.Figurzeichnen();
-    return loaded;
+    return loaded ? OpenResult::opened : OpenResult::given_up;
+}
+
+}  // namespace
+
+bool open_drawing_by_name(TFenster& w, const std::string& file_name) {
+    return open_by_name(w, file_name) == OpenResult::opened;
 }
 
 void open_recent_file(TFenster& w, int entry) {
@@ -415,10 +451,13 @@ void open_recent_file(TFenster& w, int entry) {
     const std::string name = settings.recent_files[size_t(entry - 1)];
     if (name.empty() || state.ops.file_io_active) return;
     w.save_cancelled = false;
-    if (save_question(w) == SaveAnswer::saved_or_no) open_drawing_by_name(w, name);
-    delete_autosave_files();
+    // The clean-up follows the command, also after Cancel; only a file that
+    // could not be read keeps the copies of the drawing that stays.
+    const bool replaced =
+        save_question(w) != SaveAnswer::saved_or_no || open_by_name(w, name) != OpenResult::kept;
+    if (replaced) delete_autosave_files();
     activate_select_tool();
-    undo_button_off();
+    if (replaced) undo_button_off();
 }
 
 // ---- save

@@ -55,9 +55,12 @@ void SpeichernbeimBeenden1Click(TFenster& window);
 
 // ---- routines
 void new_drawing(TFenster& window);
-// False when the file could not be read (the drawing is then a new one).
+// False when the file could not be read. A file whose reading cannot even
+// begin (no drawing, damaged header or settings) leaves the drawing as it was;
+// one given up while reading (the user's "discard all") leaves a new drawing.
 bool open_drawing_by_name(TFenster& window, const std::string& file_name);
-void open_drawing_with_dialog(TFenster& window);
+// True when the drawing on the screen was replaced or merged into.
+bool open_drawing_with_dialog(TFenster& window);
 // True when the drawing was written; a failure has been reported and leaves
 // the drawing modified.
 bool save_drawing_file(TFenster& window);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <span>
+#include <string_view>
 
 #include <QAction>
 #include <QApplication>
@@ -83,33 +85,6 @@ constexpr std::array<TColor, 45> default_palette = {
 const char* const msg_settings_unreadable = "Ein interner Fehler ist aufgetreten: INI-Datei-Name nicht gesetzt!";
 const char* const sec_snap_buttons = "FangenButtons";
 const char* const sec_display_buttons = "SichtbarButtons";
-
-struct ButtonRow {
-    const char* name;
-    const char* hint;
-    int32_t help_topic;
-};
-constexpr std::array<ButtonRow, 7> snap_button_rows = {{
-    {"ToolButton24", "Fangen auf Endpunkten", 507},
-    {"ToolButton25", "Fangen auf Mittelpunkten", 507},
-    {"ToolButton26", "Fangen auf Quadrantenpunkten", 507},
-    {"ToolButton44", "Fangen auf Schnittpunkten zwischen Linien", 507},
-    {"ToolButton45", "Fangen auf Schnittpunkten zwischen Linien und Kreisen", 507},
-    {"ToolButton46", "Fangen auf Schnittpunkten zwischen Kreisen", 507},
-    {"ToolButton47", "Fangen auf Kanten", 507},
-}};
-constexpr std::array<ButtonRow, 10> display_button_rows = {{
-    {"ToolButton10", "Randlineale", 10712},
-    {"ToolButton11", "Raster", 527},
-    {"ToolButton12", "Hilfslinien sichtbar", 10708},
-    {"ToolButton14", "Flächen sichtbar", 10708},
-    {"ToolButton15", "Schraffuren sichtbar", 10708},
-    {"ToolButton16", "Text sichtbar", 10708},
-    {"ToolButton17", "Bemaßung sichtbar", 10708},
-    {"ToolButton18", "Grafiken sichtbar", 10708},
-    {"ToolButton19", "Stifteigenschaften sichtbar", 10709},
-    {"ToolButton152", "Verläufe sichtbar", 10708},
-}};
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -202,11 +177,13 @@ void TFenster::create_controls() {
     statusanzeige->installEventFilter(this);
     statusBar()->addWidget(statusanzeige, 1);
 
+    // The first tool bar line: the file bar, the drawing-aid and display
+    // switches and the snap switches; the palettes add the keyboard bar and a
+    // second line with the tool bars.
     ToolBar1 = addToolBar(q("Standard"));
     ToolBar1->setObjectName("ToolBar1");
-    ToolButton50 = new QToolButton(ToolBar1);
-    ToolButton50->setObjectName("ToolButton50");
-    ToolButton50->setText("?");
+    ToolBar1->setMovable(false);
+    ToolButton50 = make_icon_button(ToolBar1, "ToolButton50", "context_help.svg", "Kontexthilfe");
     ToolButton50->setCheckable(true);
     ToolBar1->addWidget(ToolButton50);
     connect(ToolButton50, &QToolButton::clicked, this, [this] { ToolButton50Click(); });
@@ -214,19 +191,16 @@ void TFenster::create_controls() {
     const auto make_bar = [this](const char* name) {
         QToolBar* bar = addToolBar(q(name));
         bar->setObjectName(name);
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->setMovable(false);
         return bar;
     };
     QToolBar* grid_bar = make_bar("ToolBar2_raster");
     QToolBar* display_bar = make_bar("ToolBar2");
     QToolBar* snap_bar = make_bar("ToolBar5_fangen");
-    const auto make_button = [this](QToolBar* bar, const ButtonRow& button) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName(button.name);
-        b->setText(q(button.hint));
-        b->setToolTip(q(button.hint));
+    const auto make_switch = [](QToolBar* bar, const SwitchButtonRow& row) {
+        QToolButton* b = make_icon_button(bar, row.name, row.icon, row.hint);
         b->setCheckable(true);
-        b->setProperty("Tag", button.help_topic);
+        b->setProperty("Tag", row.help);
         bar->addWidget(b);
         return b;
     };
@@ -238,9 +212,10 @@ void TFenster::create_controls() {
         show_help_topic(state.tool.help_context_id);
         return true;
     };
-    for (size_t i = 0; i < display_buttons.size(); ++i) {
-        QToolBar* bar = i < 2 ? grid_bar : display_bar;
-        QToolButton* b = make_button(bar, display_button_rows[i]);
+    const std::span<const SwitchButtonRow> display_rows = display_switch_rows();
+    for (size_t i = 0; i < display_buttons.size() && i < display_rows.size(); ++i) {
+        const SwitchButtonRow& row = display_rows[i];
+        QToolButton* b = make_switch(std::string_view(row.bar) == "ToolBar2_raster" ? grid_bar : display_bar, row);
         display_buttons[i] = b;
         connect(b, &QToolButton::clicked, this, [this, b, shows_help](bool checked) {
             if (shows_help(b, checked)) return;
@@ -250,14 +225,18 @@ void TFenster::create_controls() {
             Figurzeichnen();
         });
     }
-    for (size_t i = 0; i < snap_buttons.size(); ++i) {
-        QToolButton* b = make_button(snap_bar, snap_button_rows[i]);
+    const std::span<const SwitchButtonRow> snap_rows = snap_switch_rows();
+    for (size_t i = 0; i < snap_buttons.size() && i < snap_rows.size(); ++i) {
+        QToolButton* b = make_switch(snap_bar, snap_rows[i]);
         snap_buttons[i] = b;
         connect(b, &QToolButton::clicked, this, [this, b, shows_help](bool checked) {
             if (shows_help(b, checked)) return;
             copy_snap_buttons_to_switches();
         });
     }
+
+    // The smallest window the bars and the surface still work in.
+    setMinimumSize(640, 453);
 
     connect(Zeichenflaeche, &TZeichenflaeche::clicked, this, [this] { ZeichenflaecheClick(); });
     connect(Zeichenflaeche, &TZeichenflaeche::pictures_replaced, this, [this] {
@@ -467,9 +446,9 @@ void TFenster::versionslayout() {
     for (const char* name : group_panels) {
         QWidget* panel = findChild<QWidget*>(q(name));
         if (!panel) continue;
+        // One height for every bar, so that changing the bar moves nothing
+        // below it; the width follows the buttons and fields of each bar.
         panel->setFixedHeight(32);
-        if (std::string_view(name) == "Verlaufpanel" || std::string_view(name) == "Nullpunktpanel")
-            panel->setFixedWidth(188);
         if (std::string_view(name) != "Lupenpanel") panel->hide();
     }
 }

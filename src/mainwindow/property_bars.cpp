@@ -19,8 +19,12 @@
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
+#include "mainwindow/tool_palettes.h"
+#include "model/accessors.h"
 #include "model/attribute_edits.h"
+#include "model/extents.h"
 #include "model/list_helpers.h"
+#include "model/object_store.h"
 #include "model/services.h"
 #include "model/state.h"
 #include "platform/codepage.h"
@@ -115,9 +119,18 @@ void refresh_pen_lists() {
         for (int pen = 0; pen <= 24; ++pen) box->addItem(to_qstring(pen_item_text(pen)));
         box->setCurrentIndex(state.attributes.current_pen <= 24 ? state.attributes.current_pen : 0);
     }
+    // The select bar's selector shows the selection's pen, not the current one.
+    if (auto* box = child<QComboBox>("ComboBox12")) {
+        const int shown = box->currentIndex();
+        box->clear();
+        for (int pen = 0; pen <= 24; ++pen) box->addItem(to_qstring(pen_item_text(pen)));
+        box->setCurrentIndex(shown);
+    }
     syncing = false;
 }
 
+// The current pen and line style of new objects; the selection keeps its own
+// (the select bar's selectors change that).
 void choose_pen(int pen) {
     if (pen < 0 || pen > 24) return;
     state.attributes.current_pen = uint8_t(pen);
@@ -125,7 +138,6 @@ void choose_pen(int pen) {
     for (const char* name : pen_box_names)
         if (auto* box = child<QComboBox>(name)) box->setCurrentIndex(pen);
     syncing = false;
-    if (state.selection.something_selected && apply_pen_to_selection(uint8_t(pen))) redraw();
 }
 
 void choose_line_style(int item) {
@@ -136,7 +148,68 @@ void choose_line_style(int item) {
     for (const char* name : line_style_box_names)
         if (auto* box = child<QComboBox>(name)) box->setCurrentIndex(item);
     syncing = false;
-    if (state.selection.something_selected && apply_line_style_to_selection(int8_t(item + 1))) redraw();
+}
+
+void give_selection_pen(int pen) {
+    if (pen < 0 || pen > 24 || !state.selection.something_selected) return;
+    if (state.tool.grip_edit_active) compute_edited_object_bounds();
+    apply_pen_to_selection(uint8_t(pen));
+    redraw();
+}
+
+void give_selection_line_style(int item) {
+    if (item < 0 || item >= line_style_item_count || !state.selection.something_selected) return;
+    if (state.tool.grip_edit_active) compute_edited_object_bounds();
+    apply_line_style_to_selection(int8_t(item + 1));
+    redraw();
+}
+
+void show_current_attributes() {
+    refresh_pen_lists();
+    syncing = true;
+    const int style = state.attributes.current_line_style;
+    // A filled or hatched shape's style (negative) names no box item.
+    if (style >= 1 && style <= line_style_item_count)
+        for (const char* name : line_style_box_names)
+            if (auto* box = child<QComboBox>(name)) box->setCurrentIndex(style - 1);
+    syncing = false;
+    refresh_layer_lists();
+}
+
+void show_text_attributes(int32_t position) {
+    auto* fonts = child<QFontComboBox>("FontlistCL");
+    auto* heights = child<QComboBox>("TexthoeheCL");
+    auto* angles = child<QComboBox>("TextwinkelCL");
+    std::string font;
+    float height = 0;
+    syncing = true;
+    if (get_object_kind(position) == kind_text) {
+        float second_size = 0, angle = 0;
+        TextStyleBytes style;
+        if (get_text_attributes(position, font, height, second_size, angle, style)) {
+            if (angles) angles->setCurrentText(to_qstring(float_to_text(angle)));
+            const std::pair<const char*, uint8_t> buttons[] = {
+                {"FettCL", style.bold}, {"KursivCL", style.italic}, {"underlineCL", style.underline}};
+            for (const auto& [name, on] : buttons)
+                if (auto* b = child<QToolButton>(name)) b->setChecked(on != 0);
+        }
+    } else {
+        TFlowingTextAttributes a;
+        if (get_flowing_text_attributes(position, a)) {
+            font = a.font_name;
+            height = a.height;
+            // The formatting new flowing texts take.
+            state.text.text_gradient_mode = a.gradient_code;
+            state.text.text_3d_direction = a.direction_3d;
+            state.text.text_3d_depth = a.depth_3d;
+            state.text.text_line_spacing = a.line_spacing;
+        }
+    }
+    if (!font.empty()) {
+        if (heights) heights->setCurrentText(to_qstring(float_to_text(height)));
+        if (fonts) fonts->setCurrentFont(QFont(to_qstring(font)));
+    }
+    syncing = false;
 }
 
 void fill_mode_changed() {
@@ -155,8 +228,13 @@ void fill_mode_changed() {
 }
 
 uint8_t transparency_byte(int percent) {
-    const double v = std::nearbyint(256.0 - percent * 2.55);
-    return uint8_t(int(v) & 0xff);
+    // In hundredths, exactly: 256 - 2.55 p = (25600 - 255 p) / 100, so that a
+    // half (p = 50, or slider position 18 as p = 90) goes to the even neighbour.
+    const int64_t hundredths = 25600 - 255 * int64_t(percent);
+    int64_t whole = hundredths >= 0 ? hundredths / 100 : -((-hundredths + 99) / 100);
+    const int64_t rest = hundredths - whole * 100;  // 0..99
+    if (rest > 50 || (rest == 50 && (whole & 1) != 0)) ++whole;
+    return uint8_t(whole & 0xff);
 }
 
 void refresh_layer_lists() {
@@ -277,23 +355,20 @@ void install_property_bars(TFenster& window) {
         QComboBox* angles = add_combo(layout, "TextwinkelCL", nullptr);
         for (const char* a : {"0", "45", "90", "135", "180", "225", "270", "315"}) angles->addItem(a);
         angles->hide();
-        const auto check = [layout](const char* name, const char* text, bool exclusive_down) {
-            auto* b = new QToolButton(layout->parentWidget());
-            b->setObjectName(name);
-            b->setText(q(text));
+        const auto check = [layout](const char* name, const char* icon, const char* hint, bool down) {
+            QToolButton* b = make_icon_button(layout->parentWidget(), name, icon, hint);
             b->setCheckable(true);
-            b->setChecked(exclusive_down);
-            b->setAutoRaise(true);
+            b->setChecked(down);
             layout->addWidget(b);
             return b;
         };
-        check("FettCL", "F", false);
-        check("KursivCL", "K", false);
-        check("underlineCL", "U", false);
+        check("FettCL", "text_bold.svg", "Fett", false);
+        check("KursivCL", "text_italic.svg", "Kursiv", false);
+        check("underlineCL", "text_underline.svg", "Unterstrichen", false);
         auto* group = new QButtonGroup(layout->parentWidget());
-        group->addButton(check("linksbuendigcl", "≡◂", true));
-        group->addButton(check("zentriertcl", "≡", false));
-        group->addButton(check("rechtsbuendigcl", "▸≡", false));
+        group->addButton(check("linksbuendigcl", "align_left.svg", "Linksbündig", true));
+        group->addButton(check("zentriertcl", "align_centre.svg", "Zentriert", false));
+        group->addButton(check("rechtsbuendigcl", "align_right.svg", "Rechtsbündig", false));
         const auto apply = [fonts, heights, angles](bool font, bool height) {
             if (!state.selection.something_selected) return;
             TextFormat f;
@@ -352,8 +427,31 @@ void install_property_bars(TFenster& window) {
         });
     }
 
-    // ---- the select bar: transparency of the selection
+    // ---- the select bar: pen and line style of the selection, its transparency
     if (QLayout* layout = panel_layout("pfeilpanel")) {
+        auto* selectors = new QWidget(layout->parentWidget());
+        selectors->setObjectName("Parameterpanel");
+        auto* sl = new QHBoxLayout(selectors);
+        sl->setContentsMargins(0, 0, 0, 0);
+        QComboBox* pen = add_combo(sl, "ComboBox12", "Zeichenstift ändern");
+        QComboBox* style = add_combo(sl, "ComboBox13", "Linienstil ändern");
+        style->setIconSize(QSize(64, 12));
+        // A width of their own, whatever they hold and whenever first shown.
+        for (QComboBox* box : {pen, style}) {
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            box->setMinimumContentsLength(box == pen ? 12 : 1);
+        }
+        for (int code = 1; code <= line_style_item_count; ++code) style->addItem(line_style_picture(code), {});
+        pen->setCurrentIndex(-1);
+        style->setCurrentIndex(-1);
+        selectors->hide();
+        layout->addWidget(selectors);
+        QObject::connect(pen, &QComboBox::activated, &window, [](int i) {
+            if (!syncing) give_selection_pen(i);
+        });
+        QObject::connect(style, &QComboBox::activated, &window, [](int i) {
+            if (!syncing) give_selection_line_style(i);
+        });
         auto* label = new QLabel(q("Transparenz:"), layout->parentWidget());
         layout->addWidget(label);
         auto* spin = new TFSpinEdit(layout->parentWidget());
@@ -366,11 +464,8 @@ void install_property_bars(TFenster& window) {
         spin->setFixedWidth(60);
         spin->OnExit = [spin] { check_spin_number(spin, 0, 100); };
         layout->addWidget(spin);
-        auto* apply = new QToolButton(layout->parentWidget());
-        apply->setObjectName("SpeedButton39");
-        apply->setToolTip(q("Neue Transparenz zuweisen"));
-        apply->setText(q("✓"));
-        apply->setAutoRaise(true);
+        QToolButton* apply =
+            make_icon_button(layout->parentWidget(), "SpeedButton39", "apply_transparency.svg", "Neue Transparenz zuweisen");
         layout->addWidget(apply);
         QObject::connect(apply, &QToolButton::clicked, &window, [spin] {
             check_spin_number(spin, 0, 100);

@@ -1,9 +1,14 @@
 #include "mainwindow/startup.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
 
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
+#include "mainwindow/tool_palettes.h"
 #include "model/line_styles_file.h"
 #include "model/message_texts.h"
 #include "model/settings.h"
@@ -33,9 +38,28 @@ bool check_hatch_file() {
     return true;
 }
 
+bool load_qt_translations() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    static QPointer<QTranslator> installed;
+    if (installed) return true;
+    auto* translator = new QTranslator(app);
+    if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    installed = translator;
+    return true;
+}
+
 TFenster* start_program(const StartOptions& options) {
+    load_qt_translations();
     load_message_texts();
-    if (!options.shipped_data.empty()) install_shipped_data(options.shipped_data);
+    if (!options.shipped_data.empty()) {
+        install_shipped_data(options.shipped_data);
+        set_icon_folder(options.shipped_data + "/icons");
+    }
     if (!check_hatch_file()) return nullptr;
     // The user line styles before the window builds its line-style lists.
     init_line_style_table();

@@ -6,6 +6,7 @@
 //
 //   hatch_file_path     "Schraffur.ini" in the program folder
 //   check_hatch_file    both checks with their messages
+//   load_qt_translations  Qt's own dialogs and key names in German
 //   StartOptions, start_program
 
 #include <string>
@@ -21,9 +22,16 @@ std::string hatch_file_path();
 // False, after the message, when the file is missing or not of version "2".
 bool check_hatch_file();
 
+// Installs Qt's German translations ("qtbase_de" of the system's Qt), so that
+// the file, print and colour dialogs read "Speichern", "Abbrechen" and key
+// names "Strg+S". Once per application; false when they cannot be loaded
+// (Qt's texts then stay English).
+bool load_qt_translations();
+
 struct StartOptions {
     // Where the files shipped with the program lie; what the program folder
-    // lacks is copied from there first. Empty: nothing is copied.
+    // lacks is copied from there first, and the button icons are read from
+    // its "icons" folder. Empty: nothing is copied.
     std::string shipped_data;
     // The command line, argument 0 the program.
     QStringList arguments;

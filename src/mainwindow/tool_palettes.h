@@ -9,15 +9,21 @@
 //   ToolGroupRow, tool_group_rows          the group buttons and their bars
 //   CommandButtonRow, command_button_rows  buttons that run a menu command
 //   press_tool_button, press_group_button  the click protocols
+//   SwitchButtonRow, display_switch_rows, snap_switch_rows
+//                                          the drawing-aid, display and snap switches
 //   undo_button_click, redo_button_click   "Schritt zurück" / "Schritt vor"
-//   tool_button_icon                       the small drawn icon of a button
+//   set_icon_folder, icon_file_path, button_icon
+//                                          the buttons' SVG icons in data/icons
+//   make_icon_button                       one look for every icon button
 //   install_tool_palettes, uninstall_tool_palettes
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include <QIcon>
 
+class QToolButton;
 class QWidget;
 
 namespace zk {
@@ -37,6 +43,7 @@ enum ToolButtonFlag : uint16_t {
 struct ToolButtonRow {
     const char* panel;    // the tool bar panel holding the button
     const char* name;     // objectName
+    const char* icon;     // its icon file in data/icons
     const char* hint;     // German tooltip
     int32_t help;         // Tag: the help topic
     uint16_t tool;        // 0 for a button without tool
@@ -53,6 +60,7 @@ const ToolButtonRow* find_tool_button_row(const char* name);
 
 struct ToolGroupRow {
     const char* name;   // the group button
+    const char* icon;
     const char* hint;
     int32_t help;
     const char* panel;  // the tool bar it shows
@@ -64,6 +72,7 @@ std::span<const ToolGroupRow> tool_group_rows();
 struct CommandButtonRow {
     const char* panel;
     const char* name;
+    const char* icon;
     const char* hint;
     int32_t help;
     const char* command;      // caption of the menu command it runs
@@ -72,14 +81,40 @@ struct CommandButtonRow {
 };
 std::span<const CommandButtonRow> command_button_rows();
 
+// The switches of the drawing aids, the display and the snap modes: check
+// buttons whose down state is the switch.
+struct SwitchButtonRow {
+    const char* bar;  // the tool bar holding the button
+    const char* name;
+    const char* icon;
+    const char* hint;
+    int32_t help;
+};
+// ToolButton10, 11 (ToolBar2_raster), 12, 14, 15, 16, 17, 18, 19, 152
+// (ToolBar2) in the order of their settings keys "Button0".."Button9".
+std::span<const SwitchButtonRow> display_switch_rows();
+// ToolButton24, 25, 26, 44, 45, 46, 47 (ToolBar5_fangen), keys "Button0".."Button6".
+std::span<const SwitchButtonRow> snap_switch_rows();
+
 void press_tool_button(const ToolButtonRow& row);
 void press_group_button(const ToolGroupRow& row);
 void undo_button_click();
 void redo_button_click();
 
-// A 24-pixel icon drawn for the button (tool buttons by their tool number,
-// the others by their name).
-QIcon tool_button_icon(const char* name, uint16_t tool);
+// The folder of the icon files: the start-up sets it to "icons" in the
+// shipped data folder; until then that folder beside the executable. A file
+// missing there is taken from the program folder's copy.
+void set_icon_folder(const std::string& folder);
+std::string icon_file_path(const char* file);
+// The icon of a file of the folder, drawn from the SVG at every size; Qt
+// derives the disabled look from it.
+QIcon button_icon(const char* file);
+
+// The icon size of every icon button.
+inline constexpr int tool_icon_size = 24;
+// A flat tool button with the file's icon and the German hint as tooltip; its
+// property "icon_file" names the file.
+QToolButton* make_icon_button(QWidget* parent, const char* name, const char* icon, const char* hint);
 
 // Builds the bars on the window and installs press_select_button.
 void install_tool_palettes(TFenster& window);

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <type_traits>
 
+#include "model/accessors.h"
 #include "model/attributes.h"
 #include "model/edit_scope.h"
 #include "model/object_store.h"
 #include "model/record_visit.h"
 #include "model/selection.h"
+#include "model/services.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -282,7 +285,29 @@ bool move_selection_to_layer(uint8_t layer, uint8_t sub_layer, bool keep_sub_lay
 
 // ---- texts
 
-bool apply_text_format_to_selection(const TextFormat& f, const std::function<void(int32_t)>& rewrap) {
+bool rewrap_flowing_text(int32_t p) {
+    Tfliestextdaten* r = record_at<Tfliestextdaten>(p);
+    if (!r || !services.rewrap_text_buffer) return false;
+    double x = 0, y = 0;
+    int n = 0;
+    if (!get_flowing_text_lines(p, x, y, n)) return false;
+    const ViewTransform view = current_view();
+    state.text.text_line_count = uint8_t(n);
+    state.text.text_wrap_width = round_i32(view.pixels(double(r->box_width)));
+    const int16_t height_px = int16_t(std::clamp(round_i32(view.pixels(1.38 * double(r->height))), 1, 32767));
+    if (!services.rewrap_text_buffer(height_px, r->font_name)) return false;
+    const int count = std::clamp<int>(state.text.text_line_count, 0, max_flowing_text_lines);
+    if (r->lines.size() < 257) r->lines.resize(257);
+    if (r->styles.size() < 257) r->styles.resize(257);
+    for (int k = 1; k <= count; ++k) {
+        r->lines[size_t(k)] = state.text.text_lines[size_t(k)];
+        r->styles[size_t(k)] = state.text.text_line_styles[size_t(k)];
+    }
+    r->count = uint8_t(count);
+    return true;
+}
+
+bool apply_text_format_to_selection(const TextFormat& f) {
     if (!std::isfinite(f.height) || !std::isfinite(f.angle)) return false;
     return edit_selection(Step::unless_batch, Finish::none, [&](int32_t p, bool write) {
         bool c = false;
@@ -298,8 +323,8 @@ bool apply_text_format_to_selection(const TextFormat& f, const std::function<voi
                 if (f.angle_changed) c = assign(r.angle, f.angle, write) || c;
             }
         });
-        // Laid out anew within the same undo step.
-        if (c && write && rewrap && get_object_kind(p) == kind_flowing_text) rewrap(p);
+        // Laid out anew within the same undo step, in its new font and height.
+        if (c && write && get_object_kind(p) == kind_flowing_text) rewrap_flowing_text(p);
         return c;
     });
 }

@@ -14,7 +14,7 @@
 //   apply_border_colour_to_selection, swap_selection_colours, apply_transparency_to_selection,
 //   apply_gradient_colours_to_selection, apply_texture_to_selection, apply_hatch_to_selection
 //   apply_sublayer_to_selection, move_selection_to_layer
-//   apply_text_format_to_selection, set_flowing_text_alignment, set_flowing_text_line_spacing
+//   apply_text_format_to_selection, rewrap_flowing_text, set_flowing_text_alignment, set_flowing_text_line_spacing
 //   apply_dimension_dialog_to_selection
 //   replace_pen_in_selection, replace_line_style_in_selection, replace_colours_in_selection,
 //   replace_text_height_in_selection, replace_font_in_selection
@@ -98,9 +98,14 @@ struct TextFormat {
     bool font_changed = false, height_changed = false, angle_changed = false;
 };
 // Single-line texts take style, font and height; flowing texts what changed,
-// after which `rewrap` (when given) lays out each changed flowing text anew.
-bool apply_text_format_to_selection(const TextFormat& format,
-                                    const std::function<void(int32_t position)>& rewrap = {});
+// after which each changed flowing text is laid out anew (rewrap_flowing_text).
+bool apply_text_format_to_selection(const TextFormat& format);
+// Flows a flowing text's lines anew into its box width, at its own font and
+// height, through the renderer's re-wrap (services.rewrap_text_buffer; the
+// widths are measured in pixels of the current view). False when it cannot
+// be laid out (no such text, no re-wrap installed, more lines than it holds):
+// the text then keeps its lines. Takes no undo snapshot.
+bool rewrap_flowing_text(int32_t position);
 bool set_flowing_text_alignment(uint8_t alignment);  // 0 left, 1 centred, 2 right
 bool set_flowing_text_line_spacing(uint8_t percent);
 

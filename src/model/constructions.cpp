@@ -294,14 +294,14 @@ ConstructionResult trim_line_at_arc(const TwoObjectPick& pick) {
     const TPointD k = pick.first_click;
     Segment n;
     if (xs.count == 1) {
-        n = kept_part(l, xs.point1, k);
+        n = kept_part(l, xs.points[0], k);
     } else {
         const TPointD d = l.p2 - l.p1;
-        const double sk = dot(k - l.p1, d), s1 = dot(xs.point1 - l.p1, d), s2 = dot(xs.point2 - l.p1, d);
+        const double sk = dot(k - l.p1, d), s1 = dot(xs.points[0] - l.p1, d), s2 = dot(xs.points[1] - l.p1, d);
         if (sk >= std::min(s1, s2) && sk <= std::max(s1, s2)) {
-            n = {xs.point1, xs.point2};
+            n = {xs.points[0], xs.points[1]};
         } else {
-            const TPointD cut = distance(k, xs.point1) < distance(k, xs.point2) ? xs.point1 : xs.point2;
+            const TPointD cut = distance(k, xs.points[0]) < distance(k, xs.points[1]) ? xs.points[0] : xs.points[1];
             n = kept_part(l, cut, k);
         }
     }
@@ -321,8 +321,8 @@ ConstructionResult trim_arcs_at_intersection(const TwoObjectPick& pick, bool tri
     const StepwiseIntersections xs = intersect_arcs_stepwise(pick.first, pick.second);
     if (xs.count != 2) return ConstructionResult::impossible;
     float s1, e1, r1, s2 = 0, e2 = 0, r2 = 0;
-    arc_part_with_click(pick.first, xs.point1, xs.point2, pick.first_click, s1, e1, r1);
-    if (trim_both) arc_part_with_click(pick.second, xs.point1, xs.point2, pick.second_click, s2, e2, r2);
+    arc_part_with_click(pick.first, xs.points[0], xs.points[1], pick.first_click, s1, e1, r1);
+    if (trim_both) arc_part_with_click(pick.second, xs.points[0], xs.points[1], pick.second_click, s2, e2, r2);
     int32_t a = pick.first, b = trim_both ? pick.second : 0;
     select_for_snapshot(a, b);
     EditScope scope(EditKind::in_place);
@@ -338,7 +338,7 @@ ConstructionResult trim_arc_at_line(const TwoObjectPick& pick) {
     const StepwiseIntersections xs = intersect_line_arc_stepwise(pick.second, pick.first, true);
     if (xs.count != 2) return ConstructionResult::impossible;
     float s, e, r;
-    arc_part_with_click(pick.first, xs.point1, xs.point2, pick.first_click, s, e, r);
+    arc_part_with_click(pick.first, xs.points[0], xs.points[1], pick.first_click, s, e, r);
     int32_t a = pick.first, b = 0;
     select_for_snapshot(a, b);
     EditScope scope(EditKind::in_place);

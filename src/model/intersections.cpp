@@ -58,14 +58,12 @@ struct Collector {
     void add(TPointD q) {
         if (limit > 0 && result.count >= limit) return;
         auto same = [&](TPointD o) { return std::hypot(o.x - q.x, o.y - q.y) <= tolerance; };
-        if (result.count >= 1 && same(result.point1)) return;
-        if (result.count >= 2 && same(result.point2)) return;
+        for (int32_t i = 0; i < result.stored(); ++i)
+            if (same(result.points[size_t(i)])) return;
         for (int32_t i = 0; i < extras; ++i)
             if (same(extra[i])) return;
-        if (result.count == 0)
-            result.point1 = q;
-        else if (result.count == 1)
-            result.point2 = q;
+        if (result.count < 4)
+            result.points[size_t(result.count)] = q;
         else if (extras < 64)
             extra[extras++] = q;
         ++result.count;

@@ -4,12 +4,13 @@
 // steps; each step whose chord crosses the other curve is refined on the
 // curve itself, so that the points found lie on both curves to rounding.
 //
-//   StepwiseIntersections                      count and the first two points
+//   StepwiseIntersections                      count and the points (two ellipses cross at most four times)
 //   intersect_line_arc_stepwise                a line (taken as endless) with an arc, circle or ellipse
 //   intersect_arcs_stepwise                    two arcs, circles or ellipses
 //   arc_parameter_angle                        the parameter angle of a point on an ellipse
 //   precise_ellipse_point                      the point of an ellipse at a parameter angle, double precision
 
+#include <array>
 #include <cstdint>
 
 #include "model/records.h"
@@ -17,9 +18,10 @@
 namespace zk {
 
 struct StepwiseIntersections {
-    int32_t count = 0;  // distinct crossings found (a line and an arc: at most 2)
-    TPointD point1, point2;
+    int32_t count = 0;  // distinct crossings found (a line and an arc: at most 2; two arcs: at most 4)
+    std::array<TPointD, 4> points{};  // the first min(count, 4), in the order found
     bool coincident = false;  // two arcs on one and the same ellipse: no crossings to speak of
+    int32_t stored() const { return count < 4 ? count : 4; }
 };
 
 // The line's own extent is not checked: it counts as endless. With

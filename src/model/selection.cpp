@@ -500,26 +500,57 @@ void restore_selection() {
     state.document.last_snapshot_state = -1;
 }
 
+namespace {
+
+// A group "&Gruppe..." offers: one outside every other group, drawn in the
+// last redraw, on the current layer.
+bool is_offered_group(int32_t p, int32_t depth) {
+    return depth == 0 && is_object_drawn(p) && get_object_layer(p) == state.layers.current_layer;
+}
+
+// Calls f(position, depth) for every position; the depth is counted before
+// the position (a group start raises it after itself, a group end lowers it).
+template <class F>
+void walk_with_group_depth(F f) {
+    int32_t depth = 0;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        f(p, depth);
+        const TObjectKind k = get_object_kind(p);
+        if (k == kind_group_start)
+            ++depth;
+        else if (k == kind_group_end)
+            --depth;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> offered_group_names() {
+    std::vector<std::string> names;
+    walk_with_group_depth([&](int32_t p, int32_t depth) {
+        if (get_object_kind(p) != kind_group_start || !is_offered_group(p, depth)) return;
+        const std::string name = trimmed(get_group_name(p));
+        // Wall groups are the walls' own, not the user's.
+        if (name.empty() || name == "Mauerlinien") return;
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    });
+    return names;
+}
+
 void select_group_by_name(const std::string& name) {
     if (store.object_count <= 0) return;
     deselect_all();
     call_hook(services.erase_selection_frame);
     const std::string wanted = trimmed(name);
-    int32_t count = 0;
     bool taking = false;
-    for (int32_t p = 1; p <= store.object_count; ++p) {
+    walk_with_group_depth([&](int32_t p, int32_t depth) {
         const TObjectKind k = get_object_kind(p);
-        if (k == kind_group_start) {
-            if (count == 0)
-                taking = trimmed(get_group_name(p)) == wanted && is_object_drawn(p) &&
-                         get_object_layer(p) == state.layers.current_layer;
-            ++count;
-        } else if (k == kind_group_end) {
-            --count;
-        }
+        if (k == kind_group_start && depth == 0)
+            taking = is_offered_group(p, depth) && trimmed(get_group_name(p)) == wanted;
         if (taking) select_live(p);
-        if (count == 0) taking = false;
-    }
+        // The group's end closes it.
+        if (k == kind_group_end && depth == 1) taking = false;
+    });
 }
 
 void select_last_object() {

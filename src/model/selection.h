@@ -12,11 +12,12 @@
 //   select_construction_lines ... select_filled_shapes    the categories
 //   invert_selection
 //   save_selection, restore_selection
-//   select_group_by_name, select_last_object
+//   offered_group_names, select_group_by_name, select_last_object
 //   set_group_members_selected                the group around a position
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/view_transform.h"
 
@@ -61,6 +62,10 @@ void invert_selection();
 void save_selection();
 void restore_selection();
 
+// The names of the groups "&Gruppe..." offers (outermost, drawn in the last
+// redraw, on the current layer, not the walls' "Mauerlinien"), each once, in
+// drawing order; select_group_by_name selects the first matching ones.
+std::vector<std::string> offered_group_names();
 void select_group_by_name(const std::string& name);
 void select_last_object();
 

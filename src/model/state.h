@@ -399,7 +399,7 @@ struct RenderPart {
 struct WindowPart {
     uint8_t main_window_active = 0;  // the main window has the focus
     uint8_t blink_phase = 0, blink_stop_request = 0;
-    std::array<std::string, 5> status_fields{};  // the status line's fields, 20 characters each at most
+    std::array<std::string, 5> status_fields{};  // the status line's fields, each cut at status_field_chars characters
     uint8_t primary_swatch_shown = 0, secondary_swatch_shown = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/accessors.h"
+#include "model/attribute_edits.h"
 #include "model/attributes.h"
 #include "model/curves.h"
 #include "model/edit_participants.h"
@@ -224,22 +225,7 @@ void scale_flowing_text(int32_t p, double sx, double sy) {
     if (sx == sy) return;
 
     // Unequal factors: the lines flow anew into the new box width.
-    double x = 0, y = 0;
-    int n = 0;
-    if (!get_flowing_text_lines(p, x, y, n)) return;
-    const ViewTransform view = current_view();
-    state.text.text_line_count = uint8_t(n);
-    state.text.text_wrap_width = round_i32(view.pixels(width));
-    const int16_t height_px = int16_t(std::clamp(round_i32(view.pixels(1.38 * double(r->height))), 1, 32767));
-    if (!services.rewrap_text_buffer || !services.rewrap_text_buffer(height_px, r->font_name)) return;
-    const int count = std::clamp<int>(state.text.text_line_count, 0, max_flowing_text_lines);
-    if (r->lines.size() < 257) r->lines.resize(257);
-    if (r->styles.size() < 257) r->styles.resize(257);
-    for (int k = 1; k <= count; ++k) {
-        r->lines[size_t(k)] = state.text.text_lines[size_t(k)];
-        r->styles[size_t(k)] = state.text.text_line_styles[size_t(k)];
-    }
-    r->count = uint8_t(count);
+    rewrap_flowing_text(p);
 }
 
 void scale_object(int32_t p, double sx, double sy) {

@@ -504,8 +504,8 @@ void refresh_status_line() {
                 limit += 3;
                 text = cut(text + "   ", limit);
             }
-            limit += 20;
-            text = cut(text + cut(to_qstring(state.window.status_fields[k]), 20), limit);
+            limit += status_field_chars;
+            text = cut(text + cut(to_qstring(state.window.status_fields[k]), status_field_chars), limit);
         }
         if (overlay_targets.set_status_text) overlay_targets.set_status_text(from_qstring(text));
     }

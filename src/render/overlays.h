@@ -71,6 +71,11 @@ struct OverlayTargets {
 };
 extern OverlayTargets overlay_targets;
 
+// The room of one status field, in characters: a measure's label and its
+// number both show in full ("Anfangswinkel: 123.690°"); only an unusually long
+// number shortens its label.
+inline constexpr int status_field_chars = 28;
+
 // The status formatters of the tools: each fills state.window.status_fields.
 struct StatusLineHooks {
     std::function<void()> format_status_absolute_position;

@@ -19,6 +19,7 @@
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_palettes.h"
 #include "model/accessors.h"
+#include "model/attributes.h"
 #include "model/copy_edits.h"
 #include "model/drawing_order.h"
 #include "model/extents.h"
@@ -34,7 +35,9 @@
 #include "model/undo.h"
 #include "render/overlays.h"
 #include "selection/duplicate_removal_dialog.h"
+#include "selection/group_choice_dialog.h"
 #include "selection/multiple_copies_dialogs.h"
+#include "selection/node_editing.h"
 #include "selection/replace_properties_dialog.h"
 #include "selection/select_family.h"
 #include "selection/object_info/object_info.h"
@@ -179,6 +182,13 @@ void Fixieren1Click(TFenster& w) {
 void Farbeauswhlen1Click(TFenster&) {
     funktionaus();
     state.tool.tool_state = tool_colour_pick;
+    startparameter();
+}
+
+// The property pick: each object clicked gives its attributes to the next objects.
+void Eigenschaftenbernehmen1Click(TFenster&) {
+    funktionaus();
+    state.tool.tool_state = tool_property_pick;
     startparameter();
 }
 
@@ -374,7 +384,28 @@ void next_picked_object(TFenster& w) {
     state.tool.first_picked_pos = p;
     if (p >= 1 && p <= store.object_count) set_object_selected(p, 1);
     edit_commands.pick_hit_cycle = uint16_t(edit_commands.pick_hit_cycle % count + 1);
-    compute_selection_extents();
+    // Lines, polygons, curves, dimensions and the gradient areas with nodes
+    // go to node editing, as a click pick takes them.
+    bool nodes = false;
+    if (p >= 1 && p <= store.object_count) {
+        switch (get_object_kind(p)) {
+            case kind_line:
+            case kind_polygon:
+            case kind_bezier:
+            case kind_spline:
+            case kind_dimension: nodes = true; break;
+            case kind_gradient: {
+                TGradientKind g;
+                nodes = get_gradient_kind(p, g) && g.type >= 3 && g.type <= 5;
+                break;
+            }
+            default: break;
+        }
+    }
+    if (nodes)
+        begin_node_editing();
+    else
+        compute_selection_extents();
     redraw_full(w);
     if (state.selection.something_selected) w.rahmenzeichnen();
 }
@@ -509,6 +540,8 @@ void install_edit_commands(TFenster& w) {
             },
             10214),
         row("Bearbeiten1", "Farbeauswhlen1", "Farbe aus&wählen", "", &Farbeauswhlen1Click, 10215, true),
+        row("Bearbeiten1", "Eigenschaftenbernehmen1", "&Eigenschaften übernehmen", "", &Eigenschaftenbernehmen1Click,
+            10215),
         row("Bearbeiten1", "Eigenschaftenersetzen1", "Eigenschaften ersetzen...", "",
             [](F&) { show_replace_properties_dialog(); }, 506),
         row("Bearbeiten1", "Fixieren1", "&Fixieren", "", &Fixieren1Click, 10216, true),
@@ -544,6 +577,7 @@ void install_edit_commands(TFenster& w) {
     rows.push_back(row(nullptr, "Spiegelnpanel1", "Spiegeln", "",
                        [](F&) { open_transform_panel(TransformPanel::mirror); }, 1104));
     add_menu_commands(w, rows);
+    register_group_choice_dialog();
     context_menus.command = &run_context_menu_command;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/property_bars.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
@@ -400,12 +401,12 @@ void property_pick(TPointI raw) {
         if (get_object_colour(found, colour)) state.attributes.current_colour = colour;
         const TObjectKind kind = get_object_kind(found);
         if (kind == kind_text || kind == kind_flowing_text) {
-            call_hook(select_hooks.take_text_attributes, found);
+            show_text_attributes(found);
         } else if (kind != kind_bitmap) {
             state.layers.current_sub_layer = get_object_sub_layer(found);
             state.attributes.current_line_style = get_object_line_style(found);
             state.attributes.current_pen = get_object_pen(found);
-            call_hook(select_hooks.current_attributes_changed);
+            show_current_attributes();
         }
         call_hook(select_hooks.current_colour_changed);
         // The pick takes attributes; the object does not stay selected.
@@ -784,16 +785,33 @@ void hover(int32_t X, int32_t Y) {
     koordinaten();
 }
 
-// F8 during a move: the base point runs through the frame's corners, side
-// middles and centre; the tenth step brings back the press point.
+// F8 during a move: the base point runs through the node grips during node
+// editing, else through the frame's corners, side middles and centre; the
+// step after the last brings back the press point.
 void next_base_point() {
     state.tool.select_drag_refresh = 0;
     state.tool.ctrl_held = 0;
+    int32_t& k = select_tool.base_point_cycle;
+    if (state.tool.grip_edit_active) {
+        const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
+        if (k < 0 || k > n) k = 0;
+        if (k == 0) select_tool.saved_base_point = state.tool.input_point1;
+        if (k == n) {
+            state.tool.input_point1 = select_tool.saved_base_point;
+            k = 0;
+        } else {
+            // The grip in view pixels, on a whole pixel.
+            const TPointD g = state.tool.grip_points[size_t(k)];
+            state.tool.input_point1 = {std::nearbyint(g.x - state.view.view_origin.x / zoom()),
+                                       std::nearbyint(g.y - state.view.view_origin.y / zoom())};
+            ++k;
+        }
+        return;
+    }
     const FrameRect f = drag_frame();
     const double M = (f.left + f.right) / 2, N = (f.top + f.bottom) / 2;
     const TPointD places[9] = {{f.left, f.top},    {M, f.top},  {f.right, f.top}, {f.right, N}, {f.right, f.bottom},
                                {M, f.bottom},       {f.left, f.bottom}, {f.left, N}, {M, N}};
-    int32_t& k = select_tool.base_point_cycle;
     if (k < 0 || k > 9) k = 0;
     if (k == 0) select_tool.saved_base_point = state.tool.input_point1;
     if (k == 9) {

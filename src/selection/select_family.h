@@ -48,10 +48,6 @@ struct SelectHooks {
     std::function<void(int32_t position)> show_object_info;
     // current_colour changed: the colour panel shows it.
     std::function<void()> current_colour_changed;
-    // current_sub_layer, current_line_style, current_pen changed.
-    std::function<void()> current_attributes_changed;
-    // The text bar takes the height, angle, style and font of a picked text.
-    std::function<void(int32_t position)> take_text_attributes;
 };
 extern SelectHooks select_hooks;
 

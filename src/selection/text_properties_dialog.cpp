@@ -62,8 +62,9 @@ void restyle_flowing_text(int32_t p, const TextProperties& c) {
     const char digit = char('0' + (c.style & 7));
     for (int i = 1; i <= n && i < text_buffer_lines; ++i)
         state.text.text_line_styles[size_t(i)] = std::string(state.text.text_lines[size_t(i)].size(), digit);
-    // The box keeps its shape: its width follows the height in proportion.
-    const float width = a.height > 0 ? float(double(a.box_width) * c.height / a.height) : a.box_width;
+    // The box widens with the height; the small summands keep a text of
+    // height 0 from a division by zero and from a box of no width.
+    const float width = float(double(a.box_width) / (double(a.height) + 0.01) * (c.height + 0.1));
     const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
     update_flowing_text_object(p, c.font_name, n, x / z, y / z, width, float(c.height), a.angle, a.alignment,
                                c.colour, r->second_colour, a.gradient_code, a.direction_3d, a.depth_3d,
@@ -101,8 +102,8 @@ void apply_text_properties(const TextProperties& c) {
             if (c.apply_rotation && c.angle % 360 != 0) rotate_flowing_text(p, c);
         }
         if (c.apply_alignment) set_flowing_text_alignment(c.alignment);
-        // A text keeps its spacing in one byte, where 0 stands for 100.
-        if (c.apply_line_spacing) set_flowing_text_line_spacing(uint8_t(std::clamp(c.line_spacing, 1, 255)));
+        // A text keeps its spacing in one byte; 0 is stored as typed and reads as 100.
+        if (c.apply_line_spacing) set_flowing_text_line_spacing(uint8_t(std::clamp(c.line_spacing, 0, 255)));
     }
     deselect_all();
     if (Fenster) {

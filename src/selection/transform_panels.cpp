@@ -472,8 +472,10 @@ bool box_point(const TBox& b, uint8_t code, TPointD& point) {
 void open_transform_panel(TransformPanel panel) {
     build_panels();
     if (st.open != TransformPanel::none) cancel_open_transform_panel(false);
-    panelmodusein();
+    // The extents first: they refresh the selection's commands, which must
+    // not show the selectors again after the lock has hidden them.
     compute_selection_extents();
+    panelmodusein();
     const TBox& box = state.selection.selection_box;
     st.open = panel;
     st.preview_shown = false;

@@ -11,6 +11,7 @@
 #include "model/clipping.h"
 #include "model/geometry.h"
 #include "model/hit_tests.h"
+#include "model/dimension_settings.h"
 #include "model/object_store.h"
 #include "model/rotate_mirror.h"
 #include "model/services.h"
@@ -99,6 +100,7 @@ public:
             case kind_flowing_text: text(p); break;
             case kind_bitmap:
             case kind_metafile: picture(p); break;
+            case kind_dimension: dimension(p); break;
             default: break;  // group markers, walls: nothing
         }
     }
@@ -300,6 +302,66 @@ private:
         segment(va, vc);
         segment(vc, vd);
         segment(vb, vd);
+    }
+
+    // Dimensions turn and mirror with the selection; a scale leaves them as
+    // they are (their numbers and terminators keep their size).
+    void dimension_point(TPointD& q) const {
+        if (t_.kind != PreviewTransform::scale) apply(q.x, q.y);
+    }
+    void dimension(int32_t p) {
+        TPointD p1, p2, p3, p4, text;
+        uint8_t kind = 0;
+        if (!evaluate_dimension_points(view_, p, p1, p2, p3, p4, kind, text)) return;
+        for (TPointD* q : {&p1, &p2, &p3}) dimension_point(*q);
+        if (kind == dim_kind_angle) {
+            // The fourth point holds the rays' length; the rays start at the
+            // number's place.
+            text = {text.x + state.view.view_origin.x, text.y + state.view.view_origin.y};
+            dimension_point(text);
+            const CanvasPoint from = view(text.x, text.y);
+            const int32_t r = px(p4.x / z_);
+            for (const float a : {compute_line_angle(p1.x, p1.y, p2.x, p2.y), compute_line_angle(p1.x, p1.y, p3.x, p3.y)})
+                segment(from, {px(from.x + r * std::cos(a * deg)), px(from.y - r * std::sin(a * deg))});
+            return;
+        }
+        dimension_point(p4);
+        if (kind <= dim_kind_radius) {
+            segment(view(p1.x, p1.y), view(p2.x, p2.y));
+        } else if (kind <= dim_kind_diameter_arrow) {
+            CanvasPoint start = view(p2.x, p2.y);
+            if (kind == dim_kind_arrow) {
+                const CanvasPoint a = view(p1.x, p1.y), b = start;
+                start = {px((a.x + b.x) / 2.0), px((a.y + b.y) / 2.0)};
+            }
+            move_to(start);
+            line_to(view(p3.x, p3.y));
+            line_to(view(p4.x, p4.y));
+        } else if (kind == dim_kind_arc_length) {
+            double cx = 0, cy = 0;
+            if (!intersect_lines(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y, cx, cy)) return;
+            const CanvasPoint c = view(cx, cy);
+            const double r = std::nearbyint(std::hypot(p4.x - cx, p4.y - cy) / z_);
+            const double a1 = compute_line_angle(cx, cy, p1.x, p1.y);
+            double a2 = compute_line_angle(cx, cy, p3.x, p3.y);
+            if (a2 < a1) a2 += 360;
+            const auto at = [&](double a) {
+                return CanvasPoint{px(c.x + r * std::cos(a * deg)), px(c.y - r * std::sin(a * deg))};
+            };
+            move_to(at(a1));
+            double a = a1;
+            int guard = 0;
+            do {
+                a += 10;
+                line_to(at(a));
+            } while (a2 - 10 > a && ++guard < 100);
+            line_to(at(a2));
+            for (const auto& [u, v] : {std::pair{p1, p2}, {p3, p4}}) {
+                const CanvasPoint from = view(u.x, u.y), to = view(v.x, v.y);
+                if (from.x != to.x || from.y != to.y) segment(from, to);
+            }
+        }
+        // Height dimensions show nothing.
     }
 
     const PreviewTransform& t_;

@@ -30,16 +30,14 @@
 
 namespace zk {
 
-const std::array<ToolStartCommand, 9> tool_start_commands = {{
-    {tool_line, "Werkzeug_Linie", "Linie ", "Ctrl+Alt+L", 2, 0, 1301},
-    {tool_rectangle, "Werkzeug_Rechteck", "Rechteck", "Ctrl+Alt+R", 2, 0, 1303},
-    {tool_n_gon, "Werkzeug_Vieleck", "Vieleck mit n Ecken ", "Ctrl+Alt+N", 2, 0, 1304},
-    {tool_horizontal_guide, "Werkzeug_HorizontaleHilfslinie", "Horizontale Hilfslinie ziehen", "Ctrl+Alt+H", 2, 0, 1253},
-    {tool_vertical_guide, "Werkzeug_VertikaleHilfslinie", "Vertikale Hilfslinie ziehen", "Ctrl+Alt+V", 2, 0, 1252},
-    {tool_free_guide, "Werkzeug_BeliebigeHilfslinie", "Beliebige Hilfslinie ziehen", "Ctrl+Alt+B", 2, 0, 1251},
-    {tool_free_guide, "Werkzeug_Hilfstrecken", "Hilfstrecken", "", 0, 0, 1251},
-    {tool_rotate_axes, "Werkzeug_Koordinatensystem", "Koordinatensystem drehen", "Ctrl+Alt+K", 2, 0, 1204},
-    {tool_rotate_axes, "Werkzeug_RasterKoordinatensystem", "Raster und Koordinatensystem drehen", "", 2, 1, 1205},
+const std::array<ToolStartCommand, 7> tool_start_commands = {{
+    {tool_line, "Werkzeug_Linie", "Linie ", 1301},
+    {tool_rectangle, "Werkzeug_Rechteck", "Rechteck", 1303},
+    {tool_n_gon, "Werkzeug_Vieleck", "Vieleck mit n Ecken ", 1304},
+    {tool_horizontal_guide, "Werkzeug_HorizontaleHilfslinie", "Horizontale Hilfslinie ziehen", 1253},
+    {tool_vertical_guide, "Werkzeug_VertikaleHilfslinie", "Vertikale Hilfslinie ziehen", 1252},
+    {tool_free_guide, "Werkzeug_BeliebigeHilfslinie", "Beliebige Hilfslinie ziehen", 1251},
+    {tool_rotate_axes, "Werkzeug_Koordinatensystem", "Koordinatensystem drehen", 1204},
 }};
 
 const std::array<ElementStartCommand, 16> element_start_commands = {{
@@ -92,22 +90,21 @@ void install_tools(TFenster& window) {
                                                   w.Figurzeichnen();
                                               },
                                               11002}};
+    // The tools' start routines, which their tool buttons run: no menu entry.
     for (const ToolStartCommand& c : tool_start_commands)
-        rows.push_back(MenuCommand{"Test1", c.object_name, c.caption, c.shortcut, [c](TFenster&) {
+        rows.push_back(MenuCommand{nullptr, c.object_name, c.caption, "", [c](TFenster&) {
                                        // The running construction goes first, with the band it has now.
                                        clr();
                                        if (c.tool == tool_line) tool_work.multi_line_mode = 0;
-                                       if (c.tool == tool_rotate_axes) tool_work.rotate_grid_with_axes = c.rotate_grid_with_axes;
-                                       if (c.guide_line_mode != 2) state.attributes.guide_line_mode = c.guide_line_mode;
+                                       if (c.tool == tool_rotate_axes) tool_work.rotate_grid_with_axes = 0;
                                        start_tool(c.tool);
                                    },
                                    c.help_topic});
     for (const ElementStartCommand& c : element_start_commands)
-        rows.push_back(MenuCommand{"Test1", c.object_name, c.caption, "", [c](TFenster&) { c.start(); }, c.help_topic});
-    // The options menu is not built yet: the command waits in the test menu.
-    rows.push_back(MenuCommand{"Test1", "Linienstilbearbeiten1", "&Freihandlinien...", "",
+        rows.push_back(MenuCommand{nullptr, c.object_name, c.caption, "", [c](TFenster&) { c.start(); }, c.help_topic});
+    rows.push_back(MenuCommand{"Optionen1", "Linienstilbearbeiten1", "&Freihandlinien...", "",
                                [](TFenster&) { show_freehand_options(); }, 511});
-    rows.push_back(MenuCommand{"Test1", "Vermaung2", "&Bemaßung...", "", [](TFenster&) { show_dimension_settings(); }, 534});
+    rows.push_back(MenuCommand{"Optionen1", "Vermaung2", "&Bemaßung...", "", [](TFenster&) { show_dimension_settings(); }, 534});
     add_menu_commands(window, rows);
     install_coordinate_entry(window);
 }

@@ -141,7 +141,7 @@ TEST(DimensionSettingsFileTest, ADefectiveFileLeavesTheValuesAlone) {
         {with_line(36, "16777216"), "a colour beyond RGB"},
         {with_line(37, "25"), "a pen beyond the list"},
         {with_line(40, "-2"), "a pen below none"},
-        {with_line(38, "5"), "a font beyond the list of 5"},
+        {with_line(38, "keine"), "a font place that is no integer"},
         {with_line(41, ""), "the last boolean empty"},
     };
     for (const auto& c : cases) {
@@ -150,6 +150,18 @@ TEST(DimensionSettingsFileTest, ADefectiveFileLeavesTheValuesAlone) {
         const DimensionDialogValues before = out;
         EXPECT_FALSE(parse_dimension_settings_file(c.text, 5, out)) << c.what;
         EXPECT_EQ(out, before) << c.what;
+    }
+}
+
+TEST(DimensionSettingsFileTest, AFontPlaceThisListDoesNotHaveChoosesNoFont) {
+    const std::vector<std::string> lines = lines_of(format_dimension_settings_file(sample()));
+    for (const char* place : {"5", "400", "-7"}) {
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i) text += (i == 38 ? std::string(place) : lines[i]) + "\r\n";
+        DimensionDialogValues out;
+        ASSERT_TRUE(parse_dimension_settings_file(text, 5, out)) << place;
+        EXPECT_EQ(out.list_indices[1], -1) << place;
+        EXPECT_EQ(out.list_indices[0], sample().list_indices[0]) << place;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "files/rtf_text.h"
 
@@ -72,6 +73,38 @@ TEST(RtfTextTest, WhatWordProcessorsAddIsSkipped) {
     EXPECT_EQ(t.paragraphs[0].runs[0].font, "Calibri");
     EXPECT_EQ(t.paragraphs[0].runs[0].half_points, 22);
     EXPECT_EQ(t.paragraphs[1].runs[0].colour, rgb(255, 0, 0));
+}
+
+TEST(RtfTextTest, FontTablesAsWordProcessorsWriteThemGiveTheFaceNames) {
+    // Each entry may carry a panose number and an alternative face in
+    // optional groups of its own, and the old form has no entry groups.
+    const std::string word =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031"
+        "{\\fonttbl{\\f0\\fswiss\\fcharset0\\fprq2{\\*\\panose 020b0604020202020204}Arial;}"
+        "{\\f1\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times New Roman"
+        "{\\*\\falt Liberation Serif};}"
+        "{\\f2\\fmodern\\fcharset0\\fprq1{\\*\\panose 02070309020205020404}Courier New{\\*\\falt Courier};}}"
+        "{\\colortbl;\\red0\\green0\\blue0;}"
+        "\\pard\\f0 eins \\f1 zwei \\f2 drei\\par}";
+    const std::string old_form =
+        "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;\\f1\\froman Times;}\\f0 eins \\f1 zwei\\par}";
+    const struct {
+        const char* what;
+        const std::string& data;
+        std::vector<std::string> fonts;
+    } cases[] = {
+        {"word processor", word, {"Arial", "Times New Roman", "Courier New"}},
+        {"old form", old_form, {"Helvetica", "Times"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RtfText t;
+        ASSERT_TRUE(read_rtf_text(c.data, t));
+        ASSERT_EQ(t.paragraphs.size(), 1u);
+        std::vector<std::string> fonts;
+        for (const RtfRun& r : t.paragraphs[0].runs) fonts.push_back(r.font);
+        EXPECT_EQ(fonts, c.fonts);
+    }
 }
 
 TEST(RtfTextTest, DamagedInputGivesWhatCouldBeRead) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <tuple>
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include "platform/diagnostics.h"
 
 #include "files/document_files.h"
+#include "files/drawing_format.h"
 #include "main_window_fixture.h"
 #include "mainwindow/document_commands.h"
 #include "mainwindow/load_abort_dialog.h"
@@ -431,32 +433,60 @@ TEST_F(DocumentCommandsTest, AnOpenedBackupIsSavedOnlyUnderANewName) {
     EXPECT_FALSE(window->action("Sichern1")->isEnabled());
 }
 
-TEST_F(DocumentCommandsTest, DamagedAndUnknownFilesLeaveANewDrawing) {
+TEST_F(DocumentCommandsTest, AFileThatCannotBeReadLeavesTheDrawingAsItWas) {
     draw_lines(2);
     save_as(path("d.ZKZ"));
+    const QByteArray good = file_bytes(path("d.ZKZ"));
+    // Where the settings sections begin: a file cut there has a whole header.
+    ByteReader header_reader(std::string_view(good.constData(), size_t(good.size())));
+    DrawingHeader header;
+    bool fields_read = false;
+    ASSERT_EQ(read_header(header_reader, header, fields_read), HeaderStatus::ok);
+    const qsizetype sections_start = qsizetype(header_reader.pos());
     struct Case {
         std::string file;
-        QByteArray bytes;
+        std::optional<QByteArray> bytes;  // none: the file does not exist
         std::string message;
     };
-    const QByteArray good = file_bytes(path("d.ZKZ"));
+    const std::string no_drawing = "Datei enthält keine gültige Zeichnung oder ist defekt!";
+    const std::string damaged = "Die gewählte Datei ist defekt und kann nicht verwendet werden.";
     const std::vector<Case> cases = {
-        {"broken.ZKZ", "garbage", "Datei enthält keine gültige Zeichnung oder ist defekt!"},
-        {"cut.ZKZ", good.left(12), "Die gewählte Datei ist defekt und kann nicht verwendet werden."},
-        {"notes.txt", "text", "Datei enthält keine gültige Zeichnung oder ist defekt!"},
+        {"broken.ZKZ", QByteArray("garbage"), no_drawing},
+        {"cut.ZKZ", good.left(12), damaged},
+        {"sections.ZKZ", good.left(sections_start + 4), damaged},
+        {"gone.ZKZ", std::nullopt, damaged},
+        {"notes.txt", QByteArray("text"), no_drawing},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        QFile f(to_qstring(path(c.file)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.bytes);
-        f.close();
-        open(path("d.ZKZ"));
-        open(path(c.file));
-        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{c.message});
-        EXPECT_TRUE(lines().empty());
-        EXPECT_EQ(state.document.drawing_modified, 0);
-        EXPECT_EQ(settings.recent_files[0], path("d.ZKZ"));
+    for (bool by_recent_list : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.file + (by_recent_list ? " (recent files)" : " (open dialog)"));
+            QFile::remove(to_qstring(path(c.file)));
+            if (c.bytes) {
+                QFile f(to_qstring(path(c.file)));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(*c.bytes);
+            }
+            state.document.drawing_modified = 0;
+            open(path("d.ZKZ"));
+            // An unsaved change, which the user chose not to save.
+            draw_lines(1, 100);
+            script_message_answers({MessageResult::No});
+            if (by_recent_list) {
+                settings.recent_files[1] = path(c.file);
+                run("Datei21");
+            } else {
+                open(path(c.file));
+            }
+            const std::vector<std::string> shown = take_shown_messages();
+            ASSERT_EQ(shown.size(), 2u) << testing::PrintToString(shown);
+            EXPECT_EQ(shown[1], c.message);
+            EXPECT_EQ(lines().size(), 3u);
+            EXPECT_EQ(state.document.drawing_modified, 1);
+            EXPECT_EQ(window->drawing_file_name, path("d.ZKZ"));
+            EXPECT_EQ(window->windowTitle(), to_qstring("Zelkora - " + path("d.ZKZ")));
+            EXPECT_TRUE(window->action("Sichern1")->isEnabled());
+            EXPECT_EQ(settings.recent_files[0], path("d.ZKZ"));
+        }
     }
 }
 

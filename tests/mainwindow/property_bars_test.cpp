@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QToolButton>
@@ -12,6 +13,7 @@
 #include "mainwindow/property_bars.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/surface.h"
+#include "model/accessors.h"
 #include "model/attributes.h"
 #include "model/creators.h"
 #include "model/list_helpers.h"
@@ -79,7 +81,7 @@ TEST_F(PropertyBarTest, APenChosenInOneBarShowsInAllFive) {
     EXPECT_TRUE(get<QComboBox>("ComboBox9")->itemText(7).endsWith(" mm"));
 }
 
-TEST_F(PropertyBarTest, TheChosenPenDrawsTheNextLineAndChangesTheSelectionInOneStep) {
+TEST_F(PropertyBarTest, TheBarsPenDrawsTheNextLineAndOnlyTheSelectBarChangesTheSelection) {
     window->findChild<QToolButton*>("Toolbutton161")->click();
     window->findChild<QToolButton*>("ToolButton119")->click();
     choose("ComboBox9", 5);
@@ -90,24 +92,108 @@ TEST_F(PropertyBarTest, TheChosenPenDrawsTheNextLineAndChangesTheSelectionInOneS
     const int32_t line = store.object_count;
     EXPECT_EQ(get_object_pen(line), 5);
 
-    // With the line selected, another pen changes it; undo brings 5 back.
+    // With the line selected, the line bar's pen and style are the next
+    // objects' only.
     select_all();
     ASSERT_TRUE(state.selection.something_selected);
     const int8_t step = store.undo_step_current;
     choose("ComboBox9", 9);
-    EXPECT_EQ(get_object_pen(line), 9);
+    choose("ComboBox6", 3);
+    EXPECT_EQ(get_object_pen(line), 5);
+    EXPECT_EQ(get_object_line_style(line), 1);
+    EXPECT_EQ(store.undo_step_current, step);
+    EXPECT_EQ(state.attributes.current_pen, 9);
+
+    // The select bar's selectors change the selection, one undo step each,
+    // and leave the current pen and style alone.
+    ASSERT_NE(get<QWidget>("Parameterpanel"), nullptr);
+    EXPECT_EQ(get<QComboBox>("ComboBox12")->toolTip(), "Zeichenstift ändern");
+    EXPECT_EQ(get<QComboBox>("ComboBox13")->toolTip(), "Linienstil ändern");
+    EXPECT_EQ(get<QComboBox>("ComboBox12")->count(), 25);
+    EXPECT_EQ(get<QComboBox>("ComboBox13")->count(), line_style_item_count);
+    choose("ComboBox12", 11);
+    EXPECT_EQ(get_object_pen(line), 11);
     EXPECT_EQ(store.undo_step_current, step + 1);
-    window->Timer6Timer();  // the command states see the step
+    choose("ComboBox13", 2);
+    EXPECT_EQ(get_object_line_style(line), 3);
+    EXPECT_EQ(store.undo_step_current, step + 2);
+    EXPECT_EQ(state.attributes.current_pen, 9);
+    EXPECT_EQ(state.attributes.current_line_style, 4);
+    window->Timer6Timer();  // the command states see the steps
     QToolButton* undo = window->findChild<QToolButton*>("ToolButton21");
     ASSERT_TRUE(undo->isEnabled());
     undo->click();
-    // The live line is the one from before the change.
+    undo->click();
+    // The live line is the one from before the changes.
     std::vector<int32_t> live;
     for (int32_t p = before + 1; p <= store.object_count; ++p)
         if (is_object_live(p)) live.push_back(p);
     ASSERT_EQ(live.size(), 1u);
     EXPECT_EQ(get_object_pen(live[0]), 5);
-    EXPECT_EQ(state.attributes.current_pen, 9);
+}
+
+TEST_F(PropertyBarTest, ThePropertyPickShowsWhatItTookInTheBars) {
+    const uint8_t layer = state.layers.current_layer;
+    state.layers.sub_layer_names[layer][2] = "Zwei";
+    state.layers.sub_layer_visible[layer][2] = 1;
+    state.layers.sub_layer_display_modes[layer] = 1;  // every sub-layer shown
+    begin_undo_step();
+    state.attributes.current_pen = 7;
+    state.attributes.current_line_style = 3;
+    state.layers.current_sub_layer = 2;
+    const double z = state.view.zoom_factor;
+    const TPointD o{double(state.view.view_origin.x), double(state.view.view_origin.y)};
+    // Creators take view pixels.
+    stamp_new_object(add_line_object(0, 100, 100, 300, 100));
+    TextStyleBytes bold;
+    bold.bold = 1;
+    const int32_t text = add_text_object("Hallo Welt", "DejaVu Sans", 100, 300, 14, 0, 0, bold, 0);
+    stamp_new_object(text);
+    state.attributes.current_pen = 0;
+    state.attributes.current_line_style = 1;
+    state.layers.current_sub_layer = 1;
+    show_current_attributes();
+    window->Figurzeichnen();
+
+    window->action("Eigenschaftenbernehmen1")->trigger();
+    EXPECT_EQ(state.tool.tool_state, 131);
+    click({200, 100});
+    EXPECT_EQ(state.attributes.current_pen, 7);
+    EXPECT_EQ(state.attributes.current_line_style, 3);
+    EXPECT_EQ(state.layers.current_sub_layer, 2);
+    for (const char* name : pen_box_names) EXPECT_EQ(get<QComboBox>(name)->currentIndex(), 7) << name;
+    for (const char* name : line_style_box_names) EXPECT_EQ(get<QComboBox>(name)->currentIndex(), 2) << name;
+    EXPECT_EQ(get<QComboBox>("ComboBox8")->currentIndex(), 1);
+    EXPECT_EQ(state.tool.tool_state, 131) << "the pick stays for the next object";
+
+    // A text gives the text bar its height and style and leaves the pen.
+    TTextCorners c;
+    ASSERT_TRUE(get_text_corners(text, c));
+    const TPointD middle{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+    click({int(std::lround((middle.x - o.x) / z)), int(std::lround((middle.y - o.y) / z))});
+    EXPECT_EQ(get<QComboBox>("TexthoeheCL")->currentText(), "14");
+    EXPECT_TRUE(get<QToolButton>("FettCL")->isChecked());
+    EXPECT_EQ(state.attributes.current_pen, 7);
+}
+
+TEST_F(PropertyBarTest, ANewTextHeightFlowsTheSelectedFlowingTextAnew) {
+    begin_undo_step();
+    state.text.text_lines[1] = "eins zwei drei vier";
+    state.text.text_line_styles[1] = std::string(19, '0');
+    // A box 60 mm wide holding one line at 2.5 mm.
+    const int32_t text = add_flowing_text_object("DejaVu Sans", 1, 100, 100, 60, 2.5f, 0, 0, 0, 0, 0, 0, 0, 100);
+    stamp_new_object(text);
+    select_all();
+    ASSERT_EQ(record_at<Tfliestextdaten>(text)->count, 1);
+    QComboBox* heights = get<QComboBox>("TexthoeheCL");
+    heights->setEditText("20");
+    emit heights->lineEdit()->editingFinished();
+    const Tfliestextdaten* r = nullptr;
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        if (is_object_live(p) && get_object_kind(p) == kind_flowing_text) r = record_at<Tfliestextdaten>(p);
+    ASSERT_NE(r, nullptr);
+    EXPECT_FLOAT_EQ(r->height, 20);
+    EXPECT_GT(r->count, 1) << "the words flow onto more lines at the larger height";
 }
 
 TEST_F(PropertyBarTest, LineStyleBoxesHoldTheTableCodesOnly) {
@@ -146,7 +232,7 @@ TEST_F(PropertyBarTest, FillModeAndBorder) {
 }
 
 TEST_F(PropertyBarTest, TransparencyOfTheSelection) {
-    for (auto [percent, byte] : {std::pair{0, 0}, {50, 128}, {100, 1}, {1, 253}})
+    for (auto [percent, byte] : {std::pair{0, 0}, {50, 128}, {100, 1}, {1, 253}, {90, 26}, {10, 230}})
         EXPECT_EQ(transparency_byte(percent), byte) << percent;
     auto* spin = get<TFSpinEdit>("SpinEdit3");
     spin->setText("250");

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QKeySequence>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -328,6 +332,22 @@ TEST_F(StartupTest, AutosaveCountStartsAgainOnOpenAndClose) {
     state.document.autosave_count = 4;
     ASSERT_NE(start(), nullptr);  // the empty drawing of the start
     EXPECT_EQ(state.document.autosave_count, 0);
+}
+
+TEST_F(StartupTest, QtsOwnDialogsAndKeyNamesSpeakGerman) {
+    ASSERT_NE(start(), nullptr);
+    EXPECT_TRUE(load_qt_translations()) << "installed once, kept";
+    QDialogButtonBox box(QDialogButtonBox::Save | QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    EXPECT_EQ(box.button(QDialogButtonBox::Save)->text().remove('&').toStdString(), "Speichern");
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove('&').toStdString(), "Abbrechen");
+    EXPECT_EQ(box.button(QDialogButtonBox::Open)->text().remove('&').toStdString(), "Öffnen");
+    // The menus name their keys as a German keyboard does.
+    QAction* save = window->action("Sichern1");
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->shortcut().toString(QKeySequence::NativeText).toStdString(), "Strg+S");
+    EXPECT_EQ(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText).toStdString(), "Entf");
+    // The shortcuts still take the names they are written with.
+    EXPECT_EQ(QKeySequence("Ctrl+S"), QKeySequence(Qt::CTRL | Qt::Key_S));
 }
 
 }  // namespace

@@ -1,14 +1,26 @@
 // The tool palettes on the started window: each button starts its tool with
 // its variant, a group brings back its last tool, help mode changes nothing.
 
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 #include <QButtonGroup>
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "main_window_fixture.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/tool_palettes.h"
 #include "mainwindow/tool_work.h"
+#include "platform/diagnostics.h"
+#include "platform/folders.h"
 
 namespace zk::test {
 namespace {
@@ -52,7 +64,9 @@ TEST_F(PaletteTest, EveryToolButtonStartsItsToolAndRemembersIt) {
         EXPECT_EQ(state.tool.tool_state, row.tool);
         EXPECT_EQ(state.tool.awaiting_point1, 1);
         EXPECT_EQ(state.tool.help_context_id, row.help);
-        if (row.slot >= 0) EXPECT_EQ(state.tool.last_tool_per_group[size_t(row.slot)], row.tool);
+        if (row.slot >= 0) {
+            EXPECT_EQ(state.tool.last_tool_per_group[size_t(row.slot)], row.tool);
+        }
         EXPECT_TRUE(b->isChecked());
     }
 }
@@ -170,8 +184,133 @@ TEST_F(PaletteTest, ButtonsWhoseCommandIsMissingAreDisabled) {
         for (const char* caption : {row.command, row.fallback})
             if (caption)
                 for (const MenuCommand* c : main_menu_commands()) found = found || std::string(c->caption) == caption;
-        if (!undo_redo && !found) EXPECT_FALSE(b->isEnabled()) << row.name;
+        if (!undo_redo && !found) {
+            EXPECT_FALSE(b->isEnabled()) << row.name;
+        }
     }
+}
+
+// ---- the icons
+
+QString icon_path(const std::string& file) { return QString(ZK_DATA_DIR) + "/icons/" + QString::fromStdString(file); }
+
+// The file drawn through Qt SVG at 24 pixels; a null image when it is no SVG.
+QImage render_icon(const QString& path) {
+    QSvgRenderer svg(path);
+    if (!svg.isValid()) return {};
+    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    svg.render(&p);
+    return image;
+}
+
+int inked_pixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += qAlpha(image.pixel(x, y)) > 64;
+    return n;
+}
+
+struct TableButton {
+    std::string name;
+    std::string icon;
+};
+
+// The buttons of the palette tables by the bar (panel or tool bar) they sit on.
+std::map<std::string, std::vector<TableButton>> table_bars() {
+    std::map<std::string, std::vector<TableButton>> bars;
+    for (const ToolButtonRow& r : tool_button_rows()) bars[r.panel].push_back({r.name, r.icon});
+    for (const ToolGroupRow& r : tool_group_rows()) bars["Panel21"].push_back({r.name, r.icon});
+    for (const CommandButtonRow& r : command_button_rows()) bars[r.panel].push_back({r.name, r.icon});
+    for (const SwitchButtonRow& r : display_switch_rows()) bars[r.bar].push_back({r.name, r.icon});
+    for (const SwitchButtonRow& r : snap_switch_rows()) bars[r.bar].push_back({r.name, r.icon});
+    return bars;
+}
+
+TEST(PaletteIconTest, EveryButtonOfTheTablesHasItsOwnIconFileThatRenders) {
+    std::set<std::string> files;
+    size_t buttons = 0;
+    for (const auto& [bar, row] : table_bars()) {
+        std::vector<std::pair<std::string, QImage>> drawn;
+        for (const TableButton& b : row) {
+            SCOPED_TRACE(bar + " " + b.name + " " + b.icon);
+            ++buttons;
+            EXPECT_TRUE(files.insert(b.icon).second) << "one file per button";
+            ASSERT_TRUE(QFileInfo::exists(icon_path(b.icon)));
+            const QImage image = render_icon(icon_path(b.icon));
+            ASSERT_FALSE(image.isNull()) << "not an SVG Qt can draw";
+            EXPECT_GT(inked_pixels(image), 25) << "draws next to nothing";
+            // A user tells the buttons of one bar apart by their pictures.
+            for (const auto& [other, picture] : drawn) EXPECT_NE(image, picture) << "looks like " << other;
+            drawn.emplace_back(b.name, image);
+        }
+    }
+    EXPECT_EQ(buttons, tool_button_rows().size() + tool_group_rows().size() + command_button_rows().size() + 17);
+}
+
+TEST(PaletteIconTest, ADisabledButtonShowsTheIconInQtsDisabledLook) {
+    set_icon_folder(ZK_DATA_DIR "/icons");
+    const QIcon icon = button_icon("line.svg");
+    const QImage normal = icon.pixmap(24, 24).toImage();
+    const QImage disabled = icon.pixmap(24, 24, QIcon::Disabled).toImage();
+    ASSERT_GT(inked_pixels(normal), 25);
+    EXPECT_EQ(inked_pixels(disabled), inked_pixels(normal)) << "the same drawing";
+    EXPECT_NE(disabled, normal) << "in the disabled look";
+    const QImage sharp = icon.pixmap(96, 96).toImage();
+    EXPECT_EQ(sharp.size(), QSize(96, 96)) << "drawn at every size from the SVG";
+}
+
+TEST(PaletteIconTest, WithoutTheShippedFolderTheProgramFoldersCopyServes) {
+    ASSERT_TRUE(install_shipped_data(ZK_DATA_DIR));
+    set_icon_folder(program_home() + "/no_such_folder");
+    EXPECT_EQ(icon_file_path("line.svg"), program_folder() + "/icons/line.svg");
+    EXPECT_FALSE(button_icon("line.svg").isNull());
+    set_icon_folder(ZK_DATA_DIR "/icons");
+    EXPECT_EQ(icon_file_path("line.svg"), std::string(ZK_DATA_DIR) + "/icons/line.svg");
+}
+
+TEST(PaletteIconTest, AMissingIconFileIsRecorded) {
+    set_icon_folder(ZK_DATA_DIR "/icons");
+    EXPECT_TRUE(button_icon("no_such_button.svg").isNull());
+    const std::vector<DiagnosticEntry> entries = take_diagnostic_entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(entries[0].what.find("no_such_button.svg"), std::string::npos);
+}
+
+// The bar a button of the started window belongs to: its tool bar panel in the
+// row of tool bars, else its tool bar.
+std::string bar_of(const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (p->parentWidget() && p->parentWidget()->objectName() == "Werkzeugpanels") return p->objectName().toStdString();
+        if (qobject_cast<const QToolBar*>(p)) return p->objectName().toStdString();
+    }
+    return {};
+}
+
+TEST_F(PaletteTest, EveryIconButtonOfTheWindowShowsItsOwnPicture) {
+    std::map<std::string, std::vector<std::pair<std::string, QImage>>> bars;
+    std::set<QString> used;
+    for (QToolButton* b : window->findChildren<QToolButton*>()) {
+        const QString file = b->property("icon_file").toString();
+        if (file.isEmpty()) continue;
+        SCOPED_TRACE(b->objectName().toStdString());
+        used.insert(file);
+        ASSERT_FALSE(b->icon().isNull());
+        EXPECT_EQ(b->iconSize(), QSize(24, 24));
+        EXPECT_TRUE(b->toolTip().size() > 1) << "a German hint";
+        const QImage image = b->icon().pixmap(24, 24).toImage();
+        EXPECT_GT(inked_pixels(image), 25);
+        auto& drawn = bars[bar_of(b)];
+        for (const auto& [other, picture] : drawn) EXPECT_NE(image, picture) << "looks like " << other;
+        drawn.emplace_back(b->objectName().toStdString(), image);
+    }
+    // Every table row's button carries the table's file.
+    for (const auto& [bar, row] : table_bars())
+        for (const TableButton& t : row) EXPECT_EQ(button(t.name.c_str())->property("icon_file").toString().toStdString(), t.icon);
+    // The folder ships no picture that no button shows.
+    for (const QString& file : QDir(QString(ZK_DATA_DIR) + "/icons").entryList({"*.svg"}, QDir::Files))
+        EXPECT_TRUE(used.count(file)) << file.toStdString();
 }
 
 TEST_F(PaletteTest, ScreenshotOfThePalettes) {

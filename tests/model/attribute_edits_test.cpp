@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -370,13 +371,29 @@ TEST_F(AttributeEdits, DimensionTransferTakesOnlyDecidedSettings) {
     EXPECT_EQ(e.font_name, "Courier New");
 }
 
-TEST_F(AttributeEdits, FlowingTextsAreRewrappedAfterAFormatChange) {
-    std::vector<int32_t> rewrapped;
-    TextFormat f{"Courier New", 3.5f, 0, false, false, false, true, false, false};
-    ASSERT_TRUE(apply_text_format_to_selection(f, [&](int32_t p) { rewrapped.push_back(p); }));
-    ASSERT_EQ(rewrapped.size(), 1u);
-    EXPECT_EQ(rewrapped[0], live()[flowing]);
-    EXPECT_EQ(rec<Tfliestextdaten>(flowing).font_name, "Courier New");
+TEST_F(AttributeEdits, FlowingTextsAreRewrappedInTheirNewFontAndHeightAfterAFormatChange) {
+    // The re-wrap sees the text's new font and height and puts its lines back
+    // into the record.
+    std::vector<std::pair<int16_t, std::string>> calls;
+    services.rewrap_text_buffer = [&](int16_t height_px, const std::string& face) {
+        calls.emplace_back(height_px, face);
+        state.text.text_line_count = 2;
+        state.text.text_lines[1] = "neu ";
+        state.text.text_lines[2] = "umbrochen";
+        state.text.text_line_styles[1] = "0000";
+        state.text.text_line_styles[2] = "000000000";
+        return true;
+    };
+    state.view.zoom_factor = 0.5;
+    TextFormat f{"Courier New", 3.5f, 0, false, false, false, true, true, false};
+    ASSERT_TRUE(apply_text_format_to_selection(f));
+    ASSERT_EQ(calls.size(), 1u) << "the flowing text alone";
+    EXPECT_EQ(calls[0], (std::pair<int16_t, std::string>{int16_t(std::lround(3.5 * 1.38 / 0.5)), "Courier New"}));
+    const Tfliestextdaten& r = rec<Tfliestextdaten>(flowing);
+    EXPECT_EQ(r.font_name, "Courier New");
+    ASSERT_EQ(r.count, 2);
+    EXPECT_EQ(r.lines[2], "umbrochen");
+    EXPECT_EQ(r.styles[2], "000000000");
 }
 
 }  // namespace

@@ -24,8 +24,9 @@ protected:
 };
 
 bool has_point(const StepwiseIntersections& r, TPointD q, double tol = 1e-9) {
-    auto near = [&](TPointD p) { return std::hypot(p.x - q.x, p.y - q.y) <= tol; };
-    return (r.count >= 1 && near(r.point1)) || (r.count >= 2 && near(r.point2));
+    for (int32_t k = 0; k < r.stored(); ++k)
+        if (std::hypot(r.points[size_t(k)].x - q.x, r.points[size_t(k)].y - q.y) <= tol) return true;
+    return false;
 }
 
 TEST_F(Intersections, LineAndArc) {
@@ -79,11 +80,14 @@ TEST_F(Intersections, TwoArcs) {
     r = intersect_arcs_stepwise(a, same);
     EXPECT_EQ(r.count, 0);
     EXPECT_TRUE(r.coincident);
-    // A circle and an ellipse crossing four times.
+    // A circle and an ellipse crossing four times: all four are given.
     const int32_t e = arc(0, 0, 14, 6);
     r = intersect_arcs_stepwise(a, e);
     EXPECT_EQ(r.count, 4);
     EXPECT_FALSE(r.coincident);
+    // x^2 + y^2 = 100 and x^2 / 196 + y^2 / 36 = 1: y^2 = 21.6, x^2 = 78.4.
+    const double x = std::sqrt(78.4), y = std::sqrt(21.6);
+    for (TPointD q : {TPointD{x, y}, {-x, y}, {-x, -y}, {x, -y}}) EXPECT_TRUE(has_point(r, q, 1e-7)) << q.x << ',' << q.y;
 }
 
 }  // namespace

@@ -334,12 +334,13 @@ TEST_F(OverlaysTest, StatusLineWithAnEmptyFirstFieldBeginsWithFiveBlanks) {
     state.display.coordinate_display = 1;
     status_line_hooks.format_status_absolute_position = [] {
         state.window.status_fields[1] = "x: 12,5";
-        state.window.status_fields[4] = std::string(30, 'y');
+        state.window.status_fields[4] = std::string(status_field_chars + 10, 'y');
     };
     refresh_status_line();
     status_line_hooks = StatusLineHooks{};
     EXPECT_EQ(text.substr(0, 12), "     x: 12,5");
-    EXPECT_EQ(text.size(), 2 + 3 + 7 + 3 + 3 + 3 + 20u);
+    // A field longer than its room is cut at it.
+    EXPECT_EQ(text.size(), 2 + 3 + 7 + 3 + 3 + 3 + size_t(status_field_chars));
 
     // Nothing shown: the status line stays as it was.
     text = "kept";

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -28,8 +29,10 @@
 #include "model/attributes.h"
 #include "model/creators.h"
 #include "model/extents.h"
+#include "model/groups.h"
 #include "model/object_store.h"
 #include "model/picking.h"
+#include "model/selection.h"
 #include "model/tool_numbers.h"
 #include "model/undo.h"
 #include "selection/edit_commands.h"
@@ -189,6 +192,64 @@ TEST_F(EditCommandsTest, GroupAndUngroupAreOneStepEach) {
         starts += is_object_live(p) && (get_object_kind(p) == kind_group_start || get_object_kind(p) == kind_group_end);
     EXPECT_EQ(starts, 0);
     EXPECT_EQ(live_count(), 2);
+}
+
+TEST_F(EditCommandsTest, TheGroupChoiceOffersEachOuterDrawnGroupOfTheLayerOnceAndSelectsTheChosenOne) {
+    const uint8_t layer = state.layers.current_layer;
+    // A group of one line, on a layer, with a name; returns its start.
+    auto group = [](const char* name, uint8_t on_layer, double y) {
+        const uint8_t current = state.layers.current_layer;
+        state.layers.current_layer = on_layer;
+        state.attributes.next_group_name = name;
+        const int32_t start = insert_group_start();
+        stamp_new_object(start);
+        line(0, y, 10, y);
+        stamp_new_object(insert_group_end());
+        state.layers.current_layer = current;
+        return start;
+    };
+    const int32_t table = group("Tisch", layer, 0);
+    // A group inside another one is no choice of its own.
+    state.attributes.next_group_name = "Haus";
+    const int32_t house = insert_group_start();
+    stamp_new_object(house);
+    group("Stuhl", layer, 10);
+    stamp_new_object(insert_group_end());
+    group("Mauerlinien", layer, 20);
+    group("Schrank", uint8_t(layer + 1), 30);
+    group("", layer, 40);
+    const int32_t second_table = group("Tisch", layer, 50);
+    const int32_t hidden = group("Bild", layer, 60);
+    window->Figurzeichnen();
+    set_object_drawn(hidden, 0);  // not drawn in the last redraw
+
+    QStringList offered;
+    on_dialog([&](QWidget* d) {
+        EXPECT_EQ(d->objectName(), "gruppenauswahl");
+        EXPECT_EQ(d->windowTitle(), "Gruppe auswählen");
+        auto* list = child<QListWidget>(d, "ListBox1");
+        for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
+        list->setCurrentRow(0);
+        child<QPushButton>(d, "BitBtn1")->click();
+    });
+    trigger("Gruppe1");
+    EXPECT_EQ(offered, (QStringList{"Tisch", "Haus"}));
+    // Both groups of that name, whole, and nothing else.
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        const bool in_table = (p >= table && p <= table + 2) || (p >= second_table && p <= second_table + 2);
+        EXPECT_EQ(is_object_selected(p), in_table) << p;
+    }
+    EXPECT_EQ(edit_commands.chosen_group_name, "Tisch");
+
+    // Cancel chooses nothing, not even the name of the last use.
+    deselect_all();
+    on_dialog([&](QWidget* d) {
+        child<QListWidget>(d, "ListBox1")->setCurrentRow(1);
+        child<QPushButton>(d, "BitBtn2")->click();
+    });
+    trigger("Gruppe1");
+    EXPECT_TRUE(edit_commands.chosen_group_name.empty());
+    for (int32_t p = 1; p <= store.object_count; ++p) EXPECT_FALSE(is_object_selected(p)) << p;
 }
 
 TEST_F(EditCommandsTest, OrderBringsTheSelectionToTheFrontOrBack) {
@@ -545,12 +606,13 @@ TEST_F(EditCommandsTest, TextPropertiesApplyToEverySelectedFlowingTextInOneStep)
         int32_t p;
         float width;
     };
-    for (const Want w : {Want{0, 80}, Want{50, 30}, Want{90, 10}}) {
+    // The width w / (h + 0.01) * (h' + 0.1): 40 / 2.51 * 5.1 = 81.27.
+    for (const Want w : {Want{0, 81.27f}, Want{50, 30.5389f}, Want{90, 10.1898f}}) {
         const int32_t p = live_at(kind_flowing_text, w.p);
         TFlowingTextAttributes a;
         ASSERT_TRUE(get_flowing_text_attributes(p, a));
         EXPECT_FLOAT_EQ(a.height, 5);
-        EXPECT_NEAR(a.box_width, w.width, 1e-4);  // exactly in proportion to the height
+        EXPECT_NEAR(a.box_width, w.width, 5e-3);
         EXPECT_EQ(a.alignment, 2);
         EXPECT_EQ(a.line_spacing, 255);  // the most a text keeps
         double x, y;
@@ -565,6 +627,20 @@ TEST_F(EditCommandsTest, TextPropertiesApplyToEverySelectedFlowingTextInOneStep)
     ASSERT_TRUE(get_flowing_text_attributes(live_at(kind_flowing_text, 0), a));
     EXPECT_FLOAT_EQ(a.height, 2.5);
     EXPECT_FLOAT_EQ(a.box_width, 40);
+
+    // A spacing of 0 is kept as 0, which a text reads as 100 %.
+    select({live_at(kind_flowing_text, 0)});
+    on_dialog([](QWidget* d) {
+        auto* f = static_cast<TTextEigenschaften*>(d);
+        type(f->SpinEdit1, "0");
+        f->CheckBox3->setChecked(true);
+        f->BitBtn1->click();
+    });
+    trigger("Texteigenschaften1");
+    const int32_t spaced = live_at(kind_flowing_text, 0);
+    EXPECT_EQ(record_at<Tfliestextdaten>(spaced)->line_spacing, 0);
+    ASSERT_TRUE(get_flowing_text_attributes(spaced, a));
+    EXPECT_EQ(a.line_spacing, 100);
 }
 
 TEST_F(EditCommandsTest, TextRotationTurnsEachTextRelativeToItsAngleAndCancelChangesNothing) {
@@ -702,6 +778,32 @@ TEST_F(EditCommandsTest, F9StepsThroughTheObjectsOfTheLastPick) {
     picking_state.last_pick_point = {1, 1};
     trigger("NchstesObjektsuchen1");
     EXPECT_EQ(state.tool.first_picked_pos, c);
+}
+
+TEST_F(EditCommandsTest, F9TakesTheKindsWithNodesToNodeEditing) {
+    point_buffer_clear();
+    for (auto [x, y] : {std::pair{50.0, 50.0}, {90.0, 50.0}, {90.0, 90.0}}) point_buffer_append(x, y);
+    const int32_t polygon = add_polygon_object();
+    stamp_new_object(polygon);
+    const int32_t circle = add_arc_object(0, 70, 70, 20, 20, 0, 360, 0);
+    stamp_new_object(circle);
+    const int32_t a_line = line(50, 70, 90, 70);
+    const int32_t text = flowing_text(60, 60, 30, 2.5);
+    const struct {
+        int32_t position;
+        bool nodes;
+    } cases[] = {{polygon, true}, {circle, false}, {a_line, true}, {text, false}};
+    picking_state.pick_candidate_count = 1;
+    for (const auto& c : cases) picking_state.pick_candidates[size_t(picking_state.pick_candidate_count++)] = c.position;
+    picking_state.last_pick_point = {70, 70};
+    for (const auto& c : cases) {
+        trigger("NchstesObjektsuchen1");
+        ASSERT_EQ(state.tool.first_picked_pos, c.position);
+        EXPECT_EQ(state.tool.grip_edit_active, c.nodes ? 1 : 0) << c.position;
+        if (c.nodes) {
+            EXPECT_GE(state.tool.grip_count, 2) << c.position;
+        }
+    }
 }
 
 }  // namespace

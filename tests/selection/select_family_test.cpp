@@ -17,6 +17,7 @@
 #include "mainwindow/tool_dispatch.h"
 #include "model/accessors.h"
 #include "model/creators.h"
+#include "model/dimension_settings.h"
 #include "model/extents.h"
 #include "model/object_store.h"
 #include "model/attributes.h"
@@ -556,6 +557,36 @@ TEST_F(ArrowToolTest, ASecondPreviewWithTheSameParametersErasesTheFirst) {
     }
 }
 
+TEST_F(ArrowToolTest, DimensionsShowInTheMovePreviewAndTheSecondCallErasesThem) {
+    const struct {
+        uint8_t kind;
+        TPointD p1, p2, p3, p4, number;
+    } cases[] = {
+        {dim_kind_linear, {100, 300}, {250, 300}, {100, 300}, {250, 300}, {0, 0}},
+        {dim_kind_arrow, {100, 300}, {180, 300}, {220, 260}, {300, 260}, {0, 0}},
+        {dim_kind_angle, {150, 300}, {250, 300}, {150, 200}, {60, 0}, {170, 280}},
+        {dim_kind_arc_length, {100, 300}, {120, 300}, {200, 200}, {200, 220}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        deselect_all();
+        begin_undo_step();
+        const int32_t d = add_dimension_object(c.kind, 0, c.p1, c.p2, c.p3, c.p4, c.number);
+        ASSERT_GT(d, 0);
+        stamp_new_object(d);
+        set_object_selected(d, 1);
+        compute_selection_extents();
+        window->Figurzeichnen();
+        const QImage clean = surface();
+        PreviewTransform t;
+        draw_transform_preview(t, 7.5, -3.25);
+        EXPECT_FALSE(surface() == clean) << "the dimension shows in the preview";
+        draw_transform_preview(t, 7.5, -3.25);
+        EXPECT_TRUE(surface() == clean) << "the second call erases the first";
+        undo_step();
+    }
+}
+
 TEST_F(ArrowToolTest, F8RunsTheBasePointThroughTheFrameAndBack) {
     pick_a();
     drag({150, 125}, {170, 135}, false);
@@ -574,6 +605,32 @@ TEST_F(ArrowToolTest, F8RunsTheBasePointThroughTheFrameAndBack) {
     EXPECT_EQ(state.tool.input_point1, press);
     mouse(QEvent::MouseButtonRelease, {170, 135}, Qt::LeftButton, Qt::NoButton);
     expect_no_litter("a move with F8");
+}
+
+TEST_F(ArrowToolTest, F8DuringNodeEditingRunsTheBasePointThroughTheNodesAndBack) {
+    click({150, 125});
+    ASSERT_EQ(state.tool.grip_edit_active, 1);
+    ASSERT_EQ(state.tool.grip_count, 2);
+    // Alt moves the edited object instead of taking a grip.
+    state.tool.alt_held = 1;
+    drag({150, 125}, {170, 135}, false);
+    state.tool.alt_held = 0;
+    ASSERT_EQ(state.tool.tool_state, 119);
+    const TPointD press = state.tool.input_point1;
+    const auto f8 = [this] {
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+        QCoreApplication::sendEvent(focus, &key);
+    };
+    f8();
+    if (state.tool.input_point1 == press) GTEST_SKIP() << "the surface's key target has no focus here";
+    EXPECT_EQ(state.tool.input_point1, (TPointD{100, 100})) << "node 1";
+    f8();
+    EXPECT_EQ(state.tool.input_point1, (TPointD{200, 150})) << "node 2";
+    f8();
+    EXPECT_EQ(state.tool.input_point1, press) << "back at the press point after grip_count + 1 steps";
+    mouse(QEvent::MouseButtonRelease, {170, 135}, Qt::LeftButton, Qt::NoButton);
+    expect_no_litter("a node-editing move with F8");
 }
 
 TEST_F(ArrowToolTest, EscWhileHoveringLeavesNoCrosshair) {

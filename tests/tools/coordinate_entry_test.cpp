@@ -119,10 +119,10 @@ TEST_F(CoordEntryTableTest, AStatusFieldShortensItsLabelNeverTheDigits) {
     };
     const Case cases[] = {
         {"X: ", "12.3 mm", "X: 12.3 mm"},
-        {"Anfangswinkel: ", "123.4°", "Anfangswinkel 123.4°"},    // 20 would cut the degree sign
-        {"Anfangswinkel: ", "1.2°", "Anfangswinkel: 1.2°"},        // fits as it is
-        {"Länge: ", "123456789012345.6 mm", "123456789012345.6 mm"},  // no room left for a label
-        {"Radius: ", "1234567890.123 mm", "Ra 1234567890.123 mm"},
+        {"Anfangswinkel: ", "123.690°", "Anfangswinkel: 123.690°"},  // label and number in full
+        {"Anfangswinkel: ", "-12345678.690°", "Anfangswinkel -12345678.690°"},  // the label gives way first
+        {"Länge: ", "12345678901234567890123.4 mm", "12345678901234567890123.4 mm"},  // no room left for a label
+        {"Radius: ", "123456789012345678.123 mm", "Ra 123456789012345678.123 mm"},
     };
     for (const Case& c : cases) {
         set_status_field(3, c.label, c.value);
@@ -270,12 +270,12 @@ TEST_F(StatusLineTest, MeasuresByToolAndPhase) {
     format_status_measures(2);
     EXPECT_EQ(field(3), "Breite: 40.0 mm");
     EXPECT_EQ(field(4), "Höhe: 10.0 mm");
-    // An arc's start angle keeps all its digits: the label gives way.
+    // An arc's start angle shows its label and all its digits.
     at(tool_arc_ccw, 3, p1);
     state.tool.work_angles = {123.4f, 200.0f, 0};
     state.window.status_fields = {};
     format_status_measures(3);
-    EXPECT_EQ(field(3), "Anfangswinkel 123.4°");
+    EXPECT_EQ(field(3), "Anfangswinkel: 123.4°");
     format_status_measures(4);
     EXPECT_EQ(field(4), "Endwinkel: 200.0°");
     // A grip drag of a selection without width scales by 0.

@@ -667,6 +667,31 @@ TEST_F(DimensionDialogTest, ObjectModeChangesTheDimensionAndLeavesTheSettings) {
     EXPECT_FALSE(show_dimension_object_dialog(5));
 }
 
+TEST_F(DimensionDialogTest, AHandPlacedNumberKeepsItsPlaceThroughOkWhateverItsCoordinates) {
+    press_button("ToolButton92");
+    click({100, 200});
+    click({300, 200});
+    click({200, 180});
+    ASSERT_EQ(store.object_count, 1);
+    const struct {
+        TPointD offset;
+        bool by_hand;
+    } cases[] = {{{250, 0}, true}, {{0, 170}, true}, {{250, 170}, true}, {{0, 0}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset.x << ", " << c.offset.y);
+        record_at<tmessdaten>(1)->text_offset = c.offset;
+        TVermassung* f = dimension_dialog();
+        bool checked = false;
+        QTimer::singleShot(0, f, [f, &checked] {
+            checked = f->RadioButton[8]->isChecked();
+            f->BitBtn1->click();
+        });
+        ASSERT_TRUE(show_dimension_object_dialog(1));
+        EXPECT_EQ(checked, c.by_hand) << "manuell positioniert";
+        expect_point(dimension(1).text_offset, c.offset, "the number's place after OK");
+    }
+}
+
 }  // namespace
 
 namespace {

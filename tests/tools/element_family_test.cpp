@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -53,6 +55,16 @@ protected:
         QAction* a = window->action(name);
         ASSERT_NE(a, nullptr) << name;
         a->trigger();
+    }
+    // The free guide-line tool, then "Hilfstrecken" on the guide-line bar.
+    void start_guide_segments() {
+        start_tool_by_command("Werkzeug_BeliebigeHilfslinie");
+        click_button("RadioButton1");
+    }
+    void click_button(const char* name) {
+        auto* b = window->findChild<QAbstractButton*>(name);
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
     }
 
 
@@ -246,7 +258,7 @@ TEST_F(LineToolsTest, EscAndTheRightButtonLeaveNoBandBehind) {
         move({100, 100});
         click({110, 90});
         move({200, 160});
-        start_tool_by_command("Werkzeug_Hilfstrecken");
+        start_guide_segments();
         EXPECT_EQ(surface(), clean_surface) << "tool changed";
         move({100, 100});
         click({110, 90});
@@ -335,7 +347,7 @@ TEST_F(LineToolsTest, GuideLinesTakeTheirOwnStyleAndPenAndLeaveTheCurrentOnes) {
     EXPECT_EQ(state.attributes.current_line_style, 2);
 
     // Guide segments: the vertical one ends straight below its first point.
-    start_tool_by_command("Werkzeug_Hilfstrecken");
+    start_guide_segments();
     EXPECT_EQ(state.attributes.guide_line_mode, 0);
     state.tool.tool_state = 801;
     before = store.object_count;
@@ -359,7 +371,7 @@ TEST_F(LineToolsTest, TwoReferenceLinesRotateTheUserAxesAndTheGridFollowsWhenAsk
     EXPECT_NEAR(state.sheet.user_axes_angle, 30, 0.5);
     EXPECT_EQ(state.snap.grid_angle, 0);
     // The second reference line is measured in the turned system.
-    start_tool_by_command("Werkzeug_RasterKoordinatensystem");
+    click_button("ToolButton111");
     click({100, 300});
     click({int(std::lround(100 + d * std::cos(M_PI / 3))), int(std::lround(300 - d * std::sin(M_PI / 3)))});
     EXPECT_NEAR(state.sheet.user_axes_angle, 60, 1);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "mainwindow/spin_edit.h"
 #include "model/state.h"
 #include "test_support.h"
 #include "tools/common/number_input_dialog.h"
@@ -86,6 +87,21 @@ TEST_F(NumberInputTest, EveryOtherWayOutCancels) {
     }
 }
 
+TEST_F(NumberInputTest, TheFieldIsASpinEditOfHalfStepsWithThreeDecimals) {
+    TEingabefenster dialog;
+    number_input.number_input_min = 0;
+    number_input.number_input_max = 10;
+    dialog.edit1->setText("3");
+    const double v = run_with(dialog, [&] {
+        EXPECT_EQ(dialog.edit1->Increment, 0.5f);
+        EXPECT_EQ(dialog.edit1->Precision, 3);
+        dialog.edit1->spin_up();
+        EXPECT_EQ(dialog.edit1->text().replace(',', '.'), "3.500");
+        dialog.Button1->click();
+    });
+    EXPECT_DOUBLE_EQ(v, 3.5);
+}
+
 TEST_F(NumberInputTest, TheFieldShowsWholeBoundsRoundedHalvesToEven) {
     TEingabefenster dialog;
     number_input.number_input_min = 2.5;
@@ -103,6 +119,8 @@ TEST_F(NumberInputTest, TheFieldShowsWholeBoundsRoundedHalvesToEven) {
     EXPECT_EQ(shown_min, 2);
     EXPECT_EQ(shown_max, 4);
     EXPECT_TRUE(selected);
+    EXPECT_EQ(dialog.edit1->MinValue, 2);
+    EXPECT_EQ(dialog.edit1->MaxValue, 4);
     // "&OK" clamps against the exact bounds.
     EXPECT_DOUBLE_EQ(v, 3.5);
     EXPECT_EQ(dialog.objectName(), "Eingabefenster");

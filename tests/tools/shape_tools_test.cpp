@@ -292,6 +292,7 @@ TEST_F(ShapeToolsTest, FillModeHatchBorderAndTransparencyComeFromTheShapeBar) {
         {0, true, 10, -3, "", 1, 0},
         {3, false, 1, -3, "", 0, 243},  // transparent: 256 - 12.75 p, halves to even
         {3, false, 2, -3, "", 0, 230},
+        {3, false, 18, -3, "", 0, 26},  // 26.5: the even neighbour
         {3, false, 10, -3, "", 0, 128},
         {3, false, 20, -3, "", 0, 1},
         {3, false, 0, -3, "", 0, 0},
@@ -318,7 +319,7 @@ TEST_F(ShapeToolsTest, FillModeHatchBorderAndTransparencyComeFromTheShapeBar) {
     EXPECT_EQ(state.document.texture_count, 0);
 }
 
-TEST_F(ShapeToolsTest, TexturesAreEnteredOnceByTheirFullFileName) {
+TEST_F(ShapeToolsTest, TexturesAreEnteredOnceByTheirFileNameWithoutExtension) {
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::green);
     set_fill(2, false);
@@ -335,12 +336,13 @@ TEST_F(ShapeToolsTest, TexturesAreEnteredOnceByTheirFullFileName) {
     };
     EXPECT_EQ(shape_with("/textures/brick.jpg"), 1);
     EXPECT_EQ(shape_with("/other/Brick.JPG"), 1);
-    // Another extension is another picture.
-    EXPECT_EQ(shape_with("/textures/brick.png"), 2);
+    // Another extension is the same entry; another name is another one.
+    EXPECT_EQ(shape_with("/textures/brick.png"), 1);
+    EXPECT_EQ(shape_with("/textures/stone.png"), 2);
     EXPECT_EQ(state.document.texture_count, 2);
     ASSERT_EQ(state.document.texture_names.size(), 2u);
     EXPECT_EQ(state.document.texture_names[0], "BRICK.JPG");
-    EXPECT_EQ(state.document.texture_names[1], "BRICK.PNG");
+    EXPECT_EQ(state.document.texture_names[1], "STONE.PNG");
     ASSERT_EQ(state.document.texture_pictures.size(), 2u);
     EXPECT_EQ(state.document.texture_pictures[1].size(), picture.size());
     // Solid fills write texture 0 and keep the factor.

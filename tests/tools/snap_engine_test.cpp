@@ -122,6 +122,13 @@ TEST_F(SnapTest, EachKindFindsItsPointAndThePriorityHolds) {
          252, 302},
         {"arc/arc intersection",
          [] { state.snap.snap_circle_intersections = 1; circle(300, 300, 50); circle(360, 300, 50); }, 331, 262, 330, 260},
+        {"the fourth crossing of a circle and an ellipse",
+         [] {
+             state.snap.snap_circle_intersections = 1;
+             circle(300, 300, 50);
+             shown(add_arc_object(0, 300, 300, 70, 30, 0, 360, 0));
+         },
+         343, 322, 300 + std::sqrt(1960.0), 300 + std::sqrt(540.0)},
         {"a crossing at world x = 0 is kept",
          [] {
              state.view.view_origin = {-100, -100};

@@ -7,12 +7,12 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "mainwindow/form_factory.h"
+#include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/expression.h"
 #include "model/state.h"
@@ -48,8 +48,10 @@ TEingabefenster::TEingabefenster(QWidget* parent) : QDialog(parent) {
     Label1->setObjectName("Label1");
     Label1->setWordWrap(true);
     Label1->setFixedSize(265, 33);
-    edit1 = new QLineEdit(this);
+    edit1 = new TFSpinEdit(this);
     edit1->setObjectName("edit1");
+    edit1->Increment = 0.5f;
+    edit1->Precision = 3;
     Label2 = new QLabel(this);
     Label2->setObjectName("Label2");
     Button1 = new QPushButton(QStringLiteral("&OK"), this);
@@ -80,6 +82,8 @@ void TEingabefenster::FormShow() {
     // The field shows whole bounds, halves to even.
     edit1_min = std::nearbyint(number_input.number_input_min);
     edit1_max = std::nearbyint(number_input.number_input_max);
+    edit1->MinValue = float(edit1_min);
+    edit1->MaxValue = float(edit1_max);
     edit1->setFocus();
     edit1->selectAll();
 }

@@ -12,10 +12,11 @@
 #include <QDialog>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace zk {
+
+class TFSpinEdit;
 
 struct NumberInputState {
     double number_input_value = 0;
@@ -28,11 +29,11 @@ public:
     explicit TEingabefenster(QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;
-    QLineEdit* edit1 = nullptr;
+    TFSpinEdit* edit1 = nullptr;  // step 0.5, 3 decimals
     QLabel* Label2 = nullptr;
     QPushButton* Button1 = nullptr;  // "&OK"
     QPushButton* BitBtn2 = nullptr;  // "A&bbrechen"
-    // The bounds the field shows, the caller's bounds rounded.
+    // The bounds the field shows (its spin range), the caller's bounds rounded.
     double edit1_min = 0, edit1_max = 0;
 
     void FormShow();

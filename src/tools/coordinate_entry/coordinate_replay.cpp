@@ -8,6 +8,7 @@
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "model/user_coordinates.h"
+#include "render/overlays.h"
 
 namespace zk {
 
@@ -153,7 +154,7 @@ const CoordEntryRow* find_coord_entry(uint16_t tool) {
 
 namespace {
 
-constexpr size_t status_field_width = 20;
+constexpr size_t status_field_width = status_field_chars;
 
 // Characters, not bytes: "ö" and "°" count once.
 size_t utf8_length(std::string_view s) {

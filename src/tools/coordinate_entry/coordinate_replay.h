@@ -44,7 +44,7 @@
 //   CoordEntryTyped, coord_entry_typed        the typed values of the replay in progress
 //   register_coord_entry, find_coord_entry, coord_entry_rows
 //   standard_coord_entry_row, register_standard_coord_entries   the program's row of a state
-//   set_status_field                          a status field of at most 20 characters
+//   set_status_field                          a status field of at most status_field_chars characters
 //   status_precision, status_number, status_length_value   the number forms of the status line
 //   status_view_length, status_drawing_length, status_angle
 
@@ -125,8 +125,9 @@ void register_standard_coord_entries(uint16_t first, uint16_t last);
 
 // ---- status-line field texts
 
-// Writes status field n (1..5) as label + value, never longer than 20
-// characters: a label that does not fit is shortened, the value never.
+// Writes status field n (1..5) as label + value, never longer than
+// status_field_chars characters: a label that does not fit is shortened, the
+// value never.
 void set_status_field(int n, std::string_view label, std::string_view value);
 
 // Decimals of the status line and the panel's fields by the unit's name:

@@ -703,7 +703,7 @@ bool show_dimension_object_dialog(int32_t position) {
     TVermassOpt o = state.attributes.dimension_settings;
     o.terminator_kind = d->terminator_kind;
     o.text_position = d->text_position;
-    o.auto_text_position = (d->text_offset.x != 0 && d->text_offset.y != 0) ? 1 : 0;
+    o.auto_text_position = (d->text_offset.x != 0 || d->text_offset.y != 0) ? 1 : 0;
     o.number_format = d->number_format;
     o.font_name = d->font_name;
     o.text_height = d->text_height;

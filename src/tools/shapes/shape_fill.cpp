@@ -71,8 +71,11 @@ void apply_current_texture_to_object(int32_t position) {
     const size_t count = size_t(std::max(state.document.texture_count, 0));
     state.document.texture_names.resize(count);
     state.document.texture_pictures.resize(count);
+    // A file whose name differs from an entry only in its extension is that
+    // entry: its stored picture serves.
+    const auto stem = [](const std::string& n) { return n.size() > 4 ? n.substr(0, n.size() - 4) : n; };
     size_t index = 0;
-    while (index < count && state.document.texture_names[index] != name) ++index;
+    while (index < count && stem(state.document.texture_names[index]) != stem(name)) ++index;
     if (index == count) {
         const QImage& source = texture_choice.picture;
         QImage bitmap(source.size(), QImage::Format_ARGB32_Premultiplied);

@@ -564,10 +564,10 @@ void snap_to_intersections(double& x, double& y, double Xw, double Yw) {
                 if (!(p_line ? overlaps_pick_window(bx1, by1, bx2, by2) : overlaps_pick_window(lx1, ly1, lx2, ly2)))
                     continue;
                 const StepwiseIntersections r = intersect_line_arc_stepwise(line, arc);
-                const TPointD pts[2] = {r.point1, r.point2};
-                for (int k = 0; k < std::min(r.count, 2); ++k)
-                    if (within(pts[k].x, lx1, lx2, on_line) && within(pts[k].y, ly1, ly2, on_line))
-                        accept(pts[k].x, pts[k].y);
+                for (int k = 0; k < r.stored(); ++k) {
+                    const TPointD q = r.points[size_t(k)];
+                    if (within(q.x, lx1, lx2, on_line) && within(q.y, ly1, ly2, on_line)) accept(q.x, q.y);
+                }
             } else {
                 if (!arc_arc) continue;
                 const tbogendaten* b = record_at<tbogendaten>(q);
@@ -576,9 +576,9 @@ void snap_to_intersections(double& x, double& y, double Xw, double Yw) {
                 arc_box(*b, bx1, by1, bx2, by2);
                 if (!overlaps_pick_window(bx1, by1, bx2, by2) || !boxes_overlap(bx1, by1, bx2, by2, px1, py1, px2, py2))
                     continue;
+                // Two ellipses cross up to four times: every crossing is offered.
                 const StepwiseIntersections r = intersect_arcs_stepwise(p, q);
-                const TPointD pts[2] = {r.point1, r.point2};
-                for (int k = 0; k < std::min(r.count, 2); ++k) accept(pts[k].x, pts[k].y);
+                for (int k = 0; k < r.stored(); ++k) accept(r.points[size_t(k)].x, r.points[size_t(k)].y);
             }
         }
     }

@@ -1,0 +1,92 @@
+// The menu table on the started window: every command a user needs is
+// reachable from what the window shows.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
+#include "main_window_fixture.h"
+#include "mainwindow/main_menu.h"
+#include "mainwindow/tool_palettes.h"
+
+using namespace zk;
+using zk::test::MainWindowTest;
+
+namespace {
+
+// Commands the program keeps out of sight on purpose: the developer's test
+// menu, hidden items that work by their shortcuts, the entries the "Datei"
+// menu shows only when they apply.
+const std::set<std::string> hidden_on_purpose = {
+    "Debugger1", "SchnellerRefresh1", "LangsamerRefresh1", "AlternativeDruckroutineeinschalten1",
+    "Testobjekteerzeugen1", "Kontexthilfe1", "NchstesObjektsuchen1", "Mauerseitewechseln1",
+    "Tastatureingabeanaus1", "Normalansicht1", "GesamteZeichnung2", "PlanSchlieen1", "Zuladen1",
+    "SpeichernbeimBeenden1", "Datei11", "Datei21", "Datei31", "Datei41", "Datei51", "Datei61",
+};
+
+class MainMenuTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_NE(start(), nullptr);
+    }
+
+    // The actions of the shown menus, submenus included.
+    static void walk(const QList<QAction*>& actions, std::set<QAction*>& reached) {
+        for (QAction* a : actions) {
+            if (!a->isVisible()) continue;
+            reached.insert(a);
+            if (QMenu* sub = a->menu()) walk(sub->actions(), reached);
+        }
+    }
+};
+
+TEST_F(MainMenuTest, NoCommandIsReachableOnlyThroughTheHiddenMenu) {
+    std::set<QAction*> shown;
+    walk(window->menuBar()->actions(), shown);
+    std::set<std::string> by_button;
+    for (const ToolButtonRow& b : tool_button_rows())
+        if (b.start_command && window->findChild<QToolButton*>(b.name)) by_button.insert(b.start_command);
+    for (const CommandButtonRow& b : command_button_rows()) {
+        if (!window->findChild<QToolButton*>(b.name)) continue;
+        for (const MenuCommand* c : main_menu_commands())
+            if ((b.command && std::string(c->caption) == b.command) || (b.fallback && std::string(c->caption) == b.fallback))
+                by_button.insert(c->name);
+    }
+    for (const MenuCommand* c : main_menu_commands()) {
+        SCOPED_TRACE(c->name);
+        QAction* a = window->action(c->name);
+        ASSERT_NE(a, nullptr);
+        if (hidden_on_purpose.count(c->name)) continue;
+        EXPECT_TRUE(shown.count(a) || by_button.count(c->name))
+            << c->caption << " is reachable only through a hidden menu or not at all";
+    }
+    // The hidden test menu keeps only what is hidden on purpose.
+    auto* test_menu = window->findChild<QMenu*>("Test1");
+    ASSERT_NE(test_menu, nullptr);
+    EXPECT_FALSE(test_menu->menuAction()->isVisible());
+    for (QAction* a : test_menu->actions()) {
+        if (a->isSeparator()) continue;
+        EXPECT_TRUE(hidden_on_purpose.count(a->objectName().toStdString())) << a->objectName().toStdString();
+    }
+}
+
+TEST_F(MainMenuTest, TheFreehandAndDimensionSettingsStandInTheOptionsMenu) {
+    auto* options = window->findChild<QMenu*>("Optionen1");
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->menuAction()->isVisible());
+    for (const char* name : {"Linienstilbearbeiten1", "Vermaung2"}) {
+        QAction* a = window->action(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_TRUE(options->actions().contains(a)) << name;
+        EXPECT_TRUE(a->isVisible()) << name;
+    }
+}
+
+}  // namespace
