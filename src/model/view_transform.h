@@ -73,6 +73,7 @@ struct ViewTransform {
     // Absolute pixels (drawing units divided by the zoom, as the grip points
     // and last_point are held) <-> view pixels and drawing units.
     TPointD absolute(TPointD drawing) const { return {drawing.x / zoom, drawing.y / zoom}; }
+    TPointD drawing_of_absolute(TPointD a) const { return {a.x * zoom, a.y * zoom}; }
     TPointD pixel_of_absolute(TPointD a) const { return {a.x - origin_pixels_x(), a.y - origin_pixels_y()}; }
     TPointD absolute_of_pixel(TPointD p) const { return {p.x + origin_pixels_x(), p.y + origin_pixels_y()}; }
     // A drawing position as the whole pixel it falls on.

@@ -17,7 +17,7 @@
 //   compute_laid_out_angle_extents     selection_box widened by an angle dimension (model hook)
 //
 // Layouts are in view pixels, as the drawers work; the model hooks take the
-// stored points in drawing units at zoom_factor and view_origin.
+// stored points in drawing units through the surface view.
 
 #include <cstdint>
 #include <string>

@@ -553,7 +553,7 @@ void draw_freehand_segment(RenderContext& rc, uint8_t pen, double x1, double y1,
     if (is_freehand_overhang_relative()) {
         if (overhang != 0) O = L / overhang;
     } else if (rc.view.usable()) {
-        O = overhang / rc.view.zoom;
+        O = rc.view.pixels(overhang);
     }
     if (!std::isfinite(O)) O = 0;
 

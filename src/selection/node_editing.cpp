@@ -29,8 +29,6 @@ NodeEditing node_editing;
 
 namespace {
 
-double zoom() { return state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0; }
-
 TPointD operator+(TPointD a, TPointD b) { return {a.x + b.x, a.y + b.y}; }
 TPointD operator-(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
 
@@ -117,7 +115,7 @@ void take_dimension_line(int32_t p, NodeEditing& e) {
     const tmessdaten* r = record_at<tmessdaten>(p);
     if (!r) return;
     const float measured = angle_of(r->p3, r->p4), line = angle_of(r->p3, r->p1);
-    e.dimension_line_distance = std::hypot(r->p1.x - r->p3.x, r->p1.y - r->p3.y) / zoom();
+    e.dimension_line_distance = current_view().guarded().pixels(std::hypot(r->p1.x - r->p3.x, r->p1.y - r->p3.y));
     e.dimension_line_angle_offset = line - measured;
     state.tool.work_angles[0] = measured;
     state.tool.work_angles[1] = line;
@@ -139,8 +137,7 @@ void show_selection_instead() {
 }
 
 TPointD node_pixel(int32_t i) {  // 1-based
-    const TPointD g = state.tool.grip_points[size_t(i - 1)];
-    return {g.x - state.view.view_origin.x / zoom(), g.y - state.view.view_origin.y / zoom()};
+    return current_view().guarded().pixel_of_absolute(state.tool.grip_points[size_t(i - 1)]);
 }
 
 void segment(Canvas& c, TPointD a, TPointD b) {
@@ -187,13 +184,13 @@ bool nodes_to_store(std::vector<TPointD>& out) {
     const bool same_count = e.nodes_at_press.size() == size_t(n) && e.points_at_press.size() == size_t(n);
     bool moved = !same_count;
     out.resize(size_t(n));
-    const double z = zoom();
+    const ViewTransform view = current_view().guarded();
     for (int32_t i = 0; i < n; ++i) {
         const TPointD g = state.tool.grip_points[size_t(i)];
         if (same_count && g == e.nodes_at_press[size_t(i)]) {
             out[size_t(i)] = e.points_at_press[size_t(i)];
         } else {
-            out[size_t(i)] = {g.x * z, g.y * z};
+            out[size_t(i)] = view.drawing_of_absolute(g);
             moved = true;
         }
     }
@@ -286,8 +283,8 @@ void begin_node_editing() {
     // Grips still shown belong to the nodes they were drawn from.
     erase_grip_marks();
     const size_t n = std::min(points.size(), state.tool.grip_points.size());
-    const double z = zoom();
-    for (size_t i = 0; i < n; ++i) state.tool.grip_points[i] = {points[i].x / z, points[i].y / z};
+    const ViewTransform view = current_view().guarded();
+    for (size_t i = 0; i < n; ++i) state.tool.grip_points[i] = view.absolute(points[i]);
     state.tool.grip_count = int32_t(n);
     if (e.kind == kind_dimension && !is_height_dimension(e.dimension_kind)) {
         take_dimension_line(p, e);
@@ -346,7 +343,7 @@ void draw_node_drag_feedback(Canvas& c, TPointD at) {
     const int32_t g = select_tool.dragged_grip;
     if (g < 1 || g > n) return;
     auto& grips = state.tool.grip_points;
-    grips[size_t(g - 1)] = {at.x + state.view.view_origin.x / zoom(), at.y + state.view.view_origin.y / zoom()};
+    grips[size_t(g - 1)] = current_view().guarded().absolute_of_pixel(at);
     switch (node_editing.kind) {
         case kind_line:
             if (n >= 2) segment(c, at, node_pixel(g == 1 ? 2 : 1));

@@ -63,7 +63,7 @@ protected:
         ASSERT_GT(zf->height(), 400);
         // Half a millimetre per pixel at 1:1, numbers with two decimals.
         state.view.zoom_factor = 0.5;
-        state.view.view_origin = {state.sheet.sheet_origin_x, state.sheet.sheet_origin_y};
+        state.view.view_origin = {double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
         state.sheet.drawing_scale = 1;
         set_unit(1, "mm", 1);
         state.attributes.dimension_settings.number_format = 2;

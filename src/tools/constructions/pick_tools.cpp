@@ -16,14 +16,9 @@
 
 namespace zk::picks {
 
-TPointD d(TPointD view) {
-    return {view.x * state.view.zoom_factor + state.view.view_origin.x, view.y * state.view.zoom_factor + state.view.view_origin.y};
-}
+TPointD d(TPointD view) { return current_view().drawing(view); }
 
-TPointD v(TPointD world) {
-    const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
-    return {(world.x - state.view.view_origin.x) / z, (world.y - state.view.view_origin.y) / z};
-}
+TPointD v(TPointD world) { return current_view().guarded().pixel(world); }
 
 TPointI pick_pixel(TPointD press_point) {
     if (state.tool.typed_point_replay) return {element::px(press_point.x), element::px(press_point.y)};

@@ -18,6 +18,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 #include "platform/canvas.h"
 #include "render/overlays.h"
 #include "tools/snapping/snap_engine.h"
@@ -84,8 +85,9 @@ void paint(int32_t position, bool final) {
 }
 
 void view_to_world(TPointD v, double& x, double& y) {
-    x = v.x * state.view.zoom_factor + state.view.view_origin.x;
-    y = v.y * state.view.zoom_factor + state.view.view_origin.y;
+    const TPointD w = current_view().drawing(v);
+    x = w.x;
+    y = w.y;
 }
 
 }  // namespace element
@@ -195,9 +197,7 @@ bool hand_off(int phase) {
     if (state.tool.typed_point_replay) return false;
     if (!element_hooks.coord_entry_takes_point || !element_hooks.coord_entry_takes_point(phase)) return false;
     draw_reference_point_marker();
-    const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
-    const TPointD p = input_point(phase);
-    state.tool.last_point = {p.x + state.view.view_origin.x / z, p.y + state.view.view_origin.y / z};
+    state.tool.last_point = current_view().guarded().absolute_of_pixel(input_point(phase));
     draw_reference_point_marker();
     refresh_status_line();
     state.tool.typed_entry_pending[size_t(phase - 1)] = 1;
