@@ -44,6 +44,9 @@ add_samples drawing_reader tests/fixtures/drawings/*
 add_samples ini_file data/*.ini
 add_samples hatch_patterns data/Schraffur.ini
 add_samples line_styles data/Linien.ini
+mkdir -p "$out/corpus/mba_reader" && cp -n tests/fixtures/exchange/*.mba "$out/corpus/mba_reader/"
+mkdir -p "$out/corpus/qrx_reader" && cp -n tests/fixtures/exchange/*.qrx "$out/corpus/qrx_reader/"
+mkdir -p "$out/corpus/dvg_import" && cp -n tests/fixtures/exchange/*.dvg "$out/corpus/dvg_import/"
 mkdir -p "$out/corpus/expression" "$out/corpus/number_lists"
 printf ',(1+2)*3-4/5^2 MOD 3+sin(x)' >"$out/corpus/expression/sample-1"
 printf '.1;-2;0x1F;$ff;2,5;1E5;;' >"$out/corpus/number_lists/sample-1"

@@ -16,6 +16,7 @@
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/exchange_formats.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/form_factory.h"
@@ -163,7 +164,7 @@ bool is_native_drawing_suffix(const std::string& ext) {
 // The bytes of a drawing file whose reading can begin. Otherwise the message,
 // and nothing else happens: the drawing on the screen stays as it is.
 std::optional<QByteArray> readable_drawing_bytes(const std::string& name) {
-    // The foreign formats (QRX, DVG, MBA) have no reader in this program.
+    // A suffix of no drawing format (the foreign formats are read apart).
     if (!is_native_drawing_suffix(upper_suffix(name))) {
         show_message(msg_not_a_drawing, MessageKind::Error, MessageButtons::Ok);
         return std::nullopt;
@@ -199,6 +200,52 @@ bool read_native(const std::string& name, const QByteArray& bytes) {
 void close_without_question(TFenster& w) {
     state.document.drawing_modified = 0;
     PlanSchlieen1Click(w);
+}
+
+enum class OpenResult { kept, opened, given_up };
+
+// A drawing of a foreign format (QRX, DVG, MBA). A file that cannot be read
+// or is none of them leaves the drawing as it is (kept); a damaged one keeps
+// what could be read (its reader has said so); given up when nothing stays.
+OpenResult open_foreign(TFenster& w, const ForeignFormat& format, const std::string& name, bool merging) {
+    QFile file(to_qstring(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        show_message(system_texts.msg_file_damaged, MessageKind::Error, MessageButtons::Ok);
+        return OpenResult::kept;
+    }
+    const QByteArray bytes = file.readAll();
+    const std::string_view data(bytes.constData(), size_t(bytes.size()));
+    if (!format.recognises(data)) {
+        show_message(msg_not_a_drawing, MessageKind::Error, MessageButtons::Ok);
+        return OpenResult::kept;
+    }
+    if (!merging) {
+        call_hook(services.clear_named_views);
+        w.drawing_file_name = name;
+        set_caption(w, name);
+        clear_all_objects();
+        state.document.drawing_info_values = {};
+        state.document.texture_names.clear();
+        state.document.texture_pictures.clear();
+        state.document.texture_count = 0;
+    }
+    wait_cursor(true);
+    state.ops.load_failed = 0;
+    state.ops.load_discard_all = 0;
+    const ForeignReadResult result = format.read(data, name);
+    wait_cursor(false);
+    if (result == ForeignReadResult::discarded || result == ForeignReadResult::not_this_format) {
+        if (!merging) close_without_question(w);
+        return OpenResult::given_up;
+    }
+    // A foreign file is never overwritten by the plain save: it asks for a name.
+    if (!merging) set_save_enabled(w, false);
+    if (result == ForeignReadResult::read) ringspeicher(w, name);
+    state.view.partial_redraw_pending = 0;
+    zoom_to_sheet();
+    state.tool.dialog_just_closed = 1;
+    state.document.drawing_modified = merging ? 1 : 0;
+    return OpenResult::opened;
 }
 
 }  // namespace
@@ -357,10 +404,19 @@ bool open_drawing_with_dialog(TFenster& w) {
                            merging ? "Zeichnung zuladen" : "Zeichnung öffnen", settings.paths.path_drawings,
                            drawing_open_filter);
     bool read = false;
+    bool began = false;
     if (!chosen.empty()) document_state.open_dialog_file_name = chosen;
+    const ForeignFormat* foreign = chosen.empty() ? nullptr : foreign_format_for(upper_suffix(chosen));
     // A file that cannot be read leaves the drawing as it is, name and all.
-    const std::optional<QByteArray> bytes = chosen.empty() ? std::nullopt : readable_drawing_bytes(chosen);
-    if (bytes) {
+    const std::optional<QByteArray> bytes =
+        chosen.empty() || foreign ? std::nullopt : readable_drawing_bytes(chosen);
+    if (foreign) {
+        const OpenResult result = open_foreign(w, *foreign, chosen, merging);
+        began = result != OpenResult::kept;
+        read = result == OpenResult::opened;
+        if (began) w.Figurzeichnen();
+    } else if (bytes) {
+        began = true;
         const std::string ext = upper_suffix(chosen);
         if (!merging) {
             call_hook(services.clear_named_views);
@@ -400,14 +456,25 @@ bool open_drawing_with_dialog(TFenster& w) {
     state.ops.operation_busy = 0;
     state.ops.load_failed = 0;
     reset_autosave_count();
-    return bytes.has_value() && (read || !merging);
+    return began && (read || !merging);
 }
 
 namespace {
 
-enum class OpenResult { kept, opened, given_up };
-
 OpenResult open_by_name(TFenster& w, const std::string& file_name) {
+    if (const ForeignFormat* foreign = foreign_format_for(upper_suffix(file_name))) {
+        document_state.open_dialog_file_name = file_name;
+        state.ops.operation_busy = 1;
+        const OpenResult result = open_foreign(w, *foreign, file_name, false);
+        state.ops.operation_busy = 0;
+        state.ops.load_failed = 0;
+        if (result == OpenResult::kept) return result;
+        state.document.drawing_modified = 0;
+        reset_autosave_count();
+        check_store_integrity();
+        w.Figurzeichnen();
+        return result;
+    }
     state.ops.load_failed = 0;
     state.ops.load_discard_all = 0;
     document_state.open_dialog_file_name = file_name;

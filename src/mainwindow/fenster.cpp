@@ -28,6 +28,7 @@
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
 #include "mainwindow/document_commands.h"
+#include "mainwindow/exchange_formats.h"
 #include "mainwindow/drawing_info_form.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
@@ -110,6 +111,7 @@ TFenster::~TFenster() {
     uninstall_select_tool();
     uninstall_tools();
     uninstall_drawing_info_form();
+    uninstall_exchange_formats();
     uninstall_document_commands();
     uninstall_input_dispatch();
     uninstall_main_window_services();
@@ -353,6 +355,7 @@ void TFenster::FormCreate() {
     install_tools(*this);
     install_select_tool();
     install_document_commands(*this);
+    install_exchange_formats(*this);
     install_view_commands(*this);
     install_drawing_info_form(*this);
     install_tool_palettes(*this);

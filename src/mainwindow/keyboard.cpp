@@ -242,10 +242,13 @@ void escape_key() {
     if (family && route->esc_ends) {
         state.tool.tool_abort_flag = 0;
         family->end();
-        return;
+    } else {
+        clr();
+        set_only_phase(1);
     }
-    clr();
-    set_only_phase(1);
+    // A point the panel held for the discarded construction no longer holds
+    // the surface: the panel's layout for phase 1 lifts it.
+    call_hook(dispatch_hooks.layout_coord_entry_panel);
 }
 
 bool FormKeyDown(uint16_t key, ShiftState shift) {

@@ -142,7 +142,8 @@ void TFSpinEdit::spin_down() {
 
 bool TFSpinEdit::is_valid_spin_char(char16_t c) const {
     bool ok = false;
-    if (c < 32)
+    // The Delete key arrives as the character 127: an editing key like backspace.
+    if (c < 32 || c == 127)
         ok = c != 13;
     else
         ok = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || c == u'(' || c == u')' || c == u'*' ||
@@ -151,18 +152,23 @@ bool TFSpinEdit::is_valid_spin_char(char16_t c) const {
     return ok;
 }
 
-void TFSpinEdit::click_form_buttons(const char* property) {
+bool TFSpinEdit::click_form_buttons(const char* property) {
     QWidget* form = window();
-    if (!form) return;
+    if (!form) return false;
     // Only the form's direct children: a button inside a panel is not the
     // form's default (or cancel) button.
     const auto buttons = form->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    bool clicked = false;
     for (QAbstractButton* b : buttons) {
         bool marked = b->property(property).toBool();
         if (auto* push = qobject_cast<QPushButton*>(b); push && std::string(property) == "Default")
             marked = marked || push->isDefault();
-        if (marked) b->click();
+        if (marked) {
+            b->click();
+            clicked = true;
+        }
     }
+    return clicked;
 }
 
 void TFSpinEdit::keyPressEvent(QKeyEvent* event) {
@@ -185,8 +191,13 @@ void TFSpinEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (key == Qt::Key_Escape) {
-        click_form_buttons("Cancel");
-        event->accept();
+        // A form that marks its cancel buttons gets them clicked; any other
+        // (every dialog) takes Esc itself and closes as cancelled.
+        if (click_form_buttons("Cancel")) {
+            event->accept();
+            return;
+        }
+        event->ignore();
         return;
     }
     if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {

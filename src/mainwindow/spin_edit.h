@@ -66,7 +66,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void click_form_buttons(const char* property);
+    // Clicks the form's direct child buttons marked with the property; true
+    // when there was one.
+    bool click_form_buttons(const char* property);
     QToolButton* up_ = nullptr;
     QToolButton* down_ = nullptr;
 };

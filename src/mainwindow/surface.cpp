@@ -531,7 +531,9 @@ void TFenster::repainttimerTimer() {
     repainttimer->stop();
     if (!Zeichenflaeche) return;
     TZeichenflaeche& zf = *Zeichenflaeche;
-    if (state.view.last_redraw_size.x >= zf.width() && state.view.last_redraw_size.y >= zf.height()) {
+    // The back buffer serves only at the size it was drawn for: without the
+    // sheet view its frame runs along the surface's edges.
+    if (state.view.last_redraw_size.x == zf.width() && state.view.last_redraw_size.y == zf.height()) {
         zf.copy_back_buffer_to_surface();
         state.view.crosshair_pos = {-1, -1};
         frame_and_grips(*this);

@@ -107,12 +107,14 @@ constexpr std::array routes = {
     R(tool_area_circle_three_points, tool_area_arc_three_points, S, "123", "123", "rcax"),
     R(tool_shape_33, tool_shape_33, S, "123", "123", "rcax"),
     R(tool_area_segment_three_points, tool_area_segment_three_points, S, "123", "123", "rcax"),
-    // select: its phase-2 press entry is the mouse-up entry
+    // select: its phase-2 press entry is the mouse-up entry. Esc ends a
+    // grip, move or node drag: discarding it would leave the drag state in
+    // phase 1, where no press reaches the family.
     R(tool_select, tool_select, Sel, "1", "12", "rca"),
     R(tool_zoom, tool_zoom, Sel, "12", "12", "rcaex"),
     R(tool_select_108, tool_select_108, Sel, "1", "1", "rax"),
-    R(tool_grip_drag_first, tool_grip_drag_112, Sel, "2", "2", "rcax"),
-    R(tool_grip_drag_114, tool_move_selection, Sel, "2", "2", "rcax"),
+    R(tool_grip_drag_first, tool_grip_drag_112, Sel, "2", "2", "rcaex"),
+    R(tool_grip_drag_114, tool_move_selection, Sel, "2", "2", "rcaex"),
     R(tool_information_pick, tool_information_pick, Sel, "1", "1", "a"),
     R(tool_colour_pick, tool_property_pick, Sel, "1", "1", "ra"),
     R(tool_origin, tool_origin, Sel, "1", "1", "rc"),
@@ -120,7 +122,7 @@ constexpr std::array routes = {
     R(tool_rotate, tool_rotate, Sel, "12", "1", "cax"),
     R(tool_mirror_first, tool_mirror_second, Sel, "12", "12", "rcax"),
     R(tool_radial_copy, tool_radial_rotate, Sel, "1", "1", "rca"),
-    R(tool_node_drag, tool_node_drag, Sel, "2", "2", "rcax"),
+    R(tool_node_drag, tool_node_drag, Sel, "2", "2", "rcaex"),
     // modify
     R(tool_trim_lines, tool_trim_circle_at_line, M, "12", "12", "rcax"),
     R(tool_delete_line_piece, tool_modify_129, M, "12", "12", "rcax"),
@@ -299,9 +301,13 @@ void left_press(int phase) {
     }
     if (phase == 0) return;
     const TPointD point = tracked_point(phase);
-    if (!(phase == 1 && state.tool.tool_state == tool_colour_pick)) move_last_point_with_marker(point);
     const ToolRoute* route = nullptr;
     TToolFamily* family = family_for_tool(state.tool.tool_state, &route);
+    // The colour pick keeps the reference point; a press during a rotation
+    // only cancels it (the marker, drawn through the back buffer, would
+    // repaint the surface under the rotation's preview and the frame).
+    const bool keeps_marker = phase == 1 && (state.tool.tool_state == tool_colour_pick || state.tool.tool_state == tool_rotate);
+    if (!keeps_marker) move_last_point_with_marker(point);
     if (family && route->presses_in(phase)) family->press(phase, point.x, point.y);
 }
 
@@ -790,6 +796,13 @@ void ZeichenflaecheMouseUp(MouseButton button, ShiftState /*shift*/, int x, int 
 
 void startparameter() {
     state.layers.layer_move_mode = 0;
+    // A tool starting closes an open transform panel: its preview would
+    // stay on the surface and the command surface locked.
+    try {
+        call_hook(dispatch_hooks.cancel_transform_panel, false);
+    } catch (...) {
+        record_current_exception("startparameter: transform panel");
+    }
     try {
         const uint16_t tool = state.tool.tool_state;
         if (state.tool.grip_edit_active && tool != tool_select && tool != tool_mirror_first && tool != tool_mirror_second &&
@@ -895,10 +908,18 @@ void cursorclip(bool on) {
     if (state.tool.snap_suspended) state.tool.cursor_area = whole_screen_area;
 }
 
+// As the edit group button: the running tool erases what it shows while its
+// number is still set, then the select tool starts as every tool does, which
+// also lays out the coordinate-entry panel afresh and so lifts a hold that
+// the old tool's point left (the surface would otherwise refuse every press).
+// A picked whole layer keeps its selection: only the tool number changes.
 void pfeilaktiv() {
     call_hook(dispatch_hooks.press_select_button);
+    const bool whole_layer = state.layers.layer_move_mode != 0;
+    if (!whole_layer) clr();
     state.tool.tool_state = tool_select;
     set_only_phase(1);
+    if (!whole_layer) startparameter();
     state.tool.typing_returns_to_select = 1;
 }
 
@@ -998,9 +1019,10 @@ void DispatchHooks::for_each_hook(const HookVisitor& visit) const {
     visit("clipboard_has_text", bool(clipboard_has_text));
     visit("tick_ms", bool(tick_ms));
     visit("layout_coord_entry_panel", bool(layout_coord_entry_panel));
+    visit("cancel_transform_panel", bool(cancel_transform_panel));
 }
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(DispatchHooks) == 17 * sizeof(std::function<void()>));
+static_assert(sizeof(DispatchHooks) == 18 * sizeof(std::function<void()>));
 
 bool enters_node_editing(int32_t position) {
     if (position < 1 || position > store.object_positions_used || !is_object_live(position)) return false;

@@ -149,6 +149,10 @@ struct DispatchHooks {
     std::function<int64_t()> tick_ms;
     // The coordinate-entry panel, while shown, is laid out for the tool just started.
     std::function<void()> layout_coord_entry_panel;
+    // An open move, scale, rotate or mirror panel is cancelled: its preview
+    // erased, the panel closed and the command surface unlocked; back to the
+    // select tool, or (a tool being started) the tool number left as it is.
+    std::function<void(bool back_to_select_tool)> cancel_transform_panel;
 
     // Calls visit(name, installed) for every hook above.
     void for_each_hook(const HookVisitor& visit) const;

@@ -110,41 +110,40 @@ void zoom1() { tool_work.zoom_tool_mode = 1; }
 void zoom2() { tool_work.zoom_tool_mode = 2; }
 void zoom3() { tool_work.zoom_tool_mode = 3; }
 
-constexpr uint16_t C = tb_cancels_first;
 constexpr uint16_t P = tb_empty_points;
 
 const ToolButtonRow tool_buttons[] = {
     // Lines
-    {"Linienpanel", "ToolButton119", "line.svg", "Linie ", 1301, tool_line, 0, C, line_single, nullptr, "Werkzeug_Linie"},
-    {"Linienpanel", "ToolButton20", "multiple_line.svg", "Mehrfachlinie", 1317, tool_line, 0, C, line_multi, nullptr, "Werkzeug_Mehrfachlinie"},
-    {"Linienpanel", "ToolButton122", "polyline.svg", "Polygonzug ", 1302, tool_polyline, 0, C, poly_single, nullptr, "Werkzeug_Polygonzug"},
-    {"Linienpanel", "ToolButton49", "multiple_polyline_open.svg", "Mehrfachpolygonzug offen", 1318, tool_polyline, 0, C, poly_multi_open, nullptr, "Werkzeug_MehrfachpolygonzugOffen"},
-    {"Linienpanel", "ToolButton123", "multiple_polyline_closed.svg", "Mehrfachpolygonzug geschlossen", 1319, tool_polyline, 0, C | tb_ends_help,
+    {"Linienpanel", "ToolButton119", "line.svg", "Linie ", 1301, tool_line, 0, 0, line_single, nullptr, "Werkzeug_Linie"},
+    {"Linienpanel", "ToolButton20", "multiple_line.svg", "Mehrfachlinie", 1317, tool_line, 0, 0, line_multi, nullptr, "Werkzeug_Mehrfachlinie"},
+    {"Linienpanel", "ToolButton122", "polyline.svg", "Polygonzug ", 1302, tool_polyline, 0, 0, poly_single, nullptr, "Werkzeug_Polygonzug"},
+    {"Linienpanel", "ToolButton49", "multiple_polyline_open.svg", "Mehrfachpolygonzug offen", 1318, tool_polyline, 0, 0, poly_multi_open, nullptr, "Werkzeug_MehrfachpolygonzugOffen"},
+    {"Linienpanel", "ToolButton123", "multiple_polyline_closed.svg", "Mehrfachpolygonzug geschlossen", 1319, tool_polyline, 0, tb_ends_help,
      poly_multi_closed, nullptr, "Werkzeug_MehrfachpolygonzugGeschlossen"},
-    {"Linienpanel", "ToolButton125", "rectangle.svg", "Rechteck", 1303, tool_rectangle, 0, C, nullptr, nullptr, "Werkzeug_Rechteck"},
-    {"Linienpanel", "ToolButton48", "n_gon.svg", "Vieleck mit n Ecken ", 1304, tool_n_gon, 0, C, nullptr, "Eckenpanel1", "Werkzeug_Vieleck"},
-    {"Linienpanel", "ToolButton28", "circle_centre_radius.svg", "Kreis über Mittelpunkt und Radius", 1305, tool_circle_centre_radius, 0, C, nullptr, nullptr, "Werkzeug_KreisMittelpunkt"},
-    {"Linienpanel", "ToolButton29", "circle_two_points.svg", "Kreis über zwei Punkte", 1306, tool_circle_two_points, 0, C, nullptr, nullptr, "Werkzeug_KreisZweiPunkte"},
-    {"Linienpanel", "ToolButton34", "circle_three_points.svg", "Kreis durch drei Punkte", 1307, tool_circle_three_points, 0, C, nullptr, nullptr, "Werkzeug_KreisDreiPunkte"},
-    {"Linienpanel", "ToolButton33", "arc_ccw.svg", "Kreisbogen im Gegenuhrzeigersinn", 1308, tool_arc_ccw, 0, C, nullptr, nullptr, "Werkzeug_KreisbogenGegenuhrzeigersinn"},
-    {"Linienpanel", "ToolButton30", "arc_cw.svg", "Kreisbogen im Uhrzeigersinn", 1309, tool_arc_cw, 0, C, nullptr, nullptr, "Werkzeug_KreisbogenUhrzeigersinn"},
-    {"Linienpanel", "ToolButton37", "arc_three_points.svg", "Kreisbogen durch drei Punkte", 1310, tool_arc_three_points, 0, C, nullptr, nullptr, "Werkzeug_KreisbogenDreiPunkte"},
-    {"Linienpanel", "ToolButton52", "ellipse_centre_radii.svg", "Ellipse über Mittelpunkt und Radien", 1311, tool_ellipse_centre_radii, 0, C, nullptr, nullptr, "Werkzeug_EllipseMittelpunkt"},
-    {"Linienpanel", "ToolButton31", "ellipse_in_rectangle.svg", "Ellipse durch  umschreibendes Rechteck", 1312, tool_ellipse_in_rectangle, 0, C, nullptr, nullptr, "Werkzeug_EllipseRechteck"},
+    {"Linienpanel", "ToolButton125", "rectangle.svg", "Rechteck", 1303, tool_rectangle, 0, 0, nullptr, nullptr, "Werkzeug_Rechteck"},
+    {"Linienpanel", "ToolButton48", "n_gon.svg", "Vieleck mit n Ecken ", 1304, tool_n_gon, 0, 0, nullptr, "Eckenpanel1", "Werkzeug_Vieleck"},
+    {"Linienpanel", "ToolButton28", "circle_centre_radius.svg", "Kreis über Mittelpunkt und Radius", 1305, tool_circle_centre_radius, 0, 0, nullptr, nullptr, "Werkzeug_KreisMittelpunkt"},
+    {"Linienpanel", "ToolButton29", "circle_two_points.svg", "Kreis über zwei Punkte", 1306, tool_circle_two_points, 0, 0, nullptr, nullptr, "Werkzeug_KreisZweiPunkte"},
+    {"Linienpanel", "ToolButton34", "circle_three_points.svg", "Kreis durch drei Punkte", 1307, tool_circle_three_points, 0, 0, nullptr, nullptr, "Werkzeug_KreisDreiPunkte"},
+    {"Linienpanel", "ToolButton33", "arc_ccw.svg", "Kreisbogen im Gegenuhrzeigersinn", 1308, tool_arc_ccw, 0, 0, nullptr, nullptr, "Werkzeug_KreisbogenGegenuhrzeigersinn"},
+    {"Linienpanel", "ToolButton30", "arc_cw.svg", "Kreisbogen im Uhrzeigersinn", 1309, tool_arc_cw, 0, 0, nullptr, nullptr, "Werkzeug_KreisbogenUhrzeigersinn"},
+    {"Linienpanel", "ToolButton37", "arc_three_points.svg", "Kreisbogen durch drei Punkte", 1310, tool_arc_three_points, 0, 0, nullptr, nullptr, "Werkzeug_KreisbogenDreiPunkte"},
+    {"Linienpanel", "ToolButton52", "ellipse_centre_radii.svg", "Ellipse über Mittelpunkt und Radien", 1311, tool_ellipse_centre_radii, 0, 0, nullptr, nullptr, "Werkzeug_EllipseMittelpunkt"},
+    {"Linienpanel", "ToolButton31", "ellipse_in_rectangle.svg", "Ellipse durch  umschreibendes Rechteck", 1312, tool_ellipse_in_rectangle, 0, 0, nullptr, nullptr, "Werkzeug_EllipseRechteck"},
     {"Linienpanel", "ToolButton81", "elliptic_arc_ccw.svg", "Ellipsenbogen im Gegenuhrzeigersinn", 1313, tool_elliptic_arc_ccw, 0, 0, nullptr, nullptr, "Werkzeug_EllipsenbogenGegenuhrzeigersinn"},
     {"Linienpanel", "ToolButton73", "elliptic_arc_cw.svg", "Ellipsenbogen im Uhrzeigersinn", 1314, tool_elliptic_arc_cw, 0, 0, nullptr, nullptr, "Werkzeug_EllipsenbogenUhrzeigersinn"},
     {"Linienpanel", "ToolButton82", "bezier_curve.svg", "Bezíerkurve", 1315, tool_bezier_curve, 0, P, nullptr, nullptr, "Werkzeug_Bezierkurve"},
     {"Linienpanel", "ToolButton85", "spline.svg", "Spline", 1316, tool_spline, 0, P, nullptr, nullptr, "Werkzeug_Spline"},
     // Guide lines
-    {"Hilfslinienpanel", "ToolButton40", "guide_free.svg", "Beliebige Hilfslinie ziehen", 1251, tool_free_guide, 9, C, nullptr, nullptr, "Werkzeug_BeliebigeHilfslinie"},
-    {"Hilfslinienpanel", "ToolButton38", "guide_vertical.svg", "Vertikale Hilfslinie ziehen", 1252, tool_vertical_guide, 9, C, nullptr, nullptr, "Werkzeug_VertikaleHilfslinie"},
-    {"Hilfslinienpanel", "ToolButton39", "guide_horizontal.svg", "Horizontale Hilfslinie ziehen", 1253, tool_horizontal_guide, 9, C, nullptr, nullptr, "Werkzeug_HorizontaleHilfslinie"},
-    {"Hilfslinienpanel", "ToolButton41", "guide_parallel.svg", "Parallele Hilfslinie ziehen", 1254, tool_parallel_guide, 9, C, nullptr, nullptr},
-    {"Hilfslinienpanel", "ToolButton42", "guide_parallel_at_distance.svg", "Parallele Hilfslinie ziehen (Abstand fest)", 1255, tool_parallel_guide_at_distance, 9, C, nullptr,
+    {"Hilfslinienpanel", "ToolButton40", "guide_free.svg", "Beliebige Hilfslinie ziehen", 1251, tool_free_guide, 9, 0, nullptr, nullptr, "Werkzeug_BeliebigeHilfslinie"},
+    {"Hilfslinienpanel", "ToolButton38", "guide_vertical.svg", "Vertikale Hilfslinie ziehen", 1252, tool_vertical_guide, 9, 0, nullptr, nullptr, "Werkzeug_VertikaleHilfslinie"},
+    {"Hilfslinienpanel", "ToolButton39", "guide_horizontal.svg", "Horizontale Hilfslinie ziehen", 1253, tool_horizontal_guide, 9, 0, nullptr, nullptr, "Werkzeug_HorizontaleHilfslinie"},
+    {"Hilfslinienpanel", "ToolButton41", "guide_parallel.svg", "Parallele Hilfslinie ziehen", 1254, tool_parallel_guide, 9, 0, nullptr, nullptr},
+    {"Hilfslinienpanel", "ToolButton42", "guide_parallel_at_distance.svg", "Parallele Hilfslinie ziehen (Abstand fest)", 1255, tool_parallel_guide_at_distance, 9, 0, nullptr,
      nullptr},
-    {"Hilfslinienpanel", "ToolButton78", "guide_middle.svg", "Mittige Hilfslinie ziehen", 1256, tool_middle_guide, 9, C, nullptr, nullptr},
-    {"Hilfslinienpanel", "ToolButton43", "guide_perpendicular.svg", "Senkrechte Hilfslinie ziehen", 1257, tool_perpendicular_guide, 9, C, nullptr, nullptr},
-    {"Hilfslinienpanel", "ToolButton51", "guide_angled.svg", "Winklige Hilfslinie ziehen", 1258, tool_angled_guide, 9, C, nullptr, nullptr},
+    {"Hilfslinienpanel", "ToolButton78", "guide_middle.svg", "Mittige Hilfslinie ziehen", 1256, tool_middle_guide, 9, 0, nullptr, nullptr},
+    {"Hilfslinienpanel", "ToolButton43", "guide_perpendicular.svg", "Senkrechte Hilfslinie ziehen", 1257, tool_perpendicular_guide, 9, 0, nullptr, nullptr},
+    {"Hilfslinienpanel", "ToolButton51", "guide_angled.svg", "Winklige Hilfslinie ziehen", 1258, tool_angled_guide, 9, 0, nullptr, nullptr},
     // Areas
     {"Flaechen1panel", "ToolButton62", "area_polygon.svg", "Polygon", 1351, tool_area_polygon, 2, P, nullptr, nullptr},
     {"Flaechen1panel", "ToolButton63", "area_rectangle.svg", "Rechteck", 1352, tool_area_rectangle, 2, 0, nullptr, nullptr},
@@ -161,35 +160,35 @@ const ToolButtonRow tool_buttons[] = {
     {"Flaechen1panel", "ToolButton126", "area_bezier_curve.svg", "Bezierkurve", 1363, tool_area_bezier_curve, 2, P, nullptr, nullptr},
     {"Flaechen1panel", "ToolButton127", "area_spline.svg", "Splinekurve", 1364, tool_area_spline, 2, P, nullptr, nullptr},
     // Construction
-    {"Konstruieren1panel", "ToolButton53", "construct_perpendicular.svg", "Lot fällen", 1401, tool_perpendicular, 6, C, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton121", "construct_angle.svg", "Winkel konstruieren", 1402, tool_construct_angle, 6, C, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton54", "construct_parallel.svg", "Parallele zu einer Linie", 1403, tool_parallel, 6, C, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton55", "construct_parallel_at_distance.svg", "Parallele zu einer Linie über numerische Eingabe", 1404, tool_parallel_at_distance, 6, C,
+    {"Konstruieren1panel", "ToolButton53", "construct_perpendicular.svg", "Lot fällen", 1401, tool_perpendicular, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton121", "construct_angle.svg", "Winkel konstruieren", 1402, tool_construct_angle, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton54", "construct_parallel.svg", "Parallele zu einer Linie", 1403, tool_parallel, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton55", "construct_parallel_at_distance.svg", "Parallele zu einer Linie über numerische Eingabe", 1404, tool_parallel_at_distance, 6, 0,
      nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton56", "construct_parallelogram.svg", "Linie zum Parallelogramm erweitern", 1405, tool_parallelogram, 6, C, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton116", "construct_angle_bisector.svg", "Winkelhalbierende konstruieren", 1406, tool_angle_bisector, 6, C, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton120", "construct_middle_line.svg", "Mittige Linie konstruieren", 1407, tool_middle_line, 6, C, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton61", "construct_concentric.svg", "Konzentrischer Kreis/Bogen", 1408, tool_concentric, 6, C, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton60", "complete_circle.svg", "Bogen zum Vollkreis erweitern", 1409, tool_complete_circle, 6, C, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton57", "tangent_to_circle.svg", "Tangente an einen Kreis", 1410, tool_tangent_to_circle, 6, C, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton58", "tangent_to_two_circles.svg", "Tangente an zwei Kreise", 1411, tool_tangent_to_two_circles, 6, C, nullptr, nullptr},
-    {"Konstruieren1panel", "ToolButton59", "tangent_arc.svg", "Tangentialer Bogen an zwei Kreise", 1412, tool_tangent_arc, 6, C, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton56", "construct_parallelogram.svg", "Linie zum Parallelogramm erweitern", 1405, tool_parallelogram, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton116", "construct_angle_bisector.svg", "Winkelhalbierende konstruieren", 1406, tool_angle_bisector, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton120", "construct_middle_line.svg", "Mittige Linie konstruieren", 1407, tool_middle_line, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton61", "construct_concentric.svg", "Konzentrischer Kreis/Bogen", 1408, tool_concentric, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton60", "complete_circle.svg", "Bogen zum Vollkreis erweitern", 1409, tool_complete_circle, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton57", "tangent_to_circle.svg", "Tangente an einen Kreis", 1410, tool_tangent_to_circle, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton58", "tangent_to_two_circles.svg", "Tangente an zwei Kreise", 1411, tool_tangent_to_two_circles, 6, 0, nullptr, nullptr},
+    {"Konstruieren1panel", "ToolButton59", "tangent_arc.svg", "Tangentialer Bogen an zwei Kreise", 1412, tool_tangent_arc, 6, 0, nullptr, nullptr},
     // Modify
-    {"werkzeug1panel", "ToolButton88", "trim_lines_first.svg", "Linien trimmen (erste)", 1451, tool_trim_lines, 5, C, trim_first, nullptr},
-    {"werkzeug1panel", "ToolButton89", "trim_lines_both.svg", "Linien trimmen (beide)", 1451, tool_trim_lines, 5, C, trim_both, nullptr},
-    {"werkzeug1panel", "ToolButton90", "chamfer_trim_none.svg", "Befasen, keine Linie trimmen", 1452, tool_chamfer, 5, C, chamfer0, nullptr},
-    {"werkzeug1panel", "ToolButton93", "chamfer_trim_first.svg", "Befasen, erste Linie trimmen", 1452, tool_chamfer, 5, C, chamfer1, nullptr},
-    {"werkzeug1panel", "ToolButton94", "chamfer_trim_both.svg", "Befasen, beide Linien trimmen", 1452, tool_chamfer, 5, C, chamfer2, nullptr},
-    {"werkzeug1panel", "ToolButton95", "fillet_trim_none.svg", "Abrunden, keine Linie trimmen", 1453, tool_fillet, 5, C, fillet0, nullptr},
-    {"werkzeug1panel", "ToolButton96", "fillet_trim_first.svg", "Abrunden, erste Linie trimmen", 1453, tool_fillet, 5, C, fillet1, nullptr},
-    {"werkzeug1panel", "ToolButton97", "fillet_trim_both.svg", "Abrunden, beide Linien trimmen", 1453, tool_fillet, 5, C, fillet2, nullptr},
-    {"werkzeug1panel", "ToolButton131", "delete_line_piece.svg", "Teilstück aus einer Linie löschen", 1454, tool_delete_line_piece, 5, C, nullptr, nullptr},
-    {"werkzeug1panel", "ToolButton132", "divide_line.svg", "Linie in gleiche Segmente teilen", 1455, tool_divide_line, 5, C, nullptr, nullptr},
-    {"werkzeug1panel", "ToolButton128", "trim_line_at_circle.svg", "Linie an Kreis/Ellipse trimmen", 1456, tool_trim_line_at_circle, 5, C, nullptr, nullptr},
-    {"werkzeug1panel", "ToolButton129", "trim_circles_first.svg", "Kreise trimmen (ersten)", 1457, tool_trim_circles, 5, C, circle_first, nullptr},
-    {"werkzeug1panel", "ToolButton130", "trim_circles_both.svg", "Kreise trimmen (beide)", 1457, tool_trim_circles, 5, C, circle_both, nullptr},
-    {"werkzeug1panel", "ToolButton133", "delete_circle_piece.svg", "Kreisausschnitt löschen", 1458, tool_delete_circle_piece, 5, C, nullptr, nullptr},
-    {"werkzeug1panel", "ToolButton5", "trim_circle_at_line.svg", "Kreis an Linie trimmen", 1459, tool_trim_circle_at_line, 5, C, nullptr, nullptr},
+    {"werkzeug1panel", "ToolButton88", "trim_lines_first.svg", "Linien trimmen (erste)", 1451, tool_trim_lines, 5, 0, trim_first, nullptr},
+    {"werkzeug1panel", "ToolButton89", "trim_lines_both.svg", "Linien trimmen (beide)", 1451, tool_trim_lines, 5, 0, trim_both, nullptr},
+    {"werkzeug1panel", "ToolButton90", "chamfer_trim_none.svg", "Befasen, keine Linie trimmen", 1452, tool_chamfer, 5, 0, chamfer0, nullptr},
+    {"werkzeug1panel", "ToolButton93", "chamfer_trim_first.svg", "Befasen, erste Linie trimmen", 1452, tool_chamfer, 5, 0, chamfer1, nullptr},
+    {"werkzeug1panel", "ToolButton94", "chamfer_trim_both.svg", "Befasen, beide Linien trimmen", 1452, tool_chamfer, 5, 0, chamfer2, nullptr},
+    {"werkzeug1panel", "ToolButton95", "fillet_trim_none.svg", "Abrunden, keine Linie trimmen", 1453, tool_fillet, 5, 0, fillet0, nullptr},
+    {"werkzeug1panel", "ToolButton96", "fillet_trim_first.svg", "Abrunden, erste Linie trimmen", 1453, tool_fillet, 5, 0, fillet1, nullptr},
+    {"werkzeug1panel", "ToolButton97", "fillet_trim_both.svg", "Abrunden, beide Linien trimmen", 1453, tool_fillet, 5, 0, fillet2, nullptr},
+    {"werkzeug1panel", "ToolButton131", "delete_line_piece.svg", "Teilstück aus einer Linie löschen", 1454, tool_delete_line_piece, 5, 0, nullptr, nullptr},
+    {"werkzeug1panel", "ToolButton132", "divide_line.svg", "Linie in gleiche Segmente teilen", 1455, tool_divide_line, 5, 0, nullptr, nullptr},
+    {"werkzeug1panel", "ToolButton128", "trim_line_at_circle.svg", "Linie an Kreis/Ellipse trimmen", 1456, tool_trim_line_at_circle, 5, 0, nullptr, nullptr},
+    {"werkzeug1panel", "ToolButton129", "trim_circles_first.svg", "Kreise trimmen (ersten)", 1457, tool_trim_circles, 5, 0, circle_first, nullptr},
+    {"werkzeug1panel", "ToolButton130", "trim_circles_both.svg", "Kreise trimmen (beide)", 1457, tool_trim_circles, 5, 0, circle_both, nullptr},
+    {"werkzeug1panel", "ToolButton133", "delete_circle_piece.svg", "Kreisausschnitt löschen", 1458, tool_delete_circle_piece, 5, 0, nullptr, nullptr},
+    {"werkzeug1panel", "ToolButton5", "trim_circle_at_line.svg", "Kreis an Linie trimmen", 1459, tool_trim_circle_at_line, 5, 0, nullptr, nullptr},
     // Dimensions
     {"Messen1panel", "ToolButton92", "dimension_distance.svg", "Strecken messen", 1651, tool_measure_distance, 8, 0, nullptr, nullptr},
     {"Messen1panel", "ToolButton98", "dimension_chain_horizontal.svg", "Maßkette horizontal", 1652, tool_dimension_chain, 8, 0, chain_h, nullptr},
@@ -230,25 +229,25 @@ const ToolButtonRow tool_buttons[] = {
     {"Bitmappanel", "ToolButton154", "picture_fit.svg", "Bitmap einpassen", 5017, tool_picture_fit, 4, P, nullptr, nullptr},
     {"Bitmappanel", "ToolButton155", "picture_crop.svg", "Bitmap bescheiden", 5018, tool_picture_crop, 4, P, nullptr, nullptr},
     // Text
-    {"Textpanel", "ToolButton27", "flowing_text.svg", "Fließtext", 1601, tool_flowing_text, 7, C, nullptr, nullptr},
+    {"Textpanel", "ToolButton27", "flowing_text.svg", "Fließtext", 1601, tool_flowing_text, 7, 0, nullptr, nullptr},
     // Architecture
-    {"Architekturpanel", "ToolButton135", "wall_single.svg", "Einzelne Wand", 1701, tool_single_wall, 1, C, wall, nullptr},
-    {"Architekturpanel", "ToolButton145", "wall_chain.svg", "Wandzug", 1702, tool_wall_chain, 1, C, wall, nullptr},
-    {"Architekturpanel", "ToolButton148", "wall_slot.svg", "Wandschlitz", 1703, tool_niche, 1, C, slot_cut, nullptr},
-    {"Architekturpanel", "ToolButton147", "wall_niche.svg", "Wandnische", 1704, tool_niche, 1, C, niche, nullptr},
-    {"Architekturpanel", "ToolButton153", "door_hinge_left.svg", "Tür links angeschlagen", 1705, tool_door, 1, C, door_left, nullptr},
-    {"Architekturpanel", "ToolButton157", "door_hinge_right.svg", "Tür rechts angeschlagen", 1705, tool_door, 1, C, door_right, nullptr},
-    {"Architekturpanel", "ToolButton168", "window.svg", "Fenster", 1706, tool_window, 1, C, window_opening, nullptr},
+    {"Architekturpanel", "ToolButton135", "wall_single.svg", "Einzelne Wand", 1701, tool_single_wall, 1, 0, wall, nullptr},
+    {"Architekturpanel", "ToolButton145", "wall_chain.svg", "Wandzug", 1702, tool_wall_chain, 1, 0, wall, nullptr},
+    {"Architekturpanel", "ToolButton148", "wall_slot.svg", "Wandschlitz", 1703, tool_niche, 1, 0, slot_cut, nullptr},
+    {"Architekturpanel", "ToolButton147", "wall_niche.svg", "Wandnische", 1704, tool_niche, 1, 0, niche, nullptr},
+    {"Architekturpanel", "ToolButton153", "door_hinge_left.svg", "Tür links angeschlagen", 1705, tool_door, 1, 0, door_left, nullptr},
+    {"Architekturpanel", "ToolButton157", "door_hinge_right.svg", "Tür rechts angeschlagen", 1705, tool_door, 1, 0, door_right, nullptr},
+    {"Architekturpanel", "ToolButton168", "window.svg", "Fenster", 1706, tool_window, 1, 0, window_opening, nullptr},
     // Zoom
-    {"Lupenpanel", "ToolButton7", "zoom_window.svg", "Auschnitt vergrößern", 1051, tool_zoom, -1, C | tb_zoom, zoom0, nullptr},
-    {"Lupenpanel", "ToolButton87", "zoom_window_centred.svg", "Ausschnitt zentriert vergrößern", 1052, tool_zoom, -1, C | tb_zoom, zoom1, nullptr},
-    {"Lupenpanel", "ToolButton91", "zoom_in.svg", "Vergrößern", 1053, tool_zoom, -1, C | tb_zoom, zoom2, nullptr},
-    {"Lupenpanel", "ToolButton104", "zoom_out.svg", "Verkleinern", 1054, tool_zoom, -1, C | tb_zoom, zoom3, nullptr},
+    {"Lupenpanel", "ToolButton7", "zoom_window.svg", "Auschnitt vergrößern", 1051, tool_zoom, -1, tb_zoom, zoom0, nullptr},
+    {"Lupenpanel", "ToolButton87", "zoom_window_centred.svg", "Ausschnitt zentriert vergrößern", 1052, tool_zoom, -1, tb_zoom, zoom1, nullptr},
+    {"Lupenpanel", "ToolButton91", "zoom_in.svg", "Vergrößern", 1053, tool_zoom, -1, tb_zoom, zoom2, nullptr},
+    {"Lupenpanel", "ToolButton104", "zoom_out.svg", "Verkleinern", 1054, tool_zoom, -1, tb_zoom, zoom3, nullptr},
     // Select
-    {"pfeilpanel", "Toolbutton9", "select.svg", "Markieren", 1101, tool_select, -1, C, nullptr, nullptr},
+    {"pfeilpanel", "Toolbutton9", "select.svg", "Markieren", 1101, tool_select, -1, 0, nullptr, nullptr},
     {"pfeilpanel", "Toolbutton36", "move.svg", "Verschieben", 1102, tool_move_panel, -1, 0, nullptr, nullptr, "Verschiebenpanel1"},
     {"pfeilpanel", "Toolbutton72", "scale.svg", "Skalieren", 1103, tool_scale_panel, -1, 0, nullptr, nullptr, "Skalierenpanel1"},
-    {"pfeilpanel", "Toolbutton77", "rotate.svg", "Drehen", 10206, tool_rotate, -1, C, nullptr, nullptr, "Drehpanel1"},
+    {"pfeilpanel", "Toolbutton77", "rotate.svg", "Drehen", 10206, tool_rotate, -1, 0, nullptr, nullptr, "Drehpanel1"},
     {"pfeilpanel", "Toolbutton146", "mirror.svg", "Spiegeln", 1104, tool_mirror_panel, -1, 0, nullptr, nullptr, "Spiegelnpanel1"},
 };
 
@@ -425,8 +424,11 @@ void press_tool_button(const ToolButtonRow& row) {
         remember_tool_before_zoom();
         state.view.keep_selection_for_zoom = 1;
     }
-    // The old tool erases its bands while its number is still set.
-    if (row.flags & tb_cancels_first) clr();
+    // The old tool erases its bands while its number is still set. Every
+    // tool button does so: the area and gradient tools' bands are drawn from
+    // their own tool number, and a clr after the switch would draw the new
+    // tool's figure over the old band instead of erasing it.
+    clr();
     if (row.sub_modes) row.sub_modes();
     if (row.flags & tb_empty_points) state.curve.curve_point_count = 0;
     if (!(row.flags & tb_tool_after_start)) state.tool.tool_state = row.tool;
@@ -478,7 +480,9 @@ namespace {
 // Undo or redo from the file bar: a running rotation is cancelled first, and
 // the selection and grip editing end, since their objects may have changed.
 void step_button_click(void (*step)()) {
-    if (state.tool.tool_state == tool_rotate) run_caption("Drehung abbrechen");
+    // An open transform panel goes first: its preview shows the selection as
+    // it was before the step.
+    call_hook(dispatch_hooks.cancel_transform_panel, true);
     step();
     if (state.selection.something_selected) {
         call_hook(services.erase_selection_frame);
@@ -489,6 +493,9 @@ void step_button_click(void (*step)()) {
         state.selection.something_selected = 1;
         deselect_all();
     }
+    // The whole drawing: the step may have brought back objects anywhere, far
+    // from the area the dropped selection asked to repaint.
+    state.view.partial_redraw_pending = 0;
     if (Fenster) Fenster->Figurzeichnen();
 }
 
@@ -700,6 +707,8 @@ void install_tool_palettes(TFenster& window) {
         b->setEnabled(command_by_caption(row.command) || command_by_caption(row.fallback));
         QObject::connect(b, &QToolButton::clicked, &window, [b, r, panel_switch] {
             if (!help_step(b, r->help, false)) {
+                // The select bar's commands act on the selection an open transform panel previews.
+                if (std::strcmp(r->panel, "pfeilpanel") == 0) call_hook(dispatch_hooks.cancel_transform_panel, true);
                 const MenuCommand* c = command_by_caption(r->command);
                 if ((!c || !command_enabled(c)) && r->fallback) c = command_by_caption(r->fallback);
                 if (c && Fenster) run_menu_command(*Fenster, *c);

@@ -31,7 +31,6 @@ namespace zk {
 class TFenster;
 
 enum ToolButtonFlag : uint16_t {
-    tb_cancels_first = 1,       // clr while the old tool number is still set
     tb_tool_after_start = 2,    // startparameter runs first, then the tool number is written
     tb_keep_selection = 4,      // keep_selection_on_tool_start raised around startparameter
     tb_zoom = 8,                // keep_selection_for_zoom raised around the start

@@ -325,6 +325,24 @@ void move_object(int32_t p, double dx, double dy) {
     });
 }
 
+namespace {
+
+// One object of a move; guide lines only when `guides_move`.
+void move_one(int32_t p, double dx, double dy, bool guides_move) {
+    if (is_line_kind(get_object_kind(p))) {
+        TLineData* r = record_at<TLineData>(p);
+        if (!r || (!guides_move && is_guide_line_record(*r))) return;
+        r->x1 += dx;
+        r->y1 += dy;
+        r->x2 += dx;
+        r->y2 += dy;
+        return;
+    }
+    move_object(p, dx, dy);
+}
+
+}  // namespace
+
 void move_selection(double dx, double dy) {
     if (!finite(dx, dy)) return;
     const WaitCursor wait;
@@ -333,19 +351,20 @@ void move_selection(double dx, double dy) {
     const int32_t n = store.object_count;
     for (int32_t p = 1; p <= n; ++p) {
         if (!store.object_selected[size_t(p)] && !(layer_mode && on_moved_layer(p))) continue;
-        const TObjectKind k = get_object_kind(p);
-        if (is_line_kind(k)) {
-            TLineData* r = record_at<TLineData>(p);
-            if (!r || (!guides_move && is_guide_line_record(*r))) continue;
-            r->x1 += dx;
-            r->y1 += dy;
-            r->x2 += dx;
-            r->y2 += dy;
-            continue;
-        }
-        move_object(p, dx, dy);
+        move_one(p, dx, dy, guides_move);
     }
     shift_stretch_window(dx, dy);
+}
+
+void move_whole_drawing(double dx, double dy) {
+    if (!finite(dx, dy) || (dx == 0 && dy == 0)) return;
+    const WaitCursor wait;
+    const bool guides_move = settings.guide_lines_movable && state.layers.layer_move_mode != 1;
+    for (int32_t p = 1; p <= store.object_positions_used; ++p) move_one(p, dx, dy, guides_move);
+    shift_stretch_window(dx, dy);
+    note_geometry_changed();
+    state.document.drawing_modified = 1;
+    ++state.document.store_change_count;
 }
 
 void move_points_in_window(double dx, double dy) {

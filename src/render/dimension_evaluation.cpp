@@ -96,6 +96,11 @@ std::string composed_number(const UnitOfMeasure& unit, uint8_t kind, TPointD p1,
 
 // ---- evaluation
 
+double dimension_layer_scale(uint8_t layer) {
+    return layer >= 1 && layer <= layer_count && state.layers.layer_scales[layer] != 0 ? state.layers.layer_scales[layer]
+                                                                                       : state.sheet.drawing_scale;
+}
+
 bool evaluate_dimension(int32_t position, double view_offset_x, double view_offset_y, TPointD& p1, TPointD& p2,
                         TPointD& p3, TPointD& p4, uint8_t& kind) {
     if (position < 1 || position > store.object_positions_used || get_object_kind(position) != kind_dimension)
@@ -103,11 +108,7 @@ bool evaluate_dimension(int32_t position, double view_offset_x, double view_offs
     const tmessdaten* d = record_at<tmessdaten>(position);
     if (!d) return false;
 
-    // The layer's own scale where it has one.
-    const uint8_t layer = get_object_layer(position);
-    const double scale = layer >= 1 && layer <= layer_count && state.layers.layer_scales[layer] != 0
-                             ? state.layers.layer_scales[layer]
-                             : state.sheet.drawing_scale;
+    const double scale = dimension_layer_scale(get_object_layer(position));
     TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
     const bool raw = state.dimension.dimension_raw_evaluation != 0;
     const bool show_edited = settings.show_edited_dimensions;

@@ -12,6 +12,7 @@
 //   compose_dimension_number           the number text a drawer shows (measure_text or composed)
 //   apply_plus_minus_sign              "±" before a lone upper tolerance
 //   dimension_unit                     centimetres for a dimension of format 5..8, else the program's unit
+//   dimension_layer_scale              the scale a dimension on a layer is measured at
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,9 @@
 #include "model/state.h"
 
 namespace zk {
+
+// The layer's own scale where it has one, else the drawing scale.
+double dimension_layer_scale(uint8_t layer);
 
 // Loads the dimension at `position` (kind 7) into the working set and
 // returns its points as stored (drawing units; for dimension kinds 10 and 11

@@ -338,12 +338,26 @@ void start_node_drag(int32_t grip) {
     state.tool.tool_state = tool_node_drag;
 }
 
-void draw_node_drag_feedback(Canvas& c, TPointD at) {
+void place_dragged_node(TPointD at) {
     const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
     const int32_t g = select_tool.dragged_grip;
     if (g < 1 || g > n) return;
     auto& grips = state.tool.grip_points;
     grips[size_t(g - 1)] = current_view().guarded().absolute_of_pixel(at);
+    // A picture stays a parallelogram: corner 4 lies opposite corner 1.
+    if ((node_editing.kind == kind_bitmap || node_editing.kind == kind_metafile) && n >= 4) {
+        if (g <= 3)
+            grips[3] = grips[1] - grips[0] + grips[2];
+        else
+            grips[0] = grips[1] + grips[2] - grips[3];
+    }
+}
+
+void draw_node_drag_feedback(Canvas& c, TPointD at) {
+    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
+    const int32_t g = select_tool.dragged_grip;
+    if (g < 1 || g > n) return;
+    place_dragged_node(at);
     switch (node_editing.kind) {
         case kind_line:
             if (n >= 2) segment(c, at, node_pixel(g == 1 ? 2 : 1));
@@ -363,11 +377,6 @@ void draw_node_drag_feedback(Canvas& c, TPointD at) {
         case kind_bitmap:
         case kind_metafile: {
             if (n < 4) break;
-            // The picture stays a parallelogram: corner 4 lies opposite corner 1.
-            if (g <= 3)
-                grips[3] = grips[1] - grips[0] + grips[2];
-            else
-                grips[0] = grips[1] + grips[2] - grips[3];
             const CanvasPoint p[5] = {pixel(node_pixel(1)), pixel(node_pixel(2)), pixel(node_pixel(4)),
                                       pixel(node_pixel(3)), pixel(node_pixel(1))};
             c.polyline(p);

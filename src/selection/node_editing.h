@@ -19,6 +19,7 @@
 //   node_capacity                 the most nodes the edited object can store
 //   node_grip_at                  the grip a press hits (the last one wins)
 //   start_node_drag               state 606 with a grabbed grip
+//   place_dragged_node            the grabbed node at a point
 //   draw_node_drag_feedback       the XOR figure of the drag, the node at a point
 //   cancel_node_drag              the drag ended without storing: the nodes as they were
 //   finish_node_drag              the release: the nodes stored in one undo step
@@ -68,6 +69,8 @@ int32_t node_capacity();
 int32_t node_grip_at(double x, double y);
 
 void start_node_drag(int32_t grip);
+// The grabbed node at the view point (a picture's fourth corner follows).
+void place_dragged_node(TPointD at);
 void draw_node_drag_feedback(Canvas& canvas, TPointD at);
 void cancel_node_drag();
 void finish_node_drag();

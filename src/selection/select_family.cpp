@@ -16,6 +16,7 @@
 #include "model/copy_edits.h"
 #include "model/edit_scope.h"
 #include "model/extents.h"
+#include "model/hit_tests.h"
 #include "model/object_store.h"
 #include "model/picking.h"
 #include "model/rotate_mirror.h"
@@ -29,9 +30,11 @@
 #include "render/overlays.h"
 #include "render/view.h"
 #include "selection/node_editing.h"
+#include "selection/transform_panels.h"
 #include "selection/transform_preview.h"
 #include "selection/object_info/object_info.h"
 #include "mainwindow/tool_work.h"
+#include "tools/coordinate_entry/coord_entry_panel.h"
 #include "tools/element/element_common.h"
 #include "tools/snapping/snap_engine.h"
 
@@ -289,10 +292,21 @@ bool on_sheet_edge(int32_t x, int32_t y) {
            (s.top - 2 < y && y < s.top + 2 && columns) || (s.bottom - 2 < y && y < s.bottom + 2 && columns);
 }
 
+// The snapped press point (view pixels) lies on the object in node editing.
+bool on_edited_object(double x, double y) {
+    const int32_t edited = state.tool.first_picked_pos;
+    if (edited < 1 || edited > store.object_positions_used || !is_object_live(edited)) return false;
+    const TPointD a = view().absolute_of_pixel({x, y});
+    const double ax = std::nearbyint(a.x), ay = std::nearbyint(a.y);
+    return hit_test_object(current_view(), ax, ay, edited);
+}
+
 void press_at_rest(double x, double y, TPointI raw) {
     state.tool.measure_points[1] = {x, y};
     select_tool.sheet_drag = 0;
-    if (state.view.sheet_view_on && on_sheet_edge(raw.x, raw.y)) {
+    // A node grip on the sheet's edge is taken as the grip.
+    const bool on_grip = state.tool.grip_edit_active && node_grip_at(x, y) != 0;
+    if (state.view.sheet_view_on && on_sheet_edge(raw.x, raw.y) && !on_grip) {
         select_tool.sheet_drag = 1;
         state.tool.tool_state = tool_move_selection;
         return;
@@ -310,7 +324,10 @@ void press_at_rest(double x, double y, TPointI raw) {
                 return;
             }
         }
-        if (state.tool.alt_held) state.tool.tool_state = tool_move_selection;
+        state.render.guide_line_clipped = 0;
+        // Alt, or a press on the edited object itself away from its grips,
+        // moves it; a press elsewhere begins a window selection.
+        if (state.tool.alt_held || on_edited_object(x, y)) state.tool.tool_state = tool_move_selection;
         return;
     }
     if (!state.selection.something_selected) return;
@@ -335,7 +352,7 @@ void press_at_rest(double x, double y, TPointI raw) {
     }
     const TBox& b = state.selection.selection_box;
     const uint16_t s =
-        frame_grip_state(f, x, y, b.max_x - b.min_x, b.max_y - b.min_y, select_tool.middle_grips_off != 0);
+        frame_grip_state(f, x, y, b.max_x - b.min_x, b.max_y - b.min_y, state.selection.flowing_text_in_selection != 0);
     if (s != 0) {
         state.tool.tool_state = s;
         return;
@@ -442,8 +459,14 @@ void origin_pick(double x, double y) {
 void mouse_down(double x, double y) {
     const uint16_t tool = state.tool.tool_state;
     if (tool == tool_rotate) {
-        // A press on the surface cancels the pending rotation.
-        pfeilaktiv();
+        // A press on the surface cancels the pending rotation ("Drehung
+        // abbrechen"): its preview goes with the panel, the crosshair too.
+        toggle_markers();
+        state.view.crosshair_pos = no_point;
+        if (transform_panel_state.open != TransformPanel::none)
+            cancel_transform_panel();
+        else
+            pfeilaktiv();
         return;
     }
     const TPointI raw = state.view.last_mouse_pos;
@@ -596,7 +619,9 @@ void scale_release() {
 }
 
 // The sheet stays centred in the drawing space: the drawing, the named
-// views and the user origin move the other way, the objects in one undo step.
+// views and the user origin move the other way. No undo step is taken, so
+// none of it comes back with undo; the objects the history keeps move along,
+// so undoing an earlier step puts them where they belong in the moved drawing.
 void sheet_release(double dx, double dy) {
     select_tool.sheet_drag = 0;
     state.tool.tool_state = tool_select;
@@ -607,13 +632,7 @@ void sheet_release(double dx, double dy) {
             state.tool.grip_points[size_t(i)] = {state.tool.grip_points[size_t(i)].x - v.pixels(dx),
                                             state.tool.grip_points[size_t(i)].y - v.pixels(dy)};
     }
-    save_selection();
-    select_all();
-    {
-        EditScope scope(EditKind::in_place, false);
-        move_selection(-dx, -dy);
-    }
-    restore_selection();
+    move_whole_drawing(-dx, -dy);
     for (size_t v = 1; v < state.document.named_views.size(); ++v) {
         if (state.document.view_names[v].empty()) continue;
         TNamedView& view = state.document.named_views[v];
@@ -740,8 +759,30 @@ void zoom_release(int32_t x, int32_t y) {
     }
 }
 
+// A move or node drag released while the coordinate-entry panel is shown
+// ends at a typed point: the release parks its point in the panel and the
+// feedback stays until the panel's OK replays the typed target here.
+bool hold_release_for_typed_point() {
+    const uint16_t tool = state.tool.tool_state;
+    if (tool != tool_move_selection && tool != tool_node_drag) return false;
+    if (!coord_entry_panel_shown() || state.tool.typed_point_replay) return false;
+    draw_reference_point_marker();
+    state.tool.last_point = view().absolute_of_pixel(state.tool.input_point2);
+    draw_reference_point_marker();
+    state.tool.typed_entry_pending[1] = 1;
+    hold_point_in_coord_entry(2);
+    surface_changed();
+    return true;
+}
+
 void mouse_up(int32_t x, int32_t y) {
+    if (hold_release_for_typed_point()) return;
+    state.tool.typed_entry_pending[1] = 0;
     toggle_drag_band();
+    // The feedback is gone: nothing below may draw it again.
+    state.view.crosshair_pos = no_point;
+    // The typed target of a node drag: the node goes there, as the pointer would take it.
+    if (state.tool.tool_state == tool_node_drag && state.tool.typed_point_replay) place_dragged_node(state.tool.input_point2);
     set_only_phase(1);
     switch (state.tool.tool_state) {
         case tool_select: release_at_rest(x, y); break;
@@ -883,6 +924,11 @@ void SelectFamily::end() {
         if (state.selection.something_selected) call_hook(services.draw_selection_frame);
     }
     select_tool.sheet_drag = 0;
+    // A target the panel waited for goes with the drag.
+    if (coord_entry_panel_shown()) {
+        state.tool.typed_entry_pending = {};
+        layout_coord_entry_panel();
+    }
     surface_changed();
 }
 
@@ -971,6 +1017,9 @@ void install_select_tool() {
     select_tool = SelectToolState{};
     register_tool_family(ToolFamilyId::select, &select_family());
     dispatch_hooks.toggle_select_drag_band = [] { toggle_drag_band(); };
+    dispatch_hooks.cancel_transform_panel = [](bool back_to_select_tool) {
+        cancel_open_transform_panel(back_to_select_tool);
+    };
     node_editing = NodeEditing{};
     dispatch_hooks.begin_node_editing = begin_node_editing;
     // The edit and selection commands come with the select tool.
@@ -985,6 +1034,7 @@ void install_select_tool() {
 void uninstall_select_tool() {
     if (tool_family(ToolFamilyId::select) == &select_family()) register_tool_family(ToolFamilyId::select, nullptr);
     dispatch_hooks.toggle_select_drag_band = nullptr;
+    dispatch_hooks.cancel_transform_panel = nullptr;
     dispatch_hooks.begin_node_editing = nullptr;
     uninstall_node_commands();
     uninstall_edit_commands();

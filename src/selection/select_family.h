@@ -33,7 +33,6 @@ struct SelectToolState {
     TPointI drag_start;            // raw surface pixel of the last press
     uint8_t sheet_drag = 0;        // the running drag moves the sheet
     int32_t dragged_grip = 0;      // 1-based node grip taken by the press, 0 = none
-    uint8_t middle_grips_off = 0;  // the four side-middle grips are not offered
     uint8_t move_frame_only = 0;   // the move feedback is the frame alone
     int32_t base_point_cycle = 0;
     // The view before the last zoom window.
@@ -74,7 +73,8 @@ FrameRect selection_frame_rect();
 // The drag state a press at (px, py) on the frame starts: 110..118 for the
 // grips (tested in the fixed order, zones strict), 119 inside the frame, 0
 // outside. box_width / box_height: the selection box's extent in drawing
-// units (a grip of a zero extent is not offered).
+// units (a grip of a zero extent is not offered). middle_grips_off: the
+// selection holds a flowing text, whose frame shows no side-middle grips.
 uint16_t frame_grip_state(const FrameRect& f, double px, double py, double box_width, double box_height,
                           bool middle_grips_off);
 

@@ -70,12 +70,21 @@ TEST_F(KeyboardTest, EscDiscardsOrEndsTheConstructionByTheTable) {
         {35, 2, {{S, "end", 0, 0, 0, 35, 0}}, 35},
         {311, 4, {{Me, "end", 0, 0, 0, 311, 0}}, 311},
         {107, 2, {{Sel, "end", 0, 0, 0, 107, 0}}, 107},
+        // A grip, move or node drag ends: in phase 1 of its drag state no press would reach the tool.
+        {112, 2, {{Sel, "end", 0, 0, 0, 112, 0}}, 112},
+        {119, 2, {{Sel, "end", 0, 0, 0, 119, 0}}, 119},
+        {606, 2, {{Sel, "end", 0, 0, 0, 606, 0}}, 606},
         {39, 1, {{E, "end", 0, 0, 0, 39, 0}}, 39},
-        // Phase 1 returns to the select tool, whose construction is cleared.
-        {8, 1, {{Sel, "clear", 0, 0, 0, 100, 0}}, 100},
-        {25, 1, {{Sel, "clear", 0, 0, 0, 100, 0}}, 100},
+        // Phase 1 returns to the select tool as its group button does: the
+        // old tool clears its crosshair while its number is still set, the
+        // select tool starts (clr) and Esc then clears it once more.
+        {8, 1, {{E, "clear", 0, 0, 0, 8, 0}, {Sel, "clear", 0, 0, 0, 100, 0}, {Sel, "clear", 0, 0, 0, 100, 0}}, 100},
+        {25, 1, {{E, "clear", 0, 0, 0, 25, 0}, {Sel, "clear", 0, 0, 0, 100, 0}, {Sel, "clear", 0, 0, 0, 100, 0}}, 100},
         // A guide line in phase 1 is ended first.
-        {800, 1, {{E, "end", 0, 0, 0, 800, 0}, {Sel, "clear", 0, 0, 0, 100, 0}}, 100},
+        {800, 1,
+         {{E, "end", 0, 0, 0, 800, 0}, {E, "clear", 0, 0, 0, 800, 0}, {Sel, "clear", 0, 0, 0, 100, 0},
+          {Sel, "clear", 0, 0, 0, 100, 0}},
+         100},
         // The measure tool 312 (not the chain 311) is discarded.
         {312, 3, {{Me, "clear", 0, 0, 0, 312, 0}}, 312},
     };

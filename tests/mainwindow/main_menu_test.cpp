@@ -22,12 +22,14 @@ namespace {
 
 // Commands the program keeps out of sight on purpose: the developer's test
 // menu, hidden items that work by their shortcuts, the entries the "Datei"
-// menu shows only when they apply.
+// menu shows only when they apply ("Plan..." once the test menu's switch or
+// the settings file turned the plan export on).
 const std::set<std::string> hidden_on_purpose = {
     "Debugger1", "SchnellerRefresh1", "LangsamerRefresh1", "AlternativeDruckroutineeinschalten1",
     "Testobjekteerzeugen1", "Kontexthilfe1", "NchstesObjektsuchen1", "Mauerseitewechseln1",
     "Tastatureingabeanaus1", "Normalansicht1", "GesamteZeichnung2", "PlanSchlieen1", "Zuladen1",
     "SpeichernbeimBeenden1", "Datei11", "Datei21", "Datei31", "Datei41", "Datei51", "Datei61",
+    "Pla1", "Planspeicherneinschalten1",
 };
 
 class MainMenuTest : public MainWindowTest {

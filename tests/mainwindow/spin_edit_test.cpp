@@ -148,6 +148,30 @@ TEST_F(SpinEditTest, EnterChecksTheFieldBeforeTheDefaultButton) {
     EXPECT_EQ(cancels, 1);
 }
 
+// In a dialog, Esc in the field closes the dialog as cancelled and the
+// Delete key (its character 127) deletes, as in every field of a dialog.
+TEST_F(SpinEditTest, EscClosesTheDialogAndDeleteDeletes) {
+    QDialog dialog;
+    auto* spin = new TFSpinEdit(&dialog);
+    auto* ok = new QPushButton("&OK", &dialog);
+    ok->setDefault(true);
+    dialog.show();
+    spin->setFocus();
+    spin->setText("123");
+    spin->setCursorPosition(0);
+    key_click(spin, Qt::Key_Delete, QString(QChar(0x7f)));
+    EXPECT_EQ(spin->text().toStdString(), "23");
+    EXPECT_TRUE(spin->is_valid_spin_char(127));
+    EXPECT_TRUE(dialog.isVisible());
+    key_click(spin, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    // A field that edits nothing refuses Delete as it refuses backspace.
+    spin = new TFSpinEdit(&dialog);
+    spin->EditorEnabled = false;
+    EXPECT_FALSE(spin->is_valid_spin_char(127));
+}
+
 TEST_F(SpinEditTest, PathDialogKeepsThePathOnCancel) {
     script_file_dialog_answers({"", "/tmp/texturen"});
     take_file_dialog_requests();

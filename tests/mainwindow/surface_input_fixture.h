@@ -3,10 +3,14 @@
 // rising time stamps, Esc to the focused widget, and the surface image as
 // the user sees it. The fixture's SetUp starts the window and sets `zf`.
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "main_window_fixture.h"
 #include "mainwindow/surface.h"
@@ -40,6 +44,48 @@ protected:
         QCoreApplication::sendEvent(focus, &esc);
     }
     QImage surface() const { return zf->surface_image().copy(); }
+
+    // The message loop runs as it does between the user's gestures: a bar or
+    // panel shown or hidden lays the window out again, and the surface
+    // repaints what a resize uncovered.
+    void settle() {
+        QElapsedTimer waited;
+        waited.start();
+        // A few rounds: a layout posts the resize, the resize a repaint.
+        for (int round = 0; round < 3 || (window->repainttimer->isActive() && waited.elapsed() < 2000); ++round)
+            QApplication::processEvents();
+        state.tool.dialog_just_closed = 0;
+    }
+
+    // Press at `from`, move in a few steps to `to`, release there.
+    void drag(QPoint from, QPoint to, bool release = true) {
+        move(from);
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 3; ++i) mouse(QEvent::MouseMove, from + (to - from) * i / 3, Qt::NoButton, Qt::LeftButton);
+        if (release) mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+
+    // The surface as it is, once the message loop has run, equals the
+    // surface after a full redraw: no XOR mark left, nothing of the drawing
+    // missing.
+    void expect_no_litter(const char* what) {
+        settle();
+        const QImage now = surface();
+        window->Figurzeichnen();
+        const QImage clean = surface();
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+        if (now.size() == clean.size())
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x)
+                    if (now.pixel(x, y) != clean.pixel(x, y)) {
+                        left = std::min(left, x);
+                        top = std::min(top, y);
+                        right = std::max(right, x);
+                        bottom = std::max(bottom, y);
+                    }
+        EXPECT_TRUE(now == clean) << "marks left after " << what << " in (" << left << ", " << top << ") - ("
+                                  << right << ", " << bottom << ")";
+    }
 
     // Starts the window, takes its surface and leaves snapping to what a
     // test turns on.

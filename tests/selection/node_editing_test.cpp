@@ -65,17 +65,6 @@ protected:
         mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
     }
     void release(QPoint p) { mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
-    void drag(QPoint from, QPoint to) {
-        press(from);
-        for (int i = 1; i <= 3; ++i) mouse(QEvent::MouseMove, from + (to - from) * i / 3, Qt::NoButton, Qt::LeftButton);
-        release(to);
-    }
-
-    void expect_no_litter(const char* what) {
-        const QImage now = surface();
-        window->Figurzeichnen();
-        EXPECT_TRUE(now == surface()) << "marks left after " << what;
-    }
 
     // Every point the store holds, in stored order.
     static std::vector<TPointD> points_of(int32_t p) {

@@ -23,6 +23,7 @@
 #include "model/attributes.h"
 #include "model/picking.h"
 #include "model/selection.h"
+#include "model/transform_edits.h"
 #include "model/undo.h"
 #include "selection/select_family.h"
 #include "selection/transform_preview.h"
@@ -110,35 +111,6 @@ protected:
     static double wx(double x) { return x * state.view.zoom_factor + state.view.view_origin.x; }
     static double wy(double y) { return y * state.view.zoom_factor + state.view.view_origin.y; }
 
-    // Press at `from`, move in a few steps to `to`, release there.
-    void drag(QPoint from, QPoint to, bool release = true) {
-        move(from);
-        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        for (int i = 1; i <= 3; ++i) {
-            const QPoint p = from + (to - from) * i / 3;
-            mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
-        }
-        if (release) mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-    }
-
-    // The surface as it is equals the surface after a full redraw: no XOR mark left.
-    void expect_no_litter(const char* what) {
-        const QImage now = surface();
-        window->Figurzeichnen();
-        const QImage clean = surface();
-        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-        if (now.size() == clean.size())
-            for (int y = 0; y < now.height(); ++y)
-                for (int x = 0; x < now.width(); ++x)
-                    if (now.pixel(x, y) != clean.pixel(x, y)) {
-                        left = std::min(left, x);
-                        top = std::min(top, y);
-                        right = std::max(right, x);
-                        bottom = std::max(bottom, y);
-                    }
-        EXPECT_TRUE(now == clean) << "marks left after " << what << " in (" << left << ", " << top << ") - ("
-                                  << right << ", " << bottom << ")";
-    }
     static TBox line_box(int32_t p) {
         double x1, y1, x2, y2;
         EXPECT_TRUE(get_line_points(p, x1, y1, x2, y2));
@@ -607,6 +579,38 @@ TEST_F(ArrowToolTest, F8RunsTheBasePointThroughTheFrameAndBack) {
     expect_no_litter("a move with F8");
 }
 
+// The frame of a flowing text shows no side-middle grips, and a press where
+// one would be moves the text instead of scaling it in one axis.
+TEST_F(ArrowToolTest, AFlowingTextsHiddenMiddleGripsDoNotReact) {
+    state.text.text_lines[1] = "Fliesstext";
+    state.text.text_line_styles[1] = "";
+    begin_undo_step();
+    const int32_t t = add_flowing_text_object("Arial", 1, 400, 300, 60, 5, 0, 0, 0, 0, 0, 0, 0, 100);
+    stamp_new_object(t);
+    window->Figurzeichnen();
+    struct Case {
+        bool text;  // the selection holds the flowing text
+        uint16_t expected;
+    };
+    for (const Case& c : {Case{true, tool_move_selection}, Case{false, tool_grip_drag_last}}) {
+        SCOPED_TRACE(c.text ? "flowing text" : "line");
+        click({600, 500});
+        set_object_selected(c.text ? t : a, 1);
+        compute_selection_extents();
+        window->rahmenzeichnen();
+        ASSERT_EQ(state.selection.flowing_text_in_selection, c.text ? 1 : 0);
+        const FrameRect f = selection_frame_rect();
+        const QPoint right_middle(int(f.right), int(std::lround((f.top + f.bottom) / 2)));
+        move(right_middle);
+        mouse(QEvent::MouseButtonPress, right_middle, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_EQ(state.tool.tool_state, c.expected);
+        escape();
+        mouse(QEvent::MouseButtonRelease, right_middle, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(state.tool.tool_state, tool_select);
+        expect_no_litter("a press on the right middle grip");
+    }
+}
+
 TEST_F(ArrowToolTest, F8DuringNodeEditingRunsTheBasePointThroughTheNodesAndBack) {
     click({150, 125});
     ASSERT_EQ(state.tool.grip_edit_active, 1);
@@ -631,6 +635,115 @@ TEST_F(ArrowToolTest, F8DuringNodeEditingRunsTheBasePointThroughTheNodesAndBack)
     EXPECT_EQ(state.tool.input_point1, press) << "back at the press point after grip_count + 1 steps";
     mouse(QEvent::MouseButtonRelease, {170, 135}, Qt::LeftButton, Qt::NoButton);
     expect_no_litter("a node-editing move with F8");
+}
+
+// A drag of the sheet's edge moves the drawing, the named views and the user
+// origin the other way. No undo step is taken: undo takes none of it back,
+// and the earlier steps it undoes bring their objects back where they belong
+// in the moved drawing.
+TEST_F(ArrowToolTest, ASheetDragMovesTheDrawingAndItsHistoryTheOtherWay) {
+    const double z = 0.5;
+    state.view.zoom_factor = z;
+    // The sheet's left edge at pixel 150, its top at pixel 50.
+    state.view.view_origin = {state.sheet.sheet_origin_x - 75.0, state.sheet.sheet_origin_y - 25.0};
+    state.view.sheet_view_on = 1;
+    const TBox a_was = line_box(a), b_was = line_box(b);
+    // The history: b moved 10 units right, then a deleted.
+    deselect_all_quiet();
+    set_object_selected(b, 1);
+    compute_selection_extents();
+    ASSERT_TRUE(edit_move_selection(10, 0));
+    deselect_all_quiet();
+    set_object_selected(a, 1);
+    compute_selection_extents();
+    delete_selection_undoably();
+    deselect_all_quiet();
+    compute_selection_extents();
+    window->Figurzeichnen();
+    ASSERT_FALSE(has_live_line(a_was));
+    state.document.view_names[3] = "Plan";
+    state.document.named_views[3].origin = {1000, 2000};
+    state.sheet.user_origin_x = 300;
+    state.sheet.user_origin_y = 400;
+    state.document.drawing_modified = 0;
+    const int8_t step = store.undo_step_current;
+    const uint32_t changes = state.document.store_change_count;
+
+    // Pressed and released on the edge without moving: nothing changes.
+    click({150, 200});
+    EXPECT_EQ(state.tool.tool_state, tool_select);
+    EXPECT_TRUE(has_live_line(shifted(b_was, 10, 0)));
+    EXPECT_EQ(state.sheet.user_origin_x, 300);
+    EXPECT_EQ(state.document.drawing_modified, 0);
+
+    // The left edge dragged 100 pixels right: everything 50 units left.
+    drag({150, 200}, {250, 200});
+    EXPECT_EQ(state.tool.tool_state, tool_select);
+    EXPECT_TRUE(has_live_line(shifted(b_was, 10 - 50, 0)));
+    EXPECT_EQ(state.document.named_views[3].origin, (TPointI{950, 2000}));
+    EXPECT_DOUBLE_EQ(state.sheet.user_origin_x, 250);
+    EXPECT_EQ(store.undo_step_current, step) << "no undo step";
+    EXPECT_EQ(state.document.drawing_modified, 1);
+    EXPECT_NE(state.document.store_change_count, changes);
+    expect_no_litter("the sheet drag");
+
+    // Undo brings back a, then takes back b's move, both in the moved drawing;
+    // the origins stay where the drag put them.
+    undo_step();
+    EXPECT_TRUE(has_live_line(shifted(a_was, -50, 0)));
+    EXPECT_FALSE(has_live_line(a_was));
+    undo_step();
+    EXPECT_TRUE(has_live_line(shifted(b_was, -50, 0)));
+    EXPECT_FALSE(has_live_line(b_was));
+    EXPECT_DOUBLE_EQ(state.sheet.user_origin_x, 250);
+    EXPECT_EQ(state.document.named_views[3].origin, (TPointI{950, 2000}));
+    redo_step();
+    redo_step();
+    EXPECT_TRUE(has_live_line(shifted(b_was, 10 - 50, 0)));
+    EXPECT_FALSE(has_live_line(shifted(a_was, -50, 0)));
+}
+
+// The right edge's zone reaches 2 pixels outside; outside the sheet view no
+// press drags the sheet, and a node grip on an edge is taken as the grip.
+TEST_F(ArrowToolTest, ASheetDragStartsOnlyOnAnEdgeOfTheShownSheet) {
+    // The sheet 400 pixels wide, its left edge at pixel 150.
+    const double z = state.sheet.sheet_width / 400.0;
+    state.view.zoom_factor = z;
+    state.view.view_origin = {double(state.sheet.sheet_origin_x - int32_t(std::lround(150 * z))),
+                              double(state.sheet.sheet_origin_y - int32_t(std::lround(50 * z)))};
+    const double left = (state.sheet.sheet_origin_x - state.view.view_origin.x) / z, right = left + 400;
+    ASSERT_LT(right + 10, zf->width()) << "the right edge is on the surface";
+    struct Case {
+        bool sheet_view;
+        QPoint at;
+        bool starts;
+    };
+    const auto at = [](double x) { return QPoint(int(std::lround(x)), 200); };
+    const Case cases[] = {{true, at(right + 1), true}, {false, at(left), false}, {false, at(left - 4), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at.x());
+        state.view.sheet_view_on = c.sheet_view;
+        window->Figurzeichnen();
+        move(c.at);
+        mouse(QEvent::MouseButtonPress, c.at, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_EQ(select_tool.sheet_drag, c.starts ? 1 : 0);
+        mouse(QEvent::MouseButtonRelease, c.at, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(select_tool.sheet_drag, 0);
+        EXPECT_EQ(state.tool.tool_state, tool_select);
+    }
+    state.view.sheet_view_on = 1;
+    const int32_t edged = line(left, 300, left + 100, 300);
+    click(at(left + 50) + QPoint(0, 100));
+    ASSERT_EQ(state.tool.grip_edit_active, 1);
+    ASSERT_EQ(state.tool.first_picked_pos, edged);
+    const QPoint node = at(left) + QPoint(0, 100);
+    move(node);
+    mouse(QEvent::MouseButtonPress, node, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(select_tool.sheet_drag, 0);
+    EXPECT_EQ(state.tool.tool_state, tool_node_drag);
+    escape();
+    mouse(QEvent::MouseButtonRelease, node, Qt::LeftButton, Qt::NoButton);
+    expect_no_litter("a press on a node grip on the sheet's edge");
 }
 
 TEST_F(ArrowToolTest, EscWhileHoveringLeavesNoCrosshair) {
@@ -712,6 +825,7 @@ TEST_F(ArrowToolTest, DraggingTheSheetEdgeMovesTheDrawingTheViewsAndTheOriginThe
     state.document.named_views[4].origin = {1000, 2000};  // no name: no view
     const double ux = state.sheet.user_origin_x, uy = state.sheet.user_origin_y;
     const int count = live_count();
+    const int8_t step = store.undo_step_current;
 
     // 4 pixels outside the right edge is no edge: a window selection.
     drag({sr + 4, st + 50}, {sr + 40, st + 80});
@@ -730,9 +844,7 @@ TEST_F(ArrowToolTest, DraggingTheSheetEdgeMovesTheDrawingTheViewsAndTheOriginThe
     EXPECT_NEAR(state.sheet.user_origin_x, ux - d, 1e-9);
     EXPECT_NEAR(state.sheet.user_origin_y, uy, 1e-9);
     expect_no_litter("a sheet drag");
-    undo_step();
-    EXPECT_TRUE(has_live_line(before_a));
-    EXPECT_TRUE(has_live_line(before_b));
+    EXPECT_EQ(store.undo_step_current, step) << "no undo step";
 }
 
 }  // namespace

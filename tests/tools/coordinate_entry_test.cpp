@@ -321,7 +321,7 @@ protected:
         ASSERT_NE(f2, nullptr);
         if (!coord_entry_panel_shown()) f2->trigger();
         ASSERT_TRUE(coord_entry_panel_shown());
-        state.tool.dialog_just_closed = 0;
+        settle();
     }
     // Types the text into the field as keys, as the user does.
     void type(const char* name, const std::string& text) {
@@ -668,6 +668,171 @@ TEST_F(CoordEntryWindowTest, TypedPointsRoundTripThroughTheStatusLine) {
         }
     }
     state.sheet.user_axes_angle = 0;
+}
+
+// ---- typed targets of the arrow tool's drags and of the constructions
+
+class TypedTargetTest : public CoordEntryWindowTest {
+protected:
+    void SetUp() override {
+        CoordEntryWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        set_unit(1, "mm", 1);
+        state.layers.layer_scales[state.layers.current_layer] = 1;
+        // A press near the sheet's edges would drag the sheet.
+        state.view.sheet_view_on = 0;
+        window->Figurzeichnen();
+    }
+    static TPointD world(QPoint p) {
+        return {p.x() * state.view.zoom_factor + state.view.view_origin.x,
+                p.y() * state.view.zoom_factor + state.view.view_origin.y};
+    }
+    static void expect_point(TPointD got, TPointD want, const char* what) {
+        EXPECT_NEAR(got.x, want.x, 1e-6) << what;
+        EXPECT_NEAR(got.y, want.y, 1e-6) << what;
+    }
+};
+
+// With the panel shown, the release of a move waits for the typed target:
+// here 5 mm right of and 10 mm above the release point.
+TEST_F(TypedTargetTest, AMoveEndsAtTheTypedTarget) {
+    const int32_t l = line(100, 100, 300, 100);
+    pfeilaktiv();
+    drag({80, 80}, {320, 120});
+    ASSERT_EQ(state.selection.something_selected, 1);
+    show_panel();
+    drag({200, 100}, {240, 140});
+    EXPECT_EQ(state.tool.tool_state, tool_move_selection) << "the move waits";
+    EXPECT_EQ(current_phase(), 2);
+    EXPECT_EQ(state.tool.snap_suspended, 1);
+    EXPECT_EQ(QApplication::focusWidget(), field("x2eingabe"));
+    TPointD a, b;
+    line_points(l, a, b);
+    expect_point(a, world({100, 100}), "nothing moved yet");
+    box("CheckBox4")->click();  // relative to the release point
+    type_point(2, "5", "10");
+    EXPECT_EQ(state.tool.tool_state, tool_select);
+    EXPECT_EQ(state.tool.snap_suspended, 0);
+    const TPointD d{world({240, 140}).x + 5 - world({200, 100}).x, world({240, 140}).y - 10 - world({200, 100}).y};
+    int live = 0;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        if (!is_object_live(p) || get_object_kind(p) != kind_line) continue;
+        ++live;
+        line_points(p, a, b);
+        expect_point(a, {world({100, 100}).x + d.x, world({100, 100}).y + d.y}, "moved by the typed target");
+        expect_point(b, {world({300, 100}).x + d.x, world({300, 100}).y + d.y}, "moved by the typed target");
+    }
+    EXPECT_EQ(live, 1);
+    expect_no_litter("a move to a typed target");
+}
+
+// A node drag ends at the typed point, and Esc while it waits changes nothing.
+TEST_F(TypedTargetTest, ANodeDragEndsAtTheTypedPointOrNotAtAllWithEsc) {
+    const int32_t l = line(100, 100, 300, 100);
+    pfeilaktiv();
+    show_panel();
+    click({200, 100});
+    ASSERT_EQ(state.tool.grip_edit_active, 1);
+    drag({100, 100}, {120, 130});
+    EXPECT_EQ(state.tool.tool_state, tool_node_drag) << "the node drag waits";
+    escape();
+    EXPECT_EQ(state.tool.tool_state, tool_select);
+    EXPECT_EQ(state.tool.snap_suspended, 0);
+    TPointD a, b;
+    line_points(l, a, b);
+    expect_point(a, world({100, 100}), "Esc keeps the node");
+    expect_no_litter("Esc while a node drag waits");
+
+    drag({100, 100}, {120, 130});
+    ASSERT_EQ(state.tool.tool_state, tool_node_drag);
+    box("CheckBox4")->click();  // relative to the release point
+    type_point(2, "0", "10");
+    EXPECT_EQ(state.tool.tool_state, tool_select);
+    int32_t edited = 0;
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        if (is_object_live(p) && get_object_kind(p) == kind_line) edited = p;
+    ASSERT_NE(edited, 0);
+    line_points(edited, a, b);
+    expect_point(a, {world({120, 130}).x, world({120, 130}).y - 10}, "the node at the typed point");
+    expect_point(b, world({300, 100}), "the other node stays");
+    expect_no_litter("a node drag to a typed point");
+}
+
+// A construction's second point waits in the panel: the perpendicular takes
+// a typed length; the status line names what it measures.
+TEST_F(TypedTargetTest, APerpendicularTakesItsTypedLength) {
+    line(100, 120, 300, 120);
+    show_panel();
+    start_tool(tool_parallel);
+    click({160, 120});
+    ASSERT_EQ(current_phase(), 2);
+    move({160, 200});
+    move({170, 200});
+    EXPECT_EQ(state.window.status_fields[2].rfind("Abstand: ", 0), 0u) << state.window.status_fields[2];
+    escape();
+    start_tool(tool_perpendicular);
+    click({160, 120});
+    ASSERT_EQ(current_phase(), 2) << "the line is picked; the first point is for the mouse";
+    move({160, 200});
+    move({165, 200});
+    EXPECT_EQ(state.window.status_fields[2].rfind("Länge: ", 0), 0u) << state.window.status_fields[2];
+    const int before = store.object_count;
+    click({160, 200});
+    EXPECT_EQ(store.object_count, before) << "the point waits for the typed length";
+    EXPECT_EQ(state.tool.snap_suspended, 1);
+    EXPECT_EQ(field("x2eingabe")->isHidden(), false);
+    type("x2eingabe", "30");
+    enter();
+    ASSERT_EQ(store.object_count, before + 1);
+    TPointD a, b;
+    line_points(store.object_count, a, b);
+    // From 30 mm above the foot down to the foot (the typed length goes up).
+    expect_point(a, {world({160, 120}).x, world({160, 120}).y - 30}, "the typed end");
+    expect_point(b, world({160, 120}), "the foot");
+    EXPECT_EQ(current_phase(), 1);
+    EXPECT_EQ(state.tool.snap_suspended, 0);
+    expect_no_litter("a typed perpendicular");
+}
+
+// A typed point 4 is relative or polar as group 3's boxes say.
+TEST_F(TypedTargetTest, ATypedFourthPointHonoursTheBoxes) {
+    CoordEntryRow row = standard_coord_entry_row(tool_bezier_curve);
+    row.groups[2] = EntryGroup{EntryField::point, true, "3.) Punkt"};
+    TPointD taken{-1, -1};
+    row.press = [&taken](int phase) {
+        if (phase == 4) taken = state.tool.input_point4;
+    };
+    register_coord_entry(tool_bezier_curve, tool_bezier_curve, row);
+    start_tool(tool_bezier_curve);
+    show_panel();
+    set_only_phase(4);
+    state.tool.last_point = {world({200, 150}).x / state.view.zoom_factor, world({200, 150}).y / state.view.zoom_factor};
+    layout_coord_entry_panel();
+    struct Case {
+        bool relative, polar;
+        const char* x;
+        const char* y;
+        TPointD want;  // drawing units
+    };
+    const TPointD base = world({200, 150});
+    const Case cases[] = {
+        {true, false, "10", "5", {base.x + 10, base.y - 5}},
+        {true, true, "20", "90", {base.x, base.y - 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.x) + " " + c.y);
+        box("CheckBox6")->setChecked(c.relative);
+        box("CheckBox7")->setChecked(c.polar);
+        set_only_phase(4);
+        state.tool.last_point = {base.x / state.view.zoom_factor, base.y / state.view.zoom_factor};
+        layout_coord_entry_panel();
+        type_point(3, c.x, c.y);
+        expect_point({taken.x * state.view.zoom_factor + state.view.view_origin.x,
+                      taken.y * state.view.zoom_factor + state.view.view_origin.y},
+                     c.want, "point 4");
+    }
+    box("CheckBox6")->setChecked(false);
+    box("CheckBox7")->setChecked(false);
 }
 
 }  // namespace

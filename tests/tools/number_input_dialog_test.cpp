@@ -70,6 +70,11 @@ TEST_F(NumberInputTest, EveryOtherWayOutCancels) {
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QCoreApplication::sendEvent(&d, &esc);
         },
+        // Esc typed in the number field itself.
+        [](TEingabefenster& d) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(d.edit1, &esc);
+        },
     };
     int i = 0;
     for (const auto& way : ways) {

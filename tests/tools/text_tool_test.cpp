@@ -487,6 +487,37 @@ TEST_F(TextToolTest, TheToolButtonStartsTheToolAndItsCrosshairLeavesNoTrace) {
     EXPECT_EQ(store.object_count, 0);
 }
 
+// A text placed is on the surface at once, also right after another text
+// was edited, and the surface is a clean redraw.
+TEST_F(TextToolTest, ANewTextIsShownAtOnce) {
+    window->Figurzeichnen();
+    const QImage empty = surface();
+    // Through the tool's button.
+    window->findChild<QToolButton*>("ToolButton27")->click();
+    ready_for_press();
+    move({190, 140});
+    with_editor([&] { click({200, 150}); }, [&] {
+        type("Erster");
+        ed->BitBtn1->click();
+    });
+    ASSERT_EQ(live_objects(), 1);
+    EXPECT_NE(surface(), empty) << "the text is drawn";
+    expect_no_litter("a new text");
+    open_from_context_menu(1, [&] {
+        type("x");
+        ed->BitBtn1->click();
+    });
+    expect_no_litter("an edited text");
+    const QImage one = surface();
+    place_text_at(QPoint(200, 300), [&] {
+        type("Zweiter");
+        ed->BitBtn1->click();
+    });
+    ASSERT_EQ(live_objects(), 2);
+    EXPECT_NE(surface(), one) << "the second text is drawn";
+    expect_no_litter("a text after an edit");
+}
+
 }  // namespace
 
 namespace {

@@ -35,6 +35,7 @@
 #include "tools/common/number_input_dialog.h"
 #include "tools/constructions/pick_tools.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
+#include "tools/coordinate_entry/status_measures.h"
 #include "tools/element/element_common.h"
 #include "tools/snapping/snap_engine.h"
 
@@ -380,6 +381,7 @@ void back_to_phase1() {
 }
 
 void first_click(TPointD press_point) {
+    if (element::hand_off_to_coord_entry(1)) return;
     toggle_band(1);
     state.tool.typed_entry_pending[0] = 0;
     state.tool.first_picked_pos = 0;
@@ -532,6 +534,8 @@ void tangent_second_click(TPointD p) {
 }
 
 void second_click(TPointD press_point) {
+    // With the coordinate-entry panel shown the point waits for its OK, and the band stays.
+    if (element::hand_off_to_coord_entry(2)) return;
     toggle_band(2);
     state.tool.typed_entry_pending[1] = 0;
     back_to_phase1();
@@ -579,6 +583,7 @@ void second_click(TPointD press_point) {
 }
 
 void third_click() {
+    if (element::hand_off_to_coord_entry(3)) return;
     toggle_band(3);
     state.tool.typed_entry_pending[2] = 0;
     const TPointD end = along_direction(phase3_anchor(), phase3_direction(), state.tool.input_point3);
@@ -595,6 +600,7 @@ void third_click() {
 }
 
 void fourth_click() {
+    if (element::hand_off_to_coord_entry(4)) return;
     toggle_band(4);
     state.tool.typed_entry_pending[3] = 0;
     back_to_phase1();
@@ -619,6 +625,15 @@ void track_later(int phase, int32_t x, int32_t y) {
     draw_band(phase, p);
     koordinaten();
     state.view.crosshair_pos = p;
+}
+
+// The typed length of 200 and 209: point 2 that far from the foot along
+// the perpendicular or the angled line (the other way for a negative length).
+void typed_length_along_construction(int phase, bool) {
+    if (phase != 2) return;
+    const double turn = tool() == tool_construct_angle ? set_angle() : 90;
+    const double a = theta(work.ref1, work.ref2) + turn;
+    state.tool.input_point2 = v(work.foot + coord_entry_typed.length * direction(a));
 }
 
 // The division perpendicular waits for its segment again.
@@ -669,21 +684,69 @@ void ConstructFamily::clear() {
     work.guide_preview = false;
 }
 
+namespace {
+
+// What the status line measures point 2 from (view pixels): the tangent
+// point of 202, for the others the foot of point 2 on the reference line.
+std::optional<TPointD> measure_base() {
+    const TPointD p = d(state.tool.input_point2);
+    if (tool() != tool_tangent_to_circle) return v(foot_on_reference(p));
+    const TPointD saved3 = state.tool.input_point3, saved4 = state.tool.input_point4;
+    const auto tangent = compute_tangent_point(work.centre.x, work.centre.y, work.radius1, p.x, p.y, work.first_click);
+    state.tool.input_point3 = saved3;
+    state.tool.input_point4 = saved4;
+    if (!tangent) return std::nullopt;
+    return v(*tangent);
+}
+
+double measured_length() {
+    const std::optional<TPointD> base = measure_base();
+    return base ? distance(*base, state.tool.input_point2) : 0.0;
+}
+
+// The length from the reference line ("Länge: ", "Abstand: ") while point 2
+// is tracked; the tangent also shows its angle.
+void construct_measures(int phase) {
+    const uint16_t t = tool();
+    if (phase != 2) {
+        standard_status_measures(phase);
+        return;
+    }
+    const bool distance_from_line = t == tool_parallel || t == tool_parallelogram || t == tool_parallel_guide;
+    set_status_field(3, distance_from_line ? status_distance_label() : status_length_label(),
+                     status_view_length(measured_length()));
+    if (t == tool_tangent_to_circle)
+        if (const std::optional<TPointD> base = measure_base())
+            set_status_field(4, status_angle_label(),
+                             status_angle(compute_user_line_angle(base->x, base->y, state.tool.input_point2.x,
+                                                                  state.tool.input_point2.y)));
+}
+
+}  // namespace
+
 void register_construct_coord_entries() {
     register_standard_coord_entries(tool_perpendicular, tool_angle_bisector);
     register_standard_coord_entries(tool_perpendicular_guide, tool_guide_808);
-    // A typed length: point 2 lies that far from the foot along the
-    // perpendicular or the angled line (the other way for a negative length).
-    for (const uint16_t t : {tool_perpendicular, tool_construct_angle}) {
+    for (const uint16_t t : {tool_perpendicular, tool_parallel, tool_tangent_to_circle, tool_parallelogram,
+                             tool_construct_211, tool_parallel_guide, tool_guide_808}) {
         CoordEntryRow row = standard_coord_entry_row(t);
-        row.prepare = [](int phase, bool) {
-            if (phase != 2) return;
-            const double turn = tool() == tool_construct_angle ? set_angle() : 90;
-            const double a = theta(work.ref1, work.ref2) + turn;
-            state.tool.input_point2 = v(work.foot + coord_entry_typed.length * direction(a));
-        };
+        row.measures = construct_measures;
+        // The panel shows the length from the line as the point a click would give.
+        if (t == tool_perpendicular || t == tool_parallel || t == tool_parallel_guide)
+            row.fill_fields = [](int phase, std::string& x_text, std::string& y_text) {
+                if (phase != 2) return false;
+                x_text = status_view_length(measured_length(), false);
+                y_text.clear();
+                return true;
+            };
+        // A typed length: point 2 lies that far from the foot along the
+        // perpendicular (the other way for a negative length).
+        if (t == tool_perpendicular) row.prepare = typed_length_along_construction;
         register_coord_entry(t, t, std::move(row));
     }
+    CoordEntryRow angled = standard_coord_entry_row(tool_construct_angle);
+    angled.prepare = typed_length_along_construction;
+    register_coord_entry(tool_construct_angle, tool_construct_angle, std::move(angled));
     // A typed radius for the concentric copy (view pixels).
     CoordEntryRow concentric = standard_coord_entry_row(tool_concentric);
     concentric.prepare = [](int phase, bool) {

@@ -513,14 +513,15 @@ void coord_entry_cancel() {
 
 namespace {
 
-// The tools built today (the element tools and the arrow tool's origin
-// picks) take typed points by the program's rows.
+// The tools built today (the element tools, the arrow tool's move and node
+// drag, and its origin picks) take typed points by the program's rows.
 void register_built_tools() {
     for (uint16_t t : {tool_line, tool_circle_centre_radius, tool_rectangle, tool_ellipse_centre_radii, tool_arc_ccw,
                        tool_elliptic_arc_ccw, tool_polyline, tool_bezier_curve, tool_arc_cw, tool_elliptic_arc_cw,
                        tool_arc_three_points, tool_circle_three_points, tool_spline, tool_circle_two_points,
                        tool_ellipse_in_rectangle, tool_n_gon, tool_rotate_axes, tool_horizontal_guide,
-                       tool_vertical_guide, tool_free_guide, tool_select, tool_origin, tool_reference_point})
+                       tool_vertical_guide, tool_free_guide, tool_select, tool_move_selection, tool_node_drag,
+                       tool_origin, tool_reference_point})
         // A tool group that registered its state already keeps its row.
         if (!find_coord_entry(t)) register_standard_coord_entries(t, t);
 }

@@ -194,8 +194,9 @@ void apply_typed_coordinates() {
         if (field != EntryField::mouse_only && xe && ye) {
             const bool angles = field == EntryField::angles;
             Typed t;
-            t.relative = phase <= 3 && p.relative[size_t(g)] && p.relative[size_t(g)]->isChecked();
-            t.polar = phase <= 3 && p.polar[size_t(g)] && p.polar[size_t(g)]->isChecked();
+            // Group 3's boxes serve point 4 as well as point 3.
+            t.relative = p.relative[size_t(g)] && p.relative[size_t(g)]->isChecked();
+            t.polar = p.polar[size_t(g)] && p.polar[size_t(g)]->isChecked();
             const double hi = angles ? 360 : coordinate_range();
             const double lo = angles ? (phase == 3 ? 0 : -360) : -hi;
             // A polar angle is no length: the coordinate range would cut it.
@@ -238,8 +239,8 @@ void preview_typed_coordinates(int changed_group) {
     if (xt.empty() || (y_needed && yt.empty())) return;
     const bool angles = field == EntryField::angles;
     Typed t;
-    t.relative = phase <= 3 && p.relative[g] && p.relative[g]->isChecked();
-    t.polar = phase <= 3 && p.polar[g] && p.polar[g]->isChecked();
+    t.relative = p.relative[g] && p.relative[g]->isChecked();
+    t.polar = p.polar[g] && p.polar[g]->isChecked();
     const double hi = angles ? 360 : coordinate_range();
     const double y_hi = t.polar && field == EntryField::point ? 360 : hi;
     t.x = read_coord_entry_number(xt, -hi, hi);

@@ -39,11 +39,11 @@ bool between(uint16_t t, uint16_t first, uint16_t last) { return t >= first && t
 std::string label(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
 
 // The labels of the 60000 series, as start-up loaded them.
-std::string length_label() { return label(system_texts.label_length, "Länge: "); }
-std::string angle_label() { return label(system_texts.label_angle, "Winkel: "); }
+std::string length_label() { return status_length_label(); }
+std::string angle_label() { return status_angle_label(); }
 std::string width_label() { return label(system_texts.label_width, "Breite: "); }
 std::string height_label() { return label(system_texts.label_height, "Höhe: "); }
-std::string distance_label() { return label(system_texts.label_distance, "Abstand: "); }
+std::string distance_label() { return status_distance_label(); }
 std::string radius_label() { return label(system_texts.label_radius, "Radius: "); }
 std::string start_angle_label() { return label(system_texts.label_start_angle, "Anfangswinkel: "); }
 std::string end_angle_label() { return label(system_texts.label_end_angle, "Endwinkel: "); }
@@ -158,6 +158,10 @@ void measures_after_third(uint16_t t) {
 }
 
 }  // namespace
+
+std::string status_length_label() { return label(system_texts.label_length, "Länge: "); }
+std::string status_distance_label() { return label(system_texts.label_distance, "Abstand: "); }
+std::string status_angle_label() { return label(system_texts.label_angle, "Winkel: "); }
 
 TPointD status_point() {
     const uint16_t t = state.tool.tool_state;

@@ -7,6 +7,7 @@
 //   px, band_canvas, segment, path, x_mark    band drawing
 //   xor_crosshair, inside_cursor_area, surface_size   crosshair and pointer
 //   paint, view_to_world                      creation
+//   hand_off_to_coord_entry                   a clicked point held in the coordinate-entry panel
 //   create_line_group_of                      lines as one group in one undo step
 //   EntryAttributes, with_attributes          pen, style, colour of one created line
 //   ElementToolGroup                          serves, figure, click, end of one group
@@ -42,6 +43,11 @@ bool inside_cursor_area(int32_t x, int32_t y);
 SurfaceSize surface_size();
 
 void paint(int32_t position, bool final);
+// The coordinate-entry panel takes the point of the click phase instead of
+// the tool (its field for it is shown, no typed point is being replayed):
+// the point becomes last_point, waits in the panel (typed_entry_pending) and
+// the panel's OK replays it later. False when the tool takes the click.
+bool hand_off_to_coord_entry(int phase);
 void view_to_world(TPointD v, double& x, double& y);
 // One group in one undo step: its box spans `corners`, and make_line(i) for
 // i = 0..count-1 creates its lines (0 for a line not made). Nothing for count 0.

@@ -84,6 +84,18 @@ void paint(int32_t position, bool final) {
     if (position > 0) call_hook(services.paint_object, position, final);
 }
 
+bool hand_off_to_coord_entry(int phase) {
+    if (state.tool.typed_point_replay || phase < 1 || phase > 4) return false;
+    if (!element_hooks.coord_entry_takes_point || !element_hooks.coord_entry_takes_point(phase)) return false;
+    draw_reference_point_marker();
+    state.tool.last_point = current_view().guarded().absolute_of_pixel(input_point_of_phase(phase));
+    draw_reference_point_marker();
+    refresh_status_line();
+    state.tool.typed_entry_pending[size_t(phase - 1)] = 1;
+    call_hook(element_hooks.hold_point_in_coord_entry, phase);
+    return true;
+}
+
 void view_to_world(TPointD v, double& x, double& y) {
     const TPointD w = current_view().drawing(v);
     x = w.x;
@@ -192,18 +204,7 @@ void toggle_band(int phase) {
 
 TPointD& input_point(int phase) { return input_point_of_phase(phase); }
 
-// The coordinate-entry panel takes the clicked point instead of the tool.
-bool hand_off(int phase) {
-    if (state.tool.typed_point_replay) return false;
-    if (!element_hooks.coord_entry_takes_point || !element_hooks.coord_entry_takes_point(phase)) return false;
-    draw_reference_point_marker();
-    state.tool.last_point = current_view().guarded().absolute_of_pixel(input_point(phase));
-    draw_reference_point_marker();
-    refresh_status_line();
-    state.tool.typed_entry_pending[size_t(phase - 1)] = 1;
-    call_hook(element_hooks.hold_point_in_coord_entry, phase);
-    return true;
-}
+bool hand_off(int phase) { return hand_off_to_coord_entry(phase); }
 
 // ---- creation
 
@@ -516,7 +517,12 @@ void ElementFamily::end() {
     if (!group_moved_phase) set_only_phase(1);
     state.view.crosshair_pos = no_point;
     cursorclip(false);
-    if (overlay_targets.coord_entry_visible && overlay_targets.coord_entry_visible()) state.tool.typed_entry_pending = {};
+    // A point held in the coordinate-entry panel goes with the construction;
+    // the panel's new layout lifts the hold it put on the surface.
+    if (overlay_targets.coord_entry_visible && overlay_targets.coord_entry_visible()) {
+        state.tool.typed_entry_pending = {};
+        call_hook(dispatch_hooks.layout_coord_entry_panel);
+    }
 }
 
 void ElementFamily::clear() {

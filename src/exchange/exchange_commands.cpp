@@ -1,0 +1,119 @@
+#include "exchange/exchange_commands.h"
+
+#include <array>
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+
+#include "exchange/dvg_import.h"
+#include "exchange/mba_reader.h"
+#include "exchange/pla_export.h"
+#include "exchange/qrx_file.h"
+#include "files/document_files.h"
+#include "mainwindow/exchange_formats.h"
+#include "mainwindow/fenster.h"
+#include "mainwindow/main_menu.h"
+#include "model/settings.h"
+#include "model/state.h"
+#include "platform/codepage.h"
+#include "platform/desktop.h"
+#include "platform/ini_file.h"
+
+namespace zk {
+
+namespace {
+
+const char* const plan_export_title = "Als Plan exportieren";
+const char* const plan_export_filter = "Nimbrel Plan (*.PLA *.pla);;Quarvel Vektorgrafik (*.QRX *.qrx)";
+
+// SaveDialog5's last name.
+std::string& plan_export_last_name() {
+    static std::string name;
+    return name;
+}
+
+const std::array exchange_rows = {
+    MenuCommand{"Datei1", "Pla1", "Plan...", "", &Pla1Click, 10120},
+    MenuCommand{"Test1", "Planspeicherneinschalten1", "Plan speichern einschalten", "Ctrl+Shift+F8",
+                &Planspeicherneinschalten1Click, 11006},
+};
+
+ForeignReadResult result_of(ImportOutcome o) {
+    switch (o) {
+        case ImportOutcome::read: return ForeignReadResult::read;
+        case ImportOutcome::damaged: return ForeignReadResult::damaged;
+        case ImportOutcome::not_this_format: return ForeignReadResult::not_this_format;
+        case ImportOutcome::discarded: return ForeignReadResult::discarded;
+    }
+    return ForeignReadResult::damaged;
+}
+
+std::string folder_of(const std::string& path) { return from_qstring(QFileInfo(to_qstring(path)).absolutePath()); }
+
+}  // namespace
+
+std::string plan_export_file_name(const std::string& chosen) {
+    const std::string ext = upper_suffix(chosen);
+    if (ext == "PLA" || ext == "QRX") return chosen;
+    return with_suffix(chosen, "PLA");
+}
+
+void Pla1Click(TFenster&) {
+    state.ops.operation_busy = 1;
+    const std::string& last = plan_export_last_name();
+    const std::string proposal = last.size() > 4 ? last.substr(0, last.size() - 4) : std::string();
+    const std::string chosen = ask_file_name(FileDialogKind::Save, plan_export_title, proposal, plan_export_filter);
+    if (!chosen.empty()) {
+        const std::string name = plan_export_file_name(chosen);
+        plan_export_last_name() = name;
+        if (upper_suffix(name) == "QRX")
+            write_qrx_file(name);
+        else
+            write_pla_file(name);
+    }
+    state.ops.operation_busy = 0;
+}
+
+void Planspeicherneinschalten1Click(TFenster& window) {
+    if (QAction* a = window.action("Pla1")) a->setVisible(true);
+    IniFile ini(get_ini_file_name());
+    ini.write_bool("PLA-Export", "aktiv", true);
+    ini.update_file();
+}
+
+void install_exchange_formats(TFenster& window) {
+    foreign_formats.formats = {
+        {"QRX", &is_qrx_file,
+         [](std::string_view bytes, const std::string& path) {
+             return result_of(read_qrx_bytes(bytes, folder_of(path)));
+         }},
+        {"DVG", &is_dvg_file,
+         [](std::string_view bytes, const std::string&) { return result_of(import_dvg_bytes(bytes)); }},
+        {"MBA", &is_mba_file,
+         [](std::string_view bytes, const std::string& path) {
+             return result_of(read_mba_bytes(bytes, folder_of(path)));
+         }},
+    };
+    add_menu_commands(window, exchange_rows);
+    // "Plan..." stands with the other ways of writing the drawing, after "Zeichnung speichern unter...".
+    if (QMenu* menu = window.Datei1) {
+        QAction* plan = window.action("Pla1");
+        const QList<QAction*> items = menu->actions();
+        const qsizetype at = items.indexOf(window.action("Sichernunter1"));
+        if (plan && at >= 0 && at + 1 < items.size() && items[at + 1] != plan) {
+            menu->removeAction(plan);
+            menu->insertAction(items[at + 1], plan);
+        }
+    }
+    TSaveOpt saving;
+    const bool shown = read_ini_save_options(saving) && saving.pla_export_active;
+    if (QAction* a = window.action("Pla1")) a->setVisible(shown);
+}
+
+void uninstall_exchange_formats() {
+    foreign_formats.formats.clear();
+    plan_export_last_name().clear();
+}
+
+}  // namespace zk

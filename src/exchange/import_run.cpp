@@ -1,0 +1,269 @@
+#include "exchange/import_run.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QByteArray>
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include "files/drawing_file_hooks.h"
+#include "model/attributes.h"
+#include "model/creators.h"
+#include "model/groups.h"
+#include "model/message_texts.h"
+#include "model/object_store.h"
+#include "model/selection.h"
+#include "model/services.h"
+#include "model/undo.h"
+#include "platform/codepage.h"
+#include "platform/message.h"
+#include "platform/picture.h"
+#include "render/text_rendering.h"
+
+namespace zk {
+
+// ---- the run ----------------------------------------------------------------------
+
+ImportRun::ImportRun(const std::string& status)
+    : merging_(state.ops.insert_mode != 0),
+      saved_colour_(state.attributes.current_colour),
+      saved_line_style_(state.attributes.current_line_style),
+      saved_pen_(state.attributes.current_pen),
+      saved_layer_(state.layers.current_layer),
+      saved_sub_layer_(state.layers.current_sub_layer),
+      saved_dimension_settings_(state.attributes.dimension_settings),
+      saved_group_name_(state.attributes.next_group_name),
+      saved_measure_text_(state.tool.measure_text),
+      saved_tool_state_(state.tool.tool_state),
+      saved_file_reading_(state.ops.file_reading),
+      saved_file_io_active_(state.ops.file_io_active),
+      saved_loading_objects_(state.ops.loading_objects) {
+    state.ops.file_io_active = 1;
+    state.ops.file_reading = 1;
+    state.ops.loading_objects = 1;
+    state.ops.load_failed = 0;
+    state.ops.load_discard_rest = 0;
+    state.ops.load_discard_all = 0;
+    state.ops.escape_key_down = 0;
+    // No tool takes part in the creation (the creators look at the tool state).
+    state.tool.tool_state = tool_none;
+    call_hook(drawing_file_hooks.status_text, status);
+    call_hook(drawing_file_hooks.progress, 0, 0, true);
+    call_hook(drawing_file_hooks.process_events);
+}
+
+ImportRun::~ImportRun() {
+    leave_reading_view();
+    // The scope closes first: it marks the drawing and asks for the redraw
+    // of what was read, or, after an exception, leaves it to the emergency path.
+    scope_.reset();
+    state.attributes.current_colour = saved_colour_;
+    state.attributes.current_line_style = saved_line_style_;
+    state.attributes.current_pen = saved_pen_;
+    state.attributes.dimension_settings = saved_dimension_settings_;
+    state.attributes.next_group_name = saved_group_name_;
+    state.tool.measure_text = saved_measure_text_;
+    state.tool.current_measure_value = 0;
+    state.layers.current_layer = saved_layer_;
+    state.layers.current_sub_layer = saved_sub_layer_;
+    state.tool.tool_state = saved_tool_state_;
+    store.point_count = 0;
+    deselect_all_quiet();
+    state.selection.something_selected = 0;
+    call_hook(drawing_file_hooks.status_text, std::string());
+    call_hook(drawing_file_hooks.progress, 0, store.object_count, false);
+    if (state.ops.load_discard_all) state.ops.load_failed = 1;
+    state.ops.loading_objects = saved_loading_objects_;
+    state.ops.file_reading = saved_file_reading_;
+    state.ops.file_io_active = saved_file_io_active_;
+}
+
+void ImportRun::begin_objects() {
+    if (scope_) return;
+    // Opening starts a fresh history; a merge adds one step to the user's.
+    if (!merging_) reset_undo_history();
+    scope_.emplace(EditKind::new_objects);
+    first_new_ = store.object_count + 1;
+    enter_reading_view();
+}
+
+void ImportRun::stamp(int32_t position) {
+    if (position <= 0) return;
+    set_object_step(position, store.undo_step_current);
+    set_object_prev_step(position, 0);
+}
+
+void ImportRun::progress(size_t position, size_t size) {
+    const int percent = size == 0 ? 100 : int(std::nearbyint(double(position) / double(size) * 100.0));
+    if (percent == last_percent_ || abort_chosen()) return;
+    last_percent_ = percent;
+    // The window may repaint or zoom meanwhile, at its own view.
+    leave_reading_view();
+    call_hook(drawing_file_hooks.progress, percent, store.object_count, true);
+    call_hook(drawing_file_hooks.process_events);
+    if (state.ops.escape_key_down) {
+        state.ops.escape_key_down = 0;
+        const LoadAbortChoice choice =
+            drawing_file_hooks.ask_load_abort ? drawing_file_hooks.ask_load_abort() : LoadAbortChoice::continue_loading;
+        if (choice == LoadAbortChoice::discard_rest) state.ops.load_discard_rest = 1;
+        if (choice == LoadAbortChoice::discard_all) state.ops.load_discard_all = 1;
+    }
+    if (scope_) enter_reading_view();
+}
+
+void ImportRun::enter_reading_view() {
+    if (reading_view_) return;
+    window_view_ = current_view();
+    set_current_view(1, {0, 0});
+    reading_view_ = true;
+}
+
+void ImportRun::leave_reading_view() {
+    if (!reading_view_) return;
+    set_current_view(window_view_.zoom, window_view_.origin());
+    reading_view_ = false;
+}
+
+int32_t ImportRun::group_start(const TBox& box, const std::string& name) {
+    state.selection.selection_box = box;
+    state.attributes.next_group_name = name;
+    const int32_t p = insert_group_start();
+    stamp(p);
+    ++depth_;
+    return p;
+}
+
+int32_t ImportRun::group_end(bool recompute_box) {
+    if (depth_ <= 0) return 0;
+    const int32_t p = insert_group_end();
+    stamp(p);
+    --depth_;
+    if (recompute_box) update_group_box(p);
+    return p;
+}
+
+void ImportRun::close_open_groups() {
+    while (depth_ > 0) group_end(true);
+}
+
+void ImportRun::discard_objects() {
+    if (!scope_ || discarded_) return;
+    leave_reading_view();
+    scope_->abandon();
+    discarded_ = true;
+    depth_ = 0;
+}
+
+ImportOutcome ImportRun::finish(bool defect, const std::string& defect_message) {
+    store.point_count = 0;
+    if (state.ops.load_discard_all) {
+        discard_objects();
+        return ImportOutcome::discarded;
+    }
+    close_open_groups();
+    name_layers_in_use();
+    if (!defect) return ImportOutcome::read;
+    state.ops.load_failed = 1;
+    show_message(defect_message, MessageKind::Error);
+    return ImportOutcome::damaged;
+}
+
+ImportOutcome read_import_file(const std::string& path,
+                               const std::function<ImportOutcome(std::string_view bytes, const std::string& folder)>& read) {
+    QFile file(to_qstring(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.ops.load_failed = 1;
+        show_message(msg_not_a_drawing, MessageKind::Error);
+        return ImportOutcome::not_this_format;
+    }
+    const QByteArray bytes = file.readAll();
+    return read(std::string_view(bytes.constData(), size_t(bytes.size())), from_qstring(QFileInfo(file).absolutePath()));
+}
+
+void ImportRun::keep_layers(uint8_t layer, uint8_t sub_layer) {
+    saved_layer_ = layer;
+    saved_sub_layer_ = sub_layer;
+}
+
+void ImportRun::name_layers_in_use() {
+    if (!scope_ || discarded_) return;
+    for (int32_t p = std::max(first_new_, 1); p <= store.object_count; ++p) {
+        if (!is_object_live(p) || get_object_kind(p) == kind_group_end) continue;
+        const uint8_t l = get_object_layer(p), s = get_object_sub_layer(p);
+        if (l < 1 || l > layer_count || s < 1 || s > sub_layer_count) continue;
+        if (state.layers.layer_names[l].empty()) {
+            state.layers.layer_names[l] = system_texts.text_layer_prefix + std::to_string(l);
+            state.layers.layer_visible[l] = 1;
+        }
+        if (state.layers.sub_layer_names[l][s].empty()) {
+            state.layers.sub_layer_names[l][s] = system_texts.text_sub_layer_prefix + std::to_string(s);
+            state.layers.sub_layer_visible[l][s] = 1;
+        }
+    }
+}
+
+// ---- sheet and layers -------------------------------------------------------------------
+
+void place_sheet(int64_t width, int64_t height) {
+    const int32_t w = int32_t(std::clamp<int64_t>(width, 1, 32767));
+    const int32_t h = int32_t(std::clamp<int64_t>(height, 1, 32767));
+    SheetPart& s = state.sheet;
+    s.sheet_width = w;
+    s.sheet_height = h;
+    s.sheet_origin_x = int32_t(std::nearbyint(state.view.drawing_space_width / 2.0 - w / 2.0));
+    s.sheet_origin_y = int32_t(std::nearbyint(state.view.drawing_space_height / 2.0 - h / 2.0));
+    s.user_origin_x = s.sheet_origin_x + 20;
+    s.user_origin_y = s.sheet_origin_y + s.sheet_height - 20;
+    state.snap.grid_origin_x = s.user_origin_x;
+    state.snap.grid_origin_y = s.user_origin_y;
+    set_current_view(current_view().zoom, {0, 0});
+}
+
+bool name_layer(int l, const std::string& name, bool merging) {
+    if (l < 1 || l > layer_count) return false;
+    std::string& n = state.layers.layer_names[size_t(l)];
+    if (merging && !n.empty()) return false;
+    n = name;
+    return true;
+}
+
+bool name_sub_layer(int l, int s, const std::string& name, bool merging) {
+    if (l < 1 || l > layer_count || s < 1 || s > sub_layer_count) return false;
+    std::string& n = state.layers.sub_layer_names[size_t(l)][size_t(s)];
+    if (merging && !n.empty()) return false;
+    n = name;
+    return true;
+}
+
+// ---- texts and pictures -------------------------------------------------------------------
+
+int32_t flowing_text_box_width(int n, const std::string& font_name, double height, double angle,
+                               double font_factor, double stretch) {
+    const double size = std::nearbyint(font_factor * height * 100.0);
+    if (!std::isfinite(size) || !std::isfinite(angle)) return 0;
+    const int32_t font_size = int32_t(std::clamp(size, 1.0, 1e6));
+    const int32_t angle_tenths = int32_t(std::nearbyint(std::fmod(std::nearbyint(angle), 360.0))) * 10;
+    Canvas& canvas = measuring_canvas();
+    int32_t widest = 0;
+    for (int i = 1; i <= n && i < text_buffer_lines; ++i)
+        widest = std::max(widest, measure_styled_text_line(canvas, i, font_name, font_size, angle_tenths));
+    return int32_t(std::nearbyint(std::nearbyint(double(widest) * stretch) / 100.0));
+}
+
+std::string load_picture_file(const std::string& path) {
+    QFile file(to_qstring(path));
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    const std::string data(bytes.constData(), size_t(bytes.size()));
+    if (QFileInfo(file).suffix().toUpper() == "PNG") {
+        return decode_picture(data).isNull() ? std::string() : data;
+    }
+    QImage image;
+    if (!image.loadFromData(bytes, "BMP")) return {};
+    return encode_png(image, 9);
+}
+
+}  // namespace zk

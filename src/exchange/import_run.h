@@ -1,0 +1,155 @@
+#pragma once
+// What every reader of a foreign drawing format shares: one run over a file
+// that brings objects into the drawing, opening or merging.
+//
+// An ImportRun keeps the current attributes, layers and dimension settings
+// and puts them back however it ends; it shows progress and asks the
+// load-abort question; it opens the one undo step of the import as an
+// EditScope (a fresh history when opening, a new step on top of the user's
+// when merging); it stamps each new object with that step; it keeps the group
+// depth and closes groups left open at the end; and while objects are created
+// the view is the identity, so that the creators store drawing units as given.
+//
+// A merge brings objects only: the drawing's sheet, units, scale, pens and
+// layer names stay, and a layer or sub-layer the drawing has not named takes
+// the file's name.
+//
+//   ImportRun                    the frame of one reading
+//   ImportOutcome                read, damaged (partly read), not_this_format, discarded
+//   read_import_file             a reader on the bytes of a file
+//   place_sheet                  sheet size, sheet and user origins, grid origin, view origin
+//   name_layer, name_sub_layer   layer names as opening or merging sets them
+//   flowing_text_box_width       the measured box width of a new flowing text
+//   load_picture_file            a picture file as PNG data (PNG or Windows bitmap)
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/dimension_settings.h"
+#include "model/edit_scope.h"
+#include "model/records.h"
+#include "model/state.h"
+#include "model/view_transform.h"
+
+namespace zk {
+
+// The message of a file that is no file of the format (or cannot be opened).
+inline constexpr const char* msg_not_a_drawing = "Datei enthält keine gültige Zeichnung oder ist defekt!";
+
+enum class ImportOutcome : uint8_t {
+    read,             // the whole file was read
+    damaged,          // a defect stopped the reading; what came before it stays (message shown)
+    not_this_format,  // the file is no file of the format; nothing changed (message shown)
+    discarded,        // the user chose to discard everything read
+};
+
+class ImportRun {
+public:
+    // status: the text of the status panel while reading.
+    explicit ImportRun(const std::string& status);
+    ~ImportRun();
+    ImportRun(const ImportRun&) = delete;
+    ImportRun& operator=(const ImportRun&) = delete;
+
+    bool merging() const { return merging_; }
+
+    // Opens the import's undo step; from here on objects may be created.
+    void begin_objects();
+    bool objects_begun() const { return scope_.has_value(); }
+
+    // A created object (position > 0) gets the import's step; 0 is ignored.
+    void stamp(int32_t position);
+
+    // Shows the progress of `position` within `size` bytes when it changed,
+    // lets the window handle its messages and asks the load-abort question
+    // when Esc is down.
+    void progress(size_t position, size_t size);
+    // An abort was chosen: the reading stops at the next record outside groups.
+    bool abort_chosen() const { return state.ops.load_discard_rest || state.ops.load_discard_all; }
+    bool stop_now() const { return abort_chosen() && depth_ == 0; }
+
+    // ---- groups
+    // A group start at the end with this box and name; the depth grows.
+    int32_t group_start(const TBox& box, const std::string& name);
+    // A group end; with recompute_box the group's box is made from its
+    // members. 0 when no group is open (nothing is inserted).
+    int32_t group_end(bool recompute_box);
+    int32_t depth() const { return depth_; }
+    // Closes every group still open (after a defect or an abort too).
+    void close_open_groups();
+
+    // ---- the end
+    // Takes back everything created in this run (the user discarded it).
+    void discard_objects();
+    // The end of a reading: what was read taken back when the user chose to
+    // discard everything; otherwise groups left open closed, the layers in
+    // use named and, after a defect, load_failed set and the message shown.
+    ImportOutcome finish(bool defect, const std::string& defect_message);
+
+    // The current layer and sub-layer in force once the run ends (the
+    // reader's header may name others than those before it).
+    void keep_layers(uint8_t layer, uint8_t sub_layer);
+
+    // A layer or sub-layer that objects of this run lie on but that has no
+    // name gets "Ebene n" / "Unterebene n" and is shown: nothing read ends up
+    // where the layer lists cannot reach it.
+    void name_layers_in_use();
+
+private:
+    void enter_reading_view();
+    void leave_reading_view();
+
+    bool merging_;
+    std::optional<EditScope> scope_;
+    bool discarded_ = false;
+    int32_t depth_ = 0;
+    int32_t first_new_ = 0;
+    int last_percent_ = -1;
+
+    TColor saved_colour_;
+    int8_t saved_line_style_;
+    uint8_t saved_pen_;
+    uint8_t saved_layer_, saved_sub_layer_;
+    TVermassOpt saved_dimension_settings_;
+    std::string saved_group_name_;
+    std::string saved_measure_text_;
+    uint16_t saved_tool_state_;
+    uint8_t saved_file_reading_, saved_file_io_active_, saved_loading_objects_;
+    ViewTransform window_view_;
+    bool reading_view_ = false;
+};
+
+// Runs read on the file's bytes, with the file's folder; a file that cannot
+// be opened gives the message of a file that is no drawing.
+ImportOutcome read_import_file(const std::string& path,
+                               const std::function<ImportOutcome(std::string_view bytes, const std::string& folder)>& read);
+
+// Sheet of this size, centred in the drawing space; the user origin 20 mm in
+// from the sheet's left and bottom edges, the grid origin on it, the view
+// origin at 0, 0. Sizes are brought into 1..32767 mm.
+void place_sheet(int64_t width, int64_t height);
+
+// Layer l (1..64) gets this name when opening, and when merging only while
+// the drawing has not named it. True when the name was taken.
+bool name_layer(int l, const std::string& name, bool merging);
+bool name_sub_layer(int l, int s, const std::string& name, bool merging);
+
+// The box width a flowing text gets after creation: the widest of its lines
+// 1..n in the shared text-line buffer, measured with the font size
+// round(height × font_factor × 100) at the angle rounded to whole degrees,
+// then round(round(widest × stretch) / 100).
+int32_t flowing_text_box_width(int n, const std::string& font_name, double height, double angle,
+                               double font_factor, double stretch = 1.0);
+
+// The picture of a file as PNG data: PNG files as they are, any other
+// picture re-encoded. Empty when the file cannot be read or is no picture.
+std::string load_picture_file(const std::string& path);
+
+// Closes the gap a drawing space coordinate may not cross: values beyond
+// what the drawing space can hold mark a damaged file.
+inline bool usable_coordinate(double v) { return v > -1e7 && v < 1e7; }
+
+}  // namespace zk

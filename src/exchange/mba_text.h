@@ -1,0 +1,72 @@
+#pragma once
+// The line coding of the MBA text exchange format: one value per line,
+// Windows-1252 text, lines ended by CR LF (a lone LF or CR is taken as well).
+//
+//   MbaDefect          a value that cannot be read or a file that ends inside a record
+//   MbaLines           the lines of a file, one at a time, with one line of look-back
+//   MbaText            the file being written: numbers rounded to four decimals
+//   mba_record_letters the letters that lead records
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zk {
+
+class MbaDefect : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every letter a record may start with.
+inline constexpr std::string_view mba_record_letters = "CPSHELRWOFfAaBbKkMTDIGYXVZ";
+
+class MbaLines {
+public:
+    explicit MbaLines(std::string_view bytes) : data_(bytes) {}
+
+    size_t position() const { return pos_; }
+    size_t size() const { return data_.size(); }
+    bool at_end() const { return !has_pushed_ && pos_ >= data_.size(); }
+
+    // The next line as the file's bytes (Windows-1252), without its end;
+    // false at the end of the file.
+    bool next(std::string& line);
+    // Puts a line back: the next call of next() gives it again.
+    void push_back(std::string line);
+
+    // ---- values; each throws MbaDefect at the end of the file or for a value that is no number
+    std::string raw();                // the line's bytes
+    std::string text();               // the line as a text of the program (UTF-8)
+    int32_t integer();                // a whole line holding an integer
+    bool boolean();                   // any integer, non-zero meaning true
+    double number();                  // "." or "," as decimal separator; finite
+    // The number at the line's start (blanks before it skipped), the rest of the line ignored.
+    int64_t leading_integer();
+
+private:
+    std::string_view data_;
+    size_t pos_ = 0;
+    bool has_pushed_ = false;
+    std::string pushed_;
+};
+
+// The text being written, in Windows-1252 with CR LF line ends.
+class MbaText {
+public:
+    std::string bytes;
+
+    void line(std::string_view utf8);  // a text line
+    void integer(int64_t v);
+    void boolean(bool v);              // "-1" or "0"
+    // Rounded to four decimals, in the general form with the locale's separator.
+    void number(double v);
+    // Unrounded (pen widths, the unit factor, the layers' scales).
+    void exact(double v);
+};
+
+// round(v × 10000) / 10000 with halves to the even neighbour.
+double round_four_decimals(double v);
+
+}  // namespace zk

@@ -1,0 +1,245 @@
+// QRX files: the reader on hand-made files (every record, the magic, groups
+// left open, pictures, damaged files), the writer, and the round trips
+// drawing → QRX → drawing and QRX → drawing → QRX.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "exchange/import_run.h"
+#include "exchange/qrx_file.h"
+#include "exchange_test_support.h"
+#include "files/drawing_format.h"
+
+namespace zk {
+namespace {
+
+using test::ExchangeTest;
+
+const std::string msg_no_drawing = "Datei enthält keine gültige Zeichnung oder ist defekt!";
+
+class QrxFile : public ExchangeTest {
+protected:
+    ImportOutcome read(const std::string& bytes, const std::string& folder = test::exchange_folder()) {
+        const ImportOutcome o = read_qrx_bytes(bytes, folder);
+        messages = take_shown_messages();
+        return o;
+    }
+    ImportOutcome read_fixture(const std::string& name) { return read(test::file_bytes(test::exchange_fixture(name))); }
+    static TPointD sheet(double x, double y) {
+        return {state.sheet.sheet_origin_x + x, state.sheet.sheet_origin_y + y};
+    }
+    std::vector<std::string> messages;
+};
+
+TEST_F(QrxFile, EveryRecordOfTheFixture) {
+    ASSERT_EQ(read_fixture("every_record.qrx"), ImportOutcome::read);
+    EXPECT_TRUE(messages.empty());
+    // Orientation 0: width a less the side margins, height b less the top and bottom ones.
+    EXPECT_EQ(state.sheet.sheet_width, 410);
+    EXPECT_EQ(state.sheet.sheet_height, 277);
+    // Ten pens in the file: the first eight are taken.
+    EXPECT_EQ(state.sheet.pen_widths[1], 1000);
+    EXPECT_EQ(state.sheet.pen_widths[8], 8000);
+    EXPECT_EQ(state.sheet.pen_widths[9], 0);
+    // 66 layer entries: an empty name becomes "Ebene 2", those beyond 64 are dropped.
+    EXPECT_EQ(state.layers.layer_names[1], "Grundriss");
+    EXPECT_EQ(state.layers.layer_names[2], "Ebene 2");
+    EXPECT_EQ(state.layers.layer_names[64], "L64");
+    EXPECT_EQ(state.layers.sub_layer_names[2][1], "Unterebene 1");
+    EXPECT_EQ(state.layers.layer_display_mode, 1);
+    EXPECT_EQ(state.sheet.display_unit, 3);
+    EXPECT_EQ(state.sheet.display_unit_name, "m");
+    EXPECT_EQ(state.sheet.drawing_scale, 50);
+    EXPECT_EQ(state.sheet.display_precision, 2);
+
+    const std::vector<int> expected = {kind_line,     kind_hatch_line,   kind_wall_line,   kind_wall_aux_line,
+                                       kind_line,     kind_bezier,       kind_polygon,     kind_spline,
+                                       kind_gradient, kind_arc,          kind_dimension,   kind_flowing_text,
+                                       kind_flowing_text, kind_flowing_text, kind_group_start, kind_line,
+                                       kind_group_end, kind_group_start, kind_line,        kind_group_end,
+                                       kind_bitmap};
+    EXPECT_EQ(test::live_kinds(), expected);
+    EXPECT_EQ(get_object_layer(1), 2);
+    EXPECT_EQ(get_object_layer(5), 64);  // "E" 70
+    EXPECT_EQ(get_object_layer(6), 1);
+    EXPECT_EQ(get_object_pen(1), 3);
+    double x1, y1, x2, y2;
+    ASSERT_TRUE(get_line_points(1, x1, y1, x2, y2));
+    EXPECT_EQ((TPointD{x1, y1}), sheet(10, 20));
+    // "K" holds the points 1, 4, 2, 3.
+    TPointD b[4];
+    ASSERT_TRUE(get_bezier_points(6, b[0], b[1], b[2], b[3]));
+    EXPECT_EQ(b[1], sheet(10, 60));
+    EXPECT_EQ(b[3], sheet(30, 50));
+    // "M" keeps its tolerance texts.
+    const tmessdaten* m = record_at<tmessdaten>(11);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->upper_tolerance, "+0,1");
+    EXPECT_EQ(m->lower_tolerance, "-0,1");
+    // "T": one left-aligned line whose width follows the text, bold and underlined.
+    double x = 0, y = 0;
+    int n = 0;
+    TFlowingTextAttributes a;
+    ASSERT_TRUE(get_flowing_text_lines(12, x, y, n));
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(state.text.text_lines[1], "Hallo");
+    EXPECT_EQ(state.text.text_line_styles[1], "55555");
+    ASSERT_TRUE(get_flowing_text_attributes(12, a));
+    EXPECT_EQ(a.alignment, 0);
+    EXPECT_GT(a.box_width, 5);
+    ASSERT_TRUE(get_flowing_text_lines(13, x, y, n));
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(state.text.text_line_styles[2], "1111111");
+    ASSERT_TRUE(get_flowing_text_attributes(14, a));
+    EXPECT_EQ(a.alignment, 1);
+    EXPECT_EQ(a.line_spacing, 100);
+    // The group's box follows its members.
+    TBox box;
+    ASSERT_TRUE(get_group_box(15, box));
+    EXPECT_EQ(box.max_x, sheet(9, 9).x);
+    // The picture came inside the file.
+    std::string png;
+    TPointD pa, pb, pc;
+    uint8_t mode = 0;
+    ASSERT_TRUE(get_bitmap_object_stream(21, png, pa, pb, pc, mode));
+    EXPECT_EQ(decode_picture(png).width(), 2);
+    EXPECT_EQ(pc, sheet(10, 240));
+}
+
+TEST_F(QrxFile, OtherMagicsAreRefused) {
+    for (const std::string& magic : {std::string("\x03QRY", 4) + std::string(5, '\0'),
+                                    std::string("\x04QRXX", 5) + std::string(4, '\0'), std::string("\x03QR")}) {
+        std::string bytes = test::file_bytes(test::exchange_fixture("every_record.qrx"));
+        bytes.replace(0, std::min<size_t>(9, magic.size()), magic);
+        EXPECT_FALSE(is_qrx_file(bytes.substr(0, magic.size() < 9 ? magic.size() : bytes.size())));
+        EXPECT_EQ(read(bytes.substr(0, magic.size() < 9 ? magic.size() : bytes.size())), ImportOutcome::not_this_format);
+        EXPECT_EQ(messages, std::vector<std::string>{msg_no_drawing});
+        EXPECT_TRUE(state.ops.load_failed);
+        EXPECT_EQ(store.object_count, 0);
+    }
+}
+
+TEST_F(QrxFile, DamagedFileKeepsWhatCameBefore) {
+    ASSERT_EQ(read_fixture("damaged.qrx"), ImportOutcome::damaged);
+    EXPECT_EQ(messages, std::vector<std::string>{"Die gewählte Datei ist defekt und kann nicht verwendet werden."});
+    EXPECT_TRUE(state.ops.load_failed);
+    EXPECT_EQ(test::live_kinds().size(), 9u);  // up to the gradient area, the arc cut off
+    EXPECT_EQ(state.attributes.current_colour, 0u);
+    EXPECT_EQ(state.ops.file_io_active, 0);
+}
+
+TEST_F(QrxFile, GroupsLeftOpenAreClosedAtTheEnd) {
+    ASSERT_EQ(read_fixture("unclosed_groups.qrx"), ImportOutcome::read);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Es sind defekte Gruppen enthalten!\rAnzahl: 2",
+                                                  "Es wird versucht, die Zeichnung zu reparieren!"}));
+    EXPECT_EQ(test::live_kinds(), (std::vector<int>{kind_group_start, kind_line, kind_group_start, kind_line,
+                                                    kind_group_end, kind_group_end}));
+}
+
+TEST_F(QrxFile, NamedPictureIsOnlyLookedForBesideTheFile) {
+    // "../fehlt.png" names a file outside the folder: only its name counts, and it is missing.
+    ASSERT_EQ(read_fixture("missing_picture.qrx"), ImportOutcome::damaged);
+    EXPECT_TRUE(state.ops.load_failed);
+    EXPECT_EQ(test::live_kinds(), std::vector<int>{kind_line});
+    // The same name beside the file is read.
+    QTemporaryDir dir;
+    QFile::copy(to_qstring(test::exchange_fixture("punkt.png")), dir.path() + "/fehlt.png");
+    test::fresh_drawing();
+    ASSERT_EQ(read(test::file_bytes(test::exchange_fixture("missing_picture.qrx")), dir.path().toStdString()),
+              ImportOutcome::read);
+    EXPECT_EQ(test::live_kinds(), (std::vector<int>{kind_line, kind_bitmap, kind_line}));
+}
+
+TEST_F(QrxFile, CountsBeyondThePointBufferLeaveTheShapeOut) {
+    std::string bytes = test::file_bytes(test::exchange_fixture("empty.qrx"));
+    bytes.pop_back();  // the "Z"
+    ByteWriter r;
+    r.u8('F');
+    r.u16(40000);
+    for (int i = 0; i < 40000; ++i) r.point({double(i), 0});
+    r.u8('L');
+    r.point({0, 0});
+    r.point({1, 1});
+    r.u8('Z');
+    ASSERT_EQ(read(bytes + r.bytes), ImportOutcome::read);
+    EXPECT_EQ(test::live_kinds(), std::vector<int>{kind_line});
+}
+
+// ---- writing --------------------------------------------------------------------------
+
+// Drawing → QRX → drawing: every kind the format holds comes back, on its layer.
+TEST_F(QrxFile, RoundTripOfEveryKind) {
+    state.layers.layer_names[3] = "Drei";
+    state.layers.sub_layer_names[3][1] = "U";
+    place_sheet(420, 297);
+    test::draw_every_kind();
+    state.layers.current_layer = 3;
+    begin_undo_step();
+    stamp_new_object(add_line_object(0x00FFFF, 1, 2, 3, 4));
+    state.layers.current_layer = 1;
+    const std::vector<std::string> before = test::describe_drawing(false);
+    const std::string bytes = encode_qrx();
+    test::fresh_drawing();
+    ASSERT_EQ(read(bytes), ImportOutcome::read);
+    EXPECT_TRUE(messages.empty());
+    std::vector<std::string> after = test::describe_drawing(false);
+    // Single-line texts come back as flowing texts, whose width the reader measures.
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i].rfind("kind 10 ", 0) == 0) {
+            EXPECT_EQ(after[i].rfind("kind 17 ", 0), 0u);
+            continue;
+        }
+        EXPECT_EQ(after[i], before[i]) << i;
+    }
+    EXPECT_EQ(state.layers.layer_names[3], "Drei");
+    // QRX → drawing → QRX gives the same file.
+    const std::string again = encode_qrx();
+    test::fresh_drawing();
+    ASSERT_EQ(read(again), ImportOutcome::read);
+    EXPECT_EQ(encode_qrx(), again);
+}
+
+TEST_F(QrxFile, SheetsComeBackTheWayTheyStood) {
+    for (TPointI size : {TPointI{420, 297}, TPointI{210, 297}, TPointI{300, 300}}) {
+        test::fresh_drawing();
+        state.sheet.sheet_width = size.x;
+        state.sheet.sheet_height = size.y;
+        const std::string bytes = encode_qrx();
+        ASSERT_EQ(read(bytes), ImportOutcome::read);
+        EXPECT_EQ(state.sheet.sheet_width, size.x);
+        EXPECT_EQ(state.sheet.sheet_height, size.y);
+    }
+}
+
+TEST_F(QrxFile, TextsAndWallsAreWrittenAndRemovedObjectsAreNot) {
+    begin_undo_step();
+    stamp_new_object(add_text_object("Text", "Arial", 10, 10, 3.5f, 0, 0, TextStyleBytes{1, 0, 0, {}}, 0));
+    const int32_t wall = add_line_object(0, 0, 0, 5, 5);
+    set_object_kind(wall, kind_wall_line);
+    stamp_new_object(wall);
+    begin_undo_step();
+    stamp_new_object(add_line_object(0, 7, 7, 8, 8));
+    undo_step();
+    const std::string bytes = encode_qrx();
+    test::fresh_drawing();
+    ASSERT_EQ(read(bytes), ImportOutcome::read);
+    EXPECT_EQ(test::live_kinds(), (std::vector<int>{kind_flowing_text, kind_wall_line}));
+    double x = 0, y = 0;
+    int n = 0;
+    ASSERT_TRUE(get_flowing_text_lines(1, x, y, n));
+    EXPECT_EQ(state.text.text_line_styles[1], "1111");
+}
+
+TEST_F(QrxFile, FileIsWrittenWholeOrNotAtAll) {
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/plan.qrx";
+    ASSERT_TRUE(write_qrx_file(path));
+    EXPECT_TRUE(is_qrx_file(test::file_bytes(path)));
+    EXPECT_FALSE(write_qrx_file(dir.path().toStdString() + "/missing/plan.qrx"));
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Fehler beim Speichern aufgetreten!"});
+}
+
+}  // namespace
+}  // namespace zk
