@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (clang, ASan + UBSan, build-fuzz/) and fuzzes
 # each in turn on one core, starting from the sample inputs below:
 #   fuzz/run.sh [seconds per target, default 60] [target ...]
-# Targets: drawing_reader ini_file hatch_patterns line_styles expression number_lists metafile_player rtf_text.
+# Targets: drawing_reader ini_file hatch_patterns line_styles expression number_lists metafile_player rtf_text macro.
 # Prints one line per target, "figure: fuzz_<target> = <n> execs/s", and where
 # a target stopped on a finding, the file that holds the input. Inputs are at
 # most FUZZ_MAX_LEN bytes (default 4096).
@@ -22,7 +22,7 @@ out=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_BUILD_TESTS=OFF \
     -DZK_BUILD_FUZZ=ON $(zk_cmake_launcher_args) >/dev/null
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(drawing_reader ini_file hatch_patterns line_styles expression number_lists metafile_player rtf_text)
+[[ ${#targets[@]} -gt 0 ]] || targets=(drawing_reader ini_file hatch_patterns line_styles expression number_lists metafile_player rtf_text macro)
 cmake --build "$out" --parallel "$(nproc)" --target "${targets[@]/%/_fuzz}"
 
 # Sample inputs. The targets that read settings take the decimal separator
@@ -50,6 +50,8 @@ mkdir -p "$out/corpus/dvg_import" && cp -n tests/fixtures/exchange/*.dvg "$out/c
 mkdir -p "$out/corpus/expression" "$out/corpus/number_lists"
 printf ',(1+2)*3-4/5^2 MOD 3+sin(x)' >"$out/corpus/expression/sample-1"
 printf '.1;-2;0x1F;$ff;2,5;1E5;;' >"$out/corpus/number_lists/sample-1"
+mkdir -p "$out/corpus/macro"
+printf '%% Probe\n0 0 MOVETO 3 { 10 0 RLINETO 90 ROTATE }\n(a) BEGINGROUP 2 CIRCLE ENDGROUP GETCURSOR cursorx cursory LINETO\nr CALL 1 0 DIV\nr# 1 IF (x) ELSE (y) ENDIF RETURN\n' >"$out/corpus/macro/sample-1"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1"

@@ -1,7 +1,6 @@
 #include "mainwindow/document_commands.h"
 
 #include <array>
-#include <chrono>
 #include <optional>
 
 #include <QAction>
@@ -32,6 +31,7 @@
 #include "model/state.h"
 #include "model/undo.h"
 #include "model/tool_numbers.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
@@ -89,7 +89,7 @@ void activate_select_tool() { pfeilaktiv(); }
 
 void integrity_check_now() {
     check_store_integrity();
-    state.document.last_integrity_check_tick = document_tick_ms();
+    state.document.last_integrity_check_tick = tick_ms();
 }
 
 void undo_button_off() { call_hook(services.undo_commands_enabled, false, undo_state.redo_enabled); }
@@ -249,11 +249,6 @@ OpenResult open_foreign(TFenster& w, const ForeignFormat& format, const std::str
 }
 
 }  // namespace
-
-int64_t document_tick_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // ---- installation
 
@@ -639,7 +634,7 @@ void autosave(TFenster& w) {
     if (!state.settings.autosave_enabled || !state.document.drawing_modified || !state.tool.awaiting_point1 || state.tool.drag_in_progress ||
         state.ops.file_io_active || document_state.autosave_in_progress)
         return;
-    const int64_t now = document_tick_ms();
+    const int64_t now = tick_ms();
     if (now <= state.document.autosave_start_tick + state.settings.autosave_interval) return;
     const uint8_t modified = state.document.drawing_modified;
     state.ops.operation_busy = 1;
@@ -657,7 +652,7 @@ void autosave(TFenster& w) {
     state.document.drawing_modified = modified;
     state.ops.operation_busy = 0;
     document_state.autosave_in_progress = false;
-    state.document.autosave_start_tick = document_tick_ms();
+    state.document.autosave_start_tick = tick_ms();
 }
 
 void restart_autosave_timer() {
@@ -669,7 +664,7 @@ void restart_autosave_timer() {
     }
     state.settings.autosave_enabled = saving.autosave_on;
     state.settings.autosave_interval = saving.autosave_interval_ms;
-    state.document.autosave_start_tick = document_tick_ms();
+    state.document.autosave_start_tick = tick_ms();
 }
 
 void delete_temp_files_at_exit() { delete_exit_scratch_files(); }

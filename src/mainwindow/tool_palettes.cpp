@@ -314,10 +314,11 @@ const SwitchButtonRow snap_switches[] = {
 };
 
 // The menu command of that caption, nullptr when the window has none yet.
+// The popup menus' entries are no buttons' commands.
 const MenuCommand* command_by_caption(const char* caption) {
     if (!caption) return nullptr;
     for (const MenuCommand* c : main_menu_commands())
-        if (std::strcmp(c->caption, caption) == 0) return c;
+        if (!is_popup_row(*c) && std::strcmp(c->caption, caption) == 0) return c;
     return nullptr;
 }
 

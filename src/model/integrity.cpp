@@ -23,6 +23,8 @@ namespace {
 
 const std::string emergency_leaf = "Notsicherung.zkz";
 
+bool spatial_index_check = false;
+
 // The record of a position can be reached: kinds with a record name an
 // occupied slot of their table; a group end has none; any other kind is damage.
 bool record_reachable(int32_t p) {
@@ -135,6 +137,8 @@ void emergency_save_and_quit() { save_and_quit(false); }
 
 void emergency_save() { save_and_quit(true); }
 
+void set_spatial_index_check(bool on) { spatial_index_check = on; }
+
 void check_store_integrity() {
     state.ops.integrity_check_running = 1;
     bool damaged = false;
@@ -151,11 +155,9 @@ void check_store_integrity() {
             }
         }
         if (balance != 0) groups_defective = true;
-#ifndef NDEBUG
-        // Test builds also hold the spatial index against a recomputation:
-        // a change of the store that the index missed shows up here.
-        if (const std::string why = compare_spatial_index(); !why.empty()) record_fault("spatial index", why);
-#endif
+        // A change of the store that the spatial index missed shows up here.
+        if (spatial_index_check)
+            if (const std::string why = compare_spatial_index(); !why.empty()) record_fault("spatial index", why);
     }
 
     if (damaged) {

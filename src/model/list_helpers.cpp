@@ -49,7 +49,7 @@ bool read_strict_float(std::string_view text, char separator, double& out) {
     std::string normal;
     while (i < text.size() && is_digit(text[i])) normal += text[i++];
     const bool has_integer_digits = !normal.empty();
-    if (normal.empty()) normal = "0";
+    if (normal.empty()) normal.push_back('0');
     bool has_fraction_digits = false;
     if (i < text.size() && text[i] == separator) {
         ++i;

@@ -188,7 +188,8 @@ void resolve_placeholder_line(const Canvas& canvas) {
         const std::string name = drawing_info_cell(row, 0);
         if (name.empty() || name != line) continue;
         if (!show_values) {
-            line = "$" + drawing_info_cell(row, 2) + "$";
+            const std::string key = drawing_info_cell(row, 2);
+            line = "$" + key + "$";
         } else if (row == row_last_change_date) {
             line = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
         } else if (row == row_file_name) {

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "platform/clock.h"
 #include "platform/diagnostics.h"
 
 #include "files/document_files.h"
@@ -159,16 +160,24 @@ TEST_F(DocumentCommandsTest, SaveAsBringsTheNameToTheDrawingExtensionByItsRealSu
     EXPECT_EQ(state.document.drawing_modified, 1);
 }
 
-TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewAndCloseAnswersYesNoCancel) {
+TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewCloseOpenAndRecentFilesAnswersYesNoCancel) {
     const std::string named = path("named.ZKZ");
+    // The drawing that open and the recent file would bring: three lines.
+    const std::string other = path("other.ZKZ");
+    draw_lines(3, 500);
+    save_as(other);
+    ASSERT_EQ(settings.recent_files[0], other);
     struct Case {
         const char* command;
         MessageResult answer;
-        std::vector<std::string> dialog;  // the save dialog of an unnamed drawing
+        std::vector<std::string> dialog;  // the save dialog of an unnamed drawing, or the open dialog
         bool drawing_kept;
         bool file_written;
     };
     const std::vector<Case> cases = {
+        // Cancel keeps the changed drawing, and nothing opens.
+        {"ffnen1", MessageResult::Cancel, {other}, true, false},
+        {"Datei11", MessageResult::Cancel, {}, true, false},
         {"Neu1", MessageResult::Cancel, {}, true, false},
         {"Neu1", MessageResult::No, {}, false, false},
         {"Neu1", MessageResult::Yes, {named}, false, true},
@@ -192,6 +201,7 @@ TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewAndCloseAnswersYesNoCancel) {
         EXPECT_EQ(lines().size(), c.drawing_kept ? 2u : 0u);
         EXPECT_EQ(state.document.drawing_modified, c.drawing_kept ? 1 : 0);
         EXPECT_EQ(exists(named), c.file_written);
+        EXPECT_TRUE(window->drawing_file_name.empty() || c.file_written);
         take_file_dialog_requests();
     }
 }
@@ -291,10 +301,10 @@ TEST_F(DocumentCommandsTest, AutosaveWritesItsFileOnceTheIntervalHasPassed) {
     const auto tool_start = [] { call_hook(services.autosave); };
 
     // Not yet due; then due but in the middle of a construction.
-    state.document.autosave_start_tick = document_tick_ms();
+    state.document.autosave_start_tick = tick_ms();
     tool_start();
     EXPECT_FALSE(exists(path("a_autosave.ZKZ")));
-    state.document.autosave_start_tick = document_tick_ms() - 61000;
+    state.document.autosave_start_tick = tick_ms() - 61000;
     state.tool.awaiting_point1 = 0;
     tool_start();
     EXPECT_FALSE(exists(path("a_autosave.ZKZ")));
@@ -307,7 +317,7 @@ TEST_F(DocumentCommandsTest, AutosaveWritesItsFileOnceTheIntervalHasPassed) {
     EXPECT_EQ(state.document.drawing_modified, 1);
     EXPECT_EQ(state.document.autosave_count, 1);
     EXPECT_EQ(file_bytes(path("a.ZKZ")), saved);
-    EXPECT_GT(state.document.autosave_start_tick, document_tick_ms() - 5000);
+    EXPECT_GT(state.document.autosave_start_tick, tick_ms() - 5000);
     // The next one waits for the interval again.
     tool_start();
     EXPECT_EQ(state.document.autosave_count, 1);
@@ -330,7 +340,7 @@ TEST_F(DocumentCommandsTest, AutosaveOfAnUnnamedDrawingAsksForAName) {
     };
     for (const Case& c : {Case{{}, false}, Case{{path("u")}, true}}) {
         SCOPED_TRACE(c.written);
-        state.document.autosave_start_tick = document_tick_ms() - 2000;
+        state.document.autosave_start_tick = tick_ms() - 2000;
         script_file_dialog_answers(c.answers);
         call_hook(services.autosave);
         const std::vector<FileDialogRequest> asked = take_file_dialog_requests();
@@ -340,7 +350,7 @@ TEST_F(DocumentCommandsTest, AutosaveOfAnUnnamedDrawingAsksForAName) {
         EXPECT_EQ(exists(path("u.ZKZ")), c.written);
         EXPECT_FALSE(exists(path("u_autosave.ZKZ")));
         EXPECT_EQ(state.document.drawing_modified, 1);
-        EXPECT_GT(state.document.autosave_start_tick, document_tick_ms() - 1000);
+        EXPECT_GT(state.document.autosave_start_tick, tick_ms() - 1000);
     }
     EXPECT_EQ(window->drawing_file_name, path("u.ZKZ"));
 }

@@ -66,6 +66,13 @@ TEST_F(MainMenuTest, NoCommandIsReachableOnlyThroughTheHiddenMenu) {
         QAction* a = window->action(c->name);
         ASSERT_NE(a, nullptr);
         if (hidden_on_purpose.count(c->name)) continue;
+        if (is_popup_row(*c)) {
+            // Reached through its popup menu.
+            const auto* popup = window->findChild<QMenu*>(c->menu);
+            ASSERT_NE(popup, nullptr);
+            EXPECT_TRUE(popup->actions().contains(a)) << c->caption << " is missing from " << c->menu;
+            continue;
+        }
         EXPECT_TRUE(shown.count(a) || by_button.count(c->name))
             << c->caption << " is reachable only through a hidden menu or not at all";
     }

@@ -1,7 +1,6 @@
 #include "tools/snapping/snap_engine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <initializer_list>
 #include <utility>
 #include <cmath>
@@ -24,11 +23,11 @@
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "mainwindow/tool_work.h"
+#include "platform/clock.h"
 
 namespace zk {
 
 SnapState snap_state;
-SnapHooks snap_hooks;
 
 namespace {
 
@@ -39,15 +38,8 @@ int snap_radius() { return std::clamp(int(int8_t(state.snap.snap_radius_px)), 1,
 ViewTransform view() { return current_view().guarded(); }
 
 bool read_pointer(int32_t& x, int32_t& y) {
-    if (snap_hooks.pointer_pos) return snap_hooks.pointer_pos(x, y);
     if (services.pointer_surface_pos) return services.pointer_surface_pos(x, y);
     return false;
-}
-
-int64_t tick_ms() {
-    if (snap_hooks.tick_ms) return snap_hooks.tick_ms();
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 bool any_point_switch() {
