@@ -232,7 +232,7 @@ TEST_F(ViewCommandsTest, TheWheelKeepsThePointUnderThePointerFixed) {
     };
     ASSERT_TRUE(inked_at_pointer());
     for (int delta : {120, 120, 120, -120, -120, -120, -120, 120}) {
-        now += 10;
+        advance_scripted_clock(10);
         wheel(pointer, delta);
         const TPointD at = drawing({double(pointer.x()), double(pointer.y())});
         EXPECT_NEAR(at.x, under.x, 1e-6) << delta;
