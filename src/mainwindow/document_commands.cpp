@@ -188,6 +188,8 @@ std::optional<QByteArray> readable_drawing_bytes(const std::string& name) {
 
 // Reads a native drawing; on failure the message unless everything was discarded.
 bool read_native(const std::string& name, const QByteArray& bytes) {
+    // What an interrupted save of this drawing left beside it goes at its open.
+    remove_stray_save_copies(name);
     const bool ok = read_drawing_bytes(std::string_view(bytes.constData(), size_t(bytes.size())),
                                        from_qstring(QFileInfo(to_qstring(name)).absolutePath())) &&
                     !state.ops.load_failed;
@@ -437,7 +439,7 @@ bool open_drawing_with_dialog(TFenster& w) {
                 close_without_question(w);
             }
         } else {
-            if (!merging) set_save_enabled(w, ext != "BAK");
+            if (!merging) set_save_enabled(w, ext != "BAK" && !drawing_read_was_incomplete());
             ringspeicher(w, chosen);
             state.view.partial_redraw_pending = 0;
             zoom_to_sheet();
@@ -487,7 +489,7 @@ OpenResult open_by_name(TFenster& w, const std::string& file_name) {
     if (!loaded) {
         close_without_question(w);
     } else {
-        set_save_enabled(w, ext != "BAK");
+        set_save_enabled(w, ext != "BAK" && !drawing_read_was_incomplete());
         ringspeicher(w, file_name);
         state.view.partial_redraw_pending = 0;
         zoom_to_sheet();
@@ -513,10 +515,12 @@ void open_recent_file(TFenster& w, int entry) {
     const std::string name = settings.recent_files[size_t(entry - 1)];
     if (name.empty() || state.ops.file_io_active) return;
     w.save_cancelled = false;
-    // The clean-up follows the command, also after Cancel; only a file that
-    // could not be read keeps the copies of the drawing that stays.
+    // The autosave goes only with the drawing it belongs to: after a save or a
+    // deliberate "Nein", once the file replaced it. After Cancel the drawing
+    // stays modified, and a file that could not be read keeps the drawing;
+    // either way its autosave may be all there is of its changes.
     const bool replaced =
-        save_question(w) != SaveAnswer::saved_or_no || open_by_name(w, name) != OpenResult::kept;
+        save_question(w) == SaveAnswer::saved_or_no && open_by_name(w, name) != OpenResult::kept;
     if (replaced) delete_autosave_files();
     activate_select_tool();
     if (replaced) undo_button_off();

@@ -26,6 +26,7 @@
 
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/document_commands.h"
 #include "mainwindow/exchange_formats.h"
 #include "mainwindow/drawing_info_form.h"
@@ -105,6 +106,7 @@ TFenster::~TFenster() {
     free_all_dialogs();
     uninstall_parameter_fields();
     uninstall_tool_palettes();
+    uninstall_architecture_tools();
     uninstall_select_tool();
     uninstall_tools();
     uninstall_drawing_info_form();
@@ -291,7 +293,7 @@ void TFenster::create_timers() {
         auto* t = new QTimer(this);
         t->setObjectName(name);
         t->setInterval(interval);
-        connect(t, &QTimer::timeout, this, handler);
+        connect(t, &QTimer::timeout, this, [name, handler] { run_guarded(name, handler); });
         if (on) t->start();
         return t;
     };
@@ -352,6 +354,7 @@ void TFenster::FormCreate() {
     install_input_dispatch(this);
     install_tools(*this);
     install_select_tool();
+    install_architecture_tools(*this);
     install_document_commands(*this);
     install_exchange_formats(*this);
     install_view_commands(*this);
@@ -592,7 +595,6 @@ void TFenster::FormShow() {
     Zeichenflaeche->ensure_pictures();
     Menstrukturladen1Click();
     start_empty_drawing();
-    if (QWidget* b = findChild<QWidget*>("Toolbutton76")) b->hide();
     Test1->menuAction()->setVisible(false);
     // The pen and layer lists show the drawing's pens and layers.
     refresh_pen_lists();

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/command_guard.h"
 #include "model/services.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
@@ -134,10 +135,16 @@ protected:
         auto* k = static_cast<QKeyEvent*>(event);
         const uint16_t key = virtual_key_from_qt(k->key(), k->modifiers());
         ShiftState modifiers = shift_state_from_qt(k->modifiers(), Qt::NoButton);
-        if (type == QEvent::KeyPress) return FormKeyDown(key, modifiers);
+        // A key may finish a construction or run a command: a failure (memory
+        // that ran out) ends with the key, never in Qt's event loop.
+        if (type == QEvent::KeyPress) {
+            bool handled = true;
+            run_guarded("FormKeyDown", [&] { handled = FormKeyDown(key, modifiers); });
+            return handled;
+        }
         if (k->isAutoRepeat()) return false;
         modifiers &= ShiftState(~flag_of_modifier_key(k->key()));
-        FormKeyUp(key, modifiers);
+        run_guarded("FormKeyUp", [&] { FormKeyUp(key, modifiers); });
         return false;
     }
 };

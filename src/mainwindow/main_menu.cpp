@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QMenu>
 
+#include "mainwindow/command_guard.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
 #include "mainwindow/view_commands.h"
@@ -166,7 +167,7 @@ void run_menu_command(TFenster& window, const MenuCommand& command) {
         end_help_mode();
         return;
     }
-    if (command.handler) command.handler(window);
+    if (command.handler) run_guarded(command.name, [&] { command.handler(window); });
 }
 
 }  // namespace zk

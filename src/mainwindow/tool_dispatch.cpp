@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/context_menus.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/keyboard.h"
@@ -715,7 +716,7 @@ void ZeichenflaecheMouseDown(MouseButton button, ShiftState /*shift*/, int x, in
     try {
         press(button, x, y, timestamp);
     } catch (...) {
-        record_current_exception("ZeichenflaecheMouseDown");
+        report_command_failure("ZeichenflaecheMouseDown");
         recover_from_failed_input();
     }
 }
@@ -725,7 +726,7 @@ void ZeichenflaecheMouseMove(ShiftState shift, int x, int y) {
     try {
         move(shift, x, y);
     } catch (...) {
-        record_current_exception("ZeichenflaecheMouseMove");
+        report_command_failure("ZeichenflaecheMouseMove");
     }
 }
 
@@ -739,7 +740,7 @@ void ZeichenflaecheMouseUp(MouseButton button, ShiftState /*shift*/, int x, int 
     try {
         release(x, y);
     } catch (...) {
-        record_current_exception("ZeichenflaecheMouseUp");
+        report_command_failure("ZeichenflaecheMouseUp");
         recover_from_failed_input();
     }
 }

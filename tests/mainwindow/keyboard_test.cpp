@@ -13,9 +13,12 @@
 #include <QWidget>
 
 #include "dispatch_test_support.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/status_bar.h"
 #include "model/creators.h"
 #include "model/undo.h"
+#include "platform/diagnostics.h"
+#include "platform/message.h"
 
 #include <QLabel>
 
@@ -293,6 +296,30 @@ TEST_F(KeyboardTest, KeysOfTheWindowsControlsPassThePreviewOnce) {
     QKeyEvent up(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
     QCoreApplication::sendEvent(target, &up);
     EXPECT_EQ(state.tool.shift_held, 0);
+}
+
+// A key that runs out of memory in what it starts (here the layer switch of
+// Page Up) ends with that key: the user is told, and the next key works.
+TEST_F(KeyboardTest, AKeyThatRunsOutOfMemoryEndsWithTheKey) {
+    int next = 0;
+    bool short_of_memory = true;
+    keyboard_hooks.next_layer = [&] {
+        if (short_of_memory) throw std::bad_alloc();
+        ++next;
+    };
+    take_shown_messages();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : root.get();
+    QKeyEvent page_up(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &page_up);
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_out_of_memory});
+    EXPECT_EQ(take_diagnostic_entries(), (std::vector<DiagnosticEntry>{{"FormKeyDown", "Arbeitsspeicher erschöpft"}}));
+
+    short_of_memory = false;
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &again);
+    EXPECT_EQ(next, 1);
+    EXPECT_TRUE(take_shown_messages().empty());
+    keyboard_hooks.next_layer = nullptr;
 }
 
 TEST(VirtualKeys, QtKeysMapToTheWindowSystemsCodes) {

@@ -315,7 +315,8 @@ TEST_F(AccessorsTest, UpdateFlowingTextInPlace) {
     EXPECT_EQ(r.gradient_code, 60);
     EXPECT_EQ(r.line_spacing, 120);
     EXPECT_EQ(r.layer, 2);
-    EXPECT_EQ(state.document.drawing_modified, 1);
+    // Marking the drawing is the edit scope's part (the text properties' batch).
+    EXPECT_EQ(state.document.drawing_modified, 0);
 }
 
 TEST_F(AccessorsTest, PictureIsDecodedOncePerChange) {
@@ -338,7 +339,7 @@ TEST_F(AccessorsTest, PictureIsDecodedOncePerChange) {
     rec.png_data = data;
 
     set_bitmap_image(p, picture(7, 2, Qt::blue));
-    EXPECT_EQ(rec.cache_valid, 0);
+    EXPECT_FALSE(rec.decoded.held());
     EXPECT_EQ(decode_picture(rec.png_data).size(), QSize(7, 2));
     ASSERT_TRUE(get_bitmap_image(p, image, mode));
     EXPECT_EQ(image.size(), QSize(7, 2));

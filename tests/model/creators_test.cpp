@@ -133,7 +133,7 @@ TEST_F(CreatorsTest, RefusedCreationsReturnZeroAndLeaveThePreviousObjectAlone) {
     state.document.drawing_modified = 0;
     int32_t arc = add_arc_object(0, 5, 5, 0, 3, 0, 360, 0);
     EXPECT_EQ(arc, 0);
-    EXPECT_EQ(state.document.drawing_modified, 1);
+    EXPECT_EQ(state.document.drawing_modified, 0);
     stamp_new_object(arc);
     int32_t dim = add_dimension_object(2, 0, {1, 1}, {1, 1}, {0, 0}, {0, 0}, {0, 0});
     EXPECT_EQ(dim, 0);
@@ -266,7 +266,7 @@ TEST_F(CreatorsTest, TextAndPictureCreators) {
     const TBitmapData& bm = *record_at<TBitmapData>(b);
     EXPECT_EQ(bm.corner_b, (TPointD{10, 2}));  // × zoom, no origin
     EXPECT_EQ(bm.mode, 1);
-    EXPECT_EQ(bm.cache_valid, 0);
+    EXPECT_FALSE(bm.decoded.held());
     QImage back = decode_picture(bm.png_data);
     EXPECT_EQ(back.size(), img.size());
     EXPECT_EQ(back.pixelColor(2, 2), QColor(Qt::red));

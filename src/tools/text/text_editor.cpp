@@ -920,11 +920,15 @@ void TfTextEditor::text_changed() {
 // ---- files
 
 bool TfTextEditor::LoadFromFile(const std::string& file_name) {
-    std::ifstream in(file_name, std::ios::binary);
+    std::ifstream in(file_name, std::ios::binary | std::ios::ate);
     if (!in) return true;
+    const std::streamoff file_size = in.tellg();
+    in.seekg(0);
     std::string data;
-    // Never more than a rich-text file may hold: the rest is not read.
-    data.resize(rtf_max_input_bytes + 1);
+    // Never more than a rich-text file may hold: the rest is not read (and
+    // no more than the file holds is taken from memory for it).
+    const size_t most = rtf_max_input_bytes + 1;
+    data.resize(file_size >= 0 ? std::min(size_t(file_size), most) : most);
     in.read(data.data(), std::streamsize(data.size()));
     data.resize(size_t(in.gcount()));
 
