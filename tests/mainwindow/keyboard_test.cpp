@@ -16,6 +16,8 @@
 #include "mainwindow/command_guard.h"
 #include "mainwindow/status_bar.h"
 #include "model/creators.h"
+#include "model/services.h"
+#include "model/state.h"
 #include "model/undo.h"
 #include "platform/diagnostics.h"
 #include "platform/message.h"
@@ -303,7 +305,12 @@ TEST_F(KeyboardTest, KeysOfTheWindowsControlsPassThePreviewOnce) {
 TEST_F(KeyboardTest, AKeyThatRunsOutOfMemoryEndsWithTheKey) {
     int next = 0;
     bool short_of_memory = true;
-    keyboard_hooks.next_layer = [&] {
+    const auto saved_activate = services.activate_layer;
+    const std::string saved_name = state.layers.layer_names[2];
+    const auto saved_layer = state.layers.current_layer;
+    state.layers.current_layer = 1;
+    state.layers.layer_names[2] = "Zwei";
+    services.activate_layer = [&](uint8_t) {
         if (short_of_memory) throw std::bad_alloc();
         ++next;
     };
@@ -319,7 +326,9 @@ TEST_F(KeyboardTest, AKeyThatRunsOutOfMemoryEndsWithTheKey) {
     QCoreApplication::sendEvent(target, &again);
     EXPECT_EQ(next, 1);
     EXPECT_TRUE(take_shown_messages().empty());
-    keyboard_hooks.next_layer = nullptr;
+    services.activate_layer = saved_activate;
+    state.layers.layer_names[2] = saved_name;
+    state.layers.current_layer = saved_layer;
 }
 
 TEST(VirtualKeys, QtKeysMapToTheWindowSystemsCodes) {
