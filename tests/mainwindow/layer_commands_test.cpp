@@ -22,6 +22,7 @@
 #include "mainwindow/tool_dispatch.h"
 #include "model/attributes.h"
 #include "model/creators.h"
+#include "model/edit_scope.h"
 #include "model/layer_visibility.h"
 #include "model/object_store.h"
 #include "model/picking.h"
@@ -96,9 +97,12 @@ protected:
         const uint8_t l = state.layers.current_layer, s = state.layers.current_sub_layer;
         state.layers.current_layer = layer;
         state.layers.current_sub_layer = sub;
-        begin_undo_step();
-        const int32_t p = add_line_object(red, 100, y, 300, y);
-        stamp_new_object(p);
+        int32_t p = 0;
+        {
+            EditScope scope(EditKind::new_objects);
+            p = add_line_object(red, 100, y, 300, y);
+            stamp_new_object(p);
+        }
         state.layers.current_layer = l;
         state.layers.current_sub_layer = s;
         window->Figurzeichnen();
@@ -113,6 +117,14 @@ protected:
         int n = 0;
         for (int32_t p = 1; p <= store.object_count; ++p) n += is_object_live(p) && get_object_layer(p) == layer;
         return n;
+    }
+
+    // The arrow tool's search for the object under a surface pixel.
+    static int32_t pick_at(int x, int y) {
+        int32_t found = 0;
+        find_object_at_point(current_view(), x, y, found);
+        deselect_all_quiet();
+        return found;
     }
 
     bool seen = false;
@@ -262,8 +274,7 @@ TEST_F(LayerCommandsTest, HiddenLayersVanishFromTheSurfaceAndFromPicking) {
     window->Figurzeichnen();
     EXPECT_TRUE(is_object_pickable(p, 0));
     pfeilaktiv();
-    click({200, 200});
-    EXPECT_TRUE(store.object_selected[size_t(p)] || state.tool.grip_edit_active);
+    EXPECT_EQ(pick_at(200, 200), p);
     escape();
     deselect_all_quiet();
 
@@ -276,9 +287,7 @@ TEST_F(LayerCommandsTest, HiddenLayersVanishFromTheSurfaceAndFromPicking) {
     EXPECT_EQ(state.layers.layer_visible[1], 0);
     EXPECT_EQ(red_in_row(surface(), 200), 0);
     pfeilaktiv();
-    click({200, 200});
-    EXPECT_FALSE(store.object_selected[size_t(p)]);
-    EXPECT_EQ(state.tool.grip_edit_active, 0);
+    EXPECT_EQ(pick_at(200, 200), 0);
     EXPECT_FALSE(is_object_pickable(p, 0));
 
     // Ctrl+H steps the mode: 2 -> 0 -> 1 (all layers).
