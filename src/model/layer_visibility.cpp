@@ -17,8 +17,10 @@ bool layer_shown(uint8_t layer, bool guide) {
 
 bool sub_layer_shown(uint8_t layer, uint8_t sub_layer, bool guide) {
     const LayersPart& t = state.layers;
-    if (layer > layer_count) return guide;
-    if (guide || sub_layer == t.layer_active_sub_layer[layer]) return true;
+    // Guide lines kept off the layers ("Hilfslinien auf Ebenen" off) show on every sub-layer.
+    const bool free_guide = guide && !t.guide_lines_on_layers;
+    if (layer > layer_count) return free_guide;
+    if (free_guide || sub_layer == t.layer_active_sub_layer[layer]) return true;
     switch (t.sub_layer_display_modes[layer]) {
         case 1: return true;
         case 2: return sub_layer <= sub_layer_count && t.sub_layer_visible[layer][sub_layer] != 0;

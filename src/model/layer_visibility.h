@@ -3,10 +3,12 @@
 // modes of the layer tables: the one rule that the renderer, the surface
 // marks, picking and snapping apply alike (each adds its own scope on top).
 //
-//   layer_shown       the current layer; guide lines while they are not kept
-//                     on layers; every layer in mode 1; the chosen ones in mode 2
-//   sub_layer_shown   the layer's active sub-layer; guide lines; every
-//                     sub-layer in mode 1; the chosen ones in mode 2
+//   layer_shown       the current layer; every layer in mode 1; the chosen
+//                     ones in mode 2
+//   sub_layer_shown   the layer's active sub-layer; every sub-layer in mode 1;
+//                     the chosen ones in mode 2
+// Guide lines pass both while "Hilfslinien auf Ebenen" is off (they belong to
+// no layer then); with it on they follow both rules like every object.
 
 #include <cstdint>
 
