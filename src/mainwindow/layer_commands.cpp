@@ -1,6 +1,8 @@
 #include "mainwindow/layer_commands.h"
 
 #include <algorithm>
+#include <deque>
+#include <vector>
 #include <cmath>
 #include <string>
 
@@ -170,23 +172,29 @@ const MenuCommand sub_layer_rows_tail[] = {
      with_layer([] { step_display_mode(state.layers.sub_layer_display_modes[state.layers.current_layer]); }), 1},
 };
 
-// The submenu with its 64 generated entries, hidden and empty; entry 33
-// starts a new column (Qt lays a long menu out in columns by itself).
+// The submenu with its 64 generated entries, rows of the menu table that
+// start hidden and empty; entry 33 starts a new column (Qt lays a long menu
+// out in columns by itself).
 void make_generated_menu(TFenster& window, const char* menu_name, const char* submenu_name, const char* caption,
-                         const char* entry_prefix, void (*click)(int)) {
+                         const char* entry_prefix, int32_t topic, void (*click)(int)) {
     auto* parent = window.findChild<QMenu*>(menu_name);
     if (!parent) return;
     QMenu* sub = parent->addMenu(QString::fromUtf8(caption));
     sub->setObjectName(submenu_name);
     sub->menuAction()->setObjectName(QString(submenu_name) + "_action");
+    // The rows keep pointers to their names: the names live as long as the program.
+    static std::deque<std::string> names;
+    std::vector<MenuCommand> rows;
     for (int n = 1; n <= layer_count; ++n) {
-        auto* a = new QAction(&window);
-        a->setObjectName(QString(entry_prefix) + QString::number(n));
-        a->setCheckable(true);
-        a->setVisible(false);
-        QObject::connect(a, &QAction::triggered, &window, [click, n] { click(n); });
-        sub->addAction(a);
+        const std::string& name = names.emplace_back(entry_prefix + std::to_string(n));
+        rows.push_back({submenu_name, name.c_str(), "", "", [click, n](TFenster&) { click(n); }, topic});
     }
+    add_menu_commands(window, rows);
+    for (int n = 1; n <= layer_count; ++n)
+        if (QAction* a = window.action((entry_prefix + std::to_string(n)).c_str())) {
+            a->setCheckable(true);
+            a->setVisible(false);
+        }
 }
 
 }  // namespace
@@ -376,11 +384,11 @@ bool rescale_layer_objects(uint8_t layer, double old_scale, double new_scale) {
 
 void install_layer_commands(TFenster& window) {
     add_menu_commands(window, layer_rows_head);
-    make_generated_menu(window, "Ebenen1", "AktuelleEbene1", "&Aktuelle Ebene", "Planteil",
+    make_generated_menu(window, "Ebenen1", "AktuelleEbene1", "&Aktuelle Ebene", "Planteil", 10301,
                         [](int n) { PlanteilaktivierenClick(uint8_t(n)); });
     add_menu_commands(window, layer_rows_tail);
     add_menu_commands(window, sub_layer_rows_head);
-    make_generated_menu(window, "Unterebenen1", "AktuelleUnterebene1", "&Aktuelle Unterebene", "Folie",
+    make_generated_menu(window, "Unterebenen1", "AktuelleUnterebene1", "&Aktuelle Unterebene", "Folie", 10401,
                         [](int n) { folieaktivierenClick(uint8_t(n)); });
     add_menu_commands(window, sub_layer_rows_tail);
     for (const char* hidden : {"NchsterEbene1", "VorherigeEbene1", "Sichtbarkeitwechseln1", "Sichtbarkeitwechseln2"})

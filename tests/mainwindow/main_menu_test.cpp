@@ -29,8 +29,14 @@ const std::set<std::string> hidden_on_purpose = {
     "Testobjekteerzeugen1", "Kontexthilfe1", "NchstesObjektsuchen1", "Mauerseitewechseln1",
     "Tastatureingabeanaus1", "Normalansicht1", "GesamteZeichnung2", "PlanSchlieen1", "Zuladen1",
     "SpeichernbeimBeenden1", "Datei11", "Datei21", "Datei31", "Datei41", "Datei51", "Datei61",
-    "Pla1", "Planspeicherneinschalten1",
+    "Pla1", "Planspeicherneinschalten1", "NchsterEbene1", "VorherigeEbene1", "Sichtbarkeitwechseln1",
+    "Sichtbarkeitwechseln2",
 };
+
+// The generated layer and sub-layer entries of slots not in use are hidden.
+bool unused_slot_entry(const std::string& name) {
+    return name.rfind("Planteil", 0) == 0 || name.rfind("Folie", 0) == 0;
+}
 
 class MainMenuTest : public MainWindowTest {
 protected:
@@ -65,7 +71,7 @@ TEST_F(MainMenuTest, NoCommandIsReachableOnlyThroughTheHiddenMenu) {
         SCOPED_TRACE(c->name);
         QAction* a = window->action(c->name);
         ASSERT_NE(a, nullptr);
-        if (hidden_on_purpose.count(c->name)) continue;
+        if (hidden_on_purpose.count(c->name) || unused_slot_entry(c->name)) continue;
         EXPECT_TRUE(shown.count(a) || by_button.count(c->name))
             << c->caption << " is reachable only through a hidden menu or not at all";
     }
