@@ -66,11 +66,11 @@ void refresh_layer_menus() {
     }
 }
 
-// unterebenen_ein / unterebenen_aus: the sub-layer controls only while the
-// current layer has a second sub-layer.
+// unterebenen_ein / unterebenen_aus: the sub-layer commands only while the
+// current layer has a second sub-layer. The sub-layer box stays: hiding and
+// showing it would make the file bar overflow into its extension menu.
 void show_sub_layer_controls(bool on) {
     if (!Fenster) return;
-    if (QWidget* box = Fenster->findChild<QWidget*>("ComboBox8")) box->setVisible(on);
     for (const char* name : {"AktuelleUnterebene1_action", "SichtbareUnterebenen1", "AktuelleUnterebenelschen1",
                              "AktuelleUnterebeneverschieben1", "AktuelleUnterebenebearbeiten1"})
         if (QAction* a = Fenster->findChild<QAction*>(name)) a->setVisible(on);

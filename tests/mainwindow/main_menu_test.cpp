@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "main_window_fixture.h"
+#include "mainwindow/layer_commands.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/tool_palettes.h"
 
@@ -56,6 +57,9 @@ protected:
 };
 
 TEST_F(MainMenuTest, NoCommandIsReachableOnlyThroughTheHiddenMenu) {
+    // The sub-layer commands show while the current layer has a second sub-layer.
+    state.layers.sub_layer_names[1][2] = "Unterebene 2";
+    refresh_sublayer_combo();
     std::set<QAction*> shown;
     walk(window->menuBar()->actions(), shown);
     std::set<std::string> by_button;
