@@ -20,4 +20,9 @@ if [[ $# -gt 0 ]]; then
     export GTEST_FILTER="$1"
 fi
 cd build-test
-ctest --output-on-failure --parallel "$(nproc)"
+started_ms=$(( $(date +%s%N) / 1000000 ))
+status=0
+ctest --output-on-failure --parallel "$(nproc)" || status=$?
+elapsed_ms=$(( $(date +%s%N) / 1000000 - started_ms ))
+printf 'Test run wall time: %d.%01d s on %d cores\n' $(( elapsed_ms / 1000 )) $(( elapsed_ms % 1000 / 100 )) "$(nproc)"
+exit "$status"

@@ -14,6 +14,15 @@
 #include <string>
 #include <string_view>
 
+#include <QLoggingCategory>
+#include <QtGlobal>
+
+#include "../tests/common/drawing_bytes.h"
+#include "files/drawing_format.h"
+#include "model/fresh_start.h"
+#include "model/object_store.h"
+#include "platform/picture.h"
+
 namespace zk::fuzz {
 
 // A folder of this process's own, removed at exit (fuzz/run.sh also removes
@@ -47,6 +56,28 @@ inline void write_file(const std::string& path, std::string_view bytes) {
 
 inline std::string_view as_text(const uint8_t* data, size_t size) {
     return std::string_view(reinterpret_cast<const char*>(data), size);
+}
+
+// The application object every target that decodes pictures, measures fonts
+// or builds windows needs; made once, headless. Pictures are decoded up to
+// four megabytes each (1024 by 1024 pixels): a header may ask for the
+// program's whole limit in a few bytes, and filling that much on every input
+// would leave no time for anything else; the limit's rule is the same at any
+// size. The image readers' complaints about damaged data are not printed.
+template <class App>
+inline void start_application(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static App app(*argc, *argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false\nqt.gui.icc*=false"));
+    zk::set_picture_allocation_limit_mb(4);
+}
+
+// An empty drawing without rebuilding the store: the records of the last
+// input go, the tables and arrays stay, the program state is copied back.
+inline void empty_drawing() {
+    zk::clear_all_objects();
+    zk::store.undo_step_current = zk::store.undo_step_newest = 0;
+    zk::reset_program_state();
 }
 
 // Ends the run as a finding (libFuzzer keeps the input) when `ok` is false.

@@ -32,10 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TMBSchraffur loaded = create_hatch_pattern();
     set_hatch_ini_file(loaded, in);
     if (!load_hatch_pattern(loaded, name)) return 0;
-    // Known: a name holding a line break is saved single-line, under another
-    // name, and reads back as the standard pattern. Left aside so that the
-    // run reaches past it.
-    if (loaded.Name.find_first_of("\r\n") != std::string::npos) return 0;
 
     // Spacings are written with two decimals: a pattern saved once reads back
     // as itself from then on.

@@ -32,8 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool written = write_line_styles_file(styles, out);
     take_shown_messages();
     if (!written) return 0;  // a name the file cannot hold: refused, as it should be
-    UserLineStyles again = start_user_line_styles();
-    fuzz::require(read_line_styles_file(again, out), "the saved file does not read");
-    fuzz::require(again == styles, "the saved styles read back different");
+    // Lengths are written with two decimals (past seven digits in the
+    // exponent form): styles saved once read back as themselves from then on.
+    UserLineStyles first = start_user_line_styles();
+    fuzz::require(read_line_styles_file(first, out), "the saved file does not read");
+    fuzz::require(write_line_styles_file(first, out), "saving again failed");
+    UserLineStyles second = start_user_line_styles();
+    fuzz::require(read_line_styles_file(second, out), "the file saved again does not read");
+    fuzz::require(second == first, "the saved styles read back different");
+    take_shown_messages();
     return 0;
 }

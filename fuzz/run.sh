@@ -2,10 +2,16 @@
 # Builds the libFuzzer targets (clang, ASan + UBSan, build-fuzz/) and fuzzes
 # each in turn on one core, starting from the sample inputs below:
 #   fuzz/run.sh [seconds per target, default 60] [target ...]
-# Targets: drawing_reader ini_file hatch_patterns line_styles expression number_lists metafile_player rtf_text.
+# Targets: every fuzz/*_fuzz.cpp (drawing_reader drawing_render preview_picture
+# old_picture picture_decoding metafile_player ini_file settings_values
+# hatch_patterns line_styles dimension_settings_file expression number_lists
+# rtf_text text_editor_load). Each starts from the samples below and those in
+# fuzz/seeds/<target>/.
 # Prints one line per target, "figure: fuzz_<target> = <n> execs/s", and where
-# a target stopped on a finding, the file that holds the input. Inputs are at
-# most FUZZ_MAX_LEN bytes (default 4096).
+# a target stopped on a finding, the file that holds the input; the last line
+# counts the targets that ran clean. Inputs are at most FUZZ_MAX_LEN bytes
+# (default 4096, settings files and texts 1024). Exits non-zero when a target
+# had a finding.
 # Not part of ./test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +28,12 @@ out=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_BUILD_TESTS=OFF \
     -DZK_BUILD_FUZZ=ON $(zk_cmake_launcher_args) >/dev/null
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(drawing_reader ini_file hatch_patterns line_styles expression number_lists metafile_player rtf_text)
+if [[ ${#targets[@]} -eq 0 ]]; then
+    for f in fuzz/*_fuzz.cpp; do
+        f=${f##*/}
+        targets+=("${f%_fuzz.cpp}")
+    done
+fi
 cmake --build "$out" --parallel "$(nproc)" --target "${targets[@]/%/_fuzz}"
 
 # Sample inputs. The targets that read settings take the decimal separator
@@ -33,7 +44,7 @@ add_samples() {  # add_samples TARGET FILE...
     mkdir -p "$dir"
     for f in "$@"; do
         [[ -f "$f" ]] || continue
-        if [[ "$dir" == */drawing_reader ]]; then
+        if [[ "$dir" == */drawing_reader || "$dir" == */drawing_render || "$dir" == */preview_picture ]]; then
             cp -n "$f" "$dir/" 2>/dev/null || true
         else
             { printf ','; cat "$f"; } >"$dir/sample-$(basename "$f")"
@@ -41,6 +52,8 @@ add_samples() {  # add_samples TARGET FILE...
     done
 }
 add_samples drawing_reader tests/fixtures/drawings/*
+add_samples drawing_render tests/fixtures/drawings/*
+add_samples preview_picture tests/fixtures/drawings/*
 add_samples ini_file data/*.ini
 add_samples hatch_patterns data/Schraffur.ini
 add_samples line_styles data/Linien.ini
@@ -50,11 +63,24 @@ mkdir -p "$out/corpus/dvg_import" && cp -n tests/fixtures/exchange/*.dvg "$out/c
 mkdir -p "$out/corpus/expression" "$out/corpus/number_lists"
 printf ',(1+2)*3-4/5^2 MOD 3+sin(x)' >"$out/corpus/expression/sample-1"
 printf '.1;-2;0x1F;$ff;2,5;1E5;;' >"$out/corpus/number_lists/sample-1"
+mkdir -p "$out/corpus/macro"
+printf '%% Probe\n0 0 MOVETO 3 { 10 0 RLINETO 90 ROTATE }\n(a) BEGINGROUP 2 CIRCLE ENDGROUP GETCURSOR cursorx cursory LINETO\nr CALL 1 0 DIV\nr# 1 IF (x) ELSE (y) ENDIF RETURN\n' >"$out/corpus/macro/sample-1"
+# Samples kept with the targets (binary files, already with their first byte).
+for dir in fuzz/seeds/*/; do
+    t=$(basename "$dir")
+    mkdir -p "$out/corpus/$t"
+    cp -n "$dir"* "$out/corpus/$t/" 2>/dev/null || true
+done
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1"
+# A smaller quarantine than the default 256 MB: the targets allocate anew on
+# every input, and touching fresh pages for each would take most of the time;
+# a freed block is still held back for 16 MB of allocations after it.
+export ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=16"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 mkdir -p "$out/findings" "$out/logs"
+clean=0
+findings=0
 # Scratch files of the targets that read files, in memory where possible.
 ZK_FUZZ_SCRATCH=$(mktemp -d /dev/shm/zk_fuzz_run.XXXXXX 2>/dev/null || mktemp -d)
 export ZK_FUZZ_SCRATCH
@@ -63,11 +89,22 @@ for t in "${targets[@]}"; do
     log="$out/logs/$t.log"
     status=0
     mkdir -p "$out/corpus/$t"
-    "$out/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="${FUZZ_MAX_LEN:-4096}" \
+    # Settings files and texts reach all their rules within a kilobyte.
+    case $t in
+        ini_file | settings_values | hatch_patterns | line_styles | dimension_settings_file | text_editor_load | \
+            expression | number_lists) max_len=${FUZZ_MAX_LEN:-1024} ;;
+        *) max_len=${FUZZ_MAX_LEN:-4096} ;;
+    esac
+    "$out/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="$max_len" \
         -artifact_prefix="$root/$out/findings/$t-" "$out/corpus/$t" >"$log" 2>&1 || status=$?
     rate=$(grep -o 'exec/s: [0-9]*' "$log" | tail -1 | awk '{print $2}' || true)
     echo "figure: fuzz_$t = ${rate:-0} execs/s"
     if [[ $status -ne 0 ]]; then
         echo "finding in $t: $(grep -o "$root/$out/findings/[^ ]*" "$log" | tail -1) (log: $log)"
+        findings=$((findings + 1))
+    else
+        clean=$((clean + 1))
     fi
 done
+echo "fuzz: ${clean} clean, ${findings} with a finding"
+[[ $findings -eq 0 ]]

@@ -53,7 +53,13 @@ Fraction binary_fraction(int64_t ten_thousandths, int64_t denominator) {
     return f;
 }
 
-std::string fraction_text(const Fraction& f) { return " " + std::to_string(f.n) + "/" + std::to_string(f.d); }
+std::string fraction_text(const Fraction& f) {
+    std::string text = " ";
+    text += std::to_string(f.n);
+    text += '/';
+    text += std::to_string(f.d);
+    return text;
+}
 
 std::string format_imperial_magnitude(int64_t v) {
     int64_t whole = v / 10000;
@@ -108,7 +114,7 @@ std::string format_imperial_magnitude(int64_t v) {
             text += '"';
         }
     }
-    if (text.empty()) text = "0";
+    if (text.empty()) text.push_back('0');
     return text;
 }
 

@@ -87,7 +87,11 @@ void set_hatch_ini_file(TMBSchraffur& pattern, const std::string& path) { patter
 bool load_hatch_pattern(TMBSchraffur& pattern, const std::string& name) {
     if (pattern.IniDatei.empty() || name.empty()) return false;
     const IniFile ini(pattern.IniDatei);
-    const std::string read_name = ini.value_exists(sec_names, name) ? name : standard_pattern_name;
+    // One rule for loading and saving: a name that saving refuses (it cannot
+    // be a section of the file) names no pattern of the file either, and
+    // reads as a name that is not listed.
+    const bool holdable = ini_name_fault(name, pattern_name_texts, {sec_names, sec_file}).empty();
+    const std::string read_name = holdable && ini.value_exists(sec_names, name) ? name : standard_pattern_name;
     const std::string& sec = read_name;
 
     pattern.Name = cut_to_chars(read_name, hatch_name_max_chars);

@@ -5,11 +5,12 @@
 #include <memory>
 
 #include "mainwindow/fenster.h"
+#include "mainwindow/guarded_application.h"
 #include "mainwindow/startup.h"
 #include "platform/folders.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    zk::GuardedApplication app(argc, argv);
     QApplication::setApplicationName("Zelkora");
     QApplication::setStyle("Fusion");
 

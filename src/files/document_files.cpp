@@ -1,6 +1,14 @@
 #include "files/document_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -81,6 +89,57 @@ bool make_backup_copy(const std::string& file, const std::string& backup) {
         return false;
     }
     return true;
+}
+
+bool is_stray_save_copy_name(const std::string& file_name, const std::string& copy_name) {
+    const size_t n = file_name.size();
+    if (n == 0 || copy_name.size() != n + 7 || copy_name.compare(0, n, file_name) != 0 || copy_name[n] != '.')
+        return false;
+    for (size_t i = n + 1; i < copy_name.size(); ++i) {
+        const char c = copy_name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// A copy that nobody has open. The system grants a write lease only while no
+// other descriptor of the file is open; where a file system has no leases, a
+// copy not written to for ten minutes belongs to no running save (a save
+// writes without pause until it renames its copy).
+bool unused_regular_file(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool unused = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+            ::fcntl(fd, F_SETLEASE, F_UNLCK);
+            unused = true;
+        } else if (errno != EAGAIN && errno != EBUSY) {
+            unused = std::time(nullptr) - st.st_mtime > 10 * 60;
+        }
+    }
+    ::close(fd);
+    return unused;
+}
+
+}  // namespace
+
+int remove_stray_save_copies(const std::string& path) {
+    const QFileInfo target(to_qstring(path));
+    const std::string leaf = from_qstring(target.fileName());
+    if (leaf.empty()) return 0;
+    const QDir folder = target.absoluteDir();
+    const QString prefix = target.fileName() + ".";
+    int removed = 0;
+    for (const QString& name : folder.entryList({}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(prefix) || !is_stray_save_copy_name(leaf, from_qstring(name))) continue;
+        const QString file = folder.filePath(name);
+        if (unused_regular_file(QFile::encodeName(file)) && QFile::remove(file)) ++removed;
+    }
+    return removed;
 }
 
 void push_recent_file(std::array<std::string, 6>& ring, const std::string& name) {

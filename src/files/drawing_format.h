@@ -91,9 +91,33 @@ inline constexpr size_t preview_scan_limit = 84930;
 
 // ---- byte coding ------------------------------------------------------------------
 
+// Where a ByteWriter passes its bytes on (the file being written).
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // False when the bytes could not be written.
+    virtual bool put(std::string_view bytes) = 0;
+};
+
 class ByteWriter {
 public:
+    // Without a sink: everything written. With one: only what has not been
+    // passed on yet (spill and drain pass it on).
     std::string bytes;
+    ByteSink* sink = nullptr;
+    bool sink_failed = false;  // a piece could not be passed on
+
+    // With a sink, bytes held past one piece go on to it, so that writing a
+    // file never holds more than about one piece and one record.
+    static constexpr size_t piece = 64 * 1024;
+    void spill() {
+        if (sink && bytes.size() >= piece) drain();
+    }
+    void drain() {
+        if (!sink || bytes.empty()) return;
+        if (!sink_failed && !sink->put(bytes)) sink_failed = true;
+        bytes.clear();  // the capacity stays for the next piece
+    }
 
     void u8(uint8_t v) { bytes.push_back(char(v)); }
     void i8(int8_t v) { u8(uint8_t(v)); }
@@ -116,6 +140,12 @@ public:
     void long_string(std::string_view utf8);
     void blob(std::string_view b) {
         u32(uint32_t(b.size()));
+        if (sink && b.size() >= piece) {
+            // A large picture goes on as it stands, without a copy.
+            drain();
+            if (!sink_failed && !sink->put(b)) sink_failed = true;
+            return;
+        }
         raw(b);
     }
 

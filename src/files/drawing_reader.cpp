@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include "files/document_files.h"
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_format.h"
 #include "files/drawing_records.h"
@@ -23,6 +24,7 @@
 #include "model/undo.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
+#include "platform/picture.h"
 #include "model/line_styles.h"
 #include "model/tool_numbers.h"
 
@@ -34,6 +36,13 @@ namespace {
 const char* const msg_no_drawing = "Datei enthält keine gültige Zeichnung oder ist defekt!";
 const char* const msg_defective_groups = "Es sind defekte Gruppen enthalten!";
 const char* const msg_repair = "Es wird versucht, die Zeichnung zu reparieren!";
+const char* const msg_incomplete =
+    "Die Zeichnung ist unvollständig: Die Datei endet, bevor die Zeichnung zu Ende ist. Geladen wurde, was bis "
+    "dahin lesbar war; die Datei selbst bleibt unverändert. Speichern Sie die Zeichnung unter einem neuen Namen.";
+// Old drawings name picture files beside them; none of them is read past this size.
+constexpr qint64 max_picture_file_bytes = qint64(256) << 20;
+
+bool last_read_incomplete = false;
 
 constexpr float max_file_angle = 100000;
 
@@ -127,6 +136,8 @@ private:
     int view_slot_ = 0;
     FlowingTextAttributesRecord flow_attributes_;
     int last_percent_ = -1;
+    int pictures_too_large_ = 0;
+    bool end_reached_ = false;  // the end tag was read
     double offset_x_ = 0, offset_y_ = 0;
     // Texture k of the file (from 1) is number texture_map_[k] of the drawing (0: dropped).
     std::vector<int16_t> texture_map_{0};
@@ -370,7 +381,10 @@ void DrawingReader::record_loop() {
         if (in_.at_end()) break;
         const uint8_t tag = in_.u8();
         const size_t record_start = in_.pos();
-        if (tag == tag::end) break;
+        if (tag == tag::end) {
+            end_reached_ = true;
+            break;
+        }
         const Outcome r = read_record(tag);
         if (r.kind == Outcome::damaged) {
             in_.failed = false;
@@ -456,8 +470,17 @@ Outcome DrawingReader::read_record(uint8_t t) {
                 // Only the name: the picture lies in the drawing's own folder.
                 const QString base = QFileInfo(to_qstring(name)).fileName();
                 if (base.isEmpty() || folder_.empty()) return {};
-                QImage image;
-                if (!image.load(to_qstring(folder_) + "/" + base, "PNG")) return {};
+                QFile file(to_qstring(folder_) + "/" + base);
+                // A picture file larger than any picture that can be shown is not read in.
+                if (!file.open(QIODevice::ReadOnly) || file.size() > max_picture_file_bytes) return {};
+                const QByteArray bytes = file.readAll();
+                const std::string_view data(bytes.constData(), size_t(bytes.size()));
+                if (picture_too_large(data)) {
+                    ++pictures_too_large_;
+                    return {};
+                }
+                const QImage image = decode_picture(data, "PNG");
+                if (image.isNull()) return {};
                 return made(add_bitmap_object(0, image, shift(r.a), shift(r.b), shift(r.c), 0));
             }
             return picture_record(true);
@@ -636,6 +659,8 @@ Outcome DrawingReader::picture_record(bool axis_parallel) {
     PictureRecord r;
     if (!read_picture_record(in_, axis_parallel, r, format_) || !marker_ok()) return damaged;
     if (!all_finite(r.a, r.b, r.c) || r.data.empty()) return {};
+    // Kept as it is (the drawing loses nothing when saved), but not shown.
+    if (picture_too_large(r.data)) ++pictures_too_large_;
     return made(add_bitmap_object_from_stream(0, std::move(r.data), shift(r.a), shift(r.b), shift(r.c), r.mode));
 }
 
@@ -717,9 +742,10 @@ Outcome DrawingReader::texture_record(uint8_t t) {
     std::string name = in_.short_string();
     const std::string_view data = in_.blob();
     if (in_.failed || !marker_ok()) return damaged;
-    QImage picture;
-    picture.loadFromData(reinterpret_cast<const uchar*>(data.data()), int(std::min<size_t>(data.size(), INT32_MAX)),
-                         t == tag::texture_png ? "PNG" : "JPG");
+    // Textures are at most 1024 pixels square: a larger picture is not decoded.
+    const QSize size = picture_header_size(data);
+    const bool too_large = size.isValid() && (size.width() > 1024 || size.height() > 1024);
+    QImage picture = too_large ? QImage() : decode_picture(data, t == tag::texture_png ? "PNG" : "JPG");
     const bool usable = !picture.isNull() && picture.width() == picture.height() && picture.width() >= 8 &&
                         picture.width() <= 1024 && state.document.texture_count < INT16_MAX;
     if (!usable) {
@@ -860,6 +886,16 @@ bool DrawingReader::run() {
     record_loop();
     leave_reading_view();
     state.tool.tool_state = saved_tool_state_;
+    // Reading stopped where the data ended, short of the drawing's end: what
+    // came before stays, and the user learns that the rest is missing.
+    const bool stopped_by_user = state.ops.load_discard_rest || state.ops.load_discard_all;
+    last_read_incomplete = !end_reached_ && !stopped_by_user;
+    if (last_read_incomplete) show_message(msg_incomplete, MessageKind::Warning);
+    if (pictures_too_large_ > 0 && !state.ops.load_discard_all)
+        show_message("Die Zeichnung enthält " + std::to_string(pictures_too_large_) +
+                         " Bild(er), die zu groß für den Arbeitsspeicher sind: Sie bleiben in der Zeichnung "
+                         "erhalten, werden aber nicht angezeigt.",
+                     MessageKind::Warning);
 
     repair_groups();
     put_back_attributes();
@@ -872,6 +908,7 @@ bool DrawingReader::run() {
 
 }  // namespace
 
+bool drawing_read_was_incomplete() { return last_read_incomplete; }
 DrawingCheck check_drawing_bytes(std::string_view bytes) {
     ByteReader in(bytes);
     DrawingHeader header;
@@ -884,6 +921,7 @@ DrawingCheck check_drawing_bytes(std::string_view bytes) {
 }
 
 bool read_drawing_bytes(std::string_view bytes, const std::string& folder) {
+    last_read_incomplete = false;
     DrawingReader reader(bytes, folder);
     try {
         return reader.run();
@@ -894,6 +932,8 @@ bool read_drawing_bytes(std::string_view bytes, const std::string& folder) {
 }
 
 bool read_drawing_file(const std::string& path) {
+    // What an interrupted save of this drawing left beside it goes now.
+    remove_stray_save_copies(path);
     QFile file(to_qstring(path));
     if (!file.open(QIODevice::ReadOnly)) {
         state.ops.load_failed = 1;

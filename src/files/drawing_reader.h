@@ -6,6 +6,7 @@
 //
 //   read_drawing_file      from a file; sets load_failed, load_discard_all, load_discard_rest
 //   read_drawing_bytes     the same from bytes in memory (the file's folder for old picture files)
+//   drawing_read_was_incomplete   the last read ended before the drawing's end
 //   check_drawing_bytes    whether reading could begin, before the drawing is touched
 
 #include <string>
@@ -16,6 +17,10 @@ namespace zk {
 // False when nothing usable was loaded (state.ops.load_failed is then set).
 bool read_drawing_file(const std::string& path);
 bool read_drawing_bytes(std::string_view bytes, const std::string& folder = std::string());
+// The last read met the end of the data before the drawing's end tag: what
+// came before was loaded and the user was told so. Saving it over the file
+// it came from would lose the rest for good.
+bool drawing_read_was_incomplete();
 
 // Reads the header and the settings sections without applying anything: a
 // readable file has them whole, so that its reading can only lose records.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 
 #include <QBuffer>
@@ -16,6 +17,7 @@
 #include <QImageWriter>
 
 #include "files/bmp_writer.h"
+#include "files/document_files.h"
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_format.h"
 #include "files/drawing_records.h"
@@ -310,7 +312,10 @@ std::string render_preview_picture() {
     return encode_bmp24(image);
 }
 
-std::string encode_drawing(int& failed_objects) {
+namespace {
+
+// The whole file into out: with a sink on out it goes on piece by piece.
+void write_drawing(ByteWriter& out, int& failed_objects) {
     failed_objects = 0;
     const FileFormat f;  // "ZEI.01", format word 4
     DrawingHeader h;
@@ -330,15 +335,13 @@ std::string encode_drawing(int& failed_objects) {
         }
     }
 
-    ByteWriter out;
-    // Lines take about 40 bytes each; more than most drawings need at once.
-    out.bytes.reserve(size_t(std::max(store.object_count, 0)) * 48 + 100000);
     write_header(out, h);
     write_sections(out, f);
     call_hook(drawing_file_hooks.status_text, std::string("  Zeichnung speichern... "));
     call_hook(drawing_file_hooks.progress, 0, 0, true);
     call_hook(drawing_file_hooks.process_events);
     write_data_records(out);
+    out.spill();
 
     const bool write_all = store.undo_step_current == 0 && state.ops.skip_preview_picture;
     StateRecordWriter state_records;
@@ -360,8 +363,45 @@ std::string encode_drawing(int& failed_objects) {
             continue;
         }
         out.marker();
+        out.spill();
     }
     out.u8(tag::end);
+    out.drain();
+}
+
+// The file being saved: a temporary file beside the target, renamed over it
+// when complete (the target stays as it was until then).
+class SaveFileSink : public ByteSink {
+public:
+    explicit SaveFileSink(const std::string& path) : file_(to_qstring(path)) {
+        // Every byte goes straight to the file: the writer holds its pieces.
+        open_ = !path.empty() && file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool is_open() const { return open_; }
+    bool put(std::string_view bytes) override {
+        return file_.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+    }
+    bool commit(bool complete) {
+        if (!complete) {
+            file_.cancelWriting();
+            file_.commit();  // only removes the temporary file
+            return false;
+        }
+        return file_.commit();
+    }
+
+private:
+    QSaveFile file_;
+    bool open_ = false;
+};
+
+}  // namespace
+
+std::string encode_drawing(int& failed_objects) {
+    ByteWriter out;
+    // Lines take about 40 bytes each; more than most drawings need at once.
+    out.bytes.reserve(size_t(std::max(store.object_count, 0)) * 48 + 100000);
+    write_drawing(out, failed_objects);
     return std::move(out.bytes);
 }
 
@@ -379,9 +419,28 @@ bool write_drawing_file(const std::string& path) {
     // The emergency save reports for itself; the writer's boxes would stack
     // on top of its message.
     const bool quiet = state.ops.emergency_save_running != 0;
+    // What an interrupted save left beside the drawing goes first (it may be
+    // what fills the disk).
+    remove_stray_save_copies(path);
     int failed = 0;
-    const std::string bytes = encode_drawing(failed);
-    if (!write_file_atomically(path, bytes)) {
+    bool written = false;
+    {
+        // Streamed: memory may be short (this is also the emergency save).
+        SaveFileSink file(path);
+        if (file.is_open()) {
+            ByteWriter out;
+            out.sink = &file;
+            bool complete = false;
+            try {
+                write_drawing(out, failed);
+                complete = !out.sink_failed;
+            } catch (const std::exception&) {
+                record_current_exception("drawing writer");
+            }
+            written = file.commit(complete);
+        }
+    }
+    if (!written) {
         if (!quiet) show_message("Fehler beim Speichern aufgetreten!", MessageKind::Error);
         end_of_save();
         return false;

@@ -1,13 +1,15 @@
 #pragma once
 // Writing the whole drawing as a native drawing file: "ZEI.01" with format
 // word 4, the 168 × 168 preview, the settings sections, the data records and
-// one record for every live object, then the end tag. The file is built in
-// memory and written through a temporary file renamed over the target, so a
-// failed save leaves the old file as it was.
+// one record for every live object, then the end tag. The file is streamed
+// in pieces to a temporary file renamed over the target when complete, so a
+// failed save leaves the old file as it was and a save needs little memory
+// whatever the drawing's size (it is also the emergency save).
 //
-//   write_drawing_file               to a file; false (after the message) when it failed
+//   write_drawing_file               to a file; false (after the message) when it failed;
+//                                    removes the stray copies of interrupted saves first
 //   sync_folder_of                   the folder entry of a renamed file to the disk
-//   encode_drawing                   the file's bytes; the number of objects that could not be written
+//   encode_drawing                   the file's bytes in memory; the number of objects that could not be written
 //   render_preview_picture           the preview as BMP file bytes
 //   install_drawing_file_services    hooks of the model that this writer serves (emergency save)
 

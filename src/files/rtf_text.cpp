@@ -433,9 +433,25 @@ private:
         paragraph_.runs.push_back(std::move(props));
     }
 
+    // A name cut at its byte limit ends on a whole character: the bytes of
+    // a character the limit split are dropped.
+    static void drop_split_character(std::string& s) {
+        size_t i = s.size(), continuation = 0;
+        while (i > 0 && continuation < 3 && (uint8_t(s[i - 1]) & 0xC0) == 0x80) {
+            --i;
+            ++continuation;
+        }
+        if (i == 0) return;
+        const uint8_t lead = uint8_t(s[i - 1]);
+        if (lead < 0xC0) return;
+        const size_t needed = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+        if (continuation < needed) s.erase(i - 1);
+    }
+
     void finish_font_entry() {
         if (font_number_ >= 0) {
             std::string name = font_name_;
+            drop_split_character(name);
             while (!name.empty() && name.back() == ' ') name.pop_back();
             while (!name.empty() && name.front() == ' ') name.erase(name.begin());
             if (fonts_.size() < 4096) fonts_[font_number_] = name;

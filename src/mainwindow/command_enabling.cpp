@@ -7,12 +7,10 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
-#include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPalette>
 #include <QTextEdit>
 #include <QVariant>
@@ -23,6 +21,7 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "platform/clipboard.h"
 #include "platform/qt_canvas.h"
 
 namespace zk {
@@ -126,25 +125,13 @@ TColor button_face() {
     return rgb(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
 }
 
-bool system_clipboard_pastable() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data) return false;
-    if (data->hasImage()) return true;
-    for (const QString& format : data->formats()) {
-        if (format == QLatin1String("image/x-emf") || format == QLatin1String("image/x-wmf") ||
-            format.contains(QLatin1String("Enhanced Metafile")) || format.contains(QLatin1String("ZKC-Format")) ||
-            format.contains(QLatin1String("QRX-Format")))
-            return true;
-    }
-    return false;
-}
-
 bool clipboard_pastable() {
-    if (command_enabling_hooks.clipboard_pastable) return command_enabling_hooks.clipboard_pastable();
     CommandEnablingState& ce = command_enabling;
-    if (!ce.clipboard_watched || ce.clipboard_changed) {
-        ce.clipboard_pastable = system_clipboard_pastable();
-        ce.clipboard_changed = false;
+    const uint64_t now = clipboard_generation();
+    if (ce.clipboard_generation != now) {
+        ce.clipboard_pastable = clipboard_has_picture_or(
+            {"image/x-emf", "image/x-wmf", "Enhanced Metafile", "ZKC-Format", "QRX-Format"});
+        ce.clipboard_generation = now;
     }
     return ce.clipboard_pastable;
 }
@@ -553,11 +540,6 @@ void install_command_enabling(QWidget* main_window) {
         };
         keep_shortcut("Tastatur1", ce.keyboard_entry_shortcut);
         keep_shortcut("GesamtesBlatt1", ce.whole_sheet_shortcut);
-        auto* receiver = new QObject(main_window);
-        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, receiver,
-                         [] { command_enabling.clipboard_changed = true; });
-        ce.clipboard_receiver = receiver;
-        ce.clipboard_watched = true;
     }
     services.selection_commands_enabled = [](bool on) {
         if (on)
@@ -576,7 +558,6 @@ void install_command_enabling(QWidget* main_window) {
 }
 
 void uninstall_command_enabling() {
-    delete command_enabling.clipboard_receiver.data();
     command_enabling = CommandEnablingState{};
     services.selection_commands_enabled = nullptr;
     services.bitmap_commands_enabled = nullptr;
@@ -585,10 +566,9 @@ void uninstall_command_enabling() {
 }
 
 void CommandEnablingHooks::for_each_hook(const HookVisitor& visit) const {
-    visit("clipboard_pastable", bool(clipboard_pastable));
     visit("text_editor_colours_off", bool(text_editor_colours_off));
 }
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(CommandEnablingHooks) == 2 * sizeof(std::function<void()>));
+static_assert(sizeof(CommandEnablingHooks) == 1 * sizeof(std::function<void()>));
 
 }  // namespace zk

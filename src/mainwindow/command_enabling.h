@@ -112,9 +112,6 @@ struct StoreSignature {
 StoreSignature store_signature();
 
 struct CommandEnablingHooks {
-    // The clipboard holds a bitmap, a metafile, the own or the QRX format.
-    // Unset: the system clipboard, read again when it changes.
-    std::function<bool()> clipboard_pastable;
     // Both "Ohne" and "ohne" are chosen in the text editor.
     std::function<bool()> text_editor_colours_off;
 
@@ -132,12 +129,13 @@ struct CommandEnablingState {
     StoreSignature scanned;
     KindFlags kinds;
     int32_t kind_scans = 0;
-    // The system clipboard: read again only after it changed.
-    bool clipboard_watched = false, clipboard_changed = true, clipboard_pastable = false;
+    // The clipboard holds a bitmap, a metafile, the own or the QRX format:
+    // read again only after it changed.
+    uint64_t clipboard_generation = 0;
+    bool clipboard_pastable = false;
     bool pass_running = false;
     // The shortcuts of "Tastatur" and "&Gesamtes Blatt" when the window was shown.
     std::string keyboard_entry_shortcut = "Return", whole_sheet_shortcut = "Home";
-    QPointer<QObject> clipboard_receiver;
 };
 extern CommandEnablingState command_enabling;
 

@@ -3,6 +3,10 @@
 #include <QAction>
 #include <QMenu>
 
+#include <iterator>
+
+#include "mainwindow/main_menu.h"
+
 #include "model/accessors.h"
 #include "model/object_store.h"
 #include "model/state.h"
@@ -14,31 +18,6 @@ ContextMenus context_menus;
 namespace {
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-void run_command(const std::string& item, bool clears_context_menu_flag) {
-    if (clears_context_menu_flag) state.tool.context_menu_open = 0;
-    if (context_menus.command) context_menus.command(item);
-}
-
-QAction* add_item(QMenu* menu, const char* name, const char* caption, bool clears_flag) {
-    QAction* a = menu->addAction(q(caption));
-    a->setObjectName(name);
-    const std::string item = name;
-    QObject::connect(a, &QAction::triggered, menu, [item, clears_flag] { run_command(item, clears_flag); });
-    return a;
-}
-
-QAction* add_separator(QMenu* menu, const char* name) {
-    QAction* a = menu->addSeparator();
-    a->setObjectName(name);
-    return a;
-}
-
-QMenu* new_menu(QWidget* parent, const char* name) {
-    auto* menu = new QMenu(parent);
-    menu->setObjectName(name);
-    return menu;
-}
 
 // The picked object's position and kind; 0 for none.
 int32_t picked_position() {
@@ -65,55 +44,16 @@ QAction* menu_item(const QMenu& menu, const char* object_name) {
     return nullptr;
 }
 
-QMenu* build_kontextmenu(QWidget* parent) {
-    QMenu* m = new_menu(parent, "Kontextmenu");
-    add_item(m, "Ausschneiden2", "Ausschneiden", true);
-    add_item(m, "Kopieren2", "Kopieren", true);
-    add_item(m, "Einfgen2", "Einfügen", true)->setVisible(false);
-    add_separator(m, "N_Kontext1");
-    add_item(m, "Drehen2", "Drehen", true);
-    add_item(m, "SpiegelnmitKopie1", "Spiegeln mit Kopie", true);
-    add_item(m, "SpiegelnohneKopie1", "Spiegeln ohne Kopie", true);
-    add_item(m, "Duplizieren2", "Duplizieren", true);
-    add_item(m, "Lschen2", "Löschen", true);
-    add_separator(m, "N_Kontext2");
-    add_item(m, "Information1", "Information...", true);
-    add_item(m, "Gruppieren2", "Gruppieren...", true);
-    add_item(m, "Gruppeauflsen2", "Gruppe auflösen", true);
-    add_separator(m, "N_Texteditieren");
-    add_item(m, "Texteditieren1", "Text editieren", true);
-    return m;
-}
-
-QMenu* build_kontextmenu2(QWidget* parent) {
-    QMenu* m = new_menu(parent, "Kontextmenu2");
-    add_item(m, "Einfgen3", "Einfügen", true);
-    return m;
-}
-
-QMenu* build_text_popup(QWidget* parent) {
-    QMenu* m = new_menu(parent, "TextPopUp");
-    add_item(m, "Lschen3", "Löschen", false);
-    add_item(m, "Ausschneiden3", "Ausschneiden", false);
-    add_item(m, "Kopieren3", "Kopieren", false);
-    add_item(m, "Einfgen4", "Einfügen", false);
-    add_separator(m, "N_Text1");
-    add_item(m, "Eigenschaften1", "Eigenschaften", false);
-    return m;
-}
-
-QMenu* build_bereichpopup(QWidget* parent) {
-    QMenu* m = new_menu(parent, "bereichpopup");
-    add_item(m, "Ausschneiden4", "&Ausschneiden", false);
-    add_item(m, "Kopieren4", "&Kopieren", false);
-    return m;
-}
-
 void create_context_menus(QWidget* parent) {
-    if (!context_menus.Kontextmenu) context_menus.Kontextmenu = build_kontextmenu(parent);
-    if (!context_menus.Kontextmenu2) context_menus.Kontextmenu2 = build_kontextmenu2(parent);
-    if (!context_menus.TextPopUp) context_menus.TextPopUp = build_text_popup(parent);
-    if (!context_menus.bereichpopup) context_menus.bereichpopup = build_bereichpopup(parent);
+    QPointer<QMenu>* const kept[] = {&context_menus.Kontextmenu, &context_menus.Kontextmenu2,
+                                     &context_menus.TextPopUp, &context_menus.bereichpopup};
+    const std::span<const MenuHeading> popups = popup_menus();
+    for (size_t i = 0; i < popups.size() && i < std::size(kept); ++i) {
+        QPointer<QMenu>& menu = *kept[i];
+        if (menu && menu->parent() == parent) continue;
+        menu = new QMenu(parent);
+        menu->setObjectName(q(popups[i].name));
+    }
 }
 
 void prepare_edit_popup(QMenu& menu) {
@@ -157,10 +97,6 @@ void prepare_edit_popup(QMenu& menu) {
 void prepare_text_popup(QMenu& menu, bool text_marked, bool clipboard_has_text) {
     for (const char* name : {"Lschen3", "Ausschneiden3", "Kopieren3"}) set_enabled(menu, name, text_marked);
     set_enabled(menu, "Einfgen4", clipboard_has_text);
-}
-
-void ContextMenus::for_each_hook(const HookVisitor& visit) const {
-    visit("command", bool(command));
 }
 
 }  // namespace zk

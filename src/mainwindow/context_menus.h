@@ -2,23 +2,17 @@
 // The popup menus of the drawing surface: the edit menu over a picked object
 // or a selection (`Kontextmenu`), the paste-only menu elsewhere
 // (`Kontextmenu2`), the menu of text typed on the surface (`TextPopUp`) and
-// the frame cut-out menu (`bereichpopup`). Their entries carry objectNames
-// and hand their command to one hook; the commands are the edit and
-// clipboard commands of the main window.
+// the frame cut-out menu (`bereichpopup`). They are menus of the window's
+// menu table (main_menu.h): their entries are rows of it, added with their
+// commands by the parts that own those commands.
 //
-//   ContextMenus, context_menus     the four menus and the command hook
-//   create_context_menus            builds them as children of a widget
-//   build_kontextmenu, build_kontextmenu2, build_text_popup, build_bereichpopup
+//   ContextMenus, context_menus     the four menus
+//   create_context_menus            makes them (empty) as children of a widget
 //   prepare_edit_popup              captions and enabling of Kontextmenu before it opens
 //   prepare_text_popup              enabling of TextPopUp before it opens
 //   menu_item                       an entry of a menu by objectName
 
-#include <functional>
-#include <string>
-
 #include <QPointer>
-
-#include "model/services.h"
 
 class QAction;
 class QMenu;
@@ -28,20 +22,10 @@ namespace zk {
 
 struct ContextMenus {
     QPointer<QMenu> Kontextmenu, Kontextmenu2, TextPopUp, bereichpopup;
-    // Runs the command of an entry, by the entry's objectName. The entries of
-    // Kontextmenu and Kontextmenu2 clear context_menu_open before.
-    std::function<void(const std::string& item)> command;
-
-    // Calls visit(name, installed) for every hook above.
-    void for_each_hook(const HookVisitor& visit) const;
 };
 extern ContextMenus context_menus;
 
-QMenu* build_kontextmenu(QWidget* parent);
-QMenu* build_kontextmenu2(QWidget* parent);
-QMenu* build_text_popup(QWidget* parent);
-QMenu* build_bereichpopup(QWidget* parent);
-// Builds the four menus (unless built) and keeps them in context_menus.
+// Makes the four menus (unless made) and keeps them in context_menus.
 void create_context_menus(QWidget* parent);
 
 // From the picked object (first_picked_pos) and the selection count.

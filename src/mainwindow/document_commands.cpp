@@ -2,7 +2,6 @@
 #include "mainwindow/document_commands.h"
 
 #include <array>
-#include <chrono>
 #include <optional>
 
 #include <QAction>
@@ -33,6 +32,7 @@
 #include "model/state.h"
 #include "model/undo.h"
 #include "model/tool_numbers.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
@@ -90,7 +90,7 @@ void activate_select_tool() { pfeilaktiv(); }
 
 void integrity_check_now() {
     check_store_integrity();
-    state.document.last_integrity_check_tick = document_tick_ms();
+    state.document.last_integrity_check_tick = tick_ms();
 }
 
 void undo_button_off() { call_hook(services.undo_commands_enabled, false, undo_state.redo_enabled); }
@@ -189,6 +189,8 @@ std::optional<QByteArray> readable_drawing_bytes(const std::string& name) {
 
 // Reads a native drawing; on failure the message unless everything was discarded.
 bool read_native(const std::string& name, const QByteArray& bytes) {
+    // What an interrupted save of this drawing left beside it goes at its open.
+    remove_stray_save_copies(name);
     const bool ok = read_drawing_bytes(std::string_view(bytes.constData(), size_t(bytes.size())),
                                        from_qstring(QFileInfo(to_qstring(name)).absolutePath())) &&
                     !state.ops.load_failed;
@@ -250,11 +252,6 @@ OpenResult open_foreign(TFenster& w, const ForeignFormat& format, const std::str
 }
 
 }  // namespace
-
-int64_t document_tick_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // ---- installation
 
@@ -445,7 +442,7 @@ bool open_drawing_with_dialog(TFenster& w) {
                 close_without_question(w);
             }
         } else {
-            if (!merging) set_save_enabled(w, ext != "BAK");
+            if (!merging) set_save_enabled(w, ext != "BAK" && !drawing_read_was_incomplete());
             ringspeicher(w, chosen);
             state.view.partial_redraw_pending = 0;
             zoom_to_sheet();
@@ -495,7 +492,7 @@ OpenResult open_by_name(TFenster& w, const std::string& file_name) {
     if (!loaded) {
         close_without_question(w);
     } else {
-        set_save_enabled(w, ext != "BAK");
+        set_save_enabled(w, ext != "BAK" && !drawing_read_was_incomplete());
         ringspeicher(w, file_name);
         state.view.partial_redraw_pending = 0;
         zoom_to_sheet();
@@ -523,10 +520,12 @@ void open_recent_file(TFenster& w, int entry) {
     const std::string name = settings.recent_files[size_t(entry - 1)];
     if (name.empty() || state.ops.file_io_active) return;
     w.save_cancelled = false;
-    // The clean-up follows the command, also after Cancel; only a file that
-    // could not be read keeps the copies of the drawing that stays.
+    // The autosave goes only with the drawing it belongs to: after a save or a
+    // deliberate "Nein", once the file replaced it. After Cancel the drawing
+    // stays modified, and a file that could not be read keeps the drawing;
+    // either way its autosave may be all there is of its changes.
     const bool replaced =
-        save_question(w) != SaveAnswer::saved_or_no || open_by_name(w, name) != OpenResult::kept;
+        save_question(w) == SaveAnswer::saved_or_no && open_by_name(w, name) != OpenResult::kept;
     if (replaced) delete_autosave_files();
     activate_select_tool();
     if (replaced) undo_button_off();
@@ -644,7 +643,7 @@ void autosave(TFenster& w) {
     if (!state.settings.autosave_enabled || !state.document.drawing_modified || !state.tool.awaiting_point1 || state.tool.drag_in_progress ||
         state.ops.file_io_active || document_state.autosave_in_progress)
         return;
-    const int64_t now = document_tick_ms();
+    const int64_t now = tick_ms();
     if (now <= state.document.autosave_start_tick + state.settings.autosave_interval) return;
     const uint8_t modified = state.document.drawing_modified;
     state.ops.operation_busy = 1;
@@ -662,7 +661,7 @@ void autosave(TFenster& w) {
     state.document.drawing_modified = modified;
     state.ops.operation_busy = 0;
     document_state.autosave_in_progress = false;
-    state.document.autosave_start_tick = document_tick_ms();
+    state.document.autosave_start_tick = tick_ms();
 }
 
 void restart_autosave_timer() {
@@ -674,7 +673,7 @@ void restart_autosave_timer() {
     }
     state.settings.autosave_enabled = saving.autosave_on;
     state.settings.autosave_interval = saving.autosave_interval_ms;
-    state.document.autosave_start_tick = document_tick_ms();
+    state.document.autosave_start_tick = tick_ms();
 }
 
 void delete_temp_files_at_exit() { delete_exit_scratch_files(); }

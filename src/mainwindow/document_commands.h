@@ -71,7 +71,4 @@ void autosave(TFenster& window);
 void restart_autosave_timer();
 void delete_temp_files_at_exit();
 
-// The program's monotonic tick in milliseconds (autosave_start_tick).
-int64_t document_tick_ms();
-
 }  // namespace zk

@@ -44,9 +44,7 @@ std::string today() { return from_qstring(QDate::currentDate().toString("dd.MM.y
 std::string value(int row) { return state.document.drawing_info_values[size_t(row)]; }
 void set_value(int row, const std::string& v) { set_drawing_info_value(row, v); }
 
-// A memo keeps its lines as the file stores them, "\r\n" between.
-QString memo_text(const std::string& v) { return to_qstring(v).replace("\r\n", "\n"); }
-std::string memo_value(const QPlainTextEdit* m) { return from_qstring(m->toPlainText().replace("\n", "\r\n")); }
+std::string name_of(const char* kind, int number) { return kind + std::to_string(number); }
 
 void lock_name(QLineEdit* e, bool locked) {
     e->setEnabled(!locked);
@@ -161,6 +159,18 @@ TProjektdaten::TProjektdaten(QWidget* parent) : QDialog(parent) {
     connect(ok, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(button("Button2", "A&bbrechen"), &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(button("Button3", "Hilfe"), &QPushButton::clicked, this, [this] { Button3Click(); });
+
+    for (size_t i = 0; i < last_salutations_.size(); ++i) last_salutations_[i] = from_qstring(combos[i]->currentText());
+    // A memo keeps its lines as the file stores them, "\r\n" between.
+    for (size_t k = 0; k < edit_rows.size(); ++k)
+        if (edit_rows[k] >= 0) binding_.text(name_of("Edit", int(k) + 1).c_str(), fields_[size_t(edit_rows[k])]);
+    for (size_t i = 0; i < memos.size(); ++i)
+        binding_.memo(memos[i]->objectName().toUtf8().constData(), fields_[size_t(memo_rows[i])]);
+    for (size_t i = 0; i < combos.size(); ++i)
+        binding_.combo_text(name_of("ComboBox", int(i) + 1).c_str(), fields_[size_t(combo_rows[i])]);
+    binding_.label("Label11", fields_[proj_datum_row]).label("Label30", fields_[proj_datei_name_row]);
+    for (size_t g = 0; g < change_dates.size(); ++g)
+        binding_.label(change_dates[g]->objectName().toUtf8().constData(), fields_[size_t(change_date_rows[g])]);
 }
 
 void TProjektdaten::showEvent(QShowEvent* event) {
@@ -169,18 +179,11 @@ void TProjektdaten::showEvent(QShowEvent* event) {
 }
 
 void TProjektdaten::FormShow() {
-    for (size_t k = 0; k < edits.size(); ++k)
-        if (edits[k] && edit_rows[k] >= 0) edits[k]->setText(to_qstring(value(edit_rows[k])));
-    for (size_t i = 0; i < memos.size(); ++i) memos[i]->setPlainText(memo_text(value(memo_rows[i])));
-    for (size_t i = 0; i < combos.size(); ++i) {
-        const std::string v = value(combo_rows[i]);
-        // The salutations of client and drawer keep their last text while none is stored.
-        if (i < 2 && v.empty()) continue;
-        combos[i]->setEditText(to_qstring(v));
-    }
-    Label11->setText(to_qstring(value(proj_datum_row)));
-    Label30->setText(to_qstring(value(proj_datei_name_row)));
-    for (size_t g = 0; g < 4; ++g) change_dates[g]->setText(to_qstring(value(change_date_rows[g])));
+    fields_ = state.document.drawing_info_values;
+    // The salutations of client and drawer keep their last text while none is stored.
+    for (size_t i = 0; i < 2; ++i)
+        if (fields_[size_t(combo_rows[i])].empty()) fields_[size_t(combo_rows[i])] = last_salutations_[i];
+    binding_.copy_in();
     set_value(today_row, today());
 
     // The change history: a stored name is locked, and each group shows only
@@ -188,31 +191,33 @@ void TProjektdaten::FormShow() {
     bool visible = true;
     for (size_t g = 0; g < 4; ++g) {
         change_groups[g]->setVisible(visible);
-        QLineEdit* name = edits[size_t(24 + g)];
-        const bool filled = !name->text().isEmpty();
-        if (visible) lock_name(name, filled);
+        const bool filled = !fields_[size_t(change_name_rows[g])].empty();
+        if (visible) lock_name(edits[size_t(24 + g)], filled);
         visible = visible && filled;
     }
-    lock_name(edits[16], !edits[16]->text().isEmpty());  // Edit17, the drawer's name
+    lock_name(edits[16], !fields_[size_t(edit_rows[16])].empty());  // Edit17, the drawer's name
 }
 
 void TProjektdaten::Button1Click() {
+    binding_.copy_out();
     for (size_t k = 0; k < edits.size(); ++k) {
         const int row = edit_rows[k];
-        if (!edits[k] || row < 0 || row > 27) continue;
-        set_value(row, from_qstring(edits[k]->text()));
+        if (row < 0 || row > 27) continue;
+        set_value(row, fields_[size_t(row)]);
     }
-    for (size_t i = 0; i < memos.size(); ++i) set_value(memo_rows[i], memo_value(memos[i]));
-    set_value(combo_rows[0], from_qstring(combos[0]->currentText()));
-    set_value(combo_rows[1], from_qstring(combos[1]->currentText()));
+    for (int row : memo_rows) set_value(row, fields_[size_t(row)]);
+    for (size_t i = 0; i < 2; ++i) {
+        set_value(combo_rows[i], fields_[size_t(combo_rows[i])]);
+        last_salutations_[i] = fields_[size_t(combo_rows[i])];
+    }
     for (int row = computed_first; row <= computed_last; ++row) set_value(row, drawing_info_cell(row, 0));
     for (size_t g = 0; g < 4; ++g) {
-        const std::string name = from_qstring(edits[24 + g]->text());
+        const std::string& name = fields_[size_t(change_name_rows[g])];
         if (!name.empty() && value(change_date_rows[g]).empty()) {
             set_value(change_name_rows[g], name);
             set_value(change_date_rows[g], today());
         }
-        set_value(combo_rows[2 + g], from_qstring(combos[2 + g]->currentText()));
+        set_value(combo_rows[2 + g], fields_[size_t(combo_rows[2 + g])]);
     }
     if (state.display.resolve_placeholders && Fenster) Fenster->Figurzeichnen();
     accept();

@@ -11,8 +11,12 @@
 //   Projektdaten1Click                switches placeholders between values and descriptions
 
 #include <array>
+#include <string>
 
 #include <QDialog>
+
+#include "mainwindow/dialog_binding.h"
+#include "model/state.h"
 
 class QComboBox;
 class QGroupBox;
@@ -47,6 +51,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    // The values as the controls show them, row by row.
+    std::array<std::string, drawing_info_row_count> fields_{};
+    // The salutations of client and drawer last confirmed.
+    std::array<std::string, 2> last_salutations_{};
+    DialogBinding binding_{this};
 };
 
 extern TProjektdaten* Projektdaten;

@@ -1,7 +1,6 @@
 #include "mainwindow/fenster.h"
 
 #include <algorithm>
-#include <chrono>
 #include <span>
 #include <string_view>
 
@@ -27,6 +26,7 @@
 
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/document_commands.h"
 #include "mainwindow/exchange_formats.h"
 #include "mainwindow/drawing_info_form.h"
@@ -37,6 +37,7 @@
 #include "mainwindow/main_menu.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/context_menus.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_families.h"
 #include "mainwindow/parameter_fields.h"
@@ -51,6 +52,7 @@
 #include "model/state.h"
 #include "model/undo.h"
 #include "model/tool_numbers.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
@@ -64,11 +66,6 @@ namespace zk {
 TFenster* Fenster = nullptr;
 
 namespace {
-
-int64_t tick_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // The default palette of the 45 colour cells.
 constexpr TColor rgb(uint8_t r, uint8_t g, uint8_t b) { return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16); }
@@ -106,10 +103,12 @@ TFenster::TFenster(const QStringList& arguments, QWidget* parent)
 
 TFenster::~TFenster() {
     // FormDestroy: the help calls go nowhere from now on.
+    uninstall_macros();
     free_all_dialogs();
     uninstall_parameter_fields();
     uninstall_layer_commands();
     uninstall_tool_palettes();
+    uninstall_architecture_tools();
     uninstall_select_tool();
     uninstall_tools();
     uninstall_drawing_info_form();
@@ -287,6 +286,7 @@ void TFenster::create_menus() {
     Anzeige1 = findChild<QMenu*>("Anzeige1");
     Hilfe1 = findChild<QMenu*>("Hilfe1");
     Test1 = findChild<QMenu*>("Test1");
+    create_context_menus(this);
     for (const MenuCommand* command : main_menu_commands()) make_menu_action(*this, *command);
 }
 
@@ -295,7 +295,7 @@ void TFenster::create_timers() {
         auto* t = new QTimer(this);
         t->setObjectName(name);
         t->setInterval(interval);
-        connect(t, &QTimer::timeout, this, handler);
+        connect(t, &QTimer::timeout, this, [name, handler] { run_guarded(name, handler); });
         if (on) t->start();
         return t;
     };
@@ -356,6 +356,7 @@ void TFenster::FormCreate() {
     install_input_dispatch(this);
     install_tools(*this);
     install_select_tool();
+    install_architecture_tools(*this);
     install_document_commands(*this);
     install_exchange_formats(*this);
     install_view_commands(*this);
@@ -365,6 +366,7 @@ void TFenster::FormCreate() {
     install_parameter_fields(*this);
     install_layer_dialogs(*this);
     install_layer_commands(*this);
+    install_macros(*this);
 
     state.settings.scanner_source = -1;
     state.settings.running_on_nt = 1;  // the renderer turns pictures only on this platform family
@@ -382,7 +384,8 @@ void TFenster::FormCreate() {
     state.settings.symbol_info_folder = cwd + "/Symbolinformationen/";
     settings.paths.path_textures = cwd + "/Texturen/";
     settings.paths.path_symbols = cwd + "/Symbole/Architektur/Bad/";
-    state.settings.macro_menu_file = cwd + "/standard.zkm";
+    // The macro menus are the user's, kept in the program folder.
+    state.settings.macro_menu_file = program_folder() + "/standard.zkm";
 
     QFont f = font();
     f.setPixelSize(10);
@@ -595,8 +598,8 @@ void TFenster::showEvent(QShowEvent* event) {
 
 void TFenster::FormShow() {
     Zeichenflaeche->ensure_pictures();
+    Menstrukturladen1Click();
     start_empty_drawing();
-    if (QWidget* b = findChild<QWidget*>("Toolbutton76")) b->hide();
     Test1->menuAction()->setVisible(false);
     // The pen and layer lists show the drawing's pens and layers.
     refresh_pen_lists();
@@ -751,6 +754,7 @@ bool TFenster::FormCloseQuery() {
     if (save_cancelled) can_close = false;
     if (!can_close) return false;
 
+    Menspeichern1Click();
     if (state.settings.autosave_delete_on_close)
         for (const std::string& f : {state.document.autosave_file_name, state.document.backup_file_name})
             if (!f.empty() && QFileInfo::exists(to_qstring(f))) QFile::remove(to_qstring(f));

@@ -187,6 +187,15 @@ extern TFenster* Fenster;
 // click beside the handle (drawing units); the page step sizes the handle.
 inline constexpr const char* scroll_bar_large_step_property = "large_step";
 
+// The macro language's part of the window, defined in src/macro: its menus,
+// editor, macro bar and point requests (install_macros, with the window's
+// other parts in FormCreate), and the user's macro menus, read from their
+// file when the window is first shown and written back when it closes.
+void install_macros(TFenster& window);
+void uninstall_macros();
+void Menstrukturladen1Click();
+void Menspeichern1Click();
+
 // Installs the hooks of the model (services), the renderer's drawers, the
 // file reader and writer and the overlays on the window.
 void install_main_window_services(TFenster& window);

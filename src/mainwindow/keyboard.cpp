@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/command_guard.h"
 #include "model/services.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
@@ -42,10 +43,6 @@ bool coord_entry_visible() {
 }
 
 void scroll(int32_t dx, int32_t dy) {
-    if (keyboard_hooks.scroll_by) {
-        keyboard_hooks.scroll_by(dx, dy);
-        return;
-    }
     QScrollBar* h = nullptr;
     QScrollBar* v = nullptr;
     if (keyboard.main_window) {
@@ -67,13 +64,6 @@ void step_layer(int direction) {
     const int layer = int(state.layers.current_layer) + direction;
     if (layer < 1 || layer > layer_count || state.layers.layer_names[size_t(layer)].empty()) return;
     call_hook(services.activate_layer, uint8_t(layer));
-}
-
-void run_or(const std::function<void()>& hook, void (*fallback)()) {
-    if (hook)
-        hook();
-    else
-        fallback();
 }
 
 // Each of the Shift, Ctrl and Alt flags is 1 while exactly that modifier is held.
@@ -100,12 +90,12 @@ bool scroll_or_zoom_key(uint16_t key) {
         case vk_numpad(9): scroll(sx, -sy); break;
         case vk_numpad(1): scroll(-sx, sy); break;
         case vk_numpad(3): scroll(sx, sy); break;
-        case vk_numpad(0): run_or(keyboard_hooks.show_current_layer, [] { zoom_to_extents(true); }); break;
+        case vk_numpad(0): zoom_to_extents(true); break;
         case vk_add:
-            run_or(keyboard_hooks.zoom_in, zoom_in_centred);
+            zoom_in_centred();
             cursorclip(true);
             break;
-        case vk_subtract: run_or(keyboard_hooks.zoom_out, zoom_out_centred); break;
+        case vk_subtract: zoom_out_centred(); break;
         case vk_multiply: zoom_in_at_cursor(zoom_step_factor); break;
         case vk_divide: zoom_out_at_cursor(zoom_step_factor); break;
         default: return false;
@@ -143,10 +133,16 @@ protected:
         auto* k = static_cast<QKeyEvent*>(event);
         const uint16_t key = virtual_key_from_qt(k->key(), k->modifiers());
         ShiftState modifiers = shift_state_from_qt(k->modifiers(), Qt::NoButton);
-        if (type == QEvent::KeyPress) return FormKeyDown(key, modifiers);
+        // A key may finish a construction or run a command: a failure (memory
+        // that ran out) ends with the key, never in Qt's event loop.
+        if (type == QEvent::KeyPress) {
+            bool handled = true;
+            run_guarded("FormKeyDown", [&] { handled = FormKeyDown(key, modifiers); });
+            return handled;
+        }
         if (k->isAutoRepeat()) return false;
         modifiers &= ShiftState(~flag_of_modifier_key(k->key()));
-        FormKeyUp(key, modifiers);
+        run_guarded("FormKeyUp", [&] { FormKeyUp(key, modifiers); });
         return false;
     }
 };
@@ -280,8 +276,8 @@ bool FormKeyDown(uint16_t key, ShiftState shift) {
             state.tool.select_drag_refresh = 1;
             ZeichenflaecheMouseMove(keyboard.recorded_shift, state.view.last_mouse_pos.x, state.view.last_mouse_pos.y);
             return true;
-        case vk_prior: run_or(keyboard_hooks.next_layer, [] { step_layer(1); }); return true;
-        case vk_next: run_or(keyboard_hooks.previous_layer, [] { step_layer(-1); }); return true;
+        case vk_prior: step_layer(1); return true;
+        case vk_next: step_layer(-1); return true;
         default: return scroll_or_zoom_key(key);
     }
 }
@@ -358,14 +354,8 @@ void uninstall_keyboard() {
 
 void KeyboardHooks::for_each_hook(const HookVisitor& visit) const {
     visit("coord_entry_ok", bool(coord_entry_ok));
-    visit("scroll_by", bool(scroll_by));
-    visit("next_layer", bool(next_layer));
-    visit("previous_layer", bool(previous_layer));
-    visit("show_current_layer", bool(show_current_layer));
-    visit("zoom_in", bool(zoom_in));
-    visit("zoom_out", bool(zoom_out));
 }
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(KeyboardHooks) == 7 * sizeof(std::function<void()>));
+static_assert(sizeof(KeyboardHooks) == 1 * sizeof(std::function<void()>));
 
 }  // namespace zk

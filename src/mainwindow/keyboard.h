@@ -61,14 +61,6 @@ uint16_t virtual_key_from_qt(int qt_key, Qt::KeyboardModifiers modifiers);
 struct KeyboardHooks {
     // OK of the coordinate-entry panel (Button2Click).
     std::function<void()> coord_entry_ok;
-    // Moves the scroll bars by drawing units. Unset: the window's scroll
-    // bars "hscrollbar" and "vscrollbar", without them the view itself.
-    std::function<void(int32_t dx, int32_t dy)> scroll_by;
-    // "Nächster Ebene" and "Vorherige Ebene". Unset: the neighbouring layer's
-    // menu command when that layer exists.
-    std::function<void()> next_layer, previous_layer;
-    // "Aktuelle &Ebene zeigen", "Vergr&ößern", "Ver&kleinern". Unset: the view's own zoom.
-    std::function<void()> show_current_layer, zoom_in, zoom_out;
 
     // Calls visit(name, installed) for every hook above.
     void for_each_hook(const HookVisitor& visit) const;

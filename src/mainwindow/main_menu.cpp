@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QMenu>
 
+#include "mainwindow/command_guard.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
 #include "mainwindow/view_commands.h"
@@ -23,8 +24,22 @@ constexpr std::array menus = {
     MenuHeading{"Auswahl1", "Auswahl"},
     MenuHeading{"Anzeige1", "A&nsicht"},
     MenuHeading{"Optionen1", "&Optionen"},
+    // The macro menu and the user's five macro menus, hidden until named (src/macro).
+    MenuHeading{"Makros1", "&Makros"},
+    MenuHeading{"M11", "M1"},
+    MenuHeading{"M21", "M2"},
+    MenuHeading{"M31", "M3"},
+    MenuHeading{"M41", "M4"},
+    MenuHeading{"M51", "M5"},
     MenuHeading{"Hilfe1", "&Hilfe"},
     MenuHeading{"Test1", "Test"},
+};
+
+constexpr std::array popups = {
+    MenuHeading{"Kontextmenu", ""},   // over a picked object or a selection
+    MenuHeading{"Kontextmenu2", ""},  // elsewhere: paste only
+    MenuHeading{"TextPopUp", ""},     // over text typed on the surface
+    MenuHeading{"bereichpopup", ""},  // the frame cut-out
 };
 
 using F = TFenster;
@@ -56,11 +71,27 @@ const std::array commands = {
                 11004},
     MenuCommand{"Test1", "AlternativeDruckroutineeinschalten1", "Alternative Druckroutine einschalten",
                 "Ctrl+Shift+F1", &AlternativeDruckroutineeinschalten1Click, 11005},
+    // ---- the popup of text typed on the surface: its commands come with that
+    // typing, which is not built yet.
+    MenuCommand{"TextPopUp", "Lschen3", "Löschen", "", nullptr, 10209},
+    MenuCommand{"TextPopUp", "Ausschneiden3", "Ausschneiden", "", nullptr, 10203},
+    MenuCommand{"TextPopUp", "Kopieren3", "Kopieren", "", nullptr, 10204},
+    MenuCommand{"TextPopUp", "Einfgen4", "Einfügen", "", nullptr, 10205},
+    MenuCommand{"TextPopUp", "Eigenschaften1", "Eigenschaften", "", nullptr, 506, true, "N_Text1"},
 };
 
 }  // namespace
 
 std::span<const MenuHeading> main_menus() { return menus; }
+
+std::span<const MenuHeading> popup_menus() { return popups; }
+
+bool is_popup_row(const MenuCommand& command) {
+    if (!command.menu) return false;
+    for (const MenuHeading& p : popups)
+        if (std::string_view(command.menu) == p.name) return true;
+    return false;
+}
 
 // A deque keeps the rows where they are: their actions refer to them.
 std::deque<MenuCommand>& added_commands() {
@@ -121,7 +152,10 @@ void make_menu_action(TFenster& window, const MenuCommand& command) {
     });
     if (command.menu) {
         if (QMenu* menu = window.findChild<QMenu*>(q(command.menu))) {
-            if (command.separator_before) menu->addSeparator();
+            if (command.separator_before) {
+                QAction* separator = menu->addSeparator();
+                if (command.separator_name) separator->setObjectName(q(command.separator_name));
+            }
             menu->addAction(a);
         }
     }
@@ -135,7 +169,7 @@ void run_menu_command(TFenster& window, const MenuCommand& command) {
         end_help_mode();
         return;
     }
-    if (command.handler) command.handler(window);
+    if (command.handler) run_guarded(command.name, [&] { command.handler(window); });
 }
 
 }  // namespace zk

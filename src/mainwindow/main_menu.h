@@ -1,11 +1,14 @@
 #pragma once
-// The main window's menus and menu commands as one table: each row names the
-// action (its objectName), its caption, its shortcut, its handler and its help
-// topic. The window builds its menu bar from the table, and every command runs
-// through run_menu_command, so that in help mode each one shows its topic and
-// ends help mode instead of running.
+// The main window's menus, the popup menus of its drawing surface and their
+// commands as one table: each row names the action (its objectName), its
+// menu, its caption, its shortcut, its handler and its help topic. The window
+// builds its menu bar and its popup menus from the table, and every command
+// runs through run_menu_command, so that in help mode each one shows its
+// topic and ends help mode instead of running.
 //
-//   MenuHeading, main_menus              the top-level menus in their order
+//   MenuHeading, main_menus           the top-level menus in their order
+//   popup_menus, is_popup_row         the surface's popup menus (Kontextmenu, Kontextmenu2,
+//                                     TextPopUp, bereichpopup), built hidden on the window
 //   MenuCommand, main_menu_commands   the commands in menu order
 //   add_menu_commands                 rows a tool group adds to the started window
 //   find_menu_command                 a row by objectName
@@ -35,9 +38,14 @@ struct MenuCommand {
     std::function<void(TFenster&)> handler;
     int32_t help_topic;    // the page data/help/<topic>.html
     bool separator_before = false;
+    const char* separator_name = nullptr;  // objectName of that separator
 };
 
 std::span<const MenuHeading> main_menus();
+// The popup menus: QMenus of the window outside its menu bar.
+std::span<const MenuHeading> popup_menus();
+// The row is an entry of a popup menu.
+bool is_popup_row(const MenuCommand& command);
 // The window's own rows, then those added by the tool groups, in the order added.
 std::vector<const MenuCommand*> main_menu_commands();
 // Rows of a tool group: kept for the window's lifetime and given their

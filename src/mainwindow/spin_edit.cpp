@@ -35,18 +35,6 @@ void swap_first_separator(std::string& t) {
     }
 }
 
-// Step 1 to 4 of the field check: evaluated, separator swapped, "0" for empty.
-std::string evaluated_field_text(const std::string& text) {
-    std::string t = text;
-    if (!t.empty() && t != "0" && t != "-") {
-        for (char& c : t)
-            if (c == ',') c = '.';
-        eingabeberechnen(t);
-    }
-    swap_first_separator(t);
-    if (t.empty()) t = "0";
-    return t;
-}
 
 }  // namespace
 
@@ -248,6 +236,24 @@ void TFSpinEdit::contextMenuEvent(QContextMenuEvent* event) {
 // ---- the entry routines
 
 void eingabeberechnen(std::string& text) { text = evaluate_expression_text(text); }
+
+std::string evaluated_field_text(const std::string& text) {
+    std::string t = text;
+    if (!t.empty() && t != "0" && t != "-") {
+        for (char& c : t)
+            if (c == ',') c = '.';
+        eingabeberechnen(t);
+    }
+    swap_first_separator(t);
+    if (t.empty()) t = "0";
+    return t;
+}
+
+double field_text_value(const std::string& text) {
+    double v = 0;
+    if (try_convert_text_to_float(text, v)) return v;
+    return try_convert_text_to_float(evaluated_field_text(text), v) ? v : 0.0;
+}
 
 void check_edit_number(QLineEdit* edit, double min, double max) {
     if (!edit) return;

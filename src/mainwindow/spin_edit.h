@@ -76,6 +76,12 @@ private:
 // The text replaced by its value as an arithmetic expression (general
 // format, 15 digits, locale separator), or by "0" when it is none.
 void eingabeberechnen(std::string& text);
+// The check's text of a field: evaluated ("," and "." both accepted), the
+// locale's separator, "0" for an empty text or no expression.
+std::string evaluated_field_text(const std::string& text);
+// The field's text as the check reads it: a number, or an expression's
+// value; 0 for anything else.
+double field_text_value(const std::string& text);
 
 // The field's text evaluated ("," and "." both accepted), clamped into
 // [min, max] and written back. A text that is still no number after the

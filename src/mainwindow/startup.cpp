@@ -14,7 +14,9 @@
 #include "model/settings.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
+#include "platform/large_block.h"
 #include "platform/message.h"
+#include "platform/picture.h"
 #include "render/strokes.h"
 
 namespace zk {
@@ -54,6 +56,10 @@ bool load_qt_translations() {
 }
 
 TFenster* start_program(const StartOptions& options) {
+    // Held for the emergency save, which gives it back when memory runs out.
+    hold_memory_reserve();
+    // No picture a file describes is decoded past this size, whoever reads it.
+    apply_picture_allocation_limit();
     load_qt_translations();
     load_message_texts();
     if (!options.shipped_data.empty()) {

@@ -1,7 +1,6 @@
 #include "mainwindow/surface.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "platform/clock.h"
 #include "platform/diagnostics.h"
 #include "platform/qt_canvas.h"
 #include "render/filled_areas.h"
@@ -94,11 +94,6 @@ void resize_picture(QImage& picture, std::unique_ptr<QtCanvas>& canvas, int w, i
     picture = std::move(next);
     canvas = std::make_unique<QtCanvas>(picture, target);
     settings.apply(*canvas);
-}
-
-int64_t tick_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 int32_t rnd(double v) { return round_canvas_px(v); }

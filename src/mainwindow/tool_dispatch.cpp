@@ -2,21 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 #include <QApplication>
-#include <QClipboard>
-#include <QCursor>
 #include <QEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QWidget>
 
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/context_menus.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/keyboard.h"
@@ -31,7 +28,10 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
 #include "platform/diagnostics.h"
+#include "platform/popup_menu.h"
 #include "render/overlays.h"
 
 namespace zk {
@@ -76,7 +76,7 @@ constexpr ToolRoute R(uint16_t first, uint16_t last, ToolFamilyId family, const 
 constexpr ToolFamilyId E = ToolFamilyId::element, S = ToolFamilyId::shape, Sel = ToolFamilyId::select,
                        M = ToolFamilyId::modify, C = ToolFamilyId::construct, Me = ToolFamilyId::measure,
                        G = ToolFamilyId::gradient, P = ToolFamilyId::picture, T = ToolFamilyId::text,
-                       W = ToolFamilyId::wall;
+                       W = ToolFamilyId::wall, Mac = ToolFamilyId::macro;
 
 constexpr std::array routes = {
     // element
@@ -92,7 +92,7 @@ constexpr std::array routes = {
     R(tool_bezier_curve, tool_elliptic_arc_cw, E, "1234", "1234", "rcax"),
     R(tool_arc_three_points, tool_circle_three_points, E, "123", "123", "rcax"),
     R(tool_element_29, tool_element_29, E, "123", "123", "rcax"),
-    R(tool_macro_point, tool_macro_point, E, "1", "1", "re"),
+    R(tool_macro_point, tool_macro_point, Mac, "1", "1", "re"),
     // shape
     R(tool_area_polygon, tool_area_polygon, S, "12", "12", "rcaex"),
     R(tool_area_rectangle, tool_area_ellipse, S, "12", "12", "rcax"),
@@ -240,21 +240,7 @@ void select_group_from_start(int32_t start) {
 
 namespace {
 
-void open_popup(QMenu* menu, int x, int y) {
-    if (!menu) return;
-    if (dispatch_hooks.popup_menu) {
-        dispatch_hooks.popup_menu(menu, x, y);
-        return;
-    }
-    QWidget* surface = tool_dispatch.surface;
-    menu->exec(surface ? surface->mapToGlobal(QPoint(x, y)) : QCursor::pos());
-}
-
-bool clipboard_has_text() {
-    if (dispatch_hooks.clipboard_has_text) return dispatch_hooks.clipboard_has_text();
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasText();
-}
+void open_popup(QMenu* menu, int x, int y) { run_popup_menu(menu, tool_dispatch.surface, x, y); }
 
 // A failure in the middle of a press or release: the store is checked and
 // the construction the family had begun is dropped, so no half-built state
@@ -326,7 +312,7 @@ void right_press_first_phase(int x, int y) {
         return;
     }
     if (tool == tool_macro_point) {
-        if (TToolFamily* element = tool_family(ToolFamilyId::element)) element->end();
+        if (TToolFamily* macro = tool_family(ToolFamilyId::macro)) macro->end();
         return;
     }
     toolboxcursor();
@@ -464,35 +450,16 @@ bool near_sheet_edge(int x, int y) {
 }
 
 void apply_surface_cursor(SurfaceCursor cursor) {
-    if (dispatch_hooks.set_surface_cursor) {
-        dispatch_hooks.set_surface_cursor(cursor);
-        return;
-    }
-    QWidget* surface = tool_dispatch.surface;
-    if (!surface || tool_dispatch.pointer_hidden) return;
-    switch (cursor) {
-        case SurfaceCursor::arrow: surface->setCursor(Qt::ArrowCursor); break;
-        case SurfaceCursor::help: surface->setCursor(Qt::WhatsThisCursor); break;
-        case SurfaceCursor::hourglass: surface->setCursor(Qt::WaitCursor); break;
-        case SurfaceCursor::no_entry: surface->setCursor(Qt::ForbiddenCursor); break;
-        case SurfaceCursor::zoom: surface->setCursor(Qt::CrossCursor); break;
-        case SurfaceCursor::sheet_edge: surface->setCursor(Qt::SizeAllCursor); break;
-    }
+    if (!tool_dispatch.pointer_hidden) set_pointer_shape(tool_dispatch.surface, cursor);
 }
 
 void set_pointer_hidden(bool hidden) {
     if (tool_dispatch.pointer_hidden == hidden) return;
     tool_dispatch.pointer_hidden = hidden;
-    if (dispatch_hooks.set_pointer_hidden) {
-        dispatch_hooks.set_pointer_hidden(hidden);
-        return;
-    }
-    if (QWidget* surface = tool_dispatch.surface) {
-        if (hidden)
-            surface->setCursor(Qt::BlankCursor);
-        else
-            apply_surface_cursor(tool_dispatch.surface_cursor);
-    }
+    if (hidden)
+        set_pointer_shape(tool_dispatch.surface, PointerShape::hidden);
+    else
+        apply_surface_cursor(tool_dispatch.surface_cursor);
 }
 
 bool hides_pointer_under_crosshair() {
@@ -579,12 +546,8 @@ void release(int x, int y) {
     }
 }
 
-void show_display_switch(DisplaySwitch which, uint8_t& flag) {
+void show_display_switch(uint8_t& flag) {
     if (flag) return;
-    if (dispatch_hooks.show_display_switch) {
-        dispatch_hooks.show_display_switch(which);
-        return;
-    }
     flag = 1;
     call_hook(services.redraw);
 }
@@ -613,26 +576,23 @@ void show_parameter_panels() {
     for (const ParameterPanel& panel : parameter_panels) {
         const bool show = tool == panel.tool_a || tool == panel.tool_b;
         if (show) call_hook(dispatch_hooks.prepare_parameter_panel, panel.name);
-        if (dispatch_hooks.show_parameter_panel)
-            dispatch_hooks.show_parameter_panel(panel.name, show);
-        else if (QWidget* w = window_widget(panel.name))
-            w->setVisible(show);
+        if (QWidget* w = window_widget(panel.name)) w->setVisible(show);
     }
 }
 
 void force_display_switches() {
     const int tool = state.tool.tool_state;
     const auto& last = state.tool.last_tool_per_group;
-    if (tool == last[9]) show_display_switch(DisplaySwitch::guide_lines, state.display.show_guide_lines);
-    if (tool == last[3]) show_display_switch(DisplaySwitch::gradients, state.display.show_gradients);
-    if (tool == last[7]) show_display_switch(DisplaySwitch::texts, state.display.show_texts);
-    if (tool == last[8]) show_display_switch(DisplaySwitch::dimensions, state.display.show_dimensions);
-    if (tool == last[4]) show_display_switch(DisplaySwitch::pictures, state.display.show_bitmaps);
+    if (tool == last[9]) show_display_switch(state.display.show_guide_lines);
+    if (tool == last[3]) show_display_switch(state.display.show_gradients);
+    if (tool == last[7]) show_display_switch(state.display.show_texts);
+    if (tool == last[8]) show_display_switch(state.display.show_dimensions);
+    if (tool == last[4]) show_display_switch(state.display.show_bitmaps);
     if (tool == last[2]) {
         if (state.attributes.fill_mode == 1 || state.attributes.fill_mode == 4)
-            show_display_switch(DisplaySwitch::fills, state.display.show_fills);
+            show_display_switch(state.display.show_fills);
         else if (state.attributes.fill_mode == 2 || state.attributes.fill_mode == 3)
-            show_display_switch(DisplaySwitch::hatches, state.display.show_hatches);
+            show_display_switch(state.display.show_hatches);
     }
 }
 
@@ -738,14 +698,7 @@ void end_tool_for_panel_cancel() {
     shortcutsein();
 }
 
-int64_t dispatch_tick_ms() {
-    if (dispatch_hooks.tick_ms) return dispatch_hooks.tick_ms();
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 bool progress_gauge_visible() {
-    if (dispatch_hooks.progress_gauge_visible) return dispatch_hooks.progress_gauge_visible();
     for (const char* name : {"Fortschrittsanzeige", "Fortschrittsanzeige2"})
         if (QWidget* w = window_widget(name); w && w->isVisible()) return true;
     return false;
@@ -768,7 +721,7 @@ void ZeichenflaecheMouseDown(MouseButton button, ShiftState /*shift*/, int x, in
     try {
         press(button, x, y, timestamp);
     } catch (...) {
-        record_current_exception("ZeichenflaecheMouseDown");
+        report_command_failure("ZeichenflaecheMouseDown");
         recover_from_failed_input();
     }
 }
@@ -778,7 +731,7 @@ void ZeichenflaecheMouseMove(ShiftState shift, int x, int y) {
     try {
         move(shift, x, y);
     } catch (...) {
-        record_current_exception("ZeichenflaecheMouseMove");
+        report_command_failure("ZeichenflaecheMouseMove");
     }
 }
 
@@ -792,7 +745,7 @@ void ZeichenflaecheMouseUp(MouseButton button, ShiftState /*shift*/, int x, int 
     try {
         release(x, y);
     } catch (...) {
-        record_current_exception("ZeichenflaecheMouseUp");
+        report_command_failure("ZeichenflaecheMouseUp");
         recover_from_failed_input();
     }
 }
@@ -821,7 +774,7 @@ void startparameter() {
         state.tool.awaiting_point1 = 1;
         forget_crosshair();
         surface_pen_to_xor();
-        const int64_t now = dispatch_tick_ms();
+        const int64_t now = tick_ms();
         if (now - state.document.last_integrity_check_tick > integrity_check_interval_ms) {
             check_store_integrity();
             state.document.last_integrity_check_tick = now;
@@ -945,13 +898,8 @@ void clamp_to_cursor_area(int& x, int& y) {
 }
 
 SurfaceCursor surface_cursor_for(int x, int y) {
-    if (dispatch_hooks.main_window_cursor) {
-        const SurfaceCursor main = dispatch_hooks.main_window_cursor();
-        if (main == SurfaceCursor::help || main == SurfaceCursor::hourglass) return main;
-    } else if (QWidget* w = tool_dispatch.main_window; w && w->testAttribute(Qt::WA_SetCursor)) {
-        if (w->cursor().shape() == Qt::WaitCursor) return SurfaceCursor::hourglass;
-        if (w->cursor().shape() == Qt::WhatsThisCursor) return SurfaceCursor::help;
-    }
+    const PointerShape main = pointer_shape(tool_dispatch.main_window);
+    if (main == PointerShape::help || main == PointerShape::hourglass) return main;
     if (state.tool.snap_suspended) return SurfaceCursor::no_entry;
     if (state.tool.tool_state == tool_zoom) return SurfaceCursor::zoom;
     if (state.view.sheet_view_on && state.tool.tool_state == tool_select && near_sheet_edge(x, y)) return SurfaceCursor::sheet_edge;
@@ -1014,20 +962,11 @@ void DispatchHooks::for_each_hook(const HookVisitor& visit) const {
     visit("insert_dragged_symbol", bool(insert_dragged_symbol));
     visit("press_select_button", bool(press_select_button));
     visit("prepare_parameter_panel", bool(prepare_parameter_panel));
-    visit("show_parameter_panel", bool(show_parameter_panel));
-    visit("show_display_switch", bool(show_display_switch));
-    visit("set_surface_cursor", bool(set_surface_cursor));
-    visit("set_pointer_hidden", bool(set_pointer_hidden));
-    visit("main_window_cursor", bool(main_window_cursor));
-    visit("popup_menu", bool(popup_menu));
-    visit("progress_gauge_visible", bool(progress_gauge_visible));
-    visit("clipboard_has_text", bool(clipboard_has_text));
-    visit("tick_ms", bool(tick_ms));
     visit("layout_coord_entry_panel", bool(layout_coord_entry_panel));
     visit("cancel_transform_panel", bool(cancel_transform_panel));
 }
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(DispatchHooks) == 18 * sizeof(std::function<void()>));
+static_assert(sizeof(DispatchHooks) == 9 * sizeof(std::function<void()>));
 
 bool enters_node_editing(int32_t position) {
     if (position < 1 || position > store.object_positions_used || !is_object_live(position)) return false;

@@ -18,7 +18,7 @@
 //   startparameter, clr, funktionsabbruch, toolboxcursor, cursorclip, pfeilaktiv, funktionaus,
 //   koordinaten, pause, wartecursor
 //   clamp_to_cursor_area, surface_cursor_for  the pointer's confinement and look
-//   dispatch_tick_ms, progress_gauge_visible
+//   progress_gauge_visible
 //   adjust_entered_point, note_modify_first_phase, note_modify_second_phase   empty hooks of the families
 //   install_tool_dispatch                     routes the surface widget's mouse events here
 //   install_input_dispatch                    everything of this file, the keys, the status bar and the
@@ -34,6 +34,7 @@
 #include "mainwindow/tool_families.h"
 #include "model/records.h"
 #include "model/services.h"
+#include "platform/pointer.h"
 
 class QMenu;
 class QObject;
@@ -105,14 +106,10 @@ enum class MouseButton : uint8_t { left, right, middle };
 ShiftState shift_state_from_qt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 
 // Look of the pointer over the surface.
-enum class SurfaceCursor : uint8_t { arrow, help, hourglass, no_entry, zoom, sheet_edge };
+using SurfaceCursor = PointerShape;
 
-// What the display switches forced on at a tool start are.
-enum class DisplaySwitch : uint8_t { guide_lines, gradients, texts, dimensions, pictures, fills, hatches };
-
-// Operations of other parts (tool families beyond their table entries, bars,
-// panels and windows) that the dispatch calls. Unset hooks are skipped; the
-// few with a built-in behaviour say so.
+// Operations of the tool families, bars and windows above the dispatch that
+// it calls. Unset hooks are skipped.
 struct DispatchHooks {
     // Text family: part of the text typed on the surface is marked; end the
     // typing and store the text.
@@ -125,28 +122,9 @@ struct DispatchHooks {
     std::function<void()> insert_dragged_symbol;
     // Tool palettes: show the edit tool group and press the select button.
     std::function<void()> press_select_button;
-    // Tool parameter bars: fill a panel before it is shown; show or hide it.
-    // Unset show: the widget of that name in the installed window.
+    // Tool parameter bars: fill a panel before it is shown (the window shows
+    // or hides the panel of that name itself).
     std::function<void(const char* name)> prepare_parameter_panel;
-    std::function<void(const char* name, bool show)> show_parameter_panel;
-    // Display switches: the visibility button's handler for a switch that is
-    // off. Unset: the switch goes on and the surface is redrawn.
-    std::function<void(DisplaySwitch which)> show_display_switch;
-    // The pointer: its look over the surface, hidden under the crosshair.
-    std::function<void(SurfaceCursor cursor)> set_surface_cursor;
-    std::function<void(bool hidden)> set_pointer_hidden;
-    // The main window's own cursor (help or hourglass), arrow otherwise.
-    std::function<SurfaceCursor()> main_window_cursor;
-    // Opens a menu at a surface point and returns when it closed. Unset: the
-    // menu runs at that point of the installed surface.
-    std::function<void(QMenu* menu, int x, int y)> popup_menu;
-    // The progress gauge of a long operation is shown. Unset: the widget
-    // "Fortschrittsanzeige" (or "Fortschrittsanzeige2") of the window.
-    std::function<bool()> progress_gauge_visible;
-    // The clipboard holds text (for the text popup). Unset: the system clipboard.
-    std::function<bool()> clipboard_has_text;
-    // Milliseconds of a monotonic clock. Unset: the steady clock.
-    std::function<int64_t()> tick_ms;
     // The coordinate-entry panel, while shown, is laid out for the tool just started.
     std::function<void()> layout_coord_entry_panel;
     // An open move, scale, rotate or mirror panel is cancelled: its preview
@@ -185,8 +163,9 @@ inline constexpr int64_t double_click_repress_ms = 250;
 // A tool start runs the integrity check at most this often.
 inline constexpr int64_t integrity_check_interval_ms = 15000;
 
-int64_t dispatch_tick_ms();
-// The progress gauge of a long operation is shown: the surface takes no input.
+// The progress gauge of a long operation ("Fortschrittsanzeige" or
+// "Fortschrittsanzeige2" of the installed window) is shown: the surface takes
+// no input.
 bool progress_gauge_visible();
 
 // ---- the surface's handlers (x, y: surface pixels; timestamp: ms of the event)

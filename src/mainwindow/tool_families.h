@@ -18,7 +18,7 @@ namespace zk {
 
 enum class ToolFamilyId : uint8_t {
     none = 0,
-    element,    // lines, polylines, rectangles, circles, arcs, curves, splines, 39, 135, 800-802
+    element,    // lines, polylines, rectangles, circles, arcs, curves, splines, 135, 800-802
     shape,      // filled and special shapes
     select,     // arrow tool, zoom, grip drags, picks, rotate, mirror, node drag
     modify,     // trim, fillet, chamfer, divide
@@ -28,13 +28,14 @@ enum class ToolFamilyId : uint8_t {
     picture,    // picture fit and crop 450, 451
     text,       // flowing text 500, on-surface text 501
     wall,       // rooms, walls, niches, doors, windows 700-705
+    macro,      // the point a waiting macro asks for: 39
 };
-inline constexpr int tool_family_count = 11;  // none included
+inline constexpr int tool_family_count = 12;  // none included
 
 inline const char* tool_family_name(ToolFamilyId id) {
     static constexpr const char* names[tool_family_count] = {"none",      "element", "shape",   "select",
                                                              "modify",    "construct", "measure", "gradient",
-                                                             "picture",   "text",    "wall"};
+                                                             "picture",   "text",    "wall",    "macro"};
     const auto i = static_cast<size_t>(id);
     return i < size_t(tool_family_count) ? names[i] : "?";
 }
@@ -91,5 +92,8 @@ void install_tools(TFenster& window);
 void uninstall_tools();
 void install_select_tool();
 void uninstall_select_tool();
+// The architecture tools (src/architecture/architecture_setup.cpp).
+void install_architecture_tools(TFenster& window);
+void uninstall_architecture_tools();
 
 }  // namespace zk

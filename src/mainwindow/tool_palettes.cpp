@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "mainwindow/command_guard.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
 #include "mainwindow/main_menu.h"
@@ -314,10 +315,11 @@ const SwitchButtonRow snap_switches[] = {
 };
 
 // The menu command of that caption, nullptr when the window has none yet.
+// The popup menus' entries are no buttons' commands.
 const MenuCommand* command_by_caption(const char* caption) {
     if (!caption) return nullptr;
     for (const MenuCommand* c : main_menu_commands())
-        if (std::strcmp(c->caption, caption) == 0) return c;
+        if (!is_popup_row(*c) && std::strcmp(c->caption, caption) == 0) return c;
     return nullptr;
 }
 
@@ -606,7 +608,7 @@ void install_tool_palettes(TFenster& window) {
         groups->addButton(b);
         column->addWidget(b);
         const ToolGroupRow* r = &row;
-        QObject::connect(b, &QToolButton::clicked, &window, [r] { press_group_button(*r); });
+        QObject::connect(b, &QToolButton::clicked, &window, [r] { run_guarded(r->name, [r] { press_group_button(*r); }); });
         if (std::strcmp(row.name, "Toolbutton158") == 0) b->installEventFilter(new RightClickFilter(b, "Aus&wahl..."));
     }
     column->addStretch(1);
@@ -667,7 +669,7 @@ void install_tool_palettes(TFenster& window) {
         if (panel_groups[row.panel]->buttons().size() == 1) b->setChecked(true);
         panel->layout()->addWidget(b);
         const ToolButtonRow* r = &row;
-        QObject::connect(b, &QToolButton::clicked, &window, [r] { press_tool_button(*r); });
+        QObject::connect(b, &QToolButton::clicked, &window, [r] { run_guarded(r->name, [r] { press_tool_button(*r); }); });
         if (std::strcmp(row.name, "Toolbutton9") == 0) b->installEventFilter(new RightClickFilter(b, "Aus&wahl..."));
     }
     if (QButtonGroup* g = panel_groups["pfeilpanel"]) g->setObjectName("group_753");

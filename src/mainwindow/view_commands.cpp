@@ -10,8 +10,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 
@@ -26,6 +24,8 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "model/view_transform.h"
+#include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/diagnostics.h"
 #include "platform/ini_file.h"
 #include "platform/message.h"
@@ -234,18 +234,7 @@ void Vollbild() { zoom_to_sheet(); }
 void Drucken1Click(TFenster& window, bool fitted) {
     QPrinter& printer = program_printer();
     bool selection = state.selection.something_selected != 0;
-    bool accepted = false;
-    if (view_commands.print_dialog) {
-        accepted = view_commands.print_dialog(printer, selection);
-    } else if (!message_headless()) {
-        QPrintDialog dialog(&printer, &window);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
-        dialog.setPrintRange(QAbstractPrintDialog::AllPages);
-        accepted = dialog.exec() == QDialog::Accepted;
-        selection = selection && dialog.printRange() == QAbstractPrintDialog::Selection;
-    }
-    if (accepted) {
+    if (ask_print(printer, selection)) {
         printing.print_fit_to_page = fitted ? 1 : 0;
         state.settings.print_selection = selection ? 1 : 0;
         printing.print_join_marks = 1;
@@ -261,16 +250,7 @@ void Drucken1Click(TFenster& window, bool fitted) {
     window.Figurzeichnen();
 }
 
-void DruckerInstallation1Click(TFenster& window) {
-    QPrinter& printer = program_printer();
-    if (view_commands.printer_setup_dialog) {
-        view_commands.printer_setup_dialog(printer);
-        return;
-    }
-    if (message_headless()) return;
-    QPageSetupDialog dialog(&printer, &window);
-    dialog.exec();
-}
+void DruckerInstallation1Click(TFenster&) { ask_page_setup(program_printer()); }
 
 void AlternativeDruckroutineeinschalten1Click(TFenster& window) {
     state.settings.print_mode = state.settings.print_mode == 1 ? 0 : 1;
@@ -286,7 +266,7 @@ void AlternativeDruckroutineeinschalten1Click(TFenster& window) {
 void FormMouseWheel(int delta) {
     view_commands.scroll_redraw_suppressed = 1;
     view_commands.wheel_scroll_suppress = 1;
-    const int64_t now = dispatch_tick_ms();
+    const int64_t now = tick_ms();
     if (now - view_commands.last_wheel_tick > wheel_filter_ms) {
         if (delta > 0)
             zoom_in_at_cursor(2.0);

@@ -3,7 +3,7 @@
 // scroll bars (which carry the construction in progress along), the switch
 // between normal and sheet view, and the print commands.
 //
-//   ViewCommandsState, view_commands   wheel filter, scroll-redraw switch, the print dialog seam
+//   ViewCommandsState, view_commands   wheel filter, scroll-redraw switch
 //   install_view_commands              the print commands in their place in the file menu
 //   menu handlers                      Layoutansicht1Click ... AlternativeDruckroutineeinschalten1Click
 //   Vollbild                           the whole sheet
@@ -11,7 +11,6 @@
 //   hScrollBarChange, vScrollBarChange move the view; strip repaint where it can
 
 #include <cstdint>
-#include <functional>
 
 class QPrinter;
 
@@ -23,12 +22,6 @@ struct ViewCommandsState {
     uint8_t scroll_redraw_suppressed = 0;
     uint8_t wheel_scroll_suppress = 0;
     int64_t last_wheel_tick = -1000;
-    // The print dialog: sets up the printer and answers whether to print;
-    // `selection` (in: offered, out: chosen). Tests put their own here;
-    // empty: Qt's print dialog (headless: nothing is printed).
-    std::function<bool(QPrinter& printer, bool& selection)> print_dialog;
-    // The printer set-up dialog; empty: Qt's page set-up dialog.
-    std::function<void(QPrinter& printer)> printer_setup_dialog;
 };
 extern ViewCommandsState view_commands;
 

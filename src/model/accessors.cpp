@@ -419,13 +419,9 @@ void set_bitmap_mode(int32_t p, uint8_t mode) {
 bool get_bitmap_image(int32_t p, QImage& image, uint8_t& mode) {
     TBitmapData* r = record_of_kind<TBitmapData>(p, kind_bitmap);
     if (!r) return false;
-    if (r->cache_valid != 1) {
-        // Data that is no picture is remembered as a null image too, so that
-        // it is not decoded again on every paint.
-        r->cached_image = decode_picture(r->png_data);
-        r->cache_valid = 1;
-    }
-    image = r->cached_image;
+    // Data that is no picture (or too large a picture) is remembered as a
+    // null image too, so that it is not decoded again on every paint.
+    image = r->decoded.image(r->png_data);
     mode = r->mode;
     return true;
 }
@@ -451,8 +447,7 @@ void set_bitmap_image(int32_t p, const QImage& image) {
     TBitmapData* r = record_of_kind<TBitmapData>(p, kind_bitmap);
     if (!r) return;
     r->png_data = encode_png(image, 9);
-    r->cached_image = QImage();
-    r->cache_valid = 0;
+    r->decoded.clear();
 }
 
 // ---- metafiles

@@ -448,15 +448,20 @@ void chain_lines_to_point_buffer() {
     }
 }
 
-void explode_polygon_to_lines(int32_t p) {
+void explode_polygon_to_lines(int32_t p, const LineLook& look) {
     const int n = load_polygon_to_point_buffer(p);
     store.point_count = uint16_t(n);
     if (n < 2) return;
     for (int k = 0; k + 1 < n; ++k) {
         const TPointD a = to_view(store.point_buffer_x[size_t(k)], store.point_buffer_y[size_t(k)]);
         const TPointD b = to_view(store.point_buffer_x[size_t(k + 1)], store.point_buffer_y[size_t(k + 1)]);
-        const int32_t pos = add_line_object(state.attributes.current_colour, a.x, a.y, b.x, b.y);
+        const int32_t pos = add_line_object(look.colour, a.x, a.y, b.x, b.y);
         if (pos == 0) continue;
+        if (TLineData* line = record_at<TLineData>(pos)) {
+            line->pen = look.pen;
+            line->line_style = look.line_style;
+            line->sub_layer = look.sub_layer;
+        }
         set_object_step(pos, store.undo_step_current);
         set_object_prev_step(pos, 0);
     }

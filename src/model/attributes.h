@@ -92,8 +92,15 @@ void update_group_box(int32_t p);
 // The chain of lines (kind 1) through first_picked_pos into the point buffer as
 // view pixels, two points per line, each line selected.
 void chain_lines_to_point_buffer();
-// One new line per edge of a polygon, spline or gradient area; the object
-// itself stays.
-void explode_polygon_to_lines(int32_t p);
+// How the lines of explode_polygon_to_lines look.
+struct LineLook {
+    uint8_t pen = 0;
+    int8_t line_style = 1;
+    TColor colour = 0;
+    uint8_t sub_layer = 1;
+};
+// One new line per edge of a polygon, spline or gradient area, in `look`;
+// the object itself stays.
+void explode_polygon_to_lines(int32_t p, const LineLook& look);
 
 }  // namespace zk

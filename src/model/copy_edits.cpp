@@ -32,7 +32,14 @@ int32_t append_object_copy(int32_t p) {
     // The record first: a failed copy leaves no position without its record.
     const int32_t slot = clone_object_record(p);
     if (slot == 0 && k != kind_group_end) return 0;
-    const int32_t q = insert_position(k);
+    int32_t q = 0;
+    try {
+        q = insert_position(k);
+    } catch (...) {
+        // The positions could not grow: the record copied for it goes again.
+        if (slot != 0) free_record_slot(k, slot);
+        throw;
+    }
     store.object_record_index[size_t(q)] = slot;
     if (k == kind_spline) {
         Tpolygondaten* r = record_at<Tpolygondaten>(q);

@@ -356,7 +356,7 @@ int32_t add_bitmap_object_from_stream(int32_t reserved, std::string png_data, TP
     auto [pos, rec] = create<TBitmapData>(kind_bitmap);
     rec->reserved = reserved;
     rec->png_data = std::move(png_data);
-    rec->cache_valid = 0;
+    rec->decoded.clear();
     rec->mode = mode;
     place_corners(*rec, a, b, c);
     stamp_layers(*rec);

@@ -4,7 +4,9 @@
 // selection when the command edits objects in place) and, when it closes,
 // marks the drawing modified, counts the change and asks for one redraw.
 // A command that finds it has nothing to do calls abandon(): the step is
-// taken back and the drawing stays unmodified.
+// taken back and the drawing stays unmodified. A command that fails with an
+// exception (memory that ran out, most often) is abandoned the same way as
+// the exception passes: the drawing stands as it stood before the command.
 //
 //   EditScope scope(EditKind::in_place);   // move, rotate, attribute edits ...
 //   ... change the selected objects ...
@@ -34,9 +36,12 @@ public:
     bool abandoned() const { return abandoned_; }
 
 private:
+    void take_back_failed_edit() noexcept;
+
     bool redraw_;
     bool abandoned_ = false;
     int32_t appended_after_ = -1;  // new_objects: the object count when the step opened
+    int8_t step_ = 0;              // the step this scope opened (0: none)
     uint8_t modified_before_;
     int uncaught_ = std::uncaught_exceptions();
 };

@@ -494,7 +494,7 @@ std::string normalise_number_text(const std::string& text, double minimum, doubl
     } else {
         if (const auto at = t.find(','); at != std::string::npos) t[at] = '.';
     }
-    if (t.empty()) t = "0";
+    if (t.empty()) t.push_back('0');
     double v = 0;
     if (!try_convert_text_to_float(t, v)) return "0";
     if (v < minimum || v > maximum) {

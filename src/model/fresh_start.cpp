@@ -12,7 +12,9 @@ namespace zk {
 void reset_program_state() {
     // Copying over the live state keeps the capacity of its strings and
     // buffers; building a fresh state allocates and clears them all anew.
-    static const ProgramState fresh{};
+    // Value-initialised with (): the brace form builds the aggregate member by
+    // member, and GCC 12 then warns about the clean-up path of its strings.
+    static const ProgramState fresh = ProgramState();
     state = fresh;
 }
 

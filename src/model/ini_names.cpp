@@ -9,7 +9,7 @@ std::string ini_name_fault(std::string_view raw, const IniNameTexts& texts,
                            std::initializer_list<std::string_view> reserved) {
     const std::string_view name = trim_ini_text(raw);
     if (name.empty()) return std::string(texts.no_name);
-    const std::string quoted = "\"" + std::string(raw) + "\"";
+    const std::string quoted = std::string(1, '"').append(raw).append(1, '"');
     // "]" or "=" ends the name early, a line break splits it, and a leading
     // "[" or ";" makes its line a section header or a comment.
     if (name.find_first_of("=]\r\n") != std::string_view::npos || name.front() == '[' || name.front() == ';')

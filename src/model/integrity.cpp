@@ -15,6 +15,7 @@
 #include "model/undo.h"
 #include "platform/diagnostics.h"
 #include "platform/folders.h"
+#include "platform/large_block.h"
 #include "platform/message.h"
 
 namespace zk {
@@ -22,6 +23,8 @@ namespace zk {
 namespace {
 
 const std::string emergency_leaf = "Notsicherung.zkz";
+
+bool spatial_index_check = false;
 
 // The record of a position can be reached: kinds with a record name an
 // occupied slot of their table; a group end has none; any other kind is damage.
@@ -83,17 +86,29 @@ std::vector<Candidate> emergency_candidates() {
     return out;
 }
 
+// A message of the emergency path: a box that cannot be shown (memory may be
+// short) must not stop the copy from being written.
+void tell(const std::string& text, MessageKind kind) {
+    try {
+        show_message(text, kind, MessageButtons::Ok);
+    } catch (...) {
+        record_current_exception("emergency save: message");
+    }
+}
+
 void save_and_quit(bool step_under_way) {
     if (state.ops.skip_preview_picture) return;  // an emergency save has already run
+    // Memory may be what ran out: the reserve held for this moment goes back
+    // to the system first, so that the messages and the writer find some.
+    release_memory_reserve();
     if (step_under_way && store.undo_step_current > 1) roll_back_current_step();
     state.ops.skip_preview_picture = 1;
     state.ops.abort_requested = 1;
 
     const std::string name = emergency_file_name();
     if (!state.ops.store_defect_reported)
-        show_message("Schwerwiegender Systemfehler! Der Plan wird unter " + name +
-                         " gespeichert und das Programm beendet!",
-                     MessageKind::Warning, MessageButtons::Ok);
+        tell("Schwerwiegender Systemfehler! Der Plan wird unter " + name + " gespeichert und das Programm beendet!",
+             MessageKind::Warning);
 
     std::string saved;
     state.ops.emergency_save_running = 1;
@@ -109,15 +124,17 @@ void save_and_quit(bool step_under_way) {
     }
     state.ops.emergency_save_running = 0;
     if (saved.empty())
-        show_message("Die Notsicherung der Zeichnung ist fehlgeschlagen! Die Zeichnung konnte nicht unter " + name +
-                         " gespeichert werden.",
-                     MessageKind::Error, MessageButtons::Ok);
+        tell("Die Notsicherung der Zeichnung ist fehlgeschlagen! Die Zeichnung konnte nicht unter " + name +
+                 " gespeichert werden.",
+             MessageKind::Error);
     else if (saved != name)
-        show_message("Die Notsicherung konnte nicht unter " + name + " gespeichert werden. Sie wurde unter " +
-                         saved + " gespeichert.",
-                     MessageKind::Warning, MessageButtons::Ok);
+        tell("Die Notsicherung konnte nicht unter " + name + " gespeichert werden. Sie wurde unter " + saved +
+                 " gespeichert.",
+             MessageKind::Warning);
 
-    state.document.drawing_modified = 0;
+    // Closing asks no question only when the drawing is safe in a copy;
+    // otherwise the save question is the user's last chance to keep it.
+    if (!saved.empty()) state.document.drawing_modified = 0;
     state.ops.abort_requested = 1;
     call_hook(services.close_program);
 }
@@ -135,6 +152,8 @@ void emergency_save_and_quit() { save_and_quit(false); }
 
 void emergency_save() { save_and_quit(true); }
 
+void set_spatial_index_check(bool on) { spatial_index_check = on; }
+
 void check_store_integrity() {
     state.ops.integrity_check_running = 1;
     bool damaged = false;
@@ -151,11 +170,9 @@ void check_store_integrity() {
             }
         }
         if (balance != 0) groups_defective = true;
-#ifndef NDEBUG
-        // Test builds also hold the spatial index against a recomputation:
-        // a change of the store that the index missed shows up here.
-        if (const std::string why = compare_spatial_index(); !why.empty()) record_fault("spatial index", why);
-#endif
+        // A change of the store that the spatial index missed shows up here.
+        if (spatial_index_check)
+            if (const std::string why = compare_spatial_index(); !why.empty()) record_fault("spatial index", why);
     }
 
     if (damaged) {

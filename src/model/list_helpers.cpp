@@ -49,7 +49,7 @@ bool read_strict_float(std::string_view text, char separator, double& out) {
     std::string normal;
     while (i < text.size() && is_digit(text[i])) normal += text[i++];
     const bool has_integer_digits = !normal.empty();
-    if (normal.empty()) normal = "0";
+    if (normal.empty()) normal.push_back('0');
     bool has_fraction_digits = false;
     if (i < text.size() && text[i] == separator) {
         ++i;
@@ -124,16 +124,20 @@ std::string localised(std::string text) {
     return text;
 }
 
+std::string scientific_two_decimals(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 6);
+    return localised(delphi_exponent_form(std::string_view(buffer, result.ptr), true, 2));
+}
+
 // Fixed notation with two decimals, halves rounded away from zero on the
-// exact decimal value of the double.
+// exact decimal value of the double. The format follows the rounded value:
+// what rounds up to 10,000,000 is written as that number is, so that a
+// value written once reads back and writes again as the same text.
 std::string fixed_two_decimals(double value) {
     if (!std::isfinite(value)) return non_finite_text(value);
     const double magnitude = std::fabs(value);
-    if (magnitude >= 1e7) {
-        char buffer[64];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 6);
-        return localised(delphi_exponent_form(std::string_view(buffer, result.ptr), true, 2));
-    }
+    if (magnitude >= 1e7) return scientific_two_decimals(value);
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, 20);
     const std::string_view exact(buffer, result.ptr);
@@ -147,6 +151,7 @@ std::string fixed_two_decimals(double value) {
         else
             ++digits[k - 1];
     }
+    if (digits.size() - 2 > 7) return scientific_two_decimals(value < 0 ? -1e7 : 1e7);
     std::string out = digits.substr(0, digits.size() - 2) + "." + digits.substr(digits.size() - 2);
     if (value < 0 && digits.find_first_not_of('0') != std::string::npos) out.insert(out.begin(), '-');
     return localised(out);

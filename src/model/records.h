@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include "platform/picture.h"
+
 namespace zk {
 
 // Windows colour value: red in the low byte, then green, then blue.
@@ -191,8 +193,7 @@ struct TBitmapData {
     TPointD corner_a, corner_b, corner_c;  // top-left, top-right, bottom-left
     int32_t reserved = 0;
     std::string png_data;
-    QImage cached_image;
-    uint8_t cache_valid = 0;
+    DecodedPicture decoded;  // made on the first draw, within the program's budget for decoded pictures
     uint8_t sub_layer = 0, layer = 0;
     uint8_t mode = 0;  // 1: the bottom-left pixel's colour is transparent
 };

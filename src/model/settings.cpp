@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <type_traits>
 
 #include "model/list_helpers.h"
 #include "platform/codepage.h"
@@ -88,17 +91,6 @@ int32_t in_range_or(int32_t value, int32_t low, int32_t high, int32_t default_va
     return value >= low && value <= high ? value : default_value;
 }
 
-uint8_t read_strict_code(const IniFile& ini, std::string_view section, std::string_view key, int32_t default_value,
-                         int32_t low, int32_t high) {
-    const int32_t value = read_strict_int(ini, section, key, default_value);
-    return static_cast<uint8_t>(in_range_or(value, low, high, default_value));
-}
-
-uint8_t read_code(const IniFile& ini, std::string_view section, std::string_view key, int32_t default_value,
-                  int32_t low, int32_t high) {
-    return static_cast<uint8_t>(in_range_or(read_int(ini, section, key, default_value), low, high, default_value));
-}
-
 TColor read_colour(const IniFile& ini, std::string_view section, std::string_view key, TColor default_value) {
     const int64_t value = ini.read_integer(section, key, static_cast<int32_t>(default_value));
     if (!in_range<int32_t>(value) && !in_range<uint32_t>(value)) return default_value;
@@ -113,13 +105,179 @@ void write_float(IniFile& ini, std::string_view section, std::string_view key, d
     ini.write_string(section, key, float_to_text(value));
 }
 
-void write_colour(IniFile& ini, std::string_view section, std::string_view key, TColor colour) {
-    ini.write_integer(section, key, static_cast<int32_t>(colour));
-}
-
 // System colours (high byte 0xFF) have no system to ask here; their low
 // bytes are kept so that what is written is always a plain RGB value.
 TColor colour_to_rgb(TColor colour) { return (colour >> 24) == 0xFF ? colour & 0xFFFFFF : colour; }
+
+// ---- one row per key
+//
+// A section is a table of rows; each row names its key, reads it into the
+// record (with the key's literal default and range rule) and writes it from
+// the record. A reader runs the rows in order (a later row of the same
+// field prevails), a writer writes them in the same order; a row without a
+// writer is read only.
+
+template <class R>
+struct KeyRow {
+    std::string key;
+    std::function<void(const IniFile&, std::string_view section, const std::string& key, R&)> read;
+    std::function<void(IniFile&, std::string_view section, const std::string& key, const R&)> write;
+    std::string_view section = {};  // empty: the table's section
+};
+
+template <class R>
+struct SectionRows {
+    std::string_view section;
+    std::vector<KeyRow<R>> rows;
+
+    void read(const IniFile& ini, R& record) const {
+        for (const KeyRow<R>& row : rows) row.read(ini, row.section.empty() ? section : row.section, row.key, record);
+    }
+    void write(IniFile& ini, const R& record) const {
+        for (const KeyRow<R>& row : rows)
+            if (row.write) row.write(ini, row.section.empty() ? section : row.section, row.key, record);
+    }
+};
+
+// The field a row reads and writes: a member pointer or a function giving
+// the field of the record.
+template <class R, class F>
+decltype(auto) field(R& record, const F& f) {
+    if constexpr (std::is_member_object_pointer_v<F>)
+        return (record.*f);
+    else
+        return f(record);
+}
+
+// The row kinds of the settings file.
+template <class R>
+struct Keys {
+    using Row = KeyRow<R>;
+
+    // A decimal number; written in the settings' own form.
+    template <class F>
+    static Row real(std::string key, F f, const char* default_text) {
+        return {std::move(key),
+                [f, default_text](const IniFile& ini, std::string_view s, const std::string& k, R& r) {
+                    field(r, f) = read_float(ini, s, k, default_text);
+                },
+                [f](IniFile& ini, std::string_view s, const std::string& k, const R& r) {
+                    write_float(ini, s, k, double(field(r, f)));
+                }};
+    }
+    // A number held in single precision.
+    template <class F>
+    static Row single(std::string key, F f, const char* default_text) {
+        Row row = real(std::move(key), f, default_text);
+        row.read = [f, default_text](const IniFile& ini, std::string_view s, const std::string& k, R& r) {
+            field(r, f) = read_single(ini, s, k, default_text);
+        };
+        return row;
+    }
+    // An integer; values beyond 32 bits give the default.
+    template <class F>
+    static Row integer(std::string key, F f, int32_t default_value) {
+        return ranged(std::move(key), f, default_value, INT32_MIN, INT32_MAX, false);
+    }
+    // An integer read strictly from its text.
+    template <class F>
+    static Row strict_integer(std::string key, F f, int32_t default_value) {
+        return ranged(std::move(key), f, default_value, INT32_MIN, INT32_MAX, true);
+    }
+    // A code or index in low..high; the default otherwise.
+    template <class F>
+    static Row code(std::string key, F f, int32_t default_value, int32_t low, int32_t high) {
+        return ranged(std::move(key), f, default_value, low, high, false);
+    }
+    // The same, read strictly from its text.
+    template <class F>
+    static Row strict_code(std::string key, F f, int32_t default_value, int32_t low, int32_t high) {
+        return ranged(std::move(key), f, default_value, low, high, true);
+    }
+    // A switch: non-zero is on.
+    template <class F>
+    static Row flag(std::string key, F f, bool default_value) {
+        return {std::move(key),
+                [f, default_value](const IniFile& ini, std::string_view s, const std::string& k, R& r) {
+                    field(r, f) = ini.read_bool(s, k, default_value);
+                },
+                [f](IniFile& ini, std::string_view s, const std::string& k, const R& r) {
+                    ini.write_bool(s, k, field(r, f) != 0);
+                }};
+    }
+    // A colour as the file holds it.
+    template <class F>
+    static Row colour(std::string key, F f, TColor default_value) {
+        return {std::move(key),
+                [f, default_value](const IniFile& ini, std::string_view s, const std::string& k, R& r) {
+                    field(r, f) = read_colour(ini, s, k, default_value);
+                },
+                [f](IniFile& ini, std::string_view s, const std::string& k, const R& r) {
+                    ini.write_integer(s, k, static_cast<int32_t>(field(r, f)));
+                }};
+    }
+    // A colour read strictly and written as plain RGB.
+    template <class F>
+    static Row rgb_colour(std::string key, F f, TColor default_value) {
+        return {std::move(key),
+                [f, default_value](const IniFile& ini, std::string_view s, const std::string& k, R& r) {
+                    using T = std::remove_reference_t<decltype(field(r, f))>;
+                    field(r, f) = static_cast<T>(read_strict_colour(ini, s, k, default_value));
+                },
+                [f](IniFile& ini, std::string_view s, const std::string& k, const R& r) {
+                    ini.write_integer(s, k, static_cast<int32_t>(colour_to_rgb(static_cast<TColor>(field(r, f)))));
+                }};
+    }
+    template <class F>
+    static Row text(std::string key, F f, std::string default_text) {
+        return {std::move(key),
+                [f, default_text](const IniFile& ini, std::string_view s, const std::string& k, R& r) {
+                    field(r, f) = ini.read_string(s, k, default_text);
+                },
+                [f](IniFile& ini, std::string_view s, const std::string& k, const R& r) {
+                    ini.write_string(s, k, field(r, f));
+                }};
+    }
+    // Bits 0, 1, ... of one integer key, each held in a field of its own.
+    template <class F>
+    static Row bits(std::string key, std::vector<F> fields) {
+        return {std::move(key),
+                [fields](const IniFile& ini, std::string_view s, const std::string& k, R& r) {
+                    const int32_t v = in_range_or(read_strict_int(ini, s, k, 0), 0, 255, 0);
+                    for (size_t i = 0; i < fields.size(); ++i) field(r, fields[i]) = (v >> i) & 1;
+                },
+                [fields](IniFile& ini, std::string_view s, const std::string& k, const R& r) {
+                    int32_t v = 0;
+                    for (size_t i = 0; i < fields.size(); ++i)
+                        if (field(r, fields[i])) v |= 1 << i;
+                    ini.write_integer(s, k, v);
+                }};
+    }
+    // Read from another section and never written.
+    static Row read_only(Row row, std::string_view section = {}) {
+        row.write = nullptr;
+        row.section = section;
+        return row;
+    }
+
+private:
+    template <class F>
+    static Row ranged(std::string key, F f, int32_t default_value, int32_t low, int32_t high, bool strict) {
+        return {std::move(key),
+                [=](const IniFile& ini, std::string_view s, const std::string& k, R& r) {
+                    using T = std::remove_reference_t<decltype(field(r, f))>;
+                    const int32_t v = strict ? read_strict_int(ini, s, k, default_value) : read_int(ini, s, k, default_value);
+                    field(r, f) = static_cast<T>(in_range_or(v, low, high, default_value));
+                },
+                write_integer(f)};
+    }
+    template <class F>
+    static auto write_integer(F f) {
+        return [f](IniFile& ini, std::string_view s, const std::string& k, const R& r) {
+            ini.write_integer(s, k, static_cast<int64_t>(field(r, f)));
+        };
+    }
+};
 
 // ---- opening the file
 
@@ -141,304 +299,580 @@ bool write_ini(Body body) {
     return ini.update_file();
 }
 
+template <class R>
+bool read_section(const SectionRows<R>& table, R& record) {
+    return with_ini([&](const IniFile& ini) { table.read(ini, record); });
+}
+
+template <class R>
+bool write_section(const SectionRows<R>& table, const R& record) {
+    return write_ini([&](IniFile& ini) { table.write(ini, record); });
+}
+
 std::string current_folder() { return from_qstring(QDir::currentPath()); }
+
+// ---- the sections
+
+const SectionRows<TProjektopt>& project_rows() {
+    using K = Keys<TProjektopt>;
+    static const SectionRows<TProjektopt> t{
+        sec_project,
+        {
+            K::strict_code("varBlattformatBreite:", &TProjektopt::sheet_width, 390, 1, INT16_MAX),
+            K::strict_code("varBlattformatHöhe:", &TProjektopt::sheet_height, 270, 1, INT16_MAX),
+            K::text("Einheitenname", &TProjektopt::unit_name, "m"),
+            K::strict_code("Einheit", &TProjektopt::unit_index, 3, 1, 9),
+            {"Faktor",
+             [](const IniFile& ini, std::string_view s, const std::string& k, TProjektopt& o) {
+                 o.unit_factor = read_float(ini, s, k, "0.001");
+                 // An older writer stored the metre factor one place too small.
+                 if (o.unit_factor == 0.0001) o.unit_factor = 0.001;
+             },
+             K::real("", &TProjektopt::unit_factor, "0.001").write},
+            K::real("Maßstab", &TProjektopt::scale, "100"),
+        }};
+    return t;
+}
+
+const SectionRows<TToolSettingsOpt>& tool_rows() {
+    using K = Keys<TToolSettingsOpt>;
+    using O = TToolSettingsOpt;
+    static const SectionRows<TToolSettingsOpt> t{sec_tools,
+                                                 {
+                                                     K::real("Abrundungsradius:", &O::fillet_radius, "5"),
+                                                     K::real("Fasenlänge:", &O::chamfer_length, "5"),
+                                                     K::flag("Blinkmodus", &O::blink_mode, false),
+                                                     K::colour("Farbe", &O::highlight_colour, 65280),
+                                                     K::flag("Nuraktive", &O::only_active, false),
+                                                 }};
+    return t;
+}
+
+const SectionRows<TVermassOpt>& dimension_rows() {
+    using K = Keys<TVermassOpt>;
+    using O = TVermassOpt;
+    static const SectionRows<TVermassOpt> t{
+        sec_dimensions,
+        {
+            K::strict_code("&architektengerechte Darstellung", &O::number_format, 4, 0, 8),
+            K::strict_code("&Maßtext automatisch positionieren", &O::auto_text_position, 0, 0, 1),
+            K::single("MaßlinienÜberstand:", &O::line_overshoot, "1,5"),
+            K::strict_code("MaßlinienStift:", &O::line_pen, 3, 0, highest_pen),
+            K::strict_code("MaßlinienHilfslinienstift", &O::ext_line_pen, 3, 0, highest_pen),
+            K::single("MaßhilfslinienLänge:", &O::ext_line_length, "2,5"),
+            K::single("MaßhilfslinienÜberstand:", &O::ext_line_overshoot, "2,5"),
+            K::single("MaßlinienbegrenzungenGröße:", &O::terminator_size, "1,414"),
+            K::strict_code("MaßlinienbegrenzungenStift:", &O::terminator_pen, 3, 0, highest_pen),
+            K::real("Symbollänge:", &O::symbol_length, "20"),
+            K::text("Font:", &O::font_name, "Arial"),
+            K::single("Texthöhe:", &O::text_height, "3.5"),
+            K::single("tth", &O::tolerance_text_height, "2.5"),
+            K::rgb_colour("EditFarbe", &O::edit_colour, 8421504),
+            K::flag("EditDrucken", &O::edit_print, false),
+            K::flag("mastexthoeheabhaengig", &O::text_height_scaled, false),
+            K::real("Masslinienabstand", &O::line_spacing, "10"),
+            K::strict_code("mtp", &O::text_position, 0, 0, 2),
+            K::bits("flags", std::vector{&O::show_unit, &O::decimal_imperial, &O::radius_prefix, &O::diameter_d_prefix,
+                                         &O::diameter_sign, &O::degree_sign, &O::m_prefix, &O::filled_terminators}),
+            K::bits("tol", std::vector{&O::plus_minus_sign, &O::tolerance_not_raised, &O::approx_sign}),
+            K::strict_code("ende", &O::terminator_kind, 0, 0, 3),
+            K::text("tol1", &O::upper_tolerance, ""),
+            K::text("tol2", &O::lower_tolerance, ""),
+            // The second copy of the spacing is read last and prevails.
+            K::real("mlabstand", &O::line_spacing, "10"),
+        }};
+    return t;
+}
+
+const SectionRows<TTextSettingsOpt>& text_rows() {
+    using K = Keys<TTextSettingsOpt>;
+    static const SectionRows<TTextSettingsOpt> t{
+        sec_text,
+        {
+            K::text("DefFontName", &TTextSettingsOpt::default_font, "Arial"),
+            K::text("DefTextHeigth", &TTextSettingsOpt::default_height_text, "3,5"),
+        }};
+    return t;
+}
+
+const SectionRows<TDrawingAidsOpt>& drawing_aids_rows() {
+    using K = Keys<TDrawingAidsOpt>;
+    using O = TDrawingAidsOpt;
+    const auto scope = [](size_t i) { return [i](auto& o) -> auto& { return o.selection_scope[i]; }; };
+    static const SectionRows<TDrawingAidsOpt> t{
+        sec_drawing_aids,
+        {
+            K::strict_code("Koordinaten in", &O::coordinate_display, 1, 0, 2),
+            K::flag("Größenangaben", &O::show_sizes, true),
+            K::flag("Fadenkreuz", &O::crosshair, true),
+            K::flag("Refpoint", &O::reference_point_shown, true),
+            K::flag("Nullpunkt sichtbar", &O::show_user_origin, true),
+            K::flag("Blattrand", &O::sheet_border, true),
+            K::flag("Layoutmodus", &O::layout_mode, true),
+            K::real("Rasterabstand", &O::grid_spacing_x, "10"),
+            K::real("YRasterabstand", &O::grid_spacing_y, "10"),
+            K::single("Rasterwinkel", &O::grid_angle, "0"),
+            K::flag("RasterMasstabsabhaengig", &O::grid_follows_scale, false),
+            K::flag("WinkelRaster", &O::angle_grid_on, false),
+            K::real("Schrittweite", &O::angle_grid_step, "15"),
+            K::flag("ImmerBenutzen", &O::angle_grid_always, false),
+            K::flag("Orthogonal", &O::orthogonal, false),
+            K::flag("LaengenRaster", &O::length_grid, false),
+            K::flag("Fangaktiv", &O::snap_on, true),
+            {"Fangradius",
+             [](const IniFile& ini, std::string_view s, const std::string& k, O& o) {
+                 // Out of range is held to the nearest radius the snap knows.
+                 o.snap_radius = static_cast<uint8_t>(std::clamp(read_strict_int(ini, s, k, 5), 1, 20));
+             },
+             K::integer("", &O::snap_radius, 5).write},
+            K::flag("Fangen_afap", &O::snap_scope_sublayer, true),
+            K::flag("Fangen_sfap", &O::snap_scope_layer, true),
+            K::flag("Fangen_sfsp", &O::snap_scope_all_layers, true),
+            K::flag("a1", scope(0), true),
+            K::flag("a2", scope(1), true),
+            K::flag("a3", scope(2), false),
+            K::flag("a4", &O::pick_activates_layer, true),
+            K::flag("EditierteVermassung", &O::edited_dimensions_shown, false),
+            K::flag("Gruppen", &O::groups_shown, true),
+            K::flag("Projektdaten", &O::placeholders_resolved, false),
+            K::colour("Primärfarbe", &O::primary_colour, 0),
+            K::colour("Sekundärfarbe", &O::secondary_colour, 16581375),
+        }};
+    return t;
+}
+
+const SectionRows<TImportUnitOpt>& import_unit_rows() {
+    using K = Keys<TImportUnitOpt>;
+    static const SectionRows<TImportUnitOpt> t{
+        sec_import_unit,
+        {
+            K::integer("Import-EinheitIndex", &TImportUnitOpt::unit_index, 0),
+            K::real("Import-EinheitFaktor", &TImportUnitOpt::factor, "1000"),
+        }};
+    return t;
+}
+
+const SectionRows<TDefaultPathsOpt>& default_path_rows() {
+    using K = Keys<TDefaultPathsOpt>;
+    using O = TDefaultPathsOpt;
+    // Defaults under the current folder, or the record's value as passed in.
+    const auto path = [](std::string key, std::string O::*m, std::function<std::string(const O&)> default_of) {
+        KeyRow<O> row = K::text(std::move(key), m, "");
+        row.read = [m, default_of](const IniFile& ini, std::string_view s, const std::string& k, O& o) {
+            o.*m = ini.read_string(s, k, default_of(o));
+        };
+        return row;
+    };
+    const auto here = [](const char* tail) { return [tail](const O&) { return current_folder() + tail; }; };
+    const auto kept = [](std::string O::*m) { return [m](const O& o) { return o.*m; }; };
+    const auto library = [](size_t i) { return [i](auto& o) -> auto& { return o.path_libraries[i]; }; };
+    const auto texture = [](size_t i) { return [i](auto& o) -> auto& { return o.path_textures_more[i]; }; };
+    static const SectionRows<TDefaultPathsOpt> t{
+        sec_paths,
+        {
+            path("Standard_Zeichnung", &O::path_drawings, here("/Zeichnungen/")),
+            path("Standard_Import", &O::path_import, here("")),
+            path("Standard_Bitmaps", &O::path_bitmaps, here("")),
+            path("Standard_Symbole", &O::path_symbols, kept(&O::path_symbols)),
+            K::text("Bibliothek_1", library(0), ""),
+            K::text("Bibliothek_2", library(1), ""),
+            K::text("Bibliothek_3", library(2), ""),
+            path("Texturen", &O::path_textures, kept(&O::path_textures)),
+            K::text("Texturen_1", texture(0), ""),
+            K::text("Texturen_2", texture(1), ""),
+            K::text("Texturen_3", texture(2), ""),
+            K::text("PSQ", &O::macro_folder, ""),
+        }};
+    return t;
+}
+
+const SectionRows<TSaveOpt>& save_rows() {
+    using K = Keys<TSaveOpt>;
+    using O = TSaveOpt;
+    static const SectionRows<TSaveOpt> t{
+        sec_save,
+        {
+            K::flag("Automatisch speichern", &O::autosave_on, true),
+            K::strict_integer("Alle", &O::autosave_interval_ms, 600000),
+            K::flag("Sicherheitskopie anlegen", &O::backup_copy, true),
+            K::flag("Autosave loeschen", &O::delete_autosave, false),
+            K::strict_code("bei Programmende", &O::at_exit_mode, 1, 0, 2),
+            K::read_only(K::flag("aktiv", &O::pla_export_active, false), sec_pla_export),
+            // The print routine's choice is read with the save options into the state.
+            {"Funktion",
+             [](const IniFile& ini, std::string_view s, const std::string& k, O&) {
+                 state.settings.print_mode = static_cast<uint8_t>(in_range_or(read_strict_int(ini, s, k, 0), 0, 1, 0));
+             },
+             nullptr, sec_print},
+        }};
+    return t;
+}
+
+const SectionRows<TFreehandOpt>& freehand_rows() {
+    using K = Keys<TFreehandOpt>;
+    using O = TFreehandOpt;
+    static const SectionRows<TFreehandOpt> t{
+        sec_freehand,
+        {
+            K::real("Überstand relativ", &O::relative_overhang, "10"),
+            K::real("Überstand absolut", &O::absolute_overhang, "3"),
+            K::real("Auslenkung", &O::deflection, "8"),
+            K::real("Faktor", &O::factor, "3"),
+            K::flag("Relativer Überstand", &O::overhang_relative, false),
+            K::flag("Beschleunigte Bildschirmdarstellung", &O::accelerated_display, true),
+        }};
+    return t;
+}
+
+const SectionRows<TGuideLineOpt>& guide_line_rows() {
+    using K = Keys<TGuideLineOpt>;
+    using O = TGuideLineOpt;
+    static const SectionRows<TGuideLineOpt> t{sec_guide_lines,
+                                              {
+                                                  K::code("Art", &O::kind, 5, 1, 5),
+                                                  K::flag("verschiebbar", &O::movable, true),
+                                                  K::rgb_colour("Farbe", &O::colour, 0),
+                                                  K::real("Teilung", &O::division, "50.0"),
+                                                  K::real("Winkel", &O::angle, "45.0"),
+                                              }};
+    return t;
+}
+
+const SectionRows<TBitmapExportOpt>& bitmap_export_rows() {
+    using K = Keys<TBitmapExportOpt>;
+    using O = TBitmapExportOpt;
+    static const SectionRows<TBitmapExportOpt> t{sec_bitmap_export,
+                                                 {
+                                                     K::integer("Breite", &O::width, 640),
+                                                     K::integer("Hoehe", &O::height, 480),
+                                                     K::code("Aufloesung", &O::resolution, 4, 0, 255),
+                                                     K::code("Format", &O::format, 0, 0, 255),
+                                                     K::code("Farben", &O::colours, 0, 0, 255),
+                                                     K::code("Qualitaet", &O::quality, 0, 0, 255),
+                                                 }};
+    return t;
+}
+
+struct UndoSteps {
+    uint8_t depth = 50;
+};
+
+const SectionRows<UndoSteps>& undo_rows() {
+    using K = Keys<UndoSteps>;
+    static const SectionRows<UndoSteps> t{
+        sec_undo,
+        {
+            {"Anzahl",
+             [](const IniFile& ini, std::string_view s, const std::string& k, UndoSteps& u) {
+                 // The undo history knows three depths; anything else goes to
+                 // the next one up, and beyond the deepest to it.
+                 const int64_t steps = ini.read_integer(s, k, 50);
+                 u.depth = steps <= 10 ? 10 : steps <= 50 ? 50 : 100;
+             },
+             K::integer("", &UndoSteps::depth, 50).write},
+        }};
+    return t;
+}
+
+struct GreySettings {
+    uint8_t layers = 0, sub_layers = 0;
+};
+
+const SectionRows<GreySettings>& grey_rows() {
+    using K = Keys<GreySettings>;
+    static const SectionRows<GreySettings> t{sec_grey,
+                                             {
+                                                 K::flag("Planteile", &GreySettings::layers, false),
+                                                 K::flag("Folien", &GreySettings::sub_layers, false),
+                                             }};
+    return t;
+}
+
+struct ClipboardExport {
+    int32_t mode = 0;
+};
+
+const SectionRows<ClipboardExport>& clipboard_rows() {
+    using K = Keys<ClipboardExport>;
+    static const SectionRows<ClipboardExport> t{sec_clipboard,
+                                                {K::integer("Clipboardexport", &ClipboardExport::mode, 0)}};
+    return t;
+}
+
+const SectionRows<TDisplayOpt>& display_rows() {
+    using K = Keys<TDisplayOpt>;
+    using O = TDisplayOpt;
+    static const SectionRows<TDisplayOpt> t{sec_display,
+                                            {
+                                                K::code("Fadenkreuz", &O::crosshair, 0, 0, 3),
+                                                K::code("Referenzpunkt", &O::reference_point, 0, 0, 3),
+                                                K::code("Objekte", &O::objects, 2, 0, 3),
+                                                K::code("Markierung", &O::marking, 3, 0, 3),
+                                            }};
+    return t;
+}
+
+// One list key: a list that is short or does not read leaves the defaults.
+template <class T, class Parse>
+KeyRow<TMultiLineOpt> list_key(std::string key, std::array<T, 6> TMultiLineOpt::*m, const char* default_text,
+                               Parse parse) {
+    return {std::move(key),
+            [m, default_text, parse](const IniFile& ini, std::string_view s, const std::string& k, TMultiLineOpt& o) {
+                std::array<T, 6> values{};
+                try {
+                    if (parse(ini.read_string(s, k, default_text), std::span<T>(values)) == values.size()) {
+                        o.*m = values;
+                        return;
+                    }
+                } catch (const ConversionError&) {
+                }
+                parse(default_text, std::span<T>(o.*m));
+            },
+            nullptr};
+}
+
+const SectionRows<TMultiLineOpt>& multi_line_rows() {
+    using O = TMultiLineOpt;
+    static const SectionRows<TMultiLineOpt> t{
+        sec_multi_lines,
+        {
+            list_key("darstellen", &O::multi_line_shown, "1;1;1;1;1;1;", parse_flag_list),
+            list_key("Abstand", &O::multi_line_distance, "0,00;5,00;10,00;15,00;20,00;25,00;",
+                     [](std::string_view text, std::span<double> out) {
+                         const std::size_t n = parse_float_list(text, out);
+                         for (std::size_t i = 0; i < n; ++i)
+                             if (!std::isfinite(out[i])) throw ConversionError("unendlicher Abstand");
+                         return n;
+                     }),
+            list_key("Stift", &O::multi_line_pen, "1;1;1;1;1;1;",
+                     [](std::string_view text, std::span<uint8_t> out) {
+                         // Pens index the pen table.
+                         std::array<int32_t, 6> pens{};
+                         const std::size_t n = parse_int_list(text, pens);
+                         for (std::size_t i = 0; i < n; ++i) {
+                             if (pens[i] < 0 || pens[i] > highest_pen) throw ConversionError("kein Stift");
+                             out[i] = static_cast<uint8_t>(pens[i]);
+                         }
+                         return n;
+                     }),
+            list_key("Stil", &O::multi_line_style, "1;1;2;3;4;5;", parse_byte_list),
+            list_key("Farbe", &O::multi_line_colour, "0;0;0;0;0;0;", parse_colour_list),
+        }};
+    return t;
+}
+
+const SectionRows<TArchitectureOpt>& architecture_rows() {
+    using K = Keys<TArchitectureOpt>;
+    using O = TArchitectureOpt;
+    static const SectionRows<TArchitectureOpt> t{sec_architecture,
+                                                 {
+                                                     K::text("Wand", &O::wall_thickness, "36.5"),
+                                                     K::text("Tür", &O::door_width, "101"),
+                                                     K::text("Fenster", &O::window_width, "126"),
+                                                     K::flag("Schraffur", &O::hatched, true),
+                                                 }};
+    return t;
+}
+
+// ---- numbered keys: "StiftBreite0".., "Button0".., "Datei0"..
+
+constexpr std::array<const char*, 9> din_widths{"0", "0.18", "0.25", "0.35", "0.5", "0.7", "1.0", "1.4", "2.0"};
+constexpr std::array<TColor, 9> din_colours{8421504, 33023, 0, 65535, 255, 16711680, 16711935, 16776960, 65280};
+
+struct PenTable {
+    std::array<int64_t, pen_count> widths{};
+    std::array<TColor, pen_count> colours{};
+    bool din = true;
+};
+
+// Pens 0..last: the norm switch, then width and colour of each pen (pen 0's
+// width is 0 and not read).
+SectionRows<PenTable> pen_rows(int last) {
+    using K = Keys<PenTable>;
+    SectionRows<PenTable> t{sec_pens, {K::flag("Normbreite", &PenTable::din, true)}};
+    for (int pen = 0; pen <= last; ++pen) {
+        const size_t i = size_t(pen);
+        const bool din = i < din_colours.size();
+        const char* default_width = din ? din_widths[i] : "1.0";
+        t.rows.push_back({"StiftBreite" + std::to_string(pen),
+                          [i, default_width](const IniFile& ini, std::string_view s, const std::string& k, PenTable& p) {
+                              if (i == 0) {
+                                  p.widths[0] = 0;
+                                  return;
+                              }
+                              double tenths = std::nearbyint(read_float(ini, s, k, default_width) * 10000);
+                              // A width beyond any pen would not fit the table.
+                              if (!(std::fabs(tenths) < 9e18))
+                                  tenths = std::nearbyint(convert_text_to_float(default_width) * 10000);
+                              p.widths[i] = static_cast<int64_t>(tenths);
+                          },
+                          [i](IniFile& ini, std::string_view s, const std::string& k, const PenTable& p) {
+                              write_float(ini, s, k, double(p.widths[i]) / 10000);
+                          }});
+        const auto colour = [i](auto& p) -> auto& { return p.colours[i]; };
+        KeyRow<PenTable> c = K::rgb_colour("StiftFarbe" + std::to_string(pen), colour, 8421504);
+        if (din) c.read = K::colour("", colour, din_colours[i]).read;
+        t.rows.push_back(std::move(c));
+    }
+    return t;
+}
+
+using ButtonStates = std::vector<uint8_t>;
+using FileList = std::vector<std::string>;
+
+// "Button0".. of a section: whether each tool button is down.
+SectionRows<ButtonStates> button_rows(std::string_view section, size_t count, bool default_down) {
+    SectionRows<ButtonStates> t{section, {}};
+    for (size_t i = 0; i < count; ++i)
+        t.rows.push_back(Keys<ButtonStates>::flag(
+            "Button" + std::to_string(i), [i](auto& down) -> auto& { return down[i]; }, default_down));
+    return t;
+}
+
+SectionRows<FileList> recent_file_rows(size_t count) {
+    SectionRows<FileList> t{sec_files, {}};
+    for (size_t i = 0; i < count && i < size_t(recent_file_count); ++i)
+        t.rows.push_back(
+            Keys<FileList>::text("Datei" + std::to_string(i), [i](auto& files) -> auto& { return files[i]; }, ""));
+    return t;
+}
 
 }  // namespace
 
 std::string get_ini_file_name() { return program_ini_path(); }
 
-// ---- "Projektoptionen" ----------------------------------------------------------
+// ---- the readers and writers of the sections -------------------------------------
 
-bool read_ini_project_options(TProjektopt& o) {
-    return with_ini([&](const IniFile& ini) {
-        const TProjektopt d;
-        const auto sheet_size = [&](std::string_view key, int16_t default_value) {
-            const int32_t size = read_strict_int(ini, sec_project, key, default_value);
-            return static_cast<int16_t>(in_range_or(size, 1, INT16_MAX, default_value));
-        };
-        o.sheet_width = sheet_size("varBlattformatBreite:", d.sheet_width);
-        o.sheet_height = sheet_size("varBlattformatHöhe:", d.sheet_height);
-        o.unit_name = ini.read_string(sec_project, "Einheitenname", d.unit_name);
-        o.unit_index = in_range_or(read_strict_int(ini, sec_project, "Einheit", d.unit_index), 1, 9, d.unit_index);
-        o.unit_factor = read_float(ini, sec_project, "Faktor", "0.001");
-        // An older writer stored the metre factor one place too small.
-        if (o.unit_factor == 0.0001) o.unit_factor = 0.001;
-        o.scale = read_float(ini, sec_project, "Maßstab", "100");
-    });
-}
-
-bool write_ini_project_options(const TProjektopt& o) {
-    return write_ini([&](IniFile& ini) {
-        ini.write_integer(sec_project, "varBlattformatBreite:", o.sheet_width);
-        ini.write_integer(sec_project, "varBlattformatHöhe:", o.sheet_height);
-        ini.write_string(sec_project, "Einheitenname", o.unit_name);
-        ini.write_integer(sec_project, "Einheit", o.unit_index);
-        write_float(ini, sec_project, "Faktor", o.unit_factor);
-        write_float(ini, sec_project, "Maßstab", o.scale);
-    });
-}
-
-// ---- "Stiftbreiten" -------------------------------------------------------------
-
-namespace {
-constexpr std::array<const char*, 9> din_widths{"0", "0.18", "0.25", "0.35", "0.5", "0.7", "1.0", "1.4", "2.0"};
-constexpr std::array<TColor, 9> din_colours{8421504, 33023, 0, 65535, 255, 16711680, 16711935, 16776960, 65280};
-}  // namespace
+bool read_ini_project_options(TProjektopt& o) { return read_section(project_rows(), o); }
+bool write_ini_project_options(const TProjektopt& o) { return write_section(project_rows(), o); }
 
 bool read_ini_pen_table(std::array<int64_t, pen_count>& widths, std::array<TColor, pen_count>& colours, int last_pen,
                         bool& din_pens) {
-    return with_ini([&](const IniFile& ini) {
-        din_pens = ini.read_bool(sec_pens, "Normbreite", true);
-        const int last = std::clamp(last_pen, 0, highest_pen);
-        widths[0] = 0;
-        for (int pen = 0; pen <= last; ++pen) {
-            const std::string n = std::to_string(pen);
-            const bool din = pen < int(din_colours.size());
-            if (pen > 0) {
-                const char* default_width = din ? din_widths[size_t(pen)] : "1.0";
-                double tenths = std::nearbyint(read_float(ini, sec_pens, "StiftBreite" + n, default_width) * 10000);
-                // A width beyond any pen would not fit the table.
-                if (!(std::fabs(tenths) < 9e18)) tenths = std::nearbyint(convert_text_to_float(default_width) * 10000);
-                widths[size_t(pen)] = static_cast<int64_t>(tenths);
-            }
-            colours[size_t(pen)] = din ? read_colour(ini, sec_pens, "StiftFarbe" + n, din_colours[size_t(pen)])
-                                       : read_strict_colour(ini, sec_pens, "StiftFarbe" + n, 8421504);
-        }
-    });
+    PenTable p{widths, colours, din_pens};
+    if (!read_section(pen_rows(std::clamp(last_pen, 0, highest_pen)), p)) return false;
+    widths = p.widths;
+    colours = p.colours;
+    din_pens = p.din;
+    return true;
 }
 
 bool write_ini_pen_table(const std::array<int64_t, pen_count>& widths, const std::array<TColor, pen_count>& colours,
                          int last_pen, bool din_pens) {
-    return write_ini([&](IniFile& ini) {
-        ini.write_bool(sec_pens, "Normbreite", din_pens);
-        const int last = std::clamp(last_pen, 0, highest_pen);
-        for (int pen = 0; pen <= last; ++pen) {
-            const std::string n = std::to_string(pen);
-            write_float(ini, sec_pens, "StiftBreite" + n, double(widths[size_t(pen)]) / 10000);
-            write_colour(ini, sec_pens, "StiftFarbe" + n, colour_to_rgb(colours[size_t(pen)]));
-        }
-    });
+    return write_section(pen_rows(std::clamp(last_pen, 0, highest_pen)), PenTable{widths, colours, din_pens});
 }
 
-// ---- "Werkzeugeinstellungen" ----------------------------------------------------
+bool read_ini_tool_settings(TToolSettingsOpt& o) { return read_section(tool_rows(), o); }
 
-bool read_ini_tool_settings(TToolSettingsOpt& o) {
-    return with_ini([&](const IniFile& ini) {
-        o.fillet_radius = read_float(ini, sec_tools, "Abrundungsradius:", "5");
-        o.chamfer_length = read_float(ini, sec_tools, "Fasenlänge:", "5");
-        o.blink_mode = ini.read_bool(sec_tools, "Blinkmodus", false);
-        o.highlight_colour = read_colour(ini, sec_tools, "Farbe", 65280);
-        o.only_active = ini.read_bool(sec_tools, "Nuraktive", false);
-    });
-}
-
-// ---- "Vermassung" ---------------------------------------------------------------
-
-bool read_ini_dimension_settings(TVermassOpt& o) {
-    return with_ini([&](const IniFile& ini) {
-        const auto& s = sec_dimensions;
-        o.number_format = read_strict_code(ini, s, "&architektengerechte Darstellung", 4, 0, 8);
-        o.auto_text_position = read_strict_code(ini, s, "&Maßtext automatisch positionieren", 0, 0, 1);
-        o.line_overshoot = read_single(ini, s, "MaßlinienÜberstand:", "1,5");
-        o.line_pen = read_strict_code(ini, s, "MaßlinienStift:", 3, 0, highest_pen);
-        o.ext_line_pen = read_strict_code(ini, s, "MaßlinienHilfslinienstift", 3, 0, highest_pen);
-        o.ext_line_length = read_single(ini, s, "MaßhilfslinienLänge:", "2,5");
-        o.ext_line_overshoot = read_single(ini, s, "MaßhilfslinienÜberstand:", "2,5");
-        o.terminator_size = read_single(ini, s, "MaßlinienbegrenzungenGröße:", "1,414");
-        o.terminator_pen = read_strict_code(ini, s, "MaßlinienbegrenzungenStift:", 3, 0, highest_pen);
-        o.symbol_length = read_float(ini, s, "Symbollänge:", "20");
-        o.font_name = ini.read_string(s, "Font:", "Arial");
-        o.text_height = read_single(ini, s, "Texthöhe:", "3.5");
-        o.tolerance_text_height = read_single(ini, s, "tth", "2.5");
-        o.edit_colour = read_strict_int(ini, s, "EditFarbe", 8421504);
-        o.edit_print = ini.read_bool(s, "EditDrucken", false);
-        o.text_height_scaled = ini.read_bool(s, "mastexthoeheabhaengig", false);
-        o.line_spacing = read_float(ini, s, "Masslinienabstand", "10");
-        o.text_position = read_strict_code(ini, s, "mtp", 0, 0, 2);
-        const uint8_t flags = read_strict_code(ini, s, "flags", 0, 0, 255);
-        o.show_unit = flags & 1;
-        o.decimal_imperial = (flags >> 1) & 1;
-        o.radius_prefix = (flags >> 2) & 1;
-        o.diameter_d_prefix = (flags >> 3) & 1;
-        o.diameter_sign = (flags >> 4) & 1;
-        o.degree_sign = (flags >> 5) & 1;
-        o.m_prefix = (flags >> 6) & 1;
-        o.filled_terminators = (flags >> 7) & 1;
-        const uint8_t tolerance_flags = read_strict_code(ini, s, "tol", 0, 0, 255);
-        o.plus_minus_sign = tolerance_flags & 1;
-        o.tolerance_not_raised = (tolerance_flags >> 1) & 1;
-        o.approx_sign = (tolerance_flags >> 2) & 1;
-        o.terminator_kind = read_strict_code(ini, s, "ende", 0, 0, 3);
-        o.upper_tolerance = ini.read_string(s, "tol1", "");
-        o.lower_tolerance = ini.read_string(s, "tol2", "");
-        // The second copy of the spacing is read last and prevails.
-        o.line_spacing = read_float(ini, s, "mlabstand", "10");
-    });
-}
-
-bool write_ini_dimension_settings(const TVermassOpt& o) {
-    return write_ini([&](IniFile& ini) {
-        const auto& s = sec_dimensions;
-        ini.write_integer(s, "&architektengerechte Darstellung", o.number_format);
-        ini.write_integer(s, "&Maßtext automatisch positionieren", o.auto_text_position);
-        write_float(ini, s, "MaßlinienÜberstand:", o.line_overshoot);
-        ini.write_integer(s, "MaßlinienStift:", o.line_pen);
-        ini.write_integer(s, "MaßlinienHilfslinienstift", o.ext_line_pen);
-        write_float(ini, s, "MaßhilfslinienLänge:", o.ext_line_length);
-        write_float(ini, s, "MaßhilfslinienÜberstand:", o.ext_line_overshoot);
-        write_float(ini, s, "MaßlinienbegrenzungenGröße:", o.terminator_size);
-        ini.write_integer(s, "MaßlinienbegrenzungenStift:", o.terminator_pen);
-        write_float(ini, s, "Symbollänge:", o.symbol_length);
-        ini.write_string(s, "Font:", o.font_name);
-        write_float(ini, s, "Texthöhe:", o.text_height);
-        write_float(ini, s, "tth", o.tolerance_text_height);
-        ini.write_integer(s, "EditFarbe", static_cast<int32_t>(colour_to_rgb(static_cast<TColor>(o.edit_colour))));
-        ini.write_bool(s, "EditDrucken", o.edit_print);
-        ini.write_bool(s, "mastexthoeheabhaengig", o.text_height_scaled);
-        write_float(ini, s, "Masslinienabstand", o.line_spacing);
-        ini.write_integer(s, "mtp", o.text_position);
-        const auto bit = [](uint8_t on, int n) { return on ? 1 << n : 0; };
-        ini.write_integer(s, "flags",
-                          bit(o.show_unit, 0) | bit(o.decimal_imperial, 1) | bit(o.radius_prefix, 2) |
-                              bit(o.diameter_d_prefix, 3) | bit(o.diameter_sign, 4) | bit(o.degree_sign, 5) |
-                              bit(o.m_prefix, 6) | bit(o.filled_terminators, 7));
-        ini.write_integer(s, "tol", bit(o.plus_minus_sign, 0) | bit(o.tolerance_not_raised, 1) | bit(o.approx_sign, 2));
-        ini.write_integer(s, "ende", o.terminator_kind);
-        ini.write_string(s, "tol1", o.upper_tolerance);
-        ini.write_string(s, "tol2", o.lower_tolerance);
-        write_float(ini, s, "mlabstand", o.line_spacing);
-    });
-}
-
-// ---- tool button states and "Texteinstellungen" -----------------------------------
-
-namespace {
-
-void read_buttons(const IniFile& ini, std::string_view section, std::span<uint8_t> down, bool default_down) {
-    for (std::size_t i = 0; i < down.size(); ++i)
-        down[i] = ini.read_bool(section, "Button" + std::to_string(i), default_down) ? 1 : 0;
-}
-
-void write_buttons(IniFile& ini, std::string_view section, std::span<const uint8_t> down) {
-    for (std::size_t i = 0; i < down.size(); ++i) ini.write_bool(section, "Button" + std::to_string(i), down[i] != 0);
-}
-
-}  // namespace
+bool read_ini_dimension_settings(TVermassOpt& o) { return read_section(dimension_rows(), o); }
+bool write_ini_dimension_settings(const TVermassOpt& o) { return write_section(dimension_rows(), o); }
 
 bool read_ini_snap_buttons_and_text(std::string_view section, std::span<uint8_t> buttons_down, TTextSettingsOpt& text) {
-    return with_ini([&](const IniFile& ini) {
-        read_buttons(ini, section, buttons_down, false);
-        text.default_font = ini.read_string(sec_text, "DefFontName", "Arial");
-        text.default_height_text = ini.read_string(sec_text, "DefTextHeigth", "3,5");
-    });
+    ButtonStates down(buttons_down.size());
+    if (!with_ini([&](const IniFile& ini) {
+            button_rows(section, down.size(), false).read(ini, down);
+            text_rows().read(ini, text);
+        }))
+        return false;
+    std::copy(down.begin(), down.end(), buttons_down.begin());
+    return true;
 }
 
 bool write_ini_snap_buttons_and_text(std::string_view section, std::span<const uint8_t> buttons_down,
                                      const TTextSettingsOpt& text) {
+    const ButtonStates down(buttons_down.begin(), buttons_down.end());
     return write_ini([&](IniFile& ini) {
-        write_buttons(ini, section, buttons_down);
-        ini.write_string(sec_text, "DefFontName", text.default_font);
-        ini.write_string(sec_text, "DefTextHeigth", text.default_height_text);
+        button_rows(section, down.size(), false).write(ini, down);
+        text_rows().write(ini, text);
     });
 }
 
 bool read_ini_button_states(std::string_view section, std::span<uint8_t> buttons_down) {
-    return with_ini([&](const IniFile& ini) { read_buttons(ini, section, buttons_down, true); });
+    ButtonStates down(buttons_down.size());
+    if (!read_section(button_rows(section, down.size(), true), down)) return false;
+    std::copy(down.begin(), down.end(), buttons_down.begin());
+    return true;
 }
 
 bool write_ini_button_states(std::string_view section, std::span<const uint8_t> buttons_down) {
-    return write_ini([&](IniFile& ini) { write_buttons(ini, section, buttons_down); });
+    return write_section(button_rows(section, buttons_down.size(), true),
+                         ButtonStates(buttons_down.begin(), buttons_down.end()));
 }
 
-// ---- "Dateien" ------------------------------------------------------------------
-
 bool read_ini_recent_files(std::span<std::string> files) {
-    return with_ini([&](const IniFile& ini) {
-        for (std::size_t i = 0; i < files.size() && i < recent_file_count; ++i)
-            files[i] = ini.read_string(sec_files, "Datei" + std::to_string(i), "");
-    });
+    FileList list(files.begin(), files.end());
+    if (!read_section(recent_file_rows(list.size()), list)) return false;
+    std::copy(list.begin(), list.end(), files.begin());
+    return true;
 }
 
 bool write_ini_recent_files(std::span<const std::string> files) {
-    return write_ini([&](IniFile& ini) {
-        for (std::size_t i = 0; i < files.size() && i < recent_file_count; ++i)
-            ini.write_string(sec_files, "Datei" + std::to_string(i), files[i]);
-    });
+    return write_section(recent_file_rows(files.size()), FileList(files.begin(), files.end()));
 }
 
-// ---- "Zeichenhilfen" ------------------------------------------------------------
+bool read_ini_drawing_aids(TDrawingAidsOpt& o) { return read_section(drawing_aids_rows(), o); }
+bool write_ini_drawing_aids(const TDrawingAidsOpt& o) { return write_section(drawing_aids_rows(), o); }
 
-bool read_ini_drawing_aids(TDrawingAidsOpt& o) {
-    return with_ini([&](const IniFile& ini) {
-        const auto& s = sec_drawing_aids;
-        o.coordinate_display = read_strict_code(ini, s, "Koordinaten in", 1, 0, 2);
-        o.show_sizes = ini.read_bool(s, "Größenangaben", true);
-        o.crosshair = ini.read_bool(s, "Fadenkreuz", true);
-        o.reference_point_shown = ini.read_bool(s, "Refpoint", true);
-        o.show_user_origin = ini.read_bool(s, "Nullpunkt sichtbar", true);
-        o.sheet_border = ini.read_bool(s, "Blattrand", true);
-        o.layout_mode = ini.read_bool(s, "Layoutmodus", true);
-        o.grid_spacing_x = read_float(ini, s, "Rasterabstand", "10");
-        o.grid_spacing_y = read_float(ini, s, "YRasterabstand", "10");
-        o.grid_angle = read_single(ini, s, "Rasterwinkel", "0");
-        o.grid_follows_scale = ini.read_bool(s, "RasterMasstabsabhaengig", false);
-        o.angle_grid_on = ini.read_bool(s, "WinkelRaster", false);
-        o.angle_grid_step = read_float(ini, s, "Schrittweite", "15");
-        o.angle_grid_always = ini.read_bool(s, "ImmerBenutzen", false);
-        o.orthogonal = ini.read_bool(s, "Orthogonal", false);
-        o.length_grid = ini.read_bool(s, "LaengenRaster", false);
-        o.snap_on = ini.read_bool(s, "Fangaktiv", true);
-        o.snap_radius = static_cast<uint8_t>(std::clamp(read_strict_int(ini, s, "Fangradius", 5), 1, 20));
-        o.snap_scope_sublayer = ini.read_bool(s, "Fangen_afap", true);
-        o.snap_scope_layer = ini.read_bool(s, "Fangen_sfap", true);
-        o.snap_scope_all_layers = ini.read_bool(s, "Fangen_sfsp", true);
-        o.selection_scope[0] = ini.read_bool(s, "a1", true);
-        o.selection_scope[1] = ini.read_bool(s, "a2", true);
-        o.selection_scope[2] = ini.read_bool(s, "a3", false);
-        o.pick_activates_layer = ini.read_bool(s, "a4", true);
-        o.edited_dimensions_shown = ini.read_bool(s, "EditierteVermassung", false);
-        o.groups_shown = ini.read_bool(s, "Gruppen", true);
-        o.placeholders_resolved = ini.read_bool(s, "Projektdaten", false);
-        o.primary_colour = read_colour(ini, s, "Primärfarbe", 0);
-        o.secondary_colour = read_colour(ini, s, "Sekundärfarbe", 16581375);
-    });
+bool read_ini_import_unit(TImportUnitOpt& o) { return read_section(import_unit_rows(), o); }
+bool write_ini_import_unit(const TImportUnitOpt& o) { return write_section(import_unit_rows(), o); }
+
+bool read_ini_default_paths(TDefaultPathsOpt& p) { return read_section(default_path_rows(), p); }
+bool write_ini_default_paths(const TDefaultPathsOpt& p) { return write_section(default_path_rows(), p); }
+
+bool read_ini_save_options(TSaveOpt& o) { return read_section(save_rows(), o); }
+bool write_ini_save_options(const TSaveOpt& o) { return write_section(save_rows(), o); }
+
+bool read_ini_freehand_settings(TFreehandOpt& o) {
+    if (!read_section(freehand_rows(), o)) return false;
+    // A hand-edited file may hold anything: the overhangs as the dialog's
+    // fields allow them (the relative one divides the stroke's length).
+    if (!(o.relative_overhang >= 1)) o.relative_overhang = 1;
+    if (!(o.absolute_overhang >= 0)) o.absolute_overhang = 0;
+    return true;
+}
+bool write_ini_freehand_settings(const TFreehandOpt& o) { return write_section(freehand_rows(), o); }
+
+bool read_ini_guide_line_settings(TGuideLineOpt& o) { return read_section(guide_line_rows(), o); }
+bool write_ini_guide_line_settings(const TGuideLineOpt& o) { return write_section(guide_line_rows(), o); }
+
+bool read_ini_bitmap_export(TBitmapExportOpt& o) { return read_section(bitmap_export_rows(), o); }
+bool write_ini_bitmap_export(const TBitmapExportOpt& o) { return write_section(bitmap_export_rows(), o); }
+
+bool read_ini_undo_steps(uint8_t& depth) {
+    UndoSteps u{depth};
+    if (!read_section(undo_rows(), u)) return false;
+    depth = u.depth;
+    return true;
+}
+bool write_ini_undo_steps(uint8_t depth) { return write_section(undo_rows(), UndoSteps{depth}); }
+
+bool read_ini_grey_settings(uint8_t& grey_layers, uint8_t& grey_sub_layers) {
+    GreySettings g{grey_layers, grey_sub_layers};
+    if (!read_section(grey_rows(), g)) return false;
+    grey_layers = g.layers;
+    grey_sub_layers = g.sub_layers;
+    return true;
+}
+bool write_ini_grey_settings(bool grey_layers, bool grey_sub_layers) {
+    return write_section(grey_rows(), GreySettings{grey_layers, grey_sub_layers});
 }
 
-bool write_ini_drawing_aids(const TDrawingAidsOpt& o) {
-    return write_ini([&](IniFile& ini) {
-        const auto& s = sec_drawing_aids;
-        ini.write_integer(s, "Koordinaten in", o.coordinate_display);
-        ini.write_bool(s, "Größenangaben", o.show_sizes);
-        ini.write_bool(s, "Fadenkreuz", o.crosshair);
-        ini.write_bool(s, "Refpoint", o.reference_point_shown);
-        ini.write_bool(s, "Nullpunkt sichtbar", o.show_user_origin);
-        ini.write_bool(s, "Blattrand", o.sheet_border);
-        ini.write_bool(s, "Layoutmodus", o.layout_mode);
-        write_float(ini, s, "Rasterabstand", o.grid_spacing_x);
-        write_float(ini, s, "YRasterabstand", o.grid_spacing_y);
-        write_float(ini, s, "Rasterwinkel", o.grid_angle);
-        ini.write_bool(s, "RasterMasstabsabhaengig", o.grid_follows_scale);
-        ini.write_bool(s, "WinkelRaster", o.angle_grid_on);
-        write_float(ini, s, "Schrittweite", o.angle_grid_step);
-        ini.write_bool(s, "ImmerBenutzen", o.angle_grid_always);
-        ini.write_bool(s, "Orthogonal", o.orthogonal);
-        ini.write_bool(s, "LaengenRaster", o.length_grid);
-        ini.write_bool(s, "Fangaktiv", o.snap_on);
-        ini.write_integer(s, "Fangradius", o.snap_radius);
-        ini.write_bool(s, "Fangen_afap", o.snap_scope_sublayer);
-        ini.write_bool(s, "Fangen_sfap", o.snap_scope_layer);
-        ini.write_bool(s, "Fangen_sfsp", o.snap_scope_all_layers);
-        ini.write_bool(s, "a1", o.selection_scope[0]);
-        ini.write_bool(s, "a2", o.selection_scope[1]);
-        ini.write_bool(s, "a3", o.selection_scope[2]);
-        ini.write_bool(s, "a4", o.pick_activates_layer);
-        ini.write_bool(s, "EditierteVermassung", o.edited_dimensions_shown);
-        ini.write_bool(s, "Gruppen", o.groups_shown);
-        ini.write_bool(s, "Projektdaten", o.placeholders_resolved);
-        write_colour(ini, s, "Primärfarbe", o.primary_colour);
-        write_colour(ini, s, "Sekundärfarbe", o.secondary_colour);
-    });
+bool read_ini_clipboard_export(int32_t& mode) {
+    ClipboardExport c{mode};
+    if (!read_section(clipboard_rows(), c)) return false;
+    mode = c.mode;
+    return true;
 }
+bool write_ini_clipboard_export(int32_t mode) { return write_section(clipboard_rows(), ClipboardExport{mode}); }
+
+bool read_ini_display_settings(TDisplayOpt& o) { return read_section(display_rows(), o); }
+bool write_ini_display_settings(const TDisplayOpt& o) { return write_section(display_rows(), o); }
+
+bool read_ini_multi_line_settings(TMultiLineOpt& o) { return read_section(multi_line_rows(), o); }
+
+bool read_ini_architecture(TArchitectureOpt& o) { return read_section(architecture_rows(), o); }
+bool write_ini_architecture(const TArchitectureOpt& o) { return write_section(architecture_rows(), o); }
+
+// ---- the drawing aids between the record and the variables in force ----------
 
 TDrawingAidsOpt current_drawing_aids() {
     TDrawingAidsOpt o;
@@ -504,275 +938,6 @@ void apply_drawing_aids(const TDrawingAidsOpt& o) {
     state.display.show_reference_point = o.reference_point_shown;
 }
 
-// ---- import scale ---------------------------------------------------------------
-
-bool read_ini_import_unit(TImportUnitOpt& o) {
-    return with_ini([&](const IniFile& ini) {
-        o.unit_index = read_int(ini, sec_import_unit, "Import-EinheitIndex", 0);
-        o.factor = read_float(ini, sec_import_unit, "Import-EinheitFaktor", "1000");
-    });
-}
-
-bool write_ini_import_unit(const TImportUnitOpt& o) {
-    return write_ini([&](IniFile& ini) {
-        ini.write_integer(sec_import_unit, "Import-EinheitIndex", o.unit_index);
-        write_float(ini, sec_import_unit, "Import-EinheitFaktor", o.factor);
-    });
-}
-
-// ---- "Standardpfade" ------------------------------------------------------------
-
-bool read_ini_default_paths(TDefaultPathsOpt& p) {
-    return with_ini([&](const IniFile& ini) {
-        const auto& s = sec_paths;
-        const std::string here = current_folder();
-        p.path_drawings = ini.read_string(s, "Standard_Zeichnung", here + "/Zeichnungen/");
-        p.path_import = ini.read_string(s, "Standard_Import", here);
-        p.path_bitmaps = ini.read_string(s, "Standard_Bitmaps", here);
-        p.path_symbols = ini.read_string(s, "Standard_Symbole", p.path_symbols);
-        for (int i = 0; i < 3; ++i)
-            p.path_libraries[size_t(i)] = ini.read_string(s, "Bibliothek_" + std::to_string(i + 1), "");
-        p.path_textures = ini.read_string(s, "Texturen", p.path_textures);
-        for (int i = 0; i < 3; ++i)
-            p.path_textures_more[size_t(i)] = ini.read_string(s, "Texturen_" + std::to_string(i + 1), "");
-        p.macro_folder = ini.read_string(s, "PSQ", "");
-    });
-}
-
-bool write_ini_default_paths(const TDefaultPathsOpt& p) {
-    return write_ini([&](IniFile& ini) {
-        const auto& s = sec_paths;
-        ini.write_string(s, "Standard_Zeichnung", p.path_drawings);
-        ini.write_string(s, "Standard_Import", p.path_import);
-        ini.write_string(s, "Standard_Bitmaps", p.path_bitmaps);
-        ini.write_string(s, "Standard_Symbole", p.path_symbols);
-        for (int i = 0; i < 3; ++i)
-            ini.write_string(s, "Bibliothek_" + std::to_string(i + 1), p.path_libraries[size_t(i)]);
-        ini.write_string(s, "Texturen", p.path_textures);
-        for (int i = 0; i < 3; ++i)
-            ini.write_string(s, "Texturen_" + std::to_string(i + 1), p.path_textures_more[size_t(i)]);
-        ini.write_string(s, "PSQ", p.macro_folder);
-    });
-}
-
-// ---- "Speichern" ----------------------------------------------------------------
-
-bool read_ini_save_options(TSaveOpt& o) {
-    return with_ini([&](const IniFile& ini) {
-        o.autosave_on = ini.read_bool(sec_save, "Automatisch speichern", true);
-        o.autosave_interval_ms = read_strict_int(ini, sec_save, "Alle", 600000);
-        o.backup_copy = ini.read_bool(sec_save, "Sicherheitskopie anlegen", true);
-        o.delete_autosave = ini.read_bool(sec_save, "Autosave loeschen", false);
-        o.at_exit_mode = read_strict_code(ini, sec_save, "bei Programmende", 1, 0, 2);
-        o.pla_export_active = ini.read_bool(sec_pla_export, "aktiv", false);
-        state.settings.print_mode = read_strict_code(ini, sec_print, "Funktion", 0, 0, 1);
-    });
-}
-
-bool write_ini_save_options(const TSaveOpt& o) {
-    return write_ini([&](IniFile& ini) {
-        ini.write_bool(sec_save, "Automatisch speichern", o.autosave_on);
-        ini.write_integer(sec_save, "Alle", o.autosave_interval_ms);
-        ini.write_bool(sec_save, "Sicherheitskopie anlegen", o.backup_copy);
-        ini.write_bool(sec_save, "Autosave loeschen", o.delete_autosave);
-        ini.write_integer(sec_save, "bei Programmende", o.at_exit_mode);
-    });
-}
-
-// ---- "FreihandLinien" -----------------------------------------------------------
-
-bool read_ini_freehand_settings(TFreehandOpt& o) {
-    return with_ini([&](const IniFile& ini) {
-        o.relative_overhang = read_float(ini, sec_freehand, "Überstand relativ", "10");
-        o.absolute_overhang = read_float(ini, sec_freehand, "Überstand absolut", "3");
-        o.deflection = read_float(ini, sec_freehand, "Auslenkung", "8");
-        o.factor = read_float(ini, sec_freehand, "Faktor", "3");
-        o.overhang_relative = ini.read_bool(sec_freehand, "Relativer Überstand", false);
-        o.accelerated_display = ini.read_bool(sec_freehand, "Beschleunigte Bildschirmdarstellung", true);
-        // A hand-edited file may hold anything: the overhangs as the dialog's
-        // fields allow them (the relative one divides the stroke's length).
-        if (!(o.relative_overhang >= 1)) o.relative_overhang = 1;
-        if (!(o.absolute_overhang >= 0)) o.absolute_overhang = 0;
-    });
-}
-
-bool write_ini_freehand_settings(const TFreehandOpt& o) {
-    return write_ini([&](IniFile& ini) {
-        write_float(ini, sec_freehand, "Überstand relativ", o.relative_overhang);
-        write_float(ini, sec_freehand, "Überstand absolut", o.absolute_overhang);
-        write_float(ini, sec_freehand, "Auslenkung", o.deflection);
-        write_float(ini, sec_freehand, "Faktor", o.factor);
-        ini.write_bool(sec_freehand, "Relativer Überstand", o.overhang_relative);
-        ini.write_bool(sec_freehand, "Beschleunigte Bildschirmdarstellung", o.accelerated_display);
-    });
-}
-
-// ---- "Hilfslinien" --------------------------------------------------------------
-
-bool read_ini_guide_line_settings(TGuideLineOpt& o) {
-    return with_ini([&](const IniFile& ini) {
-        o.kind = read_code(ini, sec_guide_lines, "Art", 5, 1, 5);
-        o.movable = ini.read_bool(sec_guide_lines, "verschiebbar", true);
-        o.colour = read_strict_colour(ini, sec_guide_lines, "Farbe", 0);
-        o.division = read_float(ini, sec_guide_lines, "Teilung", "50.0");
-        o.angle = read_float(ini, sec_guide_lines, "Winkel", "45.0");
-    });
-}
-
-bool write_ini_guide_line_settings(const TGuideLineOpt& o) {
-    return write_ini([&](IniFile& ini) {
-        ini.write_integer(sec_guide_lines, "Art", o.kind);
-        ini.write_bool(sec_guide_lines, "verschiebbar", o.movable);
-        write_colour(ini, sec_guide_lines, "Farbe", colour_to_rgb(o.colour));
-        write_float(ini, sec_guide_lines, "Teilung", o.division);
-        write_float(ini, sec_guide_lines, "Winkel", o.angle);
-    });
-}
-
-// ---- "BitmapSpeichern" ----------------------------------------------------------
-
-bool read_ini_bitmap_export(TBitmapExportOpt& o) {
-    return with_ini([&](const IniFile& ini) {
-        o.width = read_int(ini, sec_bitmap_export, "Breite", 640);
-        o.height = read_int(ini, sec_bitmap_export, "Hoehe", 480);
-        o.resolution = read_code(ini, sec_bitmap_export, "Aufloesung", 4, 0, 255);
-        o.format = read_code(ini, sec_bitmap_export, "Format", 0, 0, 255);
-        o.colours = read_code(ini, sec_bitmap_export, "Farben", 0, 0, 255);
-        o.quality = read_code(ini, sec_bitmap_export, "Qualitaet", 0, 0, 255);
-    });
-}
-
-bool write_ini_bitmap_export(const TBitmapExportOpt& o) {
-    return write_ini([&](IniFile& ini) {
-        ini.write_integer(sec_bitmap_export, "Breite", o.width);
-        ini.write_integer(sec_bitmap_export, "Hoehe", o.height);
-        ini.write_integer(sec_bitmap_export, "Aufloesung", o.resolution);
-        ini.write_integer(sec_bitmap_export, "Format", o.format);
-        ini.write_integer(sec_bitmap_export, "Farben", o.colours);
-        ini.write_integer(sec_bitmap_export, "Qualitaet", o.quality);
-    });
-}
-
-// ---- "Undoschritte", "Graueinstellungen", "Clipboard", "Darstellung" ---------------
-
-bool read_ini_undo_steps(uint8_t& depth) {
-    return with_ini([&](const IniFile& ini) {
-        // The undo history knows three depths; anything else goes to the
-        // next one up, and beyond the deepest to it.
-        const int64_t steps = ini.read_integer(sec_undo, "Anzahl", 50);
-        depth = steps <= 10 ? 10 : steps <= 50 ? 50 : 100;
-    });
-}
-
-bool write_ini_undo_steps(uint8_t depth) {
-    return write_ini([&](IniFile& ini) { ini.write_integer(sec_undo, "Anzahl", depth); });
-}
-
-bool read_ini_grey_settings(uint8_t& grey_layers, uint8_t& grey_sub_layers) {
-    return with_ini([&](const IniFile& ini) {
-        grey_layers = ini.read_bool(sec_grey, "Planteile", false);
-        grey_sub_layers = ini.read_bool(sec_grey, "Folien", false);
-    });
-}
-
-bool write_ini_grey_settings(bool grey_layers, bool grey_sub_layers) {
-    return write_ini([&](IniFile& ini) {
-        ini.write_bool(sec_grey, "Planteile", grey_layers);
-        ini.write_bool(sec_grey, "Folien", grey_sub_layers);
-    });
-}
-
-bool read_ini_clipboard_export(int32_t& mode) {
-    return with_ini([&](const IniFile& ini) { mode = read_int(ini, sec_clipboard, "Clipboardexport", 0); });
-}
-
-bool write_ini_clipboard_export(int32_t mode) {
-    return write_ini([&](IniFile& ini) { ini.write_integer(sec_clipboard, "Clipboardexport", mode); });
-}
-
-bool read_ini_display_settings(TDisplayOpt& o) {
-    return with_ini([&](const IniFile& ini) {
-        o.crosshair = read_code(ini, sec_display, "Fadenkreuz", 0, 0, 3);
-        o.reference_point = read_code(ini, sec_display, "Referenzpunkt", 0, 0, 3);
-        o.objects = read_code(ini, sec_display, "Objekte", 2, 0, 3);
-        o.marking = read_code(ini, sec_display, "Markierung", 3, 0, 3);
-    });
-}
-
-bool write_ini_display_settings(const TDisplayOpt& o) {
-    return write_ini([&](IniFile& ini) {
-        ini.write_integer(sec_display, "Fadenkreuz", o.crosshair);
-        ini.write_integer(sec_display, "Referenzpunkt", o.reference_point);
-        ini.write_integer(sec_display, "Objekte", o.objects);
-        ini.write_integer(sec_display, "Markierung", o.marking);
-    });
-}
-
-// ---- "Mehrfachlinien" -----------------------------------------------------------
-
-namespace {
-
-// One list key: a list that is short or does not read leaves the defaults.
-template <class T, class Parse>
-void read_list(const IniFile& ini, std::string_view key, const char* default_text, std::array<T, 6>& out,
-               Parse parse) {
-    std::array<T, 6> values{};
-    try {
-        if (parse(ini.read_string(sec_multi_lines, key, default_text), std::span<T>(values)) == values.size()) {
-            out = values;
-            return;
-        }
-    } catch (const ConversionError&) {
-    }
-    parse(default_text, std::span<T>(out));
-}
-
-}  // namespace
-
-bool read_ini_multi_line_settings(TMultiLineOpt& o) {
-    return with_ini([&](const IniFile& ini) {
-        read_list(ini, "darstellen", "1;1;1;1;1;1;", o.multi_line_shown, parse_flag_list);
-        read_list(ini, "Abstand", "0,00;5,00;10,00;15,00;20,00;25,00;", o.multi_line_distance,
-                  [](std::string_view text, std::span<double> out) {
-                      const std::size_t n = parse_float_list(text, out);
-                      for (std::size_t i = 0; i < n; ++i)
-                          if (!std::isfinite(out[i])) throw ConversionError("unendlicher Abstand");
-                      return n;
-                  });
-        read_list(ini, "Stift", "1;1;1;1;1;1;", o.multi_line_pen, [](std::string_view text, std::span<uint8_t> out) {
-            // Pens index the pen table.
-            std::array<int32_t, 6> pens{};
-            const std::size_t n = parse_int_list(text, pens);
-            for (std::size_t i = 0; i < n; ++i) {
-                if (pens[i] < 0 || pens[i] > highest_pen) throw ConversionError("kein Stift");
-                out[i] = static_cast<uint8_t>(pens[i]);
-            }
-            return n;
-        });
-        read_list(ini, "Stil", "1;1;2;3;4;5;", o.multi_line_style, parse_byte_list);
-        read_list(ini, "Farbe", "0;0;0;0;0;0;", o.multi_line_colour, parse_colour_list);
-    });
-}
-
-// ---- "Architektur" --------------------------------------------------------------
-
-bool read_ini_architecture(TArchitectureOpt& o) {
-    return with_ini([&](const IniFile& ini) {
-        o.wall_thickness = ini.read_string(sec_architecture, "Wand", "36.5");
-        o.door_width = ini.read_string(sec_architecture, "Tür", "101");
-        o.window_width = ini.read_string(sec_architecture, "Fenster", "126");
-        o.hatched = ini.read_bool(sec_architecture, "Schraffur", true);
-    });
-}
-
-bool write_ini_architecture(const TArchitectureOpt& o) {
-    return write_ini([&](IniFile& ini) {
-        ini.write_string(sec_architecture, "Wand", o.wall_thickness);
-        ini.write_string(sec_architecture, "Tür", o.door_width);
-        ini.write_string(sec_architecture, "Fenster", o.window_width);
-        ini.write_bool(sec_architecture, "Schraffur", o.hatched);
-    });
-}
 
 // ---- start-up ---------------------------------------------------------------
 

@@ -1,16 +1,23 @@
 #pragma once
-// The desktop's side of the program: the file dialogs and opening a file with
-// the desktop's handler (a web page in the browser). Headless (the switch of
-// message.h) nothing opens: file dialogs answer from a script and opened files
-// are recorded, so tests drive the same path the program runs.
+// The desktop's side of the program: the common dialogs (files and folders,
+// colours, printing) and opening a file with the desktop's handler (a web
+// page in the browser). Headless (the switch of message.h) nothing opens:
+// the dialogs answer from a script and opened files are recorded, so tests
+// drive the same path the program runs.
 //
 //   FileDialogKind, ask_file_name            the open and save dialogs
 //   script_file_dialog_answers, take_file_dialog_requests
+//   ask_colour, script_colour_answers, take_colour_requests
+//   ask_print, ask_page_setup, script_print_answers, take_print_requests
 //   open_with_desktop, take_opened_files
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+class QPrinter;
 
 namespace zk {
 
@@ -40,6 +47,30 @@ std::string ask_file_name_with(const FileDialogRunner& runner, FileDialogKind ki
 void script_file_dialog_answers(std::vector<std::string> answers);
 // The file dialogs asked headless since the last call.
 std::vector<FileDialogRequest> take_file_dialog_requests();
+
+// The colour dialog preset to `initial` (0x00BBGGRR); the colour chosen, none
+// on cancel. Headless the script answers; a used-up script cancels.
+std::optional<uint32_t> ask_colour(uint32_t initial);
+void script_colour_answers(std::vector<std::optional<uint32_t>> answers);
+// The initial colours of the colour dialogs asked headless since the last call.
+std::vector<uint32_t> take_colour_requests();
+
+// The print dialog over `printer`: true to print; `selection` in: whether a
+// selection range is offered, out: whether it was chosen. Headless the script
+// answers; an answer to print sends the pages to its PDF file (A4, full page,
+// at its resolution). A used-up script cancels.
+struct PrintAnswer {
+    bool print = false;
+    bool selection = false;
+    std::string pdf_file;
+    int resolution = 150;
+};
+bool ask_print(QPrinter& printer, bool& selection);
+void script_print_answers(std::vector<PrintAnswer> answers);
+// The selection offered by each print dialog asked headless since the last call.
+std::vector<bool> take_print_requests();
+// The printer set-up dialog; headless nothing.
+void ask_page_setup(QPrinter& printer);
 
 // Opens the file with the desktop's handler; false when none took it.
 // Headless: records the path and reports success.

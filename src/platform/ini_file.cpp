@@ -100,7 +100,7 @@ void IniFile::parse(std::string_view text) {
         const std::string_view content = trim_ini_text(line);
         if (content.starts_with('[')) {
             const std::string_view name = trim_ini_text(content.substr(1, content.find(']', 1) - 1));
-            sections_.push_back({std::string(line), std::string(name), fold_ini_name(name), {}});
+            add_section({std::string(line), std::string(name), fold_ini_name(name), {}, {}});
             continue;
         }
         if (sections_.empty()) {
@@ -119,15 +119,45 @@ void IniFile::parse(std::string_view text) {
                 entry.value = trim_ini_text(line.substr(equals + 1));
             }
         }
-        sections_.back().lines.push_back(std::move(entry));
+        Section& s = sections_.back();
+        s.lines.push_back(std::move(entry));
+        s.index_entry(s.lines.size() - 1);
     }
 }
 
+void IniFile::Section::index_entry(size_t line) {
+    const Line& l = lines[line];
+    if (l.is_entry && !index_stale) first_entry.emplace(l.folded_key, line);
+}
+
+const std::unordered_map<std::string, size_t>& IniFile::Section::entry_index() const {
+    if (index_stale) {
+        first_entry.clear();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].is_entry) first_entry.emplace(lines[i].folded_key, i);
+        index_stale = false;
+    }
+    return first_entry;
+}
+
+void IniFile::add_section(Section section) {
+    if (!sections_stale_) first_section_.emplace(section.folded_name, sections_.size());
+    sections_.push_back(std::move(section));
+}
+
+const std::unordered_map<std::string, size_t>& IniFile::section_index() const {
+    if (sections_stale_) {
+        first_section_.clear();
+        for (size_t i = 0; i < sections_.size(); ++i) first_section_.emplace(sections_[i].folded_name, i);
+        sections_stale_ = false;
+    }
+    return first_section_;
+}
+
 const IniFile::Section* IniFile::find_section(std::string_view section) const {
-    const std::string wanted = fold_ini_name(section);
-    for (const Section& s : sections_)
-        if (s.folded_name == wanted) return &s;
-    return nullptr;
+    const auto& index = section_index();
+    const auto found = index.find(fold_ini_name(section));
+    return found == index.end() ? nullptr : &sections_[found->second];
 }
 
 IniFile::Section* IniFile::find_section(std::string_view section) {
@@ -135,10 +165,9 @@ IniFile::Section* IniFile::find_section(std::string_view section) {
 }
 
 const IniFile::Line* IniFile::find_entry(const Section& section, std::string_view key) {
-    const std::string wanted = fold_ini_name(key);
-    for (const Line& line : section.lines)
-        if (line.is_entry && line.folded_key == wanted) return &line;
-    return nullptr;
+    const auto& index = section.entry_index();
+    const auto found = index.find(fold_ini_name(key));
+    return found == index.end() ? nullptr : &section.lines[found->second];
 }
 
 std::string IniFile::read_string(std::string_view section, std::string_view key,
@@ -184,7 +213,7 @@ void IniFile::write_string(std::string_view section, std::string_view key, std::
             else
                 sections_.back().lines.push_back({});
         }
-        sections_.push_back({"[" + name + "]", name, fold_ini_name(name), {}});
+        add_section({"[" + name + "]", name, fold_ini_name(name), {}, {}});
         s = &sections_.back();
     }
 
@@ -193,10 +222,14 @@ void IniFile::write_string(std::string_view section, std::string_view key, std::
         entry->value = value_text;
         entry->text = entry->key + "=" + value_text;  // the key keeps its spelling in the file
     } else {
-        // After the last line with content, so that blank lines stay between sections.
+        // After the last line with content, so that blank lines stay between
+        // sections. Only blank lines move up, and they are no entries: the
+        // index of the entries stays as it is.
         auto at = s->lines.end();
         while (at != s->lines.begin() && trim_ini_text(std::prev(at)->text).empty()) --at;
-        s->lines.insert(at, Line{key_text + "=" + value_text, true, key_text, fold_ini_name(key_text), value_text});
+        const auto line = s->lines.insert(
+            at, Line{key_text + "=" + value_text, true, key_text, fold_ini_name(key_text), value_text});
+        s->index_entry(size_t(line - s->lines.begin()));
     }
     modified_ = true;
 }
@@ -220,22 +253,33 @@ std::vector<std::string> IniFile::read_section_keys(std::string_view section) co
     std::vector<std::string> keys;
     const Section* s = find_section(section);
     if (!s) return keys;
-    for (const Line& line : s->lines)
-        if (line.is_entry && find_entry(*s, line.key) == &line) keys.push_back(line.key);
+    // The first line of each key, in the file's order.
+    const auto& index = s->entry_index();
+    for (size_t i = 0; i < s->lines.size(); ++i) {
+        const Line& line = s->lines[i];
+        if (line.is_entry && index.at(line.folded_key) == i) keys.push_back(line.key);
+    }
     return keys;
 }
 
 std::vector<std::string> IniFile::read_sections() const {
     std::vector<std::string> names;
-    for (const Section& s : sections_)
-        if (find_section(s.name) == &s) names.push_back(s.name);
+    const auto& index = section_index();
+    for (size_t i = 0; i < sections_.size(); ++i)
+        if (index.at(sections_[i].folded_name) == i) names.push_back(sections_[i].name);
     return names;
 }
 
 void IniFile::erase_section(std::string_view section) {
     const std::string wanted = fold_ini_name(section);
     const auto erased = std::erase_if(sections_, [&](const Section& s) { return s.folded_name == wanted; });
-    if (erased > 0) modified_ = true;
+    if (erased > 0) {
+        // Rebuilt when next asked: erasing every section in turn stays linear
+        // in the lookups.
+        sections_stale_ = true;
+        first_section_.clear();
+        modified_ = true;
+    }
 }
 
 void IniFile::delete_key(std::string_view section, std::string_view key) {
@@ -246,7 +290,11 @@ void IniFile::delete_key(std::string_view section, std::string_view key) {
         if (s.folded_name != wanted_section) continue;
         const auto erased = std::erase_if(
             s.lines, [&](const Line& line) { return line.is_entry && line.folded_key == wanted_key; });
-        if (erased > 0) modified_ = true;
+        if (erased > 0) {
+            s.index_stale = true;
+            s.first_entry.clear();
+            modified_ = true;
+        }
     }
 }
 

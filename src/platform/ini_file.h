@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zk {
@@ -62,16 +63,30 @@ private:
         std::string name;
         std::string folded_name;
         std::vector<Line> lines;
+        // Folded key -> the line of its first entry (the one that counts).
+        // Rebuilt when next asked after lines were taken out (stale), so that
+        // taking out many keys costs one rebuild, not one each.
+        mutable std::unordered_map<std::string, size_t> first_entry;
+        mutable bool index_stale = false;
+
+        void index_entry(size_t line);
+        const std::unordered_map<std::string, size_t>& entry_index() const;
     };
 
     void parse(std::string_view text);
     const Section* find_section(std::string_view section) const;
     Section* find_section(std::string_view section);
     static const Line* find_entry(const Section& section, std::string_view key);
+    void add_section(Section section);
+    const std::unordered_map<std::string, size_t>& section_index() const;
 
     std::string path_;
     std::vector<std::string> preamble_;  // lines before the first section
     std::vector<Section> sections_;
+    // Folded name -> the first section of that name (the one that counts);
+    // stale after sections were taken out, rebuilt when next asked.
+    mutable std::unordered_map<std::string, size_t> first_section_;
+    mutable bool sections_stale_ = false;
     bool modified_ = false;
 };
 

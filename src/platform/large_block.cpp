@@ -2,15 +2,42 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
 namespace zk {
 
+namespace {
+
+std::atomic<size_t> held_bytes{0};
+std::atomic<size_t> block_limit{0};
+
+void* reserve_block = nullptr;
+size_t reserve_size = 0;
+
+// The seam's shortage: what would be held with this block passes the limit.
+void check_limit(size_t bytes) {
+    const size_t limit = block_limit.load(std::memory_order_relaxed);
+    if (limit != 0 && held_bytes.load(std::memory_order_relaxed) + reserve_size + bytes > limit)
+        throw std::bad_alloc();
+}
+
+}  // namespace
+
 #ifdef ZK_LARGE_BLOCKS_FROM_HEAP
 // Sanitizer builds: mapped pages would be invisible to AddressSanitizer.
-void* allocate_large_block(size_t bytes) { return ::operator new(bytes); }
-void free_large_block(void* block, size_t) noexcept { ::operator delete(block); }
+void* allocate_large_block(size_t bytes) {
+    check_limit(bytes);
+    void* p = ::operator new(bytes);
+    held_bytes += bytes;
+    return p;
+}
+void free_large_block(void* block, size_t bytes) noexcept {
+    if (!block) return;
+    held_bytes -= bytes;
+    ::operator delete(block);
+}
 #else
 namespace {
 constexpr size_t huge_page = size_t(2) << 20;
@@ -20,7 +47,12 @@ size_t rounded(size_t bytes) { return (bytes + huge_page - 1) & ~(huge_page - 1)
 }  // namespace
 
 void* allocate_large_block(size_t bytes) {
-    if (bytes < large_threshold) return ::operator new(bytes);
+    check_limit(bytes);
+    if (bytes < large_threshold) {
+        void* p = ::operator new(bytes);
+        held_bytes += bytes;
+        return p;
+    }
     // Map one huge page more than needed and cut the block to a huge-page boundary.
     const size_t size = rounded(bytes);
     void* raw = mmap(nullptr, size + huge_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -32,11 +64,13 @@ void* allocate_large_block(size_t bytes) {
     if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
     void* p = reinterpret_cast<void*>(aligned);
     madvise(p, size, MADV_HUGEPAGE);
+    held_bytes += bytes;
     return p;
 }
 
 void free_large_block(void* block, size_t bytes) noexcept {
     if (!block) return;
+    held_bytes -= bytes;
     if (bytes < large_threshold) {
         ::operator delete(block);
         return;
@@ -44,5 +78,33 @@ void free_large_block(void* block, size_t bytes) noexcept {
     munmap(block, rounded(bytes));
 }
 #endif
+
+bool hold_memory_reserve(size_t bytes) {
+    if (reserve_block) return true;
+    if (bytes == 0) return false;
+    // Mapped directly, never from the heap: given back, the pages return to
+    // the system at once and whatever allocator needs them can take them.
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    reserve_block = p;
+    reserve_size = bytes;
+    return true;
+}
+
+bool release_memory_reserve() noexcept {
+    if (!reserve_block) return false;
+    munmap(reserve_block, reserve_size);
+    reserve_block = nullptr;
+    reserve_size = 0;
+    return true;
+}
+
+bool memory_reserve_held() noexcept { return reserve_block != nullptr; }
+
+size_t memory_reserve_bytes() noexcept { return reserve_size; }
+
+void set_large_block_limit(size_t bytes) noexcept { block_limit = bytes; }
+
+size_t large_block_bytes() noexcept { return held_bytes.load(std::memory_order_relaxed); }
 
 }  // namespace zk

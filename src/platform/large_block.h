@@ -3,6 +3,13 @@
 // pages where the system offers them, so that filling a table of a million
 // records does not take a page fault every four kilobytes. Sanitizer builds
 // take them from the normal allocator instead (ZK_LARGE_BLOCKS_FROM_HEAP).
+// Beside them the memory reserve: memory held from start-up and given back
+// to the system just before the emergency save, so that the copy of the
+// drawing can still be written when memory has run out.
+//
+//   allocate_large_block, free_large_block, LargeBlockAllocator
+//   hold_memory_reserve, release_memory_reserve, memory_reserve_held
+//   set_large_block_limit         test seam: memory that runs out at a chosen size
 
 #include <cstddef>
 #include <new>
@@ -24,5 +31,28 @@ struct LargeBlockAllocator {
     template <class U>
     bool operator==(const LargeBlockAllocator<U>&) const { return true; }
 };
+
+// ---- the memory reserve
+
+inline constexpr size_t default_memory_reserve = size_t(32) << 20;
+
+// Takes the reserve from the system (its pages touched, so that they are
+// really held); nothing when one is held already. False when the system has
+// not that much to give.
+bool hold_memory_reserve(size_t bytes = default_memory_reserve);
+// Gives the reserve back; false when none was held.
+bool release_memory_reserve() noexcept;
+bool memory_reserve_held() noexcept;
+// The size of the reserve held (0 when none).
+size_t memory_reserve_bytes() noexcept;
+
+// ---- test seam
+
+// While a limit is set (not 0), a large block that would take the blocks held
+// together with the reserve past it is refused with std::bad_alloc, as when
+// the system's memory runs out.
+void set_large_block_limit(size_t bytes) noexcept;
+// Bytes held in large blocks now.
+size_t large_block_bytes() noexcept;
 
 }  // namespace zk

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include <QImage>
@@ -49,6 +50,8 @@ constexpr uint32_t placeable_key = 0x9AC6CDD7;
 constexpr size_t max_points = 1u << 20;
 // Largest bitmap a record may ask for.
 constexpr int64_t max_bitmap_pixels = 40'000'000;
+// Object slots a metafile may fill.
+constexpr uint32_t max_objects = 65536;
 
 struct PenObject {
     CanvasColor colour = canvas_black;
@@ -125,8 +128,9 @@ public:
            double frame_bottom)
         : canvas_(canvas) {
         const double fw = frame_right - frame_left, fh = frame_bottom - frame_top;
-        const double sx = fw != 0 ? (dest.right - dest.left) / fw : 1;
-        const double sy = fh != 0 ? (dest.bottom - dest.top) / fh : 1;
+        // In doubles: a destination far out spans more than an int holds.
+        const double sx = fw != 0 ? (double(dest.right) - double(dest.left)) / fw : 1;
+        const double sy = fh != 0 ? (double(dest.bottom) - double(dest.top)) / fh : 1;
         to_dest_ = QTransform(sx, 0, 0, sy, dest.left - frame_left * sx, dest.top - frame_top * sy);
         dest_clip_ = CanvasRect{std::min(dest.left, dest.right), std::min(dest.top, dest.bottom),
                                 std::max(dest.left, dest.right), std::max(dest.top, dest.bottom)};
@@ -141,34 +145,29 @@ public:
 
     int records = 0;
 
-    // ---- object table
-    void ensure_slot(uint32_t i) {
-        if (i < 65536 && i >= objects_.size()) objects_.resize(size_t(i) + 1);
-    }
+    // ---- object table: only the slots the records fill are held (a slot
+    // number from the file demands no table of that size)
     void set_object(uint32_t i, GdiObject o) {
-        ensure_slot(i);
-        if (i < objects_.size()) objects_[i] = std::move(o);
+        if (i < max_objects && (objects_.size() < max_objects || objects_.count(i))) objects_[i] = std::move(o);
     }
     // WMF puts a new object into the lowest free slot.
     void add_object_lowest(GdiObject o) {
-        for (GdiObject& slot : objects_) {
-            if (slot.type == ObjectType::none) {
-                slot = std::move(o);
-                return;
-            }
+        uint32_t free_slot = 0;
+        for (const auto& [slot, object] : objects_) {
+            if (slot != free_slot) break;
+            ++free_slot;
         }
-        if (objects_.size() < 65536) objects_.push_back(std::move(o));
+        set_object(free_slot, std::move(o));
     }
-    void delete_object(uint32_t i) {
-        if (i < objects_.size()) objects_[i] = GdiObject{};
-    }
+    void delete_object(uint32_t i) { objects_.erase(i); }
     void select_object(uint32_t i) {
         if (i & 0x80000000u) {
             select_stock(i & 0x7FFFFFFFu);
             return;
         }
-        if (i >= objects_.size()) return;
-        const GdiObject& o = objects_[i];
+        const auto found = objects_.find(i);
+        if (found == objects_.end()) return;
+        const GdiObject& o = found->second;
         switch (o.type) {
             case ObjectType::pen: dc_.pen = o.pen; break;
             case ObjectType::brush: dc_.brush = o.brush; break;
@@ -462,7 +461,7 @@ private:
     Canvas& canvas_;
     DcState dc_;
     std::vector<DcState> saved_;
-    std::vector<GdiObject> objects_;
+    std::map<uint32_t, GdiObject> objects_;
     QTransform to_dest_, device_, total_;
     double length_scale_ = 1;
     CanvasRect dest_clip_;
@@ -744,11 +743,19 @@ void play_emf_record(Player& pl, uint32_t type, const Bytes& r) {
         }
         case U_EMR_STRETCHDIBITS: {
             const QImage img = dib_picture(r, r.u32(48), r.u32(52), r.u32(56), r.u32(60));
-            const int32_t sx = r.i32(32), sy = r.i32(36), sw = r.i32(40), sh = r.i32(44);
-            QImage part = img;
-            if (!img.isNull() && (sx != 0 || sy != 0 || sw != img.width() || sh != img.height()))
-                part = img.copy(sx, sy, sw, sh);
-            pl.picture(part, r.i32(24), r.i32(28), r.i32(72), r.i32(76));
+            const int64_t sx = r.i32(32), sy = r.i32(36), sw = r.i32(40), sh = r.i32(44);
+            if (img.isNull() || sw <= 0 || sh <= 0) return;
+            // The source rectangle is the file's word: only the part of it
+            // that the bitmap holds is taken (never a picture of its size),
+            // and the destination shrinks with it.
+            const int64_t x0 = std::max<int64_t>(sx, 0), y0 = std::max<int64_t>(sy, 0);
+            const int64_t x1 = std::min<int64_t>(sx + sw, img.width()), y1 = std::min<int64_t>(sy + sh, img.height());
+            if (x0 >= x1 || y0 >= y1) return;
+            const bool whole = x0 == 0 && y0 == 0 && x1 == img.width() && y1 == img.height();
+            const QImage part = whole ? img : img.copy(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+            const double kx = double(r.i32(72)) / double(sw), ky = double(r.i32(76)) / double(sh);
+            pl.picture(part, r.i32(24) + double(x0 - sx) * kx, r.i32(28) + double(y0 - sy) * ky,
+                       double(x1 - x0) * kx, double(y1 - y0) * ky);
             return;
         }
         case U_EMR_BITBLT:
@@ -1017,7 +1024,7 @@ bool metafile_frame(std::string_view data, double& left, double& top, double& ri
 }
 
 int play_metafile(Canvas& canvas, std::string_view data, const CanvasRect& dest) {
-    if (dest.width() == 0 || dest.height() == 0) return 0;
+    if (dest.right == dest.left || dest.bottom == dest.top) return 0;
     const Bytes d = bytes_of(data);
     const MetafileKind kind = metafile_kind(data);
     if (kind == MetafileKind::none) return 0;

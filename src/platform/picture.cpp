@@ -6,6 +6,63 @@
 
 namespace zk {
 
+// The budget's list of decoded copies, most recently used first.
+struct PictureBudget {
+    DecodedPicture* newest = nullptr;
+    DecodedPicture* oldest = nullptr;
+    size_t bytes = 0;
+    size_t limit = default_decoded_picture_budget;
+
+    void unlink(DecodedPicture& p) {
+        if (p.newer_) p.newer_->older_ = p.older_;
+        else if (newest == &p) newest = p.older_;
+        if (p.older_) p.older_->newer_ = p.newer_;
+        else if (oldest == &p) oldest = p.newer_;
+        p.newer_ = p.older_ = nullptr;
+    }
+    void push_newest(DecodedPicture& p) {
+        p.older_ = newest;
+        p.newer_ = nullptr;
+        if (newest) newest->newer_ = &p;
+        newest = &p;
+        if (!oldest) oldest = &p;
+    }
+    void drop(DecodedPicture& p) {
+        unlink(p);
+        bytes -= p.bytes_;
+        p.image_ = QImage();
+        p.bytes_ = 0;
+        p.state_ = DecodedPicture::State::none;
+    }
+    // Drops the least recently used copies until the budget holds, never keep.
+    void trim(const DecodedPicture* keep) {
+        while (bytes > limit && oldest && oldest != keep) drop(*oldest);
+    }
+};
+
+namespace {
+
+PictureBudget budget;
+int allocation_limit_mb = default_picture_allocation_limit_mb;
+
+QImageReader& limited(QImageReader& reader) {
+    apply_picture_allocation_limit();
+    return reader;
+}
+
+}  // namespace
+
+int picture_allocation_limit_mb() { return allocation_limit_mb; }
+
+void apply_picture_allocation_limit() {
+    if (QImageReader::allocationLimit() != allocation_limit_mb) QImageReader::setAllocationLimit(allocation_limit_mb);
+}
+
+void set_picture_allocation_limit_mb(int megabytes) {
+    allocation_limit_mb = megabytes > 0 ? megabytes : default_picture_allocation_limit_mb;
+    apply_picture_allocation_limit();
+}
+
 std::string encode_png(const QImage& image, int compression_level) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -16,14 +73,64 @@ std::string encode_png(const QImage& image, int compression_level) {
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
-QImage decode_picture(const std::string& data) {
+QImage decode_picture(std::string_view data, const char* format) {
+    QByteArray bytes = QByteArray::fromRawData(data.data(), qsizetype(data.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
+    QImage image;
+    if (!limited(reader).read(&image)) return QImage();
+    return image;
+}
+
+QSize picture_header_size(std::string_view data) {
     QByteArray bytes = QByteArray::fromRawData(data.data(), qsizetype(data.size()));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    QImage image;
-    if (!reader.read(&image)) return QImage();
-    return image;
+    if (!limited(reader).canRead()) return QSize();
+    return reader.size();
 }
+
+bool picture_too_large(std::string_view data) {
+    const QSize size = picture_header_size(data);
+    if (!size.isValid()) return false;
+    const double bytes_needed = double(size.width()) * double(size.height()) * 4.0;
+    return bytes_needed > double(allocation_limit_mb) * 1024.0 * 1024.0;
+}
+
+DecodedPicture& DecodedPicture::operator=(const DecodedPicture& other) {
+    if (this != &other) clear();
+    return *this;
+}
+
+DecodedPicture::~DecodedPicture() { clear(); }
+
+void DecodedPicture::clear() {
+    if (state_ != State::none) budget.drop(*this);
+}
+
+QImage DecodedPicture::image(std::string_view data) {
+    if (state_ != State::none) {
+        // Used again: the newest of the list.
+        budget.unlink(*this);
+        budget.push_newest(*this);
+        return image_;
+    }
+    image_ = decode_picture(data);
+    state_ = image_.isNull() ? State::no_picture : State::image;
+    bytes_ = size_t(image_.sizeInBytes());
+    budget.bytes += bytes_;
+    budget.push_newest(*this);
+    budget.trim(this);
+    return image_;
+}
+
+void set_decoded_picture_budget(size_t bytes) {
+    budget.limit = bytes;
+    budget.trim(nullptr);
+}
+
+size_t decoded_picture_bytes() { return budget.bytes; }
 
 }  // namespace zk

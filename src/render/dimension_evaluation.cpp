@@ -192,7 +192,8 @@ std::string format_architect_number(double v, uint8_t kind) {
     } else {
         text = std::to_string(centimetres);
     }
-    c.upper_tolerance = (tenths >= 3 && tenths <= 7) ? "5" : "";
+    c.upper_tolerance.clear();
+    if (tenths >= 3 && tenths <= 7) c.upper_tolerance.push_back('5');
     if (is_height_kind(kind)) return (negative ? "-" : "+") + text;
     return negative ? "-" + text : text;
 }

@@ -188,7 +188,8 @@ void resolve_placeholder_line(const Canvas& canvas) {
         const std::string name = drawing_info_cell(row, 0);
         if (name.empty() || name != line) continue;
         if (!show_values) {
-            line = "$" + drawing_info_cell(row, 2) + "$";
+            const std::string key = drawing_info_cell(row, 2);
+            line = "$" + key + "$";
         } else if (row == row_last_change_date) {
             line = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
         } else if (row == row_file_name) {
@@ -257,8 +258,8 @@ void draw_flowing_text(Canvas& canvas, int line_count, double x, double y, TPoin
     uint8_t current_style = no_style;
     for (int k = 1; k <= passes; ++k) {
         const int shift = direction != 0 ? depth - k + 1 : 0;
-        const int32_t pass_x = start_x + fan_dx[direction] * shift;
-        const int32_t pass_y = start_y + fan_dy[direction] * shift;
+        const int32_t pass_x = round_i32(double(start_x) + fan_dx[direction] * shift);
+        const int32_t pass_y = round_i32(double(start_y) + fan_dy[direction] * shift);
         TColor pass_colour = text_colour & 0xFFFFFF;
         if (direction != 0) {
             const double t = double(k - 1) / depth;
@@ -268,14 +269,14 @@ void draw_flowing_text(Canvas& canvas, int line_count, double x, double y, TPoin
         canvas.set_font_colour(pass_colour);
 
         for (int i = 1; i <= line_count; ++i) {
-            int32_t X = pass_x + round_i32(vx * (i - 1) * hpx / 100 * spacing);
-            int32_t Y = pass_y + round_i32(vy * (i - 1) * hpx / 100 * spacing);
+            int32_t X = round_i32(pass_x + vx * (i - 1) * hpx / 100 * spacing);
+            int32_t Y = round_i32(pass_y + vy * (i - 1) * hpx / 100 * spacing);
             if (alignment == 1 || alignment == 2) {
                 const int32_t w = measure_styled_text_line(canvas, i, face_name, fs, a10);
                 double shift_along = box_width - double(w) * hpx / fs;
                 if (alignment == 1) shift_along /= 2;
-                X += round_i32(ux * shift_along);
-                Y += round_i32(uy * shift_along);
+                X = round_i32(X + ux * shift_along);
+                Y = round_i32(Y + uy * shift_along);
             }
             for_each_style_run(
                 state.text.text_lines[size_t(i)], state.text.text_line_styles[size_t(i)], std::numeric_limits<size_t>::max(),
@@ -288,11 +289,11 @@ void draw_flowing_text(Canvas& canvas, int line_count, double x, double y, TPoin
                     const int32_t tw = canvas.text_width(run);
                     if (!as_lines) {
                         canvas.text_out(X, Y, run);
-                        X += round_i32(ux * tw);
-                        Y += round_i32(uy * tw);
+                        X = round_i32(X + ux * tw);
+                        Y = round_i32(Y + uy * tw);
                     } else {
-                        const int32_t ex = X + round_i32(ux * tw * hpx / fs);
-                        const int32_t ey = Y + round_i32(uy * tw * hpx / fs);
+                        const int32_t ex = round_i32(X + ux * tw * hpx / fs);
+                        const int32_t ey = round_i32(Y + uy * tw * hpx / fs);
                         canvas.move_to(X, Y);
                         canvas.line_to(ex, ey);
                         X = ex;

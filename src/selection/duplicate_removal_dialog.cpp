@@ -33,10 +33,10 @@ TDuplikate::TDuplikate(QWidget* parent) : QDialog(parent) {
     int i = 0;
     for (const char* caption : {"in der gesamten Zeichnung", "in der aktuellen Ebene", "in der aktuellen Unterebene"}) {
         auto* r = new QRadioButton(q(caption), RadioGroup1);
+        r->setObjectName(QString("RadioGroup1Item%1").arg(i));
         items->addButton(r, i++);
         rv->addWidget(r);
     }
-    items->button(0)->setChecked(true);
     v->addWidget(RadioGroup1);
     auto* h = new QHBoxLayout;
     BitBtn1 = new QPushButton(q("&OK"), this);
@@ -51,20 +51,22 @@ TDuplikate::TDuplikate(QWidget* parent) : QDialog(parent) {
     h->addWidget(BitBtn3);
     v->addLayout(h);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        binding_.copy_out();
+        scope_ = std::max(0, scope_);
         duplicate_search_confirmed = 1;
         accept();
     });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn3, &QPushButton::clicked, this, [] { show_help_topic(10210); });
+    binding_.radio_group({"RadioGroup1Item0", "RadioGroup1Item1", "RadioGroup1Item2"}, scope_);
 }
 
 void TDuplikate::showEvent(QShowEvent* event) {
     // Only an "&OK" of this showing counts.
     duplicate_search_confirmed = 0;
+    binding_.copy_in();
     QDialog::showEvent(event);
 }
-
-int TDuplikate::scope() const { return std::max(0, items->checkedId()); }
 
 void run_duplicate_search(bool circles) {
     if (!Duplikate && Fenster) {

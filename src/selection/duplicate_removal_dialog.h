@@ -11,6 +11,8 @@
 
 #include <QDialog>
 
+#include "mainwindow/dialog_binding.h"
+
 class QButtonGroup;
 class QGroupBox;
 class QPushButton;
@@ -23,10 +25,16 @@ public:
     QGroupBox* RadioGroup1;
     QButtonGroup* items;
     QPushButton *BitBtn1, *BitBtn2, *BitBtn3;
-    int scope() const;  // 0 drawing, 1 current layer, 2 current sub-layer
+    // 0 drawing, 1 current layer, 2 current sub-layer: the choice of the
+    // last "&OK", shown again next time.
+    int scope() const { return scope_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    int scope_ = 0;
+    DialogBinding binding_{this};
 };
 
 extern TDuplikate* Duplikate;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <deque>
+#include <string_view>
 #include <cmath>
 #include <vector>
 
@@ -11,8 +12,8 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "architecture/wall_family.h"
 #include "mainwindow/command_enabling.h"
-#include "mainwindow/context_menus.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/main_menu.h"
@@ -111,11 +112,11 @@ bool node_command(bool duplicate) {
     if (state.tool.tool_state != tool_node_drag) return false;
     int32_t kind = 0;
     NodeList nodes;
-    if (edit_commands.node_list && edit_commands.node_list(kind, nodes) &&
+    if (lend_node_list(kind, nodes) &&
         (kind == kind_polygon || kind == kind_spline || kind == kind_gradient)) {
         const bool changed = duplicate ? duplicate_grabbed_node(nodes) : remove_grabbed_node(nodes);
         if (changed && !duplicate) state.view.crosshair_pos = {-1.0, -1.0};
-        if (changed && edit_commands.node_list_changed) edit_commands.node_list_changed();
+        if (changed) take_back_node_list();
     }
     state.tool.awaiting_point1 = 0;
     state.tool.awaiting_point2 = 1;
@@ -410,46 +411,61 @@ void next_picked_object(TFenster& w) {
     if (state.selection.something_selected) w.rahmenzeichnen();
 }
 
-void change_wall_side() {
-    if (state.tool.tool_state != tool_single_wall && state.tool.tool_state != tool_wall_chain) return;
-    edit_commands.wall_side = uint8_t((edit_commands.wall_side + 1) % 3);
-    if (state.tool.awaiting_point2) state.view.crosshair_pos = {-1.0, -1.0};
-}
+// The wall tools own the side and erase their preview before it changes.
+void change_wall_side() { arch::switch_wall_side(); }
 
-void run_context_menu_command(const std::string& item) {
-    TFenster* w = Fenster;
-    if (!w) return;
-    const auto run = [w](const char* name) {
-        if (const MenuCommand* c = find_menu_command(name)) run_menu_command(*w, *c);
+// The entries of the surface's popup menus. Those of Kontextmenu and
+// Kontextmenu2 end the popup's state before their command.
+std::vector<MenuCommand> popup_rows() {
+    const auto popup = [](const char* menu, const char* name, const char* caption, int32_t topic,
+                          std::function<void(F&)> handler, const char* separator = nullptr) {
+        const bool edit_menu = std::string_view(menu) != "bereichpopup";
+        return MenuCommand{menu, name, caption, "",
+                           [edit_menu, handler = std::move(handler)](F& win) {
+                               if (edit_menu) state.tool.context_menu_open = 0;
+                               handler(win);
+                           },
+                           topic, separator != nullptr, separator};
     };
-    if (item == "Ausschneiden2" || item == "Kopieren2") {
-        run(item == "Ausschneiden2" ? "Ausschneiden1" : "Kopieren1");
-        pfeilaktiv();
-    } else if (item == "Einfgen2" || item == "Einfgen3") {
-        run("Einfgen1");
-    } else if (item == "Drehen2") {
-        Drehen1Click(*w);
-    } else if (item == "SpiegelnmitKopie1" || item == "SpiegelnohneKopie1") {
-        mirror_command(item == "SpiegelnmitKopie1");
-    } else if (item == "Duplizieren2") {
-        Duplizieren1Click(*w);
-    } else if (item == "Lschen2") {
+    const auto run = [](const char* name) {
+        return [name](F& win) {
+            if (const MenuCommand* c = find_menu_command(name)) run_menu_command(win, *c);
+        };
+    };
+    const auto run_then_arrow = [](const char* name) {
+        return [name](F& win) {
+            if (const MenuCommand* c = find_menu_command(name)) run_menu_command(win, *c);
+            pfeilaktiv();
+        };
+    };
+    return {
+        popup("Kontextmenu", "Ausschneiden2", "Ausschneiden", 10203, run_then_arrow("Ausschneiden1")),
+        popup("Kontextmenu", "Kopieren2", "Kopieren", 10204, run_then_arrow("Kopieren1")),
+        popup("Kontextmenu", "Einfgen2", "Einfügen", 10205, run("Einfgen1")),
+        popup("Kontextmenu", "Drehen2", "Drehen", 10206, &Drehen1Click, "N_Kontext1"),
+        popup("Kontextmenu", "SpiegelnmitKopie1", "Spiegeln mit Kopie", 1104, [](F&) { mirror_command(true); }),
+        popup("Kontextmenu", "SpiegelnohneKopie1", "Spiegeln ohne Kopie", 1104, [](F&) { mirror_command(false); }),
+        popup("Kontextmenu", "Duplizieren2", "Duplizieren", 10208, &Duplizieren1Click),
         // The same checks as the menu's "&Löschen".
-        delete_selection_command();
-    } else if (item == "Information1") {
-        Information1Click();
-    } else if (item == "Texteditieren1") {
-        state.text.edited_text_object = state.tool.first_picked_pos;
-        edit_picked_flowing_text();
-    } else if (item == "Gruppieren2") {
-        Gruppieren1Click(*w);
-    } else if (item == "Gruppeauflsen2") {
-        compute_selection_extents();
-        ungroup_selection_command();
-        redraw_full(*w);
-    } else if (item == "Ausschneiden4" || item == "Kopieren4") {
-        frame_cut(*w, item == "Ausschneiden4");
-    }
+        popup("Kontextmenu", "Lschen2", "Löschen", 10209, [](F&) { delete_selection_command(); }),
+        popup("Kontextmenu", "Information1", "Information...", 516, [](F&) { Information1Click(); }, "N_Kontext2"),
+        popup("Kontextmenu", "Gruppieren2", "Gruppieren...", 10211, &Gruppieren1Click),
+        popup("Kontextmenu", "Gruppeauflsen2", "Gruppe auflösen", 10212,
+              [](F& win) {
+                  compute_selection_extents();
+                  ungroup_selection_command();
+                  redraw_full(win);
+              }),
+        popup("Kontextmenu", "Texteditieren1", "Text editieren", 512,
+              [](F&) {
+                  state.text.edited_text_object = state.tool.first_picked_pos;
+                  edit_picked_flowing_text();
+              },
+              "N_Texteditieren"),
+        popup("Kontextmenu2", "Einfgen3", "Einfügen", 10205, run("Einfgen1")),
+        popup("bereichpopup", "Ausschneiden4", "&Ausschneiden", 30100, [](F& win) { frame_cut(win, true); }),
+        popup("bereichpopup", "Kopieren4", "&Kopieren", 30100, [](F& win) { frame_cut(win, false); }),
+    };
 }
 
 void install_edit_commands(TFenster& w) {
@@ -577,13 +593,12 @@ void install_edit_commands(TFenster& w) {
     rows.push_back(row(nullptr, "Spiegelnpanel1", "Spiegeln", "",
                        [](F&) { open_transform_panel(TransformPanel::mirror); }, 1104));
     add_menu_commands(w, rows);
+    add_menu_commands(w, popup_rows());
+    // Pasting over a picked object is not offered.
+    if (QAction* paste = w.action("Einfgen2")) paste->setVisible(false);
     register_group_choice_dialog();
-    context_menus.command = &run_context_menu_command;
 }
 
-void uninstall_edit_commands() {
-    uninstall_transform_panels();
-    context_menus.command = nullptr;
-}
+void uninstall_edit_commands() { uninstall_transform_panels(); }
 
 }  // namespace zk

@@ -4,18 +4,17 @@
 // entries F9 and Ctrl+M. Each is a row of the menu table; the handlers call
 // the store's operations and redraw.
 //
-//   EditCommandState, edit_commands     group name of "&Gruppe...", the F9 cycle, the wall side, node list
+//   EditCommandState, edit_commands     group name of "&Gruppe...", the F9 cycle, the wall side
 //   NodeList, remove_grabbed_node, duplicate_grabbed_node   the node commands of node editing
 //   delete_selection_command            "&Löschen" outside node editing (also the context menu's)
 //   select_kind_commands                the kind table of "Löschen aller" and "A&uswahl aller"
 //   toggle_partial_move, frame_cut      "&Verschieben teilmarkierter Objekte", "&Rahmen heraustrennen"
 //   next_picked_object                  F9
 //   change_wall_side                    Ctrl+M
-//   run_context_menu_command            the entries of Kontextmenu, Kontextmenu2 and bereichpopup
-//   install_edit_commands               the menus, rows and context menu command on the started window
+//   install_edit_commands               the menus and rows on the started window, with the entries
+//                                       of the popup menus Kontextmenu, Kontextmenu2 and bereichpopup
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 
@@ -43,11 +42,6 @@ struct EditCommandState {
     std::string chosen_group_name;  // "&Gruppe...": kept between uses
     uint16_t pick_hit_cycle = 1;    // F9: 1-based entry of the last pick's hits
     TPointI cycle_pick_point{-1, -1};  // the pick the cycle belongs to
-    uint8_t wall_side = 0;          // of new walls: 0, 1, 2
-    // Set by node editing while it runs: the picked object's kind, its node
-    // list and what ends a drag band. Unset: the node commands do nothing.
-    std::function<bool(int32_t& kind, NodeList& nodes)> node_list;
-    std::function<void()> node_list_changed;
 };
 extern EditCommandState edit_commands;
 
@@ -63,7 +57,6 @@ void toggle_partial_move(TFenster& window);
 void frame_cut(TFenster& window, bool cut);
 void next_picked_object(TFenster& window);
 void change_wall_side();
-void run_context_menu_command(const std::string& item);
 
 void install_edit_commands(TFenster& window);
 void uninstall_edit_commands();

@@ -42,9 +42,9 @@ Tgruppenauswahl::Tgruppenauswahl(QWidget* parent) : QDialog(parent) {
     row->addWidget(BitBtn3);
     layout->addLayout(row);
     // OK keeps the previous name when no line is highlighted.
+    binding_.list_text("ListBox1", edit_commands.chosen_group_name);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        if (QListWidgetItem* item = ListBox1->currentItem(); item && item->isSelected())
-            edit_commands.chosen_group_name = from_qstring(item->text());
+        binding_.copy_out();
         accept();
     });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
@@ -61,6 +61,7 @@ void Tgruppenauswahl::reject() {
 void Tgruppenauswahl::showEvent(QShowEvent* event) {
     ListBox1->clear();
     for (const std::string& name : offered_group_names()) ListBox1->addItem(to_qstring(name));
+    binding_.copy_in();
     QDialog::showEvent(event);
 }
 

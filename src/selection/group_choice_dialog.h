@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include "mainwindow/dialog_binding.h"
+
 class QListWidget;
 class QPushButton;
 
@@ -23,6 +25,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    DialogBinding binding_{this};
 };
 
 void register_group_choice_dialog();

@@ -56,13 +56,6 @@ double offset_limit() {
     return std::round(1000 * state.sheet.display_unit_factor * multiple_copies_layer_scale());
 }
 
-// A field's number ("," or "."), 0 when it is none.
-double number(const TFSpinEdit* f) {
-    bool ok = false;
-    const double v = f->text().replace(',', '.').toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
-}
-
 void add_buttons(QDialog* d, QGridLayout* g, int row, QPushButton*& ok, QPushButton*& cancel, QPushButton*& help,
                  int32_t topic) {
     ok = button(d, "BitBtn1", "&OK");
@@ -106,22 +99,21 @@ TLineardialog::TLineardialog(QWidget* parent) : QDialog(parent) {
     // Checked against the same limit as shown: the layer's scale, not the drawing's.
     edit2->OnExit = [this, limit] { check_spin_number(edit2, -limit, limit); };
     edit3->OnExit = [this, limit] { check_spin_number(edit3, -limit, limit); };
-    edit1->set_spin_value(float(mc.linear_fields[0]));
-    edit2->set_spin_value(float(mc.linear_fields[1]));
-    edit3->set_spin_value(float(mc.linear_fields[2]));
+    binding_.spin_edit("edit1", mc.linear_fields[0])
+        .spin_edit("edit2", mc.linear_fields[1])
+        .spin_edit("edit3", mc.linear_fields[2])
+        .copy_in();
     connect(BitBtn1, &QPushButton::clicked, this, &TLineardialog::BitBtn1Click);
     mc.linear_count = 0;
 }
 
 void TLineardialog::BitBtn1Click() {
     check_spin_number(edit1, 1, 50);
+    binding_.copy_out();
     const double s = multiple_copies_layer_scale(), u = state.sheet.display_unit_factor;
-    mc.linear_count = int32_t(std::lround(number(edit1)));
-    mc.linear_dx = number(edit2) / s / u;
-    mc.linear_dy = -number(edit3) / s / u;
-    mc.linear_fields[0] = number(edit1);
-    mc.linear_fields[1] = number(edit2);
-    mc.linear_fields[2] = number(edit3);
+    mc.linear_count = int32_t(std::lround(mc.linear_fields[0]));
+    mc.linear_dx = mc.linear_fields[1] / s / u;
+    mc.linear_dy = -mc.linear_fields[2] / s / u;
     accept();
 }
 
@@ -151,25 +143,23 @@ Tmatrixdialog::Tmatrixdialog(QWidget* parent) : QDialog(parent) {
     edit3->OnExit = [this] { check_spin_number(edit3, 0, 50); };
     edit2->OnExit = [this, limit] { check_spin_number(edit2, -limit, limit); };
     edit4->OnExit = [this, limit] { check_spin_number(edit4, -limit, limit); };
-    edit1->set_spin_value(float(mc.matrix_fields[0]));
-    edit2->set_spin_value(float(mc.matrix_fields[1]));
-    edit3->set_spin_value(float(mc.matrix_fields[2]));
-    edit4->set_spin_value(float(mc.matrix_fields[3]));
+    binding_.spin_edit("edit1", mc.matrix_fields[0])
+        .spin_edit("edit2", mc.matrix_fields[1])
+        .spin_edit("edit3", mc.matrix_fields[2])
+        .spin_edit("edit4", mc.matrix_fields[3])
+        .copy_in();
     connect(BitBtn1, &QPushButton::clicked, this, &Tmatrixdialog::BitBtn1Click);
     mc.matrix_nx = mc.matrix_ny = 0;
 }
 
 void Tmatrixdialog::BitBtn1Click() {
+    binding_.copy_out();
     const double s = multiple_copies_layer_scale(), u = state.sheet.display_unit_factor;
     // Counts beyond what the fields admit never reach the loop.
-    mc.matrix_nx = int32_t(std::clamp(std::lround(number(edit1)), 0L, 50L));
-    mc.matrix_ny = int32_t(std::clamp(std::lround(number(edit3)), 0L, 50L));
-    mc.matrix_dx = number(edit2) / s / u;
-    mc.matrix_dy = -number(edit4) / s / u;
-    mc.matrix_fields[0] = number(edit1);
-    mc.matrix_fields[1] = number(edit2);
-    mc.matrix_fields[2] = number(edit3);
-    mc.matrix_fields[3] = number(edit4);
+    mc.matrix_nx = int32_t(std::clamp(std::lround(mc.matrix_fields[0]), 0L, 50L));
+    mc.matrix_ny = int32_t(std::clamp(std::lround(mc.matrix_fields[2]), 0L, 50L));
+    mc.matrix_dx = mc.matrix_fields[1] / s / u;
+    mc.matrix_dy = -mc.matrix_fields[3] / s / u;
     accept();
 }
 
@@ -187,6 +177,7 @@ Tzirkulardialog::Tzirkulardialog(QWidget* parent) : QDialog(parent) {
     const char* captions[3] = {"den Schwerpunkt des Bereichs", "den Referenzpunkt", "den Nullpunkt"};
     for (int i = 0; i < 3; ++i) {
         items[i] = new QRadioButton(q(captions[i]), box);
+        items[i]->setObjectName(QString("RadioGroup1Item%1").arg(i));
         RadioGroup1->addButton(items[i], i);
         v->addWidget(items[i]);
     }
@@ -201,34 +192,35 @@ Tzirkulardialog::Tzirkulardialog(QWidget* parent) : QDialog(parent) {
     edit1->OnExit = [this] { check_spin_number(edit1, 0, 719); };
     edit2->OnExit = [this] { check_spin_number(edit2, -360, 360); };
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { edit2->setEnabled(!on); });
-    edit1->set_spin_value(float(mc.radial_field_count));
-    edit2->set_spin_value(float(mc.radial_field_angle));
-    CheckBox1->setChecked(mc.radial_full_circle);
+    mc.radial_centre_item = std::clamp(mc.radial_centre_item, 0, 2);
+    binding_.spin_edit("edit1", mc.radial_field_count)
+        .spin_edit("edit2", mc.radial_field_angle)
+        .check("CheckBox1", mc.radial_full_circle)
+        .radio_group({"RadioGroup1Item0", "RadioGroup1Item1", "RadioGroup1Item2"}, mc.radial_centre_item)
+        .copy_in();
     edit2->setEnabled(!mc.radial_full_circle);
-    items[std::clamp(mc.radial_centre_item, 0, 2)]->setChecked(true);
     connect(BitBtn1, &QPushButton::clicked, this, &Tzirkulardialog::BitBtn1Click);
     mc.radial_count = 0;
 }
 
 void Tzirkulardialog::BitBtn1Click() {
-    long count = std::lround(number(edit1));
-    if (count < 1 || count > 1000) count = 0;
-    mc.radial_count = int32_t(count);
+    binding_.copy_out();
+    mc.radial_centre_item = std::max(0, mc.radial_centre_item);
+    const int32_t count = mc.radial_field_count >= 1 && mc.radial_field_count <= 1000 ? mc.radial_field_count : 0;
+    mc.radial_count = count;
     if (count > 0) {
-        if (CheckBox1->isChecked()) {
+        if (mc.radial_full_circle) {
+            // The field shows the angle the copies take.
             mc.radial_angle = 360.0f / float(count + 1);
-            edit2->set_spin_value(mc.radial_angle);
+            mc.radial_field_angle = mc.radial_angle;
+            binding_.copy_in();
         } else {
-            float a = float(number(edit2));
+            float a = float(mc.radial_field_angle);
             while (a < 0) a += 360;
             while (a > 360) a -= 360;
             mc.radial_angle = a;
         }
     }
-    mc.radial_field_count = int32_t(std::lround(number(edit1)));
-    mc.radial_field_angle = number(edit2);
-    mc.radial_full_circle = CheckBox1->isChecked();
-    mc.radial_centre_item = std::max(0, RadioGroup1->checkedId());
     accept();
 }
 

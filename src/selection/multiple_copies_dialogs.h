@@ -4,7 +4,8 @@
 // "R&otation..." (copies round a centre, one dialog). The typed offsets are
 // in the shown unit at the current layer's scale; the dialogs convert them
 // into drawing units with that one scale on show, on leaving a field and on
-// "&OK". What the user typed is remembered for the next showing.
+// "&OK". The fields show the remembered values (multiple_copies_state) and
+// "&OK" keeps what the user typed for the next showing.
 //
 //   MultipleCopies                          the four commands
 //   MultipleCopiesState, multiple_copies_state   the dialogs' results and remembered fields
@@ -14,6 +15,8 @@
 #include <cstdint>
 
 #include <QDialog>
+
+#include "mainwindow/dialog_binding.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -54,6 +57,9 @@ public:
     QLabel *Label4, *Label5;
     QPushButton *BitBtn1, *BitBtn2, *BitBtn3;
     void BitBtn1Click();
+
+private:
+    DialogBinding binding_{this};
 };
 
 class Tmatrixdialog : public QDialog {
@@ -63,6 +69,9 @@ public:
     QLabel *Label5, *Label6;
     QPushButton *BitBtn1, *BitBtn2, *BitBtn3;
     void BitBtn1Click();
+
+private:
+    DialogBinding binding_{this};
 };
 
 class Tzirkulardialog : public QDialog {
@@ -74,6 +83,9 @@ public:
     QButtonGroup* RadioGroup1;
     QPushButton *BitBtn1, *BitBtn2, *BitBtn3;
     void BitBtn1Click();
+
+private:
+    DialogBinding binding_{this};
 };
 
 void run_multiple_copies(MultipleCopies kind);

@@ -414,37 +414,31 @@ void draw_node_drag_feedback(Canvas& c, TPointD at) {
     }
 }
 
-void install_node_commands() {
-    edit_commands.node_list = [](int32_t& kind, NodeList& nodes) {
-        if (!state.tool.grip_edit_active) return false;
-        NodeEditing& e = node_editing;
-        const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
-        const int32_t capacity = std::max(node_capacity(), n) + 1;
-        e.lent_xs.assign(size_t(capacity) + 1, 0.0);
-        e.lent_ys.assign(size_t(capacity) + 1, 0.0);
-        for (int32_t i = 1; i <= n; ++i) {
-            e.lent_xs[size_t(i)] = state.tool.grip_points[size_t(i - 1)].x;
-            e.lent_ys[size_t(i)] = state.tool.grip_points[size_t(i - 1)].y;
-        }
-        e.lent_count = n;
-        nodes = {e.lent_xs.data(), e.lent_ys.data(), &e.lent_count, capacity, select_tool.dragged_grip};
-        kind = e.kind;
-        return true;
-    };
-    edit_commands.node_list_changed = [] {
-        NodeEditing& e = node_editing;
-        const int32_t n = std::clamp<int32_t>(e.lent_count, 0, std::min(node_capacity() + 1, int32_t(e.lent_xs.size()) - 1));
-        const int32_t kept = std::min<int32_t>(n, int32_t(state.tool.grip_points.size()));
-        for (int32_t i = 1; i <= kept; ++i) state.tool.grip_points[size_t(i - 1)] = {e.lent_xs[size_t(i)], e.lent_ys[size_t(i)]};
-        state.tool.grip_count = kept;
-        e.lent_xs.clear();
-        e.lent_ys.clear();
-    };
+bool lend_node_list(int32_t& kind, NodeList& nodes) {
+    if (!state.tool.grip_edit_active) return false;
+    NodeEditing& e = node_editing;
+    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
+    const int32_t capacity = std::max(node_capacity(), n) + 1;
+    e.lent_xs.assign(size_t(capacity) + 1, 0.0);
+    e.lent_ys.assign(size_t(capacity) + 1, 0.0);
+    for (int32_t i = 1; i <= n; ++i) {
+        e.lent_xs[size_t(i)] = state.tool.grip_points[size_t(i - 1)].x;
+        e.lent_ys[size_t(i)] = state.tool.grip_points[size_t(i - 1)].y;
+    }
+    e.lent_count = n;
+    nodes = {e.lent_xs.data(), e.lent_ys.data(), &e.lent_count, capacity, select_tool.dragged_grip};
+    kind = e.kind;
+    return true;
 }
 
-void uninstall_node_commands() {
-    edit_commands.node_list = nullptr;
-    edit_commands.node_list_changed = nullptr;
+void take_back_node_list() {
+    NodeEditing& e = node_editing;
+    const int32_t n = std::clamp<int32_t>(e.lent_count, 0, std::min(node_capacity() + 1, int32_t(e.lent_xs.size()) - 1));
+    const int32_t kept = std::min<int32_t>(n, int32_t(state.tool.grip_points.size()));
+    for (int32_t i = 1; i <= kept; ++i) state.tool.grip_points[size_t(i - 1)] = {e.lent_xs[size_t(i)], e.lent_ys[size_t(i)]};
+    state.tool.grip_count = kept;
+    e.lent_xs.clear();
+    e.lent_ys.clear();
 }
 
 void cancel_node_drag() {

@@ -11,8 +11,8 @@
 //                                         points, and what the press saw
 // A command that adds or removes nodes while one is grabbed changes
 // grip_points and grip_count (at most node_capacity()); the release stores
-// the nodes as they then are. The edit commands reach them through
-// edit_commands.node_list (install_node_commands).
+// the nodes as they then are. The edit commands borrow them through
+// lend_node_list.
 //
 //   NodeEditing, node_editing     the mapping and the press snapshot
 //   begin_node_editing            loads the nodes of first_picked_pos and shows their grips
@@ -23,7 +23,7 @@
 //   draw_node_drag_feedback       the XOR figure of the drag, the node at a point
 //   cancel_node_drag              the drag ended without storing: the nodes as they were
 //   finish_node_drag              the release: the nodes stored in one undo step
-//   install_node_commands         the node list of the edit commands' "D&uplizieren" and "&Löschen"
+//   lend_node_list, take_back_node_list   the node list of the edit commands' "D&uplizieren" and "&Löschen"
 
 #include <cstdint>
 #include <vector>
@@ -33,6 +33,8 @@
 #include "platform/canvas.h"
 
 namespace zk {
+
+struct NodeList;
 
 struct NodeEditing {
     int32_t object = 0;       // the position the nodes were loaded from
@@ -75,7 +77,10 @@ void draw_node_drag_feedback(Canvas& canvas, TPointD at);
 void cancel_node_drag();
 void finish_node_drag();
 
-void install_node_commands();
-void uninstall_node_commands();
+// While node editing runs: the edited object's kind and its nodes lent out
+// to a node command; false when no node editing runs.
+bool lend_node_list(int32_t& kind, NodeList& nodes);
+// The lent nodes, as the command left them, become the grips again.
+void take_back_node_list();
 
 }  // namespace zk

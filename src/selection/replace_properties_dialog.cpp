@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -13,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "mainwindow/colour_swatch.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
@@ -22,14 +22,14 @@
 #include "model/selection.h"
 #include "model/settings.h"
 #include "model/state.h"
-#include "platform/qt_canvas.h"
+#include "model/list_helpers.h"
+#include "platform/codepage.h"
 
 namespace zk {
 
 namespace {
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-TColor tcolor(const QColor& c) { return TColor(c.red() | (c.green() << 8) | (c.blue() << 16)); }
 
 const std::vector<const char*> pen_classes = {"keinem Objekt", "Linien", "Bögen", "Kurven", "Wandlinien",
                                               "allen Objekten"};
@@ -79,7 +79,6 @@ void fill_classes(QComboBox* box, ReplaceRow row) {
     const auto& names = class_names(row);
     box->addItem(q(names[0]), 0);
     for (int i : selection_replace_classes(row)) box->addItem(q(names[size_t(i)]), i);
-    box->setCurrentIndex(0);
 }
 
 void copy_items(const char* source_name, QComboBox* target) {
@@ -89,15 +88,11 @@ void copy_items(const char* source_name, QComboBox* target) {
             for (int i = 0; i < source->count(); ++i) target->addItem(source->itemIcon(i), source->itemText(i));
             target->setIconSize(source->iconSize());
         }
-    target->setCurrentIndex(target->count() > 0 ? 0 : -1);
 }
 
-double number_of(const QComboBox* box) {
-    QString t = box->currentText();
-    t.replace(',', '.');
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
+double number_of(const std::string& text) {
+    double v = 0;
+    return try_convert_text_to_float(text, v) && std::isfinite(v) ? v : 0;
 }
 
 PenStyleCategories pen_categories(int entry, bool with_curves) {
@@ -189,23 +184,20 @@ TEigenschaftendialog::TEigenschaftendialog(QWidget* parent) : QDialog(parent) {
     CheckBox4 = check("CheckBox4", "Alle"), CheckBox5 = check("CheckBox5", "Alle");
     CheckBox1 = check("CheckBox1", " Alle"), CheckBox2 = check("CheckBox2", " Alle "),
     CheckBox3 = check("CheckBox3", " Alle ");
-    Shape1 = new QPushButton(this);
-    Shape1->setObjectName("Shape1");
-    Shape2 = new QPushButton(this);
-    Shape2->setObjectName("Shape2");
-    for (QPushButton* s : {Shape1, Shape2}) s->setFixedSize(60, 20);
+    Shape1 = new TColourSwatch("Shape1", this, QSize(60, 20));
+    Shape2 = new TColourSwatch("Shape2", this, QSize(60, 20));
 
-    struct Row {
+    struct RowLayout {
         const char* group;
         QWidget *old_value, *all, *new_value, *classes;
     };
-    const Row rows[] = {{"Stifte", ComboBox1, CheckBox4, ComboBox2, ComboBox3},
+    const RowLayout rows[] = {{"Stifte", ComboBox1, CheckBox4, ComboBox2, ComboBox3},
                         {"Linienstile", ComboBox4, CheckBox5, ComboBox5, ComboBox6},
                         {"Farben", Shape1, CheckBox1, Shape2, ComboBox15},
                         {"Schriftgrößen", ComboBox7, CheckBox2, ComboBox8, ComboBox9},
                         {"Schriftarten", ComboBox10, CheckBox3, ComboBox11, ComboBox12}};
     int r = 0;
-    for (const Row& row : rows) {
+    for (const RowLayout& row : rows) {
         g->addWidget(new QLabel(q(row.group), this), r, 0);
         g->addWidget(row.old_value, r, 1);
         g->addWidget(row.all, r, 2);
@@ -219,16 +211,6 @@ TEigenschaftendialog::TEigenschaftendialog(QWidget* parent) : QDialog(parent) {
         {CheckBox4, ComboBox1}, {CheckBox5, ComboBox4}, {CheckBox2, ComboBox7}, {CheckBox3, ComboBox10}};
     for (const auto& [box, old_value] : all_boxes)
         connect(box, &QCheckBox::toggled, this, [old = old_value](bool on) { old->setEnabled(!on); });
-    connect(Shape1, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(to_qcolor(old_colour), this);
-        if (c.isValid()) old_colour = tcolor(c);
-        show_swatches();
-    });
-    connect(Shape2, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(to_qcolor(new_colour), this);
-        if (c.isValid()) new_colour = tcolor(c);
-        show_swatches();
-    });
     for (QComboBox* c : {ComboBox7, ComboBox8})
         connect(c->lineEdit(), &QLineEdit::editingFinished, this, [c] { check_combo_number(c, 0.5, 25); });
 
@@ -245,6 +227,34 @@ TEigenschaftendialog::TEigenschaftendialog(QWidget* parent) : QDialog(parent) {
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn4, &QPushButton::clicked, this, [] { show_help_topic(542); });
+
+    Row& pens = rows_[row_pens];
+    Row& styles = rows_[row_line_styles];
+    Row& colours = rows_[row_colours];
+    Row& heights = rows_[row_heights];
+    Row& fonts = rows_[row_fonts];
+    binding_.combo_index("ComboBox1", pens.old_index)
+        .check("CheckBox4", pens.all)
+        .combo_index("ComboBox2", pens.new_index)
+        .combo_data("ComboBox3", pens.object_class)
+        .combo_index("ComboBox4", styles.old_index)
+        .check("CheckBox5", styles.all)
+        .combo_index("ComboBox5", styles.new_index)
+        .combo_data("ComboBox6", styles.object_class)
+        .colour("Shape1", colours.old_colour)
+        .check("CheckBox1", colours.all)
+        .colour("Shape2", colours.new_colour)
+        .combo_data("ComboBox15", colours.object_class)
+        .combo_text("ComboBox7", heights.old_text)
+        .check("CheckBox2", heights.all)
+        .combo_text("ComboBox8", heights.new_text)
+        .combo_data("ComboBox9", heights.object_class)
+        .combo_text("ComboBox10", fonts.old_text)
+        .check("CheckBox3", fonts.all)
+        .combo_text("ComboBox11", fonts.new_text)
+        .combo_data("ComboBox12", fonts.object_class);
+    // "Alle" keeps what it held when the dialog closed.
+    connect(this, &QDialog::finished, this, [this] { binding_.copy_out(); });
 }
 
 void TEigenschaftendialog::showEvent(QShowEvent* event) {
@@ -261,63 +271,59 @@ void TEigenschaftendialog::FormShow() {
     for (QComboBox* c : {ComboBox10, ComboBox11}) {
         c->clear();
         c->addItems(families);
-        c->setCurrentIndex(0);
     }
-    old_colour = state.attributes.current_colour;
-    new_colour = state.attributes.secondary_colour;
-    show_swatches();
     for (QComboBox* c : {ComboBox7, ComboBox8}) {
         c->clear();
         for (int64_t h : settings.standard_text_heights) c->addItem(QLocale().toString(double(h) / 10000, 'g', 6));
-        c->setEditText(QLocale().toString(double(settings.default_text_height) / 10000, 'g', 6));
     }
     fill_classes(ComboBox3, row_pens);
     fill_classes(ComboBox6, row_line_styles);
     fill_classes(ComboBox15, row_colours);
     fill_classes(ComboBox9, row_heights);
     fill_classes(ComboBox12, row_fonts);
-}
 
-void TEigenschaftendialog::show_swatches() {
-    Shape1->setStyleSheet(QString("background-color: %1").arg(to_qcolor(old_colour).name()));
-    Shape2->setStyleSheet(QString("background-color: %1").arg(to_qcolor(new_colour).name()));
-}
-
-int TEigenschaftendialog::chosen_class(ReplaceRow row) const {
-    const QComboBox* box = row == row_pens          ? ComboBox3
-                           : row == row_line_styles ? ComboBox6
-                           : row == row_colours     ? ComboBox15
-                           : row == row_heights     ? ComboBox9
-                                                    : ComboBox12;
-    return box->currentIndex() < 0 ? 0 : box->currentData().toInt();
+    // Each showing starts from the first entries, the current colours and
+    // the default height, with no class chosen; "Alle" stays as it was.
+    for (Row& r : rows_) {
+        r.old_index = r.new_index = 0;
+        r.object_class = 0;
+    }
+    rows_[row_colours].old_colour = state.attributes.current_colour;
+    rows_[row_colours].new_colour = state.attributes.secondary_colour;
+    const std::string height = from_qstring(QLocale().toString(double(settings.default_text_height) / 10000, 'g', 6));
+    rows_[row_heights].old_text = rows_[row_heights].new_text = height;
+    const std::string font = families.isEmpty() ? std::string() : from_qstring(families.front());
+    rows_[row_fonts].old_text = rows_[row_fonts].new_text = font;
+    binding_.copy_in();
 }
 
 bool TEigenschaftendialog::BitBtn2Click() {
+    check_combo_number(ComboBox7, 0.5, 25);
+    check_combo_number(ComboBox8, 0.5, 25);
+    binding_.copy_out();
+    const auto chosen_class = [this](ReplaceRow row) { return std::max(0, rows_[row].object_class); };
     const int pens = chosen_class(row_pens), styles = chosen_class(row_line_styles),
               colours = chosen_class(row_colours), heights = chosen_class(row_heights),
               fonts = chosen_class(row_fonts);
     const bool any = pens || styles || colours || heights || fonts;
     if (any) {
         AttributeEditBatch batch;  // the one undo step of the whole replacement
+        const Row& p = rows_[row_pens];
+        const Row& s = rows_[row_line_styles];
+        const Row& c = rows_[row_colours];
+        const Row& h = rows_[row_heights];
+        const Row& f = rows_[row_fonts];
         if (pens)
-            replace_pen_in_selection(uint8_t(std::max(0, ComboBox1->currentIndex())),
-                                     uint8_t(std::max(0, ComboBox2->currentIndex())), pen_categories(pens, true),
-                                     CheckBox4->isChecked());
+            replace_pen_in_selection(uint8_t(std::max(0, p.old_index)), uint8_t(std::max(0, p.new_index)),
+                                     pen_categories(pens, true), p.all);
         if (styles)
-            replace_line_style_in_selection(int8_t(ComboBox4->currentIndex() + 1),
-                                            int8_t(ComboBox5->currentIndex() + 1), pen_categories(styles, false),
-                                            CheckBox5->isChecked());
-        if (colours)
-            replace_colours_in_selection(old_colour, new_colour, colour_categories(colours), CheckBox1->isChecked());
-        if (heights) {
-            check_combo_number(ComboBox7, 0.5, 25);
-            check_combo_number(ComboBox8, 0.5, 25);
-            replace_text_height_in_selection(CheckBox2->isChecked(), heights == 1 || heights == 3,
-                                             number_of(ComboBox7), number_of(ComboBox8), heights >= 2);
-        }
-        if (fonts)
-            replace_font_in_selection(ComboBox10->currentText().toStdString(), ComboBox11->currentText().toStdString(),
-                                      fonts >= 2, fonts == 1 || fonts == 3, CheckBox3->isChecked());
+            replace_line_style_in_selection(int8_t(s.old_index + 1), int8_t(s.new_index + 1),
+                                            pen_categories(styles, false), s.all);
+        if (colours) replace_colours_in_selection(c.old_colour, c.new_colour, colour_categories(colours), c.all);
+        if (heights)
+            replace_text_height_in_selection(h.all, heights == 1 || heights == 3, number_of(h.old_text),
+                                             number_of(h.new_text), heights >= 2);
+        if (fonts) replace_font_in_selection(f.old_text, f.new_text, fonts >= 2, fonts == 1 || fonts == 3, f.all);
     }
     if (any) {
         deselect_all();

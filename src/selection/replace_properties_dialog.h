@@ -10,11 +10,15 @@
 //   TEigenschaftendialog              the dialog
 //   show_replace_properties_dialog    the menu command "Eigenschaften ersetzen..."
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <QDialog>
 
+#include "mainwindow/colour_swatch.h"
+#include "mainwindow/dialog_binding.h"
 #include "model/records.h"
 
 class QCheckBox;
@@ -22,6 +26,7 @@ class QComboBox;
 class QPushButton;
 
 namespace zk {
+
 
 // The rows of the dialog, in order.
 enum ReplaceRow : uint8_t { row_pens, row_line_styles, row_colours, row_heights, row_fonts };
@@ -36,26 +41,33 @@ public:
 
     QComboBox *ComboBox1, *ComboBox2, *ComboBox3;    // pens: old, new, classes
     QComboBox *ComboBox4, *ComboBox5, *ComboBox6;    // line styles
-    QPushButton *Shape1, *Shape2;                    // colours: old, new
+    TColourSwatch *Shape1, *Shape2;                  // colours: old, new
     QComboBox* ComboBox15;                           // colour classes
     QComboBox *ComboBox7, *ComboBox8, *ComboBox9;    // heights
     QComboBox *ComboBox10, *ComboBox11, *ComboBox12; // fonts
     QCheckBox *CheckBox4, *CheckBox5, *CheckBox1, *CheckBox2, *CheckBox3;  // "Alle" of the five rows
     QPushButton *BitBtn2, *BitBtn3, *BitBtn4;
 
-    TColor old_colour = 0, new_colour = 0;
-
     void FormShow();
     // Replaces and closes; true when a class was chosen in any row.
     bool BitBtn2Click();
-    // The chosen class entry of a row's list (its index as the list names them).
-    int chosen_class(ReplaceRow row) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void show_swatches();
+    // One row of the dialog as its controls show it: the old and the new
+    // value (list index, colour or text), "Alle", and the class entry (its
+    // index as the list names them; 0 or none: no class).
+    struct Row {
+        int old_index = -1, new_index = -1;
+        TColor old_colour = 0, new_colour = 0;
+        std::string old_text, new_text;
+        bool all = false;
+        int object_class = 0;
+    };
+    std::array<Row, 5> rows_{};  // by ReplaceRow
+    DialogBinding binding_{this};
 };
 
 void show_replace_properties_dialog();

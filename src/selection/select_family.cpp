@@ -42,6 +42,12 @@ namespace zk {
 SelectToolState select_tool;
 SelectHooks select_hooks;
 
+void SelectHooks::for_each_hook(const HookVisitor& visit) const {
+    visit("current_colour_changed", bool(current_colour_changed));
+}
+// Every member is a hook: one added without its line above fails here.
+static_assert(sizeof(SelectHooks) == 1 * sizeof(std::function<void()>));
+
 namespace {
 
 constexpr TPointD no_point{-1, -1};
@@ -394,7 +400,7 @@ void information_pick(TPointI raw) {
     if (found != 0) {
         set_object_selected(found, 1);
         compute_selection_extents();
-        call_hook(select_hooks.show_object_info, found);
+        show_object_info_by_pick(found);
     }
     set_only_phase(1);
 }
@@ -1038,7 +1044,6 @@ void install_select_tool() {
         register_multiple_copies_dialogs();
         install_edit_commands(*Fenster);
     }
-    install_node_commands();
     install_object_info();
 }
 
@@ -1047,7 +1052,6 @@ void uninstall_select_tool() {
     dispatch_hooks.toggle_select_drag_band = nullptr;
     dispatch_hooks.cancel_transform_panel = nullptr;
     dispatch_hooks.begin_node_editing = nullptr;
-    uninstall_node_commands();
     uninstall_edit_commands();
     uninstall_object_info();
 }

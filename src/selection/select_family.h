@@ -24,6 +24,7 @@
 
 #include "mainwindow/tool_families.h"
 #include "model/records.h"
+#include "model/services.h"
 #include "model/state.h"
 
 namespace zk {
@@ -43,10 +44,11 @@ extern SelectToolState select_tool;
 
 // The window's side of the pick modes. Unset: nothing shown or refreshed.
 struct SelectHooks {
-    // The information dialog of the picked object.
-    std::function<void(int32_t position)> show_object_info;
     // current_colour changed: the colour panel shows it.
     std::function<void()> current_colour_changed;
+
+    // Calls visit(name, installed) for every hook above.
+    void for_each_hook(const HookVisitor& visit) const;
 };
 extern SelectHooks select_hooks;
 

@@ -5,7 +5,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -16,6 +15,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "mainwindow/colour_swatch.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
@@ -29,7 +29,7 @@
 #include "model/state.h"
 #include "model/services.h"
 #include "selection/select_family.h"
-#include "platform/qt_canvas.h"
+#include "platform/codepage.h"
 
 namespace zk {
 
@@ -38,8 +38,6 @@ TTextEigenschaften* TextEigenschaften = nullptr;
 namespace {
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-TColor tcolor(const QColor& c) { return TColor(c.red() | (c.green() << 8) | (c.blue() << 16)); }
 
 QString height_text(double mm) {
     return QLocale().toString(mm, 'g', 6);
@@ -140,28 +138,7 @@ TTextEigenschaften::TTextEigenschaften(QWidget* parent) : QDialog(parent) {
     SpeedButton1 = style_button("SpeedButton1", "F");
     SpeedButton2 = style_button("SpeedButton2", "K");
     SpeedButton3 = style_button("SpeedButton3", "U");
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        state.text.text_style_bold = !state.text.text_style_bold;
-        show_styles();
-    });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
-        state.text.text_style_italic = !state.text.text_style_italic;
-        show_styles();
-    });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] {
-        state.text.text_style_underline = !state.text.text_style_underline;
-        show_styles();
-    });
-    Shape1 = new QPushButton(font);
-    Shape1->setObjectName("Shape1");
-    Shape1->setFixedSize(40, 20);
-    connect(Shape1, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(to_qcolor(prop_colour), this);
-        if (c.isValid()) {
-            prop_colour = tcolor(c);
-            show_colour();
-        }
-    });
+    Shape1 = new TColourSwatch("Shape1", font);
     CheckBox1 = new QCheckBox(q("Änderung anwenden"), font);
     CheckBox1->setObjectName("CheckBox1");
     fg->addWidget(new QLabel(q("Schriftart:"), font), 0, 0);
@@ -189,7 +166,6 @@ TTextEigenschaften::TTextEigenschaften(QWidget* parent) : QDialog(parent) {
         b->setCheckable(true);
         align_group->addButton(b, i);
         ag->addWidget(b, 0, i);
-        connect(b, &QToolButton::clicked, this, [this, i] { prop_alignment = uint8_t(i); });
     }
     SpeedButton4 = align_buttons[0];
     SpeedButton5 = align_buttons[1];
@@ -205,7 +181,6 @@ TTextEigenschaften::TTextEigenschaften(QWidget* parent) : QDialog(parent) {
     SpinEdit1->MinValue = 0;
     SpinEdit1->MaxValue = 300;
     SpinEdit1->Precision = 0;
-    SpinEdit1->set_spin_value(100);
     SpinEdit1->OnExit = [this] { check_spin_number(SpinEdit1, 0, 300); };
     CheckBox3 = new QCheckBox(q("Änderung anwenden"), spacing);
     CheckBox3->setObjectName("CheckBox3");
@@ -221,19 +196,14 @@ TTextEigenschaften::TTextEigenschaften(QWidget* parent) : QDialog(parent) {
     RadioButton1->setObjectName("RadioButton1");
     RadioButton2->setObjectName("RadioButton2");
     RadioButton3->setObjectName("RadioButton3");
-    int i = 1;
-    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3}) {
-        rg->addWidget(r, i - 1, 0, 1, 2);
-        connect(r, &QRadioButton::clicked, this, [this, i] { prop_rotation_centre = uint8_t(i); });
-        ++i;
-    }
+    int i = 0;
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3}) rg->addWidget(r, i++, 0, 1, 2);
     Textwinkel = new QComboBox(rotation);
     Textwinkel->setObjectName("Textwinkel");
     Textwinkel->setToolTip(q("Schriftwinkel"));
     Textwinkel->setEditable(true);
     Textwinkel->lineEdit()->setMaxLength(3);
     for (const char* a : {"0", "45", "90", "135", "180", "225", "270", "315"}) Textwinkel->addItem(q(a));
-    Textwinkel->setEditText("0");
     CheckBox4 = new QCheckBox(q("Änderung anwenden"), rotation);
     CheckBox4->setObjectName("CheckBox4");
     rg->addWidget(new QLabel(q("Drehwinkel:"), rotation), 3, 0);
@@ -250,7 +220,12 @@ TTextEigenschaften::TTextEigenschaften(QWidget* parent) : QDialog(parent) {
     connect(BitBtn1, &QPushButton::clicked, this, &TTextEigenschaften::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn3, &QPushButton::clicked, this, [] { show_help_topic(543); });
-    connect(this, &QDialog::finished, this, [] { state.tool.dialog_just_closed = 1; });
+    // However the dialog closes, the angle, the spacing and the apply boxes
+    // keep what they hold for the next showing.
+    connect(this, &QDialog::finished, this, [this] {
+        binding_.copy_out();
+        state.tool.dialog_just_closed = 1;
+    });
 
     g->addWidget(font, 0, 0, 1, 3);
     g->addWidget(align, 1, 0, 1, 3);
@@ -259,6 +234,22 @@ TTextEigenschaften::TTextEigenschaften(QWidget* parent) : QDialog(parent) {
     g->addWidget(BitBtn1, 4, 0);
     g->addWidget(BitBtn2, 4, 1);
     g->addWidget(BitBtn3, 4, 2);
+
+    Fields& f = fields_;
+    binding_.combo_text("Fontlist", f.font_name)
+        .combo_text("Texthoehe", f.height)
+        .check("SpeedButton1", f.bold)
+        .check("SpeedButton2", f.italic)
+        .check("SpeedButton3", f.underline)
+        .colour("Shape1", f.colour)
+        .check("CheckBox1", f.apply_font)
+        .radio_group({"SpeedButton4", "SpeedButton5", "SpeedButton6"}, f.alignment)
+        .check("CheckBox2", f.apply_alignment)
+        .spin_edit("SpinEdit1", f.line_spacing)
+        .check("CheckBox3", f.apply_line_spacing)
+        .radio_group({"RadioButton1", "RadioButton2", "RadioButton3"}, f.rotation_centre)
+        .combo_text("Textwinkel", f.angle)
+        .check("CheckBox4", f.apply_rotation);
 }
 
 void TTextEigenschaften::showEvent(QShowEvent* event) {
@@ -272,65 +263,52 @@ void TTextEigenschaften::FormShow() {
     if (!families.contains("Arial")) families.append("Arial");
     families.sort(Qt::CaseInsensitive);
     Fontlist->addItems(families);
-    Fontlist->setCurrentIndex(Fontlist->findText("Arial"));
     Texthoehe->clear();
     for (int64_t h : settings.standard_text_heights) Texthoehe->addItem(height_text(double(h) / 10000));
-    Texthoehe->setEditText(height_text(double(settings.default_text_height) / 10000));
-    RadioButton1->setChecked(true);
-    prop_rotation_centre = 1;
-    SpeedButton4->setChecked(true);
-    prop_alignment = 0;
-    show_styles();
-    prop_colour = state.attributes.current_colour;
-    show_colour();
-}
-
-void TTextEigenschaften::show_styles() {
-    SpeedButton1->setChecked(state.text.text_style_bold);
-    SpeedButton2->setChecked(state.text.text_style_italic);
-    SpeedButton3->setChecked(state.text.text_style_underline);
-}
-
-void TTextEigenschaften::show_colour() {
-    Shape1->setStyleSheet(QString("background-color: %1").arg(to_qcolor(prop_colour).name()));
+    // The style starts from the current text style; the dialog's buttons
+    // change only its own copy.
+    Fields& f = fields_;
+    f.font_name = "Arial";
+    f.height = from_qstring(height_text(double(settings.default_text_height) / 10000));
+    f.bold = state.text.text_style_bold != 0;
+    f.italic = state.text.text_style_italic != 0;
+    f.underline = state.text.text_style_underline != 0;
+    f.colour = state.attributes.current_colour;
+    f.alignment = 0;
+    f.rotation_centre = 0;
+    binding_.copy_in();
 }
 
 void TTextEigenschaften::BitBtn1Click() {
     check_combo_number(Texthoehe, 0.5, 25);
-    prop_style_value = (state.text.text_style_bold ? 1 : 0) + (state.text.text_style_italic ? 2 : 0) +
-                       (state.text.text_style_underline ? 4 : 0);
+    binding_.copy_out();
     if (!state.selection.something_selected) {
-        state.attributes.current_colour = prop_colour;
+        state.attributes.current_colour = fields_.colour;
         call_hook(select_hooks.current_colour_changed);
     }
-    prop_apply_font = CheckBox1->isChecked();
-    prop_apply_alignment = CheckBox2->isChecked();
-    prop_apply_line_spacing = CheckBox3->isChecked();
-    prop_apply_rotation = CheckBox4->isChecked();
     accept();
 }
 
 TextProperties TTextEigenschaften::choices() const {
+    const Fields& f = fields_;
     TextProperties c;
-    c.font_name = Fontlist->currentText().toStdString();
-    c.height = std::clamp(number_of(Texthoehe->currentText(), 0.5), 0.5, 25.0);
-    c.style = uint8_t(prop_style_value);
-    c.colour = prop_colour;
-    c.alignment = prop_alignment;
-    c.angle = int(std::lround(number_of(Textwinkel->currentText(), 0)));
-    c.rotation_centre = prop_rotation_centre;
-    c.line_spacing = int(std::lround(SpinEdit1->Value()));
-    c.apply_font = prop_apply_font;
-    c.apply_alignment = prop_apply_alignment;
-    c.apply_rotation = prop_apply_rotation;
-    c.apply_line_spacing = prop_apply_line_spacing;
+    c.font_name = f.font_name;
+    c.height = std::clamp(number_of(to_qstring(f.height), 0.5), 0.5, 25.0);
+    c.style = uint8_t((f.bold ? 1 : 0) + (f.italic ? 2 : 0) + (f.underline ? 4 : 0));
+    c.colour = f.colour;
+    c.alignment = uint8_t(std::clamp(f.alignment, 0, 2));
+    c.angle = int(std::lround(number_of(to_qstring(f.angle), 0)));
+    c.rotation_centre = uint8_t(std::clamp(f.rotation_centre, 0, 2) + 1);
+    c.line_spacing = f.line_spacing;
+    c.apply_font = f.apply_font;
+    c.apply_alignment = f.apply_alignment;
+    c.apply_rotation = f.apply_rotation;
+    c.apply_line_spacing = f.apply_line_spacing;
     return c;
 }
 
 void show_text_properties_dialog(int flag) {
     (void)flag;
-    const uint8_t bold = state.text.text_style_bold, italic = state.text.text_style_italic,
-                  underline = state.text.text_style_underline;
     // One instance for the program's run: the angle, the spacing and the
     // apply boxes keep what they held at the last showing.
     if (!TextEigenschaften && Fenster) {
@@ -339,9 +317,6 @@ void show_text_properties_dialog(int flag) {
     }
     if (TextEigenschaften && TextEigenschaften->exec() == QDialog::Accepted)
         apply_text_properties(TextEigenschaften->choices());
-    state.text.text_style_bold = bold;
-    state.text.text_style_italic = italic;
-    state.text.text_style_underline = underline;
 }
 
 }  // namespace zk

@@ -15,6 +15,8 @@
 
 #include <QDialog>
 
+#include "mainwindow/colour_swatch.h"
+#include "mainwindow/dialog_binding.h"
 #include "model/records.h"
 
 class QButtonGroup;
@@ -53,19 +55,13 @@ public:
     QComboBox* Fontlist;
     QComboBox* Texthoehe;
     QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3;  // bold, italic, underline
-    QPushButton* Shape1;                                       // the colour field
+    TColourSwatch* Shape1;                                     // the colour field
     QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4;  // apply: font, alignment, spacing, rotation
     QToolButton *SpeedButton4, *SpeedButton5, *SpeedButton6;  // left, centred, right
     TFSpinEdit* SpinEdit1;                                     // line spacing
     QRadioButton *RadioButton1, *RadioButton2, *RadioButton3;  // rotation centre
     QComboBox* Textwinkel;
     QPushButton *BitBtn1, *BitBtn2, *BitBtn3;
-
-    TColor prop_colour = 0;
-    int prop_style_value = 0;
-    uint8_t prop_alignment = 0, prop_rotation_centre = 1;
-    bool prop_apply_font = false, prop_apply_alignment = false, prop_apply_rotation = false,
-         prop_apply_line_spacing = false;
 
     void FormShow();
     void BitBtn1Click();
@@ -76,8 +72,22 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void show_colour();
-    void show_styles();
+    // What the controls show. The font, height, style, colour, alignment and
+    // rotation centre start anew at each showing; the angle, the spacing and
+    // the apply boxes keep what they held when the dialog last closed.
+    struct Fields {
+        std::string font_name = "Arial";
+        std::string height;
+        bool bold = false, italic = false, underline = false;
+        TColor colour = 0;
+        int alignment = 0;        // 0 left, 1 centred, 2 right
+        int rotation_centre = 0;  // 0 own centre, 1 reference point, 2 origin
+        std::string angle = "0";
+        int32_t line_spacing = 100;
+        bool apply_font = false, apply_alignment = false, apply_line_spacing = false, apply_rotation = false;
+    };
+    Fields fields_;
+    DialogBinding binding_{this};
 };
 
 extern TTextEigenschaften* TextEigenschaften;

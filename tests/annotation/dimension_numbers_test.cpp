@@ -23,7 +23,7 @@ protected:
     static void unit(uint8_t code, const char* name) {
         state.sheet.display_unit = code;
         state.sheet.display_unit_factor = 1;  // lengths pass through unchanged
-        state.sheet.display_unit_name = name;
+        state.sheet.display_unit_name = std::string(name);
     }
 
     char saved_separator_ = '.';

@@ -198,6 +198,24 @@ TEST_F(HatchPatternsTest, ReadingRefusesNothingButFallsBack) {
     EXPECT_EQ(p.Richtung[5].Winkel, 30);
 }
 
+// Loading and saving keep one rule for names: a listed name that saving
+// would refuse names no pattern of the file, and reads as the standard one,
+// which saves and reads back.
+TEST_F(HatchPatternsTest, ListedNamesThatCannotBeSavedReadAsNotListed) {
+    for (const std::string listed : {"a]b", "Schraffuren", "Schraffur-Namen"}) {
+        SCOPED_TRACE(listed);
+        write_section(listed, "Masstab", "7");
+        TMBSchraffur p = pattern();
+        ASSERT_TRUE(load_hatch_pattern(p, listed));
+        EXPECT_EQ(p.Name, "Windows-Standard 1");
+        ASSERT_TRUE(save_hatch_pattern(p));
+        TMBSchraffur q = pattern();
+        ASSERT_TRUE(load_hatch_pattern(q, p.Name));
+        EXPECT_EQ(q, p);
+    }
+    EXPECT_TRUE(take_shown_messages().empty());
+}
+
 // Hand-edited values: pens beyond the table, unknown styles, spacings that
 // would never end a family, and items that are no numbers.
 TEST_F(HatchPatternsTest, HandEditedValuesAreHeldInRange) {

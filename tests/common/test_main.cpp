@@ -1,5 +1,9 @@
 // Entry of every test executable: a headless Qt application, a fresh program
 // folder and message boxes that answer from a script instead of blocking.
+//
+// The application is made by a test environment, which GoogleTest sets up
+// only when the filter and the shard leave tests to run: listing the tests
+// and a shard with nothing to do start no Qt.
 
 #include <gtest/gtest.h>
 
@@ -7,8 +11,10 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <memory>
 
 #include "model/fresh_start.h"
+#include "model/integrity.h"
 #include "model/object_store.h"
 #include "model/state.h"
 #include "diagnostics_listener.h"
@@ -16,8 +22,38 @@
 #include "test_support.h"
 
 namespace {
+
 QTemporaryDir* home_dir = nullptr;
-}
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    QtEnvironment(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+
+    void SetUp() override {
+        home_ = std::make_unique<QTemporaryDir>();
+        home_dir = home_.get();
+        qputenv("ZELKORA_HOME", home_->path().toUtf8());
+        app_ = std::make_unique<QApplication>(argc_, argv_);
+        zk::set_message_headless(true);
+        // Every test run holds the spatial index against a recomputation at
+        // each integrity check, whatever the build type.
+        zk::set_spatial_index_check(true);
+        zk::test::reset_model();
+    }
+    void TearDown() override {
+        app_.reset();
+        home_dir = nullptr;
+        home_.reset();
+    }
+
+private:
+    int& argc_;
+    char** argv_;
+    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<QApplication> app_;
+};
+
+}  // namespace
 
 namespace zk::test {
 
@@ -32,13 +68,8 @@ void reset_model() {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    home_dir = &home;
-    qputenv("ZELKORA_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    zk::set_message_headless(true);
-    zk::test::reset_model();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment(argc, argv));
     ::testing::UnitTest::GetInstance()->listeners().Append(new zk::test::DiagnosticsListener);
     return RUN_ALL_TESTS();
 }

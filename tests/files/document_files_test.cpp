@@ -120,7 +120,7 @@ TEST_F(PreviewPicture, OnlyAWholePictureOfAKnownMagicIsShown) {
         SCOPED_TRACE(c.name);
         const std::optional<QImage> image = read_preview_picture(write(c.name, c.bytes));
         EXPECT_EQ(image.has_value(), c.shown);
-        if (image) EXPECT_EQ(image->size(), QSize(40, 40));
+        if (image) { EXPECT_EQ(image->size(), QSize(40, 40)); }
     }
 }
 

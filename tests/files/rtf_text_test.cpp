@@ -191,4 +191,20 @@ TEST(RtfTextTest, WhatADamagedFileGivesSurvivesARoundTrip) {
     }
 }
 
+// A face name is kept to 256 bytes; where the limit falls inside a
+// character, the whole character goes, and what was read writes and reads
+// back as itself.
+TEST(RtfTextTest, AFontNameCutAtItsLimitEndsOnAWholeCharacter) {
+    const std::string face = std::string(255, 'A') + "\\'e4\\'e4";  // ... "ää" in Windows-1252
+    const std::string data = "{\\rtf1\\ansi{\\fonttbl{\\f0 " + face + ";}}\\f0 Text\\par}";
+    RtfText text;
+    ASSERT_TRUE(read_rtf_text(data, text));
+    ASSERT_EQ(text.paragraphs.size(), 1u);
+    ASSERT_EQ(text.paragraphs[0].runs.size(), 1u);
+    EXPECT_EQ(text.paragraphs[0].runs[0].font, std::string(255, 'A'));
+    RtfText again;
+    ASSERT_TRUE(read_rtf_text(write_rtf_text(text), again));
+    EXPECT_EQ(again, text);
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "model/extents.h"
 #include "model/selection.h"
 #include "model/undo.h"
+#include "platform/clipboard.h"
 
 using namespace zk;
 using zk::test::DispatchTest;
@@ -50,11 +51,12 @@ protected:
         widget<QLabel>("Panel_redoanzeige");
         widget<QLineEdit>("FSpinEdit11");
         install_command_enabling(root.get());
-        command_enabling_hooks.clipboard_pastable = [this] { return pastable; };
+        clear_clipboard();
         begin_undo_step();
     }
     void TearDown() override {
         uninstall_command_enabling();
+        clear_clipboard();
         root.reset();
         DispatchTest::TearDown();
     }
@@ -109,8 +111,20 @@ protected:
     }
 
     std::unique_ptr<QWidget> root;
-    bool pastable = false;
 };
+
+// A picture on the clipboard, or nothing at all.
+void put_picture_on_clipboard(bool on) {
+    if (!on) {
+        clear_clipboard();
+        return;
+    }
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    set_clipboard_data(data);
+}
 
 TEST_F(CommandEnablingTest, UndoAndRedoFollowTheSteps) {
     line(1);
@@ -140,7 +154,7 @@ TEST_F(CommandEnablingTest, PasteFollowsTheClipboardAndIsSetOnlyOnChange) {
     command_state_pass();
     EXPECT_FALSE(on("Einfgen1"));
     EXPECT_FALSE(on("ToolButton140"));
-    pastable = true;
+    put_picture_on_clipboard(true);
     command_state_pass();
     EXPECT_TRUE(on("Einfgen1"));
     EXPECT_TRUE(on("ToolButton140"));
@@ -149,32 +163,30 @@ TEST_F(CommandEnablingTest, PasteFollowsTheClipboardAndIsSetOnlyOnChange) {
     root->findChild<QToolButton*>("ToolButton140")->setEnabled(false);
     command_state_pass();
     EXPECT_FALSE(on("ToolButton140"));
-    pastable = false;
+    put_picture_on_clipboard(false);
     command_state_pass();
     EXPECT_FALSE(on("Einfgen1"));
 }
 
-TEST_F(CommandEnablingTest, PasteReadsTheSystemClipboardWhenItChanges) {
-    command_enabling_hooks.clipboard_pastable = nullptr;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setText("nur Text");
-    QApplication::processEvents();
+TEST_F(CommandEnablingTest, PasteReadsTheClipboardWhenItChanges) {
+    set_clipboard_text("nur Text");
     command_state_pass();
     EXPECT_FALSE(on("Einfgen1"));
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    clipboard->setImage(image);
-    QApplication::processEvents();
+    put_picture_on_clipboard(true);
     command_state_pass();
     EXPECT_TRUE(on("Einfgen1"));
-    auto* own = new QMimeData;
-    own->setData("ZKC-Format", QByteArray("x"));
-    clipboard->setMimeData(own);
-    QApplication::processEvents();
-    command_state_pass();
-    EXPECT_TRUE(on("Einfgen1"));
-    clipboard->clear();
-    QApplication::processEvents();
+    for (const char* format : {"ZKC-Format", "QRX-Format", "image/x-emf", "image/x-wmf"}) {
+        SCOPED_TRACE(format);
+        clear_clipboard();
+        command_state_pass();
+        EXPECT_FALSE(on("Einfgen1"));
+        auto* own = new QMimeData;
+        own->setData(format, QByteArray("x"));
+        set_clipboard_data(own);
+        command_state_pass();
+        EXPECT_TRUE(on("Einfgen1"));
+    }
+    clear_clipboard();
     command_state_pass();
     EXPECT_FALSE(on("Einfgen1"));
 }
@@ -391,63 +403,5 @@ TEST_F(CommandEnablingTest, DeleteShortcutLeavesWhileTextOrNumbersAreTyped) {
     EXPECT_EQ(keys("MarkiertenBereich1"), "Del");
 }
 
-TEST_F(CommandEnablingTest, TheEditPopupFollowsThePickedObject) {
-    QMenu& menu = *context_menus.Kontextmenu;
-    const auto enabled = [&](const char* n) { return menu_item(menu, n)->isEnabled(); };
-    const auto visible = [&](const char* n) { return menu_item(menu, n)->isVisible(); };
-    const auto caption = [&](const char* n) { return menu_item(menu, n)->text().toStdString(); };
-
-    // Nothing picked: no text edit, no ungrouping.
-    state.tool.first_picked_pos = 0;
-    state.selection.selected_item_count = 0;
-    prepare_edit_popup(menu);
-    EXPECT_FALSE(visible("Texteditieren1"));
-    EXPECT_FALSE(visible("N_Texteditieren"));
-    EXPECT_FALSE(enabled("Gruppeauflsen2"));
-    EXPECT_FALSE(enabled("Information1"));
-    EXPECT_TRUE(enabled("Drehen2"));
-
-    // A wall group: "Wand auflösen".
-    const int32_t wall = group_start("Mauerlinien");
-    state.tool.first_picked_pos = wall;
-    state.selection.selected_item_count = 2;
-    prepare_edit_popup(menu);
-    EXPECT_EQ(caption("Gruppeauflsen2"), "Wand auflösen");
-    EXPECT_TRUE(enabled("Gruppeauflsen2"));
-    EXPECT_TRUE(enabled("Information1"));
-    EXPECT_TRUE(enabled("Gruppieren2"));
-
-    // A flowing text alone: edit it, mirror its position.
-    state.text.text_lines[1] = "Zeile";
-    state.text.text_line_styles[1] = "00000";
-    const int32_t text = stamped(add_flowing_text_object("Arial", 1, 10, 10, 100, 5, 0, 0, 0, 0, 0, 0, 0, 100));
-    state.tool.first_picked_pos = text;
-    state.selection.selected_item_count = 1;
-    prepare_edit_popup(menu);
-    EXPECT_EQ(caption("Gruppeauflsen2"), "Gruppe auflösen");
-    EXPECT_TRUE(visible("Texteditieren1"));
-    EXPECT_FALSE(enabled("Information1"));
-    EXPECT_EQ(caption("SpiegelnmitKopie1"), "Position spiegeln mit Kopie");
-
-    // A metafile cannot be turned or mirrored.
-    const int32_t meta = stamped(add_metafile_object(0, std::string("EMF"), {1, 1}, {20, 1}, {1, 20}));
-    state.tool.first_picked_pos = meta;
-    prepare_edit_popup(menu);
-    EXPECT_FALSE(enabled("Drehen2"));
-    EXPECT_FALSE(enabled("SpiegelnohneKopie1"));
-    EXPECT_EQ(caption("SpiegelnmitKopie1"), "Spiegeln mit Kopie");
-    EXPECT_FALSE(visible("Texteditieren1"));
-    EXPECT_TRUE(enabled("Information1"));
-
-    // Entries clear the context-menu state before their command.
-    std::string ran;
-    context_menus.command = [&](const std::string& item) {
-        ran = item;
-        EXPECT_EQ(state.tool.context_menu_open, 0);
-    };
-    state.tool.context_menu_open = 1;
-    menu_item(menu, "Kopieren2")->trigger();
-    EXPECT_EQ(ran, "Kopieren2");
-}
 
 }  // namespace

@@ -9,10 +9,16 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
 
 #include <stdexcept>
 
+#include "mainwindow/colour_swatch.h"
 #include "mainwindow/dialog_binding.h"
+#include "mainwindow/spin_edit.h"
 
 namespace zk {
 namespace {
@@ -151,6 +157,131 @@ TEST_F(DialogBindingTest, AMisspeltControlIsReportedWhenBound) {
     DialogBinding b(&dialog);
     EXPECT_THROW(b.number("Edit9", v.width), std::logic_error);
     EXPECT_THROW(b.check("Edit1", v.filled), std::logic_error);  // right name, wrong kind of control
+}
+
+// The kinds of the dialogs' other controls, each copied in and back out.
+TEST(DialogBindingKinds, EveryKindOfControlCopiesInAndOut) {
+    QDialog dialog;
+    const auto make = [&dialog](auto* w, const char* name) {
+        w->setParent(&dialog);
+        w->setObjectName(name);
+        return w;
+    };
+    auto* spin = make(new TFSpinEdit, "FSpinEdit1");
+    spin->Precision = 1;
+    spin->MinValue = 0;
+    spin->MaxValue = 50;
+    auto* decided = make(new QLineEdit, "edit1");
+    auto* words = make(new QLineEdit, "Edit7");
+    auto* tri = make(new QCheckBox, "CheckBox1");
+    auto* toggle = make(new QToolButton, "SpeedButton1");
+    toggle->setCheckable(true);
+    auto* classes = make(new QComboBox, "ComboBox3");
+    classes->addItem("keinem Objekt", 0);
+    classes->addItem("Linien", 1);
+    classes->addItem("Texten", 11);
+    auto* fonts = make(new QComboBox, "ComboBox10");
+    fonts->addItems({"Arial", "Courier New"});
+    fonts->setEditable(true);
+    auto* memo = make(new QPlainTextEdit, "Edit8");
+    auto* swatch = new TColourSwatch("Shape1", &dialog);
+    auto* caption = make(new QLabel, "Label9");
+    auto* box = make(new QSpinBox, "ueb_val");
+    box->setRange(1, 30);
+    QToolButton* align[3];
+    auto* group = new QButtonGroup(&dialog);
+    for (int i = 0; i < 3; ++i) {
+        align[i] = make(new QToolButton, ("SpeedButton" + std::to_string(4 + i)).c_str());
+        align[i]->setCheckable(true);
+        group->addButton(align[i]);
+    }
+
+    struct {
+        double spacing = 12.34;
+        std::optional<double> overshoot;
+        std::optional<std::string> tolerance = std::string("+0,1");
+        std::optional<uint8_t> filled;
+        bool bold = true;
+        int object_class = 11;
+        std::string font = "courier new";
+        std::string remark = "Zeile 1\r\nZeile 2";
+        TColor colour = 0x0000FF;
+        std::string resolution = "Auflösung: 2*2 Pixel";
+        double overhang = 99.6;
+        int alignment = 2;
+    } v;
+    DialogBinding b(&dialog);
+    b.spin_edit("FSpinEdit1", v.spacing)
+        .decided_number("edit1", v.overshoot)
+        .decided_text("Edit7", v.tolerance)
+        .check("CheckBox1", v.filled)
+        .check("SpeedButton1", v.bold)
+        .combo_data("ComboBox3", v.object_class)
+        .combo_text("ComboBox10", v.font)
+        .memo("Edit8", v.remark)
+        .colour("Shape1", v.colour)
+        .label("Label9", v.resolution)
+        .spin("ueb_val", v.overhang)
+        .radio_group({"SpeedButton4", "SpeedButton5", "SpeedButton6"}, v.alignment);
+    b.copy_in();
+    EXPECT_EQ(spin->text().replace(',', '.'), "12.3");  // the field's one decimal
+    EXPECT_TRUE(decided->text().isEmpty());
+    EXPECT_FALSE(DialogBinding::is_decided(decided));
+    EXPECT_TRUE(DialogBinding::is_decided(words));
+    EXPECT_EQ(words->text(), "+0,1");
+    EXPECT_EQ(tri->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(classes->currentText(), "Texten");
+    EXPECT_EQ(fonts->currentIndex(), 1);  // the entry of that name, case aside
+    EXPECT_EQ(memo->toPlainText(), "Zeile 1\nZeile 2");
+    EXPECT_EQ(swatch->colour(), TColor(0x0000FF));
+    EXPECT_EQ(caption->text(), QString::fromUtf8("Auflösung: 2*2 Pixel"));
+    EXPECT_EQ(box->value(), 30);  // a stored value beyond the range shows at its end
+    EXPECT_TRUE(align[2]->isChecked());
+
+    // Unchanged controls give back what they show.
+    ASSERT_TRUE(b.copy_out());
+    EXPECT_FALSE(v.overshoot.has_value());
+    EXPECT_FALSE(v.filled.has_value());
+    EXPECT_EQ(v.object_class, 11);
+    EXPECT_EQ(v.font, "Courier New");
+    EXPECT_EQ(v.remark, "Zeile 1\r\nZeile 2");
+    EXPECT_EQ(v.overhang, 30);
+
+    spin->setText("2*3,5");  // an expression
+    decided->setText("1,5");
+    DialogBinding::set_decided(decided, true);  // the user entered the field
+    DialogBinding::set_decided(words, false);
+    tri->setCheckState(Qt::Checked);
+    toggle->setChecked(false);
+    classes->setCurrentIndex(1);
+    fonts->setEditText("Meine Schrift");
+    memo->setPlainText("eins\nzwei\ndrei");
+    swatch->set_colour(0x00FF00);
+    box->setValue(7);
+    align[0]->click();
+    ASSERT_TRUE(b.copy_out());
+    EXPECT_DOUBLE_EQ(v.spacing, 7);
+    EXPECT_EQ(v.overshoot, 1.5);
+    EXPECT_FALSE(v.tolerance.has_value());
+    EXPECT_EQ(v.filled, std::optional<uint8_t>(1));
+    EXPECT_FALSE(v.bold);
+    EXPECT_EQ(v.object_class, 1);
+    EXPECT_EQ(v.font, "Meine Schrift");
+    EXPECT_EQ(v.remark, "eins\r\nzwei\r\ndrei");
+    EXPECT_EQ(v.colour, TColor(0x00FF00));
+    EXPECT_EQ(v.overhang, 7);
+    EXPECT_EQ(v.alignment, 0);
+
+    // Copied in again, an exclusive group can show none checked; a spin
+    // edit's text that is no number reads as 0.
+    v.alignment = -1;
+    b.copy_in();
+    for (QToolButton* t : align) EXPECT_FALSE(t->isChecked());
+    EXPECT_TRUE(group->exclusive());
+    spin->setText("abc");
+    ASSERT_TRUE(b.copy_out());
+    EXPECT_EQ(v.spacing, 0);
 }
 
 }  // namespace

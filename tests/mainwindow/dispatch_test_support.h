@@ -23,6 +23,8 @@
 #include "model/services.h"
 #include "model/settings.h"
 #include "model/state.h"
+#include "platform/clock.h"
+#include "platform/popup_menu.h"
 #include "render/overlays.h"
 #include "test_support.h"
 
@@ -96,22 +98,25 @@ protected:
         uninstall_tool_dispatch();
         uninstall_keyboard();
         uninstall_command_enabling();
-        context_menus.command = nullptr;
 
-        progress_visible = false;
         services.surface_size = [] { return SurfaceSize{800, 600}; };
-        dispatch_hooks.progress_gauge_visible = [this] { return progress_visible; };
-        dispatch_hooks.popup_menu = [this](QMenu* menu, int x, int y) {
-            popups.push_back(menu ? menu->objectName().toStdString() : std::string("(none)"));
-            popup_points.push_back({x, y});
-        };
-        dispatch_hooks.tick_ms = [this] { return now; };
+        set_scripted_clock(now);
+        take_popup_requests();
         for (int i = 1; i < tool_family_count; ++i) {
             families[size_t(i)] = std::make_unique<FakeFamily>(ToolFamilyId(i), calls);
             register_tool_family(ToolFamilyId(i), families[size_t(i)].get());
         }
-        menu_parent = std::make_unique<QWidget>();
-        create_context_menus(menu_parent.get());
+        // A window of the controls the dispatch looks at: the surface and the
+        // progress gauge (a window of its own, so that it shows alone).
+        main_window = std::make_unique<QWidget>();
+        main_window->setObjectName("Fenster");
+        auto* surface = new QWidget(main_window.get());
+        surface->setObjectName("Zeichenflaeche");
+        surface->resize(800, 600);
+        progress_gauge = new QWidget(main_window.get(), Qt::Tool);
+        progress_gauge->setObjectName("Fortschrittsanzeige");
+        progress_gauge->setAttribute(Qt::WA_ShowWithoutActivating);
+        install_tool_dispatch(main_window.get());
 
         state.layers.current_layer = 1;
         state.layers.current_sub_layer = 1;
@@ -126,8 +131,11 @@ protected:
 
     void TearDown() override {
         tool_families = ToolFamilyRegistry{};
+        uninstall_tool_dispatch();
         context_menus = ContextMenus{};
-        menu_parent.reset();
+        main_window.reset();
+        release_clock();
+        take_popup_requests();
         dispatch_hooks = DispatchHooks{};
         keyboard_hooks = KeyboardHooks{};
         command_enabling_hooks = CommandEnablingHooks{};
@@ -164,12 +172,31 @@ protected:
     }
     FakeFamily& fake(ToolFamilyId id) { return *families[size_t(id)]; }
 
+    // The objectNames of the popups opened since the last call (their points
+    // in popup_points).
+    std::vector<std::string> popups() {
+        std::vector<std::string> names;
+        for (const PopupRequest& r : take_popup_requests()) {
+            names.push_back(r.menu);
+            popup_points.push_back({r.x, r.y});
+        }
+        return names;
+    }
+    void show_progress_gauge(bool on) { progress_gauge->setVisible(on); }
+    // The window's control of that name, made on first use.
+    template <class W = QWidget>
+    W* window_control(const char* name) {
+        if (auto* w = main_window->findChild<W*>(name)) return w;
+        auto* w = new W(main_window.get());
+        w->setObjectName(name);
+        return w;
+    }
+
     std::vector<FamilyCall> calls;
     std::array<std::unique_ptr<FakeFamily>, tool_family_count> families;
-    std::unique_ptr<QWidget> menu_parent;
-    std::vector<std::string> popups;
+    std::unique_ptr<QWidget> main_window;
+    QWidget* progress_gauge = nullptr;
     std::vector<std::pair<int, int>> popup_points;
-    bool progress_visible = false;
     int64_t now = 1000000;
     int64_t event_time = 0;
 };

@@ -19,16 +19,20 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "platform/clock.h"
 #include "platform/diagnostics.h"
 
 #include "files/document_files.h"
 #include "files/drawing_format.h"
 #include "main_window_fixture.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/document_commands.h"
 #include "mainwindow/load_abort_dialog.h"
 #include "mainwindow/open_dialog.h"
 #include "model/creators.h"
+#include "model/edit_scope.h"
 #include "model/undo.h"
+#include "platform/large_block.h"
 #include "render/text_rendering.h"
 
 using namespace zk;
@@ -55,6 +59,7 @@ protected:
     }
     void TearDown() override {
         script_load_abort_answers({});
+        set_large_block_limit(0);
         MainWindowTest::TearDown();
     }
 
@@ -159,16 +164,24 @@ TEST_F(DocumentCommandsTest, SaveAsBringsTheNameToTheDrawingExtensionByItsRealSu
     EXPECT_EQ(state.document.drawing_modified, 1);
 }
 
-TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewAndCloseAnswersYesNoCancel) {
+TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewCloseOpenAndRecentFilesAnswersYesNoCancel) {
     const std::string named = path("named.ZKZ");
+    // The drawing that open and the recent file would bring: three lines.
+    const std::string other = path("other.ZKZ");
+    draw_lines(3, 500);
+    save_as(other);
+    ASSERT_EQ(settings.recent_files[0], other);
     struct Case {
         const char* command;
         MessageResult answer;
-        std::vector<std::string> dialog;  // the save dialog of an unnamed drawing
+        std::vector<std::string> dialog;  // the save dialog of an unnamed drawing, or the open dialog
         bool drawing_kept;
         bool file_written;
     };
     const std::vector<Case> cases = {
+        // Cancel keeps the changed drawing, and nothing opens.
+        {"ffnen1", MessageResult::Cancel, {other}, true, false},
+        {"Datei11", MessageResult::Cancel, {}, true, false},
         {"Neu1", MessageResult::Cancel, {}, true, false},
         {"Neu1", MessageResult::No, {}, false, false},
         {"Neu1", MessageResult::Yes, {named}, false, true},
@@ -192,6 +205,7 @@ TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewAndCloseAnswersYesNoCancel) {
         EXPECT_EQ(lines().size(), c.drawing_kept ? 2u : 0u);
         EXPECT_EQ(state.document.drawing_modified, c.drawing_kept ? 1 : 0);
         EXPECT_EQ(exists(named), c.file_written);
+        EXPECT_TRUE(window->drawing_file_name.empty() || c.file_written);
         take_file_dialog_requests();
     }
 }
@@ -291,10 +305,10 @@ TEST_F(DocumentCommandsTest, AutosaveWritesItsFileOnceTheIntervalHasPassed) {
     const auto tool_start = [] { call_hook(services.autosave); };
 
     // Not yet due; then due but in the middle of a construction.
-    state.document.autosave_start_tick = document_tick_ms();
+    state.document.autosave_start_tick = tick_ms();
     tool_start();
     EXPECT_FALSE(exists(path("a_autosave.ZKZ")));
-    state.document.autosave_start_tick = document_tick_ms() - 61000;
+    state.document.autosave_start_tick = tick_ms() - 61000;
     state.tool.awaiting_point1 = 0;
     tool_start();
     EXPECT_FALSE(exists(path("a_autosave.ZKZ")));
@@ -307,7 +321,7 @@ TEST_F(DocumentCommandsTest, AutosaveWritesItsFileOnceTheIntervalHasPassed) {
     EXPECT_EQ(state.document.drawing_modified, 1);
     EXPECT_EQ(state.document.autosave_count, 1);
     EXPECT_EQ(file_bytes(path("a.ZKZ")), saved);
-    EXPECT_GT(state.document.autosave_start_tick, document_tick_ms() - 5000);
+    EXPECT_GT(state.document.autosave_start_tick, tick_ms() - 5000);
     // The next one waits for the interval again.
     tool_start();
     EXPECT_EQ(state.document.autosave_count, 1);
@@ -330,7 +344,7 @@ TEST_F(DocumentCommandsTest, AutosaveOfAnUnnamedDrawingAsksForAName) {
     };
     for (const Case& c : {Case{{}, false}, Case{{path("u")}, true}}) {
         SCOPED_TRACE(c.written);
-        state.document.autosave_start_tick = document_tick_ms() - 2000;
+        state.document.autosave_start_tick = tick_ms() - 2000;
         script_file_dialog_answers(c.answers);
         call_hook(services.autosave);
         const std::vector<FileDialogRequest> asked = take_file_dialog_requests();
@@ -340,7 +354,7 @@ TEST_F(DocumentCommandsTest, AutosaveOfAnUnnamedDrawingAsksForAName) {
         EXPECT_EQ(exists(path("u.ZKZ")), c.written);
         EXPECT_FALSE(exists(path("u_autosave.ZKZ")));
         EXPECT_EQ(state.document.drawing_modified, 1);
-        EXPECT_GT(state.document.autosave_start_tick, document_tick_ms() - 1000);
+        EXPECT_GT(state.document.autosave_start_tick, tick_ms() - 1000);
     }
     EXPECT_EQ(window->drawing_file_name, path("u.ZKZ"));
 }
@@ -574,6 +588,156 @@ TEST_F(DocumentCommandsTest, TheOpenCommandAsksThroughTheOpenDialogAtTheDrawingF
     EXPECT_EQ(asked[0].start_name, from_qstring(folder.path()) + "/");
     EXPECT_EQ(asked[0].filter, drawing_open_filter);
     EXPECT_EQ(settings.paths.path_drawings, from_qstring(folder.path()) + "/");
+}
+
+// ---- memory, stray copies, cut-off files, the autosave
+
+// "D&uplizieren" on more lines than the store has room for, with no memory
+// left for it to grow: the command ends without taking the program down,
+// the drawing is the one from before the command (also in the emergency
+// copy), and the user reads what happened.
+TEST_F(DocumentCommandsTest, DuplicateThatCannotGrowTheStoreLeavesTheDrawingAsItWas) {
+    window->drawing_file_name = path("plan.zkz");
+    draw_lines(20000);  // the copies pass the line table's first growth step
+    run("Alles1");
+    const std::vector<Line> before = lines();
+    ASSERT_EQ(before.size(), 20000u);
+    take_shown_messages();
+    set_large_block_limit(large_block_bytes() + memory_reserve_bytes());
+
+    run("Duplizieren1");
+    set_large_block_limit(0);
+
+    EXPECT_EQ(lines(), before);
+    // No redo brings the half-made copies back (the next step purges them).
+    EXPECT_EQ(store.undo_step_newest, store.undo_step_current);
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"Schwerwiegender Systemfehler! Der Plan wird unter " + path("Notsicherung.zkz") +
+                                       " gespeichert und das Programm beendet!"});
+    EXPECT_EQ(take_diagnostic_entries(),
+              (std::vector<DiagnosticEntry>{{"Duplizieren1", "Arbeitsspeicher erschöpft"}}));
+    EXPECT_TRUE(exists(path("Notsicherung.zkz")));
+    EXPECT_EQ(state.document.drawing_modified, 0);  // the copy holds it: closing asks nothing
+}
+
+// A command that runs out of memory anywhere else: its half-done edit is
+// taken back, the drawing stays as it was and the program goes on.
+TEST_F(DocumentCommandsTest, ACommandThatRunsOutOfMemoryIsTakenBackWhole) {
+    draw_lines(3);
+    set_object_selected(2, 1);
+    state.selection.something_selected = 1;
+    state.document.drawing_modified = 0;
+    const std::vector<Line> before = lines();
+    const int8_t step = store.undo_step_current;
+
+    run_guarded("new objects", [] {
+        EditScope scope(EditKind::new_objects);
+        stamp_new_object(add_line_object(0, 1, 2, 3, 4));
+        throw std::bad_alloc();
+    });
+    run_guarded("in place", [] {
+        EditScope scope(EditKind::in_place);
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (is_object_live(p) && is_object_selected(p)) record_at<TLineData>(p)->x1 = 999;
+        throw std::bad_alloc();
+    });
+
+    EXPECT_EQ(lines(), before);
+    EXPECT_EQ(store.undo_step_current, step);
+    EXPECT_EQ(store.undo_step_newest, step);
+    EXPECT_EQ(state.document.drawing_modified, 0);
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>(2, msg_out_of_memory));
+    EXPECT_EQ(take_diagnostic_entries(),
+              (std::vector<DiagnosticEntry>{{"new objects", "Arbeitsspeicher erschöpft"},
+                                            {"in place", "Arbeitsspeicher erschöpft"}}));
+    EXPECT_TRUE(window->isVisible());
+}
+
+// A save killed between writing its temporary copy and renaming it leaves
+// "plan.ZKZ.XXXXXX" beside the drawing; the next save removes it, and
+// nothing else.
+TEST_F(DocumentCommandsTest, TheNextSaveRemovesTheCopyAnInterruptedSaveLeft) {
+    draw_lines(2);
+    script_file_dialog_answers({path("plan.ZKZ")});
+    run("Sichernunter1");
+    const std::vector<std::string> strays = {path("plan.ZKZ.qWeRt9"), path("plan.ZKZ.AbCdEf")};
+    const std::vector<std::string> kept = {path("plan.ZKZ.bak"), path("plan.ZKZ.AbC_Ef"), path("other.ZKZ.AbCdEf"),
+                                           path("plan.ZKZ.AbCdEfG")};
+    for (const std::string& f : strays) ASSERT_TRUE(QFile::copy(to_qstring(path("plan.ZKZ")), to_qstring(f)));
+    for (const std::string& f : kept) ASSERT_TRUE(QFile::copy(to_qstring(path("plan.ZKZ")), to_qstring(f)));
+
+    stamp_new_object(add_line_object(0, 7, 7, 8, 8));
+    state.document.drawing_modified = 1;
+    run("Sichern1");
+
+    EXPECT_EQ(state.document.drawing_modified, 0);
+    for (const std::string& f : strays) EXPECT_FALSE(exists(f)) << f;
+    for (const std::string& f : kept) EXPECT_TRUE(exists(f)) << f;
+}
+
+// A drawing whose file ends after its header and a few records: what was
+// there is loaded, the user is told that the drawing is incomplete, and
+// "Zeichnung speichern" cannot write the part over the whole.
+TEST_F(DocumentCommandsTest, ADrawingCutOffIsLoadedAsFarAsItGoesAndItsFileStays) {
+    draw_lines(5);
+    script_file_dialog_answers({path("whole.ZKZ")});
+    run("Sichernunter1");
+    const QByteArray whole = file_bytes(path("whole.ZKZ"));
+    // Cut in the middle of the fourth line's record.
+    const std::string cut = path("cut.ZKZ");
+    int markers = 0;
+    qsizetype at = whole.size();
+    for (qsizetype i = whole.size() - 1; i > 0; --i) {
+        if (whole.mid(i, 3) == "{|}" && ++markers == 4) {
+            at = i - 10;
+            break;
+        }
+    }
+    {
+        QFile f(to_qstring(cut));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(whole.left(at));
+    }
+    const QByteArray cut_bytes = file_bytes(cut);
+    run("Neu1");
+    take_shown_messages();
+
+    script_file_dialog_answers({cut});
+    run("ffnen1");
+
+    const auto shown = take_shown_messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Die Zeichnung ist unvollständig"), std::string::npos) << shown[0];
+    EXPECT_GE(lines().size(), 1u);
+    EXPECT_LT(lines().size(), 5u);
+    EXPECT_FALSE(window->action("Sichern1")->isEnabled());
+    run("Sichern1");
+    EXPECT_EQ(file_bytes(cut), cut_bytes);
+}
+
+// With "Autosave loeschen" on, the recent-files command deletes the open
+// drawing's autosave only after a save or a deliberate "Nein"; after
+// "Abbrechen" the drawing stays modified and keeps its autosave.
+TEST_F(DocumentCommandsTest, TheAutosaveStaysWhenTheSaveQuestionIsCancelled) {
+    draw_lines(1);
+    script_file_dialog_answers({path("other.ZKZ")});
+    run("Sichernunter1");
+    const std::string autosave = path("a_autosave.ZKZ");
+    ASSERT_TRUE(QFile::copy(to_qstring(path("other.ZKZ")), to_qstring(autosave)));
+    state.settings.autosave_delete_on_close = 1;
+    state.document.autosave_file_name = autosave;
+    stamp_new_object(add_line_object(0, 3, 3, 4, 4));
+    state.document.drawing_modified = 1;
+
+    script_message_answers({MessageResult::Cancel});
+    run("Datei11");
+    EXPECT_TRUE(exists(autosave));
+    EXPECT_EQ(state.document.drawing_modified, 1);
+
+    script_message_answers({MessageResult::No});
+    run("Datei11");
+    EXPECT_FALSE(exists(autosave));
+    take_shown_messages();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,12 +13,12 @@
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_writer.h"
 #include "mainwindow/command_enabling.h"
-#include "mainwindow/context_menus.h"
 #include "mainwindow/keyboard.h"
 #include "mainwindow/tool_dispatch.h"
 #include "main_window_fixture.h"
 #include "model/services.h"
 #include "render/overlays.h"
+#include "selection/select_family.h"
 
 namespace zk {
 namespace {
@@ -26,49 +27,40 @@ using test::MainWindowTest;
 
 // Hooks the started program leaves empty today. The list is exact: a hook
 // that becomes installed must leave it, and a new hook cannot join the
-// program empty without being named here.
+// program empty without being named here. Test probes are no hooks: the
+// desktop's side (clock, popup menus, clipboard, pointer, common dialogs)
+// has its scripted side in the platform layer.
 const std::set<std::string> not_yet_installed = {
-    // Empty, the caller runs its own built-in behaviour (the program works in
-    // full); tests put their probes here.
-    "dispatch_hooks.set_surface_cursor",
-    "dispatch_hooks.set_pointer_hidden",
-    "dispatch_hooks.main_window_cursor",
-    "dispatch_hooks.popup_menu",
-    "dispatch_hooks.progress_gauge_visible",
-    "dispatch_hooks.clipboard_has_text",
-    "dispatch_hooks.tick_ms",
-    "dispatch_hooks.show_parameter_panel",
-    "dispatch_hooks.show_display_switch",
-    "keyboard_hooks.scroll_by",
-    "keyboard_hooks.next_layer",
-    "keyboard_hooks.previous_layer",
-    "keyboard_hooks.show_current_layer",
-    "keyboard_hooks.zoom_in",
-    "keyboard_hooks.zoom_out",
-    "command_enabling_hooks.clipboard_pastable",
     // The windows, panels and tools behind these are not built yet; their
     // callers skip them.
     "services.show_first_named_view",        // the named-view tabs
     "dispatch_hooks.has_marked_typed_text",  // the text typed on the surface
     "dispatch_hooks.commit_typed_text",
     "dispatch_hooks.insert_dragged_symbol",  // the symbol list
+    // The colour panel does not follow a picked colour yet.
+    "select_hooks.current_colour_changed",
 };
+
+// Every hook table of the program, by name.
+void visit_hook_tables(const std::function<void(const char* table, const char* hook, bool installed)>& visit) {
+    const auto table = [&](const char* name) {
+        return [&visit, name](const char* hook, bool installed) { visit(name, hook, installed); };
+    };
+    services.for_each_hook(table("services"));
+    drawing_file_hooks.for_each_hook(table("drawing_file_hooks"));
+    status_line_hooks.for_each_hook(table("status_line_hooks"));
+    overlay_targets.for_each_hook(table("overlay_targets"));
+    dispatch_hooks.for_each_hook(table("dispatch_hooks"));
+    keyboard_hooks.for_each_hook(table("keyboard_hooks"));
+    command_enabling_hooks.for_each_hook(table("command_enabling_hooks"));
+    select_hooks.for_each_hook(table("select_hooks"));
+}
 
 std::vector<std::string> empty_hooks() {
     std::vector<std::string> empty;
-    auto collect = [&](const char* table) {
-        return [&empty, table](const char* name, bool installed) {
-            if (!installed) empty.push_back(std::string(table) + "." + name);
-        };
-    };
-    services.for_each_hook(collect("services"));
-    drawing_file_hooks.for_each_hook(collect("drawing_file_hooks"));
-    status_line_hooks.for_each_hook(collect("status_line_hooks"));
-    overlay_targets.for_each_hook(collect("overlay_targets"));
-    dispatch_hooks.for_each_hook(collect("dispatch_hooks"));
-    keyboard_hooks.for_each_hook(collect("keyboard_hooks"));
-    command_enabling_hooks.for_each_hook(collect("command_enabling_hooks"));
-    context_menus.for_each_hook(collect("context_menus"));
+    visit_hook_tables([&](const char* table, const char* hook, bool installed) {
+        if (!installed) empty.push_back(std::string(table) + "." + hook);
+    });
     return empty;
 }
 
@@ -104,17 +96,38 @@ TEST_F(MainWindowTest, DrawingInformationTravelsWithTheFile) {
     EXPECT_EQ(drawing_info_cell(0, 1), "");
 }
 
-TEST(HookTables, TheVisitorsSeeEveryHook) {
-    // An installed hook shows as installed, an empty one as empty.
-    Services s;
-    s.redraw = [] {};
-    int seen = 0, installed = 0;
-    s.for_each_hook([&](const char*, bool on) {
-        ++seen;
+// A visitor sees an installed hook as installed and an empty one as empty,
+// and every table names each of its hooks once. Tables of hooks alone also
+// name every member: one added without its visitor line shows.
+template <class Table, class Hook>
+void expect_visitor_sees_every_hook(Table table, Hook Table::*first, bool hooks_only = true) {
+    std::set<std::string> names;
+    int installed = 0;
+    table.for_each_hook([&](const char* name, bool on) {
+        EXPECT_TRUE(names.insert(name).second) << name << " twice";
         installed += on;
     });
-    EXPECT_EQ(seen * sizeof(std::function<void()>), sizeof(Services));
+    EXPECT_EQ(installed, 0);
+    if (hooks_only) {
+        EXPECT_EQ(names.size() * sizeof(std::function<void()>), sizeof(Table));
+    }
+    using Result = typename Hook::result_type;
+    table.*first = [](auto...) { return Result(); };
+    installed = 0;
+    table.for_each_hook([&](const char*, bool on) { installed += on; });
     EXPECT_EQ(installed, 1);
+}
+
+TEST(HookTables, TheVisitorsSeeEveryHook) {
+    expect_visitor_sees_every_hook(Services{}, &Services::redraw);
+    expect_visitor_sees_every_hook(DrawingFileHooks{}, &DrawingFileHooks::process_events);
+    expect_visitor_sees_every_hook(StatusLineHooks{}, &StatusLineHooks::fill_coord_entry_fields);
+    // The overlay targets also hold the surfaces' canvases and ruler images.
+    expect_visitor_sees_every_hook(OverlayTargets{}, &OverlayTargets::surface_changed, false);
+    expect_visitor_sees_every_hook(DispatchHooks{}, &DispatchHooks::commit_typed_text);
+    expect_visitor_sees_every_hook(KeyboardHooks{}, &KeyboardHooks::coord_entry_ok);
+    expect_visitor_sees_every_hook(CommandEnablingHooks{}, &CommandEnablingHooks::text_editor_colours_off);
+    expect_visitor_sees_every_hook(SelectHooks{}, &SelectHooks::current_colour_changed);
 }
 
 }  // namespace

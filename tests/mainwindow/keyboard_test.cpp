@@ -8,11 +8,17 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QWidget>
 
 #include "dispatch_test_support.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/status_bar.h"
+#include "model/creators.h"
+#include "model/undo.h"
+#include "platform/diagnostics.h"
+#include "platform/message.h"
 
 #include <QLabel>
 
@@ -23,7 +29,7 @@ using zk::test::FamilyCall;
 namespace {
 
 constexpr ToolFamilyId E = ToolFamilyId::element, S = ToolFamilyId::shape, Sel = ToolFamilyId::select,
-                       Me = ToolFamilyId::measure;
+                       Me = ToolFamilyId::measure, Mac = ToolFamilyId::macro;
 
 class KeyboardTest : public DispatchTest {
 protected:
@@ -34,8 +40,14 @@ protected:
         root->resize(400, 300);
         other = new QLineEdit(root.get());
         other->setObjectName("ComboBox6");
+        // The window's scroll bars, far from their ends: the scroll keys move them.
+        for (const char* name : {"hscrollbar", "vscrollbar"}) {
+            auto* bar = new QScrollBar(root.get());
+            bar->setObjectName(name);
+            bar->setRange(-100000, 100000);
+            bar->setValue(0);
+        }
         install_keyboard(root.get());
-        keyboard_hooks.scroll_by = [this](int32_t dx, int32_t dy) { scrolls.emplace_back(dx, dy); };
         root->show();
         QApplication::setActiveWindow(root.get());
         setdummyfocus();
@@ -48,9 +60,22 @@ protected:
 
     bool key(uint16_t vk, ShiftState shift = 0) { return FormKeyDown(vk, shift); }
 
+    // How far the scroll bars moved since the last call.
+    std::pair<int32_t, int32_t> scrolled() {
+        const int h = root->findChild<QScrollBar*>("hscrollbar")->value();
+        const int v = root->findChild<QScrollBar*>("vscrollbar")->value();
+        const std::pair<int32_t, int32_t> step{h - scroll_bars_at.first, v - scroll_bars_at.second};
+        scroll_bars_at = {h, v};
+        return step;
+    }
+    void remove_scroll_bars() {
+        delete root->findChild<QScrollBar*>("hscrollbar");
+        delete root->findChild<QScrollBar*>("vscrollbar");
+    }
+
     std::unique_ptr<QWidget> root;
     QLineEdit* other = nullptr;
-    std::vector<std::pair<int32_t, int32_t>> scrolls;
+    std::pair<int32_t, int32_t> scroll_bars_at{0, 0};
 };
 
 TEST_F(KeyboardTest, EscDiscardsOrEndsTheConstructionByTheTable) {
@@ -74,7 +99,7 @@ TEST_F(KeyboardTest, EscDiscardsOrEndsTheConstructionByTheTable) {
         {112, 2, {{Sel, "end", 0, 0, 0, 112, 0}}, 112},
         {119, 2, {{Sel, "end", 0, 0, 0, 119, 0}}, 119},
         {606, 2, {{Sel, "end", 0, 0, 0, 606, 0}}, 606},
-        {39, 1, {{E, "end", 0, 0, 0, 39, 0}}, 39},
+        {39, 1, {{Mac, "end", 0, 0, 0, 39, 0}}, 39},
         // Phase 1 returns to the select tool as its group button does: the
         // old tool clears its crosshair while its number is still set, the
         // select tool starts (clr) and Esc then clears it once more.
@@ -125,22 +150,21 @@ TEST_F(KeyboardTest, ScrollKeysMoveByAnEighthOfTheSurface) {
     for (const auto& [vk, step] : keys) {
         state.tool.dialog_just_closed = 0;
         EXPECT_TRUE(key(vk)) << vk;
-        EXPECT_EQ(scrolls.back(), step) << vk;
+        EXPECT_EQ(scrolled(), step) << vk;
         EXPECT_EQ(state.tool.dialog_just_closed, 1) << vk;
     }
     // Never below one unit.
     state.view.zoom_factor = 0.001;
     key(vk_right);
-    EXPECT_EQ(scrolls.back(), (std::pair{1, 0}));
+    EXPECT_EQ(scrolled(), (std::pair{1, 0}));
     // Another control has the focus: the keys are its own.
-    scrolls.clear();
     other->setFocus();
     EXPECT_FALSE(key(vk_left));
-    EXPECT_TRUE(scrolls.empty());
+    EXPECT_EQ(scrolled(), (std::pair{0, 0}));
 }
 
 TEST_F(KeyboardTest, WithoutScrollBarsTheViewItselfMoves) {
-    keyboard_hooks.scroll_by = nullptr;
+    remove_scroll_bars();
     state.view.zoom_factor = 1;
     state.view.view_origin = {100, 5};
     key(vk_left);   // 100 units
@@ -149,7 +173,7 @@ TEST_F(KeyboardTest, WithoutScrollBarsTheViewItselfMoves) {
 }
 
 TEST_F(KeyboardTest, ScrollKeysCarryTheRunningConstructionAlong) {
-    keyboard_hooks.scroll_by = nullptr;
+    remove_scroll_bars();
     state.view.zoom_factor = 2;
     state.view.view_origin = {400, 200};
     state.tool.input_point1 = {10, 20};  // view pixels: drawing (420, 240)
@@ -160,34 +184,36 @@ TEST_F(KeyboardTest, ScrollKeysCarryTheRunningConstructionAlong) {
 }
 
 TEST_F(KeyboardTest, ZoomAndLayerKeys) {
-    int shown = 0, zoomed_in = 0, zoomed_out = 0, next = 0, previous = 0;
-    keyboard_hooks.show_current_layer = [&] { ++shown; };
-    keyboard_hooks.zoom_in = [&] { ++zoomed_in; };
-    keyboard_hooks.zoom_out = [&] { ++zoomed_out; };
-    keyboard_hooks.next_layer = [&] { ++next; };
-    keyboard_hooks.previous_layer = [&] { ++previous; };
-    key(vk_numpad(0));
+    remove_scroll_bars();
+    state.view.zoom_factor = 1;
     key(vk_add);
-    key(vk_subtract);
-    EXPECT_EQ(std::tuple(shown, zoomed_in, zoomed_out), std::tuple(1, 1, 1));
+    EXPECT_LT(state.view.zoom_factor, 1);  // closer
     EXPECT_EQ(state.tool.cursor_area_active, 1);  // "+" takes the cursor area
     EXPECT_EQ(state.tool.dialog_just_closed, 1);
+    const double closer = state.view.zoom_factor;
+    key(vk_subtract);
+    EXPECT_GT(state.view.zoom_factor, closer);
+    // Numpad 0 shows the current layer's objects.
+    begin_undo_step();
+    stamp_new_object(add_line_object(0, 1000, 1000, 1100, 1000));
+    const double before = state.view.zoom_factor;
+    key(vk_numpad(0));
+    EXPECT_NE(state.view.zoom_factor, before);
 
-    // Page Up and Page Down switch layers and leave the mouse alone.
-    state.tool.dialog_just_closed = 0;
-    key(vk_prior);
-    key(vk_next);
-    EXPECT_EQ(std::pair(next, previous), std::pair(1, 1));
-    EXPECT_EQ(state.tool.dialog_just_closed, 0);
-
-    // Unset: the neighbouring layer that exists.
-    keyboard_hooks.next_layer = nullptr;
+    // Page Up and Page Down switch to the neighbouring layer that exists and
+    // leave the mouse alone.
     std::vector<int> activated;
     services.activate_layer = [&](uint8_t layer) { activated.push_back(layer); };
+    state.tool.dialog_just_closed = 0;
     key(vk_prior);  // layer 2 does not exist
+    key(vk_next);   // nor layer 0
+    EXPECT_TRUE(activated.empty());
     state.layers.layer_names[2] = "Ebene 2";
     key(vk_prior);
-    EXPECT_EQ(activated, (std::vector<int>{2}));
+    state.layers.current_layer = 2;
+    key(vk_next);
+    EXPECT_EQ(activated, (std::vector<int>{2, 1}));
+    EXPECT_EQ(state.tool.dialog_just_closed, 0);
 }
 
 TEST_F(KeyboardTest, EnterConfirmsTheCoordinatePanelWhileItIsShown) {
@@ -272,6 +298,30 @@ TEST_F(KeyboardTest, KeysOfTheWindowsControlsPassThePreviewOnce) {
     EXPECT_EQ(state.tool.shift_held, 0);
 }
 
+// A key that runs out of memory in what it starts (here the layer switch of
+// Page Up) ends with that key: the user is told, and the next key works.
+TEST_F(KeyboardTest, AKeyThatRunsOutOfMemoryEndsWithTheKey) {
+    int next = 0;
+    bool short_of_memory = true;
+    keyboard_hooks.next_layer = [&] {
+        if (short_of_memory) throw std::bad_alloc();
+        ++next;
+    };
+    take_shown_messages();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : root.get();
+    QKeyEvent page_up(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &page_up);
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_out_of_memory});
+    EXPECT_EQ(take_diagnostic_entries(), (std::vector<DiagnosticEntry>{{"FormKeyDown", "Arbeitsspeicher erschöpft"}}));
+
+    short_of_memory = false;
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &again);
+    EXPECT_EQ(next, 1);
+    EXPECT_TRUE(take_shown_messages().empty());
+    keyboard_hooks.next_layer = nullptr;
+}
+
 TEST(VirtualKeys, QtKeysMapToTheWindowSystemsCodes) {
     EXPECT_EQ(virtual_key_from_qt(Qt::Key_9, Qt::KeypadModifier), vk_numpad(9));
     EXPECT_EQ(virtual_key_from_qt(Qt::Key_9, Qt::NoModifier), vk_none);
@@ -333,7 +383,7 @@ TEST_F(KeyboardTest, TheStatusBarShowsItsNoticeAndTheEmptyPanelFreesThePointer) 
     StatuszeileMouseMove();
     EXPECT_EQ(status->text().toStdString(), std::string("  ") + status_bar_notice);
     status->clear();
-    progress_visible = true;
+    show_progress_gauge(true);
     StatuszeileMouseMove();
     EXPECT_TRUE(status->text().isEmpty());
 

@@ -30,8 +30,8 @@ const std::set<std::string> hidden_on_purpose = {
     "Testobjekteerzeugen1", "Kontexthilfe1", "NchstesObjektsuchen1", "Mauerseitewechseln1",
     "Tastatureingabeanaus1", "Normalansicht1", "GesamteZeichnung2", "PlanSchlieen1", "Zuladen1",
     "SpeichernbeimBeenden1", "Datei11", "Datei21", "Datei31", "Datei41", "Datei51", "Datei61",
-    "Pla1", "Planspeicherneinschalten1", "NchsterEbene1", "VorherigeEbene1", "Sichtbarkeitwechseln1",
-    "Sichtbarkeitwechseln2",
+    "Pla1", "Planspeicherneinschalten1", "Wndeberechnen1", "NchsterEbene1", "VorherigeEbene1",
+    "Sichtbarkeitwechseln1", "Sichtbarkeitwechseln2",
 };
 
 // The generated layer and sub-layer entries of slots not in use are hidden.
@@ -76,6 +76,13 @@ TEST_F(MainMenuTest, NoCommandIsReachableOnlyThroughTheHiddenMenu) {
         QAction* a = window->action(c->name);
         ASSERT_NE(a, nullptr);
         if (hidden_on_purpose.count(c->name) || unused_slot_entry(c->name)) continue;
+        if (is_popup_row(*c)) {
+            // Reached through its popup menu.
+            const auto* popup = window->findChild<QMenu*>(c->menu);
+            ASSERT_NE(popup, nullptr);
+            EXPECT_TRUE(popup->actions().contains(a)) << c->caption << " is missing from " << c->menu;
+            continue;
+        }
         EXPECT_TRUE(shown.count(a) || by_button.count(c->name))
             << c->caption << " is reachable only through a hidden menu or not at all";
     }

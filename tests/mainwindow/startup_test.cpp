@@ -79,7 +79,8 @@ TEST_F(StartupTest, NormalStartShowsTheMainWindowWithAnEmptyDrawing) {
     EXPECT_EQ(QFileInfo(to_qstring(state.settings.clipboard_temp_file)).fileName(), "zkclip.tmp");
     EXPECT_EQ(QFileInfo(to_qstring(state.settings.clipboard_temp_file)).path(), to_qstring(temp_folder()));
     // The data folders come from the working folder.
-    EXPECT_EQ(state.settings.macro_menu_file, QDir::currentPath().toStdString() + "/standard.zkm");
+    // The user's macro menus are kept in the program folder.
+    EXPECT_EQ(state.settings.macro_menu_file, program_folder() + "/standard.zkm");
     EXPECT_EQ(settings.paths.path_textures, QDir::currentPath().toStdString() + "/Texturen/");
     // The shipped files were copied into the program folder.
     EXPECT_TRUE(QFileInfo::exists(to_qstring(program_folder() + "/Linien.ini")));

@@ -36,7 +36,8 @@ namespace {
 constexpr ToolFamilyId none = ToolFamilyId::none, E = ToolFamilyId::element, S = ToolFamilyId::shape,
                        Sel = ToolFamilyId::select, M = ToolFamilyId::modify, C = ToolFamilyId::construct,
                        Me = ToolFamilyId::measure, G = ToolFamilyId::gradient, P = ToolFamilyId::picture,
-                       T = ToolFamilyId::text, W = ToolFamilyId::wall;
+                       T = ToolFamilyId::text, W = ToolFamilyId::wall,
+                       Mac = ToolFamilyId::macro;
 
 TEST(ToolRoutes, RowsNeverOverlapAndNumbersWithoutFamilyFindNone) {
     std::set<int> seen;
@@ -73,7 +74,7 @@ struct RouteCase {
 TEST_F(DispatchTest, PressesAndMovesReachTheFamilyOfToolAndPhase) {
     const RouteCase cases[] = {
         {1, 1, E, E},      {1, 2, E, E},      {1, 3, none, none},  {5, 4, E, E},       {14, 3, E, E},
-        {14, 4, none, none}, {39, 1, E, E},   {135, 2, E, E},      {800, 2, E, E},     {9, 2, S, S},
+        {14, 4, none, none}, {39, 1, Mac, Mac}, {135, 2, E, E},      {800, 2, E, E},     {9, 2, S, S},
         {19, 4, S, S},     {23, 3, S, S},     {23, 4, none, none}, {100, 1, Sel, Sel}, {100, 2, none, Sel},
         {107, 2, Sel, Sel}, {110, 1, none, none}, {110, 2, Sel, Sel}, {600, 2, Sel, none}, {606, 2, Sel, Sel},
         {101, 2, M, M},    {121, 2, none, none}, {207, 2, C, none}, {212, 4, C, C},     {805, 3, C, C},
@@ -149,7 +150,7 @@ TEST_F(DispatchTest, BlockedInputReachesNoFamily) {
         {"operation busy", [] { state.ops.operation_busy = 1; }, true},
         {"window inactive", [] { state.window.main_window_active = 0; }, true},
         {"no drawing", [] { state.layers.current_layer = 0; }, true},
-        {"progress gauge", [this] { progress_visible = true; }, true},
+        {"progress gauge", [this] { show_progress_gauge(true); }, true},
         {"file read or written", [] { state.ops.file_io_active = 1; }, true},
     };
     for (const Guard& g : guards) {
@@ -192,7 +193,7 @@ TEST_F(DispatchTest, RightPressEndsAConstructionOrOpensAContextMenu) {
     tool_in_phase(1, 1);
     right_press(50, 60);
     EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{E, "clear", 0, 0, 0, 1, 0}}));
-    EXPECT_EQ(popups, (std::vector<std::string>{"Kontextmenu2"}));
+    EXPECT_EQ(popups(), (std::vector<std::string>{"Kontextmenu2"}));
     EXPECT_EQ(popup_points.back(), (std::pair{50, 60}));
     EXPECT_EQ(state.tool.input_point1, (TPointD{50, 60}));
     EXPECT_EQ(state.tool.context_menu_open, 1);
@@ -204,14 +205,13 @@ TEST_F(DispatchTest, RightPressEndsAConstructionOrOpensAContextMenu) {
     EXPECT_EQ(take_calls().size(), 1u);
 
     // Origin tools and the macro cursor end instead.
-    popups.clear();
     tool_in_phase(134, 1);
     right_press(5, 5);
     EXPECT_EQ(take_calls().back(), (FamilyCall{Sel, "end", 0, 0, 0, 134, 0}));
     tool_in_phase(39, 1);
     right_press(5, 5);
-    EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{E, "end", 0, 0, 0, 39, 0}}));
-    EXPECT_TRUE(popups.empty());
+    EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{Mac, "end", 0, 0, 0, 39, 0}}));
+    EXPECT_TRUE(popups().empty());
 }
 
 TEST_F(DispatchTest, RightPressOnAnObjectSelectsItAndOpensTheEditMenu) {
@@ -230,16 +230,14 @@ TEST_F(DispatchTest, RightPressOnAnObjectSelectsItAndOpensTheEditMenu) {
     EXPECT_EQ(state.tool.first_picked_pos, circle);
     EXPECT_EQ(state.selection.something_selected, 1);
     EXPECT_FALSE(node_editing);
-    EXPECT_EQ(popups, (std::vector<std::string>{"Kontextmenu"}));
-    EXPECT_TRUE(menu_item(*context_menus.Kontextmenu, "Information1")->isEnabled());
+    EXPECT_EQ(popups(), (std::vector<std::string>{"Kontextmenu"}));
 
     // A line starts grip editing instead of the selection frame.
     deselect_all();
-    popups.clear();
     right_press(120, 40);
     EXPECT_TRUE(is_object_selected(line));
     EXPECT_TRUE(node_editing);
-    EXPECT_EQ(popups, (std::vector<std::string>{"Kontextmenu"}));
+    EXPECT_EQ(popups(), (std::vector<std::string>{"Kontextmenu"}));
 }
 
 TEST_F(DispatchTest, AFailingPressChecksTheStoreAndDropsTheHalfBuiltConstruction) {
@@ -380,26 +378,27 @@ TEST_F(DispatchTest, LeavingTheSurfaceAbortsOnlyToolsThatAllowIt) {
 }
 
 TEST_F(DispatchTest, TheCursorAreaConfinesPositionsWithoutMovingThePointer) {
-    std::vector<bool> hidden;
-    dispatch_hooks.set_pointer_hidden = [&](bool h) { hidden.push_back(h); };
+    const auto hidden = [] { return pointer_shape(tool_dispatch.surface) == PointerShape::hidden; };
     state.display.crosshair_mode = 1;
     tool_in_phase(100, 2);
     cursorclip(true);
+    EXPECT_TRUE(hidden());  // under the crosshair
     EXPECT_EQ(state.tool.cursor_area.right, 800);
     EXPECT_EQ(state.tool.cursor_area.bottom, 600);
     // A release beyond the edge is taken at the edge.
     left_release(-40, 900);
     EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{Sel, "release", 2, 0, 599, 100, 0}}));
     cursorclip(true);  // already taken: nothing changes
+    EXPECT_TRUE(hidden());
     cursorclip(false);
-    EXPECT_EQ(hidden, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(hidden());
     left_release(-40, 900);
     EXPECT_EQ(take_calls().back().x, -40);
     // The text tool keeps its pointer under the crosshair.
     tool_in_phase(501, 1);
     cursorclip(true);
+    EXPECT_FALSE(hidden());
     cursorclip(false);
-    EXPECT_EQ(hidden.size(), 2u);
     // While a typed point is replayed the whole screen is the area.
     state.tool.snap_suspended = 1;
     cursorclip(true);
@@ -409,8 +408,7 @@ TEST_F(DispatchTest, TheCursorAreaConfinesPositionsWithoutMovingThePointer) {
 }
 
 TEST_F(DispatchTest, SurfaceCursorFollowsToolAndSheetEdge) {
-    std::vector<SurfaceCursor> shown;
-    dispatch_hooks.set_surface_cursor = [&](SurfaceCursor c) { shown.push_back(c); };
+    const auto shown = [] { return pointer_shape(tool_dispatch.surface); };
     state.view.zoom_factor = 1;
     state.view.view_origin = {0, 0};
     state.view.sheet_view_on = 1;
@@ -424,13 +422,15 @@ TEST_F(DispatchTest, SurfaceCursorFollowsToolAndSheetEdge) {
     EXPECT_EQ(surface_cursor_for(103, 200), SurfaceCursor::arrow);
     EXPECT_EQ(surface_cursor_for(98, 40), SurfaceCursor::arrow);  // beyond the top edge's ends
     move(102, 200);
+    EXPECT_EQ(shown(), SurfaceCursor::sheet_edge);
     move(200, 200);
-    EXPECT_EQ(shown, (std::vector<SurfaceCursor>{SurfaceCursor::sheet_edge, SurfaceCursor::arrow}));
+    EXPECT_EQ(shown(), SurfaceCursor::arrow);
     tool_in_phase(107, 1);
     EXPECT_EQ(surface_cursor_for(102, 200), SurfaceCursor::zoom);
     state.tool.snap_suspended = 1;
     EXPECT_EQ(surface_cursor_for(102, 200), SurfaceCursor::no_entry);
-    dispatch_hooks.main_window_cursor = [] { return SurfaceCursor::hourglass; };
+    // The main window's own hourglass shows over the surface too.
+    set_pointer_shape(main_window.get(), PointerShape::hourglass);
     EXPECT_EQ(surface_cursor_for(102, 200), SurfaceCursor::hourglass);
 }
 
@@ -467,10 +467,9 @@ TEST_F(DispatchTest, ASymbolDraggedOntoTheSurfaceBecomesASelectionMove) {
 TEST_F(DispatchTest, StartparameterStartsTheToolChecksTheStoreAndSaves) {
     int autosaves = 0;
     services.autosave = [&] { ++autosaves; };
-    std::vector<std::pair<std::string, bool>> panels;
-    dispatch_hooks.show_parameter_panel = [&](const char* name, bool show) {
-        if (show) panels.emplace_back(name, show);
-    };
+    std::vector<QWidget*> panels;
+    for (const char* name : {"Abrundenpanel", "ComboBox10", "ComboBox11", "fasenpanel", "winkelpanel"})
+        panels.push_back(window_control(name));
     state.document.last_integrity_check_tick = now - 20000;
     tool_in_phase(102, 3);
     state.view.crosshair_pos = {3, 3};
@@ -483,17 +482,22 @@ TEST_F(DispatchTest, StartparameterStartsTheToolChecksTheStoreAndSaves) {
     EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{M, "clear", 0, 0, 0, 102, 0}}));
     EXPECT_EQ(state.document.last_integrity_check_tick, now);
     EXPECT_EQ(autosaves, 1);
-    EXPECT_EQ(panels, (std::vector<std::pair<std::string, bool>>{
-                          {"Abrundenpanel", true}, {"ComboBox10", true}, {"ComboBox11", true}}));
+    // The fillet tool's panels show, the others' are hidden.
+    const auto shown = [](QWidget* w) { return !w->isHidden(); };
+    EXPECT_EQ(std::vector<bool>({shown(panels[0]), shown(panels[1]), shown(panels[2]), shown(panels[3]),
+                                 shown(panels[4])}),
+              std::vector<bool>({true, true, true, false, false}));
 
     // Within 15 s no second check; no automatic save during a merge.
     const int64_t checked = now;
     now += 15000;
+    set_scripted_clock(now);
     state.selection.cad_import_pending = 1;
     startparameter();
     EXPECT_EQ(state.document.last_integrity_check_tick, checked);
     EXPECT_EQ(autosaves, 1);
     now += 1;
+    set_scripted_clock(now);
     state.selection.cad_import_pending = 0;
     state.tool.tool_state = 119;
     startparameter();
@@ -508,27 +512,33 @@ TEST_F(DispatchTest, StartparameterStartsTheToolChecksTheStoreAndSaves) {
 }
 
 TEST_F(DispatchTest, StartingAGroupsRememberedToolShowsItsHiddenObjects) {
-    std::vector<DisplaySwitch> forced;
-    dispatch_hooks.show_display_switch = [&](DisplaySwitch s) { forced.push_back(s); };
+    int redraws = 0;
+    services.redraw = [&] { ++redraws; };
+    const auto switches = [] {
+        const DisplayPart& d = state.display;
+        return std::vector<int>{d.show_guide_lines, d.show_fills, d.show_hatches, d.show_texts};
+    };
     state.display.show_guide_lines = 0;
     state.display.show_fills = 0;
     state.display.show_hatches = 0;
+    state.display.show_texts = 0;
+    state.tool.tool_state = 8;  // no group's remembered tool
+    startparameter();
+    EXPECT_EQ(switches(), (std::vector<int>{0, 0, 0, 0}));
     state.tool.tool_state = 802;  // the guide-line group's remembered tool
     startparameter();
+    EXPECT_EQ(switches(), (std::vector<int>{1, 0, 0, 0}));
+    EXPECT_EQ(redraws, 1);
     state.tool.tool_state = 9;  // the area group's, filled
     state.attributes.fill_mode = 1;
     startparameter();
+    EXPECT_EQ(switches(), (std::vector<int>{1, 1, 0, 0}));
     state.attributes.fill_mode = 3;  // hatched
     startparameter();
-    state.tool.tool_state = 8;  // no group's remembered tool
+    EXPECT_EQ(switches(), (std::vector<int>{1, 1, 1, 0}));
+    // A switch that is on already is left alone: no redraw.
     startparameter();
-    EXPECT_EQ(forced, (std::vector<DisplaySwitch>{DisplaySwitch::guide_lines, DisplaySwitch::fills,
-                                                  DisplaySwitch::hatches}));
-    // Unset hook: the switch itself goes on.
-    dispatch_hooks.show_display_switch = nullptr;
-    state.tool.tool_state = 802;
-    startparameter();
-    EXPECT_EQ(state.display.show_guide_lines, 1);
+    EXPECT_EQ(redraws, 3);
 }
 
 TEST_F(DispatchTest, ClrEndsTypingAndLayerMoves) {
@@ -629,7 +639,7 @@ protected:
             families[size_t(i)] = std::make_unique<FakeFamily>(ToolFamilyId(i), calls);
             register_tool_family(ToolFamilyId(i), families[size_t(i)].get());
         }
-        dispatch_hooks.popup_menu = [this](QMenu* menu, int, int) { popups.push_back(menu->objectName().toStdString()); };
+        take_popup_requests();
         state.tool.dialog_just_closed = 0;
         state.window.main_window_active = 1;
     }
@@ -649,7 +659,6 @@ protected:
 
     std::vector<FamilyCall> calls;
     std::array<std::unique_ptr<FakeFamily>, tool_family_count> families;
-    std::vector<std::string> popups;
     ulong time = 0;
 };
 
@@ -679,7 +688,7 @@ TEST_F(InputWiringTest, TheStartedWindowRoutesItsSurfaceKeysAndTimer) {
 
     // A right press on empty paper opens the paste-only menu.
     mouse(QEvent::MouseButtonPress, {60, 60}, Qt::RightButton, Qt::RightButton);
-    EXPECT_EQ(popups, (std::vector<std::string>{"Kontextmenu2"}));
+    EXPECT_EQ(take_popup_requests(), (std::vector<PopupRequest>{{"Kontextmenu2", 60, 60}}));
 
     // The command-state timer decides the undo display.
     begin_undo_step();

@@ -21,6 +21,8 @@
 #include "model/accessors.h"
 #include "model/creators.h"
 #include "model/settings.h"
+#include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/ini_file.h"
 #include "render/printing.h"
 #include "render/view.h"
@@ -45,10 +47,10 @@ protected:
         state.snap.snap_line_intersections = state.snap.snap_line_circle_intersections = state.snap.snap_circle_intersections = 0;
         state.snap.snap_nearest_on_edge = 0;
         settings.angle_grid_on = false;
-        dispatch_hooks.tick_ms = [this] { return now; };
+        set_scripted_clock(now);
     }
     void TearDown() override {
-        dispatch_hooks.tick_ms = nullptr;
+        release_clock();
         view_commands = ViewCommandsState{};
         printing = PrintingState{};
         SurfaceInputTest::TearDown();
@@ -67,7 +69,7 @@ protected:
         a->trigger();
     }
 
-    int64_t now = 1000;
+    static constexpr int64_t now = 1000;
 };
 
 TEST_F(ViewCommandsTest, WheelAndScrollBarsKeepAConstructionOnItsDrawingPoints) {
@@ -77,16 +79,16 @@ TEST_F(ViewCommandsTest, WheelAndScrollBarsKeepAConstructionOnItsDrawingPoints) 
     const double zoom = state.view.zoom_factor;
 
     // The wheel zooms in by 2 at the pointer.
-    now += 10;
+    advance_scripted_clock(10);
     wheel({300, 200}, 120);
     EXPECT_NEAR(state.view.zoom_factor, zoom / 2, zoom * 1e-6);
     EXPECT_NEAR(drawing(state.tool.input_point1).x, first.x, 1e-6);
     EXPECT_NEAR(drawing(state.tool.input_point1).y, first.y, 1e-6);
     // A second turn within 5 ms is dropped, one later is not.
-    now += 3;
+    advance_scripted_clock(3);
     wheel({300, 200}, 120);
     EXPECT_NEAR(state.view.zoom_factor, zoom / 2, zoom * 1e-6);
-    now += 10;
+    advance_scripted_clock(10);
     wheel({300, 200}, -120);
     EXPECT_NEAR(state.view.zoom_factor, zoom, zoom * 1e-6);
     EXPECT_NEAR(drawing(state.tool.input_point1).x, first.x, 1e-6);
@@ -190,18 +192,6 @@ TEST_F(ViewCommandsTest, ThePrintCommandsWriteAllPagesIntoOnePdf) {
     const int32_t p = add_line_object(0, state.sheet.sheet_origin_x + 10.0, state.sheet.sheet_origin_y + 10.0,
                                       state.sheet.sheet_origin_x + 490.0, state.sheet.sheet_origin_y + 340.0);
     stamp_new_object(p);
-    QString file;
-    std::vector<bool> offered;
-    view_commands.print_dialog = [&](QPrinter& printer, bool& selection) {
-        offered.push_back(selection);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setResolution(150);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setFullPage(true);
-        printer.setOutputFileName(file);
-        selection = false;
-        return true;
-    };
     const auto pages = [](const QString& f) {
         QProcess p;
         p.start("pdfinfo", {f});
@@ -211,13 +201,13 @@ TEST_F(ViewCommandsTest, ThePrintCommandsWriteAllPagesIntoOnePdf) {
         return -1;
     };
     script_message_answers({MessageResult::Yes});
-    file = dir.filePath("scale.pdf");
+    script_print_answers({{true, false, dir.filePath("scale.pdf").toStdString()},
+                          {true, false, dir.filePath("fitted.pdf").toStdString()}});
     trigger("Drucken1");
-    EXPECT_EQ(pages(file), 4);
-    file = dir.filePath("fitted.pdf");
+    EXPECT_EQ(pages(dir.filePath("scale.pdf")), 4);
     trigger("Angepastdrucken1");
-    EXPECT_EQ(pages(file), 1);
-    EXPECT_EQ(offered, (std::vector<bool>{false, false})) << "no selection range without a selection";
+    EXPECT_EQ(pages(dir.filePath("fitted.pdf")), 1);
+    EXPECT_EQ(take_print_requests(), (std::vector<bool>{false, false})) << "no selection range without a selection";
     EXPECT_EQ(state.ops.printing_active, 0);
 }
 

@@ -338,7 +338,7 @@ TEST_F(AccessorsTest, PictureIsDecodedOncePerChange) {
     rec.png_data = data;
 
     set_bitmap_image(p, picture(7, 2, Qt::blue));
-    EXPECT_EQ(rec.cache_valid, 0);
+    EXPECT_FALSE(rec.decoded.held());
     EXPECT_EQ(decode_picture(rec.png_data).size(), QSize(7, 2));
     ASSERT_TRUE(get_bitmap_image(p, image, mode));
     EXPECT_EQ(image.size(), QSize(7, 2));

@@ -288,11 +288,16 @@ TEST_F(AttributeEdits, MoveToLayerKeepingSubLayerNames) {
         std::function<void()> prepare;
         uint8_t expected;
     };
+    const auto other_name = [](int j) {
+        std::string name = "x";
+        name += std::to_string(j);
+        return name;
+    };
     const std::vector<Case> cases = {
         {"same name at the same number", [&] { names[2][3] = "Wände"; }, 3},
-        {"name found elsewhere", [&] { for (int j = 1; j <= 5; ++j) names[2][size_t(j)] = j == 4 ? "Wände" : "x" + std::to_string(j); }, 4},
-        {"name missing: the first unnamed one takes it", [&] { for (int j = 1; j <= 5; ++j) names[2][size_t(j)] = "x" + std::to_string(j); }, 6},
-        {"all named otherwise", [&] { for (int j = 1; j <= 64; ++j) names[2][size_t(j)] = "x" + std::to_string(j); }, 64},
+        {"name found elsewhere", [&] { for (int j = 1; j <= 5; ++j) names[2][size_t(j)] = j == 4 ? "Wände" : other_name(j); }, 4},
+        {"name missing: the first unnamed one takes it", [&] { for (int j = 1; j <= 5; ++j) names[2][size_t(j)] = other_name(j); }, 6},
+        {"all named otherwise", [&] { for (int j = 1; j <= 64; ++j) names[2][size_t(j)] = other_name(j); }, 64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

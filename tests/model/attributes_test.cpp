@@ -518,7 +518,8 @@ TEST_F(AttributesTest, ExplodePolygonIntoLines) {
         point_buffer_append(p.x, p.y);
     const int32_t poly = stamped(add_polygon_object());
     store.undo_step_current = 3;
-    explode_polygon_to_lines(poly);
+    const uint8_t current_pen = state.attributes.current_pen;
+    explode_polygon_to_lines(poly, {7, 4, 255, 2});
     ASSERT_EQ(store.object_count, poly + 4);
     double x1, y1, x2, y2;
     ASSERT_TRUE(get_line_points(poly + 2, x1, y1, x2, y2));
@@ -530,10 +531,18 @@ TEST_F(AttributesTest, ExplodePolygonIntoLines) {
         EXPECT_EQ(get_object_kind(p), kind_line);
         EXPECT_EQ(get_object_step(p), 3);
         EXPECT_EQ(get_object_prev_step(p), 0);
+        // In the look given; the current attributes of new objects stay.
+        EXPECT_EQ(get_object_pen(p), 7);
+        EXPECT_EQ(get_object_line_style(p), 4);
+        EXPECT_EQ(get_object_sub_layer(p), 2);
+        TColor colour = 0;
+        get_object_colour(p, colour);
+        EXPECT_EQ(colour, TColor(255));
     }
+    EXPECT_EQ(state.attributes.current_pen, current_pen);
     // Nothing for fewer than two points or another kind.
     const int32_t count = store.object_count;
-    explode_polygon_to_lines(poly + 1);
+    explode_polygon_to_lines(poly + 1, {});
     EXPECT_EQ(store.object_count, count);
 }
 

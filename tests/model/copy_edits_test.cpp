@@ -132,8 +132,7 @@ TEST_F(CopyEditsTest, PictureCopyHasOwnDataNoCachedImageAndNoReservedValue) {
     const TBitmapData& copy = *record_at<TBitmapData>(q);
     EXPECT_EQ(describe(q), describe(p));
     EXPECT_EQ(copy.reserved, 0);
-    EXPECT_EQ(copy.cache_valid, 0);
-    EXPECT_TRUE(copy.cached_image.isNull());
+    EXPECT_FALSE(copy.decoded.held());
     EXPECT_EQ(copy.png_data, record_at<TBitmapData>(p)->png_data);
     EXPECT_FALSE(is_object_selected(q));
 }

@@ -266,7 +266,7 @@ TEST_F(CreatorsTest, TextAndPictureCreators) {
     const TBitmapData& bm = *record_at<TBitmapData>(b);
     EXPECT_EQ(bm.corner_b, (TPointD{10, 2}));  // × zoom, no origin
     EXPECT_EQ(bm.mode, 1);
-    EXPECT_EQ(bm.cache_valid, 0);
+    EXPECT_FALSE(bm.decoded.held());
     QImage back = decode_picture(bm.png_data);
     EXPECT_EQ(back.size(), img.size());
     EXPECT_EQ(back.pixelColor(2, 2), QColor(Qt::red));

@@ -37,7 +37,7 @@ protected:
     // An empty drawing again, the store's tables kept (cheaper than a new store).
     void fresh_drawing() {
         clear_all_objects();
-        state = ProgramState{};
+        state = ProgramState();
         services = Services{};
         settings = SettingsStore{};
         picking_state = PickingState{};

@@ -61,6 +61,16 @@ TEST_P(UnderSeparator, FloatListsUseTheLocaleSeparatorAndTwoDecimals) {
     const std::array<double, 1> large{123456789};
     EXPECT_EQ(format_float_list(large), german() ? "1,234568E+08;" : "1.234568E+08;");
     EXPECT_EQ(format_float_list(std::span<const double>{}), "");
+    // The format follows the rounded value: what rounds up to seven digits
+    // and more is written in the exponent form at once, and stays so.
+    const std::array<double, 2> rounding_up{9999999.9999, -9999999.996};
+    const std::string once = format_float_list(rounding_up);
+    EXPECT_EQ(once, "1E+07;-1E+07;");
+    std::array<double, 2> back{};
+    ASSERT_EQ(parse_float_list(once, back), 2u);
+    EXPECT_EQ(format_float_list(back), once);
+    const std::array<double, 1> just_below{9999999.994};
+    EXPECT_EQ(format_float_list(just_below), german() ? "9999999,99;" : "9999999.99;");
 
     // What was written reads back, in this locale and in the other.
     const std::array<double, 4> row{0, 5, -12.5, 123456789};

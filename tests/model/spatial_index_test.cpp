@@ -351,7 +351,9 @@ TEST_F(SpatialIndexTest, NamedChangesAreCaughtUpWithoutARebuild) {
         c.change();
         deselect_everything();
         ASSERT_EQ(compare_spatial_index(), "") << c.name;
-        if (c.rebuilds >= 0) EXPECT_EQ(spatial_index_builds() != builds, c.rebuilds == 1) << c.name;
+        if (c.rebuilds >= 0) {
+            EXPECT_EQ(spatial_index_builds() != builds, c.rebuilds == 1) << c.name;
+        }
         ask_questions();
         if (HasFatalFailure()) return;
     }

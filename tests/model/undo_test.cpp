@@ -84,6 +84,12 @@ protected:
             default: FAIL() << op;
         }
     }
+    // The edit op on line n ("C", 7 is "C7").
+    void run(char op, int n) {
+        std::string text(1, op);
+        text += std::to_string(n);
+        run(text);
+    }
 };
 
 struct Sequence {
@@ -127,7 +133,7 @@ TEST_F(UndoTest, HistoryOverflowKeepsDepthStepsAndTheDrawing) {
     state.settings.undo_depth_setting = 10;
     std::vector<int> all;
     for (int k = 1; k <= 25; ++k) {
-        run("C" + std::to_string(k));
+        run('C', k);
         all.push_back(k);
         EXPECT_EQ(live_ids(), all) << "after step " << k;
         EXPECT_LE(store.undo_step_current, 20);
@@ -158,9 +164,9 @@ TEST_F(UndoTest, ForgettingStepsPurgesOldRemovalsAndKeepsRecentOnes) {
     select_live(2);
     delete_selection_undoably();  // step 4: X1, X2 removed
     deselect();
-    for (int k = 5; k <= 14; ++k) run("C" + std::to_string(100 + k));
+    for (int k = 5; k <= 14; ++k) run('C', 100 + k);
     run("D3");  // step 15: Y removed
-    for (int k = 16; k <= 20; ++k) run("C" + std::to_string(100 + k));
+    for (int k = 16; k <= 20; ++k) run('C', 100 + k);
     ASSERT_EQ(store.undo_step_current, 20);
     ASSERT_EQ(store.object_count, 20);  // X1 X2 Y W W' and 15 lines
 
@@ -235,7 +241,7 @@ TEST_F(UndoTest, DepthSettingIsClampedToTheOfferedValues) {
     // A setting of 255 would run the signed step byte over; the history
     // still stops at 110 steps.
     state.settings.undo_depth_setting = 255;
-    for (int k = 1; k <= 140; ++k) run("C" + std::to_string(k));
+    for (int k = 1; k <= 140; ++k) run('C', k);
     EXPECT_GT(store.undo_step_current, 0);
     EXPECT_LE(store.undo_step_current, 110);
     EXPECT_EQ(live_ids().size(), 140u);

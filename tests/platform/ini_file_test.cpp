@@ -218,6 +218,24 @@ TEST_F(IniFileTest, DuplicatesReadTheFirstAndDeleteAll) {
     EXPECT_FALSE(ini.section_exists("A"));
     ASSERT_TRUE(ini.update_file());
     EXPECT_EQ(on_disk(), "[B]\r\nz=1\r\n");
+
+    // Lookups follow what the writes, deletes and erases did to the lines.
+    ini.write_string("C", "k", "1");
+    ini.write_string("b", "n", "2");
+    ini.delete_key("B", "z");
+    ini.write_string("B", "z", "3");
+    EXPECT_EQ(ini.read_sections(), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(ini.read_section_keys("B"), (std::vector<std::string>{"n", "z"}));
+    EXPECT_EQ(ini.read_string("b", "Z", ""), "3");
+    EXPECT_EQ(ini.read_string("c", "K", ""), "1");
+
+    // Every section erased in turn, as a file rewritten whole does: none is
+    // left, and the file takes new ones.
+    for (const std::string& section : ini.read_sections()) ini.erase_section(section);
+    EXPECT_TRUE(ini.read_sections().empty());
+    ini.write_string("D", "k", "4");
+    EXPECT_EQ(ini.read_sections(), (std::vector<std::string>{"D"}));
+    EXPECT_EQ(ini.read_string("d", "K", ""), "4");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include "../mainwindow/surface_input_fixture.h"
 #include "mainwindow/context_menus.h"
+#include "mainwindow/main_menu.h"
 #include "mainwindow/spin_edit.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
@@ -124,6 +125,78 @@ protected:
     }
     static void type(TFSpinEdit* f, const char* text) { f->setText(text); }
 };
+
+// ---- the popup menus of the surface
+
+// Their entries are rows of the menu table, prepared for the picked object
+// before the menu opens; each ends the popup's state before its command.
+TEST_F(EditCommandsTest, TheEditPopupIsBuiltFromTheMenuTableAndFollowsThePickedObject) {
+    QMenu& menu = *context_menus.Kontextmenu;
+    for (const char* name : {"Ausschneiden2", "Kopieren2", "Einfgen2", "Drehen2", "SpiegelnmitKopie1",
+                             "SpiegelnohneKopie1", "Duplizieren2", "Lschen2", "Information1", "Gruppieren2",
+                             "Gruppeauflsen2", "Texteditieren1"}) {
+        SCOPED_TRACE(name);
+        const MenuCommand* row = find_menu_command(name);
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->menu, "Kontextmenu");
+        EXPECT_EQ(menu_item(menu, name), window->action(name));
+    }
+    EXPECT_FALSE(menu_item(menu, "Einfgen2")->isVisible());
+    for (const char* name : {"N_Kontext1", "N_Kontext2", "N_Texteditieren"})
+        EXPECT_TRUE(menu_item(menu, name) && menu_item(menu, name)->isSeparator()) << name;
+    EXPECT_NE(menu_item(*context_menus.Kontextmenu2, "Einfgen3"), nullptr);
+    EXPECT_NE(menu_item(*context_menus.bereichpopup, "Ausschneiden4"), nullptr);
+    EXPECT_NE(menu_item(*context_menus.TextPopUp, "Eigenschaften1"), nullptr);
+
+    const auto enabled = [&](const char* n) { return menu_item(menu, n)->isEnabled(); };
+    const auto visible = [&](const char* n) { return menu_item(menu, n)->isVisible(); };
+    const auto caption = [&](const char* n) { return menu_item(menu, n)->text().toStdString(); };
+
+    // Nothing picked: no text edit, no ungrouping.
+    state.tool.first_picked_pos = 0;
+    state.selection.selected_item_count = 0;
+    prepare_edit_popup(menu);
+    EXPECT_FALSE(visible("Texteditieren1"));
+    EXPECT_FALSE(visible("N_Texteditieren"));
+    EXPECT_FALSE(enabled("Gruppeauflsen2"));
+    EXPECT_FALSE(enabled("Information1"));
+    EXPECT_TRUE(enabled("Drehen2"));
+
+    // A picked line: its information.
+    const int32_t a = line(10, 10, 90, 10);
+    state.tool.first_picked_pos = a;
+    state.selection.selected_item_count = 1;
+    prepare_edit_popup(menu);
+    EXPECT_TRUE(enabled("Information1"));
+    EXPECT_FALSE(enabled("Gruppieren2"));
+
+    // A flowing text alone: edit it, mirror its position.
+    const int32_t text = flowing_text(10, 40, 100, 5);
+    state.tool.first_picked_pos = text;
+    prepare_edit_popup(menu);
+    EXPECT_EQ(caption("Gruppeauflsen2"), "Gruppe auflösen");
+    EXPECT_TRUE(visible("Texteditieren1"));
+    EXPECT_FALSE(enabled("Information1"));
+    EXPECT_EQ(caption("SpiegelnmitKopie1"), "Position spiegeln mit Kopie");
+
+    // Two items: they can be grouped.
+    state.tool.first_picked_pos = a;
+    state.selection.selected_item_count = 2;
+    prepare_edit_popup(menu);
+    EXPECT_TRUE(enabled("Gruppieren2"));
+    EXPECT_EQ(caption("SpiegelnmitKopie1"), "Spiegeln mit Kopie");
+
+    // An entry ends the popup's state and runs its command: the picked line
+    // is deleted in one step.
+    select({a});
+    state.tool.first_picked_pos = a;
+    state.tool.context_menu_open = 1;
+    const int8_t step = store.undo_step_current;
+    menu_item(menu, "Lschen2")->trigger();
+    EXPECT_EQ(state.tool.context_menu_open, 0);
+    EXPECT_FALSE(is_object_live(a));
+    EXPECT_EQ(store.undo_step_current, step + 1);
+}
 
 // ---- delete
 

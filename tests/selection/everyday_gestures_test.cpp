@@ -41,7 +41,6 @@ class EverydayGesturesTest : public test::SurfaceInputTest {
 protected:
     void SetUp() override {
         SurfaceInputTest::SetUp();
-        snap_hooks = SnapHooks{};
         start_with_plain_surface();
         if (HasFatalFailure()) return;
         // A press near the sheet's edges would drag the sheet.
@@ -50,7 +49,6 @@ protected:
         window->Figurzeichnen();
     }
     void TearDown() override {
-        snap_hooks = SnapHooks{};
         SurfaceInputTest::TearDown();
     }
 

@@ -37,14 +37,12 @@ class NodeEditingTest : public test::SurfaceInputTest {
 protected:
     void SetUp() override {
         SurfaceInputTest::SetUp();
-        snap_hooks = SnapHooks{};
         start_with_plain_surface();
         if (HasFatalFailure()) return;
         state.view.sheet_view_on = 0;
         pfeilaktiv();
     }
     void TearDown() override {
-        snap_hooks = SnapHooks{};
         SurfaceInputTest::TearDown();
     }
 

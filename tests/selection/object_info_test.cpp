@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -36,6 +38,7 @@
 #include "model/settings.h"
 #include "model/undo.h"
 #include "platform/diagnostics.h"
+#include "platform/qt_canvas.h"
 #include "selection/object_info/object_info.h"
 
 using namespace zk;
@@ -277,6 +280,28 @@ protected:
     static void ok(QWidget* d) { child<QPushButton>(d, "BitBtn1")->click(); }
     static void cancel(QWidget* d) { child<QPushButton>(d, "BitBtn2")->click(); }
     static void type(QWidget* d, const char* field, const char* text) { child<TFSpinEdit>(d, field)->setText(text); }
+    // A click on a colour swatch and the colour chosen in the colour dialog it opens.
+    static void choose_colour(QWidget* d, const char* swatch, TColor colour) {
+        QWidget* button = child(d, swatch);
+        if (!button) return;
+        bool chosen = false;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            dialog->setCurrentColor(to_qcolor(colour));
+            dialog->accept();
+            chosen = true;
+        });
+        timer.start(0);
+        const QPoint centre = button->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &press);
+        timer.stop();
+        EXPECT_TRUE(chosen) << swatch;
+    }
 
     static int32_t only_live(TObjectKind kind) {
         int32_t found = 0;
@@ -390,6 +415,20 @@ TEST_F(ObjectInfoTest, OneChangedFieldIsExactlyThatChangeAndOneUndoRestoresIt) {
              type(d, "xr", "25");
          },
          [](int32_t p) { record_at<tbogendaten>(p)->radius_x = 25; }},
+        {"arc second radius without proportions", [] { arc(); }, kind_arc,
+         [](QWidget* d) {
+             child<QCheckBox>(d, "CheckBox2")->setChecked(false);
+             type(d, "yr", "12,5");
+         },
+         [](int32_t p) { record_at<tbogendaten>(p)->radius_y = 12.5; }},
+        {"arc start angle", [] { arc(); }, kind_arc, [](QWidget* d) { type(d, "w1", "30"); },
+         [](int32_t p) { record_at<tbogendaten>(p)->start_angle = 30; }},
+        {"arc end angle", [] { arc(); }, kind_arc, [](QWidget* d) { type(d, "w2", "270"); },
+         [](int32_t p) { record_at<tbogendaten>(p)->end_angle = 270; }},
+        {"arc centre x", [] { arc(); }, kind_arc, [](QWidget* d) { type(d, "xm", "160,25"); },
+         [](int32_t p) { record_at<tbogendaten>(p)->centre_x = 160.25; }},
+        {"arc centre y (user y points up)", [] { arc(); }, kind_arc, [](QWidget* d) { type(d, "ym", "-120,5"); },
+         [](int32_t p) { record_at<tbogendaten>(p)->centre_y = 120.5; }},
         {"arc rotation -30 stays -30", [] { arc(); }, kind_arc, [](QWidget* d) { type(d, "dw", "-30"); },
          [](int32_t p) { record_at<tbogendaten>(p)->rotation = -30; }},
         {"arc filled", [] { arc(); }, kind_arc,
@@ -435,6 +474,12 @@ TEST_F(ObjectInfoTest, OneChangedFieldIsExactlyThatChangeAndOneUndoRestoresIt) {
              type(d, "y3", "-150");
          },
          [](int32_t p) { record_at<TMetafileData>(p)->corner_c.y = 150; }},
+        {"gradient start colour", [] { gradient(); }, kind_gradient,
+         [](QWidget* d) { choose_colour(d, "Shape1", 0x00C000); },
+         [](int32_t p) { record_at<Tpolygondaten>(p)->colour = 0x00C000; }},
+        {"gradient end colour", [] { gradient(); }, kind_gradient,
+         [](QWidget* d) { choose_colour(d, "Shape2", 0x00C000); },
+         [](int32_t p) { record_at<Tpolygondaten>(p)->second_colour = 0x00C000; }},
         {"gradient HLS off", [] { gradient(); }, kind_gradient, [](QWidget* d) { child<QRadioButton>(d, "vRGB")->click(); },
          [](int32_t p) { record_at<Tpolygondaten>(p)->gradient_code = 3; }},
         {"gradient transparency", [] { gradient(); }, kind_gradient, [](QWidget* d) { type(d, "SpinEdit2", "100"); },

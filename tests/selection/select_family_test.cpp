@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <cmath>
 
 #include "../mainwindow/surface_input_fixture.h"
+#include "mainwindow/form_factory.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/accessors.h"
@@ -25,6 +27,7 @@
 #include "model/selection.h"
 #include "model/transform_edits.h"
 #include "model/undo.h"
+#include "selection/object_info/object_info.h"
 #include "selection/select_family.h"
 #include "selection/transform_preview.h"
 #include "tools/snapping/snap_engine.h"
@@ -89,7 +92,6 @@ class ArrowToolTest : public test::SurfaceInputTest {
 protected:
     void SetUp() override {
         SurfaceInputTest::SetUp();
-        snap_hooks = SnapHooks{};
         start_with_plain_surface();
         if (HasFatalFailure()) return;
         // The sheet's top edge runs through the test lines' grips; its own test turns it on.
@@ -104,7 +106,6 @@ protected:
         window->Figurzeichnen();
     }
     void TearDown() override {
-        snap_hooks = SnapHooks{};
         SurfaceInputTest::TearDown();
     }
 
@@ -781,15 +782,24 @@ TEST_F(ArrowToolTest, ThePickModesTakeWhatTheyPickAndStayOrReturnAsTheyShould) {
     EXPECT_EQ(state.tool.tool_state, 131);
     EXPECT_EQ(current_phase(), 1);
 
-    // Information pick: the object is selected and its dialog asked for.
+    // Information pick: the object's dialog opens, the object selected in it.
     int32_t shown = 0;
-    select_hooks.show_object_info = [&](int32_t p) { shown = p; };
+    register_dialog_factory("linieninformation", [&](QWidget* parent) {
+        auto* form = new TLinieninformation(parent, false);
+        QTimer::singleShot(0, form, [this, &shown, form] {
+            shown = is_object_selected(a) ? form->info_object : -1;
+            form->reject();
+        });
+        return form;
+    });
     state.tool.tool_state = 120;
     click({150, 125});
     EXPECT_EQ(shown, a);
-    EXPECT_TRUE(is_object_selected(a));
     EXPECT_EQ(state.tool.tool_state, 120);
-    select_hooks = SelectHooks{};
+    install_object_info();
+    // The window active again and the timer's tick after a closed dialog.
+    state.window.main_window_active = 1;
+    window->Timer1Timer();
 
     // Origin tool: the user origin goes to the press; the right button ends it.
     pfeilaktiv();

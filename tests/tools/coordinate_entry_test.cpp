@@ -140,7 +140,7 @@ TEST_F(CoordEntryTableTest, NumberFormsFollowTheUnitsName) {
     set_unit(3, "m", 0.001);
     EXPECT_EQ(status_number(-2.5), "-2.500");
     // The dimension texts' precision is left alone.
-    EXPECT_EQ(state.sheet.display_precision, ProgramState{}.sheet.display_precision);
+    EXPECT_EQ(state.sheet.display_precision, ProgramState().sheet.display_precision);
 }
 
 TEST_F(CoordEntryTableTest, TypedTextsReadAsNumbers) {
@@ -300,7 +300,6 @@ class CoordEntryWindowTest : public test::SurfaceInputTest {
 protected:
     void SetUp() override {
         SurfaceInputTest::SetUp();
-        snap_hooks = SnapHooks{};
         tool_work = ToolWorkState{};
         start_with_plain_surface();
         if (HasFatalFailure()) return;
@@ -309,7 +308,6 @@ protected:
         window->Figurzeichnen();
     }
     void TearDown() override {
-        snap_hooks = SnapHooks{};
         SurfaceInputTest::TearDown();
     }
 

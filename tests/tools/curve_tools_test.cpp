@@ -38,8 +38,6 @@ class CurveToolsTest : public test::SurfaceInputTest {
 protected:
     void SetUp() override {
         SurfaceInputTest::SetUp();
-        snap_hooks = SnapHooks{};
-        element_hooks = ElementHooks{};
         tool_work = ToolWorkState{};
         start_with_plain_surface();
         if (HasFatalFailure()) return;
@@ -47,8 +45,6 @@ protected:
         window->Figurzeichnen();
     }
     void TearDown() override {
-        snap_hooks = SnapHooks{};
-        element_hooks = ElementHooks{};
         tool_work = ToolWorkState{};
         SurfaceInputTest::TearDown();
     }

@@ -52,7 +52,6 @@ class DimensionToolsTest : public test::SurfaceInputTest {
 protected:
     void SetUp() override {
         SurfaceInputTest::SetUp();
-        snap_hooks = SnapHooks{};
         tool_work = ToolWorkState{};
         dimension_tool = DimensionToolState{};
         start_with_plain_surface();

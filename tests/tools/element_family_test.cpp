@@ -25,6 +25,7 @@
 #include "model/undo.h"
 #include "tools/element/element_family.h"
 #include "tools/common/number_input_dialog.h"
+#include "tools/coordinate_entry/coord_entry_panel.h"
 #include "tools/tool_setup.h"
 #include "tools/snapping/snap_engine.h"
 #include "mainwindow/tool_work.h"
@@ -37,8 +38,6 @@ class LineToolsTest : public test::SurfaceInputTest {
 protected:
     void SetUp() override {
         SurfaceInputTest::SetUp();
-        snap_hooks = SnapHooks{};
-        element_hooks = ElementHooks{};
         tool_work = ToolWorkState{};
         // Only what a test turns on snaps.
         start_with_plain_surface();
@@ -46,8 +45,6 @@ protected:
         window->Figurzeichnen();
     }
     void TearDown() override {
-        snap_hooks = SnapHooks{};
-        element_hooks = ElementHooks{};
         SurfaceInputTest::TearDown();
     }
 
@@ -398,17 +395,15 @@ TEST_F(LineToolsTest, ARectangleFollowsTurnedUserAxes) {
 
 // The coordinate-entry panel takes the click: no object until it replays the point.
 TEST_F(LineToolsTest, AClickHandedToTheCoordinatePanelCreatesNothing) {
-    int held_phase = 0;
-    element_hooks.coord_entry_takes_point = [](int) { return true; };
-    element_hooks.hold_point_in_coord_entry = [&](int phase) { held_phase = phase; };
+    // F2 shows the panel.
+    toggle_coord_entry_panel();
+    ASSERT_TRUE(coord_entry_panel_shown());
     start_tool_by_command("Werkzeug_Linie");
     const int32_t count = store.object_count;
     click({100, 100});
-    EXPECT_EQ(held_phase, 1);
     EXPECT_EQ(current_phase(), 1);
     EXPECT_EQ(state.tool.typed_entry_pending[0], 1);
     // The panel's OK replays the point as a press.
-    element_hooks.coord_entry_takes_point = nullptr;
     state.tool.typed_point_replay = 1;
     element_family().press(1, 100, 100);
     state.tool.typed_point_replay = 0;

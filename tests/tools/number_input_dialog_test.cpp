@@ -52,7 +52,7 @@ TEST_F(NumberInputTest, OkTakesTheCheckedNumber) {
         TEingabefenster dialog;
         number_input.number_input_min = c.min;
         number_input.number_input_max = c.max;
-        dialog.edit1->setText(QString::fromUtf8(c.text));
+        dialog.fields.text = c.text;
         state.tool.dialog_just_closed = 0;
         const double v = run_with(dialog, [&] { dialog.Button1->click(); });
         EXPECT_DOUBLE_EQ(v, c.value) << c.text;
@@ -82,7 +82,7 @@ TEST_F(NumberInputTest, EveryOtherWayOutCancels) {
         number_input.number_input_min = 0;
         number_input.number_input_max = 100;
         number_input.number_input_value = 42;  // a caller's preset
-        dialog.edit1->setText("17");
+        dialog.fields.text = "17";
         state.tool.dialog_just_closed = 0;
         const double v = run_with(dialog, [&] { way(dialog); });
         EXPECT_EQ(v, 0) << i;
@@ -96,7 +96,7 @@ TEST_F(NumberInputTest, TheFieldIsASpinEditOfHalfStepsWithThreeDecimals) {
     TEingabefenster dialog;
     number_input.number_input_min = 0;
     number_input.number_input_max = 10;
-    dialog.edit1->setText("3");
+    dialog.fields.text = "3";
     const double v = run_with(dialog, [&] {
         EXPECT_EQ(dialog.edit1->Increment, 0.5f);
         EXPECT_EQ(dialog.edit1->Precision, 3);
@@ -111,7 +111,7 @@ TEST_F(NumberInputTest, TheFieldShowsWholeBoundsRoundedHalvesToEven) {
     TEingabefenster dialog;
     number_input.number_input_min = 2.5;
     number_input.number_input_max = 3.5;
-    dialog.edit1->setText("3");
+    dialog.fields.text = "3";
     double shown_min = -1, shown_max = -1;
     bool selected = false;
     const double v = run_with(dialog, [&] {
@@ -128,6 +128,8 @@ TEST_F(NumberInputTest, TheFieldShowsWholeBoundsRoundedHalvesToEven) {
     EXPECT_EQ(dialog.edit1->MaxValue, 4);
     // "&OK" clamps against the exact bounds.
     EXPECT_DOUBLE_EQ(v, 3.5);
+    // The field shows the checked number.
+    EXPECT_EQ(dialog.edit1->text().toStdString(), dialog.fields.text);
     EXPECT_EQ(dialog.objectName(), "Eingabefenster");
     EXPECT_EQ(dialog.Button1->text(), "&OK");
     EXPECT_EQ(dialog.BitBtn2->text(), "A&bbrechen");

@@ -23,7 +23,6 @@ class PickToolsTest : public SurfaceInputTest {
 protected:
     void SetUp() override {
         SurfaceInputTest::SetUp();
-        snap_hooks = SnapHooks{};
         start_with_plain_surface();
         if (HasFatalFailure()) return;
         state.display.show_reference_point = 0;

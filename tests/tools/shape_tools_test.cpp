@@ -46,8 +46,6 @@ class ShapeToolsTest : public test::SurfaceInputTest {
 protected:
     void SetUp() override {
         SurfaceInputTest::SetUp();
-        snap_hooks = SnapHooks{};
-        element_hooks = ElementHooks{};
         tool_work = ToolWorkState{};
         texture_choice = TextureChoice{};
         gradient_tool_settings = GradientToolSettings{};
@@ -61,8 +59,6 @@ protected:
         window->Figurzeichnen();
     }
     void TearDown() override {
-        snap_hooks = SnapHooks{};
-        element_hooks = ElementHooks{};
         texture_choice = TextureChoice{};
         hatch_patterns.hatch_pattern.reset();
         SurfaceInputTest::TearDown();

@@ -18,6 +18,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "model/undo.h"
+#include "platform/clock.h"
 #include "test_support.h"
 #include "tools/snapping/snap_engine.h"
 #include "mainwindow/tool_work.h"
@@ -31,7 +32,6 @@ protected:
     void SetUp() override {
         test::reset_model();
         settings = SettingsStore{};
-        snap_hooks = SnapHooks{};
         services = Services{};
         tool_work = ToolWorkState{};
         state.view.zoom_factor = 1;
@@ -50,7 +50,6 @@ protected:
         begin_undo_step();
     }
     void TearDown() override {
-        snap_hooks = SnapHooks{};
         settings = SettingsStore{};
     }
 
@@ -84,6 +83,12 @@ TEST_F(SnapTest, EachKindFindsItsPointAndThePriorityHolds) {
     const std::vector<SnapCase> cases = {
         {"end point", [] { state.snap.snap_end_points = 1; line(100, 100, 200, 100); }, 103, 102, 100, 100},
         {"mid point", [] { state.snap.snap_mid_points = 1; line(100, 100, 200, 100); }, 151, 98, 150, 100},
+        {"mid point of a slanted line", [] { state.snap.snap_mid_points = 1; line(100, 100, 200, 160); }, 152, 128, 150,
+         130},
+        {"an end point exactly at the capture radius is taken",
+         [] { state.snap.snap_end_points = 1; line(100, 100, 200, 100); }, 103, 104, 100, 100},
+        {"an end point just outside the capture radius is not",
+         [] { state.snap.snap_end_points = 1; line(100, 100, 200, 100); }, 104, 104, 104, 104},
         {"no end point without its switch", [] { state.snap.snap_mid_points = 1; line(100, 100, 200, 100); }, 103, 102,
          103, 102},
         {"quadrant point (y downward)", [] { state.snap.snap_quadrant_points = 1; circle(300, 300, 50); }, 301, 253, 300,
@@ -356,11 +361,10 @@ TEST_F(SnapTest, TheIntersectionSearchGivesUpWhenThePointerMovesOn) {
         line(100 + i * 0.05, 100, 110 + i * 0.05, 110);
         line(100 + i * 0.05, 110, 110 + i * 0.05, 100);
     }
-    int64_t now = 0;
-    int32_t pointer_x = 105;
-    snap_hooks.tick_ms = [&] { return now += 6; };
-    snap_hooks.pointer_pos = [&](int32_t& x, int32_t& y) {
-        x = pointer_x;
+    // Every reading of the clock is 6 ms on.
+    set_scripted_clock(6, 6);
+    services.pointer_surface_pos = [&](int32_t& x, int32_t& y) {
+        x = 105;
         y = 105;
         return true;
     };
@@ -370,7 +374,7 @@ TEST_F(SnapTest, TheIntersectionSearchGivesUpWhenThePointerMovesOn) {
 
     // The pointer is read first at the call's start, then far away.
     int reads = 0;
-    snap_hooks.pointer_pos = [&](int32_t& x, int32_t& y) {
+    services.pointer_surface_pos = [&](int32_t& x, int32_t& y) {
         x = reads++ == 0 ? 105 : 200;
         y = 105;
         return true;
@@ -378,6 +382,8 @@ TEST_F(SnapTest, TheIntersectionSearchGivesUpWhenThePointerMovesOn) {
     p = snap(105, 105);
     EXPECT_TRUE(snap_state.intersection_search_abandoned);
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    release_clock();
+    services.pointer_surface_pos = nullptr;
 }
 
 // Large drawings take their candidates through a grid of boxes: every query

@@ -26,6 +26,8 @@
 
 #include "../mainwindow/surface_input_fixture.h"
 #include "mainwindow/context_menus.h"
+#include "mainwindow/spin_edit.h"
+#include "platform/desktop.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/accessors.h"
 #include "model/creators.h"
@@ -212,8 +214,14 @@ TEST_F(TextToolTest, EditingKeepsPositionAndAngleOfARotatedRightAlignedText) {
     const double x = record(p).x, y = record(p).y;
     state.layers.current_sub_layer = 5;
     const TColor colour = state.attributes.current_colour = rgb(1, 2, 3);
+    state.text.text_line_spacing = 150;
+    state.text.text_3d_depth = 20;
     open_from_context_menu(p, [&] {
         EXPECT_EQ(ed->TextFormat(), 2);
+        EXPECT_EQ(ed->Zeichenfarbe->colour(), rgb(0, 0, 200)) << "the editor shows the text's own look";
+        EXPECT_EQ(ed->Zeilenabstand->Value(), 100);
+        EXPECT_EQ(ed->Tiefe3D->Value(), 10);
+        ed->Zeilenabstand->setValue(120);
         QTextCursor c(ed->RichEdit1->document());
         c.movePosition(QTextCursor::End);
         ed->RichEdit1->setTextCursor(c);
@@ -227,7 +235,10 @@ TEST_F(TextToolTest, EditingKeepsPositionAndAngleOfARotatedRightAlignedText) {
     EXPECT_EQ(r.alignment, 2);
     EXPECT_EQ(stored_lines(p), (std::vector<std::string>{"rechts", "gedreht und mehr"}));
     EXPECT_EQ(r.colour, rgb(0, 0, 200)) << "the text keeps its own colours";
+    EXPECT_EQ(r.line_spacing, 120) << "the spacing chosen goes into the text";
     EXPECT_EQ(state.attributes.current_colour, colour);
+    EXPECT_EQ(state.text.text_line_spacing, 150) << "the current text attributes stay";
+    EXPECT_EQ(state.text.text_3d_depth, 20);
     EXPECT_EQ(state.layers.current_sub_layer, 5);
 }
 
@@ -238,7 +249,8 @@ TEST_F(TextToolTest, CancelChangesNeitherDrawingNorColoursNorSubLayer) {
     state.attributes.current_colour = rgb(7, 7, 7);
     state.attributes.secondary_colour = rgb(8, 8, 8);
     state.layers.current_sub_layer = 3;
-    text_editor.choose_colour = [](TColor) { return std::optional<TColor>(rgb(255, 0, 0)); };
+    // Every colour dialog of this test chooses red.
+    script_colour_answers({rgb(255, 0, 0), rgb(255, 0, 0), rgb(255, 0, 0), rgb(255, 0, 0)});
     open_from_context_menu(p, [&] {
         type("weg");
         ed->Zeichenfarbe->click();
@@ -265,6 +277,7 @@ TEST_F(TextToolTest, CancelChangesNeitherDrawingNorColoursNorSubLayer) {
         EXPECT_EQ(store.undo_step_current, step) << ok;
     }
     EXPECT_EQ(state.attributes.current_colour, rgb(255, 0, 0)) << "OK takes the colour chosen in the editor";
+    EXPECT_EQ(take_colour_requests().size(), 4u);
 }
 
 TEST_F(TextToolTest, EditorSizesFollowHeightFactorAndDisplaySize) {
@@ -382,7 +395,9 @@ TEST_F(TextToolTest, OpenedFilesAreCutToTheLinesATextHolds) {
         });
         ASSERT_EQ(size_t(ed->LineCount()), c.count) << c.name;
         for (size_t k = 0; k < c.first_lines.size(); ++k) EXPECT_EQ(ed->Line(int(k)), c.first_lines[k]) << c.name;
-        if (c.count == 3) EXPECT_EQ(ed->Style(1), "11111111") << "the damaged file's bold run";
+        if (c.count == 3) {
+            EXPECT_EQ(ed->Style(1), "11111111") << "the damaged file's bold run";
+        }
         const std::vector<std::string> messages = take_shown_messages();
         if (c.warned)
             EXPECT_EQ(messages, std::vector<std::string>{"Achtung: Es werden nur bis zu 255 Zeilen unterstützt."});

@@ -66,6 +66,10 @@ TBezierinformation::TBezierinformation(QWidget* parent)
     body()->addWidget(shape_properties_box(this, fill, EbenenBox), 0, 1, 2, 1);
     add_buttons(2);
     fill->OnOkAllowedChange = [this] { BitBtn1->setEnabled(fill->ok_allowed()); };
+    // Start, first control point, second control point, end.
+    const char* const names[4][2] = {{"xm", "ym"}, {"xr", "yr"}, {"w1", "w2"}, {"dw", "y2"}};
+    for (int i = 0; i < 4; ++i) binding_.text(names[i][0], fields_.points[i].x).text(names[i][1], fields_.points[i].y);
+    binding_.combo_index("EbenenBox", fields_.sub_layer);
 }
 
 void TBezierinformation::load(int32_t p) {
@@ -73,33 +77,27 @@ void TBezierinformation::load(int32_t p) {
     get_bezier_points(p, pts_[0], pts_[1], pts_[2], pts_[3]);
     opened_ = read_common_properties(p);
     opened_fill_ = read_shape_fill(p);
-    // Start, first control point, second control point, end.
-    TFSpinEdit* const pairs[4][2] = {{xm, ym}, {xr, yr}, {w1, w2}, {dw, y2}};
-    for (int i = 0; i < 4; ++i) {
-        std::string tx, ty;
-        format_user_coords_text(pts_[i].x, pts_[i].y, tx, ty);
-        pairs[i][0]->setText(opened_text_[2 * i] = to_qstring(tx));
-        pairs[i][1]->setText(opened_text_[2 * i + 1] = to_qstring(ty));
-    }
-    fill->load(opened_fill_, opened_, true);
-    // The list without the main window's last two entries.
-    const int keep = fill->LinienStilBox->currentIndex();
-    TInfoDialog::fill_list(fill->LinienStilBox, "ComboBox6", 2);
-    fill->LinienStilBox->setCurrentIndex(keep < fill->LinienStilBox->count() ? keep : -1);
+    Fields& f = opened_fields_;
+    for (int i = 0; i < 4; ++i) format_user_coords_text(pts_[i].x, pts_[i].y, f.points[i].x, f.points[i].y);
+    fill->load(opened_fill_, opened_, true, 2);
     fill_sub_layer_list(EbenenBox, opened_.sub_layer);
+    f.sub_layer = opened_.sub_layer - 1;
+    fields_ = f;
+    binding_.copy_in();
     BitBtn1->setFocus();
 }
 
 bool TBezierinformation::confirm() {
-    TFSpinEdit* const pairs[4][2] = {{xm, ym}, {xr, yr}, {w1, w2}, {dw, y2}};
+    binding_.copy_out();
     TPointD now_pts[4];
     bool geometry = false;
     for (int i = 0; i < 4; ++i) {
-        now_pts[i] = point_from_fields(pairs[i][0], pairs[i][1], opened_text_[2 * i], opened_text_[2 * i + 1], pts_[i]);
+        const CoordinateTexts &now = fields_.points[i], &was = opened_fields_.points[i];
+        now_pts[i] = point_from_texts(now.x, now.y, was.x, was.y, pts_[i]);
         geometry = geometry || !(now_pts[i] == pts_[i]);
     }
     CommonProperties now = fill->chosen_common(opened_);
-    now.sub_layer = chosen_sub_layer(EbenenBox, opened_.sub_layer);
+    now.sub_layer = chosen_sub_layer(fields_.sub_layer, opened_.sub_layer);
     const ShapeFill f = fill->chosen_fill();
     if (!geometry && !common_changed(now, opened_) && f == opened_fill_) return true;
     select_alone(info_object);
@@ -129,6 +127,7 @@ TPolygoninformation::TPolygoninformation(QWidget* parent)
     body()->addWidget(shape_properties_box(this, fill, EbenenBox), 1, 0);
     add_buttons(2);
     fill->OnOkAllowedChange = [this] { BitBtn1->setEnabled(fill->ok_allowed()); };
+    binding_.label("Label2", area_).combo_index("EbenenBox", sub_layer_index_);
 }
 
 void TPolygoninformation::load(int32_t p) {
@@ -141,39 +140,31 @@ void TPolygoninformation::load(int32_t p) {
     opened_ = read_common_properties(p);
     opened_fill_ = read_shape_fill(p);
     const double area = compute_polygon_area(p, n);
-    Label2->setText(QLocale().toString(area, 'g', 15) + " " + to_qstring(state.sheet.display_unit_name) + utf8("²"));
+    area_ = from_qstring(QLocale().toString(area, 'g', 15)) + " " + state.sheet.display_unit_name + "²";
     fill->load(opened_fill_, opened_, false);
     fill_sub_layer_list(EbenenBox, opened_.sub_layer);
+    sub_layer_index_ = opened_.sub_layer - 1;
+    binding_.copy_in();
     BitBtn1->setFocus();
 }
 
 bool TPolygoninformation::confirm() {
+    binding_.copy_out();
     CommonProperties now = fill->chosen_common(opened_);
-    now.sub_layer = chosen_sub_layer(EbenenBox, opened_.sub_layer);
+    now.sub_layer = chosen_sub_layer(sub_layer_index_, opened_.sub_layer);
     const ShapeFill f = fill->chosen_fill();
     if (!common_changed(now, opened_) && f == opened_fill_) return true;
     // A filled polygon the user turns into an outline becomes its edges as
     // lines; an outline polygon stays a polygon.
-    const bool explode = polygon_info_kind == 1 && opened_fill_.line_style < 0 &&
-                         fill->ComboBox1->currentIndex() == fill_none;
+    const bool explode = polygon_info_kind == 1 && opened_fill_.line_style < 0 && fill->chosen_mode() == fill_none;
     select_alone(info_object);
     AttributeEditBatch step;
     info_object = state.tool.first_picked_pos;
     if (explode) {
-        const uint8_t pen = state.attributes.current_pen, sub_layer = state.layers.current_sub_layer;
-        const int8_t style = state.attributes.current_line_style;
-        const TColor colour = state.attributes.current_colour;
-        state.attributes.current_pen = now.pen;
-        state.attributes.current_colour = now.colour;
-        state.layers.current_sub_layer = now.sub_layer;
-        state.attributes.current_line_style = f.line_style > 0 ? f.line_style : 1;
-        explode_polygon_to_lines(info_object);
+        explode_polygon_to_lines(info_object,
+                                 {now.pen, int8_t(f.line_style > 0 ? f.line_style : 1), now.colour, now.sub_layer});
         state.selection.something_selected = 1;
         delete_selected_objects();
-        state.attributes.current_pen = pen;
-        state.attributes.current_colour = colour;
-        state.layers.current_sub_layer = sub_layer;
-        state.attributes.current_line_style = style;
         return true;
     }
     write_common_properties(opened_, now, false);

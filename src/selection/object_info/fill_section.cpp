@@ -122,9 +122,18 @@ TFillSection::TFillSection(QWidget* parent) : QWidget(parent) {
     connect(ComboBox1, &QComboBox::activated, this, [this](int) { ComboBox1Change(); });
     connect(RandInfo, &QCheckBox::clicked, this, [this] { RandInfoClick(); });
     connect(auswahlbutton, &QPushButton::clicked, this, [this] { auswahlbuttonClick(); });
+    Fields& f = fields_;
+    binding_.combo_index("ComboBox1", f.mode)
+        .colour("Shape1", f.colour)
+        .check("RandInfo", f.border)
+        .colour("Shape2", f.border_colour)
+        .combo_index("StiftBox", f.pen)
+        .combo_index("LinienStilBox", f.style)
+        .text("SpinEdit1", f.percent);
 }
 
-void TFillSection::load(const ShapeFill& fill, const CommonProperties& common, bool outline_for_filled) {
+void TFillSection::load(const ShapeFill& fill, const CommonProperties& common, bool outline_for_filled,
+                        int styles_dropped) {
     opened_ = fill;
     TInfoDialog::fill_list(StiftBox, "ComboBox9");
     TInfoDialog::fill_list(LinienStilBox, "ComboBox6");
@@ -138,27 +147,30 @@ void TFillSection::load(const ShapeFill& fill, const CommonProperties& common, b
     // The shape's own pattern becomes the shared one the hatch command edits.
     if (!fill.hatch_name.empty() && hatch_patterns.hatch_pattern)
         load_hatch_pattern(*hatch_patterns.hatch_pattern, fill.hatch_name);
-    ComboBox1->setCurrentIndex(opened_mode_);
-    SpinEdit1->setText(QString::number(opened_percent_));
-    ComboBox1Change();
-    Shape1->set_colour(common.colour);
-    StiftBox->setCurrentIndex(common.pen < StiftBox->count() ? common.pen : -1);
+    Fields& f = fields_;
+    f.mode = opened_mode_;
+    f.percent = std::to_string(opened_percent_);
+    f.colour = common.colour;
+    f.pen = common.pen;
     const int outline = outline_style_of_code(fill.line_style);
     const bool show_style = fill.line_style > 0 || outline_for_filled;
-    LinienStilBox->setCurrentIndex(show_style && outline >= 1 && outline <= LinienStilBox->count() ? outline - 1 : -1);
+    f.style = show_style && outline >= 1 ? outline - 1 : -1;
+    f.border = fill.border != 0;
+    f.border_colour = fill.border_colour;
+    binding_.copy_in();
+    ComboBox1Change();
+    // The first line style a switch to an outline offers is the user's
+    // switch only: the shape shows its own.
+    binding_.copy_in();
     const bool filled = fill.line_style < 0;
-    if (filled) {
-        RandInfo->setChecked(fill.border != 0);
-        Shape2->setVisible(fill.border != 0);
-        Label25->setVisible(fill.border != 0);
-        StiftBox->setVisible(fill.border != 0);
-    } else {
-        RandInfo->setChecked(fill.border != 0);
-        Shape2->setVisible(false);
-        Label25->setVisible(true);
-        StiftBox->setVisible(true);
+    Shape2->setVisible(filled && f.border);
+    Label25->setVisible(!filled || f.border);
+    StiftBox->setVisible(!filled || f.border);
+    if (styles_dropped > 0) {
+        const int keep = LinienStilBox->currentIndex();
+        TInfoDialog::fill_list(LinienStilBox, "ComboBox6", styles_dropped);
+        LinienStilBox->setCurrentIndex(keep < LinienStilBox->count() ? keep : -1);
     }
-    Shape2->set_colour(fill.border_colour);
 }
 
 void TFillSection::ComboBox1Change() {
@@ -218,13 +230,19 @@ void TFillSection::auswahlbuttonClick() {
     }
 }
 
-ShapeFill TFillSection::chosen_fill() const {
+int TFillSection::chosen_mode() {
+    binding_.copy_out();
+    return fields_.mode;
+}
+
+ShapeFill TFillSection::chosen_fill() {
+    binding_.copy_out();
     ShapeFill f = opened_;
-    const int mode = ComboBox1->currentIndex();
+    const int mode = fields_.mode;
     const int was = opened_.line_style;
     switch (mode) {
         case fill_none: {
-            const int i = LinienStilBox->currentIndex();
+            const int i = fields_.style;
             // An unselected list keeps an outline's style.
             if (i >= 0) f.line_style = int8_t(i + 1);
             else if (was <= 0) f.line_style = 1;
@@ -256,19 +274,20 @@ ShapeFill TFillSection::chosen_fill() const {
         default: break;
     }
     if (mode != fill_none) {
-        const int percent = int(std::lround(field_value(SpinEdit1, opened_percent_)));
+        const int percent = int(std::lround(text_value(fields_.percent, opened_percent_)));
         if (percent != opened_percent_)
             f.transparency = percent <= 0 ? 0 : transparency_byte(std::min(percent, 100));
     }
-    f.border = RandInfo->isChecked() ? 1 : 0;
-    f.border_colour = Shape2->colour();
+    f.border = fields_.border ? 1 : 0;
+    f.border_colour = fields_.border_colour;
     return f;
 }
 
-CommonProperties TFillSection::chosen_common(const CommonProperties& was) const {
+CommonProperties TFillSection::chosen_common(const CommonProperties& was) {
+    binding_.copy_out();
     CommonProperties c = was;
-    if (StiftBox->currentIndex() >= 0) c.pen = uint8_t(StiftBox->currentIndex());
-    c.colour = Shape1->colour();
+    if (fields_.pen >= 0) c.pen = uint8_t(fields_.pen);
+    c.colour = fields_.colour;
     return c;
 }
 

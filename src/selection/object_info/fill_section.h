@@ -70,20 +70,33 @@ public:
 
     // Shows the shape. `outline_for_filled`: the line-style list shows the
     // outline style of a filled or hatched shape too (the Bezier dialog);
-    // otherwise its list has no selection then.
-    void load(const ShapeFill& fill, const CommonProperties& common, bool outline_for_filled);
+    // otherwise its list has no selection then. The style list leaves out
+    // the main window's last `styles_dropped` entries.
+    void load(const ShapeFill& fill, const CommonProperties& common, bool outline_for_filled,
+              int styles_dropped = 0);
     void ComboBox1Change();
     void RandInfoClick();
     void auswahlbuttonClick();
 
     // What the controls hold now, read on OK.
-    ShapeFill chosen_fill() const;
-    CommonProperties chosen_common(const CommonProperties& was) const;
+    int chosen_mode();
+    ShapeFill chosen_fill();
+    CommonProperties chosen_common(const CommonProperties& was);
     // The OK button's state for the mode (no texture in the drawing yet).
     bool ok_allowed() const;
     std::function<void()> OnOkAllowedChange;
 
 private:
+    struct Fields {
+        int mode = 0;
+        TColor colour = 0;
+        bool border = false;
+        TColor border_colour = 0;
+        int pen = -1, style = -1;
+        std::string percent;
+    };
+    Fields fields_;
+    DialogBinding binding_{this};
     ShapeFill opened_;
     int opened_mode_ = 0;
     int opened_percent_ = 0;

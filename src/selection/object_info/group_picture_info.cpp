@@ -68,25 +68,32 @@ TGruppeninformation::TGruppeninformation(QWidget* parent)
     hoehe->OnExit = [this] { hoeheExit(); };
     breite->OnUpDownClick = [this] { breiteExit(); };
     hoehe->OnUpDownClick = [this] { hoeheExit(); };
+    Fields& f = fields_;
+    binding_.text("x1", f.corner.x)
+        .text("y1", f.corner.y)
+        .text("breite", f.width)
+        .text("hoehe", f.height)
+        .check("CheckBox1", f.proportions)
+        .text("Name", f.name);
 }
 
 void TGruppeninformation::load(int32_t p) {
     get_group_box(p, box_);
     name_ = state.selection.queried_group_name;
     const bool wall = name_ == "Mauerlinien";
-    Name->setText(wall ? utf8("Wand") : to_qstring(name_));
+    Fields& f = opened_fields_;
+    f.name = wall ? "Wand" : name_;
     Name->setEnabled(!wall);
-    std::string tx, ty;
-    format_user_coords_text(box_.min_x, box_.min_y, tx, ty);
-    x1->setText(o_x1_ = to_qstring(tx));
-    y1->setText(o_y1_ = to_qstring(ty));
+    format_user_coords_text(box_.min_x, box_.min_y, f.corner.x, f.corner.y);
     const double w = std::fabs(box_.max_x - box_.min_x), h = std::fabs(box_.max_y - box_.min_y);
-    breite->setText(o_breite_ = to_qstring(format_length_text(w)));
-    hoehe->setText(o_hoehe_ = to_qstring(format_length_text(h)));
+    f.width = format_length_text(w);
+    f.height = format_length_text(h);
     // A flat box has no proportions to keep.
     box_ratio = w > 0 && h > 0 ? w / h : 0;
-    CheckBox1->setChecked(box_ratio > 0);
+    f.proportions = box_ratio > 0;
     CheckBox1->setEnabled(box_ratio > 0);
+    fields_ = f;
+    binding_.copy_in();
     BitBtn1->setFocus();
 }
 
@@ -103,20 +110,22 @@ void TGruppeninformation::hoeheExit() {
 }
 
 bool TGruppeninformation::confirm() {
+    binding_.copy_out();
+    const Fields &f = fields_, &o = opened_fields_;
     const double k = user_length_factor();
     const double bw = std::fabs(box_.max_x - box_.min_x), bh = std::fabs(box_.max_y - box_.min_y);
     // A size of 0 or less, or of a flat side, scales nothing.
     double sx = 1, sy = 1;
-    if (field_changed(breite, o_breite_)) {
-        const double w = field_value(breite) / k;
+    if (text_changed(f.width, o.width)) {
+        const double w = text_value(f.width) / k;
         if (w > 0 && bw > 0) sx = w / bw;
     }
-    if (field_changed(hoehe, o_hoehe_)) {
-        const double h = field_value(hoehe) / k;
+    if (text_changed(f.height, o.height)) {
+        const double h = text_value(f.height) / k;
         if (h > 0 && bh > 0) sy = h / bh;
     }
-    const TPointD corner = point_from_fields(x1, y1, o_x1_, o_y1_, {box_.min_x, box_.min_y});
-    const std::string name = from_qstring(Name->text());
+    const TPointD corner = point_from_texts(f.corner.x, f.corner.y, o.corner.x, o.corner.y, {box_.min_x, box_.min_y});
+    const std::string& name = f.name;
     const bool rename = Name->isEnabled() && name != name_;
     const bool scale = sx != 1 || sy != 1;
     const bool move = corner.x != box_.min_x || corner.y != box_.min_y;
@@ -218,15 +227,28 @@ TBitmapinformation::TBitmapinformation(QWidget* parent, bool metafile)
     breite->OnExit = [this] { breiteExit(); };
     hoehe->OnExit = [this] { hoeheExit(); };
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    Fields& f = fields_;
+    const char* const corner_names[3][2] = {{"x1", "y1"}, {"x2", "y2"}, {"x3", "y3"}};
+    for (int i = 0; i < 3; ++i)
+        binding_.text(corner_names[i][0], f.corners[i].x).text(corner_names[i][1], f.corners[i].y);
+    binding_.text("breite", f.width)
+        .text("hoehe", f.height)
+        .text("winkel1", f.angle1)
+        .text("winkel2", f.angle2)
+        .check("CheckBox1", f.proportions)
+        .label("Label9", f.resolution)
+        .check("CheckBox2", f.transparent_background)
+        .combo_index("EbenenBox", f.sub_layer);
 }
 
 void TBitmapinformation::load(int32_t p) {
     QImage image;
     double w_px = 0, h_px = 0;
+    Fields& f = opened_fields_;
+    f = Fields{};
     if (metafile_) {
         std::string data;
         get_metafile_object(p, data, a_, b_, c_);
-        Label9->setText(QString());
         CheckBox2->setVisible(false);
         double left = 0, top = 0, right = 0, bottom = 0;
         if (metafile_frame(data, left, top, right, bottom)) {
@@ -249,11 +271,11 @@ void TBitmapinformation::load(int32_t p) {
     } else {
         get_bitmap_object(p, image, a_, b_, c_, mode_);
         CheckBox2->setVisible(true);
-        CheckBox2->setChecked(mode_ != 0);
+        f.transparent_background = mode_ != 0;
         w_px = image.width();
         h_px = image.height();
-        Label9->setText(utf8(info_text_resolution) + QString::number(image.width()) + "*" +
-                        QString::number(image.height()) + utf8(info_text_pixel));
+        f.resolution = std::string(info_text_resolution) + std::to_string(image.width()) + "*" +
+                       std::to_string(image.height()) + info_text_pixel;
         if (!image.isNull()) {
             Image1->setPixmap(QPixmap::fromImage(image.width() > 400 || image.height() > 400
                                                      ? image.scaled(400, 400, Qt::KeepAspectRatio)
@@ -264,28 +286,24 @@ void TBitmapinformation::load(int32_t p) {
     image_ratio = h_px > 0 && w_px > 0 ? w_px / h_px : 0;
     sub_layer_ = get_object_sub_layer(p);
     const TPointD corners[3] = {a_, b_, c_};
-    TFSpinEdit* const fields[3][2] = {{x1, y1}, {x2, y2}, {x3, y3}};
-    for (int i = 0; i < 3; ++i) {
-        std::string tx, ty;
-        format_user_coords_text(corners[i].x, corners[i].y, tx, ty);
-        fields[i][0]->setText(opened_text_[2 * i] = to_qstring(tx));
-        fields[i][1]->setText(opened_text_[2 * i + 1] = to_qstring(ty));
-    }
-    breite->setText(to_qstring(format_length_text(std::hypot(b_.x - a_.x, b_.y - a_.y))));
-    hoehe->setText(to_qstring(format_length_text(std::hypot(c_.x - a_.x, c_.y - a_.y))));
+    for (int i = 0; i < 3; ++i) format_user_coords_text(corners[i].x, corners[i].y, f.corners[i].x, f.corners[i].y);
+    f.width = format_length_text(std::hypot(b_.x - a_.x, b_.y - a_.y));
+    f.height = format_length_text(std::hypot(c_.x - a_.x, c_.y - a_.y));
     double ua[2], ub[2], uc[2];
     world_to_user_coords(a_.x, a_.y, ua[0], ua[1]);
     world_to_user_coords(b_.x, b_.y, ub[0], ub[1]);
     world_to_user_coords(c_.x, c_.y, uc[0], uc[1]);
     const double a1 = user_direction(ub[0] - ua[0], ub[1] - ua[1]), a2 = user_direction(uc[0] - ua[0], uc[1] - ua[1]);
-    winkel1->setText(QLocale().toString(std::round(a1 * 1000) / 1000, 'g', 15));
-    winkel2->setText(QLocale().toString(std::round(a2 * 1000) / 1000, 'g', 15));
+    f.angle1 = from_qstring(QLocale().toString(std::round(a1 * 1000) / 1000, 'g', 15));
+    f.angle2 = from_qstring(QLocale().toString(std::round(a2 * 1000) / 1000, 'g', 15));
     const long d = std::lround(std::fabs(a1 - a2));
-    const bool rectangle = (d == 90 || d == 270) && image_ratio > 0;
-    CheckBox1->setChecked(rectangle);
+    f.proportions = (d == 90 || d == 270) && image_ratio > 0;
     CheckBox1->setEnabled(image_ratio > 0);
-    proportionen(rectangle);
+    proportionen(f.proportions);
     fill_sub_layer_list(EbenenBox, sub_layer_);
+    f.sub_layer = sub_layer_ - 1;
+    fields_ = f;
+    binding_.copy_in();
     BitBtn1->setFocus();
 }
 
@@ -354,16 +372,17 @@ void TBitmapinformation::hoeheExit() {
 }
 
 bool TBitmapinformation::confirm() {
-    TFSpinEdit* const fields[3][2] = {{x1, y1}, {x2, y2}, {x3, y3}};
+    binding_.copy_out();
     const TPointD was[3] = {a_, b_, c_};
     TPointD now[3];
     bool geometry = false;
     for (int i = 0; i < 3; ++i) {
-        now[i] = point_from_fields(fields[i][0], fields[i][1], opened_text_[2 * i], opened_text_[2 * i + 1], was[i]);
+        const CoordinateTexts &t = fields_.corners[i], &o = opened_fields_.corners[i];
+        now[i] = point_from_texts(t.x, t.y, o.x, o.y, was[i]);
         geometry = geometry || !(now[i] == was[i]);
     }
-    const uint8_t mode = metafile_ ? mode_ : uint8_t(CheckBox2->isChecked() ? 1 : 0);
-    const uint8_t sub_layer = chosen_sub_layer(EbenenBox, sub_layer_);
+    const uint8_t mode = metafile_ ? mode_ : uint8_t(fields_.transparent_background ? 1 : 0);
+    const uint8_t sub_layer = chosen_sub_layer(fields_.sub_layer, sub_layer_);
     if (!geometry && mode == mode_ && sub_layer == sub_layer_) return true;
     select_alone(info_object);
     {
@@ -438,6 +457,14 @@ TVerlaufinformation::TVerlaufinformation(QWidget* parent)
         paint_preview();
     });
     connect(CheckBox9, &QCheckBox::clicked, this, [this] { paint_preview(); });
+    Fields& f = fields_;
+    binding_.colour("Shape1", f.first)
+        .colour("Shape2", f.second)
+        .radio_group({"vRGB", "vHLS"}, f.model)
+        .check("CheckBox9", f.other_way)
+        .spin_edit("SpinEdit1", f.type)
+        .spin_edit("SpinEdit2", f.percent)
+        .combo_index("EbenenBox", f.sub_layer);
 }
 
 void TVerlaufinformation::load(int32_t p) {
@@ -445,15 +472,11 @@ void TVerlaufinformation::load(int32_t p) {
     get_gradient_kind(p, kind_);
     transparency_ = get_shape_transparency(p);
     sub_layer_ = get_object_sub_layer(p);
-    Shape1->set_colour(first_);
-    Shape2->set_colour(second_);
-    vHLS->setChecked(kind_.hls);
-    vRGB->setChecked(!kind_.hls);
-    CheckBox9->setVisible(kind_.hls);
-    CheckBox9->setChecked(kind_.hue_other_way);
-    SpinEdit1->setText(QString::number(kind_.type));
-    SpinEdit2->setText(QString::number(transparency_percent(transparency_)));
+    fields_ = {first_, second_, kind_.hls ? 1 : 0, kind_.hue_other_way != 0, int32_t(kind_.type),
+               int32_t(transparency_percent(transparency_)), sub_layer_ - 1};
     fill_sub_layer_list(EbenenBox, sub_layer_);
+    binding_.copy_in();
+    CheckBox9->setVisible(kind_.hls);
     paint_preview();
     BitBtn1->setFocus();
 }
@@ -471,14 +494,15 @@ void TVerlaufinformation::paint_preview() {
 }
 
 bool TVerlaufinformation::confirm() {
-    const TColor first = Shape1->colour(), second = Shape2->colour();
-    const bool hls = vHLS->isChecked();
-    const bool other_way = hls && CheckBox9->isChecked();
-    const int percent = int(std::lround(field_value(SpinEdit2, transparency_percent(transparency_))));
+    binding_.copy_out();
+    const TColor first = fields_.first, second = fields_.second;
+    const bool hls = fields_.model == 1;
+    const bool other_way = hls && fields_.other_way;
+    const int percent = fields_.percent;
     const uint8_t transparency = percent == transparency_percent(transparency_) ? transparency_
                                  : percent <= 0                                 ? uint8_t(0)
                                                                                 : transparency_byte(std::min(percent, 100));
-    const uint8_t sub_layer = chosen_sub_layer(EbenenBox, sub_layer_);
+    const uint8_t sub_layer = chosen_sub_layer(fields_.sub_layer, sub_layer_);
     const bool colours = first != first_ || second != second_;
     const bool kind = hls != kind_.hls || other_way != (kind_.hls && kind_.hue_other_way);
     if (!colours && !kind && transparency == transparency_ && sub_layer == sub_layer_) return true;

@@ -3,12 +3,10 @@
 #include <charconv>
 #include <cmath>
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMouseEvent>
 
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
@@ -27,30 +25,6 @@
 namespace zk {
 
 QString utf8(const char* text) { return QString::fromUtf8(text); }
-
-TColor to_tcolor(const QColor& c) { return TColor(c.red() | (c.green() << 8) | (c.blue() << 16)); }
-
-// ---- colour swatch
-
-TColourSwatch::TColourSwatch(const char* name, QWidget* parent) : QPushButton(parent) {
-    setObjectName(name);
-    setFixedSize(40, 20);
-    set_colour(0);
-}
-
-void TColourSwatch::set_colour(TColor c) {
-    colour_ = c & 0xFFFFFF;
-    setStyleSheet(QString("background-color: %1").arg(to_qcolor(colour_).name()));
-}
-
-void TColourSwatch::mousePressEvent(QMouseEvent* event) {
-    // Any button: the colour dialog, preset to the swatch's colour.
-    event->accept();
-    const QColor c = QColorDialog::getColor(to_qcolor(colour_), this);
-    if (!c.isValid()) return;
-    set_colour(to_tcolor(c));
-    if (OnChange) OnChange();
-}
 
 // ---- the form frame
 
@@ -161,14 +135,13 @@ QString fixed_text(double v, int decimals) {
     return q;
 }
 
+double text_value(const std::string& text, double fallback) {
+    const double v = field_text_value(text);
+    return std::isfinite(v) ? v : fallback;
+}
+
 double field_value(const TFSpinEdit* field, double fallback) {
-    if (!field) return fallback;
-    std::string t = from_qstring(field->text());
-    double v = 0;
-    if (try_convert_text_to_float(t, v) && std::isfinite(v)) return v;
-    eingabeberechnen(t);
-    if (try_convert_text_to_float(t, v) && std::isfinite(v)) return v;
-    return fallback;
+    return field ? text_value(from_qstring(field->text()), fallback) : fallback;
 }
 
 double check_info_field(TFSpinEdit* field, double min, double max) {
@@ -182,13 +155,16 @@ double check_info_field(TFSpinEdit* field, double min, double max) {
     return v;
 }
 
-bool field_changed(const TFSpinEdit* field, const QString& opening_text) {
+bool text_changed(const std::string& now_text, const std::string& opening_text) {
     double was = 0;
-    if (!try_convert_text_to_float(from_qstring(opening_text), was)) return true;
-    std::string t = from_qstring(field->text());
+    if (!try_convert_text_to_float(opening_text, was)) return true;
     double now = 0;
-    if (try_convert_text_to_float(t, now)) return now != was;
+    if (try_convert_text_to_float(now_text, now)) return now != was;
     return true;
+}
+
+bool field_changed(const TFSpinEdit* field, const QString& opening_text) {
+    return text_changed(from_qstring(field->text()), from_qstring(opening_text));
 }
 
 // ---- the launcher's frame
@@ -238,9 +214,8 @@ void write_common_properties(const CommonProperties& was, const CommonProperties
     if (now.sub_layer != was.sub_layer) apply_sublayer_to_selection(now.sub_layer);
 }
 
-uint8_t chosen_sub_layer(const QComboBox* box, uint8_t fallback) {
-    const int i = box ? box->currentIndex() : -1;
-    return i >= 0 && i < sub_layer_count ? uint8_t(i + 1) : fallback;
+uint8_t chosen_sub_layer(int index, uint8_t fallback) {
+    return index >= 0 && index < sub_layer_count ? uint8_t(index + 1) : fallback;
 }
 
 }  // namespace zk

@@ -4,16 +4,18 @@
 // typed values, the opening and closing around the modal show, and the
 // write-back of the common properties in the one undo step of the dialog.
 //
-// An OK writes only what the user changed: a field whose value equals what
-// it showed at opening keeps the stored value to the last digit, so a
-// confirmed dialog without edits leaves the object as it was and opens no
-// undo step.
+// Each form copies its fields through its DialogBinding: load() fills the
+// fields from the object and copies them into the controls, OK copies them
+// back and compares them with the fields it opened with. An OK writes only
+// what the user changed: a field whose value equals what it showed at
+// opening keeps the stored value to the last digit, so a confirmed dialog
+// without edits leaves the object as it was and opens no undo step.
 //
-//   TColourSwatch                 a colour field that runs the colour dialog on a press
 //   TInfoDialog                   the frame: OK / Cancel / Help, Shape1, the three lists
 //   make_info_field               a numeric field of the dialogs (3 decimals)
 //   fixed_text                    a number as a field shows it, without rounding loss beyond the decimals
 //   field_value, field_changed    what a field holds, and whether it differs from its opening text
+//   text_value, text_changed      the same for a field's text as the binding copied it out
 //   InfoOpening                   the launcher's frame around the modal show
 //   CommonProperties              pen, line style, colour, sub-layer of one object
 //   read_common_properties, write_common_properties
@@ -26,6 +28,8 @@
 #include <QDialog>
 #include <QPushButton>
 
+#include "mainwindow/colour_swatch.h"
+#include "mainwindow/dialog_binding.h"
 #include "model/records.h"
 #include "platform/qt_canvas.h"
 
@@ -45,22 +49,6 @@ inline constexpr const char* info_caption_spline = "Splineinformation";    // 30
 inline constexpr const char* info_text_degrees = "Grad";                   // 60034
 
 QString utf8(const char* text);
-TColor to_tcolor(const QColor& c);
-
-class TColourSwatch : public QPushButton {
-public:
-    TColourSwatch(const char* name, QWidget* parent);
-    TColor colour() const { return colour_; }
-    void set_colour(TColor c);
-    // After the user confirmed another colour.
-    std::function<void()> OnChange;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    TColor colour_ = 0;
-};
 
 class TInfoDialog : public QDialog {
 public:
@@ -84,6 +72,8 @@ protected:
     static QLabel* degree_label(QWidget* parent);
     // OK runs this; true closes the dialog as accepted.
     virtual bool confirm() = 0;
+
+    DialogBinding binding_{this};
 
 private:
     QGridLayout* body_;
@@ -110,6 +100,11 @@ double field_value(const TFSpinEdit* field, double fallback = 0);
 double check_info_field(TFSpinEdit* field, double min, double max);
 // The field holds another value than the text it was opened with.
 bool field_changed(const TFSpinEdit* field, const QString& opening_text);
+// A field's text as a number (typed expressions evaluated); `fallback` when
+// it is none.
+double text_value(const std::string& text, double fallback = 0);
+// The text holds another value than the one it was opened with.
+bool text_changed(const std::string& now, const std::string& opening_text);
 
 // The launcher's frame: suppresses the selection setters' own snapshots and
 // drops the pending press while the dialog stands; afterwards the selection
@@ -142,7 +137,7 @@ void select_alone(int32_t p);
 // variant, as from an object dialog).
 void write_common_properties(const CommonProperties& was, const CommonProperties& now, bool style_too);
 
-// The sub-layer list's choice, 1-based.
-uint8_t chosen_sub_layer(const QComboBox* box, uint8_t fallback);
+// The sub-layer list's chosen index as its sub-layer, 1-based.
+uint8_t chosen_sub_layer(int index, uint8_t fallback);
 
 }  // namespace zk

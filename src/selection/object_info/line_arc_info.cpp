@@ -96,6 +96,18 @@ TLinieninformation::TLinieninformation(QWidget* parent, bool guide_line)
             end_point_from_length();
         };
     }
+    Fields& f = fields_;
+    binding_.text("x1", f.a.x)
+        .text("y1", f.a.y)
+        .text("x2", f.b.x)
+        .text("y2", f.b.y)
+        .text("laenge", f.length)
+        .text("winkel", f.angle)
+        .colour("Shape1", f.colour)
+        .combo_index("StiftBox", f.pen)
+        .radio_group({"RadioButton1", "RadioButton2"}, f.variant)
+        .combo_index("LinienStilBox", f.style)
+        .combo_index("EbenenBox", f.sub_layer);
 }
 
 void TLinieninformation::load(int32_t p) {
@@ -104,43 +116,42 @@ void TLinieninformation::load(int32_t p) {
     p1_ = {ax, ay};
     p2_ = {bx, by};
     opened_ = read_common_properties(p);
-    std::string tx, ty;
-    format_user_coords_text(ax, ay, tx, ty);
-    x1->setText(o_x1_ = to_qstring(tx));
-    y1->setText(o_y1_ = to_qstring(ty));
-    format_user_coords_text(bx, by, tx, ty);
-    x2->setText(o_x2_ = to_qstring(tx));
-    y2->setText(o_y2_ = to_qstring(ty));
+    Fields& f = opened_fields_;
+    format_user_coords_text(ax, ay, f.a.x, f.a.y);
+    format_user_coords_text(bx, by, f.b.x, f.b.y);
     double u1x, u1y, u2x, u2y;
     world_to_user_coords(ax, ay, u1x, u1y);
     world_to_user_coords(bx, by, u2x, u2y);
     exact_length_ = std::hypot(u2x - u1x, u2y - u1y);
     exact_angle_ = user_direction(u2x - u1x, u2y - u1y);
-    laenge->setText(shown_length_ = to_qstring(format_length_text(std::hypot(bx - ax, by - ay))));
-    winkel->setText(shown_angle_ = fixed_text(std::fmod(std::round(exact_angle_), 360.0), 0));
-    Shape1->set_colour(opened_.colour);
+    f.length = format_length_text(std::hypot(bx - ax, by - ay));
+    f.angle = from_qstring(fixed_text(std::fmod(std::round(exact_angle_), 360.0), 0));
+    shown_length_ = to_qstring(f.length);
+    shown_angle_ = to_qstring(f.angle);
+    f.colour = opened_.colour;
     Label25->setVisible(!guide_line_);
     StiftBox->setVisible(!guide_line_);
     RadioButton1->setVisible(guide_line_);
     RadioButton2->setVisible(guide_line_);
     fill_list(StiftBox, "ComboBox9");
-    StiftBox->setCurrentIndex(opened_.pen < StiftBox->count() ? opened_.pen : -1);
+    f.pen = opened_.pen < StiftBox->count() ? opened_.pen : -1;
     if (guide_line_) {
         LinienStilBox->clear();
         for (const char* item : guide_items) LinienStilBox->addItem(utf8(item));
         const int s = opened_.line_style;
         const bool endless = s >= 60 && s <= 69;
-        RadioButton2->setChecked(endless);
-        RadioButton1->setChecked(!endless);
+        f.variant = endless ? 1 : 0;
         // Styles the list does not offer stay unselected and are kept.
-        const int i = s - (endless ? 61 : 51);
-        LinienStilBox->setCurrentIndex(i >= 0 && i < LinienStilBox->count() ? i : -1);
+        f.style = s - (endless ? 61 : 51);
     } else {
         fill_list(LinienStilBox, "ComboBox6");
-        const int i = opened_.line_style - 1;
-        LinienStilBox->setCurrentIndex(i >= 0 && i < LinienStilBox->count() ? i : -1);
+        f.variant = -1;
+        f.style = opened_.line_style - 1;
     }
     fill_sub_layer_list(EbenenBox, opened_.sub_layer);
+    f.sub_layer = opened_.sub_layer - 1;
+    fields_ = f;
+    binding_.copy_in();
     BitBtn1->setFocus();
 }
 
@@ -170,13 +181,15 @@ void TLinieninformation::length_from_end_points() {
 }
 
 bool TLinieninformation::confirm() {
+    binding_.copy_out();
+    const Fields& f = fields_;
     CommonProperties now = opened_;
-    if (!guide_line_ && StiftBox->currentIndex() >= 0) now.pen = uint8_t(StiftBox->currentIndex());
-    now.colour = Shape1->colour();
-    now.sub_layer = chosen_sub_layer(EbenenBox, opened_.sub_layer);
-    const int i = LinienStilBox->currentIndex();
+    if (!guide_line_ && f.pen >= 0) now.pen = uint8_t(f.pen);
+    now.colour = f.colour;
+    now.sub_layer = chosen_sub_layer(f.sub_layer, opened_.sub_layer);
+    const int i = f.style;
     if (guide_line_) {
-        const bool endless = RadioButton2->isChecked();
+        const bool endless = f.variant == 1;
         const int s = opened_.line_style;
         if (i >= 0)
             now.line_style = int8_t(i + (endless ? 61 : 51));
@@ -185,8 +198,9 @@ bool TLinieninformation::confirm() {
     } else if (i >= 0) {
         now.line_style = int8_t(i + 1);
     }
-    const TPointD a = point_from_fields(x1, y1, o_x1_, o_y1_, p1_);
-    const TPointD b = point_from_fields(x2, y2, o_x2_, o_y2_, p2_);
+    const Fields& o = opened_fields_;
+    const TPointD a = point_from_texts(f.a.x, f.a.y, o.a.x, o.a.y, p1_);
+    const TPointD b = point_from_texts(f.b.x, f.b.y, o.b.x, o.b.y, p2_);
     const bool geometry = !(a == p1_) || !(b == p2_);
     const bool props = now.pen != opened_.pen || now.line_style != opened_.line_style ||
                        now.colour != opened_.colour || now.sub_layer != opened_.sub_layer;
@@ -239,6 +253,16 @@ TBogeninformation::TBogeninformation(QWidget* parent) : TInfoDialog("Bogeninform
     w1->OnExit = [this] { angleExit(w1); };
     w2->OnExit = [this] { angleExit(w2); };
     dw->OnExit = [this] { check_info_field(dw, -360, 360); };
+    Fields& f = fields_;
+    binding_.text("xm", f.centre.x)
+        .text("ym", f.centre.y)
+        .text("xr", f.radius_x)
+        .text("yr", f.radius_y)
+        .check("CheckBox2", f.proportions)
+        .text("w1", f.start)
+        .text("w2", f.end)
+        .text("dw", f.rotation)
+        .combo_index("EbenenBox", f.sub_layer);
 }
 
 void TBogeninformation::load(int32_t p) {
@@ -247,19 +271,20 @@ void TBogeninformation::load(int32_t p) {
     get_arc_geometry(p, cx_, cy_, rx_, ry_, start_, end_, rotation_);
     opened_ = read_common_properties(p);
     opened_fill_ = read_shape_fill(p);
-    std::string tx, ty;
-    format_user_coords_text(cx_, cy_, tx, ty);
-    xm->setText(o_xm_ = to_qstring(tx));
-    ym->setText(o_ym_ = to_qstring(ty));
+    Fields& f = opened_fields_;
+    format_user_coords_text(cx_, cy_, f.centre.x, f.centre.y);
     const double k = user_length_factor();
-    xr->setText(o_xr_ = fixed_text(rx_ * k, 3));
-    yr->setText(o_yr_ = fixed_text(ry_ * k, 3));
-    w1->setText(o_w1_ = fixed_text(start_, 0));
-    w2->setText(o_w2_ = fixed_text(end_, 0));
-    dw->setText(o_dw_ = fixed_text(rotation_, 0));
+    f.radius_x = from_qstring(fixed_text(rx_ * k, 3));
+    f.radius_y = from_qstring(fixed_text(ry_ * k, 3));
+    f.start = from_qstring(fixed_text(start_, 0));
+    f.end = from_qstring(fixed_text(end_, 0));
+    f.rotation = from_qstring(fixed_text(rotation_, 0));
+    f.proportions = true;
     fill->load(opened_fill_, opened_, false);
     fill_sub_layer_list(EbenenBox, opened_.sub_layer);
-    CheckBox2->setChecked(true);
+    f.sub_layer = opened_.sub_layer - 1;
+    fields_ = f;
+    binding_.copy_in();
     // The proportion the dialog opened with, from the stored radii.
     arc_radius_ratio = ry_ != 0 && std::isfinite(rx_ / ry_) && rx_ / ry_ != 0 ? rx_ / ry_ : 1.0;
     BitBtn1->setFocus();
@@ -288,42 +313,57 @@ void TBogeninformation::angleExit(TFSpinEdit* field) {
 
 bool TBogeninformation::confirm() {
     const double s = user_length_factor();
-    const bool rx_changed = field_changed(xr, o_xr_), ry_changed = field_changed(yr, o_yr_);
-    // The radius typed last sets the other while the proportions hold.
-    if (CheckBox2->isChecked() && rx_changed && !field_changed(yr, o_yr_))
-        yr->setText(fixed_text(field_value(xr) / arc_radius_ratio, 3));
-    else if (CheckBox2->isChecked() && ry_changed && !rx_changed)
-        xr->setText(fixed_text(field_value(yr) * arc_radius_ratio, 3));
-    for (TFSpinEdit* f : {xm, ym, xr, yr}) {
-        if (field_changed(f, f == xm ? o_xm_ : f == ym ? o_ym_ : f == xr ? o_xr_ : o_yr_))
-            check_info_field(f, -5000 * s, 5000 * s);
-    }
+    const Fields& o = opened_fields_;
+    binding_.copy_out();
+    const bool rx_changed = text_changed(fields_.radius_x, o.radius_x),
+               ry_changed = text_changed(fields_.radius_y, o.radius_y);
+    // The radius typed last sets the other while the proportions hold; the
+    // changed fields are held to their ranges.
+    if (fields_.proportions && rx_changed && !ry_changed)
+        yr->setText(fixed_text(text_value(fields_.radius_x) / arc_radius_ratio, 3));
+    else if (fields_.proportions && ry_changed && !rx_changed)
+        xr->setText(fixed_text(text_value(fields_.radius_y) * arc_radius_ratio, 3));
+    binding_.copy_out();
+    const std::pair<TFSpinEdit*, bool> coordinates[] = {{xm, text_changed(fields_.centre.x, o.centre.x)},
+                                                        {ym, text_changed(fields_.centre.y, o.centre.y)},
+                                                        {xr, text_changed(fields_.radius_x, o.radius_x)},
+                                                        {yr, text_changed(fields_.radius_y, o.radius_y)}};
+    for (const auto& [field, changed] : coordinates)
+        if (changed) check_info_field(field, -5000 * s, 5000 * s);
+    const std::pair<TFSpinEdit*, double> angles[] = {{w1, 720}, {w2, 720}, {dw, 360}};
+    const std::string* opened_angles[] = {&o.start, &o.end, &o.rotation};
+    const std::string* now_angles[] = {&fields_.start, &fields_.end, &fields_.rotation};
+    for (int i = 0; i < 3; ++i)
+        if (text_changed(*now_angles[i], *opened_angles[i]))
+            check_info_field(angles[i].first, -angles[i].second, angles[i].second);
+    binding_.copy_out();
+    const Fields& f = fields_;
     double rx = rx_, ry = ry_;
-    if (field_changed(xr, o_xr_)) rx = field_value(xr) / s;
-    if (field_changed(yr, o_yr_)) ry = field_value(yr) / s;
+    if (text_changed(f.radius_x, o.radius_x)) rx = text_value(f.radius_x) / s;
+    if (text_changed(f.radius_y, o.radius_y)) ry = text_value(f.radius_y) / s;
     if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) {
         show_message("Die Radien müssen größer als 0 sein.");
         (rx > 0 ? yr : xr)->setFocus();
         return false;
     }
     float start = start_, end = end_, rotation = rotation_;
-    if (field_changed(w1, o_w1_)) start = float(check_info_field(w1, -720, 720));
-    if (field_changed(w2, o_w2_)) end = float(check_info_field(w2, -720, 720));
-    if (field_changed(dw, o_dw_)) rotation = float(check_info_field(dw, -360, 360));
-    const TPointD c = point_from_fields(xm, ym, o_xm_, o_ym_, {cx_, cy_});
+    if (text_changed(f.start, o.start)) start = float(text_value(f.start));
+    if (text_changed(f.end, o.end)) end = float(text_value(f.end));
+    if (text_changed(f.rotation, o.rotation)) rotation = float(text_value(f.rotation));
+    const TPointD c = point_from_texts(f.centre.x, f.centre.y, o.centre.x, o.centre.y, {cx_, cy_});
     const bool geometry = c.x != cx_ || c.y != cy_ || rx != rx_ || ry != ry_ || start != start_ || end != end_ ||
                           rotation != rotation_;
     CommonProperties now = fill->chosen_common(opened_);
-    now.sub_layer = chosen_sub_layer(EbenenBox, opened_.sub_layer);
-    const ShapeFill f = fill->chosen_fill();
+    now.sub_layer = chosen_sub_layer(f.sub_layer, opened_.sub_layer);
+    const ShapeFill shape_fill = fill->chosen_fill();
     const bool props = now.pen != opened_.pen || now.colour != opened_.colour || now.sub_layer != opened_.sub_layer;
-    if (!geometry && !props && f == opened_fill_) return true;
+    if (!geometry && !props && shape_fill == opened_fill_) return true;
     select_alone(info_object);
     {
         AttributeEditBatch step;
         info_object = state.tool.first_picked_pos;
         write_common_properties(opened_, now, false);
-        write_shape_fill(info_object, opened_fill_, f);
+        write_shape_fill(info_object, opened_fill_, shape_fill);
         if (geometry) set_arc_geometry(info_object, c.x, c.y, rx, ry, start, end, rotation);
     }
     return true;

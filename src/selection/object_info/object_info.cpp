@@ -49,14 +49,14 @@ bool next_line_form_is_guide = false;
 
 }  // namespace
 
-TPointD point_from_fields(const TFSpinEdit* fx, const TFSpinEdit* fy, const QString& opened_x,
-                          const QString& opened_y, TPointD stored) {
-    const bool cx = field_changed(fx, opened_x), cy = field_changed(fy, opened_y);
+TPointD point_from_texts(const std::string& x, const std::string& y, const std::string& opened_x,
+                         const std::string& opened_y, TPointD stored) {
+    const bool cx = text_changed(x, opened_x), cy = text_changed(y, opened_y);
     if (!cx && !cy) return stored;
     double ux = 0, uy = 0;
     world_to_user_coords(stored.x, stored.y, ux, uy);
-    if (cx) ux = field_value(fx, ux);
-    if (cy) uy = field_value(fy, uy);
+    if (cx) ux = text_value(x, ux);
+    if (cy) uy = text_value(y, uy);
     TPointD r = stored;
     parse_user_coords_text(exact_text(ux), exact_text(uy), r.x, r.y);
     if (state.sheet.user_axes_angle == 0) {
@@ -181,9 +181,8 @@ void install_object_info() {
     register_dialog_factory("gruppeninfo", [](QWidget* parent) { return new TGruppeninformation(parent); });
     register_dialog_factory("bitmapinfo",
                             [](QWidget* parent) { return new TBitmapinformation(parent, next_picture_form_is_metafile); });
-    select_hooks.show_object_info = &show_object_info_by_pick;
 }
 
-void uninstall_object_info() { select_hooks.show_object_info = nullptr; }
+void uninstall_object_info() {}
 
 }  // namespace zk

@@ -45,11 +45,16 @@ void show_bitmap_info_dialog();
 void show_metafile_info_dialog();
 void show_gradient_info_dialog();
 
-// The point a pair of coordinate fields gives: the stored point when
-// neither changed; an unchanged field keeps its stored coordinate while the
+// The point a pair of coordinate texts gives: the stored point when
+// neither changed; an unchanged text keeps its stored coordinate while the
 // user axes are not turned.
-TPointD point_from_fields(const TFSpinEdit* fx, const TFSpinEdit* fy, const QString& opened_x,
-                          const QString& opened_y, TPointD stored);
+TPointD point_from_texts(const std::string& x, const std::string& y, const std::string& opened_x,
+                         const std::string& opened_y, TPointD stored);
+
+// A pair of coordinate texts of a form.
+struct CoordinateTexts {
+    std::string x, y;
+};
 
 // ---- lines and guide lines
 
@@ -70,9 +75,17 @@ protected:
     bool confirm() override;
 
 private:
+    struct Fields {
+        CoordinateTexts a, b;
+        std::string length, angle;
+        TColor colour = 0;
+        int pen = -1, style = -1, sub_layer = -1;
+        int variant = 0;  // guide lines: 0 "Hilfstrecke", 1 "Hilfsgerade"
+    };
+    Fields fields_, opened_fields_;
     bool guide_line_;
     TPointD p1_, p2_;
-    QString o_x1_, o_y1_, o_x2_, o_y2_, shown_length_, shown_angle_;
+    QString shown_length_, shown_angle_;
     double exact_length_ = 0, exact_angle_ = 0;
     CommonProperties opened_;
 };
@@ -97,9 +110,15 @@ protected:
     bool confirm() override;
 
 private:
+    struct Fields {
+        CoordinateTexts centre;
+        std::string radius_x, radius_y, start, end, rotation;
+        bool proportions = true;
+        int sub_layer = -1;
+    };
+    Fields fields_, opened_fields_;
     double cx_ = 0, cy_ = 0, rx_ = 0, ry_ = 0;
     float start_ = 0, end_ = 0, rotation_ = 0;
-    QString o_xm_, o_ym_, o_xr_, o_yr_, o_w1_, o_w2_, o_dw_;
     CommonProperties opened_;
     ShapeFill opened_fill_;
 };
@@ -120,8 +139,12 @@ protected:
     bool confirm() override;
 
 private:
+    struct Fields {
+        CoordinateTexts points[4];  // start, first and second control point, end
+        int sub_layer = -1;
+    };
+    Fields fields_, opened_fields_;
     TPointD pts_[4];
-    QString opened_text_[8];
     CommonProperties opened_;
     ShapeFill opened_fill_;
 };
@@ -142,6 +165,8 @@ protected:
     bool confirm() override;
 
 private:
+    std::string area_;
+    int sub_layer_index_ = -1;
     CommonProperties opened_;
     ShapeFill opened_fill_;
 };
@@ -164,9 +189,15 @@ protected:
     bool confirm() override;
 
 private:
+    struct Fields {
+        CoordinateTexts corner;
+        std::string width, height;
+        bool proportions = false;
+        std::string name;
+    };
+    Fields fields_, opened_fields_;
     TBox box_{};
     std::string name_;
-    QString o_x1_, o_y1_, o_breite_, o_hoehe_;
 };
 
 // ---- pictures and metafiles
@@ -193,11 +224,19 @@ protected:
 
 private:
     void set_point(TFSpinEdit* fx, TFSpinEdit* fy, double d, double a);
+    struct Fields {
+        CoordinateTexts corners[3];
+        std::string width, height, angle1, angle2;
+        bool proportions = false;
+        bool transparent_background = false;
+        std::string resolution;
+        int sub_layer = -1;
+    };
+    Fields fields_, opened_fields_;
     bool metafile_;
     TPointD a_, b_, c_;
     uint8_t mode_ = 0;
     uint8_t sub_layer_ = 1;
-    QString opened_text_[6];
 };
 
 // ---- gradient areas
@@ -219,6 +258,15 @@ protected:
     bool confirm() override;
 
 private:
+    struct Fields {
+        TColor first = 0, second = 0;
+        int model = 0;  // 0 RGB, 1 HLS
+        bool other_way = false;
+        int32_t type = 0;
+        int32_t percent = 0;
+        int sub_layer = -1;
+    };
+    Fields fields_;
     TColor first_ = 0, second_ = 0;
     TGradientKind kind_{};
     uint8_t transparency_ = 0;

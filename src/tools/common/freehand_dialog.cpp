@@ -1,7 +1,6 @@
 #include "tools/common/freehand_dialog.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -34,13 +33,6 @@ QSpinBox* spin(QWidget* parent, const char* name, int min, int max) {
     return s;
 }
 
-// A stored value shown in a field of that range (a hand-edited settings file
-// may hold anything).
-int field_value(double v, int min, int max) {
-    if (!std::isfinite(v)) return min;
-    return int(std::clamp(std::lround(v), long(min), long(max)));
-}
-
 }  // namespace
 
 Tfreihand_form::Tfreihand_form(QWidget* parent) : QDialog(parent) {
@@ -52,7 +44,9 @@ Tfreihand_form::Tfreihand_form(QWidget* parent) : QDialog(parent) {
     freihandart_radiogrp = new QGroupBox(QStringLiteral(" Überstand der Freihandlinie "), options);
     freihandart_radiogrp->setObjectName("freihandart_radiogrp");
     relative_item = new QRadioButton(QStringLiteral("Länge der Freihandlinie * 1/"), freihandart_radiogrp);
+    relative_item->setObjectName("relative_item");
     absolute_item = new QRadioButton(QStringLiteral("Absoluter Überstand in mm"), freihandart_radiogrp);
+    absolute_item->setObjectName("absolute_item");
     items = new QButtonGroup(this);
     items->addButton(relative_item, 0);
     items->addButton(absolute_item, 1);
@@ -103,6 +97,12 @@ Tfreihand_form::Tfreihand_form(QWidget* parent) : QDialog(parent) {
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    binding_.check("CheckBox1", fields_.accelerated_display)
+        .spin("ueb_val", fields_.relative_overhang)
+        .spin("ueb_val2", fields_.absolute_overhang)
+        .spin("ausl_val", fields_.deflection)
+        .spin("faktor_val", fields_.factor)
+        .radio_group({"relative_item", "absolute_item"}, item_);
 }
 
 int Tfreihand_form::item_index() const { return relative_item->isChecked() ? 0 : 1; }
@@ -113,28 +113,19 @@ void Tfreihand_form::showEvent(QShowEvent* event) {
 }
 
 void Tfreihand_form::FormShow() {
-    const TFreehandOpt& o = line_styles.freehand;
-    CheckBox1->setChecked(o.accelerated_display);
-    ueb_val->setValue(field_value(o.relative_overhang, 1, 30));
-    ueb_val2->setValue(field_value(o.absolute_overhang, 0, 30));
-    ausl_val->setValue(field_value(o.deflection, 0, 20));
-    faktor_val->setValue(field_value(o.factor, 1, 15));
-    (o.overhang_relative ? relative_item : absolute_item)->setChecked(true);
+    fields_ = line_styles.freehand;
+    item_ = fields_.overhang_relative ? 0 : 1;
+    binding_.copy_in();
     BitBtn1->setFocus();
 }
 
 void Tfreihand_form::CheckBox1Click() { line_styles.freehand.accelerated_display = CheckBox1->isChecked(); }
 
 void Tfreihand_form::BitBtn1Click() {
-    // Spin boxes finish a half-typed number before it is read.
-    for (QSpinBox* s : {ueb_val, ueb_val2, ausl_val, faktor_val}) s->interpretText();
-    TFreehandOpt& o = line_styles.freehand;
-    o.accelerated_display = CheckBox1->isChecked();
-    o.relative_overhang = std::max(1, ueb_val->value());
-    o.absolute_overhang = ueb_val2->value();
-    o.deflection = ausl_val->value();
-    o.factor = faktor_val->value();
-    o.overhang_relative = item_index() == 0;
+    binding_.copy_out();
+    fields_.relative_overhang = std::max(1.0, fields_.relative_overhang);
+    fields_.overhang_relative = item_ == 0;
+    line_styles.freehand = fields_;
     Button2Click();
 }
 

@@ -14,6 +14,9 @@
 
 #include <QDialog>
 
+#include "mainwindow/dialog_binding.h"
+#include "model/settings.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -52,6 +55,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    // The options as the controls show them; the overhang's kind as the
+    // radio item.
+    TFreehandOpt fields_;
+    int item_ = 0;
+    DialogBinding binding_{this};
 };
 
 extern Tfreihand_form* freihand_form;

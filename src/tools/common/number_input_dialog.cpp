@@ -75,6 +75,7 @@ TEingabefenster::TEingabefenster(QWidget* parent) : QDialog(parent) {
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    binding_.label("Label1", fields.prompt).label("Label2", fields.unit).text("edit1", fields.text);
 }
 
 void TEingabefenster::FormShow() {
@@ -89,10 +90,10 @@ void TEingabefenster::FormShow() {
 }
 
 void TEingabefenster::Button1Click() {
-    const std::string checked = normalise_number_text(from_qstring(edit1->text()), number_input.number_input_min,
-                                                      number_input.number_input_max);
-    edit1->setText(to_qstring(checked));
-    number_input.number_input_value = text_to_number(checked);
+    binding_.copy_out();
+    fields.text = normalise_number_text(fields.text, number_input.number_input_min, number_input.number_input_max);
+    binding_.copy_in();
+    number_input.number_input_value = text_to_number(fields.text);
     accept();
 }
 
@@ -107,6 +108,7 @@ double TEingabefenster::run() {
 }
 
 void TEingabefenster::showEvent(QShowEvent* event) {
+    binding_.copy_in();
     QDialog::showEvent(event);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -434,9 +434,8 @@ double typed_distance() {
         number_input.number_input_max = 1000 * f * s;
         number_input.number_input_value = kept * f * s;
         Eingabefenster->setWindowTitle(QString::fromUtf8("Abstand paralleler Linien"));
-        Eingabefenster->Label1->setText(QString::fromUtf8("Abstand zur Referenzlinie"));
-        Eingabefenster->Label2->setText(to_qstring(state.sheet.display_unit_name));
-        Eingabefenster->edit1->setText(to_qstring(format_general_number(kept * f * s)));
+        Eingabefenster->fields = {"Abstand zur Referenzlinie", state.sheet.display_unit_name,
+                                  format_general_number(kept * f * s)};
         const double value = Eingabefenster->run();
         kept = value / f / s;
         return kept;

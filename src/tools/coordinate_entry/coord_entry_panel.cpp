@@ -553,8 +553,6 @@ void install_coordinate_entry(TFenster& window) {
     dispatch_hooks.layout_coord_entry_panel = [] {
         if (coord_entry_panel_shown()) layout_coord_entry_panel();
     };
-    element_hooks.coord_entry_takes_point = coord_entry_takes_point;
-    element_hooks.hold_point_in_coord_entry = hold_point_in_coord_entry;
     const std::vector<MenuCommand> rows{MenuCommand{nullptr, "Tastatureingabeanaus1", "Tastatureingabe an/aus", "F2",
                                                     [](TFenster&) { toggle_coord_entry_panel(); }, 3}};
     add_menu_commands(window, rows);
@@ -564,8 +562,6 @@ void uninstall_coordinate_entry() {
     uninstall_status_measures();
     keyboard_hooks.coord_entry_ok = nullptr;
     dispatch_hooks.layout_coord_entry_panel = nullptr;
-    element_hooks.coord_entry_takes_point = nullptr;
-    element_hooks.hold_point_in_coord_entry = nullptr;
     delete P().panel.data();
     coord_entry_panel = CoordEntryPanel{};
     coord_entry_rows = CoordEntryRows{};

@@ -5,7 +5,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
@@ -19,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "annotation/dimension_numbers.h"
+#include "mainwindow/colour_swatch.h"
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
@@ -37,7 +37,6 @@
 #include "platform/desktop.h"
 #include "platform/diagnostics.h"
 #include "platform/message.h"
-#include "platform/qt_canvas.h"
 
 namespace zk {
 
@@ -46,7 +45,6 @@ TVermassung* vermassung = nullptr;
 namespace {
 
 constexpr const char* zkb_filter = "Zelkora Bemaßungseinstellungen (*.zkb)";
-const QColor silver(192, 192, 192);
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -56,11 +54,6 @@ W* named(W* w, const char* name) {
     return w;
 }
 
-double field_number(const QLineEdit* field) {
-    double v = 0;
-    return try_convert_text_to_float(from_qstring(field->text()), v) ? v : 0.0;
-}
-
 double two_decimals(double v) { return std::nearbyint(v * 100) / 100; }
 
 // The scale a dimension's numbers are shown at: its layer's, else the drawing's.
@@ -68,30 +61,6 @@ double dimension_layer_scale(int32_t position) {
     const uint8_t layer = get_object_layer(position);
     if (layer >= 1 && layer <= layer_count && state.layers.layer_scales[layer] != 0) return state.layers.layer_scales[layer];
     return state.sheet.drawing_scale;
-}
-
-void paint_colour_field(QPushButton* field, TColor c) {
-    field->setStyleSheet(QStringLiteral("background-color: %1").arg(to_qcolor(c).name()));
-}
-
-// The option button checked in the group first..last, as its offset; -1 for none.
-int checked_in(const std::array<QRadioButton*, 14>& rb, int first, int last) {
-    for (int i = first; i <= last; ++i)
-        if (rb[size_t(i)]->isChecked()) return i - first;
-    return -1;
-}
-
-// A check box's decided state: empty while it is greyed.
-std::optional<uint8_t> decided(const QCheckBox* box) {
-    if (box->checkState() == Qt::PartiallyChecked) return std::nullopt;
-    return uint8_t(box->isChecked() ? 1 : 0);
-}
-
-void set_box(QCheckBox* box, uint8_t value) { box->setCheckState(value ? Qt::Checked : Qt::Unchecked); }
-
-std::optional<uint8_t> pen_of(const QComboBox* list) {
-    if (list->currentIndex() < 0) return std::nullopt;
-    return uint8_t(list->currentIndex());
 }
 
 }  // namespace
@@ -209,7 +178,7 @@ TVermassung::TVermassung(QWidget* parent) : QDialog(parent) {
     families.sort(Qt::CaseInsensitive);
     ComboBox3->addItems(families);
     add_row("Font:", ComboBox3);
-    Shape2 = named(new QPushButton(fields), "Shape2");
+    Shape2 = new TColourSwatch("Shape2", fields);
     Shape2->setToolTip(q("Farbe für editierte Maßzahlen"));
     add_row("Farbe : ", Shape2);
     left->addWidget(fields);
@@ -224,7 +193,7 @@ TVermassung::TVermassung(QWidget* parent) : QDialog(parent) {
 
     eigenschaften_group = named(new QGroupBox(q(" Eigenschaften "), this), "eigenschaften_group");
     auto* props = new QGridLayout(eigenschaften_group);
-    Shape1 = named(new QPushButton(eigenschaften_group), "Shape1");
+    Shape1 = new TColourSwatch("Shape1", eigenschaften_group);
     EbenenBox = named(new QComboBox(eigenschaften_group), "EbenenBox");
     HorVerschiebung_edit = named(new QLineEdit(eigenschaften_group), "HorVerschiebung_edit");
     VertVerschiebung_edit = named(new QLineEdit(eigenschaften_group), "VertVerschiebung_edit");
@@ -289,36 +258,51 @@ TVermassung::TVermassung(QWidget* parent) : QDialog(parent) {
     FSpinEdit2->OnExit = [this] {
         if (field_decided(FSpinEdit2)) check_spin_number(FSpinEdit2, 0, 25);
     };
-    const auto choose_colour = [this](QPushButton* field, TColor& colour) {
-        if (message_headless()) return;
-        const QColor c = QColorDialog::getColor(to_qcolor(colour), this);
-        if (!c.isValid()) return;
-        colour = rgb(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
-        paint_colour_field(field, colour);
-    };
-    connect(Shape1, &QPushButton::clicked, this, [this, choose_colour] { choose_colour(Shape1, colour_shape1); });
-    connect(Shape2, &QPushButton::clicked, this, [this, choose_colour] { choose_colour(Shape2, colour_shape2); });
+    // The spacing of multiple dimensions is always decided.
+    set_field_decided(FSpinEdit2, true);
+
+    DimensionDialogFields& f = fields_;
+    std::vector<std::string> radios[3];
+    for (int i = 1; i <= 13; ++i) radios[i <= 4 ? 0 : i <= 8 ? 1 : 2].push_back("RadioButton" + std::to_string(i));
+    binding_.radio_group(radios[0], f.terminator).radio_group(radios[1], f.position).radio_group(radios[2], f.format);
+    for (int i = 1; i <= 13; ++i) binding_.check(("CheckBox" + std::to_string(i)).c_str(), f.boxes[size_t(i)]);
+    binding_.decided_number("edit1", f.line_overshoot)
+        .spin_edit("FSpinEdit2", f.line_spacing)
+        .decided_number("edit2", f.ext_line_length)
+        .decided_number("edit3", f.ext_line_overshoot)
+        .decided_number("edit4", f.terminator_size)
+        .decided_number("mastexthoehe", f.text_height)
+        .decided_number("toleranztexthoehe", f.tolerance_text_height)
+        .decided_text("Edit7", f.upper_tolerance)
+        .decided_text("Edit8", f.lower_tolerance)
+        .combo_index("ComboBox7", f.line_pen)
+        .combo_index("Combobox4", f.ext_line_pen)
+        .combo_index("ComboBox1", f.terminator_pen)
+        .combo_text("ComboBox3", f.font)
+        .colour("Shape2", f.edit_colour)
+        .decided_number("edit5", f.symbol_length)
+        .colour("Shape1", f.colour)
+        .combo_index("EbenenBox", f.sub_layer)
+        .text("HorVerschiebung_edit", f.offset_x)
+        .text("VertVerschiebung_edit", f.offset_y)
+        .text("Edit6", f.value);
+}
+
+void TVermassung::show_fields() {
+    binding_.copy_in();
+    update_architect_style();
+    update_manual_position();
+}
+
+const DimensionDialogFields& TVermassung::take_fields() {
+    binding_.copy_out();
+    return fields_;
 }
 
 bool TVermassung::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn)
         if (auto* field = qobject_cast<QLineEdit*>(watched); field && field != Edit8) set_field_decided(field, true);
     return QDialog::eventFilter(watched, event);
-}
-
-bool TVermassung::field_decided(const QLineEdit* field) const { return field->property("decided").toBool(); }
-
-void TVermassung::set_field_decided(QLineEdit* field, bool is_decided) {
-    field->setProperty("decided", is_decided);
-    QPalette p = field->palette();
-    p.setColor(QPalette::Text, is_decided ? QColor(Qt::black) : silver);
-    field->setPalette(p);
-}
-
-void TVermassung::set_number(QLineEdit* field, double value) {
-    // Single-precision settings show as typed (1.414, not 1.41400003433228).
-    field->setText(to_qstring(float_to_text(std::nearbyint(value * 1e6) / 1e6)));
-    set_field_decided(field, true);
 }
 
 void TVermassung::update_architect_style() {
@@ -347,141 +331,123 @@ void TVermassung::update_mode_controls() {
 }
 
 void TVermassung::show_settings(const TVermassOpt& o, bool undecided) {
-    // Groups are exclusive: no button checked needs the exclusivity lifted a moment.
-    for (int i = 1; i <= 13; ++i) {
-        QButtonGroup* g = RadioButton[size_t(i)]->group();
-        g->setExclusive(false);
-        RadioButton[size_t(i)]->setChecked(false);
-        g->setExclusive(true);
-    }
-    for (int i = 1; i <= 13; ++i) CheckBox[size_t(i)]->setTristate(false);
-    set_box(CheckBox[3], o.edit_print);
-    set_box(CheckBox[4], o.text_height_scaled);
-    set_box(CheckBox[13], o.m_prefix);
-    colour_shape2 = TColor(o.edit_colour);
-    paint_colour_field(Shape2, colour_shape2);
-    FSpinEdit2->setValue(float(o.line_spacing));
-    set_field_decided(FSpinEdit2, true);
+    DimensionDialogFields& f = fields_;
+    f.terminator = f.position = f.format = -1;
+    f.boxes = {};
+    // These three are settings of the window, never undecided.
+    f.boxes[3] = o.edit_print;
+    f.boxes[4] = o.text_height_scaled;
+    f.boxes[13] = o.m_prefix;
+    f.edit_colour = TColor(o.edit_colour);
+    f.line_spacing = o.line_spacing;
     if (undecided) {
-        for (int i : {1, 2, 5, 6, 7, 8, 9, 10, 11, 12}) {
-            CheckBox[size_t(i)]->setTristate(true);
-            CheckBox[size_t(i)]->setCheckState(Qt::PartiallyChecked);
-        }
-        for (QComboBox* list : {ComboBox1, ComboBox3, Combobox4, ComboBox7}) list->setCurrentIndex(-1);
-        ComboBox3->clearEditText();
-        for (QLineEdit* f : {edit1, edit2, edit3, edit4, edit5, mastexthoehe, toleranztexthoehe, Edit7, Edit8}) {
-            f->clear();
-            set_field_decided(f, false);
-        }
+        f.line_overshoot = f.ext_line_length = f.ext_line_overshoot = f.terminator_size = f.symbol_length =
+            f.text_height = f.tolerance_text_height = std::nullopt;
+        f.upper_tolerance = f.lower_tolerance = std::nullopt;
+        f.terminator_pen = f.ext_line_pen = f.line_pen = -1;
+        f.font.clear();
         // The spacing of multiple dimensions is no property of a dimension.
         FSpinEdit2->hide();
-        update_architect_style();
-        update_manual_position();
+        show_fields();
         return;
     }
     FSpinEdit2->show();
-    RadioButton[size_t(1 + std::min<int>(o.terminator_kind, 3))]->setChecked(true);
+    f.terminator = std::min<int>(o.terminator_kind, 3);
     if (o.auto_text_position == 1)
-        RadioButton[8]->setChecked(true);
+        f.position = 3;
     else if (o.text_position <= 2)
-        RadioButton[size_t(5 + o.text_position)]->setChecked(true);
-    if (o.number_format <= 4) RadioButton[size_t(9 + o.number_format)]->setChecked(true);
-    set_box(CheckBox[1], o.plus_minus_sign);
-    set_box(CheckBox[2], o.tolerance_not_raised);
-    set_box(CheckBox[5], o.filled_terminators);
-    set_box(CheckBox[6], o.radius_prefix);
-    set_box(CheckBox[7], o.diameter_d_prefix);
-    set_box(CheckBox[8], o.diameter_sign);
-    set_box(CheckBox[9], o.degree_sign);
-    set_box(CheckBox[10], o.show_unit);
-    set_box(CheckBox[11], o.approx_sign);
-    set_box(CheckBox[12], o.decimal_imperial);
-    set_number(edit1, o.line_overshoot);
-    set_number(edit2, o.ext_line_length);
-    set_number(edit3, o.ext_line_overshoot);
-    set_number(edit4, o.terminator_size);
-    set_number(edit5, o.symbol_length);
-    set_number(mastexthoehe, o.text_height);
-    set_number(toleranztexthoehe, o.tolerance_text_height);
-    Edit7->setText(to_qstring(o.upper_tolerance));
-    Edit8->setText(to_qstring(o.lower_tolerance));
-    set_field_decided(Edit7, true);
-    set_field_decided(Edit8, true);
-    ComboBox1->setCurrentIndex(std::min<int>(o.terminator_pen, dimension_pen_list_items - 1));
-    Combobox4->setCurrentIndex(std::min<int>(o.ext_line_pen, dimension_pen_list_items - 1));
-    ComboBox7->setCurrentIndex(std::min<int>(o.line_pen, dimension_pen_list_items - 1));
-    ComboBox3->setCurrentIndex(ComboBox3->findText(to_qstring(o.font_name), Qt::MatchFixedString));
-    if (ComboBox3->currentIndex() < 0) ComboBox3->setEditText(to_qstring(o.font_name));
-    update_architect_style();
-    update_manual_position();
+        f.position = o.text_position;
+    if (o.number_format <= 4) f.format = o.number_format;
+    f.boxes[1] = o.plus_minus_sign;
+    f.boxes[2] = o.tolerance_not_raised;
+    f.boxes[5] = o.filled_terminators;
+    f.boxes[6] = o.radius_prefix;
+    f.boxes[7] = o.diameter_d_prefix;
+    f.boxes[8] = o.diameter_sign;
+    f.boxes[9] = o.degree_sign;
+    f.boxes[10] = o.show_unit;
+    f.boxes[11] = o.approx_sign;
+    f.boxes[12] = o.decimal_imperial;
+    f.line_overshoot = o.line_overshoot;
+    f.ext_line_length = o.ext_line_length;
+    f.ext_line_overshoot = o.ext_line_overshoot;
+    f.terminator_size = o.terminator_size;
+    f.symbol_length = o.symbol_length;
+    f.text_height = o.text_height;
+    f.tolerance_text_height = o.tolerance_text_height;
+    f.upper_tolerance = o.upper_tolerance;
+    f.lower_tolerance = o.lower_tolerance;
+    f.terminator_pen = std::min<int>(o.terminator_pen, dimension_pen_list_items - 1);
+    f.ext_line_pen = std::min<int>(o.ext_line_pen, dimension_pen_list_items - 1);
+    f.line_pen = std::min<int>(o.line_pen, dimension_pen_list_items - 1);
+    f.font = o.font_name;
+    show_fields();
 }
 
-DimensionTransfer TVermassung::decided_transfer() const {
+DimensionTransfer TVermassung::decided_transfer() {
+    const DimensionDialogFields& f = take_fields();
     DimensionTransfer t;
-    const int terminator = checked_in(RadioButton, 1, 4);
-    if (terminator >= 0) t.terminator_kind = uint8_t(terminator);
-    const int position = checked_in(RadioButton, 5, 8);
-    if (position >= 0) {
-        t.text_position = uint8_t(position == 3 ? 0 : position);
+    if (f.terminator >= 0) t.terminator_kind = uint8_t(f.terminator);
+    if (f.position >= 0) {
+        t.text_position = uint8_t(f.position == 3 ? 0 : f.position);
         // A number placed automatically again loses its hand-placed position.
-        t.reset_text_offsets = position != 3;
+        t.reset_text_offsets = f.position != 3;
     }
-    const int format = checked_in(RadioButton, 9, 13);
-    if (format >= 0) t.number_format = uint8_t(format);
-    t.plus_minus_sign = decided(CheckBox[1]);
-    t.tolerance_not_raised = decided(CheckBox[2]);
-    t.filled_terminators = decided(CheckBox[5]);
-    t.radius_prefix = decided(CheckBox[6]);
-    t.diameter_d_prefix = decided(CheckBox[7]);
-    t.diameter_sign = decided(CheckBox[8]);
-    t.degree_sign = decided(CheckBox[9]);
-    t.show_unit = decided(CheckBox[10]);
-    t.approx_sign = decided(CheckBox[11]);
-    t.decimal_imperial = decided(CheckBox[12]);
-    t.m_prefix = decided(CheckBox[13]);
-    t.terminator_pen = pen_of(ComboBox1);
-    t.ext_line_pen = pen_of(Combobox4);
-    t.line_pen = pen_of(ComboBox7);
-    if (ComboBox3->currentIndex() >= 0 || (!ComboBox3->currentText().isEmpty() && ComboBox3->isEditable()))
-        t.font_name = from_qstring(ComboBox3->currentText());
+    if (f.format >= 0) t.number_format = uint8_t(f.format);
+    t.plus_minus_sign = f.boxes[1];
+    t.tolerance_not_raised = f.boxes[2];
+    t.filled_terminators = f.boxes[5];
+    t.radius_prefix = f.boxes[6];
+    t.diameter_d_prefix = f.boxes[7];
+    t.diameter_sign = f.boxes[8];
+    t.degree_sign = f.boxes[9];
+    t.show_unit = f.boxes[10];
+    t.approx_sign = f.boxes[11];
+    t.decimal_imperial = f.boxes[12];
+    t.m_prefix = f.boxes[13];
+    const auto pen = [](int index) { return index >= 0 ? std::optional<uint8_t>(uint8_t(index)) : std::nullopt; };
+    t.terminator_pen = pen(f.terminator_pen);
+    t.ext_line_pen = pen(f.ext_line_pen);
+    t.line_pen = pen(f.line_pen);
+    if (!f.font.empty()) t.font_name = f.font;
     // The fields' ranges hold even for a text that was never left (OK by Enter).
-    const auto number = [this](const QLineEdit* f, double lo, double hi) -> std::optional<double> {
-        if (!field_decided(f)) return std::nullopt;
-        return std::clamp(field_number(f), lo, hi);
+    const auto number = [](const std::optional<double>& v, double lo, double hi) -> std::optional<double> {
+        if (!v) return std::nullopt;
+        return std::clamp(*v, lo, hi);
     };
-    const auto length = [&](const QLineEdit* f) -> std::optional<float> {
-        const std::optional<double> v = number(f, 0, 25);
+    const auto length = [&](const std::optional<double>& field) -> std::optional<float> {
+        const std::optional<double> v = number(field, 0, 25);
         return v ? std::optional<float>(float(*v)) : std::nullopt;
     };
-    const auto height = [&](const QLineEdit* f) -> std::optional<float> {
-        const std::optional<double> v = number(f, 1, 25);
+    const auto height = [&](const std::optional<double>& field) -> std::optional<float> {
+        const std::optional<double> v = number(field, 1, 25);
         return v ? std::optional<float>(float(two_decimals(*v))) : std::nullopt;
     };
-    t.line_overshoot = length(edit1);
-    t.ext_line_length = length(edit2);
-    t.ext_line_overshoot = length(edit3);
-    t.terminator_size = length(edit4);
-    t.symbol_length = number(edit5, 1, 25);
-    t.text_height = height(mastexthoehe);
-    t.tolerance_text_height = height(toleranztexthoehe);
-    if (RadioButton[13]->isChecked()) {
+    t.line_overshoot = length(f.line_overshoot);
+    t.ext_line_length = length(f.ext_line_length);
+    t.ext_line_overshoot = length(f.ext_line_overshoot);
+    t.terminator_size = length(f.terminator_size);
+    t.symbol_length = number(f.symbol_length, 1, 25);
+    t.text_height = height(f.text_height);
+    t.tolerance_text_height = height(f.tolerance_text_height);
+    if (f.format == 4) {
         t.upper_tolerance = std::string();
         t.lower_tolerance = std::string();
     } else {
-        if (field_decided(Edit7)) t.upper_tolerance = from_qstring(Edit7->text());
-        if (field_decided(Edit8)) t.lower_tolerance = from_qstring(Edit8->text());
+        t.upper_tolerance = f.upper_tolerance;
+        t.lower_tolerance = f.lower_tolerance;
     }
     return t;
 }
 
-void TVermassung::store_dimension_dialog(TVermassOpt& o) const {
+void TVermassung::store_dimension_dialog(TVermassOpt& o) {
     const DimensionTransfer t = decided_transfer();
+    const DimensionDialogFields& f = fields_;
     const auto take = [](auto& field, const auto& value) {
         if (value) field = *value;
     };
     take(o.terminator_kind, t.terminator_kind);
-    const int position = checked_in(RadioButton, 5, 8);
-    if (position >= 0) o.auto_text_position = position == 3 ? 1 : 0;
+    if (f.position >= 0) o.auto_text_position = f.position == 3 ? 1 : 0;
     take(o.text_position, t.text_position);
     take(o.number_format, t.number_format);
     take(o.plus_minus_sign, t.plus_minus_sign);
@@ -508,58 +474,67 @@ void TVermassung::store_dimension_dialog(TVermassOpt& o) const {
     take(o.tolerance_text_height, t.tolerance_text_height);
     take(o.upper_tolerance, t.upper_tolerance);
     take(o.lower_tolerance, t.lower_tolerance);
-    if (FSpinEdit2->isVisible() || !state.selection.something_selected) o.line_spacing = FSpinEdit2->Value();
+    if (FSpinEdit2->isVisible() || !state.selection.something_selected) o.line_spacing = f.line_spacing;
     if (settings_mode == 1) {
-        o.text_height_scaled = CheckBox[4]->isChecked() ? 1 : 0;
-        o.edit_print = CheckBox[3]->isChecked() ? 1 : 0;
-        o.edit_colour = int32_t(colour_shape2);
+        o.text_height_scaled = f.boxes[4].value_or(0);
+        o.edit_print = f.boxes[3].value_or(0);
+        o.edit_colour = int32_t(f.edit_colour);
     }
 }
 
-DimensionDialogValues TVermassung::file_values() const {
+DimensionDialogValues TVermassung::file_values() {
+    const DimensionDialogFields& f = take_fields();
     DimensionDialogValues v;
-    for (int i = 1; i <= 13; ++i) v.option_buttons[size_t(i - 1)] = RadioButton[size_t(i)]->isChecked();
-    for (int i = 1; i <= 12; ++i) v.check_boxes[size_t(i - 1)] = CheckBox[size_t(i)]->checkState() == Qt::Checked;
-    const QLineEdit* numbers[8] = {edit1, FSpinEdit2, edit2, edit3, edit4, edit5, mastexthoehe, toleranztexthoehe};
-    for (size_t i = 0; i < 8; ++i) v.numbers[i] = field_number(numbers[i]);
-    v.upper_tolerance = from_qstring(Edit7->text());
-    v.lower_tolerance = from_qstring(Edit8->text());
-    v.colour = int32_t(colour_shape1 & 0xFFFFFF);
-    v.edit_colour = int32_t(colour_shape2 & 0xFFFFFF);
-    v.list_indices = {ComboBox1->currentIndex(), ComboBox3->currentIndex(), Combobox4->currentIndex(),
-                      ComboBox7->currentIndex()};
-    v.check_box_13 = CheckBox[13]->isChecked();
+    for (int i = 1; i <= 13; ++i) {
+        const int checked = i <= 4 ? f.terminator + 1 : i <= 8 ? f.position + 5 : f.format + 9;
+        v.option_buttons[size_t(i - 1)] = checked == i;
+    }
+    for (int i = 1; i <= 12; ++i) v.check_boxes[size_t(i - 1)] = f.boxes[size_t(i)].value_or(0) == 1;
+    const std::optional<double> numbers[8] = {f.line_overshoot, f.line_spacing,   f.ext_line_length,
+                                              f.ext_line_overshoot, f.terminator_size, f.symbol_length,
+                                              f.text_height,    f.tolerance_text_height};
+    for (size_t i = 0; i < 8; ++i) v.numbers[i] = numbers[i].value_or(0);
+    v.upper_tolerance = f.upper_tolerance.value_or("");
+    v.lower_tolerance = f.lower_tolerance.value_or("");
+    v.colour = int32_t(f.colour & 0xFFFFFF);
+    v.edit_colour = int32_t(f.edit_colour & 0xFFFFFF);
+    const int font = f.font.empty() ? -1 : ComboBox3->findText(to_qstring(f.font), Qt::MatchFixedString);
+    v.list_indices = {f.terminator_pen, font, f.ext_line_pen, f.line_pen};
+    v.check_box_13 = f.boxes[13].value_or(0) == 1;
     return v;
 }
 
 void TVermassung::show_file_values(const DimensionDialogValues& v) {
-    for (int i = 1; i <= 13; ++i) {
-        QButtonGroup* g = RadioButton[size_t(i)]->group();
-        g->setExclusive(false);
-        RadioButton[size_t(i)]->setChecked(v.option_buttons[size_t(i - 1)]);
-        g->setExclusive(true);
-    }
-    for (int i = 1; i <= 12; ++i) {
-        CheckBox[size_t(i)]->setTristate(false);
-        set_box(CheckBox[size_t(i)], v.check_boxes[size_t(i - 1)]);
-    }
-    QLineEdit* numbers[8] = {edit1, FSpinEdit2, edit2, edit3, edit4, edit5, mastexthoehe, toleranztexthoehe};
-    for (size_t i = 0; i < 8; ++i) set_number(numbers[i], v.numbers[i]);
-    Edit7->setText(to_qstring(v.upper_tolerance));
-    Edit8->setText(to_qstring(v.lower_tolerance));
-    set_field_decided(Edit7, true);
-    set_field_decided(Edit8, true);
-    colour_shape1 = TColor(v.colour);
-    colour_shape2 = TColor(v.edit_colour);
-    paint_colour_field(Shape1, colour_shape1);
-    paint_colour_field(Shape2, colour_shape2);
-    ComboBox1->setCurrentIndex(v.list_indices[0]);
-    ComboBox3->setCurrentIndex(v.list_indices[1]);
-    Combobox4->setCurrentIndex(v.list_indices[2]);
-    ComboBox7->setCurrentIndex(v.list_indices[3]);
-    set_box(CheckBox[13], v.check_box_13);
-    update_architect_style();
-    update_manual_position();
+    DimensionDialogFields& f = fields_;
+    const auto first_checked = [&v](int first, int last) {
+        for (int i = first; i <= last; ++i)
+            if (v.option_buttons[size_t(i - 1)]) return i - first;
+        return -1;
+    };
+    f.terminator = first_checked(1, 4);
+    f.position = first_checked(5, 8);
+    f.format = first_checked(9, 13);
+    for (int i = 1; i <= 12; ++i) f.boxes[size_t(i)] = v.check_boxes[size_t(i - 1)] ? 1 : 0;
+    f.boxes[13] = v.check_box_13 ? 1 : 0;
+    f.line_overshoot = v.numbers[0];
+    f.line_spacing = v.numbers[1];
+    f.ext_line_length = v.numbers[2];
+    f.ext_line_overshoot = v.numbers[3];
+    f.terminator_size = v.numbers[4];
+    f.symbol_length = v.numbers[5];
+    f.text_height = v.numbers[6];
+    f.tolerance_text_height = v.numbers[7];
+    f.upper_tolerance = v.upper_tolerance;
+    f.lower_tolerance = v.lower_tolerance;
+    f.colour = TColor(v.colour);
+    f.edit_colour = TColor(v.edit_colour);
+    f.terminator_pen = v.list_indices[0];
+    f.font = v.list_indices[1] >= 0 && v.list_indices[1] < ComboBox3->count()
+                 ? from_qstring(ComboBox3->itemText(v.list_indices[1]))
+                 : std::string();
+    f.ext_line_pen = v.list_indices[2];
+    f.line_pen = v.list_indices[3];
+    show_fields();
 }
 
 void TVermassung::UebertragenClick() {
@@ -596,15 +571,15 @@ void TVermassung::BitBtn1Click() {
         {
             AttributeEditBatch batch;
             apply_dimension_dialog_to_selection(decided_transfer());
-            apply_colour_to_selection(colour_shape1);
-            if (EbenenBox->currentIndex() >= 0) apply_sublayer_to_selection(uint8_t(EbenenBox->currentIndex() + 1));
+            const DimensionDialogFields& f = fields_;
+            apply_colour_to_selection(f.colour);
+            if (f.sub_layer >= 0) apply_sublayer_to_selection(uint8_t(f.sub_layer + 1));
             d = record_at<tmessdaten>(edited_object);
             if (d) {
-                if (RadioButton[8]->isChecked()) {
+                if (f.position == 3) {
                     double x = 0, y = 0;
                     try {
-                        parse_user_coords_text(from_qstring(HorVerschiebung_edit->text()),
-                                               from_qstring(VertVerschiebung_edit->text()), x, y);
+                        parse_user_coords_text(f.offset_x, f.offset_y, x, y);
                         d->text_offset = {x, y};
                     } catch (const ConversionError&) {
                         // An unreadable position keeps the number where it is.
@@ -613,7 +588,7 @@ void TVermassung::BitBtn1Click() {
                     d->text_offset = {0, 0};
                 }
                 // The value is typed in the unit and scale shown; the record keeps sheet millimetres.
-                const std::string value = from_qstring(Edit6->text());
+                const std::string& value = f.value;
                 double typed = 0;
                 d->number_text.clear();
                 if (!value.empty() && value != "0" && try_convert_text_to_float(value, typed)) {
@@ -729,26 +704,23 @@ bool show_dimension_object_dialog(int32_t position) {
     o.upper_tolerance = d->upper_tolerance;
     o.lower_tolerance = d->lower_tolerance;
     if (d->dimension_kind == dim_kind_angle) o.symbol_length = d->p4.x;
-    f->show_settings(o, false);
-    f->colour_shape1 = d->colour;
-    paint_colour_field(f->Shape1, d->colour);
     f->EbenenBox->clear();
     const uint8_t layer = d->layer ? d->layer : 1;
     for (int s = 1; s <= sub_layer_count; ++s) {
         const std::string& name = state.layers.sub_layer_names[size_t(layer)][size_t(s)];
         f->EbenenBox->addItem(to_qstring(name.empty() ? system_texts.text_sub_layer_prefix + std::to_string(s) : name));
     }
-    f->EbenenBox->setCurrentIndex(std::max(1, int(d->sub_layer)) - 1);
+    DimensionDialogFields& fields = f->fields();
+    fields.colour = d->colour;
+    fields.sub_layer = std::max(1, int(d->sub_layer)) - 1;
     double stored = 0;
-    std::string shown;
+    fields.value.clear();
     if (!d->number_text.empty() && try_convert_text_to_float(d->number_text, stored))
-        shown = float_to_text(stored * state.sheet.display_unit_factor * dimension_layer_scale(position));
-    f->Edit6->setText(to_qstring(shown));
+        fields.value = float_to_text(stored * state.sheet.display_unit_factor * dimension_layer_scale(position));
+    fields.offset_x = fields.offset_y = "0";
+    if (o.auto_text_position == 1) format_user_coords_text(d->text_offset.x, d->text_offset.y, fields.offset_x, fields.offset_y);
+    f->show_settings(o, false);
     f->einheit_label->setText(to_qstring(state.sheet.display_unit_name));
-    std::string x_text = "0", y_text = "0";
-    if (o.auto_text_position == 1) format_user_coords_text(d->text_offset.x, d->text_offset.y, x_text, y_text);
-    f->HorVerschiebung_edit->setText(to_qstring(x_text));
-    f->VertVerschiebung_edit->setText(to_qstring(y_text));
     // The hand-placed position is not offered for angles.
     f->RadioButton[8]->setEnabled(d->dimension_kind != dim_kind_angle);
     f->update_mode_controls();

@@ -18,11 +18,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <QDialog>
 
 #include "files/dimension_settings_file.h"
+#include "mainwindow/colour_swatch.h"
+#include "mainwindow/dialog_binding.h"
 #include "model/attribute_edits.h"
 #include "model/dimension_settings.h"
 
@@ -39,6 +42,25 @@ namespace zk {
 
 class TFSpinEdit;
 
+// What the window's controls show; empty optionals, -1 and an empty font
+// are undecided.
+struct DimensionDialogFields {
+    int terminator = -1;  // RadioButton1..4
+    int position = -1;    // RadioButton5..8 (8: placed by hand)
+    int format = -1;      // RadioButton9..13 (13: architect style)
+    std::array<std::optional<uint8_t>, 14> boxes{};  // CheckBox1..13
+    std::optional<double> line_overshoot, ext_line_length, ext_line_overshoot, terminator_size, symbol_length,
+        text_height, tolerance_text_height;  // edit1, edit2, edit3, edit4, edit5, mastexthoehe, toleranztexthoehe
+    double line_spacing = 10;  // FSpinEdit2
+    std::optional<std::string> upper_tolerance, lower_tolerance;  // Edit7, Edit8
+    int terminator_pen = -1, ext_line_pen = -1, line_pen = -1;      // ComboBox1, Combobox4, ComboBox7
+    std::string font;                                                // ComboBox3
+    TColor colour = 0, edit_colour = 0;                              // Shape1, Shape2
+    // Object mode: the sub-layer's index, the hand-placed position and the value.
+    int sub_layer = -1;
+    std::string offset_x, offset_y, value;
+};
+
 class TVermassung : public QDialog {
 public:
     explicit TVermassung(QWidget* parent = nullptr);
@@ -53,7 +75,7 @@ public:
     TFSpinEdit* FSpinEdit2 = nullptr;
     QLineEdit *mastexthoehe = nullptr, *toleranztexthoehe = nullptr;
     QLineEdit *Edit7 = nullptr, *Edit8 = nullptr;  // tolerance texts
-    QPushButton *Shape1 = nullptr, *Shape2 = nullptr;  // colour fields
+    TColourSwatch *Shape1 = nullptr, *Shape2 = nullptr;  // colour fields
     QComboBox *ComboBox1 = nullptr, *ComboBox3 = nullptr, *Combobox4 = nullptr, *ComboBox7 = nullptr;
     QComboBox* EbenenBox = nullptr;
     QLineEdit *HorVerschiebung_edit = nullptr, *VertVerschiebung_edit = nullptr, *Edit6 = nullptr;
@@ -62,17 +84,21 @@ public:
     QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr;  // OK, Abbrechen, Hilfe
     QPushButton *Laden = nullptr, *Speichern = nullptr, *Uebertragen = nullptr, *Button2 = nullptr;
 
-    TColor colour_shape1 = 0, colour_shape2 = 0;
+    // The fields the controls show; show_fields copies them in, take_fields out.
+    DimensionDialogFields& fields() { return fields_; }
+    void show_fields();
+    const DimensionDialogFields& take_fields();
 
-    // The controls from the settings (all decided) or, with `undecided`, empty.
+    // The fields from the settings (all decided) or, with `undecided`, empty,
+    // and shown.
     void show_settings(const TVermassOpt& o, bool undecided);
     // The decided controls as a transfer (undecided ones left empty).
-    DimensionTransfer decided_transfer() const;
+    DimensionTransfer decided_transfer();
     // The decided controls written into a settings record; the others stay.
-    void store_dimension_dialog(TVermassOpt& o) const;
+    void store_dimension_dialog(TVermassOpt& o);
 
     // The controls as a settings file holds them, and back (all then decided).
-    DimensionDialogValues file_values() const;
+    DimensionDialogValues file_values();
     void show_file_values(const DimensionDialogValues& v);
 
     // Buttons.
@@ -84,8 +110,8 @@ public:
     void BitBtn3Click();      // "&Hilfe"
 
     // A number field decided by the user (its text no longer silver).
-    bool field_decided(const QLineEdit* field) const;
-    void set_field_decided(QLineEdit* field, bool decided);
+    bool field_decided(const QLineEdit* field) const { return DialogBinding::is_decided(field); }
+    void set_field_decided(QLineEdit* field, bool decided) { DialogBinding::set_decided(field, decided); }
 
     // Shows and hides what belongs to the mode; "&Übertragen" only with a selection.
     void update_mode_controls();
@@ -94,9 +120,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void set_number(QLineEdit* field, double value);
     void update_architect_style();
     void update_manual_position();
+    DimensionDialogFields fields_;
+    DialogBinding binding_{this};
 };
 
 extern TVermassung* vermassung;

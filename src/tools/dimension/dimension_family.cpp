@@ -493,7 +493,7 @@ void create_area_text(TPointD at) {
     EditScope scope(EditKind::new_objects, false);
     state.tool.measure_text.clear();
     state.text.text_lines[1] = t().area_text;
-    state.text.text_line_styles[1] = "0";
+    state.text.text_line_styles[1].assign(1, '0');
     const int32_t p = add_flowing_text_object(opt().font_name, 1, at.x, at.y,
                                               float(dimension_numbers.measure_text_width * state.view.zoom_factor),
                                               opt().text_height, 0, 0, state.attributes.current_colour, 0, 0, 0, 0, 100);

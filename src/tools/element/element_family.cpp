@@ -20,12 +20,11 @@
 #include "model/tool_numbers.h"
 #include "platform/canvas.h"
 #include "render/overlays.h"
+#include "tools/coordinate_entry/coord_entry_panel.h"
 #include "tools/snapping/snap_engine.h"
 #include "mainwindow/tool_work.h"
 
 namespace zk {
-
-ElementHooks element_hooks;
 
 namespace element {
 
@@ -94,7 +93,7 @@ void paint(int32_t position, bool final) {
 
 bool hand_off_to_coord_entry(int phase) {
     if (state.tool.typed_point_replay || phase < 1 || phase > 4) return false;
-    if (!element_hooks.coord_entry_takes_point || !element_hooks.coord_entry_takes_point(phase)) return false;
+    if (!coord_entry_takes_point(phase)) return false;
     draw_reference_point_marker();
     const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
     const TPointD p = input_point_of_phase(phase);
@@ -102,7 +101,7 @@ bool hand_off_to_coord_entry(int phase) {
     draw_reference_point_marker();
     refresh_status_line();
     state.tool.typed_entry_pending[size_t(phase - 1)] = 1;
-    call_hook(element_hooks.hold_point_in_coord_entry, phase);
+    hold_point_in_coord_entry(phase);
     return true;
 }
 
@@ -349,9 +348,6 @@ void track_after_click(int phase, int32_t X, int32_t Y) {
 }
 
 void first_click() {
-    if (element_hooks.corner_count_field)
-        tool_work.polygon_corner_count =
-            uint8_t(std::clamp<long>(std::lround(element_hooks.corner_count_field()), 3, 99));
     tool_work.polygon_corner_count = std::clamp<uint8_t>(tool_work.polygon_corner_count, 3, 99);
     cursorclip(false);
     if (hand_off(1)) {

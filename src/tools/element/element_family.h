@@ -9,33 +9,18 @@
 // of their own (element_common.h) to which the family hands clicks, bands and
 // the end.
 //
-//   ElementHooks, element_hooks        the coordinate-entry panel's seam (unset: no panel)
 //   ElementFamily, element_family      the TToolFamily of tool numbers 1..39, 135, 800..802
 //   element_tool_built                 tool numbers this family draws today
 //   start_tool                         the common start of a tool by its number
 //   line_band_figure helpers           rectangle_corners, regular_polygon_vertices
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "mainwindow/tool_families.h"
 #include "model/records.h"
 
 namespace zk {
-
-struct ElementHooks {
-    // The coordinate-entry panel is shown and takes the point of this click
-    // phase (its field for it is shown, no typed point is being replayed).
-    // The panel then holds the point and replays it later as a press with
-    // state.tool.typed_point_replay set. Unset: no panel, every click is taken.
-    std::function<bool(int phase)> coord_entry_takes_point;
-    // Hands the held point to the panel: lays it out and focuses its field.
-    std::function<void(int phase)> hold_point_in_coord_entry;
-    // The "Ecken:" spin edit's value. Unset: tool_work.polygon_corner_count stays.
-    std::function<double()> corner_count_field;
-};
-extern ElementHooks element_hooks;
 
 class ElementFamily : public TToolFamily {
 public:

@@ -1,7 +1,6 @@
 #include "tools/snapping/snap_engine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <initializer_list>
 #include <utility>
 #include <cmath>
@@ -25,11 +24,11 @@
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "mainwindow/tool_work.h"
+#include "platform/clock.h"
 
 namespace zk {
 
 SnapState snap_state;
-SnapHooks snap_hooks;
 
 namespace {
 
@@ -42,15 +41,8 @@ double view_x(double world_x) { return (world_x - state.view.view_origin.x) / zo
 double view_y(double world_y) { return (world_y - state.view.view_origin.y) / zoom(); }
 
 bool read_pointer(int32_t& x, int32_t& y) {
-    if (snap_hooks.pointer_pos) return snap_hooks.pointer_pos(x, y);
     if (services.pointer_surface_pos) return services.pointer_surface_pos(x, y);
     return false;
-}
-
-int64_t tick_ms() {
-    if (snap_hooks.tick_ms) return snap_hooks.tick_ms();
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 bool any_point_switch() {

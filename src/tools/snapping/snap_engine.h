@@ -7,7 +7,6 @@
 // scoring rules and then applies the angle and length grid.
 //
 //   SnapState, snap_state            the engine's working variables (scratch between calls)
-//   SnapHooks, snap_hooks            pointer position and clock of the time box (tests set them)
 //   find_snap_point                  the snapped point of a cursor position, view pixels
 //   snap_to_intersections            the intersection part, world units
 //   is_object_snappable              scope, undo step and display switches of one object
@@ -16,7 +15,6 @@
 //   create_test_objects              fills the drawing with crossing lines to load the engine
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "model/records.h"
@@ -47,15 +45,6 @@ struct SnapState {
     int32_t index_threshold = 20000;
 };
 extern SnapState snap_state;
-
-struct SnapHooks {
-    // The pointer over the drawing surface, pixels; false when unknown.
-    // Unset: the main window's services.pointer_surface_pos.
-    std::function<bool(int32_t& x, int32_t& y)> pointer_pos;
-    // Milliseconds of a monotonic clock. Unset: the steady clock.
-    std::function<int64_t()> tick_ms;
-};
-extern SnapHooks snap_hooks;
 
 // The intersection search looks at the pointer again after this long.
 inline constexpr int64_t snap_time_box_ms = 10;

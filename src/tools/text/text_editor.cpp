@@ -8,7 +8,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QGroupBox>
@@ -29,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "mainwindow/colour_swatch.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
@@ -275,10 +275,8 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
     effects->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(EffektPanel);
     const auto swatch = [this, effects](const char* name, const char* hint) {
-        auto* b = new QPushButton(EffektPanel);
-        b->setObjectName(name);
+        auto* b = new TColourSwatch(name, EffektPanel, QSize(28, 28));
         b->setToolTip(q(hint));
-        b->setFixedSize(28, 28);
         effects->addWidget(b);
         return b;
     };
@@ -320,7 +318,7 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
         void paintEvent(QPaintEvent*) override {
             QPainter p(this);
             // The colours step as the drawn text's gradient steps them.
-            const GradientColourSteps colours(state.attributes.current_colour, state.attributes.secondary_colour,
+            const GradientColourSteps colours(editor_->Zeichenfarbe->colour(), editor_->Zweitfarbe->colour(),
                                               !editor_->ModellRGB->isChecked(), editor_->ModellHLS2->isChecked());
             const bool vertical = editor_->VerlaufVertikal->isChecked();
             const int steps = vertical ? height() : width();
@@ -466,8 +464,8 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
     connect(Zentriert, &QToolButton::clicked, this, [this] { alignment_clicked(1); });
     connect(Rechtsbuendig, &QToolButton::clicked, this, [this] { alignment_clicked(2); });
     connect(Zeilenumbruch, &QToolButton::clicked, this, [this] { wrap_clicked(); });
-    connect(Zeichenfarbe, &QPushButton::clicked, this, [this] { choose_first_colour(); });
-    connect(Zweitfarbe, &QPushButton::clicked, this, [this] { choose_second_colour(); });
+    Zeichenfarbe->OnChange = [this] { choose_first_colour(); };
+    Zweitfarbe->OnChange = [this] { choose_second_colour(); };
     connect(Tauschen, &QPushButton::clicked, this, [this] { swap_colours(); });
     for (QRadioButton* r : {VerlaufOhne, VerlaufHorizontal, VerlaufVertikal})
         connect(r, &QRadioButton::toggled, this, [this](bool on) {
@@ -499,6 +497,16 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
     connect(RichEdit1, &QTextEdit::textChanged, this, [this] {
         if (!Busy) text_changed();
     });
+    Fields& f = fields_;
+    std::vector<std::string> direction_buttons;
+    for (QRadioButton* r : Richtung3D) direction_buttons.push_back(from_qstring(r->objectName()));
+    binding_.colour("Zeichenfarbe", f.first_colour)
+        .colour("Zweitfarbe", f.second_colour)
+        .radio_group({"ModellRGB", "ModellHLS1", "ModellHLS2"}, f.model)
+        .radio_group({"VerlaufOhne", "VerlaufHorizontal", "VerlaufVertikal"}, f.gradient)
+        .radio_group(direction_buttons, f.direction)
+        .spin_edit("Zeilenabstand", f.line_spacing)
+        .spin_edit("Tiefe3D", f.depth);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { ok_clicked(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { cancel_clicked(); });
     connect(BitBtn3, &QPushButton::clicked, this, [] { show_help_topic(512); });
@@ -561,35 +569,24 @@ void TfTextEditor::showEvent(QShowEvent* event) {
 
 void TfTextEditor::FormShow() {
     closing_done_ = false;
-    text_editor.editor_saved_colours = {state.attributes.current_colour, state.attributes.secondary_colour};
-    first_colour_ = state.attributes.current_colour;
-    second_colour_ = state.attributes.secondary_colour;
-    paint_colour_panels();
-    Zeilenabstand->setValue(state.text.text_line_spacing);
-    Tiefe3D->setValue(state.text.text_3d_depth);
-
-    const bool was = Busy;
-    Busy = true;
-    uint8_t mode = state.text.text_gradient_mode;
-    if (mode > 100) {
-        ModellHLS2->setChecked(true);
-        mode = uint8_t(mode - 100);
-    } else if (mode <= 50) {
-        ModellRGB->setChecked(true);
-    } else {
-        ModellHLS1->setChecked(true);
-        mode = uint8_t(mode - 50);
-    }
-    Busy = was;
-    // Checking a radio here has the effects of clicking it.
-    if (mode == 2) VerlaufVertikal->setChecked(true);
-    else if (mode == 1) VerlaufHorizontal->setChecked(true);
-    else VerlaufOhne->setChecked(true);
+    Fields& f = fields_;
+    f.first_colour = look.colour;
+    f.second_colour = look.second_colour;
+    f.line_spacing = look.line_spacing;
+    f.depth = look.depth_3d;
+    // The gradient mode holds the model in its hundreds and fifties.
+    uint8_t mode = look.gradient_mode;
+    f.model = mode > 100 ? 2 : mode > 50 ? 1 : 0;
+    mode = uint8_t(mode > 100 ? mode - 100 : mode > 50 ? mode - 50 : mode);
+    f.gradient = mode == 2 ? 2 : mode == 1 ? 1 : 0;
+    f.direction = look.direction_3d <= 8 ? look.direction_3d : 0;
+    // Checking a radio here has the effects of clicking it; the gradient
+    // and the 3D effect exclude each other, the effect last.
+    binding_.copy_in();
     gradient_clicked();
-    const int direction = state.text.text_3d_direction <= 8 ? state.text.text_3d_direction : 0;
-    if (!Richtung3D[size_t(direction)]->isChecked()) Richtung3D[size_t(direction)]->setChecked(true);
-    else if (direction != 0) effect_clicked();
+    if (f.direction != 0) effect_clicked();
     show_effect_controls();
+    const bool was = Busy;
 
     prepare_text();
     Zeilenumbruch->setChecked(false);
@@ -622,7 +619,7 @@ void TfTextEditor::FormShow() {
         set_placeholder_mode(true, true);
     }
 
-    Verlaufsvorschau->setVisible(state.text.text_gradient_mode != 0 && !VerlaufOhne->isChecked());
+    Verlaufsvorschau->setVisible(look.gradient_mode != 0 && !VerlaufOhne->isChecked());
     Verlaufsvorschau->update();
 
     // The caller's colour is the text's colour.
@@ -807,33 +804,12 @@ void TfTextEditor::wrap_clicked() {
 
 // ---- colours and effects
 
-namespace {
+void TfTextEditor::paint_colour_panels() { Verlaufsvorschau->update(); }
 
-std::optional<TColor> ask_colour(QWidget* parent, TColor initial) {
-    if (text_editor.choose_colour) return text_editor.choose_colour(initial);
-    const QColor c = QColorDialog::getColor(to_qcolor(initial), parent);
-    if (!c.isValid()) return std::nullopt;
-    return tcolor(c);
-}
-
-void paint_swatch(QPushButton* b, TColor c) {
-    b->setStyleSheet(QString("background-color: %1").arg(to_qcolor(c).name()));
-}
-
-}  // namespace
-
-void TfTextEditor::paint_colour_panels() {
-    paint_swatch(Zeichenfarbe, first_colour_);
-    paint_swatch(Zweitfarbe, second_colour_);
-    Verlaufsvorschau->update();
-}
-
+// The swatch took the colour chosen: the whole text shows it at once.
 void TfTextEditor::choose_first_colour() {
-    const std::optional<TColor> c = ask_colour(this, first_colour_);
-    if (!c) return;
-    TextFarbe = *c;
-    first_colour_ = *c;
-    state.attributes.current_colour = *c;
+    const TColor c = Zeichenfarbe->colour();
+    TextFarbe = c;
     const bool was = Busy;
     Busy = true;
     apply_whole_text_size_and_colour();
@@ -841,17 +817,12 @@ void TfTextEditor::choose_first_colour() {
     paint_colour_panels();
 }
 
-void TfTextEditor::choose_second_colour() {
-    const std::optional<TColor> c = ask_colour(this, second_colour_);
-    if (!c) return;
-    second_colour_ = *c;
-    state.attributes.secondary_colour = *c;
-    paint_colour_panels();
-}
+void TfTextEditor::choose_second_colour() { paint_colour_panels(); }
 
 void TfTextEditor::swap_colours() {
-    std::swap(first_colour_, second_colour_);
-    std::swap(state.attributes.current_colour, state.attributes.secondary_colour);
+    const TColor first = Zeichenfarbe->colour();
+    Zeichenfarbe->set_colour(Zweitfarbe->colour());
+    Zweitfarbe->set_colour(first);
     paint_colour_panels();
 }
 
@@ -885,8 +856,7 @@ void TfTextEditor::effect_clicked() {
 }
 
 void TfTextEditor::model_clicked() {
-    text_editor.gradient_model_hls = ModellRGB->isChecked() ? 0 : 1;
-    text_editor.gradient_model_hls2 = ModellHLS2->isChecked() ? 1 : 0;
+    // The preview steps its colours in the model checked.
     Verlaufsvorschau->update();
 }
 
@@ -950,11 +920,15 @@ void TfTextEditor::text_changed() {
 // ---- files
 
 bool TfTextEditor::LoadFromFile(const std::string& file_name) {
-    std::ifstream in(file_name, std::ios::binary);
+    std::ifstream in(file_name, std::ios::binary | std::ios::ate);
     if (!in) return true;
+    const std::streamoff file_size = in.tellg();
+    in.seekg(0);
     std::string data;
-    // Never more than a rich-text file may hold: the rest is not read.
-    data.resize(rtf_max_input_bytes + 1);
+    // Never more than a rich-text file may hold: the rest is not read (and
+    // no more than the file holds is taken from memory for it).
+    const size_t most = rtf_max_input_bytes + 1;
+    data.resize(file_size >= 0 ? std::min(size_t(file_size), most) : most);
     in.read(data.data(), std::streamsize(data.size()));
     data.resize(size_t(in.gcount()));
 
@@ -1093,17 +1067,16 @@ void TfTextEditor::ok_clicked() {
         Busy = was;
     }
     state.text.text_editor_cancelled = 0;
-    state.attributes.current_colour = first_colour_;
-    state.attributes.secondary_colour = second_colour_;
-    state.text.text_3d_depth = uint8_t(std::clamp<long>(std::lround(Tiefe3D->Value()), 1, 100));
-    state.text.text_line_spacing = uint8_t(std::clamp<long>(std::lround(Zeilenabstand->Value()), 0, 255));
-    uint8_t direction = 0;
-    for (size_t k = 0; k < Richtung3D.size(); ++k)
-        if (Richtung3D[k]->isChecked()) direction = uint8_t(k);
-    state.text.text_3d_direction = direction;
-    uint8_t gradient = VerlaufHorizontal->isChecked() ? 1 : VerlaufVertikal->isChecked() ? 2 : 0;
-    if (gradient != 0) gradient = uint8_t(gradient + (ModellHLS1->isChecked() ? 50 : ModellHLS2->isChecked() ? 100 : 0));
-    state.text.text_gradient_mode = gradient;
+    binding_.copy_out();
+    const Fields& f = fields_;
+    look.colour = f.first_colour;
+    look.second_colour = f.second_colour;
+    look.depth_3d = uint8_t(std::clamp(f.depth, 1, 100));
+    look.line_spacing = uint8_t(std::clamp(f.line_spacing, 0, 255));
+    look.direction_3d = uint8_t(std::clamp(f.direction, 0, 8));
+    uint8_t gradient = f.gradient == 1 ? 1 : f.gradient == 2 ? 2 : 0;
+    if (gradient != 0) gradient = uint8_t(gradient + (f.model == 1 ? 50 : f.model == 2 ? 100 : 0));
+    look.gradient_mode = gradient;
     settings.text_settings.default_font = from_qstring(FontName->currentText());
     settings.text_settings.default_height_text = from_qstring(FontSize->currentText());
     take_lines_back();
@@ -1113,8 +1086,6 @@ void TfTextEditor::ok_clicked() {
 
 void TfTextEditor::cancel_clicked() {
     state.text.text_editor_cancelled = 1;
-    state.attributes.current_colour = text_editor.editor_saved_colours[0];
-    state.attributes.secondary_colour = text_editor.editor_saved_colours[1];
     closing();
     QDialog::reject();
 }

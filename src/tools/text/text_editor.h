@@ -7,27 +7,27 @@
 // mode (the text is one drawing-information variable). It hands back the
 // lines with one style-digit string per line (1 bold + 2 italic + 4
 // underline), the font, height and alignment, and on "&OK" the colours and
-// effects in the program-wide text attributes.
+// effects in its `look`.
 //
 // Lines are the lines the control shows: the paragraphs, and with word wrap
 // on the wrapped lines of each paragraph. Files come in through a reader of
 // our own (never through the clipboard).
 //
-//   TextEditorState, text_editor   the editor's program-wide values and its colour chooser
+//   TextEditorState, text_editor   the editor's program-wide values
 //   TfTextEditor, fTextEditor      the window and its one instance
 //   register_text_editor           makes it one of the windows created at start-up
 //   document_lines, set_document_lines   lines and style strings of a text document
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <QDialog>
 
 #include "files/rtf_text.h"
+#include "mainwindow/colour_swatch.h"
+#include "mainwindow/dialog_binding.h"
 #include "model/records.h"
 
 class QButtonGroup;
@@ -48,12 +48,7 @@ namespace zk {
 class TFSpinEdit;
 
 struct TextEditorState {
-    uint8_t gradient_model_hls = 0, gradient_model_hls2 = 0;
-    std::array<TColor, 2> editor_saved_colours{};
     int editor_placeholder_row = 0;
-    // The colour dialog: the colour chosen, none on cancel. Unset: Qt's
-    // colour dialog.
-    std::function<std::optional<TColor>(TColor initial)> choose_colour;
 };
 extern TextEditorState text_editor;
 
@@ -79,6 +74,15 @@ public:
     int TextFormat() const { return alignment_; }
     void setTextFormat(double value);
     TColor TextFarbe = 0;
+    // The text's two colours and its effects: shown when the editor opens
+    // and taken from the controls on "&OK". The caller fills them and puts
+    // them where they belong (the current text attributes, a stored text).
+    struct Look {
+        TColor colour = 0, second_colour = 0;
+        uint8_t gradient_mode = 0;  // 1 horizontal, 2 vertical; + 50 model HLS 1, + 100 model HLS 2
+        uint8_t direction_3d = 0, depth_3d = 10, line_spacing = 100;
+    };
+    Look look;
     int TextStyle() const;
     void setTextStyle(int style) { text_style_ = style; }
     double TextSizeFaktor = 3.0;
@@ -108,7 +112,8 @@ public:
     QToolButton *Fett, *Kursiv, *Unterstrichen;
     QToolButton *Zeilenumbruch, *Linksbuendig, *Zentriert, *Rechtsbuendig;
     QWidget* EffektPanel;
-    QPushButton *Zeichenfarbe, *Zweitfarbe, *Tauschen;
+    TColourSwatch *Zeichenfarbe, *Zweitfarbe;
+    QPushButton* Tauschen;
     QGroupBox *Farbverlauf, *Farbmodell, *Effekt3D;
     QRadioButton *VerlaufOhne, *VerlaufHorizontal, *VerlaufVertikal;
     QRadioButton *ModellRGB, *ModellHLS1, *ModellHLS2;
@@ -180,7 +185,17 @@ private:
     std::string program_folder_;
     bool connected_ = false;
     bool closing_done_ = false;
-    TColor first_colour_ = 0, second_colour_ = 0;
+    // The options the controls show, from the program's text settings when
+    // the editor opens and back into them on "&OK".
+    struct Fields {
+        TColor first_colour = 0, second_colour = 0;
+        int gradient = 0;   // VerlaufOhne, VerlaufHorizontal, VerlaufVertikal
+        int model = 0;      // ModellRGB, ModellHLS1, ModellHLS2
+        int direction = 0;  // Richtung3D_0 ("ohne") .. Richtung3D_8
+        int32_t line_spacing = 100, depth = 10;
+    };
+    Fields fields_;
+    DialogBinding binding_{this};
 };
 
 extern TfTextEditor* fTextEditor;

@@ -111,6 +111,24 @@ void take_editor_font(const TfTextEditor& editor) {
 
 // ---- placing
 
+namespace {
+
+TfTextEditor::Look current_text_look() {
+    return {state.attributes.current_colour, state.attributes.secondary_colour, state.text.text_gradient_mode,
+            state.text.text_3d_direction, state.text.text_3d_depth, state.text.text_line_spacing};
+}
+
+void take_text_look(const TfTextEditor::Look& look) {
+    state.attributes.current_colour = look.colour;
+    state.attributes.secondary_colour = look.second_colour;
+    state.text.text_gradient_mode = look.gradient_mode;
+    state.text.text_3d_direction = look.direction_3d;
+    state.text.text_3d_depth = look.depth_3d;
+    state.text.text_line_spacing = look.line_spacing;
+}
+
+}  // namespace
+
 void handle_text_first_click(double x, double y) {
     erase_crosshair();
     state.tool.input_point1 = {x, y};
@@ -134,11 +152,14 @@ void handle_text_first_click(double x, double y) {
     editor->TextName = font;
     editor->setTextHoehe(height);
     editor->TextFarbe = state.attributes.current_colour;
+    editor->look = current_text_look();
     editor->clear();
     editor->exec();
 
     state.tool.dialog_just_closed = 1;
     take_editor_font(*editor);
+    // "&OK" makes the editor's colours and effects the current ones.
+    if (!state.text.text_editor_cancelled) take_text_look(editor->look);
     if (!state.text.text_editor_cancelled && editor->LineCount() > 0) {
         const int n = take_editor_lines(*editor);
         const int32_t w = widest_buffer_line(n);
@@ -187,20 +208,6 @@ void clear_text_overlays() {
 // ---- editing a stored text
 
 void edit_flow_text_on_canvas() {
-    struct Remembered {
-        TColor colour = state.attributes.current_colour, second = state.attributes.secondary_colour;
-        uint8_t depth = state.text.text_3d_depth, direction = state.text.text_3d_direction, gradient = state.text.text_gradient_mode,
-                spacing = state.text.text_line_spacing;
-        ~Remembered() {
-            state.attributes.current_colour = colour;
-            state.attributes.secondary_colour = second;
-            state.text.text_3d_depth = depth;
-            state.text.text_3d_direction = direction;
-            state.text.text_gradient_mode = gradient;
-            state.text.text_line_spacing = spacing;
-        }
-    } remembered;
-
     const int32_t p = state.text.edited_text_object;
     TfTextEditor* editor = fTextEditor;
     TFlowingTextAttributes a;
@@ -210,11 +217,11 @@ void edit_flow_text_on_canvas() {
         state.text.text_lines[size_t(k)].clear();
         state.text.text_line_styles[size_t(k)].clear();
     }
-    // The current sub-layer stays: the text keeps its own.
-    state.text.text_line_spacing = a.line_spacing;
-    state.text.text_3d_depth = a.depth_3d;
-    state.text.text_3d_direction = a.direction_3d;
-    state.text.text_gradient_mode = a.gradient_code;
+    // The text's colours and effects go to the editor and come back from it
+    // into the text; the current ones stay, and so does the current
+    // sub-layer: the text keeps its own.
+    TfTextEditor::Look look{0, 0, a.gradient_code, a.direction_3d, a.depth_3d, a.line_spacing};
+    get_gradient_colours(p, look.colour, look.second_colour);
     state.text.text_alignment = a.alignment;
     double x = 0, y = 0;
     int n = 0;
@@ -230,7 +237,6 @@ void edit_flow_text_on_canvas() {
         state.tool.input_point3 = corners[2];
         state.tool.input_point4 = corners[3];
     }
-    get_gradient_colours(p, state.attributes.current_colour, state.attributes.secondary_colour);
 
     const double zoom = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
     text_tool.text_anchor = {(x - state.view.view_origin.x) / zoom, (y - state.view.view_origin.y) / zoom};
@@ -245,7 +251,8 @@ void edit_flow_text_on_canvas() {
     editor->TextName = a.font_name;
     editor->setTextHoehe(a.height);
     editor->setTextFormat(a.alignment);
-    editor->TextFarbe = state.attributes.current_colour;
+    editor->TextFarbe = look.colour;
+    editor->look = look;
     editor->clear();
     for (size_t k = 0; k < old_lines.size(); ++k) {
         editor->SetLine(int(k), old_lines[k]);
@@ -282,8 +289,8 @@ void edit_flow_text_on_canvas() {
             // so the text keeps its position exactly.
             update_flowing_text_object(p, state.text.text_font_name, count, x / zoom, y / zoom, float(w) / 10.0f,
                                        float(editor->TextHoehe()), a.angle, state.text.text_alignment,
-                                       state.attributes.current_colour, state.attributes.secondary_colour, state.text.text_gradient_mode,
-                                       state.text.text_3d_direction, state.text.text_3d_depth, state.text.text_line_spacing);
+                                       editor->look.colour, editor->look.second_colour, editor->look.gradient_mode,
+                                       editor->look.direction_3d, editor->look.depth_3d, editor->look.line_spacing);
         }
         deselect_all_quiet();
         compute_selection_extents();

@@ -1,0 +1,79 @@
+// libFuzzer target: macro sources compiled and run on a host without
+// windows. Each input is a source; a run is bounded in steps, and every point
+// request is answered at once, alternately with a click and the right button.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <QGuiApplication>
+#include <QString>
+
+#include "fuzz_support.h"
+#include "macro/macro_interpreter.h"
+#include "macro/macro_language.h"
+#include "model/fresh_start.h"
+#include "model/object_store.h"
+#include "model/settings.h"
+#include "platform/message.h"
+
+using namespace zk;
+
+namespace {
+
+class FuzzHost : public MacroHost {
+public:
+    void show_error(const std::string&) override {}
+    void alert(const std::string&) override {}
+    std::string input(const std::string& question) override { return question; }
+    void paint_object(int32_t) override {}
+    int64_t tick_ms() override { return 1000; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    set_message_headless(true);
+    restore_fresh_store();
+    settings.paths.macro_folder = fuzz::scratch_folder();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    clear_all_objects();
+    store.undo_step_current = store.undo_step_newest = 0;
+    reset_program_state();
+    settings.paths.macro_folder = fuzz::scratch_folder();
+
+    const std::string_view text = fuzz::as_text(data, size);
+    const MacroProgram program = compile_macro_source(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    fuzz::require(program.items.size() >= 2 && program.items[program.items.size() - 1] == "#",
+                  "the program list does not end with its markers");
+
+    static FuzzHost host;
+    MacroInterpreter m;
+    m.set_host(&host);
+    m.set_program(program);
+    m.start(1);
+    // At most 200000 items and 64 point requests per input.
+    int requests = 0;
+    for (int slice = 0; slice < 200; ++slice) {
+        const MacroRunStatus status = m.run(1000);
+        if (status == MacroRunStatus::ended) break;
+        if (status == MacroRunStatus::waiting) {
+            if (++requests > 64) break;
+            MacroPointAnswer answer;
+            answer.button = uint8_t(1 + (requests & 1));
+            answer.view_point = {double(requests * 7), double(requests * 3)};
+            answer.picked_line = requests & 1 ? store.object_count : 0;
+            m.resume(answer);
+        }
+    }
+    m.request_stop();
+    m.finish();
+    fuzz::require(m.stack().size() <= MacroInterpreter::max_stack, "the stack outgrew its bound");
+    take_shown_messages();
+    return 0;
+}

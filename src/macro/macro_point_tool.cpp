@@ -1,0 +1,92 @@
+#include "macro/macro_point_tool.h"
+
+#include <cmath>
+
+#include "macro/macro_runner.h"
+#include "mainwindow/tool_dispatch.h"
+#include "mainwindow/tool_work.h"
+#include "model/searches.h"
+#include "model/state.h"
+#include "model/tool_numbers.h"
+#include "model/view_transform.h"
+#include "render/overlays.h"
+#include "tools/element/element_common.h"
+#include "tools/snapping/snap_engine.h"
+
+namespace zk {
+
+namespace {
+
+using element::no_point;
+
+bool has_crosshair() { return !(state.view.crosshair_pos == no_point); }
+
+void erase_crosshair() {
+    if (has_crosshair()) element::xor_crosshair(state.view.crosshair_pos);
+    state.view.crosshair_pos = no_point;
+    call_hook(overlay_targets.surface_changed);
+}
+
+}  // namespace
+
+void MacroPointFamily::track(int phase, double x, double y) {
+    if (phase != 1) return;
+    const int32_t X = element::px(x), Y = element::px(y);
+    if (!state.tool.snap_suspended) find_snap_point(X, Y, state.tool.input_point1.x, state.tool.input_point1.y);
+    koordinaten();
+    if (has_crosshair()) element::xor_crosshair(state.view.crosshair_pos);
+    if (!state.tool.cursor_area_active) cursorclip(true);
+    if (!element::inside_cursor_area(X, Y)) {
+        state.view.crosshair_pos = no_point;
+        cursorclip(false);
+        call_hook(overlay_targets.surface_changed);
+        return;
+    }
+    element::xor_crosshair(state.tool.input_point1);
+    state.view.crosshair_pos = state.tool.input_point1;
+    call_hook(overlay_targets.surface_changed);
+}
+
+void MacroPointFamily::press(int phase, double, double) {
+    if (phase != 1 || !macro_runner().waiting()) return;
+    erase_crosshair();
+    cursorclip(false);
+    macro_wait.macro_mouse_button = 1;
+    int32_t picked = 0;
+    if (macro_wait.macro_waiting_line) {
+        find_nearest_line(current_view(), element::px(state.tool.input_point1.x),
+                          element::px(state.tool.input_point1.y), picked);
+        state.tool.first_picked_pos = picked;
+    }
+    macro_runner().answer_point(1, picked);
+    // The click does nothing more, whichever tool the run goes on with.
+    state.tool.awaiting_point2 = 0;
+    state.tool.awaiting_point1 = 1;
+    cursorclip(true);
+    tool_work.last_click_point = state.tool.input_point1;
+}
+
+void MacroPointFamily::end() {
+    erase_crosshair();
+    state.tool.awaiting_point1 = 1;
+    macro_wait.macro_mouse_button = 2;
+    if (macro_wait.macro_waiting_line) state.tool.first_picked_pos = 0;
+    macro_runner().answer_point(2, 0);
+    state.tool.awaiting_point2 = 0;
+    cursorclip(false);
+}
+
+void MacroPointFamily::clear() { erase_crosshair(); }
+
+MacroPointFamily& macro_point_family() {
+    static MacroPointFamily family;
+    return family;
+}
+
+void end_macro_point_request() {
+    if (state.tool.tool_state != tool_macro_point) return;
+    state.tool.tool_abort_flag = 0;
+    macro_point_family().end();
+}
+
+}  // namespace zk

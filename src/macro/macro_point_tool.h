@@ -1,0 +1,28 @@
+#pragma once
+// Tool state 39: a macro asked for a point (GETCURSOR) or a line (GETLINE).
+// The crosshair follows and snaps as before the first click of any drawing
+// tool; the first click hands the snapped point (and for GETLINE the line
+// nearest to it) to the waiting run with button 1; the right button, Esc and
+// the abort button hand it button 2. The run goes on from the message loop
+// once the handler has returned.
+//
+//   MacroPointFamily, macro_point_family   the TToolFamily of tool state 39
+//   end_macro_point_request                the abort button's end of a waiting request
+
+#include "mainwindow/tool_families.h"
+
+namespace zk {
+
+class MacroPointFamily : public TToolFamily {
+public:
+    void press(int phase, double x, double y) override;
+    void track(int phase, double x, double y) override;
+    void end() override;
+    void clear() override;
+};
+MacroPointFamily& macro_point_family();
+
+// As the right button does it, when tool state 39 waits.
+void end_macro_point_request();
+
+}  // namespace zk

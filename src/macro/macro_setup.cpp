@@ -1,0 +1,86 @@
+// The macro language's part of the main window: the point tool of tool
+// state 39, the editor and the input window made with the windows of the
+// start-up, the macro menus, and the macro bar with "Makro läuft...", its
+// abort button and the hint panel.
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "macro/macro_dialogs.h"
+#include "macro/macro_editor.h"
+#include "macro/macro_menus.h"
+#include "macro/macro_point_tool.h"
+#include "macro/macro_runner.h"
+#include "mainwindow/fenster.h"
+#include "mainwindow/tool_families.h"
+
+namespace zk {
+
+namespace {
+
+QFrame* panel(QWidget* parent, const char* name) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(name);
+    f->setFrameShape(QFrame::StyledPanel);
+    auto* l = new QHBoxLayout(f);
+    l->setContentsMargins(6, 1, 6, 1);
+    l->setSpacing(6);
+    return f;
+}
+
+void make_macro_bar(TFenster& window) {
+    // Among the tool bars of the second line, shown instead of them while a
+    // macro runs.
+    QWidget* host = window.findChild<QWidget*>("Werkzeugpanels");
+    auto* bar = new QWidget(host ? host : static_cast<QWidget*>(&window));
+    bar->setObjectName("Makro1panel");
+    auto* bar_layout = new QHBoxLayout(bar);
+    bar_layout->setContentsMargins(2, 1, 2, 1);
+    if (host && host->layout()) host->layout()->addWidget(bar);
+    bar->hide();
+
+    QFrame* running = panel(bar, "Makropanel");
+    running->layout()->addWidget(new QLabel(QStringLiteral("Makro läuft..."), running));
+    auto* abort = new QPushButton(QStringLiteral("Abbrechen"), running);
+    abort->setObjectName("MakroAbbruchbutton");
+    abort->setToolTip(QStringLiteral("Makro ausführung abbrechen"));
+    running->layout()->addWidget(abort);
+    QObject::connect(abort, &QPushButton::clicked, abort, [] { macro_abort(); });
+    bar_layout->addWidget(running);
+
+    QFrame* hint = panel(bar, "Hintpanel");
+    auto* label = new QLabel(hint);
+    label->setObjectName("Label1");
+    hint->layout()->addWidget(label);
+    hint->hide();
+    bar_layout->addWidget(hint);
+    bar_layout->addStretch(1);
+
+    macro_panels.Makro1panel = bar;
+    macro_panels.Makropanel = running;
+    macro_panels.MakroAbbruchbutton = abort;
+    macro_panels.Hintpanel = hint;
+    macro_panels.Label1 = label;
+}
+
+}  // namespace
+
+void install_macros(TFenster& window) {
+    register_tool_family(ToolFamilyId::macro, &macro_point_family());
+    register_input_window();
+    register_macro_editor();
+    install_macro_menus(window);
+    make_macro_bar(window);
+}
+
+void uninstall_macros() {
+    // A run still going on or waiting ends with the window.
+    macro_runner().end_now();
+    uninstall_macro_menus();
+    register_tool_family(ToolFamilyId::macro, nullptr);
+    macro_panels = MacroPanels{};
+}
+
+}  // namespace zk

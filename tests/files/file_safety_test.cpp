@@ -1,0 +1,152 @@
+// What the drawing files do for the drawing's safety: the stray copies of
+// interrupted saves go at the next save or open (only the program's own, and
+// none in use), a file that ends early is reported as incomplete, and a
+// picture too large to be shown is kept but not decoded.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+#include "crafted_pictures.h"
+#include "file_test_support.h"
+#include "files/document_files.h"
+#include "files/drawing_reader.h"
+#include "files/drawing_records.h"
+#include "files/drawing_writer.h"
+#include "model/accessors.h"
+#include "model/creators.h"
+#include "model/undo.h"
+#include "platform/codepage.h"
+#include "platform/message.h"
+#include "platform/picture.h"
+
+using namespace zk;
+
+namespace {
+
+class FileSafetyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::fresh_drawing();
+        take_shown_messages();
+        ASSERT_TRUE(dir.isValid());
+    }
+    std::string path(const std::string& name) const { return dir.filePath(to_qstring(name)).toStdString(); }
+    void put(const std::string& name, const std::string& bytes) const {
+        QFile f(to_qstring(path(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+    }
+    bool exists(const std::string& name) const { return QFileInfo::exists(to_qstring(path(name))); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(FileSafetyTest, OnlyTheProgramsOwnCopiesAreStray) {
+    struct Case {
+        const char* copy;
+        bool stray;
+    };
+    const Case cases[] = {
+        {"Plan.zkz.AbCdEf", true},  {"Plan.zkz.a1B2c3", true},   {"Plan.zkz.AbCdE", false},
+        {"Plan.zkz.AbCdEfG", false}, {"Plan.zkz.AbC-Ef", false}, {"Plan.zkzXAbCdEf", false},
+        {"plan.zkz.AbCdEf", false},  {"Plan.zkz.äbcdef", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_stray_save_copy_name("Plan.zkz", c.copy), c.stray) << c.copy;
+}
+
+// A copy some program still has open belongs to a save that is running: it
+// stays. The others go at the save and at the open of the drawing.
+TEST_F(FileSafetyTest, StrayCopiesGoAtTheNextSaveAndOpenButNotOneInUse) {
+    add_line_object(0, 1, 2, 3, 4);
+    put("Plan.zkz.Xyz123", "alt");
+    put("Plan.zkz.InUse1", "offen");
+    put("Plan.zkz.notice", "fremd");
+    QFile in_use(to_qstring(path("Plan.zkz.InUse1")));
+    ASSERT_TRUE(in_use.open(QIODevice::ReadOnly));
+
+    ASSERT_TRUE(write_drawing_file(path("Plan.zkz")));
+    EXPECT_FALSE(exists("Plan.zkz.Xyz123"));
+    EXPECT_TRUE(exists("Plan.zkz.InUse1"));
+    EXPECT_FALSE(exists("Plan.zkz.notice"));  // six letters: one of ours
+    in_use.close();
+
+    put("Plan.zkz.Again1", "alt");
+    test::fresh_drawing();
+    ASSERT_TRUE(read_drawing_file(path("Plan.zkz")));
+    EXPECT_FALSE(exists("Plan.zkz.Again1"));
+    EXPECT_FALSE(exists("Plan.zkz.InUse1"));
+    EXPECT_TRUE(exists("Plan.zkz"));
+    EXPECT_TRUE(take_shown_messages().empty());
+}
+
+// Cut after the header, or in the middle of a record: what came before is
+// loaded, the user is told, and the file stays as it was.
+TEST_F(FileSafetyTest, ADrawingThatEndsEarlyIsReportedIncomplete) {
+    const std::string whole = test::minimal_file(test::line_record(1, 2, 3, 4) + test::line_record(5, 6, 7, 8) + "Z");
+    const std::string after_header = test::minimal_file("");
+    const std::string mid_record =
+        test::minimal_file(test::line_record(1, 2, 3, 4) + test::line_record(5, 6, 7, 8).substr(0, 12));
+    struct Case {
+        const std::string* bytes;
+        int lines;
+        bool incomplete;
+    };
+    for (const Case& c : {Case{&whole, 2, false}, Case{&after_header, 0, true}, Case{&mid_record, 1, true}}) {
+        test::fresh_drawing();
+        put("plan.zkz", *c.bytes);
+        read_drawing_file(path("plan.zkz"));
+        EXPECT_EQ(test::live_objects(), c.lines);
+        EXPECT_EQ(drawing_read_was_incomplete(), c.incomplete);
+        const auto shown = take_shown_messages();
+        if (c.incomplete) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].rfind("Die Zeichnung ist unvollständig", 0), 0u) << shown[0];
+        } else {
+            EXPECT_TRUE(shown.empty());
+        }
+        QFile f(to_qstring(path("plan.zkz")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().toStdString(), *c.bytes);
+    }
+}
+
+// A picture whose header claims 30000 by 30000 pixels: kept in the drawing
+// (and so in the next save), never decoded, and the user learns why it does
+// not show.
+TEST_F(FileSafetyTest, APictureTooLargeToShowIsKeptButNotDecoded) {
+    const std::string png = test::png_claiming(30000, 30000);
+    ASSERT_TRUE(picture_too_large(png));
+    ByteWriter r;
+    PictureRecord p;
+    p.a = {10, 10};
+    p.b = {50, 10};
+    p.c = {10, 40};
+    p.data = png;
+    write_picture_record(r, p, FileFormat{});
+    r.marker();
+    put("bild.zkz", test::minimal_file(r.bytes + "Z"));
+
+    ASSERT_TRUE(read_drawing_file(path("bild.zkz")));
+    ASSERT_EQ(test::live_objects(), 1);
+    const auto shown = take_shown_messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("zu groß für den Arbeitsspeicher"), std::string::npos) << shown[0];
+    QImage image;
+    uint8_t mode = 0;
+    ASSERT_TRUE(get_bitmap_image(1, image, mode));
+    EXPECT_TRUE(image.isNull());
+    std::string kept;
+    TPointD a, b, c;
+    ASSERT_TRUE(get_bitmap_object_stream(1, kept, a, b, c, mode));
+    EXPECT_EQ(kept, png);
+}
+
+}  // namespace

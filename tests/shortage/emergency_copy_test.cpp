@@ -1,0 +1,160 @@
+// The emergency copy under a real shortage of memory: this program's every
+// allocation goes through the operator new below, which refuses what would
+// take the memory held since the shortage began past its allowance. The
+// allowance grows by the memory reserve once the reserve is given back, as
+// the system's memory does. (Kept in a program of its own, so that the other
+// tests keep the sanitizer's own allocator checks.)
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "files/drawing_reader.h"
+#include "files/drawing_writer.h"
+#include "model/copy_edits.h"
+#include "model/creators.h"
+#include "model/object_store.h"
+#include "model/selection.h"
+#include "model/services.h"
+#include "model/state.h"
+#include "model/undo.h"
+#include "platform/diagnostics.h"
+#include "platform/large_block.h"
+#include "platform/message.h"
+#include "test_support.h"
+
+namespace {
+
+struct Shortage {
+    std::atomic<bool> on{false};
+    std::atomic<long long> held{0};  // bytes taken since it began, less those given back
+    long long allowance = 0;
+    long long reserve = 0;           // the reserve held when it began
+};
+Shortage shortage;
+
+long long room() {
+    const long long released = zk::memory_reserve_held() ? 0 : shortage.reserve;
+    return shortage.allowance + released;
+}
+
+void* take(size_t n) {
+    if (shortage.on.load(std::memory_order_relaxed) &&
+        shortage.held.load(std::memory_order_relaxed) + (long long)n > room())
+        throw std::bad_alloc();
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    if (shortage.on.load(std::memory_order_relaxed)) shortage.held += (long long)malloc_usable_size(p);
+    return p;
+}
+
+void give(void* p) noexcept {
+    if (!p) return;
+    if (shortage.on.load(std::memory_order_relaxed)) shortage.held -= (long long)malloc_usable_size(p);
+    std::free(p);
+}
+
+}  // namespace
+
+void* operator new(size_t n) { return take(n); }
+void* operator new[](size_t n) { return take(n); }
+void operator delete(void* p) noexcept { give(p); }
+void operator delete[](void* p) noexcept { give(p); }
+void operator delete(void* p, size_t) noexcept { give(p); }
+void operator delete[](void* p, size_t) noexcept { give(p); }
+
+using namespace zk;
+
+namespace {
+
+class EmergencyCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::reset_model();
+        services = Services{};
+        reset_undo_history();
+        take_shown_messages();
+        ASSERT_TRUE(folder.isValid());
+        drawing = folder.path().toStdString() + "/plan.zkz";
+        services.drawing_file_name = [this] { return drawing; };
+        services.close_program = [this] { ++closed; };
+        install_drawing_file_services();
+    }
+    void TearDown() override {
+        end_shortage();
+        release_memory_reserve();
+        services = Services{};
+        test::reset_model();
+    }
+
+    void begin_shortage(long long allowance) {
+        shortage.held = 0;
+        shortage.allowance = allowance;
+        shortage.reserve = (long long)memory_reserve_bytes();
+        shortage.on = true;
+    }
+    void end_shortage() { shortage.on = false; }
+
+    QTemporaryDir folder;
+    std::string drawing;
+    int closed = 0;
+};
+
+// Ctrl+A, Ctrl+D on a drawing of 60,000 lines when memory is nearly gone:
+// the store cannot grow for the copies, and the drawing as it was before the
+// command must reach the disk. Buffered whole, the file alone would take
+// about three megabytes; the shortage leaves a quarter of one, and the
+// reserve given back one more.
+TEST_F(EmergencyCopyTest, TheCopyIsWrittenUnderShortageAndLoads) {
+    constexpr int lines = 60000;
+    begin_undo_step();
+    for (int i = 0; i < lines; ++i) stamp_new_object(add_line_object(0, i, 2 * i, i + 7, 3 * i));
+    select_all();
+    ASSERT_TRUE(hold_memory_reserve(size_t(1) << 20));
+    const std::string copy = folder.path().toStdString() + "/Notsicherung.zkz";
+
+    begin_shortage(256 * 1024);
+    bool ran_out = false;
+    try {
+        duplicate_selection();
+    } catch (const std::bad_alloc&) {
+        ran_out = true;
+    }
+    end_shortage();
+
+    EXPECT_TRUE(ran_out);
+    EXPECT_FALSE(memory_reserve_held());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Schwerwiegender Systemfehler! Der Plan wird unter " +
+                                                              copy + " gespeichert und das Programm beendet!"});
+    EXPECT_EQ(state.document.drawing_modified, 0);  // safe in the copy: closing asks nothing
+    take_diagnostic_entries();
+    ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(copy)));
+
+    // The copy holds the drawing as it was before the command.
+    test::reset_model();
+    reset_undo_history();
+    ASSERT_TRUE(read_drawing_file(copy));
+    EXPECT_TRUE(take_shown_messages().empty());
+    int read = 0;
+    bool same = true;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        if (!is_object_live(p) || get_object_kind(p) != kind_line) continue;
+        const TLineData* l = record_at<TLineData>(p);
+        same = same && l->x1 == read && l->y1 == 2.0 * read && l->x2 == read + 7 && l->y2 == 3.0 * read;
+        ++read;
+    }
+    EXPECT_EQ(read, lines);
+    EXPECT_TRUE(same);
+}
+
+}  // namespace
