@@ -106,6 +106,7 @@ TFenster::~TFenster() {
     uninstall_parameter_fields();
     uninstall_tool_palettes();
     uninstall_architecture_tools();
+    uninstall_pictures();
     uninstall_select_tool();
     uninstall_tools();
     uninstall_drawing_info_form();
@@ -355,6 +356,7 @@ void TFenster::FormCreate() {
     install_select_tool();
     install_architecture_tools(*this);
     install_document_commands(*this);
+    install_pictures(*this);
     install_exchange_formats(*this);
     install_view_commands(*this);
     install_drawing_info_form(*this);

@@ -95,5 +95,8 @@ void uninstall_select_tool();
 // The architecture tools (src/architecture/architecture_setup.cpp).
 void install_architecture_tools(TFenster& window);
 void uninstall_architecture_tools();
+// The picture commands, tools and overview window (src/pictures/pictures_setup.cpp).
+void install_pictures(TFenster& window);
+void uninstall_pictures();
 
 }  // namespace zk
