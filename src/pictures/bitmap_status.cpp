@@ -102,7 +102,8 @@ void TBitmapstatus::closeEvent(QCloseEvent* event) {
     lock_main_window(false);
     Label2->hide();
     Label3->hide();
-    QDialog::closeEvent(event);
+    // Closed, not rejected: the dialog's own close would ask again.
+    QWidget::closeEvent(event);
 }
 
 void TBitmapstatus::lock_main_window(bool lock) {

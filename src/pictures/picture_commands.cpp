@@ -199,15 +199,21 @@ int32_t import_picture_file(const std::string& path) {
 }
 
 void Bitmap2Click(TFenster& window) {
-    const BusyFlag busy;
-    const std::string path = ask_file_name(FileDialogKind::Open, "Grafik importieren", settings.paths.path_bitmaps,
-                                           picture_import_filter());
-    if (path.empty()) return;
-    wartecursor(true);
-    settings.paths.path_bitmaps = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString() + "/";
-    call_hook(services.erase_selection_frame);
-    deselect_all();
-    const int32_t p = import_picture_file(path);
+    int32_t p = 0;
+    {
+        const BusyFlag busy;
+        const std::string path = ask_file_name(FileDialogKind::Open, "Grafik importieren", settings.paths.path_bitmaps,
+                                               picture_import_filter());
+        if (path.empty()) return;
+        wartecursor(true);
+        settings.paths.path_bitmaps = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString() + "/";
+        call_hook(services.erase_selection_frame);
+        deselect_all();
+        p = import_picture_file(path);
+        wartecursor(false);
+    }
+    // The new picture is selected once the command is no longer busy, so
+    // that the picture commands are enabled for it.
     if (p) {
         window.objektzeichnen(p, true);
         pfeilaktiv();
@@ -216,7 +222,6 @@ void Bitmap2Click(TFenster& window) {
         compute_selection_extents();
         call_hook(services.draw_selection_frame);
     }
-    wartecursor(false);
 }
 
 void Scannerauswhlen1Click(TFenster& window) {

@@ -162,6 +162,11 @@ TPointD snapped(double x, double y) {
     return p;
 }
 
+// The whole drawing, the changed object's old and new place alike.
+void redraw_all() {
+    if (Fenster) Fenster->Figurzeichnen();
+}
+
 bool on_picked_object(double x, double y) {
     const auto [a, b, c] = corners_in_view();
     // The outline in view pixels: u, v within 0..1 of the edges.
@@ -253,6 +258,7 @@ private:
         const ViewTransform view = current_view();
         const int32_t p = state.tool.selected_bitmap_object;
         crop_picture(p, view.drawing(state.tool.input_point1), view.drawing(state.tool.input_point2));
+        redraw_all();
     }
 
     void fourth_click(double x, double y) {
@@ -272,6 +278,7 @@ private:
             else
                 set_metafile_corners(live, corners[0], corners[1], corners[2]);
         });
+        redraw_all();
     }
 };
 
