@@ -17,6 +17,7 @@
 #include "model/view_transform.h"
 #include "platform/diagnostics.h"
 #include "platform/qt_canvas.h"
+#include "render/render_context.h"
 #include "render/renderer.h"
 #include "render/view.h"
 
@@ -184,9 +185,11 @@ void TUebersicht::PaintBox1Paint() {
             canvas.set_brush_style(BrushStyle::clear);
             canvas.rectangle(view_rect);
             canvas.set_pen_colour(rgb(0, 0, 0));
-            if (store.object_count > 0)
-                draw_objects(canvas, 1, store.object_count, ViewTransform{fit.zoom, fit.origin.x, fit.origin.y, 0}, w, h,
-                             0, 0, w, h, state.sheet.drawing_scale);
+            if (store.object_count > 0) {
+                RenderContext rc(canvas, ViewTransform{fit.zoom, fit.origin.x, fit.origin.y, 0}, w, h, {0, 0, w, h},
+                                 state.sheet.drawing_scale);
+                draw_objects(rc, 1, store.object_count);
+            }
             canvas.set_pen_colour(rgb(255, 0, 0));
             canvas.set_brush_style(BrushStyle::clear);
             canvas.rectangle(view_rect);
@@ -252,8 +255,8 @@ void TUebersicht::PaintBox1MouseUp(int x, int y) {
         const double dx = s.x - last.x, dy = s.y - last.y;
         const OverviewRect& r = overview.overview_view_rect;
         wartecursor(true);
-        state.view.view_origin.x = round_i32((r.left - dx) * z + o.x);
-        state.view.view_origin.y = round_i32((r.top - dy) * z + o.y);
+        set_current_view(state.view.zoom_factor, {double(round_i32((r.left - dx) * z + o.x)),
+                                                  double(round_i32((r.top - dy) * z + o.y))});
         sync_scroll_bars();
         wartecursor(false);
     } else if (overview.overview_spanning && std::abs(x - s.x) >= 2 && std::abs(y - s.y) >= 2) {

@@ -45,9 +45,7 @@ protected:
         state.sheet.sheet_width = 390;
         state.sheet.sheet_height = 270;
         // Half a millimetre per pixel, the sheet's corner at the surface's corner.
-        state.view.zoom_factor = 0.5;
-        state.view.view_origin.x = state.sheet.sheet_origin_x;
-        state.view.view_origin.y = state.sheet.sheet_origin_y;
+        set_current_view(0.5, {double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)});
         window->Figurzeichnen();
         ASSERT_TRUE(folder.isValid());
     }
@@ -419,7 +417,7 @@ TEST_F(OverviewTest, F11ShowsTheOverviewAndTheRectangleDragMovesTheView) {
     EXPECT_NEAR(r.top, 0, 1e-9);
     EXPECT_EQ(QColor(o->picture().pixel(0, 20)), QColor(255, 0, 0));
 
-    const TPointI origin = {state.view.view_origin.x, state.view.view_origin.y};
+    const TPointD origin = state.view.view_origin;
     const double zoom = state.view.zoom_factor;
     QWidget* box = o->PaintBox1;
     const QImage before = o->picture();
@@ -429,13 +427,13 @@ TEST_F(OverviewTest, F11ShowsTheOverviewAndTheRectangleDragMovesTheView) {
     mouse_on(box, QEvent::MouseMove, to, Qt::NoButton, Qt::RightButton);
     EXPECT_NE(o->picture(), before);  // the rubber band
     mouse_on(box, QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::NoButton);
-    EXPECT_EQ(state.view.view_origin.x, origin.x + int(std::lround(20 * z)));
-    EXPECT_EQ(state.view.view_origin.y, origin.y + int(std::lround(10 * z)));
+    EXPECT_EQ(state.view.view_origin.x, origin.x + std::lround(20 * z));
+    EXPECT_EQ(state.view.view_origin.y, origin.y + std::lround(10 * z));
     EXPECT_EQ(state.view.zoom_factor, zoom);
     // The band is gone with the release; the rectangle follows at the next paint.
     EXPECT_EQ(o->picture(), before);
     // A drag released where it began leaves the view.
-    const TPointI moved = {state.view.view_origin.x, state.view.view_origin.y};
+    const TPointD moved = state.view.view_origin;
     mouse_on(box, QEvent::MouseButtonPress, to, Qt::RightButton, Qt::RightButton);
     mouse_on(box, QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::NoButton);
     EXPECT_EQ(state.view.view_origin.x, moved.x);
