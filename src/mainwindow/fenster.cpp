@@ -111,6 +111,7 @@ TFenster::~TFenster() {
     uninstall_tool_palettes();
     uninstall_architecture_tools();
     uninstall_symbols();
+    uninstall_pictures();
     uninstall_select_tool();
     uninstall_tools();
     uninstall_drawing_info_form();
@@ -361,6 +362,7 @@ void TFenster::FormCreate() {
     install_architecture_tools(*this);
     install_symbols(*this);
     install_document_commands(*this);
+    install_pictures(*this);
     install_exchange_formats(*this);
     install_view_commands(*this);
     install_drawing_info_form(*this);
