@@ -825,8 +825,9 @@ QImage render_symbol_preview() {
     const uint8_t own = state.ops.symbol_file_writing;
     state.ops.symbol_file_writing = 1;  // selected objects in their own colours
     QtCanvas canvas(image, DrawTarget::symbol_preview);
-    draw_objects(canvas, 1, store.object_count, view, symbol_preview_side, symbol_preview_side, 0, 0,
-                 symbol_preview_side - 2, symbol_preview_side - 2, state.sheet.drawing_scale);
+    RenderContext rc(canvas, view, symbol_preview_side, symbol_preview_side,
+                     {0, 0, symbol_preview_side - 2, symbol_preview_side - 2}, state.sheet.drawing_scale);
+    draw_objects(rc, 1, store.object_count);
     state.ops.symbol_file_writing = own;
     return image;
 }
