@@ -447,3 +447,48 @@ TEST_F(StyleDialogsTest, TheTextureWindowGivesTheSelectionAndNewShapesItsTexture
 }
 
 }  // namespace
+
+namespace {
+
+// The pictures of the line-style lists: a hairline, so the table's lengths
+// are pixels; a longest length under 1.5 pixels draws solid.
+TEST(LineStylePicturesTest, TheTableGivesTheDashesOfEachPicture) {
+    line_styles.line_style_table = built_in_line_style_table();
+    UserLineStyles styles = start_user_line_styles();
+    styles[2].lengths = {1, 1, 1, 1, 1, 1};
+    set_user_line_styles(styles);
+    struct Case {
+        int code;
+        std::vector<int> first_runs;  // drawn positive, skipped negative
+    };
+    const Case cases[] = {
+        {1, {64}},
+        {2, {8, -6, 8, -6}},
+        {4, {1, -3, 1, -3}},
+        {6, {4, -3, 1, -3, 4}},
+        {12, {2, -2, 2, -2}},
+        {13, {64}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QImage picture = line_style_image(c.code, 64, 12);
+        std::vector<int> r;
+        bool on = picture.pixel(0, 6) != qRgb(255, 255, 255);
+        int length = 0;
+        for (int x = 0; x < 64; ++x) {
+            const bool now = picture.pixel(x, 6) != qRgb(255, 255, 255);
+            if (now != on) {
+                r.push_back(on ? length : -length);
+                on = now;
+                length = 0;
+            }
+            ++length;
+        }
+        r.push_back(on ? length : -length);
+        ASSERT_GE(r.size(), c.first_runs.size());
+        EXPECT_EQ(std::vector<int>(r.begin(), r.begin() + std::ptrdiff_t(c.first_runs.size())), c.first_runs);
+    }
+    line_styles.line_style_table = built_in_line_style_table();
+}
+
+}  // namespace

@@ -215,8 +215,11 @@ void TFillSection::RandInfoClick() {
 
 void TFillSection::auswahlbuttonClick() {
     if (ComboBox1->currentIndex() == fill_hatch) {
-        if (!opened_.hatch_name.empty() && hatch_patterns.hatch_pattern)
+        // The window opens on the shape's own pattern.
+        if (!opened_.hatch_name.empty() && hatch_patterns.hatch_pattern) {
             load_hatch_pattern(*hatch_patterns.hatch_pattern, opened_.hatch_name);
+            hatch_patterns.hatch_pattern_loaded = 1;
+        }
         if (show_hatch_dialog()) hatch_chosen_ = true;
     } else if (ComboBox1->currentIndex() == fill_texture) {
         if (chosen_texture_ == 0) {

@@ -74,6 +74,7 @@ int16_t drawing_texture_number(const std::string& name, const QImage& picture) {
 
 void refresh_texture_catalogue() {
     texture_catalogue = TextureCatalogue{};
+    texture_catalogue.folder = settings.paths.path_textures;
     const QDir folder(to_qstring(settings.paths.path_textures));
     if (settings.paths.path_textures.empty() || !folder.exists()) return;
     const QStringList files =
@@ -296,7 +297,8 @@ void register_texture_dialog() {
 
 bool show_texture_dialog() {
     if (!texturendialog) return false;
-    if (texture_catalogue.names.empty()) refresh_texture_catalogue();
+    if (texture_catalogue.names.empty() || texture_catalogue.folder != settings.paths.path_textures)
+        refresh_texture_catalogue();
     return texturendialog->exec() == QDialog::Accepted;
 }
 

@@ -31,6 +31,7 @@ namespace zk {
 class TFSpinEdit;
 
 struct TextureCatalogue {
+    std::string folder;              // the folder read
     std::vector<std::string> names;  // file names in capitals, as drawings keep them
     std::vector<std::string> paths;
     std::vector<QImage> pictures;    // null when the file is no readable picture
