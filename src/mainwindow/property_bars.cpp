@@ -31,6 +31,7 @@
 #include "model/state.h"
 #include "platform/codepage.h"
 #include "platform/qt_canvas.h"
+#include "render/render_context.h"
 #include "render/strokes.h"
 
 namespace zk {
@@ -119,9 +120,10 @@ QImage line_style_image(int code, int width, int height) {
     QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     image.fill(Qt::white);
     QtCanvas canvas(image, DrawTarget::other);
+    RenderContext rc(canvas, ViewTransform{});
     const double y = std::nearbyint(height / 2.0);
     // The hairline: one pixel wide, so the lengths are pixels.
-    draw_styled_line(canvas, 0, 0, y, width, y, int8_t(std::clamp(code, 1, line_style_item_count)), 1);
+    draw_styled_line(rc, 0, 0, y, width, y, int8_t(std::clamp(code, 1, line_style_item_count)), 1);
     return image;
 }
 

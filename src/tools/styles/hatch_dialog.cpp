@@ -33,7 +33,7 @@
 #include "platform/message.h"
 #include "platform/qt_canvas.h"
 #include "render/hatch_fill.h"
-#include "render/renderer.h"
+#include "render/render_context.h"
 
 namespace zk {
 
@@ -375,26 +375,15 @@ void Tschraffur_dlg::draw_preview() {
             store.point_buffer_x[i] = xs[i];
             store.point_buffer_y[i] = ys[i];
         }
-        // The preview's own draw: five pixels per millimetre, pens as at a
-        // zoom of 0.125; the renderer's values come back afterwards.
-        RendererState& r = render_state;
-        const double zoom = r.render_zoom;
-        const int32_t tw = r.render_target_width, th = r.render_target_height;
-        const auto pens = r.scaled_pen_widths;
-        r.render_zoom = 0.2;
-        r.render_target_width = w;
-        r.render_target_height = h;
-        r.scaled_pen_widths[0] = 1;
-        for (int n = 1; n < pen_count; ++n)
-            r.scaled_pen_widths[size_t(n)] =
-                std::clamp(int32_t(std::lround(double(state.sheet.pen_widths[size_t(n)]) / 0.125 / 10000.0)), 0, 32767);
+        // The preview's own pass: five pixels per millimetre, pens as at a
+        // zoom of 0.125.
+        ViewTransform view;
+        view.zoom = 0.2;
+        RenderContext rc(canvas, view);
+        for (int n = 0; n < pen_count; ++n) rc.scaled_pen_widths[size_t(n)] = scaled_pen_width(n, 0.125);
         hatch_patterns.preview_combined = Kombination->isChecked() ? 1 : 0;
         hatch_patterns.preview_tab = TabControl1->currentIndex() + 1;
-        fill_outline_with_hatch(canvas, shared_pattern(), 0, 0, w, h, 5, 0);
-        r.render_zoom = zoom;
-        r.render_target_width = tw;
-        r.render_target_height = th;
-        r.scaled_pen_widths = pens;
+        fill_outline_with_hatch(rc, shared_pattern(), 0, 0, w, h, 5, 0);
     }
     vorschau_paintbox->setPixmap(QPixmap::fromImage(image));
 }
