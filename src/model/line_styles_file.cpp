@@ -70,6 +70,15 @@ bool read_line_styles_file(UserLineStyles& styles, const std::string& path) {
     return true;
 }
 
+std::string line_style_name_fault(const UserLineStyles& styles, int slot, const std::string& name) {
+    if (std::string fault = name_fault(name); !fault.empty()) return fault;
+    const std::string key = fold_ini_name(name);
+    for (int s = 1; s <= user_line_style_count; ++s)
+        if (s != slot && fold_ini_name(styles[size_t(s)].name) == key)
+            return "Der Linienstil-Name \"" + name + "\" ist schon vergeben.";
+    return {};
+}
+
 bool write_line_styles_file(const UserLineStyles& styles, const std::string& path) {
     if (path.empty()) return false;
     std::vector<std::string> seen;
