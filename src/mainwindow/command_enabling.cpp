@@ -362,7 +362,6 @@ StoreSignature store_signature() {
             state.document.store_change_count, state.document.drawing_modified};
 }
 
-void note_store_changed() { ++state.document.store_change_count; }
 
 // ---- the pass
 

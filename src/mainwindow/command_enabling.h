@@ -21,7 +21,6 @@
 //   undo_commands                                 undo and redo
 //   menuaus, menuein, shortcutsaus, shortcutsein, Edit1Enter   shortcuts while text or numbers are typed
 //   command_enabled                               a command's decided state
-//   note_store_changed                            an edit in place without an undo step
 //   flush_command_states, install_command_enabling
 //
 // The objectNames (captions in brackets) of the commands decided here:
@@ -160,7 +159,6 @@ bool command_enabled(const std::string& name);
 
 // For edits that change objects in place without an undo step: the next
 // pass scans the store again.
-void note_store_changed();
 
 // Applies what was decided since the last call to the installed window.
 void flush_command_states();

@@ -105,6 +105,7 @@ TFenster::~TFenster() {
     free_all_dialogs();
     uninstall_parameter_fields();
     uninstall_tool_palettes();
+    uninstall_architecture_tools();
     uninstall_select_tool();
     uninstall_tools();
     uninstall_drawing_info_form();
@@ -352,6 +353,7 @@ void TFenster::FormCreate() {
     install_input_dispatch(this);
     install_tools(*this);
     install_select_tool();
+    install_architecture_tools(*this);
     install_document_commands(*this);
     install_exchange_formats(*this);
     install_view_commands(*this);
@@ -593,7 +595,6 @@ void TFenster::FormShow() {
     Zeichenflaeche->ensure_pictures();
     Menstrukturladen1Click();
     start_empty_drawing();
-    if (QWidget* b = findChild<QWidget*>("Toolbutton76")) b->hide();
     Test1->menuAction()->setVisible(false);
     // The pen and layer lists show the drawing's pens and layers.
     refresh_pen_lists();

@@ -92,5 +92,8 @@ void install_tools(TFenster& window);
 void uninstall_tools();
 void install_select_tool();
 void uninstall_select_tool();
+// The architecture tools (src/architecture/architecture_setup.cpp).
+void install_architecture_tools(TFenster& window);
+void uninstall_architecture_tools();
 
 }  // namespace zk

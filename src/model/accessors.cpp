@@ -389,7 +389,6 @@ void update_flowing_text_object(int32_t p, const std::string& font_name, int lin
     r->direction_3d = direction_3d;
     r->depth_3d = depth_3d;
     r->line_spacing = line_spacing;
-    state.document.drawing_modified = 1;
 }
 
 // ---- pictures

@@ -2,7 +2,7 @@
 // Geometry, texts and picture data of one object, in drawing units. Each
 // routine serves the kinds that share one record; the readers answer false
 // (outputs unchanged) and the writers do nothing for a position of another
-// kind. Only update_flowing_text_object sets drawing_modified.
+// kind. None marks the drawing modified: the command's edit scope does.
 //
 //   lines            get_line_points, set_line_points, is_line_guide_line
 //   arcs             get_arc_geometry, set_arc_geometry, set_arc_angles

@@ -18,14 +18,19 @@ namespace zk {
 
 AttributeEditState attribute_edit_state;
 
-AttributeEditBatch::AttributeEditBatch()
+AttributeEditBatch::AttributeEditBatch(Content content)
     : scope_(std::make_unique<EditScope>(EditKind::in_place)),
-      suppressed_before_(attribute_edit_state.suppress_undo_snapshot) {
+      suppressed_before_(attribute_edit_state.suppress_undo_snapshot),
+      changed_(content == with_direct_changes),
+      changes_before_(state.document.store_change_count) {
     attribute_edit_state.suppress_undo_snapshot = 1;
 }
 
 AttributeEditBatch::~AttributeEditBatch() {
     attribute_edit_state.suppress_undo_snapshot = suppressed_before_;
+    // Every edit that changed something inside the batch closed a scope of
+    // its own, which counted the change.
+    if (!changed_ && state.document.store_change_count == changes_before_) scope_->abandon();
     scope_.reset();
 }
 
@@ -64,15 +69,12 @@ bool edit_selection(Step step, Finish finish, Visit visit) {
     for (int32_t p = 1; p <= store.object_count && !any; ++p)
         if (is_object_selected(p) && visit(p, false)) any = true;
     if (!any) return false;
+    // Inside a batch (or an open object dialog) the edit joins the step
+    // opened there, whose close redraws.
     const bool own_step = step == Step::always || !attribute_edit_state.suppress_undo_snapshot;
-    std::unique_ptr<EditScope> scope;
-    if (own_step) scope = std::make_unique<EditScope>(EditKind::in_place);
+    EditScope scope(own_step ? EditKind::in_place : EditKind::no_step, own_step);
     for (int32_t p = 1; p <= store.object_count; ++p)
         if (is_object_selected(p)) visit(p, true);
-    if (!own_step) {
-        state.document.drawing_modified = 1;
-        ++state.document.store_change_count;
-    }
     if (finish == Finish::repaint_selection) {
         // The redraw that closes the edit takes the crosshair away with the
         // rest of the surface marks.
@@ -396,46 +398,49 @@ bool apply_dimension_dialog_to_selection(const DimensionTransfer& t) {
 
 // ---- property replacement
 
-bool replace_pen_in_selection(uint8_t old_pen, uint8_t new_pen, const PenStyleCategories& k, bool all) {
+namespace {
+
+// The one walk of the pen and the line style replacement: lines and wall
+// lines, and the curves and arcs of the chosen categories, where `field`
+// (the pen or the line style) equals the old value, or everywhere with
+// `all` where `all_reaches` lets it (shapes whose pen or style codes a fill
+// keep it).
+template <class V, class Field, class AllReaches>
+bool replace_in_categories(V old_value, V new_value, const PenStyleCategories& k, bool all, Field field,
+                           AllReaches all_reaches) {
     return edit_selection(Step::unless_batch, Finish::none, [&](int32_t p, bool write) {
         bool changed = false;
         const TObjectKind kind = get_object_kind(p);
         visit_record(p, [&](auto& r) {
             using T = record_type<decltype(r)>;
-            if constexpr (std::is_same_v<T, TLineData>) {
-                const bool on = (kind == kind_line && k.plain_lines && !is_guide_line(p)) ||
-                                (kind == kind_wall_line && k.wall_lines);
-                if (on && (r.pen == old_pen || all)) changed = assign(r.pen, new_pen, write);
-            } else if constexpr (std::is_same_v<T, Tbezierdaten>) {
-                if (k.curves && (r.pen == old_pen || all)) changed = assign(r.pen, new_pen, write);
-            } else if constexpr (is_one_of<T, Tpolygondaten, tbogendaten>) {
-                const bool on = kind == kind_spline ? k.curves : kind == kind_arc && k.arcs;
-                if (on && (r.pen == old_pen || (all && pen_not_negative(r.pen))))
-                    changed = assign(r.pen, new_pen, write);
+            if constexpr (std::is_same_v<T, TLineData> || is_shape_record<T>) {
+                bool on = false, reached = all;
+                if constexpr (std::is_same_v<T, TLineData>) {
+                    on = (kind == kind_line && k.plain_lines && !is_guide_line(p)) ||
+                         (kind == kind_wall_line && k.wall_lines);
+                } else {
+                    on = (kind == kind_bezier || kind == kind_spline) ? k.curves : kind == kind_arc && k.arcs;
+                    reached = all && all_reaches(kind, field(r));
+                }
+                if (on && (field(r) == old_value || reached)) changed = assign(field(r), new_value, write);
             }
         });
         return changed;
     });
 }
 
+}  // namespace
+
+bool replace_pen_in_selection(uint8_t old_pen, uint8_t new_pen, const PenStyleCategories& k, bool all) {
+    return replace_in_categories(
+        old_pen, new_pen, k, all, [](auto& r) -> auto& { return r.pen; },
+        [](TObjectKind kind, uint8_t pen) { return kind == kind_bezier || pen_not_negative(pen); });
+}
+
 bool replace_line_style_in_selection(int8_t old_style, int8_t new_style, const PenStyleCategories& k, bool all) {
-    return edit_selection(Step::unless_batch, Finish::none, [&](int32_t p, bool write) {
-        bool changed = false;
-        const TObjectKind kind = get_object_kind(p);
-        visit_record(p, [&](auto& r) {
-            using T = record_type<decltype(r)>;
-            if constexpr (std::is_same_v<T, TLineData>) {
-                const bool on = (kind == kind_line && k.plain_lines && !is_guide_line(p)) ||
-                                (kind == kind_wall_line && k.wall_lines);
-                if (on && (r.line_style == old_style || all)) changed = assign(r.line_style, new_style, write);
-            } else if constexpr (is_shape_record<T>) {
-                const bool on = (kind == kind_bezier || kind == kind_spline) ? k.curves : kind == kind_arc && k.arcs;
-                if (on && (r.line_style == old_style || (all && r.line_style >= 0)))
-                    changed = assign(r.line_style, new_style, write);
-            }
-        });
-        return changed;
-    });
+    return replace_in_categories(
+        old_style, new_style, k, all, [](auto& r) -> auto& { return r.line_style; },
+        [](TObjectKind, int8_t style) { return style >= 0; });
 }
 
 bool replace_colours_in_selection(TColor o, TColor n, const ColourCategories& cats, bool all) {

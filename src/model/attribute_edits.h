@@ -39,17 +39,27 @@ struct AttributeEditState {
 };
 extern AttributeEditState attribute_edit_state;
 
-// One undo step for several attribute edits of the selection.
+// One undo step for several attribute edits of the selection. A batch of
+// the edits below alone (`edits_only`) in which none changed anything leaves
+// no step and the drawing unmarked; a batch whose caller also changes the
+// objects itself keeps its step unless told otherwise, or says so with
+// note_changed().
 class AttributeEditBatch {
 public:
-    AttributeEditBatch();
+    enum Content { edits_only, with_direct_changes };
+    explicit AttributeEditBatch(Content content = with_direct_changes);
     ~AttributeEditBatch();
     AttributeEditBatch(const AttributeEditBatch&) = delete;
     AttributeEditBatch& operator=(const AttributeEditBatch&) = delete;
 
+    // The caller changed an object itself inside the batch.
+    void note_changed() { changed_ = true; }
+
 private:
     std::unique_ptr<EditScope> scope_;
     uint8_t suppressed_before_;
+    bool changed_;
+    uint32_t changes_before_;
 };
 
 // ---- attributes of lines and shapes

@@ -50,7 +50,6 @@ int32_t append_object_copy(int32_t p) {
             r->texture = 0;
         }
     }
-    state.document.drawing_modified = 1;
     return q;
 }
 
@@ -70,12 +69,6 @@ int32_t append_copies(int32_t first, int32_t last) {
     }
     if (made > 0) state.selection.something_selected = 1;
     return made;
-}
-
-bool selection_present() {
-    for (int32_t p = 1; p <= store.object_count; ++p)
-        if (is_object_selected(p)) return true;
-    return false;
 }
 
 bool finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
@@ -99,20 +92,19 @@ int32_t copy_picture_object(int32_t position) {
     const int32_t q = insert_position(kind_bitmap);
     store.bitmap_records.emplace(slot) = std::move(copy);
     store.object_record_index[size_t(q)] = slot;
-    state.document.drawing_modified = 1;
     return q;
 }
 
 int32_t append_copies_of_selection() { return append_copies(1, store.object_count); }
 
 void duplicate_selection() {
-    if (!selection_present()) return;
+    if (!anything_selected()) return;
     EditScope scope(EditKind::new_objects);
     if (append_copies_of_selection() == 0) scope.abandon();
 }
 
 void copy_selection_linear(int32_t count, double dx, double dy) {
-    if (count < 1 || !finite(dx * count, dy * count) || !selection_present()) return;
+    if (count < 1 || !finite(dx * count, dy * count) || !anything_selected()) return;
     EditScope scope(EditKind::new_objects);
     save_selection();
     state.ops.abort_requested = 0;
@@ -137,7 +129,7 @@ void copy_selection_linear(int32_t count, double dx, double dy) {
 
 void copy_selection_matrix(int32_t x_count, int32_t y_count, double dx, double dy) {
     if (x_count < 0 || y_count < 0 || (x_count == 0 && y_count == 0) || !finite(dx * x_count, dy * y_count) ||
-        !finite(dx, dy) || !selection_present())
+        !finite(dx, dy) || !anything_selected())
         return;
     EditScope scope(EditKind::new_objects);
     save_selection();

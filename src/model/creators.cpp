@@ -25,7 +25,6 @@ std::pair<int32_t, T*> create(TObjectKind kind, int32_t start_slot = 1) {
     const int32_t pos = insert_position(kind);
     T& rec = table.emplace(slot);
     store.object_record_index[size_t(pos)] = slot;
-    state.document.drawing_modified = 1;
     return {pos, &rec};
 }
 
@@ -144,10 +143,7 @@ int32_t add_arc_object(TColor colour, double centre_x, double centre_y, double r
     const ViewTransform view = current_view();
     const double rx = std::fabs(view.units(radius_x));
     const double ry = std::fabs(view.units(radius_y));
-    if (rx == 0 || ry == 0) {
-        state.document.drawing_modified = 1;
-        return 0;
-    }
+    if (rx == 0 || ry == 0) return 0;
     normalise_arc_angles(start_angle, end_angle);
     auto [pos, rec] = create<tbogendaten>(kind_arc);
     rec->centre_x = to_drawing_x(centre_x);

@@ -5,7 +5,9 @@
 //
 // Geometry arguments are view pixels (converted with zoom_factor and
 // view_origin) unless said otherwise. The caller stamps the undo step of a
-// created object (stamp_new_object) and usually selects it.
+// created object (stamp_new_object) and usually selects it; it creates
+// inside its edit scope, which marks the drawing modified (the file reader
+// creates while it loads).
 
 #include <cstdint>
 #include <string>

@@ -183,8 +183,6 @@ void renumber_layers_after_delete(uint8_t n) {
         visit_record(p, [n](auto& rec) {
             if (rec.layer > n) --rec.layer;
         });
-    state.document.drawing_modified = 1;
-    ++state.document.store_change_count;
 }
 
 void renumber_sublayers_after_delete(uint8_t n) {
@@ -199,8 +197,6 @@ void renumber_sublayers_after_delete(uint8_t n) {
             const uint8_t layer = rec.layer == 0 ? 1 : rec.layer;
             if (layer == current && rec.sub_layer > n) --rec.sub_layer;
         });
-    state.document.drawing_modified = 1;
-    ++state.document.store_change_count;
 }
 
 }  // namespace zk

@@ -26,6 +26,8 @@ void send_selection_to_back();
 bool bring_selection_to_front_command();
 bool send_selection_to_back_command();
 
+// Both run inside the edit scope of the layer deletion that removed the
+// layer's objects.
 // After layer n has been deleted (its live objects removed): every object on
 // a layer above n moves down one number. Objects of the history that still
 // name layer n are removed from the store: undoing would otherwise bring them

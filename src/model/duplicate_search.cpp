@@ -100,8 +100,6 @@ void report(int32_t found, const SearchTexts& texts) {
         state.selection.something_selected = 1;
         delete_selection_undoably();
         deselect_all_quiet();
-        state.document.drawing_modified = 1;
-        ++state.document.store_change_count;
         call_hook(services.redraw);
     } else {
         deselect_all_quiet();

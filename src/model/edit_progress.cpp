@@ -4,13 +4,20 @@
 #include <cmath>
 
 #include "model/services.h"
+#include "model/state.h"
+#include "platform/input_gate.h"
 
 namespace zk {
 
-EditProgress::EditProgress(const std::string& status_text) {
+EditProgress::EditProgress(const std::string& status_text)
+    : busy_before_(state.ops.operation_busy),
+      gate_(std::make_unique<InputGate>([] { state.ops.abort_requested = 1; })) {
+    state.ops.operation_busy = 1;
     call_hook(services.status_text, status_text);
     call_hook(services.progress_gauge, 0, true);
 }
+
+EditProgress::~EditProgress() { close(); }
 
 void EditProgress::update(double done, double total) {
     if (!open_ || !(total > 0)) return;
@@ -25,6 +32,8 @@ void EditProgress::close() {
     if (!open_) return;
     open_ = false;
     call_hook(services.progress_gauge, 0, false);
+    gate_.reset();
+    state.ops.operation_busy = busy_before_;
 }
 
 }  // namespace zk

@@ -3,6 +3,9 @@
 // opens an EditScope first: it opens the undo step (keeping copies of the
 // selection when the command edits objects in place) and, when it closes,
 // marks the drawing modified, counts the change and asks for one redraw.
+// Besides the file reader and writer (loading and saving) and the document
+// commands (new, open, close), nothing else writes drawing_modified or
+// store_change_count.
 // A command that finds it has nothing to do calls abandon(): the step is
 // taken back and the drawing stays unmodified. A command that fails with an
 // exception (memory that ran out, most often) is abandoned the same way as
@@ -11,6 +14,9 @@
 //   EditScope scope(EditKind::in_place);   // move, rotate, attribute edits ...
 //   ... change the selected objects ...
 //   // closing: drawing_modified, store_change_count, redraw
+//
+// A scope that closes because of an exception marks nothing: the half-done
+// step is left to the emergency path.
 
 #include <cstdint>
 #include <exception>
@@ -20,6 +26,11 @@ namespace zk {
 enum class EditKind {
     in_place,     // the selection is edited where it stands: copies kept for undo
     new_objects,  // objects are only added or removed in the new step
+    history,      // undo and redo: no step opened, only step bytes change
+    // No step of its own: the change is one the history does not keep
+    // (fixing objects), or it joins the step already open (a symbol dragged
+    // right after its insertion, one edit of an attribute batch).
+    no_step,
 };
 
 class EditScope {
@@ -38,6 +49,7 @@ public:
 private:
     void take_back_failed_edit() noexcept;
 
+    const EditKind kind_;
     bool redraw_;
     bool abandoned_ = false;
     int32_t appended_after_ = -1;  // new_objects: the object count when the step opened

@@ -287,7 +287,6 @@ int32_t make_polygon_piece(int32_t source, const Piece& piece, bool filled) {
     const int32_t q = insert_position(kind_polygon);
     store.polygon_records.emplace(slot) = std::move(record);
     store.object_record_index[size_t(q)] = slot;
-    state.document.drawing_modified = 1;
     return q;
 }
 

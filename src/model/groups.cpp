@@ -23,14 +23,12 @@ int32_t insert_group_start() {
     g.sub_layer = state.layers.current_sub_layer;
     g.layer = state.layers.current_layer;
     g.name = state.attributes.next_group_name;
-    state.document.drawing_modified = 1;
     return p;
 }
 
 int32_t insert_group_end() {
     const int32_t p = insert_position(kind_group_end);
     store.object_record_index[size_t(p)] = 0;
-    state.document.drawing_modified = 1;
     return p;
 }
 

@@ -15,19 +15,9 @@
 
 namespace zk {
 
-namespace {
-
-bool selection_present() {
-    for (int32_t p = 1; p <= store.object_count; ++p)
-        if (is_object_selected(p)) return true;
-    return false;
-}
-
-}  // namespace
-
 void copy_selection_radial(int32_t count, double angle, double cx, double cy, bool rotate) {
     if (count < 1 || !(angle > 0) || !std::isfinite(angle) || !std::isfinite(cx) || !std::isfinite(cy) ||
-        !selection_present())
+        !anything_selected())
         return;
     EditScope scope(EditKind::new_objects);
     save_selection();

@@ -352,7 +352,6 @@ void clone_object_into(int32_t from, int32_t to) {
     s.object_selected[t] = 0;
     s.object_saved_selection[t] = 0;
     s.object_mark[t] = 0;
-    state.document.drawing_modified = 1;
 }
 
 }  // namespace zk

@@ -12,6 +12,7 @@
 #include "model/geometry.h"
 #include "model/object_points.h"
 #include "model/object_store.h"
+#include "model/selection.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "model/view_transform.h"
@@ -272,12 +273,6 @@ bool mirror_one(int32_t p, const Mirror& m) {
         default: break;
     }
     for_each_object_point(p, [&m](double& x, double& y) { m(x, y); });
-    return false;
-}
-
-bool anything_selected() {
-    for (int32_t p = 1; p <= store.object_count; ++p)
-        if (is_object_selected(p)) return true;
     return false;
 }
 

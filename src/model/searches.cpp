@@ -130,7 +130,9 @@ void find_wall_line_pair(const ViewTransform& view, int32_t x, int32_t y, int32_
     opposite = 0;
     if (store.object_count <= 0 || !view.usable()) return;
     auto px = [](double v) { return std::nearbyint(v); };
-    for (int32_t p = store.object_count; p >= 1; --p) {
+    const std::vector<int32_t> candidates = candidates_near(view, x, y, pick_radius());
+    for (auto at = candidates.rbegin(); at != candidates.rend(); ++at) {
+        const int32_t p = *at;
         if (get_object_kind(p) != kind_wall_line || !is_object_pickable(p, 0)) continue;
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         if (!get_line_points(p, x1, y1, x2, y2)) continue;
@@ -171,7 +173,18 @@ void find_wall_aux_line_near_point(uint8_t layer, int32_t skip1, int32_t skip2, 
     std::array<int32_t*, 3> results{&r1, &r2, &r3};
     std::array<double, 3> best{2.0, 2.0, 2.0};
     const double reach = state.attributes.current_wall_thickness / 3;
-    for (int32_t p = 1; p <= store.object_count; ++p) {
+    if (store.object_count <= 0) return;
+    // Nothing whose box stays farther than an end-point match (half the
+    // thickness) or a near line (2 units) from the points can be found.
+    const double margin = std::max(state.attributes.current_wall_thickness / 2, 2.0) + 1;
+    double min_x = p1.x, min_y = p1.y, max_x = p1.x, max_y = p1.y;
+    for (const TPointD& q : points) {
+        min_x = std::min(min_x, q.x), min_y = std::min(min_y, q.y);
+        max_x = std::max(max_x, q.x), max_y = std::max(max_y, q.y);
+    }
+    const std::vector<int32_t> candidates =
+        spatial_candidates(min_x - margin, min_y - margin, max_x + margin, max_y + margin);
+    for (int32_t p : candidates) {
         if (best[0] <= 0 && best[1] <= 0 && best[2] <= 0) break;
         if (get_object_kind(p) != kind_wall_aux_line || !is_object_live(p)) continue;
         if (get_object_layer(p) != layer || std::find(skipped.begin(), skipped.end(), p) != skipped.end()) continue;

@@ -9,6 +9,7 @@
 #include "model/accessors.h"
 #include "model/attributes.h"
 #include "model/clipping.h"
+#include "model/edit_scope.h"
 #include "model/extents.h"
 #include "model/hit_tests.h"
 #include "model/integrity.h"
@@ -303,6 +304,12 @@ void deselect_all_quiet() {
     reset_grip_and_preview_flags();
 }
 
+bool anything_selected() {
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        if (is_object_selected(p)) return true;
+    return false;
+}
+
 void select_all() {
     if (state.selection.cad_import_pending) {
         // Only the objects the import appended; the selection stays.
@@ -377,13 +384,29 @@ void select_objects_in_window(const ViewTransform& view, double x1, double y1, d
     }
 }
 
+namespace {
+
+// The fixed flags go into the drawing file but not into the history: a
+// change marks the drawing modified without an undo step; the caller redraws.
+template <class Pred>
+void set_fixed_where(uint8_t value, Pred chosen) {
+    const auto differs = [&](int32_t p) { return chosen(p) && uint8_t(is_object_fixed(p) ? 1 : 0) != value; };
+    int32_t p = 1;
+    while (p <= store.object_positions_used && !differs(p)) ++p;
+    if (p > store.object_positions_used) return;
+    EditScope scope(EditKind::no_step, false);
+    for (; p <= store.object_positions_used; ++p)
+        if (chosen(p)) set_object_fixed(p, value);
+}
+
+}  // namespace
+
 void fix_selection() {
-    for (int32_t p = 1; p <= store.object_positions_used; ++p)
-        if (is_object_selected(p)) set_object_fixed(p, 1);
+    set_fixed_where(1, [](int32_t p) { return is_object_selected(p); });
 }
 
 void unfix_all_objects() {
-    for (int32_t p = 1; p <= store.object_positions_used; ++p) set_object_fixed(p, 0);
+    set_fixed_where(0, [](int32_t) { return true; });
 }
 
 void select_objects_on_sublayer(uint8_t sub_layer) {

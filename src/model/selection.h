@@ -3,11 +3,12 @@
 // per-position flags; the caller runs compute_selection_extents afterwards.
 // Only live objects are ever selected.
 //
+//   anything_selected                         whether any object carries the selected flag
 //   deselect_all, deselect_all_quiet          drop the selection (with / without repaint)
 //   set_repaint_rect_to_selection_box         the repaint area of the selection box
 //   select_all                                every live object (the appended ones during a CAD import)
 //   select_objects_in_window                  window selection with secondary marks
-//   fix_selection, unfix_all_objects
+//   fix_selection, unfix_all_objects           the fixed flags: the drawing changes, no undo step
 //   select_objects_on_sublayer, select_objects_on_layer
 //   select_construction_lines ... select_filled_shapes    the categories
 //   invert_selection
@@ -22,6 +23,10 @@
 #include "model/view_transform.h"
 
 namespace zk {
+
+// Any of positions 1..object_count selected (the flags, whatever
+// something_selected says).
+bool anything_selected();
 
 // Drops the selection of every position, transient marks included, sets the
 // repaint area it leaves and redraws.

@@ -17,6 +17,7 @@
 #include "model/object_points.h"
 #include "model/object_store.h"
 #include "model/picking.h"
+#include "model/selection.h"
 #include "model/services.h"
 #include "model/settings.h"
 #include "model/state.h"
@@ -319,12 +320,6 @@ bool align_selection_impl(uint8_t code) {
     return moved;
 }
 
-bool anything_selected() {
-    for (int32_t p = 1; p <= store.object_count; ++p)
-        if (is_object_selected(p)) return true;
-    return false;
-}
-
 }  // namespace
 
 void move_object(int32_t p, double dx, double dy) {
@@ -369,12 +364,11 @@ void move_selection(double dx, double dy) {
 void move_whole_drawing(double dx, double dy) {
     if (!finite(dx, dy) || (dx == 0 && dy == 0)) return;
     const WaitCursor wait;
+    // The history's copies move along, so the drag is no step of its own.
+    EditScope scope(EditKind::no_step, false);
     const bool guides_move = settings.guide_lines_movable && state.layers.layer_move_mode != 1;
     for (int32_t p = 1; p <= store.object_positions_used; ++p) move_one(p, dx, dy, guides_move);
     shift_stretch_window(dx, dy);
-    note_geometry_changed();
-    state.document.drawing_modified = 1;
-    ++state.document.store_change_count;
 }
 
 void move_points_in_window(double dx, double dy) {

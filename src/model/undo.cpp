@@ -4,7 +4,9 @@
 #include <exception>
 #include <vector>
 
+#include "model/edit_scope.h"
 #include "model/integrity.h"
+#include "model/selection.h"
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/state.h"
@@ -54,6 +56,14 @@ void remove_positions_if(Pred doomed) {
     s.object_positions_used = kept;
     s.object_count = std::clamp(s.object_count - removed, 0, kept);
 }
+
+// operation_busy while positions move, as it was before (a long edit around
+// stays busy).
+struct BusyWhileMoving {
+    uint8_t before = state.ops.operation_busy;
+    BusyWhileMoving() { state.ops.operation_busy = 1; }
+    ~BusyWhileMoving() { state.ops.operation_busy = before; }
+};
 
 void swap_step_bytes(int32_t p) {
     const int8_t s = get_object_step(p);
@@ -158,7 +168,6 @@ void copy_selected_runs() {
     }
     s.object_positions_used = used + selected;
     s.object_count = count + selected;
-    state.document.drawing_modified = 1;
 }
 
 int32_t next_selected_after(int32_t p) {
@@ -248,19 +257,18 @@ void purge_removed_objects() {
     // A lone object of an abandoned step is purged too: left in place it would
     // come back to life as soon as the new step reaches its number.
     if (store.object_positions_used < 1) return;
-    state.ops.operation_busy = 1;
+    const BusyWhileMoving busy;
     const int8_t newest = store.undo_step_newest;
     remove_positions_if([newest](int32_t p) {
         const int8_t s = get_object_step(p);
         return s == -1 || s >= newest;
     });
-    state.ops.operation_busy = 0;
 }
 
 void drop_redo_branch() {
     ObjectStore& s = store;
     if (s.object_positions_used <= 0) return;
-    state.ops.operation_busy = 1;
+    const BusyWhileMoving busy;
     const int8_t c = s.undo_step_current;
     if (s.object_count == 1 && s.object_positions_used == 1 && s.undo_step_newest == 1) {
         free_object_record(1);
@@ -274,7 +282,6 @@ void drop_redo_branch() {
             return get_object_prev_step(p) >= c;
         });
     }
-    state.ops.operation_busy = 0;
 }
 
 void roll_back_current_step() {
@@ -301,7 +308,11 @@ void abandon_current_step() {
 
 void undo_step() {
     ObjectStore& s = store;
-    roll_back_current_step();
+    if (s.undo_step_current > 0) {
+        // Undo changes the drawing as any edit does; the caller redraws.
+        EditScope scope(EditKind::history, false);
+        roll_back_current_step();
+    }
     const bool undo_off = s.undo_step_current == 0 || (s.undo_step_current == 1 && s.undo_step_newest > 1);
     set_command_states(undo_off ? false : undo_state.undo_enabled, true);
 }
@@ -310,6 +321,7 @@ void redo_step() {
     ObjectStore& s = store;
     bool undo = undo_state.undo_enabled;
     if (s.undo_step_current < s.undo_step_newest) {
+        EditScope scope(EditKind::history, false);
         s.undo_step_current = int8_t(s.undo_step_current + 1);
         const int8_t redone = int8_t(-s.undo_step_current);
         for (int32_t p = 1; p <= s.object_positions_used; ++p)
@@ -321,7 +333,10 @@ void redo_step() {
 }
 
 void delete_selection_undoably() {
-    begin_undo_step();
+    // Nothing selected: no empty step, and the drawing stays as it was.
+    if (!anything_selected()) return;
+    // The caller redraws what the objects leave.
+    EditScope scope(EditKind::new_objects, false);
     const int8_t c = store.undo_step_current;
     for (int32_t p = 1; p <= store.object_positions_used; ++p) {
         if (!is_object_selected(p)) continue;

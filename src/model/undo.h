@@ -8,7 +8,7 @@
 //   reset_undo_history            new drawing: no steps
 //   begin_undo_step               opens a step (drops the redo branch, forgets old steps, purges)
 //   undo_step, redo_step          the commands "Schritt zurück" and "Schritt vor"
-//   delete_selection_undoably     removes the selection in a new step
+//   delete_selection_undoably     removes the selection in a new step (an edit scope of its own)
 //   snapshot_selection_for_undo   keeps copies of the selection before an edit in place
 //   purge_removed_objects         physical removal of forgotten and abandoned objects
 //   drop_redo_branch              forgets the steps that were undone

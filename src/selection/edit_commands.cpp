@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "architecture/wall_family.h"
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
@@ -410,11 +411,8 @@ void next_picked_object(TFenster& w) {
     if (state.selection.something_selected) w.rahmenzeichnen();
 }
 
-void change_wall_side() {
-    if (state.tool.tool_state != tool_single_wall && state.tool.tool_state != tool_wall_chain) return;
-    edit_commands.wall_side = uint8_t((edit_commands.wall_side + 1) % 3);
-    if (state.tool.awaiting_point2) state.view.crosshair_pos = {-1.0, -1.0};
-}
+// The wall tools own the side and erase their preview before it changes.
+void change_wall_side() { arch::switch_wall_side(); }
 
 // The entries of the surface's popup menus. Those of Kontextmenu and
 // Kontextmenu2 end the popup's state before their command.

@@ -42,7 +42,6 @@ struct EditCommandState {
     std::string chosen_group_name;  // "&Gruppe...": kept between uses
     uint16_t pick_hit_cycle = 1;    // F9: 1-based entry of the last pick's hits
     TPointI cycle_pick_point{-1, -1};  // the pick the cycle belongs to
-    uint8_t wall_side = 0;          // of new walls: 0, 1, 2
 };
 extern EditCommandState edit_commands;
 

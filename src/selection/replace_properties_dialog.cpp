@@ -307,7 +307,8 @@ bool TEigenschaftendialog::BitBtn2Click() {
               fonts = chosen_class(row_fonts);
     const bool any = pens || styles || colours || heights || fonts;
     if (any) {
-        AttributeEditBatch batch;  // the one undo step of the whole replacement
+        // The one undo step of the whole replacement; none when nothing matched.
+        AttributeEditBatch batch(AttributeEditBatch::edits_only);
         const Row& p = rows_[row_pens];
         const Row& s = rows_[row_line_styles];
         const Row& c = rows_[row_colours];

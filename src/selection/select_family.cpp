@@ -688,19 +688,31 @@ void move_release() {
         return;
     }
     const bool stretch = stretching();
+    const bool copy = state.tool.ctrl_held != 0;
     std::optional<EditScope> scope;
-    if (state.tool.ctrl_held) {
+    if (copy && !stretch) {
         scope.emplace(EditKind::new_objects, false);
-        append_copies_of_selection();
-        compute_selection_extents();
-    } else if (!state.document.symbol_just_inserted) {
+    } else if (copy || !state.document.symbol_just_inserted) {
+        // A stretch moves the points of the partly marked objects too (also
+        // under a copy, where the originals stretch): they are kept for undo
+        // with the selection (a copy needs no copies of its sources).
         if (stretch) {
             save_selection();
             for (int32_t p = 1; p <= store.object_positions_used; ++p)
-                if (get_object_mark(p)) set_object_selected(p, 1);
+                if (get_object_mark(p))
+                    set_object_selected(p, 1);
+                else if (copy)
+                    set_object_selected(p, 0);
         }
         scope.emplace(EditKind::in_place, false);
         if (stretch) restore_selection();
+    } else {
+        // The symbol just inserted moves within its insertion's step.
+        scope.emplace(EditKind::no_step, false);
+    }
+    if (copy) {
+        append_copies_of_selection();
+        compute_selection_extents();
     }
     set_repaint_rect_to_selection_box();
     if (stretch) state.view.repaint_rect = repaint_box(state.selection.secondary_box);
@@ -717,7 +729,6 @@ void move_release() {
         state.view.repaint_rect = repaint_box(state.selection.selection_box);
         state.document.symbol_just_inserted = 0;
     }
-    if (!scope) state.document.drawing_modified = 1;
     scope.reset();
     // The object in node editing moved (Alt drag): its grips go with it.
     if (state.tool.grip_edit_active) begin_node_editing();

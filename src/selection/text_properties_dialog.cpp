@@ -93,11 +93,13 @@ void rotate_flowing_text(int32_t p, const TextProperties& c) {
 void apply_text_properties(const TextProperties& c) {
     state.text.text_alignment = c.alignment;
     {
-        AttributeEditBatch batch;  // one undo step for every group
+        // One undo step for every group; none when no group was chosen.
+        AttributeEditBatch batch(AttributeEditBatch::edits_only);
         for (int32_t p = 1; p <= store.object_count; ++p) {
             if (!is_object_selected(p) || !is_object_live(p) || get_object_kind(p) != kind_flowing_text) continue;
             if (c.apply_font) restyle_flowing_text(p, c);
             if (c.apply_rotation && c.angle % 360 != 0) rotate_flowing_text(p, c);
+            if (c.apply_font || (c.apply_rotation && c.angle % 360 != 0)) batch.note_changed();
         }
         if (c.apply_alignment) set_flowing_text_alignment(c.alignment);
         // A text keeps its spacing in one byte; 0 is stored as typed and reads as 100.

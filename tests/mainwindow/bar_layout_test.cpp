@@ -112,11 +112,7 @@ TEST_F(BarLayoutTest, EverySnapAndDisplaySwitchIsOnTheScreenAtTheUsualSize) {
     }
     for (const char* name : {"ComboBox5", "ComboBox8", "TrackBar2"})
         EXPECT_TRUE(shown_in_full(window->findChild<QWidget*>(name)));
-    for (const ToolGroupRow& row : tool_group_rows()) {
-        if (std::string(row.name) != "Toolbutton76") {
-            EXPECT_TRUE(shown_in_full(button(row.name)));
-        }
-    }
+    for (const ToolGroupRow& row : tool_group_rows()) EXPECT_TRUE(shown_in_full(button(row.name))) << row.name;
     expect_no_overflow();
 }
 

@@ -19,6 +19,7 @@
 #include "model/accessors.h"
 #include "model/attributes.h"
 #include "model/creators.h"
+#include "model/edit_scope.h"
 #include "model/extents.h"
 #include "model/selection.h"
 #include "model/undo.h"
@@ -338,10 +339,12 @@ TEST_F(CommandEnablingTest, ThePassScansTheStoreOnlyWhenItChanged) {
     EXPECT_FALSE(on("LschenallerLinien1"));
     EXPECT_EQ(command_enabling.kind_scans, scans + 2);
 
-    // An edit in place without an undo step asks for a new scan.
-    for (int32_t p = 1; p <= store.object_count; ++p)
-        if (get_object_kind(p) == kind_line && is_object_live(p)) record_at<TLineData>(p)->line_style = 1;
-    note_store_changed();
+    // An edit without an undo step of its own asks for a new scan.
+    {
+        EditScope scope(EditKind::no_step);
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (get_object_kind(p) == kind_line && is_object_live(p)) record_at<TLineData>(p)->line_style = 1;
+    }
     command_state_pass();
     EXPECT_FALSE(on("AuswahlallerHilfslinien1"));
 }

@@ -29,7 +29,7 @@ const std::set<std::string> hidden_on_purpose = {
     "Testobjekteerzeugen1", "Kontexthilfe1", "NchstesObjektsuchen1", "Mauerseitewechseln1",
     "Tastatureingabeanaus1", "Normalansicht1", "GesamteZeichnung2", "PlanSchlieen1", "Zuladen1",
     "SpeichernbeimBeenden1", "Datei11", "Datei21", "Datei31", "Datei41", "Datei51", "Datei61",
-    "Pla1", "Planspeicherneinschalten1",
+    "Pla1", "Planspeicherneinschalten1", "Wndeberechnen1",
 };
 
 class MainMenuTest : public MainWindowTest {

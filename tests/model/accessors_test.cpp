@@ -315,7 +315,8 @@ TEST_F(AccessorsTest, UpdateFlowingTextInPlace) {
     EXPECT_EQ(r.gradient_code, 60);
     EXPECT_EQ(r.line_spacing, 120);
     EXPECT_EQ(r.layer, 2);
-    EXPECT_EQ(state.document.drawing_modified, 1);
+    // Marking the drawing is the edit scope's part (the text properties' batch).
+    EXPECT_EQ(state.document.drawing_modified, 0);
 }
 
 TEST_F(AccessorsTest, PictureIsDecodedOncePerChange) {

@@ -133,7 +133,7 @@ TEST_F(CreatorsTest, RefusedCreationsReturnZeroAndLeaveThePreviousObjectAlone) {
     state.document.drawing_modified = 0;
     int32_t arc = add_arc_object(0, 5, 5, 0, 3, 0, 360, 0);
     EXPECT_EQ(arc, 0);
-    EXPECT_EQ(state.document.drawing_modified, 1);
+    EXPECT_EQ(state.document.drawing_modified, 0);
     stamp_new_object(arc);
     int32_t dim = add_dimension_object(2, 0, {1, 1}, {1, 1}, {0, 0}, {0, 0}, {0, 0});
     EXPECT_EQ(dim, 0);

@@ -45,7 +45,6 @@ TEST_F(ObjectStoreTest, FirstObjectTakesPositionAndSlotOne) {
     EXPECT_EQ(p, 1);
     EXPECT_EQ(store.object_record_index[1], 1);
     EXPECT_EQ(get_object_kind(1), kind_line);
-    EXPECT_EQ(state.document.drawing_modified, 1);
 }
 
 TEST_F(ObjectStoreTest, MidInsertionMovesEveryLaterPositionWithItsState) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -455,3 +457,114 @@ TEST_F(UndoTest, AnAbandonedEditScopeLeavesStoreHistoryAndFlagsAsTheyWere) {
     redo_step();
     EXPECT_EQ(live_ids(), (std::vector<int>{1}));
 }
+
+namespace {
+
+// Every kind of scope marks the drawing and counts the change once when it
+// closes, opens at most one step, and asks for the redraw only when told.
+// The operations inside mark nothing themselves.
+TEST_F(UndoTest, EveryKindOfScopeMarksAndCountsOnceAndOpensAtMostOneStep) {
+    struct Case {
+        const char* name;
+        EditKind kind;
+        std::function<void()> change;
+        int step_change;  // of undo_step_current
+        std::vector<int> live_after;
+    };
+    const Case cases[] = {
+        {"new objects", EditKind::new_objects, [this] { line(3); }, 1, {1, 2, 3}},
+        {"edit in place", EditKind::in_place,
+         [] {
+             for (int32_t p = 1; p <= store.object_count; ++p)
+                 if (is_object_selected(p)) record_at<TLineData>(p)->x1 = 9;
+         },
+         1, {9, 2}},
+        {"the history", EditKind::history, [] { roll_back_current_step(); }, -1, {1}},
+        {"no step of its own", EditKind::no_step, [] { set_object_fixed(1, 1); }, 0, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        run("C1");
+        run("C2");
+        select_live(1);
+        for (bool redraw : {true, false}) {
+            int redraws = 0;
+            services.redraw = [&] { ++redraws; };
+            state.document.drawing_modified = 0;
+            const uint32_t changes = state.document.store_change_count;
+            const int8_t step = store.undo_step_current;
+            {
+                EditScope scope(c.kind, redraw);
+                c.change();
+                EXPECT_EQ(state.document.drawing_modified, 0) << "marked only when the scope closes";
+            }
+            EXPECT_EQ(state.document.drawing_modified, 1);
+            EXPECT_EQ(state.document.store_change_count, changes + 1);
+            EXPECT_EQ(redraws, redraw ? 1 : 0);
+            EXPECT_EQ(store.undo_step_current, step + c.step_change);
+            EXPECT_EQ(store.undo_step_newest, std::max(store.undo_step_current, step));
+            if (redraw) {
+                EXPECT_EQ(live_ids(), c.live_after);
+            }
+            if (c.kind == EditKind::history) redo_step();
+        }
+    }
+}
+
+// A scope that joins the open step and finds nothing to do leaves that step
+// as it was: abandoning cannot take back what came before it.
+TEST_F(UndoTest, AnAbandonedScopeWithoutAStepOfItsOwnKeepsTheStepItJoined) {
+    run("C1");
+    run("C2");
+    state.document.drawing_modified = 0;
+    const uint32_t changes = state.document.store_change_count;
+    {
+        EditScope scope(EditKind::no_step);
+        scope.abandon();
+    }
+    EXPECT_EQ(live_ids(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(store.undo_step_current, 2);
+    EXPECT_EQ(store.undo_step_newest, 2);
+    EXPECT_EQ(state.document.drawing_modified, 0);
+    EXPECT_EQ(state.document.store_change_count, changes);
+}
+
+// Undo, redo and the undoable delete are commands: they mark the drawing
+// (a drawing saved and then undone must be saved again); at the ends of the
+// history and with nothing selected they change nothing and mark nothing.
+TEST_F(UndoTest, UndoRedoAndDeleteMarkTheDrawingOnlyWhenTheyChangeIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;
+        std::function<void()> command;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"undo", {"C1"}, [] { undo_step(); }, true},
+        {"undo at step 0", {"C1", "U"}, [] { undo_step(); }, false},
+        {"redo", {"C1", "U"}, [] { redo_step(); }, true},
+        {"redo at the newest step", {"C1"}, [] { redo_step(); }, false},
+        {"delete", {"C1"}, [this] {
+             select_live(1);
+             delete_selection_undoably();
+         }, true},
+        {"delete with nothing selected", {"C1"}, [] { delete_selection_undoably(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (const std::string& op : c.before) run(op);
+        state.document.drawing_modified = 0;
+        const uint32_t changes = state.document.store_change_count;
+        const int8_t newest = store.undo_step_newest;
+        c.command();
+        EXPECT_EQ(state.document.drawing_modified, c.changes ? 1 : 0);
+        EXPECT_EQ(state.document.store_change_count, changes + (c.changes ? 1 : 0));
+        if (!c.changes) {
+            EXPECT_EQ(store.undo_step_newest, newest) << "no empty step";
+        }
+    }
+}
+
+}  // namespace

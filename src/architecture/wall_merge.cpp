@@ -1,0 +1,340 @@
+#include "architecture/wall_merge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "architecture/wall_objects.h"
+#include "model/accessors.h"
+#include "model/attributes.h"
+#include "model/object_store.h"
+#include "model/spatial_index.h"
+#include "model/state.h"
+#include "platform/diagnostics.h"
+#include "platform/message.h"
+
+namespace zk::arch {
+
+std::array<bool, 65> walls_changed{};
+
+namespace {
+
+constexpr double same_tolerance = 1e-9;
+// Walls running within this many degrees of each other continue each other.
+const double parallel_sine = std::sin(5.0 * 3.14159265358979323846 / 180.0);
+
+struct Wall {
+    WallGroup g;
+    double t = 0;  // thickness: face 1 start to face 2 start
+    TLineData look;  // colour, style, pen, layers of face 1
+    WallEnd start, end;
+    std::vector<TPointD> body;  // the fill outline after the ends were closed
+    std::vector<Segment> outlines;
+};
+
+TPointD point_of(const Segment& s, bool at_end) { return at_end ? s.b : s.a; }
+
+// Both coordinate differences below half the thickness.
+bool same_point(TPointD a, TPointD b, double t) {
+    constexpr double limit = 200000;
+    for (double v : {a.x, a.y, b.x, b.y})
+        if (!(v >= -limit && v <= limit)) return false;
+    return std::fabs(a.x - b.x) < t / 2 && std::fabs(a.y - b.y) < t / 2;
+}
+
+// Whether p lies in the wall's body as its construction lines give it.
+bool inside_body(const Wall& v, TPointD p, double tolerance) {
+    const TPointD d = v.g.mid.b - v.g.mid.a;
+    const double l = length(d);
+    if (!(l > 0)) return false;
+    const TPointD u = (1.0 / l) * d;
+    const double along = dot(p - v.g.mid.a, u);
+    const double across = std::fabs(cross(u, p - v.g.mid.a));
+    return along >= -tolerance && along <= l + tolerance && across <= v.t / 2 + tolerance;
+}
+
+bool parallel(const Segment& a, const Segment& b) {
+    const TPointD da = a.b - a.a, db = b.b - b.a;
+    const double la = length(da), lb = length(db);
+    if (!(la > 0) || !(lb > 0)) return true;
+    return std::fabs(cross(da, db)) < parallel_sine * la * lb;
+}
+
+class LayerMerge {
+public:
+    explicit LayerMerge(uint8_t layer) : layer_(layer) {}
+
+    void collect() {
+        refresh_spatial_index();
+        for (int32_t p : group_marker_positions()) {
+            if (get_object_kind(p) != kind_group_start || !is_object_live(p) || get_object_layer(p) != layer_) continue;
+            std::optional<WallGroup> g = read_wall_group(p);
+            if (!g) continue;
+            Wall w;
+            w.g = *g;
+            w.t = distance(g->f1.a, g->f2.a);
+            if (const TLineData* r = record_at<TLineData>(g->face1)) w.look = *r;
+            const size_t i = walls_.size();
+            for (int32_t q : {g->face1, g->face2, g->middle}) wall_of_line_[q] = i;
+            for (int32_t q : g->outlines) member_outlines_.insert(q);
+            max_t_ = std::max(max_t_, w.t);
+            walls_.push_back(std::move(w));
+        }
+    }
+
+    void compute() {
+        for (size_t i = 0; i < walls_.size(); ++i) {
+            Wall& w = walls_[i];
+            w.start = WallEnd{w.g.f1.a, w.g.f2.a, w.g.f1.b, w.g.f2.b, midpoint(w.g.f1.a, w.g.f2.a), {}};
+            close_end(i, false);
+            w.end = WallEnd{w.g.f1.b, w.g.f2.b, w.start.e1, w.start.e2, midpoint(w.g.f1.b, w.g.f2.b), {}};
+            close_end(i, true);
+            w.body = {w.start.e1, w.end.e1, w.end.mid, w.end.e2, w.start.e2, w.start.mid};
+        }
+        for (size_t i = 0; i < walls_.size(); ++i) cut_outlines(i);
+    }
+
+    // Changes the store; true when anything changed.
+    bool apply() {
+        struct Job {
+            int32_t position;
+            size_t wall;  // walls_.size(): a stray outline line
+        };
+        std::vector<Job> jobs;
+        for (size_t i = 0; i < walls_.size(); ++i) jobs.push_back({walls_[i].g.start, i});
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (get_object_kind(p) == kind_wall_line && is_object_live(p) && get_object_layer(p) == layer_ &&
+                !member_outlines_.contains(p))
+                jobs.push_back({p, walls_.size()});
+        std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.position > b.position; });
+        bool changed = false;
+        for (const Job& j : jobs) {
+            if (j.wall == walls_.size()) {
+                remove_in_current_step(j.position);
+                changed = true;
+            } else {
+                changed = apply_wall(walls_[j.wall]) || changed;
+            }
+        }
+        return changed;
+    }
+
+private:
+    // The other walls with a construction line near the points, in store order.
+    std::vector<size_t> walls_near(size_t self, std::initializer_list<TPointD> points, double reach) {
+        std::vector<TPointD> pts(points);
+        const TBox b = box_of(pts);
+        std::vector<int32_t> found = spatial_candidates(b.min_x - reach, b.min_y - reach, b.max_x + reach, b.max_y + reach);
+        std::vector<size_t> result;
+        for (int32_t p : found) {
+            auto it = wall_of_line_.find(p);
+            if (it == wall_of_line_.end() || it->second == self) continue;
+            if (std::find(result.begin(), result.end(), it->second) == result.end()) result.push_back(it->second);
+        }
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+
+    void close_end(size_t self, bool at_end) {
+        Wall& w = walls_[self];
+        WallEnd& e = at_end ? w.end : w.start;
+        const TPointD e3 = point_of(w.g.mid, at_end);
+        const double t = w.t;
+        std::optional<size_t> corner, abutted, continued;
+        bool corner_other_end = false;
+        for (size_t k : walls_near(self, {e.e1, e.e2, e3}, t + 1)) {
+            const Wall& v = walls_[k];
+            bool shared = false, other_at_end = false;
+            for (bool vend : {false, true}) {
+                for (TPointD p : {e.e1, e.e2, e3})
+                    for (TPointD q : {point_of(v.g.f1, vend), point_of(v.g.f2, vend), point_of(v.g.mid, vend)})
+                        if (!shared && same_point(p, q, t)) {
+                            shared = true;
+                            other_at_end = vend;
+                        }
+            }
+            if (shared) {
+                if (!parallel(w.g.mid, v.g.mid)) {
+                    if (!corner) corner = k, corner_other_end = other_at_end;
+                } else if (!continued) {
+                    continued = k;
+                }
+                continue;
+            }
+            const double tol = std::min(t, v.t) / 20;
+            if (!abutted && (inside_body(v, e3, tol) || inside_body(v, e.e1, tol) || inside_body(v, e.e2, tol)))
+                abutted = k;
+        }
+        if (corner) {
+            const Wall& v = walls_[*corner];
+            // Walls running into and out of the point pair like faces;
+            // two walls both starting (or both ending) there pair crosswise.
+            const bool straight = at_end != corner_other_end;
+            const Segment& p1 = straight ? v.g.f1 : v.g.f2;
+            const Segment& p2 = straight ? v.g.f2 : v.g.f1;
+            mitre_wall_end(e, line_crossing(w.g.f1.a, w.g.f1.b, p1.a, p1.b), line_crossing(w.g.f2.a, w.g.f2.b, p2.a, p2.b),
+                           t, true);
+            return;
+        }
+        if (abutted) {
+            const Wall& v = walls_[*abutted];
+            std::optional<TPointD> i1 = line_crossing(w.g.f1.a, w.g.f1.b, v.g.f1.a, v.g.f1.b);
+            std::optional<TPointD> i2 = line_crossing(w.g.f2.a, w.g.f2.b, v.g.f1.a, v.g.f1.b);
+            const std::optional<TPointD> j1 = line_crossing(w.g.f1.a, w.g.f1.b, v.g.f2.a, v.g.f2.b);
+            const std::optional<TPointD> j2 = line_crossing(w.g.f2.a, w.g.f2.b, v.g.f2.a, v.g.f2.b);
+            // The face of the other wall this wall reaches first from its far end.
+            if (j1 && (!i1 || distance(e.f1, *j1) < distance(e.f1, *i1))) i1 = j1, i2 = j2;
+            mitre_wall_end(e, i1, i2, t, false);
+            return;
+        }
+        if (continued) return;
+        e.cap.push_back({e.e1, e.e2});
+    }
+
+    void cut_outlines(size_t self) {
+        Wall& w = walls_[self];
+        std::vector<Segment> raw = w.end.cap;
+        raw.push_back({w.start.e1, w.end.e1});
+        raw.push_back({w.start.e2, w.end.e2});
+        raw.insert(raw.end(), w.start.cap.begin(), w.start.cap.end());
+        for (const Segment& s : raw) {
+            std::vector<std::pair<double, double>> cuts;
+            for (size_t k : walls_near(self, {s.a, s.b}, 2 * max_t_ + 1)) {
+                const Wall& v = walls_[k];
+                if (auto c = convex_cut(s, v.body, std::min(w.t, v.t) / 20)) cuts.push_back(*c);
+            }
+            for (const Segment& piece : segment_less_intervals(s, cuts, same_tolerance))
+                w.outlines.push_back(piece);
+        }
+    }
+
+    static bool same_segment(const Segment& a, const Segment& b) {
+        const auto near = [](TPointD p, TPointD q) { return distance(p, q) <= same_tolerance; };
+        return (near(a.a, b.a) && near(a.b, b.b)) || (near(a.a, b.b) && near(a.b, b.a));
+    }
+
+    static bool outlines_unchanged(const Wall& w) {
+        if (w.g.outlines.size() != w.outlines.size()) return false;
+        std::vector<bool> used(w.outlines.size(), false);
+        for (int32_t p : w.g.outlines) {
+            Segment s;
+            if (!get_line_points(p, s.a.x, s.a.y, s.b.x, s.b.y)) return false;
+            bool matched = false;
+            for (size_t i = 0; i < w.outlines.size() && !matched; ++i)
+                if (!used[i] && same_segment(s, w.outlines[i])) used[i] = matched = true;
+            if (!matched) return false;
+        }
+        return true;
+    }
+
+    static std::vector<TPointD> polygon_points(const Wall& w) {
+        std::vector<TPointD> pts = w.body;
+        pts.push_back(w.body.front());
+        return pts;
+    }
+
+    static bool polygon_unchanged(const Tpolygondaten& r, const std::vector<TPointD>& pts) {
+        if (r.count != pts.size() || r.x.size() < pts.size() || r.y.size() < pts.size()) return false;
+        for (size_t i = 0; i < pts.size(); ++i)
+            if (distance({r.x[i], r.y[i]}, pts[i]) > same_tolerance) return false;
+        return true;
+    }
+
+    bool apply_wall(Wall& w) {
+        const bool same_outlines = outlines_unchanged(w);
+        int32_t polygon = w.g.polygon;
+        bool same_polygon = true;
+        std::vector<TPointD> pts = polygon_points(w);
+        if (polygon) {
+            const Tpolygondaten* r = record_at<Tpolygondaten>(polygon);
+            same_polygon = !r || polygon_unchanged(*r, pts);
+        }
+        if (same_outlines && same_polygon) return false;
+        if (!same_outlines) {
+            std::vector<int32_t> old = w.g.outlines;
+            std::sort(old.rbegin(), old.rend());
+            for (int32_t p : old) remove_in_current_step(p);
+        }
+        if (!same_polygon) {
+            Tpolygondaten copy = *record_at<Tpolygondaten>(polygon);
+            set_polygon_points(copy, pts);
+            if (get_object_step(polygon) == store.undo_step_current && get_object_prev_step(polygon) == 0) {
+                *record_at<Tpolygondaten>(polygon) = std::move(copy);
+                note_geometry_changed(polygon);
+            } else {
+                {
+                    InsertAt at(polygon);
+                    put_polygon(copy);
+                }
+                remove_in_current_step(polygon);
+                polygon += 1;
+            }
+        }
+        if (!same_outlines) {
+            InsertAt at(polygon ? polygon : w.g.middle);
+            for (const Segment& s : w.outlines) {
+                TLineData d = w.look;
+                d.x1 = s.a.x, d.y1 = s.a.y, d.x2 = s.b.x, d.y2 = s.b.y;
+                put_line(kind_wall_line, d);
+            }
+        }
+        if (tgruppendaten* g = record_at<tgruppendaten>(w.g.start)) {
+            std::vector<TPointD> all = pts;
+            for (const Segment* s : {&w.g.f1, &w.g.f2}) all.insert(all.end(), {s->a, s->b});
+            const TBox b = box_of(all);
+            g->min_x = b.min_x, g->min_y = b.min_y, g->max_x = b.max_x, g->max_y = b.max_y;
+        }
+        return true;
+    }
+
+    uint8_t layer_;
+    std::vector<Wall> walls_;
+    std::unordered_map<int32_t, size_t> wall_of_line_;
+    std::unordered_set<int32_t> member_outlines_;
+    double max_t_ = 0;
+};
+
+struct MergeRunning {
+    MergeRunning() { state.ops.wall_merge_running = 1; }
+    ~MergeRunning() { state.ops.wall_merge_running = 0; }
+};
+
+}  // namespace
+
+bool merge_layer_walls(uint8_t layer) {
+    if (store.object_count <= 0) return false;
+    MergeRunning running;
+    LayerMerge merge(layer);
+    try {
+        merge.collect();
+        merge.compute();
+    } catch (const std::exception&) {
+        record_current_exception("merge_layer_walls");
+        show_message("Die Wände konnten nicht berechnet werden.", MessageKind::Error);
+        return false;
+    }
+    return merge.apply();
+}
+
+void mark_layers_with_walls() {
+    refresh_spatial_index();
+    for (int32_t p : group_marker_positions())
+        if (get_object_kind(p) == kind_group_start && is_object_live(p) && read_wall_group(p)) {
+            const uint8_t l = get_object_layer(p);
+            if (l >= 1 && l < walls_changed.size()) walls_changed[l] = true;
+        }
+}
+
+bool merge_walls_of_flagged_layers() {
+    bool changed = false;
+    for (uint8_t l = 1; l < walls_changed.size(); ++l) {
+        if (walls_changed[l]) changed = merge_layer_walls(l) || changed;
+        walls_changed[l] = false;
+    }
+    return changed;
+}
+
+}  // namespace zk::arch
