@@ -6,7 +6,7 @@
 # old_picture picture_decoding metafile_player ini_file settings_values
 # hatch_patterns line_styles dimension_settings_file expression number_lists
 # rtf_text text_editor_load). Each starts from the samples below and those in
-# fuzz/seeds/<target>/.
+# fuzz/samples/<target>/.
 # Prints one line per target, "figure: fuzz_<target> = <n> execs/s", and where
 # a target stopped on a finding, the file that holds the input; the last line
 # counts the targets that ran clean. Inputs are at most FUZZ_MAX_LEN bytes
@@ -66,7 +66,7 @@ printf '.1;-2;0x1F;$ff;2,5;1E5;;' >"$out/corpus/number_lists/sample-1"
 mkdir -p "$out/corpus/macro"
 printf '%% Probe\n0 0 MOVETO 3 { 10 0 RLINETO 90 ROTATE }\n(a) BEGINGROUP 2 CIRCLE ENDGROUP GETCURSOR cursorx cursory LINETO\nr CALL 1 0 DIV\nr# 1 IF (x) ELSE (y) ENDIF RETURN\n' >"$out/corpus/macro/sample-1"
 # Samples kept with the targets (binary files, already with their first byte).
-for dir in fuzz/seeds/*/; do
+for dir in fuzz/samples/*/; do
     t=$(basename "$dir")
     mkdir -p "$out/corpus/$t"
     cp -n "$dir"* "$out/corpus/$t/" 2>/dev/null || true

@@ -151,7 +151,7 @@ std::optional<std::string> MacroInterpreter::variable(const std::string& name) c
     return variables_[it->second].second;
 }
 
-void MacroInterpreter::start(uint32_t seed) {
+void MacroInterpreter::start(uint32_t random_start) {
     if (running_) finish();
     stack_.clear();
     variables_.clear();
@@ -178,7 +178,7 @@ void MacroInterpreter::start(uint32_t seed) {
     steps_ = 0;
     run_step_ = 0;
     dialog_colour = button_face_colour;
-    random_.seed(seed);
+    random_.seed(random_start);
     write_predefined_variables();
 }
 

@@ -166,8 +166,8 @@ public:
     const MacroProgram& program() const { return program_; }
 
     // A fresh run: stack, variables, counters and text state reset, the
-    // predefined variables written, the random generator seeded.
-    void start(uint32_t seed);
+    // predefined variables written, the random generator started from random_start.
+    void start(uint32_t random_start);
     // Executes items until one of the statuses; at most max_steps items.
     MacroRunStatus run(int64_t max_steps);
     // The answer to the point request; run() goes on behind the request.

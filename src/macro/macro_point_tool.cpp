@@ -17,34 +17,13 @@ namespace zk {
 
 namespace {
 
-using element::no_point;
-
-bool has_crosshair() { return !(state.view.crosshair_pos == no_point); }
-
-void erase_crosshair() {
-    if (has_crosshair()) element::xor_crosshair(state.view.crosshair_pos);
-    state.view.crosshair_pos = no_point;
-    call_hook(overlay_targets.surface_changed);
-}
+using element::erase_crosshair;
 
 }  // namespace
 
 void MacroPointFamily::track(int phase, double x, double y) {
     if (phase != 1) return;
-    const int32_t X = element::px(x), Y = element::px(y);
-    if (!state.tool.snap_suspended) find_snap_point(X, Y, state.tool.input_point1.x, state.tool.input_point1.y);
-    koordinaten();
-    if (has_crosshair()) element::xor_crosshair(state.view.crosshair_pos);
-    if (!state.tool.cursor_area_active) cursorclip(true);
-    if (!element::inside_cursor_area(X, Y)) {
-        state.view.crosshair_pos = no_point;
-        cursorclip(false);
-        call_hook(overlay_targets.surface_changed);
-        return;
-    }
-    element::xor_crosshair(state.tool.input_point1);
-    state.view.crosshair_pos = state.tool.input_point1;
-    call_hook(overlay_targets.surface_changed);
+    element::track_crosshair_before_click(x, y, false);
 }
 
 void MacroPointFamily::press(int phase, double, double) {

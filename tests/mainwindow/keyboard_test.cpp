@@ -303,7 +303,10 @@ TEST_F(KeyboardTest, KeysOfTheWindowsControlsPassThePreviewOnce) {
 TEST_F(KeyboardTest, AKeyThatRunsOutOfMemoryEndsWithTheKey) {
     int next = 0;
     bool short_of_memory = true;
-    keyboard_hooks.next_layer = [&] {
+    const auto activate_before = services.activate_layer;
+    const size_t above = size_t(state.layers.current_layer) + 1;
+    if (state.layers.layer_names[above].empty()) state.layers.layer_names[above] = "Oben";
+    services.activate_layer = [&](uint8_t) {
         if (short_of_memory) throw std::bad_alloc();
         ++next;
     };
@@ -319,7 +322,7 @@ TEST_F(KeyboardTest, AKeyThatRunsOutOfMemoryEndsWithTheKey) {
     QCoreApplication::sendEvent(target, &again);
     EXPECT_EQ(next, 1);
     EXPECT_TRUE(take_shown_messages().empty());
-    keyboard_hooks.next_layer = nullptr;
+    services.activate_layer = activate_before;
 }
 
 TEST(VirtualKeys, QtKeysMapToTheWindowSystemsCodes) {

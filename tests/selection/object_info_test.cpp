@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -36,6 +37,7 @@
 #include "model/selection.h"
 #include "model/settings.h"
 #include "model/undo.h"
+#include "platform/desktop.h"
 #include "platform/diagnostics.h"
 #include "platform/qt_canvas.h"
 #include "selection/object_info/object_info.h"
@@ -279,27 +281,16 @@ protected:
     static void ok(QWidget* d) { child<QPushButton>(d, "BitBtn1")->click(); }
     static void cancel(QWidget* d) { child<QPushButton>(d, "BitBtn2")->click(); }
     static void type(QWidget* d, const char* field, const char* text) { child<TFSpinEdit>(d, field)->setText(text); }
-    // A click on a colour swatch and the colour chosen in the colour dialog it opens.
+    // A click on a colour swatch and the colour chosen in the colour dialog it
+    // opens (the platform's scripted colour dialog).
     static void choose_colour(QWidget* d, const char* swatch, TColor colour) {
-        QWidget* button = child(d, swatch);
+        auto* button = child<QAbstractButton>(d, swatch);
         if (!button) return;
-        bool chosen = false;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            dialog->setCurrentColor(to_qcolor(colour));
-            dialog->accept();
-            chosen = true;
-        });
-        timer.start(0);
-        const QPoint centre = button->rect().center();
-        QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(button, &press);
-        timer.stop();
-        EXPECT_TRUE(chosen) << swatch;
+        take_colour_requests();
+        script_colour_answers({uint32_t(colour)});
+        button->click();
+        script_colour_answers({});
+        EXPECT_EQ(take_colour_requests().size(), 1u) << swatch;
     }
 
     static int32_t only_live(TObjectKind kind) {

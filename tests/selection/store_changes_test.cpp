@@ -572,7 +572,7 @@ TEST_F(StoreChangesTest, EveryContextMenuEntry) {
         for (QAction* a : menu->actions()) {
             if (a->isSeparator() || a->objectName().isEmpty()) continue;
             const std::string name = a->objectName().toStdString();
-            check("context " + name, [name] { context_menus.command(name); });
+            check("context " + name, [a] { a->trigger(); });
         }
     }
 }

@@ -39,6 +39,11 @@ void x_mark(Canvas& c, TPointD at);
 void xor_crosshair(TPointD at);
 // Whether the pointer lies strictly inside the cursor area less its last row and column.
 bool inside_cursor_area(int32_t x, int32_t y);
+// The lone crosshair of a tool that waits for its first click: erased, and
+// drawn at the snapped pointer (on whole units when asked), clipped to the
+// cursor area.
+void erase_crosshair();
+void track_crosshair_before_click(double x, double y, bool whole_units);
 // The drawing surface's size: the window's, else the surface picture's.
 SurfaceSize surface_size();
 

@@ -78,6 +78,32 @@ bool inside_cursor_area(int32_t x, int32_t y) {
     return x > a.left && y > a.top && x < a.right - 1 && y < a.bottom - 1;
 }
 
+void erase_crosshair() {
+    if (!(state.view.crosshair_pos == no_point)) xor_crosshair(state.view.crosshair_pos);
+    state.view.crosshair_pos = no_point;
+    call_hook(overlay_targets.surface_changed);
+}
+
+void track_crosshair_before_click(double x, double y, bool whole_units) {
+    const int32_t X = px(x), Y = px(y);
+    if (!state.tool.snap_suspended) find_snap_point(X, Y, state.tool.input_point1.x, state.tool.input_point1.y);
+    // After the snap: the status line shows the point a click would take now.
+    koordinaten();
+    if (!(state.view.crosshair_pos == no_point)) xor_crosshair(state.view.crosshair_pos);
+    if (!state.tool.cursor_area_active) cursorclip(true);
+    if (!inside_cursor_area(X, Y)) {
+        state.view.crosshair_pos = no_point;
+        cursorclip(false);
+        call_hook(overlay_targets.surface_changed);
+        return;
+    }
+    const TPointD p = state.tool.input_point1;
+    const TPointD at = whole_units ? TPointD{std::round(p.x), std::round(p.y)} : p;
+    xor_crosshair(at);
+    state.view.crosshair_pos = at;
+    call_hook(overlay_targets.surface_changed);
+}
+
 SurfaceSize surface_size() {
     if (services.surface_size) {
         const SurfaceSize s = services.surface_size();

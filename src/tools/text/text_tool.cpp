@@ -44,11 +44,7 @@ constexpr size_t text_group = 7;  // the text group's entry of last_tool_per_gro
 
 bool has_crosshair() { return !(state.view.crosshair_pos == no_point); }
 
-void erase_crosshair() {
-    if (has_crosshair()) element::xor_crosshair(state.view.crosshair_pos);
-    state.view.crosshair_pos = no_point;
-    call_hook(overlay_targets.surface_changed);
-}
+using element::erase_crosshair;
 
 // The surface pen is left inverting, one pixel, without fill.
 void leave_pen_inverting() {
@@ -175,24 +171,7 @@ void handle_text_first_click(double x, double y) {
     leave_pen_inverting();
 }
 
-void track_text_before_first_click(double x, double y) {
-    const int32_t X = element::px(x), Y = element::px(y);
-    if (!state.tool.snap_suspended) find_snap_point(X, Y, state.tool.input_point1.x, state.tool.input_point1.y);
-    // After the snap: the status line shows the point a click would take now.
-    koordinaten();
-    if (has_crosshair()) element::xor_crosshair(state.view.crosshair_pos);
-    if (!state.tool.cursor_area_active) cursorclip(true);
-    if (!element::inside_cursor_area(X, Y)) {
-        state.view.crosshair_pos = no_point;
-        cursorclip(false);
-        call_hook(overlay_targets.surface_changed);
-        return;
-    }
-    const TPointD at{std::round(state.tool.input_point1.x), std::round(state.tool.input_point1.y)};
-    element::xor_crosshair(at);
-    state.view.crosshair_pos = at;
-    call_hook(overlay_targets.surface_changed);
-}
+void track_text_before_first_click(double x, double y) { element::track_crosshair_before_click(x, y, true); }
 
 void end_text_tool() {
     set_only_phase(1);
