@@ -82,16 +82,12 @@ bool read_line_styles_file(UserLineStyles& styles, const std::string& path) {
 
 bool write_line_styles_file(const UserLineStyles& styles, const std::string& path) {
     if (path.empty()) return false;
-    std::vector<std::string> seen;
     for (int s = 1; s <= user_line_style_count; ++s) {
         const std::string& name = styles[size_t(s)].name;
         std::string fault = name_fault(name);
-        if (fault.empty()) {
-            const std::string key = fold_ini_name(name);
-            for (const std::string& other : seen)
-                if (other == key) fault = "Der Linienstil-Name \"" + name + "\" kommt mehrfach vor.";
-            seen.push_back(key);
-        }
+        for (int other = 1; other < s && fault.empty(); ++other)
+            if (same_ini_name(styles[size_t(other)].name, name))
+                fault = "Der Linienstil-Name \"" + name + "\" kommt mehrfach vor.";
         if (!fault.empty()) {
             show_message(fault + "\rDie Linienstile wurden nicht gespeichert.");
             return false;
