@@ -141,46 +141,52 @@ void IniFile::NameIndex::drop() {
 }
 
 template <class NameAt>
-void IniFile::NameIndex::add(const IniFile& file, std::size_t position, NameAt name_at) {
+void IniFile::NameIndex::add(const IniFile& file, std::size_t position, std::size_t hash, NameAt name_at) {
     if ((used + 1) * 2 > table.size()) {
         // At most half full, so that a search always meets a free slot soon.
-        const std::vector<std::size_t> old = std::move(table);
-        table.assign(std::max<std::size_t>(32, old.size() * 2), 0);
-        used = 0;
-        for (const std::size_t held : old)
-            if (held != 0) add(file, held - 1, name_at);
+        const std::vector<Slot> old = std::move(table);
+        table.assign(std::max<std::size_t>(32, old.size() * 2), Slot{});
+        const std::size_t mask = table.size() - 1;
+        for (const Slot& held : old) {
+            if (held.position == 0) continue;
+            std::size_t i = held.hash & mask;
+            while (table[i].position != 0) i = (i + 1) & mask;
+            table[i] = held;
+        }
     }
-    const Name& name = *name_at(position);
+    const std::string_view name = file.text(*name_at(position));
     const std::size_t mask = table.size() - 1;
-    for (std::size_t i = name.hash & mask;; i = (i + 1) & mask) {
-        if (table[i] == 0) {
-            table[i] = position + 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        if (table[i].position == 0) {
+            table[i] = {position + 1, hash};
             ++used;
             return;
         }
-        if (file.is_named(*name_at(table[i] - 1), file.text(name.text), name.hash))
+        if (table[i].hash == hash && same_ini_name(file.text(*name_at(table[i].position - 1)), name))
             return;  // the first of a name counts
     }
 }
 
 template <class NameAt>
 std::size_t IniFile::NameIndex::first(const IniFile& file, std::size_t count, std::string_view name,
-                                      std::size_t hash, NameAt name_at) {
+                                      NameAt name_at) {
     if (!built && count <= linear_search_limit) {
         for (std::size_t i = 0; i < count; ++i)
-            if (const Name* at = name_at(i); at && file.is_named(*at, name, hash)) return i;
+            if (const Span* at = name_at(i); at && same_ini_name(file.text(*at), name)) return i;
         return no_position;
     }
     if (!built) {
         drop();
         for (std::size_t i = 0; i < count; ++i)
-            if (name_at(i)) add(file, i, name_at);
+            if (const Span* at = name_at(i)) add(file, i, folded_hash(file.text(*at)), name_at);
         built = true;
     }
     if (table.empty()) return no_position;
+    const std::size_t hash = folded_hash(name);
     const std::size_t mask = table.size() - 1;
-    for (std::size_t i = hash & mask; table[i] != 0; i = (i + 1) & mask)
-        if (file.is_named(*name_at(table[i] - 1), name, hash)) return table[i] - 1;
+    for (std::size_t i = hash & mask; table[i].position != 0; i = (i + 1) & mask)
+        if (table[i].hash == hash && same_ini_name(file.text(*name_at(table[i].position - 1)), name))
+            return table[i].position - 1;
     return no_position;
 }
 
@@ -208,9 +214,30 @@ IniFile::~IniFile() {
     if (modified_) update_file();
 }
 
-bool IniFile::is_named(const Name& name, std::string_view wanted, std::size_t hash) const {
-    return name.hash == hash && same_ini_name(text(name.text), wanted);
-}
+namespace {
+
+// The lines of a text one after the other, without their line breaks.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text, std::size_t at = 0) : text_(text), at_(at) {}
+    bool done() const { return at_ >= text_.size(); }
+    std::size_t position() const { return at_; }
+    std::string_view next() {
+        const std::size_t end = std::min(text_.find('\n', at_), text_.size());
+        std::string_view line = text_.substr(at_, end - at_);
+        at_ = end + 1;
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        return line;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t at_;
+};
+
+bool is_section_header(std::string_view line) { return trim_ini_text(line).starts_with('['); }
+
+}  // namespace
 
 void IniFile::parse() {
     const std::string_view all = text_;
@@ -218,17 +245,22 @@ void IniFile::parse() {
     const auto span_of = [&all](std::string_view part) {
         return part.empty() ? Span{} : Span{static_cast<std::size_t>(part.data() - all.data()), part.size()};
     };
-    std::size_t at = 0;
-    while (at < all.size()) {
-        const std::size_t end = std::min(all.find('\n', at), all.size());
-        std::string_view line = all.substr(at, end - at);
-        at = end + 1;
-        if (line.ends_with('\r')) line.remove_suffix(1);
+    // Every list is given its size before it is filled: one allocation each
+    // instead of one per doubling.
+    std::size_t section_count = 0;
+    for (LineReader lines(all); !lines.done();) section_count += is_section_header(lines.next());
+    sections_.reserve(section_count);
 
+    for (LineReader lines(all); !lines.done();) {
+        const std::string_view line = lines.next();
         const std::string_view content = trim_ini_text(line);
         if (content.starts_with('[')) {
             const std::string_view name = trim_ini_text(content.substr(1, content.find(']', 1) - 1));
             add_section(span_of(line), span_of(name));
+            std::size_t line_count = 0;
+            for (LineReader ahead(all, lines.position()); !ahead.done() && !is_section_header(ahead.next());)
+                ++line_count;
+            sections_.back().lines.reserve(line_count);
             continue;
         }
         if (sections_.empty()) {
@@ -242,7 +274,7 @@ void IniFile::parse() {
             const std::string_view key = trim_ini_text(line.substr(0, equals));
             if (!key.empty()) {
                 entry.is_entry = true;
-                entry.key = {span_of(key), folded_hash(key)};
+                entry.key = span_of(key);
                 entry.value = span_of(trim_ini_text(line.substr(equals + 1)));
             }
         }
@@ -251,35 +283,35 @@ void IniFile::parse() {
 }
 
 void IniFile::add_section(Span header, Span name) {
-    sections_.push_back(Section{header, {name, folded_hash(text(name))}, {}, {}});
+    sections_.push_back(Section{header, name, {}, {}});
     if (section_index_.built)
-        section_index_.add(*this, sections_.size() - 1, [this](std::size_t i) { return &sections_[i].name; });
+        section_index_.add(*this, sections_.size() - 1, folded_hash(text(name)),
+                           [this](std::size_t i) { return &sections_[i].name; });
 }
 
-void IniFile::index_entry(Section& section, std::size_t line) {
-    if (section.entries.built)
-        section.entries.add(*this, line, [&section](std::size_t i) { return &section.lines[i].key; });
-}
-
-std::size_t IniFile::section_position(std::string_view name, std::size_t hash) const {
-    return section_index_.first(*this, sections_.size(), name, hash,
-                                [this](std::size_t i) { return &sections_[i].name; });
+std::size_t IniFile::section_position(std::string_view name) const {
+    return section_index_.first(*this, sections_.size(), name, [this](std::size_t i) { return &sections_[i].name; });
 }
 
 const IniFile::Section* IniFile::find_section(std::string_view section) const {
-    const std::size_t at = section_position(section, folded_hash(section));
+    const std::size_t at = section_position(section);
     return at == no_position ? nullptr : &sections_[at];
 }
 
-std::size_t IniFile::entry_position(const Section& section, std::string_view key, std::size_t hash) const {
-    return section.entries.first(*this, section.lines.size(), key, hash, [&section](std::size_t i) {
+// The lines of a section that hold a key, for its index.
+auto IniFile::key_at(const Section& section) {
+    return [&section](std::size_t i) {
         const Line& line = section.lines[i];
         return line.is_entry ? &line.key : nullptr;
-    });
+    };
+}
+
+std::size_t IniFile::entry_position(const Section& section, std::string_view key) const {
+    return section.entries.first(*this, section.lines.size(), key, key_at(section));
 }
 
 const IniFile::Line* IniFile::find_entry(const Section& section, std::string_view key) const {
-    const std::size_t at = entry_position(section, key, folded_hash(key));
+    const std::size_t at = entry_position(section, key);
     return at == no_position ? nullptr : &section.lines[at];
 }
 
@@ -313,7 +345,7 @@ void IniFile::write_string(std::string_view section, std::string_view key, std::
     const std::string_view value_text = single_line(trim_ini_text(value), value_storage);
     if (key_text.empty()) return;
 
-    std::size_t at = section_position(name, folded_hash(name));
+    std::size_t at = section_position(name);
     if (at == no_position) {
         // A blank line keeps the new section apart from what precedes it.
         const Span* last = nullptr;
@@ -334,22 +366,21 @@ void IniFile::write_string(std::string_view section, std::string_view key, std::
     }
 
     Section& s = sections_[at];
-    const std::size_t key_hash = folded_hash(key_text);
     const std::size_t begin = text_.size();
-    if (const std::size_t found = entry_position(s, key_text, key_hash); found != no_position) {
+    if (const std::size_t found = entry_position(s, key_text); found != no_position) {
         Line& entry = s.lines[found];
         if (text(entry.value) == value_text) return;
         // The key keeps its spelling in the file.
-        const Span key_span = entry.key.text;
+        const Span key_span = entry.key;
         text_.append(text_, key_span.begin, key_span.size).append(1, '=').append(value_text);
         entry.text = {begin, text_.size() - begin};
-        entry.key.text = {begin, key_span.size};
+        entry.key = {begin, key_span.size};
         entry.value = {begin + key_span.size + 1, value_text.size()};
     } else {
         text_.append(key_text).append(1, '=').append(value_text);
         const Line line{{begin, text_.size() - begin},
                         true,
-                        {{begin, key_text.size()}, key_hash},
+                        {begin, key_text.size()},
                         {begin + key_text.size() + 1, value_text.size()}};
         // After the last line with content, so that blank lines stay between
         // sections. Only blank lines move up, and they are no entries: the
@@ -357,7 +388,9 @@ void IniFile::write_string(std::string_view section, std::string_view key, std::
         auto where = s.lines.end();
         while (where != s.lines.begin() && trim_ini_text(text(std::prev(where)->text)).empty()) --where;
         const auto inserted = s.lines.insert(where, line);
-        index_entry(s, static_cast<std::size_t>(inserted - s.lines.begin()));
+        if (s.entries.built)
+            s.entries.add(*this, static_cast<std::size_t>(inserted - s.lines.begin()), folded_hash(key_text),
+                          key_at(s));
     }
     modified_ = true;
 }
@@ -381,11 +414,11 @@ std::vector<std::string> IniFile::read_section_keys(std::string_view section) co
     std::vector<std::string> keys;
     const Section* s = find_section(section);
     if (!s) return keys;
+    keys.reserve(s->lines.size());
     // The first line of each key, in the file's order.
     for (std::size_t i = 0; i < s->lines.size(); ++i) {
         const Line& line = s->lines[i];
-        if (line.is_entry && entry_position(*s, text(line.key.text), line.key.hash) == i)
-            keys.emplace_back(text(line.key.text));
+        if (line.is_entry && entry_position(*s, text(line.key)) == i) keys.emplace_back(text(line.key));
     }
     return keys;
 }
@@ -393,15 +426,15 @@ std::vector<std::string> IniFile::read_section_keys(std::string_view section) co
 std::vector<std::string> IniFile::read_sections() const {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < sections_.size(); ++i) {
-        const Name& name = sections_[i].name;
-        if (section_position(text(name.text), name.hash) == i) names.emplace_back(text(name.text));
+        const std::string_view name = text(sections_[i].name);
+        if (section_position(name) == i) names.emplace_back(name);
     }
     return names;
 }
 
 void IniFile::erase_section(std::string_view section) {
-    const std::size_t hash = folded_hash(section);
-    const auto erased = std::erase_if(sections_, [&](const Section& s) { return is_named(s.name, section, hash); });
+    const auto erased =
+        std::erase_if(sections_, [&](const Section& s) { return same_ini_name(text(s.name), section); });
     if (erased > 0) {
         // Rebuilt when next asked: erasing every section in turn stays linear
         // in the lookups.
@@ -412,12 +445,10 @@ void IniFile::erase_section(std::string_view section) {
 
 void IniFile::delete_key(std::string_view section, std::string_view key) {
     // Every section and line of that name, so that no duplicate shows through afterwards.
-    const std::size_t section_hash = folded_hash(section);
-    const std::size_t key_hash = folded_hash(key);
     for (Section& s : sections_) {
-        if (!is_named(s.name, section, section_hash)) continue;
+        if (!same_ini_name(text(s.name), section)) continue;
         const auto erased = std::erase_if(
-            s.lines, [&](const Line& line) { return line.is_entry && is_named(line.key, key, key_hash); });
+            s.lines, [&](const Line& line) { return line.is_entry && same_ini_name(text(line.key), key); });
         if (erased > 0) {
             s.entries.drop();
             modified_ = true;

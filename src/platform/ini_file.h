@@ -59,56 +59,53 @@ private:
         std::size_t begin = 0;
         std::size_t size = 0;
     };
-    // A key or section name with the hash of its folded form, so that a
-    // search compares names only where the hashes agree.
-    struct Name {
-        Span text;
-        std::size_t hash = 0;
-    };
     // One line of a section: a key with its value, or a line kept verbatim
     // (comment, blank, anything without '=').
     struct Line {
         Span text;
         bool is_entry = false;
-        Name key;    // trimmed, as spelled in the file
+        Span key;    // trimmed, as spelled in the file
         Span value;  // trimmed
     };
     // Positions (of lines or sections) by the folded name at each, the first
-    // of a name kept: open addressing over position + 1, 0 marks a free slot.
-    // Short lists are searched in order; the index of a long one is built when
-    // first asked, kept up to date while names are added, and dropped when
-    // names are taken out (rebuilt when next asked, so that taking out many
-    // costs one rebuild, not one each). NameAt gives the name at a position,
-    // null where a line holds none.
+    // of a name kept: open addressing, each slot with the hash of its name so
+    // that names are compared only where the hashes agree. Short lists are
+    // searched in order; the index of a long one is built when first asked,
+    // kept up to date while names are added, and dropped when names are taken
+    // out (rebuilt when next asked, so that taking out many costs one rebuild,
+    // not one each). NameAt gives the name at a position, null where a line
+    // holds none.
     struct NameIndex {
-        std::vector<std::size_t> table;
+        struct Slot {
+            std::size_t position = 0;  // + 1; 0 marks a free slot
+            std::size_t hash = 0;
+        };
+        std::vector<Slot> table;
         std::size_t used = 0;
         bool built = false;
 
         void drop();
         template <class NameAt>
-        void add(const IniFile& file, std::size_t position, NameAt name_at);
+        void add(const IniFile& file, std::size_t position, std::size_t hash, NameAt name_at);
         // The first of `count` positions named `name` (npos when none).
         template <class NameAt>
-        std::size_t first(const IniFile& file, std::size_t count, std::string_view name, std::size_t hash,
-                          NameAt name_at);
+        std::size_t first(const IniFile& file, std::size_t count, std::string_view name, NameAt name_at);
     };
     struct Section {
         Span header;
-        Name name;
+        Span name;
         std::vector<Line> lines;
         mutable NameIndex entries;
     };
 
     std::string_view text(Span span) const { return std::string_view(text_).substr(span.begin, span.size); }
-    bool is_named(const Name& name, std::string_view wanted, std::size_t hash) const;
     void parse();
-    std::size_t section_position(std::string_view name, std::size_t hash) const;
+    std::size_t section_position(std::string_view name) const;
     const Section* find_section(std::string_view section) const;
-    std::size_t entry_position(const Section& section, std::string_view key, std::size_t hash) const;
+    static auto key_at(const Section& section);
+    std::size_t entry_position(const Section& section, std::string_view key) const;
     const Line* find_entry(const Section& section, std::string_view key) const;
     void add_section(Span header, Span name);
-    void index_entry(Section& section, std::size_t line);
 
     std::string path_;
     std::string text_;            // every line's bytes, UTF-8
