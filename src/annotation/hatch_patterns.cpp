@@ -169,10 +169,9 @@ bool save_hatch_pattern(const TMBSchraffur& pattern) {
 
 bool remove_ini_list_entry(IniFile& ini, const std::string& section, const std::string& key) {
     const std::vector<std::string> keys = ini.read_section_keys(section);
-    const std::string wanted = fold_ini_name(key);
     size_t found = keys.size();
     for (size_t i = 0; i < keys.size() && found == keys.size(); ++i)
-        if (fold_ini_name(keys[i]) == wanted) found = i;
+        if (same_ini_name(keys[i], key)) found = i;
     if (found == keys.size()) return false;
     ini.erase_section(section);
     for (size_t i = 0; i < keys.size(); ++i)
