@@ -32,6 +32,8 @@
 #include "mainwindow/drawing_info_form.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
+#include "mainwindow/layer_commands.h"
+#include "mainwindow/layer_dialogs.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/command_enabling.h"
@@ -50,6 +52,7 @@
 #include "model/state.h"
 #include "model/undo.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
@@ -104,6 +107,7 @@ TFenster::~TFenster() {
     uninstall_macros();
     free_all_dialogs();
     uninstall_parameter_fields();
+    uninstall_layer_commands();
     uninstall_tool_palettes();
     uninstall_architecture_tools();
     uninstall_select_tool();
@@ -361,6 +365,8 @@ void TFenster::FormCreate() {
     install_tool_palettes(*this);
     install_property_bars(*this);
     install_parameter_fields(*this);
+    install_layer_dialogs(*this);
+    install_layer_commands(*this);
     install_macros(*this);
 
     state.settings.scanner_source = -1;
@@ -390,8 +396,7 @@ void TFenster::FormCreate() {
     Zeichenflaeche->ensure_pictures();
 
     store.point_count = 0;
-    state.view.zoom_factor = 1.0;
-    state.view.view_origin = {0, 0};
+    set_current_view(1.0, {0, 0});
     state.document.last_integrity_check_tick = tick_ms();
 
     uint8_t depth = 50;
@@ -536,7 +541,7 @@ void TFenster::prepare_main_window() {
     set_checked("Normalansicht1", !state.view.sheet_view_on);
     if (QAction* a = action("GesamtesBlatt1")) a->setEnabled(state.view.sheet_view_on);
 
-    state.view.zoom_factor = 1.0;
+    set_current_view(1.0, current_view().origin());
     zoom_to_sheet();
 
     state.layers.current_sub_layer = 1;
@@ -598,7 +603,8 @@ void TFenster::FormShow() {
     Test1->menuAction()->setVisible(false);
     // The pen and layer lists show the drawing's pens and layers.
     refresh_pen_lists();
-    refresh_layer_lists();
+    refresh_layer_combo();
+    refresh_sublayer_combo();
 }
 
 void TFenster::changeEvent(QEvent* event) {
