@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include "exchange/cad_import.h"
 #include "exchange/dvg_import.h"
+#include "exchange/dxf_writer.h"
+#include "exchange/import_scale_dialog.h"
 #include "exchange/mba_reader.h"
 #include "exchange/pla_export.h"
 #include "exchange/qrx_file.h"
@@ -37,7 +40,26 @@ const std::array exchange_rows = {
     MenuCommand{"Datei1", "Pla1", "Plan...", "", &Pla1Click, 10120},
     MenuCommand{"Test1", "Planspeicherneinschalten1", "Plan speichern einschalten", "Ctrl+Shift+F8",
                 &Planspeicherneinschalten1Click, 11006},
+    MenuCommand{"Importieren1", "DXFDWG1", "DXF/DWG...", "", &DXFDWG1Click, 10107},
+    MenuCommand{"Importieren1", "DXF3", "DXF importieren...", "", &DXFDWG1Click, 0},
+    MenuCommand{"Exportieren1", "DXF2", "&DXF...", "", &DXF2Click, 10110},
+    MenuCommand{"Exportieren1", "DXFexportieren1", "DXF exportieren...", "", &DXF2Click, 10110},
 };
+
+// The file menu's submenus the exchange commands hang in (made once, by
+// whichever command group comes first).
+void ensure_file_submenu(TFenster& window, const char* name, const char* caption) {
+    if (!window.Datei1 || window.findChild<QMenu*>(name)) return;
+    auto* menu = new QMenu(QString::fromUtf8(caption), window.Datei1);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(QString::fromUtf8(name) + "_action");
+    const QList<QAction*> items = window.Datei1->actions();
+    const qsizetype at = items.indexOf(window.action("Sichernunter1"));
+    if (at >= 0 && at + 1 < items.size())
+        window.Datei1->insertMenu(items[at + 1], menu);
+    else
+        window.Datei1->addMenu(menu);
+}
 
 ForeignReadResult result_of(ImportOutcome o) {
     switch (o) {
@@ -95,7 +117,12 @@ void install_exchange_formats(TFenster& window) {
              return result_of(read_mba_bytes(bytes, folder_of(path)));
          }},
     };
+    ensure_file_submenu(window, "Importieren1", "&Importieren");
+    ensure_file_submenu(window, "Exportieren1", "E&xportieren als");
+    register_import_scale_dialog();
     add_menu_commands(window, exchange_rows);
+    for (const char* hidden : {"DXF3", "DXFexportieren1"})
+        if (QAction* a = window.action(hidden)) a->setVisible(false);
     // "Plan..." stands with the other ways of writing the drawing, after "Zeichnung speichern unter...".
     if (QMenu* menu = window.Datei1) {
         QAction* plan = window.action("Pla1");
