@@ -53,12 +53,20 @@ void ensure_file_submenu(TFenster& window, const char* name, const char* caption
     auto* menu = new QMenu(QString::fromUtf8(caption), window.Datei1);
     menu->setObjectName(name);
     menu->menuAction()->setObjectName(QString::fromUtf8(name) + "_action");
-    const QList<QAction*> items = window.Datei1->actions();
-    const qsizetype at = items.indexOf(window.action("Sichernunter1"));
-    if (at >= 0 && at + 1 < items.size())
-        window.Datei1->insertMenu(items[at + 1], menu);
+    window.Datei1->addMenu(menu);
+}
+
+// The item stands in the "Datei" menu right after the anchor.
+void place_after(QMenu* menu, QAction* anchor, QAction* item) {
+    if (!menu || !anchor || !item) return;
+    menu->removeAction(item);
+    const QList<QAction*> items = menu->actions();
+    const qsizetype at = items.indexOf(anchor);
+    if (at < 0) return;
+    if (at + 1 < items.size())
+        menu->insertAction(items[at + 1], item);
     else
-        window.Datei1->addMenu(menu);
+        menu->addAction(item);
 }
 
 ForeignReadResult result_of(ImportOutcome o) {
@@ -132,6 +140,12 @@ void install_exchange_formats(TFenster& window) {
             menu->removeAction(plan);
             menu->insertAction(items[at + 1], plan);
         }
+    }
+    // "Importieren" and "E&xportieren als" follow "Plan...".
+    if (auto* import_menu = window.findChild<QMenu*>("Importieren1")) {
+        place_after(window.Datei1, window.action("Pla1"), import_menu->menuAction());
+        if (auto* export_menu = window.findChild<QMenu*>("Exportieren1"))
+            place_after(window.Datei1, import_menu->menuAction(), export_menu->menuAction());
     }
     TSaveOpt saving;
     const bool shown = read_ini_save_options(saving) && saving.pla_export_active;

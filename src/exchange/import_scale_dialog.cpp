@@ -19,7 +19,6 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "platform/codepage.h"
-#include "platform/ini_file.h"
 
 namespace zk {
 
@@ -30,9 +29,6 @@ namespace {
 
 constexpr std::array<double, 7> fixed_factors = {0.001, 0.01, 0.1, 1, 10, 100, 1000};
 constexpr std::array<const char*, 8> factor_captions = {"0.001", "0.01", "0.1", "1", "10", "100", "1000", "Eigener"};
-const char* const ini_section = "Skalierungs-Maßstab oder Blattformat einstellen";
-const char* const ini_index = "Import-EinheitIndex";
-const char* const ini_factor = "Import-EinheitFaktor";
 
 QString fixed3(double v) { return QString::fromStdString(TFSpinEdit::format_fixed(v, 3)); }
 
@@ -179,13 +175,14 @@ Timportformat::Timportformat(QWidget* parent) : QDialog(parent) {
     all->addLayout(top);
     all->addLayout(buttons);
 
-    // The choice kept at the last "&OK"; "1" on a first start.
-    IniFile ini(get_ini_file_name());
-    const int index = int(std::clamp<int64_t>(ini.read_integer(ini_section, ini_index, 3), 0, 7));
-    const double kept = field_text_value(ini.read_string(ini_section, ini_factor, "1"));
+    // The choice kept at the last "&OK" (radio button 1..8; 0 before the
+    // first one, which starts with "1").
+    TImportUnitOpt kept;
+    read_ini_import_unit(kept);
+    const int index = kept.unit_index >= 1 && kept.unit_index <= 8 ? kept.unit_index - 1 : 3;
     factor_buttons[size_t(index)]->setChecked(true);
     factor_button_clicked(index);
-    if (index == 7 && kept > 0) edit2->set_spin_value(float(std::clamp(kept, 0.0001, 100000.0)));
+    if (index == 7 && kept.factor > 0) edit2->set_spin_value(float(std::clamp(kept.factor, 0.0001, 100000.0)));
 }
 
 int Timportformat::factor_index() const {
@@ -254,10 +251,10 @@ void Timportformat::BitBtn1Click() {
 void Timportformat::BitBtn2Click() { import_scale_factor = 1; }
 
 void Timportformat::Button1Click() {
-    IniFile ini(get_ini_file_name());
-    ini.write_integer(ini_section, ini_index, factor_index());
-    ini.write_string(ini_section, ini_factor, TFSpinEdit::format_fixed(edit2->Value(), 4));
-    ini.update_file();
+    TImportUnitOpt kept;
+    kept.unit_index = factor_index() + 1;
+    kept.factor = edit2->Value();
+    write_ini_import_unit(kept);
 }
 
 void register_import_scale_dialog() {
