@@ -52,6 +52,22 @@ size_t characters_of(const std::string& text) {
 // Drawing units with y turned over: the reading view is the identity.
 TPointD at(double x, double y) { return {x, -y}; }
 
+// The arc a bulged segment from a to b stands for: theta is its included
+// angle (counter-clockwise when positive); false for a segment of no length.
+struct BulgeArc {
+    double cx = 0, cy = 0, r = 0, theta = 0;
+};
+bool bulge_geometry(const CadVertex& a, const CadVertex& b, BulgeArc& arc) {
+    arc.theta = 4 * std::atan(a.bulge);
+    const double dx = b.x - a.x, dy = b.y - a.y, d = std::hypot(dx, dy);
+    if (!(d > 0) || !std::isfinite(arc.theta)) return false;
+    const double h = d / 2 / std::tan(arc.theta / 2);
+    arc.cx = (a.x + b.x) / 2 - dy / d * h;
+    arc.cy = (a.y + b.y) / 2 + dx / d * h;
+    arc.r = std::hypot(a.x - arc.cx, a.y - arc.cy);
+    return true;
+}
+
 // The points of a bulged outline, arcs taken in steps of at most 10 degrees.
 std::vector<TPointD> outline_points(const std::vector<CadVertex>& v, bool closed) {
     std::vector<TPointD> out;
@@ -59,20 +75,13 @@ std::vector<TPointD> outline_points(const std::vector<CadVertex>& v, bool closed
     for (size_t i = 0; i < n; ++i) {
         out.push_back({v[i].x, v[i].y});
         if (!closed && i + 1 == n) break;
-        const CadVertex& a = v[i];
-        const CadVertex& b = v[(i + 1) % n];
-        if (a.bulge == 0) continue;
-        const double theta = 4 * std::atan(a.bulge);
-        const double dx = b.x - a.x, dy = b.y - a.y, d = std::hypot(dx, dy);
-        if (!(d > 0)) continue;
-        const double h = d / 2 / std::tan(theta / 2);
-        const double cx = (a.x + b.x) / 2 - dy / d * h, cy = (a.y + b.y) / 2 + dx / d * h;
-        const double r = std::hypot(a.x - cx, a.y - cy);
-        const double a0 = std::atan2(a.y - cy, a.x - cx);
-        const int steps = std::max(1, int(std::ceil(std::abs(theta) * deg / 10)));
+        BulgeArc arc;
+        if (v[i].bulge == 0 || !bulge_geometry(v[i], v[(i + 1) % n], arc)) continue;
+        const double a0 = std::atan2(v[i].y - arc.cy, v[i].x - arc.cx);
+        const int steps = std::max(1, int(std::ceil(std::abs(arc.theta) * deg / 10)));
         for (int k = 1; k < steps; ++k) {
-            const double t = a0 + theta * k / steps;
-            out.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
+            const double t = a0 + arc.theta * k / steps;
+            out.push_back({arc.cx + arc.r * std::cos(t), arc.cy + arc.r * std::sin(t)});
         }
     }
     return out;
@@ -300,18 +309,14 @@ void Tdwgdialog::convert_cad_spline(const CadEntity& e) {
 }
 
 void Tdwgdialog::bulge_arc(const CadVertex& a, const CadVertex& b) {
-    const double theta = 4 * std::atan(a.bulge);
-    const double dx = b.x - a.x, dy = b.y - a.y, d = std::hypot(dx, dy);
-    if (!(d > 0) || !std::isfinite(theta)) return;
-    const double h = d / 2 / std::tan(theta / 2);
-    const double cx = (a.x + b.x) / 2 - dy / d * h, cy = (a.y + b.y) / 2 + dx / d * h;
-    const double r = std::hypot(a.x - cx, a.y - cy);
-    const double from = std::atan2(a.y - cy, a.x - cx) * deg, to = std::atan2(b.y - cy, b.x - cx) * deg;
-    const TPointD c = at(cx, cy);
+    BulgeArc arc;
+    if (!bulge_geometry(a, b, arc)) return;
+    const double from = std::atan2(a.y - arc.cy, a.x - arc.cx) * deg, to = std::atan2(b.y - arc.cy, b.x - arc.cx) * deg;
+    const TPointD c = at(arc.cx, arc.cy);
     // counter-clockwise from a to b for a positive bulge, else from b to a
-    const double start = theta > 0 ? from : to, end = theta > 0 ? to : from;
-    const int32_t p =
-        add_arc_object(state.attributes.current_colour, c.x, c.y, r, r, float(start), float(end < start ? end + 360 : end), 0);
+    const double start = arc.theta > 0 ? from : to, end = arc.theta > 0 ? to : from;
+    const int32_t p = add_arc_object(state.attributes.current_colour, c.x, c.y, arc.r, arc.r, float(start),
+                                     float(end < start ? end + 360 : end), 0);
     run_->stamp(p);
     plain_shape(p);
 }

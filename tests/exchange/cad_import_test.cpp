@@ -11,7 +11,9 @@
 #include <memory>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "exchange/cad_import.h"
@@ -456,6 +458,22 @@ TEST_F(DxfExportTest, ImportExportImportIsGeometricallyStable) {
     before = store.object_count;
     ASSERT_TRUE(import(out("zwei.dxf")));
     EXPECT_EQ(geometry_signature(before), second) << "a second round changes nothing";
+}
+
+TEST_F(DxfExportTest, ExportOpensInLibreCad) {
+    const QString librecad = QStandardPaths::findExecutable("librecad");
+    if (librecad.isEmpty()) GTEST_SKIP() << "librecad is not installed";
+    draw_every_kind();
+    ASSERT_TRUE(export_dxf_file(out("alles.dxf")));
+    // LibreCAD prints what it could read; a file it cannot read never ends there.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(librecad, {"dxf2pdf", "-a", "-o", to_qstring(out("alles.pdf")), to_qstring(out("alles.dxf"))});
+    ASSERT_TRUE(p.waitForFinished(120000)) << "LibreCAD did not finish";
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_GT(QFileInfo(to_qstring(out("alles.pdf"))).size(), 1000);
 }
 
 TEST_F(DxfExportTest, AFailedConversionIsReportedAndLeavesNoFile) {
