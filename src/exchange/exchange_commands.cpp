@@ -41,9 +41,7 @@ const std::array exchange_rows = {
     MenuCommand{"Test1", "Planspeicherneinschalten1", "Plan speichern einschalten", "Ctrl+Shift+F8",
                 &Planspeicherneinschalten1Click, 11006},
     MenuCommand{"Importieren1", "DXFDWG1", "DXF/DWG...", "", &DXFDWG1Click, 10107},
-    MenuCommand{"Importieren1", "DXF3", "DXF importieren...", "", &DXFDWG1Click, 0},
     MenuCommand{"Exportieren1", "DXF2", "&DXF...", "", &DXF2Click, 10110},
-    MenuCommand{"Exportieren1", "DXFexportieren1", "DXF exportieren...", "", &DXF2Click, 10110},
 };
 
 // The file menu's submenus the exchange commands hang in (made once, by
@@ -129,8 +127,6 @@ void install_exchange_formats(TFenster& window) {
     ensure_file_submenu(window, "Exportieren1", "E&xportieren als");
     register_import_scale_dialog();
     add_menu_commands(window, exchange_rows);
-    for (const char* hidden : {"DXF3", "DXFexportieren1"})
-        if (QAction* a = window.action(hidden)) a->setVisible(false);
     // "Plan..." stands with the other ways of writing the drawing, after "Zeichnung speichern unter...".
     if (QMenu* menu = window.Datei1) {
         QAction* plan = window.action("Pla1");

@@ -95,8 +95,6 @@ TEST_F(CadImportWindow, TheFileMenuReachesImportAndExport) {
     EXPECT_TRUE(export_menu->actions().contains(out));
     EXPECT_TRUE(window->Datei1->actions().contains(import_menu->menuAction()));
     EXPECT_TRUE(window->Datei1->actions().contains(export_menu->menuAction()));
-    EXPECT_FALSE(window->action("DXF3")->isVisible());
-    EXPECT_FALSE(window->action("DXFexportieren1")->isVisible());
     // Nothing chosen: nothing happens.
     const int32_t count = store.object_count;
     script_file_dialog_answers({""});
