@@ -26,13 +26,17 @@
 
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/colour_palette.h"
 #include "mainwindow/command_guard.h"
+#include "mainwindow/display_switches.h"
 #include "mainwindow/document_commands.h"
+#include "mainwindow/drawing_options.h"
 #include "mainwindow/exchange_formats.h"
 #include "mainwindow/drawing_info_form.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
 #include "mainwindow/main_menu.h"
+#include "mainwindow/named_views.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/context_menus.h"
@@ -40,6 +44,7 @@
 #include "mainwindow/tool_families.h"
 #include "mainwindow/parameter_fields.h"
 #include "mainwindow/property_bars.h"
+#include "mainwindow/settings_dialogs.h"
 #include "mainwindow/tool_palettes.h"
 #include "mainwindow/view_commands.h"
 #include "model/integrity.h"
@@ -101,6 +106,8 @@ TFenster::TFenster(const QStringList& arguments, QWidget* parent)
 
 TFenster::~TFenster() {
     // FormDestroy: the help calls go nowhere from now on.
+    uninstall_colour_palette();
+    uninstall_named_views();
     uninstall_macros();
     free_all_dialogs();
     uninstall_parameter_fields();
@@ -108,6 +115,7 @@ TFenster::~TFenster() {
     uninstall_architecture_tools();
     uninstall_select_tool();
     uninstall_tools();
+    uninstall_settings_dialogs();
     uninstall_drawing_info_form();
     uninstall_exchange_formats();
     uninstall_document_commands();
@@ -358,10 +366,15 @@ void TFenster::FormCreate() {
     install_exchange_formats(*this);
     install_view_commands(*this);
     install_drawing_info_form(*this);
+    install_settings_dialogs(*this);
+    install_drawing_options(*this);
+    install_display_switches(*this);
     install_tool_palettes(*this);
     install_property_bars(*this);
     install_parameter_fields(*this);
     install_macros(*this);
+    install_named_views(*this);
+    install_colour_palette(*this);
 
     state.settings.scanner_source = -1;
     state.settings.running_on_nt = 1;  // the renderer turns pictures only on this platform family

@@ -182,7 +182,9 @@ TEST_F(HelpTest, EveryTopicTheWindowUsesHasAShippedPageNamingTheCommand) {
     };
     for (const MenuCommand* row : main_menu_commands()) {
         const MenuCommand& command = *row;
-        const QString caption = QString::fromUtf8(command.caption).remove('&');
+        // "&&" stands for the "&" the page writes as "&amp;".
+        const QString caption =
+            QString::fromUtf8(command.caption).replace("&&", "\x01").remove('&').replace("\x01", "&amp;");
         const QString text = page_text(command.help_topic);
         EXPECT_TRUE(text.contains(caption)) << command.name << " topic " << command.help_topic;
     }
