@@ -30,6 +30,12 @@ const std::set<std::string> hidden_on_purpose = {
     "Tastatureingabeanaus1", "Normalansicht1", "GesamteZeichnung2", "PlanSchlieen1", "Zuladen1",
     "SpeichernbeimBeenden1", "Datei11", "Datei21", "Datei31", "Datei41", "Datei51", "Datei61",
     "Pla1", "Planspeicherneinschalten1", "Wndeberechnen1",
+    // Shortcuts of the drawing aids: Ctrl+W, F6, F3, F7.
+    "Winkelraster1", "Fadenkreuz2", "Fangeneinaus1", "Hilfslinie1",
+    // The items of the named views, shown once a view of that number is named.
+    "Ansicht1aufrufen1", "Ansicht1aufrufen2", "Ansicht1aufrufen3", "Ansicht4aufrufen1", "Ansicht5aufrufen1",
+    "Ansicht6aufrufen1", "Ansicht7aufrufen1", "Ansicht8aufrufen1", "Ansicht9aufrufen1", "Ansicht10aufrufen1",
+    "Ansicht11aufrufen1", "Ansicht12aufrufen1",
 };
 
 class MainMenuTest : public MainWindowTest {
