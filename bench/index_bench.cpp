@@ -43,7 +43,6 @@ double extent_of(int32_t objects) { return extent_100k * std::sqrt(double(object
 void build_drawing(int32_t objects) {
     bench::start_empty_drawing();
     state.layers.layer_visible[1] = 1;
-    state.display.adaptive_curve_steps = 1;
     bench::add_mixed_objects(objects, extent_of(objects), true);
     state.attributes.current_line_style = 1;
     state.view.zoom_factor = extent_of(objects) / view_pixels;
@@ -98,7 +97,8 @@ double render_zoomed_ms(int32_t objects) {
         image.fill(Qt::white);
         QtCanvas canvas(image, DrawTarget::back_buffer);
         const auto t0 = Clock::now();
-        draw_objects(canvas, 0, store.object_count, v, size, size, 0, 0, size, size, 100);
+        RenderContext rc(canvas, v, size, size, {0, 0, size, size}, 100);
+        draw_objects(rc, 0, store.object_count);
         best = std::min(best, ms_since(t0));
     }
     return best;

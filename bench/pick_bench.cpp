@@ -31,7 +31,6 @@ constexpr double zoom = 20;       // drawing units per pixel: the whole drawing 
 // Creator arguments are view pixels; the view is set to zoom 1 while building.
 void build_drawing() {
     bench::start_empty_drawing();
-    state.display.adaptive_curve_steps = 1;
     bench::add_mixed_objects(object_target, extent, true);
     state.attributes.current_line_style = 1;
     state.view.zoom_factor = zoom;

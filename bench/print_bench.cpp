@@ -30,7 +30,7 @@ int32_t print_to_pdf(const QString& file, int dpi = 600) {
     printer.setOutputFileName(file);
     state.settings.print_mode = 0;
     printing.print_fit_to_page = 0;
-    return print_drawing(printer, "print_bench");
+    return print_drawing(printer, "print_bench", false);
 }
 
 QTemporaryDir& folder() {

@@ -31,8 +31,9 @@ namespace {
 void draw_frame(QImage& image, const Frame& f) {
     image.fill(Qt::white);
     QtCanvas canvas(image, DrawTarget::back_buffer);
-    draw_objects(canvas, 0, store.object_count, ViewTransform{f.zoom, double(f.origin_x), double(f.origin_y)},
-                 image_width, image_height, 0, 0, image_width, image_height, 100);
+    RenderContext rc(canvas, ViewTransform{f.zoom, double(f.origin_x), double(f.origin_y)}, image_width, image_height,
+                     {0, 0, image_width, image_height}, 100);
+    draw_objects(rc, 0, store.object_count);
 }
 
 // The same segments as plain QPainter calls: one pen per line (set when it

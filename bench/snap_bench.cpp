@@ -65,7 +65,7 @@ void build_drawing(int32_t object_target) {
     state.attributes.current_line_style = 1;
     state.view.zoom_factor = zoom;
     // The view in the middle of the drawing.
-    state.view.view_origin = {int32_t(extent / 2 - view_width * zoom / 2), int32_t(extent / 2 - view_height * zoom / 2)};
+    state.view.view_origin = {double(int32_t(extent / 2 - view_width * zoom / 2)), double(int32_t(extent / 2 - view_height * zoom / 2))};
     mark_drawn_in_view();
     state.snap.snap_radius_px = 5;
     // A line tool waiting for its second point, every snap kind on.

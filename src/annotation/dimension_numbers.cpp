@@ -6,6 +6,7 @@
 #include "model/geometry.h"
 #include "model/list_helpers.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 #include "platform/canvas.h"
 
 namespace zk {
@@ -202,7 +203,7 @@ std::string compose_arc_length_text(uint8_t, double p1x, double p1y, double p2x,
 }
 
 void measure_dimension_text_size(Canvas& surface, uint8_t) {
-    double cell = std::nearbyint(double(state.attributes.dimension_settings.text_height) * 1.57 / state.view.zoom_factor);
+    double cell = std::nearbyint(current_view().pixels(double(state.attributes.dimension_settings.text_height) * 1.57));
     if (!(cell >= 1)) cell = 1;  // also NaN from a zoom of 0
     if (cell > 32767) cell = 32767;
     CanvasFont font;

@@ -71,7 +71,8 @@ public:
     DimensionExport(MbaWriter& w, int32_t p, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)
         : w_(w), kind_(kind), p1_(of(p1)), p2_(of(p2)), p3_(of(p3)), p4_(of(p4)), pen_(get_object_pen(p)),
           s_(state.dimension.current_dimension_settings) {
-        number_ = dimension_number_text(kind, p1, p2, p3);
+        // The number is computed at the scale of the dimension's layer.
+        number_ = dimension_number_text(kind, p1, p2, p3, dimension_layer_scale(get_object_layer(p)));
     }
     void linear();
     void angle();
@@ -237,7 +238,7 @@ void DimensionExport::angle() {
 
 }  // namespace
 
-std::string dimension_number_text(uint8_t kind, TPointD p1, TPointD p2, TPointD p3) {
+std::string dimension_number_text(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, double scale) {
     const TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
     const int precision = state.sheet.display_precision;
     if (kind == dim_kind_angle) {
@@ -261,7 +262,7 @@ std::string dimension_number_text(uint8_t kind, TPointD p1, TPointD p2, TPointD 
     const int decimals = precision >= 5 ? precision - 5 : precision;
     std::string text = state.tool.measure_text;
     if (text.empty()) {
-        const double v = round4(std::hypot(p2.x - p1.x, p2.y - p1.y) * unit.factor * state.sheet.drawing_scale);
+        const double v = round4(std::hypot(p2.x - p1.x, p2.y - p1.y) * unit.factor * scale);
         if (unit.code < 5 || c.decimal_imperial)
             text = fixed(v, decimals);
         else
@@ -276,8 +277,6 @@ std::string dimension_number_text(uint8_t kind, TPointD p1, TPointD p2, TPointD 
 }
 
 bool write_dimension_mba(MbaWriter& writer, int32_t position) {
-    // The number is computed at the scale of the dimension's layer.
-    const DrawingScaleSwap scale(get_object_layer(position));
     TPointD p1, p2, p3, p4;
     uint8_t kind = 0;
     if (!evaluate_dimension(position, 0, 0, p1, p2, p3, p4, kind)) return false;

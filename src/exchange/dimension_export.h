@@ -18,9 +18,9 @@ class MbaWriter;
 
 // The number of the dimension just evaluated (its working set loaded):
 // measure_text when set, else the length of p1-p2 (the angle between the
-// legs for kind 10) in fixed notation with "." whatever the locale, with the
+// legs for kind 10, lengths at `scale`) in fixed notation with "." whatever the locale, with the
 // prefixes and signs of its switches.
-std::string dimension_number_text(uint8_t kind, TPointD p1, TPointD p2, TPointD p3);
+std::string dimension_number_text(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, double scale);
 
 // False when the dimension could not be evaluated; the kinds without an
 // export write nothing and count as written.

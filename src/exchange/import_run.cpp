@@ -116,17 +116,14 @@ void ImportRun::progress(size_t position, size_t size) {
 
 void ImportRun::enter_reading_view() {
     if (reading_view_) return;
-    window_zoom_ = state.view.zoom_factor;
-    window_origin_ = state.view.view_origin;
-    state.view.zoom_factor = 1;
-    state.view.view_origin = {0, 0};
+    window_view_ = current_view();
+    set_current_view(1, {0, 0});
     reading_view_ = true;
 }
 
 void ImportRun::leave_reading_view() {
     if (!reading_view_) return;
-    state.view.zoom_factor = window_zoom_;
-    state.view.view_origin = window_origin_;
+    set_current_view(window_view_.zoom, window_view_.origin());
     reading_view_ = false;
 }
 
@@ -222,7 +219,7 @@ void place_sheet(int64_t width, int64_t height) {
     s.user_origin_y = s.sheet_origin_y + s.sheet_height - 20;
     state.snap.grid_origin_x = s.user_origin_x;
     state.snap.grid_origin_y = s.user_origin_y;
-    state.view.view_origin = {0, 0};
+    set_current_view(current_view().zoom, {0, 0});
 }
 
 bool name_layer(int l, const std::string& name, bool merging) {

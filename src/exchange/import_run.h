@@ -32,6 +32,7 @@
 #include "model/edit_scope.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -117,8 +118,7 @@ private:
     std::string saved_measure_text_;
     uint16_t saved_tool_state_;
     uint8_t saved_file_reading_, saved_file_io_active_, saved_loading_objects_;
-    double window_zoom_ = 1;
-    TPointI window_origin_;
+    ViewTransform window_view_;
     bool reading_view_ = false;
 };
 

@@ -323,8 +323,9 @@ bool MbaWriter::write_sampled_curve(int32_t p, bool bezier) {
         count = load_polygon_to_point_buffer(p);
     }
     // The curve as the renderer samples it for a preview.
-    FlagScope preview(state.tool.preview_drawing_mode, 1);
-    if (!compute_bspline_curve(count, 3, bspline_step_count(count, false), false)) return count == 0;
+    CurveSteps rule = display_curve_steps();
+    rule.preview_limit = state.tool.tool_state == tool_spline;
+    if (!compute_bspline_curve(count, 3, bspline_step_count(count, false, rule), false)) return count == 0;
     const int32_t m = std::min(state.curve.curve_point_count - 1, point_buffer_capacity);
     for (int32_t i = 0; i < m; ++i) {
         store.point_buffer_x[size_t(i)] = state.curve.curve_points_x[size_t(i + 1)];

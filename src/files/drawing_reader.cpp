@@ -22,6 +22,7 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "model/undo.h"
+#include "model/view_transform.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
 #include "platform/picture.h"
@@ -153,8 +154,7 @@ private:
     uint8_t saved_file_io_active_ = state.ops.file_io_active;
     // The view the window shows while records are read at zoom 1 and origin
     // (0, 0); whatever the user does to it in between is kept here.
-    double window_zoom_ = state.view.zoom_factor;
-    TPointI window_origin_ = state.view.view_origin;
+    ViewTransform window_view_ = current_view();
     bool reading_view_ = false;
 };
 
@@ -183,7 +183,7 @@ bool DrawingReader::read_header_part() {
         state.sheet.user_origin_y = state.sheet.sheet_origin_y + state.sheet.sheet_height - 20;
         state.snap.grid_origin_x = state.sheet.user_origin_x;
         state.snap.grid_origin_y = state.sheet.user_origin_y;
-        state.view.view_origin = {0, 0};
+        set_current_view(current_view().zoom, {0, 0});
         for (size_t k = 1; k <= h.pen_widths.size() && k <= size_t(file_pen_count); ++k) {
             const double w = h.pen_widths[k - 1];
             if (std::isfinite(w) && w >= 0 && w <= 1e6) state.sheet.pen_widths[k] = int64_t(std::nearbyint(w * 10000));
@@ -361,17 +361,14 @@ void DrawingReader::show_progress() {
 // coordinates pass through unchanged.
 void DrawingReader::enter_reading_view() {
     if (reading_view_) return;
-    window_zoom_ = state.view.zoom_factor;
-    window_origin_ = state.view.view_origin;
-    state.view.zoom_factor = 1;
-    state.view.view_origin = {0, 0};
+    window_view_ = current_view();
+    set_current_view(1, {0, 0});
     reading_view_ = true;
 }
 
 void DrawingReader::leave_reading_view() {
     if (!reading_view_) return;
-    state.view.zoom_factor = window_zoom_;
-    state.view.view_origin = window_origin_;
+    set_current_view(window_view_.zoom, window_view_.origin());
     reading_view_ = false;
 }
 

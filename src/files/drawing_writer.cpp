@@ -304,10 +304,11 @@ std::string render_preview_picture() {
     const double zoom = std::max(state.sheet.sheet_height / double(preview_side), state.sheet.sheet_width / double(preview_side));
     if (store.object_count > 0 && zoom > 0) {
         QtCanvas canvas(image, DrawTarget::preview);
-        draw_objects(canvas, 0, store.object_count,
-                     ViewTransform{zoom, double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)},
-                     int32_t(preview_side), int32_t(preview_side), 0, 0, int32_t(preview_side), int32_t(preview_side),
-                     state.sheet.drawing_scale);
+        const int32_t n = int32_t(preview_side);
+        RenderContext rc(canvas,
+                         ViewTransform{zoom, double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)}, n,
+                         n, {0, 0, n, n}, state.sheet.drawing_scale);
+        draw_objects(rc, 0, store.object_count);
     }
     return encode_bmp24(image);
 }

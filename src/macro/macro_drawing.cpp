@@ -22,6 +22,7 @@
 #include "model/selection.h"
 #include "model/state.h"
 #include "model/user_coordinates.h"
+#include "model/view_transform.h"
 #include "platform/codepage.h"
 #include "render/picture_drawing.h"
 #include "render/text_rendering.h"
@@ -59,10 +60,7 @@ double length_of(const std::string& text) {
     return v;
 }
 
-TPointD to_view(TPointD d) {
-    const double z = state.view.zoom_factor;
-    return {(d.x - state.view.view_origin.x) / z, (d.y - state.view.view_origin.y) / z};
-}
+TPointD to_view(TPointD d) { return current_view().pixel(d); }
 
 TPointD plus(TPointD a, TPointD b) { return {a.x + b.x, a.y + b.y}; }
 
@@ -134,9 +132,10 @@ int32_t line(TPointD a, TPointD b) {
 }
 
 int32_t arc(TPointD centre, double rx, double ry, float start, float end, float rotation) {
-    const double z = state.view.zoom_factor;
-    const TPointD vc = to_view(centre);
-    const int32_t p = add_arc_object(state.attributes.current_colour, vc.x, vc.y, rx / z, ry / z, start, end, rotation);
+    const ViewTransform view = current_view();
+    const TPointD vc = view.pixel(centre);
+    const int32_t p = add_arc_object(state.attributes.current_colour, vc.x, vc.y, view.pixels(rx), view.pixels(ry), start,
+                                     end, rotation);
     if (p > 0) set_arc_geometry(p, centre.x, centre.y, rx, ry, start, end, rotation);
     return p;
 }

@@ -16,6 +16,7 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "model/user_coordinates.h"
+#include "model/view_transform.h"
 #include "platform/codepage.h"
 #include "platform/diagnostics.h"
 #include "platform/message.h"
@@ -521,11 +522,9 @@ void MacroInterpreter::resume(const MacroPointAnswer& answer) {
     current_token_ = line ? "GETLINE" : "GETCURSOR";
     try {
         if (line) push(std::to_string(answer.picked_line));
-        const double z = state.view.zoom_factor;
-        const double x = answer.view_point.x * z + state.view.view_origin.x;
-        const double y = answer.view_point.y * z + state.view.view_origin.y;
+        const TPointD d = current_view().drawing(answer.view_point);
         double ux = 0, uy = 0;
-        world_to_user_coords(x, y, ux, uy);
+        world_to_user_coords(d.x, d.y, ux, uy);
         set_variable("cursorx", format(ux));
         set_variable("cursory", format(uy));
         set_variable("mousebutton", std::to_string(answer.button));

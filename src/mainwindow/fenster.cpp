@@ -55,6 +55,7 @@
 #include "model/state.h"
 #include "model/undo.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
@@ -403,8 +404,7 @@ void TFenster::FormCreate() {
     Zeichenflaeche->ensure_pictures();
 
     store.point_count = 0;
-    state.view.zoom_factor = 1.0;
-    state.view.view_origin = {0, 0};
+    set_current_view(1.0, {0, 0});
     state.document.last_integrity_check_tick = tick_ms();
 
     uint8_t depth = 50;
@@ -549,7 +549,7 @@ void TFenster::prepare_main_window() {
     set_checked("Normalansicht1", !state.view.sheet_view_on);
     if (QAction* a = action("GesamtesBlatt1")) a->setEnabled(state.view.sheet_view_on);
 
-    state.view.zoom_factor = 1.0;
+    set_current_view(1.0, current_view().origin());
     zoom_to_sheet();
 
     state.layers.current_sub_layer = 1;

@@ -21,6 +21,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "render/render_context.h"
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -36,6 +38,13 @@ namespace zk {
 
 class TZeichenflaeche;
 class TLineal;
+
+// How objektzeichnen paints: into the target of the refresh mode or
+// straight onto the surface, with the pass's options (erase, highlight).
+struct ObjectPaint {
+    bool on_surface = false;
+    RenderOptions options;
+};
 
 class TFenster : public QMainWindow {
     Q_OBJECT
@@ -112,8 +121,9 @@ public:
     void copy_snap_buttons_to_switches();
 
     // ---- surface redraw
+    // The full redraw: background, drawing, grid, rulers and marks.
     void Figurzeichnen();
-    void objektzeichnen(int32_t position, bool final);
+    void objektzeichnen(int32_t position, bool final, const ObjectPaint& how = {});
     void ZeichenflaechePaint();
     void repainttimerTimer();
     void Timer5Timer();
@@ -162,6 +172,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The full redraw; from the paint handler (slow refresh) it keeps the crosshair.
+    void full_redraw(bool from_paint);
     void create_controls();
     void create_menus();
     void create_timers();

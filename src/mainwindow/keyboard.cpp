@@ -17,6 +17,7 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 #include "render/overlays.h"
 #include "render/view.h"
 
@@ -56,8 +57,9 @@ void scroll(int32_t dx, int32_t dy) {
         return;
     }
     // As the scroll bars do: the running construction keeps its drawing positions.
-    move_view_origin(std::clamp(state.view.view_origin.x + dx, 0, state.view.drawing_space_width),
-                     std::clamp(state.view.view_origin.y + dy, 0, state.view.drawing_space_height), [] { sync_scroll_bars(); });
+    const ViewTransform view = current_view();
+    move_view_origin(std::clamp(view.origin_x + dx, 0.0, double(state.view.drawing_space_width)),
+                     std::clamp(view.origin_y + dy, 0.0, double(state.view.drawing_space_height)), [] { sync_scroll_bars(); });
 }
 
 void step_layer(int direction) {
@@ -213,12 +215,12 @@ uint16_t virtual_key_from_qt(int qt_key, Qt::KeyboardModifiers modifiers) {
 
 int32_t scroll_step_x() {
     const SurfaceSize size = services.surface_size ? services.surface_size() : SurfaceSize{};
-    return std::max<int32_t>(1, int32_t(std::lround(size.width * state.view.zoom_factor / 8)));
+    return std::max<int32_t>(1, int32_t(std::lround(current_view().units(size.width) / 8)));
 }
 
 int32_t scroll_step_y() {
     const SurfaceSize size = services.surface_size ? services.surface_size() : SurfaceSize{};
-    return std::max<int32_t>(1, int32_t(std::lround(size.height * state.view.zoom_factor / 8)));
+    return std::max<int32_t>(1, int32_t(std::lround(current_view().units(size.height) / 8)));
 }
 
 void escape_key() {

@@ -85,7 +85,7 @@ void FormKeyUp(uint16_t key, ShiftState shift);
 // construction ends or is discarded (the routing table's Esc column).
 void escape_key();
 
-// max(1, round(surface client width (height) × zoom_factor / 8)).
+// max(1, round(surface client width (height) × the zoom / 8)).
 int32_t scroll_step_x();
 int32_t scroll_step_y();
 

@@ -163,7 +163,6 @@ void install_main_window_services(TFenster& w) {
     services.process_events = [] { QApplication::processEvents(); };
 
     // ---- the overlays
-    overlay_targets.copy_back_buffer = [window] { window->Zeichenflaeche->copy_back_buffer_to_surface(); };
     overlay_targets.surface_changed = [window] { window->Zeichenflaeche->show_surface(); };
     overlay_targets.ruler_top = &window->Linealoben->picture();
     overlay_targets.ruler_left = &window->Lineallinks->picture();

@@ -37,52 +37,14 @@ namespace zk {
 
 namespace {
 
-// Pen, brush and font of a canvas, carried over when its picture is replaced.
-struct CanvasSettings {
-    CanvasColor pen_colour = canvas_black;
-    int32_t pen_width = 1;
-    PenStyle pen_style = PenStyle::solid;
-    PenMode pen_mode = PenMode::copy;
-    CanvasColor brush_colour = canvas_white;
-    BrushStyle brush_style = BrushStyle::solid;
-    CanvasPoint brush_origin, position;
-    CanvasFont font;
-    CanvasColor font_colour = canvas_black;
-
-    static CanvasSettings of(const Canvas& c) {
-        CanvasSettings s;
-        s.pen_colour = c.pen_colour();
-        s.pen_width = c.pen_width();
-        s.pen_style = c.pen_style();
-        s.pen_mode = c.pen_mode();
-        s.brush_colour = c.brush_colour();
-        s.brush_style = c.brush_style() == BrushStyle::pattern ? BrushStyle::solid : c.brush_style();
-        s.brush_origin = c.brush_origin();
-        s.position = c.pen_position();
-        s.font = c.font();
-        s.font_colour = c.font_colour();
-        return s;
-    }
-    void apply(Canvas& c) const {
-        c.set_pen_colour(pen_colour);
-        c.set_pen_width(pen_width);
-        c.set_pen_style(pen_style);
-        c.set_pen_mode(pen_mode);
-        c.set_brush_colour(brush_colour);
-        c.set_brush_style(brush_style);
-        c.set_brush_origin(brush_origin);
-        c.move_to(position.x, position.y);
-        c.set_font(font);
-        c.set_font_colour(font_colour);
-    }
-};
-
 // Replaces the picture by one of the given size that shows the old one at
 // its top-left corner (white elsewhere); the canvas over it is made anew with
 // the old canvas's settings.
 void resize_picture(QImage& picture, std::unique_ptr<QtCanvas>& canvas, int w, int h, DrawTarget target) {
+    // Pen, brush and font carry over; a pattern brush's picture does not.
     CanvasSettings settings;
-    if (canvas) settings = CanvasSettings::of(*canvas);
+    if (canvas) settings = canvas->settings();
+    if (settings.brush_style == BrushStyle::pattern) settings.brush_style = BrushStyle::solid;
     canvas.reset();
     QImage next(w, h, QImage::Format_RGB32);
     next.fill(Qt::white);
@@ -93,7 +55,7 @@ void resize_picture(QImage& picture, std::unique_ptr<QtCanvas>& canvas, int w, i
     }
     picture = std::move(next);
     canvas = std::make_unique<QtCanvas>(picture, target);
-    settings.apply(*canvas);
+    canvas->apply_settings(settings);
 }
 
 int32_t rnd(double v) { return round_canvas_px(v); }
@@ -298,16 +260,16 @@ struct SheetPixels {
     int32_t left, top, right, bottom;
 };
 
-SheetPixels sheet_pixels() {
-    const double z = state.view.zoom_factor;
-    const double left = (state.sheet.sheet_origin_x - state.view.view_origin.x) / z;
-    const double top = (state.sheet.sheet_origin_y - state.view.view_origin.y) / z;
-    return {rnd(left), rnd(top), rnd(left + state.sheet.sheet_width / z), rnd(top + state.sheet.sheet_height / z)};
+SheetPixels sheet_pixels(const ViewTransform& view) {
+    const double left = view.pixel_x(state.sheet.sheet_origin_x);
+    const double top = view.pixel_y(state.sheet.sheet_origin_y);
+    return {rnd(left), rnd(top), rnd(left + view.pixels(state.sheet.sheet_width)),
+            rnd(top + view.pixels(state.sheet.sheet_height))};
 }
 
 // Step 8 of the full redraw: white surface, or the sheet on grey with the
 // printer's unprintable margins.
-void paint_background(Canvas& c, int32_t w, int32_t h) {
+void paint_background(Canvas& c, const ViewTransform& view, int32_t w, int32_t h) {
     c.set_pen_mode(PenMode::copy);
     c.set_pen_style(PenStyle::solid);
     c.set_pen_width(1);
@@ -318,7 +280,7 @@ void paint_background(Canvas& c, int32_t w, int32_t h) {
         c.rectangle({0, 0, w, h});
         return;
     }
-    const SheetPixels s = sheet_pixels();
+    const SheetPixels s = sheet_pixels(view);
     c.set_pen_colour(band_grey);
     c.set_brush_colour(band_grey);
     if (s.top > 0) c.rectangle({0, 0, w, s.top});
@@ -347,10 +309,9 @@ void paint_background(Canvas& c, int32_t w, int32_t h) {
     if (page.printable_width == state.sheet.sheet_width + 2 && page.printable_height == state.sheet.sheet_height + 2) {
         state.settings.ignore_printer_offsets = 1;
     } else {
-        const double z = state.view.zoom_factor;
-        const int32_t ox = rnd(page.offset_x / z), oy = rnd(page.offset_y / z);
-        const int32_t mr = rnd((state.sheet.sheet_width - page.printable_width - page.offset_x) / z);
-        const int32_t mb = rnd((state.sheet.sheet_height - page.printable_height - page.offset_y) / z);
+        const int32_t ox = rnd(view.pixels(page.offset_x)), oy = rnd(view.pixels(page.offset_y));
+        const int32_t mr = rnd(view.pixels(state.sheet.sheet_width - page.printable_width - page.offset_x));
+        const int32_t mb = rnd(view.pixels(state.sheet.sheet_height - page.printable_height - page.offset_y));
         c.set_brush_colour(band_grey);
         c.set_brush_style(BrushStyle::solid);
         const auto band = [&](CanvasRect r) {
@@ -369,12 +330,11 @@ void paint_background(Canvas& c, int32_t w, int32_t h) {
 }
 
 // Step 11: the frame 5 mm inside the sheet, 20 mm on the binding side.
-void paint_sheet_frame(Canvas& c) {
-    const double z = state.view.zoom_factor;
+void paint_sheet_frame(Canvas& c, const ViewTransform& view) {
     c.set_pen_mode(PenMode::copy);
     c.set_pen_style(PenStyle::solid);
     c.set_pen_colour(canvas_black);
-    c.set_pen_width(rnd(0.25 / z));
+    c.set_pen_width(rnd(view.pixels(0.25)));
     const double x = state.sheet.sheet_origin_x, y = state.sheet.sheet_origin_y;
     const double w = state.sheet.sheet_width, h = state.sheet.sheet_height;
     const bool binding_left = binding_edge_left(state.sheet.sheet_width, state.sheet.sheet_height);
@@ -386,14 +346,8 @@ void paint_sheet_frame(Canvas& c) {
     };
     CanvasPoint p[5];
     for (int i = 0; i < 5; ++i)
-        p[i] = {rnd((corners[i % 4][0] - state.view.view_origin.x) / z), rnd((corners[i % 4][1] - state.view.view_origin.y) / z)};
+        p[i] = {view.whole_pixel_x(corners[i % 4][0]), view.whole_pixel_y(corners[i % 4][1])};
     c.polyline(p);
-    c.set_pen_width(1);
-}
-
-void leave_surface_in_xor(Canvas& c) {
-    c.set_pen_mode(PenMode::xor_pen);
-    c.set_brush_style(BrushStyle::clear);
     c.set_pen_width(1);
 }
 
@@ -421,7 +375,9 @@ void frame_and_grips(TFenster& w) {
 
 }  // namespace
 
-void TFenster::Figurzeichnen() {
+void TFenster::Figurzeichnen() { full_redraw(false); }
+
+void TFenster::full_redraw(bool from_paint) {
     if (!Zeichenflaeche) return;
     TZeichenflaeche& zf = *Zeichenflaeche;
     zf.ensure_pictures();
@@ -436,7 +392,7 @@ void TFenster::Figurzeichnen() {
     const size_t kept = std::min<size_t>(size_t(saved_count) + 1, store.point_buffer_x.size());
     const std::vector<double> saved_x(store.point_buffer_x.begin(), store.point_buffer_x.begin() + long(kept));
     const std::vector<double> saved_y(store.point_buffer_y.begin(), store.point_buffer_y.begin() + long(kept));
-    const uint8_t saved_preview = state.tool.preview_drawing_mode;
+    const ViewTransform view = current_view();
     state.ops.redraw_running = 1;
 
     try {
@@ -446,8 +402,8 @@ void TFenster::Figurzeichnen() {
         // A clip of an earlier partial repaint does not outlive its redraw.
         target.clear_clip();
         if (state.view.partial_redraw_pending) {
-            const int32_t ox = rnd(state.view.view_origin.x / state.view.zoom_factor);
-            const int32_t oy = rnd(state.view.view_origin.y / state.view.zoom_factor);
+            const int32_t ox = rnd(view.origin_pixels_x());
+            const int32_t oy = rnd(view.origin_pixels_y());
             TRectI& r = state.view.repaint_rect;
             r = {r.left - 20 - ox, r.top - 20 - oy, r.right + 20 - ox, r.bottom + 20 - oy};
             if (check_gdi_coord_range(r.left, r.top, r.right, r.bottom)) {
@@ -456,10 +412,9 @@ void TFenster::Figurzeichnen() {
             }
         }
 
-        paint_background(target, w, h);
+        paint_background(target, view, w, h);
 
         target.set_pen_colour(canvas_black);
-        state.tool.preview_drawing_mode = 0;
 
         const int32_t n = state.selection.cad_import_pending ? state.selection.count_before_cad_import : store.object_count;
         int64_t render_ms = 0;
@@ -472,17 +427,18 @@ void TFenster::Figurzeichnen() {
             }
             // The whole surface in pixels, also when a repaint rectangle could
             // not be clipped: the redraw then stays complete.
-            draw_objects(target, 0, n, current_view(), w, h, 0, 0, w, h, state.sheet.drawing_scale);
+            RenderContext rc(target, view, w, h, {0, 0, w, h}, state.sheet.drawing_scale);
+            draw_objects(rc, 0, n);
             render_ms = tick_ms() - start;
         }
 
-        if (state.view.sheet_view_on && state.display.sheet_border_shown) paint_sheet_frame(target);
+        if (state.view.sheet_view_on && state.display.sheet_border_shown) paint_sheet_frame(target, view);
         if (state.snap.snap_to_grid) rasterzeichnen();
         if (state.display.show_render_time && statusanzeige)
             statusanzeige->setText(QString::fromStdString(float_to_text(double(render_ms) / 1000.0) + " s"));
         if (!to_back_buffer) frame_and_grips(*this);
-        leave_surface_in_xor(surface);
-        if (state.view.in_surface_paint && !to_back_buffer && !(state.view.crosshair_pos.x == -1 && state.view.crosshair_pos.y == -1))
+        set_xor_pen(surface);
+        if (from_paint && !to_back_buffer && !(state.view.crosshair_pos.x == -1 && state.view.crosshair_pos.y == -1))
             draw_xor_crosshair(state.view.crosshair_pos.x, state.view.crosshair_pos.y);
         else
             state.view.crosshair_pos = {-1, -1};
@@ -502,7 +458,7 @@ void TFenster::Figurzeichnen() {
         if (to_back_buffer) {
             zf.copy_back_buffer_to_surface();
             frame_and_grips(*this);
-            leave_surface_in_xor(surface);
+            set_xor_pen(surface);
         }
     } catch (...) {
         record_current_exception("Figurzeichnen: marks");
@@ -513,46 +469,47 @@ void TFenster::Figurzeichnen() {
     store.point_count = saved_count;
     std::copy(saved_x.begin(), saved_x.end(), store.point_buffer_x.begin());
     std::copy(saved_y.begin(), saved_y.end(), store.point_buffer_y.begin());
-    state.tool.preview_drawing_mode = saved_preview;
     state.view.partial_redraw_pending = 0;
     if (!to_back_buffer) zf.show_surface();
 }
 
-void TFenster::objektzeichnen(int32_t position, bool final) {
+void TFenster::objektzeichnen(int32_t position, bool final, const ObjectPaint& how) {
     if (!Zeichenflaeche) return;
     TZeichenflaeche& zf = *Zeichenflaeche;
     zf.ensure_pictures();
     const TZeichenflaeche::PaintScope scope(zf);
     const int32_t w = zf.surface_image().width(), h = zf.surface_image().height();
-    Canvas& target = zf.target_canvas();
+    const bool to_back_buffer = !how.on_surface && state.view.draw_to_back_buffer;
+    Canvas& target = to_back_buffer ? zf.back_buffer_canvas() : zf.surface_canvas();
     Canvas& surface = zf.surface_canvas();
 
     target.set_clip_rect({0, 0, w, h});
-    if (final) draw_reference_point_marker();
+    if (final) draw_reference_point_marker(how.on_surface);
     state.ops.redraw_running = 1;
-    state.tool.preview_drawing_mode = 0;
     target.set_pen_colour(canvas_black);
     target.set_pen_width(1);
     target.set_pen_style(PenStyle::solid);
     target.set_brush_colour(canvas_white);
     target.set_brush_style(BrushStyle::solid);
-    target.set_pen_mode(state.render.erase_mode == 1 ? PenMode::white : PenMode::copy);
+    target.set_pen_mode(how.options.erase ? PenMode::white : PenMode::copy);
     try {
-        draw_objects(target, position, position, current_view(), w, h, 0, 0, w, h, state.sheet.drawing_scale);
+        RenderContext rc(target, current_view(), w, h, {0, 0, w, h}, state.sheet.drawing_scale);
+        rc.options = how.options;
+        draw_objects(rc, position, position);
     } catch (...) {
         record_current_exception("objektzeichnen");
         // The object stays as far as it was painted.
     }
     if (!Timer5->isActive()) state.view.crosshair_pos = {-1, -1};
-    leave_surface_in_xor(surface);
+    set_xor_pen(surface);
     state.ops.redraw_running = 0;
-    if (final) draw_reference_point_marker();
-    if (final && state.view.draw_to_back_buffer) {
+    if (final) draw_reference_point_marker(how.on_surface);
+    if (final && to_back_buffer) {
         zf.copy_back_buffer_to_surface();
         state.view.crosshair_pos = {-1, -1};
         frame_and_grips(*this);
     }
-    if (!state.view.draw_to_back_buffer) zf.show_surface();
+    if (!to_back_buffer) zf.show_surface();
 }
 
 void TFenster::ZeichenflaechePaint() {
@@ -562,9 +519,7 @@ void TFenster::ZeichenflaechePaint() {
         if (state.display.rulers_on) linealzeichnen();
         return;
     }
-    state.view.in_surface_paint = 1;
-    Figurzeichnen();
-    state.view.in_surface_paint = 0;
+    full_redraw(true);
 }
 
 void TFenster::repainttimerTimer() {
@@ -583,38 +538,31 @@ void TFenster::repainttimerTimer() {
 }
 
 void TFenster::Timer5Timer() {
-    const uint8_t saved_mode = state.view.draw_to_back_buffer;
-    state.view.draw_to_back_buffer = 0;
     state.window.blink_phase = state.window.blink_phase ? 0 : 1;
-    const auto paint_picked = [this] {
-        objektzeichnen(state.tool.first_picked_pos, true);
-        if (state.tool.tool_state == tool_angle_bisector && state.tool.second_picked_pos != 0) objektzeichnen(state.tool.second_picked_pos, true);
+    // The blink is painted straight onto the surface, whatever the refresh mode.
+    const auto paint_picked = [this](RenderOptions options) {
+        const ObjectPaint how{true, options};
+        objektzeichnen(state.tool.first_picked_pos, true, how);
+        if (state.tool.tool_state == tool_angle_bisector && state.tool.second_picked_pos != 0)
+            objektzeichnen(state.tool.second_picked_pos, true, how);
     };
     if (state.tool.first_picked_pos != 0) {
         if (settings.picked_blink_mode) {
-            if (state.window.blink_phase == 1) {
-                state.render.erase_mode = 1;
-                paint_picked();
-                state.render.erase_mode = 0;
-                Timer5->setInterval(50);
-            } else {
-                paint_picked();
-                Timer5->setInterval(350);
-            }
+            RenderOptions phase;
+            phase.erase = state.window.blink_phase == 1;
+            paint_picked(phase);
+            Timer5->setInterval(phase.erase ? 50 : 350);
         } else {
-            state.display.picked_highlight_active = 1;
-            paint_picked();
-            state.display.picked_highlight_active = 0;
+            RenderOptions highlighted;
+            highlighted.highlight_picked = true;
+            paint_picked(highlighted);
         }
         if (state.window.blink_stop_request) {
-            state.display.picked_highlight_active = 0;
-            state.render.erase_mode = 0;
-            paint_picked();
+            paint_picked({});
             Timer5->stop();
             state.window.blink_stop_request = 0;
         }
     }
-    state.view.draw_to_back_buffer = saved_mode;
 }
 
 void TFenster::start_picked_blink() {
@@ -625,7 +573,8 @@ void TFenster::start_picked_blink() {
 void TFenster::marker(double x, double y) {
     if (!Zeichenflaeche) return;
     Canvas& c = Zeichenflaeche->surface_canvas();
-    const int32_t px = rnd(x / state.view.zoom_factor), py = rnd(y / state.view.zoom_factor);
+    const ViewTransform view = current_view();
+    const int32_t px = rnd(view.pixels(x)), py = rnd(view.pixels(y));
     c.move_to(px - 5, py - 5);
     c.line_to(px + 6, py + 6);
     c.move_to(px + 6, py - 5);

@@ -28,6 +28,7 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
@@ -186,9 +187,9 @@ void forget_crosshair() { state.view.crosshair_pos = {-1, -1}; }
 
 // last_point is the view point in units of the whole drawing space.
 void set_last_point(TPointD view_point) {
-    if (!(state.view.zoom_factor > 0)) return;
-    state.tool.last_point = {view_point.x + state.view.view_origin.x / state.view.zoom_factor,
-                        view_point.y + state.view.view_origin.y / state.view.zoom_factor};
+    const ViewTransform view = current_view();
+    if (!view.usable()) return;
+    state.tool.last_point = view.absolute_of_pixel(view_point);
 }
 
 void move_last_point_with_marker(TPointD view_point) {
@@ -197,13 +198,7 @@ void move_last_point_with_marker(TPointD view_point) {
     draw_reference_point_marker();
 }
 
-void surface_pen_to_xor() {
-    if (Canvas* c = overlay_targets.surface) {
-        c->set_pen_mode(PenMode::xor_pen);
-        c->set_pen_width(1);
-        c->set_brush_style(BrushStyle::clear);
-    }
-}
+void surface_pen_to_xor() { xor_surface(); }
 
 SurfaceSize surface_size() { return services.surface_size ? services.surface_size() : SurfaceSize{}; }
 
@@ -437,12 +432,12 @@ bool keeps_selection_while_tracking(uint16_t tool) {
 }
 
 bool near_sheet_edge(int x, int y) {
-    const double zoom = state.view.zoom_factor;
-    if (!(zoom > 0)) return false;
-    const double left = (state.sheet.sheet_origin_x - state.view.view_origin.x) / zoom;
-    const double top = (state.sheet.sheet_origin_y - state.view.view_origin.y) / zoom;
-    const double right = (state.sheet.sheet_origin_x + state.sheet.sheet_width - state.view.view_origin.x) / zoom;
-    const double bottom = (state.sheet.sheet_origin_y + state.sheet.sheet_height - state.view.view_origin.y) / zoom;
+    const ViewTransform view = current_view();
+    if (!view.usable()) return false;
+    const double left = view.pixel_x(state.sheet.sheet_origin_x);
+    const double top = view.pixel_y(state.sheet.sheet_origin_y);
+    const double right = view.pixel_x(state.sheet.sheet_origin_x + state.sheet.sheet_width);
+    const double bottom = view.pixel_y(state.sheet.sheet_origin_y + state.sheet.sheet_height);
     const bool between_top_and_bottom = y >= top && y <= bottom;
     const bool between_left_and_right = x >= left && x <= right;
     return ((std::abs(x - left) <= 2 || std::abs(x - right) <= 2) && between_top_and_bottom) ||

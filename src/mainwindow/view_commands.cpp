@@ -133,18 +133,19 @@ void scroll_bar_change(TFenster& window, int position, bool horizontal) {
         view_commands.scroll_redraw_suppressed = 0;
         return;
     }
-    const double z = state.view.zoom_factor;
-    const int32_t old_px = round_i32((horizontal ? state.view.view_origin.x : state.view.view_origin.y) / z);
+    const ViewTransform before = current_view();
+    const int32_t old_px = round_i32(horizontal ? before.origin_pixels_x() : before.origin_pixels_y());
     int32_t origin = position;
     const SurfaceSize s = services.surface_size ? services.surface_size() : SurfaceSize{};
-    const int32_t limit = round_i32(10000 - (horizontal ? s.width : s.height) * z);
+    const int32_t limit = round_i32(10000 - before.units(horizontal ? s.width : s.height));
     if (origin > limit) origin = limit;
     int32_t shift = 0;
-    move_view_origin(horizontal ? origin : state.view.view_origin.x, horizontal ? state.view.view_origin.y : origin, [&] {
+    move_view_origin(horizontal ? origin : before.origin_x, horizontal ? before.origin_y : origin, [&] {
         if (view_commands.scroll_redraw_suppressed) return;
         call_hook(services.show_first_named_view);
         update_transparency_present();
-        const int32_t new_px = round_i32((horizontal ? state.view.view_origin.x : state.view.view_origin.y) / z);
+        const ViewTransform after = current_view();
+        const int32_t new_px = round_i32(horizontal ? after.origin_pixels_x() : after.origin_pixels_y());
         shift = new_px - old_px;
         if (state.display.show_hatches || state.document.transparency_present) {
             state.view.partial_redraw_pending = 0;
@@ -164,7 +165,7 @@ void scroll_bar_change(TFenster& window, int position, bool horizontal) {
         shift_picture(*img, shift, horizontal, w, h, state.view.draw_to_back_buffer != 0);
         // The uncovered strip, in pixels from the drawing origin.
         const int32_t n = std::min(std::abs(shift), horizontal ? w : h);
-        const int32_t ox = round_i32(state.view.view_origin.x / z), oy = round_i32(state.view.view_origin.y / z);
+        const int32_t ox = round_i32(after.origin_pixels_x()), oy = round_i32(after.origin_pixels_y());
         TRectI strip;
         if (horizontal)
             strip = shift > 0 ? TRectI{w - n, 0, w, h} : TRectI{0, 0, n, h};
@@ -177,6 +178,11 @@ void scroll_bar_change(TFenster& window, int position, bool horizontal) {
 }
 
 }  // namespace
+
+std::string print_job_name(const std::string& drawing_file_name) {
+    if (drawing_file_name.empty()) return system_texts.caption_new_drawing;
+    return QFileInfo(QString::fromStdString(drawing_file_name)).fileName().toStdString();
+}
 
 QPrinter& program_printer() {
     static std::unique_ptr<QPrinter> printer;
@@ -236,16 +242,10 @@ void Drucken1Click(TFenster& window, bool fitted) {
     bool selection = state.selection.something_selected != 0;
     if (ask_print(printer, selection)) {
         printing.print_fit_to_page = fitted ? 1 : 0;
-        state.settings.print_selection = selection ? 1 : 0;
         printing.print_join_marks = 1;
         state.ops.printing_active = 1;
-        const std::string name =
-            window.drawing_file_name.empty()
-                ? "Zelkora - <" + system_texts.caption_new_drawing + ">"
-                : QFileInfo(QString::fromStdString(window.drawing_file_name)).fileName().toStdString();
-        print_drawing(printer, name);
+        print_drawing(printer, print_job_name(window.drawing_file_name), selection);
         state.ops.printing_active = 0;
-        state.settings.print_selection = 0;
     }
     window.Figurzeichnen();
 }

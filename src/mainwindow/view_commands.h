@@ -7,10 +7,12 @@
 //   install_view_commands              the print commands in their place in the file menu
 //   menu handlers                      Layoutansicht1Click ... AlternativeDruckroutineeinschalten1Click
 //   Vollbild                           the whole sheet
+//   print_job_name                     the job name of a print
 //   FormMouseWheel                     zoom at the pointer by 2
 //   hScrollBarChange, vScrollBarChange move the view; strip repaint where it can
 
 #include <cstdint>
+#include <string>
 
 class QPrinter;
 
@@ -53,5 +55,9 @@ void vScrollBarChange(TFenster& window, int position);
 // The printer of the print commands (kept for the program's life, so that
 // the set-up dialog's choices hold for the next print).
 QPrinter& program_printer();
+
+// The name of a print job: the drawing's file name without its folder, or
+// the caption of a drawing never saved ("Zelkora - <Neue Zeichnung>").
+std::string print_job_name(const std::string& drawing_file_name);
 
 }  // namespace zk

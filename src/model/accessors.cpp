@@ -9,6 +9,7 @@
 #include "model/geometry.h"
 #include "model/object_store.h"
 #include "model/services.h"
+#include "model/view_transform.h"
 #include "platform/fonts.h"
 #include "platform/picture.h"
 
@@ -368,8 +369,9 @@ void update_flowing_text_object(int32_t p, const std::string& font_name, int lin
     Tfliestextdaten* r = record_of_kind<Tfliestextdaten>(p, kind_flowing_text);
     if (!r) return;
     const int n = std::clamp(line_count, 0, max_flowing_text_lines);
-    r->x = x * state.view.zoom_factor;
-    r->y = y * state.view.zoom_factor;
+    const ViewTransform view = current_view();
+    r->x = view.units(x);
+    r->y = view.units(y);
     if (r->lines.size() < 257) r->lines.resize(257);
     if (r->styles.size() < 257) r->styles.resize(257);
     for (int k = 1; k <= n; ++k) {
@@ -483,8 +485,8 @@ int32_t copy_metafile_object(int32_t p) {
     std::string data;
     TPointD a, b, c;
     if (!get_metafile_object(p, data, a, b, c)) return 0;
-    const double z = state.view.zoom_factor;
-    return add_metafile_object(0, std::move(data), {a.x / z, a.y / z}, {b.x / z, b.y / z}, {c.x / z, c.y / z});
+    const ViewTransform view = current_view();
+    return add_metafile_object(0, std::move(data), view.absolute(a), view.absolute(b), view.absolute(c));
 }
 
 // ---- selection window

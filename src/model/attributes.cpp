@@ -14,6 +14,7 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -300,7 +301,6 @@ TColor get_object_draw_colour(int32_t p) {
             colour = pen_screen_colour(get_object_pen(p));
         if (greying_on() && !state.ops.printing_active && !state.ops.dxf_export_running && greyed(p)) colour = inactive_grey;
     }
-    if (state.display.picked_highlight_active == 1) colour = state.display.picked_highlight_colour;
     return colour;
 }
 
@@ -398,9 +398,7 @@ void update_group_box(int32_t p) {
 
 namespace {
 
-TPointD to_view(double x, double y) {
-    return {(x - state.view.view_origin.x) / state.view.zoom_factor, (y - state.view.view_origin.y) / state.view.zoom_factor};
-}
+TPointD to_view(double x, double y) { return current_view().pixel({x, y}); }
 
 // A live plain line (kind 1) at a position, or nullptr.
 TLineData* chain_line_at(int32_t i) {

@@ -3,8 +3,8 @@
 // its record, stamped with the current attributes, and returns its position
 // (the new object_count), or 0 when it created nothing.
 //
-// Geometry arguments are view pixels (converted with zoom_factor and
-// view_origin) unless said otherwise. The caller stamps the undo step of a
+// Geometry arguments are view pixels (converted through the surface's view,
+// current_view) unless said otherwise. The caller stamps the undo step of a
 // created object (stamp_new_object) and usually selects it; it creates
 // inside its edit scope, which marks the drawing modified (the file reader
 // creates while it loads).
@@ -53,7 +53,7 @@ int32_t add_flowing_text_object(const std::string& font_name, int line_count, do
                                 uint8_t gradient_code, uint8_t direction_3d, uint8_t depth_3d,
                                 uint8_t line_spacing);
 
-// Corners are drawing units divided by zoom_factor; they are stored × zoom_factor.
+// Corners are drawing units divided by the surface zoom; they are stored × the zoom.
 int32_t add_bitmap_object(int32_t reserved, const QImage& image, TPointD a, TPointD b, TPointD c, uint8_t mode);
 int32_t add_bitmap_object_from_stream(int32_t reserved, std::string png_data, TPointD a, TPointD b, TPointD c,
                                       uint8_t mode);

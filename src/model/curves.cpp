@@ -51,9 +51,15 @@ void ensure_curve_point_room(int32_t last) {
     }
 }
 
-int32_t bspline_step_count(int32_t count, bool dashed) {
+CurveSteps display_curve_steps() {
+    CurveSteps rule;
+    rule.full_resolution = state.display.full_resolution_curves != 0;
+    return rule;
+}
+
+int32_t bspline_step_count(int32_t count, bool dashed, const CurveSteps& rule) {
     if (dashed) return 1024;
-    if (state.display.adaptive_curve_steps == 0) return std::max(count, 0);
+    if (!rule.adaptive) return std::max(count, 0);
     double sum = 0;
     const auto& bx = store.point_buffer_x;
     const auto& by = store.point_buffer_y;
@@ -64,9 +70,9 @@ int32_t bspline_step_count(int32_t count, bool dashed) {
         if (sum > 1e9) break;
     }
     int64_t n = int64_t(sum);
-    if (state.display.full_resolution_curves == 0) n /= 8;
+    if (!rule.full_resolution) n /= 8;
     n = std::min<int64_t>(n, 1000);
-    if (state.tool.preview_drawing_mode != 0 && state.tool.tool_state == tool_spline) n = std::min<int64_t>(n, 100);
+    if (rule.preview_limit) n = std::min<int64_t>(n, 100);
     n = std::max<int64_t>(n, 2 * int64_t(count));
     return int32_t(n);
 }

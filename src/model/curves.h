@@ -9,6 +9,7 @@
 //   ellipse_point                 point of a turned ellipse at a parameter angle
 //   arc_angle_step                step angle that follows the ellipse's size
 //   arc_step_count                how many inner steps an arc from start to end takes
+//   CurveSteps, display_curve_steps  how finely curves are stepped
 //   bspline_step_count            steps of a curve over its control polygon
 //   compute_bspline_curve         the curve's points into the curve-point buffers
 //   ensure_curve_point_room       grows the curve-point buffers
@@ -37,12 +38,25 @@ double arc_angle_step(double rx, double ry, double pixels_per_step, double lo, d
 // separately. Returns the number of those inner steps (bounded).
 int32_t arc_step_count(double start, double end, double s);
 
+// How finely a curve is stepped; passed by whoever computes the curve.
+struct CurveSteps {
+    // Steps follow the length of the control polygon; otherwise one step
+    // per control point (the fast look of freehand strokes).
+    bool adaptive = true;
+    // One step per pixel of the control polygon instead of one per 8.
+    bool full_resolution = false;
+    // At most 100 steps: the spline tool's rubber band.
+    bool preview_limit = false;
+};
+// The display's rule: adaptive, full resolution as full_resolution_curves says.
+CurveSteps display_curve_steps();
+
 // The number of parameter steps of a curve over control points 0..count-1 of
 // the point buffer: about one per 8 pixels of the control polygon (all of
-// them with full_resolution_curves), at most 1000 (100 while the spline tool
-// previews), at least twice the control points; one per control point while
-// adaptive_curve_steps is 0; 1024 for dashed curves.
-int32_t bspline_step_count(int32_t count, bool dashed);
+// them at full resolution), at most 1000 (100 with the preview limit), at
+// least twice the control points; one per control point when not adaptive;
+// 1024 for dashed curves.
+int32_t bspline_step_count(int32_t count, bool dashed, const CurveSteps& rule = display_curve_steps());
 
 // Evaluates the B-spline of `order` over control points 0..count-1 of the
 // point buffer, the last one doubled into entry `count`, in `steps` steps.

@@ -20,14 +20,6 @@ using AddPoint = void (*)(double, double);
 
 void add_point(AddPoint add, TPointD p) { add(p.x, p.y); }
 
-// computing_extents for the time of a walk, however it is left.
-struct ComputingExtents {
-    ComputingExtents() { state.render.computing_extents = 1; }
-    ~ComputingExtents() { state.render.computing_extents = 0; }
-    ComputingExtents(const ComputingExtents&) = delete;
-    ComputingExtents& operator=(const ComputingExtents&) = delete;
-};
-
 // The arc of an arc-length dimension in one-degree steps from its first
 // direction plus `from` degrees while below its last direction less `short_of`.
 void add_arc_length_arc(AddPoint add, TPointD p1, TPointD p2, TPointD p3, TPointD p4, double from,
@@ -220,7 +212,6 @@ void compute_selection_extents() {
     bool picture = false;
     const ViewTransform view = current_view();
     {
-        const ComputingExtents computing;
         for (int32_t p = 1; p <= store.object_count; ++p) {
             const TObjectKind kind = get_object_kind(p);
             if (is_object_selected(p)) {
@@ -280,7 +271,6 @@ void compute_drawing_extents() {
     state.selection.selection_box = TBox{};
     state.selection.secondary_box = TBox{};
     const ViewTransform view = current_view();
-    const ComputingExtents computing;
     for (int32_t p = 1; p <= store.object_count; ++p) {
         const TObjectKind kind = get_object_kind(p);
         if (is_object_selected(p)) {
@@ -320,7 +310,6 @@ void compute_edited_object_bounds() {
 
     const int32_t p = state.tool.first_picked_pos;
     if (p < 1 || p > store.object_count) return;
-    const ComputingExtents computing;
     const TObjectKind kind = get_object_kind(p);
     switch (kind) {
         case kind_bitmap: state.tool.selected_bitmap_object = p; break;

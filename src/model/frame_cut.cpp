@@ -110,23 +110,12 @@ struct Outline {
     bool ring = false;    // an open path that ends where it starts
 };
 
-// Curves computed point for point, without drawing, for the time of one curve.
-class CurvePrecision {
-public:
-    CurvePrecision() : full_(state.display.full_resolution_curves), computing_(state.render.computing_extents) {
-        state.display.full_resolution_curves = 1;
-        state.render.computing_extents = 1;
-    }
-    ~CurvePrecision() {
-        state.display.full_resolution_curves = full_;
-        state.render.computing_extents = computing_;
-    }
-    CurvePrecision(const CurvePrecision&) = delete;
-    CurvePrecision& operator=(const CurvePrecision&) = delete;
-
-private:
-    uint8_t full_, computing_;
-};
+// Curves are cut point for point.
+CurveSteps full_resolution_steps() {
+    CurveSteps rule;
+    rule.full_resolution = true;
+    return rule;
+}
 
 bool load_outline(int32_t p, Outline& o) {
     o.xs.clear();
@@ -149,15 +138,13 @@ bool load_outline(int32_t p, Outline& o) {
             break;
         }
         case kind_spline: {
-            CurvePrecision precision;
-            if (compute_spline_curve_points(p)) add_curve();
+            if (compute_spline_curve_points(p, full_resolution_steps())) add_curve();
             break;
         }
         case kind_bezier: {
             TPointD c[4];
             if (!get_bezier_points(p, c[0], c[1], c[2], c[3])) break;
-            CurvePrecision precision;
-            if (compute_bezier_curve_points(c, get_object_line_style(p))) add_curve();
+            if (compute_bezier_curve_points(c, get_object_line_style(p), full_resolution_steps())) add_curve();
             break;
         }
         case kind_arc: {

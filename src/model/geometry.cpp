@@ -171,7 +171,6 @@ bool compute_circle_through_points(double x1, double y1, double x2, double y2, d
     if (state.tool.tool_state == tool_circle_three_points || state.tool.tool_state == tool_area_circle_three_points) return true;
     compute_arc_angles_through_points(x1, y1, x2, y2, x3, y3);
     if (state.tool.work_angles[0] >= state.tool.work_angles[2]) state.tool.work_angles[2] += 360;
-    state.tool.preview_drawing_mode = 1;
     return true;
 }
 

@@ -589,20 +589,20 @@ void clip_guide_line_to_view(const ViewTransform& view, int32_t position, double
     if (x1 != a || y1 != b || x2 != c || y2 != d) state.render.guide_line_clipped = 1;
 }
 
-bool compute_bezier_curve_points(const TPointD control[4], int8_t line_style) {
+bool compute_bezier_curve_points(const TPointD control[4], int8_t line_style, const CurveSteps& rule) {
     for (int i = 0; i < 4; ++i) set_buffer_point(i, control[i].x, control[i].y);
-    return compute_bspline_curve(4, 3, bspline_step_count(4, line_style >= 2), false) &&
+    return compute_bspline_curve(4, 3, bspline_step_count(4, line_style >= 2, rule), false) &&
            state.curve.curve_point_count > 0;
 }
 
-bool compute_spline_curve_points(int32_t position) {
+bool compute_spline_curve_points(int32_t position, const CurveSteps& rule) {
     if (get_object_kind(position) != kind_spline) return false;
     const int n = load_polygon_points_with_colour(position);
     if (n < 1) {
         state.curve.curve_point_count = 0;
         return false;
     }
-    return compute_bspline_curve(n, 3, bspline_step_count(n, get_object_line_style(position) >= 2), false) &&
+    return compute_bspline_curve(n, 3, bspline_step_count(n, get_object_line_style(position) >= 2, rule), false) &&
            state.curve.curve_point_count > 0;
 }
 
@@ -611,8 +611,7 @@ bool evaluate_dimension_points(const ViewTransform& view, int32_t position, TPoi
     if (position < 1 || position > store.object_positions_used || get_object_kind(position) != kind_dimension)
         return false;
     if (services.evaluate_dimension) {
-        if (!services.evaluate_dimension(position, round_i32(view.origin_x), round_i32(view.origin_y), p1, p2, p3, p4,
-                                         dimension_kind))
+        if (!services.evaluate_dimension(position, view.origin_x, view.origin_y, p1, p2, p3, p4, dimension_kind))
             return false;
         text_offset = state.dimension.current_dimension_settings.text_offset;
         return true;
@@ -734,13 +733,9 @@ bool test_arc_at_point(const ViewTransform& view, int32_t position, int32_t x, i
 
 bool hit_test_object(const ViewTransform& view, double x, double y, int32_t position) {
     struct Reset {
-        ~Reset() {
-            state.render.computing_extents = 0;
-            picking_state.pick_with_arrow_tool = 0;
-        }
+        ~Reset() { picking_state.pick_with_arrow_tool = 0; }
     } reset;
     if (position < 1 || position > store.object_count || !view.usable()) return false;
-    state.render.computing_extents = 1;
     ObjectTester t(view, x, y, absolute_frame(view), true, nullptr);
     test_by_kind(t, position);
     return t.any_hit();

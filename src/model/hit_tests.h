@@ -22,6 +22,7 @@
 
 #include <cstdint>
 
+#include "model/curves.h"
 #include "model/records.h"
 #include "model/view_transform.h"
 
@@ -67,8 +68,9 @@ void clip_guide_line_to_view(const ViewTransform& view, int32_t position, double
 // curve over the four given control points, in their unit, and of a spline
 // over its stored control points (drawing units). Nothing is drawn. False
 // when the object gives no curve.
-bool compute_bezier_curve_points(const TPointD control[4], int8_t line_style);
-bool compute_spline_curve_points(int32_t position);
+bool compute_bezier_curve_points(const TPointD control[4], int8_t line_style,
+                                 const CurveSteps& rule = display_curve_steps());
+bool compute_spline_curve_points(int32_t position, const CurveSteps& rule = display_curve_steps());
 
 // The dimension at a position evaluated as the renderer evaluates it (the
 // services' evaluate_dimension, else its stored points); text_offset is the

@@ -161,7 +161,6 @@ void act_on_winner(int32_t& result, int32_t winner_depth, uint8_t remembered_mov
     if (layer == state.layers.current_layer || settings.selection_scope[3] || is_guide_line(result)) {
         const uint8_t now = is_object_selected(result) ? 0 : 1;
         set_object_selected(result, now);
-        state.render.computing_extents = 0;
         if (!drop && state.tool.tool_state != colour_pick_tool && state.display.marked_colour_choice < 3)
             call_hook(services.paint_object, result, true);
         // The outermost group around the object goes with it.
@@ -268,7 +267,6 @@ void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32
     state.tool.dimension_text_drag = 0;
     if (store.object_count <= 0) return;
 
-    state.render.computing_extents = 1;
     ps.pick_with_arrow_tool = state.tool.tool_state == arrow_tool ? 1 : 0;
     const bool count_groups = !ps.drop_pick_active && state.tool.tool_state != colour_pick_tool;
     SearchSink sink(pick_radius());
@@ -304,7 +302,6 @@ void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32
         start_number_drag(number_of);
     else if (result != 0)
         act_on_winner(result, sink.winner_depth, remembered_move_mode);
-    state.render.computing_extents = 0;
     ps.pick_with_arrow_tool = 0;
 }
 

@@ -49,15 +49,6 @@ float mirrored_angle(float a, float s) {
     return m;
 }
 
-// Curves are only computed while the boxes of groups are measured.
-struct ComputingExtents {
-    uint8_t before = state.render.computing_extents;
-    ComputingExtents() { state.render.computing_extents = 1; }
-    ~ComputingExtents() { state.render.computing_extents = before; }
-    ComputingExtents(const ComputingExtents&) = delete;
-    ComputingExtents& operator=(const ComputingExtents&) = delete;
-};
-
 // The stored box of every group whose end marker is selected becomes the box
 // of its live members, as they stand now. One walk over the store for all
 // groups, nested ones included: each group's box is merged into the group
@@ -86,7 +77,6 @@ void refresh_selected_group_boxes() {
     std::vector<Open> open;
     int32_t wanted_open = 0;
     const TBox saved = state.selection.selection_box;
-    const ComputingExtents computing;
     for (int32_t p = 1; p <= n; ++p) {
         if (!is_object_live(p)) continue;
         const TObjectKind k = get_object_kind(p);

@@ -180,13 +180,6 @@ std::string trimmed(const std::string& s) {
     return s.substr(a, b - a);
 }
 
-struct ComputingExtents {
-    ComputingExtents() { state.render.computing_extents = 1; }
-    ~ComputingExtents() { state.render.computing_extents = 0; }
-    ComputingExtents(const ComputingExtents&) = delete;
-    ComputingExtents& operator=(const ComputingExtents&) = delete;
-};
-
 // ---- the window selection
 
 struct Window {
@@ -341,7 +334,6 @@ void select_objects_in_window(const ViewTransform& view, double x1, double y1, d
     state.tool.first_picked_pos = 0;
     if (store.object_count <= 0) return;
     try {
-        const ComputingExtents computing;
         const std::vector<int32_t> order = window_scan_order(ax, ay, bx, by);
         int32_t passed = 0;  // the end of the last group taken as one
         for (const int32_t p : order) {

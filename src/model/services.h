@@ -111,12 +111,12 @@ struct Services {
     // of the renderer side. Unset, the model takes the stored points alone.
     // evaluate_dimension: loads the dimension into the working set (the text
     // offset less the given view origin) and gives its points and kind.
-    std::function<bool(int32_t position, int32_t origin_x, int32_t origin_y, TPointD& p1, TPointD& p2, TPointD& p3,
+    std::function<bool(int32_t position, double origin_x, double origin_y, TPointD& p1, TPointD& p2, TPointD& p3,
                        TPointD& p4, uint8_t& dimension_kind)>
         evaluate_dimension;
     // compute_dimension_number_box for the dimension just evaluated (kinds
     // 2..6): the corners A, B, C, D and A again of its number's box, laid out
-    // as the dimension drawing lays it out at zoom_factor, into point-buffer
+    // as the dimension drawing lays it out at the surface zoom, into point-buffer
     // entries 0..4 in drawing units (point_count 5), A also into
     // dimension_number_anchor. False when it has no box.
     std::function<bool(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)> dimension_number_box;

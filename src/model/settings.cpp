@@ -1005,7 +1005,6 @@ void load_all_settings() {
     state.display.picked_highlight_colour = tools.highlight_colour;
 
     state.display.show_curves = 1;
-    state.display.adaptive_curve_steps = 1;
     settings.standard_text_heights = {18000, 25000, 35000, 50000, 70000, 100000, 140000, 200000};
     settings.default_text_height = 35000;
     settings.metafile_converter_setting = 1;
@@ -1024,7 +1023,6 @@ void load_all_settings() {
     settings.construction_division = 50;
 
     read_ini_multi_line_settings(settings.multi_line_settings);
-    state.display.picked_highlight_active = 0;
     settings.text_editor_line_spacing = 100;
 
     read_ini_architecture(settings.architecture);

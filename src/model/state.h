@@ -75,7 +75,9 @@ struct TNamedView {
 // The drawing surface's view. Owner: the view (render/view, mainwindow/view_commands).
 struct ViewPart {
     double zoom_factor = 1.0;  // drawing units per pixel
-    TPointI view_origin;       // drawing position of the top-left pixel
+    // Drawing position of the top-left pixel: whole units from the scroll
+    // bars and the centring, fractions from the zoom at the pointer.
+    TPointD view_origin;
     double previous_zoom = 0;  // zoom_factor before the last zoom step
     int32_t drawing_space_width = 10000;
     int32_t drawing_space_height = 10000;
@@ -87,7 +89,6 @@ struct ViewPart {
     uint8_t redraw_suppressed = 0;      // sync_scroll_bars leaves the redraw out
     TPointI last_redraw_size;           // surface width and height at the end of the last full redraw
     uint8_t draw_to_back_buffer = 1;    // fast refresh: redraws go to the back buffer
-    uint8_t in_surface_paint = 0;       // the paint handler runs the full redraw (slow refresh)
     // Tick spacings of the last ruler paint, pixels.
     double ruler_minor_step = 0, ruler_mid_step = 0, ruler_label_step = 0;
     uint8_t keep_selection_for_zoom = 0;
@@ -161,7 +162,6 @@ struct DisplayPart {
     uint8_t sheet_border_shown = 0;
     uint8_t crosshair_colour_choice = 0, ref_point_colour_choice = 0, drawing_colour_choice = 0,
             marked_colour_choice = 0;
-    uint8_t picked_highlight_active = 0;
     TColor picked_highlight_colour = 0;
     uint8_t show_reference_point = 0;
     uint8_t show_selection_window = 0;
@@ -172,7 +172,7 @@ struct DisplayPart {
     uint8_t show_sizes = 0, crosshair_mode = 0;
     uint8_t rulers_on = 1;  // display button ToolButton10
     uint8_t show_render_time = 0;
-    uint8_t adaptive_curve_steps = 0, full_resolution_curves = 0;
+    uint8_t full_resolution_curves = 0;
 };
 
 // Grid and snap switches. Owner: the snap buttons and the grid and snap
@@ -205,7 +205,6 @@ struct ToolPart {
     std::string measure_text;
     double current_measure_value = 0;
     uint16_t multi_dimension_counter = 0;
-    uint8_t preview_drawing_mode = 0;
     uint8_t text_typing_active = 0;
     uint8_t dialog_just_closed = 0;
     uint8_t shift_held = 0, ctrl_held = 0, alt_held = 0;
@@ -331,7 +330,6 @@ struct SettingsPart {
     int32_t autosave_interval = 600000;  // ms
     uint8_t save_on_exit = 1;            // 0 save without asking, 1 ask, 2 do not save
     uint8_t print_mode = 0;
-    uint8_t print_selection = 0;
     uint8_t running_on_nt = 1;
     uint8_t ignore_printer_offsets = 0;
     int32_t scanner_source = -1;
@@ -389,12 +387,9 @@ struct DimensionPart {
     TPointD dimension_number_anchor;  // top-left corner of the last number box, drawing units
 };
 
-// How the drawing pass in progress draws. Owner: the renderer and the
-// routines that start a pass (extents, clipboard, erasing).
+// How guide lines are taken by the extents and the view clipping. Owner:
+// the extents and the zoom to the extents.
 struct RenderPart {
-    uint8_t erase_mode = 0;                   // objects are drawn white to erase them
-    uint8_t computing_extents = 0;            // curves are only computed, not drawn
-    uint8_t clipboard_selection_drawing = 0;  // the selection is rendered for the clipboard
     uint8_t guide_lines_unclipped = 0;        // extents take endless guide lines unclipped
     // Left by clip_guide_line_to_view for the line it was given last.
     uint8_t guide_line_clipped = 0, guide_line_flag = 0, endless_guide_line_flag = 0;

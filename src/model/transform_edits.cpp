@@ -36,15 +36,6 @@ struct WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// Curves are only computed while an object's box is measured.
-struct ComputingExtents {
-    uint8_t before = state.render.computing_extents;
-    ComputingExtents() { state.render.computing_extents = 1; }
-    ~ComputingExtents() { state.render.computing_extents = before; }
-    ComputingExtents(const ComputingExtents&) = delete;
-    ComputingExtents& operator=(const ComputingExtents&) = delete;
-};
-
 void shift_stretch_window(double dx, double dy) {
     TBox& w = state.selection.stretch_window;
     w.min_x += dx;
@@ -289,7 +280,6 @@ bool align_selection_impl(uint8_t code) {
     if (code < align_left || code > align_vertical_centre) return false;
     const TBox all = state.selection.selection_box;
     if (all.min_x > all.max_x || all.min_y > all.max_y) return false;
-    const ComputingExtents computing;
     bool moved = false;
     int32_t level = 0;
     double dx = 0, dy = 0;

@@ -5,7 +5,12 @@
 namespace zk {
 
 ViewTransform current_view() {
-    return {state.view.zoom_factor, double(state.view.view_origin.x), double(state.view.view_origin.y), state.sheet.user_axes_angle};
+    return {state.view.zoom_factor, state.view.view_origin.x, state.view.view_origin.y, state.sheet.user_axes_angle};
+}
+
+void set_current_view(double zoom, TPointD origin) {
+    state.view.zoom_factor = zoom;
+    state.view.view_origin = origin;
 }
 
 }  // namespace zk

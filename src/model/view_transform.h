@@ -8,6 +8,7 @@
 //   round_canvas_px    the same, held inside the range canvases are given
 //   ViewTransform      pixel <-> drawing conversions of one view
 //   current_view       the view of the drawing surface, from the state
+//   set_current_view   the one writer of the surface's zoom and origin
 
 #include <cmath>
 #include <cstdint>
@@ -43,6 +44,15 @@ struct ViewTransform {
 
     // A zoom that pixels can be computed with.
     bool usable() const { return zoom > 0 && std::isfinite(zoom); }
+    // The zoom, or 1 where it is not usable (no view yet): what code that
+    // must always get a number divides by.
+    double safe_zoom() const { return usable() ? zoom : 1.0; }
+    // The same view with safe_zoom: its conversions never divide by zero.
+    ViewTransform guarded() const {
+        ViewTransform v = *this;
+        v.zoom = safe_zoom();
+        return v;
+    }
 
     // Drawing position -> view pixel (not rounded).
     double pixel_x(double x) const { return (x - origin_x) / zoom; }
@@ -52,6 +62,7 @@ struct ViewTransform {
     double drawing_x(double px) const { return px * zoom + origin_x; }
     double drawing_y(double py) const { return py * zoom + origin_y; }
     TPointD drawing(TPointD p) const { return {drawing_x(p.x), drawing_y(p.y)}; }
+    TPointD origin() const { return {origin_x, origin_y}; }
     // Lengths: drawing units -> pixels and back; absolute pixels (the origin
     // left out) are lengths too.
     double pixels(double units) const { return units / zoom; }
@@ -59,11 +70,22 @@ struct ViewTransform {
     // The origin in pixels, for absolute pixels -> view pixels.
     double origin_pixels_x() const { return origin_x / zoom; }
     double origin_pixels_y() const { return origin_y / zoom; }
+    // Absolute pixels (drawing units divided by the zoom, as the grip points
+    // and last_point are held) <-> view pixels and drawing units.
+    TPointD absolute(TPointD drawing) const { return {drawing.x / zoom, drawing.y / zoom}; }
+    TPointD drawing_of_absolute(TPointD a) const { return {a.x * zoom, a.y * zoom}; }
+    TPointD pixel_of_absolute(TPointD a) const { return {a.x - origin_pixels_x(), a.y - origin_pixels_y()}; }
+    TPointD absolute_of_pixel(TPointD p) const { return {p.x + origin_pixels_x(), p.y + origin_pixels_y()}; }
+    // A drawing position as the whole pixel it falls on.
+    int32_t whole_pixel_x(double x) const { return round_canvas_px(pixel_x(x)); }
+    int32_t whole_pixel_y(double y) const { return round_canvas_px(pixel_y(y)); }
 
     bool operator==(const ViewTransform&) const = default;
 };
 
 // The view of the drawing surface: zoom_factor, view_origin, user_axes_angle.
 ViewTransform current_view();
+// Sets zoom_factor and view_origin (the user axes belong to the sheet).
+void set_current_view(double zoom, TPointD origin);
 
 }  // namespace zk

@@ -15,7 +15,9 @@
 //     text                             text_out, text_width, text_height; paths of glyphs for clipping
 //     pictures                         draw_picture (rectangle), draw_picture_parallelogram
 //     pixels                           pixel, set_pixel, raster_image (scan-line access)
-//     clipping and state               set_clip_rect, clear_clip, clip_to_path, save, restore
+//     clipping and state               set_clip_rect, clear_clip, clip_to_path, save, restore,
+//                                      settings / apply_settings (what a canvas carries)
+//   set_xor_pen                        the pen of marks that a second drawing removes
 //
 // Implementations: QtCanvas (qt_canvas.h) on a QImage or any QPaintDevice,
 // RecordingCanvas (recording_canvas.h) for tests.
@@ -24,6 +26,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QImage;
 
@@ -120,6 +123,20 @@ struct CanvasFont {
     bool operator==(const CanvasFont&) const = default;
 };
 
+// The pen, brush, font and position a canvas carries between calls.
+struct CanvasSettings {
+    CanvasColor pen_colour = canvas_black;
+    int32_t pen_width = 1;
+    PenStyle pen_style = PenStyle::solid;
+    PenMode pen_mode = PenMode::copy;
+    CanvasColor brush_colour = canvas_white;
+    BrushStyle brush_style = BrushStyle::solid;
+    CanvasPoint brush_origin;
+    CanvasFont font;
+    CanvasColor font_colour = canvas_black;
+    CanvasPoint position;
+};
+
 class Canvas {
 public:
     explicit Canvas(DrawTarget target = DrawTarget::other) : target_(target) {}
@@ -136,35 +153,35 @@ public:
 
     // ---- pen: width 0 and 1 both mean one pixel; styles other than solid
     // and clear are the platform's cosmetic patterns.
-    void set_pen_colour(CanvasColor c) { pen_colour_ = c; }
-    void set_pen_width(int32_t w) { pen_width_ = w < 0 ? 0 : w; }
-    void set_pen_style(PenStyle s) { pen_style_ = s; }
-    void set_pen_mode(PenMode m) { pen_mode_ = m; }
-    CanvasColor pen_colour() const { return pen_colour_; }
-    int32_t pen_width() const { return pen_width_; }
-    PenStyle pen_style() const { return pen_style_; }
-    PenMode pen_mode() const { return pen_mode_; }
+    void set_pen_colour(CanvasColor c) { now_.pen_colour = c; }
+    void set_pen_width(int32_t w) { now_.pen_width = w < 0 ? 0 : w; }
+    void set_pen_style(PenStyle s) { now_.pen_style = s; }
+    void set_pen_mode(PenMode m) { now_.pen_mode = m; }
+    CanvasColor pen_colour() const { return now_.pen_colour; }
+    int32_t pen_width() const { return now_.pen_width; }
+    PenStyle pen_style() const { return now_.pen_style; }
+    PenMode pen_mode() const { return now_.pen_mode; }
 
     // ---- brush. A pattern brush tiles the picture (kept by the canvas) from
     // the brush origin; clear_brush_pattern drops it and goes back to solid.
-    void set_brush_colour(CanvasColor c) { brush_colour_ = c; }
-    void set_brush_style(BrushStyle s) { brush_style_ = s; }
-    CanvasColor brush_colour() const { return brush_colour_; }
-    BrushStyle brush_style() const { return brush_style_; }
+    void set_brush_colour(CanvasColor c) { now_.brush_colour = c; }
+    void set_brush_style(BrushStyle s) { now_.brush_style = s; }
+    CanvasColor brush_colour() const { return now_.brush_colour; }
+    BrushStyle brush_style() const { return now_.brush_style; }
     virtual void set_brush_pattern(const QImage& picture) = 0;
     virtual void clear_brush_pattern() = 0;
-    void set_brush_origin(CanvasPoint origin) { brush_origin_ = origin; }
-    CanvasPoint brush_origin() const { return brush_origin_; }
+    void set_brush_origin(CanvasPoint origin) { now_.brush_origin = origin; }
+    CanvasPoint brush_origin() const { return now_.brush_origin; }
 
     // ---- font
-    void set_font(const CanvasFont& f) { font_ = f; }
-    const CanvasFont& font() const { return font_; }
-    void set_font_colour(CanvasColor c) { font_colour_ = c; }
-    CanvasColor font_colour() const { return font_colour_; }
+    void set_font(const CanvasFont& f) { now_.font = f; }
+    const CanvasFont& font() const { return now_.font; }
+    void set_font_colour(CanvasColor c) { now_.font_colour = c; }
+    CanvasColor font_colour() const { return now_.font_colour; }
 
     // ---- lines in the current pen; line_to leaves out its end pixel
-    void move_to(int32_t x, int32_t y) { position_ = {x, y}; }
-    CanvasPoint pen_position() const { return position_; }
+    void move_to(int32_t x, int32_t y) { now_.position = {x, y}; }
+    CanvasPoint pen_position() const { return now_.position; }
     virtual void line_to(int32_t x, int32_t y) = 0;
     virtual void polyline(std::span<const CanvasPoint> points) = 0;
     // Several polylines in one call: counts[i] points each, taken in order.
@@ -212,27 +229,71 @@ public:
     virtual QImage* raster_image() { return nullptr; }
 
     // ---- clipping and state
-    virtual void set_clip_rect(const CanvasRect& r) = 0;
-    virtual void clear_clip() = 0;
+    void set_clip_rect(const CanvasRect& r) {
+        clipped_ = true;
+        clip_ = r;
+        clip_changed();
+    }
+    void clear_clip() {
+        clipped_ = false;
+        clip_changed();
+    }
     // The clip rectangle in force; the whole canvas when none is set.
-    virtual CanvasRect clip_rect() const = 0;
+    CanvasRect clip_rect() const { return clipped_ ? clip_ : CanvasRect{0, 0, width(), height()}; }
     // Saves pen, brush, font, position and clip; restore puts the last saved back.
-    virtual void save() = 0;
-    virtual void restore() = 0;
+    void save() {
+        saved_.push_back({settings(), clipped_, clip_});
+        saved();
+    }
+    void restore() {
+        if (saved_.empty()) return;
+        const Saved s = saved_.back();
+        saved_.pop_back();
+        apply_settings(s.settings);
+        clipped_ = s.clipped;
+        clip_ = s.clip;
+        restored();
+    }
+    const CanvasSettings& settings() const { return now_; }
+    void apply_settings(const CanvasSettings& s) {
+        now_ = s;
+        if (now_.pen_width < 0) now_.pen_width = 0;
+    }
 
 protected:
+    // What an implementation adds: the clip set or cleared (clipped(),
+    // clip_), a save (after the settings are kept) and a restore (after
+    // they are back).
+    virtual void clip_changed() = 0;
+    virtual void saved() {}
+    virtual void restored() {}
+    bool clipped() const { return clipped_; }
+    const CanvasRect& clip() const { return clip_; }
+
     DrawTarget target_;
-    CanvasColor pen_colour_ = canvas_black;
-    int32_t pen_width_ = 1;
-    PenStyle pen_style_ = PenStyle::solid;
-    PenMode pen_mode_ = PenMode::copy;
-    CanvasColor brush_colour_ = canvas_white;
-    BrushStyle brush_style_ = BrushStyle::solid;
-    CanvasPoint brush_origin_;
-    CanvasFont font_;
-    CanvasColor font_colour_ = canvas_black;
-    CanvasPoint position_;
+    // The pen, brush, font and position in force.
+    CanvasSettings now_;
+
+private:
+    struct Saved {
+        CanvasSettings settings;
+        bool clipped;
+        CanvasRect clip;
+    };
+    bool clipped_ = false;
+    CanvasRect clip_;
+    std::vector<Saved> saved_;
 };
+
+// The pen of marks drawn so that drawing them again removes them (rubber
+// bands, crosshair, markers): XOR mode, one pixel, solid, no fill. The pen
+// colour stays.
+inline void set_xor_pen(Canvas& c) {
+    c.set_pen_mode(PenMode::xor_pen);
+    c.set_pen_width(1);
+    c.set_pen_style(PenStyle::solid);
+    c.set_brush_style(BrushStyle::clear);
+}
 
 // Puts pen, brush and font back as they were when the guard was made, however
 // the scope is left (drawers that change the canvas and may throw).

@@ -145,95 +145,95 @@ void QtCanvas::invalidate_painter_state() {
 }
 
 void QtCanvas::sync_mode() {
-    if (mode_valid_ && applied_mode_ == pen_mode_) return;
-    applied_mode_ = pen_mode_;
+    if (mode_valid_ && applied_mode_ == now_.pen_mode) return;
+    applied_mode_ = now_.pen_mode;
     mode_valid_ = true;
     if (!painter_.isActive()) return;
-    painter_.setCompositionMode(raster_ops_ ? composition_of(pen_mode_) : QPainter::CompositionMode_SourceOver);
+    painter_.setCompositionMode(raster_ops_ ? composition_of(now_.pen_mode) : QPainter::CompositionMode_SourceOver);
 }
 
 void QtCanvas::sync_pen() {
     sync_mode();
-    if (pen_valid_ && applied_pen_colour_ == pen_colour_ && applied_pen_width_ == pen_width_ &&
-        applied_pen_style_ == pen_style_ && applied_pen_mode_ == pen_mode_)
+    if (pen_valid_ && applied_pen_colour_ == now_.pen_colour && applied_pen_width_ == now_.pen_width &&
+        applied_pen_style_ == now_.pen_style && applied_pen_mode_ == now_.pen_mode)
         return;
-    applied_pen_colour_ = pen_colour_;
-    applied_pen_width_ = pen_width_;
-    applied_pen_style_ = pen_style_;
-    applied_pen_mode_ = pen_mode_;
+    applied_pen_colour_ = now_.pen_colour;
+    applied_pen_width_ = now_.pen_width;
+    applied_pen_style_ = now_.pen_style;
+    applied_pen_mode_ = now_.pen_mode;
     pen_valid_ = true;
     if (!painter_.isActive()) return;
-    QPen pen(effective_colour(pen_colour_, pen_mode_, raster_ops_));
-    if (pen_width_ <= 1) {
+    QPen pen(effective_colour(now_.pen_colour, now_.pen_mode, raster_ops_));
+    if (now_.pen_width <= 1) {
         // One-pixel cosmetic pen; the flat cap leaves out the end pixel, as
         // Windows line drawing does and stored drawings expect.
         pen.setWidth(0);
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::MiterJoin);
     } else {
-        pen.setWidth(pen_width_);
+        pen.setWidth(now_.pen_width);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
     }
-    apply_pen_style(pen, pen_style_);
+    apply_pen_style(pen, now_.pen_style);
     painter_.setPen(pen);
 }
 
 void QtCanvas::sync_fill() {
     sync_pen();
-    if (brush_valid_ && applied_brush_colour_ == brush_colour_ && applied_brush_style_ == brush_style_ &&
-        applied_brush_origin_ == brush_origin_ && applied_brush_mode_ == pen_mode_)
+    if (brush_valid_ && applied_brush_colour_ == now_.brush_colour && applied_brush_style_ == now_.brush_style &&
+        applied_brush_origin_ == now_.brush_origin && applied_brush_mode_ == now_.pen_mode)
         return;
-    applied_brush_colour_ = brush_colour_;
-    applied_brush_style_ = brush_style_;
-    applied_brush_origin_ = brush_origin_;
-    applied_brush_mode_ = pen_mode_;
+    applied_brush_colour_ = now_.brush_colour;
+    applied_brush_style_ = now_.brush_style;
+    applied_brush_origin_ = now_.brush_origin;
+    applied_brush_mode_ = now_.pen_mode;
     brush_valid_ = true;
     if (!painter_.isActive()) return;
-    if (brush_style_ == BrushStyle::pattern && !brush_pattern_.isNull()) {
+    if (now_.brush_style == BrushStyle::pattern && !brush_pattern_.isNull()) {
         painter_.setBrush(QBrush(brush_pattern_));
-    } else if (brush_style_ == BrushStyle::pattern) {
-        painter_.setBrush(QBrush(effective_colour(brush_colour_, pen_mode_, raster_ops_)));
+    } else if (now_.brush_style == BrushStyle::pattern) {
+        painter_.setBrush(QBrush(effective_colour(now_.brush_colour, now_.pen_mode, raster_ops_)));
     } else {
-        painter_.setBrush(QBrush(effective_colour(brush_colour_, pen_mode_, raster_ops_), qt_brush_style(brush_style_)));
+        painter_.setBrush(QBrush(effective_colour(now_.brush_colour, now_.pen_mode, raster_ops_), qt_brush_style(now_.brush_style)));
     }
-    painter_.setBrushOrigin(brush_origin_.x, brush_origin_.y);
+    painter_.setBrushOrigin(now_.brush_origin.x, now_.brush_origin.y);
 }
 
 void QtCanvas::sync_font() {
-    if (font_valid_ && applied_font_ == font_) return;
-    applied_font_ = font_;
+    if (font_valid_ && applied_font_ == now_.font) return;
+    applied_font_ = now_.font;
     font_valid_ = true;
-    QFont f(QString::fromStdString(font_.face));
+    QFont f(QString::fromStdString(now_.font.face));
     f.setStyleStrategy(QFont::PreferMatch);
     int px = 13;
-    if (font_.height < 0) {
-        px = -font_.height;
-    } else if (font_.height > 0) {
+    if (now_.font.height < 0) {
+        px = -now_.font.height;
+    } else if (now_.font.height > 0) {
         // A cell height: scale the em size by the face's em / cell ratio.
-        f.setPixelSize(font_.height);
+        f.setPixelSize(now_.font.height);
         const QFontMetrics m(f);
         const int cell = std::max(1, m.height());
-        px = int(std::lround(double(font_.height) * font_.height / cell));
+        px = int(std::lround(double(now_.font.height) * now_.font.height / cell));
     }
     f.setPixelSize(std::clamp(px, 1, 32000));
-    f.setWeight(QFont::Weight(std::clamp(font_.weight <= 0 ? 400 : font_.weight, 100, 900)));
-    f.setItalic(font_.italic);
-    f.setUnderline(font_.underline);
-    f.setStrikeOut(font_.strike_out);
+    f.setWeight(QFont::Weight(std::clamp(now_.font.weight <= 0 ? 400 : now_.font.weight, 100, 900)));
+    f.setItalic(now_.font.italic);
+    f.setUnderline(now_.font.underline);
+    f.setStrikeOut(now_.font.strike_out);
     qfont_ = f;
     metrics_ = QFontMetrics(qfont_);
 }
 
 void QtCanvas::set_brush_pattern(const QImage& picture) {
     brush_pattern_ = picture;
-    brush_style_ = BrushStyle::pattern;
+    now_.brush_style = BrushStyle::pattern;
     brush_valid_ = false;
 }
 
 void QtCanvas::clear_brush_pattern() {
     brush_pattern_ = QImage();
-    if (brush_style_ == BrushStyle::pattern) brush_style_ = BrushStyle::solid;
+    if (now_.brush_style == BrushStyle::pattern) now_.brush_style = BrushStyle::solid;
     brush_valid_ = false;
 }
 
@@ -244,15 +244,15 @@ const QPoint* QtCanvas::to_qpoints(std::span<const CanvasPoint> points) {
 }
 
 void QtCanvas::line_to(int32_t x, int32_t y) {
-    if (painter_.isActive() && pen_style_ != PenStyle::clear) {
+    if (painter_.isActive() && now_.pen_style != PenStyle::clear) {
         sync_pen();
-        painter_.drawLine(position_.x, position_.y, x, y);
+        painter_.drawLine(now_.position.x, now_.position.y, x, y);
     }
-    position_ = {x, y};
+    now_.position = {x, y};
 }
 
 void QtCanvas::polyline(std::span<const CanvasPoint> points) {
-    if (!painter_.isActive() || points.size() < 2 || pen_style_ == PenStyle::clear) return;
+    if (!painter_.isActive() || points.size() < 2 || now_.pen_style == PenStyle::clear) return;
     sync_pen();
     if (points.size() == 2) {
         painter_.drawLine(points[0].x, points[0].y, points[1].x, points[1].y);
@@ -272,7 +272,7 @@ void QtCanvas::poly_polyline(std::span<const CanvasPoint> points, std::span<cons
 }
 
 void QtCanvas::segments(std::span<const CanvasPoint> points) {
-    if (!painter_.isActive() || points.size() < 2 || pen_style_ == PenStyle::clear) return;
+    if (!painter_.isActive() || points.size() < 2 || now_.pen_style == PenStyle::clear) return;
     sync_pen();
     const size_t n = points.size() / 2;
     if (scratch_lines_.size() < n) scratch_lines_.resize(n);
@@ -294,7 +294,7 @@ void QtCanvas::rectangle(const CanvasRect& r) {
 }
 
 void QtCanvas::fill_rect(const CanvasRect& r) {
-    if (!painter_.isActive() || brush_style_ == BrushStyle::clear) return;
+    if (!painter_.isActive() || now_.brush_style == BrushStyle::clear) return;
     sync_fill();
     const int l = std::min(r.left, r.right), t = std::min(r.top, r.bottom);
     painter_.fillRect(QRect(l, t, std::abs(r.width()), std::abs(r.height())), painter_.brush());
@@ -307,7 +307,7 @@ void QtCanvas::ellipse(const CanvasRect& box) {
 }
 
 void QtCanvas::arc(const CanvasRect& box, CanvasPoint start, CanvasPoint end) {
-    if (!painter_.isActive() || pen_style_ == PenStyle::clear) return;
+    if (!painter_.isActive() || now_.pen_style == PenStyle::clear) return;
     sync_pen();
     const QRectF b = box_of(box);
     int a16 = 0, span16 = 0;
@@ -328,7 +328,7 @@ void QtCanvas::text_out(int32_t x, int32_t y, std::string_view utf8) {
     if (!painter_.isActive() || utf8.empty()) return;
     sync_font();
     const QString text = to_qstring(utf8);
-    const double angle = -font_.escapement / 10.0;
+    const double angle = -now_.font.escapement / 10.0;
     if (in_path_) {
         QPainterPath glyphs;
         glyphs.addText(0, metrics_.ascent(), qfont_, text);
@@ -342,10 +342,10 @@ void QtCanvas::text_out(int32_t x, int32_t y, std::string_view utf8) {
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter_.translate(x, y);
     if (angle != 0) painter_.rotate(angle);
-    if (brush_style_ != BrushStyle::clear)
-        painter_.fillRect(QRect(0, 0, metrics_.horizontalAdvance(text), metrics_.height()), to_qcolor(brush_colour_));
+    if (now_.brush_style != BrushStyle::clear)
+        painter_.fillRect(QRect(0, 0, metrics_.horizontalAdvance(text), metrics_.height()), to_qcolor(now_.brush_colour));
     painter_.setFont(qfont_);
-    painter_.setPen(to_qcolor(font_colour_));
+    painter_.setPen(to_qcolor(now_.font_colour));
     painter_.drawText(0, metrics_.ascent(), text);
     painter_.restore();
     invalidate_painter_state();
@@ -421,42 +421,26 @@ void QtCanvas::set_pixel(int32_t x, int32_t y, CanvasColor c) {
     invalidate_painter_state();
 }
 
-void QtCanvas::set_clip_rect(const CanvasRect& r) {
-    clipped_ = true;
-    clip_ = r;
-    if (painter_.isActive()) painter_.setClipRect(QRect(r.left, r.top, std::max(0, r.width()), std::max(0, r.height())));
+void QtCanvas::clip_changed() {
+    if (!painter_.isActive()) return;
+    if (clipped()) {
+        const CanvasRect& r = clip();
+        painter_.setClipRect(QRect(r.left, r.top, std::max(0, r.width()), std::max(0, r.height())));
+    } else {
+        painter_.setClipping(false);
+    }
 }
 
-void QtCanvas::clear_clip() {
-    clipped_ = false;
-    if (painter_.isActive()) painter_.setClipping(false);
-}
-
-CanvasRect QtCanvas::clip_rect() const { return clipped_ ? clip_ : CanvasRect{0, 0, width_, height_}; }
-
-void QtCanvas::save() {
-    saved_.push_back(SavedState{pen_colour_, pen_width_, pen_style_, pen_mode_, brush_colour_, brush_style_,
-                                brush_origin_, font_, font_colour_, position_, clipped_, clip_, brush_pattern_});
+void QtCanvas::saved() {
+    saved_patterns_.push_back(brush_pattern_);
     if (painter_.isActive()) painter_.save();
 }
 
-void QtCanvas::restore() {
-    if (saved_.empty()) return;
-    SavedState& s = saved_.back();
-    pen_colour_ = s.pen_colour;
-    pen_width_ = s.pen_width;
-    pen_style_ = s.pen_style;
-    pen_mode_ = s.pen_mode;
-    brush_colour_ = s.brush_colour;
-    brush_style_ = s.brush_style;
-    brush_origin_ = s.brush_origin;
-    font_ = s.font;
-    font_colour_ = s.font_colour;
-    position_ = s.position;
-    clipped_ = s.clipped;
-    clip_ = s.clip;
-    brush_pattern_ = std::move(s.brush_pattern);
-    saved_.pop_back();
+void QtCanvas::restored() {
+    if (!saved_patterns_.empty()) {
+        brush_pattern_ = std::move(saved_patterns_.back());
+        saved_patterns_.pop_back();
+    }
     if (painter_.isActive()) painter_.restore();
     invalidate_painter_state();
 }

@@ -67,29 +67,12 @@ public:
     void set_pixel(int32_t x, int32_t y, CanvasColor c) override;
     QImage* raster_image() override { return image_; }
 
-    void set_clip_rect(const CanvasRect& r) override;
-    void clear_clip() override;
-    CanvasRect clip_rect() const override;
-    void save() override;
-    void restore() override;
+protected:
+    void clip_changed() override;
+    void saved() override;
+    void restored() override;
 
 private:
-    struct SavedState {
-        CanvasColor pen_colour;
-        int32_t pen_width;
-        PenStyle pen_style;
-        PenMode pen_mode;
-        CanvasColor brush_colour;
-        BrushStyle brush_style;
-        CanvasPoint brush_origin;
-        CanvasFont font;
-        CanvasColor font_colour;
-        CanvasPoint position;
-        bool clipped;
-        CanvasRect clip;
-        QImage brush_pattern;
-    };
-
     void begin();
     // Brings the painter's pen (and for fills its brush) and composition mode
     // in line with the canvas state; cheap when nothing changed.
@@ -123,11 +106,9 @@ private:
     QFont qfont_;
     QFontMetrics metrics_{QFont()};
 
-    bool clipped_ = false;
-    CanvasRect clip_;
     bool in_path_ = false;
     QPainterPath path_;
-    std::vector<SavedState> saved_;
+    std::vector<QImage> saved_patterns_;  // the brush pattern of each save
     std::vector<QPoint> scratch_points_;
     std::vector<QLine> scratch_lines_;
 };

@@ -13,20 +13,20 @@ size_t RecordingCanvas::count(CanvasOp op) const {
 }
 
 CanvasCall& RecordingCanvas::record(CanvasOp op) {
-    calls.push_back(CanvasCall{op, {}, {}, {}, {}, pen_colour_, pen_width_, pen_style_, pen_mode_, brush_colour_,
-                               brush_style_, font_, 0});
+    calls.push_back(CanvasCall{op, {}, {}, {}, {}, now_.pen_colour, now_.pen_width, now_.pen_style, now_.pen_mode, now_.brush_colour,
+                               now_.brush_style, now_.font, 0});
     return calls.back();
 }
 
-void RecordingCanvas::set_brush_pattern(const QImage&) { brush_style_ = BrushStyle::pattern; }
+void RecordingCanvas::set_brush_pattern(const QImage&) { now_.brush_style = BrushStyle::pattern; }
 
 void RecordingCanvas::clear_brush_pattern() {
-    if (brush_style_ == BrushStyle::pattern) brush_style_ = BrushStyle::solid;
+    if (now_.brush_style == BrushStyle::pattern) now_.brush_style = BrushStyle::solid;
 }
 
 void RecordingCanvas::line_to(int32_t x, int32_t y) {
-    record(CanvasOp::line_to).points = {position_, {x, y}};
-    position_ = {x, y};
+    record(CanvasOp::line_to).points = {now_.position, {x, y}};
+    now_.position = {x, y};
 }
 
 void RecordingCanvas::polyline(std::span<const CanvasPoint> points) {
@@ -67,14 +67,14 @@ void RecordingCanvas::text_out(int32_t x, int32_t y, std::string_view utf8) {
     CanvasCall& c = record(CanvasOp::text_out);
     c.points = {{x, y}};
     c.text.assign(utf8);
-    c.colour = font_colour_;
+    c.colour = now_.font_colour;
 }
 
 int32_t RecordingCanvas::text_width(std::string_view utf8) {
-    return int32_t(utf8.size()) * std::max(1, std::abs(font_.height) / 2);
+    return int32_t(utf8.size()) * std::max(1, std::abs(now_.font.height) / 2);
 }
 
-int32_t RecordingCanvas::text_height(std::string_view) { return std::max(1, std::abs(font_.height)); }
+int32_t RecordingCanvas::text_height(std::string_view) { return std::max(1, std::abs(now_.font.height)); }
 
 void RecordingCanvas::clip_to_path() { record(CanvasOp::clip_to_path); }
 
@@ -99,40 +99,11 @@ void RecordingCanvas::set_pixel(int32_t x, int32_t y, CanvasColor c) {
     call.colour = c;
 }
 
-void RecordingCanvas::set_clip_rect(const CanvasRect& r) {
-    clipped_ = true;
-    clip_ = r;
-    record(CanvasOp::set_clip_rect).rect = r;
-}
-
-void RecordingCanvas::clear_clip() {
-    clipped_ = false;
-    record(CanvasOp::clear_clip);
-}
-
-CanvasRect RecordingCanvas::clip_rect() const { return clipped_ ? clip_ : CanvasRect{0, 0, width_, height_}; }
-
-void RecordingCanvas::save() {
-    saved_.push_back(SavedState{pen_colour_, pen_width_, pen_style_, pen_mode_, brush_colour_, brush_style_,
-                                brush_origin_, font_, font_colour_, position_, clipped_, clip_});
-}
-
-void RecordingCanvas::restore() {
-    if (saved_.empty()) return;
-    const SavedState& s = saved_.back();
-    pen_colour_ = s.pen_colour;
-    pen_width_ = s.pen_width;
-    pen_style_ = s.pen_style;
-    pen_mode_ = s.pen_mode;
-    brush_colour_ = s.brush_colour;
-    brush_style_ = s.brush_style;
-    brush_origin_ = s.brush_origin;
-    font_ = s.font;
-    font_colour_ = s.font_colour;
-    position_ = s.position;
-    clipped_ = s.clipped;
-    clip_ = s.clip;
-    saved_.pop_back();
+void RecordingCanvas::clip_changed() {
+    if (clipped())
+        record(CanvasOp::set_clip_rect).rect = clip();
+    else
+        record(CanvasOp::clear_clip);
 }
 
 }  // namespace zk

@@ -88,33 +88,13 @@ public:
     CanvasColor pixel(int32_t x, int32_t y) override;
     void set_pixel(int32_t x, int32_t y, CanvasColor c) override;
 
-    void set_clip_rect(const CanvasRect& r) override;
-    void clear_clip() override;
-    CanvasRect clip_rect() const override;
-    void save() override;
-    void restore() override;
+protected:
+    void clip_changed() override;
 
 private:
     CanvasCall& record(CanvasOp op);
 
-    struct SavedState {
-        CanvasColor pen_colour;
-        int32_t pen_width;
-        PenStyle pen_style;
-        PenMode pen_mode;
-        CanvasColor brush_colour;
-        BrushStyle brush_style;
-        CanvasPoint brush_origin;
-        CanvasFont font;
-        CanvasColor font_colour;
-        CanvasPoint position;
-        bool clipped;
-        CanvasRect clip;
-    };
     int32_t width_, height_;
-    bool clipped_ = false;
-    CanvasRect clip_;
-    std::vector<SavedState> saved_;
 };
 
 }  // namespace zk

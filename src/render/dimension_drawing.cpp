@@ -13,7 +13,7 @@
 #include "render/curves.h"
 #include "render/dimension_evaluation.h"
 #include "render/dimension_layout.h"
-#include "render/renderer.h"
+#include "render/render_context.h"
 #include "render/strokes.h"
 #include "render/text_rendering.h"
 
@@ -51,6 +51,7 @@ void set_pen(Canvas& canvas, int32_t width, TColor colour) {
 // What every drawer works with: colours, pens and sizes in pixels.
 struct DimensionFrame {
     Canvas& canvas;
+    bool erase;            // the pass erases: everything white
     TColor colour;         // white while an object is erased
     TColor number_colour;  // the edit colour for edited numbers
     double zoom;
@@ -59,22 +60,22 @@ struct DimensionFrame {
     int32_t th, th2;
     CanvasFont saved_font;
 
-    DimensionFrame(Canvas& c, TColor object_colour, uint8_t pen, double z)
-        : canvas(c), zoom(z > 0 && std::isfinite(z) ? z : 1) {
+    DimensionFrame(RenderContext& rc, TColor object_colour, uint8_t pen)
+        : canvas(rc.canvas), erase(rc.options.erase), zoom(rc.view.safe_zoom()) {
         const TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
-        colour = state.render.erase_mode ? white : object_colour;
+        colour = erase ? white : object_colour;
         const TVermassOpt& in_force = state.attributes.dimension_settings;
-        if (state.render.erase_mode)
+        if (erase)
             number_colour = white;
         else if (state.dimension.dimension_number_edited_shown &&
                  !(!in_force.edit_print && canvas.target() == DrawTarget::printer))
             number_colour = TColor(in_force.edit_colour);
         else
             number_colour = colour;
-        line_width = dimension_pen_pixels(s.line_pen);
-        ext_width = dimension_pen_pixels(s.ext_line_pen);
-        terminator_width = dimension_pen_pixels(s.terminator_pen);
-        object_width = dimension_pen_pixels(pen);
+        line_width = dimension_pen_pixels(s.line_pen, zoom);
+        ext_width = dimension_pen_pixels(s.ext_line_pen, zoom);
+        terminator_width = dimension_pen_pixels(s.terminator_pen, zoom);
+        object_width = dimension_pen_pixels(pen, zoom);
         ov = s.line_overshoot / zoom;
         eov = s.ext_line_overshoot / zoom;
         elen = s.ext_line_length / zoom;
@@ -117,7 +118,7 @@ struct DimensionFrame {
         if (state.display.use_pen_widths) {
             set_pen(canvas, terminator_width, colour);
         } else {
-            const TColor pen_colour = state.render.erase_mode ? white : state.sheet.pen_colours[pen < pen_count ? pen : 0];
+            const TColor pen_colour = erase ? white : state.sheet.pen_colours[pen < pen_count ? pen : 0];
             set_pen(canvas, 1, pen_colour);
         }
         canvas.set_brush_colour(colour);
@@ -174,9 +175,9 @@ void draw_terminator(Canvas& canvas, uint8_t terminator_kind, double x, double y
 
 // ---- linear family (kinds 2..6)
 
-void draw_linear_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen,
-                           TColor colour, double scale, double zoom) {
-    DimensionFrame f(canvas, colour, pen, zoom);
+void draw_linear_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
+    Canvas& canvas = rc.canvas;
+    DimensionFrame f(rc, colour, pen);
     const TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
     const bool radius = kind == dim_kind_radius;
     // The hit tests and extents lay the number out with the same routine.
@@ -246,9 +247,9 @@ void draw_linear_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2,
 
 // ---- dimension arrows (kinds 7..9)
 
-void draw_dimension_arrow(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen,
-                          TColor colour, double scale, double zoom) {
-    DimensionFrame f(canvas, colour, pen, zoom);
+void draw_dimension_arrow(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
+    Canvas& canvas = rc.canvas;
+    DimensionFrame f(rc, colour, pen);
     TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
     const TPointD tip = kind == dim_kind_arrow ? (p1 + p2) * 0.5 : p2;
     const std::string number = compose_dimension_number(kind, p1, p2, p3, p4, f.zoom, scale);
@@ -298,9 +299,9 @@ void draw_dimension_arrow(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, 
 
 // ---- height marks (kinds 12, 13)
 
-void draw_height_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen,
-                           TColor colour, double scale, double zoom) {
-    DimensionFrame f(canvas, colour, pen, zoom);
+void draw_height_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
+    Canvas& canvas = rc.canvas;
+    DimensionFrame f(rc, colour, pen);
     TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
     const std::string number = compose_dimension_number(kind, p1, p2, p3, p4, f.zoom, scale);
 
@@ -344,9 +345,9 @@ void draw_height_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2,
 
 // ---- angles (kind 10)
 
-void draw_angle_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen,
-                          TColor colour, double scale, double zoom) {
-    DimensionFrame f(canvas, colour, pen, zoom);
+void draw_angle_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
+    Canvas& canvas = rc.canvas;
+    DimensionFrame f(rc, colour, pen);
     const TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
     const AngleNumberLayout l = lay_out_angle_number(canvas, kind, p1, p2, p3, p4, f.zoom, scale, s.text_offset);
     const double a1 = l.a1, a2 = l.a2, R = l.R;
@@ -356,7 +357,7 @@ void draw_angle_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, 
     line(canvas, V, V + dir(a1) * R);
     line(canvas, V, V + dir(a2) * R);
     // The arc shows the angle that is measured, also above 180 degrees.
-    if (a2 > a1) draw_styled_arc(canvas, pen, V.x, V.y, R / 2, R / 2, float(a1), float(a2), 0, 1, f.colour);
+    if (a2 > a1) draw_styled_arc(rc, pen, V.x, V.y, R / 2, R / 2, float(a1), float(a2), 0, 1, f.colour);
 
     f.font(l.th, l.text_angle);
     f.text(l.corner, l.number);
@@ -364,9 +365,9 @@ void draw_angle_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, 
 
 // ---- arc lengths (kind 11)
 
-void draw_arc_length_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4,
-                               uint8_t pen, TColor colour, double scale, double zoom) {
-    DimensionFrame f(canvas, colour, pen, zoom);
+void draw_arc_length_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
+    Canvas& canvas = rc.canvas;
+    DimensionFrame f(rc, colour, pen);
     TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
     TPointD C;
     // Radial lines that do not cross give no arc to draw.
@@ -452,18 +453,17 @@ void draw_arc_length_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD
 
 // ---- dispatch
 
-void draw_dimension_of_kind(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4,
-                            uint8_t pen, TColor colour, double scale, double zoom) {
+void draw_dimension_of_kind(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
     if (kind < dim_kind_arrow)
-        draw_linear_dimension(canvas, kind, p1, p2, p3, p4, pen, colour, scale, zoom);
+        draw_linear_dimension(rc, kind, p1, p2, p3, p4, pen, colour, scale);
     else if (kind <= dim_kind_diameter_arrow)
-        draw_dimension_arrow(canvas, kind, p1, p2, p3, p4, pen, colour, scale, zoom);
+        draw_dimension_arrow(rc, kind, p1, p2, p3, p4, pen, colour, scale);
     else if (kind == dim_kind_angle)
-        draw_angle_dimension(canvas, kind, p1, p2, p3, p4, pen, colour, scale, zoom);
+        draw_angle_dimension(rc, kind, p1, p2, p3, p4, pen, colour, scale);
     else if (kind == dim_kind_arc_length)
-        draw_arc_length_dimension(canvas, kind, p1, p2, p3, p4, pen, colour, scale, zoom);
+        draw_arc_length_dimension(rc, kind, p1, p2, p3, p4, pen, colour, scale);
     else
-        draw_height_dimension(canvas, kind, p1, p2, p3, p4, pen, colour, scale, zoom);
+        draw_height_dimension(rc, kind, p1, p2, p3, p4, pen, colour, scale);
 }
 
 void prepare_dimension_drawing(double zoom, double pen_width_mm, double pen) {
@@ -479,7 +479,7 @@ void prepare_dimension_drawing(double zoom, double pen_width_mm, double pen) {
 void install_dimension_services() {
     // The hit tests and extents of the model: their numbers are measured at
     // the scale of the dimension's layer, as the renderer draws them.
-    services.evaluate_dimension = [](int32_t position, int32_t origin_x, int32_t origin_y, TPointD& p1, TPointD& p2,
+    services.evaluate_dimension = [](int32_t position, double origin_x, double origin_y, TPointD& p1, TPointD& p2,
                                      TPointD& p3, TPointD& p4, uint8_t& kind) {
         if (!evaluate_dimension(position, origin_x, origin_y, p1, p2, p3, p4, kind)) return false;
         remember_dimension_scale(position);

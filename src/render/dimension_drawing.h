@@ -14,9 +14,10 @@
 //   install_dimension_services    the evaluation, number box and extents into the model's services
 //   uninstall_dimension_services  clears those hooks again
 //
-// Every drawer takes: canvas, dimension kind, p1..p4 (view pixels; for kind
-// 10 p4.x is the symbol's leg length), the object's pen and colour, the scale
-// in force for the dimension's layer and the zoom (drawing units per pixel).
+// Every drawer takes: the render context (its canvas, the view's zoom and
+// whether the pass erases), dimension kind, p1..p4 (view pixels; for kind 10
+// p4.x is the symbol's leg length), the object's pen and colour and the scale
+// in force for the dimension's layer.
 // Each leaves the canvas font as it found it, the brush solid, and the
 // measure value of the working set 0.
 
@@ -27,25 +28,26 @@
 namespace zk {
 
 class Canvas;
+struct RenderContext;
 
 // Tip at (x, y); `angle` (degrees, anticlockwise on the screen) is the
 // direction from the tip into the terminator's body; size in pixels. Arrows
 // are filled in the brush colour when filled_terminators is set.
 void draw_terminator(Canvas& canvas, uint8_t terminator_kind, double x, double y, double angle, double size);
 
-void draw_linear_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen,
-                           TColor colour, double scale, double zoom);
-void draw_dimension_arrow(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen,
-                          TColor colour, double scale, double zoom);
-void draw_height_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen,
-                           TColor colour, double scale, double zoom);
-void draw_angle_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen,
-                          TColor colour, double scale, double zoom);
-void draw_arc_length_dimension(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4,
-                               uint8_t pen, TColor colour, double scale, double zoom);
+void draw_linear_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4,
+                           uint8_t pen, TColor colour, double scale);
+void draw_dimension_arrow(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4,
+                          uint8_t pen, TColor colour, double scale);
+void draw_height_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4,
+                           uint8_t pen, TColor colour, double scale);
+void draw_angle_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4,
+                          uint8_t pen, TColor colour, double scale);
+void draw_arc_length_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4,
+                               uint8_t pen, TColor colour, double scale);
 // Below 7 linear, 7..9 arrows, 10 angle, 11 arc length, above 11 heights.
-void draw_dimension_of_kind(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4,
-                            uint8_t pen, TColor colour, double scale, double zoom);
+void draw_dimension_of_kind(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4,
+                            uint8_t pen, TColor colour, double scale);
 
 // What the renderer does between evaluation and drawing: the evaluated text
 // offset divided by the zoom, the object pen's width in millimetres and the

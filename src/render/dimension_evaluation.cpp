@@ -94,26 +94,21 @@ std::string composed_number(const UnitOfMeasure& unit, uint8_t kind, TPointD p1,
 
 }  // namespace
 
-// ---- scale swap
-
-DrawingScaleSwap::DrawingScaleSwap(uint8_t layer) : saved_(state.sheet.drawing_scale) {
-    if (layer >= 1 && layer <= layer_count && state.layers.layer_scales[layer] != 0)
-        state.sheet.drawing_scale = state.layers.layer_scales[layer];
-}
-
-DrawingScaleSwap::~DrawingScaleSwap() { state.sheet.drawing_scale = saved_; }
-
 // ---- evaluation
 
-bool evaluate_dimension(int32_t position, int32_t view_offset_x, int32_t view_offset_y, TPointD& p1, TPointD& p2,
+double dimension_layer_scale(uint8_t layer) {
+    return layer >= 1 && layer <= layer_count && state.layers.layer_scales[layer] != 0 ? state.layers.layer_scales[layer]
+                                                                                       : state.sheet.drawing_scale;
+}
+
+bool evaluate_dimension(int32_t position, double view_offset_x, double view_offset_y, TPointD& p1, TPointD& p2,
                         TPointD& p3, TPointD& p4, uint8_t& kind) {
     if (position < 1 || position > store.object_positions_used || get_object_kind(position) != kind_dimension)
         return false;
     const tmessdaten* d = record_at<tmessdaten>(position);
     if (!d) return false;
 
-    const DrawingScaleSwap scale_swap(get_object_layer(position));
-    const double scale = state.sheet.drawing_scale;
+    const double scale = dimension_layer_scale(get_object_layer(position));
     TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
     const bool raw = state.dimension.dimension_raw_evaluation != 0;
     const bool show_edited = settings.show_edited_dimensions;

@@ -12,7 +12,7 @@
 //   compose_dimension_number           the number text a drawer shows (measure_text or composed)
 //   apply_plus_minus_sign              "±" before a lone upper tolerance
 //   dimension_unit                     centimetres for a dimension of format 5..8, else the program's unit
-//   DrawingScaleSwap                   a dimension layer's scale in force for a scope
+//   dimension_layer_scale              the scale a dimension on a layer is measured at
 
 #include <cstdint>
 #include <string>
@@ -22,18 +22,8 @@
 
 namespace zk {
 
-// Puts the layer's scale into drawing_scale (unless it is 0) and the old value
-// back however the scope is left.
-class DrawingScaleSwap {
-public:
-    explicit DrawingScaleSwap(uint8_t layer);
-    ~DrawingScaleSwap();
-    DrawingScaleSwap(const DrawingScaleSwap&) = delete;
-    DrawingScaleSwap& operator=(const DrawingScaleSwap&) = delete;
-
-private:
-    double saved_;
-};
+// The layer's own scale where it has one, else the drawing scale.
+double dimension_layer_scale(uint8_t layer);
 
 // Loads the dimension at `position` (kind 7) into the working set and
 // returns its points as stored (drawing units; for dimension kinds 10 and 11
@@ -41,7 +31,7 @@ private:
 // a hand-placed number position (0, 0 for file writers and hit tests). An
 // edited number that is no number counts as not edited. False, and nothing
 // changed, for a position that holds no dimension.
-bool evaluate_dimension(int32_t position, int32_t view_offset_x, int32_t view_offset_y, TPointD& p1, TPointD& p2,
+bool evaluate_dimension(int32_t position, double view_offset_x, double view_offset_y, TPointD& p1, TPointD& p2,
                         TPointD& p3, TPointD& p4, uint8_t& kind);
 
 // The architects' number of v metres: whole centimetres below 1 m, metres with

@@ -13,7 +13,7 @@
 #include "model/view_transform.h"
 #include "platform/canvas.h"
 #include "render/dimension_evaluation.h"
-#include "render/renderer.h"
+#include "render/render_context.h"
 #include "render/text_rendering.h"
 
 namespace zk {
@@ -38,8 +38,6 @@ TPointD dir(double a) { return {double(cos_deg(float(a))), -double(sin_deg(float
 TPointD pxd(TPointD p) { return {double(round_px(p.x)), double(round_px(p.y))}; }
 double length_of(TPointD v) { return std::hypot(v.x, v.y); }
 float angle_of(TPointD from, TPointD to) { return compute_line_angle(from.x, from.y, to.x, to.y); }
-
-bool usable_zoom(double z) { return z > 0 && std::isfinite(z); }
 
 // Measures in the dimension's face and gives the canvas its font back.
 class Measure {
@@ -120,10 +118,9 @@ int32_t dimension_font_pixels(double height_mm, double zoom) {
     return std::min(round_px(height_mm * text_font_factor / zoom), max_font_pixels);
 }
 
-int32_t dimension_pen_pixels(int pen) {
+int32_t dimension_pen_pixels(int pen, double zoom) {
     if (!state.display.use_pen_widths) return 1;
-    if (pen < 0 || pen >= pen_count) pen = 0;
-    return render_state.scaled_pen_widths[size_t(pen)];
+    return scaled_pen_width(pen, zoom);
 }
 
 bool dimension_has_tolerances() {
@@ -151,7 +148,7 @@ LinearNumberLayout lay_out_linear_number(Canvas& canvas, uint8_t kind, TPointD p
     l.ov = s.line_overshoot / zoom;
     l.eov = s.ext_line_overshoot / zoom;
     l.elen = s.ext_line_length / zoom;
-    l.pw = dimension_pen_pixels(s.line_pen);
+    l.pw = dimension_pen_pixels(s.line_pen, zoom);
 
     l.P1 = pxd(p1);
     l.P2 = pxd(p2);
@@ -264,7 +261,7 @@ void remember_dimension_scale(int32_t position) {
 
 bool compute_laid_out_number_box(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
     const ViewTransform v = current_view();
-    if (!is_linear_kind(kind) || !usable_zoom(v.zoom)) return false;
+    if (!is_linear_kind(kind) || !v.usable()) return false;
     const LaidOutLinear r = lay_out_linear(v, kind, p1, p2, p3, p4);
     point_buffer_clear();
     for (const TPointD& q : r.box) point_buffer_append(q.x, q.y);
@@ -274,10 +271,10 @@ bool compute_laid_out_number_box(uint8_t kind, TPointD p1, TPointD p2, TPointD p
 void compute_laid_out_linear_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
     const ViewTransform v = current_view();
     const bool radius = kind == dim_kind_radius;
-    if (radius || !is_linear_kind(kind) || !usable_zoom(v.zoom)) {
+    if (radius || !is_linear_kind(kind) || !v.usable()) {
         extend(p1);
         extend(p2);
-        if (!is_linear_kind(kind) || !usable_zoom(v.zoom)) return;
+        if (!is_linear_kind(kind) || !v.usable()) return;
     }
     const LaidOutLinear r = lay_out_linear(v, kind, p1, p2, p3, p4);
     const LinearNumberLayout& l = r.l;
@@ -307,7 +304,7 @@ void compute_laid_out_angle_extents(uint8_t kind, TPointD p1, TPointD p2, TPoint
     const TPointD offset = state.dimension.current_dimension_settings.text_offset;
     const TPointD vertex{offset.x + v.origin_x, offset.y + v.origin_y};
     extend(vertex);
-    if (!usable_zoom(v.zoom)) {
+    if (!v.usable()) {
         for (double a : {double(angle_of(p1, p2)), double(angle_of(p1, p3))}) extend(vertex + dir(a) * p4.x);
         state.dimension.current_dimension_settings.measure_value = 0;
         return;

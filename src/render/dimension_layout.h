@@ -17,7 +17,7 @@
 //   compute_laid_out_angle_extents     selection_box widened by an angle dimension (model hook)
 //
 // Layouts are in view pixels, as the drawers work; the model hooks take the
-// stored points in drawing units at zoom_factor and view_origin.
+// stored points in drawing units through the surface view.
 
 #include <cstdint>
 #include <string>
@@ -30,8 +30,9 @@ class Canvas;
 
 // height × 1.38 / zoom, rounded, at most the 16-bit font height.
 int32_t dimension_font_pixels(double height_mm, double zoom);
-// The renderer's scaled width of the pen, or 1 when widths are not shown.
-int32_t dimension_pen_pixels(int pen);
+// The pen's width in pixels at the zoom (as the renderer scales pens), or 1
+// when widths are not shown.
+int32_t dimension_pen_pixels(int pen, double zoom);
 // An upper or a lower tolerance is in force; both, or a single one that is raised.
 bool dimension_has_tolerances();
 bool dimension_tolerances_raised();

@@ -12,7 +12,7 @@
 #include "platform/folders.h"
 #include "platform/qt_canvas.h"
 #include "model/curves.h"
-#include "render/renderer.h"
+#include "render/render_context.h"
 #include "render/strokes.h"
 
 namespace zk {
@@ -21,16 +21,17 @@ FilledAreasState filled_areas;
 
 namespace {
 
-// Hatch lines are drawn on these targets even while hatches are switched off.
-bool hatches_always_shown(const Canvas& canvas) {
-    const DrawTarget t = canvas.target();
+// Hatch lines are drawn on these targets, and for the selection alone, even
+// while hatches are switched off.
+bool hatches_always_shown(const RenderContext& rc) {
+    const DrawTarget t = rc.target;
     return t == DrawTarget::printer || t == DrawTarget::symbol_preview || t == DrawTarget::hatch_list ||
-           state.render.clipboard_selection_drawing != 0 || state.ops.metafile_export_running != 0;
+           rc.options.selection_only || state.ops.metafile_export_running != 0;
 }
 
 // Closes the outline (the clipper and the polygon fill take the edges between
 // consecutive points) and clips it to the target with a margin of 50 pixels.
-int32_t close_and_clip_outline(const Canvas& canvas, int32_t n) {
+int32_t close_and_clip_outline(const RenderContext& rc, int32_t n) {
     auto& bx = store.point_buffer_x;
     auto& by = store.point_buffer_y;
     if (n >= 2 && n < point_buffer_capacity && (bx[size_t(n - 1)] != bx[0] || by[size_t(n - 1)] != by[0])) {
@@ -38,16 +39,12 @@ int32_t close_and_clip_outline(const Canvas& canvas, int32_t n) {
         by[size_t(n)] = by[0];
         ++n;
     }
-    const DrawTarget t = canvas.target();
+    const DrawTarget t = rc.target;
     if (t == DrawTarget::hatch_list) return n;
     double right = 250, bottom = 250;
     if (t != DrawTarget::hatch_dialog_preview) {
-        // Callers that draw without the renderer may leave the target size
-        // unset; the canvas itself is the target then.
-        const int32_t w = render_state.render_target_width > 0 ? render_state.render_target_width : canvas.width();
-        const int32_t h = render_state.render_target_height > 0 ? render_state.render_target_height : canvas.height();
-        right = w + 50.0;
-        bottom = h + 50.0;
+        right = rc.target_width + 50.0;
+        bottom = rc.target_height + 50.0;
     }
     int count = 0;
     if (!clip_buffer_polygon_to_rect(n, count, -50, -50, right, bottom)) return n;  // too long: left as it is
@@ -97,9 +94,10 @@ void draw_outline(Canvas& canvas, int32_t n) {
     if (!pts.empty()) canvas.segments(pts);
 }
 
-void draw_hatched(Canvas& canvas, int32_t n, int32_t w, TColor colour, const std::string& hatch_name, uint8_t border,
-                  TColor border_colour) {
-    const bool always = hatches_always_shown(canvas);
+void draw_hatched(RenderContext& rc, int32_t n, int32_t w, TColor colour, const std::string& hatch_name,
+                  uint8_t border, TColor border_colour) {
+    Canvas& canvas = rc.canvas;
+    const bool always = hatches_always_shown(rc);
     if (state.display.show_hatches == 0 && state.display.show_borders_of_hidden_hatches == 0 && !always) return;
     canvas.set_pen_colour(border_colour);
     canvas.set_pen_width(w);
@@ -126,26 +124,20 @@ void draw_hatched(Canvas& canvas, int32_t n, int32_t w, TColor colour, const std
         if (hatch_name != " " && hatch_name != pattern.Name) load_hatch_pattern(pattern, hatch_name);
     }
 
-    // The fill may change the current pen and line style.
-    const uint8_t saved_pen = state.attributes.current_pen;
-    const int8_t saved_style = state.attributes.current_line_style;
-    fill_outline_with_hatch(canvas, *fa.hatch_pattern_of_renderer, box.left, box.top, box.right, box.bottom,
-                            uint16_t(n), colour);
-    state.attributes.current_pen = saved_pen;
-    state.attributes.current_line_style = saved_style;
+    fill_outline_with_hatch(rc, *fa.hatch_pattern_of_renderer, box.left, box.top, box.right, box.bottom, uint16_t(n),
+                            colour);
 }
 
-// The texture tile of the shape being drawn, scaled to s × s pixels; null
-// when the texture number has no picture.
-const QImage* texture_tile() {
+// The texture tile of the shape being drawn, scaled to s × s pixels at the
+// pass's zoom; null when the texture number has no picture.
+const QImage* texture_tile(const RenderContext& rc) {
     auto& fa = filled_areas;
-    const uint16_t number = render_state.shape_texture_number;
+    const uint16_t number = rc.shape_texture_number;
     // The drawing's own list, as the reader and the texture dialog fill it.
     if (number == 0 || number > state.document.texture_pictures.size()) return nullptr;
     const QImage& source = state.document.texture_pictures[number - 1];
     if (source.isNull()) return nullptr;
-    const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1;
-    const double size = std::nearbyint(64 / z * render_state.shape_texture_percent / 100);
+    const double size = std::nearbyint(64 / rc.view.safe_zoom() * rc.shape_texture_percent / 100);
     const int32_t s = int32_t(std::clamp(std::isfinite(size) ? size : 2.0, 2.0, 1024.0));
     if (fa.tile.isNull() || fa.tile_texture != number || fa.tile_size != s || fa.tile_source != source.cacheKey()) {
         fa.tile = source.scaled(s, s, Qt::IgnoreAspectRatio, Qt::FastTransformation);
@@ -240,10 +232,11 @@ void blend_coverage_into_image(QImage& target, const QImage& coverage, int32_t l
     }
 }
 
-void draw_filled_polygon(Canvas& canvas, uint16_t count, uint8_t pen, int8_t line_style, TColor colour,
+void draw_filled_polygon(RenderContext& rc, uint16_t count, uint8_t pen, int8_t line_style, TColor colour,
                          const std::string& hatch_name, uint8_t border, TColor border_colour, uint8_t transparency) {
+    Canvas& canvas = rc.canvas;
     int32_t n = std::min<int32_t>(count, point_buffer_capacity);
-    const int32_t w = stroke_pen_width(pen);
+    const int32_t w = rc.stroke_pen_width(pen);
     const int code = line_style;
 
     if (code > 0) {
@@ -253,9 +246,9 @@ void draw_filled_polygon(Canvas& canvas, uint16_t count, uint8_t pen, int8_t lin
         canvas.set_pen_style(PenStyle::solid);
         return;
     }
-    n = close_and_clip_outline(canvas, n);
+    n = close_and_clip_outline(rc, n);
     if (code <= -101) {
-        draw_hatched(canvas, n, w, colour, hatch_name, border, border_colour);
+        draw_hatched(rc, n, w, colour, hatch_name, border, border_colour);
         canvas.set_pen_style(PenStyle::solid);
         return;
     }
@@ -264,7 +257,7 @@ void draw_filled_polygon(Canvas& canvas, uint16_t count, uint8_t pen, int8_t lin
         return;
     }
     round_outline(n);
-    const QImage* tile = texture_tile();
+    const QImage* tile = texture_tile(rc);
     if (border == 1) {
         canvas.set_pen_width(w);
         canvas.set_pen_colour(border_colour);

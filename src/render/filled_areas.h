@@ -17,6 +17,7 @@
 #include "render/hatch_fill.h"
 #include "model/records.h"
 #include "platform/canvas.h"
+#include "render/render_context.h"
 
 namespace zk {
 
@@ -39,12 +40,12 @@ extern FilledAreasState filled_areas;
 
 // Draws the outline of point-buffer entries 0..count-1 (view pixels). The
 // line-style code picks the mode: above 0 the outline alone in `colour`;
-// -100..0 filled (textured with the renderer's shape texture, or blended with
+// -100..0 filled (textured with the pass's shape texture, or blended with
 // weight `transparency` / 255 when that is 1..255); -101 and below hatched
 // with the named pattern. `border` 1 draws the border in `border_colour`.
 // The outline is first closed and clipped to the target with 50 pixels of
 // margin (the point buffer then holds the clipped outline).
-void draw_filled_polygon(Canvas& canvas, uint16_t count, uint8_t pen, int8_t line_style, TColor colour,
+void draw_filled_polygon(RenderContext& rc, uint16_t count, uint8_t pen, int8_t line_style, TColor colour,
                          const std::string& hatch_name, uint8_t border, TColor border_colour, uint8_t transparency);
 
 // Blends the covered pixels of `coverage` (premultiplied ARGB, placed with its

@@ -14,7 +14,7 @@
 #include "platform/canvas.h"
 #include "platform/qt_canvas.h"
 #include "render/curves.h"
-#include "render/renderer.h"
+#include "render/render_context.h"
 #include "render/strokes.h"
 
 namespace zk {
@@ -74,7 +74,8 @@ int length_step_count(double length) {
 
 // ---- the routines, with the pen style the caller wants for the outlines
 
-void linear(Canvas& canvas, int count, TColor c1, TColor c2, PenStyle pen_style) {
+void linear(RenderContext& rc, int count, TColor c1, TColor c2, PenStyle pen_style) {
+    Canvas& canvas = rc.canvas;
     if (clamp_count(count) < 3) return;
     const auto& o = take_outline(3);
     const TPointD p0 = o[0], p1 = o[1], p2 = o[2];
@@ -90,7 +91,8 @@ void linear(Canvas& canvas, int count, TColor c1, TColor c2, PenStyle pen_style)
     }
 }
 
-void rectangular(Canvas& canvas, int count, TColor c1, TColor c2, PenStyle pen_style) {
+void rectangular(RenderContext& rc, int count, TColor c1, TColor c2, PenStyle pen_style) {
+    Canvas& canvas = rc.canvas;
     if (clamp_count(count) < 8) return;
     const auto& o = take_outline(8);
     double length = 0;
@@ -119,7 +121,8 @@ int polygon_steps(const std::vector<TPointD>& o, int vertices) {
     return length_step_count(std::max(max_x - min_x, max_y - min_y));
 }
 
-void polygon(Canvas& canvas, int count, TColor c1, TColor c2, PenStyle pen_style) {
+void polygon(RenderContext& rc, int count, TColor c1, TColor c2, PenStyle pen_style) {
+    Canvas& canvas = rc.canvas;
     count = clamp_count(count);
     if (count < 2) return;
     const auto& o = take_outline(count);
@@ -136,7 +139,8 @@ void polygon(Canvas& canvas, int count, TColor c1, TColor c2, PenStyle pen_style
     }
 }
 
-void spline(Canvas& canvas, int count, TColor c1, TColor c2, PenStyle pen_style) {
+void spline(RenderContext& rc, int count, TColor c1, TColor c2, PenStyle pen_style) {
+    Canvas& canvas = rc.canvas;
     count = clamp_count(count);
     if (count < 2) return;
     const auto& o = take_outline(count);
@@ -144,11 +148,11 @@ void spline(Canvas& canvas, int count, TColor c1, TColor c2, PenStyle pen_style)
     const TPointD centre = o[size_t(vertices)];
     const int n = polygon_steps(o, vertices);
     const GradientColourSteps steps = colour_steps(c1, c2);
-    // The steps are plain fills: no texture of the shape drawn before.
-    const uint16_t texture = render_state.shape_texture_number;
-    render_state.shape_texture_number = 0;
-    const uint8_t preview = state.tool.preview_drawing_mode;
-    state.tool.preview_drawing_mode = 0;
+    // The steps are plain fills, drawn on a pass of their own: no texture of
+    // the shape drawn before, never the rubber-band look.
+    RenderContext steps_pass(canvas, rc);
+    steps_pass.shape_texture_number = 0;
+    steps_pass.options.preview = false;
     for (int i = 0; i < n; ++i) {
         begin_fill(canvas, pen_style);
         const TColor colour = steps.colour(i, n);
@@ -160,10 +164,8 @@ void spline(Canvas& canvas, int count, TColor c1, TColor c2, PenStyle pen_style)
             store.point_buffer_x[size_t(k)] = p.x;
             store.point_buffer_y[size_t(k)] = p.y;
         }
-        draw_spline_curve(canvas, vertices, 3, 0, -1, colour);
+        draw_spline_curve(steps_pass, vertices, 3, 0, -1, colour);
     }
-    state.tool.preview_drawing_mode = preview;
-    render_state.shape_texture_number = texture;
     state.attributes.current_polygon_colour = steps.colour(n - 1, n);
     for (int k = 0; k < count; ++k) {
         store.point_buffer_x[size_t(k)] = o[size_t(k)].x;
@@ -171,7 +173,8 @@ void spline(Canvas& canvas, int count, TColor c1, TColor c2, PenStyle pen_style)
     }
 }
 
-void ring(Canvas& canvas, int count, TColor c1, TColor c2, PenStyle pen_style) {
+void ring(RenderContext& rc, int count, TColor c1, TColor c2, PenStyle pen_style) {
+    Canvas& canvas = rc.canvas;
     count = clamp_count(count);
     const int m = count == 242 ? 121 : 36;
     if (count < 2 * m) return;
@@ -195,14 +198,14 @@ void ring(Canvas& canvas, int count, TColor c1, TColor c2, PenStyle pen_style) {
     }
 }
 
-void gradient_of_type(Canvas& canvas, uint8_t type, int count, TColor c1, TColor c2, PenStyle pen_style) {
+void gradient_of_type(RenderContext& rc, uint8_t type, int count, TColor c1, TColor c2, PenStyle pen_style) {
     switch (type) {
-        case 1: linear(canvas, count, c1, c2, pen_style); break;
-        case 2: rectangular(canvas, count, c1, c2, pen_style); break;
+        case 1: linear(rc, count, c1, c2, pen_style); break;
+        case 2: rectangular(rc, count, c1, c2, pen_style); break;
         case 3:
-        case 5: polygon(canvas, count, c1, c2, pen_style); break;
-        case 4: spline(canvas, count, c1, c2, pen_style); break;
-        case 6: ring(canvas, count, c1, c2, pen_style); break;
+        case 5: polygon(rc, count, c1, c2, pen_style); break;
+        case 4: spline(rc, count, c1, c2, pen_style); break;
+        case 6: ring(rc, count, c1, c2, pen_style); break;
         default: break;
     }
 }
@@ -291,39 +294,39 @@ int gradient_step_count(const GradientColourSteps& steps, double length) {
 
 // ---- public routines
 
-void draw_linear_gradient(Canvas& canvas, int count, TColor c1, TColor c2) {
-    linear(canvas, count, c1, c2, PenStyle::solid);
+void draw_linear_gradient(RenderContext& rc, int count, TColor c1, TColor c2) {
+    linear(rc, count, c1, c2, PenStyle::solid);
 }
-void draw_rectangular_gradient(Canvas& canvas, int count, TColor c1, TColor c2) {
-    rectangular(canvas, count, c1, c2, PenStyle::solid);
+void draw_rectangular_gradient(RenderContext& rc, int count, TColor c1, TColor c2) {
+    rectangular(rc, count, c1, c2, PenStyle::solid);
 }
-void draw_polygon_gradient(Canvas& canvas, int count, TColor c1, TColor c2) {
-    polygon(canvas, count, c1, c2, PenStyle::solid);
+void draw_polygon_gradient(RenderContext& rc, int count, TColor c1, TColor c2) {
+    polygon(rc, count, c1, c2, PenStyle::solid);
 }
-void draw_spline_gradient(Canvas& canvas, int count, TColor c1, TColor c2) {
-    spline(canvas, count, c1, c2, PenStyle::solid);
+void draw_spline_gradient(RenderContext& rc, int count, TColor c1, TColor c2) {
+    spline(rc, count, c1, c2, PenStyle::solid);
 }
-void draw_ring_gradient(Canvas& canvas, int count, TColor c1, TColor c2) {
-    ring(canvas, count, c1, c2, PenStyle::solid);
-}
-
-void draw_gradient_of_type(Canvas& canvas, uint8_t type, int count, TColor c1, TColor c2) {
-    gradient_of_type(canvas, type, count, c1, c2, PenStyle::solid);
+void draw_ring_gradient(RenderContext& rc, int count, TColor c1, TColor c2) {
+    ring(rc, count, c1, c2, PenStyle::solid);
 }
 
-void draw_transparent_gradient(Canvas& canvas, uint8_t type, int count, TColor c1, TColor c2, uint8_t weight) {
+void draw_gradient_of_type(RenderContext& rc, uint8_t type, int count, TColor c1, TColor c2) {
+    gradient_of_type(rc, type, count, c1, c2, PenStyle::solid);
+}
+
+void draw_transparent_gradient(RenderContext& rc, uint8_t type, int count, TColor c1, TColor c2, uint8_t weight) {
+    Canvas& canvas = rc.canvas;
     count = clamp_count(count);
     if (count < 1) return;
 
-    // The work picture must cover the canvas; without a draw in progress (or
+    // The work picture must cover the canvas; without one of the pass (or
     // with a smaller one) the gradient gets one of its own.
     QImage* work = nullptr;
     Canvas* work_canvas = nullptr;
     std::unique_ptr<QtCanvas> own_canvas;
-    if (render_state.render_work_canvas && render_state.render_work_bitmap.width() >= canvas.width() &&
-        render_state.render_work_bitmap.height() >= canvas.height()) {
-        work = &render_state.render_work_bitmap;
-        work_canvas = render_state.render_work_canvas.get();
+    if (rc.work_canvas && rc.work_bitmap.width() >= canvas.width() && rc.work_bitmap.height() >= canvas.height()) {
+        work = &rc.work_bitmap;
+        work_canvas = rc.work_canvas.get();
     } else {
         QImage& own = gradient_fills.own_work_picture;
         if (own.width() != canvas.width() || own.height() != canvas.height())
@@ -354,7 +357,10 @@ void draw_transparent_gradient(Canvas& canvas, uint8_t type, int count, TColor c
         work_canvas->fill_rect({0, top - 10, right + 11, bottom + 11});
     else
         work_canvas->fill_rect({0, 0, work->width(), work->height()});
-    gradient_of_type(*work_canvas, type, count, c1, c2, PenStyle::clear);
+    {
+        RenderContext on_work(*work_canvas, rc);
+        gradient_of_type(on_work, type, count, c1, c2, PenStyle::clear);
+    }
     work_canvas->set_pen_style(PenStyle::solid);
 
     if (right < 1 || bottom < 1) return;

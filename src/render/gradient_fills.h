@@ -24,7 +24,7 @@
 
 namespace zk {
 
-class Canvas;
+struct RenderContext;
 
 // Colour stepping from c1 towards c2 in n steps, by the model in force.
 class GradientColourSteps {
@@ -44,16 +44,16 @@ private:
 // at most `length` pixels, at least 2.
 int gradient_step_count(const GradientColourSteps& steps, double length);
 
-void draw_linear_gradient(Canvas& canvas, int count, TColor c1, TColor c2);
-void draw_rectangular_gradient(Canvas& canvas, int count, TColor c1, TColor c2);
-void draw_polygon_gradient(Canvas& canvas, int count, TColor c1, TColor c2);
-void draw_spline_gradient(Canvas& canvas, int count, TColor c1, TColor c2);
-void draw_ring_gradient(Canvas& canvas, int count, TColor c1, TColor c2);
+void draw_linear_gradient(RenderContext& rc, int count, TColor c1, TColor c2);
+void draw_rectangular_gradient(RenderContext& rc, int count, TColor c1, TColor c2);
+void draw_polygon_gradient(RenderContext& rc, int count, TColor c1, TColor c2);
+void draw_spline_gradient(RenderContext& rc, int count, TColor c1, TColor c2);
+void draw_ring_gradient(RenderContext& rc, int count, TColor c1, TColor c2);
 // Types 1..6; any other type draws nothing.
-void draw_gradient_of_type(Canvas& canvas, uint8_t type, int count, TColor c1, TColor c2);
+void draw_gradient_of_type(RenderContext& rc, uint8_t type, int count, TColor c1, TColor c2);
 
 // weight 1..255: the share of the gradient in each blended pixel. The work
-// picture of the draw in progress is used, or one of the canvas's size.
-void draw_transparent_gradient(Canvas& canvas, uint8_t type, int count, TColor c1, TColor c2, uint8_t weight);
+// picture of the pass is used, or one of the canvas's size.
+void draw_transparent_gradient(RenderContext& rc, uint8_t type, int count, TColor c1, TColor c2, uint8_t weight);
 
 }  // namespace zk

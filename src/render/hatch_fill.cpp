@@ -7,7 +7,6 @@
 #include "model/curves.h"
 #include "model/object_store.h"
 #include "model/state.h"
-#include "render/renderer.h"
 #include "render/strokes.h"
 
 namespace zk {
@@ -36,7 +35,7 @@ void sort_crossings(size_t n) {
                      [&](uint32_t a, uint32_t b) { return hp.crossings_key[a] < hp.crossings_key[b]; });
 }
 
-void draw_hatch_family(Canvas& canvas, double angle, double period, double offset, uint8_t style, uint8_t pen,
+void draw_hatch_family(RenderContext& rc, double angle, double period, double offset, uint8_t style, uint8_t pen,
                        TColor colour) {
     // Under one pixel apart the lines merge into a fill and their number has
     // no bound: such a family is left out.
@@ -48,12 +47,11 @@ void draw_hatch_family(Canvas& canvas, double angle, double period, double offse
     const double c = double(std::cos(phi)), s = double(std::sin(phi));
     // The lines' positions follow from the smallest projection alone.
     double smallest = 0, largest = 0, kx = 0, ky = 0;
-    project_target_corners(c, s, render_state.render_target_width, render_state.render_target_height, smallest,
-                           largest, kx, ky);
+    project_target_corners(c, s, rc.target_width, rc.target_height, smallest, largest, kx, ky);
     const double limit = (largest - smallest) - period / 2;
     const int32_t edges = int32_t(hp.hatch_outline_count) - 1;
     const auto& q = hp.hatch_outline_points;
-    const uint8_t line_pen = canvas.target() == DrawTarget::hatch_list ? 0 : pen;
+    const uint8_t line_pen = rc.target == DrawTarget::hatch_list ? 0 : pen;
     const int8_t code = int8_t(std::min<int>(style, hatch_max_style_index + 1));
 
     // Each outline point's projection across the lines, worked out once, so
@@ -97,7 +95,7 @@ void draw_hatch_family(Canvas& canvas, double angle, double period, double offse
             const auto& order = hp.crossing_order;
             for (size_t i = 0; i + 1 < n; i += 2) {
                 const uint32_t a = order[i], b = order[i + 1];
-                draw_styled_line(canvas, line_pen, hp.crossings_x[a], hp.crossings_y[a], hp.crossings_x[b],
+                draw_styled_line(rc, line_pen, hp.crossings_x[a], hp.crossings_y[a], hp.crossings_x[b],
                                  hp.crossings_y[b], code, colour);
             }
         }
@@ -105,12 +103,10 @@ void draw_hatch_family(Canvas& canvas, double angle, double period, double offse
     } while (t < limit && --lines_left > 0);
 }
 
-void fill_outline_with_hatch(Canvas& canvas, const TMBSchraffur& pattern, int32_t /*left*/, int32_t /*top*/,
+void fill_outline_with_hatch(RenderContext& rc, const TMBSchraffur& pattern, int32_t /*left*/, int32_t /*top*/,
                              int32_t /*right*/, int32_t /*bottom*/, uint16_t count, TColor colour) {
     // Millimetres per pixel: the list of hatch patterns shows four pixels per millimetre.
-    double divisor = render_state.render_zoom;
-    if (canvas.target() == DrawTarget::hatch_list) divisor = 0.25;
-    if (divisor == 0) divisor = state.view.zoom_factor;
+    const double divisor = rc.target == DrawTarget::hatch_list ? 0.25 : rc.view.zoom;
     if (!(divisor > 0) || !std::isfinite(divisor)) return;
 
     auto& hp = hatch_patterns;
@@ -124,7 +120,7 @@ void fill_outline_with_hatch(Canvas& canvas, const TMBSchraffur& pattern, int32_
     const bool scaled = pattern.Masstab == 1;
     if (scaled && !(state.sheet.drawing_scale > 0)) return;
     for (int d = 1; d <= hatch_direction_count; ++d) {
-        if (canvas.target() == DrawTarget::hatch_dialog_preview && hp.preview_combined == 0 && d != hp.preview_tab)
+        if (rc.target == DrawTarget::hatch_dialog_preview && hp.preview_combined == 0 && d != hp.preview_tab)
             continue;
         const TSchraffurRichtung& dir = pattern.Richtung[size_t(d)];
         double period = 0;
@@ -142,7 +138,7 @@ void fill_outline_with_hatch(Canvas& canvas, const TMBSchraffur& pattern, int32_
             if (line.Aktiv != 1) continue;
             cumulated += line.Abstand;
             const double offset = scaled ? cumulated / state.sheet.drawing_scale : cumulated;
-            draw_hatch_family(canvas, dir.Winkel, period / divisor, offset / divisor,
+            draw_hatch_family(rc, dir.Winkel, period / divisor, offset / divisor,
                               uint8_t(std::min<int>(line.Art, hatch_max_style_index) + 1),
                               std::min<uint8_t>(line.Stiftdicke, uint8_t(pen_count - 1)), colour);
         }

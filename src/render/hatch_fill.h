@@ -5,9 +5,9 @@
 //   fill_outline_with_hatch            the pattern inside the outline of the point buffer
 //   draw_hatch_family, project_target_corners, sort_crossings   its steps
 //
-// Sizes of the fill come from the renderer's state: spacings in millimetres
-// are divided by render_zoom (millimetres per pixel of the draw), and the
-// families span the target rectangle render_target_width × render_target_height.
+// Sizes of the fill come from the render context: spacings in millimetres
+// are divided by the view's zoom (millimetres per pixel of the pass), and the
+// families span the target rectangle of the pass.
 // The working storage is in hatch_patterns (annotation/hatch_patterns.h).
 
 #include <cstddef>
@@ -16,6 +16,7 @@
 #include "annotation/hatch_patterns.h"
 #include "model/records.h"
 #include "platform/canvas.h"
+#include "render/render_context.h"
 
 namespace zk {
 
@@ -23,14 +24,14 @@ namespace zk {
 // entries 0..count-1 (pixels of the canvas; a closed outline repeats its first
 // point). left..bottom is the outline's box as the callers pass it; the fill
 // itself does not need it.
-void fill_outline_with_hatch(Canvas& canvas, const TMBSchraffur& pattern, int32_t left, int32_t top, int32_t right,
+void fill_outline_with_hatch(RenderContext& rc, const TMBSchraffur& pattern, int32_t left, int32_t top, int32_t right,
                              int32_t bottom, uint16_t count, TColor colour);
 
 // One family of parallel hatch lines at `angle` degrees, `period` pixels
 // apart, the first `offset` pixels from the target corner where the family
 // starts, each line drawn between pairs of outline crossings in line-style
 // code `style` and `pen`. Families under one pixel apart are not drawn.
-void draw_hatch_family(Canvas& canvas, double angle, double period, double offset, uint8_t style, uint8_t pen,
+void draw_hatch_family(RenderContext& rc, double angle, double period, double offset, uint8_t style, uint8_t pen,
                        TColor colour);
 
 // Smallest and largest projection y·c − x·s among the target corners

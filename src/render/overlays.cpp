@@ -48,14 +48,6 @@ SurfaceSize surface_extent() {
 
 void surface_changed() { call_hook(overlay_targets.surface_changed); }
 
-// Pen of the tools' rubber bands: XOR, width 1, clear brush.
-void leave_xor_state(Canvas& c) {
-    c.set_pen_mode(PenMode::xor_pen);
-    c.set_pen_width(1);
-    c.set_pen_style(PenStyle::solid);
-    c.set_brush_style(BrushStyle::clear);
-}
-
 void line(Canvas& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     c.move_to(x1, y1);
     c.line_to(x2, y2);
@@ -272,7 +264,8 @@ void paint_selection_figure(Canvas& c, const ViewTransform& view) {
 
 // Pixel of a grip point or of last_point (drawing units divided by the zoom).
 CanvasPoint scaled_point_pixel(const ViewTransform& view, const TPointD& p) {
-    return {px(p.x - view.origin_pixels_x()), px(p.y - view.origin_pixels_y())};
+    const TPointD q = view.pixel_of_absolute(p);
+    return {px(q.x), px(q.y)};
 }
 
 void paint_grip_squares(Canvas& c, const ViewTransform& view) {
@@ -525,16 +518,14 @@ void draw_selection_frame() {
     if (state.selection.selection_frame_shown) return;
     if (Canvas* c = overlay_targets.surface) {
         paint_selection_figure(*c, current_view());
-        c->set_pen_mode(PenMode::xor_pen);
-        c->set_pen_width(1);
-        c->set_pen_style(PenStyle::solid);
+        set_xor_pen(*c);
         surface_changed();
     }
     state.selection.selection_frame_shown = 1;
 }
 
 void erase_selection_frame() {
-    if (state.view.draw_to_back_buffer) call_hook(overlay_targets.copy_back_buffer);
+    if (state.view.draw_to_back_buffer) call_hook(services.copy_back_buffer_to_surface);
     Canvas* c = overlay_targets.surface;
     if (!state.view.draw_to_back_buffer && state.selection.selection_frame_shown && c) {
         paint_selection_figure(*c, current_view());
@@ -553,7 +544,7 @@ void draw_grip_marks() {
         c->set_brush_style(BrushStyle::solid);
         c->set_brush_colour(canvas_black);
         paint_grip_squares(*c, current_view());
-        leave_xor_state(*c);
+        set_xor_pen(*c);
         surface_changed();
     }
     state.tool.grip_marks_shown = 1;
@@ -591,7 +582,7 @@ void draw_xor_crosshair(double x, double y) {
     if (!canvas) return;
     Canvas& c = *canvas;
     const int32_t cx = px(x), cy = px(y);
-    leave_xor_state(c);
+    set_xor_pen(c);
     c.set_pen_colour(mark_colour(state.display.crosshair_colour_choice));
     if (state.display.crosshair_mode == 1) {
         const SurfaceSize size = surface_extent();
@@ -637,19 +628,18 @@ void draw_origin_marker() {
         c.polygon(head);
         c.set_brush_style(BrushStyle::clear);
     }
-    leave_xor_state(c);
+    set_xor_pen(c);
     if (&c == overlay_targets.surface) surface_changed();
 }
 
-void draw_reference_point_marker() {
+void draw_reference_point_marker(bool on_surface) {
     if (state.display.show_reference_point != 1) return;
-    Canvas* canvas = drawing_canvas();
+    const bool to_back_buffer = !on_surface && state.view.draw_to_back_buffer;
+    Canvas* canvas = to_back_buffer ? overlay_targets.back_buffer : overlay_targets.surface;
     if (!canvas) return;
     Canvas& c = *canvas;
     const CanvasColor colour = mark_colour(state.display.ref_point_colour_choice);
-    c.set_pen_mode(PenMode::xor_pen);
-    c.set_pen_style(PenStyle::solid);
-    c.set_pen_width(1);
+    set_xor_pen(c);
     c.set_pen_colour(colour);
     if (overlay_targets.surface && overlay_targets.surface != &c) {
         overlay_targets.surface->set_pen_mode(PenMode::xor_pen);
@@ -659,9 +649,9 @@ void draw_reference_point_marker() {
     line(c, r.x - 4, r.y - 4, r.x + 5, r.y + 5);
     line(c, r.x + 5, r.y - 4, r.x - 4, r.y + 5);
     c.set_pen_colour(mark_colour(state.display.drawing_colour_choice));
-    if (state.view.draw_to_back_buffer) {
+    if (to_back_buffer) {
         try {
-            call_hook(overlay_targets.copy_back_buffer);
+            call_hook(services.copy_back_buffer_to_surface);
         } catch (...) {
             record_current_exception("draw_reference_point_marker");
         }
@@ -669,6 +659,14 @@ void draw_reference_point_marker() {
     } else {
         surface_changed();
     }
+}
+
+Canvas* xor_surface(std::optional<CanvasColor> colour) {
+    Canvas* c = overlay_targets.surface;
+    if (!c) return nullptr;
+    set_xor_pen(*c);
+    if (colour) c->set_pen_colour(*colour);
+    return c;
 }
 
 bool is_object_displayable(int32_t n) {
@@ -729,7 +727,6 @@ void StatusLineHooks::for_each_hook(const HookVisitor& visit) const {
 static_assert(sizeof(StatusLineHooks) == 7 * sizeof(std::function<void()>));
 
 void OverlayTargets::for_each_hook(const HookVisitor& visit) const {
-    visit("copy_back_buffer", bool(copy_back_buffer));
     visit("surface_changed", bool(surface_changed));
     visit("rulers_changed", bool(rulers_changed));
     visit("set_status_text", bool(set_status_text));

@@ -21,11 +21,13 @@
 //   draw_grip_marks, erase_grip_marks
 //   draw_xor_crosshair
 //   draw_origin_marker, draw_reference_point_marker
+//   xor_surface                        the surface with the rubber bands' XOR pen
 //   is_object_displayable              whether an object is shown (layers, undo step, display switches)
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "model/view_transform.h"
@@ -42,8 +44,8 @@ struct OverlayTargets {
     // rubber bands on `surface` with the pen state the marks leave behind.
     Canvas* surface = nullptr;
     Canvas* back_buffer = nullptr;
-    // Copies the back buffer's surface-sized area over the surface picture.
-    std::function<void()> copy_back_buffer;
+    // (The back buffer is copied over the surface picture through
+    // services.copy_back_buffer_to_surface, as the renderer copies it.)
     // The surface picture changed: the window shows it anew.
     std::function<void()> surface_changed;
 
@@ -116,7 +118,13 @@ void erase_grip_marks();
 void draw_xor_crosshair(double x, double y);
 
 void draw_origin_marker();
-void draw_reference_point_marker();
+// In XOR on the canvas of the drawing (the back buffer in fast refresh, then
+// copied over the surface), or on the surface itself when asked.
+void draw_reference_point_marker(bool on_surface = false);
+
+// The surface canvas with the pen of rubber bands (set_xor_pen), in `colour`
+// when one is given; null before the window made its pictures.
+Canvas* xor_surface(std::optional<CanvasColor> colour = std::nullopt);
 
 bool is_object_displayable(int32_t position);
 

@@ -45,18 +45,20 @@ PrinterPageSize printer_page(QPrinter& printer, QPageLayout::Orientation orienta
     return p;
 }
 
-// Everything the print changes for a while, put back however it ends.
+// The working values of the print and the hourglass, put back however it ends.
 struct PrintRestore {
-    double drawing_scale = state.sheet.drawing_scale;
-    int32_t space_w = state.view.drawing_space_width, space_h = state.view.drawing_space_height;
     ~PrintRestore() {
-        state.sheet.drawing_scale = drawing_scale;
-        state.view.drawing_space_width = space_w;
-        state.view.drawing_space_height = space_h;
         printing.print_area_shift_x = printing.print_area_shift_y = 0;
         if (services.wait_cursor) services.wait_cursor(false);
     }
 };
+
+// A pass over the whole store onto `canvas`, `w` by `h` pixels.
+void print_pass(Canvas& canvas, const ViewTransform& view, int32_t w, int32_t h, bool selection_only) {
+    RenderContext rc(canvas, view, w, h, {0, 0, w, h}, state.sheet.drawing_scale);
+    rc.options.selection_only = selection_only;
+    draw_objects(rc, 0, store.object_count);
+}
 
 void stroke(Canvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const CanvasPoint line[2] = {{x1, y1}, {x2, y2}};
@@ -64,7 +66,7 @@ void stroke(Canvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 // Renders the page (or one band of it) into the picture and places it.
-void print_page_as_pictures(Canvas& canvas, const ViewTransform& view) {
+void print_page_as_pictures(Canvas& canvas, const ViewTransform& view, bool selection_only) {
     const int32_t pw = printing.page_width_px, ph = printing.page_height_px;
     const double s = printing.print_scale;
     const int32_t g = band_height(pw);
@@ -74,7 +76,7 @@ void print_page_as_pictures(Canvas& canvas, const ViewTransform& view) {
         picture.fill(Qt::white);
         {
             QtCanvas on(picture, DrawTarget::export_picture);
-            draw_objects(on, 0, store.object_count, view, pw, ph, 0, 0, pw, ph, state.sheet.drawing_scale);
+            print_pass(on, view, pw, ph, selection_only);
         }
         draw_bitmap_object(canvas, 0, 0, 0, picture, {0, 0}, {double(pw), 0}, {0, double(ph)});
         return;
@@ -88,7 +90,7 @@ void print_page_as_pictures(Canvas& canvas, const ViewTransform& view) {
         v.origin_y += double(k) * g * s;
         {
             QtCanvas on(band, DrawTarget::export_picture);
-            draw_objects(on, 0, store.object_count, v, pw, g, 0, 0, pw, g, state.sheet.drawing_scale);
+            print_pass(on, v, pw, g, selection_only);
         }
         QImage placed = band;
         draw_bitmap_object(canvas, 0, 0, 0, placed, {0, double(k) * g}, {double(pw), double(k) * g},
@@ -96,7 +98,7 @@ void print_page_as_pictures(Canvas& canvas, const ViewTransform& view) {
     }
 }
 
-void print_page(Canvas& canvas, int32_t column, int32_t row) {
+void print_page(Canvas& canvas, int32_t column, int32_t row, bool selection_only) {
     const double s = printing.print_scale;
     ViewTransform view;
     view.zoom = s;
@@ -105,10 +107,10 @@ void print_page(Canvas& canvas, int32_t column, int32_t row) {
     const int32_t pw = printing.page_width_px, ph = printing.page_height_px;
     if (state.settings.print_mode == 0) {
         canvas.set_clip_rect({0, 0, pw, ph});
-        draw_objects(canvas, 0, store.object_count, view, pw, ph, 0, 0, pw, ph, state.sheet.drawing_scale);
+        print_pass(canvas, view, pw, ph, selection_only);
         canvas.clear_clip();
     } else if (state.settings.print_mode == 1) {
-        print_page_as_pictures(canvas, view);
+        print_page_as_pictures(canvas, view, selection_only);
     }
     draw_sheet_frame(canvas);
     if (printing.print_join_marks && printing.print_pages_x * printing.print_pages_y > 1 &&
@@ -247,12 +249,12 @@ void draw_join_marks(Canvas& canvas, int32_t c, int32_t r) {
     }
 }
 
-int32_t print_drawing(QPrinter& printer, const std::string& document_name) {
+int32_t print_drawing(QPrinter& printer, const std::string& document_name, bool selection_only) {
     if (store.object_count == 0) return 0;
     PrintRestore restore;
     PrintingState& p = printing;
     int32_t w = 0, h = 0;
-    if (state.settings.print_selection) {
+    if (selection_only) {
         compute_selection_extents();
         const TBox& b = state.selection.selection_box;
         if (b.min_x > b.max_x || b.min_y > b.max_y) return 0;
@@ -267,8 +269,6 @@ int32_t print_drawing(QPrinter& printer, const std::string& document_name) {
         p.print_area_shift_y = -state.sheet.sheet_origin_y;
     }
     if (w <= 0 || h <= 0) return 0;
-    state.view.drawing_space_width = w;
-    state.view.drawing_space_height = h;
     p.print_area_width = w;
     p.print_area_height = h;
 
@@ -306,7 +306,7 @@ int32_t print_drawing(QPrinter& printer, const std::string& document_name) {
         p.page_offset_px_y = 0;
         for (int32_t r = 1; r <= p.print_pages_y; ++r) {
             if (printed > 0) printer.newPage();
-            print_page(canvas, c, r);
+            print_page(canvas, c, r, selection_only);
             ++printed;
             p.page_offset_px_y += p.page_height_px;
         }

@@ -73,10 +73,11 @@ inline bool binding_edge_left(int32_t sheet_width, int32_t sheet_height) {
 // Lines of one band for a page PW pixels wide.
 int32_t band_height(int32_t page_width);
 
-// Prints with the printer as set up (printer name, output file, copies).
-// Nothing is printed for an empty drawing or when the page-count question is
-// declined. `document_name`: the job's name. Returns the number of pages.
-int32_t print_drawing(QPrinter& printer, const std::string& document_name);
+// Prints the drawing, or only the selection and only its box, with the
+// printer as set up (printer name, output file, copies). Nothing is printed
+// for an empty drawing or when the page-count question is declined.
+// `document_name`: the job's name. Returns the number of pages.
+int32_t print_drawing(QPrinter& printer, const std::string& document_name, bool selection_only);
 
 // On the page of the running print (printing's working values).
 void draw_sheet_frame(Canvas& canvas);

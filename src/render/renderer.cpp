@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "model/attributes.h"
@@ -21,38 +23,28 @@
 
 namespace zk {
 
-RendererState render_state;
-
 namespace {
 
 bool is_guide_style(int8_t s) { return s >= 50 && s <= 69; }
 bool is_endless_guide_style(int8_t s) { return s >= 60 && s <= 69; }
 
-void fill_scaled_pen_widths(double zoom) {
-    render_state.scaled_pen_widths[0] = 1;
-    for (int n = 1; n < pen_count; ++n) {
-        const double w = double(state.sheet.pen_widths[size_t(n)]) / zoom / 10000.0;
-        render_state.scaled_pen_widths[size_t(n)] = std::clamp(round_px(w), 0, 32767);
-    }
-}
-
 // Size of the work picture of transparent fills on each target.
-void work_picture_size(const Canvas& canvas, int32_t& w, int32_t& h) {
-    switch (canvas.target()) {
+void work_picture_size(const RenderContext& rc, int32_t& w, int32_t& h) {
+    switch (rc.target) {
         case DrawTarget::back_buffer:
         case DrawTarget::surface:
         case DrawTarget::preview:
         case DrawTarget::symbol_preview:
         case DrawTarget::export_picture:
         case DrawTarget::overview:
-            w = canvas.width();
-            h = canvas.height();
+            w = rc.canvas.width();
+            h = rc.canvas.height();
             return;
         case DrawTarget::printer:
             update_transparency_present();
             if (state.document.transparency_present) {
-                w = canvas.width();
-                h = canvas.height();
+                w = rc.canvas.width();
+                h = rc.canvas.height();
             } else {
                 w = h = 2;
             }
@@ -62,36 +54,36 @@ void work_picture_size(const Canvas& canvas, int32_t& w, int32_t& h) {
     }
 }
 
-void make_work_picture(const Canvas& canvas) {
+void make_work_picture(RenderContext& rc) {
     int32_t w = 1, h = 1;
-    work_picture_size(canvas, w, h);
+    work_picture_size(rc, w, h);
     w = std::max(1, w);
     h = std::max(1, h);
-    render_state.render_work_bitmap = QImage(w, h, QImage::Format_RGB32);
-    if (render_state.render_work_bitmap.isNull()) return;  // out of memory: transparent fills draw nothing
-    auto work = std::make_unique<QtCanvas>(render_state.render_work_bitmap, DrawTarget::other);
+    rc.work_bitmap = QImage(w, h, QImage::Format_RGB32);
+    if (rc.work_bitmap.isNull()) return;  // out of memory: transparent fills draw nothing
+    auto work = std::make_unique<QtCanvas>(rc.work_bitmap, DrawTarget::other);
     work->set_pen_style(PenStyle::solid);
     work->set_clip_rect({0, 0, w - 1, h - 1});
-    render_state.render_work_canvas = std::move(work);
+    rc.work_canvas = std::move(work);
 }
 
-void free_work_picture() {
-    render_state.render_work_canvas.reset();
-    render_state.render_work_bitmap = QImage();
-}
+// The work picture lives only during a pass, however the pass ends.
+struct WorkPictureScope {
+    RenderContext& rc;
+    ~WorkPictureScope() {
+        rc.work_canvas.reset();
+        rc.work_bitmap = QImage();
+    }
+};
 
 // What one object's drawing may leave changed when it fails half-way: the
-// canvas's pen and brush and the program-wide switches the drawers toggle
-// for a while. Taken once per draw, put back only after a failure.
+// canvas's pen and brush. Taken once per pass, put back only after a failure.
 struct DrawFaultSnapshot {
     CanvasColor pen_colour, brush_colour;
     int32_t pen_width;
     PenStyle pen_style;
     PenMode pen_mode;
     BrushStyle brush_style;
-    uint8_t adaptive_curve_steps, full_resolution_curves, computing_extents, preview_drawing_mode;
-    uint8_t current_pen;
-    int8_t current_line_style;
 
     explicit DrawFaultSnapshot(const Canvas& c)
         : pen_colour(c.pen_colour()),
@@ -99,13 +91,7 @@ struct DrawFaultSnapshot {
           pen_width(c.pen_width()),
           pen_style(c.pen_style()),
           pen_mode(c.pen_mode()),
-          brush_style(c.brush_style()),
-          adaptive_curve_steps(state.display.adaptive_curve_steps),
-          full_resolution_curves(state.display.full_resolution_curves),
-          computing_extents(state.render.computing_extents),
-          preview_drawing_mode(state.tool.preview_drawing_mode),
-          current_pen(state.attributes.current_pen),
-          current_line_style(state.attributes.current_line_style) {}
+          brush_style(c.brush_style()) {}
 
     void put_back(Canvas& c) const {
         if (c.brush_style() == BrushStyle::pattern) c.clear_brush_pattern();
@@ -115,22 +101,7 @@ struct DrawFaultSnapshot {
         c.set_pen_mode(pen_mode);
         c.set_brush_colour(brush_colour);
         c.set_brush_style(brush_style);
-        state.display.adaptive_curve_steps = adaptive_curve_steps;
-        state.display.full_resolution_curves = full_resolution_curves;
-        state.render.computing_extents = computing_extents;
-        state.tool.preview_drawing_mode = preview_drawing_mode;
-        state.attributes.current_pen = current_pen;
-        state.attributes.current_line_style = current_line_style;
     }
-};
-
-// The work picture lives only during a draw, however the draw ends.
-struct WorkPictureScope {
-    ~WorkPictureScope() { free_work_picture(); }
-};
-
-struct ClipBox {
-    int32_t left, top, right, bottom;
 };
 
 struct FillAttributes {
@@ -156,29 +127,32 @@ uint8_t transparency_in_force(int32_t p, DrawTarget target, uint8_t t) {
 }
 
 // Fill attributes and texture hand-over of a closed shape (kinds 2..5).
-FillAttributes closed_shape_attributes(int32_t p, DrawTarget target, bool with_fill) {
+FillAttributes closed_shape_attributes(RenderContext& rc, int32_t p, bool with_fill) {
     FillAttributes f;
     if (!with_fill) return f;
     f.hatch_name = get_shape_hatch(p);
     f.border = get_shape_border_flag(p);
     f.border_colour = get_shape_border_draw_colour(p);
-    f.transparency = transparency_in_force(p, target, get_shape_transparency(p));
+    f.transparency = transparency_in_force(p, rc.target, get_shape_transparency(p));
     // Shapes shown in the marking colour are shown without their texture;
     // only the screen shows the marking colour.
-    if (is_screen_target(target) && drawn_in_marking_colour(p)) {
-        render_state.shape_texture_number = 0;
+    if (rc.screen() && drawn_in_marking_colour(p)) {
+        rc.shape_texture_number = 0;
     } else {
         int16_t texture = 0;
         uint8_t percent = 100;
         get_shape_texture(p, texture, percent);
-        render_state.shape_texture_number = uint16_t(std::max<int16_t>(texture, 0));
-        render_state.shape_texture_percent = percent;
+        rc.shape_texture_number = uint16_t(std::max<int16_t>(texture, 0));
+        rc.shape_texture_percent = percent;
     }
     return f;
 }
 
-TColor colour_for_target(int32_t p, DrawTarget target) {
-    if (is_screen_target(target)) return get_object_draw_colour(p);
+// The object's colour on the target: on the screen its draw colour (or the
+// picked highlight while the pass shows it), elsewhere its own colour.
+TColor colour_for_target(const RenderContext& rc, int32_t p) {
+    if (rc.screen())
+        return rc.options.highlight_picked ? state.display.picked_highlight_colour : get_object_draw_colour(p);
     TColor c = 0;
     get_object_colour(p, c);
     return c;
@@ -192,34 +166,32 @@ void convert_point_buffer(int n, const ViewTransform& v) {
     }
 }
 
-void draw_line_object(Canvas& canvas, int32_t p, TObjectKind kind, const ViewTransform& v, const ClipBox& clip) {
+void draw_line_object(RenderContext& rc, int32_t p, TObjectKind kind) {
     if (kind == kind_hatch_line && !state.display.show_hatches) return;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (!get_line_points(p, x1, y1, x2, y2)) return;
     const int8_t style = get_object_line_style(p);
+    const ViewTransform& v = rc.view;
     x1 = v.pixel_x(x1);
     y1 = v.pixel_y(y1);
     x2 = v.pixel_x(x2);
     y2 = v.pixel_y(y2);
-    const DrawTarget target = canvas.target();
-    TColor colour = 0;
-    if (is_screen_target(target))
-        colour = state.render.erase_mode ? canvas_white : get_object_draw_colour(p);
-    else
-        get_object_colour(p, colour);
+    const TColor colour = rc.screen() && rc.options.erase ? canvas_white : colour_for_target(rc, p);
     if (is_endless_guide_style(style)) {
-        extend_line_to_rect(x1, y1, 0, 0, render_state.render_target_width, render_state.render_target_height, x2,
-                            y2);
-        draw_styled_line(canvas, 0, x1, y1, x2, y2, style, colour);
+        extend_line_to_rect(x1, y1, 0, 0, rc.target_width, rc.target_height, x2, y2);
+        draw_styled_line(rc, 0, x1, y1, x2, y2, style, colour);
         return;
     }
-    if (target != DrawTarget::printer &&
+    const CanvasRect& clip = rc.clip;
+    if (rc.target != DrawTarget::printer &&
         !segment_box_visible(clip.left, clip.top, x1, y1, x2, y2, clip.right, clip.bottom))
         return;
-    draw_styled_line(canvas, get_object_pen(p), x1, y1, x2, y2, style, colour);
+    draw_styled_line(rc, get_object_pen(p), x1, y1, x2, y2, style, colour);
 }
 
-void draw_arc_object(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
+void draw_arc_object(RenderContext& rc, int32_t p) {
+    const ViewTransform& v = rc.view;
+    const CanvasRect& clip = rc.clip;
     double cx = 0, cy = 0, rx = 0, ry = 0;
     float start = 0, end = 0, rotation = 0;
     if (!get_arc_geometry(p, cx, cy, rx, ry, start, end, rotation)) return;
@@ -229,51 +201,54 @@ void draw_arc_object(Canvas& canvas, int32_t p, const ViewTransform& v, const Cl
     ry = v.pixels(ry);
     if (!circle_box_visible(clip.left, clip.top, cx, cy, rx, ry, clip.right, clip.bottom)) return;
     const int8_t style = get_object_line_style(p);
-    const FillAttributes f = closed_shape_attributes(p, canvas.target(), style < 0);
-    draw_styled_arc(canvas, get_object_pen(p), cx, cy, rx, ry, start, end, rotation, style,
-                    colour_for_target(p, canvas.target()), f.hatch_name, f.border, f.border_colour, f.transparency);
+    const FillAttributes f = closed_shape_attributes(rc, p, style < 0);
+    draw_styled_arc(rc, get_object_pen(p), cx, cy, rx, ry, start, end, rotation, style, colour_for_target(rc, p),
+                    f.hatch_name, f.border, f.border_colour, f.transparency);
 }
 
-void draw_polygon_object(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
+void draw_polygon_object(RenderContext& rc, int32_t p) {
+    const CanvasRect& clip = rc.clip;
     const int n = load_polygon_to_point_buffer(p);
-    convert_point_buffer(n, v);
+    convert_point_buffer(n, rc.view);
     if (!polygon_visible(n, clip.left, clip.top, clip.right, clip.bottom)) return;
     const int8_t style = get_object_line_style(p);
-    const FillAttributes f = closed_shape_attributes(p, canvas.target(), true);
-    draw_filled_polygon(canvas, n, get_object_pen(p), style, colour_for_target(p, canvas.target()), f.hatch_name,
-                        f.border, f.border_colour, f.transparency);
+    const FillAttributes f = closed_shape_attributes(rc, p, true);
+    draw_filled_polygon(rc, n, get_object_pen(p), style, colour_for_target(rc, p), f.hatch_name, f.border,
+                        f.border_colour, f.transparency);
 }
 
-void draw_spline_object(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
+void draw_spline_object(RenderContext& rc, int32_t p) {
+    const CanvasRect& clip = rc.clip;
     const int n = load_polygon_points_with_colour(p);
-    convert_point_buffer(n, v);
+    convert_point_buffer(n, rc.view);
     if (!polygon_visible(n, clip.left, clip.top, clip.right, clip.bottom)) return;
     const int8_t style = get_object_line_style(p);
-    const FillAttributes f = closed_shape_attributes(p, canvas.target(), style < 0);
-    draw_spline_curve(canvas, n, 3, get_object_pen(p), style, colour_for_target(p, canvas.target()), f.hatch_name,
-                      f.border, f.border_colour, f.transparency);
+    const FillAttributes f = closed_shape_attributes(rc, p, style < 0);
+    draw_spline_curve(rc, n, 3, get_object_pen(p), style, colour_for_target(rc, p), f.hatch_name, f.border,
+                      f.border_colour, f.transparency);
 }
 
-void draw_bezier_object(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
+void draw_bezier_object(RenderContext& rc, int32_t p) {
+    const CanvasRect& clip = rc.clip;
     TPointD q[4];
     if (!get_bezier_points(p, q[0], q[1], q[2], q[3])) return;
-    for (TPointD& pt : q) pt = v.pixel(pt);
+    for (TPointD& pt : q) pt = rc.view.pixel(pt);
     if (!bezier_box_visible(clip.left, clip.top, q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y,
                             clip.right, clip.bottom))
         return;
     const int8_t style = get_object_line_style(p);
-    const FillAttributes f = closed_shape_attributes(p, canvas.target(), style < 0);
-    draw_bezier_curve(canvas, get_object_pen(p), q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y,
-                      style, colour_for_target(p, canvas.target()), f.hatch_name, f.border, f.border_colour,
-                      f.transparency);
+    const FillAttributes f = closed_shape_attributes(rc, p, style < 0);
+    draw_bezier_curve(rc, get_object_pen(p), q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y, style,
+                      colour_for_target(rc, p), f.hatch_name, f.border, f.border_colour, f.transparency);
 }
 
-void draw_gradient_object(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
+void draw_gradient_object(RenderContext& rc, int32_t p) {
+    const CanvasRect& clip = rc.clip;
     const int n = load_polygon_to_point_buffer(p);
-    convert_point_buffer(n, v);
+    convert_point_buffer(n, rc.view);
     if (!polygon_visible(n, clip.left, clip.top, clip.right, clip.bottom)) return;
     TColor first = 0, second = 0;
-    if (is_screen_target(canvas.target()))
+    if (rc.screen())
         get_gradient_draw_colours(p, first, second);
     else
         get_gradient_colours(p, first, second);
@@ -281,21 +256,21 @@ void draw_gradient_object(Canvas& canvas, int32_t p, const ViewTransform& v, con
     if (!get_gradient_kind(p, kind)) return;
     state.attributes.gradient_in_hls = kind.hls;
     state.attributes.gradient_hue_wrap = kind.hue_other_way;
-    const uint8_t t = transparency_in_force(p, canvas.target(), get_shape_transparency(p));
+    const uint8_t t = transparency_in_force(p, rc.target, get_shape_transparency(p));
     if (t != 0) {
-        draw_transparent_gradient(canvas, kind.type, n, first, second, t);
+        draw_transparent_gradient(rc, kind.type, n, first, second, t);
         return;
     }
-    if (kind.type >= 1 && kind.type <= 6) draw_gradient_of_type(canvas, kind.type, n, first, second);
+    if (kind.type >= 1 && kind.type <= 6) draw_gradient_of_type(rc, kind.type, n, first, second);
 }
 
-void draw_dimension_object(Canvas& canvas, int32_t p, uint8_t layer, const ViewTransform& v, double scale) {
+void draw_dimension_object(RenderContext& rc, int32_t p, uint8_t layer) {
+    const ViewTransform& v = rc.view;
     TPointD q[4];
     uint8_t dimension_kind = 0;
-    if (!evaluate_dimension(p, round_i32(v.origin_x), round_i32(v.origin_y), q[0], q[1], q[2], q[3], dimension_kind))
-        return;
+    if (!evaluate_dimension(p, v.origin_x, v.origin_y, q[0], q[1], q[2], q[3], dimension_kind)) return;
     double scale_in_force = layer <= layer_count ? state.layers.layer_scales[layer] : 0;
-    if (scale_in_force == 0) scale_in_force = scale;
+    if (scale_in_force == 0) scale_in_force = rc.scale;
     const uint8_t pen = get_object_pen(p);
     const double pen_mm = double(state.sheet.pen_widths[pen < pen_count ? pen : 0]) / 10000.0;
     prepare_dimension_drawing(v.zoom, pen_mm, double(pen));
@@ -304,11 +279,13 @@ void draw_dimension_object(Canvas& canvas, int32_t p, uint8_t layer, const ViewT
         q[3] = {v.pixels(q[3].x), v.pixels(q[3].y)};  // a direction, not a position
     else
         q[3] = v.pixel(q[3]);
-    draw_dimension_of_kind(canvas, dimension_kind, q[0], q[1], q[2], q[3], pen, colour_for_target(p, canvas.target()),
-                           scale_in_force, v.zoom);
+    draw_dimension_of_kind(rc, dimension_kind, q[0], q[1], q[2], q[3], pen, colour_for_target(rc, p),
+                           scale_in_force);
 }
 
-void draw_picture_object(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
+void draw_picture_object(RenderContext& rc, int32_t p) {
+    const ViewTransform& v = rc.view;
+    const CanvasRect& clip = rc.clip;
     TPointD a, b, c;
     if (!get_bitmap_corners(p, a, b, c)) return;
     a = v.pixel(a);
@@ -321,10 +298,12 @@ void draw_picture_object(Canvas& canvas, int32_t p, const ViewTransform& v, cons
     if (!get_bitmap_image(p, picture, mode)) return;
     TColor transparent = 0;
     if (!picture.isNull()) transparent = from_qrgb(picture.pixel(0, picture.height() - 1));
-    draw_bitmap_object(canvas, p, transparent, mode, picture, a, b, c);
+    draw_bitmap_object(rc.canvas, p, transparent, mode, picture, a, b, c);
 }
 
-void draw_metafile_object_at(Canvas& canvas, int32_t p, const ViewTransform& v, const ClipBox& clip) {
+void draw_metafile_object_at(RenderContext& rc, int32_t p) {
+    const ViewTransform& v = rc.view;
+    const CanvasRect& clip = rc.clip;
     std::string data;
     TPointD a, b, c;
     if (!get_metafile_object(p, data, a, b, c)) return;
@@ -333,10 +312,11 @@ void draw_metafile_object_at(Canvas& canvas, int32_t p, const ViewTransform& v, 
     c = v.pixel(c);
     const TPointD d{c.x + b.x - a.x, c.y + b.y - a.y};
     if (quad_outside_rect(clip.left, clip.top, clip.right, clip.bottom, a, b, c, d)) return;
-    draw_metafile_object(canvas, p, data, a, b, c);
+    draw_metafile_object(rc.canvas, p, data, a, b, c);
 }
 
-void draw_flowing_text_object(Canvas& canvas, int32_t p, const ViewTransform& v) {
+void draw_flowing_text_object(RenderContext& rc, int32_t p) {
+    const ViewTransform& v = rc.view;
     if (p == state.text.edited_text_object && state.tool.text_typing_active) return;
     TTextCorners corners;
     TFlowingTextAttributes attributes;
@@ -349,17 +329,18 @@ void draw_flowing_text_object(Canvas& canvas, int32_t p, const ViewTransform& v)
     state.attributes.flow_3d_direction = attributes.direction_3d;
     state.attributes.flow_3d_depth = attributes.depth_3d;
     TColor first = 0, second = 0;
-    if (is_screen_target(canvas.target()))
+    if (rc.screen())
         get_gradient_draw_colours(p, first, second);
     else
         get_gradient_colours(p, first, second);
     for (TPointD& c : corners) c = v.pixel(c);
-    draw_flowing_text(canvas, n, v.pixel_x(x), v.pixel_y(y), corners[0], corners[1], corners[2], corners[3],
+    draw_flowing_text(rc, n, v.pixel_x(x), v.pixel_y(y), corners[0], corners[1], corners[2], corners[3],
                       v.pixels(attributes.box_width), attributes.alignment, attributes.font_name,
                       v.pixels(attributes.height), attributes.angle, first, second, attributes.gradient_code);
 }
 
-void draw_single_line_text_object(Canvas& canvas, int32_t p, const ViewTransform& v) {
+void draw_single_line_text_object(RenderContext& rc, int32_t p) {
+    const ViewTransform& v = rc.view;
     double x = 0, y = 0;
     std::string text, font_name;
     float height = 0, second_size = 0, angle = 0;
@@ -368,47 +349,44 @@ void draw_single_line_text_object(Canvas& canvas, int32_t p, const ViewTransform
     if (!get_text_position_and_string(p, x, y, text) ||
         !get_text_attributes(p, font_name, height, second_size, angle, style) || !get_text_corners(p, corners))
         return;
-    draw_single_line_text(canvas, v.pixel_x(x), v.pixel_y(y), text, font_name, v.pixels(height), angle,
-                          style.bold != 0, style.italic != 0, style.underline != 0,
-                          colour_for_target(p, canvas.target()));
+    draw_single_line_text(rc.canvas, v.pixel_x(x), v.pixel_y(y), text, font_name, v.pixels(height), angle,
+                          style.bold != 0, style.italic != 0, style.underline != 0, colour_for_target(rc, p));
 }
 
-void dispatch_object(Canvas& canvas, int32_t p, uint8_t layer, const ViewTransform& v, const ClipBox& clip,
-                     double scale) {
+void dispatch_object(RenderContext& rc, int32_t p, uint8_t layer) {
     const TObjectKind kind = get_object_kind(p);
     switch (kind) {
         case kind_line:
         case kind_wall_line:
-        case kind_hatch_line: draw_line_object(canvas, p, kind, v, clip); break;
-        case kind_arc: draw_arc_object(canvas, p, v, clip); break;
-        case kind_polygon: draw_polygon_object(canvas, p, v, clip); break;
-        case kind_bezier: draw_bezier_object(canvas, p, v, clip); break;
-        case kind_spline: draw_spline_object(canvas, p, v, clip); break;
-        case kind_gradient: draw_gradient_object(canvas, p, v, clip); break;
-        case kind_dimension: draw_dimension_object(canvas, p, layer, v, scale); break;
-        case kind_text: draw_single_line_text_object(canvas, p, v); break;
-        case kind_bitmap: draw_picture_object(canvas, p, v, clip); break;
-        case kind_metafile: draw_metafile_object_at(canvas, p, v, clip); break;
-        case kind_flowing_text: draw_flowing_text_object(canvas, p, v); break;
+        case kind_hatch_line: draw_line_object(rc, p, kind); break;
+        case kind_arc: draw_arc_object(rc, p); break;
+        case kind_polygon: draw_polygon_object(rc, p); break;
+        case kind_bezier: draw_bezier_object(rc, p); break;
+        case kind_spline: draw_spline_object(rc, p); break;
+        case kind_gradient: draw_gradient_object(rc, p); break;
+        case kind_dimension: draw_dimension_object(rc, p, layer); break;
+        case kind_text: draw_single_line_text_object(rc, p); break;
+        case kind_bitmap: draw_picture_object(rc, p); break;
+        case kind_metafile: draw_metafile_object_at(rc, p); break;
+        case kind_flowing_text: draw_flowing_text_object(rc, p); break;
         default: break;  // group markers, wall auxiliary lines, line variants: nothing to draw
     }
 }
 
 // Step 4a of the filter: the group walk. False when the object lies in a
 // hidden group.
-bool group_walk_shows(int32_t p, TObjectKind kind, DrawTarget target) {
-    RendererState& r = render_state;
+bool group_walk_shows(RenderContext& r, int32_t p, TObjectKind kind) {
     if (kind == kind_group_start) {
         ++r.group_draw_depth;
         if (r.group_draw_depth == 1) {
             TBox box;
             bool outside = false;
-            if (get_group_box(p, box) && r.render_zoom > 0) {
-                const ViewTransform v{r.render_zoom, double(r.origin_x), double(r.origin_y), 0};
+            if (get_group_box(p, box) && r.view.usable()) {
+                const ViewTransform& v = r.view;
                 outside = !group_box_visible(0, 0, v.pixel_x(box.min_x), v.pixel_y(box.min_y), v.pixel_x(box.max_x),
-                                             v.pixel_y(box.max_y), r.render_target_width, r.render_target_height);
+                                             v.pixel_y(box.max_y), r.target_width, r.target_height);
             }
-            if (outside && target == DrawTarget::back_buffer)
+            if (outside && r.target == DrawTarget::back_buffer)
                 r.group_draw_visible = 0;
             else
                 r.group_draw_visible = (state.display.show_symbols_groups || get_group_name(p).empty()) ? 1 : 0;
@@ -467,21 +445,21 @@ bool display_switch_shows(int32_t p, TObjectKind kind, int8_t style) {
 
 }  // namespace
 
-bool filter_object_for_drawing(int32_t p, DrawTarget target, uint8_t& layer) {
+bool filter_object_for_drawing(RenderContext& rc, int32_t p, uint8_t& layer) {
+    const DrawTarget target = rc.target;
     layer = 0;
     if (p < 1 || p > store.object_positions_used) return false;
     const int8_t step = get_object_step(p);
     if (step <= 0 || step > store.undo_step_current) return false;
     layer = get_object_layer(p);
 
-    if (target == DrawTarget::symbol_preview || state.render.clipboard_selection_drawing) return is_object_selected(p);
-    if (target == DrawTarget::printer && state.settings.print_selection) return is_object_selected(p);
+    if (target == DrawTarget::symbol_preview || rc.options.selection_only) return is_object_selected(p);
     if (state.ops.metafile_export_running && state.ops.save_current_layer_running) return layer == state.layers.current_layer;
     if (state.ops.metafile_export_running && state.ops.save_current_sub_layer_running)
         return layer == state.layers.current_layer && get_object_sub_layer(p) == state.layers.current_sub_layer;
 
     const TObjectKind kind = get_object_kind(p);
-    if (!group_walk_shows(p, kind, target)) return false;
+    if (!group_walk_shows(rc, p, kind)) return false;
     const int8_t style = get_object_line_style(p);
     const bool guide = is_guide_style(style);  // is_guide_line without reading the style again
     if (!layer_shows(layer, guide)) return false;
@@ -489,31 +467,21 @@ bool filter_object_for_drawing(int32_t p, DrawTarget target, uint8_t& layer) {
     return display_switch_shows(p, kind, style);
 }
 
-void draw_objects(Canvas& canvas, int32_t first, int32_t last, const ViewTransform& view, int32_t target_width,
-                  int32_t target_height, int32_t clip_left, int32_t clip_top, int32_t clip_right, int32_t clip_bottom,
-                  double scale) {
+void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
+    const ViewTransform& view = rc.view;
     if (!view.usable()) return;  // no view to draw in
+    Canvas& canvas = rc.canvas;
     const bool range = first != last;
-    const DrawTarget target = canvas.target();
+    const DrawTarget target = rc.target;
     first = std::max(first, 0);
     last = std::min(last, store.object_positions_used);
 
-    WorkPictureScope work_scope;
-    if (range || (first >= 1 && first <= last && get_shape_transparency(first) != 0)) make_work_picture(canvas);
+    WorkPictureScope work_scope{rc};
+    if (range || (first >= 1 && first <= last && get_shape_transparency(first) != 0)) make_work_picture(rc);
+    rc.group_draw_depth = 0;
+    rc.group_draw_visible = 0;
 
-    RendererState& r = render_state;
-    fill_scaled_pen_widths(view.zoom);
-    r.render_zoom = view.zoom;
-    r.render_target_width = target_width;
-    r.render_target_height = target_height;
-    r.group_draw_depth = 0;
-    r.group_draw_visible = 0;
-    r.target = target;
-    r.origin_x = round_i32(view.origin_x);
-    r.origin_y = round_i32(view.origin_y);
-    state.render.computing_extents = 0;
-
-    const ClipBox clip{clip_left, clip_top, clip_right, clip_bottom};
+    const CanvasRect& clip = rc.clip;
     // Only what the index finds within the clip, grown by the widest pen and
     // a margin for terminators and for the snap radius around a pointer at
     // the edge, is walked, with every group marker for the group walk: what
@@ -526,12 +494,12 @@ void draw_objects(Canvas& canvas, int32_t first, int32_t last, const ViewTransfo
     if (cull) {
         refresh_spatial_index();
         int32_t widest = 0;
-        for (const int32_t w : r.scaled_pen_widths) widest = std::max(widest, w);
+        for (const int32_t w : rc.scaled_pen_widths) widest = std::max(widest, w);
         const auto grown = [&](double margin) {
-            const double ax = view.drawing_x(double(clip_left) - margin);
-            const double bx = view.drawing_x(double(clip_right) + margin);
-            const double ay = view.drawing_y(double(clip_top) - margin);
-            const double by = view.drawing_y(double(clip_bottom) + margin);
+            const double ax = view.drawing_x(double(clip.left) - margin);
+            const double bx = view.drawing_x(double(clip.right) + margin);
+            const double ay = view.drawing_y(double(clip.top) - margin);
+            const double by = view.drawing_y(double(clip.bottom) + margin);
             return outward_index_box(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
         };
         reach = grown(std::max(160.0, 32.0 + double(widest)));
@@ -568,10 +536,10 @@ void draw_objects(Canvas& canvas, int32_t first, int32_t last, const ViewTransfo
     const auto draw_position = [&](int32_t p) {
         try {
             uint8_t layer = 0;
-            if (filter_object_for_drawing(p, target, layer)) {
+            if (filter_object_for_drawing(rc, p, layer)) {
                 ++drawn_since_refresh;
                 if (screen) set_object_drawn(p, 1);
-                if (!cull || index_may_reach(p, shown)) dispatch_object(canvas, p, layer, view, clip, scale);
+                if (!cull || index_may_reach(p, shown)) dispatch_object(rc, p, layer);
             }
         } catch (...) {
             record_current_exception("draw_objects: object");
@@ -611,12 +579,9 @@ void draw_objects(Canvas& canvas, int32_t first, int32_t last, const ViewTransfo
         canvas.set_pen_mode(PenMode::copy);
         canvas.set_brush_colour(canvas_white);
         canvas.set_brush_style(BrushStyle::clear);
-        SurfaceSize surface{canvas.width(), canvas.height()};
-        if (services.surface_size) {
-            const SurfaceSize s = services.surface_size();
-            if (s.width > 0 && s.height > 0) surface = s;
-        }
-        canvas.rectangle({0, 0, surface.width, surface.height});
+        // The frame of the surface the back buffer is shown on.
+        const bool sized = rc.target_width > 0 && rc.target_height > 0;
+        canvas.rectangle({0, 0, sized ? rc.target_width : canvas.width(), sized ? rc.target_height : canvas.height()});
     }
     if (range) call_hook(services.end_render_progress);
 }

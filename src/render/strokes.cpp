@@ -10,7 +10,8 @@
 #include "model/state.h"
 #include "model/curves.h"
 #include "render/filled_areas.h"
-#include "render/renderer.h"
+#include "model/tool_numbers.h"
+#include "render/render_context.h"
 
 namespace zk {
 
@@ -39,12 +40,6 @@ const QImage& brush_bitmap_2() {
 }
 
 // ---- helpers ----------------------------------------------------------------
-
-int32_t stroke_pen_width(int pen) {
-    if (pen < 0 || pen >= pen_count) pen = 0;
-    int32_t w = state.display.use_pen_widths != 0 ? render_state.scaled_pen_widths[size_t(pen)] : 1;
-    return std::max(w, 1);
-}
 
 namespace {
 
@@ -291,11 +286,12 @@ int32_t random_below(int64_t n) {
 
 // ---- segments ---------------------------------------------------------------
 
-void draw_styled_line(Canvas& canvas, uint8_t pen, double x1, double y1, double x2, double y2, int8_t line_style,
+void draw_styled_line(RenderContext& rc, uint8_t pen, double x1, double y1, double x2, double y2, int8_t line_style,
                       TColor colour) {
+    Canvas& canvas = rc.canvas;
     const double X1 = std::nearbyint(x1), Y1 = std::nearbyint(y1), X2 = std::nearbyint(x2), Y2 = std::nearbyint(y2);
     if (!std::isfinite(X1) || !std::isfinite(Y1) || !std::isfinite(X2) || !std::isfinite(Y2)) return;
-    const int32_t w = stroke_pen_width(pen);
+    const int32_t w = rc.stroke_pen_width(pen);
     set_pen(canvas, colour, w);
     const int code = line_style;
     if (code == 1) {
@@ -308,7 +304,7 @@ void draw_styled_line(Canvas& canvas, uint8_t pen, double x1, double y1, double 
         canvas.set_brush_style(BrushStyle::solid);
         canvas.set_pen_style(PenStyle::solid);
     } else if (code == 10) {
-        draw_freehand_segment(canvas, pen, x1, y1, x2, y2, colour);
+        draw_freehand_segment(rc, pen, x1, y1, x2, y2, colour);
     } else if (code == 11) {
         draw_brush_segment(canvas, w, x1, y1, x2, y2);
     } else if (code >= 2 && code <= line_style_code_count) {
@@ -360,11 +356,12 @@ void draw_dashed_arc(Canvas& canvas, int code, int32_t w, double CX, double CY, 
 
 // The filled shape of an arc: the outline of whole pixels (plain fills) or the
 // exact outline handed to draw_filled_polygon.
-void draw_filled_arc(Canvas& canvas, uint8_t pen, double cx, double cy, double rx, double ry, float start, float end,
-                     float rotation, int8_t code, TColor colour, const std::string& hatch_name, uint8_t border,
-                     TColor border_colour, uint8_t transparency) {
+void draw_filled_arc(RenderContext& rc, uint8_t pen, double cx, double cy, double rx, double ry, float start,
+                     float end, float rotation, int8_t code, TColor colour, const std::string& hatch_name,
+                     uint8_t border, TColor border_colour, uint8_t transparency) {
+    Canvas& canvas = rc.canvas;
     const bool full = double(end) - double(start) == 360;
-    if (hatch_name.empty() && border != 1 && transparency == 0 && render_state.shape_texture_number == 0) {
+    if (hatch_name.empty() && border != 1 && transparency == 0 && rc.shape_texture_number == 0) {
         canvas.set_pen_colour(colour);
         canvas.set_brush_colour(colour);
         canvas.set_brush_style(BrushStyle::solid);
@@ -416,22 +413,23 @@ void draw_filled_arc(Canvas& canvas, uint8_t pen, double cx, double cy, double r
         add(bx[0], by[0]);
     else
         add(cx, cy);
-    draw_filled_polygon(canvas, uint16_t(k), pen, code, colour, hatch_name, border, border_colour, transparency);
+    draw_filled_polygon(rc, uint16_t(k), pen, code, colour, hatch_name, border, border_colour, transparency);
 }
 
 }  // namespace
 
-void draw_styled_arc(Canvas& canvas, uint8_t pen, double cx, double cy, double rx, double ry, float start,
+void draw_styled_arc(RenderContext& rc, uint8_t pen, double cx, double cy, double rx, double ry, float start,
                      float end, float rotation, int8_t line_style, TColor colour, const std::string& hatch_name,
                      uint8_t border, TColor border_colour, uint8_t transparency) {
+    Canvas& canvas = rc.canvas;
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry)) return;
     int code = line_style;
     int32_t w = 1;
-    if (state.tool.preview_drawing_mode != 0) {
+    if (rc.options.preview) {
         code = 1;
     } else {
         if (pen >= pen_count) pen = 0;
-        w = stroke_pen_width(pen);
+        w = rc.stroke_pen_width(pen);
         canvas.set_pen_colour(colour);
         canvas.set_brush_style(BrushStyle::clear);
         canvas.set_pen_width(w);
@@ -440,54 +438,40 @@ void draw_styled_arc(Canvas& canvas, uint8_t pen, double cx, double cy, double r
     if (code == 11) {
         draw_brush_arc(canvas, w, cx, cy, rx, ry, start, end, rotation);
     } else if (code == 10) {
-        draw_freehand_arc(canvas, pen, cx, cy, rx, ry, start, end, rotation, colour);
+        draw_freehand_arc(rc, pen, cx, cy, rx, ry, start, end, rotation, colour);
     } else if (code == 1) {
         draw_solid_arc(canvas, CX, CY, RX, RY, start, end, rotation);
     } else if (code >= 2) {
         draw_dashed_arc(canvas, code, w, CX, CY, RX, RY, start, end, rotation);
     } else if (code < 0) {
-        draw_filled_arc(canvas, pen, cx, cy, rx, ry, start, end, rotation, int8_t(code), colour, hatch_name, border,
+        draw_filled_arc(rc, pen, cx, cy, rx, ry, start, end, rotation, int8_t(code), colour, hatch_name, border,
                         border_colour, transparency);
     }
 }
 
 // ---- curves -----------------------------------------------------------------
 
-void draw_bezier_curve(Canvas& canvas, uint8_t pen, double x1, double y1, double x2, double y2, double x3, double y3,
-                       double x4, double y4, int8_t line_style, TColor colour, const std::string& hatch_name,
-                       uint8_t border, TColor border_colour, uint8_t transparency) {
-    auto& bx = store.point_buffer_x;
-    auto& by = store.point_buffer_y;
-    bx[0] = x1, by[0] = y1;
-    bx[1] = x2, by[1] = y2;
-    bx[2] = x3, by[2] = y3;
-    bx[3] = x4, by[3] = y4;
-    draw_bspline_curve(canvas, 4, 3, pen, line_style, colour, hatch_name, border, border_colour, transparency);
-}
+namespace {
 
-void draw_spline_curve(Canvas& canvas, int32_t count, int32_t order, uint8_t pen, int8_t line_style, TColor colour,
-                       const std::string& hatch_name, uint8_t border, TColor border_colour, uint8_t transparency) {
-    draw_bspline_curve(canvas, count, order, pen, line_style, colour, hatch_name, border, border_colour,
-                       transparency);
-}
-
-void draw_bspline_curve(Canvas& canvas, int32_t count, int32_t order, uint8_t pen, int8_t line_style, TColor colour,
-                        const std::string& hatch_name, uint8_t border, TColor border_colour, uint8_t transparency) {
+// The curve stroke, stepped by `rule`.
+void stroke_bspline(RenderContext& rc, const CurveSteps& rule, int32_t count, int32_t order, uint8_t pen,
+                    int8_t line_style, TColor colour, const std::string& hatch_name, uint8_t border,
+                    TColor border_colour, uint8_t transparency) {
+    Canvas& canvas = rc.canvas;
     int code = line_style;
     int32_t w = 1;
-    if (state.tool.preview_drawing_mode != 0) {
+    if (rc.options.preview) {
         code = 1;
     } else {
-        w = stroke_pen_width(pen);
+        w = rc.stroke_pen_width(pen);
         canvas.set_pen_colour(colour);
         canvas.set_pen_width(w);
     }
     const bool filled = code < 0;
-    if (!compute_bspline_curve(count, order, bspline_step_count(count, code >= 2), filled)) return;
-    if (state.render.computing_extents != 0) return;
+    if (!compute_bspline_curve(count, order, bspline_step_count(count, code >= 2, rule), filled)) return;
     const int32_t m = state.curve.curve_point_count;
     if (filled) {
-        draw_filled_polygon(canvas, uint16_t(m), pen, int8_t(code), colour, hatch_name, border, border_colour,
+        draw_filled_polygon(rc, uint16_t(m), pen, int8_t(code), colour, hatch_name, border, border_colour,
                             transparency);
         return;
     }
@@ -515,10 +499,44 @@ void draw_bspline_curve(Canvas& canvas, int32_t count, int32_t order, uint8_t pe
     draw_dash_rule(canvas, m - 1, point_at, pat, n);
 }
 
+// The freehand look steps its curve once per control point unless the
+// accelerated display is off.
+CurveSteps freehand_steps(const RenderContext& rc) {
+    CurveSteps rule = rc.curve_steps;
+    rule.adaptive = !line_styles.freehand.accelerated_display;
+    return rule;
+}
+
+}  // namespace
+
+void draw_bezier_curve(RenderContext& rc, uint8_t pen, double x1, double y1, double x2, double y2, double x3,
+                       double y3, double x4, double y4, int8_t line_style, TColor colour,
+                       const std::string& hatch_name, uint8_t border, TColor border_colour, uint8_t transparency) {
+    auto& bx = store.point_buffer_x;
+    auto& by = store.point_buffer_y;
+    bx[0] = x1, by[0] = y1;
+    bx[1] = x2, by[1] = y2;
+    bx[2] = x3, by[2] = y3;
+    bx[3] = x4, by[3] = y4;
+    draw_bspline_curve(rc, 4, 3, pen, line_style, colour, hatch_name, border, border_colour, transparency);
+}
+
+void draw_spline_curve(RenderContext& rc, int32_t count, int32_t order, uint8_t pen, int8_t line_style, TColor colour,
+                       const std::string& hatch_name, uint8_t border, TColor border_colour, uint8_t transparency) {
+    draw_bspline_curve(rc, count, order, pen, line_style, colour, hatch_name, border, border_colour, transparency);
+}
+
+void draw_bspline_curve(RenderContext& rc, int32_t count, int32_t order, uint8_t pen, int8_t line_style,
+                        TColor colour, const std::string& hatch_name, uint8_t border, TColor border_colour,
+                        uint8_t transparency) {
+    stroke_bspline(rc, rc.curve_steps, count, order, pen, line_style, colour, hatch_name, border, border_colour,
+                   transparency);
+}
+
 // ---- freehand and brush looks -----------------------------------------------
 
-void draw_freehand_segment(Canvas& canvas, uint8_t pen, double x1, double y1, double x2, double y2, TColor colour) {
-    if (render_state.render_zoom == 0) render_state.render_zoom = state.view.zoom_factor;
+void draw_freehand_segment(RenderContext& rc, uint8_t pen, double x1, double y1, double x2, double y2,
+                           TColor colour) {
     const double X1 = std::nearbyint(x1), Y1 = std::nearbyint(y1), X2 = std::nearbyint(x2), Y2 = std::nearbyint(y2);
     const float a = compute_line_angle(X1, Y1, X2, Y2);
     const double S = sin_deg(a + 90), C = cos_deg(a + 90);
@@ -534,8 +552,8 @@ void draw_freehand_segment(Canvas& canvas, uint8_t pen, double x1, double y1, do
     double O = 0;
     if (is_freehand_overhang_relative()) {
         if (overhang != 0) O = L / overhang;
-    } else if (render_state.render_zoom > 0) {
-        O = overhang / render_state.render_zoom;
+    } else if (rc.view.usable()) {
+        O = rc.view.pixels(overhang);
     }
     if (!std::isfinite(O)) O = 0;
 
@@ -552,12 +570,10 @@ void draw_freehand_segment(Canvas& canvas, uint8_t pen, double x1, double y1, do
         put(k + 1, std::nearbyint(X1 + k * B * S), std::nearbyint(Y1 + k * B * C));
     put(N + 3, X2 + std::nearbyint(O * S), Y2 + std::nearbyint(O * C));
 
-    state.display.adaptive_curve_steps = line_styles.freehand.accelerated_display ? 0 : 1;
-    draw_bspline_curve(canvas, N + 4, N + 4, pen, 0, colour);
-    state.display.adaptive_curve_steps = 1;
+    stroke_bspline(rc, freehand_steps(rc), N + 4, N + 4, pen, 0, colour, {}, 0, 0, 0);
 }
 
-void draw_freehand_arc(Canvas& canvas, uint8_t pen, double cx, double cy, double rx, double ry, float start,
+void draw_freehand_arc(RenderContext& rc, uint8_t pen, double cx, double cy, double rx, double ry, float start,
                        float end, float rotation, TColor colour) {
     restart_random();
     const double CX = std::nearbyint(cx), CY = std::nearbyint(cy), RX = std::nearbyint(rx), RY = std::nearbyint(ry);
@@ -588,9 +604,7 @@ void draw_freehand_arc(Canvas& canvas, uint8_t pen, double cx, double cy, double
     ++m;
     store.point_count = uint16_t(m);
 
-    state.display.adaptive_curve_steps = line_styles.freehand.accelerated_display ? 0 : 1;
-    draw_bspline_curve(canvas, m, std::max(m - 1, 2), pen, 0, colour);
-    state.display.adaptive_curve_steps = 1;
+    stroke_bspline(rc, freehand_steps(rc), m, std::max(m - 1, 2), pen, 0, colour, {}, 0, 0, 0);
 }
 
 namespace {
@@ -656,6 +670,37 @@ void draw_brush_arc(Canvas& canvas, int32_t w, double cx, double cy, double rx, 
     double x, y;
     ellipse_point(CX, CY, RX, RY, rotation, end, x, y);
     discs.disc(round_px(x), round_px(y), w);
+}
+
+// ---- the tools' rubber bands -------------------------------------------------
+
+namespace {
+
+// A pass of the preview look on the canvas: the points are pixels already.
+struct PreviewPass {
+    RenderContext rc;
+    explicit PreviewPass(Canvas& canvas) : rc(canvas, ViewTransform{}) {
+        rc.options.preview = true;
+        rc.curve_steps.preview_limit = state.tool.tool_state == tool_spline;
+    }
+};
+
+}  // namespace
+
+void draw_preview_arc(Canvas& canvas, double cx, double cy, double rx, double ry, float start, float end,
+                      float rotation) {
+    PreviewPass pass(canvas);
+    draw_styled_arc(pass.rc, 0, cx, cy, rx, ry, start, end, rotation, 1, 0);
+}
+
+void draw_preview_bezier(Canvas& canvas, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
+    PreviewPass pass(canvas);
+    draw_bezier_curve(pass.rc, 0, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y, 1, 0);
+}
+
+void draw_preview_bspline(Canvas& canvas, int32_t count, int32_t order) {
+    PreviewPass pass(canvas);
+    draw_bspline_curve(pass.rc, count, order, 0, 1, 0);
 }
 
 }  // namespace zk

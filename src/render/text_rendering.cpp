@@ -212,9 +212,10 @@ void resolve_placeholder_line(const Canvas& canvas) {
 
 // ---- flowing texts
 
-void draw_flowing_text(Canvas& canvas, int line_count, double x, double y, TPointD p0, TPointD p1, TPointD p2,
+void draw_flowing_text(RenderContext& rc, int line_count, double x, double y, TPointD p0, TPointD p1, TPointD p2,
                        TPointD p3, double box_width, uint8_t alignment, const std::string& face_name, double height,
                        double angle, TColor text_colour, TColor second_colour, uint8_t gradient_code) {
+    Canvas& canvas = rc.canvas;
     line_count = std::clamp(line_count, 0, text_buffer_lines - 1);
     if (line_count >= 1) resolve_placeholder_line(canvas);
 
@@ -315,7 +316,7 @@ void draw_flowing_text(Canvas& canvas, int line_count, double x, double y, TPoin
         store.point_buffer_x[2] = p2.x;
         store.point_buffer_y[2] = p2.y;
         store.point_count = 3;
-        draw_linear_gradient(canvas, 3, colour_of(from.r, from.g, from.b), colour_of(to.r, to.g, to.b));
+        draw_linear_gradient(rc, 3, colour_of(from.r, from.g, from.b), colour_of(to.r, to.g, to.b));
         canvas.restore();
     }
 

@@ -24,6 +24,7 @@
 
 namespace zk {
 
+struct RenderContext;
 struct TLogFont;
 
 // Text heights in millimetres become pixel font sizes as height × this / zoom.
@@ -75,7 +76,7 @@ void resolve_placeholder_line(const Canvas& canvas);
 // box_width in pixels; height the text height divided by the zoom; angle in
 // degrees anticlockwise. Reads flow_line_spacing, flow_3d_direction and
 // flow_3d_depth.
-void draw_flowing_text(Canvas& canvas, int line_count, double x, double y, TPointD p0, TPointD p1, TPointD p2,
+void draw_flowing_text(RenderContext& rc, int line_count, double x, double y, TPointD p0, TPointD p1, TPointD p2,
                        TPointD p3, double box_width, uint8_t alignment, const std::string& face_name, double height,
                        double angle, TColor text_colour, TColor second_colour, uint8_t gradient_code);
 

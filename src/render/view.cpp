@@ -175,14 +175,9 @@ bool stored_geometry_box(bool current_layer_only, double box[4]) {
 
 }  // namespace
 
-TPointD view_to_drawing(TPointD pixel) {
-    return {pixel.x * state.view.zoom_factor + state.view.view_origin.x, pixel.y * state.view.zoom_factor + state.view.view_origin.y};
-}
+TPointD view_to_drawing(TPointD pixel) { return current_view().drawing(pixel); }
 
-TPointD drawing_to_view(TPointD drawing) {
-    return {(drawing.x - state.view.view_origin.x) / state.view.zoom_factor,
-            (drawing.y - state.view.view_origin.y) / state.view.zoom_factor};
-}
+TPointD drawing_to_view(TPointD drawing) { return current_view().pixel(drawing); }
 
 void apply_zoom_in_limit() {
     if (state.view.drawing_space_width / state.view.zoom_factor > max_drawing_space_pixels)
@@ -210,12 +205,12 @@ void rescale_grip_points(float ratio) {
 void sync_scroll_bars() {
     view_state.scroll_bars_syncing = 1;
     SurfaceSize s = surface();
-    auto bar = [](int32_t extent_px, int32_t position) {
+    auto bar = [](int32_t extent_px, double origin) {
         ScrollBarSetting b;
         b.page_size = round_i32(extent_px * state.view.zoom_factor);
         b.large_step = round_i32(b.page_size / 4.0);
         b.small_step = round_i32(b.large_step / 8.0 + 1);
-        b.position = position;
+        b.position = round_i32(origin);
         return b;
     };
     call_hook(services.set_scroll_bars, bar(s.width, state.view.view_origin.x), bar(s.height, state.view.view_origin.y));
@@ -223,7 +218,7 @@ void sync_scroll_bars() {
     view_state.scroll_bars_syncing = 0;
 }
 
-void move_view_origin(int32_t x, int32_t y, const std::function<void()>& redraw) {
+void move_view_origin(double x, double y, const std::function<void()>& redraw) {
     KeptConstruction kept = keep_construction(false);
     state.view.view_origin.x = x;
     state.view.view_origin.y = y;
@@ -359,11 +354,23 @@ TPointD drawing_under_pointer() {
     return view_to_drawing({double(state.view.last_mouse_pos.x), double(state.view.last_mouse_pos.y)});
 }
 
-// The pointer stays where it is (it is not moved on this platform); the
-// surface position of the zoomed-at drawing position is what it would show.
-void follow_pointer(TPointD m) {
-    TPointD p = drawing_to_view(m);
-    state.view.last_mouse_pos = {round_i32(p.x), round_i32(p.y)};
+// The pointer is not moved on this platform, so a zoom at the pointer keeps
+// the drawing position m under it, to the pixel: the origin takes whatever
+// fraction of a unit that needs. Kept inside the drawing space as zentriere
+// keeps it; then the scroll bars follow and the surface is redrawn.
+void keep_under_pointer(TPointD m) {
+    const SurfaceSize s = surface();
+    const double z = state.view.zoom_factor;
+    const auto placed = [z](double at, int32_t pointer_px, int32_t extent_px, int32_t space) {
+        double o = at - pointer_px * z;
+        if (o < 0) o = 0;
+        const double hi = space - extent_px * z;
+        if (o > hi) o = hi;
+        return o;
+    };
+    state.view.view_origin = {placed(m.x, state.view.last_mouse_pos.x, s.width, state.view.drawing_space_width),
+                              placed(m.y, state.view.last_mouse_pos.y, s.height, state.view.drawing_space_height)};
+    sync_scroll_bars();
 }
 
 }  // namespace
@@ -379,9 +386,8 @@ void zoom_in_at_cursor(double factor) {
     apply_zoom_in_limit();
     rescale_held_points(float(double(z0) / state.view.zoom_factor));
     state.view.partial_redraw_pending = 0;
-    zentriere(m.x, m.y);
+    keep_under_pointer(m);
     restore_construction(kept);
-    follow_pointer(m);
 }
 
 void zoom_out_at_cursor(double factor) {
@@ -395,9 +401,8 @@ void zoom_out_at_cursor(double factor) {
     apply_zoom_out_limit();
     rescale_held_points(z0 / state.view.zoom_factor);
     state.view.partial_redraw_pending = 0;
-    if (state.view.zoom_factor != state.view.previous_zoom) zentriere(m.x, m.y);
+    if (state.view.zoom_factor != state.view.previous_zoom) keep_under_pointer(m);
     restore_construction(kept);
-    follow_pointer(m);
 }
 
 }  // namespace zk

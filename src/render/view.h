@@ -9,7 +9,7 @@
 //   zoom_to_rectangle, zoom_to_sheet     fit a rectangle / the sheet into the surface
 //   zoom_to_extents                      the drawing's (or the current layer's) extents
 //   zoom_in_centred, zoom_out_centred    menu steps about the surface centre
-//   zoom_in_at_cursor, zoom_out_at_cursor  steps that bring the point under the pointer to the centre
+//   zoom_in_at_cursor, zoom_out_at_cursor  steps that keep the point under the pointer where it is
 //   apply_zoom_in_limit, apply_zoom_out_limit
 //   rescale_grip_points
 //   zentriere                            centre the view on a drawing position
@@ -71,6 +71,6 @@ void sync_scroll_bars();
 
 // Sets the view origin (a scroll bar moved) and runs `redraw`; the working
 // points and the point buffer keep their drawing positions.
-void move_view_origin(int32_t x, int32_t y, const std::function<void()>& redraw);
+void move_view_origin(double x, double y, const std::function<void()>& redraw);
 
 }  // namespace zk

@@ -23,6 +23,7 @@
 #include "model/multiple_copies.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -262,7 +263,7 @@ void run_multiple_copies(MultipleCopies kind) {
                     const TBox& b = state.selection.selection_box;
                     TPointD c{(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2};
                     if (mc.radial_centre_item == 1)
-                        c = {state.tool.last_point.x * state.view.zoom_factor, state.tool.last_point.y * state.view.zoom_factor};
+                        c = current_view().drawing_of_absolute(state.tool.last_point);
                     else if (mc.radial_centre_item == 2)
                         c = {state.sheet.user_origin_x, state.sheet.user_origin_y};
                     copy_selection_radial(mc.radial_count, mc.radial_angle, c.x, c.y, rotate);

@@ -29,8 +29,6 @@ NodeEditing node_editing;
 
 namespace {
 
-double zoom() { return state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0; }
-
 TPointD operator+(TPointD a, TPointD b) { return {a.x + b.x, a.y + b.y}; }
 TPointD operator-(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
 
@@ -117,19 +115,13 @@ void take_dimension_line(int32_t p, NodeEditing& e) {
     const tmessdaten* r = record_at<tmessdaten>(p);
     if (!r) return;
     const float measured = angle_of(r->p3, r->p4), line = angle_of(r->p3, r->p1);
-    e.dimension_line_distance = std::hypot(r->p1.x - r->p3.x, r->p1.y - r->p3.y) / zoom();
+    e.dimension_line_distance = current_view().guarded().pixels(std::hypot(r->p1.x - r->p3.x, r->p1.y - r->p3.y));
     e.dimension_line_angle_offset = line - measured;
     state.tool.work_angles[0] = measured;
     state.tool.work_angles[1] = line;
 }
 
-void surface_pen_to_xor() {
-    if (Canvas* c = overlay_targets.surface) {
-        c->set_pen_mode(PenMode::xor_pen);
-        c->set_brush_style(BrushStyle::clear);
-        c->set_pen_width(1);
-    }
-}
+void surface_pen_to_xor() { xor_surface(); }
 
 // Angle and arc-length dimensions keep the frame: their selection is
 // repainted with it.
@@ -145,8 +137,7 @@ void show_selection_instead() {
 }
 
 TPointD node_pixel(int32_t i) {  // 1-based
-    const TPointD g = state.tool.grip_points[size_t(i - 1)];
-    return {g.x - state.view.view_origin.x / zoom(), g.y - state.view.view_origin.y / zoom()};
+    return current_view().guarded().pixel_of_absolute(state.tool.grip_points[size_t(i - 1)]);
 }
 
 void segment(Canvas& c, TPointD a, TPointD b) {
@@ -185,12 +176,6 @@ void dimension_feedback(Canvas& c, int32_t g, TPointD at) {
     }
 }
 
-struct PreviewMode {
-    uint8_t saved = state.tool.preview_drawing_mode;
-    PreviewMode() { state.tool.preview_drawing_mode = 1; }
-    ~PreviewMode() { state.tool.preview_drawing_mode = saved; }
-};
-
 // The nodes to store, drawing units: a node the drag left where the press
 // found it keeps its stored value bit for bit. False when none moved.
 bool nodes_to_store(std::vector<TPointD>& out) {
@@ -199,13 +184,13 @@ bool nodes_to_store(std::vector<TPointD>& out) {
     const bool same_count = e.nodes_at_press.size() == size_t(n) && e.points_at_press.size() == size_t(n);
     bool moved = !same_count;
     out.resize(size_t(n));
-    const double z = zoom();
+    const ViewTransform view = current_view().guarded();
     for (int32_t i = 0; i < n; ++i) {
         const TPointD g = state.tool.grip_points[size_t(i)];
         if (same_count && g == e.nodes_at_press[size_t(i)]) {
             out[size_t(i)] = e.points_at_press[size_t(i)];
         } else {
-            out[size_t(i)] = {g.x * z, g.y * z};
+            out[size_t(i)] = view.drawing_of_absolute(g);
             moved = true;
         }
     }
@@ -298,8 +283,8 @@ void begin_node_editing() {
     // Grips still shown belong to the nodes they were drawn from.
     erase_grip_marks();
     const size_t n = std::min(points.size(), state.tool.grip_points.size());
-    const double z = zoom();
-    for (size_t i = 0; i < n; ++i) state.tool.grip_points[i] = {points[i].x / z, points[i].y / z};
+    const ViewTransform view = current_view().guarded();
+    for (size_t i = 0; i < n; ++i) state.tool.grip_points[i] = view.absolute(points[i]);
     state.tool.grip_count = int32_t(n);
     if (e.kind == kind_dimension && !is_height_dimension(e.dimension_kind)) {
         take_dimension_line(p, e);
@@ -358,7 +343,7 @@ void place_dragged_node(TPointD at) {
     const int32_t g = select_tool.dragged_grip;
     if (g < 1 || g > n) return;
     auto& grips = state.tool.grip_points;
-    grips[size_t(g - 1)] = {at.x + state.view.view_origin.x / zoom(), at.y + state.view.view_origin.y / zoom()};
+    grips[size_t(g - 1)] = current_view().guarded().absolute_of_pixel(at);
     // A picture stays a parallelogram: corner 4 lies opposite corner 1.
     if ((node_editing.kind == kind_bitmap || node_editing.kind == kind_metafile) && n >= 4) {
         if (g <= 3)
@@ -380,9 +365,7 @@ void draw_node_drag_feedback(Canvas& c, TPointD at) {
         case kind_dimension: dimension_feedback(c, g, at); break;
         case kind_bezier:
             if (n >= 4) {
-                const PreviewMode preview;
-                const TPointD p1 = node_pixel(1), p2 = node_pixel(3), p3 = node_pixel(4), p4 = node_pixel(2);
-                draw_bezier_curve(c, 0, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y, 1, 0);
+                draw_preview_bezier(c, node_pixel(1), node_pixel(3), node_pixel(4), node_pixel(2));
             }
             break;
         case kind_polygon:
@@ -406,8 +389,7 @@ void draw_node_drag_feedback(Canvas& c, TPointD at) {
                 store.point_buffer_x[size_t(i - 1)] = q.x;
                 store.point_buffer_y[size_t(i - 1)] = q.y;
             }
-            const PreviewMode preview;
-            draw_bspline_curve(c, m, 3, 0, 1, 0);
+            draw_preview_bspline(c, m, 3);
             break;
         }
         default: break;

@@ -26,6 +26,7 @@
 #include "model/state.h"
 #include "model/transform_edits.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 #include "platform/canvas.h"
 #include "render/overlays.h"
 #include "render/view.h"
@@ -60,19 +61,11 @@ int32_t px(double v) {
     return static_cast<int32_t>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9)));
 }
 
-double zoom() { return state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0; }
+// The surface view, its zoom usable.
+ViewTransform view() { return current_view().guarded(); }
 
 
-Canvas* xor_canvas() {
-    Canvas* c = overlay_targets.surface;
-    if (!c) return nullptr;
-    c->set_pen_mode(PenMode::xor_pen);
-    c->set_pen_width(1);
-    c->set_pen_style(PenStyle::solid);
-    c->set_brush_style(BrushStyle::clear);
-    c->set_pen_colour(canvas_white);
-    return c;
-}
+Canvas* xor_canvas() { return xor_surface(canvas_white); }
 
 void surface_pen_to_xor() { xor_canvas(); }
 
@@ -91,10 +84,9 @@ void outline(Canvas& c, double x1, double y1, double x2, double y2) {
 
 // The frame of the drag feedback: the selection box in view pixels, unrounded.
 FrameRect drag_frame() {
-    const double z = zoom();
+    const ViewTransform v = view();
     const TBox& b = state.selection.selection_box;
-    return {(b.min_x - state.view.view_origin.x) / z, (b.min_y - state.view.view_origin.y) / z,
-            (b.max_x - state.view.view_origin.x) / z, (b.max_y - state.view.view_origin.y) / z};
+    return {v.pixel_x(b.min_x), v.pixel_y(b.min_y), v.pixel_x(b.max_x), v.pixel_y(b.max_y)};
 }
 
 // y' of the corner grips: the new y of the dragged corner from the mouse x alone.
@@ -109,16 +101,12 @@ double corner_y(uint16_t tool, const FrameRect& f, double mx) {
     }
 }
 
-TPointD to_drawing(TPointD v) {
-    return {v.x * state.view.zoom_factor + state.view.view_origin.x, v.y * state.view.zoom_factor + state.view.view_origin.y};
-}
-
 // The sheet in view pixels, unrounded.
 FrameRect sheet_frame() {
-    const double z = zoom();
-    return {(state.sheet.sheet_origin_x - state.view.view_origin.x) / z, (state.sheet.sheet_origin_y - state.view.view_origin.y) / z,
-            (state.sheet.sheet_origin_x + state.sheet.sheet_width - state.view.view_origin.x) / z,
-            (state.sheet.sheet_origin_y + state.sheet.sheet_height - state.view.view_origin.y) / z};
+    const ViewTransform v = view();
+    return {v.pixel_x(state.sheet.sheet_origin_x), v.pixel_y(state.sheet.sheet_origin_y),
+            v.pixel_x(state.sheet.sheet_origin_x + state.sheet.sheet_width),
+            v.pixel_y(state.sheet.sheet_origin_y + state.sheet.sheet_height)};
 }
 
 bool move_frame_only() { return select_tool.move_frame_only || state.selection.large_selection_previews[0]; }
@@ -187,7 +175,7 @@ void draw_drag_feedback(TPointD at) {
             } else {
                 PreviewTransform t;
                 t.kind = PreviewTransform::mirror;
-                const TPointD a = to_drawing(p1), b = to_drawing(at);
+                const TPointD a = current_view().drawing(p1), b = current_view().drawing(at);
                 t.mirror_axis = {a.x, a.y, b.x, b.y};
                 draw_transform_preview(t, 0, 0);
                 xor_canvas();
@@ -235,8 +223,9 @@ void toggle_markers() {
 // ---- repaint area: drawing units divided by the zoom, grown by 10 pixels
 
 TRectI repaint_box(const TBox& b) {
-    const double z = zoom();
-    return {px(b.min_x / z) - 10, px(b.min_y / z) - 10, px(b.max_x / z) + 10, px(b.max_y / z) + 10};
+    const ViewTransform v = view();
+    return {px(v.pixels(b.min_x)) - 10, px(v.pixels(b.min_y)) - 10, px(v.pixels(b.max_x)) + 10,
+            px(v.pixels(b.max_y)) + 10};
 }
 
 TBox ordered(const TBox& b) {
@@ -314,8 +303,8 @@ bool on_sheet_edge(int32_t x, int32_t y) {
 bool on_edited_object(double x, double y) {
     const int32_t edited = state.tool.first_picked_pos;
     if (edited < 1 || edited > store.object_positions_used || !is_object_live(edited)) return false;
-    const double ax = std::nearbyint(state.view.view_origin.x / zoom() + x);
-    const double ay = std::nearbyint(state.view.view_origin.y / zoom() + y);
+    const TPointD a = view().absolute_of_pixel({x, y});
+    const double ax = std::nearbyint(a.x), ay = std::nearbyint(a.y);
     return hit_test_object(current_view(), ax, ay, edited);
 }
 
@@ -449,7 +438,7 @@ void property_pick(TPointI raw) {
 }
 
 void origin_pick(double x, double y) {
-    const TPointD p = to_drawing({x, y});
+    const TPointD p = current_view().drawing({x, y});
     if (tool_work.origin_sets_user_origin) {
         state.sheet.user_origin_x = p.x;
         state.sheet.user_origin_y = p.y;
@@ -460,7 +449,7 @@ void origin_pick(double x, double y) {
     }
     if (state.tool.tool_state == tool_reference_point) {
         draw_reference_point_marker();
-        state.tool.last_point = {state.view.view_origin.x / zoom() + x, state.view.view_origin.y / zoom() + y};
+        state.tool.last_point = view().absolute_of_pixel({double(x), double(y)});
         draw_reference_point_marker();
     }
     set_only_phase(1);
@@ -517,7 +506,7 @@ void mouse_down(double x, double y) {
     if (state.layers.layer_move_mode || select_tool.sheet_drag) select_tool.move_frame_only = 1;
     select_tool.base_point_cycle = 0;
     if (state.view.draw_to_back_buffer) {
-        call_hook(overlay_targets.copy_back_buffer);
+        call_hook(services.copy_back_buffer_to_surface);
         state.view.crosshair_pos = no_point;
         state.selection.selection_frame_shown = 0;
         if (state.selection.something_selected && state.tool.tool_state != tool_information_pick && !state.selection.cad_import_pending)
@@ -568,7 +557,7 @@ void window_selection(int32_t x, int32_t y) {
         old_area = true;
     }
     if (!state.tool.shift_held) deselect_all_quiet();
-    const TPointD a = to_drawing(state.tool.input_point1), b = to_drawing(state.tool.input_point2);
+    const TPointD a = current_view().drawing(state.tool.input_point1), b = current_view().drawing(state.tool.input_point2);
     state.selection.stretch_window = {a.x, a.y, b.x, b.y};
     select_objects_in_window(current_view(), state.tool.input_point1.x, state.tool.input_point1.y, x, y);
     compute_selection_extents();
@@ -601,7 +590,7 @@ void scale_release() {
     set_repaint_rect_to_selection_box();
     call_hook(services.erase_selection_frame);
     state.tool.tool_state = tool_select;
-    const TPointD target = to_drawing(state.tool.input_point2);
+    const TPointD target = current_view().drawing(state.tool.input_point2);
     const double s = scale_factor_for_grip(tool, b, target.x, target.y);
     if (s == 0 || !std::isfinite(s)) {
         call_hook(services.draw_selection_frame);
@@ -644,10 +633,12 @@ void sheet_release(double dx, double dy) {
     select_tool.sheet_drag = 0;
     state.tool.tool_state = tool_select;
     if (dx == 0 && dy == 0) return;
-    if (state.tool.grip_edit_active)
+    if (state.tool.grip_edit_active) {
+        const ViewTransform v = view();
         for (int32_t i = 0; i < state.tool.grip_count && size_t(i) < state.tool.grip_points.size(); ++i)
-            state.tool.grip_points[size_t(i)] = {state.tool.grip_points[size_t(i)].x - dx / zoom(),
-                                            state.tool.grip_points[size_t(i)].y - dy / zoom()};
+            state.tool.grip_points[size_t(i)] = {state.tool.grip_points[size_t(i)].x - v.pixels(dx),
+                                            state.tool.grip_points[size_t(i)].y - v.pixels(dy)};
+    }
     move_whole_drawing(-dx, -dy);
     for (size_t v = 1; v < state.document.named_views.size(); ++v) {
         if (state.document.view_names[v].empty()) continue;
@@ -668,9 +659,9 @@ void sheet_release(double dx, double dy) {
 }
 
 void move_release() {
-    const double z = state.view.zoom_factor;
-    const double dx = (state.tool.input_point2.x - state.tool.input_point1.x) * z;
-    const double dy = (state.tool.input_point2.y - state.tool.input_point1.y) * z;
+    const ViewTransform v = current_view();
+    const double dx = v.units(state.tool.input_point2.x - state.tool.input_point1.x);
+    const double dy = v.units(state.tool.input_point2.y - state.tool.input_point1.y);
     if (select_tool.sheet_drag) {
         sheet_release(dx, dy);
         return;
@@ -741,7 +732,7 @@ void move_release() {
 // axis: the mirror is cancelled.
 void mirror_release() {
     const bool copy = state.tool.tool_state == tool_mirror_second;
-    const TPointD a = to_drawing(state.tool.input_point1), b = to_drawing(state.tool.input_point2);
+    const TPointD a = current_view().drawing(state.tool.input_point1), b = current_view().drawing(state.tool.input_point2);
     pfeilaktiv();
     if (px(state.tool.input_point1.x) == px(state.tool.input_point2.x) && px(state.tool.input_point1.y) == px(state.tool.input_point2.y)) {
         call_hook(services.redraw);
@@ -764,8 +755,8 @@ void mirror_release() {
 }
 
 void zoom_release(int32_t x, int32_t y) {
-    select_tool.previous_zoom_factor = state.view.zoom_factor;
-    select_tool.previous_view_origin = state.view.view_origin;
+    const ViewTransform before = current_view();
+    select_tool.previous_view = before;
     state.tool.input_point2 = {double(x), double(y)};
     TPointD& p1 = state.tool.input_point1;
     TPointD& p2 = state.tool.input_point2;
@@ -777,11 +768,11 @@ void zoom_release(int32_t x, int32_t y) {
         if (size.width > 0 && size.height > 0) {
             const double rx = std::abs(p2.x - p1.x) / size.width, ry = std::abs(p2.y - p1.y) / size.height;
             const double r = rx > ry ? rx : ry;
-            if (r > 0) state.view.zoom_factor /= r;
+            if (r > 0) set_current_view(before.zoom / r, before.origin());
             call_hook(services.redraw);
         }
     } else {
-        const TPointD a = to_drawing(p1), b = to_drawing(p2);
+        const TPointD a = before.drawing(p1), b = before.drawing(p2);
         zoom_to_rectangle(a.x, a.y, b.x, b.y);
     }
 }
@@ -794,8 +785,7 @@ bool hold_release_for_typed_point() {
     if (tool != tool_move_selection && tool != tool_node_drag) return false;
     if (!coord_entry_panel_shown() || state.tool.typed_point_replay) return false;
     draw_reference_point_marker();
-    state.tool.last_point = {state.view.view_origin.x / zoom() + state.tool.input_point2.x,
-                             state.view.view_origin.y / zoom() + state.tool.input_point2.y};
+    state.tool.last_point = view().absolute_of_pixel(state.tool.input_point2);
     draw_reference_point_marker();
     state.tool.typed_entry_pending[1] = 1;
     hold_point_in_coord_entry(2);
@@ -871,8 +861,8 @@ void next_base_point() {
         } else {
             // The grip in view pixels, on a whole pixel.
             const TPointD g = state.tool.grip_points[size_t(k)];
-            state.tool.input_point1 = {std::nearbyint(g.x - state.view.view_origin.x / zoom()),
-                                       std::nearbyint(g.y - state.view.view_origin.y / zoom())};
+            const TPointD at = view().pixel_of_absolute(g);
+            state.tool.input_point1 = {std::nearbyint(at.x), std::nearbyint(at.y)};
             ++k;
         }
         return;
@@ -977,11 +967,10 @@ SelectFamily& select_family() {
 // ---- geometry of the frame
 
 FrameRect selection_frame_rect() {
-    const double z = zoom();
+    const ViewTransform v = view();
     const TBox& b = state.display.show_selection_window ? state.selection.stretch_window : state.selection.selection_box;
-    const auto r = [](double v) { return std::nearbyint(v); };
-    return {r((b.min_x - state.view.view_origin.x) / z), r((b.min_y - state.view.view_origin.y) / z),
-            r((b.max_x - state.view.view_origin.x) / z), r((b.max_y - state.view.view_origin.y) / z)};
+    const auto r = [](double d) { return std::nearbyint(d); };
+    return {r(v.pixel_x(b.min_x)), r(v.pixel_y(b.min_y)), r(v.pixel_x(b.max_x)), r(v.pixel_y(b.max_y))};
 }
 
 uint16_t frame_grip_state(const FrameRect& f, double x, double y, double box_width, double box_height,

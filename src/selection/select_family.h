@@ -26,6 +26,7 @@
 #include "model/records.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -36,8 +37,7 @@ struct SelectToolState {
     uint8_t move_frame_only = 0;   // the move feedback is the frame alone
     int32_t base_point_cycle = 0;
     // The view before the last zoom window.
-    double previous_zoom_factor = 0;
-    TPointI previous_view_origin;
+    ViewTransform previous_view;
     TPointD saved_base_point;  // the press point while F8 runs through the frame
 };
 extern SelectToolState select_tool;

@@ -28,6 +28,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "model/services.h"
+#include "model/view_transform.h"
 #include "selection/select_family.h"
 #include "platform/codepage.h"
 
@@ -63,8 +64,8 @@ void restyle_flowing_text(int32_t p, const TextProperties& c) {
     // The box widens with the height; the small summands keep a text of
     // height 0 from a division by zero and from a box of no width.
     const float width = float(double(a.box_width) / (double(a.height) + 0.01) * (c.height + 0.1));
-    const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
-    update_flowing_text_object(p, c.font_name, n, x / z, y / z, width, float(c.height), a.angle, a.alignment,
+    const TPointD at = current_view().guarded().absolute({x, y});
+    update_flowing_text_object(p, c.font_name, n, at.x, at.y, width, float(c.height), a.angle, a.alignment,
                                c.colour, r->second_colour, a.gradient_code, a.direction_3d, a.depth_3d,
                                r->line_spacing);
 }
@@ -83,7 +84,7 @@ void rotate_flowing_text(int32_t p, const TextProperties& c) {
         }
         centre = {(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2};
     } else if (c.rotation_centre == 2) {
-        centre = {state.tool.last_point.x * state.view.zoom_factor, state.tool.last_point.y * state.view.zoom_factor};
+        centre = current_view().drawing_of_absolute(state.tool.last_point);
     }
     rotate_object(p, centre.x, centre.y, c.angle);
 }

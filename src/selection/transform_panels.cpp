@@ -31,6 +31,7 @@
 #include "model/selection.h"
 #include "model/tool_numbers.h"
 #include "model/transform_edits.h"
+#include "model/view_transform.h"
 #include "platform/message.h"
 #include "selection/transform_preview.h"
 
@@ -119,8 +120,8 @@ void toggle_preview() {
             break;
         case TransformPanel::move:
             if (!move_pending()) return;
-            dx = st.move_offset.x / state.view.zoom_factor;
-            dy = st.move_offset.y / state.view.zoom_factor;
+            dx = current_view().pixels(st.move_offset.x);
+            dy = current_view().pixels(st.move_offset.y);
             break;
         case TransformPanel::scale:
             if (!scale_pending() || !std::isfinite(st.scale_factors.x) || !std::isfinite(st.scale_factors.y)) return;
@@ -605,7 +606,7 @@ void choose_rotation_pivot(int x, int y) {
         if (y <= 13)
             st.rotation_centre = {state.sheet.user_origin_x, state.sheet.user_origin_y};
         else
-            st.rotation_centre = {state.tool.last_point.x * state.view.zoom_factor, state.tool.last_point.y * state.view.zoom_factor};
+            st.rotation_centre = current_view().drawing_of_absolute(state.tool.last_point);
         if (ui.Image15) ui.Image15->mark = {33, y <= 13 ? 6 : 20};
     }
     draw_preview();

@@ -16,6 +16,7 @@
 #include "model/rotate_mirror.h"
 #include "model/services.h"
 #include "model/settings.h"
+#include "model/view_transform.h"
 #include "platform/canvas.h"
 #include "render/overlays.h"
 
@@ -78,7 +79,6 @@ class Previewer {
 public:
     Previewer(const PreviewTransform& t, double dx, double dy, Canvas& c, QImage* raster)
         : t_(t), dx_(dx), dy_(dy), c_(c), raster_(raster) {
-        z_ = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
         const TBox& a = t.mirror_axis;
         // The same direction the mirror itself takes: screen angles of the
         // axis in drawing units, a zero-length axis standing for the vertical.
@@ -122,8 +122,7 @@ private:
         }
     }
     CanvasPoint view(double x, double y, bool offset = true) const {
-        return {px((x - state.view.view_origin.x) / z_ + (offset ? dx_ : 0)),
-                px((y - state.view.view_origin.y) / z_ + (offset ? dy_ : 0))};
+        return {px(view_.pixel_x(x) + (offset ? dx_ : 0)), px(view_.pixel_y(y) + (offset ? dy_ : 0))};
     }
     // Segments are gathered and drawn in one call at the end: a call per
     // segment costs the raster engine a dispatch each.
@@ -154,8 +153,8 @@ private:
     // A stretched point: inside the window it follows the offset.
     void stretch_point(double& x, double& y) const {
         if (is_point_in_selection_window(x, y)) {
-            x += dx_ * z_;
-            y += dy_ * z_;
+            x += view_.units(dx_);
+            y += view_.units(dy_);
         }
     }
 
@@ -241,7 +240,7 @@ private:
             ry *= std::fabs(t_.scale_factors.y);
         }
         const CanvasPoint centre = view(cx, cy);
-        const int32_t rxp = px(rx / z_), ryp = px(ry / z_);
+        const int32_t rxp = px(view_.pixels(rx)), ryp = px(view_.pixels(ry));
         const double cr = std::cos(rotation * deg), sr = std::sin(rotation * deg);
         const auto at = [&](double a) {
             const double u = rxp * std::cos(a * deg), v = -ryp * std::sin(a * deg);
@@ -317,10 +316,10 @@ private:
         if (kind == dim_kind_angle) {
             // The fourth point holds the rays' length; the rays start at the
             // number's place.
-            text = {text.x + state.view.view_origin.x, text.y + state.view.view_origin.y};
+            text = {text.x + view_.origin_x, text.y + view_.origin_y};
             dimension_point(text);
             const CanvasPoint from = view(text.x, text.y);
-            const int32_t r = px(p4.x / z_);
+            const int32_t r = px(view_.pixels(p4.x));
             for (const float a : {compute_line_angle(p1.x, p1.y, p2.x, p2.y), compute_line_angle(p1.x, p1.y, p3.x, p3.y)})
                 segment(from, {px(from.x + r * std::cos(a * deg)), px(from.y - r * std::sin(a * deg))});
             return;
@@ -341,7 +340,7 @@ private:
             double cx = 0, cy = 0;
             if (!intersect_lines(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y, cx, cy)) return;
             const CanvasPoint c = view(cx, cy);
-            const double r = std::nearbyint(std::hypot(p4.x - cx, p4.y - cy) / z_);
+            const double r = std::nearbyint(view_.pixels(std::hypot(p4.x - cx, p4.y - cy)));
             const double a1 = compute_line_angle(cx, cy, p1.x, p1.y);
             double a2 = compute_line_angle(cx, cy, p3.x, p3.y);
             if (a2 < a1) a2 += 360;
@@ -365,11 +364,12 @@ private:
     }
 
     const PreviewTransform& t_;
-    double dx_, dy_, z_ = 1;
+    double dx_, dy_;
     float alpha_ = 0;
     TTurn turn_{};
     Canvas& c_;
-    const ViewTransform view_ = current_view();
+    // The surface view, its zoom usable.
+    const ViewTransform view_ = current_view().guarded();
     std::vector<CanvasPoint> points_;
     std::vector<CanvasPoint> segments_;
     CanvasPoint pen_{};
@@ -398,13 +398,8 @@ void mirror_arc_angles(float alpha, float& start, float& end, float& rotation) {
 }
 
 void draw_transform_preview(const PreviewTransform& t, double dx, double dy) {
-    Canvas* c = overlay_targets.surface;
+    Canvas* c = xor_surface(canvas_white);
     if (!c) return;
-    c->set_pen_colour(canvas_white);
-    c->set_pen_mode(PenMode::xor_pen);
-    c->set_pen_style(PenStyle::solid);
-    c->set_brush_style(BrushStyle::clear);
-    c->set_pen_width(1);
     if (store.object_count < 1) return;
     // The renderer's scratch buffer is ours for the run; its caller's count stays.
     const uint16_t saved_count = store.point_count;

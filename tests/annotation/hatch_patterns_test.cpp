@@ -18,6 +18,7 @@
 #include "platform/recording_canvas.h"
 #include "render/renderer.h"
 #include "render/strokes.h"
+#include "render_pass.h"
 #include "test_support.h"
 
 using namespace zk;
@@ -45,11 +46,12 @@ protected:
         QFile::copy(QString(ZK_DATA_DIR) + "/Schraffur.ini", QString::fromStdString(file));
         QFile(QString::fromStdString(file)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         state.display.use_pen_widths = 0;
-        render_state.render_target_width = 200;
-        render_state.render_target_height = 200;
-        render_state.scaled_pen_widths.fill(1);
+        passes.target_width = 200;
+        passes.target_height = 200;
     }
     void TearDown() override { list_helpers = ListHelpersSettings{}; }
+
+    test::RenderPasses passes;
 
     TMBSchraffur pattern() {
         TMBSchraffur p = create_hatch_pattern();
@@ -289,10 +291,10 @@ std::vector<std::pair<CanvasPoint, CanvasPoint>> hatch_lines(const RecordingCanv
 }
 
 TEST_F(HatchPatternsTest, HorizontalFamilyFromTheTopEdge) {
-    render_state.render_zoom = 0.25;  // 4 pixels per millimetre
+    passes.view.zoom = 0.25;  // 4 pixels per millimetre
     outline({{10, 10}, {190, 10}, {190, 190}, {10, 190}, {10, 10}});
     RecordingCanvas canvas(200, 200);
-    fill_outline_with_hatch(canvas, one_family(0, 5), 10, 10, 190, 190, 5, black);
+    fill_outline_with_hatch(passes.on(canvas), one_family(0, 5), 10, 10, 190, 190, 5, black);
     const auto lines = hatch_lines(canvas);
     ASSERT_EQ(lines.size(), 9u);  // 20, 40, ... 180
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -306,7 +308,7 @@ TEST_F(HatchPatternsTest, HorizontalFamilyFromTheTopEdge) {
     scaled.Masstab = 1;
     state.sheet.drawing_scale = 100;
     RecordingCanvas canvas2(200, 200);
-    fill_outline_with_hatch(canvas2, scaled, 10, 10, 190, 190, 5, black);
+    fill_outline_with_hatch(passes.on(canvas2), scaled, 10, 10, 190, 190, 5, black);
     const auto lines2 = hatch_lines(canvas2);
     ASSERT_GE(lines2.size(), 40u);
     EXPECT_EQ(lines2[0].first.y, 12);  // 4, 8 lie above the outline
@@ -315,27 +317,27 @@ TEST_F(HatchPatternsTest, HorizontalFamilyFromTheTopEdge) {
     // Two active lines: 1.5 and 5 mm, repeating every 6.5 mm.
     TMBSchraffur two = one_family(0, 1.5);
     two.Richtung[1].Linien[2] = {1, 5, 0, 0};
-    render_state.render_zoom = 0.1;
+    passes.view.zoom = 0.1;
     RecordingCanvas canvas3(200, 200);
-    fill_outline_with_hatch(canvas3, two, 10, 10, 190, 190, 5, black);
+    fill_outline_with_hatch(passes.on(canvas3), two, 10, 10, 190, 190, 5, black);
     std::vector<int> ys;
     for (const auto& l : hatch_lines(canvas3)) ys.push_back(l.first.y);
     EXPECT_EQ(std::vector<int>(ys.begin(), ys.begin() + 4), (std::vector<int>{15, 80, 145, 65}));
 }
 
 TEST_F(HatchPatternsTest, CrossingRules) {
-    render_state.render_zoom = 0.5;  // lines every 10 pixels
+    passes.view.zoom = 0.5;  // lines every 10 pixels
     // Four points: the closing edge is missing; each line meets only the
     // right edge and draws nothing.
     outline({{10, 10}, {190, 10}, {190, 190}, {10, 190}});
     RecordingCanvas open(200, 200);
-    fill_outline_with_hatch(open, one_family(0, 5), 0, 0, 0, 0, 4, black);
+    fill_outline_with_hatch(passes.on(open), one_family(0, 5), 0, 0, 0, 0, 4, black);
     EXPECT_TRUE(hatch_lines(open).empty());
 
     // A line through a vertex where the outline passes on counts it once.
     outline({{100, 20}, {180, 100}, {100, 180}, {20, 100}, {100, 20}});
     RecordingCanvas diamond(200, 200);
-    fill_outline_with_hatch(diamond, one_family(0, 5), 0, 0, 0, 0, 5, black);
+    fill_outline_with_hatch(passes.on(diamond), one_family(0, 5), 0, 0, 0, 0, 5, black);
     bool found = false;
     for (const auto& l : hatch_lines(diamond))
         if (l.first.y == 100) {
@@ -347,7 +349,7 @@ TEST_F(HatchPatternsTest, CrossingRules) {
 
     // A pattern whose lines are all inactive draws nothing.
     RecordingCanvas inactive(200, 200);
-    fill_outline_with_hatch(inactive, create_hatch_pattern(), 0, 0, 0, 0, 5, black);
+    fill_outline_with_hatch(passes.on(inactive), create_hatch_pattern(), 0, 0, 0, 0, 5, black);
     EXPECT_TRUE(inactive.calls.empty());
 }
 
@@ -355,14 +357,14 @@ TEST_F(HatchPatternsTest, CrossingRules) {
 // instead of drawing (and looping) without end.
 TEST_F(HatchPatternsTest, FamiliesUnderAPixelAreLeftOut) {
     outline({{10, 10}, {190, 10}, {190, 190}, {10, 190}, {10, 10}});
-    render_state.render_zoom = 1000;
+    passes.view.zoom = 1000;
     RecordingCanvas canvas(200, 200);
-    fill_outline_with_hatch(canvas, one_family(30, 5), 0, 0, 0, 0, 5, black);
+    fill_outline_with_hatch(passes.on(canvas), one_family(30, 5), 0, 0, 0, 0, 5, black);
     EXPECT_TRUE(canvas.calls.empty());
     // A hand-made pattern with a negative spacing.
     TMBSchraffur bad = one_family(0, -5);
-    render_state.render_zoom = 0.5;
-    fill_outline_with_hatch(canvas, bad, 0, 0, 0, 0, 5, black);
+    passes.view.zoom = 0.5;
+    fill_outline_with_hatch(passes.on(canvas), bad, 0, 0, 0, 0, 5, black);
     EXPECT_TRUE(canvas.calls.empty());
 }
 
@@ -380,13 +382,13 @@ TEST_F(HatchPatternsTest, MoreThan5000CrossingsOnOneLine) {
         store.point_buffer_y[size_t(n)] = y;
         ++n;
     }
-    render_state.render_target_width = int32_t(right) + 10;
-    render_state.render_zoom = 1;
+    passes.target_width = int32_t(right) + 10;
+    passes.view.zoom = 1;
     RecordingCanvas canvas(int32_t(right) + 10, 200);
     TMBSchraffur p = one_family(0, 150);
     p.Richtung[1].Linien[1].Abstand = 100;
     p.Richtung[1].Linien[2] = {0, 50, 0, 0};
-    fill_outline_with_hatch(canvas, p, 0, 0, 0, 0, uint16_t(n), black);
+    fill_outline_with_hatch(passes.on(canvas), p, 0, 0, 0, 0, uint16_t(n), black);
     const auto lines = hatch_lines(canvas);
     ASSERT_EQ(lines.size(), size_t(teeth / 2 + 1));
     EXPECT_EQ(lines.front().first, (CanvasPoint{0, 100}));
@@ -395,13 +397,13 @@ TEST_F(HatchPatternsTest, MoreThan5000CrossingsOnOneLine) {
 
 TEST_F(HatchPatternsTest, PreviewAndListCanvases) {
     outline({{10, 10}, {190, 10}, {190, 190}, {10, 190}, {10, 10}});
-    render_state.render_zoom = 0.5;
+    passes.view.zoom = 0.5;
     TMBSchraffur p = one_family(0, 5);
     p.Richtung[2].Winkel = 90;
     p.Richtung[2].Linien[1] = {1, 5, 0, 3};
     auto count = [&](DrawTarget target) {
         RecordingCanvas canvas(200, 200, target);
-        fill_outline_with_hatch(canvas, p, 0, 0, 0, 0, 5, black);
+        fill_outline_with_hatch(passes.on(canvas), p, 0, 0, 0, 0, 5, black);
         size_t horizontal = 0, vertical = 0;
         for (const auto& l : hatch_lines(canvas)) (l.first.y == l.second.y ? horizontal : vertical) += 1;
         return std::make_pair(horizontal, vertical);
@@ -413,9 +415,9 @@ TEST_F(HatchPatternsTest, PreviewAndListCanvases) {
     EXPECT_EQ(count(DrawTarget::hatch_dialog_preview), std::make_pair(size_t(17), size_t(17)));
     // The list of patterns: four pixels per millimetre, pen 0.
     state.display.use_pen_widths = 1;
-    render_state.scaled_pen_widths[3] = 5;
+    passes.pen_widths[3] = 5;
     RecordingCanvas list(200, 200, DrawTarget::hatch_list);
-    fill_outline_with_hatch(list, p, 0, 0, 0, 0, 5, black);
+    fill_outline_with_hatch(passes.on(list), p, 0, 0, 0, 0, 5, black);
     const auto lines = hatch_lines(list);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].first.y, 20);

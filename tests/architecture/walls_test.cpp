@@ -49,7 +49,7 @@ protected:
         state.display.show_reference_point = 0;
         // Half a millimetre per pixel; at 1:20 a wall of 24 cm is 12 mm (24 pixels) thick.
         state.view.zoom_factor = 0.5;
-        state.view.view_origin = {state.sheet.sheet_origin_x, state.sheet.sheet_origin_y};
+        state.view.view_origin = {double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
         state.sheet.drawing_scale = 20;
         state.layers.layer_scales[state.layers.current_layer] = 0;
         set_panel("ComboBox14", "24");

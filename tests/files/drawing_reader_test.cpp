@@ -443,7 +443,7 @@ TEST_F(DrawingReader, ViewChangesDuringALoadMoveNoObject) {
     drawing_file_hooks.process_events = [&] {
         ++calls;
         busy.push_back(state.ops.file_io_active);
-        state.view.view_origin = {4800 + calls, 120};  // arrow keys, scroll bars
+        state.view.view_origin = {double(4800 + calls), 120};  // arrow keys, scroll bars
         state.view.zoom_factor = 2.5;                   // the zoom wheel
     };
     EXPECT_TRUE(load(test::minimal_file(records + "Z")).empty());
@@ -457,7 +457,7 @@ TEST_F(DrawingReader, ViewChangesDuringALoadMoveNoObject) {
         ASSERT_EQ(l->x2, 5100 + i) << i;
         ASSERT_EQ(l->y2, 4200 - i) << i;
     }
-    EXPECT_EQ(state.view.view_origin, (TPointI{4800 + calls, 120}));
+    EXPECT_EQ(state.view.view_origin, (TPointD{double(4800 + calls), 120}));
     EXPECT_EQ(state.view.zoom_factor, 2.5);
     // Every message passed while the file operation was marked as running,
     // except the last one at the very end.
@@ -661,16 +661,16 @@ TEST_F(DrawingReader, TexturesOfALoadedDrawingAreDrawn) {
     EXPECT_TRUE(load(test::minimal_file(w.bytes + "Z")).empty());
     ASSERT_EQ(state.document.texture_count, 1);
 
-    render_state.shape_texture_number = 1;
-    render_state.shape_texture_percent = 100;
     RecordingCanvas canvas(100, 100);
+    RenderContext rc(canvas, ViewTransform{1});
+    rc.shape_texture_number = 1;
+    rc.shape_texture_percent = 100;
     const double xs[] = {10, 60, 60, 10, 10}, ys[] = {10, 10, 60, 60, 10};
     for (int i = 0; i < 5; ++i) {
         store.point_buffer_x[size_t(i)] = xs[i];
         store.point_buffer_y[size_t(i)] = ys[i];
     }
-    draw_filled_polygon(canvas, 5, 0, -1, 0xFF, "", 0, 0, 0);
-    render_state.shape_texture_number = 0;
+    draw_filled_polygon(rc, 5, 0, -1, 0xFF, "", 0, 0, 0);
     ASSERT_FALSE(canvas.calls.empty());
     EXPECT_EQ(canvas.calls[0].brush_style, BrushStyle::pattern);
 }

@@ -16,6 +16,8 @@
 #include "mainwindow/command_guard.h"
 #include "mainwindow/status_bar.h"
 #include "model/creators.h"
+#include "model/services.h"
+#include "model/state.h"
 #include "model/undo.h"
 #include "platform/diagnostics.h"
 #include "platform/message.h"
@@ -169,7 +171,7 @@ TEST_F(KeyboardTest, WithoutScrollBarsTheViewItselfMoves) {
     state.view.view_origin = {100, 5};
     key(vk_left);   // 100 units
     key(vk_up);     // 75 units, stops at the edge
-    EXPECT_EQ(state.view.view_origin, (TPointI{0, 0}));
+    EXPECT_EQ(state.view.view_origin, (TPointD{0, 0}));
 }
 
 TEST_F(KeyboardTest, ScrollKeysCarryTheRunningConstructionAlong) {
@@ -178,7 +180,7 @@ TEST_F(KeyboardTest, ScrollKeysCarryTheRunningConstructionAlong) {
     state.view.view_origin = {400, 200};
     state.tool.input_point1 = {10, 20};  // view pixels: drawing (420, 240)
     key(vk_right);
-    ASSERT_NE(state.view.view_origin, (TPointI{400, 200}));
+    ASSERT_NE(state.view.view_origin, (TPointD{400, 200}));
     EXPECT_DOUBLE_EQ(state.tool.input_point1.x * 2 + state.view.view_origin.x, 420);
     EXPECT_DOUBLE_EQ(state.tool.input_point1.y * 2 + state.view.view_origin.y, 240);
 }

@@ -118,9 +118,9 @@ TEST_F(SurfaceTest, OneObjectIsPaintedWithoutAFullRedraw) {
     EXPECT_EQ(state.view.last_redraw_size.x, 1);
 
     // Erasing paints it white.
-    state.render.erase_mode = 1;
-    window->objektzeichnen(line, true);
-    state.render.erase_mode = 0;
+    ObjectPaint erase;
+    erase.options.erase = true;
+    window->objektzeichnen(line, true, erase);
     EXPECT_EQ(count_in_row(surface(), 80, 40, w - 40, qt_red), 0);
 }
 
@@ -236,13 +236,13 @@ TEST_F(SurfaceTest, AClickBesideTheScrollBarHandleMovesByTheLargeStep) {
     struct BarCase {
         QScrollBar* bar;
         int32_t extent_px;
-        int32_t TPointI::*axis;
+        double TPointD::*axis;
     };
-    for (const BarCase& c : {BarCase{window->hscrollbar, w, &TPointI::x}, BarCase{window->vscrollbar, h, &TPointI::y}}) {
+    for (const BarCase& c : {BarCase{window->hscrollbar, w, &TPointD::x}, BarCase{window->vscrollbar, h, &TPointD::y}}) {
         // Halves round to even, as the view rounds.
         const int32_t page = int32_t(std::nearbyint(c.extent_px * 2.0));
         const int32_t large = int32_t(std::nearbyint(page / 4.0));
-        const int32_t before = state.view.view_origin.*c.axis;
+        const double before = state.view.view_origin.*c.axis;
         // The handle still shows a page.
         EXPECT_EQ(c.bar->pageStep(), page);
         c.bar->triggerAction(QAbstractSlider::SliderPageStepAdd);

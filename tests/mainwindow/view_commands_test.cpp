@@ -93,11 +93,12 @@ TEST_F(ViewCommandsTest, WheelAndScrollBarsKeepAConstructionOnItsDrawingPoints) 
     EXPECT_NEAR(state.view.zoom_factor, zoom, zoom * 1e-6);
     EXPECT_NEAR(drawing(state.tool.input_point1).x, first.x, 1e-6);
 
-    // Both scroll bars move the view; the point stays where it was drawn.
-    const int32_t ox = state.view.view_origin.x, oy = state.view.view_origin.y;
-    window->hscrollbar->setValue(window->hscrollbar->value() + 37);
+    // Both scroll bars move the view to their whole-unit positions (a zoom at
+    // the pointer may have left a fraction); the point stays where it was drawn.
+    const int ox = window->hscrollbar->value(), oy = window->vscrollbar->value();
+    window->hscrollbar->setValue(ox + 37);
     EXPECT_EQ(state.view.view_origin.x, ox + 37);
-    window->vscrollbar->setValue(window->vscrollbar->value() - 23);
+    window->vscrollbar->setValue(oy - 23);
     EXPECT_EQ(state.view.view_origin.y, oy - 23);
     EXPECT_NEAR(drawing(state.tool.input_point1).x, first.x, 1e-6);
     EXPECT_NEAR(drawing(state.tool.input_point1).y, first.y, 1e-6);
@@ -209,6 +210,35 @@ TEST_F(ViewCommandsTest, ThePrintCommandsWriteAllPagesIntoOnePdf) {
     EXPECT_EQ(pages(dir.filePath("fitted.pdf")), 1);
     EXPECT_EQ(take_print_requests(), (std::vector<bool>{false, false})) << "no selection range without a selection";
     EXPECT_EQ(state.ops.printing_active, 0);
+    // The job of a drawing never saved carries the new drawing's caption once.
+    EXPECT_EQ(program_printer().docName(), "Zelkora - <Neue Zeichnung>");
+    EXPECT_EQ(print_job_name(""), "Zelkora - <Neue Zeichnung>");
+    EXPECT_EQ(print_job_name("/home/anna/Pläne/Erdgeschoss.zkz"), "Erdgeschoss.zkz");
+}
+
+// Zooming in and out with the pointer held still keeps the drawing point
+// under the pointer on its pixel: the line through it stays under it.
+TEST_F(ViewCommandsTest, TheWheelKeepsThePointUnderThePointerFixed) {
+    const QPoint pointer{307, 211};
+    const TPointD under = drawing({double(pointer.x()), double(pointer.y())});
+    begin_undo_step();
+    // A vertical line through the pointer, 400 pixels long at the start.
+    const int32_t p = add_line_object(rgb(255, 0, 0), pointer.x(), pointer.y() - 200, pointer.x(), pointer.y() + 200);
+    stamp_new_object(p);
+    window->Figurzeichnen();
+    const auto inked_at_pointer = [&] {
+        const QImage& shown = zf->surface_image();
+        return (shown.pixel(pointer) & 0xFFFFFF) != 0xFFFFFF;
+    };
+    ASSERT_TRUE(inked_at_pointer());
+    for (int delta : {120, 120, 120, -120, -120, -120, -120, 120}) {
+        advance_scripted_clock(10);
+        wheel(pointer, delta);
+        const TPointD at = drawing({double(pointer.x()), double(pointer.y())});
+        EXPECT_NEAR(at.x, under.x, 1e-6) << delta;
+        EXPECT_NEAR(at.y, under.y, 1e-6) << delta;
+        EXPECT_TRUE(inked_at_pointer()) << delta;
+    }
 }
 
 }  // namespace

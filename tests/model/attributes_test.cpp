@@ -302,11 +302,6 @@ TEST_F(AttributesTest, DrawColourHighlightAndOwnColours) {
     EXPECT_EQ(get_object_draw_colour(l), rgb(10, 20, 30));
     state.display.show_selection_window = 1;
     EXPECT_EQ(get_object_draw_colour(l), 16711680u);
-
-    // The picked highlight wins over everything.
-    state.display.picked_highlight_active = 1;
-    state.display.picked_highlight_colour = rgb(1, 2, 3);
-    EXPECT_EQ(get_object_draw_colour(l), rgb(1, 2, 3));
 }
 
 TEST_F(AttributesTest, DrawColourFromPens) {

@@ -172,7 +172,6 @@ TEST_F(Extents, EndlessGuideLinesCountWithTheirVisiblePiece) {
     set_object_selected(plain, 1);
     compute_drawing_extents();
     expect_box(state.selection.selection_box, 30, 30, 40, 70);
-    EXPECT_EQ(state.render.computing_extents, 0);
 }
 
 TEST_F(Extents, DrawingExtentsNoteMetafiles) {

@@ -104,7 +104,6 @@ TEST_F(GeometryTest, CircleThroughThreePoints) {
     EXPECT_EQ(state.tool.input_point4, (TPointD{5, 5}));
     // The full-circle tools take no angles.
     EXPECT_EQ(state.tool.work_angles, (std::array<float, 3>{1, 2, 3}));
-    EXPECT_EQ(state.tool.preview_drawing_mode, 0);
 }
 
 TEST_F(GeometryTest, CircleThroughPointsOnOneAxisLineChangesNothing) {
@@ -148,7 +147,6 @@ TEST_F(GeometryTest, ArcAnglesRunAnticlockwiseThroughTheMiddlePoint) {
     ASSERT_TRUE(compute_circle_through_points(0, 0, 10, -10, 20, 0));
     EXPECT_NEAR(state.tool.work_angles[0], 0, 1e-4);
     EXPECT_NEAR(state.tool.work_angles[2], 180, 1e-4);
-    EXPECT_EQ(state.tool.preview_drawing_mode, 1);
     ASSERT_TRUE(compute_circle_through_points(20, 0, 10, 10, 0, 0));
     EXPECT_NEAR(state.tool.work_angles[0], 180, 1e-4);
     EXPECT_NEAR(state.tool.work_angles[1], 270, 1);

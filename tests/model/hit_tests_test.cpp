@@ -244,7 +244,6 @@ TEST_F(HitTests, HitTestObjectIsStrictAndWorksInAbsolutePixels) {
     const int32_t box = polygon({{100, 100}, {200, 100}, {200, 200}, {100, 200}}, -1);  // drawing 1000..1200
     EXPECT_TRUE(hit_test_object(current_view(), 550, 600, box));
     EXPECT_FALSE(hit_test_object(current_view(), 650, 600, box));
-    EXPECT_EQ(state.render.computing_extents, 0);
 }
 
 TEST_F(HitTests, DimensionNumberBoxStartsADragOnlyOnTheCurrentLayer) {

@@ -33,7 +33,6 @@ TEST_F(Picking, EmptySpotPicksNothingAndKeepsTheSelection) {
     EXPECT_EQ(pick(50, 50), 0);
     EXPECT_TRUE(is_object_selected(a));
     EXPECT_TRUE(candidates().empty());
-    EXPECT_EQ(state.render.computing_extents, 0);
     EXPECT_EQ(picking_state.pick_with_arrow_tool, 0);
 }
 

@@ -32,7 +32,6 @@ TEST_F(Selection, WindowWholeAndPartial) {
     select_objects_in_window(current_view(), 100, 100, 0, 0);  // corners in either order
     EXPECT_EQ(selected_positions(), (Positions{inside, poly_in, circle, label}));
     EXPECT_EQ(marked_positions(), (Positions{touching, crossing, poly_in}));
-    EXPECT_EQ(state.render.computing_extents, 0);
     (void)outside;
     (void)poly_around;
     (void)big_circle;

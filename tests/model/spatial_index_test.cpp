@@ -26,6 +26,7 @@
 #include "platform/diagnostics.h"
 #include "platform/qt_canvas.h"
 #include "render/renderer.h"
+#include "render_pass.h"
 #include "tools/snapping/snap_engine.h"
 
 namespace zk::test {
@@ -217,7 +218,7 @@ protected:
             QImage image(160, 120, QImage::Format_RGB32);
             image.fill(Qt::white);
             QtCanvas canvas(image, DrawTarget::back_buffer);
-            draw_objects(canvas, 0, store.object_count, v, 160, 120, 0, 0, 160, 120, 100);
+            test::draw_pass(canvas, 0, store.object_count, v, 160, 120, {0, 0, 160, 120}, 100);
             return std::make_pair(image, progress);
         };
         const auto indexed = draw();

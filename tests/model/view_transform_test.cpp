@@ -73,5 +73,35 @@ TEST(ViewTransform, CurrentViewReadsTheSurfaceView) {
     state = saved;
 }
 
+TEST(ViewTransform, SetCurrentViewWritesZoomAndOriginOnly) {
+    const ProgramState saved = state;
+    state.sheet.user_axes_angle = 7;
+    set_current_view(0.25, {10.5, -3.25});
+    EXPECT_EQ(current_view(), (ViewTransform{0.25, 10.5, -3.25, 7}));
+    state = saved;
+}
+
+TEST(ViewTransform, GuardedConversionsNeverDivideByNothing) {
+    for (double z : {0.0, -2.0, inf, std::nan("")}) {
+        const ViewTransform v{z, 100, 50, 0};
+        EXPECT_EQ(v.safe_zoom(), 1) << z;
+        EXPECT_DOUBLE_EQ(v.guarded().pixel_x(130), 30) << z;
+        EXPECT_DOUBLE_EQ(v.guarded().origin_y, 50) << z;
+    }
+    EXPECT_EQ((ViewTransform{2.5, 0, 0, 0}.safe_zoom()), 2.5);
+}
+
+TEST(ViewTransform, AbsolutePixelsAreDrawingUnitsOverTheZoom) {
+    // Grip points and last_point are held this way: a zoom rescales them,
+    // a scroll leaves them.
+    const ViewTransform v{0.5, 1000, 200.5, 0};
+    const TPointD drawing{1010, 205.5};
+    EXPECT_EQ(v.absolute(drawing), (TPointD{2020, 411}));
+    EXPECT_EQ(v.pixel_of_absolute(v.absolute(drawing)), v.pixel(drawing));
+    EXPECT_EQ(v.absolute_of_pixel(v.pixel(drawing)), v.absolute(drawing));
+    EXPECT_EQ(v.whole_pixel_x(1010.3), 21);  // 20.6
+    EXPECT_EQ(v.whole_pixel_y(201.75), 2);   // 2.5, halves to even
+}
+
 }  // namespace
 }  // namespace zk

@@ -16,7 +16,6 @@ class CurvesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::reset_model();
-        state.display.adaptive_curve_steps = 1;
     }
     static void put(int i, double x, double y) {
         store.point_buffer_x[size_t(i)] = x;
@@ -93,14 +92,13 @@ TEST_F(CurvesTest, StepCounts) {
     state.display.full_resolution_curves = 1;
     EXPECT_EQ(bspline_step_count(4, false), 1000);  // at most 1000
     state.display.full_resolution_curves = 0;
-    state.tool.preview_drawing_mode = 1;
-    state.tool.tool_state = 25;
-    EXPECT_EQ(bspline_step_count(4, false), 100);  // the spline tool's preview
-    state.tool.preview_drawing_mode = 0;
-    EXPECT_EQ(bspline_step_count(4, true), 1024);  // dashed curves
-    state.display.adaptive_curve_steps = 0;
-    EXPECT_EQ(bspline_step_count(4, false), 4);  // fast freehand display: one per control point
-    state.display.adaptive_curve_steps = 1;
+    CurveSteps rule;
+    rule.preview_limit = true;
+    EXPECT_EQ(bspline_step_count(4, false, rule), 100);  // the spline tool's preview
+    EXPECT_EQ(bspline_step_count(4, true), 1024);        // dashed curves
+    rule = {};
+    rule.adaptive = false;
+    EXPECT_EQ(bspline_step_count(4, false, rule), 4);  // fast freehand display: one per control point
     for (int i = 0; i < 4; ++i) put(i, i, 0);
     EXPECT_EQ(bspline_step_count(4, false), 8);  // at least twice the control points
 }

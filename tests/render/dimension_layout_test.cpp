@@ -20,6 +20,7 @@
 #include "platform/qt_canvas.h"
 #include "render/dimension_drawing.h"
 #include "render/renderer.h"
+#include "render_pass.h"
 #include "test_support.h"
 
 namespace zk {
@@ -96,8 +97,8 @@ protected:
         image.fill(Qt::white);
         {
             QtCanvas canvas(image, DrawTarget::other);
-            draw_objects(canvas, p, p, ViewTransform{zoom, double(state.view.view_origin.x), double(state.view.view_origin.y)},
-                         400, 300, 0, 0, 400, 300, state.sheet.drawing_scale);
+            test::draw_pass(canvas, p, p, ViewTransform{zoom, state.view.view_origin.x, state.view.view_origin.y}, 400,
+                            300, {0, 0, 400, 300}, state.sheet.drawing_scale);
         }
         return image;
     }
@@ -139,7 +140,7 @@ struct BoxCase {
     const char* name;
     Px p1, p2;
     Px text_offset;
-    TPointI origin;  // drawing units
+    TPointD origin;  // drawing units
 };
 
 TEST_F(DimensionLayoutTest, TheNumberBoxHoldsTheDrawnNumber) {

@@ -12,6 +12,7 @@
 #include "render/dimension_drawing.h"
 #include "render/dimension_evaluation.h"
 #include "render/renderer.h"
+#include "render_pass.h"
 #include "test_support.h"
 
 namespace zk {
@@ -48,7 +49,7 @@ protected:
         return p;
     }
 
-    bool evaluate(int32_t p, uint8_t& kind, int32_t ox = 0, int32_t oy = 0) {
+    bool evaluate(int32_t p, uint8_t& kind, double ox = 0, double oy = 0) {
         TPointD q1, q2, q3, q4;
         return evaluate_dimension(p, ox, oy, q1, q2, q3, q4, kind);
     }
@@ -259,7 +260,8 @@ protected:
         image_.fill(Qt::white);
         canvas_ = std::make_unique<QtCanvas>(image_, DrawTarget::back_buffer);
         state.display.use_pen_widths = 1;
-        render_state.scaled_pen_widths.fill(1);
+        state.sheet.pen_widths.fill(2500);  // one pixel at the zoom below
+        passes.view = ViewTransform{zoom};
         state.sheet.display_precision = 0;
         TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
         c.terminator_size = 2.5f;  // 10 px at the zoom below
@@ -291,13 +293,17 @@ protected:
         return n;
     }
 
+    // A pass on the canvas at the zoom below.
+    RenderContext& pass() { return passes.on(*canvas_); }
+
     static constexpr double zoom = 0.25;
     QImage image_;
     std::unique_ptr<QtCanvas> canvas_;
+    test::RenderPasses passes;
 };
 
 TEST_F(DimensionDrawingTest, LinearInsideWithArrowsAndExtensionLines) {
-    draw_linear_dimension(*canvas_, 2, {100, 150}, {300, 150}, {100, 250}, {300, 250}, 1, blue, 1, zoom);
+    draw_linear_dimension(pass(), 2, {100, 150}, {300, 150}, {100, 250}, {300, 250}, 1, blue, 1);
     const int th = 19;
     EXPECT_GT(inked(185, 150 - th - 2, 215, 148), 10);  // the number, centred above the line
     EXPECT_EQ(inked(170, 152, 230, 150 + th), 0);        // nothing below it
@@ -313,7 +319,7 @@ TEST_F(DimensionDrawingTest, LinearInsideWithArrowsAndExtensionLines) {
 }
 
 TEST_F(DimensionDrawingTest, LinearOutsideReversesTheArrows) {
-    draw_linear_dimension(*canvas_, 2, {100, 150}, {120, 150}, {100, 250}, {120, 250}, 1, blue, 1, zoom);
+    draw_linear_dimension(pass(), 2, {100, 150}, {120, 150}, {100, 250}, {120, 250}, 1, blue, 1);
     EXPECT_GT(inked(122, 150 - 21, 160, 148), 10);  // beyond p2
     EXPECT_EQ(at(92, 151), blue);                   // arrow bodies outside
     EXPECT_EQ(at(128, 151), blue);
@@ -322,7 +328,7 @@ TEST_F(DimensionDrawingTest, LinearOutsideReversesTheArrows) {
 
 TEST_F(DimensionDrawingTest, NumberOnTheLineOpensTheLine) {
     state.dimension.current_dimension_settings.text_position = 1;
-    draw_linear_dimension(*canvas_, 3, {100, 150}, {300, 150}, {100, 200}, {300, 200}, 1, blue, 1, zoom);
+    draw_linear_dimension(pass(), 3, {100, 150}, {300, 150}, {100, 200}, {300, 200}, 1, blue, 1);
     EXPECT_EQ(at(130, 150), blue);
     EXPECT_GT(inked(185, 140, 215, 160), 10);  // the number straddles the line
     EXPECT_EQ(at(188, 150), white);             // where the line is open before it
@@ -331,7 +337,7 @@ TEST_F(DimensionDrawingTest, NumberOnTheLineOpensTheLine) {
 
 TEST_F(DimensionDrawingTest, RadiusHasOneTerminatorAtTheArc) {
     state.dimension.current_dimension_settings.radius_prefix = 1;
-    draw_linear_dimension(*canvas_, 6, {100, 150}, {300, 150}, {100, 150}, {300, 150}, 1, blue, 1, zoom);
+    draw_linear_dimension(pass(), 6, {100, 150}, {300, 150}, {100, 150}, {300, 150}, 1, blue, 1);
     EXPECT_EQ(at(292, 151), blue);   // pointing at the arc from inside
     EXPECT_EQ(at(108, 152), white);  // none at the centre
     EXPECT_EQ(at(150, 150), blue);
@@ -363,7 +369,7 @@ TEST_F(DimensionDrawingTest, TerminatorKinds) {
 }
 
 TEST_F(DimensionDrawingTest, DimensionArrowWithShoulder) {
-    draw_dimension_arrow(*canvas_, 8, {100, 100}, {150, 100}, {200, 50}, {300, 50}, 1, blue, 1, zoom);
+    draw_dimension_arrow(pass(), 8, {100, 100}, {150, 100}, {200, 50}, {300, 50}, 1, blue, 1);
     EXPECT_EQ(at(175, 75), blue);                   // leader
     EXPECT_EQ(at(230, 50), blue);                   // shoulder
     EXPECT_GT(inked(250, 50 - 21, 300, 48), 10);    // number ends at the shoulder's end, above it
@@ -373,20 +379,20 @@ TEST_F(DimensionDrawingTest, DimensionArrowWithShoulder) {
 
 TEST_F(DimensionDrawingTest, AngleDrawsTheMeasuredArc) {
     state.dimension.current_dimension_settings.text_offset = {200, 150};  // the symbol, pixels
-    draw_angle_dimension(*canvas_, 10, {200, 150}, {300, 150}, {200, 50}, {80, 0}, 1, blue, 1, zoom);
+    draw_angle_dimension(pass(), 10, {200, 150}, {300, 150}, {200, 50}, {80, 0}, 1, blue, 1);
     EXPECT_EQ(at(240, 150), blue);  // legs
     EXPECT_EQ(at(200, 110), blue);
     EXPECT_GT(inked(226, 120, 230, 124), 0);        // arc at 45 degrees
     EXPECT_GT(inked(248, 150 - 20, 290, 148), 10);  // number above the first leg
     // 270 degrees: the arc runs the long way round.
     clear();
-    draw_angle_dimension(*canvas_, 10, {200, 150}, {200, 50}, {300, 150}, {80, 0}, 1, blue, 1, zoom);
+    draw_angle_dimension(pass(), 10, {200, 150}, {200, 50}, {300, 150}, {80, 0}, 1, blue, 1);
     EXPECT_GT(inked(169, 175, 174, 181), 0);  // at 225 degrees
     EXPECT_EQ(inked(226, 120, 230, 124), 0);  // not at 45
 }
 
 TEST_F(DimensionDrawingTest, ArcLengthWithTerminatorsAndExtensionLines) {
-    draw_arc_length_dimension(*canvas_, 11, {300, 200}, {340, 200}, {200, 100}, {200, 60}, 1, blue, 1, zoom);
+    draw_arc_length_dimension(pass(), 11, {300, 200}, {340, 200}, {200, 100}, {200, 60}, 1, blue, 1);
     EXPECT_GT(inked(297, 99, 301, 103), 0);   // the arc at 45 degrees, radius 140
     EXPECT_EQ(at(339, 193), blue);            // arrow at the arc's start, along the arc
     EXPECT_EQ(at(348, 200), blue);            // extension line beyond the arc
@@ -396,12 +402,12 @@ TEST_F(DimensionDrawingTest, ArcLengthWithTerminatorsAndExtensionLines) {
 }
 
 TEST_F(DimensionDrawingTest, HeightMarks) {
-    draw_height_dimension(*canvas_, 13, {100, 200}, {100, 100}, {100, 150}, {200, 120}, 1, blue, 1, zoom);
+    draw_height_dimension(pass(), 13, {100, 200}, {100, 100}, {100, 150}, {200, 120}, 1, blue, 1);
     EXPECT_EQ(at(150, 150), blue);  // reference to the foot
     EXPECT_EQ(at(200, 140), blue);  // filled triangle, 16 px high
     EXPECT_GT(inked(192, 134 - 21, 230, 132), 10);  // the number above the first base corner
     clear();
-    draw_height_dimension(*canvas_, 12, {100, 200}, {100, 100}, {100, 150}, {200, 120}, 1, blue, 1, zoom);
+    draw_height_dimension(pass(), 12, {100, 200}, {100, 100}, {100, 150}, {200, 120}, 1, blue, 1);
     EXPECT_EQ(at(200, 140), white);  // outline only
     EXPECT_EQ(at(200, 134), blue);   // its base
 }
@@ -421,7 +427,8 @@ TEST_F(DimensionDrawingTest, TheRendererDrawsAStoredDimension) {
     state.sheet.pen_widths.fill(2500);  // one pixel at the zoom
     canvas_.reset();  // one painter per picture
     canvas_ = std::make_unique<QtCanvas>(image_, DrawTarget::other);
-    draw_objects(*canvas_, p, p, ViewTransform{zoom}, 400, 300, 0, 0, 400, 300, 1);
+    RenderContext rc(*canvas_, ViewTransform{zoom}, 400, 300, {0, 0, 400, 300}, 1);
+    draw_objects(rc, p, p);
     EXPECT_EQ(at(200, 150), blue);
     EXPECT_EQ(at(108, 151), blue);
     EXPECT_GT(inked(185, 150 - 21, 215, 148), 10);

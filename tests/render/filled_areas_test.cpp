@@ -15,6 +15,7 @@
 #include "render/filled_areas.h"
 #include "render/renderer.h"
 #include "render/strokes.h"
+#include "render_pass.h"
 #include "test_support.h"
 
 using namespace zk;
@@ -32,12 +33,13 @@ protected:
         strokes = StrokesState{};
         line_styles = LineStylesState{};
         state.display.use_pen_widths = 0;
-        render_state.render_zoom = 0.5;
-        render_state.render_target_width = 200;
-        render_state.render_target_height = 200;
-        render_state.shape_texture_number = 0;
-        render_state.scaled_pen_widths.fill(1);
+        passes.view = ViewTransform{0.5};
+        passes.target_width = 200;
+        passes.target_height = 200;
     }
+    RenderContext& on(Canvas& canvas) { return passes.on(canvas); }
+
+    test::RenderPasses passes;
 
     static void outline(std::initializer_list<std::pair<double, double>> pts) {
         int i = 0;
@@ -54,10 +56,10 @@ protected:
         img.fill(fill);
         return img;
     }
-    static void fill(QImage& img, TColor colour, uint8_t transparency) {
+    void fill(QImage& img, TColor colour, uint8_t transparency) {
         QtCanvas canvas(img, DrawTarget::back_buffer);
         square();
-        draw_filled_polygon(canvas, 5, 0, -1, colour, "", 0, 0, transparency);
+        draw_filled_polygon(on(canvas), 5, 0, -1, colour, "", 0, 0, transparency);
     }
 
     // One pattern of one active direction at `angle`, lines 5 mm apart.
@@ -106,7 +108,7 @@ TEST_F(FilledAreasTest, TransparentBlend) {
 TEST_F(FilledAreasTest, TransparentFillOnATargetWithoutPixelsIsOneFill) {
     RecordingCanvas canvas(100, 100, DrawTarget::printer);
     square();
-    draw_filled_polygon(canvas, 5, 0, -1, red, "", 0, 0, 100);
+    draw_filled_polygon(on(canvas), 5, 0, -1, red, "", 0, 0, 100);
     ASSERT_EQ(canvas.calls.size(), 1u);
     EXPECT_EQ(canvas.calls[0].op, CanvasOp::polygon);
     EXPECT_EQ(canvas.calls[0].brush_colour, red);
@@ -116,17 +118,17 @@ TEST_F(FilledAreasTest, ModesByLineStyle) {
     {  // -100 is filled, not hatched
         RecordingCanvas canvas(100, 100);
         square();
-        draw_filled_polygon(canvas, 5, 0, -100, red, "Windows-Standard 1", 0, 0, 0);
+        draw_filled_polygon(on(canvas), 5, 0, -100, red, "Windows-Standard 1", 0, 0, 0);
         ASSERT_EQ(canvas.calls.size(), 1u);
         EXPECT_EQ(canvas.calls[0].op, CanvasOp::polygon);
     }
     {  // with a border: pen of the border colour
         RecordingCanvas canvas(100, 100);
         square();
-        draw_filled_polygon(canvas, 0, 0, -1, red, "", 1, rgb(0, 0, 255), 0);
+        draw_filled_polygon(on(canvas), 0, 0, -1, red, "", 1, rgb(0, 0, 255), 0);
         EXPECT_TRUE(canvas.calls.empty());  // no points
         square();
-        draw_filled_polygon(canvas, 5, 0, -1, red, "", 1, rgb(0, 0, 255), 0);
+        draw_filled_polygon(on(canvas), 5, 0, -1, red, "", 1, rgb(0, 0, 255), 0);
         ASSERT_EQ(canvas.calls.size(), 1u);
         EXPECT_EQ(canvas.calls[0].pen_colour, rgb(0, 0, 255));
         EXPECT_EQ(canvas.calls[0].pen_style, PenStyle::solid);
@@ -134,7 +136,7 @@ TEST_F(FilledAreasTest, ModesByLineStyle) {
     {  // outline only: an open polyline stays open, first point included
         RecordingCanvas canvas(100, 100);
         outline({{10, 10}, {90, 10}, {90, 90}});
-        draw_filled_polygon(canvas, 3, 0, 1, red, "", 0, 0, 0);
+        draw_filled_polygon(on(canvas), 3, 0, 1, red, "", 0, 0, 0);
         ASSERT_EQ(canvas.calls.size(), 1u);
         EXPECT_EQ(canvas.calls[0].op, CanvasOp::polyline);
         EXPECT_EQ(canvas.calls[0].points,
@@ -146,7 +148,7 @@ TEST_F(FilledAreasTest, ModesByLineStyle) {
 TEST_F(FilledAreasTest, FarReachingPolygonIsClipped50PixelsOutside) {
     RecordingCanvas canvas(200, 200);
     outline({{-5000, 100}, {100, -7000}, {9000, 100}, {100, 8000}});  // not closed
-    draw_filled_polygon(canvas, 4, 0, -1, red, "", 0, 0, 0);
+    draw_filled_polygon(on(canvas), 4, 0, -1, red, "", 0, 0, 0);
     ASSERT_EQ(canvas.calls.size(), 1u);
     for (const CanvasPoint& p : canvas.calls[0].points) {
         EXPECT_GE(p.x, -50);
@@ -161,17 +163,17 @@ TEST_F(FilledAreasTest, TextureTilesFollowTheZoom) {
     QImage texture(16, 16, QImage::Format_RGB32);
     texture.fill(Qt::green);
     state.document.texture_pictures = {texture};
-    render_state.shape_texture_number = 1;
-    render_state.shape_texture_percent = 100;
+    passes.texture = 1;
+    passes.texture_percent = 100;
     struct Case {
         double zoom;
         int tile;
     };
     for (const Case c : {Case{1, 64}, Case{2, 32}, Case{1000, 2}, Case{0.01, 1024}}) {
-        state.view.zoom_factor = c.zoom;
+        passes.view.zoom = c.zoom;  // the tile follows the zoom of the pass
         RecordingCanvas canvas(100, 100);
         square();
-        draw_filled_polygon(canvas, 5, 0, -1, red, "", 0, 0, 128);
+        draw_filled_polygon(on(canvas), 5, 0, -1, red, "", 0, 0, 128);
         ASSERT_EQ(canvas.calls.size(), 1u);
         EXPECT_EQ(canvas.calls[0].brush_style, BrushStyle::pattern);
         EXPECT_EQ(canvas.calls[0].pen_style, PenStyle::clear);
@@ -179,10 +181,10 @@ TEST_F(FilledAreasTest, TextureTilesFollowTheZoom) {
         EXPECT_EQ(canvas.brush_style(), BrushStyle::solid);
     }
     // A texture number without a picture fills plainly.
-    render_state.shape_texture_number = 7;
+    passes.texture = 7;
     RecordingCanvas canvas(100, 100);
     square();
-    draw_filled_polygon(canvas, 5, 0, -1, red, "", 0, 0, 0);
+    draw_filled_polygon(on(canvas), 5, 0, -1, red, "", 0, 0, 0);
     ASSERT_EQ(canvas.calls.size(), 1u);
     EXPECT_EQ(canvas.calls[0].brush_style, BrushStyle::solid);
 }
@@ -216,7 +218,7 @@ TEST_F(FilledAreasTest, HatchedConcavePolygonOnlyInside) {
         {
             QtCanvas canvas(img, DrawTarget::back_buffer);
             outline(c.pts);
-            draw_filled_polygon(canvas, uint16_t(c.pts.size()), 0, -101, red, name, 0, 0, 0);
+            draw_filled_polygon(on(canvas), uint16_t(c.pts.size()), 0, -101, red, name, 0, 0, 0);
         }
         int inked = 0;
         for (int y = 0; y < 200; ++y)
@@ -240,10 +242,10 @@ TEST_F(FilledAreasTest, HatchedConcavePolygonOnlyInside) {
 
 TEST_F(FilledAreasTest, HiddenHatchesShowOnlyTheirBorderExceptOnPaper) {
     write_pattern("Quer", 0);
-    auto draw = [](DrawTarget target, uint8_t border) {
+    auto draw = [this](DrawTarget target, uint8_t border) {
         RecordingCanvas canvas(200, 200, target);
         outline({{20, 20}, {180, 20}, {180, 180}, {20, 180}, {20, 20}});
-        draw_filled_polygon(canvas, 5, 0, -101, red, "Quer", border, rgb(0, 0, 255), 0);
+        draw_filled_polygon(on(canvas), 5, 0, -101, red, "Quer", border, rgb(0, 0, 255), 0);
         return canvas.calls.size();
     };
     EXPECT_GT(draw(DrawTarget::back_buffer, 0), 10u);  // hatch lines
@@ -264,10 +266,10 @@ TEST_F(FilledAreasTest, HiddenHatchesShowOnlyTheirBorderExceptOnPaper) {
 
 TEST_F(FilledAreasTest, HatchPatternIsReadOnceAndAgainAfterARedraw) {
     write_pattern("Quer", 0);
-    auto lines = [] {
+    auto lines = [this] {
         RecordingCanvas canvas(200, 200);
         outline({{20, 20}, {180, 20}, {180, 180}, {20, 180}, {20, 20}});
-        draw_filled_polygon(canvas, 5, 0, -101, red, "Quer", 0, 0, 0);
+        draw_filled_polygon(on(canvas), 5, 0, -101, red, "Quer", 0, 0, 0);
         return canvas.calls.size();
     };
     const size_t before = lines();

@@ -14,6 +14,7 @@
 #include "model/state.h"
 #include "platform/recording_canvas.h"
 #include "render/renderer.h"
+#include "render_pass.h"
 #include "test_support.h"
 
 using namespace zk;
@@ -46,8 +47,10 @@ protected:
         return p;
     }
     static bool shown(int32_t p, DrawTarget target = DrawTarget::surface) {
+        RecordingCanvas canvas(100, 100, target);
+        RenderContext rc(canvas, ViewTransform{1});
         uint8_t layer = 0;
-        return filter_object_for_drawing(p, target, layer);
+        return filter_object_for_drawing(rc, p, layer);
     }
 };
 
@@ -75,7 +78,7 @@ TEST_F(PictureSwitchTest, PicturesFollowTheirSwitchAndOnlyIt) {
     auto pictures_drawn = [&](bool on) {
         state.display.show_bitmaps = on;
         RecordingCanvas canvas(100, 100, DrawTarget::surface);
-        draw_objects(canvas, 0, store.object_count, ViewTransform{1}, 100, 100, 0, 0, 100, 100, 100);
+        test::draw_pass(canvas, 0, store.object_count, ViewTransform{1}, 100, 100, {0, 0, 100, 100}, 100);
         // Upright pictures are stretched, turned ones transformed.
         return canvas.count(CanvasOp::draw_picture) + canvas.count(CanvasOp::draw_picture_parallelogram);
     };

@@ -12,6 +12,7 @@
 #include "platform/qt_canvas.h"
 #include "platform/recording_canvas.h"
 #include "render/gradient_fills.h"
+#include "render_pass.h"
 #include "test_support.h"
 
 namespace zk {
@@ -46,8 +47,9 @@ protected:
     template <class F>
     void paint(F&& f, DrawTarget target = DrawTarget::other) {
         QtCanvas canvas(image_, target);
-        f(canvas);
+        f(passes.on(canvas));
     }
+    RenderContext& on(Canvas& canvas) { return passes.on(canvas); }
     TColor at(int x, int y) const {
         const QRgb c = image_.pixel(x, y);
         return rgb(uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c)));
@@ -55,11 +57,12 @@ protected:
     static int grey(TColor c) { return colour_red(c); }
 
     QImage image_;
+    test::RenderPasses passes;
 };
 
 TEST_F(GradientTest, LinearRunsAcrossTheParallelogram) {
     points({{0, 0}, {200, 0}, {200, 100}});
-    paint([](Canvas& c) { draw_linear_gradient(c, 3, black, white); });
+    paint([](RenderContext& c) { draw_linear_gradient(c, 3, black, white); });
     EXPECT_LT(grey(at(2, 50)), 10);
     EXPECT_GT(grey(at(197, 50)), 245);
     EXPECT_NEAR(grey(at(100, 50)), 128, 3);
@@ -70,38 +73,38 @@ TEST_F(GradientTest, LinearRunsAcrossTheParallelogram) {
 TEST_F(GradientTest, StepCounts) {
     RecordingCanvas canvas(2000, 200);
     points({{0, 0}, {1000, 0}, {1000, 100}});
-    draw_linear_gradient(canvas, 3, black, white);
+    draw_linear_gradient(on(canvas), 3, black, white);
     EXPECT_EQ(canvas.count(CanvasOp::polygon), 255u);
     canvas.calls.clear();
     points({{0, 0}, {100, 0}, {100, 100}});
-    draw_linear_gradient(canvas, 3, black, white);
+    draw_linear_gradient(on(canvas), 3, black, white);
     EXPECT_EQ(canvas.count(CanvasOp::polygon), 100u);
     canvas.calls.clear();
-    draw_linear_gradient(canvas, 3, red, red);  // equal colours still paint two strips
+    draw_linear_gradient(on(canvas), 3, red, red);  // equal colours still paint two strips
     EXPECT_EQ(canvas.count(CanvasOp::polygon), 2u);
     canvas.calls.clear();
     // Polygon steps follow the size of the vertices, at most 255.
     points({{0, 0}, {40, 0}, {40, 30}, {0, 30}, {20, 15}});
-    draw_polygon_gradient(canvas, 5, red, red);
+    draw_polygon_gradient(on(canvas), 5, red, red);
     EXPECT_EQ(canvas.count(CanvasOp::polygon), 40u);
     canvas.calls.clear();
     points({{-900, 0}, {900, 0}, {0, 10}, {0, 5}});
-    draw_polygon_gradient(canvas, 4, red, blue);
+    draw_polygon_gradient(on(canvas), 4, red, blue);
     EXPECT_EQ(canvas.count(CanvasOp::polygon), 255u);
     // Too few points for the type: nothing, no fault.
     canvas.calls.clear();
     points({{0, 0}, {10, 0}});
-    draw_linear_gradient(canvas, 2, red, blue);
-    draw_rectangular_gradient(canvas, 7, red, blue);
-    draw_ring_gradient(canvas, 71, red, blue);
-    draw_polygon_gradient(canvas, -3, red, blue);
-    draw_gradient_of_type(canvas, 9, 2, red, blue);
+    draw_linear_gradient(on(canvas), 2, red, blue);
+    draw_rectangular_gradient(on(canvas), 7, red, blue);
+    draw_ring_gradient(on(canvas), 71, red, blue);
+    draw_polygon_gradient(on(canvas), -3, red, blue);
+    draw_gradient_of_type(on(canvas), 9, 2, red, blue);
     EXPECT_TRUE(canvas.calls.empty());
 }
 
 TEST_F(GradientTest, RectangularEndsInTheInnerQuadrilateral) {
     points({{0, 0}, {200, 0}, {200, 200}, {0, 200}, {80, 80}, {120, 80}, {120, 120}, {80, 120}});
-    paint([](Canvas& c) { draw_rectangular_gradient(c, 8, red, blue); });
+    paint([](RenderContext& c) { draw_rectangular_gradient(c, 8, red, blue); });
     EXPECT_GT(colour_red(at(2, 2)), 245);
     EXPECT_LT(colour_blue(at(2, 2)), 10);
     EXPECT_GT(colour_blue(at(100, 100)), 245);  // the inner region takes the last step
@@ -110,7 +113,7 @@ TEST_F(GradientTest, RectangularEndsInTheInnerQuadrilateral) {
 
 TEST_F(GradientTest, PolygonAndCircularShrinkTowardsTheCentre) {
     points({{20, 20}, {180, 20}, {180, 180}, {20, 180}, {100, 100}});
-    paint([](Canvas& c) { draw_gradient_of_type(c, 3, 5, white, black); });
+    paint([](RenderContext& c) { draw_gradient_of_type(c, 3, 5, white, black); });
     EXPECT_GT(grey(at(22, 100)), 245);
     EXPECT_LT(grey(at(100, 100)), 10);
     EXPECT_NEAR(grey(at(60, 100)), 128, 5);  // half way to the centre
@@ -119,7 +122,7 @@ TEST_F(GradientTest, PolygonAndCircularShrinkTowardsTheCentre) {
     point_buffer_clear();
     ring(150, 150, 100, 72);
     point_buffer_append(150, 150);
-    paint([](Canvas& c) { draw_gradient_of_type(c, 5, 73, white, black); });
+    paint([](RenderContext& c) { draw_gradient_of_type(c, 5, 73, white, black); });
     EXPECT_GT(grey(at(248, 150)), 240);
     EXPECT_LT(grey(at(150, 150)), 10);
     EXPECT_EQ(at(150, 255), white);
@@ -127,7 +130,7 @@ TEST_F(GradientTest, PolygonAndCircularShrinkTowardsTheCentre) {
 
 TEST_F(GradientTest, SplineStepsAreFilledCurves) {
     points({{20, 20}, {180, 20}, {180, 180}, {20, 180}, {20, 20}, {100, 100}});
-    paint([](Canvas& c) { draw_spline_gradient(c, 6, white, black); });
+    paint([](RenderContext& c) { draw_spline_gradient(c, 6, white, black); });
     EXPECT_LT(grey(at(100, 100)), 10);
     EXPECT_GT(grey(at(100, 28)), 200);
     EXPECT_EQ(at(3, 3), white);  // the curve lies inside its control polygon
@@ -138,7 +141,7 @@ TEST_F(GradientTest, RadialFromOuterToInnerRing) {
     point_buffer_clear();
     ring(150, 150, 120, 36);
     ring(150, 150, 20, 36);
-    paint([](Canvas& c) { draw_gradient_of_type(c, 6, 72, red, blue); });
+    paint([](RenderContext& c) { draw_gradient_of_type(c, 6, 72, red, blue); });
     EXPECT_GT(colour_red(at(267, 150)), 240);
     EXPECT_GT(colour_blue(at(150 + 22, 150)), 220);
     EXPECT_GT(colour_blue(at(150, 150)), 220);  // the inner ring ends in the colour nearest c2
@@ -150,7 +153,7 @@ TEST_F(GradientTest, RadialFromOuterToInnerRing) {
     point_buffer_clear();
     ring(150, 150, 120, 121);
     ring(150, 150, 20, 121);
-    draw_ring_gradient(canvas, 242, rgb(0, 0, 0), rgb(0, 60, 0));
+    draw_ring_gradient(on(canvas), 242, rgb(0, 0, 0), rgb(0, 60, 0));
     EXPECT_EQ(canvas.count(CanvasOp::polygon), 60u);
     EXPECT_EQ(canvas.calls.back().points.size(), 121u);
 }
@@ -180,18 +183,18 @@ TEST_F(GradientTest, HlsStepsRoundTheColourCircle) {
     // HLS steps in the area: the middle of a red-to-green linear gradient is yellowish.
     state.attributes.gradient_in_hls = 1;
     points({{0, 0}, {240, 0}, {240, 100}});
-    paint([](Canvas& c) { draw_linear_gradient(c, 3, red, green); });
+    paint([](RenderContext& c) { draw_linear_gradient(c, 3, red, green); });
     const TColor mid = at(120, 50);
     EXPECT_GT(colour_red(mid), 200);
     EXPECT_GT(colour_green(mid), 200);
     state.attributes.gradient_hue_wrap = 1;
-    paint([](Canvas& c) { draw_linear_gradient(c, 3, red, green); });
+    paint([](RenderContext& c) { draw_linear_gradient(c, 3, red, green); });
     EXPECT_GT(colour_blue(at(120, 50)), 200);
 }
 
 TEST_F(GradientTest, TransparentGradientBlendsIntoTheTarget) {
     points({{10, 10}, {110, 10}, {110, 60}});
-    paint([](Canvas& c) { draw_transparent_gradient(c, 1, 3, black, black, 128); }, DrawTarget::back_buffer);
+    paint([](RenderContext& c) { draw_transparent_gradient(c, 1, 3, black, black, 128); }, DrawTarget::back_buffer);
     EXPECT_NEAR(grey(at(50, 30)), 127, 1);  // about the mean of white and black
     EXPECT_EQ(at(50, 80), white);
     EXPECT_EQ(at(5, 30), white);
@@ -199,10 +202,10 @@ TEST_F(GradientTest, TransparentGradientBlendsIntoTheTarget) {
     // On a coloured target, any canvas.
     image_.fill(QColor(0, 0, 255));
     points({{10, 10}, {110, 10}, {110, 60}});
-    paint([](Canvas& c) { draw_transparent_gradient(c, 1, 3, red, red, 255); });
+    paint([](RenderContext& c) { draw_transparent_gradient(c, 1, 3, red, red, 255); });
     EXPECT_EQ(at(50, 30), red);  // full weight
     EXPECT_EQ(at(50, 80), blue);
-    paint([](Canvas& c) { draw_transparent_gradient(c, 1, 3, red, red, 1); }, DrawTarget::back_buffer);
+    paint([](RenderContext& c) { draw_transparent_gradient(c, 1, 3, red, red, 1); }, DrawTarget::back_buffer);
     EXPECT_EQ(at(50, 80), blue);
 }
 

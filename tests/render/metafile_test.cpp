@@ -21,6 +21,7 @@
 #include "platform/metafile_player.h"
 #include "platform/qt_canvas.h"
 #include "render/renderer.h"
+#include "render_pass.h"
 #include "test_support.h"
 
 using namespace zk;
@@ -280,7 +281,7 @@ protected:
         QImage img(200, 200, QImage::Format_RGB32);
         img.fill(white);
         QtCanvas canvas(img, kind);
-        draw_objects(canvas, 0, store.object_count, ViewTransform{1, 0, 0, 0}, 200, 200, 0, 0, 200, 200, 1);
+        test::draw_pass(canvas, 0, store.object_count, ViewTransform{1, 0, 0, 0}, 200, 200, {0, 0, 200, 200}, 1);
         return img;
     }
 };

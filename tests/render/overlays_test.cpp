@@ -42,7 +42,7 @@ protected:
         overlay_targets = OverlayTargets{};
         overlay_targets.surface = surface_canvas.get();
         overlay_targets.back_buffer = back_canvas.get();
-        overlay_targets.copy_back_buffer = [this] {
+        services.copy_back_buffer_to_surface = [this] {
             ++copies;
             QPainter& p = surface_canvas->painter();
             p.save();

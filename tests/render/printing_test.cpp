@@ -160,7 +160,7 @@ TEST_F(PdfPrintTest, ASheetAtScaleGoesOverSeveralPagesOfOnePdfWithItsMarks) {
     printing.print_join_marks = 1;
     script_message_answers({MessageResult::Yes});
     auto printer = pdf_printer("tiled.pdf");
-    const int32_t pages = print_drawing(*printer, "Zelkora - <Neue Zeichnung>");
+    const int32_t pages = print_drawing(*printer, "Zelkora - <Neue Zeichnung>", false);
     printer.reset();
     // 500 by 350 mm on A4 without margins: 2 by 2 landscape pages (297 by 210
     // mm) against 3 by 2 portrait ones.
@@ -199,7 +199,7 @@ TEST_F(PdfPrintTest, ASheetAtScaleGoesOverSeveralPagesOfOnePdfWithItsMarks) {
 TEST_F(PdfPrintTest, FittedPrintingGivesOnePageAndDecliningPrintsNothing) {
     printing.print_fit_to_page = 1;
     auto printer = pdf_printer("fitted.pdf");
-    EXPECT_EQ(print_drawing(*printer, "fitted"), 1);
+    EXPECT_EQ(print_drawing(*printer, "fitted", false), 1);
     printer.reset();
     EXPECT_TRUE(take_shown_messages().empty()) << "no question for one page";
     EXPECT_EQ(pdf_pages(path("fitted.pdf")), 1);
@@ -211,7 +211,7 @@ TEST_F(PdfPrintTest, FittedPrintingGivesOnePageAndDecliningPrintsNothing) {
     printing.print_fit_to_page = 0;
     script_message_answers({MessageResult::No});
     auto declined = pdf_printer("declined.pdf");
-    EXPECT_EQ(print_drawing(*declined, "declined"), 0);
+    EXPECT_EQ(print_drawing(*declined, "declined", false), 0);
     EXPECT_EQ(take_shown_messages().size(), 1u);
     EXPECT_EQ(state.view.drawing_space_width, 10000) << "put back";
     EXPECT_EQ(state.sheet.drawing_scale, 100);
@@ -221,7 +221,7 @@ TEST_F(PdfPrintTest, BitmapOutputPrintsTheSamePagesAsPictures) {
     state.settings.print_mode = 1;
     script_message_answers({MessageResult::Yes});
     auto printer = pdf_printer("bitmap.pdf");
-    EXPECT_EQ(print_drawing(*printer, "bitmap"), 4);
+    EXPECT_EQ(print_drawing(*printer, "bitmap", false), 4);
     printer.reset();
     EXPECT_EQ(pdf_pages(path("bitmap.pdf")), 4);
     const QImage first = page_picture(path("bitmap.pdf"), 1, 300);
@@ -232,29 +232,35 @@ TEST_F(PdfPrintTest, BitmapOutputPrintsTheSamePagesAsPictures) {
 }
 
 TEST_F(PdfPrintTest, PrintingTheSelectionDrawsOnlySelectedObjectsInTheirBox) {
-    // The first diagonal selected; both share one box.
+    // The first diagonal selected; both share one box. As vectors and as
+    // banded pictures alike, the other diagonal stays off the page.
     store.object_selected[1] = 1;
     state.selection.something_selected = 1;
-    state.settings.print_selection = 1;
     printing.print_fit_to_page = 1;
-    auto printer = pdf_printer("selection.pdf");
-    EXPECT_EQ(print_drawing(*printer, "selection"), 1);
-    printer.reset();
-    state.settings.print_selection = 0;
-    const QImage page = page_picture(path("selection.pdf"), 1);
-    // At x = 1450 the selected diagonal is at y = 1312.5, the other at 1037.5;
-    // the box (1010, 1010) widened by a unit at its low corner is scaled by
-    // max(333 / 2479, 483 / 3508) pixels per unit at 300 dpi.
-    const double s = std::max(333.0 / 2479, 483.0 / 3508) * 3;  // units per pixel at 100 dpi
-    const int x = int(441 / s), y_selected = int(303.5 / s), y_other = int(28.5 / s);
-    EXPECT_GT(dark(page, x - 3, y_selected - 3, x + 3, y_selected + 3), 0);
-    EXPECT_EQ(dark(page, x - 3, y_other - 3, x + 3, y_other + 3), 0);
+    for (uint8_t mode : {0, 1}) {
+        SCOPED_TRACE(int(mode));
+        state.settings.print_mode = mode;
+        const QString name = QString("selection%1.pdf").arg(mode);
+        auto printer = pdf_printer(name);
+        EXPECT_EQ(print_drawing(*printer, "selection", true), 1);
+        printer.reset();
+        // At 300 dpi: the banded pictures' one-pixel lines would turn grey
+        // when the page is read at less than their resolution.
+        const QImage page = page_picture(path(name), 1, 300);
+        // At x = 1450 the selected diagonal is at y = 1312.5, the other at 1037.5;
+        // the box (1010, 1010) widened by a unit at its low corner is scaled by
+        // max(333 / 2479, 483 / 3508) pixels per unit at 300 dpi.
+        const double s = std::max(333.0 / 2479, 483.0 / 3508);  // units per pixel at 300 dpi
+        const int x = int(441 / s), y_selected = int(303.5 / s), y_other = int(28.5 / s);
+        EXPECT_GT(dark(page, x - 6, y_selected - 6, x + 6, y_selected + 6), 0);
+        EXPECT_EQ(dark(page, x - 6, y_other - 6, x + 6, y_other + 6), 0);
+    }
 }
 
 TEST_F(PdfPrintTest, AnEmptyDrawingPrintsNothing) {
     test::reset_model();
     auto printer = pdf_printer("empty.pdf");
-    EXPECT_EQ(print_drawing(*printer, "empty"), 0);
+    EXPECT_EQ(print_drawing(*printer, "empty", false), 0);
     printer.reset();
     EXPECT_FALSE(QFile::exists(path("empty.pdf")));
 }

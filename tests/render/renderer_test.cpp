@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <string>
@@ -33,7 +34,6 @@ protected:
     void SetUp() override {
         test::reset_model();
         services = Services{};
-        render_state.shape_texture_number = 0;
         store.undo_step_current = 1;
         state.view.zoom_factor = 1;
         state.view.view_origin = {0, 0};
@@ -92,11 +92,30 @@ protected:
         return p;
     }
 
-    // Full draw of the store at zoom 1, origin 0, clip = target.
-    static void draw_all(Canvas& c) {
-        draw_objects(c, 0, store.object_count, ViewTransform{1}, c.width(), c.height(), 0, 0, c.width(), c.height(),
-                     100);
+    // A pass with the fixture's options, kept for a look afterwards.
+    RenderContext& make_pass(Canvas& c, const ViewTransform& view, int32_t w, int32_t h, CanvasRect clip) {
+        pass = std::make_unique<RenderContext>(c, view, w, h, clip, 100);
+        pass->options = options;
+        return *pass;
     }
+    // A draw of positions first..last; clip = target unless given.
+    void draw_range(Canvas& c, int32_t first, int32_t last, const ViewTransform& view, int32_t w, int32_t h,
+                    CanvasRect clip = {}) {
+        if (clip == CanvasRect{}) clip = {0, 0, w, h};
+        draw_objects(make_pass(c, view, w, h, clip), first, last);
+    }
+    // Full draw of the store at zoom 1, origin 0, clip = target.
+    void draw_all(Canvas& c) { draw_range(c, 0, store.object_count, ViewTransform{1}, c.width(), c.height()); }
+    // Whether the filter shows the object on a target.
+    static bool shown_on(int32_t p, DrawTarget target) {
+        RecordingCanvas canvas(100, 100, target);
+        RenderContext rc(canvas, ViewTransform{1});
+        uint8_t layer = 0;
+        return filter_object_for_drawing(rc, p, layer);
+    }
+
+    RenderOptions options;
+    std::unique_ptr<RenderContext> pass;
 
     // Pen colours of the strokes a recording shows, in order.
     static std::vector<CanvasColor> stroke_colours(const RecordingCanvas& c) {
@@ -213,10 +232,21 @@ TEST_F(RendererTest, ScreenTargetsUseDrawColoursOthersStoredColours) {
           Case{DrawTarget::export_picture, 0, {orange, orange, orange}},
           Case{DrawTarget::overview, 0, {orange, orange, orange}}, Case{DrawTarget::other, 0, {orange, orange, orange}}}) {
         SCOPED_TRACE(int(c.target) * 10 + c.erase);
-        state.render.erase_mode = c.erase;
+        options.erase = c.erase != 0;
         RecordingCanvas canvas(100, 100, c.target);
         draw_all(canvas);
         EXPECT_EQ(stroke_colours(canvas), c.want);
+    }
+    // A picked object blinking in the highlight colour: on the screen only,
+    // over every other colour rule.
+    options = {};
+    options.highlight_picked = true;
+    state.display.picked_highlight_colour = rgb(1, 2, 3);
+    for (DrawTarget t : {DrawTarget::surface, DrawTarget::back_buffer, DrawTarget::printer}) {
+        RecordingCanvas canvas(100, 100, t);
+        draw_all(canvas);
+        const CanvasColor want = is_screen_target(t) ? rgb(1, 2, 3) : orange;
+        EXPECT_EQ(stroke_colours(canvas), std::vector<CanvasColor>(3, want)) << int(t);
     }
 }
 
@@ -235,10 +265,11 @@ TEST_F(RendererTest, TexturesAreLeftOutOfShapesShownInTheMarkingColour) {
     for (Case c : {Case{DrawTarget::surface, 0, 0}, Case{DrawTarget::surface, 3, 3}, Case{DrawTarget::printer, 0, 3}}) {
         SCOPED_TRACE(int(c.target) * 10 + c.choice);
         state.display.marked_colour_choice = c.choice;
-        render_state.shape_texture_number = 99;
         RecordingCanvas canvas(100, 100, c.target);
-        draw_all(canvas);
-        EXPECT_EQ(render_state.shape_texture_number, c.texture);
+        RenderContext& rc = make_pass(canvas, ViewTransform{1}, 100, 100, {0, 0, 100, 100});
+        rc.shape_texture_number = 99;
+        draw_objects(rc, 0, store.object_count);
+        EXPECT_EQ(rc.shape_texture_number, c.texture);
     }
 }
 
@@ -248,9 +279,8 @@ TEST_F(RendererTest, OnlyLiveObjectsAreDrawnAndPositionZeroNever) {
     const int32_t undone = line(0, 10, 50, 10, red);
     line(0, 20, 50, 20, green);
     set_object_step(undone, 2);  // beyond undo_step_current
-    uint8_t layer = 0;
-    EXPECT_FALSE(filter_object_for_drawing(0, DrawTarget::surface, layer));
-    EXPECT_FALSE(filter_object_for_drawing(undone, DrawTarget::surface, layer));
+    EXPECT_FALSE(shown_on(0, DrawTarget::surface));
+    EXPECT_FALSE(shown_on(undone, DrawTarget::surface));
     RecordingCanvas canvas(100, 100, DrawTarget::surface);
     draw_all(canvas);
     EXPECT_EQ(stroke_colours(canvas), std::vector<CanvasColor>{green});
@@ -277,10 +307,7 @@ TEST_F(RendererTest, SubLayersGuideLinesAndDisplaySwitches) {
     const int32_t hatch_line = add_hatch_line_object(red, 0, 40, 50, 40);
     stamp_new_object(hatch_line);
     record_at<TLineData>(hatch_line)->layer = record_at<TLineData>(hatch_line)->sub_layer = 1;
-    auto shown = [](int32_t p) {
-        uint8_t layer = 0;
-        return filter_object_for_drawing(p, DrawTarget::surface, layer);
-    };
+    auto shown = [](int32_t p) { return shown_on(p, DrawTarget::surface); };
     state.layers.layer_display_mode = 0;
     state.layers.sub_layer_display_modes[1] = 0;
     EXPECT_TRUE(shown(active));
@@ -309,7 +336,7 @@ TEST_F(RendererTest, SubLayersGuideLinesAndDisplaySwitches) {
     // Hatch lines pass the filter but are drawn only while hatches are shown.
     state.display.show_hatches = 0;
     RecordingCanvas canvas(100, 100, DrawTarget::surface);
-    draw_objects(canvas, hatch_line, hatch_line, ViewTransform{1}, 100, 100, 0, 0, 100, 100, 100);
+    draw_range(canvas, hatch_line, hatch_line, ViewTransform{1}, 100, 100);
     EXPECT_TRUE(canvas.calls.empty());
     EXPECT_TRUE(is_object_drawn(hatch_line));
 }
@@ -320,10 +347,7 @@ TEST_F(RendererTest, FilledAndHatchedShapesFollowTheirSwitches) {
     a->layer = a->sub_layer = 1;
     a->line_style = -1;
     stamp_new_object(circle);
-    auto shown = [&] {
-        uint8_t layer = 0;
-        return filter_object_for_drawing(circle, DrawTarget::surface, layer);
-    };
+    auto shown = [&] { return shown_on(circle, DrawTarget::surface); };
     state.display.show_fills = 0;
     EXPECT_FALSE(shown());
     state.display.show_fills = 1;
@@ -356,12 +380,11 @@ TEST_F(RendererTest, SelectionOnlyTargetsAndLayerExports) {
     const std::vector<CanvasColor> selected_only{red, blue};
     EXPECT_EQ(colours(DrawTarget::symbol_preview), selected_only);
     EXPECT_EQ(colours(DrawTarget::printer).size(), 3u);
-    state.settings.print_selection = 1;
-    EXPECT_EQ(colours(DrawTarget::printer), selected_only);
-    state.settings.print_selection = 0;
-    state.render.clipboard_selection_drawing = 1;
-    EXPECT_EQ(colours(DrawTarget::other), selected_only);
-    state.render.clipboard_selection_drawing = 0;
+    // The selection printed or copied, on any target.
+    options.selection_only = true;
+    for (DrawTarget t : {DrawTarget::printer, DrawTarget::export_picture, DrawTarget::other})
+        EXPECT_EQ(colours(t), selected_only) << int(t);
+    options.selection_only = false;
 
     state.ops.metafile_export_running = 1;
     state.ops.save_current_layer_running = 1;
@@ -419,7 +442,7 @@ TEST_F(RendererTest, LinesOutsideTheClipAreCulledExceptOnThePrinter) {
     EXPECT_EQ(colours(DrawTarget::printer), (std::vector<CanvasColor>{red, green}));
     // A smaller clip rectangle culls the second line too.
     RecordingCanvas canvas(100, 100, DrawTarget::surface);
-    draw_objects(canvas, 0, store.object_count, ViewTransform{1}, 100, 100, 60, 60, 100, 100, 100);
+    draw_range(canvas, 0, store.object_count, ViewTransform{1}, 100, 100, {60, 60, 100, 100});
     EXPECT_TRUE(stroke_colours(canvas).empty());
 }
 
@@ -430,7 +453,7 @@ TEST_F(RendererTest, EndlessGuideLinesCrossTheWholeTargetOnePixelWide) {
     record_at<TLineData>(endless)->pen = 3;
     record_at<TLineData>(finite)->pen = 3;
     RecordingCanvas canvas(200, 100, DrawTarget::surface);
-    draw_objects(canvas, 0, store.object_count, ViewTransform{10, -1000, -450}, 200, 100, 0, 0, 200, 100, 100);
+    draw_range(canvas, 0, store.object_count, ViewTransform{10, -1000, -450}, 200, 100);
     ASSERT_EQ(stroke_colours(canvas), std::vector<CanvasColor>{red});
     const CanvasCall& call = canvas.calls.back();
     EXPECT_EQ(call.pen_width, 1);
@@ -441,18 +464,58 @@ TEST_F(RendererTest, EndlessGuideLinesCrossTheWholeTargetOnePixelWide) {
     EXPECT_EQ(std::max(call.points[0].x, call.points[1].x), 200);
 }
 
+// Everything a drawer needs comes with the pass: what the surface's view in
+// the program-wide state says does not change a draw at another view (a
+// printed page, a picture, a tile).
+TEST_F(RendererTest, ADrawDependsOnTheViewOfItsPassAlone) {
+    state.layers.layer_display_mode = 1;
+    state.sheet.pen_widths.fill(5000);
+    state.display.use_pen_widths = 1;
+    QImage texture(16, 16, QImage::Format_RGB32);
+    texture.fill(Qt::green);
+    state.document.texture_pictures = {texture};
+    line(10, 10, 90, 60, red, 1, 1, 61);  // an endless guide line
+    const int32_t textured = filled_polygon({{20, 20}, {80, 20}, {80, 70}, {20, 20}}, blue, 0);
+    set_shape_texture(textured, 1, 100);
+    const int32_t dimension = add_dimension_object(2, red, {10, 80}, {70, 80}, {10, 90}, {70, 90}, {0, 0});
+    record_at<tmessdaten>(dimension)->text_offset = {35, 60};  // placed by hand
+    stamp_new_object(dimension);
+    const auto draw_at = [&](double zoom, TPointD origin) {
+        state.view.zoom_factor = zoom;
+        state.view.view_origin = origin;
+        auto canvas = std::make_unique<RecordingCanvas>(200, 150, DrawTarget::export_picture);
+        draw_range(*canvas, 0, store.object_count, ViewTransform{0.5, -3.5, 2.25}, 200, 150);
+        return canvas;
+    };
+    const auto a = draw_at(1, {0, 0});
+    const auto b = draw_at(37.5, {-1234.5, 987.25});
+    ASSERT_GT(a->calls.size(), 4u);
+    ASSERT_EQ(a->calls.size(), b->calls.size());
+    for (size_t i = 0; i < a->calls.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a->calls[i].op, b->calls[i].op);
+        EXPECT_EQ(a->calls[i].points, b->calls[i].points);
+        EXPECT_EQ(a->calls[i].rect, b->calls[i].rect);
+        EXPECT_EQ(a->calls[i].pen_width, b->calls[i].pen_width);
+        EXPECT_EQ(a->calls[i].font, b->calls[i].font);
+    }
+}
+
 TEST_F(RendererTest, PenWidthsAreScaledOncePerDraw) {
     state.sheet.pen_widths[1] = 5000;
     state.sheet.pen_widths[2] = 12000;
     state.sheet.pen_widths[24] = 4;
     RecordingCanvas canvas(10, 10, DrawTarget::surface);
-    draw_objects(canvas, 0, 0, ViewTransform{0.1}, 10, 10, 0, 0, 10, 10, 100);
-    EXPECT_EQ(render_state.scaled_pen_widths[0], 1);
-    EXPECT_EQ(render_state.scaled_pen_widths[1], 5);
-    EXPECT_EQ(render_state.scaled_pen_widths[2], 12);
-    EXPECT_EQ(render_state.scaled_pen_widths[24], 0);
-    EXPECT_EQ(render_state.render_zoom, 0.1);
-    EXPECT_EQ(render_state.render_target_width, 10);
+    const RenderContext rc(canvas, ViewTransform{0.1});
+    EXPECT_EQ(rc.scaled_pen_widths[0], 1);
+    EXPECT_EQ(rc.scaled_pen_widths[1], 5);
+    EXPECT_EQ(rc.scaled_pen_widths[2], 12);
+    EXPECT_EQ(rc.scaled_pen_widths[24], 0);
+    EXPECT_EQ(rc.target_width, 10);
+    // The dimension layout scales its pens by the same rule, from the zoom alone.
+    for (int pen : {0, 1, 2, 24}) EXPECT_EQ(scaled_pen_width(pen, 0.1), rc.scaled_pen_widths[size_t(pen)]) << pen;
+    EXPECT_EQ(scaled_pen_width(25, 0.1), 1);  // beyond the table: one pixel
+    EXPECT_EQ(scaled_pen_width(-1, 0.1), 1);
 }
 
 // ---- the walk itself
@@ -486,7 +549,7 @@ TEST_F(RendererTest, TextsDimensionsAndGradientsAreDrawnWithoutAWindow) {
         SCOPED_TRACE(c.name);
         for (DrawTarget target : {DrawTarget::surface, DrawTarget::printer, DrawTarget::export_picture}) {
             RecordingCanvas canvas(100, 100, target);
-            draw_objects(canvas, c.position, c.position, ViewTransform{1}, 100, 100, 0, 0, 100, 100, 100);
+            draw_range(canvas, c.position, c.position, ViewTransform{1}, 100, 100);
             EXPECT_GT(canvas.count(c.op), 0u) << int(target);
         }
     }
@@ -495,7 +558,7 @@ TEST_F(RendererTest, TextsDimensionsAndGradientsAreDrawnWithoutAWindow) {
     image.fill(Qt::white);
     {
         QtCanvas canvas(image, DrawTarget::export_picture);
-        draw_objects(canvas, 0, store.object_count, ViewTransform{1}, 100, 100, 0, 0, 100, 100, 100);
+        draw_range(canvas, 0, store.object_count, ViewTransform{1}, 100, 100);
     }
     int inked = 0;
     for (int y = 0; y < 100; ++y)
@@ -541,7 +604,7 @@ TEST_F(RendererTest, ProgressWorkPictureAndFrameOfAFullDraw) {
     services.end_render_progress = [&] { ++ended; };
     services.copy_back_buffer_to_surface = [&] { ++copies; };
     QSize work_size;
-    const auto note_work_size = [&](Canvas&) { work_size = render_state.render_work_bitmap.size(); };
+    const auto note_work_size = [&](Canvas&) { work_size = pass->work_bitmap.size(); };
     const int32_t text = add_text_object("x", "Arial", 10, 10, 5, 5, 0, TextStyleBytes{}, red);
     record_at<Ttextdaten>(text)->layer = record_at<Ttextdaten>(text)->sub_layer = 1;
     stamp_new_object(text);
@@ -556,7 +619,7 @@ TEST_F(RendererTest, ProgressWorkPictureAndFrameOfAFullDraw) {
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(copies, 4);  // 21 objects: a copy after every 5 drawn (more than a fifth of the range)
     EXPECT_EQ(work_size, QSize(120, 80));
-    EXPECT_TRUE(render_state.render_work_bitmap.isNull());  // freed after the draw
+    EXPECT_TRUE(pass->work_bitmap.isNull());  // freed after the draw
     const CanvasCall& frame = canvas.calls.back();
     EXPECT_EQ(frame.op, CanvasOp::rectangle);
     EXPECT_EQ(frame.rect, (CanvasRect{0, 0, 120, 80}));
@@ -568,7 +631,7 @@ TEST_F(RendererTest, ProgressWorkPictureAndFrameOfAFullDraw) {
     work_size = QSize(-5, -5);
     TextProbeCanvas single(120, 80, DrawTarget::surface);
     single.on_text = note_work_size;
-    draw_objects(single, text, text, ViewTransform{1}, 120, 80, 0, 0, 120, 80, 100);
+    draw_range(single, text, text, ViewTransform{1}, 120, 80);
     EXPECT_TRUE(progress.empty());
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(work_size.isEmpty());
@@ -583,7 +646,7 @@ TEST_F(RendererTest, WorkPictureSizeFollowsTheTarget) {
     auto work_width = [&](DrawTarget t) {
         width = -1;
         TextProbeCanvas canvas(300, 200, t);
-        canvas.on_text = [&](Canvas&) { width = render_state.render_work_bitmap.width(); };
+        canvas.on_text = [&](Canvas&) { width = pass->work_bitmap.width(); };
         draw_all(canvas);
         return width;
     };

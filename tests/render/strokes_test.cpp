@@ -12,6 +12,7 @@
 #include "platform/recording_canvas.h"
 #include "render/renderer.h"
 #include "render/strokes.h"
+#include "render_pass.h"
 #include "test_support.h"
 
 using namespace zk;
@@ -26,14 +27,13 @@ protected:
         test::reset_model();
         strokes = StrokesState{};
         line_styles = LineStylesState{};
-        state.display.adaptive_curve_steps = 1;
         state.display.use_pen_widths = 0;
-        render_state.render_zoom = 1;
-        render_state.render_target_width = 220;
-        render_state.render_target_height = 60;
-        render_state.shape_texture_number = 0;
-        render_state.scaled_pen_widths.fill(1);
+        passes.target_width = 220;
+        passes.target_height = 60;
     }
+    RenderContext& on(Canvas& canvas) { return passes.on(canvas); }
+
+    test::RenderPasses passes;
 
     static QImage white_image(int w = 220, int h = 60) {
         QImage img(w, h, QImage::Format_RGB32);
@@ -70,11 +70,11 @@ protected:
 
     // Draws a horizontal segment from x = 10 to 210 at y = 30 and checks
     // every dash start inked and every gap of three pixels or more white.
-    static void check_dash_pattern(int code) {
+    void check_dash_pattern(int code) {
         QImage img = white_image();
         {
             QtCanvas canvas(img, DrawTarget::back_buffer);
-            draw_styled_line(canvas, 0, 10, 30, 210, 30, int8_t(code), red);
+            draw_styled_line(on(canvas), 0, 10, 30, 210, 30, int8_t(code), red);
         }
         const auto dashes = expected_dashes(code, 1, 200);
         ASSERT_GT(dashes.size(), 2u) << "code " << code;
@@ -110,15 +110,15 @@ TEST_F(StrokesTest, UserLineStylesComeFromTheLinesFile) {
 
     // Six lengths of 1: solid at pen width 1, dashed at width 2; code 4 (1, 3)
     // dashed at every width.
-    auto ops = [](int code) {
+    auto ops = [this](int code) {
         RecordingCanvas canvas(220, 60);
-        draw_styled_line(canvas, 3, 10, 30, 210, 30, int8_t(code), red);
+        draw_styled_line(on(canvas), 3, 10, 30, 210, 30, int8_t(code), red);
         return std::make_pair(canvas.count(CanvasOp::polyline), canvas.count(CanvasOp::segments));
     };
     EXPECT_EQ(ops(13), std::make_pair(size_t(1), size_t(0)));
     EXPECT_EQ(ops(4), std::make_pair(size_t(0), size_t(1)));
     state.display.use_pen_widths = 1;
-    render_state.scaled_pen_widths[3] = 2;
+    passes.pen_widths[3] = 2;
     EXPECT_EQ(ops(13), std::make_pair(size_t(0), size_t(1)));
 }
 
@@ -129,7 +129,7 @@ TEST_F(StrokesTest, CodesWithoutAPatternOrWithoutADrawing) {
     };
     for (const Case c : {Case{32, 1}, Case{1, 1}, Case{0, 0}, Case{40, 0}, Case{-5, 0}, Case{70, 0}}) {
         RecordingCanvas canvas(220, 60);
-        draw_styled_line(canvas, 0, 10, 30, 210, 30, int8_t(c.code), red);
+        draw_styled_line(on(canvas), 0, 10, 30, 210, 30, int8_t(c.code), red);
         EXPECT_EQ(canvas.calls.size(), c.calls) << "code " << c.code;
     }
 }
@@ -138,7 +138,7 @@ TEST_F(StrokesTest, GuideLineDrawsInCopyModeAndLeavesTheBrushSolid) {
     RecordingCanvas canvas(220, 60);
     canvas.set_pen_mode(PenMode::xor_pen);
     canvas.set_brush_style(BrushStyle::clear);
-    draw_styled_line(canvas, 0, 10, 30, 210, 30, 62, red);
+    draw_styled_line(on(canvas), 0, 10, 30, 210, 30, 62, red);
     ASSERT_EQ(canvas.calls.size(), 1u);
     EXPECT_EQ(canvas.calls[0].pen_style, PenStyle::dash);
     EXPECT_EQ(canvas.calls[0].pen_mode, PenMode::copy);
@@ -153,14 +153,14 @@ TEST_F(StrokesTest, GuideLineDrawsInCopyModeAndLeavesTheBrushSolid) {
 TEST_F(StrokesTest, HugeDashedLineWalksOnlyTheVisiblePart) {
     {
         RecordingCanvas canvas(200, 60);
-        draw_styled_line(canvas, 0, -1e7, 30, 1e7, 30, 2, red);
+        draw_styled_line(on(canvas), 0, -1e7, 30, 1e7, 30, 2, red);
         ASSERT_EQ(canvas.count(CanvasOp::segments), 1u);
         EXPECT_LT(canvas.calls[0].points.size(), 100u);
     }
     QImage img = white_image(200, 60);
     {
         QtCanvas canvas(img, DrawTarget::back_buffer);
-        draw_styled_line(canvas, 0, -1e7, 30, 1e7, 30, 2, red);
+        draw_styled_line(on(canvas), 0, -1e7, 30, 1e7, 30, 2, red);
     }
     // Dashes of 8 every 14 pixels from x = -1e7: phase (x + 1e7) mod 14.
     for (int x = 0; x < 200; ++x) {
@@ -174,7 +174,7 @@ TEST_F(StrokesTest, HugeDashedLineWalksOnlyTheVisiblePart) {
     }
     // The same for the bitmap brush: discs only where they show.
     RecordingCanvas canvas(200, 60);
-    draw_styled_line(canvas, 0, -1e7, 30, 1e7, 30, 11, red);
+    draw_styled_line(on(canvas), 0, -1e7, 30, 1e7, 30, 11, red);
     EXPECT_GT(canvas.count(CanvasOp::ellipse), 100u);
     EXPECT_LT(canvas.count(CanvasOp::ellipse), 400u);
 }
@@ -182,7 +182,7 @@ TEST_F(StrokesTest, HugeDashedLineWalksOnlyTheVisiblePart) {
 TEST_F(StrokesTest, ArcsEndAtTheirEndPoints) {
     for (int code : {1, 2, 6, 40, 60}) {  // solid, dashed, and codes beyond the table drawn solid
         RecordingCanvas canvas(220, 220);
-        draw_styled_arc(canvas, 0, 100, 100, 50, 50, 0, 90, 0, int8_t(code), red);
+        draw_styled_arc(on(canvas), 0, 100, 100, 50, 50, 0, 90, 0, int8_t(code), red);
         ASSERT_FALSE(canvas.calls.empty()) << code;
         const CanvasCall& first = canvas.calls.front();
         const CanvasCall& last = canvas.calls.back();
@@ -195,7 +195,7 @@ TEST_F(StrokesTest, ArcsEndAtTheirEndPoints) {
     QImage img = white_image(220, 220);
     {
         QtCanvas canvas(img, DrawTarget::back_buffer);
-        draw_styled_arc(canvas, 0, 100, 100, 50, 50, 0, 90, 0, 1, red);
+        draw_styled_arc(on(canvas), 0, 100, 100, 50, 50, 0, 90, 0, 1, red);
     }
     auto near = [&](int x, int y) {
         for (int dy = -1; dy <= 1; ++dy)
@@ -211,25 +211,25 @@ TEST_F(StrokesTest, ArcsEndAtTheirEndPoints) {
     EXPECT_FALSE(near(100, 100));
 
     RecordingCanvas nothing(220, 220);
-    draw_styled_arc(nothing, 0, 100, 100, 50, 50, 0, 90, 0, 0, red);
+    draw_styled_arc(on(nothing), 0, 100, 100, 50, 50, 0, 90, 0, 0, red);
     EXPECT_TRUE(nothing.calls.empty());
 }
 
 TEST_F(StrokesTest, FilledCirclesAndSectors) {
     RecordingCanvas plain(220, 220);
-    draw_styled_arc(plain, 0, 100, 100, 50, 50, 0, 360, 0, -1, red);
+    draw_styled_arc(on(plain), 0, 100, 100, 50, 50, 0, 360, 0, -1, red);
     ASSERT_EQ(plain.calls.size(), 1u);
     EXPECT_EQ(plain.calls[0].op, CanvasOp::ellipse);
     EXPECT_EQ(plain.calls[0].rect, (CanvasRect{50, 50, 150, 150}));
     EXPECT_EQ(plain.calls[0].brush_colour, red);
 
     RecordingCanvas turned(220, 220);
-    draw_styled_arc(turned, 0, 100, 100, 50, 50, 0, 360, 10, -1, red);
+    draw_styled_arc(on(turned), 0, 100, 100, 50, 50, 0, 360, 10, -1, red);
     ASSERT_EQ(turned.calls.size(), 1u);
     EXPECT_EQ(turned.calls[0].op, CanvasOp::polygon);
 
     RecordingCanvas sector(220, 220);
-    draw_styled_arc(sector, 0, 100, 100, 50, 50, 0, 90, 0, -1, red);
+    draw_styled_arc(on(sector), 0, 100, 100, 50, 50, 0, 90, 0, -1, red);
     ASSERT_EQ(sector.calls.size(), 1u);
     EXPECT_EQ(sector.calls[0].points.front(), (CanvasPoint{100, 100}));
     EXPECT_EQ(sector.calls[0].points.back(), (CanvasPoint{100, 100}));
@@ -238,57 +238,72 @@ TEST_F(StrokesTest, FilledCirclesAndSectors) {
 
 TEST_F(StrokesTest, CurvesDrawnSolidDashedAndFilled) {
     RecordingCanvas solid(220, 220);
-    draw_bezier_curve(solid, 0, 10, 10, 60, 200, 140, -50, 190, 90, 0, red);  // code 0 is solid
+    draw_bezier_curve(on(solid), 0, 10, 10, 60, 200, 140, -50, 190, 90, 0, red);  // code 0 is solid
     ASSERT_EQ(solid.calls.size(), 1u);
     EXPECT_EQ(solid.calls[0].op, CanvasOp::polyline);
     EXPECT_EQ(solid.calls[0].points.front(), (CanvasPoint{10, 10}));
     EXPECT_EQ(solid.calls[0].points.back(), (CanvasPoint{190, 90}));
 
     RecordingCanvas dashed(220, 220);
-    draw_bezier_curve(dashed, 0, 10, 10, 60, 200, 140, -50, 190, 90, 2, red);
+    draw_bezier_curve(on(dashed), 0, 10, 10, 60, 200, 140, -50, 190, 90, 2, red);
     EXPECT_EQ(state.curve.curve_point_count, 1026);
     ASSERT_EQ(dashed.calls.size(), 1u);
     EXPECT_EQ(dashed.calls[0].op, CanvasOp::poly_polyline);
     EXPECT_GT(dashed.calls[0].counts.size(), 5u);
     EXPECT_EQ(dashed.calls[0].points.back(), (CanvasPoint{190, 90}));
 
-    state.render.computing_extents = 1;
-    RecordingCanvas computed(220, 220);
-    draw_bezier_curve(computed, 0, 10, 10, 60, 200, 140, -50, 190, 90, -1, red);
-    EXPECT_TRUE(computed.calls.empty());
-    EXPECT_GT(state.curve.curve_point_count, 8);
-    EXPECT_EQ(store.point_buffer_x[0], 10);  // the outline is left in the point buffer
-    state.render.computing_extents = 0;
 
     RecordingCanvas filled(220, 220);
-    draw_bezier_curve(filled, 0, 10, 10, 60, 200, 140, -50, 190, 90, -1, red);
+    draw_bezier_curve(on(filled), 0, 10, 10, 60, 200, 140, -50, 190, 90, -1, red);
     EXPECT_EQ(filled.count(CanvasOp::polygon), 1u);
 }
 
 TEST_F(StrokesTest, FreehandStrokesDifferEachTime) {
     RecordingCanvas a(220, 60), b(220, 60);
-    draw_styled_line(a, 0, 10, 30, 210, 30, 10, red);
-    draw_styled_line(b, 0, 10, 30, 210, 30, 10, red);
+    draw_styled_line(on(a), 0, 10, 30, 210, 30, 10, red);
+    draw_styled_line(on(b), 0, 10, 30, 210, 30, 10, red);
     ASSERT_EQ(a.calls.size(), 1u);
     ASSERT_EQ(b.calls.size(), 1u);
     EXPECT_NE(a.calls[0].points, b.calls[0].points);
-    EXPECT_EQ(state.display.adaptive_curve_steps, 1);
 
     // Silly settings stay bounded: the curve's order fits the B-spline tables.
     line_styles.freehand.deflection = 1e9;
     line_styles.freehand.factor = -4;
     RecordingCanvas c(220, 60);
-    draw_styled_line(c, 0, 10, 30, 210, 30, 10, red);
+    draw_styled_line(on(c), 0, 10, 30, 210, 30, 10, red);
     RecordingCanvas arc(220, 220);
-    draw_styled_arc(arc, 0, 100, 100, 50, 30, 0, 270, 15, 10, red);
+    draw_styled_arc(on(arc), 0, 100, 100, 50, 30, 0, 270, 15, 10, red);
     EXPECT_EQ(arc.calls.size(), 1u);
+}
+
+TEST_F(StrokesTest, ToolPreviewsAreOnePixelSolidStrokesInTheCanvasPen) {
+    state.display.use_pen_widths = 1;
+    passes.pen_widths.fill(6);
+    RecordingCanvas canvas(220, 220);
+    set_xor_pen(canvas);
+    canvas.set_pen_colour(canvas_white);
+    draw_preview_arc(canvas, 100, 100, 50, 30, 0, 270, 15);
+    store.point_buffer_x[0] = 10, store.point_buffer_y[0] = 10;
+    store.point_buffer_x[1] = 60, store.point_buffer_y[1] = 200;
+    store.point_buffer_x[2] = 190, store.point_buffer_y[2] = 90;
+    draw_preview_bspline(canvas, 3, 3);
+    draw_preview_bezier(canvas, {10, 10}, {60, 200}, {140, -50}, {190, 90});
+    ASSERT_EQ(canvas.calls.size(), 3u);
+    for (const CanvasCall& c : canvas.calls) {
+        EXPECT_EQ(c.op, CanvasOp::polyline);
+        EXPECT_EQ(c.pen_mode, PenMode::xor_pen);
+        EXPECT_EQ(c.pen_colour, canvas_white);
+        EXPECT_EQ(c.pen_width, 1);
+        EXPECT_EQ(c.pen_style, PenStyle::solid);
+    }
+    EXPECT_EQ(canvas.calls[2].points.back(), (CanvasPoint{190, 90}));
 }
 
 TEST_F(StrokesTest, BrushSegmentIsAChainOfPatternedDiscs) {
     state.display.use_pen_widths = 1;
-    render_state.scaled_pen_widths[2] = 4;
+    passes.pen_widths[2] = 4;
     RecordingCanvas canvas(220, 60);
-    draw_styled_line(canvas, 2, 10, 30, 110, 30, 11, red);
+    draw_styled_line(on(canvas), 2, 10, 30, 110, 30, 11, red);
     ASSERT_EQ(canvas.count(CanvasOp::ellipse), 51u);  // 2 × (100 div 4) + 1, 2 pixels apart
     EXPECT_EQ(canvas.calls.front().rect, (CanvasRect{8, 28, 12, 32}));
     EXPECT_EQ(canvas.calls.back().rect, (CanvasRect{108, 28, 112, 32}));
@@ -305,7 +320,7 @@ TEST_F(StrokesTest, BrushSegmentIsAChainOfPatternedDiscs) {
     EXPECT_EQ(brush.pixel(7, 7), qRgb(64, 64, 0));
 
     RecordingCanvas arc(220, 220);
-    draw_styled_arc(arc, 2, 100, 100, 50, 50, 0, 90, 0, 11, red);
+    draw_styled_arc(on(arc), 2, 100, 100, 50, 50, 0, 90, 0, 11, red);
     EXPECT_GT(arc.count(CanvasOp::ellipse), 10u);
     EXPECT_EQ(arc.calls.back().rect.left, 100);  // the last disc at the end point
     EXPECT_EQ(arc.calls.back().rect.top, 50);

@@ -17,6 +17,7 @@
 #include "platform/recording_canvas.h"
 #include "render/renderer.h"
 #include "render/text_rendering.h"
+#include "render_pass.h"
 #include "test_support.h"
 
 using namespace zk;
@@ -47,9 +48,11 @@ protected:
     void draw(Canvas& c, double x, double y, int px, double angle = 0, uint8_t alignment = 0, double box_width = 0,
               TColor colour = 0, TColor second = 0, uint8_t gradient = 0) {
         const TPointD p0{x, y}, p1{x + 100, y}, p2{x + 100, y + 50}, p3{x, y + 50};
-        draw_flowing_text(c, state.text.text_line_count, x, y, p0, p1, p2, p3, box_width, alignment, "Arial",
+        draw_flowing_text(passes.on(c), state.text.text_line_count, x, y, p0, p1, p2, p3, box_width, alignment, "Arial",
                           height_for(px), angle, colour, second, gradient);
     }
+
+    test::RenderPasses passes;
 
     static std::vector<CanvasCall> texts(const RecordingCanvas& c) {
         std::vector<CanvasCall> out;
@@ -226,7 +229,7 @@ TEST_F(TextRenderingTest, ThreeDFanStepsFromTheSecondColourTowardsTheTextColour)
     state.attributes.flow_3d_depth = 10;
     RecordingCanvas c(800, 600);
     // height argument 20 pixels: depth 2
-    draw_flowing_text(c, 1, 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, rgb(0, 0, 0), rgb(255, 255, 255), 0);
+    draw_flowing_text(passes.on(c), 1, 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, rgb(0, 0, 0), rgb(255, 255, 255), 0);
     const auto t = texts(c);
     ASSERT_EQ(t.size(), 2u);
     EXPECT_EQ(t[0].points[0], (CanvasPoint{12, 20}));
@@ -238,7 +241,7 @@ TEST_F(TextRenderingTest, ThreeDFanStepsFromTheSecondColourTowardsTheTextColour)
     state.attributes.flow_3d_direction = 4;
     state.attributes.flow_3d_depth = 50;
     RecordingCanvas d(800, 600);
-    draw_flowing_text(d, 1, 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, 0, 0, 0);
+    draw_flowing_text(passes.on(d), 1, 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, 0, 0, 0);
     const auto u = texts(d);
     ASSERT_EQ(u.size(), 10u);
     EXPECT_EQ(u[0].points[0], (CanvasPoint{0, 10}));
@@ -247,7 +250,7 @@ TEST_F(TextRenderingTest, ThreeDFanStepsFromTheSecondColourTowardsTheTextColour)
     // A direction code beyond the table draws one plain pass.
     state.attributes.flow_3d_direction = 200;
     RecordingCanvas e(800, 600);
-    draw_flowing_text(e, 1, 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, 0, 0, 0);
+    draw_flowing_text(passes.on(e), 1, 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, 0, 0, 0);
     EXPECT_EQ(texts(e).size(), 1u);
 }
 
@@ -408,7 +411,8 @@ TEST_F(TextRenderingTest, TheRendererDrawsBothTextKindsThroughTheInstalledDrawer
     stamp_new_object(add_flowing_text_object("Arial", 1, 200, 100, 50, 10, 0, 0, rgb(255, 0, 0), 0, 0, 0, 0, 100));
 
     RecordingCanvas c(800, 600, DrawTarget::export_picture);
-    draw_objects(c, 0, store.object_count, ViewTransform{2.0}, 800, 600, 0, 0, 800, 600, 100);
+    RenderContext rc(c, ViewTransform{2.0}, 800, 600, {0, 0, 800, 600}, 100);
+    draw_objects(rc, 0, store.object_count);
 
     const auto t = texts(c);
     ASSERT_EQ(t.size(), 2u);

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "model/creators.h"
+#include "model/curves.h"
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 #include "render/view.h"
 #include "test_support.h"
 
@@ -52,10 +54,10 @@ protected:
 
 TEST_F(ViewTest, PixelAndDrawingPositionsRoundTripAtSeveralZoomsAndOrigins) {
     const double zooms[] = {0.0125, 0.5, 1.0, 1.25, 7.3, 12.5};
-    const TPointI origins[] = {{0, 0}, {2345, 4567}, {-10, 9000}};
+    const TPointD origins[] = {{0, 0}, {2345, 4567}, {-10, 9000}};
     const TPointD pixels[] = {{0, 0}, {799, 599}, {400.5, 17.25}, {-3, 1e4}};
     for (double z : zooms)
-        for (TPointI o : origins)
+        for (TPointD o : origins)
             for (TPointD p : pixels) {
                 state.view.zoom_factor = z;
                 state.view.view_origin = o;
@@ -74,7 +76,7 @@ TEST_F(ViewTest, RectangleZoomFitsTheRectangleAndCentresTheOtherDirection) {
     struct Case {
         double x1, y1, x2, y2;
         double zoom;
-        TPointI origin;
+        TPointD origin;
     };
     const Case cases[] = {
         // fills the width, centred vertically: (600 - 8) / 2 × 1.25 above it
@@ -101,7 +103,7 @@ TEST_F(ViewTest, DegenerateRectangleKeepsTheViewButRedraws) {
     state.view.zoom_factor = 3.0;
     zoom_to_rectangle(10, 10, 12, 500);  // 2 units wide
     EXPECT_DOUBLE_EQ(state.view.zoom_factor, 3.0);
-    EXPECT_EQ(state.view.view_origin, (TPointI{1000, 1000}));
+    EXPECT_EQ(state.view.view_origin, (TPointD{1000, 1000}));
     zoom_to_rectangle(10, 10, 500, 11);  // 1 unit high
     EXPECT_DOUBLE_EQ(state.view.zoom_factor, 3.0);
     EXPECT_EQ(redraws, 2);
@@ -145,7 +147,7 @@ TEST_F(ViewTest, CentredStepsKeepTheCentreAndRememberThePreviousZoom) {
 TEST_F(ViewTest, CentredZoomKeepsTheOriginInsideTheDrawingSpace) {
     state.view.view_origin = {0, 0};
     zoom_out_centred();  // the centre (400, 300) would put the origin below 0
-    EXPECT_EQ(state.view.view_origin, (TPointI{0, 0}));
+    EXPECT_EQ(state.view.view_origin, (TPointD{0, 0}));
     state.view.view_origin = {9200, 9400};
     state.view.zoom_factor = 1.0;
     zoom_out_centred();
@@ -161,7 +163,7 @@ TEST_F(ViewTest, ZoomStepsStopAtTheirLimits) {
 
     for (int i = 0; i < 40; ++i) zoom_out_centred();
     EXPECT_DOUBLE_EQ(state.view.zoom_factor, 12.5);  // 10000 units fill the 800-pixel width
-    const TPointI origin = state.view.view_origin;
+    const TPointD origin = state.view.view_origin;
     const int before = redraws;
     zoom_out_centred();
     zoom_out_at_cursor(2);
@@ -175,32 +177,53 @@ TEST_F(ViewTest, ZoomStepsStopAtTheirLimits) {
     EXPECT_DOUBLE_EQ(state.view.zoom_factor, 20.0);
 }
 
-TEST_F(ViewTest, CursorStepsBringThePointUnderThePointerToTheCentre) {
+// The pointer is never moved here: a step at the pointer keeps the drawing
+// position under it, to the pixel, however often the wheel turns.
+TEST_F(ViewTest, CursorStepsKeepThePointUnderThePointer) {
     services.pointer_surface_pos = [](int32_t& x, int32_t& y) {
-        x = 200;
-        y = 150;
+        x = 213;
+        y = 151;
         return true;
     };
-    // under the pointer: (1200, 1150)
+    const TPointD under{1213, 1151};
     zoom_in_at_cursor(2);
     EXPECT_DOUBLE_EQ(state.view.zoom_factor, 0.5);
     EXPECT_DOUBLE_EQ(state.view.previous_zoom, 1.0);
-    EXPECT_EQ(state.view.view_origin, (TPointI{1000, 1000}));
-    EXPECT_EQ(state.view.last_mouse_pos, (TPointI{400, 300}));
+    EXPECT_EQ(state.view.view_origin, (TPointD{1213 - 213 * 0.5, 1151 - 151 * 0.5}));
+    EXPECT_EQ(state.view.last_mouse_pos, (TPointI{213, 151}));
+    EXPECT_EQ(redraws, 1);
 
-    state.view.zoom_factor = 1.0;
-    state.view.view_origin = {1000, 1000};
-    zoom_out_at_cursor(1.414);
-    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 1.414);
-    EXPECT_EQ(state.view.view_origin.x, std::lround(1200 - 400 * 1.414));
-    EXPECT_EQ(state.view.view_origin.y, std::lround(1150 - 300 * 1.414));
-    EXPECT_EQ(state.view.last_mouse_pos, (TPointI{400, 300}));
+    // In and out, by the wheel's and the keyboard's factors: no drift.
+    for (double factor : {2.0, 1.414, 2.0}) {
+        for (int i = 0; i < 3; ++i) zoom_in_at_cursor(factor);
+        for (int i = 0; i < 3; ++i) zoom_out_at_cursor(factor);
+        const TPointD at = view_to_drawing({213, 151});
+        EXPECT_NEAR(at.x, under.x, 1e-9) << factor;
+        EXPECT_NEAR(at.y, under.y, 1e-9) << factor;
+        const TPointD pixel = drawing_to_view(under);
+        EXPECT_EQ(round_px(pixel.x), 213);
+        EXPECT_EQ(round_px(pixel.y), 151);
+    }
+    // The scroll bars show the origin in whole units.
+    EXPECT_EQ(hbar.position, round_i32(state.view.view_origin.x));
+}
+
+TEST_F(ViewTest, CursorStepsStayInsideTheDrawingSpace) {
+    services.pointer_surface_pos = [](int32_t& x, int32_t& y) {
+        x = 700;
+        y = 500;
+        return true;
+    };
+    state.view.view_origin = {0, 0};  // the pointer over (700, 500)
+    zoom_out_at_cursor(2);            // would put the origin at -700, -500
+    EXPECT_DOUBLE_EQ(state.view.zoom_factor, 2.0);
+    EXPECT_EQ(state.view.view_origin, (TPointD{0, 0}));
 }
 
 TEST_F(ViewTest, CursorStepWithoutPointerUsesTheLastKnownPosition) {
     state.view.last_mouse_pos = {0, 0};
-    zoom_in_at_cursor(2);  // (1000, 1000) to the centre
-    EXPECT_EQ(state.view.view_origin, (TPointI{800, 850}));
+    zoom_in_at_cursor(2);  // (1000, 1000) stays at the top-left pixel
+    EXPECT_EQ(state.view.view_origin, (TPointD{1000, 1000}));
 }
 
 // ---- scroll bars

@@ -646,7 +646,7 @@ TEST_F(ArrowToolTest, ASheetDragMovesTheDrawingAndItsHistoryTheOtherWay) {
     const double z = 0.5;
     state.view.zoom_factor = z;
     // The sheet's left edge at pixel 150, its top at pixel 50.
-    state.view.view_origin = {state.sheet.sheet_origin_x - 75, state.sheet.sheet_origin_y - 25};
+    state.view.view_origin = {state.sheet.sheet_origin_x - 75.0, state.sheet.sheet_origin_y - 25.0};
     state.view.sheet_view_on = 1;
     const TBox a_was = line_box(a), b_was = line_box(b);
     // The history: b moved 10 units right, then a deleted.
@@ -710,8 +710,8 @@ TEST_F(ArrowToolTest, ASheetDragStartsOnlyOnAnEdgeOfTheShownSheet) {
     // The sheet 400 pixels wide, its left edge at pixel 150.
     const double z = state.sheet.sheet_width / 400.0;
     state.view.zoom_factor = z;
-    state.view.view_origin = {state.sheet.sheet_origin_x - int32_t(std::lround(150 * z)),
-                              state.sheet.sheet_origin_y - int32_t(std::lround(50 * z))};
+    state.view.view_origin = {double(state.sheet.sheet_origin_x - int32_t(std::lround(150 * z))),
+                              double(state.sheet.sheet_origin_y - int32_t(std::lround(50 * z)))};
     const double left = (state.sheet.sheet_origin_x - state.view.view_origin.x) / z, right = left + 400;
     ASSERT_LT(right + 10, zf->width()) << "the right edge is on the surface";
     struct Case {

@@ -39,6 +39,7 @@
 #include "platform/codepage.h"
 #include "platform/recording_canvas.h"
 #include "render/renderer.h"
+#include "render_pass.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/dimension/dimension_dialog.h"
 #include "tools/dimension/dimension_family.h"
@@ -61,7 +62,7 @@ protected:
         ASSERT_GT(zf->height(), 400);
         // Half a millimetre per pixel at 1:1, numbers with two decimals.
         state.view.zoom_factor = 0.5;
-        state.view.view_origin = {state.sheet.sheet_origin_x, state.sheet.sheet_origin_y};
+        state.view.view_origin = {double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
         state.sheet.drawing_scale = 1;
         set_unit(1, "mm", 1);
         state.attributes.dimension_settings.number_format = 2;
@@ -90,8 +91,8 @@ protected:
     // The texts drawing the object writes onto a canvas of the surface's size.
     std::vector<std::string> drawn_texts(int32_t p) {
         RecordingCanvas canvas(zf->width(), zf->height());
-        draw_objects(canvas, p, p, current_view(), zf->width(), zf->height(), 0, 0, zf->width(), zf->height(),
-                     state.sheet.drawing_scale);
+        test::draw_pass(canvas, p, p, current_view(), zf->width(), zf->height(), {0, 0, zf->width(), zf->height()},
+                        state.sheet.drawing_scale);
         std::vector<std::string> texts;
         for (const CanvasCall& c : canvas.calls)
             if (c.op == CanvasOp::text_out && !c.text.empty()) texts.push_back(c.text);

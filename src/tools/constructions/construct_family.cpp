@@ -278,13 +278,11 @@ void figure_phase2(Canvas& c, TPointD at) {
         state.tool.input_point4 = saved4;
         if (tangent) element::segment(c, at, v(*tangent));
     } else if (t == tool_concentric) {
-        const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
+        const ViewTransform view = current_view().guarded();
         const double r = distance(work.centre, d(at));
-        const uint8_t saved = state.tool.preview_drawing_mode;
-        state.tool.preview_drawing_mode = 1;
         const TPointD centre = v(work.centre);
-        draw_styled_arc(c, 0, centre.x, centre.y, r / z, r * work.ratio / z, work.start, work.end, work.rotation, 1, 0);
-        state.tool.preview_drawing_mode = saved;
+        draw_preview_arc(c, centre.x, centre.y, view.pixels(r), view.pixels(r * work.ratio), work.start, work.end,
+                         work.rotation);
     }
 }
 
@@ -330,9 +328,8 @@ bool pick_reference_line(TPointI at) {
 }
 
 void move_marker_to(TPointD world) {
-    const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
     draw_reference_point_marker();
-    state.tool.last_point = {world.x / z, world.y / z};
+    state.tool.last_point = current_view().guarded().absolute(world);
     draw_reference_point_marker();
 }
 
@@ -513,8 +510,7 @@ void two_circle_second_click(TPointI at) {
 }
 
 void concentric_second_click(TPointD p) {
-    const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
-    const double r = distance(work.centre, p) / z;
+    const double r = current_view().guarded().pixels(distance(work.centre, p));
     if (!(r > 0)) return;
     const TPointD c = v(work.centre);
     EditScope scope(EditKind::new_objects, false);

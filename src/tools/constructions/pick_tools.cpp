@@ -16,14 +16,9 @@
 
 namespace zk::picks {
 
-TPointD d(TPointD view) {
-    return {view.x * state.view.zoom_factor + state.view.view_origin.x, view.y * state.view.zoom_factor + state.view.view_origin.y};
-}
+TPointD d(TPointD view) { return current_view().drawing(view); }
 
-TPointD v(TPointD world) {
-    const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
-    return {(world.x - state.view.view_origin.x) / z, (world.y - state.view.view_origin.y) / z};
-}
+TPointD v(TPointD world) { return current_view().guarded().pixel(world); }
 
 TPointI pick_pixel(TPointD press_point) {
     if (state.tool.typed_point_replay) return {element::px(press_point.x), element::px(press_point.y)};
@@ -54,8 +49,6 @@ void start_blink() {
 
 void stop_blink() {
     state.window.blink_stop_request = 1;
-    state.display.picked_highlight_active = 0;
-    state.render.erase_mode = 0;
     // Drawn normally once now, before any change: later the timer could find
     // the pick gone or moved and paint another object.
     if (!Fenster || !Fenster->Timer5 || !Fenster->Timer5->isActive()) return;

@@ -28,6 +28,7 @@
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "model/user_coordinates.h"
+#include "model/view_transform.h"
 #include "platform/diagnostics.h"
 #include "render/overlays.h"
 #include "tools/coordinate_entry/coordinate_entry.h"
@@ -45,7 +46,8 @@ CoordEntryPanel& P() { return coord_entry_panel; }
 
 QString q(const char* text) { return QString::fromUtf8(text); }
 
-double zoom() { return state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0; }
+// The surface view, its zoom usable.
+ViewTransform view() { return current_view().guarded(); }
 
 int group_of(int phase) { return phase >= 3 ? 2 : phase - 1; }
 
@@ -144,7 +146,7 @@ struct FieldTexts {
     bool set1 = false, set2 = false;
 };
 
-std::string length_text(double view_pixels) { return status_number(view_pixels * zoom() * user_length_factor()); }
+std::string length_text(double view_pixels) { return status_number(view().units(view_pixels) * user_length_factor()); }
 
 FieldTexts field_texts(const CoordEntryRow& row, int phase) {
     FieldTexts f;
@@ -182,13 +184,13 @@ FieldTexts field_texts(const CoordEntryRow& row, int phase) {
     }
     const TPointD p = status_point();
     if (pol) {
-        const TPointD qv{p.x + state.view.view_origin.x / zoom(), p.y + state.view.view_origin.y / zoom()};
-        const TPointD b = rel ? state.tool.last_point : TPointD{state.sheet.user_origin_x / zoom(), state.sheet.user_origin_y / zoom()};
+        const TPointD qv = view().absolute_of_pixel(p);
+        const TPointD b = rel ? state.tool.last_point : view().absolute({state.sheet.user_origin_x, state.sheet.user_origin_y});
         f.t1 = length_text(std::hypot(qv.x - b.x, qv.y - b.y));
         f.t2 = status_number(compute_user_line_angle(b.x, b.y, qv.x, qv.y));
     } else {
-        const TPointD w{p.x * zoom() + state.view.view_origin.x, p.y * zoom() + state.view.view_origin.y};
-        const TPointD b = rel ? TPointD{state.tool.last_point.x * zoom(), state.tool.last_point.y * zoom()}
+        const TPointD w = view().drawing(p);
+        const TPointD b = rel ? view().drawing_of_absolute(state.tool.last_point)
                               : TPointD{state.sheet.user_origin_x, state.sheet.user_origin_y};
         double ux = 0, uy = 0;
         world_to_user_offset(w.x, w.y, b.x, b.y, ux, uy);

@@ -13,6 +13,7 @@
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "model/user_coordinates.h"
+#include "model/view_transform.h"
 #include "platform/diagnostics.h"
 #include "render/overlays.h"
 #include "tools/coordinate_entry/coord_entry_panel.h"
@@ -24,16 +25,15 @@ namespace {
 
 constexpr TPointD no_point{-1, -1};
 
-double zoom() { return state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0; }
-
-TPointD to_view(TPointD q) { return {(q.x - state.view.view_origin.x) / zoom(), (q.y - state.view.view_origin.y) / zoom()}; }
+// The surface view, its zoom usable.
+ViewTransform view() { return current_view().guarded(); }
 
 TPointD& input_point(int phase) { return input_point_of_phase(phase); }
 
 int group_of(int phase) { return phase >= 3 ? 2 : phase - 1; }
 
 // A typed length in display units as view pixels.
-double typed_view_length(double v) { return v / user_length_factor() / zoom(); }
+double typed_view_length(double v) { return view().pixels(v / user_length_factor()); }
 
 // The user axes on the screen: x along (cos a, -sin a), y (upwards) along (-sin a, -cos a).
 TPointD user_x_axis() {
@@ -53,7 +53,7 @@ bool visible_in_group(const QWidget* w) { return w && !w->isHidden(); }
 void take_point(int phase) {
     draw_reference_point_marker();
     const TPointD p = input_point(phase);
-    state.tool.last_point = {p.x + state.view.view_origin.x / zoom(), p.y + state.view.view_origin.y / zoom()};
+    state.tool.last_point = view().absolute_of_pixel(p);
     draw_reference_point_marker();
 }
 
@@ -72,7 +72,7 @@ bool place_typed_values(const CoordEntryRow& row, int phase, const Typed& t, boo
     switch (field) {
         case EntryField::mouse_only: return false;
         case EntryField::point: {
-            input_point(phase) = to_view(convert_typed_point_to_world(t.x, t.y, t.polar, t.relative));
+            input_point(phase) = view().pixel(convert_typed_point_to_world(t.x, t.y, t.polar, t.relative));
             // A rectangle typed as width and height along turned axes keeps
             // its turned corner beside the typed one.
             if (phase == 2 && t.relative && !t.polar && state.sheet.user_axes_angle != 0 &&
@@ -88,7 +88,7 @@ bool place_typed_values(const CoordEntryRow& row, int phase, const Typed& t, boo
         case EntryField::radius: {
             const double r = typed_view_length(t.x);
             state.tool.work_radius_x = state.tool.work_radius_y = r;
-            state.tool.work_radius = tool == tool_concentric ? r * zoom() : r;
+            state.tool.work_radius = tool == tool_concentric ? view().units(r) : r;
             const TPointD ux = user_x_axis();
             state.tool.input_point2 = {p1.x + r * ux.x, p1.y + r * ux.y};
             return true;
@@ -162,8 +162,7 @@ double read_coord_entry_number(const std::string& text, double minimum, double m
 }
 
 TPointD convert_typed_point_to_world(double x, double y, bool polar, bool relative) {
-    const double z = zoom();
-    const TPointD base = relative ? TPointD{state.tool.last_point.x * z, state.tool.last_point.y * z}
+    const TPointD base = relative ? view().drawing_of_absolute(state.tool.last_point)
                                   : TPointD{state.sheet.user_origin_x, state.sheet.user_origin_y};
     if (polar) {
         const double r = x / user_length_factor();

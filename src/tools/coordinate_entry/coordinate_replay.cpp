@@ -8,6 +8,7 @@
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "model/user_coordinates.h"
+#include "model/view_transform.h"
 #include "render/overlays.h"
 
 namespace zk {
@@ -225,7 +226,7 @@ std::string status_drawing_length(double drawing_units, bool with_unit) {
 }
 
 std::string status_view_length(double view_pixels, bool with_unit) {
-    return status_drawing_length(view_pixels * state.view.zoom_factor, with_unit);
+    return status_drawing_length(current_view().units(view_pixels), with_unit);
 }
 
 std::string status_angle(double degrees) { return status_number(degrees) + "°"; }

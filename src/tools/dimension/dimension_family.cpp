@@ -50,7 +50,8 @@ double length(TPointD a) { return std::hypot(a.x, a.y); }
 
 TPointD to_px(TPointD drawing) { return current_view().pixel(drawing); }
 TPointD to_dr(TPointD pixel) { return current_view().drawing(pixel); }
-double zoom() { return state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0; }
+// The surface view, its zoom usable.
+ViewTransform view() { return current_view().guarded(); }
 
 // The unit vector of a direction in degrees, anticlockwise as seen on the
 // screen (y grows downwards).
@@ -130,9 +131,9 @@ void confine(int32_t X, int32_t Y) {
 bool snapped_to_object(int32_t X, int32_t Y, TPointD p) {
     if (p.x == X && p.y == Y) return false;
     if (state.snap.snap_to_grid && state.snap.grid_angle == 0) {
-        const double z = zoom();
-        const double gx = round_to_grid(X, (state.snap.grid_origin_x - state.view.view_origin.x) / z, state.snap.grid_spacing_x / z);
-        const double gy = round_to_grid(Y, (state.snap.grid_origin_y - state.view.view_origin.y) / z, state.snap.grid_spacing_y / z);
+        const ViewTransform v = view();
+        const double gx = round_to_grid(X, v.pixel_x(state.snap.grid_origin_x), v.pixels(state.snap.grid_spacing_x));
+        const double gy = round_to_grid(Y, v.pixel_y(state.snap.grid_origin_y), v.pixels(state.snap.grid_spacing_y));
         if (p.x == gx && p.y == gy) return false;
     }
     return true;
@@ -205,7 +206,7 @@ MeasureBand arc_length_figure(TPointD cursor) {
     w.b2 = rim(w.centre, w.arc_radius, w.arc_end);
     MeasureBand b;
     const TPointD c = to_px(w.centre);
-    const double r = w.arc_radius / zoom();
+    const double r = view().pixels(w.arc_radius);
     b.arc = r >= 0.5;
     b.arc_left = px(c.x - r);
     b.arc_top = px(c.y - r);
@@ -284,7 +285,7 @@ MeasureBand number_figure(TPointD cursor) {
             w.text_angle = compute_line_angle(w.centre.x, w.centre.y, cd.x, cd.y);
             const double a = w.text_angle;
             const TPointD r = direction(a), along{std::sin(a * deg), std::cos(a * deg)};
-            const double h = H * zoom();
+            const double h = view().units(H);
             double rho = w.arc_radius + 0.5 * h;
             if (opt().text_position == 0) {
                 double turned = a + 270;
@@ -345,7 +346,7 @@ MeasureBand figure(int phase, TPointD p) {
             break;
         case tool_angle_dimension:
             if (phase == 3) {
-                const double len = opt().symbol_length / zoom();
+                const double len = view().pixels(opt().symbol_length);
                 add_segment(b, p, p + len * direction(w.angle_start));
                 add_segment(b, p, p + len * direction(w.angle_end));
             }
@@ -495,7 +496,7 @@ void create_area_text(TPointD at) {
     state.text.text_lines[1] = t().area_text;
     state.text.text_line_styles[1].assign(1, '0');
     const int32_t p = add_flowing_text_object(opt().font_name, 1, at.x, at.y,
-                                              float(dimension_numbers.measure_text_width * state.view.zoom_factor),
+                                              float(current_view().units(dimension_numbers.measure_text_width)),
                                               opt().text_height, 0, 0, state.attributes.current_colour, 0, 0, 0, 0, 100);
     if (p == 0) {
         scope.abandon();
@@ -672,7 +673,7 @@ void handle_measure_third_click(double x, double y) {
             return;
         }
         case tool_angle_dimension:
-            finish(dim_kind_angle, w.centre, w.a1, w.b1, {opt().symbol_length / zoom(), 0}, false, p);
+            finish(dim_kind_angle, w.centre, w.a1, w.b1, {view().pixels(opt().symbol_length), 0}, false, p);
             return;
         default: return back_to_phase_1();
     }

@@ -246,10 +246,7 @@ void start_circle_arc_tool(uint16_t tool) { start_tool(tool); }
 namespace element {
 
 void preview_arc(Canvas& c, TPointD centre, double rx, double ry, double start, double end, double rotation) {
-    const uint8_t saved = state.tool.preview_drawing_mode;
-    state.tool.preview_drawing_mode = 1;
-    draw_styled_arc(c, 0, centre.x, centre.y, rx, ry, float(start), float(end), float(rotation), 1, 0);
-    state.tool.preview_drawing_mode = saved;
+    draw_preview_arc(c, centre.x, centre.y, rx, ry, float(start), float(end), float(rotation));
 }
 
 bool arc_through_points(TPointD a, TPointD via_point, TPointD b) {

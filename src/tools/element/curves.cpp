@@ -26,10 +26,7 @@ TPointD mirrored_handle(TPointD p1, TPointD p2, TPointD handle) {
 }
 
 void preview_bezier(Canvas& c, TPointD a, TPointD h1, TPointD h2, TPointD b) {
-    const uint8_t saved = state.tool.preview_drawing_mode;
-    state.tool.preview_drawing_mode = 1;
-    draw_bezier_curve(c, 0, a.x, a.y, h1.x, h1.y, h2.x, h2.y, b.x, b.y, 1, 0);
-    state.tool.preview_drawing_mode = saved;
+    draw_preview_bezier(c, a, h1, h2, b);
     path(c, {a, h1, h2, b});
 }
 
@@ -43,10 +40,7 @@ void figure(Canvas& c, int phase, TPointD at) {
             return;
         }
         const int32_t n = fill_point_buffer(points, &at);
-        const uint8_t saved = state.tool.preview_drawing_mode;
-        state.tool.preview_drawing_mode = 1;
-        draw_bspline_curve(c, n, 3, 0, 1, 0);
-        state.tool.preview_drawing_mode = saved;
+        draw_preview_bspline(c, n, 3);
         return;
     }
     // Bezier curve: start P1, end P2, first handle P3, second handle P4.

@@ -92,7 +92,7 @@ void unregister_element_tool_group(const ElementToolGroup* group);
 // Shared by the groups' bands and creations.
 // The points and `extra` into point-buffer entries 0..n (room for one more kept).
 int32_t fill_point_buffer(const std::vector<TPointD>& points, const TPointD* extra);
-// The arc or ellipse drawn as a preview (preview_drawing_mode for its duration).
+// The arc or ellipse drawn as a preview (the rubber-band look).
 void preview_arc(Canvas& c, TPointD centre, double rx, double ry, double start, double end, double rotation);
 // The circle through a, via and b (view pixels) into arc_centre and the
 // working radii, and the counter-clockwise arc from one end through `via` to

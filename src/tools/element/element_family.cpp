@@ -18,6 +18,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 #include "platform/canvas.h"
 #include "render/overlays.h"
 #include "tools/coordinate_entry/coord_entry_panel.h"
@@ -33,16 +34,7 @@ int32_t px(double v) {
     return static_cast<int32_t>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9)));
 }
 
-Canvas* band_canvas() {
-    Canvas* c = overlay_targets.surface;
-    if (!c) return nullptr;
-    c->set_pen_mode(PenMode::xor_pen);
-    c->set_pen_width(1);
-    c->set_pen_style(PenStyle::solid);
-    c->set_brush_style(BrushStyle::clear);
-    c->set_pen_colour(canvas_white);
-    return c;
-}
+Canvas* band_canvas() { return xor_surface(canvas_white); }
 
 void segment(Canvas& c, TPointD a, TPointD b) {
     c.move_to(px(a.x), px(a.y));
@@ -121,9 +113,7 @@ bool hand_off_to_coord_entry(int phase) {
     if (state.tool.typed_point_replay || phase < 1 || phase > 4) return false;
     if (!coord_entry_takes_point(phase)) return false;
     draw_reference_point_marker();
-    const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
-    const TPointD p = input_point_of_phase(phase);
-    state.tool.last_point = {p.x + state.view.view_origin.x / z, p.y + state.view.view_origin.y / z};
+    state.tool.last_point = current_view().guarded().absolute_of_pixel(input_point_of_phase(phase));
     draw_reference_point_marker();
     refresh_status_line();
     state.tool.typed_entry_pending[size_t(phase - 1)] = 1;
@@ -132,8 +122,9 @@ bool hand_off_to_coord_entry(int phase) {
 }
 
 void view_to_world(TPointD v, double& x, double& y) {
-    x = v.x * state.view.zoom_factor + state.view.view_origin.x;
-    y = v.y * state.view.zoom_factor + state.view.view_origin.y;
+    const TPointD w = current_view().drawing(v);
+    x = w.x;
+    y = w.y;
 }
 
 }  // namespace element

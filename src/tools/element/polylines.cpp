@@ -12,6 +12,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 #include "mainwindow/tool_work.h"
 #include "tools/element/element_common.h"
 #include "tools/element/element_family.h"
@@ -31,8 +32,7 @@ const TMultiLineOpt& multi() { return settings.multi_line_settings; }
 // The offset of parallel `entry` of the segment a -> b: left of the direction
 // of drawing as seen on the screen for a positive distance.
 TPointD offset(TPointD a, TPointD b, int entry) {
-    const double z = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
-    const double d = multi().multi_line_distance[size_t(entry)] / z;
+    const double d = current_view().guarded().pixels(multi().multi_line_distance[size_t(entry)]);
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double len = std::hypot(dx, dy);
     if (!(len > 0) || !std::isfinite(d)) return {0, 0};

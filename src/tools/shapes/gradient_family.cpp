@@ -55,10 +55,7 @@ void circle(Canvas& c, TPointD centre, double r) { preview_arc(c, centre, r, r, 
 
 void spline_band(Canvas& c, const std::vector<TPointD>& points, const TPointD& at) {
     const int32_t n = fill_point_buffer(points, &at);
-    const uint8_t saved = state.tool.preview_drawing_mode;
-    state.tool.preview_drawing_mode = 1;
-    draw_bspline_curve(c, n, 3, 0, 1, 0);
-    state.tool.preview_drawing_mode = saved;
+    draw_preview_bspline(c, n, 3);
 }
 
 void figure(Canvas& c, int phase, TPointD at) {

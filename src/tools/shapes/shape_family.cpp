@@ -335,7 +335,6 @@ void click(int phase) {
     }
     if (tool == tool_area_bezier_curve) {
         set_only_phase(1);
-        state.tool.preview_drawing_mode = 0;
         finish_new_closed_shape([] {
             return add_bezier_object(state.attributes.current_colour, state.tool.input_point1, state.tool.input_point3, state.tool.input_point4,
                                      state.tool.input_point2);

@@ -34,10 +34,8 @@ namespace {
 // The capture radius in view pixels, a signed byte of 1..20.
 int snap_radius() { return std::clamp(int(int8_t(state.snap.snap_radius_px)), 1, 20); }
 
-double zoom() { return state.view.zoom_factor > 0 && std::isfinite(state.view.zoom_factor) ? state.view.zoom_factor : 1.0; }
-
-double view_x(double world_x) { return (world_x - state.view.view_origin.x) / zoom(); }
-double view_y(double world_y) { return (world_y - state.view.view_origin.y) / zoom(); }
+// The surface view, its zoom usable.
+ViewTransform view() { return current_view().guarded(); }
 
 bool read_pointer(int32_t& x, int32_t& y) {
     if (services.pointer_surface_pos) return services.pointer_surface_pos(x, y);
@@ -93,7 +91,10 @@ struct PointTest {
         }
         return false;
     }
-    bool offer_world(TPointD w) { return offer(view_x(w.x), view_y(w.y)); }
+    bool offer_world(TPointD w) {
+        const TPointD p = view().pixel(w);
+        return offer(p.x, p.y);
+    }
 };
 
 // The box of every point an object outside groups can offer (its end
@@ -273,13 +274,13 @@ void main_pass(PointTest& t) {
         const TObjectKind k = get_object_kind(p);
         if (nearest && is_snap_line_kind(k)) {
             double x1, y1, x2, y2;
-            if (clipped_line_points(p, x1, y1, x2, y2)) offer_edge(view_x(x1), view_y(y1), view_x(x2), view_y(y2));
+            if (clipped_line_points(p, x1, y1, x2, y2)) offer_edge(view().pixel_x(x1), view().pixel_y(y1), view().pixel_x(x2), view().pixel_y(y2));
         } else if (nearest && k == kind_polygon) {
             if (const Tpolygondaten* r = record_at<Tpolygondaten>(p)) {
                 const int n = std::min<int>(r->count, int(std::min(r->x.size(), r->y.size())));
                 for (int i = 0; i + 1 < n; ++i)
-                    offer_edge(view_x(r->x[size_t(i)]), view_y(r->y[size_t(i)]), view_x(r->x[size_t(i + 1)]),
-                               view_y(r->y[size_t(i + 1)]));
+                    offer_edge(view().pixel_x(r->x[size_t(i)]), view().pixel_y(r->y[size_t(i)]), view().pixel_x(r->x[size_t(i + 1)]),
+                               view().pixel_y(r->y[size_t(i + 1)]));
             }
         }
         if (is_snap_line_kind(k)) {
@@ -482,8 +483,8 @@ void snap_to_intersections(double& x, double& y, double Xw, double Yw) {
         const double d = std::hypot(px - Xw, py - Yw);
         if (d < s.snap_best_distance && d < R) {
             s.snap_best_distance = d;
-            x = view_x(px);
-            y = view_y(py);
+            x = view().pixel_x(px);
+            y = view().pixel_y(py);
         }
     };
     // The crossing of two objects found step-wise lies on both to rounding:
@@ -580,9 +581,9 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
     SnapState& s = snap_state;
     s.snapped_to_dimension = 0;
     s.snap_cursor_known = read_pointer(s.snap_cursor_at_start_x, s.snap_cursor_at_start_y);
-    const double z = zoom();
+    const ViewTransform v = view();
     const int radius = snap_radius();
-    const double R = radius * z;
+    const double R = v.units(radius);
     s.snap_radius_world = R;
     const uint16_t tool = state.tool.tool_state;
     x = X;
@@ -591,7 +592,7 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
     const bool object_path = settings.snap_enabled && !(tool >= tool_trim_lines && tool <= tool_trim_circles) && tool != tool_zoom &&
                              (tool != tool_select || state.selection.something_selected || state.tool.grip_edit_active) &&
                              (state.snap.snap_to_grid || any_point_switch());
-    const double Xw = X * z + state.view.view_origin.x, Yw = Y * z + state.view.view_origin.y;
+    const double Xw = v.drawing_x(X), Yw = v.drawing_y(Y);
     if (object_path) {
         s.snap_best_distance = snap_nothing_found;
         PointTest t{double(X), double(Y), radius, x, y};
@@ -605,23 +606,23 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
                 state.snap.snap_nearest_on_edge)
                 main_pass(t);
             if (any_intersection_switch()) {
-                if (s.snap_best_distance != snap_nothing_found) s.snap_best_distance *= z;
+                if (s.snap_best_distance != snap_nothing_found) s.snap_best_distance = v.units(s.snap_best_distance);
                 snap_to_intersections(x, y, Xw, Yw);
-                if (s.snap_best_distance != snap_nothing_found) s.snap_best_distance /= z;
+                if (s.snap_best_distance != snap_nothing_found) s.snap_best_distance = v.pixels(s.snap_best_distance);
             }
         }
         // The user origin, tested in world units.
         {
             const double d = std::hypot(state.sheet.user_origin_x - Xw, state.sheet.user_origin_y - Yw);
-            if (d < s.snap_best_distance * z && d <= R) {
+            if (d < v.units(s.snap_best_distance) && d <= R) {
                 s.snap_best_distance = radius - 1;
-                x = view_x(state.sheet.user_origin_x);
-                y = view_y(state.sheet.user_origin_y);
+                x = v.pixel_x(state.sheet.user_origin_x);
+                y = v.pixel_y(state.sheet.user_origin_y);
             }
         }
         // The previous point.
-        const double lx = state.tool.last_point.x - state.view.view_origin.x / z;
-        const double ly = state.tool.last_point.y - state.view.view_origin.y / z;
+        const TPointD last = v.pixel_of_absolute(state.tool.last_point);
+        const double lx = last.x, ly = last.y;
         const bool last_finite = std::isfinite(lx) && std::isfinite(ly);
         if (last_finite) {
             const double d = std::hypot(lx - X, ly - Y);
@@ -632,8 +633,8 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
             }
         }
         if (state.snap.snap_to_grid) {
-            const double gx = state.snap.grid_spacing_x / z, gy = state.snap.grid_spacing_y / z;
-            const double ox = view_x(state.snap.grid_origin_x), oy = view_y(state.snap.grid_origin_y);
+            const double gx = v.pixels(state.snap.grid_spacing_x), gy = v.pixels(state.snap.grid_spacing_y);
+            const double ox = v.pixel_x(state.snap.grid_origin_x), oy = v.pixel_y(state.snap.grid_origin_y);
             double grid_x, grid_y;
             if (state.snap.grid_angle == 0) {
                 grid_x = round_to_grid(X, ox, gx);
@@ -672,10 +673,10 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
                                       {b.min_x, my},      {mx, b.max_y},      {mx, b.min_y},      {b.max_x, my}};
             for (const TPointD& g : grips) {
                 const double d = std::hypot(g.x - Xw, g.y - Yw);
-                if (d < s.snap_best_distance * z && d <= R) {
+                if (d < v.units(s.snap_best_distance) && d <= R) {
                     s.snap_best_distance = radius - 1;
-                    x = view_x(g.x);
-                    y = view_y(g.y);
+                    x = v.pixel_x(g.x);
+                    y = v.pixel_y(g.y);
                 }
             }
         }
@@ -691,8 +692,8 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
             // A ruler not painted yet has no step to round to.
             if (step > 0 && std::isfinite(step)) {
                 while (step > 10) step /= 10;
-                x = round_to_grid(x, view_x(state.sheet.user_origin_x), step);
-                y = round_to_grid(y, view_y(state.sheet.user_origin_y), step);
+                x = round_to_grid(x, v.pixel_x(state.sheet.user_origin_x), step);
+                y = round_to_grid(y, v.pixel_y(state.sheet.user_origin_y), step);
             }
         }
         s.snap_best_distance = 0;
@@ -708,7 +709,7 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
         a = float(std::trunc((double(a) + step / 2) / step) * step);
         double q = std::hypot(x - base.x, y - base.y);
         if (length_grid) {
-            const double g = state.snap.grid_spacing_x / z;
+            const double g = v.pixels(state.snap.grid_spacing_x);
             if (g > 0 && std::isfinite(g)) q = std::trunc((q + g / 2) / g) * g;
         }
         x = base.x + q * double(sin_deg(a + 90));
@@ -718,7 +719,7 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
         turn_about(tool_work.last_click_point, false);
     } else if (!state.tool.awaiting_point1 && (s.snap_best_distance == snap_nothing_found || settings.angle_grid_always) &&
                (!state.snap.snap_to_grid || settings.orthogonal_mode)) {
-        const TPointD base{state.tool.last_point.x - state.view.view_origin.x / z, state.tool.last_point.y - state.view.view_origin.y / z};
+        const TPointD base = v.pixel_of_absolute(state.tool.last_point);
         turn_about(base, settings.length_grid_on && !settings.orthogonal_mode);
     }
 }

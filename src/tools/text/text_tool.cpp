@@ -23,6 +23,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 #include "platform/codepage.h"
 #include "platform/diagnostics.h"
 #include "render/overlays.h"
@@ -217,8 +218,7 @@ void edit_flow_text_on_canvas() {
         state.tool.input_point4 = corners[3];
     }
 
-    const double zoom = state.view.zoom_factor > 0 ? state.view.zoom_factor : 1.0;
-    text_tool.text_anchor = {(x - state.view.view_origin.x) / zoom, (y - state.view.view_origin.y) / zoom};
+    text_tool.text_anchor = current_view().guarded().pixel({x, y});
     state.text.text_angle_tenths = uint16_t(std::lround(double(a.angle) * 10) & 0xFFFF);
     state.tool.tool_state = tool_surface_text;
     set_only_phase(1);
@@ -264,9 +264,10 @@ void edit_flow_text_on_canvas() {
             }
             state.text.text_line_count = uint8_t(count);
             const int32_t w = widest_buffer_line(count);
-            // x / zoom: update_flowing_text_object multiplies by the zoom again,
-            // so the text keeps its position exactly.
-            update_flowing_text_object(p, state.text.text_font_name, count, x / zoom, y / zoom, float(w) / 10.0f,
+            // Absolute pixels: update_flowing_text_object multiplies by the
+            // zoom again, so the text keeps its position exactly.
+            const TPointD at = current_view().guarded().absolute({x, y});
+            update_flowing_text_object(p, state.text.text_font_name, count, at.x, at.y, float(w) / 10.0f,
                                        float(editor->TextHoehe()), a.angle, state.text.text_alignment,
                                        editor->look.colour, editor->look.second_colour, editor->look.gradient_mode,
                                        editor->look.direction_3d, editor->look.depth_3d, editor->look.line_spacing);

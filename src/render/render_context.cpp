@@ -1,0 +1,59 @@
+#include "render/render_context.h"
+
+#include <algorithm>
+
+#include "model/curves.h"
+
+namespace zk {
+
+int32_t scaled_pen_width(int pen, double zoom) {
+    if (pen < 1 || pen >= pen_count) return 1;
+    const double w = double(state.sheet.pen_widths[size_t(pen)]) / zoom / 10000.0;
+    return std::clamp(round_px(w), 0, 32767);
+}
+
+namespace {
+
+void fill_pen_widths(RenderContext& rc) {
+    for (int n = 0; n < pen_count; ++n) rc.scaled_pen_widths[size_t(n)] = scaled_pen_width(n, rc.view.zoom);
+}
+
+}  // namespace
+
+RenderContext::RenderContext(Canvas& c, const ViewTransform& v)
+    : RenderContext(c, v, c.width(), c.height(), {0, 0, c.width(), c.height()}, state.sheet.drawing_scale) {}
+
+RenderContext::RenderContext(Canvas& c, const ViewTransform& v, int32_t width, int32_t height, CanvasRect clip_rect,
+                             double drawing_scale)
+    : canvas(c),
+      view(v),
+      target_width(width),
+      target_height(height),
+      clip(clip_rect),
+      scale(drawing_scale),
+      target(c.target()),
+      curve_steps(display_curve_steps()) {
+    fill_pen_widths(*this);
+}
+
+RenderContext::RenderContext(Canvas& other, const RenderContext& pass)
+    : canvas(other),
+      view(pass.view),
+      target_width(pass.target_width),
+      target_height(pass.target_height),
+      clip(pass.clip),
+      scale(pass.scale),
+      target(other.target()),
+      options(pass.options),
+      curve_steps(pass.curve_steps),
+      scaled_pen_widths(pass.scaled_pen_widths),
+      shape_texture_number(pass.shape_texture_number),
+      shape_texture_percent(pass.shape_texture_percent) {}
+
+int32_t RenderContext::stroke_pen_width(int pen) const {
+    if (pen < 0 || pen >= pen_count) pen = 0;
+    const int32_t w = state.display.use_pen_widths != 0 ? scaled_pen_widths[size_t(pen)] : 1;
+    return std::max(w, 1);
+}
+
+}  // namespace zk
