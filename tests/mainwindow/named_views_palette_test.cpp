@@ -167,7 +167,9 @@ TEST_F(WindowPartsTest, APaletteClickColoursTheSelectionInOneStepAndSwapExchange
     EXPECT_EQ(store.undo_step_current, before + 1);
     for (int32_t p = 1; p <= store.object_count; ++p) {
         TColor c = 0;
-        if (is_object_live(p) && get_object_colour(p, c)) EXPECT_EQ(c, 0x00FF00u);
+        if (is_object_live(p) && get_object_colour(p, c)) {
+            EXPECT_EQ(c, 0x00FF00u);
+        }
     }
     EXPECT_EQ(state.window.primary_swatch_shown, 1);
 
