@@ -181,7 +181,9 @@ TEST_F(SettingsDialogsTest, EachDialogTakesItsValueOnOkKeepsItOnCancelAndAfterAR
         });
         trigger(c.action);
         EXPECT_EQ(c.value(), c.expected);
-        if (!c.stored_at_exit) EXPECT_EQ(c.stored(), c.expected);
+        if (!c.stored_at_exit) {
+            EXPECT_EQ(c.stored(), c.expected);
+        }
         restart();
         EXPECT_EQ(c.stored(), c.expected);
         EXPECT_EQ(c.value(), c.expected);
