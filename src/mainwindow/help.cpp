@@ -68,11 +68,7 @@ void TFenster::Info1Click() {
 }
 
 void TFenster::Debugger1Click() {
-    // The diagnostics window exists from the start and is shown without blocking.
-    if (auto* debugger = findChild<QDialog*>("sysdebugger")) {
-        debugger->show();
-        debugger->raise();
-    }
+    create_dialog_by_name("sysdebugger");
 }
 
 void TFenster::ZeichenflaecheClick() {

@@ -21,6 +21,7 @@
 
 namespace zk {
 
+GradientToolSettings gradient_tool_settings;
 
 namespace {
 
