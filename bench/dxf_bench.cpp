@@ -144,7 +144,7 @@ void print_figures() {
     printer.setOutputFileName(folder().filePath("big.pdf"));
     state.settings.print_mode = 0;
     printing.print_fit_to_page = 1;
-    print_drawing(printer, "dxf_bench");
+    print_drawing(printer, "dxf_bench", false);
     const double total = seconds_since(t0);
     std::printf("figure: dxf_import_s_207k = %.2f s\n", import_s);
     std::printf("figure: dxf_import_pdf_s_207k = %.2f s\n", total);

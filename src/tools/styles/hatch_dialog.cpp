@@ -339,7 +339,8 @@ bool Tschraffur_dlg::store_hatch_direction(int d) {
     bool whole = false;
     const int angle = richtung_combo->currentText().trimmed().toInt(&whole);
     if (!whole) {
-        show_message("'" + from_qstring(richtung_combo->currentText()) + "' ist kein gültiger ganzzahliger Wert.",
+        const std::string quote = "'";
+        show_message(quote + from_qstring(richtung_combo->currentText()) + "' ist kein gültiger ganzzahliger Wert.",
                      MessageKind::Error, MessageButtons::Ok);
         return false;
     }
@@ -526,11 +527,12 @@ void Tschraffur_dlg::reject() {
     }
     // The patterns written while switching come back as they were.
     const std::vector<std::string> listed = hatch_file_names(pattern.IniDatei);
-    for (auto& [key, original] : originals_) {
-        if (original.IniDatei.empty()) continue;
+    for (auto& entry : originals_) {
+        const std::string& key = entry.first;
+        if (entry.second.IniDatei.empty()) continue;
         const bool still_listed = std::any_of(listed.begin(), listed.end(),
-                                              [&](const std::string& n) { return fold_ini_name(n) == key; });
-        if (still_listed) save_hatch_pattern(original);
+                                              [&key](const std::string& n) { return fold_ini_name(n) == key; });
+        if (still_listed) save_hatch_pattern(entry.second);
     }
     originals_.clear();
     if (!name_at_show_.empty()) load_hatch_pattern(pattern, name_at_show_);
