@@ -131,6 +131,8 @@ struct DispatchHooks {
     // erased, the panel closed and the command surface unlocked; back to the
     // select tool, or (a tool being started) the tool number left as it is.
     std::function<void(bool back_to_select_tool)> cancel_transform_panel;
+    // The line-style window draws its previews anew from the line-type table.
+    std::function<void()> render_line_previews;
 
     // Calls visit(name, installed) for every hook above.
     void for_each_hook(const HookVisitor& visit) const;
