@@ -598,6 +598,10 @@ QToolButton* make_icon_button(QWidget* parent, const char* name, const char* ico
     return b;
 }
 
+void open_command_on_right_click(QWidget* button, const char* caption) {
+    if (button) button->installEventFilter(new RightClickFilter(button, caption));
+}
+
 // ---- building the bars
 
 void install_tool_palettes(TFenster& window) {

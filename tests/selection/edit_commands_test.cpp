@@ -250,6 +250,7 @@ TEST_F(EditCommandsTest, GroupAndUngroupAreOneStepEach) {
     const int32_t a = line(0, 0, 10, 0), b = line(0, 10, 10, 10);
     select({a, b});
     const int8_t step = store.undo_step_current;
+    on_dialog([](QWidget* d) { child<QAbstractButton>(d, "OKButton")->click(); });  // the group's name
     trigger("Gruppieren1");
     EXPECT_EQ(store.undo_step_current, step + 1);
     int starts = 0;
