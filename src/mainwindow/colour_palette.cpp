@@ -346,6 +346,13 @@ QWidget* build_palette(TFenster& window, QWidget* parent) {
     secondary->setToolTip(q("Aktuelle Zweitfarbe"));
     QToolButton* swap = make_icon_button(box, "SpeedButton3", "swap_colours.svg", "Farben tauschen");
     QObject::connect(swap, &QToolButton::clicked, swap, [] { SpeedButton3Click(); });
+    // A selection hides the swatches until a colour is chosen for it; their
+    // room stays, so the bar keeps its width and the surface its size.
+    for (QWidget* w : {static_cast<QWidget*>(primary), static_cast<QWidget*>(secondary)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     swatches->addWidget(primary);
     swatches->addWidget(swap);
     swatches->addWidget(secondary);

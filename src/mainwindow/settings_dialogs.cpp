@@ -564,8 +564,8 @@ void install_settings_dialogs(TFenster& window) {
     register_dialog_factory("rasterdialog", [](QWidget* parent) { return new TRasterdialog(parent); });
     add_menu_commands(window, settings_rows);
     // A right click on the grid switch or a snap switch opens its settings.
-    open_command_on_right_click(window.display_buttons[1], "&Raster...");
-    for (QToolButton* b : window.snap_buttons) open_command_on_right_click(b, "&Fangen...");
+    open_command_on_right_click(window.display_buttons[1], "Raster1");
+    for (QToolButton* b : window.snap_buttons) open_command_on_right_click(b, "Fangen1");
 }
 
 void uninstall_settings_dialogs() {

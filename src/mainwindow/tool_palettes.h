@@ -77,7 +77,7 @@ struct CommandButtonRow {
     int32_t help;
     const char* command;      // caption of the menu command it runs
     const char* fallback;     // a second caption tried when the first is disabled or missing
-    const char* right_click;  // caption of the settings command of a right click, nullptr none
+    const char* right_click;  // name of the settings command of a right click, nullptr none
 };
 std::span<const CommandButtonRow> command_button_rows();
 
@@ -116,9 +116,9 @@ inline constexpr int tool_icon_size = 24;
 // property "icon_file" names the file.
 QToolButton* make_icon_button(QWidget* parent, const char* name, const char* icon, const char* hint);
 
-// A right click on the button runs the menu command of that caption (a
+// A right click on the button runs the menu command of that name (a
 // settings dialog) instead of the button.
-void open_command_on_right_click(QWidget* button, const char* caption);
+void open_command_on_right_click(QWidget* button, const char* command);
 
 // Builds the bars on the window and installs press_select_button.
 void install_tool_palettes(TFenster& window);

@@ -60,7 +60,8 @@ TEST_F(FormFactoryTest, OneDialogAtATimeByNameInAnyCase) {
     EXPECT_EQ(current_dialog(), nullptr);
     EXPECT_TRUE(pens.isNull());
     EXPECT_FALSE(create_dialog_by_name("parallelinfos"));
-    EXPECT_FALSE(create_dialog_by_name("planteilneu1"));  // known, not built yet
+    register_dialog_factory("speicherung", nullptr);  // a known name whose module made no dialog
+    EXPECT_FALSE(create_dialog_by_name("speicherung"));
     EXPECT_TRUE(create_dialog_by_name("info"));
     EXPECT_TRUE(free_current_dialog());
     EXPECT_EQ(current_dialog(), nullptr);

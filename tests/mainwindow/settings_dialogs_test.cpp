@@ -196,7 +196,11 @@ TEST_F(SettingsDialogsTest, EachDialogTakesItsValueOnOkKeepsItOnCancelAndAfterAR
 TEST_F(SettingsDialogsTest, RightClicksOnGridSnapAndSaveButtonsOpenTheirSettings) {
     ASSERT_NE(start(), nullptr);
     for (const auto& [button, dialog] : std::vector<std::pair<const char*, const char*>>{
-             {"ToolButton11", "rasterdialog"}, {"ToolButton44", "fangendialog"}, {"toolbutton3", "speicherung"}}) {
+             {"ToolButton11", "rasterdialog"},
+             {"ToolButton44", "fangendialog"},
+             {"toolbutton3", "speicherung"},  // whose caption the symbol menu repeats
+             {"ToolButton138", "zwischenablage"},
+             {"Toolbutton9", "auswahldialog"}}) {
         SCOPED_TRACE(button);
         auto* b = window->findChild<QToolButton*>(button);
         ASSERT_NE(b, nullptr);
