@@ -1,6 +1,7 @@
 #include "mainwindow/drawing_options.h"
 
 #include <cmath>
+#include <tuple>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -501,7 +502,13 @@ void TStifte::OKClick() {
 void Projektoptionen1Click(TFenster&) {
     if (!create_dialog_by_name("projektoptionen")) return;
     auto* d = qobject_cast<TProjektoptionen*>(current_dialog());
-    if (!d || d->exec() != QDialog::Accepted) return;
+    const auto sheet = [] {
+        const auto& s = state.sheet;
+        return std::make_tuple(s.sheet_width, s.sheet_height, s.drawing_scale, s.display_unit, s.display_unit_factor,
+                               s.display_unit_name);
+    };
+    const auto before = sheet();
+    if (!d || d->exec() != QDialog::Accepted || sheet() == before) return;
     // The changed sheet, scale or unit belong to the drawing.
     EditScope changed(EditKind::no_step);
 }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "mainwindow/colour_palette.h"
+#include "mainwindow/dialog_binding.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
@@ -75,10 +76,7 @@ Tmaseingabe::Tmaseingabe(QWidget* parent) : QDialog(parent) {
     HelpButton = push(this, "HelpButton", "&Hilfe");
     for (QPushButton* b : {OKButton, CancelButton, HelpButton}) buttons->addWidget(b);
     column->addLayout(buttons);
-    connect(OKButton, &QPushButton::clicked, this, [this] {
-        OKClick();
-        accept();
-    });
+    connect(OKButton, &QPushButton::clicked, this, [this] { accept(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] {
         state.tool.measure_text.clear();
         reject();
@@ -91,12 +89,18 @@ void Tmaseingabe::showEvent(QShowEvent* event) {
     toolboxcursor();
 }
 
+// Every way of confirming (OK, Enter) takes the input.
+void Tmaseingabe::accept() {
+    OKClick();
+    QDialog::accept();
+}
+
 void Tmaseingabe::done(int result) {
     QDialog::done(result);
     state.tool.dialog_just_closed = 1;
 }
 
-void Tmaseingabe::OKClick() { state.tool.measure_text = from_qstring(Edit1->text()); }
+void Tmaseingabe::OKClick() { DialogBinding(this).text("Edit1", state.tool.measure_text).copy_out(); }
 
 void Tmaseingabe::HelpClick() { show_help_topic(9958); }
 

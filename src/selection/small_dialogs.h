@@ -39,6 +39,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void accept() override;
     void done(int result) override;
     virtual void OKClick();
     virtual void HelpClick();
