@@ -16,6 +16,7 @@
 #include <QTableWidget>
 
 #include "../mainwindow/surface_input_fixture.h"
+#include "crafted_pictures.h"
 #include "files/drawing_format.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
@@ -49,32 +50,6 @@ protected:
         return n;
     }
 };
-
-// A placeable Windows metafile: a box of one inch (1000 units per inch) and
-// a blue rectangle from (100, 100) to (500, 400) in it.
-std::string one_inch_wmf() {
-    std::string d;
-    auto u16 = [&](uint16_t v) {
-        d.push_back(char(v & 0xFF));
-        d.push_back(char(v >> 8));
-    };
-    auto u32 = [&](uint32_t v) {
-        u16(uint16_t(v & 0xFFFF));
-        u16(uint16_t(v >> 16));
-    };
-    u32(0x9AC6CDD7);
-    u16(0);
-    u16(0), u16(0), u16(1000), u16(1000);
-    u16(1000);
-    u32(0);
-    u16(0);
-    u16(1), u16(9), u16(0x300), u32(0), u16(1), u32(0), u16(0);
-    u32(7), u16(0x02FC), u16(0), u32(0x00FF0000), u16(0);  // a solid blue brush
-    u32(4), u16(0x012D), u16(0);                            // selected
-    u32(7), u16(0x041B), u16(400), u16(500), u16(100), u16(100);
-    u32(3), u16(0);
-    return d;
-}
 
 void write_file(const QString& path, const std::string& bytes) {
     QFile f(path);
