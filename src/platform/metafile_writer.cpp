@@ -324,7 +324,18 @@ MetafileCanvas::MetafileCanvas(MetafileKind kind, const MetafileLayout& layout, 
         w.add(U_WMRSETWINDOWORG_set(point16_set(0, 0)));
         w.add(U_WMRSETWINDOWEXT_set(point16_set(c16(layout_.width), c16(layout_.height))));
         w.add(U_WMRSETVIEWPORTORG_set(point16_set(0, 0)));
-        w.add(U_WMRSETVIEWPORTEXT_set(point16_set(c16(layout_.viewport_width), c16(layout_.viewport_height))));
+        // Written by hand: libuemf's helper for this record gives it the
+        // function number of SetWindowExt.
+        {
+            std::string r(10, '\0');
+            put32(r, 0, 5);
+            put16(r, 4, 0x020E);
+            put16(r, 6, uint16_t(c16(layout_.viewport_height)));
+            put16(r, 8, uint16_t(c16(layout_.viewport_width)));
+            char* rec = static_cast<char*>(std::malloc(r.size()));
+            if (rec) std::memcpy(rec, r.data(), r.size());
+            w.add(rec);
+        }
         w.add(U_WMRSETTEXTALIGN_set(U_TA_TOP | U_TA_LEFT | U_TA_NOUPDATECP));
         w.add(U_WMRSETBKMODE_set(U_TRANSPARENT));
         w.add(U_WMRSETPOLYFILLMODE_set(U_ALTERNATE));

@@ -9,6 +9,7 @@
 //   insert_dragged_symbol                a dropped file hung at the pointer (move state)
 //   SymbolDragOptions                    reference point and angle of a dropped file
 //   TSymbolCatalogue, symbol_catalogue   the panel "Detailpanel" and refreshkatalog
+//   SymbolDropText, parse_symbol_drop_text   the three lines of a dropped text
 //   symbol_mime_type                     the drag data of the list
 
 #include <string>
@@ -56,6 +57,16 @@ void insert_dragged_symbol();
 // on the point), or a text whose first line names a symbol file (hung at the
 // pointer). False when it brought nothing to insert.
 bool handle_surface_drop(TFenster& window, const QMimeData& data, QPoint at);
+// A dropped text: line 1 the symbol file, line 2 beginning with the digit of
+// the reference point, line 3 the angle in degrees ("," or "."; unreadable: 0).
+struct SymbolDropText {
+    std::string path;
+    bool has_reference = false;  // lines 2 and 3 were given
+    uint8_t reference_mode = 0;
+    float angle = 0;
+};
+// False (a bad second line told to the user) when the text announces nothing.
+bool parse_symbol_drop_text(const std::string& text, SymbolDropText& drop);
 // A regular, existing symbol file (".ZKS", ".DET", ".SY1"), as a drop may name.
 bool is_droppable_symbol_file(const std::string& path);
 
