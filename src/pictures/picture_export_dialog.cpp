@@ -154,11 +154,11 @@ TBilddialog::TBilddialog(QWidget* parent) : QDialog(parent) {
         b->setObjectName(resolutions[i].name);
         resolution_buttons[i] = b;
         sizes->addWidget(b, int(i % 6), int(i / 6));
+        if (i == 0) b->setChecked(true);  // "wie Ansicht" in the form, before any handler runs
         connect(b, &QRadioButton::toggled, this, [this, i](bool on) {
             if (on) resolution_click(int(i));
         });
     }
-    resolution_buttons[0]->setChecked(true);
     auto spin = [this](const char* name) {
         auto* e = new TFSpinEdit(GroupBox1);
         e->setObjectName(name);

@@ -219,14 +219,11 @@ bool parse_symbol_drop_text(const std::string& text, SymbolDropText& drop) {
     drop.path = from_qstring(lines.value(0).trimmed());
     if (drop.path.empty()) return false;
     if (lines.size() < 2 || lines[1].trimmed().isEmpty()) return true;
-    // The reference point is the digit the second line begins with; any other
-    // second line announces nothing (no half-read drop stays behind).
+    // The reference point is the digit the second line begins with; a second
+    // line of anything else is no reference line: the symbol is placed as a
+    // one-line text places it, and nothing of the text stays announced.
     const QString second = lines[1].trimmed();
-    if (!second.at(0).isDigit()) {
-        show_message("Der abgelegte Text nennt keinen Bezugspunkt des Symbols (die zweite Zeile beginnt nicht mit "
-                     "einer Ziffer).");
-        return false;
-    }
+    if (!second.at(0).isDigit()) return true;
     drop.has_reference = true;
     drop.reference_mode = uint8_t(second.at(0).digitValue());
     QString third = lines.value(2).trimmed();

@@ -58,14 +58,16 @@ void insert_dragged_symbol();
 // pointer). False when it brought nothing to insert.
 bool handle_surface_drop(TFenster& window, const QMimeData& data, QPoint at);
 // A dropped text: line 1 the symbol file, line 2 beginning with the digit of
-// the reference point, line 3 the angle in degrees ("," or "."; unreadable: 0).
+// the reference point, line 3 the angle in degrees ("," or "."; unreadable:
+// 0). Without a second line beginning with a digit the text gives no
+// reference point and angle.
 struct SymbolDropText {
     std::string path;
-    bool has_reference = false;  // lines 2 and 3 were given
+    bool has_reference = false;  // line 2 begins with a digit
     uint8_t reference_mode = 0;
     float angle = 0;
 };
-// False (a bad second line told to the user) when the text announces nothing.
+// False when the text names no file.
 bool parse_symbol_drop_text(const std::string& text, SymbolDropText& drop);
 // A regular, existing symbol file (".ZKS", ".DET", ".SY1"), as a drop may name.
 bool is_droppable_symbol_file(const std::string& path);

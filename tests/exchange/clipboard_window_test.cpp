@@ -47,6 +47,9 @@ protected:
     }
     // Two lines spanning x 10..110 and y 20..70, selected.
     void draw_and_select() {
+        // View pixels are drawing units while the objects are made.
+        state.view.zoom_factor = 1;
+        state.view.view_origin = {0, 0};
         {
             EditScope scope(EditKind::new_objects);
             stamp_new_object(add_line_object(0, 10, 20, 110, 20));

@@ -49,6 +49,8 @@ protected:
 };
 
 TEST_F(ExportCommands, TheMetafileExportWritesTheSheetAsAPlaceableWmf) {
+    state.view.zoom_factor = 1;
+    state.view.view_origin = {0, 0};
     state.sheet.sheet_width = 210;
     state.sheet.sheet_height = 297;
     const double left = state.sheet.sheet_origin_x, top = state.sheet.sheet_origin_y;
