@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -136,6 +138,7 @@ TBilddialog::TBilddialog(QWidget* parent) : QDialog(parent) {
         column->addWidget(heading);
         column->addWidget(box);
         column->addLayout(row);
+        column->addStretch();
         return column;
     };
     all->addLayout(preview("Original", "Label1", ScrollBox1, "ScrollBox1", Pmultiimage1, "Pmultiimage1", Label5, "Label5",
@@ -437,6 +440,15 @@ void install_picture_export(TFenster& window) {
                     help_topic},
     };
     add_menu_commands(window, rows);
+    // It stands with the other ways of writing the drawing, after "Zeichnung speichern unter...".
+    QMenu* file = window.Datei1;
+    QAction* item = window.action("AlsBildSpeichern1");
+    if (!file || !item) return;
+    const QList<QAction*> items = file->actions();
+    const qsizetype at = items.indexOf(window.action("Sichernunter1"));
+    if (at < 0 || at + 1 >= items.size()) return;
+    file->removeAction(item);
+    file->insertAction(items[at + 1], item);
 }
 
 }  // namespace zk
