@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QScreen>
 
+#include "mainwindow/command_enabling.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/tool_dispatch.h"
@@ -273,6 +274,8 @@ void Kopieren1Click(TFenster&) {
     }
     copy_selection_to_clipboard(settings.clipboard_export_mode);
     if (grip) state.selection.something_selected = 0;
+    // "&Einfügen" takes the new content at once, not at the next pass of the timer.
+    command_state_pass();
 }
 
 void Ausschneiden1Click(TFenster& window) {
@@ -281,7 +284,9 @@ void Ausschneiden1Click(TFenster& window) {
         state.selection.something_selected = 1;
         state.tool.grip_edit_active = 0;
     }
-    if (!copy_selection_to_clipboard(settings.clipboard_export_mode)) return;
+    const bool copied = copy_selection_to_clipboard(settings.clipboard_export_mode);
+    command_state_pass();
+    if (!copied) return;
     {
         EditScope scope(EditKind::in_place, false);
         delete_selected_objects();

@@ -203,10 +203,10 @@ bool handle_surface_drop(TFenster& window, const QMimeData& data, QPoint at) {
     std::string path = drop.path;
     if (path.rfind("file://", 0) == 0) path = from_qstring(QUrl(to_qstring(path)).toLocalFile());
     if (!is_droppable_symbol_file(path)) return false;
-    if (drop.has_reference) {
-        symbol_drag.symbol_reference_mode = drop.reference_mode;
-        symbol_drag.symbol_drop_angle = drop.angle;
-    }
+    // Every drop brings its own reference point and angle: a text without
+    // them hangs the symbol by its centre, unturned, whatever came before.
+    symbol_drag.symbol_reference_mode = drop.reference_mode;
+    symbol_drag.symbol_drop_angle = drop.angle;
     state.tool.dragged_symbol_file = path;
     state.view.last_mouse_pos = {at.x(), at.y()};
     drop_dragged_symbol();

@@ -52,6 +52,10 @@ protected:
         SurfaceInputTest::SetUp();
         start_with_plain_surface();
     }
+    void TearDown() override {
+        symbol_drag = SymbolDragOptions{};
+        SurfaceInputTest::TearDown();
+    }
     // The text dropped onto the surface as another application drops it.
     bool drop_text(const QString& text, QPoint at) {
         QMimeData data;
@@ -87,6 +91,15 @@ TEST_F(SymbolDropWindow, ADroppedTextInsertsTheNamedSymbolTurnedAtItsCorner) {
     const TBox b = state.selection.selection_box;
     // Turned by 90 degrees: 10 wide and 40 high (at the view's zoom).
     EXPECT_NEAR((b.max_x - b.min_x) * 4, b.max_y - b.min_y, 1e-6 * (b.max_y - b.min_y + 1));
+    escape();
+
+    // A text without the two lines: by its centre, unturned, nothing of the last drop kept.
+    ASSERT_TRUE(drop_text(QString::fromStdString(path), {200, 150}));
+    EXPECT_EQ(symbol_drag.symbol_reference_mode, 0);
+    EXPECT_FLOAT_EQ(symbol_drag.symbol_drop_angle, 0);
+    compute_selection_extents();
+    const TBox c = state.selection.selection_box;
+    EXPECT_NEAR(c.max_x - c.min_x, 4 * (c.max_y - c.min_y), 1e-6 * (c.max_x - c.min_x + 1));
 }
 
 }  // namespace
