@@ -3,13 +3,13 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QScreen>
 
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/fenster.h"
@@ -62,8 +62,6 @@ TPointD paste_corner() {
     return {state.sheet.sheet_origin_x / z, state.sheet.sheet_origin_y / z};
 }
 
-int32_t round_to_int(double v) { return int32_t(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0)); }
-
 // A metafile's size in hundredths of a millimetre: the EMF frame, or the
 // placeable WMF's box over its units per inch.
 bool metafile_physical_size(const std::string& data, double& w100, double& h100) {
@@ -113,14 +111,14 @@ void show_new_selection(TFenster& window) {
     pfeilaktiv();
 }
 
-void paste_picture(TFenster& window, const QImage& image) {
+// A new object made by `create` (one undo step), selected and shown; the
+// selection dropped before.
+void paste_object(TFenster& window, const std::function<int32_t()>& create) {
     deselect_all();
     window.rahmenloeschen();
-    const TPointD p = paste_corner();
-    int32_t position = 0;
     {
         EditScope scope(EditKind::new_objects, false);
-        position = add_bitmap_object(0, image, p, {p.x + image.width(), p.y}, {p.x, p.y + image.height()}, 0);
+        const int32_t position = create();
         if (position <= 0) {
             scope.abandon();
             return;
@@ -131,25 +129,20 @@ void paste_picture(TFenster& window, const QImage& image) {
     show_new_selection(window);
 }
 
+void paste_picture(TFenster& window, const QImage& image) {
+    const TPointD p = paste_corner();
+    paste_object(window, [&] {
+        return add_bitmap_object(0, image, p, {p.x + image.width(), p.y}, {p.x, p.y + image.height()}, 0);
+    });
+}
+
 void paste_metafile(TFenster& window, std::string data) {
     double w100 = 0, h100 = 0;
     if (!metafile_physical_size(data, w100, h100)) return;
-    deselect_all();
-    window.rahmenloeschen();
     const double z = current_view().safe_zoom();
     const TPointD q{state.sheet.sheet_origin_x / z, state.sheet.sheet_origin_y / z};
     const double w = w100 / 100 / z, h = h100 / 100 / z;
-    {
-        EditScope scope(EditKind::new_objects, false);
-        const int32_t position = add_metafile_object(0, std::move(data), q, {q.x + w, q.y}, {q.x, q.y + h});
-        if (position <= 0) {
-            scope.abandon();
-            return;
-        }
-        stamp_new_object(position);
-        set_object_selected(position, 1);
-    }
-    show_new_selection(window);
+    paste_object(window, [&] { return add_metafile_object(0, std::move(data), q, {q.x + w, q.y}, {q.x, q.y + h}); });
 }
 
 // The own format (or the older QRX one): the symbol bytes read in,
@@ -206,17 +199,9 @@ std::string clipboard_metafile_of_selection() {
     const TBox b = state.selection.selection_box;
     const double bw = b.max_x - b.min_x + 4, bh = b.max_y - b.min_y + 4;
     if (!(bw > 0 && bh > 0) || !std::isfinite(bw) || !std::isfinite(bh)) return {};
-    const double h = std::max(bh / 32000, bw / 32000);
-    MetafileLayout layout;
-    layout.width = round_to_int(bw / h);
-    layout.height = round_to_int(bh / h);
-    layout.frame_width = round_to_int(bw * 100);
-    layout.frame_height = round_to_int(bh * 100);
-    QSize screen(1024, 768);
-    if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->size();
-    const double f = double(screen.width() + screen.height()) * 31.0 / 20160.0;
-    layout.viewport_width = round_to_int(f * bw);
-    layout.viewport_height = round_to_int(f * bh);
+    double h = 0;
+    const MetafileLayout layout = metafile_layout_of(bw, bh, h);
+    if (!(h > 0)) return {};
     MetafileCanvas canvas(MetafileKind::emf, layout, DrawTarget::other);
     ViewTransform view;
     view.zoom = h;

@@ -4,9 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include "exchange/dxf_writer.h"
 #include "files/document_files.h"
 #include "mainwindow/fenster.h"
@@ -67,17 +64,8 @@ std::string export_file_name(const std::string& chosen, int filter_index) {
 std::string metafile_bytes_of_drawing(MetafileKind kind, MbaExportScope scope) {
     const double sw = state.sheet.sheet_width, sh = state.sheet.sheet_height;
     if (!(sw > 0 && sh > 0)) return {};
-    const double d = std::max(sw / 32000, sh / 32000);
-    MetafileLayout layout;
-    layout.width = int32_t(std::nearbyint(sw / d));
-    layout.height = int32_t(std::nearbyint(sh / d));
-    layout.frame_width = int32_t(std::nearbyint(sw * 100));
-    layout.frame_height = int32_t(std::nearbyint(sh * 100));
-    QSize screen(1024, 768);
-    if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->size();
-    const double k = double(screen.width() + screen.height()) * 31.0 / 20160.0;
-    layout.viewport_width = int32_t(std::nearbyint(k * sw));
-    layout.viewport_height = int32_t(std::nearbyint(k * sh));
+    double d = 0;
+    const MetafileLayout layout = metafile_layout_of(sw, sh, d);
     MetafileExportFlags flags(scope);
     MetafileCanvas canvas(kind, layout, DrawTarget::metafile);
     ViewTransform view;

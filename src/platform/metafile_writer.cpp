@@ -7,8 +7,10 @@
 #include <vector>
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTransform>
 
 extern "C" {
@@ -290,6 +292,23 @@ struct MetafileCanvas::Writer {
         }
     }
 };
+
+MetafileLayout metafile_layout_of(double width_mm, double height_mm, double& units_per_logical) {
+    units_per_logical = std::max(width_mm, height_mm) / 32000;
+    MetafileLayout layout;
+    if (!(units_per_logical > 0) || !std::isfinite(units_per_logical)) return layout;
+    auto whole = [](double v) { return int32_t(std::clamp(std::nearbyint(v), 0.0, 2147483647.0)); };
+    layout.width = whole(width_mm / units_per_logical);
+    layout.height = whole(height_mm / units_per_logical);
+    layout.frame_width = whole(width_mm * 100);
+    layout.frame_height = whole(height_mm * 100);
+    QSize screen(1024, 768);
+    if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->size();
+    const double k = double(screen.width() + screen.height()) * 31.0 / 20160.0;
+    layout.viewport_width = whole(k * width_mm);
+    layout.viewport_height = whole(k * height_mm);
+    return layout;
+}
 
 MetafileCanvas::MetafileCanvas(MetafileKind kind, const MetafileLayout& layout, DrawTarget target)
     : Canvas(target), layout_(layout), writer_(std::make_unique<Writer>()) {

@@ -7,6 +7,7 @@
 // its physical size.
 //
 //   MetafileLayout       logical size, viewport extent, physical size
+//   metafile_layout_of   the layout of a picture of a size in millimetres
 //   MetafileCanvas       the recording canvas; finish() gives the file's bytes
 //
 // Pen modes other than white and black draw as copy (a vector target cannot
@@ -26,6 +27,12 @@ struct MetafileLayout {
     int32_t viewport_width = 0, viewport_height = 0;  // device pixels of the isotropic mapping
     int32_t frame_width = 0, frame_height = 0;        // physical size, 0.01 mm
 };
+
+// A picture width by height millimetres: its longer side 32000 logical
+// units of `units_per_logical` millimetres each, the viewport sized by the
+// screen as reference device ((screen width + height) × 31 /
+// 20160 pixels per millimetre), the frame the physical size.
+MetafileLayout metafile_layout_of(double width_mm, double height_mm, double& units_per_logical);
 
 class MetafileCanvas final : public Canvas {
 public:
