@@ -9,7 +9,9 @@
 #include "exchange/cad_import.h"
 #include "exchange/dvg_import.h"
 #include "exchange/dxf_reader.h"
+#include "exchange/clipboard_commands.h"
 #include "exchange/dxf_writer.h"
+#include "exchange/export_commands.h"
 #include "exchange/import_scale_dialog.h"
 #include "exchange/mba_reader.h"
 #include "exchange/pla_export.h"
@@ -134,6 +136,8 @@ void install_exchange_formats(TFenster& window) {
     ensure_file_submenu(window, "Exportieren1", "E&xportieren als");
     register_import_scale_dialog();
     add_menu_commands(window, exchange_rows);
+    install_export_commands(window);
+    install_clipboard_commands(window);
     // "Plan..." stands with the other ways of writing the drawing, after "Zeichnung speichern unter...".
     if (QMenu* menu = window.Datei1) {
         QAction* plan = window.action("Pla1");
@@ -158,6 +162,7 @@ void install_exchange_formats(TFenster& window) {
 void uninstall_exchange_formats() {
     foreign_formats.formats.clear();
     plan_export_last_name().clear();
+    uninstall_export_commands();
 }
 
 }  // namespace zk

@@ -11,6 +11,7 @@
 #include "pictures/bitmap_status.h"
 #include "pictures/overview_window.h"
 #include "pictures/picture_commands.h"
+#include "pictures/picture_export_dialog.h"
 #include "pictures/picture_tools.h"
 
 namespace zk {
@@ -122,6 +123,7 @@ void install_pictures(TFenster& window) {
         MenuCommand{"Bitmap1", "Vektorisieren1", "In &Vektoren umwandeln", "", &vectors, 10807, true},
     };
     add_menu_commands(window, resolution_rows);
+    install_picture_export(window);
     // Nothing is selected at the start: the raster commands wait for a picture.
     bitmapfunktionen_inaktiv();
 }

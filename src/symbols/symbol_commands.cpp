@@ -243,13 +243,41 @@ bool handle_surface_drop(TFenster& window, const QMimeData& data, QPoint at) {
         return place_dropped_symbol(window, path, at.x(), at.y());
     }
     if (!data.hasText()) return false;
-    // Text from any application: only its first line, and only when it names a symbol file.
-    std::string path = from_qstring(data.text().section('\n', 0, 0).trimmed());
+    // Text from any application, naming an existing symbol file in its first
+    // line; a second and third line give the reference point and the angle.
+    SymbolDropText drop;
+    if (!parse_symbol_drop_text(from_qstring(data.text()), drop)) return false;
+    std::string path = drop.path;
     if (path.rfind("file://", 0) == 0) path = from_qstring(QUrl(to_qstring(path)).toLocalFile());
     if (!is_droppable_symbol_file(path)) return false;
+    // Every drop brings its own reference point and angle: a text without
+    // them hangs the symbol by its centre, unturned, whatever came before.
+    symbol_drag.symbol_reference_mode = drop.reference_mode;
+    symbol_drag.symbol_drop_angle = drop.angle;
     state.tool.dragged_symbol_file = path;
     state.view.last_mouse_pos = {at.x(), at.y()};
     drop_dragged_symbol();
+    return true;
+}
+
+bool parse_symbol_drop_text(const std::string& text, SymbolDropText& drop) {
+    const QStringList lines = to_qstring(text).split('\n');
+    drop = SymbolDropText{};
+    drop.path = from_qstring(lines.value(0).trimmed());
+    if (drop.path.empty()) return false;
+    if (lines.size() < 2 || lines[1].trimmed().isEmpty()) return true;
+    // The reference point is the digit the second line begins with; a second
+    // line of anything else is no reference line: the symbol is placed as a
+    // one-line text places it, and nothing of the text stays announced.
+    const QString second = lines[1].trimmed();
+    if (!second.at(0).isDigit()) return true;
+    drop.has_reference = true;
+    drop.reference_mode = uint8_t(second.at(0).digitValue());
+    QString third = lines.value(2).trimmed();
+    third.replace(',', '.');
+    bool ok = false;
+    const float angle = third.toFloat(&ok);
+    drop.angle = ok && std::isfinite(angle) ? angle : 0;
     return true;
 }
 

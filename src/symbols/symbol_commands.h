@@ -11,6 +11,7 @@
 //   TSymbolCatalogue, symbol_catalogue   the panel "Detailpanel" and refreshkatalog
 //   unpack_catalogue_archive_in          a folder's "Symbole.zkk" unpacked (the catalogue, the symbol dialogs)
 //   make_symbol_file_dialog              the dialogs "Symbol laden" and "Symbol speichern"
+//   SymbolDropText, parse_symbol_drop_text   the three lines of a dropped text
 //   symbol_mime_type                     the drag data of the list
 
 #include <string>
@@ -62,6 +63,18 @@ void insert_dragged_symbol();
 // on the point), or a text whose first line names a symbol file (hung at the
 // pointer). False when it brought nothing to insert.
 bool handle_surface_drop(TFenster& window, const QMimeData& data, QPoint at);
+// A dropped text: line 1 the symbol file, line 2 beginning with the digit of
+// the reference point, line 3 the angle in degrees ("," or "."; unreadable:
+// 0). Without a second line beginning with a digit the text gives no
+// reference point and angle.
+struct SymbolDropText {
+    std::string path;
+    bool has_reference = false;  // line 2 begins with a digit
+    uint8_t reference_mode = 0;
+    float angle = 0;
+};
+// False when the text names no file.
+bool parse_symbol_drop_text(const std::string& text, SymbolDropText& drop);
 // A regular, existing symbol file (".ZKS", ".DET", ".SY1"), as a drop may name.
 bool is_droppable_symbol_file(const std::string& path);
 
