@@ -17,6 +17,8 @@
 
 #include <functional>
 
+#include <gtest/gtest-spi.h>
+
 #include "main_window_fixture.h"
 #include "mainwindow/drawing_options.h"
 #include "mainwindow/settings_dialogs.h"
@@ -37,14 +39,6 @@ void click_radio(QWidget* d, const char* name) {
 
 class SettingsDialogsTest : public MainWindowTest {
 protected:
-    // Acts on the next modal dialog once it shows.
-    static void on_dialog(std::function<void(QWidget*)> act) {
-        QTimer::singleShot(0, [act] {
-            QWidget* d = QApplication::activeModalWidget();
-            ASSERT_NE(d, nullptr);
-            act(d);
-        });
-    }
     static void click(QWidget* d, const char* name) {
         auto* b = d->findChild<QAbstractButton*>(name);
         ASSERT_NE(b, nullptr) << name;
@@ -216,6 +210,24 @@ TEST_F(SettingsDialogsTest, RightClicksOnGridSnapAndSaveButtonsOpenTheirSettings
         EXPECT_EQ(shown, dialog);
         EXPECT_EQ(b->isChecked(), down);
     }
+}
+
+// A dialog that never opens fails the test that waited for it, and its
+// action is dropped rather than left to act on a later window.
+TEST_F(SettingsDialogsTest, AWaitedDialogThatNeverOpensFailsItsTestAndLeavesNothingPending) {
+    ASSERT_NE(start(), nullptr);
+    bool acted = false;
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        on_dialog([&acted](QWidget*) { acted = true; });
+        drop_dialog_actions();  // as the test's end does
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("never opened"), std::string::npos);
+    QApplication::processEvents();
+    EXPECT_FALSE(acted);
 }
 
 // Leaving the snap dialog with snapping off disables the snap buttons; the
