@@ -265,6 +265,23 @@ TEST_F(SettingsDialogsTest, GridSpacingTypedInRealUnitsIsHeldInSheetMillimetres)
     EXPECT_FALSE(settings.grid_follows_scale);
 }
 
+// On a layer with a scale of its own the real-world spacing is taken at that
+// scale, as the layer change keeps it: 1 m at 1:50 is 20 sheet millimetres.
+TEST_F(SettingsDialogsTest, GridSpacingInRealUnitsFollowsTheCurrentLayersScale) {
+    ASSERT_NE(start(), nullptr);
+    set_unit(3, "m", 0.001);
+    state.sheet.drawing_scale = 100;
+    state.layers.layer_scales[state.layers.current_layer] = 50;
+    on_dialog([](QWidget* d) {
+        auto* real = d->findChild<QCheckBox*>("CheckBox1");
+        if (!real->isChecked()) real->click();
+        d->findChild<QLineEdit*>("edit2")->setText("1");
+        click(d, "Button1");
+    });
+    trigger("Raster1");
+    EXPECT_DOUBLE_EQ(state.snap.grid_spacing_x, 20);
+}
+
 TEST_F(SettingsDialogsTest, SelectionDialogAllLayersDisablesThePickOption) {
     ASSERT_NE(start(), nullptr);
     on_dialog([](QWidget* d) {
