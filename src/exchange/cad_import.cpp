@@ -400,7 +400,7 @@ void Tdwgdialog::convert_cad_hatch(const CadEntity& e) {
 
 // ---- the command -----------------------------------------------------------------------
 
-void import_cad_file(const std::string& file_name) {
+bool import_cad_file(const std::string& file_name) {
     PendingImport pending;
     state.ops.operation_busy = 1;
     Tdwgdialog importer;
@@ -429,6 +429,7 @@ void import_cad_file(const std::string& file_name) {
         state.selection.something_selected = 0;
     }
     Vollbild();
+    return added;
 }
 
 void DXFDWG1Click(TFenster&) {

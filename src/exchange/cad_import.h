@@ -76,8 +76,9 @@ private:
 
 // Imports the file and, when objects were added, shows the import-scale
 // dialog, scales them by its factor and moves them to the sheet's
-// bottom-left corner; the whole sheet is shown afterwards.
-void import_cad_file(const std::string& file_name);
+// bottom-left corner; the whole sheet is shown afterwards. True when objects
+// were added.
+bool import_cad_file(const std::string& file_name);
 void DXFDWG1Click(TFenster& window);
 
 }  // namespace zk

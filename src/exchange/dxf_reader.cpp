@@ -733,4 +733,28 @@ CadLoad read_dxf_file(const std::string& path, const CadWalk& walk, std::string&
     return read_dxf_stream(in, size < 0 ? 0 : size_t(size), walk, error);
 }
 
+bool looks_like_dxf(std::string_view head) {
+    if (head.rfind("AutoCAD Binary DXF", 0) == 0) return true;
+    if (head.rfind("\xEF\xBB\xBF", 0) == 0) head.remove_prefix(3);
+    const auto next_line = [&head]() -> std::optional<std::string_view> {
+        const size_t end = head.find('\n');
+        // A line cut off by the end of the head cannot be judged.
+        if (end == std::string_view::npos) return std::nullopt;
+        std::string_view line = head.substr(0, end);
+        head.remove_prefix(end + 1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+        return line;
+    };
+    // Comments (group 999) may come first; the first other pair opens a section.
+    for (int pair = 0; pair < 64; ++pair) {
+        const std::optional<std::string_view> code = next_line();
+        const std::optional<std::string_view> value = next_line();
+        if (!code || !value) return false;
+        if (*code == "999") continue;
+        return *code == "0" && *value == "SECTION";
+    }
+    return false;
+}
+
 }  // namespace zk

@@ -13,9 +13,11 @@
 //
 //   read_dxf_stream   from a stream of the given size (for the progress)
 //   read_dxf_file     from a file; a binary DXF is refused
+//   looks_like_dxf    whether a file's first bytes begin a DXF drawing
 
 #include <istream>
 #include <string>
+#include <string_view>
 
 #include "exchange/cad_entity.h"
 
@@ -23,5 +25,10 @@ namespace zk {
 
 CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std::string& error);
 CadLoad read_dxf_file(const std::string& path, const CadWalk& walk, std::string& error);
+
+// True when `head` (the start of a file) opens a section after any comments,
+// as every ASCII DXF does, or carries the binary DXF sentinel (which the
+// reader then refuses with its own message).
+bool looks_like_dxf(std::string_view head);
 
 }  // namespace zk

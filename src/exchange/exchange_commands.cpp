@@ -8,6 +8,7 @@
 
 #include "exchange/cad_import.h"
 #include "exchange/dvg_import.h"
+#include "exchange/dxf_reader.h"
 #include "exchange/dxf_writer.h"
 #include "exchange/import_scale_dialog.h"
 #include "exchange/mba_reader.h"
@@ -121,6 +122,12 @@ void install_exchange_formats(TFenster& window) {
         {"MBA", &is_mba_file,
          [](std::string_view bytes, const std::string& path) {
              return result_of(read_mba_bytes(bytes, folder_of(path)));
+         }},
+        // A DXF opened by name goes through the CAD import, scale dialog and all.
+        {"DXF", &looks_like_dxf, nullptr,
+         [](const std::string& path) {
+             // The import has told the user why nothing came in.
+             return import_cad_file(path) ? ForeignReadResult::read : ForeignReadResult::not_this_format;
          }},
     };
     ensure_file_submenu(window, "Importieren1", "&Importieren");

@@ -25,6 +25,7 @@
 #include "mainwindow/open_dialog.h"
 #include "mainwindow/property_bars.h"
 #include "model/integrity.h"
+#include "model/line_styles.h"
 #include "model/message_texts.h"
 #include "model/object_store.h"
 #include "model/selection.h"
@@ -92,6 +93,17 @@ void activate_select_tool() { pfeilaktiv(); }
 void integrity_check_now() {
     check_store_integrity();
     state.document.last_integrity_check_tick = tick_ms();
+}
+
+// A new or opened drawing starts with line style 1 and the line-type table
+// of "Linien.ini" (an older drawing file may then bring a table of its own).
+void show_working_surface() {
+    init_line_type_table();
+    if (dispatch_hooks.render_line_previews)
+        dispatch_hooks.render_line_previews();
+    else
+        refresh_line_style_lists();
+    show_current_attributes();
 }
 
 void undo_button_off() { call_hook(services.undo_commands_enabled, false, undo_state.redo_enabled); }
@@ -217,13 +229,18 @@ OpenResult open_foreign(TFenster& w, const ForeignFormat& format, const std::str
         show_message(system_texts.msg_file_damaged, MessageKind::Error, MessageButtons::Ok);
         return OpenResult::kept;
     }
-    const QByteArray bytes = file.readAll();
+    // An imported format is streamed by its importer: only its start is looked at here.
+    constexpr qint64 import_head_bytes = 4096;
+    const QByteArray bytes = format.import_file ? file.read(import_head_bytes) : file.readAll();
+    file.close();
     const std::string_view data(bytes.constData(), size_t(bytes.size()));
     if (!format.recognises(data)) {
         show_message(msg_not_a_drawing, MessageKind::Error, MessageButtons::Ok);
         return OpenResult::kept;
     }
     if (!merging) {
+        // An imported file brings objects only: the drawing around them starts empty.
+        if (format.import_file) new_drawing(w);
         call_hook(services.clear_named_views);
         w.drawing_file_name = name;
         set_caption(w, name);
@@ -236,7 +253,7 @@ OpenResult open_foreign(TFenster& w, const ForeignFormat& format, const std::str
     wait_cursor(true);
     state.ops.load_failed = 0;
     state.ops.load_discard_all = 0;
-    const ForeignReadResult result = format.read(data, name);
+    const ForeignReadResult result = format.import_file ? format.import_file(name) : format.read(data, name);
     wait_cursor(false);
     if (result == ForeignReadResult::discarded || result == ForeignReadResult::not_this_format) {
         if (!merging) close_without_question(w);
@@ -293,6 +310,7 @@ void uninstall_document_commands() {
 
 void new_drawing(TFenster& w) {
     clr();
+    show_working_surface();
     reset_undo_history();
     clear_all_objects();
     reset_object_store();
@@ -411,6 +429,7 @@ bool open_drawing_with_dialog(TFenster& w) {
     // A file that cannot be read leaves the drawing as it is, name and all.
     const std::optional<QByteArray> bytes =
         chosen.empty() || foreign ? std::nullopt : readable_drawing_bytes(chosen);
+    if (!merging && (foreign || bytes)) show_working_surface();
     if (foreign) {
         const OpenResult result = open_foreign(w, *foreign, chosen, merging);
         began = result != OpenResult::kept;
@@ -466,6 +485,7 @@ OpenResult open_by_name(TFenster& w, const std::string& file_name) {
     if (const ForeignFormat* foreign = foreign_format_for(upper_suffix(file_name))) {
         document_state.open_dialog_file_name = file_name;
         state.ops.operation_busy = 1;
+        show_working_surface();
         const OpenResult result = open_foreign(w, *foreign, file_name, false);
         state.ops.operation_busy = 0;
         state.ops.load_failed = 0;
@@ -483,6 +503,7 @@ OpenResult open_by_name(TFenster& w, const std::string& file_name) {
     const std::optional<QByteArray> bytes = readable_drawing_bytes(file_name);
     if (!bytes) return OpenResult::kept;
     call_hook(services.clear_named_views);
+    show_working_surface();
     w.drawing_file_name = file_name;
     set_caption(w, file_name);
     wait_cursor(true);

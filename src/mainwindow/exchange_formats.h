@@ -1,12 +1,12 @@
 #pragma once
 // The foreign drawing formats the open and merge commands read (QRX, DVG,
-// MBA). The window declares what it needs of them; the exchange folder fills
+// MBA, DXF). The window declares what it needs of them; the exchange folder fills
 // the table and adds its own commands (install_exchange_formats, defined in
 // src/exchange/exchange_commands.cpp), so that it builds on the window and
 // never the reverse.
 //
 //   ForeignReadResult              what a reading came to
-//   ForeignFormat, foreign_formats one row per format: suffix, recognition, reader
+//   ForeignFormat, foreign_formats one row per format: suffix, recognition, reader or importer
 //   foreign_format_for             the row of an upper-cased suffix ("QRX"), nullptr for none
 //   install_exchange_formats, uninstall_exchange_formats
 
@@ -33,6 +33,10 @@ struct ForeignFormat {
     // Reads the file into the drawing, merging while insert_mode is set; the
     // path's folder is where companion pictures are looked for.
     ForeignReadResult (*read)(std::string_view bytes, const std::string& path);
+    // A format read from its file as it streams (CAD drawings of any size):
+    // set instead of read, and `recognises` sees only the file's first
+    // bytes. Opening starts an empty drawing that the file is imported into.
+    ForeignReadResult (*import_file)(const std::string& path) = nullptr;
 };
 
 struct ForeignFormats {

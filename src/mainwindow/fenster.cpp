@@ -677,7 +677,7 @@ void TFenster::handle_command_line() {
         return;
     }
     const QString ext = QFileInfo(file).suffix().toUpper();
-    if (ext == "ZKZ" || ext == "PLA" || ext == "QRX") {
+    if (ext == "ZKZ" || ext == "PLA" || ext == "QRX" || ext == "DXF") {
         open_by_name(from_qstring(file));
     }
 }

@@ -68,7 +68,7 @@ TFenster* start_program(const StartOptions& options) {
     }
     if (!check_hatch_file()) return nullptr;
     // The user line styles before the window builds its line-style lists.
-    init_line_style_table();
+    init_line_type_table();
 
     auto* window = new TFenster(options.arguments);
     if (window->termination_requested) {

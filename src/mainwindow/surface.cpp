@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include "mainwindow/fenster.h"
+#include "mainwindow/tool_dispatch.h"
 #include "mainwindow/view_commands.h"
 #include "model/clipping.h"
 #include "model/services.h"
@@ -501,6 +502,7 @@ void TFenster::objektzeichnen(int32_t position, bool final, const ObjectPaint& h
         // The object stays as far as it was painted.
     }
     if (!Timer5->isActive()) state.view.crosshair_pos = {-1, -1};
+    if (dispatch_hooks.paint_object_in_overview) dispatch_hooks.paint_object_in_overview(position, how.options.erase);
     set_xor_pen(surface);
     state.ops.redraw_running = 0;
     if (final) draw_reference_point_marker(how.on_surface);

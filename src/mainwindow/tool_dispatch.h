@@ -131,6 +131,11 @@ struct DispatchHooks {
     // erased, the panel closed and the command surface unlocked; back to the
     // select tool, or (a tool being started) the tool number left as it is.
     std::function<void(bool back_to_select_tool)> cancel_transform_panel;
+    // The line-style window draws its previews anew from the line-type table.
+    std::function<void()> render_line_previews;
+    // The overview window, while shown, mirrors an object just painted on
+    // the surface (erase: painted white).
+    std::function<void(int32_t position, bool erase)> paint_object_in_overview;
 
     // Calls visit(name, installed) for every hook above.
     void for_each_hook(const HookVisitor& visit) const;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "model/state.h"
+
 namespace zk {
 
 LineStylesState line_styles;
@@ -68,7 +70,8 @@ UserLineStyles current_user_line_styles() {
     return styles;
 }
 
-void init_line_style_table() {
+void init_line_type_table() {
+    state.attributes.current_line_style = 1;
     line_styles.line_style_table = built_in_line_style_table();
     UserLineStyles styles = start_user_line_styles();
     read_line_styles_file(styles);

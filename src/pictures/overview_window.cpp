@@ -6,17 +6,19 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QToolButton>
 
+#include "annotation/dimension_numbers.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/object_store.h"
 #include "model/view_transform.h"
 #include "platform/diagnostics.h"
 #include "platform/qt_canvas.h"
+#include "render/overlays.h"
 #include "render/render_context.h"
 #include "render/renderer.h"
 #include "render/view.h"
@@ -34,13 +36,6 @@ public:
 };
 
 SurfaceSize main_surface_size() { return services.surface_size ? services.surface_size() : SurfaceSize{}; }
-
-std::string ruler_label(double value) {
-    if (std::fabs(value) < 1e-7) return "0";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.10g", value);
-    return text;
-}
 
 }  // namespace
 
@@ -79,32 +74,32 @@ RulerSpacings ruler_spacings(double z) {
     RulerSpacings r;
     const double s = state.sheet.drawing_scale > 0 ? state.sheet.drawing_scale : 1;
     if (!(z > 0)) return r;
-    const uint8_t unit = state.sheet.display_unit;
-    if (unit >= 1 && unit <= 4) {
-        r.minor = 0.0001 / z / s;
-        r.value_step = 0.001 * state.sheet.display_unit_factor;
-        for (int i = 0; r.minor < 2 && i < 40; ++i) {
-            r.minor *= 10;
-            r.value_step *= 10;
-        }
-        r.label = 10 * r.minor;
-        r.middle = 5 * r.minor;
-        return r;
-    }
-    // The other units in decimal steps of their length in millimetres.
+    // The overview counts feet and yards as 305 and 914 mm.
     static constexpr double lengths[] = {25.4, 305, 914, 1609000, 1852000};
+    const uint8_t unit = state.sheet.display_unit;
     const double u = unit >= 5 && unit <= 9 ? lengths[unit - 5] : 25.4;
-    r.label = u / z / s / 10000;
-    r.value_step = 0.0001;
-    r.minor = r.label / 10;
-    r.middle = r.label / 2;
-    for (int i = 0; r.minor < 2 && i < 40; ++i) {
-        r.label *= 10;
-        r.minor *= 10;
-        r.middle *= 10;
-        r.value_step *= 10;
+    const RulerSteps steps = ruler_steps_for(z * s, u, 2);
+    r.minor = steps.minor;
+    r.middle = steps.mid;
+    r.label = steps.label;
+    r.value_step = steps.value_step;
+    if (r.minor > 0) {
+        r.minors_per_label = std::max(1, int(std::lround(r.label / r.minor)));
+        r.minors_per_middle = std::max(1, int(std::lround(r.middle / r.minor)));
     }
     return r;
+}
+
+std::string overview_ruler_label(double value) {
+    if (std::fabs(value) < 1e-7) return "0";
+    if (state.sheet.display_unit >= 5) {
+        if (state.dimension.current_dimension_settings.decimal_imperial != 1)
+            return format_imperial_fraction(round_ten_thousandths(value));
+        return float_to_text(std::nearbyint(value * 1000) / 1000 + 0.0);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
 }
 
 TUebersicht::TUebersicht(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
@@ -117,12 +112,6 @@ TUebersicht::TUebersicht(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Windo
     PaintBox1 = new Box(this, "PaintBox1");
     PaintBox1->setMouseTracking(true);
     for (QWidget* w : {PaintBox1, linealoben, lineallinks, Image1}) w->installEventFilter(this);
-    // New and changed objects reach the overview at its next look at the store.
-    follow_ = new QTimer(this);
-    follow_->setInterval(500);
-    connect(follow_, &QTimer::timeout, this, [this] {
-        if (drawn_change_ != int64_t(state.document.store_change_count)) PaintBox1Paint();
-    });
 }
 
 void TUebersicht::resizeEvent(QResizeEvent* event) {
@@ -140,13 +129,55 @@ void TUebersicht::resizeEvent(QResizeEvent* event) {
 void TUebersicht::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     overview.overview_visible = true;
-    follow_->start();
+    overview.overview_skip_activation_paint = true;
     PaintBox1Paint();
+}
+
+void TUebersicht::FormActivate() {
+    toolboxcursor();
+    // What changed while the window was in the background: deleted objects, the view.
+    if (!overview.overview_skip_activation_paint) PaintBox1Paint();
+}
+
+void TUebersicht::FormDeactivate() {
+    // The click that gives the focus back to the surface is no drawing input.
+    state.tool.ignore_next_surface_press = 1;
+    overview.overview_skip_activation_paint = false;
+}
+
+void TUebersicht::FormKeyDown(Qt::KeyboardModifiers modifiers) {
+    // The main window's key handling clears them again.
+    const Qt::KeyboardModifiers held = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (held == Qt::ShiftModifier) state.tool.shift_held = 1;
+    if (held == Qt::ControlModifier) state.tool.ctrl_held = 1;
+    if (held == Qt::AltModifier) state.tool.alt_held = 1;
+}
+
+bool TUebersicht::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::WindowActivate: FormActivate(); break;
+        case QEvent::WindowDeactivate: FormDeactivate(); break;
+        case QEvent::KeyPress: {
+            // Qt leaves a modifier key's own modifier out of its press.
+            const auto* k = static_cast<QKeyEvent*>(event);
+            Qt::KeyboardModifiers m = k->modifiers();
+            if (k->key() == Qt::Key_Shift) m |= Qt::ShiftModifier;
+            if (k->key() == Qt::Key_Control) m |= Qt::ControlModifier;
+            if (k->key() == Qt::Key_Alt) m |= Qt::AltModifier;
+            FormKeyDown(m);
+            break;
+        }
+        // A window moved over the surface: the press that follows may be the move's.
+        case QEvent::Move: state.tool.dialog_just_closed = 1; break;
+        // The pointer left the surface for this window: a running capture ends.
+        case QEvent::Enter: toolboxcursor(); break;
+        default: break;
+    }
+    return QWidget::event(event);
 }
 
 void TUebersicht::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    follow_->stop();
     overview.overview_visible = false;
     state.tool.ignore_next_surface_press = 0;
     state.tool.dialog_just_closed = 1;
@@ -195,7 +226,6 @@ void TUebersicht::PaintBox1Paint() {
             canvas.rectangle(view_rect);
         }
         surface_ = back_;
-        drawn_change_ = int64_t(state.document.store_change_count);
         overview.overview_drag_last = {-1, -1};
     } catch (...) {
         record_current_exception("overview paint");
@@ -203,6 +233,30 @@ void TUebersicht::PaintBox1Paint() {
     PaintBox1->update();
     linealoben->update();
     lineallinks->update();
+}
+
+void TUebersicht::objektzeichnen(int32_t index, bool erase) {
+    if (!overview.overview_visible || back_.isNull() || index < 1 || index > store.object_count) return;
+    try {
+        const int w = back_.width(), h = back_.height();
+        QtCanvas canvas(back_, DrawTarget::overview);
+        canvas.set_pen_colour(rgb(0, 0, 0));
+        canvas.set_pen_width(1);
+        canvas.set_brush_colour(rgb(255, 255, 255));
+        canvas.set_brush_style(BrushStyle::solid);
+        canvas.set_pen_mode(erase ? PenMode::white : PenMode::copy);
+        const TPointD o = overview.overview_origin;
+        RenderContext rc(canvas, ViewTransform{overview.overview_zoom, o.x, o.y, 0}, w, h, {0, 0, w, h},
+                         state.sheet.drawing_scale);
+        rc.options.erase = erase;
+        draw_objects(rc, index, index);
+    } catch (...) {
+        record_current_exception("overview objektzeichnen");
+    }
+    // A rubber band being drawn stays on top.
+    surface_ = back_;
+    if (!(overview.overview_drag_last == TPointI{-1, -1})) rubber_band(overview.overview_drag_last);
+    PaintBox1->update();
 }
 
 void TUebersicht::rubber_band(TPointI to) {
@@ -296,7 +350,7 @@ void TUebersicht::paint_ruler(QWidget* w, bool top) {
         if (pos < start) continue;
         const long n = std::lround(ticks_back) - i;  // ticks from the zero point, negative ahead of it
         const int at = int(std::lround(pos));
-        const bool label = n % 10 == 0, middle = n % 5 == 0;
+        const bool label = n % r.minors_per_label == 0, middle = n % r.minors_per_middle == 0;
         const int tick = label ? 12 : middle ? 8 : 4;
         if (!label && !middle && r.minor <= 3) continue;
         if (top)
@@ -304,8 +358,8 @@ void TUebersicht::paint_ruler(QWidget* w, bool top) {
         else
             p.drawLine(breadth - tick, at, breadth, at);
         if (label) {
-            const double value = -double(n) / 10 * r.value_step;
-            const QString text = QString::fromStdString(ruler_label(top ? value : -value));
+            const double value = -double(n / r.minors_per_label) * r.value_step;
+            const QString text = QString::fromStdString(overview_ruler_label(top ? value : -value));
             if (top) {
                 p.drawText(at + 2, 12, text);
             } else {

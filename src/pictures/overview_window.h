@@ -8,19 +8,19 @@
 //   OverviewState, overview               its fit, its drag and whether it is shown
 //   fit_overview                          the scale and the window's client size for a paint box size
 //   overview_view_rectangle               the main view in overview pixels
-//   ruler_spacings                        minor, middle and label spacing of the metric rulers
-//   TUebersicht                           the window (PaintBox1, linealoben, lineallinks, Image1)
+//   ruler_spacings, overview_ruler_label  the rulers' spacings and label texts in the display unit
+//   TUebersicht                           the window (PaintBox1, linealoben, lineallinks, Image1);
+//                                         objektzeichnen mirrors a new object of the surface
 //   uebersicht, show_overview, free_overview, GesamterPlan1Click
 
 #include <cstdint>
+#include <string>
 
 #include <QImage>
 #include <QWidget>
 
 #include "model/records.h"
 #include "model/state.h"
-
-class QTimer;
 
 namespace zk {
 
@@ -39,6 +39,9 @@ struct OverviewState {
     bool overview_dragging_view = false;
     bool overview_spanning = false;
     bool overview_visible = false;
+    // Set when the window is shown (which paints it), cleared when it loses
+    // the focus: the activation that follows a show paints nothing again.
+    bool overview_skip_activation_paint = false;
 };
 inline OverviewState overview;
 
@@ -54,8 +57,12 @@ OverviewRect overview_view_rectangle(double overview_zoom, TPointD overview_orig
 
 struct RulerSpacings {
     double minor = 0, middle = 0, label = 0, value_step = 0;
+    int minors_per_label = 10, minors_per_middle = 5;  // 16 and 8 in binary fractions
 };
 RulerSpacings ruler_spacings(double overview_zoom);
+// The label of `value` (display units): metric units in their shortest
+// decimal form, the other units to three decimals or as a binary fraction.
+std::string overview_ruler_label(double value);
 
 class TUebersicht : public QWidget {
 public:
@@ -77,7 +84,16 @@ public:
     void PaintBox1MouseMove(int x, int y);
     void PaintBox1MouseUp(int x, int y);
 
+    // Object `index` drawn into the overview at its scale; erase paints it white.
+    void objektzeichnen(int32_t index, bool erase);
+
+    void FormActivate();
+    void FormDeactivate();
+    // Shift, Ctrl or Alt held alone set the main window's modifier flags.
+    void FormKeyDown(Qt::KeyboardModifiers modifiers);
+
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -88,8 +104,6 @@ private:
     void paint_ruler(QWidget* ruler_widget, bool top);
     QImage back_;     // the overview drawn
     QImage surface_;  // the overview with the rubber band
-    QTimer* follow_ = nullptr;
-    int64_t drawn_change_ = -1;
     bool fitting_ = false;
 };
 

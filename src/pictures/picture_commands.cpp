@@ -40,17 +40,6 @@ bool is_live_kind(int32_t p, TObjectKind kind) {
     return p >= 1 && p <= store.object_count && is_object_live(p) && get_object_kind(p) == kind;
 }
 
-uint32_t le32(const std::string& d, size_t at) {
-    uint32_t v = 0;
-    std::memcpy(&v, d.data() + at, 4);
-    return v;
-}
-int16_t le16(const std::string& d, size_t at) {
-    int16_t v = 0;
-    std::memcpy(&v, d.data() + at, 2);
-    return v;
-}
-
 // The sheet's top-left corner and the corners right of it and below it.
 void place_at_sheet_corner(int32_t p, double width, double height, bool metafile) {
     const TPointD a{double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
@@ -104,29 +93,6 @@ TPointD imported_picture_size(int pixel_width, int pixel_height, double sheet_wi
     if (sheet_width > 0 && w > sheet_width) f = std::max(f, w / sheet_width);
     if (sheet_height > 0 && h > sheet_height) f = std::max(f, h / sheet_height);
     return {w / f, h / f};
-}
-
-bool metafile_size_mm(const std::string& data, double& width, double& height) {
-    width = height = 0;
-    if (data.size() >= 22 && le32(data, 0) == 0x9AC6CDD7u) {
-        // The placeable header: the box in units of which `inch` make an inch.
-        const int left = le16(data, 6), top = le16(data, 8), right = le16(data, 10), bottom = le16(data, 12);
-        const int inch = uint16_t(le16(data, 14));
-        if (inch == 0) return false;
-        width = std::abs(right - left) * 25.4 / inch;
-        height = std::abs(bottom - top) * 25.4 / inch;
-    } else if (metafile_kind(data) == MetafileKind::emf && data.size() >= 40) {
-        // The frame in hundredths of a millimetre.
-        width = std::abs(double(int32_t(le32(data, 32))) - double(int32_t(le32(data, 24)))) / 100.0;
-        height = std::abs(double(int32_t(le32(data, 36))) - double(int32_t(le32(data, 28)))) / 100.0;
-    } else {
-        double l = 0, t = 0, r = 0, b = 0;
-        if (!metafile_frame(data, l, t, r, b)) return false;
-        // A metafile without a stated size: its units taken as screen pixels.
-        width = std::fabs(r - l) * 25.4 / 96.0;
-        height = std::fabs(b - t) * 25.4 / 96.0;
-    }
-    return width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height);
 }
 
 std::string picture_import_filter() {

@@ -20,6 +20,7 @@
 #include <QImage>
 
 #include "model/records.h"
+#include "platform/metafile_player.h"
 #include "pictures/raster_operations.h"
 
 namespace zk {
@@ -35,7 +36,7 @@ bool edit_picture_object(int32_t p, const std::function<void(int32_t position)>&
 
 TPointD imported_picture_size(int pixel_width, int pixel_height, double sheet_width, double sheet_height);
 // Width and height in millimetres; false when the data has no usable size.
-bool metafile_size_mm(const std::string& data, double& width, double& height);
+using ::zk::metafile_size_mm;
 
 std::string picture_import_filter();
 // The new object's position, 0 when the file gave nothing (with the message

@@ -6,6 +6,7 @@
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/main_menu.h"
+#include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_families.h"
 #include "pictures/bitmap_status.h"
 #include "pictures/overview_window.h"
@@ -70,6 +71,9 @@ std::array<MenuCommand, 4> colour_rows(const char* menu, const char* minus10, co
 
 void install_pictures(TFenster& window) {
     register_tool_family(ToolFamilyId::picture, &picture_tool_family());
+    dispatch_hooks.paint_object_in_overview = [](int32_t position, bool erase) {
+        if (overview.overview_visible) uebersicht()->objektzeichnen(position, erase);
+    };
 
     add_submenu(window, "Datei1", "Importieren1", "&Importieren");
     const std::array import_rows{
@@ -123,6 +127,7 @@ void install_pictures(TFenster& window) {
 }
 
 void uninstall_pictures() {
+    dispatch_hooks.paint_object_in_overview = nullptr;
     free_overview();
     free_bitmap_status();
     if (tool_family(ToolFamilyId::picture) == &pictures::picture_tool_family())

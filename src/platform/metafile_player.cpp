@@ -1032,4 +1032,43 @@ int play_metafile(Canvas& canvas, std::string_view data, const CanvasRect& dest)
     return kind == MetafileKind::emf ? play_emf(canvas, d, dest) : play_wmf(canvas, d, dest);
 }
 
+
+namespace {
+
+uint32_t size_le32(std::string_view d, size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, d.data() + at, 4);
+    return v;
+}
+int16_t size_le16(std::string_view d, size_t at) {
+    int16_t v = 0;
+    std::memcpy(&v, d.data() + at, 2);
+    return v;
+}
+
+}  // namespace
+
+bool metafile_size_mm(std::string_view data, double& width, double& height) {
+    width = height = 0;
+    if (data.size() >= 22 && size_le32(data, 0) == 0x9AC6CDD7u) {
+        // The placeable header: the box in units of which `inch` make an inch.
+        const int left = size_le16(data, 6), top = size_le16(data, 8), right = size_le16(data, 10), bottom = size_le16(data, 12);
+        const int inch = uint16_t(size_le16(data, 14));
+        if (inch == 0) return false;
+        width = std::abs(right - left) * 25.4 / inch;
+        height = std::abs(bottom - top) * 25.4 / inch;
+    } else if (metafile_kind(data) == MetafileKind::emf && data.size() >= 40) {
+        // The frame in hundredths of a millimetre.
+        width = std::abs(double(int32_t(size_le32(data, 32))) - double(int32_t(size_le32(data, 24)))) / 100.0;
+        height = std::abs(double(int32_t(size_le32(data, 36))) - double(int32_t(size_le32(data, 28)))) / 100.0;
+    } else {
+        double l = 0, t = 0, r = 0, b = 0;
+        if (!metafile_frame(data, l, t, r, b)) return false;
+        // A metafile without a stated size: its units taken as screen pixels.
+        width = std::fabs(r - l) * 25.4 / 96.0;
+        height = std::fabs(b - t) * 25.4 / 96.0;
+    }
+    return width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height);
+}
+
 }  // namespace zk

@@ -9,6 +9,7 @@
 //
 //   MetafileKind, metafile_kind       which of the two formats the bytes are
 //   metafile_frame                    the picture's frame in its own units
+//   metafile_size_mm                  the picture's own size in millimetres
 //   play_metafile                     the metafile stretched into a rectangle of the canvas
 
 #include <string_view>
@@ -26,6 +27,11 @@ MetafileKind metafile_kind(std::string_view data);
 // placeable header's box or the first window origin and extent). False when
 // the data is no metafile or has no usable frame.
 bool metafile_frame(std::string_view data, double& left, double& top, double& right, double& bottom);
+
+// Width and height in millimetres: the placeable header's box, the EMF
+// frame, or else the frame's units taken as screen pixels (96 per inch).
+// False when the data has no usable size.
+bool metafile_size_mm(std::string_view data, double& width, double& height);
 
 // Draws the metafile into dest (right < left or bottom < top mirror it),
 // clipped to dest. Pen, brush, font and clip of the canvas are put back

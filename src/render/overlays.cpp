@@ -329,13 +329,17 @@ CanvasColor mark_colour(uint8_t choice) {
 }
 
 RulerSteps compute_ruler_steps(const ViewTransform& view) {
+    const double z = settings.rulers_at_scale ? view.zoom * state.sheet.drawing_scale : view.zoom;
+    return ruler_steps_for(z, millimetres_per_unit(state.sheet.display_unit), 4);
+}
+
+RulerSteps ruler_steps_for(double z, double unit_mm, double metric_minor_min) {
     RulerSteps r;
-    double z = settings.rulers_at_scale ? view.zoom * state.sheet.drawing_scale : view.zoom;
     if (!(z > 0) || !std::isfinite(z)) return r;
     if (state.sheet.display_unit < 5) {
         r.minor = 0.0001 / z;
         r.value_step = 0.001 * state.sheet.display_unit_factor;
-        for (int guard = 0; r.minor < 4 && guard < 40; ++guard) {
+        for (int guard = 0; r.minor < metric_minor_min && guard < 40; ++guard) {
             r.minor *= 10;
             r.value_step *= 10;
         }
@@ -343,7 +347,7 @@ RulerSteps compute_ruler_steps(const ViewTransform& view) {
         r.mid = 5 * r.minor;
         return r;
     }
-    const double u = millimetres_per_unit(state.sheet.display_unit);
+    const double u = unit_mm;
     if (state.dimension.current_dimension_settings.decimal_imperial == 1) {
         r.label = u / z / 10000;
         r.minor = r.label / 10;

@@ -12,7 +12,7 @@
 //   OverlayTargets, overlay_targets   the pictures and canvases the marks go to (set by the main window)
 //   StatusLineHooks, status_line_hooks the status formatters of the tools
 //   mark_colour                        pen colour of a mark colour choice
-//   RulerSteps, compute_ruler_steps    tick spacings and label step of the rulers
+//   RulerSteps, compute_ruler_steps, ruler_steps_for   tick spacings and label step of the rulers
 //   ruler_label_text                   the text of one ruler label
 //   draw_rulers                        both rulers
 //   draw_grid                          the grid dots
@@ -102,6 +102,11 @@ struct RulerSteps {
 };
 // For the view's zoom and the drawing scale, display unit and number form in force.
 RulerSteps compute_ruler_steps(const ViewTransform& view);
+// The same for z drawing units (times the scale the labels count in) per
+// pixel: metric minor ticks at least `metric_minor_min` pixels apart; the
+// other units as `unit_mm` millimetres, in decimal or binary-fraction steps
+// as the number form says.
+RulerSteps ruler_steps_for(double z, double unit_mm, double metric_minor_min);
 // One label text for the value v under the display unit in force.
 std::string ruler_label_text(double v, const RulerSteps& steps, bool left_ruler);
 

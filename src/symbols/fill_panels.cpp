@@ -1,6 +1,12 @@
 #include "symbols/fill_panels.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include <QComboBox>
 #include <QDir>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -11,6 +17,7 @@
 
 #include "mainwindow/fenster.h"
 #include "mainwindow/startup.h"
+#include "annotation/hatch_patterns.h"
 #include "model/attributes.h"
 #include "model/edit_scope.h"
 #include "model/extents.h"
@@ -24,7 +31,11 @@
 #include "platform/desktop.h"
 #include "platform/ini_file.h"
 #include "platform/picture.h"
+#include "platform/qt_canvas.h"
+#include "render/hatch_fill.h"
+#include "render/render_context.h"
 #include "tools/shapes/shape_fill.h"
+#include "tools/styles/hatch_dialog.h"
 
 namespace zk {
 
@@ -64,6 +75,37 @@ int32_t shape_at(QPoint at) {
 // Only square pictures of 8 to 1024 pixels are textures.
 bool texture_picture(const QImage& image) {
     return !image.isNull() && image.width() == image.height() && image.width() >= 8 && image.width() <= 1024;
+}
+
+// The picture of a hatch item: the pattern inside a white field with a black
+// frame, at the list's four pixels per millimetre.
+QImage hatch_item_picture(const std::string& name) {
+    constexpr int w = 88, h = 64;
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TMBSchraffur pattern = create_hatch_pattern();
+    set_hatch_ini_file(pattern, hatch_file_path());
+    if (!load_hatch_pattern(pattern, name)) return image;
+    // The shared point buffer carries the outline; what a tool keeps there stays.
+    std::array<double, 5> saved_x{}, saved_y{};
+    std::copy_n(store.point_buffer_x.begin(), 5, saved_x.begin());
+    std::copy_n(store.point_buffer_y.begin(), 5, saved_y.begin());
+    const auto saved_count = store.point_count;
+    const std::array<double, 5> xs{0, double(w - 1), double(w - 1), 0, 0}, ys{0, 0, double(h - 1), double(h - 1), 0};
+    std::copy(xs.begin(), xs.end(), store.point_buffer_x.begin());
+    std::copy(ys.begin(), ys.end(), store.point_buffer_y.begin());
+    {
+        QtCanvas canvas(image, DrawTarget::hatch_list);
+        RenderContext rc(canvas, ViewTransform{}, w, h, {0, 0, w, h}, state.sheet.drawing_scale);
+        fill_outline_with_hatch(rc, pattern, 0, 0, w, h, 5, 0);
+    }
+    std::copy(saved_x.begin(), saved_x.end(), store.point_buffer_x.begin());
+    std::copy(saved_y.begin(), saved_y.end(), store.point_buffer_y.begin());
+    store.point_count = saved_count;
+    QPainter frame(&image);
+    frame.setPen(Qt::black);
+    frame.drawRect(0, 0, w - 1, h - 1);
+    return image;
 }
 
 }  // namespace
@@ -137,15 +179,23 @@ THatchList::THatchList(TFenster& window) : QDockWidget(" Schraffuren", &window) 
     setObjectName("Schraffurliste");
     schraffurlistbox = new DragList(hatch_mime_type, this);
     schraffurlistbox->setObjectName("schraffurlistbox");
+    schraffurlistbox->setIconSize(QSize(88, 64));
+    schraffurlistbox->setSpacing(6);
     setWidget(schraffurlistbox);
     connect(schraffurlistbox, &QListWidget::itemClicked, this, [this] { schraffurlistboxClick(); });
 }
 
 void THatchList::refill() {
     schraffurlistbox->clear();
-    const IniFile ini(hatch_file_path());
-    for (const std::string& name : ini.read_section_keys("Schraffur-Namen")) {
-        auto* item = new QListWidgetItem(to_qstring(name));
+    // In the order of the hatch window's list, which the shape bar's hatch box shares.
+    std::vector<std::string> names;
+    if (schraffur_dlg)
+        for (int i = 0; i < schraffur_dlg->bezeichnung_combo->count(); ++i)
+            names.push_back(from_qstring(schraffur_dlg->bezeichnung_combo->itemText(i)));
+    else
+        names = IniFile(hatch_file_path()).read_section_keys("Schraffur-Namen");
+    for (const std::string& name : names) {
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(hatch_item_picture(name))), to_qstring(name));
         item->setData(Qt::UserRole, to_qstring(name));
         schraffurlistbox->addItem(item);
     }
@@ -154,6 +204,12 @@ void THatchList::refill() {
 void THatchList::schraffurlistboxClick() {
     const int row = schraffurlistbox->currentRow();
     if (row < 0) return;
+    const std::string name = from_qstring(schraffurlistbox->currentItem()->data(Qt::UserRole).toString());
+    // The shape bar's box, the hatch window's list and the shared pattern follow.
+    if (Fenster)
+        if (auto* box = Fenster->findChild<QComboBox*>("schraffuren_combobox")) box->setCurrentIndex(row);
+    if (schraffur_dlg) schraffur_dlg->bezeichnung_combo->setCurrentIndex(row);
+    if (TMBSchraffur* shared = get_hatch_pattern()) load_hatch_pattern(*shared, name);
     IniFile ini(hatch_file_path());
     ini.write_integer("Schraffuren", "Standard", row);
     ini.update_file();

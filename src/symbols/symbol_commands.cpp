@@ -2,12 +2,15 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -25,6 +28,8 @@
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_families.h"
+#include "model/accessors.h"
+#include "model/creators.h"
 #include "model/edit_scope.h"
 #include "model/extents.h"
 #include "model/groups.h"
@@ -38,6 +43,8 @@
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/message.h"
+#include "platform/metafile_player.h"
+#include "platform/qt_canvas.h"
 #include "symbols/bill_of_materials.h"
 #include "symbols/catalogue_archive.h"
 #include "symbols/fill_panels.h"
@@ -88,6 +95,46 @@ bool read_symbol(const std::string& path) {
     const std::string message = symbol_read_message(r, path);
     if (!message.empty()) show_message(message);
     return r.objects_created > 0;
+}
+
+// The file's bytes when it can be read whole; none for a missing, unreadable or too large file.
+std::optional<std::string> file_bytes(const QFileInfo& f) {
+    QFile file(f.filePath());
+    if (f.size() > max_symbol_file_bytes || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+// A metafile of the catalogue as its picture: stretched into the square
+// inside a two-pixel white border. Null when it draws nothing.
+QImage metafile_preview(std::string_view data) {
+    QImage preview(symbol_preview_side, symbol_preview_side, QImage::Format_RGB32);
+    preview.fill(Qt::white);
+    QtCanvas canvas(preview, DrawTarget::symbol_preview);
+    const int edge = symbol_preview_side - 2;
+    if (play_metafile(canvas, data, {2, 2, edge, edge}) == 0) return {};
+    return preview;
+}
+
+// A metafile of the catalogue inserted at its own size with its top-left
+// corner on the sheet's, selected, inside the caller's edit scope. False
+// with the user told when the file is no usable metafile.
+bool insert_metafile_symbol(const std::string& path) {
+    const std::optional<std::string> data = file_bytes(QFileInfo(to_qstring(path)));
+    double w = 0, h = 0;
+    if (!data || metafile_kind(*data) == MetafileKind::none || !metafile_size_mm(*data, w, h)) {
+        show_message("Die Grafik kann nicht gelesen werden:\r" + path, MessageKind::Error);
+        return false;
+    }
+    const int32_t p = add_metafile_object(0, *data, {0, 0}, {1, 0}, {0, 1});
+    if (p == 0) return false;
+    const TPointD a{double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
+    set_metafile_corners(p, a, {a.x + w, a.y}, {a.x, a.y + h});
+    stamp_new_object(p);
+    set_object_selected(p, 1);
+    state.tool.first_picked_pos = p;
+    compute_selection_extents();
+    return true;
 }
 
 void after_insertion(TFenster& window) {
@@ -235,9 +282,41 @@ bool save_symbol_file(const std::string& path) {
     return true;
 }
 
+void unpack_catalogue_archive_in(const std::string& folder) {
+    if (folder.empty() || !QFile::exists(QDir(to_qstring(folder)).filePath(to_qstring(archive_name(0))))) return;
+    const ArchiveResult r = auspacken(0, folder);
+    if (!r.message.empty()) show_message(r.message, MessageKind::Warning);
+}
+
+QFileDialog* make_symbol_file_dialog(const FileDialogRequest& request, QWidget* parent) {
+    auto* dialog = new QFileDialog(parent, to_qstring(request.caption), to_qstring(request.start_name),
+                                   to_qstring(request.filter));
+    // Qt's own dialog: it reports each folder the user enters.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    const bool saving = request.kind == FileDialogKind::Save;
+    dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QObject::connect(dialog, &QFileDialog::directoryEntered, dialog,
+                     [](const QString& folder) { unpack_catalogue_archive_in(from_qstring(folder)); });
+    // The folder it opens in counts as entered.
+    unpack_catalogue_archive_in(from_qstring(dialog->directory().absolutePath()));
+    return dialog;
+}
+
+namespace {
+
+std::string run_symbol_file_dialog(const FileDialogRequest& request) {
+    std::unique_ptr<QFileDialog> dialog(make_symbol_file_dialog(request, QApplication::activeWindow()));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+    return from_qstring(dialog->selectedFiles().front());
+}
+
+}  // namespace
+
 void Laden1Click(TFenster& window) {
     BusyGuard busy;
-    const std::string path = ask_file_name(FileDialogKind::Open, "Symbol laden", "", symbol_filter);
+    const std::string path =
+        ask_file_name_with(&run_symbol_file_dialog, FileDialogKind::Open, "Symbol laden", "", symbol_filter);
     if (path.empty()) return;
     if (!readable_symbol_extension(upper_extension(path))) {
         show_message("Falsches Dateiformat\r" + path);
@@ -259,8 +338,8 @@ void Laden1Click(TFenster& window) {
 
 void Definieren1Click(TFenster& window) {
     BusyGuard busy;
-    const std::string path =
-        ask_file_name(FileDialogKind::Save, "Symbol speichern", "", "Symbole (*.zks *.ZKS)");
+    const std::string path = ask_file_name_with(&run_symbol_file_dialog, FileDialogKind::Save, "Symbol speichern",
+                                                "", "Symbole (*.zks *.ZKS)");
     if (path.empty()) return;
     if (upper_extension(path) != ".ZKS") {
         show_message("Symbole werden als Datei mit der Endung \".ZKS\" gespeichert.\r" + path);
@@ -276,15 +355,16 @@ void Definieren1Click(TFenster& window) {
 }
 
 bool place_dropped_symbol(TFenster& window, const std::string& path, int x, int y) {
-    if (!is_droppable_symbol_file(path)) return false;
+    const bool metafile = upper_extension(path) == ".WMF";
+    if (!metafile && !is_droppable_symbol_file(path)) return false;
     BusyGuard busy;
     deselect_all_quiet();
     EditScope scope(EditKind::new_objects, false);
-    if (!read_symbol(path)) {
+    if (metafile ? !insert_metafile_symbol(path) : !read_symbol(path)) {
         scope.abandon();
         return false;
     }
-    adapt_to_layer_scale(false);
+    if (!metafile) adapt_to_layer_scale(false);
     const TBox b = state.selection.selection_box;
     const ViewTransform view = current_view();
     move_selection(view.drawing_x(x) - (b.min_x + b.max_x) / 2, view.drawing_y(y) - (b.min_y + b.max_y) / 2);
@@ -392,21 +472,24 @@ void TSymbolCatalogue::refreshkatalog() {
     Symbollistbox->clear();
     if (folder.empty()) return;
     const QDir dir(to_qstring(folder));
-    if (QFile::exists(dir.filePath(to_qstring(archive_name(0))))) {
-        const ArchiveResult r = auspacken(0, folder);
-        if (!r.message.empty()) show_message(r.message, MessageKind::Warning);
-    }
-    for (const QFileInfo& f : dir.entryInfoList({"*.zks", "*.ZKS", "*.det", "*.DET", "*.sy1", "*.SY1"},
-                                                QDir::Files, QDir::Name | QDir::IgnoreCase)) {
-        QFile file(f.filePath());
+    unpack_catalogue_archive_in(folder);
+    for (const QFileInfo& f :
+         dir.entryInfoList({"*.zks", "*.ZKS", "*.det", "*.DET", "*.sy1", "*.SY1", "*.wmf", "*.WMF"}, QDir::Files,
+                           QDir::Name | QDir::IgnoreCase)) {
         // A file that cannot be read is left out; the listing goes on.
-        if (f.size() > max_symbol_file_bytes || !file.open(QIODevice::ReadOnly)) continue;
-        const QByteArray bytes = file.readAll();
-        const std::string_view data(bytes.constData(), size_t(bytes.size()));
+        const std::optional<std::string> bytes = file_bytes(f);
+        if (!bytes) continue;
+        const std::string_view data(*bytes);
         const std::string ext = upper_extension(from_qstring(f.fileName()));
-        const SymbolMagic magic = symbol_magic_of(data, ext);
-        if (magic != SymbolMagic::zelkora && magic != SymbolMagic::nimbrl) continue;
-        QImage preview = symbol_preview_of(data, ext);
+        QImage preview;
+        if (ext == ".WMF") {
+            preview = metafile_preview(data);
+            if (preview.isNull()) continue;
+        } else {
+            const SymbolMagic magic = symbol_magic_of(data, ext);
+            if (magic != SymbolMagic::zelkora && magic != SymbolMagic::nimbrl) continue;
+            preview = symbol_preview_of(data, ext);
+        }
         if (preview.isNull()) {
             preview = QImage(symbol_preview_side, symbol_preview_side, QImage::Format_RGB32);
             preview.fill(Qt::white);

@@ -9,6 +9,8 @@
 //   insert_dragged_symbol                a dropped file hung at the pointer (move state)
 //   SymbolDragOptions                    reference point and angle of a dropped file
 //   TSymbolCatalogue, symbol_catalogue   the panel "Detailpanel" and refreshkatalog
+//   unpack_catalogue_archive_in          a folder's "Symbole.zkk" unpacked (the catalogue, the symbol dialogs)
+//   make_symbol_file_dialog              the dialogs "Symbol laden" and "Symbol speichern"
 //   symbol_mime_type                     the drag data of the list
 
 #include <string>
@@ -16,7 +18,11 @@
 #include <QDockWidget>
 #include <QPoint>
 
+#include "platform/desktop.h"
+
 class QCheckBox;
+class QFileDialog;
+class QWidget;
 class QMimeData;
 class QListWidget;
 class QPushButton;
@@ -58,6 +64,13 @@ void insert_dragged_symbol();
 bool handle_surface_drop(TFenster& window, const QMimeData& data, QPoint at);
 // A regular, existing symbol file (".ZKS", ".DET", ".SY1"), as a drop may name.
 bool is_droppable_symbol_file(const std::string& path);
+
+// When the folder holds the symbol catalogue's archive, it is unpacked there
+// (a refused or damaged entry said to the user).
+void unpack_catalogue_archive_in(const std::string& folder);
+// The symbol open or save dialog for the request: every folder it shows,
+// the first one included, has its catalogue archive unpacked.
+QFileDialog* make_symbol_file_dialog(const FileDialogRequest& request, QWidget* parent);
 
 class TSymbolCatalogue : public QDockWidget {
 public:

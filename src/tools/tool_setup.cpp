@@ -122,6 +122,7 @@ void uninstall_tools() {
     if (tool_family(ToolFamilyId::construct) == &construct_family()) register_tool_family(ToolFamilyId::construct, nullptr);
     if (tool_family(ToolFamilyId::measure) == &dimension_family()) register_tool_family(ToolFamilyId::measure, nullptr);
     uninstall_text_tool();
+    uninstall_style_commands();
     uninstall_coordinate_entry();
     remove_added_menu_commands();
 }

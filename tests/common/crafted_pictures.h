@@ -37,4 +37,36 @@ inline std::string png_claiming(uint32_t width, uint32_t height) {
     return png;
 }
 
+// A placeable Windows metafile written by hand: a box of one inch (1000
+// units per inch), a solid blue brush and a rectangle from (100, 100) to
+// (500, 400) drawn with the default black pen.
+inline std::string one_inch_wmf() {
+    std::string d;
+    auto u16 = [&](uint16_t v) {
+        d.push_back(char(v & 0xFF));
+        d.push_back(char(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(uint16_t(v & 0xFFFF));
+        u16(uint16_t(v >> 16));
+    };
+    // Placeable header: key, handle, box 0,0,1000,1000, 1000 units per inch.
+    u32(0x9AC6CDD7);
+    u16(0);
+    u16(0), u16(0), u16(1000), u16(1000);
+    u16(1000);
+    u32(0);
+    u16(0);
+    // Header.
+    u16(1), u16(9), u16(0x300), u32(0), u16(1), u32(0), u16(0);
+    // CreateBrushIndirect: solid blue; SelectObject 0.
+    u32(7), u16(0x02FC), u16(0), u32(0x00FF0000), u16(0);
+    u32(4), u16(0x012D), u16(0);
+    // Rectangle(100, 100, 500, 400): parameters bottom, right, top, left.
+    u32(7), u16(0x041B), u16(400), u16(500), u16(100), u16(100);
+    // EOF.
+    u32(3), u16(0);
+    return d;
+}
+
 }  // namespace zk::test

@@ -16,10 +16,13 @@
 
 #include "../mainwindow/main_window_fixture.h"
 #include "exchange/cad_import.h"
+#include "exchange/dxf_reader.h"
 #include "exchange/import_scale_dialog.h"
 #include "exchange_test_support.h"
+#include "mainwindow/document_commands.h"
 #include "mainwindow/spin_edit.h"
 #include "model/extents.h"
+#include "model/object_store.h"
 #include "model/selection.h"
 #include "model/settings.h"
 
@@ -48,6 +51,11 @@ protected:
     }
     // The import command with `act` working the dialog while it is shown.
     void import(std::function<void(Timportformat&)> act) {
+        script_file_dialog_answers({path});
+        import_by(act, [this] { window->action("DXFDWG1")->trigger(); });
+    }
+    // `run` reaches the import; `act` works its dialog while it is shown.
+    void import_by(std::function<void(Timportformat&)> act, const std::function<void()>& run) {
         // The import lets events through while it reads: the dialog is
         // worked once it shows.
         bool shown = false;
@@ -60,8 +68,7 @@ protected:
             act(*importformat);
         });
         poll.start();
-        script_file_dialog_answers({path});
-        window->action("DXFDWG1")->trigger();
+        run();
         poll.stop();
         EXPECT_TRUE(shown);
         EXPECT_FALSE(importformat->isVisible());
@@ -192,6 +199,94 @@ TEST_F(CadImportWindow, DwgFilesAreRefusedWithAMessage) {
     EXPECT_EQ(store.object_count, count);
     EXPECT_EQ(state.layers.layer_names[2], first);
     EXPECT_EQ(state.selection.cad_import_pending, 0);
+}
+
+// A DXF opened as a drawing (open dialog, recent files, command line) is
+// imported, scale dialog and all, into an empty drawing that carries the
+// file's name but is never saved over it.
+TEST_F(CadImportWindow, ADxfOpenedByNameIsImportedIntoAnEmptyDrawing) {
+    struct Way {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Way ways[] = {
+        {"Zeichnung öffnen",
+         [this] {
+             script_file_dialog_answers({path});
+             window->action("ffnen1")->trigger();
+         }},
+        {"recent file",
+         [this] {
+             settings.recent_files[0] = path;
+             window->action("Datei11")->trigger();
+         }},
+        {"command line",
+         [this] {
+             window.reset();
+             ASSERT_NE(start({"zelkora", to_qstring(path)}), nullptr);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        // A line of the drawing before: gone with it.
+        begin_undo_step();
+        stamp_new_object(add_line_object(0, 1, 1, 2, 2));
+        state.document.drawing_modified = 0;
+        import_by([](Timportformat& d) { d.BitBtn1->click(); }, way.open);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(take_shown_messages().empty());
+        EXPECT_EQ(test::live_kinds(), (std::vector<int>{kind_line, kind_line}));
+        EXPECT_EQ(state.layers.layer_names[1], "Ebene 1");
+        EXPECT_EQ(state.layers.layer_names[2], "plan.dxf");
+        EXPECT_EQ(state.layers.sub_layer_names[2][2], "Tisch");
+        const TBox box = imported_box();
+        EXPECT_NEAR(box.min_x, state.sheet.sheet_origin_x, 1e-9) << "placed as the import places it";
+        EXPECT_EQ(window->windowTitle(), to_qstring("Zelkora - " + path));
+        EXPECT_EQ(window->drawing_file_name, path);
+        EXPECT_FALSE(window->action("Sichern1")->isEnabled()) << "saved only under a name of its own";
+        EXPECT_EQ(state.document.drawing_modified, 0);
+        EXPECT_EQ(settings.recent_files[0], path);
+        EXPECT_EQ(state.ops.operation_busy, 0);
+    }
+}
+
+TEST_F(CadImportWindow, AFileNamedDxfThatIsNoDxfLeavesTheDrawing) {
+    const std::string fake = from_qstring(folder.path()) + "/brief.dxf";
+    QFile f(to_qstring(fake));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Sehr geehrte Damen und Herren,\n");
+    f.close();
+    begin_undo_step();
+    const int32_t kept = add_line_object(0, 1, 1, 2, 2);
+    stamp_new_object(kept);
+    const QString title = window->windowTitle();
+    EXPECT_FALSE(open_drawing_by_name(*window, fake));
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_not_a_drawing});
+    EXPECT_TRUE(is_object_live(kept));
+    EXPECT_EQ(window->windowTitle(), title);
+}
+
+TEST(DxfRecognition, TheFirstPairsTellADxf) {
+    struct Case {
+        const char* head;
+        bool dxf;
+    };
+    const Case cases[] = {
+        {"0\nSECTION\n2\nHEADER\n", true},
+        {"  0\r\nSECTION\r\n", true},
+        {"999\nmade by hand\n0\nSECTION\n", true},
+        {"\xEF\xBB\xBF" "0\nSECTION\n", true},
+        {"AutoCAD Binary DXF\r\n\x1a", true},
+        {"0\nSECTIONS\n", false},
+        {"0\nSECT", false},
+        {"1\nSECTION\n", false},
+        {"MB\r\nV 2.00\r\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head);
+        EXPECT_EQ(looks_like_dxf(c.head), c.dxf);
+    }
 }
 
 TEST_F(CadImportWindow, DxfExportWritesTheChosenFile) {

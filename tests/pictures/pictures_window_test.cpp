@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 
 #include "../mainwindow/surface_input_fixture.h"
+#include "annotation/dimension_numbers.h"
 #include "model/accessors.h"
 #include "model/object_store.h"
 #include "model/selection.h"
@@ -463,6 +465,139 @@ TEST_F(OverviewTest, ASpanZoomsTheMainViewAndATinyOneDoesNot) {
     mouse_on(box, QEvent::MouseMove, {80, 70}, Qt::NoButton, Qt::LeftButton);
     mouse_on(box, QEvent::MouseButtonRelease, {100, 80}, Qt::LeftButton, Qt::NoButton);
     EXPECT_NE(state.view.zoom_factor, zoom);
+}
+
+// The overview shows where a column of the drawing lies: dark pixels in
+// the overview's picture between its rows y0 and y1 at drawing x.
+int dark_in_overview_column(const TUebersicht& o, double drawing_x, int y0, int y1) {
+    const QImage& picture = o.picture();
+    const int x = int(std::lround((drawing_x - overview.overview_origin.x) / overview.overview_zoom));
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        if (x >= 0 && x < picture.width() && y >= 0 && y < picture.height()) n += qGray(picture.pixel(x, y)) < 128;
+    return n;
+}
+
+TEST_F(OverviewTest, ALineDrawnOnTheSurfaceIsMirroredAtOnceAndErasedWithIt) {
+    state.view.sheet_view_on = 1;
+    trigger("GesamterPlan1");
+    TUebersicht* o = uebersicht();
+    ASSERT_TRUE(o->isVisible());
+    // A vertical line 150 mm into the sheet, drawn with the line tool from 10 to 140 mm down.
+    const double x = state.sheet.sheet_origin_x + 150;
+    const int column = int(std::lround((x - state.view.view_origin.x) / state.view.zoom_factor));
+    const int y0 = int(std::lround(20 / overview.overview_zoom)), y1 = int(std::lround(130 / overview.overview_zoom));
+    EXPECT_EQ(dark_in_overview_column(*o, x, y0, y1), 0);
+    window->action("Werkzeug_Linie")->trigger();
+    settle();
+    // The clicks that bring the main window back and the focus from the overview came before these.
+    state.window.main_window_active = 1;
+    state.tool.ignore_next_surface_press = 0;
+    click({column, 20});
+    move({column, 150});
+    click({column, 280});
+    ASSERT_EQ(store.object_count, 1);
+    ASSERT_EQ(get_object_kind(1), kind_line);
+    // Without a repaint of the overview: the object came through the surface's paint.
+    EXPECT_GT(dark_in_overview_column(*o, x, y0, y1), (y1 - y0) / 2);
+
+    ObjectPaint erase;
+    erase.options.erase = true;
+    window->objektzeichnen(store.object_count, true, erase);
+    EXPECT_EQ(dark_in_overview_column(*o, x, y0, y1), 0);
+}
+
+TEST_F(OverviewTest, ActivationRepaintsOnlyAfterALossOfFocusAndKeysSetTheModifierFlags) {
+    state.view.sheet_view_on = 1;
+    trigger("GesamterPlan1");
+    TUebersicht* o = uebersicht();
+    ASSERT_TRUE(overview.overview_skip_activation_paint) << "shown, and painted by the show";
+    // A line the overview has not been told of, 100 mm into the sheet.
+    const double x = state.sheet.sheet_origin_x + 100;
+    const int column = int(std::lround((x - state.view.view_origin.x) / state.view.zoom_factor));
+    line(column, 20, column, 280);
+    const auto activate = [o](QEvent::Type type) {
+        QEvent e(type);
+        QCoreApplication::sendEvent(o, &e);
+    };
+    activate(QEvent::WindowActivate);
+    EXPECT_EQ(dark_in_overview_column(*o, x, 20, 80), 0) << "the activation right after the show paints nothing";
+    state.tool.ignore_next_surface_press = 0;
+    activate(QEvent::WindowDeactivate);
+    EXPECT_EQ(state.tool.ignore_next_surface_press, 1);
+    EXPECT_FALSE(overview.overview_skip_activation_paint);
+    activate(QEvent::WindowActivate);
+    EXPECT_GT(dark_in_overview_column(*o, x, 20, 80), 40) << "painted anew";
+
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        uint8_t shift, ctrl, alt;
+    };
+    const Key keys[] = {
+        {Qt::Key_Shift, Qt::ShiftModifier, 1, 0, 0},
+        {Qt::Key_Control, Qt::ControlModifier, 0, 1, 0},
+        {Qt::Key_Alt, Qt::AltModifier, 0, 0, 1},
+        {Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier, 0, 0, 0},
+        {Qt::Key_A, Qt::NoModifier, 0, 0, 0},
+    };
+    for (const Key& k : keys) {
+        SCOPED_TRACE(int(k.key));
+        state.tool.shift_held = state.tool.ctrl_held = state.tool.alt_held = 0;
+        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers);
+        QCoreApplication::sendEvent(o, &press);
+        EXPECT_EQ(state.tool.shift_held, k.shift);
+        EXPECT_EQ(state.tool.ctrl_held, k.ctrl);
+        EXPECT_EQ(state.tool.alt_held, k.alt);
+    }
+    state.tool.dialog_just_closed = 0;
+    o->move(o->pos() + QPoint(10, 10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.tool.dialog_just_closed, 1) << "moved over the surface";
+    trigger("GesamterPlan1");
+    EXPECT_EQ(state.tool.ignore_next_surface_press, 0) << "closed";
+}
+
+TEST(OverviewFitTest, RulerSpacingsOfTheImperialUnits) {
+    test::reset_model();
+    state.sheet.drawing_scale = 1;
+    struct Case {
+        uint8_t unit;
+        uint8_t decimal;
+        double zoom;
+        double label, value_step;
+        int per_label, per_middle;
+    };
+    const Case cases[] = {
+        // Inches in binary fractions: 25.4 / 2048 pixels doubled to 36 or more.
+        {5, 0, 1, 25.4 / 2048 * 4096, 2, 16, 8},
+        {5, 0, 0.1, 254.0 / 2048 * 512, 0.25, 16, 8},
+        // Miles: steps of ten once a whole mile is reached.
+        {8, 0, 100000, 1609000.0 / 100000 * 10, 10, 16, 8},
+        // Inches in decimals.
+        {5, 1, 1, 25.4, 1, 10, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.unit) * 10 + c.decimal);
+        state.sheet.display_unit = c.unit;
+        state.dimension.current_dimension_settings.decimal_imperial = c.decimal;
+        const RulerSpacings r = ruler_spacings(c.zoom);
+        EXPECT_NEAR(r.label, c.label, 1e-6);
+        EXPECT_NEAR(r.value_step, c.value_step, 1e-12);
+        EXPECT_EQ(r.minors_per_label, c.per_label);
+        EXPECT_EQ(r.minors_per_middle, c.per_middle);
+        EXPECT_NEAR(r.minor * c.per_label, r.label, 1e-9);
+    }
+    // Labels as binary fractions of the unit.
+    state.sheet.display_unit = 5;
+    state.dimension.current_dimension_settings.decimal_imperial = 0;
+    EXPECT_EQ(overview_ruler_label(0.125), format_imperial_fraction(1250));
+    EXPECT_NE(overview_ruler_label(0.125).find("1/8"), std::string::npos);
+    EXPECT_EQ(overview_ruler_label(-2.5), format_imperial_fraction(-25000));
+    EXPECT_EQ(overview_ruler_label(0), "0");
+    state.dimension.current_dimension_settings.decimal_imperial = 1;
+    EXPECT_EQ(overview_ruler_label(1.23456), float_to_text(1.235));
+    test::reset_model();
 }
 
 TEST(OverviewFitTest, SheetAndDrawingSpace) {

@@ -21,6 +21,7 @@
 #include "platform/metafile_player.h"
 #include "platform/qt_canvas.h"
 #include "render/renderer.h"
+#include "crafted_pictures.h"
 #include "render_pass.h"
 #include "test_support.h"
 
@@ -212,39 +213,8 @@ TEST(MetafilePlayerTest, UnknownAndDamagedRecordsAreSkipped) {
     EXPECT_EQ(play_metafile(canvas, "not a metafile at all", {0, 0, 10, 10}), 0);
 }
 
-// A placeable Windows metafile written by hand: a blue brush, a rectangle.
-std::string fixture_wmf() {
-    std::string d;
-    auto u16 = [&](uint16_t v) {
-        d.push_back(char(v & 0xFF));
-        d.push_back(char(v >> 8));
-    };
-    auto u32 = [&](uint32_t v) {
-        u16(uint16_t(v & 0xFFFF));
-        u16(uint16_t(v >> 16));
-    };
-    // Placeable header: key, handle, box 0,0,1000,1000, 1000 units per inch.
-    u32(0x9AC6CDD7);
-    u16(0);
-    u16(0); u16(0); u16(1000); u16(1000);
-    u16(1000);
-    u32(0);
-    u16(0);
-    // Header.
-    u16(1); u16(9); u16(0x300); u32(0); u16(1); u32(0); u16(0);
-    // CreateBrushIndirect: solid blue.
-    u32(7); u16(0x02FC); u16(0); u32(0x00FF0000); u16(0);
-    // SelectObject 0.
-    u32(4); u16(0x012D); u16(0);
-    // Rectangle(100, 100, 500, 400): parameters bottom, right, top, left.
-    u32(7); u16(0x041B); u16(400); u16(500); u16(100); u16(100);
-    // EOF.
-    u32(3); u16(0);
-    return d;
-}
-
 TEST(MetafilePlayerTest, AWindowsMetafileDrawsInItsPlaceableBox) {
-    const std::string data = fixture_wmf();
+    const std::string data = test::one_inch_wmf();
     ASSERT_EQ(metafile_kind(data), MetafileKind::wmf);
     const QImage img = play(data);
     EXPECT_EQ(at(img, 30, 25), blue);
@@ -257,7 +227,7 @@ TEST(MetafilePlayerTest, AWindowsMetafileDrawsInItsPlaceableBox) {
 // outside the data, no endless play, whatever the records now claim.
 TEST(MetafilePlayerTest, RandomlyDamagedMetafilesPlaySafely) {
     std::mt19937 random(19);
-    const std::string fixtures[] = {fixture_emf(), fixture_wmf()};
+    const std::string fixtures[] = {fixture_emf(), test::one_inch_wmf()};
     for (int round = 0; round < 1500; ++round) {
         std::string data = fixtures[round % 2];
         const int changes = 1 + int(random() % 6);

@@ -100,7 +100,7 @@ TEST_F(StrokesTest, UserLineStylesComeFromTheLinesFile) {
     styles[2].name = "Einser";
     styles[2].lengths = {1, 1, 1, 1, 1, 1};
     ASSERT_TRUE(write_line_styles_file(styles));
-    init_line_style_table();
+    init_line_type_table();
     EXPECT_EQ(line_styles.user_line_style_names[1], "Lang-kurz");
     EXPECT_EQ(line_styles.line_style_table[12].lengths[0], 10);
     EXPECT_EQ(line_styles.line_style_table[12].total_length, 27);

@@ -6,13 +6,17 @@
 
 #include <QAction>
 #include <QDir>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include "../mainwindow/surface_input_fixture.h"
+#include "crafted_pictures.h"
 #include "files/drawing_format.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
@@ -21,11 +25,13 @@
 #include "model/selection.h"
 #include "model/tool_numbers.h"
 #include "model/undo.h"
+#include "platform/metafile_player.h"
 #include "symbols/bill_of_materials.h"
 #include "symbols/symbol_commands.h"
 #include "symbols/fill_panels.h"
 #include "symbols/symbol_converter.h"
 #include "symbols/symbol_file.h"
+#include "annotation/hatch_patterns.h"
 
 namespace zk::test {
 namespace {
@@ -44,6 +50,132 @@ protected:
         return n;
     }
 };
+
+void write_file(const QString& path, const std::string& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), qsizetype(bytes.size()));
+}
+
+// A catalogue archive of (name, contents) entries.
+std::string archive_of(const std::vector<std::pair<std::string, std::string>>& entries) {
+    ByteWriter out;
+    for (const auto& [name, contents] : entries) {
+        out.u8(uint8_t(name.size()));
+        out.raw(name);
+        out.u32(uint32_t(contents.size()));
+        out.raw(contents);
+    }
+    return out.bytes;
+}
+
+TEST_F(SymbolWindowTest, AMetafileOfTheCatalogueIsListedWithItsPictureAndDroppedAtItsSize) {
+    const QString folder = to_qstring(program_home()) + "/Metafiles";
+    QDir().mkpath(folder);
+    write_file(folder + "/Rechteck.wmf", one_inch_wmf());
+    write_file(folder + "/Leer.wmf", "kein Metafile");
+    settings.paths.path_symbols = from_qstring(folder);
+    window->action("Symbolmanager1")->trigger();
+    TSymbolCatalogue* panel = symbol_catalogue();
+    ASSERT_EQ(panel->Symbollistbox->count(), 1) << "a file that is no metafile is left out";
+    QListWidgetItem* item = panel->Symbollistbox->item(0);
+    EXPECT_EQ(item->text(), "Rechteck");
+    // The picture: the metafile stretched into the square inside a white border.
+    const QImage picture = item->icon().pixmap(symbol_preview_side, symbol_preview_side).toImage();
+    ASSERT_EQ(picture.size(), QSize(symbol_preview_side, symbol_preview_side));
+    EXPECT_EQ(QColor(picture.pixel(20, 17)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(picture.pixel(1, 1)), QColor(Qt::white));
+    EXPECT_EQ(QColor(picture.pixel(50, 50)), QColor(Qt::white));
+    panel->Symbollistbox->setCurrentItem(item);
+    panel->SymbollistboxClick();
+    EXPECT_FALSE(panel->CheckBox2->isEnabled()) << "a metafile keeps its size";
+
+    // Dropped on the surface: a metafile object of 25.4 mm, centred on the drop point, one undo step.
+    QMimeData data;
+    data.setData(symbol_mime_type, item->data(Qt::UserRole).toString().toUtf8());
+    const QPoint at(300, 250);
+    EXPECT_TRUE(handle_surface_drop(*window, data, at));
+    EXPECT_TRUE(take_shown_messages().empty());
+    ASSERT_EQ(live_count(), 1);
+    EXPECT_EQ(get_object_kind(store.object_count), kind_metafile);
+    EXPECT_TRUE(is_object_selected(store.object_count));
+    EXPECT_EQ(state.tool.tool_state, tool_select);
+    compute_selection_extents();
+    const TBox b = state.selection.selection_box;
+    EXPECT_NEAR(b.max_x - b.min_x, 25.4, 1e-6);
+    EXPECT_NEAR(b.max_y - b.min_y, 25.4, 1e-6);
+    const ViewTransform view = current_view();
+    EXPECT_NEAR((b.min_x + b.max_x) / 2, view.drawing_x(at.x()), 1e-6);
+    EXPECT_NEAR((b.min_y + b.max_y) / 2, view.drawing_y(at.y()), 1e-6);
+    undo_step();
+    EXPECT_EQ(live_count(), 0);
+}
+
+TEST_F(SymbolWindowTest, TheHatchListShowsEachPatternAndAClickMakesItTheCurrentOne) {
+    window->action("Symbolmanager1")->trigger();
+    THatchList* list = hatch_list();
+    ASSERT_NE(list, nullptr);
+    QListWidget* box = list->schraffurlistbox;
+    ASSERT_EQ(box->count(), 6);
+    // Pattern 1 hatches horizontally, pattern 2 vertically.
+    const auto lines = [box](int row) {
+        const QImage p = box->item(row)->icon().pixmap(box->iconSize()).toImage();
+        const auto dark = [&p](int x, int y) { return qGray(p.pixel(x, y)) < 128; };
+        bool full_row = false, full_column = false;
+        for (int y = 3; y < p.height() - 3; ++y) {
+            bool all = true;
+            for (int x = 3; x < p.width() - 3; ++x) all = all && dark(x, y);
+            full_row = full_row || all;
+        }
+        for (int x = 3; x < p.width() - 3; ++x) {
+            bool all = true;
+            for (int y = 3; y < p.height() - 3; ++y) all = all && dark(x, y);
+            full_column = full_column || all;
+        }
+        return std::make_pair(full_row, full_column);
+    };
+    EXPECT_EQ(box->item(0)->text(), "Windows-Standard 1");
+    EXPECT_EQ(lines(0), std::make_pair(true, false));
+    EXPECT_EQ(box->item(1)->text(), "Windows-Standard 2");
+    EXPECT_EQ(lines(1), std::make_pair(false, true));
+
+    box->setCurrentRow(2);
+    list->schraffurlistboxClick();
+    EXPECT_EQ(IniFile(hatch_file_path()).read_integer("Schraffuren", "Standard", -1), 2);
+    EXPECT_EQ(window->findChild<QComboBox*>("schraffuren_combobox")->currentIndex(), 2);
+    EXPECT_EQ(hatch_patterns.hatch_pattern->Name, "Windows-Standard 3");
+}
+
+TEST_F(SymbolWindowTest, TheSymbolDialogsUnpackTheArchiveOfEveryFolderTheyShow) {
+    QFile sym(to_qstring(program_home() + "/Symbole/Tisch.zks"));
+    ASSERT_TRUE(sym.open(QIODevice::ReadOnly));
+    const QByteArray tisch_bytes = sym.readAll();
+    const std::string tisch(tisch_bytes.constData(), size_t(tisch_bytes.size()));
+    const QString first = to_qstring(program_home()) + "/Erster", second = to_qstring(program_home()) + "/Zweiter";
+    for (const QString& folder : {first, second}) {
+        QDir().mkpath(folder);
+        write_file(folder + "/Symbole.zkk", archive_of({{"Tisch.zks", tisch}}));
+    }
+    take_shown_messages();
+    // The folder a dialog opens in, and a folder entered in it.
+    std::unique_ptr<QFileDialog> dialog(
+        make_symbol_file_dialog({FileDialogKind::Open, "Symbol laden", from_qstring(first), ""}, window.get()));
+    EXPECT_TRUE(QFile::exists(first + "/Tisch.zks"));
+    EXPECT_FALSE(QFile::exists(first + "/Symbole.zkk"));
+    EXPECT_TRUE(QFile::exists(second + "/Symbole.zkk"));
+    emit dialog->directoryEntered(second);
+    EXPECT_TRUE(QFile::exists(second + "/Tisch.zks"));
+    EXPECT_FALSE(QFile::exists(second + "/Symbole.zkk"));
+    EXPECT_TRUE(take_shown_messages().empty());
+
+    // An entry that would leave the folder: said, and nothing written outside.
+    write_file(second + "/Symbole.zkk", archive_of({{"../x.zks", tisch}}));
+    std::unique_ptr<QFileDialog> saving(
+        make_symbol_file_dialog({FileDialogKind::Save, "Symbol speichern", from_qstring(second), ""}, window.get()));
+    EXPECT_EQ(take_shown_messages().size(), 1u);
+    EXPECT_FALSE(QFile::exists(to_qstring(program_home()) + "/x.zks"));
+    EXPECT_EQ(saving->acceptMode(), QFileDialog::AcceptSave);
+}
 
 TEST_F(SymbolWindowTest, SaveAndLoadThroughTheMenu) {
     line(100, 200, 150, 230);

@@ -26,7 +26,9 @@
 
 #include "../mainwindow/surface_input_fixture.h"
 #include "annotation/hatch_patterns.h"
+#include "files/drawing_writer.h"
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/document_commands.h"
 #include "mainwindow/property_bars.h"
 #include "mainwindow/spin_edit.h"
 #include "model/accessors.h"
@@ -200,6 +202,53 @@ TEST_F(StyleDialogsTest, AUserLineStyleShowsItsDashesOnADrawnLineAndSurvivesARes
     EXPECT_EQ(shown[1], -10);
 }
 
+// A new or an opened drawing starts with line style 1 and the table of
+// "Linien.ini": what was changed and not kept goes, in the table, the
+// main window's lists and the open line-style window's preview alike.
+TEST_F(StyleDialogsTest, ANewOrOpenedDrawingStartsWithLineStyleOneAndTheFilesTable) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string drawing = from_qstring(folder.filePath("plan.ZKZ"));
+    line(100, 200, 400, 200);
+    ASSERT_TRUE(write_drawing_file(drawing));
+    trigger("EigeneLinienstile1");
+    ASSERT_NE(linien_form, nullptr);
+    const QImage from_file = linien_form->LinienVorschau->pixmap().toImage();
+    auto* list = window->findChild<QComboBox*>("ComboBox6");
+    ASSERT_NE(list, nullptr);
+
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"new drawing", [this] { trigger("Neu1"); }},
+        {"opened by name", [&] { EXPECT_TRUE(open_drawing_by_name(*window, drawing)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Style 6 chosen in the list; user style 1 changed but not kept.
+        emit list->activated(5);
+        ASSERT_EQ(state.attributes.current_line_style, 6);
+        UserLineStyles changed = current_user_line_styles();
+        changed[1].lengths = {20, 10, 20, 10, 20, 10};
+        changed[1].name = "Vergessen";
+        set_user_line_styles(changed);
+        RenderLines();
+        ASSERT_NE(linien_form->LinienVorschau->pixmap().toImage(), from_file);
+        state.document.drawing_modified = 0;
+
+        c.start();
+        settle();
+        EXPECT_EQ(state.attributes.current_line_style, 1);
+        EXPECT_EQ(list->currentIndex(), 0);
+        EXPECT_EQ(line_styles.line_style_table[12].lengths, (std::array<double, 6>{2, 2, 2, 2, 2, 2}));
+        EXPECT_EQ(list->itemText(11), "Selbstdefiniert 1");
+        EXPECT_EQ(linien_form->LinienVorschau->pixmap().toImage(), from_file) << "the preview drawn anew";
+    }
+    linien_form->BitBtn2->click();
+}
+
 TEST_F(StyleDialogsTest, LengthsAreRoundedHalvesToEvenAndHeldInRange) {
     trigger("EigeneLinienstile1");
     struct Case {
@@ -286,6 +335,46 @@ TEST_F(StyleDialogsTest, EditingAHatchPatternChangesTheHatchedShapeAndSurvivesAR
     hatched_rectangle({100, 100}, {220, 180});
     EXPECT_TRUE(any_full_red_column(110, 110, 210, 170));
     EXPECT_FALSE(any_full_red_row(110, 110, 210, 170));
+}
+
+// The preview shows every direction of the pattern while "Muster
+// kombiniert darstellen" is checked, else only the direction of the tab.
+TEST_F(StyleDialogsTest, TheCombinedPreviewShowsEveryDirectionTheTabPreviewOnlyItsOwn) {
+    run_modal("Schraffur1", schraffur_dlg, [this] {
+        Tschraffur_dlg& d = *schraffur_dlg;
+        d.bezeichnung_combo->setCurrentIndex(d.bezeichnung_combo->findText("Windows-Standard 1"));
+        d.bezeichnung_comboChange();
+        // Direction 3 (90 degrees) gets its first line beside the horizontal lines of direction 1.
+        d.TabControl1->setCurrentIndex(2);
+        ASSERT_EQ(d.shown_direction, 3);
+        ASSERT_FALSE(d.Linie[0]->isChecked());
+        d.Linie[0]->click();
+        ASSERT_EQ(hatch_patterns.hatch_pattern->Richtung[3].Linien[1].Aktiv, 1);
+        const auto lines_shown = [&d] {
+            const QImage image = d.vorschau_paintbox->pixmap().toImage();
+            const auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+            bool row = false, column = false;
+            for (int i = 5; i < image.width() - 5; ++i) {
+                bool full_row = true, full_column = true;
+                for (int j = 5; j < image.width() - 5; ++j) {
+                    full_row = full_row && dark(j, i);
+                    full_column = full_column && dark(i, j);
+                }
+                row = row || full_row;
+                column = column || full_column;
+            }
+            return std::make_pair(row, column);
+        };
+        ASSERT_TRUE(d.Kombination->isChecked());
+        EXPECT_EQ(lines_shown(), std::make_pair(true, true)) << "both directions";
+        d.Kombination->click();
+        EXPECT_EQ(lines_shown(), std::make_pair(false, true)) << "only the tab's direction";
+        d.TabControl1->setCurrentIndex(0);
+        EXPECT_EQ(lines_shown(), std::make_pair(true, false)) << "the first tab's direction";
+        d.Kombination->click();
+        EXPECT_EQ(lines_shown(), std::make_pair(true, true));
+        d.BitBtn2->click();
+    });
 }
 
 TEST_F(StyleDialogsTest, ANewPatternIsOfferedForDeletionOnCancel) {

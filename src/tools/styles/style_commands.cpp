@@ -3,6 +3,7 @@
 #include <array>
 
 #include "mainwindow/main_menu.h"
+#include "mainwindow/tool_dispatch.h"
 #include "tools/styles/hatch_dialog.h"
 #include "tools/styles/line_style_form.h"
 #include "tools/styles/texture_dialog.h"
@@ -13,6 +14,7 @@ void install_style_commands(TFenster& window) {
     register_texture_dialog();
     register_line_style_form();
     register_hatch_windows();
+    dispatch_hooks.render_line_previews = &RenderLines;
     const std::array rows{
         MenuCommand{"Optionen1", "EigeneLinienstile1", "Eigene Linienstile...", "",
                     [](TFenster&) { show_line_style_form(); }, 541},
@@ -28,5 +30,7 @@ void install_style_commands(TFenster& window) {
     };
     add_menu_commands(window, rows);
 }
+
+void uninstall_style_commands() { dispatch_hooks.render_line_previews = nullptr; }
 
 }  // namespace zk
