@@ -17,6 +17,7 @@
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
 #include "mainwindow/main_menu.h"
+#include "mainwindow/parameter_fields.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_palettes.h"
 #include "model/settings.h"
@@ -412,7 +413,7 @@ void TRasterdialog::follow_angle_grid() {
 
 void TRasterdialog::scale_box_clicked() {
     if (filling_) return;
-    const double to_real = state.sheet.display_unit_factor * state.sheet.drawing_scale;
+    const double to_real = state.sheet.display_unit_factor * length_scale();
     const auto convert = [](TFSpinEdit* field, double factor) {
         field->setValue(float(std::nearbyint(double(field->Value()) * factor * 10000) / 10000));
     };
@@ -434,7 +435,7 @@ void TRasterdialog::FormShow() {
     edit1->setValue(state.snap.grid_angle);
     CheckBox2->setChecked(state.snap.grid_angle != 0);
     edit1->setEnabled(state.snap.grid_angle != 0);
-    const double to_real = state.sheet.display_unit_factor * state.sheet.drawing_scale;
+    const double to_real = state.sheet.display_unit_factor * length_scale();
     if (settings.grid_follows_scale) {
         edit2->setValue(float(state.snap.grid_spacing_x));
         edit4->setValue(float(state.snap.grid_spacing_y));
@@ -465,7 +466,7 @@ bool TRasterdialog::OKClick() {
     const double y = checked_value(edit4, 0.00001, 1000000);
     const double step = checked_value(edit3, 0, 90);
     state.snap.grid_angle = float(angle);
-    const double to_real = state.sheet.display_unit_factor * state.sheet.drawing_scale;
+    const double to_real = state.sheet.display_unit_factor * length_scale();
     const bool real = CheckBox1->isChecked() && to_real > 0;
     settings.grid_follows_scale = !real;
     state.snap.grid_spacing_x = real ? x / to_real : x;

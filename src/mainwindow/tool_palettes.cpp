@@ -272,25 +272,25 @@ const ToolGroupRow group_buttons[] = {
 };
 
 const CommandButtonRow command_buttons[] = {
-    {"Panel3", "ToolButton1", "new_drawing.svg", "Neue Zeichnung", 10101, "&Neue Zeichnung ", nullptr, "Projektoptionen1"},
-    {"Panel3", "ToolButton2", "open_drawing.svg", "Laden", 10102, "Zeichnung &öffnen...", nullptr, nullptr},
-    {"Panel3", "toolbutton3", "save_drawing.svg", "Speichern", 10104, "Zeichnung &speichern", "Zeichnung speichern &unter...",
+    {"Panel3", "ToolButton1", "new_drawing.svg", "Neue Zeichnung", 10101, "Neu1", nullptr, "Projektoptionen1"},
+    {"Panel3", "ToolButton2", "open_drawing.svg", "Laden", 10102, "ffnen1", nullptr, nullptr},
+    {"Panel3", "toolbutton3", "save_drawing.svg", "Speichern", 10104, "Sichern1", "Sichernunter1",
      "Speichern1"},
-    {"Panel3", "ToolButton4", "print.svg", "Drucken", 10112, "&Drucken...", nullptr, "DruckerInstallation1"},
-    {"Panel3", "ToolButton138", "cut.svg", "Ausschneiden", 10203, "&Ausschneiden", nullptr, "Zwischenablage1"},
-    {"Panel3", "ToolButton139", "copy.svg", "Kopieren", 10204, "&Kopieren", nullptr, "Zwischenablage1"},
-    {"Panel3", "ToolButton140", "paste.svg", "Einfügen", 10205, "&Einfügen", nullptr, "Zwischenablage1"},
+    {"Panel3", "ToolButton4", "print.svg", "Drucken", 10112, "Drucken1", nullptr, "DruckerInstallation1"},
+    {"Panel3", "ToolButton138", "cut.svg", "Ausschneiden", 10203, "Ausschneiden1", nullptr, "Zwischenablage1"},
+    {"Panel3", "ToolButton139", "copy.svg", "Kopieren", 10204, "Kopieren1", nullptr, "Zwischenablage1"},
+    {"Panel3", "ToolButton140", "paste.svg", "Einfügen", 10205, "Einfgen1", nullptr, "Zwischenablage1"},
     {"Panel3", "ToolButton21", "undo.svg", "Schritt zurück", 10201, nullptr, nullptr, nullptr},
     {"Panel3", "ToolButton22", "redo.svg", "Schritt vor", 10202, nullptr, nullptr, nullptr},
-    {"Lupenpanel", "ToolButton8", "show_whole_sheet.svg", "Gesamtes Blatt zeigen", 10706, "&Gesamtes Blatt", nullptr, nullptr},
-    {"Lupenpanel", "ToolButton75", "show_all.svg", "Alles Zeigen", 10705, "Aktuelle &Ebene zeigen", nullptr, nullptr},
-    {"Lupenpanel", "ToolButton143", "drawing_overview.svg", "Zeichnungsübersicht", 10707, "&Zeichnungsübersicht...", nullptr, nullptr},
-    {"pfeilpanel", "Toolbutton144", "delete.svg", "Löschen", 10209, "&Löschen", nullptr, nullptr},
-    {"pfeilpanel", "toolbutton124", "bring_to_front.svg", "Nach vorne bringen", 10214, "Nach &vorne bringen", nullptr, nullptr},
-    {"pfeilpanel", "Toolbutton134", "send_to_back.svg", "Nach hinten bringen", 10214, "Nach &hinten bringen", nullptr, nullptr},
-    {"pfeilpanel", "Toolbutton136", "group.svg", "Gruppieren", 10211, "Gruppieren", nullptr, nullptr},
-    {"pfeilpanel", "Toolbutton137", "ungroup.svg", "Gruppe auflösen", 10212, "Gruppe auflösen", nullptr, nullptr},
-    {"ToolBar15_tastatur", "ToolButton83", "numeric_input.svg", "Numerische Eingabe ", 3, "Tastatureingabe an/aus", nullptr, nullptr},
+    {"Lupenpanel", "ToolButton8", "show_whole_sheet.svg", "Gesamtes Blatt zeigen", 10706, "GesamtesBlatt1", nullptr, nullptr},
+    {"Lupenpanel", "ToolButton75", "show_all.svg", "Alles Zeigen", 10705, "AllesZeigen1", nullptr, nullptr},
+    {"Lupenpanel", "ToolButton143", "drawing_overview.svg", "Zeichnungsübersicht", 10707, "GesamterPlan1", nullptr, nullptr},
+    {"pfeilpanel", "Toolbutton144", "delete.svg", "Löschen", 10209, "MarkiertenBereich1", nullptr, nullptr},
+    {"pfeilpanel", "toolbutton124", "bring_to_front.svg", "Nach vorne bringen", 10214, "Nachvornebringen1", nullptr, nullptr},
+    {"pfeilpanel", "Toolbutton134", "send_to_back.svg", "Nach hinten bringen", 10214, "Nachhintenbringen1", nullptr, nullptr},
+    {"pfeilpanel", "Toolbutton136", "group.svg", "Gruppieren", 10211, "Gruppieren1", nullptr, nullptr},
+    {"pfeilpanel", "Toolbutton137", "ungroup.svg", "Gruppe auflösen", 10212, "Gruppeauflsen1", nullptr, nullptr},
+    {"ToolBar15_tastatur", "ToolButton83", "numeric_input.svg", "Numerische Eingabe ", 3, "Tastatureingabeanaus1", nullptr, nullptr},
 };
 
 const SwitchButtonRow display_switches[] = {
@@ -317,14 +317,10 @@ const SwitchButtonRow snap_switches[] = {
     {"ToolBar5_fangen", "ToolButton47", "snap_nearest_on_edge.svg", "Fangen auf Kanten", 507},
 };
 
-// The menu command of that caption, nullptr when the window has none yet.
-// The popup menus' entries are no buttons' commands.
-const MenuCommand* command_by_caption(const char* caption) {
-    if (!caption) return nullptr;
-    for (const MenuCommand* c : main_menu_commands())
-        if (!is_popup_row(*c) && std::strcmp(c->caption, caption) == 0) return c;
-    return nullptr;
-}
+// The menu command of that name, nullptr when the window has none yet. By
+// name, never by caption: captions repeat across menus ("&Ausschneiden" of the
+// edit menu and of the frame cut-out).
+const MenuCommand* command_named(const char* name) { return name ? find_menu_command(name) : nullptr; }
 
 bool command_enabled(const MenuCommand* c) {
     if (!c || !Fenster) return false;
@@ -725,13 +721,13 @@ void install_tool_palettes(TFenster& window) {
             if (QWidget* panel = coord_entry_panel()) new PanelSwitchFollower(b, panel);
         }
         // A command that does not exist yet leaves its button disabled.
-        b->setEnabled(command_by_caption(row.command) || command_by_caption(row.fallback));
+        b->setEnabled(command_named(row.command) || command_named(row.fallback));
         QObject::connect(b, &QToolButton::clicked, &window, [b, r, panel_switch] {
             if (!help_step(b, r->help, false)) {
                 // The select bar's commands act on the selection an open transform panel previews.
                 if (std::strcmp(r->panel, "pfeilpanel") == 0) call_hook(dispatch_hooks.cancel_transform_panel, true);
-                const MenuCommand* c = command_by_caption(r->command);
-                if ((!c || !command_enabled(c)) && r->fallback) c = command_by_caption(r->fallback);
+                const MenuCommand* c = command_named(r->command);
+                if ((!c || !command_enabled(c)) && r->fallback) c = command_named(r->fallback);
                 if (c && Fenster) run_menu_command(*Fenster, *c);
             }
             if (panel_switch) sync_coord_entry_switch(b);

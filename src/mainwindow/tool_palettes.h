@@ -75,8 +75,8 @@ struct CommandButtonRow {
     const char* icon;
     const char* hint;
     int32_t help;
-    const char* command;      // caption of the menu command it runs
-    const char* fallback;     // a second caption tried when the first is disabled or missing
+    const char* command;      // name of the menu command it runs
+    const char* fallback;     // a second command's name tried when the first is disabled or missing
     const char* right_click;  // name of the settings command of a right click, nullptr none
 };
 std::span<const CommandButtonRow> command_button_rows();

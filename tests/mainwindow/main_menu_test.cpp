@@ -74,9 +74,8 @@ TEST_F(MainMenuTest, NoCommandIsReachableOnlyThroughTheHiddenMenu) {
         if (b.start_command && window->findChild<QToolButton*>(b.name)) by_button.insert(b.start_command);
     for (const CommandButtonRow& b : command_button_rows()) {
         if (!window->findChild<QToolButton*>(b.name)) continue;
-        for (const MenuCommand* c : main_menu_commands())
-            if ((b.command && std::string(c->caption) == b.command) || (b.fallback && std::string(c->caption) == b.fallback))
-                by_button.insert(c->name);
+        for (const char* name : {b.command, b.fallback})
+            if (name) by_button.insert(name);
     }
     for (const MenuCommand* c : main_menu_commands()) {
         SCOPED_TRACE(c->name);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QStringList>
+#include <QTimer>
 
 #include "files/drawing_file_hooks.h"
 #include "mainwindow/fenster.h"
@@ -46,6 +48,7 @@ protected:
         take_opened_files();
     }
     void TearDown() override {
+        drop_dialog_actions();
         window.reset();
         script_message_answers({});
         take_shown_messages();
@@ -72,8 +75,36 @@ protected:
         settings = SettingsStore{};
     }
 
+    // Acts on the next modal dialog once it shows; fails the test when the
+    // action runs with no dialog open or the dialog never opens.
+    void on_dialog(std::function<void(QWidget*)> act) {
+        auto timer = std::make_unique<QTimer>();
+        timer->setSingleShot(true);
+        QObject::connect(timer.get(), &QTimer::timeout, [act] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (d == nullptr) {
+                ADD_FAILURE() << "no dialog opened";
+                return;
+            }
+            act(d);
+        });
+        timer->start(0);
+        dialog_actions_.push_back(std::move(timer));
+    }
+
+    // An action still waiting for its dialog fails the test and is dropped
+    // with it, so it never acts on the next test's window.
+    void drop_dialog_actions() {
+        for (const auto& t : dialog_actions_)
+            if (t->isActive()) ADD_FAILURE() << "a dialog the test waited for never opened";
+        dialog_actions_.clear();
+    }
+
     std::unique_ptr<TFenster> window;
     std::vector<std::string> start_messages;
+
+private:
+    std::vector<std::unique_ptr<QTimer>> dialog_actions_;
 };
 
 }  // namespace zk::test

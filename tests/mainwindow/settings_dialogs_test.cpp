@@ -17,6 +17,8 @@
 
 #include <functional>
 
+#include <gtest/gtest-spi.h>
+
 #include "main_window_fixture.h"
 #include "mainwindow/drawing_options.h"
 #include "mainwindow/settings_dialogs.h"
@@ -37,14 +39,6 @@ void click_radio(QWidget* d, const char* name) {
 
 class SettingsDialogsTest : public MainWindowTest {
 protected:
-    // Acts on the next modal dialog once it shows.
-    static void on_dialog(std::function<void(QWidget*)> act) {
-        QTimer::singleShot(0, [act] {
-            QWidget* d = QApplication::activeModalWidget();
-            ASSERT_NE(d, nullptr);
-            act(d);
-        });
-    }
     static void click(QWidget* d, const char* name) {
         auto* b = d->findChild<QAbstractButton*>(name);
         ASSERT_NE(b, nullptr) << name;
@@ -218,6 +212,24 @@ TEST_F(SettingsDialogsTest, RightClicksOnGridSnapAndSaveButtonsOpenTheirSettings
     }
 }
 
+// A dialog that never opens fails the test that waited for it, and its
+// action is dropped rather than left to act on a later window.
+TEST_F(SettingsDialogsTest, AWaitedDialogThatNeverOpensFailsItsTestAndLeavesNothingPending) {
+    ASSERT_NE(start(), nullptr);
+    bool acted = false;
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        on_dialog([&acted](QWidget*) { acted = true; });
+        drop_dialog_actions();  // as the test's end does
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("never opened"), std::string::npos);
+    QApplication::processEvents();
+    EXPECT_FALSE(acted);
+}
+
 // Leaving the snap dialog with snapping off disables the snap buttons; the
 // radius field follows the switch.
 TEST_F(SettingsDialogsTest, SnapSwitchOffDisablesTheSnapButtons) {
@@ -251,6 +263,23 @@ TEST_F(SettingsDialogsTest, GridSpacingTypedInRealUnitsIsHeldInSheetMillimetres)
     trigger("Raster1");
     EXPECT_DOUBLE_EQ(state.snap.grid_spacing_x, 10);
     EXPECT_FALSE(settings.grid_follows_scale);
+}
+
+// On a layer with a scale of its own the real-world spacing is taken at that
+// scale, as the layer change keeps it: 1 m at 1:50 is 20 sheet millimetres.
+TEST_F(SettingsDialogsTest, GridSpacingInRealUnitsFollowsTheCurrentLayersScale) {
+    ASSERT_NE(start(), nullptr);
+    set_unit(3, "m", 0.001);
+    state.sheet.drawing_scale = 100;
+    state.layers.layer_scales[state.layers.current_layer] = 50;
+    on_dialog([](QWidget* d) {
+        auto* real = d->findChild<QCheckBox*>("CheckBox1");
+        if (!real->isChecked()) real->click();
+        d->findChild<QLineEdit*>("edit2")->setText("1");
+        click(d, "Button1");
+    });
+    trigger("Raster1");
+    EXPECT_DOUBLE_EQ(state.snap.grid_spacing_x, 20);
 }
 
 TEST_F(SettingsDialogsTest, SelectionDialogAllLayersDisablesThePickOption) {

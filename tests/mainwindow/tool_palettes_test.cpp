@@ -175,17 +175,25 @@ TEST_F(PaletteTest, HelpModeShowsTheTopicAndChangesNothing) {
     EXPECT_TRUE(QString::fromStdString(opened[1]).endsWith("1650.html"));
 }
 
-TEST_F(PaletteTest, ButtonsWhoseCommandIsMissingAreDisabled) {
+// The buttons name their commands: a caption repeated in another menu (the
+// frame cut-out's "&Ausschneiden", the symbol menu's "&Speichern...") never
+// takes a button over. A named command carries the button's help topic; a
+// button whose commands are missing is disabled.
+TEST_F(PaletteTest, ButtonsRunTheCommandsTheyNameAndAreDisabledWithoutThem) {
     for (const CommandButtonRow& row : command_button_rows()) {
+        SCOPED_TRACE(row.name);
         QToolButton* b = button(row.name);
         ASSERT_NE(b, nullptr);
-        const bool undo_redo = std::string(row.name) == "ToolButton21" || std::string(row.name) == "ToolButton22";
-        bool found = false;
-        for (const char* caption : {row.command, row.fallback})
-            if (caption)
-                for (const MenuCommand* c : main_menu_commands()) found = found || std::string(c->caption) == caption;
-        if (!undo_redo && !found) {
-            EXPECT_FALSE(b->isEnabled()) << row.name;
+        if (!row.command) continue;  // undo and redo run the undo list
+        const MenuCommand* command = find_menu_command(row.command);
+        const MenuCommand* fallback = row.fallback ? find_menu_command(row.fallback) : nullptr;
+        if (command) {
+            EXPECT_EQ(command->help_topic, row.help);
+            EXPECT_FALSE(is_popup_row(*command));
+        }
+        if (fallback) EXPECT_FALSE(is_popup_row(*fallback));
+        if (!command && !fallback) {
+            EXPECT_FALSE(b->isEnabled());
         }
     }
 }

@@ -110,14 +110,6 @@ protected:
         a->setEnabled(true);
         a->trigger();
     }
-    // Acts on the next modal dialog once it shows.
-    static void on_dialog(std::function<void(QWidget*)> act) {
-        QTimer::singleShot(0, [act] {
-            QWidget* d = QApplication::activeModalWidget();
-            ASSERT_NE(d, nullptr);
-            act(d);
-        });
-    }
     template <class T>
     static T* child(QWidget* parent, const char* name) {
         T* w = parent->findChild<T*>(name);

@@ -398,9 +398,9 @@ TEST_F(StoreChangesTest, EveryMenuRow) {
 }
 
 TEST_F(StoreChangesTest, EveryButtonAndBarControl) {
-    std::vector<std::string> document_captions;
+    std::vector<std::string> document_commands;
     for (const MenuCommand* c : main_menu_commands())
-        if (document_row(*c)) document_captions.push_back(c->caption);
+        if (document_row(*c)) document_commands.push_back(c->name);
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
         QWidget* up = b;
         while (up && !qobject_cast<QDialog*>(up)) up = up->parentWidget();
@@ -410,7 +410,7 @@ TEST_F(StoreChangesTest, EveryButtonAndBarControl) {
         bool document = false;
         for (const CommandButtonRow& r : command_button_rows())
             if (name == r.name && r.command)
-                for (const std::string& caption : document_captions) document = document || caption == r.command;
+                for (const std::string& command : document_commands) document = document || command == r.command;
         if (document) continue;
         check("button " + name, [&] {
             command_state_pass();
