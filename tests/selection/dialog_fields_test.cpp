@@ -23,6 +23,8 @@
 
 #include "../mainwindow/main_window_fixture.h"
 #include "mainwindow/colour_swatch.h"
+#include "pictures/bitmap_status.h"
+#include "tools/styles/hatch_dialog.h"
 #include "mainwindow/dialog_binding.h"
 #include "mainwindow/drawing_info_form.h"
 #include "mainwindow/load_abort_dialog.h"
@@ -106,6 +108,8 @@ std::vector<DialogCase> dialog_cases() {
         {"TDateneingabe", [](QWidget* p) { return new TDateneingabe(p); }, {}},
         // Buttons only.
         {"TLadenabbruch", [](QWidget* p) { return new TLadenabbruch(p); }, {}, false},
+        // The progress window of the raster commands: a bar, a count, buttons.
+        {"TBitmapstatus", [](QWidget* p) { return new TBitmapstatus(p); }, {}, false},
     };
 }
 
