@@ -413,8 +413,7 @@ TEST_P(StoreChangesSlice, EveryMenuRow) {
     EXPECT_GT(changes_seen, 15 / int(slice_count));  // more than 15 in all
 }
 
-TEST_P(StoreChangesSlice, EveryButtonAndBarControl) {
-    size_t number = 0;
+TEST_F(StoreChangesTest, EveryButtonAndBarControl) {
     std::vector<std::string> document_captions;
     for (const MenuCommand* c : main_menu_commands())
         if (document_row(*c)) document_captions.push_back(c->caption);
@@ -428,14 +427,14 @@ TEST_P(StoreChangesSlice, EveryButtonAndBarControl) {
         for (const CommandButtonRow& r : command_button_rows())
             if (name == r.name && r.command)
                 for (const std::string& caption : document_captions) document = document || caption == r.command;
-        if (document || !mine(number)) continue;
+        if (document) continue;
         check("button " + name, [&] {
             command_state_pass();
             if (b->isEnabled()) b->click();
         }, steps_of(name));
     }
     for (QComboBox* box : window->findChildren<QComboBox*>()) {
-        if (box->count() < 2 || !mine(number)) continue;
+        if (box->count() < 2) continue;
         check("list " + box->objectName().toStdString(), [box] {
             const int i = (box->currentIndex() + 1) % box->count();
             box->setCurrentIndex(i);
@@ -443,12 +442,12 @@ TEST_P(StoreChangesSlice, EveryButtonAndBarControl) {
         });
     }
     for (QAbstractSlider* slider : window->findChildren<QAbstractSlider*>()) {
-        if (!slider->objectName().startsWith("TrackBar") || !mine(number)) continue;
+        if (!slider->objectName().startsWith("TrackBar")) continue;
         check("slider " + slider->objectName().toStdString(), [slider] {
             slider->setValue(slider->value() == slider->maximum() ? slider->minimum() : slider->maximum());
         });
     }
-    EXPECT_GE(changes_seen, 1);  // more than 3 in all
+    EXPECT_GT(changes_seen, 3);
 }
 
 TEST_P(StoreChangesSlice, EveryKey) {
