@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,11 +59,16 @@ TDateneingabe::TDateneingabe(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Antwort);
     layout->addWidget(OK, 0, Qt::AlignRight);
     resize(360, 120);
+    binding_.text("Antwort", answer);
     connect(OK, &QPushButton::clicked, this, &QDialog::accept);
+    // However the window closes, the answer is what the field holds.
+    connect(this, &QDialog::finished, this, [this] { binding_.copy_out(); });
 }
 
 void TDateneingabe::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    binding_.copy_in();
     Antwort->setFocus();
 }
 
@@ -70,9 +76,9 @@ std::string ask_text(const std::string& caption, const std::string& question) {
     if (!Dateneingabe) return {};
     Dateneingabe->setWindowTitle(q(caption));
     Dateneingabe->Frage->setText(q(question));
-    Dateneingabe->Antwort->clear();
+    Dateneingabe->answer.clear();
     Dateneingabe->exec();
-    return from_qstring(Dateneingabe->Antwort->text());
+    return Dateneingabe->answer;
 }
 
 void register_input_window() {

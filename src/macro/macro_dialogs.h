@@ -14,6 +14,7 @@
 
 #include <QDialog>
 
+#include "mainwindow/dialog_binding.h"
 #include "macro/macro_interpreter.h"
 
 class QLabel;
@@ -29,9 +30,14 @@ public:
     QLabel* Frage = nullptr;
     QLineEdit* Antwort = nullptr;
     QPushButton* OK = nullptr;  // "&OK"
+    // The answer in the field: shown with the window, read back when it closes.
+    std::string answer;
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    DialogBinding binding_{this};
 };
 
 extern TDateneingabe* Dateneingabe;

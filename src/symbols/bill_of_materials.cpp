@@ -387,30 +387,26 @@ TSymbolinfo::TSymbolinfo(QWidget* parent) : QDialog(parent) {
     connect(ok, &QPushButton::clicked, this, &TSymbolinfo::Button1Click);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, [] { show_help_topic(10501); });
+    binding_.text("Edit1", info_.name)
+        .text("Edit2", info_.description)
+        .text("Edit3", info_.material)
+        .text("Edit4", info_.weight)
+        .text("Edit5", info_.price)
+        .combo_index("ComboBox1", info_.weight_unit)
+        .combo_index("ComboBox2", info_.currency)
+        .text("Edit6", path_);
 }
 
 void TSymbolinfo::show_for(const std::string& path) {
-    Edit6->setText(to_qstring(path));
+    path_ = path;
     base_ = symbol_base_name(path);
-    const SymbolInfo s = read_symbol_info(base_);
-    Edit1->setText(to_qstring(s.name));
-    Edit2->setText(to_qstring(s.description));
-    Edit3->setText(to_qstring(s.material));
-    Edit4->setText(to_qstring(s.weight));
-    Edit5->setText(to_qstring(s.price));
-    ComboBox1->setCurrentIndex(s.weight_unit >= 0 && s.weight_unit <= 2 ? s.weight_unit : -1);
-    ComboBox2->setCurrentIndex(s.currency >= 0 && s.currency <= 3 ? s.currency : -1);
+    info_ = read_symbol_info(base_);
+    binding_.copy_in();
 }
 
 void TSymbolinfo::Button1Click() {
-    SymbolInfo s;
-    s.name = from_qstring(Edit1->text());
-    s.description = from_qstring(Edit2->text());
-    s.material = from_qstring(Edit3->text());
-    s.weight = from_qstring(Edit4->text());
-    s.price = from_qstring(Edit5->text());
-    s.weight_unit = ComboBox1->currentIndex();
-    s.currency = ComboBox2->currentIndex();
+    binding_.copy_out();
+    const SymbolInfo& s = info_;
     if (!base_.empty() && !write_symbol_info(base_, s))
         show_message("Die Symbolinformationen können nicht gespeichert werden.\r" + base_);
     accept();

@@ -17,6 +17,7 @@
 
 #include <QDialog>
 #include <QMainWindow>
+#include "mainwindow/dialog_binding.h"
 
 class QCheckBox;
 class QComboBox;
@@ -108,7 +109,9 @@ public:
     void Button1Click();
 
 private:
-    std::string base_;
+    std::string base_, path_;
+    SymbolInfo info_;
+    DialogBinding binding_{this};
 };
 
 }  // namespace zk

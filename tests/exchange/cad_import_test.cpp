@@ -281,7 +281,7 @@ TEST_F(CadImportTest, ExtensionsPickTheReaderAndDwgAndCgmAreRefused) {
     EXPECT_EQ(store.object_count, count);
 
     // No free layer: a message, nothing else.
-    for (int l = 1; l <= layer_count; ++l) state.layers.layer_names[size_t(l)] = "L" + std::to_string(l);
+    for (int l = 1; l <= layer_count; ++l) state.layers.layer_names[size_t(l)] = std::string("L").append(std::to_string(l));
     EXPECT_FALSE(import("/nowhere/plan.dxf"));
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>({msg_no_free_layer}));
 }

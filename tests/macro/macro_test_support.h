@@ -96,7 +96,7 @@ inline std::string store_text() {
                 const Tpolygondaten& r = *record_at<Tpolygondaten>(p);
                 std::string s = std::string(get_object_kind(p) == kind_polygon ? "P" : "S") + std::to_string(r.count) + " s" +
                                 std::to_string(r.line_style);
-                for (int i = 0; i < r.count; ++i) s += " " + user_point(r.x[size_t(i)], r.y[size_t(i)]);
+                for (int i = 0; i < r.count; ++i) s.append(" ").append(user_point(r.x[size_t(i)], r.y[size_t(i)]));
                 if (!r.hatch_name.empty()) s += " h" + r.hatch_name;
                 if (r.border) s += " b" + std::to_string(r.border_colour);
                 add(s);

@@ -23,18 +23,23 @@
 
 #include "../mainwindow/main_window_fixture.h"
 #include "mainwindow/colour_swatch.h"
+#include "pictures/bitmap_status.h"
+#include "tools/styles/hatch_dialog.h"
 #include "mainwindow/dialog_binding.h"
 #include "mainwindow/drawing_info_form.h"
 #include "mainwindow/load_abort_dialog.h"
+#include "macro/macro_dialogs.h"
 #include "selection/duplicate_removal_dialog.h"
 #include "selection/group_choice_dialog.h"
 #include "selection/multiple_copies_dialogs.h"
 #include "selection/object_info/object_info.h"
 #include "selection/replace_properties_dialog.h"
 #include "selection/text_properties_dialog.h"
+#include "symbols/bill_of_materials.h"
 #include "tools/common/freehand_dialog.h"
 #include "tools/common/number_input_dialog.h"
 #include "tools/dimension/dimension_dialog.h"
+#include "tools/styles/hatch_dialog.h"
 #include "tools/text/text_editor.h"
 
 namespace zk {
@@ -98,8 +103,13 @@ std::vector<DialogCase> dialog_cases() {
         {"TBitmapinformation", [](QWidget* p) { return new TBitmapinformation(p, false); }, {}},
         {"TBitmapinformation (Metafile)", [](QWidget* p) { return new TBitmapinformation(p, true); }, {}},
         {"TVerlaufinformation", [](QWidget* p) { return new TVerlaufinformation(p); }, {}},
+        {"Tschraffur_name", [](QWidget* p) { return new Tschraffur_name(p); }, {}},
+        {"TSymbolinfo", [](QWidget* p) { return new TSymbolinfo(p); }, {}},
+        {"TDateneingabe", [](QWidget* p) { return new TDateneingabe(p); }, {}},
         // Buttons only.
         {"TLadenabbruch", [](QWidget* p) { return new TLadenabbruch(p); }, {}, false},
+        // The progress window of the raster commands: a bar, a count, buttons.
+        {"TBitmapstatus", [](QWidget* p) { return new TBitmapstatus(p); }, {}, false},
     };
 }
 

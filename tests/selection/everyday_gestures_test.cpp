@@ -305,8 +305,16 @@ TEST_F(EverydayGesturesTest, ANewDrawingStartsFromACleanSurface) {
     }
 }
 
-// Esc in each phase of a tool: the band goes, and the surface takes the next gesture.
-TEST_F(EverydayGesturesTest, EscInEveryPhaseOfTheToolsLeavesALiveSurface) {
+// Esc in each phase of a tool: the band goes, and the surface takes the next
+// gesture. The tools run in slices (every third tool), so that the slices
+// spread over the test shards.
+constexpr size_t esc_slice_count = 3;
+
+class EscInEveryPhase : public EverydayGesturesTest, public ::testing::WithParamInterface<size_t> {};
+
+INSTANTIATE_TEST_SUITE_P(Slices, EscInEveryPhase, ::testing::Range<size_t>(0, esc_slice_count));
+
+TEST_P(EscInEveryPhase, OfTheToolsLeavesALiveSurface) {
     // The line the liveness check picks, and a second one for the picks of the tools.
     line(100, 120, 300, 120);
     line(100, 120, 100, 320);
@@ -333,7 +341,8 @@ TEST_F(EverydayGesturesTest, EscInEveryPhaseOfTheToolsLeavesALiveSurface) {
         {"Toolbutton167", "ToolButton92", {{280, 220}, {400, 220}, {400, 260}}},   // distance dimension
         {"Toolbutton23", "ToolButton7", {{280, 220}}},                             // zoom window
     };
-    for (const Tool& t : tools) {
+    for (size_t n = GetParam(); n < tools.size(); n += esc_slice_count) {
+        const Tool& t = tools[n];
         for (size_t phase = 1; phase <= t.points.size(); ++phase) {
             SCOPED_TRACE(std::string(t.button) + " phase " + std::to_string(phase));
             choose(t.group, t.button);

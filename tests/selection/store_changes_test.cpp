@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,7 @@ public:  // the cases' lambdas drive the fixture
         }
         dirty = true;
         ++changes_seen;
+        changed.insert(what);
         EXPECT_EQ(state.document.drawing_modified, 1) << "changed but not marked";
         EXPECT_NE(state.document.store_change_count, changes) << "changed but not counted";
         switch (steps) {
@@ -387,14 +389,28 @@ public:  // the cases' lambdas drive the fixture
     std::string drawing;
     bool dirty = true;
     int changes_seen = 0;
+    std::set<std::string> changed;  // the cases that changed the drawing
 };
 
-TEST_F(StoreChangesTest, EveryMenuRow) {
+// The tables over every row run as slices (every n-th row), so that the
+// slices spread over the test shards and no single one sets the run's length.
+constexpr size_t slice_count = 4;
+
+class StoreChangesSlice : public StoreChangesTest, public ::testing::WithParamInterface<size_t> {
+public:
+    // The slice takes the cases whose running number falls to it.
+    bool mine(size_t& number) const { return number++ % slice_count == GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Slices, StoreChangesSlice, ::testing::Range<size_t>(0, slice_count));
+
+TEST_P(StoreChangesSlice, EveryMenuRow) {
+    size_t number = 0;
     for (const MenuCommand* c : main_menu_commands()) {
-        if (document_row(*c) || !reachable(*c)) continue;
+        if (document_row(*c) || !reachable(*c) || !mine(number)) continue;
         check(std::string("menu ") + c->name, [&] { trigger(c->name); }, steps_of(c->name));
     }
-    EXPECT_GT(changes_seen, 15);
+    EXPECT_GT(changes_seen, 15 / int(slice_count));  // more than 15 in all
 }
 
 TEST_F(StoreChangesTest, EveryButtonAndBarControl) {
@@ -434,7 +450,9 @@ TEST_F(StoreChangesTest, EveryButtonAndBarControl) {
     EXPECT_GT(changes_seen, 3);
 }
 
-TEST_F(StoreChangesTest, EveryKey) {
+TEST_P(StoreChangesSlice, EveryKey) {
+    size_t number = 0;
+    std::set<std::string> ran;
     std::vector<QKeySequence> document_keys;
     for (const MenuCommand* c : main_menu_commands())
         if (document_row(*c) && *c->shortcut) document_keys.emplace_back(QString::fromUtf8(c->shortcut));
@@ -452,12 +470,17 @@ TEST_F(StoreChangesTest, EveryKey) {
             const QKeySequence sequence(QKeyCombination(mods, Qt::Key(k)));
             bool document = false;
             for (const QKeySequence& d : document_keys) document = document || d == sequence;
-            if (document) continue;
+            if (document || !mine(number)) continue;
             const std::string name = sequence.toString().toStdString();
+            ran.insert(name);
             check("key " + name, [&] { key(k, mods); },
                   name == "Ctrl+Z" || name == "Ctrl+Y" ? Steps::history : Steps::one);
         }
-    EXPECT_GE(changes_seen, 3);  // Del, Ctrl+D, Ctrl+G at least
+    // Del, Ctrl+D and Ctrl+G at least change the drawing, in whichever slice they fall.
+    for (const std::string name : {"Del", "Ctrl+D", "Ctrl+G"})
+        if (ran.count(name)) {
+            EXPECT_TRUE(changed.count("key " + name)) << name;
+        }
 }
 
 // The commands whose change needs more than the drawing with everything

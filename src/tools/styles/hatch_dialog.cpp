@@ -111,14 +111,18 @@ Tschraffur_name::Tschraffur_name(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Label1);
     layout->addWidget(schraffurname_neu);
     layout->addLayout(buttons);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    binding_.text("schraffurname_neu", name);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        binding_.copy_out();
+        accept();
+    });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void Tschraffur_name::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    if (clear_on_show) schraffurname_neu->clear();
+    binding_.copy_in();
     schraffurname_neu->setFocus();
 }
 
@@ -431,8 +435,10 @@ void Tschraffur_dlg::erstellen_buttonClick() {
     TMBSchraffur& pattern = shared_pattern();
     if (bezeichnung_combo->currentIndex() >= 0 && store_hatch_direction(TabControl1->currentIndex() + 1))
         save_current();
-    if (!schraffur_name || schraffur_name->exec() != QDialog::Accepted) return;
-    const std::string name = from_qstring(schraffur_name->schraffurname_neu->text());
+    if (!schraffur_name) return;
+    schraffur_name->name.clear();
+    if (schraffur_name->exec() != QDialog::Accepted) return;
+    const std::string name = schraffur_name->name;
     if (name.empty()) return;
     // A taken name would overwrite that pattern (a standard one included)
     // and stand twice in the list.

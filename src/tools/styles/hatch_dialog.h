@@ -20,6 +20,7 @@
 #include <QDialog>
 
 #include "annotation/hatch_patterns.h"
+#include "mainwindow/dialog_binding.h"
 
 class QCheckBox;
 class QComboBox;
@@ -40,12 +41,15 @@ public:
     QLineEdit* schraffurname_neu = nullptr;
     QPushButton* BitBtn1 = nullptr;  // "&OK"
     QPushButton* BitBtn2 = nullptr;  // "Abbrechen"
-    // Empties the field each time the window is shown; a caller that presets
-    // the field turns it off and back on afterwards.
-    bool clear_on_show = true;
+    // The name in the field: set by the caller before the window is shown,
+    // read back after "&OK".
+    std::string name;
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    DialogBinding binding_{this};
 };
 extern Tschraffur_name* schraffur_name;
 

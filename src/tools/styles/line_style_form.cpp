@@ -149,11 +149,10 @@ void Tlinien_form::UmbenennenClick() {
     const QString label = schraffur_name->Label1->text();
     schraffur_name->setWindowTitle(q("Linienstil-Namen ändern"));
     schraffur_name->Label1->setText(q("Name für Linienstil:"));
-    schraffur_name->schraffurname_neu->setText(to_qstring(line_styles.user_line_style_names[size_t(s)]));
-    schraffur_name->clear_on_show = false;
+    schraffur_name->name = line_styles.user_line_style_names[size_t(s)];
     const int result = schraffur_name->exec();
     if (result == QDialog::Accepted) {
-        const std::string name = from_qstring(schraffur_name->schraffurname_neu->text());
+        const std::string name = schraffur_name->name;
         UserLineStyles styles = current_user_line_styles();
         // A name that is empty, held twice or not holdable by the file would
         // move the later styles one place at the next start: refused.
@@ -168,7 +167,6 @@ void Tlinien_form::UmbenennenClick() {
     }
     schraffur_name->setWindowTitle(caption);
     schraffur_name->Label1->setText(label);
-    schraffur_name->clear_on_show = true;
     lists_and_surface_changed();
 }
 
