@@ -495,8 +495,7 @@ bool catch_up_index() {
     std::vector<int32_t>& changed = j.ids;
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-    bool groups_changed = start <= std::max(old_n, n) || x.undo_current != s.undo_step_current ||
-                          x.undo_newest != s.undo_step_newest;
+    bool groups_changed = x.undo_current != s.undo_step_current || x.undo_newest != s.undo_step_newest;
     bool everywhere_changed = start <= std::max(old_n, n);
     bool loose_changed = !j.removed_ids.empty();
     for (const int32_t id : changed) {
@@ -534,10 +533,16 @@ bool catch_up_index() {
     }
     if (start <= std::max(old_n, n)) {
         // The markers from `start` on, counted from the store's kinds.
-        x.markers.erase(std::lower_bound(x.markers.begin(), x.markers.end(), start), x.markers.end());
+        const auto from = std::lower_bound(x.markers.begin(), x.markers.end(), start);
+        const size_t kept = size_t(from - x.markers.begin());
+        std::vector<int32_t>& before = x.answer;  // scratch until the next question
+        before.assign(from, x.markers.end());
+        x.markers.erase(from, x.markers.end());
         const TObjectKind* kind = s.object_kinds.data();
         for (int32_t p = start; p <= n; ++p)
             if (kind[p] == kind_group_start || kind[p] == kind_group_end) x.markers.push_back(p);
+        groups_changed = groups_changed || !std::equal(before.begin(), before.end(), x.markers.begin() + std::ptrdiff_t(kept),
+                                                       x.markers.end());
     }
     if (everywhere_changed) place_everywhere();
     if (groups_changed) {
