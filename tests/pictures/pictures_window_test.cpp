@@ -3,6 +3,8 @@
 // picture tools, each one undo step; a scan from SANE's test backend; the
 // vectorizer on a drawn rectangle; the overview window's drag of the view.
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -367,6 +369,10 @@ TEST_F(PicturesTest, AScanFromTheTestBackendLandsAsAPicture) {
         qputenv("SANE_CONFIG_DIR", before);
         GTEST_SKIP() << "no SANE test backend on this machine";
     }
+    // SANE closes its backend after the scan; kept loaded, the leak check at
+    // exit can still name what the backend itself holds on to.
+    for (const char* dir : {"/usr/lib/x86_64-linux-gnu/sane", "/usr/lib/aarch64-linux-gnu/sane", "/usr/lib/sane"})
+        if (dlopen((std::string(dir) + "/libsane-test.so.1").c_str(), RTLD_NOW | RTLD_NODELETE)) break;
     state.settings.scanner_source = -1;
     script_scanner_source_answers({0});
     const int8_t step = store.undo_step_current;
