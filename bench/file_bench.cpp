@@ -129,6 +129,22 @@ void print_figures() {
         best.bytes = m.bytes;
     }
     std::printf("figure: file_save_objects_per_s = %.0f objects/s\n", mixed_objects / best.save_s);
+    // The parts of a save: the preview picture drawn, and the records written.
+    make_drawing();
+    double preview_s = 1e9, records_s = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(render_preview_picture());
+        preview_s = std::min(preview_s, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        state.ops.skip_preview_picture = 1;
+        t0 = std::chrono::steady_clock::now();
+        write_drawing_file(bench_path());
+        records_s = std::min(records_s, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        state.ops.skip_preview_picture = 0;
+    }
+    std::printf("figure: file_save_preview_ms = %.1f ms\n", preview_s * 1000);
+    std::printf("figure: file_save_records_objects_per_s = %.0f objects/s (the save without its preview)\n",
+                mixed_objects / records_s);
     std::printf("figure: file_load_objects_per_s = %.0f objects/s\n", mixed_objects / best.load_s);
     std::printf("figure: file_bytes_per_object = %.1f bytes\n", double(best.bytes) / mixed_objects);
     std::printf("goal: file_save_objects_per_s >= 1000000\n");

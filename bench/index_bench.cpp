@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 #include <QGuiApplication>
@@ -264,7 +265,7 @@ double update_after_setter_move_ms() {
 
 // Every hundredth object selected and moved by the command (with its undo
 // copies), then a pick.
-double update_after_move_ms() {
+double update_after_move_1pct_ms() {
     std::mt19937 rng(33);
     refresh_spatial_index();
     for (int32_t p = 1; p <= store.object_count; p += 100) set_object_selected(p, 1);
@@ -272,6 +273,61 @@ double update_after_move_ms() {
     edit_move_selection(300, 200);
     deselect_all_quiet();
     return one_pick_us(rng) / 1000;
+}
+
+// The commands below, each followed by a pick that brings the index in
+// step: the time of that pick (the index's part) and of the command itself,
+// the mean of several rounds, and whether any rebuilt the index.
+struct Timed {
+    double update_ms = 0, command_ms = 0;
+};
+struct Update {
+    Timed move, undo, del, purge;
+    uint64_t rebuilds = 0;
+};
+
+void time_command(Timed& t, int rounds, const std::function<void()>& command, std::mt19937& rng) {
+    const auto t0 = Clock::now();
+    command();
+    deselect_all_quiet();
+    t.command_ms += ms_since(t0) / rounds;
+    t.update_ms += one_pick_us(rng) / 1000 / rounds;
+}
+
+Update update_after_commands() {
+    std::mt19937 rng(34);
+    std::uniform_int_distribution<int32_t> middle(store.object_count / 4, store.object_count * 3 / 4);
+    refresh_spatial_index();
+    const uint64_t builds = spatial_index_builds();
+    Update u;
+    constexpr int rounds = 5;
+    const auto select_some = [&](int count) {
+        for (int i = 0; i < count;) {
+            const int32_t p = middle(rng);
+            if (is_object_live(p)) set_object_selected(p, 1), ++i;
+        }
+        state.selection.something_selected = 1;
+    };
+    for (int i = 0; i < rounds; ++i) {
+        // One object amid the drawing order moved: its undo copy goes in after it.
+        time_command(u.move, rounds, [&] {
+            select_some(1);
+            edit_move_selection(300, 200);
+        }, rng);
+        time_command(u.undo, rounds, [] { undo_step(); }, rng);
+        // The delete command: a hundred objects out of the drawing, kept for undo.
+        time_command(u.del, rounds, [&] {
+            select_some(100);
+            delete_selection_undoably();
+        }, rng);
+        // A hundred runs of objects taken out of the store, positions closing up.
+        time_command(u.purge, rounds, [&] {
+            select_some(100);
+            delete_selected_objects();
+        }, rng);
+    }
+    u.rebuilds = spatial_index_builds() - builds;
+    return u;
 }
 
 void BM_Pick1M(benchmark::State& st) {
@@ -330,7 +386,8 @@ int main(int argc, char** argv) {
     const double after_line_us = update_after_line_us();
     const uint64_t builds_after_lines = spatial_index_builds() - builds_before;
     const double after_setter_move_ms = update_after_setter_move_ms();
-    const double after_move_ms = update_after_move_ms();
+    const double after_move_1pct_ms = update_after_move_1pct_ms();
+    const Update update = update_after_commands();
     std::printf("figure: pick_us = %.1f us\n", pick_100k);
     std::printf("figure: pick_us_1m = %.1f us\n", pick_1m);
     std::printf("figure: window_select_ms_1m = %.2f ms\n", window_ms);
@@ -342,12 +399,22 @@ int main(int argc, char** argv) {
     std::printf("figure: index_update_after_line_us_1m = %.1f us (%llu rebuilds in 20 lines)\n", after_line_us,
                 static_cast<unsigned long long>(builds_after_lines));
     std::printf("figure: index_update_after_setter_move_ms_1m = %.2f ms\n", after_setter_move_ms);
-    std::printf("figure: index_update_after_move_ms_1m = %.2f ms\n", after_move_ms);
+    std::printf("figure: index_update_after_move_1pct_ms_1m = %.2f ms\n", after_move_1pct_ms);
+    const std::pair<const char*, const Timed*> updates[] = {
+        {"move", &update.move}, {"undo", &update.undo}, {"delete", &update.del}, {"removal_of_runs", &update.purge}};
+    for (const auto& [name, t] : updates) {
+        std::printf("figure: index_update_after_%s_ms_1m = %.2f ms (the command itself %.1f ms)\n", name,
+                    t->update_ms, t->command_ms);
+    }
+    std::printf("figure: index_rebuilds_in_the_updates = %llu\n", static_cast<unsigned long long>(update.rebuilds));
     std::printf("goal: pick_us <= 50\n");
     std::printf("goal: pick_us_1m <= 200\n");
     std::printf("goal: window_select_ms_1m <= 10\n");
     std::printf("goal: render_zoomed_ms_1m <= 20\n");
     std::printf("goal: index_bytes_per_object <= 40\n");
     std::printf("goal: index_update_after_line_us_1m <= 1000\n");
+    std::printf("goal: index_update_after_move_ms_1m <= 5\n");
+    std::printf("goal: index_update_after_undo_ms_1m <= 5\n");
+    std::printf("goal: index_update_after_delete_ms_1m <= 5\n");
     return 0;
 }

@@ -22,7 +22,10 @@
 #include "model/creators.h"
 #include "model/extents.h"
 #include "model/object_store.h"
+#include "model/selection.h"
 #include "model/settings.h"
+#include "model/spatial_index.h"
+#include "model/transform_edits.h"
 #include "model/state.h"
 #include "tools/snapping/snap_engine.h"
 #include "mixed_drawing.h"
@@ -132,8 +135,20 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     // The 1,000,000 drawing is the one in memory after the runs: measure it first.
     const double us_1m = mean_query_us(1'000'000, 500);
-    // The first query after a change of the drawing builds the grid anew.
-    ++state.document.store_change_count;
+    // The first query after a change of the drawing: one object in the
+    // middle of the order moved by the command (with its undo copy), the
+    // index caught up by the query.
+    {
+        double x = 0, y = 0;
+        find_snap_point(view_width / 2, view_height / 2, x, y);
+    }
+    deselect_all_quiet();
+    const int32_t moved = store.object_count / 2;
+    set_object_selected(moved, 1);
+    state.selection.something_selected = 1;
+    edit_move_selection(30, 20);
+    deselect_all_quiet();
+    const uint64_t builds = spatial_index_builds();
     const auto b0 = std::chrono::steady_clock::now();
     {
         double x = 0, y = 0;
@@ -141,11 +156,14 @@ int main(int argc, char** argv) {
     }
     const double build_ms_1m =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - b0).count();
+    const bool rebuilt = spatial_index_builds() != builds;
     const double us_100k = mean_query_us(100'000, 1000);
     std::printf("figure: snap_us = %.1f us\n", us_100k);
     std::printf("goal: snap_us <= 1000\n");
     std::printf("figure: snap_us_1m = %.1f us\n", us_1m);
     std::printf("goal: snap_us_1m <= 5000\n");
-    std::printf("figure: snap_first_query_after_change_ms_1m = %.1f ms\n", build_ms_1m);
+    std::printf("figure: snap_first_query_after_change_ms_1m = %.2f ms (%s)\n", build_ms_1m,
+                rebuilt ? "index rebuilt" : "index caught up");
+    std::printf("goal: snap_first_query_after_change_ms_1m <= 5\n");
     return 0;
 }

@@ -19,6 +19,7 @@ struct PositionEntry {
     int32_t record;
     uint8_t selected, saved_selection, mark, fixed, drawn, snap, scratch;
     int8_t step, prev_step;
+    int32_t index_id;
 };
 
 PositionEntry take(int32_t p) {
@@ -26,11 +27,11 @@ PositionEntry take(int32_t p) {
     const size_t i = size_t(p);
     return {s.object_kinds[i],       s.object_record_index[i], s.object_selected[i], s.object_saved_selection[i],
             s.object_mark[i],        s.object_fixed[i],        s.object_drawn[i],    s.object_snap_candidate[i],
-            s.object_selection_scratch[i], s.object_step[i],   s.object_prev_step[i]};
+            s.object_selection_scratch[i], s.object_step[i],   s.object_prev_step[i], s.object_index_ids[i]};
 }
 
 void put(int32_t p, const PositionEntry& e) {
-    note_geometry_changed(p);
+    note_position_moved(p);
     ObjectStore& s = store;
     const size_t i = size_t(p);
     s.object_kinds[i] = e.kind;
@@ -44,6 +45,7 @@ void put(int32_t p, const PositionEntry& e) {
     s.object_selection_scratch[i] = e.scratch;
     s.object_step[i] = e.step;
     s.object_prev_step[i] = e.prev_step;
+    s.object_index_ids[i] = e.index_id;
 }
 
 // Positions 1..limit: those for which `moves` holds go to the end of the

@@ -8,6 +8,20 @@
 
 namespace zk {
 
+namespace {
+
+void name_stamped_objects() {
+    const ObjectStore& s = store;
+    const int8_t c = s.undo_step_current;
+    const int32_t n = s.object_positions_used;
+    for (int32_t p = 1; p <= n; ++p) {
+        const int8_t step = s.object_step[size_t(p)];
+        if (step == c || step == -c || s.object_selected[size_t(p)]) note_geometry_changed(p);
+    }
+}
+
+}  // namespace
+
 EditScope::EditScope(EditKind kind, bool redraw)
     : kind_(kind), redraw_(redraw), modified_before_(state.document.drawing_modified) {
     const int8_t before = store.undo_step_current;
@@ -52,20 +66,23 @@ void EditScope::take_back_failed_edit() noexcept {
 EditScope::~EditScope() {
     // A command that failed with an exception is taken back below; marking
     // or redrawing a half-done edit helps nobody.
-    const bool failed = abandoned_ || std::uncaught_exceptions() > uncaught_;
-    // A step that only added objects at the end (and took others out by their
-    // step bytes, which say so themselves), and undo and redo, which only
-    // swap step bytes, name what the spatial index must look at; whatever
-    // else a command did, also when it failed half-way, has the index look
-    // at the whole store again.
+    const bool thrown = std::uncaught_exceptions() > uncaught_;
+    const bool failed = abandoned_ || thrown;
+    // What a command changed is what its step carries: the objects it added
+    // (named as they were given their identities), the objects it stamped
+    // with its step (the originals an edit in place changes, their copies,
+    // the objects it took out) and the selection it worked on. Those are
+    // named for the spatial index, and undo and redo name the step bytes
+    // they swap. A change without a step of its own (a layer rescaled, the
+    // whole drawing shifted), and a command that failed half-way, have the
+    // index look at the whole store again. A command abandoned took its step
+    // back through the step bytes and the removals, which name themselves.
     const bool only_appended = !failed && appended_after_ >= 0 &&
                                store.object_count == store.object_positions_used &&
                                store.object_count >= appended_after_;
-    const bool named = only_appended || (!failed && kind_ == EditKind::history);
-    if (only_appended)
-        for (int32_t p = appended_after_ + 1; p <= store.object_count; ++p) note_geometry_changed(p);
-    else if (!named)
-        note_geometry_changed();
+    const bool named = !thrown && kind_ != EditKind::no_step;
+    if (named && !only_appended && kind_ != EditKind::history) name_stamped_objects();
+    if (!named) note_geometry_changed();
     if (failed) {
         if (!abandoned_) take_back_failed_edit();
         return;

@@ -45,7 +45,7 @@ void restore_fresh_buffer(std::vector<double>& v) {
 void restore_fresh_store() {
     // Every member of the store has its line below: a new member needs one
     // too. (The size is the store's on x86-64 with libstdc++.)
-    static_assert(sizeof(void*) != 8 || sizeof(ObjectStore) == 712,
+    static_assert(sizeof(void*) != 8 || sizeof(ObjectStore) == 736,
                   "restore_fresh_store must restore every member of the store");
     ObjectStore& s = store;
     restore_fresh_table(s.line_records);
@@ -69,6 +69,7 @@ void restore_fresh_store() {
     restore_fresh_array(s.object_drawn);
     restore_fresh_array(s.object_snap_candidate);
     restore_fresh_array(s.object_selection_scratch);
+    restore_fresh_array(s.object_index_ids);
     restore_fresh_buffer(s.point_buffer_x);
     restore_fresh_buffer(s.point_buffer_y);
     restore_fresh_buffer(s.point_buffer_2_x);

@@ -17,14 +17,43 @@ GeometryJournal geometry_journal;
 void note_geometry_changed(int32_t p) {
     ++store_geometry_epoch;
     GeometryJournal& j = geometry_journal;
-    if (j.unnamed || (!j.positions.empty() && j.positions.back() == p)) return;
+    if (j.unnamed) return;
+    const int32_t id = store.object_index_ids[size_t(p)];
+    if (!j.ids.empty() && j.ids.back() == id) return;
     // Past this many the index is better rebuilt than caught up.
-    if (j.positions.size() >= 4096 + size_t(std::max(store.object_count, 0)) / 32) {
+    if (j.ids.size() >= 4096 + size_t(std::max(store.object_count, 0)) / 32) {
         j.unnamed = true;
-        j.positions.clear();
+        j.ids.clear();
         return;
     }
-    j.positions.push_back(p);
+    j.ids.push_back(id);
+}
+
+void note_object_removed(int32_t p) {
+    ++store_geometry_epoch;
+    GeometryJournal& j = geometry_journal;
+    if (j.unnamed) return;
+    if (j.removed_ids.size() >= 4096 + size_t(std::max(store.object_count, 0)) / 32) {
+        note_geometry_changed();
+        return;
+    }
+    j.removed_ids.push_back(store.object_index_ids[size_t(p)]);
+}
+
+void give_new_index_id(int32_t p) {
+    GeometryJournal& j = geometry_journal;
+    int32_t id;
+    if (!j.free_ids.empty()) {
+        id = j.free_ids.back();
+        j.free_ids.pop_back();
+    } else {
+        // Far past any store's size: the index numbers the objects afresh.
+        if (j.next_id >= (1 << 30)) note_geometry_changed();
+        id = j.next_id++;
+    }
+    store.object_index_ids[size_t(p)] = id;
+    note_position_moved(p);
+    note_geometry_changed(p);
 }
 
 void set_object_selected(int32_t p, uint8_t on) {
@@ -112,6 +141,7 @@ void grow_object_arrays() {
         resize_storage(s.object_drawn, n);
         resize_storage(s.object_snap_candidate, n);
         resize_storage(s.object_selection_scratch, n);
+        resize_storage(s.object_index_ids, n);
     } catch (const std::bad_alloc&) {
         growth_failed();
     }
@@ -132,7 +162,7 @@ void grow_object_arrays() {
 }
 
 void copy_lasting_state(int32_t from, int32_t to) {
-    note_geometry_changed(to);
+    note_position_moved(to);
     ObjectStore& s = store;
     const size_t f = size_t(from), t = size_t(to);
     s.object_kinds[t] = s.object_kinds[f];
@@ -142,6 +172,7 @@ void copy_lasting_state(int32_t from, int32_t to) {
     s.object_fixed[t] = s.object_fixed[f];
     s.object_step[t] = s.object_step[f];
     s.object_prev_step[t] = s.object_prev_step[f];
+    s.object_index_ids[t] = s.object_index_ids[f];
 }
 
 namespace {
@@ -149,8 +180,8 @@ namespace {
 // Moves the lasting state of positions [first, used] by `shift` (negative:
 // down), as whole blocks.
 void shift_lasting_state(int32_t first, int32_t last, int32_t to) {
-    note_geometry_changed();
     if (last < first) return;
+    note_position_moved(std::min(first, to));
     ObjectStore& s = store;
     auto move = [&](auto& v) {
         std::copy(v.begin() + first, v.begin() + last + 1, v.begin() + to);
@@ -161,10 +192,11 @@ void shift_lasting_state(int32_t first, int32_t last, int32_t to) {
     if (to < first) {
         move(s.object_kinds); move(s.object_record_index); move(s.object_selected);
         move(s.object_saved_selection); move(s.object_fixed); move(s.object_step); move(s.object_prev_step);
+        move(s.object_index_ids);
     } else {
         move_up(s.object_kinds); move_up(s.object_record_index); move_up(s.object_selected);
         move_up(s.object_saved_selection); move_up(s.object_fixed); move_up(s.object_step);
-        move_up(s.object_prev_step);
+        move_up(s.object_prev_step); move_up(s.object_index_ids);
     }
 }
 
@@ -176,10 +208,7 @@ int32_t insert_position(TObjectKind kind) {
         ++s.object_count;
         ++s.object_positions_used;
         if (s.object_positions_used >= s.object_capacity) grow_object_arrays();
-        // Appended last in drawing order: nothing else moves.
-        note_geometry_changed(s.object_count);
     } else {
-        note_geometry_changed();
         ++s.object_positions_used;
         if (s.object_positions_used >= s.object_capacity) grow_object_arrays();
         ++s.object_count;
@@ -192,11 +221,12 @@ int32_t insert_position(TObjectKind kind) {
     s.object_saved_selection[p] = 0;
     s.object_mark[p] = 0;
     s.object_fixed[p] = 0;
+    give_new_index_id(s.object_count);
     return s.object_count;
 }
 
 void free_object_record(int32_t p) {
-    note_geometry_changed(p);
+    note_object_removed(p);
     free_record_slot(store.object_kinds[size_t(p)], store.object_record_index[size_t(p)]);
 }
 
@@ -342,7 +372,6 @@ void free_record_slot(TObjectKind kind, int32_t slot) {
 }
 
 void clone_object_into(int32_t from, int32_t to) {
-    note_geometry_changed(to);
     ObjectStore& s = store;
     const int32_t slot = clone_object_record(from, 1);
     const size_t t = size_t(to), f = size_t(from);
@@ -352,6 +381,7 @@ void clone_object_into(int32_t from, int32_t to) {
     s.object_selected[t] = 0;
     s.object_saved_selection[t] = 0;
     s.object_mark[t] = 0;
+    give_new_index_id(to);
 }
 
 }  // namespace zk

@@ -55,6 +55,9 @@ struct ObjectStore {
     PositionArray<uint8_t> object_drawn;
     PositionArray<uint8_t> object_snap_candidate;
     PositionArray<uint8_t> object_selection_scratch;
+    // The object's identity for the spatial index: it travels with the
+    // object's lasting state when positions move, and a new object gets a new one.
+    PositionArray<int32_t> object_index_ids;
 
     RecordTable<TLineData> line_records;
     RecordTable<tbogendaten> arc_records;
@@ -85,17 +88,24 @@ extern ObjectStore store;
 // reset, so that a store put back by assignment still counts as changed.
 extern uint64_t store_geometry_epoch;
 
-// The positions whose geometry, kind or step changed since the spatial index
-// last caught up, as far as the change could name them; `unnamed` once
-// something changed that named no position (or too many were named), and
-// the index then rebuilds. `scoped_changes` counts the store_change_count
-// increments of closing edits that named what they changed.
+// What changed since the spatial index last caught up, as far as the
+// changes could name it: the identities (object_index_ids) of the objects
+// whose geometry, kind or step changed, and the lowest position whose
+// identity changed (objects moved, inserted or removed there). `unnamed` once
+// something changed that named nothing (or too much was named); the index
+// then rebuilds. `scoped_changes` counts the store_change_count increments
+// of closing edits that named what they changed.
 struct GeometryJournal {
-    std::vector<int32_t> positions;
+    std::vector<int32_t> ids;
+    std::vector<int32_t> removed_ids;  // objects taken out of the store
+    int32_t first_moved = INT32_MAX;
     bool unnamed = true;
     uint32_t scoped_changes = 0;
     const void* kinds_before_growth = nullptr;  // the object arrays before they last grew
     const void* kinds_after_growth = nullptr;
+    // Identities: the next never given, and those the index found gone.
+    int32_t next_id = 1;
+    std::vector<int32_t> free_ids;
 };
 extern GeometryJournal geometry_journal;
 
@@ -105,6 +115,15 @@ inline void note_geometry_changed() {
 }
 // A change of the object at a known position.
 void note_geometry_changed(int32_t p);
+// The object at position p is another one than before (moved there, or new).
+inline void note_position_moved(int32_t p) {
+    ++store_geometry_epoch;
+    if (p < geometry_journal.first_moved) geometry_journal.first_moved = p;
+}
+// Gives the object at position p a new identity: it is a new object.
+void give_new_index_id(int32_t p);
+// The object at position p leaves the store.
+void note_object_removed(int32_t p);
 
 // ---- per-position accessors (positions 1..object_positions_used, unchecked)
 

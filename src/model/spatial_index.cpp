@@ -33,14 +33,18 @@ struct Index {
     int8_t undo_current = 0, undo_newest = 0;
     const void* kinds_data = nullptr;
 
-    std::vector<IndexBox> boxes;          // per position, 1..object_count
-    std::vector<IndexPlace> places;       // per position
+    // Per identity (the store's object_index_ids), so that objects moving
+    // to other positions keep their entries; 0 is no object.
+    std::vector<IndexBox> boxes;
+    std::vector<IndexPlace> places;
+    std::vector<int32_t> id_pos;          // the position, 0 when gone
     double min_x = 0, min_y = 0;
     std::vector<Level> levels;
     std::vector<uint32_t> cell_start;     // all levels' cells, one past the end each
-    std::vector<int32_t> cell_items;      // positions, in cell order; 0 where one has left its cell
-    std::vector<int32_t> loose;           // ascending: positions kept outside the grid since the build
-    std::vector<int32_t> everywhere;      // ascending
+    std::vector<int32_t> cell_items;      // identities, in cell order; 0 where one has left its cell
+    std::vector<int32_t> loose;           // identities kept outside the grid since it was laid out, ascending
+    std::vector<int32_t> everywhere_ids;  // identities kept `everywhere`
+    std::vector<int32_t> everywhere;      // their positions, ascending
     std::vector<int32_t> markers;         // group starts and ends, ascending
     std::vector<int32_t> depth_from;      // depth_from[i]: the markers i.. counted from the top
     std::vector<std::pair<int32_t, int32_t>> top_groups;
@@ -207,13 +211,15 @@ uint32_t unscoped_change_count() { return state.document.store_change_count - ge
 
 void forget_journal() {
     GeometryJournal& j = geometry_journal;
-    j.positions.clear();
+    j.ids.clear();
+    j.removed_ids.clear();
+    j.first_moved = INT32_MAX;
     j.unnamed = false;
     j.kinds_before_growth = j.kinds_after_growth = nullptr;
 }
 
-// Past this many positions outside the grid the questions slow down more
-// than a rebuild costs.
+// Past this many identities outside the grid the questions slow down more
+// than laying the grid out again costs.
 size_t loose_limit(int32_t n) { return 1024 + size_t(std::max(n, 0)) / 32; }
 
 bool index_in_step() {
@@ -233,7 +239,7 @@ int32_t cell_coordinate(double v, double origin, double cell, int32_t count) {
 
 void note_built_from_store();
 
-// The cell a boxed position is kept in (the grid must have levels).
+// The cell a boxed identity is kept in (the grid must have levels).
 size_t home_cell(const IndexBox& b) {
     const Index& x = index;
     const double size = std::max(double(b.max_x) - double(b.min_x), double(b.max_y) - double(b.min_y));
@@ -267,46 +273,50 @@ void count_group_depths(int32_t n) {
             x.top_groups.back().second = m;
         }
     }
-
 }
 
-
-// The box of position 0, where a position that left its cell leaves its
+// The box of identity 0, where an identity that left its cell leaves its
 // entry: it meets nothing.
 IndexBox no_box() {
     const float inf = std::numeric_limits<float>::infinity();
     return IndexBox{inf, inf, -inf, -inf};
 }
 
-void build_index() {
-    ++builds;
+// The per-identity arrays hold `id`.
+void make_room_for(int32_t id) {
+    Index& x = index;
+    if (size_t(id) < x.id_pos.size()) return;
+    const size_t n = size_t(id) + 1;
+    x.boxes.resize(n, IndexBox{});
+    x.places.resize(n, IndexPlace::none);
+    x.id_pos.resize(n, 0);
+}
+
+// The positions of the identities kept everywhere, ascending.
+void place_everywhere() {
+    Index& x = index;
+    x.everywhere.clear();
+    for (const int32_t id : x.everywhere_ids) x.everywhere.push_back(x.id_pos[size_t(id)]);
+    std::sort(x.everywhere.begin(), x.everywhere.end());
+}
+
+// Lays the grid out anew over the boxes the index holds (the store is not
+// asked): every boxed identity of a position 1..object_count in one cell.
+void lay_out_grid() {
     Index& x = index;
     const int32_t n = std::max(store.object_count, 0);
-    // Room for the objects drawn next, caught up without moving the arrays.
-    const size_t room = size_t(n) + 1 + loose_limit(n);
-    x.boxes.reserve(room);
-    x.places.reserve(room);
-    x.boxes.resize(size_t(n) + 1);
-    x.places.assign(size_t(n) + 1, IndexPlace::none);
-    x.everywhere.clear();
-    x.markers.clear();
+    const int32_t* ids = store.object_index_ids.data();
     x.levels.clear();
     x.cell_start.clear();
     x.cell_items.clear();
     x.loose.clear();
-
     double min_x = std::numeric_limits<double>::infinity(), min_y = min_x, max_x = -min_x, max_y = -min_x;
     double size_sum = 0;
     int32_t boxed = 0;
     for (int32_t p = 1; p <= n; ++p) {
-        const TObjectKind k = get_object_kind(p);
-        if (k == kind_group_start || k == kind_group_end) x.markers.push_back(p);
-        IndexBox& b = x.boxes[size_t(p)];
-        b = IndexBox{};
-        const IndexPlace place = index_box_of(p, b);
-        x.places[size_t(p)] = place;
-        if (place == IndexPlace::everywhere) x.everywhere.push_back(p);
-        if (place != IndexPlace::boxed) continue;
+        const int32_t id = ids[p];
+        if (x.places[size_t(id)] != IndexPlace::boxed) continue;
+        const IndexBox& b = x.boxes[size_t(id)];
         ++boxed;
         min_x = std::min(min_x, double(b.min_x));
         min_y = std::min(min_y, double(b.min_y));
@@ -314,49 +324,82 @@ void build_index() {
         max_y = std::max(max_y, double(b.max_y));
         size_sum += std::max(double(b.max_x) - double(b.min_x), double(b.max_y) - double(b.min_y));
     }
-
-    count_group_depths(n);
-
-    if (boxed > 0) {
-        const double w = std::max(max_x - min_x, 1e-9), h = std::max(max_y - min_y, 1e-9);
-        // The finest cells: about two positions each, and no smaller than
-        // the usual object, so that most positions sit on the finest level.
-        double cell = std::sqrt(w * h / std::max(1.0, double(boxed) / 2));
-        cell = std::max(cell, size_sum / boxed);
-        const double cells_limit = 2.0 * double(boxed) + 16;
-        while ((w / cell + 1) * (h / cell + 1) > cells_limit) cell *= 2;
-        x.min_x = min_x;
-        x.min_y = min_y;
-        size_t cells = 0;
-        for (int l = 0; l < max_levels; ++l) {
-            Level lv;
-            lv.cell = cell;
-            lv.nx = int32_t(std::min(std::floor(w / cell) + 1, 65536.0));
-            lv.ny = int32_t(std::min(std::floor(h / cell) + 1, 65536.0));
-            lv.first_cell = cells;
-            cells += size_t(lv.nx) * size_t(lv.ny);
-            x.levels.push_back(lv);
-            if (lv.nx == 1 && lv.ny == 1) break;
-            cell *= 2;
-        }
-        // The top level holds whatever is larger than every finer cell.
-        Level& top = x.levels.back();
-        top.cell = std::max({top.cell, w, h}) * 2;
-        x.cell_start.assign(cells + 1, 0);
-        std::vector<uint32_t> home(size_t(n) + 1, 0);
-        for (int32_t p = 1; p <= n; ++p) {
-            if (x.places[size_t(p)] != IndexPlace::boxed) continue;
-            const size_t c = home_cell(x.boxes[size_t(p)]);
-            home[size_t(p)] = uint32_t(c);
-            ++x.cell_start[c + 1];
-        }
-        for (size_t c = 1; c < x.cell_start.size(); ++c) x.cell_start[c] += x.cell_start[c - 1];
-        x.cell_items.resize(x.cell_start.back());
-        std::vector<uint32_t> fill(x.cell_start.begin(), x.cell_start.end() - 1);
-        for (int32_t p = 1; p <= n; ++p)
-            if (x.places[size_t(p)] == IndexPlace::boxed) x.cell_items[fill[home[size_t(p)]]++] = p;
+    if (boxed == 0) return;
+    const double w = std::max(max_x - min_x, 1e-9), h = std::max(max_y - min_y, 1e-9);
+    // The finest cells: about two objects each, and no smaller than the
+    // usual object, so that most objects sit on the finest level.
+    double cell = std::sqrt(w * h / std::max(1.0, double(boxed) / 2));
+    cell = std::max(cell, size_sum / boxed);
+    const double cells_limit = 2.0 * double(boxed) + 16;
+    while ((w / cell + 1) * (h / cell + 1) > cells_limit) cell *= 2;
+    x.min_x = min_x;
+    x.min_y = min_y;
+    size_t cells = 0;
+    for (int l = 0; l < max_levels; ++l) {
+        Level lv;
+        lv.cell = cell;
+        lv.nx = int32_t(std::min(std::floor(w / cell) + 1, 65536.0));
+        lv.ny = int32_t(std::min(std::floor(h / cell) + 1, 65536.0));
+        lv.first_cell = cells;
+        cells += size_t(lv.nx) * size_t(lv.ny);
+        x.levels.push_back(lv);
+        if (lv.nx == 1 && lv.ny == 1) break;
+        cell *= 2;
     }
+    // The top level holds whatever is larger than every finer cell.
+    Level& top = x.levels.back();
+    top.cell = std::max({top.cell, w, h}) * 2;
+    x.cell_start.assign(cells + 1, 0);
+    std::vector<uint32_t> home(size_t(n) + 1, 0);
+    for (int32_t p = 1; p <= n; ++p) {
+        const int32_t id = ids[p];
+        if (x.places[size_t(id)] != IndexPlace::boxed) continue;
+        const size_t c = home_cell(x.boxes[size_t(id)]);
+        home[size_t(p)] = uint32_t(c);
+        ++x.cell_start[c + 1];
+    }
+    for (size_t c = 1; c < x.cell_start.size(); ++c) x.cell_start[c] += x.cell_start[c - 1];
+    x.cell_items.resize(x.cell_start.back());
+    std::vector<uint32_t> fill(x.cell_start.begin(), x.cell_start.end() - 1);
+    for (int32_t p = 1; p <= n; ++p) {
+        const int32_t id = ids[p];
+        if (x.places[size_t(id)] == IndexPlace::boxed) x.cell_items[fill[home[size_t(p)]]++] = id;
+    }
+}
 
+// The whole index from the store: after a load, a clear, or a change that
+// named nothing. The objects are numbered afresh by their positions.
+void build_index() {
+    ++builds;
+    Index& x = index;
+    ObjectStore& s = store;
+    const int32_t n = std::max(s.object_count, 0);
+    const int32_t used = std::max(s.object_positions_used, n);
+    GeometryJournal& j = geometry_journal;
+    for (int32_t p = 1; p <= used; ++p) s.object_index_ids[size_t(p)] = p;
+    j.next_id = used + 1;
+    j.free_ids.clear();
+    // Room for the objects drawn next, caught up without moving the arrays.
+    const size_t room = size_t(used) + 1 + loose_limit(n);
+    x.boxes.reserve(room);
+    x.places.reserve(room);
+    x.id_pos.reserve(room);
+    x.boxes.assign(size_t(used) + 1, IndexBox{});
+    x.places.assign(size_t(used) + 1, IndexPlace::none);
+    x.id_pos.assign(size_t(used) + 1, 0);
+    x.everywhere_ids.clear();
+    x.markers.clear();
+    for (int32_t p = 1; p <= n; ++p) {
+        const TObjectKind k = get_object_kind(p);
+        if (k == kind_group_start || k == kind_group_end) x.markers.push_back(p);
+        x.id_pos[size_t(p)] = p;
+        const IndexPlace place = index_box_of(p, x.boxes[size_t(p)]);
+        x.places[size_t(p)] = place;
+        if (place == IndexPlace::everywhere) x.everywhere_ids.push_back(p);
+    }
+    x.everywhere = x.everywhere_ids;
+    count_group_depths(n);
+    lay_out_grid();
     x.boxes[0] = no_box();
     note_built_from_store();
 }
@@ -374,15 +417,14 @@ void note_built_from_store() {
     forget_journal();
 }
 
-
-// Takes a position out of the grid cell its old box put it in; false when it
-// was not there (it was kept outside the grid already).
-bool take_out_of_grid(int32_t p, const IndexBox& old_box) {
+// Takes an identity out of the grid cell its old box put it in; false when
+// it was not there (it was kept outside the grid already).
+bool take_out_of_grid(int32_t id, const IndexBox& old_box) {
     Index& x = index;
     if (x.levels.empty()) return false;
     const size_t c = home_cell(old_box);
     for (uint32_t k = x.cell_start[c], e = x.cell_start[c + 1]; k < e; ++k)
-        if (x.cell_items[k] == p) {
+        if (x.cell_items[k] == id) {
             x.cell_items[k] = 0;
             return true;
         }
@@ -399,70 +441,119 @@ bool erase_sorted(std::vector<int32_t>& v, int32_t p) {
     v.erase(at);
     return true;
 }
+void erase_value(std::vector<int32_t>& v, int32_t id) {
+    const auto at = std::find(v.begin(), v.end(), id);
+    if (at != v.end()) v.erase(at);
+}
 
-// Brings the index in step with the changes the journal names: the boxes of
-// the named positions are recomputed, and a position whose box changed
-// leaves its cell for the short list kept outside the grid (new positions
-// start there). The grid itself stays as built. False, with the index as it
-// was, when the journal cannot account for every change; a rebuild follows.
+// An identity leaves its place in the index (its box stays for the grid).
+void unplace(int32_t id) {
+    Index& x = index;
+    const IndexPlace was = x.places[size_t(id)];
+    if (was == IndexPlace::boxed) take_out_of_grid(id, x.boxes[size_t(id)]);
+    if (was == IndexPlace::everywhere) erase_value(x.everywhere_ids, id);
+    x.places[size_t(id)] = IndexPlace::none;
+}
+
+// Brings the index in step with what the journal names, in time of the
+// objects named and of the positions from the lowest one that moved: the
+// objects taken out leave the index (their identities are given back to the
+// store), the moved ones get their new positions, the named ones their new
+// boxes; an object whose box changed leaves its cell for the short list
+// kept outside the grid (new objects start there), and the grid is laid out
+// anew from the boxes held once that list grows long. False, with the index
+// as it was, when the journal cannot account for every change; a rebuild
+// follows.
 bool catch_up_index() {
     Index& x = index;
     GeometryJournal& j = geometry_journal;
+    ObjectStore& s = store;
     if (!x.built || j.unnamed || x.change_count != unscoped_change_count()) return false;
-    const void* kinds = store.object_kinds.data();
+    const void* kinds = s.object_kinds.data();
     if (kinds != x.kinds_data && !(j.kinds_before_growth == x.kinds_data && j.kinds_after_growth == kinds))
         return false;
-    const int32_t n = store.object_count, old_n = x.object_count;
-    if (n != store.object_positions_used || x.positions_used != old_n || n < old_n) return false;
-    std::vector<int32_t>& changed = j.positions;
+    const int32_t n = s.object_count, old_n = x.object_count;
+    if (n != s.object_positions_used || x.positions_used != old_n || n < 0) return false;
+    const int32_t* ids = s.object_index_ids.data();
+    const int32_t start = std::min({j.first_moved, old_n + 1, n + 1});
+
+    // The objects taken out.
+    for (const int32_t id : j.removed_ids) {
+        if (id < 1 || size_t(id) >= x.id_pos.size() || x.id_pos[size_t(id)] == 0) continue;
+        unplace(id);
+        x.id_pos[size_t(id)] = 0;
+        j.free_ids.push_back(id);
+    }
+    // The positions from the lowest one that moved: identities new to the
+    // index and those that moved learn their positions.
+    for (int32_t p = start; p <= n; ++p) {
+        const int32_t id = ids[p];
+        if (size_t(id) >= x.id_pos.size()) make_room_for(id);
+        x.id_pos[size_t(id)] = p;
+    }
+    // The named objects: their boxes, their marker and everywhere entries.
+    std::vector<int32_t>& changed = j.ids;
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-    if (!changed.empty() && (changed.front() < 1 || changed.back() > n)) return false;
-    // Every new position must have been named as it was appended.
-    const size_t appended = size_t(changed.end() - std::upper_bound(changed.begin(), changed.end(), old_n));
-    if (appended != size_t(n - old_n)) return false;
-    if (x.loose.size() + changed.size() > loose_limit(n)) return false;
-
-    x.boxes.resize(size_t(n) + 1);
-    x.places.resize(size_t(n) + 1, IndexPlace::none);
-    bool groups_changed = x.undo_current != store.undo_step_current || x.undo_newest != store.undo_step_newest;
-    std::vector<int32_t> moved;
-    for (const int32_t p : changed) {
+    bool groups_changed = x.undo_current != s.undo_step_current || x.undo_newest != s.undo_step_newest;
+    bool everywhere_changed = start <= std::max(old_n, n);
+    bool loose_changed = !j.removed_ids.empty();
+    for (const int32_t id : changed) {
+        if (id < 1 || size_t(id) >= x.id_pos.size()) continue;
+        const int32_t p = x.id_pos[size_t(id)];
+        if (p < 1 || p > n || ids[p] != id) continue;  // gone
         const TObjectKind k = get_object_kind(p);
         const bool marker = k == kind_group_start || k == kind_group_end;
-        const bool was_marker = std::binary_search(x.markers.begin(), x.markers.end(), p);
-        if (marker && !was_marker) insert_sorted(x.markers, p);
-        if (!marker && was_marker) erase_sorted(x.markers, p);
-        groups_changed = groups_changed || marker || was_marker;
+        if (p < start) {
+            // Positions from `start` on are counted anew below.
+            const bool was_marker = std::binary_search(x.markers.begin(), x.markers.end(), p);
+            if (marker && !was_marker) insert_sorted(x.markers, p);
+            if (!marker && was_marker) erase_sorted(x.markers, p);
+            groups_changed = groups_changed || was_marker;
+        }
+        groups_changed = groups_changed || marker;
 
-        const bool is_new = p > old_n;
-        const IndexPlace was = is_new ? IndexPlace::none : x.places[size_t(p)];
-        const IndexBox old_box = is_new ? IndexBox{} : x.boxes[size_t(p)];
+        const IndexPlace was = x.places[size_t(id)];
         IndexBox b{};
         const IndexPlace place = index_box_of(p, b);
-        if (!is_new && was == place && (place != IndexPlace::boxed || b == old_box)) continue;
-        if (was == IndexPlace::everywhere) erase_sorted(x.everywhere, p);
-        if (place == IndexPlace::everywhere) insert_sorted(x.everywhere, p);
-        if (was == IndexPlace::boxed) take_out_of_grid(p, old_box);
-        x.boxes[size_t(p)] = b;
-        x.places[size_t(p)] = place;
-        if (place == IndexPlace::boxed) moved.push_back(p);
+        if (was == place && (place != IndexPlace::boxed || b == x.boxes[size_t(id)])) continue;
+        unplace(id);
+        loose_changed = true;
+        x.boxes[size_t(id)] = b;
+        x.places[size_t(id)] = place;
+        if (place == IndexPlace::boxed) x.loose.push_back(id);
+        if (place == IndexPlace::everywhere) x.everywhere_ids.push_back(id);
+        everywhere_changed = everywhere_changed || was == IndexPlace::everywhere || place == IndexPlace::everywhere;
     }
-    if (!moved.empty()) {
-        const size_t kept = x.loose.size();
-        x.loose.insert(x.loose.end(), moved.begin(), moved.end());
-        std::inplace_merge(x.loose.begin(), x.loose.begin() + std::ptrdiff_t(kept), x.loose.end());
+    if (loose_changed) {
+        // Identities that left the grid twice, or that went, once.
+        std::sort(x.loose.begin(), x.loose.end());
         x.loose.erase(std::unique(x.loose.begin(), x.loose.end()), x.loose.end());
+        std::erase_if(x.loose, [&](int32_t id) { return x.places[size_t(id)] != IndexPlace::boxed; });
     }
-    // Positions that left the grid and then stopped being boxed go.
-    std::erase_if(x.loose, [&](int32_t p) { return x.places[size_t(p)] != IndexPlace::boxed; });
+    if (start <= std::max(old_n, n)) {
+        // The markers from `start` on, counted from the store's kinds.
+        const auto from = std::lower_bound(x.markers.begin(), x.markers.end(), start);
+        const size_t kept = size_t(from - x.markers.begin());
+        std::vector<int32_t>& before = x.answer;  // scratch until the next question
+        before.assign(from, x.markers.end());
+        x.markers.erase(from, x.markers.end());
+        const TObjectKind* kind = s.object_kinds.data();
+        for (int32_t p = start; p <= n; ++p)
+            if (kind[p] == kind_group_start || kind[p] == kind_group_end) x.markers.push_back(p);
+        groups_changed = groups_changed || !std::equal(before.begin(), before.end(), x.markers.begin() + std::ptrdiff_t(kept),
+                                                       x.markers.end());
+    }
+    if (everywhere_changed) place_everywhere();
     if (groups_changed) {
         count_group_depths(n);
     } else if (!x.top_groups.empty() && x.top_groups.back().second == old_n + 1) {
         // Only the last outermost group can be open; it now runs to the new end.
         x.top_groups.back().second = n + 1;
     }
+    const bool regrid = x.loose.size() > loose_limit(n);
     note_built_from_store();
+    if (regrid) lay_out_grid();
     return true;
 }
 
@@ -487,8 +578,15 @@ const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, doubl
         out = x.everywhere;
         return out;
     }
+    const int32_t* ids = store.object_index_ids.data();
+    const int32_t n = store.object_count;
+    // An identity's position, as long as the store holds it there.
+    const auto take = [&](int32_t id) {
+        const int32_t p = x.id_pos[size_t(id)];
+        if (p >= 1 && p <= n && ids[p] == id) out.push_back(p);
+    };
     for (const Level& lv : x.levels) {
-        // A position's box reaches at most half a cell beyond its home cell.
+        // An object's box reaches at most half a cell beyond its home cell.
         const double half = lv.cell / 2;
         const int32_t i0 = cell_coordinate(double(q.min_x) - half, x.min_x, lv.cell, lv.nx);
         const int32_t i1 = cell_coordinate(double(q.max_x) + half, x.min_x, lv.cell, lv.nx);
@@ -497,13 +595,13 @@ const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, doubl
         for (int32_t j = j0; j <= j1; ++j) {
             const size_t row = lv.first_cell + size_t(j) * size_t(lv.nx);
             for (uint32_t k = x.cell_start[row + size_t(i0)], e = x.cell_start[row + size_t(i1) + 1]; k < e; ++k) {
-                const int32_t p = x.cell_items[k];
-                if (x.boxes[size_t(p)].meets(q)) out.push_back(p);
+                const int32_t id = x.cell_items[k];
+                if (x.boxes[size_t(id)].meets(q)) take(id);
             }
         }
     }
-    for (const int32_t p : x.loose)
-        if (x.boxes[size_t(p)].meets(q)) out.push_back(p);
+    for (const int32_t id : x.loose)
+        if (x.boxes[size_t(id)].meets(q)) take(id);
     out.insert(out.end(), x.everywhere.begin(), x.everywhere.end());
     std::sort(out.begin(), out.end());
     return out;
@@ -516,18 +614,31 @@ int32_t group_depth_at(int32_t position) {
     return x.depth_from[i];
 }
 
+namespace {
+
+// The identity the index keeps for a position, or 0 when it keeps none there.
+int32_t kept_id(int32_t position) {
+    const Index& x = index;
+    if (position < 1 || position > store.object_count) return 0;
+    const int32_t id = store.object_index_ids[size_t(position)];
+    if (id < 1 || size_t(id) >= x.id_pos.size() || x.id_pos[size_t(id)] != position) return 0;
+    return id;
+}
+
+}  // namespace
+
 bool index_may_reach(int32_t position, const IndexBox& box) {
     const Index& x = index;
-    if (bypassed || position < 1 || size_t(position) >= x.places.size()) return true;
-    return x.places[size_t(position)] != IndexPlace::boxed || x.boxes[size_t(position)].meets(box);
+    const int32_t id = bypassed ? 0 : kept_id(position);
+    if (id == 0) return true;
+    return x.places[size_t(id)] != IndexPlace::boxed || x.boxes[size_t(id)].meets(box);
 }
 
 bool index_box_strictly_inside(int32_t position, double min_x, double min_y, double max_x, double max_y) {
     const Index& x = index;
-    if (bypassed || position < 1 || size_t(position) >= x.places.size() ||
-        x.places[size_t(position)] != IndexPlace::boxed)
-        return false;
-    const IndexBox& b = x.boxes[size_t(position)];
+    const int32_t id = bypassed ? 0 : kept_id(position);
+    if (id == 0 || x.places[size_t(id)] != IndexPlace::boxed) return false;
+    const IndexBox& b = x.boxes[size_t(id)];
     return double(b.min_x) > min_x && double(b.max_x) < max_x && double(b.min_y) > min_y && double(b.max_y) < max_y;
 }
 
@@ -589,10 +700,15 @@ std::string compare_spatial_index() {
     refresh_spatial_index();
     const Index& x = index;
     const int32_t n = std::max(store.object_count, 0);
-    if (x.boxes.size() != size_t(n) + 1) return "index holds " + std::to_string(x.boxes.size() - 1) + " positions";
+    const int32_t* ids = store.object_index_ids.data();
     size_t marker = 0, everywhere = 0;
     int32_t depth = 0;
+    std::vector<uint8_t> present(x.id_pos.size(), 0);
     for (int32_t p = 1; p <= n; ++p) {
+        const int32_t id = ids[p];
+        if (id < 1 || size_t(id) >= x.id_pos.size() || x.id_pos[size_t(id)] != p || present[size_t(id)])
+            return "object at " + std::to_string(p) + " not found by its identity";
+        present[size_t(id)] = 1;
         const TObjectKind k = get_object_kind(p);
         if (k == kind_group_start || k == kind_group_end) {
             if (marker >= x.markers.size() || x.markers[marker] != p)
@@ -601,7 +717,7 @@ std::string compare_spatial_index() {
         }
         IndexBox b;
         const IndexPlace place = index_box_of(p, b);
-        if (place != x.places[size_t(p)] || (place == IndexPlace::boxed && !(b == x.boxes[size_t(p)])))
+        if (place != x.places[size_t(id)] || (place == IndexPlace::boxed && !(b == x.boxes[size_t(id)])))
             return "box of position " + std::to_string(p) + " out of step";
         if (place == IndexPlace::everywhere) {
             if (everywhere >= x.everywhere.size() || x.everywhere[everywhere] != p)
@@ -609,8 +725,12 @@ std::string compare_spatial_index() {
             ++everywhere;
         }
     }
+    for (size_t id = 1; id < x.id_pos.size(); ++id)
+        if (!present[id] && (x.id_pos[id] != 0 || x.places[id] != IndexPlace::none))
+            return "identity " + std::to_string(id) + " of no object kept";
     if (marker != x.markers.size()) return "group markers beyond the store";
-    if (everywhere != x.everywhere.size()) return "unbounded positions beyond the store";
+    if (everywhere != x.everywhere.size() || everywhere != x.everywhere_ids.size())
+        return "unbounded positions beyond the store";
     for (int32_t p = n; p >= 1; --p) {
         const TObjectKind k = get_object_kind(p);
         if ((k == kind_group_end || k == kind_group_start) && is_object_live(p)) depth += k == kind_group_end ? 1 : -1;
@@ -627,20 +747,22 @@ std::string compare_spatial_index() {
         }
     }
     if (tops != x.top_groups) return "outermost groups out of step";
-    // Every boxed position sits in one cell.
-    std::vector<uint8_t> seen(size_t(n) + 1, 0);
-    for (const int32_t p : x.cell_items) {
-        if (p == 0) continue;  // left its cell
-        if (p < 1 || p > n || seen[size_t(p)]) return "grid entry " + std::to_string(p) + " wrong";
-        seen[size_t(p)] = 1;
+    // Every boxed object sits in one cell, or in the list outside the grid.
+    std::vector<uint8_t> seen(x.id_pos.size(), 0);
+    for (const int32_t id : x.cell_items) {
+        if (id == 0) continue;  // left its cell
+        if (id < 1 || size_t(id) >= seen.size() || !present[size_t(id)] || seen[size_t(id)])
+            return "grid entry " + std::to_string(id) + " wrong";
+        seen[size_t(id)] = 1;
     }
-    for (const int32_t p : x.loose) {
-        if (p < 1 || p > n || seen[size_t(p)]) return "entry " + std::to_string(p) + " outside the grid wrong";
-        seen[size_t(p)] = 1;
+    for (const int32_t id : x.loose) {
+        if (id < 1 || size_t(id) >= seen.size() || !present[size_t(id)] || seen[size_t(id)])
+            return "entry " + std::to_string(id) + " outside the grid wrong";
+        seen[size_t(id)] = 1;
     }
-    if (!std::is_sorted(x.loose.begin(), x.loose.end())) return "positions outside the grid out of order";
+    if (!std::is_sorted(x.loose.begin(), x.loose.end())) return "objects outside the grid out of order";
     for (int32_t p = 1; p <= n; ++p)
-        if ((x.places[size_t(p)] == IndexPlace::boxed) != (seen[size_t(p)] != 0))
+        if ((x.places[size_t(ids[p])] == IndexPlace::boxed) != (seen[size_t(ids[p])] != 0))
             return "grid misses position " + std::to_string(p);
     return {};
 }
@@ -652,6 +774,7 @@ uint64_t spatial_index_builds() { return builds; }
 double spatial_index_bytes() {
     const Index& x = index;
     return double(x.boxes.capacity() * sizeof(IndexBox) + x.places.capacity() * sizeof(IndexPlace) +
+                  x.id_pos.capacity() * sizeof(int32_t) +
                   x.cell_start.capacity() * sizeof(uint32_t) + x.cell_items.capacity() * sizeof(int32_t) +
                   x.everywhere.capacity() * sizeof(int32_t) + x.loose.capacity() * sizeof(int32_t) + x.markers.capacity() * sizeof(int32_t) +
                   x.depth_from.capacity() * sizeof(int32_t) + x.levels.capacity() * sizeof(Level));

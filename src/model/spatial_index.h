@@ -1,17 +1,18 @@
 #pragma once
-// The spatial index of the object store: a box per position in drawing units
+// The spatial index of the object store: a box per object in drawing units
 // (so that zoom and scroll never touch it) in a grid of several cell sizes,
 // and the group markers with the depth a walk from the top meets at each.
 // The searches take their candidates here and keep their own rules and
 // drawing order; the index only leaves out what cannot be hit.
 //
-// The index follows the store: every change of the store (creation, the
-// geometry setters, the edits, undo and redo, removal, insertion, clear,
-// loading) changes one of the values it is keyed on. Changes the store can
-// name by position (objects appended at the end, the geometry setters, step
-// bytes, copies put in place, closing edits that only appended) go into the
-// store's geometry journal, and the next question recomputes just those
-// boxes; anything else has it rebuilt in one pass over the positions.
+// The index keeps its entries by the objects' identities (the store's
+// object_index_ids), which travel with the objects when positions move, and
+// follows the store through its geometry journal: the objects named as
+// changed get new boxes, the objects taken out leave, and the positions from
+// the lowest one whose object changed learn their objects anew. Every edit
+// is caught up so, in time of what it touched; only a load, a clear, or a
+// change that named nothing (a command without a step of its own, a command
+// that failed half-way) has it rebuilt in one pass over the store.
 //
 //   IndexBox, index_box_of           the box one position is kept under
 //   refresh_spatial_index            brings the index in step with the store

@@ -144,7 +144,6 @@ void copy_selected_runs() {
             const size_t c = size_t(dst - (r - o));
             const size_t src = size_t(o);
             --k;
-            note_geometry_changed(int32_t(c));
             s.object_kinds[c] = s.object_kinds[src];
             s.object_record_index[c] = copy_slots[size_t(k)];
             s.object_fixed[c] = s.object_fixed[src];
@@ -155,6 +154,7 @@ void copy_selected_runs() {
             s.object_snap_candidate[c] = s.object_snap_candidate[src];
             s.object_prev_step[c] = s.object_step[src];
             s.object_step[c] = int8_t(-step);
+            give_new_index_id(int32_t(c));
         }
         dst -= n;
         // The originals, moved up from the top so none is overwritten unread.
@@ -198,7 +198,9 @@ void refind_picked_positions() {
 // Forgets the ten oldest steps: all step numbers move down by ten; objects
 // removed in a forgotten step are marked -1 for the purge.
 void forget_oldest_steps() {
-    note_geometry_changed();  // the step bytes of every position
+    // Every object stays live or not as it was (the current step moves down
+    // with the others): the spatial index has nothing to catch up but the
+    // counters, which it compares itself.
     ObjectStore& s = store;
     for (int32_t p = 1; p <= s.object_positions_used; ++p) {
         int step = s.object_step[size_t(p)];

@@ -17,6 +17,8 @@
 #include "files/drawing_writer.h"
 #include "model/accessors.h"
 #include "model/drawing_order.h"
+#include "model/edit_scope.h"
+#include "model/groups.h"
 #include "model/integrity.h"
 #include "model/searches.h"
 #include "model/selection.h"
@@ -114,9 +116,12 @@ protected:
         }
     }
 
-    // One random change of the drawing, as the commands make them.
+    // One random change of the drawing, as the commands make them. Only a
+    // load builds the index whole; every other change is caught up.
     void change_something() {
-        last_change_ = below(9);
+        last_change_ = below(12);
+        refresh_spatial_index();
+        const uint64_t builds = spatial_index_builds();
         switch (last_change_) {
             case 0:
             case 1:
@@ -137,6 +142,29 @@ protected:
                 select_some(1 + below(4));
                 if (state.selection.something_selected) below(2) ? bring_selection_to_front() : send_selection_to_back();
                 break;
+            case 9:
+                // Runs of objects taken out for good, positions closing up.
+                select_some(1 + below(12));
+                if (state.selection.something_selected) delete_selected_objects();
+                if (store.object_count > 3) delete_object_at(1 + below(store.object_count));
+                break;
+            case 10:
+                // Objects inserted amid the drawing order, as walls are.
+                if (store.object_count > 0) {
+                    begin_undo_step();
+                    const int32_t at = below(store.object_count);
+                    store.object_count = at;
+                    line(uniform(0, 1000), uniform(0, 1000), uniform(0, 1000), uniform(0, 1000));
+                    store.object_count = store.object_positions_used;
+                }
+                break;
+            case 11:
+                select_some(1 + below(6));
+                if (state.selection.something_selected) {
+                    EditScope scope(EditKind::in_place);
+                    below(2) ? (void)group_selection(false) : ungroup_selection();
+                }
+                break;
             case 7: {
                 // A geometry setter outside any command, as a drag preview does.
                 for (int32_t p = store.object_count; p >= 1; --p)
@@ -155,6 +183,10 @@ protected:
             }
         }
         deselect_everything();
+        refresh_spatial_index();
+        if (last_change_ != 8) {
+            EXPECT_EQ(spatial_index_builds(), builds) << "change " << last_change_;
+        }
     }
 
     // A question asked twice, through the index and as the full walk, from
@@ -307,13 +339,13 @@ TEST_F(SpatialIndexTest, SnapQueriesEqualTheFullWalkThroughRandomChanges) {
     EXPECT_GT(with_candidates, 100);  // the questions met objects
 }
 
-// The changes the store names by position are caught up without a rebuild,
-// with answers equal to a rebuilt index; the others rebuild it.
+// The changes of the store are caught up without a rebuild, with answers
+// equal to a rebuilt index; only clearing the drawing rebuilds it.
 TEST_F(SpatialIndexTest, NamedChangesAreCaughtUpWithoutARebuild) {
     struct Case {
         const char* name;
         std::function<void()> change;
-        int rebuilds;  // 0 no, 1 yes, -1 either (a new step may purge the history)
+        int rebuilds;  // 0 no, 1 yes
     };
     const auto first_of = [](TObjectKind k) {
         for (int32_t p = 1; p <= store.object_count; ++p)
@@ -339,10 +371,34 @@ TEST_F(SpatialIndexTest, NamedChangesAreCaughtUpWithoutARebuild) {
         {"a line drawn in a new step", [] {
              begin_undo_step();
              line(700, 700, 760, 720);
-         }, -1},
+         }, 0},
         {"the step undone", [] { undo_step(); }, 0},
         {"the step redone", [] { redo_step(); }, 0},
-        {"a line deleted", [] { delete_object_at(3); }, 1},
+        {"a line deleted", [] { delete_object_at(3); }, 0},
+        {"runs of objects deleted", [&] {
+             select_some(30);
+             delete_selected_objects();
+         }, 0},
+        {"a selection moved with its undo copies", [&] {
+             select_some(4);
+             edit_move_selection(35, -20);
+         }, 0},
+        {"the move undone", [] { undo_step(); }, 0},
+        {"the move redone", [] { redo_step(); }, 0},
+        {"a selection brought to the front", [&] {
+             select_some(5);
+             bring_selection_to_front();
+         }, 0},
+        {"a selection sent to the back", [&] {
+             select_some(5);
+             send_selection_to_back();
+         }, 0},
+        {"a line inserted amid the order", [] {
+             begin_undo_step();
+             store.object_count = 10;
+             line(100, 100, 900, 900);
+             store.object_count = store.object_positions_used;
+         }, 0},
         {"everything cleared", [] { clear_all_objects(); }, 1},
     };
     create_some(200);
@@ -352,9 +408,7 @@ TEST_F(SpatialIndexTest, NamedChangesAreCaughtUpWithoutARebuild) {
         c.change();
         deselect_everything();
         ASSERT_EQ(compare_spatial_index(), "") << c.name;
-        if (c.rebuilds >= 0) {
-            EXPECT_EQ(spatial_index_builds() != builds, c.rebuilds == 1) << c.name;
-        }
+        EXPECT_EQ(spatial_index_builds() != builds, c.rebuilds == 1) << c.name;
         ask_questions();
         if (HasFatalFailure()) return;
     }
