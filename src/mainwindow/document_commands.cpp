@@ -1,3 +1,4 @@
+#include "mainwindow/layer_commands.h"
 #include "mainwindow/document_commands.h"
 
 #include <array>
@@ -323,6 +324,8 @@ void new_drawing(TFenster& w) {
     state.layers.layer_active_sub_layer[1] = 1;
     state.layers.layer_scales[1] = 0;
     call_hook(services.clear_named_views);
+    refresh_layer_combo();
+    refresh_sublayer_combo();
 
     w.Figurzeichnen();
     set_save_enabled(w, false);
@@ -500,6 +503,8 @@ OpenResult open_by_name(TFenster& w, const std::string& file_name) {
     state.ops.load_failed = 0;
     reset_autosave_count();
     check_store_integrity();
+    refresh_layer_combo();
+    refresh_sublayer_combo();
     w.Figurzeichnen();
     return loaded ? OpenResult::opened : OpenResult::given_up;
 }

@@ -32,6 +32,8 @@
 #include "mainwindow/drawing_info_form.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
+#include "mainwindow/layer_commands.h"
+#include "mainwindow/layer_dialogs.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/command_enabling.h"
@@ -105,6 +107,7 @@ TFenster::~TFenster() {
     uninstall_macros();
     free_all_dialogs();
     uninstall_parameter_fields();
+    uninstall_layer_commands();
     uninstall_tool_palettes();
     uninstall_architecture_tools();
     uninstall_select_tool();
@@ -362,6 +365,8 @@ void TFenster::FormCreate() {
     install_tool_palettes(*this);
     install_property_bars(*this);
     install_parameter_fields(*this);
+    install_layer_dialogs(*this);
+    install_layer_commands(*this);
     install_macros(*this);
 
     state.settings.scanner_source = -1;
@@ -598,7 +603,8 @@ void TFenster::FormShow() {
     Test1->menuAction()->setVisible(false);
     // The pen and layer lists show the drawing's pens and layers.
     refresh_pen_lists();
-    refresh_layer_lists();
+    refresh_layer_combo();
+    refresh_sublayer_combo();
 }
 
 void TFenster::changeEvent(QEvent* event) {

@@ -13,6 +13,7 @@
 
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/layer_commands.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
@@ -115,12 +116,8 @@ void install_main_window_services(TFenster& w) {
         for (TNamedView& view : state.document.named_views) view = TNamedView{};
     };
     services.activate_arrow_tool = [] { pfeilaktiv(); };
-    services.activate_layer = [window](uint8_t layer) {
-        if (layer < 1 || layer > layer_count || state.layers.layer_names[layer].empty()) return;
-        state.layers.current_layer = layer;
-        state.layers.current_sub_layer = std::max<uint8_t>(1, state.layers.layer_active_sub_layer[layer]);
-        if (state.selection.something_selected) deselect_all_quiet();
-        if (!picking_state.skip_layer_switch_redraw) window->Figurzeichnen();
+    services.activate_layer = [](uint8_t layer) {
+        PlanteilaktivierenClick(layer, picking_state.skip_layer_switch_redraw != 0);
     };
     services.zoom_extents_box = [](bool current_layer_only, bool recompute_extents, double box[4]) {
         save_selection();

@@ -1,3 +1,4 @@
+#include "mainwindow/layer_commands.h"
 #include "mainwindow/property_bars.h"
 
 #include <cmath>
@@ -243,7 +244,8 @@ void refresh_layer_lists() {
     syncing = true;
     if (layers) {
         layers->clear();
-        for (int i = 1; i <= layer_count; ++i) {
+        // The used layers form the run 1..n: line i - 1 is layer i.
+        for (int i = 1; i <= layer_count && !state.layers.layer_names[size_t(i)].empty(); ++i) {
             layers->addItem(to_qstring(state.layers.layer_names[size_t(i)]));
             if (state.layers.layer_protect[size_t(i)][0]) layers->setItemData(i - 1, QColor(Qt::red), Qt::ForegroundRole);
         }
@@ -253,7 +255,7 @@ void refresh_layer_lists() {
         subs->clear();
         const size_t l = state.layers.current_layer;
         if (l >= 1 && l <= size_t(layer_count)) {
-            for (int s = 1; s <= sub_layer_count; ++s) {
+            for (int s = 1; s <= sub_layer_count && !state.layers.sub_layer_names[l][size_t(s)].empty(); ++s) {
                 subs->addItem(to_qstring(state.layers.sub_layer_names[l][size_t(s)]));
                 if (state.layers.layer_protect[l][size_t(s)]) subs->setItemData(s - 1, QColor(Qt::red), Qt::ForegroundRole);
             }
@@ -401,18 +403,10 @@ void install_property_bars(TFenster& window) {
         layers->setMinimumContentsLength(10);
         subs->setMinimumContentsLength(10);
         QObject::connect(layers, &QComboBox::activated, &window, [](int i) {
-            if (syncing) return;
-            state.layers.current_layer = uint8_t(i + 1);
-            const uint8_t active = state.layers.layer_active_sub_layer[size_t(i + 1)];
-            state.layers.current_sub_layer = active ? active : 1;
-            refresh_layer_lists();
-            redraw();
+            if (!syncing) PlanteilaktivierenClick(uint8_t(i + 1));
         });
         QObject::connect(subs, &QComboBox::activated, &window, [](int i) {
-            if (syncing) return;
-            state.layers.current_sub_layer = uint8_t(i + 1);
-            if (state.layers.current_layer >= 1) state.layers.layer_active_sub_layer[state.layers.current_layer] = uint8_t(i + 1);
-            redraw();
+            if (!syncing) folieaktivierenClick(uint8_t(i + 1));
         });
         auto* depth = new QSlider(Qt::Horizontal, layout->parentWidget());
         depth->setObjectName("TrackBar2");

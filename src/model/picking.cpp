@@ -1,3 +1,4 @@
+#include "model/layer_visibility.h"
 #include "model/picking.h"
 
 #include <algorithm>
@@ -208,14 +209,14 @@ bool is_object_pickable(int32_t position, int32_t group_depth) {
     if (state.layers.layer_protect[layer][0]) return false;
     const int8_t style = attributes.style;
     const bool guide = is_guide_style(style);
-    const uint8_t mode = state.layers.layer_display_mode;
-    const bool layer_shown = mode == 1 || (mode == 2 && state.layers.layer_visible[layer]);
     const bool on_current = layer == state.layers.current_layer;
-    const bool layer_rule =
-        on_current || (guide && !state.layers.guide_lines_on_layers) ||
-        ((picking_state.pick_with_arrow_tool || settings.selection_scope[3]) && layer_shown) ||
-        ((state.tool.tool_state == state.tool.last_modify_tool || state.tool.tool_state == state.tool.last_construction_tool) &&
-         (state.layers.layer_visible[layer] || mode == 1));
+    // Other layers' objects: only where they are shown, and only for the
+    // arrow tool, the "all layers" scope and the modify and construction tools.
+    const bool reaches_other_layers =
+        picking_state.pick_with_arrow_tool || settings.selection_scope[3] ||
+        state.tool.tool_state == state.tool.last_modify_tool || state.tool.tool_state == state.tool.last_construction_tool;
+    const bool layer_rule = on_current || (guide && !state.layers.guide_lines_on_layers) ||
+                            (reaches_other_layers && layer_shown(layer, guide));
     if (!layer_rule) return false;
 
     const uint8_t sub_layer = attributes.sub_layer;
@@ -228,10 +229,7 @@ bool is_object_pickable(int32_t position, int32_t group_depth) {
             return false;
         }
     }
-    const uint8_t sub_mode = state.layers.sub_layer_display_modes[layer];
-    if (!(sub_layer == state.layers.layer_active_sub_layer[layer] || sub_mode == 1 ||
-          (sub_mode == 2 && state.layers.sub_layer_visible[layer][sub_layer])))
-        return false;
+    if (!sub_layer_shown(layer, sub_layer, guide)) return false;
 
     if (group_depth > 0 && !state.display.show_symbols_groups) return false;
 

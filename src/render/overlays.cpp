@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "annotation/dimension_numbers.h"
+#include "model/layer_visibility.h"
 #include "model/attributes.h"
 #include "model/geometry.h"
 #include "model/list_helpers.h"
@@ -672,24 +673,7 @@ bool is_object_displayable(int32_t n) {
     const int8_t step = get_object_step(n);
     if (step < 1 || step > store.undo_step_current) return false;
     const bool guide = is_guide_line(n);
-    const uint8_t layer = get_object_layer(n);
-    if (layer != state.layers.current_layer && !guide) {
-        if (state.layers.layer_display_mode == 2) {
-            if (layer > layer_count || !state.layers.layer_visible[layer]) return false;
-        } else if (state.layers.layer_display_mode != 1) {
-            return false;
-        }
-    }
-    if (layer > layer_count) return guide;
-    const uint8_t sub = get_object_sub_layer(n);
-    if (sub != state.layers.layer_active_sub_layer[layer] && !guide) {
-        const uint8_t mode = state.layers.sub_layer_display_modes[layer];
-        if (mode == 2) {
-            if (sub > sub_layer_count || !state.layers.sub_layer_visible[layer][sub]) return false;
-        } else if (mode != 1) {
-            return false;
-        }
-    }
+    if (!layer_and_sub_layer_shown(get_object_layer(n), get_object_sub_layer(n), guide)) return false;
     const TObjectKind kind = get_object_kind(n);
     const int8_t style = get_object_line_style(n);
     switch (kind) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/layer_visibility.h"
 #include "model/attributes.h"
 #include "model/clipping.h"
 #include "model/object_store.h"
@@ -397,27 +398,6 @@ bool group_walk_shows(RenderContext& r, int32_t p, TObjectKind kind) {
     return !(r.group_draw_depth > 0 && r.group_draw_visible != 1);
 }
 
-bool layer_shows(uint8_t layer, bool guide) {
-    if (layer == state.layers.current_layer) return true;
-    if (guide && !state.layers.guide_lines_on_layers) return true;
-    switch (state.layers.layer_display_mode) {
-        case 1: return true;
-        case 2: return layer <= layer_count && state.layers.layer_visible[layer] != 0;
-        default: return false;
-    }
-}
-
-bool sub_layer_shows(int32_t p, uint8_t layer, bool guide) {
-    if (layer > layer_count) return guide;
-    const uint8_t sub = get_object_sub_layer(p);
-    if (sub == state.layers.layer_active_sub_layer[layer] || guide) return true;
-    switch (state.layers.sub_layer_display_modes[layer]) {
-        case 1: return true;
-        case 2: return sub <= sub_layer_count && state.layers.sub_layer_visible[layer][sub] != 0;
-        default: return false;
-    }
-}
-
 bool display_switch_shows(int32_t p, TObjectKind kind, int8_t style) {
     switch (kind) {
         case kind_dimension: return state.display.show_dimensions;
@@ -462,8 +442,7 @@ bool filter_object_for_drawing(RenderContext& rc, int32_t p, uint8_t& layer) {
     if (!group_walk_shows(rc, p, kind)) return false;
     const int8_t style = get_object_line_style(p);
     const bool guide = is_guide_style(style);  // is_guide_line without reading the style again
-    if (!layer_shows(layer, guide)) return false;
-    if (!sub_layer_shows(p, layer, guide)) return false;
+    if (!layer_and_sub_layer_shown(layer, get_object_sub_layer(p), guide)) return false;
     return display_switch_shows(p, kind, style);
 }
 

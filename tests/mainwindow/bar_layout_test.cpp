@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "main_window_fixture.h"
+#include "mainwindow/layer_commands.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_palettes.h"
 #include "mainwindow/tool_work.h"
@@ -110,6 +111,10 @@ TEST_F(BarLayoutTest, EverySnapAndDisplaySwitchIsOnTheScreenAtTheUsualSize) {
             EXPECT_TRUE(shown_in_full(button(row.name)));
         }
     }
+    // The sub-layer box is shown while the current layer has a second sub-layer.
+    state.layers.sub_layer_names[1][2] = "Unterebene 2";
+    refresh_sublayer_combo();
+    QApplication::processEvents();
     for (const char* name : {"ComboBox5", "ComboBox8", "TrackBar2"})
         EXPECT_TRUE(shown_in_full(window->findChild<QWidget*>(name)));
     for (const ToolGroupRow& row : tool_group_rows()) EXPECT_TRUE(shown_in_full(button(row.name))) << row.name;

@@ -214,7 +214,12 @@ TEST_F(HelpTest, TheMenuBarIsBuiltFromTheTable) {
         EXPECT_EQ(find_menu_command(command.name), &command);
         QAction* a = window->action(command.name);
         ASSERT_NE(a, nullptr);
-        EXPECT_EQ(a->text(), QString::fromUtf8(command.caption));
+        // The generated layer and sub-layer entries take the names of their layers.
+        const bool generated = std::string(command.name).rfind("Planteil", 0) == 0 ||
+                               std::string(command.name).rfind("Folie", 0) == 0;
+        if (!generated) {
+            EXPECT_EQ(a->text(), QString::fromUtf8(command.caption));
+        }
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(command.shortcut), QKeySequence::PortableText));
         EXPECT_EQ(command.shortcut[0] == '\0', a->shortcut().isEmpty()) << "shortcut text not understood";
         EXPECT_GT(command.help_topic, 0);

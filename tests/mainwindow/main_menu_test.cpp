@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "main_window_fixture.h"
+#include "mainwindow/layer_commands.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/tool_palettes.h"
 
@@ -29,8 +30,14 @@ const std::set<std::string> hidden_on_purpose = {
     "Testobjekteerzeugen1", "Kontexthilfe1", "NchstesObjektsuchen1", "Mauerseitewechseln1",
     "Tastatureingabeanaus1", "Normalansicht1", "GesamteZeichnung2", "PlanSchlieen1", "Zuladen1",
     "SpeichernbeimBeenden1", "Datei11", "Datei21", "Datei31", "Datei41", "Datei51", "Datei61",
-    "Pla1", "Planspeicherneinschalten1", "Wndeberechnen1",
+    "Pla1", "Planspeicherneinschalten1", "Wndeberechnen1", "NchsterEbene1", "VorherigeEbene1",
+    "Sichtbarkeitwechseln1", "Sichtbarkeitwechseln2",
 };
+
+// The generated layer and sub-layer entries of slots not in use are hidden.
+bool unused_slot_entry(const std::string& name) {
+    return name.rfind("Planteil", 0) == 0 || name.rfind("Folie", 0) == 0;
+}
 
 class MainMenuTest : public MainWindowTest {
 protected:
@@ -50,6 +57,9 @@ protected:
 };
 
 TEST_F(MainMenuTest, NoCommandIsReachableOnlyThroughTheHiddenMenu) {
+    // The sub-layer commands show while the current layer has a second sub-layer.
+    state.layers.sub_layer_names[1][2] = "Unterebene 2";
+    refresh_sublayer_combo();
     std::set<QAction*> shown;
     walk(window->menuBar()->actions(), shown);
     std::set<std::string> by_button;
@@ -65,7 +75,7 @@ TEST_F(MainMenuTest, NoCommandIsReachableOnlyThroughTheHiddenMenu) {
         SCOPED_TRACE(c->name);
         QAction* a = window->action(c->name);
         ASSERT_NE(a, nullptr);
-        if (hidden_on_purpose.count(c->name)) continue;
+        if (hidden_on_purpose.count(c->name) || unused_slot_entry(c->name)) continue;
         if (is_popup_row(*c)) {
             // Reached through its popup menu.
             const auto* popup = window->findChild<QMenu*>(c->menu);

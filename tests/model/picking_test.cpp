@@ -193,10 +193,13 @@ TEST_F(Picking, GuideLinesFollowTheirOwnLayerRule) {
     EXPECT_TRUE(is_object_pickable(guide, 0));
     state.layers.guide_lines_on_layers = 1;
     EXPECT_FALSE(is_object_pickable(guide, 0));
-    state.layers.guide_lines_on_layers = 0;
-    // Its sub-layer must still be shown.
+    // Kept on layers, it needs its sub-layer shown as well; off the layers it
+    // is drawn on every sub-layer and so can be picked there.
     move_to_layer(guide, 5, 2);
+    state.layers.current_layer = 5;
     EXPECT_FALSE(is_object_pickable(guide, 0));
+    state.layers.guide_lines_on_layers = 0;
+    EXPECT_TRUE(is_object_pickable(guide, 0));
     move_to_layer(guide, 5, 1);
     state.display.show_guide_lines = 0;
     EXPECT_FALSE(is_object_pickable(guide, 0));

@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "../mainwindow/surface_input_fixture.h"
+#include "mainwindow/layer_commands.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/accessors.h"
@@ -847,6 +848,8 @@ TEST_F(ObjectInfoTest, PictureProportionsAndSubLayerLeaveTheCurrentOneAlone) {
     // Another sub-layer moves the picture there; new objects keep theirs.
     (void)picture;
     const uint8_t current = state.layers.current_sub_layer;
+    state.layers.sub_layer_names[state.layers.current_layer][2] = "Unterebene 2";
+    refresh_sublayer_combo();
     EXPECT_TRUE(information(only_live(kind_bitmap), [](QWidget* d) {
         auto* f = static_cast<TBitmapinformation*>(d);
         ASSERT_GT(f->EbenenBox->count(), 1);

@@ -68,7 +68,7 @@ namespace {
 enum class Steps {
     one,      // one new step, which undo takes back whole
     history,  // undo and redo: the step moves
-    none,     // kept by the drawing, not by the history (the fixed flags)
+    none,     // kept by the drawing, not by the history (the fixed flags, the layer table)
 };
 
 // The document rows own the flag themselves (new, open, close, save) or end
@@ -81,6 +81,7 @@ bool reachable(const MenuCommand& c) { return c.menu || *c.shortcut; }
 Steps steps_of(const std::string& name) {
     if (name == "Undo1" || name == "Redo1" || name == "ToolButton21" || name == "ToolButton22") return Steps::history;
     if (name == "Fixieren1" || name == "Fixierungaufheben1") return Steps::none;
+    if (name == "NeueEbene1" || name == "NeueUnterebene1") return Steps::none;  // the layer table has no history
     return Steps::one;
 }
 
@@ -149,7 +150,21 @@ public:  // the cases' lambdas drive the fixture
         state.layers.current_sub_layer = sub_layer;
         drawing_file_hooks = hooks;
         EXPECT_EQ(all.compare(0, head.size() - 1, head, 0, head.size() - 1), 0);
-        return all.substr(head.size() - 1);
+        return all.substr(head.size() - 1) + layer_table();
+    }
+
+    // The layer table the file's head holds: a new or renamed layer changes
+    // the drawing without touching an object.
+    static std::string layer_table() {
+        const LayersPart& t = state.layers;
+        std::string s;
+        for (size_t n = 1; n < t.layer_names.size(); ++n) {
+            s += t.layer_names[n] + '|' + std::to_string(t.layer_scales[n]) + '|';
+            for (const std::string& name : t.sub_layer_names[n]) s += name + ',';
+            for (const auto p : t.layer_protect[n]) s += char('0' + p);
+            s += '\n';
+        }
+        return s;
     }
 
     // The arrow tool with everything selected; after a case that changed

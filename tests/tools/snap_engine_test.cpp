@@ -333,7 +333,11 @@ TEST_F(SnapTest, ScopeAndDisplaySwitchesDecide) {
     EXPECT_TRUE(is_object_snappable(guide));
     // A sub-layer that is not shown is out of the layer's scope.
     EXPECT_FALSE(is_object_snappable(other_sub));
+    // Its chosen flag counts only while the layer shows the chosen sub-layers,
+    // as on the screen.
     state.layers.sub_layer_visible[1][2] = 1;
+    EXPECT_FALSE(is_object_snappable(other_sub));
+    state.layers.sub_layer_display_modes[1] = 2;
     EXPECT_TRUE(is_object_snappable(other_sub));
 
     state.display.show_guide_lines = 0;

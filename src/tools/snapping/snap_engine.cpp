@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "model/layer_visibility.h"
 #include "model/view_transform.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
@@ -428,19 +429,18 @@ bool is_object_snappable(int32_t p) {
     bool in_layer_scope = false;
     if ((L == cur_layer || guide) && (scope_sub || scope_layer || scope_all))
         in_layer_scope = true;
-    else if (scope_all && ((L != cur_layer && state.layers.layer_display_mode == 1) ||
-                           (state.layers.layer_display_mode == 2 && layer_ok && state.layers.layer_visible[L])))
+    else if (scope_all && layer_ok && layer_shown(L, guide))
         in_layer_scope = true;
     if (!in_layer_scope) return false;
 
     const bool sub_ok = layer_ok && S >= 1 && S <= sub_layer_count;
-    const bool shown = sub_ok && (state.layers.sub_layer_visible[L][S] || state.layers.sub_layer_display_modes[L] == 1);
+    const bool shown = sub_ok && sub_layer_shown(L, S, guide);
     bool in_sub_scope = false;
     if (((S == cur_sub && L == cur_layer) || guide) && scope_sub)
         in_sub_scope = true;
     else if (shown && L == cur_layer && scope_layer)
         in_sub_scope = true;
-    else if (layer_ok && (S == state.layers.layer_active_sub_layer[L] || shown) && L != cur_layer && scope_all)
+    else if (shown && L != cur_layer && scope_all)
         in_sub_scope = true;
     if (!in_sub_scope) return false;
 

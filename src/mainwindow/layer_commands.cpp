@@ -1,0 +1,401 @@
+#include "mainwindow/layer_commands.h"
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+#include <cmath>
+#include <string>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QMenu>
+
+#include "mainwindow/command_enabling.h"
+#include "mainwindow/fenster.h"
+#include "mainwindow/layer_dialogs.h"
+#include "mainwindow/main_menu.h"
+#include "mainwindow/property_bars.h"
+#include "mainwindow/tool_dispatch.h"
+#include "mainwindow/tool_work.h"
+#include "model/attribute_edits.h"
+#include "model/drawing_order.h"
+#include "model/edit_scope.h"
+#include "model/extents.h"
+#include "model/message_texts.h"
+#include "model/object_store.h"
+#include "model/selection.h"
+#include "model/settings.h"
+#include "model/state.h"
+#include "model/transform_edits.h"
+#include "platform/codepage.h"
+#include "platform/message.h"
+
+namespace zk {
+
+namespace {
+
+QString q(const std::string& text) { return to_qstring(text); }
+
+QAction* layer_entry(int n) { return Fenster ? Fenster->action(("Planteil" + std::to_string(n)).c_str()) : nullptr; }
+QAction* sub_layer_entry(int n) { return Fenster ? Fenster->action(("Folie" + std::to_string(n)).c_str()) : nullptr; }
+
+void full_redraw() {
+    if (Fenster && !state.ops.insert_mode) Fenster->Figurzeichnen();
+}
+
+bool selection_or_grips() { return state.selection.something_selected || state.tool.grip_edit_active; }
+
+// The entries under "&Aktuelle Ebene" and "&Aktuelle Unterebene" from the tables.
+void refresh_layer_menus() {
+    const size_t layer = state.layers.current_layer;
+    for (int n = 1; n <= layer_count; ++n) {
+        if (QAction* a = layer_entry(n)) {
+            const std::string& name = state.layers.layer_names[size_t(n)];
+            a->setText(q(name));
+            a->setVisible(!name.empty());
+            a->setChecked(!name.empty() && size_t(n) == layer);
+        }
+        if (QAction* a = sub_layer_entry(n)) {
+            const std::string name =
+                layer >= 1 && layer <= size_t(layer_count) ? state.layers.sub_layer_names[layer][size_t(n)] : std::string();
+            a->setText(q(name));
+            a->setVisible(!name.empty());
+            a->setChecked(!name.empty() && n == state.layers.current_sub_layer);
+        }
+    }
+}
+
+// unterebenen_ein / unterebenen_aus: the sub-layer commands only while the
+// current layer has a second sub-layer. The sub-layer box stays: hiding and
+// showing it would make the file bar overflow into its extension menu.
+void show_sub_layer_controls(bool on) {
+    if (!Fenster) return;
+    for (const char* name : {"AktuelleUnterebene1_action", "SichtbareUnterebenen1", "AktuelleUnterebenelschen1",
+                             "AktuelleUnterebeneverschieben1", "AktuelleUnterebenebearbeiten1"})
+        if (QAction* a = Fenster->findChild<QAction*>(name)) a->setVisible(on);
+}
+
+// The layer's tables slot k takes those of slot k + 1 (k < 64); slot 64 is emptied.
+void close_layer_gap(size_t from) {
+    LayersPart& t = state.layers;
+    for (size_t k = from; k < size_t(layer_count); ++k) {
+        t.layer_names[k] = t.layer_names[k + 1];
+        t.sub_layer_names[k] = t.sub_layer_names[k + 1];
+        t.sub_layer_visible[k] = t.sub_layer_visible[k + 1];
+        t.layer_protect[k] = t.layer_protect[k + 1];
+        t.layer_active_sub_layer[k] = t.layer_active_sub_layer[k + 1];
+        t.layer_scales[k] = t.layer_scales[k + 1];
+        t.layer_visible[k] = t.layer_visible[k + 1];
+        t.sub_layer_display_modes[k] = t.sub_layer_display_modes[k + 1];
+    }
+    t.layer_names[size_t(layer_count)].clear();
+    for (std::string& name : t.sub_layer_names[size_t(layer_count)]) name.clear();
+}
+
+// Deletes the objects `select` selects, renumbers, and closes the gap. One scope:
+// its step holds nothing (the delete cannot be undone), but it drops the redo
+// branch, counts the change and redraws once. The renumbering purges the
+// copies of the deleted layer's objects that the history keeps and renumbers
+// the others, so no undo or redo brings an object back on a layer it never
+// stood on.
+template <class Select, class Renumber>
+void delete_and_renumber(Select select, Renumber renumber) {
+    deselect_all_quiet();
+    // Opened first: opening a step purges forgotten objects, which moves positions.
+    EditScope scope(EditKind::new_objects, false);
+    select();
+    if (state.selection.something_selected) {
+        compute_selection_extents();
+        delete_selected_objects();
+    }
+    renumber();
+}
+
+void after_layer_change() {
+    refresh_layer_combo();
+    refresh_sublayer_combo();
+    full_redraw();
+    command_state_pass();
+}
+
+void step_layer(int direction) {
+    const int layer = int(state.layers.current_layer) + direction;
+    if (layer < 1 || layer > layer_count || state.layers.layer_names[size_t(layer)].empty()) return;
+    PlanteilaktivierenClick(uint8_t(layer));
+}
+
+void step_display_mode(uint8_t& mode) {
+    mode = uint8_t((mode + 1) % 3);
+    if (Fenster) Fenster->Figurzeichnen();
+}
+
+// Layer commands that work on the drawing need one.
+template <class F>
+auto with_layer(F f) {
+    return [f](TFenster&) {
+        if (state.layers.current_layer >= 1) f();
+    };
+}
+
+const MenuCommand layer_rows_head[] = {
+    {"Ebenen1", "NeueEbene1", "&Neue Ebene...", "", [](TFenster&) { new_layer_command(); }, 521},
+};
+const MenuCommand layer_rows_tail[] = {
+    {"Ebenen1", "SichtbareEbenen1", "&Sichtbare Ebenen...", "Ctrl+B", with_layer([] { show_visible_layers_dialog(false); }),
+     520},
+    {"Ebenen1", "AktuelleEbenelschen1", "Aktuelle Ebene &löschen", "", with_layer([] { delete_current_layer(true); }),
+     10302, true},
+    {"Ebenen1", "AktuelleEbeneverschieben1", "Aktuelle Ebene &verschieben", "Ctrl+T",
+     with_layer([] { move_current_layer(false); }), 10303},
+    {"Ebenen1", "AktuelleEbenebearbeiten1", "Aktuelle Ebene &bearbeiten...", "", with_layer([] { edit_layer_command(); }),
+     519},
+    {"Ebenen1", "NchsterEbene1", "Nächster Ebene", "", [](TFenster&) { step_layer(1); }, 1},
+    {"Ebenen1", "VorherigeEbene1", "Vorherige Ebene", "", [](TFenster&) { step_layer(-1); }, 1},
+    {"Ebenen1", "Sichtbarkeitwechseln1", "Sichtbarkeit wechseln", "Ctrl+H",
+     with_layer([] { step_display_mode(state.layers.layer_display_mode); }), 1},
+};
+const MenuCommand sub_layer_rows_head[] = {
+    {"Unterebenen1", "NeueUnterebene1", "&Neue Unterebene...", "", with_layer([] { new_sub_layer_command(); }), 510},
+};
+const MenuCommand sub_layer_rows_tail[] = {
+    {"Unterebenen1", "SichtbareUnterebenen1", "&Sichtbare Unterebenen...", "Ctrl+F",
+     with_layer([] { show_visible_layers_dialog(true); }), 509},
+    {"Unterebenen1", "AktuelleUnterebenelschen1", "Aktuelle Unterebene &löschen", "",
+     with_layer([] { delete_current_sub_layer(); }), 10402, true},
+    {"Unterebenen1", "AktuelleUnterebeneverschieben1", "Aktuelle Unterebene &verschieben", "Ctrl+K",
+     with_layer([] { move_current_layer(true); }), 10403},
+    {"Unterebenen1", "AktuelleUnterebenebearbeiten1", "Aktuelle Unterebene &bearbeiten...", "",
+     with_layer([] { edit_sub_layer_command(); }), 508},
+    {"Unterebenen1", "Sichtbarkeitwechseln2", "Sichtbarkeit wechseln ", "Ctrl+J",
+     with_layer([] { step_display_mode(state.layers.sub_layer_display_modes[state.layers.current_layer]); }), 1},
+};
+
+// The submenu with its 64 generated entries, rows of the menu table that
+// start hidden and empty; entry 33 starts a new column (Qt lays a long menu
+// out in columns by itself).
+void make_generated_menu(TFenster& window, const char* menu_name, const char* submenu_name, const char* caption,
+                         const char* entry_prefix, int32_t topic, void (*click)(int)) {
+    auto* parent = window.findChild<QMenu*>(menu_name);
+    if (!parent) return;
+    QMenu* sub = parent->addMenu(QString::fromUtf8(caption));
+    sub->setObjectName(submenu_name);
+    sub->menuAction()->setObjectName(QString(submenu_name) + "_action");
+    // The rows keep pointers to their names: the names live as long as the program.
+    static std::deque<std::string> names;
+    std::vector<MenuCommand> rows;
+    for (int n = 1; n <= layer_count; ++n) {
+        const std::string& name = names.emplace_back(entry_prefix + std::to_string(n));
+        rows.push_back({submenu_name, name.c_str(), "", "", [click, n](TFenster&) { click(n); }, topic});
+    }
+    add_menu_commands(window, rows);
+    for (int n = 1; n <= layer_count; ++n)
+        if (QAction* a = window.action((entry_prefix + std::to_string(n)).c_str())) {
+            a->setCheckable(true);
+            a->setVisible(false);
+        }
+}
+
+}  // namespace
+
+uint8_t first_free_layer() {
+    for (int n = 1; n <= layer_count; ++n)
+        if (state.layers.layer_names[size_t(n)].empty()) return uint8_t(n);
+    return 0;
+}
+
+uint8_t first_free_sub_layer() {
+    const size_t layer = state.layers.current_layer;
+    if (layer < 1 || layer > size_t(layer_count)) return 0;
+    for (int n = 1; n <= sub_layer_count; ++n)
+        if (state.layers.sub_layer_names[layer][size_t(n)].empty()) return uint8_t(n);
+    return 0;
+}
+
+double layer_scale_or_drawing(uint8_t layer) {
+    const double s = layer >= 1 && layer <= layer_count ? state.layers.layer_scales[layer] : 0;
+    return s == 0 ? state.sheet.drawing_scale : s;
+}
+
+void refresh_layer_combo() {
+    refresh_layer_menus();
+    refresh_layer_lists();
+}
+
+void refresh_sublayer_combo() {
+    refresh_layer_menus();
+    refresh_layer_lists();
+    const size_t layer = state.layers.current_layer;
+    show_sub_layer_controls(layer >= 1 && layer <= size_t(layer_count) &&
+                            !state.layers.sub_layer_names[layer][2].empty());
+}
+
+void clear_layer_menus() {
+    for (std::string& name : state.layers.layer_names) name.clear();
+    for (auto& names : state.layers.sub_layer_names)
+        for (std::string& name : names) name.clear();
+    refresh_layer_menus();
+}
+
+void PlanteilaktivierenClick(uint8_t layer, bool from_pick) {
+    LayersPart& t = state.layers;
+    if (layer < 1 || layer > layer_count || t.layer_names[layer].empty()) return;
+    const double s1 = layer_scale_or_drawing(t.current_layer);
+    const double real_grid = state.snap.grid_spacing_x * s1;
+    if (t.current_layer >= 1 && t.current_layer <= layer_count) t.layer_active_sub_layer[t.current_layer] = t.current_sub_layer;
+    t.current_layer = layer;
+    t.current_sub_layer = std::max<uint8_t>(1, t.layer_active_sub_layer[layer]);
+    refresh_layer_combo();
+    refresh_sublayer_combo();
+    if (selection_or_grips()) {
+        if (!from_pick) show_transfer_dialog();
+        deselect_all_quiet();
+    }
+    refresh_sublayer_combo();
+    const double s2 = layer_scale_or_drawing(layer);
+    if (!settings.grid_follows_scale && s2 != 0) state.snap.grid_spacing_x = real_grid / s2;
+    state.snap.grid_spacing_y = state.snap.grid_spacing_x;
+    if (!from_pick) full_redraw();
+    if (s1 != s2 && s2 != 0) {
+        const double f = s1 / s2;
+        settings.fillet_radius *= f;
+        settings.chamfer_length *= f;
+        tool_work.parallel_distance *= f;
+        tool_work.parallel_distance2 *= f;
+    }
+    command_state_pass();
+}
+
+void folieaktivierenClick(uint8_t sub_layer) {
+    LayersPart& t = state.layers;
+    const uint8_t layer = t.current_layer;
+    if (layer < 1 || layer > layer_count || sub_layer < 1 || sub_layer > sub_layer_count ||
+        t.sub_layer_names[layer][sub_layer].empty())
+        return;
+    t.current_sub_layer = sub_layer;
+    t.layer_active_sub_layer[layer] = sub_layer;
+    refresh_sublayer_combo();
+    if (selection_or_grips()) {
+        const MessageResult answer =
+            show_message(system_texts.msg_move_to_sub_layer_question, MessageKind::Confirmation, MessageButtons::YesNo);
+        if (answer == MessageResult::Yes)
+            apply_sublayer_to_selection(sub_layer);
+        else
+            deselect_all();
+    }
+    full_redraw();
+    command_state_pass();
+}
+
+void delete_current_layer(bool ask) {
+    LayersPart& t = state.layers;
+    const uint8_t layer = t.current_layer;
+    if (layer < 1 || layer > layer_count) return;
+    if (ask && show_message(system_texts.msg_delete_question_start + system_texts.msg_current_layer +
+                                system_texts.msg_delete_question_end,
+                            MessageKind::Confirmation, MessageButtons::YesNo) != MessageResult::Yes)
+        return;
+    delete_and_renumber([layer] { select_objects_on_layer(layer); }, [layer] { renumber_layers_after_delete(layer); });
+    close_layer_gap(layer);
+    if (t.layer_names[layer].empty()) --t.current_layer;
+    if (t.current_layer >= 1) t.current_sub_layer = std::max<uint8_t>(1, t.layer_active_sub_layer[t.current_layer]);
+    else
+        t.current_sub_layer = 0;
+    after_layer_change();
+}
+
+void delete_current_sub_layer() {
+    LayersPart& t = state.layers;
+    const uint8_t layer = t.current_layer, sub = t.current_sub_layer;
+    if (layer < 1 || layer > layer_count || sub < 1 || sub > sub_layer_count) return;
+    if (show_message(system_texts.msg_delete_question_start + system_texts.msg_current_sub_layer +
+                         system_texts.msg_delete_question_end,
+                     MessageKind::Confirmation, MessageButtons::YesNo) != MessageResult::Yes)
+        return;
+    delete_and_renumber([sub] { select_objects_on_sublayer(sub); }, [sub] { renumber_sublayers_after_delete(sub); });
+    for (size_t k = sub; k < size_t(sub_layer_count); ++k) {
+        t.sub_layer_names[layer][k] = t.sub_layer_names[layer][k + 1];
+        t.sub_layer_visible[layer][k] = t.sub_layer_visible[layer][k + 1];
+        t.layer_protect[layer][k] = t.layer_protect[layer][k + 1];
+    }
+    t.sub_layer_names[layer][size_t(sub_layer_count)].clear();
+    if (t.sub_layer_names[layer][sub].empty()) --t.current_sub_layer;
+    if (t.current_sub_layer >= 1) {
+        t.layer_active_sub_layer[layer] = t.current_sub_layer;
+    } else {
+        // The layer's only sub-layer went: the layer goes with it.
+        if (layer > 1) t.current_sub_layer = t.layer_active_sub_layer[layer - 1];
+        delete_current_layer(false);
+        return;
+    }
+    after_layer_change();
+}
+
+void move_current_layer(bool sub_layer_only) {
+    state.selection.partial_move_mode = 0;
+    state.display.show_selection_window = 0;
+    if (Fenster)
+        if (QAction* a = Fenster->action("Verschiebenteilmarkierter1")) a->setChecked(false);
+    clr();
+    deselect_all_quiet();
+    // Guide lines stay where they are.
+    state.layers.exclude_guide_lines = 1;
+    if (sub_layer_only)
+        select_objects_on_sublayer(state.layers.current_sub_layer);
+    else
+        select_objects_on_layer(state.layers.current_layer);
+    state.layers.exclude_guide_lines = 0;
+    state.layers.layer_move_sub_layer_only = sub_layer_only ? 1 : 0;
+    compute_selection_extents();
+    if (state.selection.something_selected) {
+        state.layers.layer_move_mode = 1;
+        bereichsfunktionen_aktiv();
+        if (Fenster) {
+            Fenster->Figurzeichnen();
+            Fenster->rahmenzeichnen();
+        }
+    }
+    pfeilaktiv();
+}
+
+bool rescale_layer_objects(uint8_t layer, double old_scale, double new_scale) {
+    if (layer < 1 || layer > layer_count) return false;
+    const double f = old_scale / new_scale;
+    // A scale that gives no usable factor leaves the objects as they are.
+    if (!std::isfinite(f) || f <= 0 || f == 1) return false;
+    deselect_all_quiet();
+    select_objects_on_layer(layer);
+    if (!state.selection.something_selected) return false;
+    {
+        EditScope scope(EditKind::in_place, false);
+        const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+        move_selection(-ox, -oy);
+        compute_selection_extents();
+        state.ops.rescaling_for_scale_change = 1;
+        scale_selection(f, f);
+        state.ops.rescaling_for_scale_change = 0;
+        compute_selection_extents();
+        move_selection(ox, oy);
+    }
+    deselect_all_quiet();
+    return true;
+}
+
+void install_layer_commands(TFenster& window) {
+    add_menu_commands(window, layer_rows_head);
+    make_generated_menu(window, "Ebenen1", "AktuelleEbene1", "&Aktuelle Ebene", "Planteil", 10301,
+                        [](int n) { PlanteilaktivierenClick(uint8_t(n)); });
+    add_menu_commands(window, layer_rows_tail);
+    add_menu_commands(window, sub_layer_rows_head);
+    make_generated_menu(window, "Unterebenen1", "AktuelleUnterebene1", "&Aktuelle Unterebene", "Folie", 10401,
+                        [](int n) { folieaktivierenClick(uint8_t(n)); });
+    add_menu_commands(window, sub_layer_rows_tail);
+    for (const char* hidden : {"NchsterEbene1", "VorherigeEbene1", "Sichtbarkeitwechseln1", "Sichtbarkeitwechseln2"})
+        if (QAction* a = window.action(hidden)) a->setVisible(false);
+    refresh_layer_combo();
+    refresh_sublayer_combo();
+}
+
+void uninstall_layer_commands() { free_layer_dialogs(); }
+
+}  // namespace zk
