@@ -178,7 +178,11 @@ TPointD& tracked_point(int phase) {
     return input_point_of_phase(phase);
 }
 
-ToolInput input_at(TPointD pixel, ShiftState shift) { return ToolInput::of_pixel(pixel, shift & modifier_flags, current_view()); }
+// The modifiers are those of the event and those the key handler saw go down
+// (a key pressed on the surface before the event reached it).
+ToolInput input_at(TPointD pixel, ShiftState shift) {
+    return ToolInput::of_pixel(pixel, ShiftState((shift & modifier_flags) | held_modifiers()), current_view());
+}
 
 // A move handed to a family; the point it snapped to is the one the next
 // press takes, and the status line shows it.
