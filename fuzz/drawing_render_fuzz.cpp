@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ViewTransform& view : views) {
         image.fill(Qt::white);
         QtCanvas canvas(image, DrawTarget::back_buffer);
-        draw_objects(canvas, 0, store.object_count, view, side, side, 0, 0, side, side, state.sheet.drawing_scale);
+        RenderContext rc(canvas, view, side, side, {0, 0, side, side}, state.sheet.drawing_scale);
+        draw_objects(rc, 0, store.object_count);
     }
     return 0;
 }

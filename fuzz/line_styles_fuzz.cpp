@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "fuzz_support.h"
@@ -29,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool read = read_line_styles_file(styles, in);
     take_shown_messages();
     if (!read) return 0;
+    // The save rewrites the whole file: the previous input's file would only
+    // be read and thrown away.
+    std::filesystem::remove(out);
     const bool written = write_line_styles_file(styles, out);
     take_shown_messages();
     if (!written) return 0;  // a name the file cannot hold: refused, as it should be

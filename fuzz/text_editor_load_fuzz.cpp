@@ -8,6 +8,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -36,5 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     take_shown_messages();
     fuzz::require(editor->RichEdit1->document()->blockCount() <= editor->MaxLines,
                   "more paragraphs than the editor holds");
+    // Each input leaves the editor as it found it: libFuzzer runs an input
+    // again under a full leak check whenever it allocated more than it
+    // freed, and the text held over to the next input, or the scroll bars'
+    // queued range signals piling up without an event loop, would trigger
+    // that on almost every input (50 instead of 1,500 inputs a second).
+    editor->clear();
+    QCoreApplication::sendPostedEvents();
     return 0;
 }

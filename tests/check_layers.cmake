@@ -2,10 +2,10 @@
 # src/**/*.h and src/**/*.cpp:
 #
 #   platform <- model <- annotation <- render <- files <- mainwindow <- tools
-#            <- {selection, architecture, exchange, macro} <- app
+#            <- {selection, architecture, exchange, macro, symbols, pictures} <- app
 #
 # A folder includes its own headers and those of lower layers, never a
-# higher layer's. The four folders of the last window layer may include each
+# higher layer's. The five folders of the last window layer may include each
 # other as long as no cycle forms between them. Fails with the offending
 # files listed; prints the folder graph.
 #
@@ -18,7 +18,7 @@ if(NOT SRC)
 endif()
 get_filename_component(SRC "${SRC}" ABSOLUTE)
 
-set(layers platform model annotation render files mainwindow tools "selection architecture exchange macro" app)
+set(layers platform model annotation render files mainwindow tools "selection architecture exchange macro symbols pictures" app)
 set(rank 0)
 set(folders)
 foreach(layer IN LISTS layers)

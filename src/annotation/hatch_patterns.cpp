@@ -128,12 +128,15 @@ bool load_hatch_pattern(TMBSchraffur& pattern, const std::string& name) {
     return true;
 }
 
+std::string hatch_pattern_name_fault(const std::string& name) {
+    return ini_name_fault(name, pattern_name_texts, {sec_names, sec_file});
+}
+
 bool save_hatch_pattern(const TMBSchraffur& pattern) {
     if (pattern.IniDatei.empty()) return false;
     // The name is a key of the list and a section of its own: one the file
     // cannot hold would save and then read back as another pattern.
-    if (const std::string fault = ini_name_fault(pattern.Name, pattern_name_texts, {sec_names, sec_file});
-        !fault.empty()) {
+    if (const std::string fault = hatch_pattern_name_fault(pattern.Name); !fault.empty()) {
         show_message(fault + "\rDie Schraffur wurde nicht gespeichert.");
         return false;
     }
@@ -166,10 +169,9 @@ bool save_hatch_pattern(const TMBSchraffur& pattern) {
 
 bool remove_ini_list_entry(IniFile& ini, const std::string& section, const std::string& key) {
     const std::vector<std::string> keys = ini.read_section_keys(section);
-    const std::string wanted = fold_ini_name(key);
     size_t found = keys.size();
     for (size_t i = 0; i < keys.size() && found == keys.size(); ++i)
-        if (fold_ini_name(keys[i]) == wanted) found = i;
+        if (same_ini_name(keys[i], key)) found = i;
     if (found == keys.size()) return false;
     ini.erase_section(section);
     for (size_t i = 0; i < keys.size(); ++i)

@@ -5,7 +5,8 @@
 //
 //   TSchraffurLinie, TSchraffurRichtung, TMBSchraffur   the pattern
 //   create_hatch_pattern, reset_hatch_pattern, set_hatch_ini_file
-//   load_hatch_pattern, save_hatch_pattern, delete_hatch_pattern, remove_ini_list_entry
+//   load_hatch_pattern, save_hatch_pattern, hatch_pattern_name_fault, delete_hatch_pattern,
+//   remove_ini_list_entry
 //   HatchPatternsState, hatch_patterns, get_hatch_pattern   the shared current pattern
 //
 // The fill that draws a pattern is the renderer's (render/hatch_fill.h); the
@@ -74,6 +75,9 @@ bool load_hatch_pattern(TMBSchraffur& pattern, const std::string& name);
 // cannot hold as written (see ini_name_fault; the file's own sections
 // included) is refused with a message before anything is written.
 bool save_hatch_pattern(const TMBSchraffur& pattern);
+// Why `name` cannot name a pattern of the file (see ini_name_fault); empty
+// when it can.
+std::string hatch_pattern_name_fault(const std::string& name);
 // Removes the name from the list, and the sections "<name>_Muster<d>" and
 // "<name>_Muster<d>_Linie<j>"; nothing when it is not listed.
 void delete_hatch_pattern(const TMBSchraffur& pattern, const std::string& name);

@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include "exchange/cad_import.h"
 #include "exchange/dvg_import.h"
+#include "exchange/dxf_writer.h"
+#include "exchange/import_scale_dialog.h"
 #include "exchange/mba_reader.h"
 #include "exchange/pla_export.h"
 #include "exchange/qrx_file.h"
@@ -37,7 +40,32 @@ const std::array exchange_rows = {
     MenuCommand{"Datei1", "Pla1", "Plan...", "", &Pla1Click, 10120},
     MenuCommand{"Test1", "Planspeicherneinschalten1", "Plan speichern einschalten", "Ctrl+Shift+F8",
                 &Planspeicherneinschalten1Click, 11006},
+    MenuCommand{"Importieren1", "DXFDWG1", "DXF/DWG...", "", &DXFDWG1Click, 10107},
+    MenuCommand{"Exportieren1", "DXF2", "&DXF...", "", &DXF2Click, 10110},
 };
+
+// The file menu's submenus the exchange commands hang in (made once, by
+// whichever command group comes first).
+void ensure_file_submenu(TFenster& window, const char* name, const char* caption) {
+    if (!window.Datei1 || window.findChild<QMenu*>(name)) return;
+    auto* menu = new QMenu(QString::fromUtf8(caption), window.Datei1);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(QString::fromUtf8(name) + "_action");
+    window.Datei1->addMenu(menu);
+}
+
+// The item stands in the "Datei" menu right after the anchor.
+void place_after(QMenu* menu, QAction* anchor, QAction* item) {
+    if (!menu || !anchor || !item) return;
+    menu->removeAction(item);
+    const QList<QAction*> items = menu->actions();
+    const qsizetype at = items.indexOf(anchor);
+    if (at < 0) return;
+    if (at + 1 < items.size())
+        menu->insertAction(items[at + 1], item);
+    else
+        menu->addAction(item);
+}
 
 ForeignReadResult result_of(ImportOutcome o) {
     switch (o) {
@@ -95,6 +123,9 @@ void install_exchange_formats(TFenster& window) {
              return result_of(read_mba_bytes(bytes, folder_of(path)));
          }},
     };
+    ensure_file_submenu(window, "Importieren1", "&Importieren");
+    ensure_file_submenu(window, "Exportieren1", "E&xportieren als");
+    register_import_scale_dialog();
     add_menu_commands(window, exchange_rows);
     // "Plan..." stands with the other ways of writing the drawing, after "Zeichnung speichern unter...".
     if (QMenu* menu = window.Datei1) {
@@ -105,6 +136,12 @@ void install_exchange_formats(TFenster& window) {
             menu->removeAction(plan);
             menu->insertAction(items[at + 1], plan);
         }
+    }
+    // "Importieren" and "E&xportieren als" follow "Plan...".
+    if (auto* import_menu = window.findChild<QMenu*>("Importieren1")) {
+        place_after(window.Datei1, window.action("Pla1"), import_menu->menuAction());
+        if (auto* export_menu = window.findChild<QMenu*>("Exportieren1"))
+            place_after(window.Datei1, import_menu->menuAction(), export_menu->menuAction());
     }
     TSaveOpt saving;
     const bool shown = read_ini_save_options(saving) && saving.pla_export_active;

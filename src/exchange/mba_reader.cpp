@@ -374,8 +374,8 @@ void MbaReader::record_flowing_text() {
         std::string line = in_.text();
         std::string style;
         if (parameter_file && line.empty()) {
-            line = " \r";
-            style = "0";
+            line = std::string(" \r");
+            style = std::string("0");
             in_.raw();
             in_.raw();
         } else {

@@ -379,6 +379,8 @@ bool MbaWriter::write_flowing_text(int32_t p) {
 
 bool MbaWriter::write_object(int32_t p) {
     switch (get_object_kind(p)) {
+        // A wall's outline lines are what the wall looks like: the DXF needs them.
+        case kind_wall_line:
         case kind_line: {
             double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             if (!get_line_points(p, x1, y1, x2, y2)) return false;

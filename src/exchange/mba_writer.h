@@ -3,8 +3,9 @@
 // converter is given: lines, polylines, full circles and texts only.
 // Arcs, ellipses, splines and Bezier curves are flattened into polylines,
 // dimensions resolved into their lines, arcs and texts, colours written as
-// they are drawn; pictures, group markers, wall and hatch lines, gradient
-// areas and metafiles give no records. Coordinates are written relative to
+// they are drawn, a wall's outline lines as lines; pictures, group markers,
+// wall construction and hatch lines, gradient areas and metafiles give no
+// records. Coordinates are written relative to
 // the sheet's top-left corner; the drawing itself is never moved.
 //
 //   MbaExportScope     the whole drawing, the current layer or the current sub-layer

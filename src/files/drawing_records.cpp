@@ -469,6 +469,10 @@ void write_dimension_records(ByteWriter& out, const DimensionRecord& r) {
     out.u8(r.line_pen);
     out.u8(r.ext_line_pen);
     out.marker();
+    write_dimension_record(out, r);
+}
+
+void write_dimension_record(ByteWriter& out, const DimensionRecord& r) {
     out.u8(tag::dimension);
     out.point(r.p1);
     out.point(r.p2);

@@ -307,7 +307,7 @@ void TMakroeditor::OeffnenClick() {
 void TMakroeditor::SpeichernClick() {
     std::string start = start_folder();
     if (!open_file_name.empty())
-        start += "/" + from_qstring(QFileInfo(to_qstring(open_file_name)).completeBaseName());
+        start += std::string("/") + from_qstring(QFileInfo(to_qstring(open_file_name)).completeBaseName());
     std::string path = ask_file_name(FileDialogKind::Save, "Speichern unter", start,
                                      "Quelltext (*.PSQ *.psq);;Makro (*.MAK *.mak)");
     if (path.empty()) return;

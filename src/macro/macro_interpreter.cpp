@@ -179,7 +179,7 @@ void MacroInterpreter::start(uint32_t random_start) {
     steps_ = 0;
     run_step_ = 0;
     dialog_colour = button_face_colour;
-    random_.seed(random_start);
+    random_ = std::mt19937(random_start);
     write_predefined_variables();
 }
 

@@ -43,7 +43,7 @@ bool answered_by_help(int topic) {
     return true;
 }
 
-std::string menu_name(int i) { return "M" + std::to_string(i + 1) + "1"; }
+std::string menu_name(int i) { return std::string("M") + std::to_string(i + 1) + "1"; }
 
 void refresh_new_menu_command() {
     if (Fenster)

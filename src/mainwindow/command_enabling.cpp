@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QTextEdit>
 #include <QVariant>
 #include <QWidget>
@@ -289,11 +293,25 @@ std::optional<std::string> CommandStates::shortcut(const std::string& name) cons
 }
 
 void apply_command_states(const CommandStates& states, QWidget* root) {
-    if (!root) return;
-    for (const auto& [name, s] : states.entries()) {
-        const QString object_name = QString::fromStdString(name);
-        for (QAction* a : root->findChildren<QAction*>(object_name)) apply_to_action(a, s);
-        for (QWidget* w : root->findChildren<QWidget*>(object_name)) apply_to_widget(w, s);
+    if (!root || states.empty()) return;
+    // One walk over the window's objects (thousands of them), not one per
+    // decided name; the targets are collected first, as applying a state may
+    // add or remove children.
+    QHash<QString, const CommandState*> wanted;
+    wanted.reserve(qsizetype(states.entries().size()));
+    for (const auto& [name, s] : states.entries()) wanted.insert(QString::fromStdString(name), &s);
+    std::vector<std::pair<QPointer<QObject>, const CommandState*>> targets;
+    for (QObject* o : root->findChildren<QObject*>()) {
+        if (o->objectName().isEmpty()) continue;
+        const auto it = wanted.constFind(o->objectName());
+        if (it != wanted.constEnd()) targets.emplace_back(o, it.value());
+    }
+    for (const auto& [o, s] : targets) {
+        if (!o) continue;
+        if (auto* a = qobject_cast<QAction*>(o.data()))
+            apply_to_action(a, *s);
+        else if (o->isWidgetType())
+            apply_to_widget(static_cast<QWidget*>(o.data()), *s);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "mainwindow/load_abort_dialog.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/open_dialog.h"
+#include "mainwindow/property_bars.h"
 #include "model/integrity.h"
 #include "model/message_texts.h"
 #include "model/object_store.h"
@@ -505,6 +506,8 @@ OpenResult open_by_name(TFenster& w, const std::string& file_name) {
     check_store_integrity();
     refresh_layer_combo();
     refresh_sublayer_combo();
+    // Older drawing files bring line styles of their own.
+    refresh_line_style_lists();
     w.Figurzeichnen();
     return loaded ? OpenResult::opened : OpenResult::given_up;
 }

@@ -110,6 +110,8 @@ TFenster::~TFenster() {
     uninstall_layer_commands();
     uninstall_tool_palettes();
     uninstall_architecture_tools();
+    uninstall_symbols();
+    uninstall_pictures();
     uninstall_select_tool();
     uninstall_tools();
     uninstall_drawing_info_form();
@@ -358,7 +360,9 @@ void TFenster::FormCreate() {
     install_tools(*this);
     install_select_tool();
     install_architecture_tools(*this);
+    install_symbols(*this);
     install_document_commands(*this);
+    install_pictures(*this);
     install_exchange_formats(*this);
     install_view_commands(*this);
     install_drawing_info_form(*this);
@@ -382,9 +386,10 @@ void TFenster::FormCreate() {
 
     // The data folders are taken from the working folder, not the program's.
     const std::string cwd = from_qstring(QDir::currentPath());
-    state.settings.symbol_info_folder = cwd + "/Symbolinformationen/";
+    // The symbols' metadata and the shipped catalogue live in the program folder, which is writable.
+    state.settings.symbol_info_folder = program_folder() + "/Symbolinformationen/";
     settings.paths.path_textures = cwd + "/Texturen/";
-    settings.paths.path_symbols = cwd + "/Symbole/Architektur/Bad/";
+    settings.paths.path_symbols = program_folder() + "/Symbole/";
     // The macro menus are the user's, kept in the program folder.
     state.settings.macro_menu_file = program_folder() + "/standard.zkm";
 

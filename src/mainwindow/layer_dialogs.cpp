@@ -89,15 +89,20 @@ struct LayerValues {
     uint8_t protect = 0;
 };
 
+// The name field both layer and sub-layer dialogs open with.
+void add_naming_box(QDialog* d, QVBoxLayout* main) {
+    auto* naming = new QGroupBox(q("Bezeichnung"), d);
+    auto* nl = new QVBoxLayout(naming);
+    nl->addWidget(named(d, "Edit1", new QLineEdit(naming)));
+    main->addWidget(naming);
+}
+
 QDialog* make_layer_form(QWidget* parent, bool edit) {
     auto* d = new QDialog(parent);
     d->setObjectName(edit ? "planteilneu1" : "planteilneu");
     d->setWindowTitle(q(edit ? "Ebene bearbeiten" : "Neue Ebene erstellen"));
     auto* main = new QVBoxLayout(d);
-    auto* naming = new QGroupBox(q("Bezeichnung"), d);
-    auto* nl = new QVBoxLayout(naming);
-    nl->addWidget(named(d, "Edit1", new QLineEdit(naming)));
-    main->addWidget(naming);
+    add_naming_box(d, main);
 
     auto* subs = named(d, "GroupBox2", new QGroupBox(q("Unterebenen"), d));
     auto* sl = new QGridLayout(subs);
@@ -245,10 +250,7 @@ QDialog* make_sub_layer_form(QWidget* parent, bool edit) {
     d->setObjectName(edit ? "folieneu1" : "folieneu");
     d->setWindowTitle(q(edit ? "Unterebene bearbeiten" : "Neue Unterebene erstellen"));
     auto* main = new QVBoxLayout(d);
-    auto* naming = new QGroupBox(q("Bezeichnung"), d);
-    auto* nl = new QVBoxLayout(naming);
-    nl->addWidget(named(d, "Edit1", new QLineEdit(naming)));
-    main->addWidget(naming);
+    add_naming_box(d, main);
     if (edit) main->addWidget(named(d, "CheckBox1", new QCheckBox(q("Unterebene vor Bearbeitung schützen"), d)));
     add_buttons(d, main, edit ? 508 : 510, nullptr);
     return d;

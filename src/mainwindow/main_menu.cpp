@@ -23,6 +23,8 @@ constexpr std::array menus = {
     MenuHeading{"Unterebenen1", "&Unterebenen"},
     MenuHeading{"Auswahl1", "Auswahl"},
     MenuHeading{"Anzeige1", "A&nsicht"},
+    MenuHeading{"Symbole1", "&Symbole"},
+    MenuHeading{"Bitmap1", "B&itmaps"},
     MenuHeading{"Optionen1", "&Optionen"},
     // The macro menu and the user's five macro menus, hidden until named (src/macro).
     MenuHeading{"Makros1", "&Makros"},

@@ -1,6 +1,7 @@
 #include "mainwindow/layer_commands.h"
 #include "mainwindow/property_bars.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QButtonGroup>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QSlider>
 #include <QToolBar>
@@ -29,6 +31,9 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "platform/codepage.h"
+#include "platform/qt_canvas.h"
+#include "render/render_context.h"
+#include "render/strokes.h"
 
 namespace zk {
 
@@ -63,29 +68,30 @@ QComboBox* add_combo(QLayout* layout, const char* name, const char* hint) {
 
 // The picture of a line-style code: its dash pattern over the item.
 QIcon line_style_picture(int code) {
+    if (code != 10 && code != 11) return QIcon(QPixmap::fromImage(line_style_image(code, 64, 12)));
+    // The freehand look and the bitmap brush are no dash patterns.
     QPixmap pm(64, 12);
     pm.fill(Qt::white);
     QPainter p(&pm);
-    QPen pen(Qt::black, 1.5);
-    static const QList<QList<qreal>> patterns = {
-        {}, {6, 3}, {2, 2}, {8, 3, 2, 3}, {8, 3, 2, 3, 2, 3}, {12, 4}, {1, 3}, {10, 2, 10, 2, 2, 2},
-        {16, 4, 4, 4}, {4, 4}, {20, 3, 3, 3, 3, 3}};
-    if (code >= 1 && code <= 11) {
-        if (!patterns[code - 1].isEmpty()) pen.setDashPattern(patterns[code - 1]);
-    } else {
-        // The user styles: their number beside a dotted stroke.
-        pen.setColor(QColor(60, 60, 60));
-        pen.setDashPattern({3, 2, 1, 2});
-    }
+    QPen pen(Qt::black, code == 11 ? 3 : 1.5);
+    if (code == 11) pen.setDashPattern({1, 1});
     p.setPen(pen);
-    p.drawLine(2, 6, code > 11 ? 44 : 62, 6);
-    if (code > 11) {
-        QFont f = p.font();
-        f.setPixelSize(9);
-        p.setFont(f);
-        p.drawText(QRect(46, 0, 18, 12), Qt::AlignCenter, QString::number(code));
+    if (code == 10) {
+        QPainterPath wave(QPointF(2, 6));
+        wave.cubicTo(20, 2, 40, 10, 62, 6);
+        p.drawPath(wave);
+    } else {
+        p.drawLine(2, 6, 62, 6);
     }
     return QIcon(pm);
+}
+
+// Codes 12..31 show the user style's picture and name.
+void show_user_line_style_items(QComboBox* box) {
+    for (int code = 12; code <= line_style_item_count && code <= box->count(); ++code) {
+        box->setItemIcon(code - 1, line_style_picture(code));
+        box->setItemText(code - 1, to_qstring(line_styles.user_line_style_names[size_t(code - 11)]));
+    }
 }
 
 int fill_base_mode(int choice, bool border) {
@@ -109,6 +115,23 @@ std::string pen_item_text(int pen) {
     if (pen == 0) return "Haarlinie";
     const double mm = pen < int(state.sheet.pen_widths.size()) ? double(state.sheet.pen_widths[size_t(pen)]) / 10000.0 : 0;
     return "Stift " + std::to_string(pen) + "   " + float_to_text(mm) + " mm";
+}
+
+QImage line_style_image(int code, int width, int height) {
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QtCanvas canvas(image, DrawTarget::other);
+    RenderContext rc(canvas, ViewTransform{});
+    const double y = std::nearbyint(height / 2.0);
+    // The hairline: one pixel wide, so the lengths are pixels.
+    draw_styled_line(rc, 0, 0, y, width, y, int8_t(std::clamp(code, 1, line_style_item_count)), 1);
+    return image;
+}
+
+void refresh_line_style_lists() {
+    for (const char* name : line_style_box_names)
+        if (auto* box = child<QComboBox>(name)) show_user_line_style_items(box);
+    if (auto* box = child<QComboBox>("ComboBox13")) show_user_line_style_items(box);
 }
 
 void refresh_pen_lists() {
@@ -222,6 +245,8 @@ void fill_mode_changed() {
     state.attributes.fill_mode = uint8_t(fill_base_mode(choice, with_border));
     if (QWidget* t = child<QWidget>("transparenzpanel")) t->setVisible(choice == 3);
     if (QWidget* pen = child<QWidget>("ComboBox3")) pen->setVisible(with_border);
+    // The hatch that new hatched shapes take is chosen here.
+    if (QWidget* hatches = child<QWidget>("schraffuren_combobox")) hatches->setVisible(choice == 1);
     if (state.attributes.fill_mode == 2 || state.attributes.fill_mode == 3)
         switch_display_on("ToolButton15", state.display.show_hatches);
     else
@@ -284,6 +309,7 @@ void install_property_bars(TFenster& window) {
             QComboBox* style = add_combo(layout, place.style, "Aktueller Linienstil");
             style->setIconSize(QSize(64, 12));
             for (int code = 1; code <= line_style_item_count; ++code) style->addItem(line_style_picture(code), {});
+            show_user_line_style_items(style);
             style->setCurrentIndex(std::max(0, state.attributes.current_line_style - 1));
             QObject::connect(style, &QComboBox::activated, &window, [](int i) {
                 if (!syncing) choose_line_style(i);
@@ -326,7 +352,7 @@ void install_property_bars(TFenster& window) {
             if (!syncing) choose_pen(i);
         });
         QComboBox* hatches = add_combo(layout, "schraffuren_combobox", "aktuelle Schraffur");
-        hatches->hide();
+        hatches->setVisible(mode->currentIndex() == 1);
         auto* transparency = new QWidget(layout->parentWidget());
         transparency->setObjectName("transparenzpanel");
         auto* tl = new QHBoxLayout(transparency);
@@ -436,6 +462,7 @@ void install_property_bars(TFenster& window) {
             box->setMinimumContentsLength(box == pen ? 12 : 1);
         }
         for (int code = 1; code <= line_style_item_count; ++code) style->addItem(line_style_picture(code), {});
+        show_user_line_style_items(style);
         pen->setCurrentIndex(-1);
         style->setCurrentIndex(-1);
         selectors->hide();

@@ -12,6 +12,7 @@
 //   choose_pen, choose_line_style, fill_mode_changed
 //   give_selection_pen, give_selection_line_style   the select bar's selectors
 //   transparency_byte             the byte a percentage assigns
+//   line_style_image, refresh_line_style_lists   the line styles' pictures
 //   refresh_pen_lists, refresh_layer_lists
 //   show_current_attributes       every box shows the current pen, style, layer, sub-layer
 //   show_text_attributes          the text bar shows a picked text's attributes
@@ -20,6 +21,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include <QImage>
 
 namespace zk {
 
@@ -44,6 +47,12 @@ void give_selection_line_style(int item);
 void fill_mode_changed();
 // round(256 - p * 2.55), halves to even, its low 8 bits.
 uint8_t transparency_byte(int percent);
+// The picture of a line-style code: one hairline across at half the height,
+// dashed as the line-style table says.
+QImage line_style_image(int code, int width, int height);
+// The user styles' items (codes 12..31) of every line-style box show their
+// present pictures and names.
+void refresh_line_style_lists();
 void refresh_pen_lists();
 void refresh_layer_lists();
 void show_current_attributes();

@@ -245,7 +245,7 @@ std::string evaluated_field_text(const std::string& text) {
         eingabeberechnen(t);
     }
     swap_first_separator(t);
-    if (t.empty()) t = "0";
+    if (t.empty()) t = std::string("0");
     return t;
 }
 
@@ -291,7 +291,7 @@ void check_combo_number(QComboBox* combo, double min, double max) {
     if (!combo) return;
     std::string t = from_qstring(combo->currentText());
     swap_first_separator(t);
-    if (t.empty()) t = "0";
+    if (t.empty()) t = std::string("0");
     double v = 0;
     if (!try_convert_text_to_float(t, v)) {
         combo->setFocus();

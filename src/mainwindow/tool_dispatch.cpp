@@ -645,6 +645,8 @@ protected:
 
 }  // namespace
 
+void drop_dragged_symbol() { symbol_drop(); }
+
 // ---- routing table
 
 std::span<const ToolRoute> tool_routes() { return routes; }

@@ -176,6 +176,9 @@ void cursorclip(bool on);
 // The group start at `start` and everything up to its own group end.
 void select_group_from_start(int32_t start);
 void pfeilaktiv();
+// A symbol file named in dragged_symbol_file was dropped on the surface: it is
+// inserted (insert_dragged_symbol) and hangs at the pointer in the move state.
+void drop_dragged_symbol();
 void funktionaus();
 void koordinaten();
 void pause(int32_t milliseconds);

@@ -126,5 +126,11 @@ void uninstall_select_tool();
 // The architecture tools (src/architecture/architecture_setup.cpp).
 void install_architecture_tools(TFenster& window);
 void uninstall_architecture_tools();
+// Symbol files, catalogue panel, bill of materials (src/symbols/symbol_commands.cpp).
+void install_symbols(TFenster& window);
+void uninstall_symbols();
+// The picture commands, tools and overview window (src/pictures/pictures_setup.cpp).
+void install_pictures(TFenster& window);
+void uninstall_pictures();
 
 }  // namespace zk

@@ -9,10 +9,13 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QFileInfo>
+#include <QHash>
+#include <QIcon>
 #include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
@@ -565,7 +568,22 @@ QIcon button_icon(const char* file) {
         record_fault("button icons", "Symboldatei fehlt: " + from_qstring(path));
         return QIcon();
     }
-    return QIcon(path);
+    // Every window builds its bars from the same few hundred SVG files:
+    // each is read and parsed once per program run (the cache empties with
+    // the application, before the pictures it drew go).
+    static QHash<QString, QIcon>* loaded = nullptr;
+    if (!loaded) {
+        loaded = new QHash<QString, QIcon>;
+        qAddPostRoutine([] {
+            delete loaded;
+            loaded = nullptr;
+        });
+    }
+    const auto it = loaded->constFind(path);
+    if (it != loaded->constEnd()) return it.value();
+    const QIcon icon(path);
+    loaded->insert(path, icon);
+    return icon;
 }
 
 QToolButton* make_icon_button(QWidget* parent, const char* name, const char* icon, const char* hint) {

@@ -236,7 +236,8 @@ void compute_selection_extents() {
                     case kind_bitmap:
                     case kind_metafile:
                         state.tool.selected_bitmap_object = p;
-                        picture = true;
+                        // The picture commands change pixels: a metafile has none.
+                        picture = kind == kind_bitmap;
                         break;
                     case kind_flowing_text: state.selection.flowing_text_in_selection = 1; break;
                     default: break;

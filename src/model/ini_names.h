@@ -3,6 +3,7 @@
 // use both as a key of their list section and as a section of their own.
 //
 //   fold_ini_name     a name as the file compares it (platform/ini_file.h)
+//   same_ini_name     two names the file takes for one (platform/ini_file.h)
 //   IniNameTexts      the words a refusal uses for one kind of name
 //   ini_name_fault    why a name would not come back from the file as written
 

@@ -1,5 +1,6 @@
 #include "model/line_styles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -43,7 +44,8 @@ void set_user_line_styles(const UserLineStyles& styles) {
         const TUserLineStyle& u = styles[size_t(s)];
         TLineStyleEntry e;
         for (size_t i = 0; i < 6; ++i) {
-            const double v = std::isfinite(u.lengths[i]) ? std::nearbyint(u.lengths[i]) : 0;
+            // The dialog's range; a hand-edited file may hold anything.
+            const double v = std::isfinite(u.lengths[i]) ? std::clamp(std::nearbyint(u.lengths[i]), 0.0, 100.0) : 0;
             e.lengths[i] = v;
             e.total_length += v;
         }
@@ -51,6 +53,19 @@ void set_user_line_styles(const UserLineStyles& styles) {
         line_styles.line_style_table[size_t(s + 11)] = e;
         line_styles.user_line_style_names[size_t(s)] = u.name;
     }
+}
+
+UserLineStyles current_user_line_styles() {
+    UserLineStyles styles;
+    for (int s = 1; s <= user_line_style_count; ++s) {
+        const TLineStyleEntry& e = line_styles.line_style_table[size_t(s + 11)];
+        TUserLineStyle& u = styles[size_t(s)];
+        u.name = line_styles.user_line_style_names[size_t(s)];
+        u.lengths = e.lengths;
+        u.total_length = e.total_length;
+        u.length_count = e.length_count;
+    }
+    return styles;
 }
 
 void init_line_style_table() {

@@ -4,7 +4,7 @@
 //
 //   TLineStyleEntry, built_in_line_style_table   one entry; the built-in table
 //   LineStylesState, line_styles   the table (codes 1..32), the user styles' names, the freehand settings
-//   init_line_style_table, set_user_line_styles
+//   init_line_style_table, set_user_line_styles, current_user_line_styles
 //   get_freehand_deflection_count, ..._factor, get_freehand_overhang, is_freehand_overhang_relative
 
 #include <array>
@@ -43,9 +43,11 @@ extern LineStylesState line_styles;
 // Fills the table with the built-in patterns and the user styles' start
 // values, then reads "Linien.ini" into codes 12..31 and their names.
 void init_line_style_table();
-// Copies the 20 user styles (lengths rounded to whole numbers) into codes
-// 12..31 and their names into user_line_style_names.
+// Copies the 20 user styles (lengths rounded to whole numbers and held
+// within 0..100) into codes 12..31 and their names into user_line_style_names.
 void set_user_line_styles(const UserLineStyles& styles);
+// The 20 user styles as the table holds them now.
+UserLineStyles current_user_line_styles();
 
 double get_freehand_deflection_count();
 double get_freehand_deflection_factor();

@@ -37,16 +37,26 @@ UserLineStyles start_user_line_styles() {
 
 std::string line_styles_file_path() { return program_folder() + "/Linien.ini"; }
 
-bool check_ini_version(const std::string& file_name, const std::string& section, const std::string& key,
-                       const std::string& expected) {
-    if (file_name.empty()) return false;
-    const IniFile ini(file_name);
+namespace {
+
+bool has_ini_version(const IniFile& ini, const std::string& section, const std::string& key,
+                     const std::string& expected) {
     return ini.read_string(section, key, "keine Version") == expected;
 }
 
+}  // namespace
+
+bool check_ini_version(const std::string& file_name, const std::string& section, const std::string& key,
+                       const std::string& expected) {
+    if (file_name.empty()) return false;
+    return has_ini_version(IniFile(file_name), section, key, expected);
+}
+
 bool read_line_styles_file(UserLineStyles& styles, const std::string& path) {
-    if (!check_ini_version(path, sec_lines, key_version, file_version)) return false;
+    if (path.empty()) return false;
+    // The version and the styles from one reading of the file.
     const IniFile ini(path);
+    if (!has_ini_version(ini, sec_lines, key_version, file_version)) return false;
     const std::vector<std::string> names = ini.read_section_keys(sec_names);
     if (names.size() > static_cast<std::size_t>(user_line_style_count)) return true;
     for (std::size_t k = 0; k < names.size(); ++k) {
@@ -70,18 +80,23 @@ bool read_line_styles_file(UserLineStyles& styles, const std::string& path) {
     return true;
 }
 
+std::string line_style_name_fault(const UserLineStyles& styles, int slot, const std::string& name) {
+    if (std::string fault = name_fault(name); !fault.empty()) return fault;
+    const std::string key = fold_ini_name(name);
+    for (int s = 1; s <= user_line_style_count; ++s)
+        if (s != slot && fold_ini_name(styles[size_t(s)].name) == key)
+            return "Der Linienstil-Name \"" + name + "\" ist schon vergeben.";
+    return {};
+}
+
 bool write_line_styles_file(const UserLineStyles& styles, const std::string& path) {
     if (path.empty()) return false;
-    std::vector<std::string> seen;
     for (int s = 1; s <= user_line_style_count; ++s) {
         const std::string& name = styles[size_t(s)].name;
         std::string fault = name_fault(name);
-        if (fault.empty()) {
-            const std::string key = fold_ini_name(name);
-            for (const std::string& other : seen)
-                if (other == key) fault = "Der Linienstil-Name \"" + name + "\" kommt mehrfach vor.";
-            seen.push_back(key);
-        }
+        for (int other = 1; other < s && fault.empty(); ++other)
+            if (same_ini_name(styles[size_t(other)].name, name))
+                fault = "Der Linienstil-Name \"" + name + "\" kommt mehrfach vor.";
         if (!fault.empty()) {
             show_message(fault + "\rDie Linienstile wurden nicht gespeichert.");
             return false;

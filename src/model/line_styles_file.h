@@ -47,4 +47,9 @@ bool read_line_styles_file(UserLineStyles& styles, const std::string& path = lin
 // and false is returned. False too when the file cannot be written.
 bool write_line_styles_file(const UserLineStyles& styles, const std::string& path = line_styles_file_path());
 
+// Why `name` cannot become the name of user style `slot` beside the others
+// (empty, held twice apart from case, or not holdable by the file); empty
+// when it can.
+std::string line_style_name_fault(const UserLineStyles& styles, int slot, const std::string& name);
+
 }  // namespace zk

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace zk {
 
@@ -80,12 +81,32 @@ std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& cp) {
     return length;
 }
 
+// Where the run of ASCII bytes from text[pos] on ends: those bytes are the same
+// in both encodings and are copied as they stand, eight at a time where they can.
+std::size_t ascii_run_end(std::string_view text, std::size_t pos) {
+    constexpr std::uint64_t high_bits = 0x8080808080808080ull;
+    std::uint64_t word = 0;
+    while (text.size() - pos >= sizeof word) {
+        std::memcpy(&word, text.data() + pos, sizeof word);
+        if ((word & high_bits) != 0) break;
+        pos += sizeof word;
+    }
+    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+    return pos;
+}
+
 }  // namespace
 
 std::string cp1252_to_utf8(std::string_view cp1252) {
     std::string out;
     out.reserve(cp1252.size() + cp1252.size() / 8);
-    for (const char c : cp1252) append_utf8(out, code_point_of(static_cast<unsigned char>(c)));
+    for (std::size_t pos = 0; pos < cp1252.size();) {
+        const std::size_t end = ascii_run_end(cp1252, pos);
+        out.append(cp1252.substr(pos, end - pos));
+        if (end == cp1252.size()) break;
+        append_utf8(out, code_point_of(static_cast<unsigned char>(cp1252[end])));
+        pos = end + 1;
+    }
     return out;
 }
 
@@ -94,6 +115,10 @@ std::string utf8_to_cp1252(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
+        const std::size_t end = ascii_run_end(utf8, pos);
+        out.append(utf8.substr(pos, end - pos));
+        pos = end;
+        if (pos == utf8.size()) break;
         char32_t cp = 0;
         const std::size_t length = decode_utf8(utf8, pos, cp);
         if (length == 0) {
@@ -105,6 +130,18 @@ std::string utf8_to_cp1252(std::string_view utf8) {
         }
     }
     return out;
+}
+
+bool fits_cp1252(std::string_view utf8) {
+    // Well-formed sequences re-encode to the same bytes: what decodes and has a
+    // byte in the code page comes back as it was.
+    for (std::size_t pos = ascii_run_end(utf8, 0); pos < utf8.size(); pos = ascii_run_end(utf8, pos)) {
+        char32_t cp = 0;
+        const std::size_t length = decode_utf8(utf8, pos, cp);
+        if (length == 0 || byte_of(cp) == '?') return false;
+        pos += length;
+    }
+    return true;
 }
 
 QString to_qstring(const std::string& utf8) {

@@ -16,6 +16,10 @@ std::string cp1252_to_utf8(std::string_view cp1252);
 // not valid UTF-8 become '?'.
 std::string utf8_to_cp1252(std::string_view utf8);
 
+// Whether the UTF-8 text comes back unchanged through Windows-1252 (every
+// character has a byte there), as cp1252_to_utf8(utf8_to_cp1252(text)) == text.
+bool fits_cp1252(std::string_view utf8);
+
 // The one pair of conversions at the Qt boundary.
 QString to_qstring(const std::string& utf8);
 std::string from_qstring(const QString& text);

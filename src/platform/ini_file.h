@@ -3,10 +3,10 @@
 // without regard to case, defaults returned literally, Windows-1252 on disk,
 // and writes that leave every other line of the file as it was.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zk {
@@ -16,6 +16,9 @@ std::string_view trim_ini_text(std::string_view text);
 // Blanks around the name dropped, ASCII and Latin-1 letters without regard to
 // case, as the file compares keys and sections.
 std::string fold_ini_name(std::string_view name);
+// Whether two names are the same to the file (fold_ini_name of both equal),
+// without building either.
+bool same_ini_name(std::string_view a, std::string_view b);
 
 class IniFile {
 public:
@@ -49,44 +52,66 @@ public:
     bool update_file();
 
 private:
+    // A stretch of text_. The lines read keep their bytes where the file had
+    // them; a line written later is added at the end. One buffer for the whole
+    // file instead of a few strings per line.
+    struct Span {
+        std::size_t begin = 0;
+        std::size_t size = 0;
+    };
     // One line of a section: a key with its value, or a line kept verbatim
     // (comment, blank, anything without '=').
     struct Line {
-        std::string text;
+        Span text;
         bool is_entry = false;
-        std::string key;
-        std::string folded_key;
-        std::string value;
+        Span key;    // trimmed, as spelled in the file
+        Span value;  // trimmed
+    };
+    // Positions (of lines or sections) by the folded name at each, the first
+    // of a name kept: open addressing, each slot with the hash of its name so
+    // that names are compared only where the hashes agree. Short lists are
+    // searched in order; the index of a long one is built when first asked,
+    // kept up to date while names are added, and dropped when names are taken
+    // out (rebuilt when next asked, so that taking out many costs one rebuild,
+    // not one each). NameAt gives the name at a position, null where a line
+    // holds none.
+    struct NameIndex {
+        struct Slot {
+            std::size_t position = 0;  // + 1; 0 marks a free slot
+            std::size_t hash = 0;
+        };
+        std::vector<Slot> table;
+        std::size_t used = 0;
+        bool built = false;
+
+        void drop();
+        template <class NameAt>
+        void add(const IniFile& file, std::size_t position, std::size_t hash, NameAt name_at);
+        // The first of `count` positions named `name` (npos when none).
+        template <class NameAt>
+        std::size_t first(const IniFile& file, std::size_t count, std::string_view name, NameAt name_at);
     };
     struct Section {
-        std::string header;
-        std::string name;
-        std::string folded_name;
+        Span header;
+        Span name;
         std::vector<Line> lines;
-        // Folded key -> the line of its first entry (the one that counts).
-        // Rebuilt when next asked after lines were taken out (stale), so that
-        // taking out many keys costs one rebuild, not one each.
-        mutable std::unordered_map<std::string, size_t> first_entry;
-        mutable bool index_stale = false;
-
-        void index_entry(size_t line);
-        const std::unordered_map<std::string, size_t>& entry_index() const;
+        mutable NameIndex entries;
     };
 
-    void parse(std::string_view text);
+    std::string_view text(Span span) const { return std::string_view(text_).substr(span.begin, span.size); }
+    void parse();
+    std::size_t section_position(std::string_view name) const;
     const Section* find_section(std::string_view section) const;
-    Section* find_section(std::string_view section);
-    static const Line* find_entry(const Section& section, std::string_view key);
-    void add_section(Section section);
-    const std::unordered_map<std::string, size_t>& section_index() const;
+    static auto key_at(const Section& section);
+    std::size_t entry_position(const Section& section, std::string_view key) const;
+    const Line* find_entry(const Section& section, std::string_view key) const;
+    void add_section(Span header, Span name);
 
     std::string path_;
-    std::vector<std::string> preamble_;  // lines before the first section
+    std::string text_;            // every line's bytes, UTF-8
+    std::vector<Span> preamble_;  // lines before the first section
     std::vector<Section> sections_;
-    // Folded name -> the first section of that name (the one that counts);
-    // stale after sections were taken out, rebuilt when next asked.
-    mutable std::unordered_map<std::string, size_t> first_section_;
-    mutable bool sections_stale_ = false;
+    mutable NameIndex section_index_;
     bool modified_ = false;
 };
 

@@ -530,8 +530,8 @@ void click_pick(int32_t x, int32_t y) {
     if (state.layers.layer_move_mode || found == 0) return;
     const TObjectKind kind = get_object_kind(found);
     // Picture commands only for what is a picture: any other kind would
-    // leave them acting on a stale picture.
-    if (kind == kind_bitmap || kind == kind_metafile) bitmapfunktionen_aktiv();
+    // leave them acting on a stale picture, and a metafile has no pixels.
+    if (kind == kind_bitmap) bitmapfunktionen_aktiv();
     if (enters_node_editing(found)) {
         begin_node_editing();
         return;

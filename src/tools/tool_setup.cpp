@@ -27,6 +27,7 @@
 #include "tools/constructions/construct_family.h"
 #include "tools/text/text_editor.h"
 #include "tools/text/text_tool.h"
+#include "tools/styles/style_commands.h"
 
 namespace zk {
 
@@ -82,6 +83,7 @@ void install_tools(TFenster& window) {
     register_number_input_dialog();
     register_freehand_dialog();
     register_text_editor();
+    install_style_commands(window);
     install_text_tool(window);
     // The snap engine's test drawing: a hidden command of the test menu.
     std::vector<MenuCommand> rows{MenuCommand{nullptr, "Testobjekteerzeugen1", "Testobjekte erzeugen", "",

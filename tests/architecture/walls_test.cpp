@@ -117,7 +117,7 @@ protected:
     static std::string describe(const std::vector<Segment>& all) {
         std::string text;
         for (const Segment& s : all)
-            text += "(" + std::to_string(s.a.x) + "," + std::to_string(s.a.y) + ")-(" + std::to_string(s.b.x) + "," +
+            text += std::string("(") + std::to_string(s.a.x) + "," + std::to_string(s.a.y) + ")-(" + std::to_string(s.b.x) + "," +
                     std::to_string(s.b.y) + ") ";
         return text;
     }

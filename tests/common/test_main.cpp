@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 #include <memory>
 
 #include "model/fresh_start.h"
@@ -33,6 +37,11 @@ public:
         home_ = std::make_unique<QTemporaryDir>();
         home_dir = home_.get();
         qputenv("ZELKORA_HOME", home_->path().toUtf8());
+        // No scanner backend of this machine is opened by a test that reaches
+        // the scanner commands; the scanner test names its own.
+        QFile dll_conf(home_->path() + "/dll.conf");
+        if (dll_conf.open(QIODevice::WriteOnly)) dll_conf.close();
+        qputenv("SANE_CONFIG_DIR", home_->path().toUtf8());
         app_ = std::make_unique<QApplication>(argc_, argv_);
         zk::set_message_headless(true);
         // Every test run holds the spatial index against a recomputation at
@@ -41,12 +50,26 @@ public:
         zk::test::reset_model();
     }
     void TearDown() override {
+        keep_plugins_loaded();
         app_.reset();
         home_dir = nullptr;
         home_.reset();
     }
 
 private:
+    // Qt unloads its plugins with the application; the leak check at exit
+    // then cannot name the image codecs' own caches, and the suppressions of
+    // system libraries cannot match them. Pinned, they keep their names.
+    static void keep_plugins_loaded() {
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) {
+                if (info->dlpi_name && std::strstr(info->dlpi_name, "/plugins/"))
+                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                return 0;
+            },
+            nullptr);
+    }
+
     int& argc_;
     char** argv_;
     std::unique_ptr<QTemporaryDir> home_;

@@ -183,9 +183,9 @@ TEST_F(MbaReader, FirstLineMustBeExactlyMb) {
 TEST_F(MbaReader, SixtyFourLayersAndSubLayersNeedNoClosingLine) {
     std::string layers;
     for (int l = 1; l <= 64; ++l) {
-        layers += crlf({"Ebene " + std::to_string(l), "-1", "0", "1", "1"});
+        layers += crlf({std::string("Ebene ") + std::to_string(l), "-1", "0", "1", "1"});
         const int subs = l == 1 ? 64 : 1;
-        for (int s = 1; s <= subs; ++s) layers += crlf({"S" + std::to_string(s), "-1"});
+        for (int s = 1; s <= subs; ++s) layers += crlf({std::string("S") + std::to_string(s), "-1"});
         if (subs < 64) layers += crlf({""});
     }
     const std::string file = crlf({"MB", "V 2.00", "Blattformat", "100", "100", "Stifte", "0", "Planteile", "1"}) +

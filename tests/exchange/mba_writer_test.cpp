@@ -145,7 +145,8 @@ TEST_F(MbaWriter, TextLinesAndRecordsOfKindsWithoutOne) {
     state.text.text_lines[2] = "Umbruch\r";
     state.text.text_line_styles[2] = "00000000";
     stamp_new_object(add_flowing_text_object("Arial", 2, 10, 10, 40, 3.5f, 0, 1, 0, 0, 0, 0, 0, 100));
-    // A picture, a group, wall and hatch lines: no records of their own.
+    // A picture, a group, wall construction and hatch lines: no records of
+    // their own; a wall's visible outline line is a line.
     stamp_new_object(add_bitmap_object_from_stream(0, test::tiny_png(), {0, 0}, {3, 0}, {0, 2}, 0));
     state.selection.selection_box = TBox{0, 0, 1, 1};
     stamp_new_object(insert_group_start());
@@ -157,7 +158,8 @@ TEST_F(MbaWriter, TextLinesAndRecordsOfKindsWithoutOne) {
     const std::vector<std::string> data = data_lines(write());
     EXPECT_EQ(record(data, "D", 12), (std::vector<std::string>{"10", "10", "3.5", "40", "0", "Arial", "1", "2", "G ",
                                                                "10", "Umbruch", "0000000"}));
-    EXPECT_TRUE(letters(data, {"L", "F", "B", "T", "I", "G", "Y", "R", "W", "O"}).empty());
+    EXPECT_EQ(letters(data, {"L", "F", "B", "T", "I", "G", "Y", "R", "W", "O"}), std::vector<std::string>{"L"});
+    EXPECT_EQ(record(data, "L", 4), (std::vector<std::string>{"0", "0", "5", "5"}));
 }
 
 TEST_F(MbaWriter, NumbersHaveFourDecimalsAndTheLocalesSeparator) {

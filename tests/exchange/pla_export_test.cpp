@@ -123,8 +123,8 @@ TEST_F(PlaExport, NamedViewsDrawingInformationProtectionAndPalette) {
     const std::string b = encode_pla();
     size_t views = 0;
     for (int v = 1; v <= 12; ++v) {
-        const std::string name = "Ansicht " + std::to_string(v);
-        views += count(b, "Q" + std::string(1, char(name.size())) + name + std::string("\xE0\x10\0\0", 4));
+        const std::string name = std::string("Ansicht ") + std::to_string(v);
+        views += count(b, std::string("Q") + std::string(1, char(name.size())) + name + std::string("\xE0\x10\0\0", 4));
     }
     EXPECT_EQ(views, 11u);  // the view without a name writes nothing
     ByteWriter info;

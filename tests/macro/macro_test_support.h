@@ -94,7 +94,7 @@ inline std::string store_text() {
             case kind_polygon:
             case kind_spline: {
                 const Tpolygondaten& r = *record_at<Tpolygondaten>(p);
-                std::string s = (get_object_kind(p) == kind_polygon ? "P" : "S") + std::to_string(r.count) + " s" +
+                std::string s = std::string(get_object_kind(p) == kind_polygon ? "P" : "S") + std::to_string(r.count) + " s" +
                                 std::to_string(r.line_style);
                 for (int i = 0; i < r.count; ++i) s += " " + user_point(r.x[size_t(i)], r.y[size_t(i)]);
                 if (!r.hatch_name.empty()) s += " h" + r.hatch_name;

@@ -221,7 +221,7 @@ TEST_F(MacroWindowTest, PointRequestsAreAnsweredOnTheSurface) {
         }
         std::string values;
         for (const std::string& v : macro_runner().interpreter.stack())
-            values += (values.empty() ? "" : " ") + num(MacroInterpreter::number(v));
+            values += std::string(values.empty() ? "" : " ") + num(MacroInterpreter::number(v));
         EXPECT_EQ(values, expected);
         // The line tool is back and its click made no line.
         EXPECT_EQ(state.tool.tool_state, 1);

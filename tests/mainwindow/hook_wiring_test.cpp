@@ -36,7 +36,6 @@ const std::set<std::string> not_yet_installed = {
     "services.show_first_named_view",        // the named-view tabs
     "dispatch_hooks.has_marked_typed_text",  // the text typed on the surface
     "dispatch_hooks.commit_typed_text",
-    "dispatch_hooks.insert_dragged_symbol",  // the symbol list
     // The colour panel does not follow a picked colour yet.
     "select_hooks.current_colour_changed",
 };

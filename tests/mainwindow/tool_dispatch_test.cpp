@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -699,6 +701,9 @@ TEST_F(InputWiringTest, TheStartedWindowRoutesItsSurfaceKeysAndTimer) {
 }
 
 TEST_F(InputWiringTest, TheFirstClickAfterAWindowSwitchLandsOnlyTheClickClosingADialogIsDropped) {
+    // The test ticks Timer1 itself: on a loaded machine its 500 ms pass
+    // while the dialog shows and would clear the flag under test.
+    const QSignalBlocker timer1_ticks_only_here(window->Timer1);
     const auto press_lands = [this] {
         state.tool.tool_state = 1;
         state.tool.awaiting_point1 = 1;

@@ -28,6 +28,7 @@ TEST(Codepage, CharactersOfTheCodePage) {
         SCOPED_TRACE(c.utf8);
         EXPECT_EQ(cp1252_to_utf8(std::string(1, c.byte)), c.utf8);
         EXPECT_EQ(utf8_to_cp1252(c.utf8), std::string(1, c.byte));
+        EXPECT_TRUE(fits_cp1252("Text " + c.utf8 + " Text"));
     }
 }
 
@@ -45,10 +46,12 @@ TEST(Codepage, UnmappableAndInvalidInputBecomesQuestionMarks) {
         {"\xC0\xAF", "??"},          // overlong "/"
         {"\xED\xA0\x80", "???"},     // surrogate
         {"\x80" "\xE4", "??"},       // stray continuation, Windows-1252 bytes mistaken for UTF-8
+        {"abcdefghijklmnop\u03B1qrstuvw", "abcdefghijklmnop?qrstuvw"},  // inside long ASCII runs
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cp1252);
         EXPECT_EQ(utf8_to_cp1252(c.utf8), c.cp1252);
+        EXPECT_FALSE(fits_cp1252(c.utf8));
     }
 }
 

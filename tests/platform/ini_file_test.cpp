@@ -238,5 +238,54 @@ TEST_F(IniFileTest, DuplicatesReadTheFirstAndDeleteAll) {
     EXPECT_EQ(ini.read_string("d", "K", ""), "4");
 }
 
+TEST(IniNames, SameNameAsTheFileComparesIt) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"Muster", "muster", true},   {" Muster\t", "MUSTER", true}, {"Größe", "GRÖSSE", false},
+        {"ÄÖÜ", "äöü", true},         {"×", "÷", false},              {"Muster1", "Muster 1", false},
+        {"\xC3", "\xC3", true},        {"a\xC3\xC3\x80", "A\xC3\xC3\x80", true}, {"", " ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(same_ini_name(c.a, c.b), c.same);
+        EXPECT_EQ(fold_ini_name(c.a) == fold_ini_name(c.b), c.same);
+    }
+}
+
+// Long sections and many sections are searched through an index: the first
+// of each name still counts, and writes, deletes and erases keep it right.
+TEST_F(IniFileTest, LongListsFindTheFirstOfEachName) {
+    std::string text = "[Namen]\r\n";
+    for (int k = 0; k < 40; ++k) text += "Muster " + std::to_string(k) + "=" + std::to_string(k) + "\r\n";
+    text += "MUSTER 7=doppelt\r\n\xC4rger=1\r\n\xE4RGER=2\r\n\r\n";
+    for (int k = 0; k < 30; ++k) text += "[Abschnitt " + std::to_string(k) + "]\r\nWert=" + std::to_string(k) + "\r\n";
+    text += "[abschnitt 3]\r\nWert=doppelt\r\n";
+    put(QByteArray::fromStdString(text));
+
+    IniFile ini(path);
+    EXPECT_EQ(ini.read_string("namen", "muster 7", ""), "7");
+    EXPECT_EQ(ini.read_string("NAMEN", "ärger", ""), "1");
+    EXPECT_EQ(ini.read_string("ABSCHNITT 3", "wert", ""), "3");
+    EXPECT_EQ(ini.read_section_keys("Namen").size(), 41u);
+    EXPECT_EQ(ini.read_sections().size(), 31u);
+
+    ini.write_string("Namen", "Muster 40", "neu");
+    ini.write_string("Abschnitt 30", "Wert", "neu");
+    EXPECT_EQ(ini.read_string("namen", "MUSTER 40", ""), "neu");
+    EXPECT_EQ(ini.read_string("abschnitt 30", "WERT", ""), "neu");
+    EXPECT_EQ(ini.read_section_keys("Namen").back(), "Muster 40");
+
+    ini.delete_key("Namen", "Muster 7");
+    EXPECT_FALSE(ini.value_exists("Namen", "muster 7"));
+    EXPECT_EQ(ini.read_string("Namen", "Muster 8", ""), "8");
+    ini.erase_section("Abschnitt 3");
+    EXPECT_FALSE(ini.section_exists("abschnitt 3"));
+    EXPECT_EQ(ini.read_string("Abschnitt 4", "Wert", ""), "4");
+    EXPECT_EQ(ini.read_sections().size(), 31u);  // "Abschnitt 30" came, both "Abschnitt 3" went
+}
+
 }  // namespace
 }  // namespace zk

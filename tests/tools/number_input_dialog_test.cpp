@@ -96,7 +96,7 @@ TEST_F(NumberInputTest, TheFieldIsASpinEditOfHalfStepsWithThreeDecimals) {
     TEingabefenster dialog;
     number_input.number_input_min = 0;
     number_input.number_input_max = 10;
-    dialog.fields.text = "3";
+    dialog.fields.text = std::string("3");
     const double v = run_with(dialog, [&] {
         EXPECT_EQ(dialog.edit1->Increment, 0.5f);
         EXPECT_EQ(dialog.edit1->Precision, 3);
@@ -111,7 +111,7 @@ TEST_F(NumberInputTest, TheFieldShowsWholeBoundsRoundedHalvesToEven) {
     TEingabefenster dialog;
     number_input.number_input_min = 2.5;
     number_input.number_input_max = 3.5;
-    dialog.fields.text = "3";
+    dialog.fields.text = std::string("3");
     double shown_min = -1, shown_max = -1;
     bool selected = false;
     const double v = run_with(dialog, [&] {

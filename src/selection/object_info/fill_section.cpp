@@ -11,12 +11,13 @@
 
 #include "annotation/hatch_patterns.h"
 #include "mainwindow/fenster.h"
-#include "mainwindow/main_menu.h"
 #include "mainwindow/property_bars.h"
 #include "mainwindow/spin_edit.h"
 #include "model/attributes.h"
 #include "model/record_visit.h"
 #include "model/state.h"
+#include "tools/styles/hatch_dialog.h"
+#include "tools/styles/texture_dialog.h"
 
 namespace zk {
 
@@ -214,18 +215,24 @@ void TFillSection::RandInfoClick() {
 
 void TFillSection::auswahlbuttonClick() {
     if (ComboBox1->currentIndex() == fill_hatch) {
-        if (!opened_.hatch_name.empty() && hatch_patterns.hatch_pattern)
+        // The window opens on the shape's own pattern.
+        if (!opened_.hatch_name.empty() && hatch_patterns.hatch_pattern) {
             load_hatch_pattern(*hatch_patterns.hatch_pattern, opened_.hatch_name);
-        if (const MenuCommand* c = find_menu_command("Schraffur1"); c && Fenster) {
-            run_menu_command(*Fenster, *c);
-            hatch_chosen_ = true;
+            hatch_patterns.hatch_pattern_loaded = 1;
         }
+        if (show_hatch_dialog()) hatch_chosen_ = true;
     } else if (ComboBox1->currentIndex() == fill_texture) {
         if (chosen_texture_ == 0) {
             chosen_texture_ = 1;
             chosen_texture_percent_ = 100;
         }
-        if (const MenuCommand* c = find_menu_command("Textur1"); c && Fenster) run_menu_command(*Fenster, *c);
+        edited_texture_number = uint16_t(chosen_texture_);
+        edited_texture_percent = chosen_texture_percent_;
+        if (show_texture_dialog()) {
+            chosen_texture_ = int16_t(edited_texture_number);
+            chosen_texture_percent_ = edited_texture_percent;
+        }
+        edited_texture_number = 0;
         if (OnOkAllowedChange) OnOkAllowedChange();
     }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -85,8 +88,26 @@ void set_field_labels(size_t g) {
     if (P().y_label[g]) P().y_label[g]->setText(q(y));
 }
 
+// What the layout decides to show or hide, applied once at its end: a field
+// shown for a moment and hidden again would lay the whole window out twice
+// (a shown child activates every layout up to the window at once).
+std::vector<std::pair<QPointer<QWidget>, bool>> planned_hidden;
+
 void set_hidden(QWidget* w, bool hidden) {
-    if (w) w->setHidden(hidden);
+    if (!w) return;
+    for (auto& [planned, h] : planned_hidden)
+        if (planned == w) {
+            h = hidden;
+            return;
+        }
+    planned_hidden.emplace_back(w, hidden);
+}
+
+void apply_planned_visibility() {
+    const auto plan = std::move(planned_hidden);
+    planned_hidden.clear();
+    for (const auto& [w, hidden] : plan)
+        if (w && w->isHidden() != hidden) w->setHidden(hidden);
 }
 
 void apply_group(size_t g, const EntryGroup& group, uint16_t tool) {
@@ -445,6 +466,7 @@ void layout_coord_entry_panel() {
             enable_group_fields(2, true, true);
         }
     }
+    apply_planned_visibility();
     p.laid_out_tool = tool;
     p.laid_out_phase = phase;
     p.panel->show();

@@ -717,7 +717,7 @@ bool show_dimension_object_dialog(int32_t position) {
     fields.value.clear();
     if (!d->number_text.empty() && try_convert_text_to_float(d->number_text, stored))
         fields.value = float_to_text(stored * state.sheet.display_unit_factor * dimension_layer_scale(position));
-    fields.offset_x = fields.offset_y = "0";
+    fields.offset_x = fields.offset_y = std::string("0");
     if (o.auto_text_position == 1) format_user_coords_text(d->text_offset.x, d->text_offset.y, fields.offset_x, fields.offset_y);
     f->show_settings(o, false);
     f->einheit_label->setText(to_qstring(state.sheet.display_unit_name));

@@ -1,0 +1,89 @@
+#pragma once
+// One entity of a CAD drawing as every CAD reader (DXF, HPGL, SVG) hands it
+// to the import: resolved and transformed, in drawing units with the y axis
+// pointing up, as the file means it.
+//
+//   CadEntityKind   the classes the import tells apart, in the order it tests them
+//   CadVertex       a polyline vertex with the bulge of the segment that starts at it
+//   CadEntity       the entity with its layer, dash class, colour and line weight
+//   CadWalk         what a reader calls while it streams through a file
+//   CadLoad         how a reading ended
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/records.h"
+
+namespace zk {
+
+enum class CadEntityKind : uint8_t {
+    ellipse,
+    arc,
+    circle,
+    spline,
+    polyline,
+    attribute_definition,
+    text,
+    solid,
+    line,
+    hatch,  // closed outlines (one per boundary loop), filled when solid
+};
+
+struct CadVertex {
+    double x = 0, y = 0;
+    double bulge = 0;  // tan(included angle / 4) of the segment to the next vertex; 0 straight
+};
+
+struct CadEntity {
+    CadEntityKind kind = CadEntityKind::line;
+    std::string layer;        // the CAD layer's name (UTF-8)
+    uint8_t dash_class = 0;   // 0 solid, 1 dash, 2 dot, 3 dash-dot
+    TColor colour = 0;        // Windows colour value (red in the low byte)
+    double line_weight = 0;   // millimetres; 0 the default
+
+    // line: points[0] to points[1]; solid: its corners in the order of the
+    // outline; spline: its control points (fit points when it has none)
+    std::vector<TPointD> points;
+    // polyline and hatch loops
+    std::vector<CadVertex> vertices;
+    bool closed = false;
+    bool filled = false;                       // hatch: a solid fill
+    std::vector<std::vector<CadVertex>> loops;  // hatch boundaries
+
+    // arc, circle, ellipse: centre and radius; angles in degrees
+    // counter-clockwise. An ellipse keeps its major-axis end point relative
+    // to the centre, its ratio of minor to major axis and its parameter
+    // range in degrees.
+    TPointD centre;
+    double radius = 0;
+    TPointD major_axis;
+    double ratio = 1;
+    double start_angle = 0, end_angle = 360;
+
+    // text: its lines, height, rotation (degrees) and font face; anchor is
+    // the left end of the base line (single-line texts) or the top-left
+    // corner (multi-line texts, top_anchor).
+    std::vector<std::string> text_lines;
+    double height = 0, rotation = 0;
+    std::string font_name;
+    TPointD anchor;
+    bool top_anchor = false;
+    uint8_t h_align = 0;  // the anchor lies at the text's 0 left end, 1 middle, 2 right end
+    uint8_t v_align = 0;  // single-line texts: 0 base line, 1 bottom, 2 middle, 3 top
+};
+
+struct CadWalk {
+    std::function<void(const CadEntity&)> entity;
+    // Position within size bytes; false stops the reading.
+    std::function<bool(size_t position, size_t size)> progress;
+};
+
+enum class CadLoad : uint8_t {
+    read,        // the whole file
+    unreadable,  // no drawing of the format, or a defect (message text in the error)
+    stopped,     // progress asked to stop
+};
+
+}  // namespace zk

@@ -1,0 +1,440 @@
+#include "exchange/cad_import.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <QFileInfo>
+
+#include "exchange/dxf_reader.h"
+#include "exchange/hpgl_reader.h"
+#include "exchange/import_scale_dialog.h"
+#include "exchange/svg_reader.h"
+#include "mainwindow/fenster.h"
+#include "mainwindow/property_bars.h"
+#include "mainwindow/view_commands.h"
+#include "model/attributes.h"
+#include "model/creators.h"
+#include "model/edit_scope.h"
+#include "model/extents.h"
+#include "model/message_texts.h"
+#include "model/object_store.h"
+#include "model/selection.h"
+#include "model/services.h"
+#include "model/state.h"
+#include "model/transform_edits.h"
+#include "platform/codepage.h"
+#include "platform/desktop.h"
+#include "platform/message.h"
+
+namespace zk {
+
+const std::array<const char*, 18> cad_extensions = {
+    ".dxf", ".dwg", ".plt", ".hgl", ".rtl", ".hg",  ".plo", ".hp",  ".hp1",
+    ".hp2", ".hpg", ".hpgl", ".hpgl2", ".gl2", ".prn", ".spl", ".svg", ".cgm",
+};
+
+namespace {
+
+constexpr double deg = 180.0 / std::numbers::pi;
+constexpr double text_font_factor = 1.38;
+
+const char* const import_title = "DXF/DWG importieren";
+// The extensions of the other readers are taken when typed.
+const char* const import_filter = "CAD-Dateien (*.DXF,*.DWG) (*.DWG *.DXF *.dwg *.dxf)";
+
+size_t characters_of(const std::string& text) {
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); i += utf8_sequence_length(static_cast<unsigned char>(text[i]))) ++n;
+    return n;
+}
+
+// Drawing units with y turned over: the reading view is the identity.
+TPointD at(double x, double y) { return {x, -y}; }
+
+// The arc a bulged segment from a to b stands for: theta is its included
+// angle (counter-clockwise when positive); false for a segment of no length.
+struct BulgeArc {
+    double cx = 0, cy = 0, r = 0, theta = 0;
+};
+bool bulge_geometry(const CadVertex& a, const CadVertex& b, BulgeArc& arc) {
+    arc.theta = 4 * std::atan(a.bulge);
+    const double dx = b.x - a.x, dy = b.y - a.y, d = std::hypot(dx, dy);
+    if (!(d > 0) || !std::isfinite(arc.theta)) return false;
+    const double h = d / 2 / std::tan(arc.theta / 2);
+    arc.cx = (a.x + b.x) / 2 - dy / d * h;
+    arc.cy = (a.y + b.y) / 2 + dx / d * h;
+    arc.r = std::hypot(a.x - arc.cx, a.y - arc.cy);
+    return true;
+}
+
+// The points of a bulged outline, arcs taken in steps of at most 10 degrees.
+std::vector<TPointD> outline_points(const std::vector<CadVertex>& v, bool closed) {
+    std::vector<TPointD> out;
+    const size_t n = v.size();
+    for (size_t i = 0; i < n; ++i) {
+        out.push_back({v[i].x, v[i].y});
+        if (!closed && i + 1 == n) break;
+        BulgeArc arc;
+        if (v[i].bulge == 0 || !bulge_geometry(v[i], v[(i + 1) % n], arc)) continue;
+        const double a0 = std::atan2(v[i].y - arc.cy, v[i].x - arc.cx);
+        const int steps = std::max(1, int(std::ceil(std::abs(arc.theta) * deg / 10)));
+        for (int k = 1; k < steps; ++k) {
+            const double t = a0 + arc.theta * k / steps;
+            out.push_back({arc.cx + arc.r * std::cos(t), arc.cy + arc.r * std::sin(t)});
+        }
+    }
+    return out;
+}
+
+std::string file_name_part(const std::string& path) { return from_qstring(QFileInfo(to_qstring(path)).fileName()); }
+
+// cad_import_pending is set for the whole command and cleared however it ends.
+struct PendingImport {
+    PendingImport() {
+        state.selection.cad_import_pending = 1;
+        state.selection.count_before_cad_import = store.object_count;
+    }
+    ~PendingImport() { state.selection.cad_import_pending = 0; }
+};
+
+}  // namespace
+
+CadFileKind cad_file_kind(const std::string& file_name) {
+    const std::string suffix = from_qstring(QFileInfo(to_qstring(file_name)).suffix().toLower());
+    const std::string ext = "." + suffix;
+    for (size_t i = 0; i < cad_extensions.size(); ++i) {
+        if (ext != cad_extensions[i]) continue;
+        if (i == 0) return CadFileKind::dxf;
+        if (i == 1) return CadFileKind::dwg;
+        if (i <= 15) return CadFileKind::hpgl;
+        if (i == 16) return CadFileKind::svg;
+        return CadFileKind::cgm;
+    }
+    return CadFileKind::unknown;
+}
+
+uint8_t find_nearest_pen(double weight_mm) {
+    if (!(weight_mm > 0)) return 0;
+    const double w = weight_mm * 10000;
+    uint8_t best = 1;
+    double best_distance = 1e300;
+    for (int p = 1; p < pen_count; ++p) {
+        const double d = std::abs(double(state.sheet.pen_widths[size_t(p)]) - w);
+        if (d < best_distance) {
+            best_distance = d;
+            best = uint8_t(p);
+        }
+    }
+    return best;
+}
+
+// ---- the import ------------------------------------------------------------------------
+
+bool Tdwgdialog::importieren(const std::string& file_name) {
+    const CadFileKind kind = cad_file_kind(file_name);
+    // Formats no reader here knows are refused before anything changes.
+    if (kind == CadFileKind::dwg || kind == CadFileKind::cgm) {
+        show_message(kind == CadFileKind::dwg ? msg_dwg_refused : msg_cgm_refused, MessageKind::Error);
+        return false;
+    }
+    state.selection.cad_import_pending = 1;
+    state.selection.count_before_cad_import = store.object_count;
+
+    // The layer after the last of the named ones counted from layer 1.
+    int named = 0;
+    while (named < layer_count && !state.layers.layer_names[size_t(named + 1)].empty()) ++named;
+    if (named >= layer_count) {
+        show_message(msg_no_free_layer, MessageKind::Error);
+        return false;
+    }
+    import_layer_ = uint8_t(named + 1);
+    LayersPart& layers = state.layers;
+    layers.layer_names[import_layer_] = file_name_part(file_name);
+    layers.layer_visible[import_layer_] = 1;
+    layers.sub_layer_display_modes[import_layer_] = 1;
+    layers.current_layer = import_layer_;
+    layers.current_sub_layer = std::max<uint8_t>(1, layers.layer_active_sub_layer[import_layer_]);
+    layers.layer_active_sub_layer[import_layer_] = layers.current_sub_layer;
+    refresh_layer_lists();
+    if (kind == CadFileKind::unknown) return false;
+
+    const int32_t count_before = store.object_count;
+    const uint8_t insert_mode = state.ops.insert_mode;
+    state.ops.insert_mode = 1;  // the import adds a step to the user's history
+    std::string error;
+    CadLoad loaded = CadLoad::read;
+    {
+        ImportRun run(system_texts.progress_import);
+        run_ = &run;
+        run.begin_objects();
+        CadWalk walk;
+        walk.entity = [this](const CadEntity& e) { convert_cad_entity(e); };
+        walk.progress = [&run](size_t position, size_t size) {
+            run.progress(position, size);
+            return !run.stop_now();
+        };
+        try {
+            switch (kind) {
+                case CadFileKind::dxf: loaded = read_dxf_file(file_name, walk, error); break;
+                case CadFileKind::hpgl: loaded = read_hpgl_file(file_name, walk, error); break;
+                case CadFileKind::svg: loaded = read_svg_file(file_name, walk, error); break;
+                default: break;
+            }
+        } catch (const std::bad_alloc&) {
+            loaded = CadLoad::unreadable;
+            error = "Der Speicher reicht für diese Zeichnung nicht aus.";
+        }
+        run.keep_layers(import_layer_, state.layers.current_sub_layer);
+        run.finish(loaded == CadLoad::unreadable, error);
+        run_ = nullptr;
+    }
+    state.ops.insert_mode = insert_mode;
+    refresh_layer_lists();
+    // Objects taken back (the user discarded the import) do not count.
+    for (int32_t p = count_before + 1; p <= store.object_count; ++p)
+        if (is_object_live(p)) return true;
+    return false;
+}
+
+void Tdwgdialog::select_cad_sub_layer(const std::string& name) {
+    LayersPart& layers = state.layers;
+    const uint8_t l = import_layer_;
+    for (int s = 1; s <= sub_layer_count; ++s) {
+        std::string& n = layers.sub_layer_names[l][size_t(s)];
+        if (n == name) {
+            layers.current_sub_layer = uint8_t(s);
+            return;
+        }
+        if (n.empty()) {
+            n = name;
+            layers.sub_layer_visible[l][size_t(s)] = 1;
+            layers.current_sub_layer = uint8_t(s);
+            layers.layer_active_sub_layer[l] = uint8_t(s);
+            return;
+        }
+    }
+    // All 64 carry other names: the current sub-layer stays.
+}
+
+void Tdwgdialog::convert_cad_entity(const CadEntity& e) {
+    select_cad_sub_layer(e.layer.empty() ? std::string("0") : e.layer);
+    static constexpr int8_t styles[4] = {1, 2, 4, 6};
+    state.attributes.current_line_style = styles[std::min<uint8_t>(e.dash_class, 3)];
+    state.attributes.current_colour = e.colour;
+    switch (e.kind) {
+        case CadEntityKind::ellipse:
+        case CadEntityKind::arc:
+        case CadEntityKind::circle:
+        case CadEntityKind::spline:
+        case CadEntityKind::polyline:
+        case CadEntityKind::line:
+        case CadEntityKind::hatch: state.attributes.current_pen = find_nearest_pen(e.line_weight); break;
+        default: break;
+    }
+    switch (e.kind) {
+        case CadEntityKind::ellipse: convert_cad_ellipse(e); break;
+        case CadEntityKind::arc: convert_cad_arc(e); break;
+        case CadEntityKind::circle: convert_cad_circle(e); break;
+        case CadEntityKind::spline: convert_cad_spline(e); break;
+        case CadEntityKind::polyline: convert_cad_polyline(e); break;
+        case CadEntityKind::attribute_definition: break;
+        case CadEntityKind::text: convert_cad_text(e); break;
+        case CadEntityKind::solid: convert_cad_solid(e); break;
+        case CadEntityKind::line: convert_cad_line(e); break;
+        case CadEntityKind::hatch: convert_cad_hatch(e); break;
+    }
+}
+
+void Tdwgdialog::plain_shape(int32_t p) {
+    if (p <= 0) return;
+    set_shape_border_flag(p, 0);
+    set_shape_border_colour(p, 0);
+    set_shape_hatch(p, std::string());
+    set_shape_texture(p, 0, 0);
+    set_shape_transparency(p, 0);
+}
+
+void Tdwgdialog::line(TPointD a, TPointD b) {
+    const TPointD p = at(a.x, a.y), q = at(b.x, b.y);
+    run_->stamp(add_line_object(state.attributes.current_colour, p.x, p.y, q.x, q.y));
+}
+
+void Tdwgdialog::convert_cad_line(const CadEntity& e) {
+    if (e.points.size() >= 2) line(e.points[0], e.points[1]);
+}
+
+void Tdwgdialog::convert_cad_ellipse(const CadEntity& e) {
+    // The major axis lies along the object's turned y axis, so the angles
+    // run a quarter turn on from the file's parameters.
+    const TPointD c = at(e.centre.x, e.centre.y);
+    const double rotation = std::atan2(e.major_axis.y, e.major_axis.x) * deg - 90;
+    const int32_t p = add_arc_object(state.attributes.current_colour, c.x, c.y, e.radius * e.ratio, e.radius,
+                                     float(e.start_angle + 90), float(e.end_angle + 90), float(rotation));
+    run_->stamp(p);
+    plain_shape(p);
+}
+
+void Tdwgdialog::convert_cad_arc(const CadEntity& e) {
+    const TPointD c = at(e.centre.x, e.centre.y);
+    const int32_t p = add_arc_object(state.attributes.current_colour, c.x, c.y, e.radius, e.radius,
+                                     float(e.start_angle), float(e.end_angle), 0);
+    run_->stamp(p);
+    plain_shape(p);
+}
+
+void Tdwgdialog::convert_cad_circle(const CadEntity& e) {
+    const TPointD c = at(e.centre.x, e.centre.y);
+    const int32_t p = add_arc_object(state.attributes.current_colour, c.x, c.y, e.radius, e.radius, 0, 360, 0);
+    run_->stamp(p);
+    plain_shape(p);
+}
+
+void Tdwgdialog::convert_cad_spline(const CadEntity& e) {
+    const size_t n = e.points.size();
+    if (n <= 2) return;
+    // A longer point list than the point buffer holds is thinned evenly.
+    const size_t m = std::min<size_t>(n, point_buffer_capacity);
+    for (size_t i = 0; i < m; ++i) {
+        const size_t k = m == n ? i : (i * (n - 1)) / (m - 1);
+        const TPointD p = at(e.points[k].x, e.points[k].y);
+        store.point_buffer_x[i] = p.x;
+        store.point_buffer_y[i] = p.y;
+    }
+    store.point_count = uint16_t(m);
+    const int32_t p = add_spline_object();
+    store.point_count = 0;
+    run_->stamp(p);
+    plain_shape(p);
+}
+
+void Tdwgdialog::bulge_arc(const CadVertex& a, const CadVertex& b) {
+    BulgeArc arc;
+    if (!bulge_geometry(a, b, arc)) return;
+    const double from = std::atan2(a.y - arc.cy, a.x - arc.cx) * deg, to = std::atan2(b.y - arc.cy, b.x - arc.cx) * deg;
+    const TPointD c = at(arc.cx, arc.cy);
+    // counter-clockwise from a to b for a positive bulge, else from b to a
+    const double start = arc.theta > 0 ? from : to, end = arc.theta > 0 ? to : from;
+    const int32_t p = add_arc_object(state.attributes.current_colour, c.x, c.y, arc.r, arc.r, float(start),
+                                     float(end < start ? end + 360 : end), 0);
+    run_->stamp(p);
+    plain_shape(p);
+}
+
+void Tdwgdialog::convert_cad_polyline(const CadEntity& e) {
+    const std::vector<CadVertex>& v = e.vertices;
+    const size_t n = v.size();
+    if (n < 2) return;
+    // Every segment, the closing one of a closed polyline too; bulged
+    // segments become arcs.
+    const size_t segments = e.closed ? n : n - 1;
+    for (size_t i = 1; i <= segments; ++i) {
+        const CadVertex& from = v[i - 1];
+        const CadVertex& to = v[i % n];
+        if (from.bulge != 0)
+            bulge_arc(from, to);
+        else
+            line({to.x, to.y}, {from.x, from.y});
+    }
+}
+
+void Tdwgdialog::convert_cad_text(const CadEntity& e) {
+    const int n = int(std::min<size_t>(e.text_lines.size(), 255));
+    if (n == 0 || !(e.height > 0)) return;
+    bool any = false;
+    for (int i = 1; i <= n; ++i) {
+        std::string line = e.text_lines[size_t(i - 1)];
+        any = any || !line.empty();
+        // Every line but the last ends its paragraph.
+        if (i < n) line += '\r';
+        state.text.text_line_styles[size_t(i)] = std::string(characters_of(line), '0');
+        state.text.text_lines[size_t(i)] = std::move(line);
+    }
+    if (!any) return;
+    const std::string font = e.font_name.empty() ? std::string("Arial") : e.font_name;
+    const double h = e.height, a = e.rotation;
+    const double box = double(flowing_text_box_width(n, font, h, a, text_font_factor));
+    const double sa = std::sin(a / deg), ca = std::cos(a / deg);
+    // The anchor as the left end of the top line's top edge.
+    double x = e.anchor.x, y = e.anchor.y;
+    if (!e.top_anchor) {
+        static constexpr double up[4] = {1, 1, 0.5, 0};  // base line, bottom, middle, top
+        const double rise = text_font_factor * h * up[std::min<uint8_t>(e.v_align, 3)];
+        x -= rise * sa;
+        y += rise * ca;
+    }
+    const double shift = e.h_align == 1 ? box / 2 : (e.h_align == 2 ? box : 0);
+    x -= shift * ca;
+    y -= shift * sa;
+    const TPointD p = at(x, y);
+    run_->stamp(add_flowing_text_object(font, n, p.x, p.y, float(box), float(h), float(a), 0,
+                                        state.attributes.current_colour, 0, 0, 0, 0, 0));
+}
+
+void Tdwgdialog::polygon(const std::vector<TPointD>& points, bool filled) {
+    const size_t n = std::min<size_t>(points.size(), point_buffer_capacity);
+    if (n < 3) return;
+    for (size_t i = 0; i < n; ++i) {
+        const TPointD p = at(points[i].x, points[i].y);
+        store.point_buffer_x[i] = p.x;
+        store.point_buffer_y[i] = p.y;
+    }
+    store.point_count = uint16_t(n);
+    const int8_t style = state.attributes.current_line_style;
+    if (filled) state.attributes.current_line_style = int8_t(-std::abs(int(style)));
+    const int32_t p = add_polygon_object();
+    state.attributes.current_line_style = style;
+    store.point_count = 0;
+    run_->stamp(p);
+    plain_shape(p);
+}
+
+void Tdwgdialog::convert_cad_solid(const CadEntity& e) {
+    // A solid is a filled area in every CAD program (arrow heads, filled marks).
+    polygon(e.points, true);
+}
+
+void Tdwgdialog::convert_cad_hatch(const CadEntity& e) {
+    for (const std::vector<CadVertex>& loop : e.loops) polygon(outline_points(loop, true), e.filled);
+}
+
+// ---- the command -----------------------------------------------------------------------
+
+void import_cad_file(const std::string& file_name) {
+    PendingImport pending;
+    state.ops.operation_busy = 1;
+    Tdwgdialog importer;
+    const bool added = importer.importieren(file_name);
+    state.ops.operation_busy = 0;
+    state.ops.wall_merge_running = 0;
+    if (added) {
+        deselect_all_quiet();
+        select_objects_on_layer(state.layers.current_layer);
+        compute_selection_extents();
+        compute_drawing_extents();
+        state.selection.something_selected = 1;
+        show_import_scale_dialog();
+        {
+            // Scaling and placing belong to the import's own undo step.
+            EditScope scope(EditKind::no_step);
+            const double f = import_scale_factor;
+            if (f != 0 && f != 1) scale_selection(f, f);
+            compute_selection_extents();
+            const TBox box = state.selection.selection_box;
+            move_selection(state.sheet.sheet_origin_x - box.min_x,
+                           state.sheet.sheet_origin_y + state.sheet.sheet_height - box.max_y);
+            compute_selection_extents();
+        }
+        deselect_all_quiet();
+        state.selection.something_selected = 0;
+    }
+    Vollbild();
+}
+
+void DXFDWG1Click(TFenster&) {
+    const std::string chosen = ask_file_name(FileDialogKind::Open, import_title, std::string(), import_filter);
+    if (chosen.empty()) return;
+    import_cad_file(chosen);
+}
+
+}  // namespace zk

@@ -1,0 +1,240 @@
+#include "exchange/dxf_codes.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "platform/codepage.h"
+
+namespace zk {
+
+namespace {
+
+// The 256 colours of the AutoCAD colour index as 0xRRGGBB.
+constexpr std::array<uint32_t, 256> aci_rgb = {
+    0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF, 0xFF00FF, 0xFFFFFF,
+    0x808080, 0xC0C0C0, 0xFF0000, 0xFF7F7F, 0xA50000, 0xA55252, 0x7F0000, 0x7F3F3F,
+    0x4C0000, 0x4C2626, 0x260000, 0x261313, 0xFF3F00, 0xFF9F7F, 0xA52900, 0xA56752,
+    0x7F1F00, 0x7F4F3F, 0x4C1300, 0x4C2F26, 0x260900, 0x261713, 0xFF7F00, 0xFFBF7F,
+    0xA55200, 0xA57C52, 0x7F3F00, 0x7F5F3F, 0x4C2600, 0x4C3926, 0x261300, 0x261C13,
+    0xFFBF00, 0xFFDF7F, 0xA57C00, 0xA59152, 0x7F5F00, 0x7F6F3F, 0x4C3900, 0x4C4226,
+    0x261C00, 0x262113, 0xFFFF00, 0xFFFF7F, 0xA5A500, 0xA5A552, 0x7F7F00, 0x7F7F3F,
+    0x4C4C00, 0x4C4C26, 0x262600, 0x262613, 0xBFFF00, 0xDFFF7F, 0x7CA500, 0x91A552,
+    0x5F7F00, 0x6F7F3F, 0x394C00, 0x424C26, 0x1C2600, 0x212613, 0x7FFF00, 0xBFFF7F,
+    0x52A500, 0x7CA552, 0x3F7F00, 0x5F7F3F, 0x264C00, 0x394C26, 0x132600, 0x1C2613,
+    0x3FFF00, 0x9FFF7F, 0x29A500, 0x67A552, 0x1F7F00, 0x4F7F3F, 0x134C00, 0x2F4C26,
+    0x092600, 0x172613, 0x00FF00, 0x7FFF7F, 0x00A500, 0x52A552, 0x007F00, 0x3F7F3F,
+    0x004C00, 0x264C26, 0x002600, 0x132613, 0x00FF3F, 0x7FFF9F, 0x00A529, 0x52A567,
+    0x007F1F, 0x3F7F4F, 0x004C13, 0x264C2F, 0x002609, 0x135817, 0x00FF7F, 0x7FFFBF,
+    0x00A552, 0x52A57C, 0x007F3F, 0x3F7F5F, 0x004C26, 0x264C39, 0x002613, 0x13581C,
+    0x00FFBF, 0x7FFFDF, 0x00A57C, 0x52A591, 0x007F5F, 0x3F7F6F, 0x004C39, 0x264C42,
+    0x00261C, 0x135858, 0x00FFFF, 0x7FFFFF, 0x00A5A5, 0x52A5A5, 0x007F7F, 0x3F7F7F,
+    0x004C4C, 0x264C4C, 0x002626, 0x135858, 0x00BFFF, 0x7FDFFF, 0x007CA5, 0x5291A5,
+    0x005F7F, 0x3F6F7F, 0x00394C, 0x26427E, 0x001C26, 0x135858, 0x007FFF, 0x7FBFFF,
+    0x0052A5, 0x527CA5, 0x003F7F, 0x3F5F7F, 0x00264C, 0x26397E, 0x001326, 0x131C58,
+    0x003FFF, 0x7F9FFF, 0x0029A5, 0x5267A5, 0x001F7F, 0x3F4F7F, 0x00134C, 0x262F7E,
+    0x000926, 0x131758, 0x0000FF, 0x7F7FFF, 0x0000A5, 0x5252A5, 0x00007F, 0x3F3F7F,
+    0x00004C, 0x26267E, 0x000026, 0x131358, 0x3F00FF, 0x9F7FFF, 0x2900A5, 0x6752A5,
+    0x1F007F, 0x4F3F7F, 0x13004C, 0x2F267E, 0x090026, 0x171358, 0x7F00FF, 0xBF7FFF,
+    0x5200A5, 0x7C52A5, 0x3F007F, 0x5F3F7F, 0x26004C, 0x39267E, 0x130026, 0x1C1358,
+    0xBF00FF, 0xDF7FFF, 0x7C00A5, 0x9152A5, 0x5F007F, 0x6F3F7F, 0x39004C, 0x42264C,
+    0x1C0026, 0x581358, 0xFF00FF, 0xFF7FFF, 0xA500A5, 0xA552A5, 0x7F007F, 0x7F3F7F,
+    0x4C004C, 0x4C264C, 0x260026, 0x581358, 0xFF00BF, 0xFF7FDF, 0xA5007C, 0xA55291,
+    0x7F005F, 0x7F3F6F, 0x4C0039, 0x4C2642, 0x26001C, 0x581358, 0xFF007F, 0xFF7FBF,
+    0xA50052, 0xA5527C, 0x7F003F, 0x7F3F5F, 0x4C0026, 0x4C2639, 0x260013, 0x58131C,
+    0xFF003F, 0xFF7F9F, 0xA50029, 0xA55267, 0x7F001F, 0x7F3F4F, 0x4C0013, 0x4C262F,
+    0x260009, 0x581317, 0x000000, 0x656565, 0x666666, 0x999999, 0xCCCCCC, 0xFFFFFF,
+};
+
+void append_utf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x110000) {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+bool valid_utf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "\U+00E4" escapes as their characters.
+std::string decode_unicode_escapes(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 6 < s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
+            uint32_t c = 0;
+            bool ok = true;
+            for (size_t k = 3; k < 7; ++k) {
+                const int h = hex_value(s[i + k]);
+                if (h < 0) ok = false;
+                c = c * 16 + uint32_t(h < 0 ? 0 : h);
+            }
+            if (ok) {
+                append_utf8(out, c);
+                i += 6;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+TColor aci_colour(int index) {
+    if (index <= 0 || index >= 256 || index == 7) return 0;
+    const uint32_t v = aci_rgb[size_t(index)];
+    return rgb(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
+}
+
+int nearest_aci(TColor colour) {
+    const int r = int(colour & 0xFF), g = int((colour >> 8) & 0xFF), b = int((colour >> 16) & 0xFF);
+    if (r == 0 && g == 0 && b == 0) return 7;  // black stands for "black or white"
+    int best = 1;
+    int best_distance = std::numeric_limits<int>::max();
+    for (int i = 1; i < 256; ++i) {
+        if (i == 7) continue;
+        const uint32_t v = aci_rgb[size_t(i)];
+        const int dr = int(v >> 16) - r, dg = int((v >> 8) & 0xFF) - g, db = int(v & 0xFF) - b;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < best_distance) {
+            best_distance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+uint8_t classify_dashes(const std::vector<double>& dashes) {
+    bool dash = false, dot = false;
+    for (double d : dashes) {
+        if (!std::isfinite(d) || d < 0) continue;
+        if (d == 0)
+            dot = true;
+        else
+            dash = true;
+    }
+    if (dash && dot) return 3;
+    if (dot) return 2;
+    return dash ? 1 : 0;
+}
+
+std::string dxf_text(std::string_view raw) {
+    // Files before AutoCAD 2007 are in the ANSI code page, later ones UTF-8;
+    // a string that is no valid UTF-8 can only be the former.
+    const std::string text = valid_utf8(raw) ? std::string(raw) : cp1252_to_utf8(raw);
+    return decode_unicode_escapes(text);
+}
+
+std::string special_characters(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && text[i + 1] == '%') {
+            const char c = text[i + 2];
+            if (c == 'c' || c == 'C') {
+                out += "\u00D8";
+                i += 2;
+                continue;
+            }
+            if (c == 'd' || c == 'D') {
+                out += "\u00B0";
+                i += 2;
+                continue;
+            }
+            if (c == 'p' || c == 'P') {
+                out += "\u00B1";
+                i += 2;
+                continue;
+            }
+            if (c == '%') {
+                out += '%';
+                i += 2;
+                continue;
+            }
+            if (c == 'u' || c == 'U' || c == 'o' || c == 'O') {  // underline and overline switches
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::vector<std::string> mtext_lines(std::string_view text) {
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '{' || c == '}') continue;
+        if (c != '\\' || i + 1 >= text.size()) {
+            lines.back() += c;
+            continue;
+        }
+        const char code = text[++i];
+        switch (code) {
+            case 'P':
+                lines.emplace_back();
+                break;
+            case '\\':
+            case '{':
+            case '}':
+                lines.back() += code;
+                break;
+            case '~':
+                lines.back() += ' ';
+                break;
+            case 'L':
+            case 'l':
+            case 'O':
+            case 'o':
+            case 'K':
+            case 'k':
+                break;  // switches without a value
+            case 'S': {  // stacked fraction "\S1/2;" as "1/2"
+                while (i + 1 < text.size() && text[i + 1] != ';') {
+                    const char s = text[++i];
+                    lines.back() += (s == '^' || s == '#') ? '/' : s;
+                }
+                if (i + 1 < text.size()) ++i;
+                break;
+            }
+            default:  // \A1; \C1; \fArial|b0; \H2.5x; \Q; \T; \W; \p... : skipped up to their ";"
+                while (i + 1 < text.size() && text[i + 1] != ';') ++i;
+                if (i + 1 < text.size()) ++i;
+                break;
+        }
+    }
+    return lines;
+}
+
+}  // namespace zk

@@ -1,0 +1,32 @@
+#pragma once
+// The DXF side of the CAD import and of the DXF export: the AutoCAD colour
+// index, line-type dash classes, and the text coding of DXF strings.
+//
+//   aci_colour           the RGB of an AutoCAD colour index as a Windows colour value
+//   nearest_aci          the index whose colour lies nearest to a Windows colour value
+//   classify_dashes      a line type's dash lengths as dash class 0..3
+//   dxf_text             a DXF string as UTF-8 (cp1252 files and \U+ escapes decoded)
+//   mtext_lines          a multi-line text's content without its format codes, cut into lines
+//   special_characters   "%%c", "%%d", "%%p" as the characters they stand for
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/records.h"
+
+namespace zk {
+
+// Index 1..255; 0 and 256 (by block, by layer) and 7 (black or white) give black.
+TColor aci_colour(int index);
+int nearest_aci(TColor colour);
+
+// Lengths as a line type lists them: positive dashes, negative gaps, 0 dots.
+uint8_t classify_dashes(const std::vector<double>& dashes);
+
+std::string dxf_text(std::string_view raw);
+std::vector<std::string> mtext_lines(std::string_view text);
+std::string special_characters(std::string_view text);
+
+}  // namespace zk

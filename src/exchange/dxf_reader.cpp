@@ -1,0 +1,736 @@
+#include "exchange/dxf_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <optional>
+
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
+
+#include "exchange/dxf_codes.h"
+
+namespace zk {
+
+namespace {
+
+constexpr int max_insert_depth = 16;
+constexpr int max_array_copies = 10000;  // columns × rows of one reference
+constexpr double deg_per_rad = 180.0 / std::numbers::pi;
+
+// x' = a x + c y + e, y' = b x + d y + f
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    TPointD map(double x, double y) const { return {a * x + c * y + e, b * x + d * y + f}; }
+    TPointD map_vector(double x, double y) const { return {a * x + c * y, b * x + d * y}; }
+    double det() const { return a * d - b * c; }
+    Affine then(const Affine& o) const {  // first this, then o
+        return {o.a * a + o.c * b, o.b * a + o.d * b, o.a * c + o.c * d, o.b * c + o.d * d, o.a * e + o.c * f + o.e,
+                o.b * e + o.d * f + o.f};
+    }
+    bool identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
+    // A rotation, uniform scale and possibly a mirror: circles stay circles.
+    bool similar() const {
+        const double s = std::abs(det());
+        if (!(s > 0) || !std::isfinite(s)) return false;
+        const double tol = 1e-9 * std::max({std::abs(a), std::abs(b), std::abs(c), std::abs(d)});
+        return (std::abs(a - d) <= tol && std::abs(b + c) <= tol) || (std::abs(a + d) <= tol && std::abs(b - c) <= tol);
+    }
+    double scale() const { return std::sqrt(std::abs(det())); }
+    double rotation_deg() const { return std::atan2(b, a) * deg_per_rad; }
+};
+
+// The attributes of an entity as the file gives them, resolved when the
+// entity is placed (by-block values need the reference).
+struct RawAttributes {
+    std::string layer;
+    int colour = 256;  // ACI; 256 by layer, 0 by block
+    int colour24 = -1;
+    std::string line_type;  // upper case; "BYLAYER", "BYBLOCK" or a name
+    int weight = -1;        // 1/100 mm; -1 by layer, -2 by block, -3 default
+};
+
+struct Placement {
+    Affine m;
+    std::string layer;  // the reference's layer ("" at the top)
+    TColor colour = 0;
+    uint8_t dash = 0;
+    double weight = 0;
+    bool dimension = false;  // every entity takes the reference's layer
+};
+
+struct BlockItem {
+    CadEntity entity;  // in the block's coordinates
+    RawAttributes attributes;
+    bool is_reference = false;
+    std::string block;  // a reference: its block, transform, copies
+    Affine transform;
+    int columns = 1, rows = 1;
+    double column_spacing = 0, row_spacing = 0;
+};
+
+struct Block {
+    TPointD base;
+    std::vector<BlockItem> items;
+};
+
+struct LayerInfo {
+    TColor colour = 0;
+    std::string line_type;
+    double weight = 0;
+};
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+double weight_mm(int w) { return w > 0 ? w / 100.0 : 0; }
+
+class DxfAdapter : public DL_CreationAdapter {
+public:
+    DxfAdapter(const CadWalk& walk) : walk_(walk) {}
+
+    // ---- what the pair loop passes along beside libdxflib
+    void begin_entity(const std::string& type) {
+        type_ = type;
+        dimension_block_.clear();
+        paper_space_ = false;
+        hatch_ = {};
+    }
+    void pair(int code, const std::string& value);
+    void finish() {
+        flush_pending();
+    }
+
+    // ---- tables
+    void addLayer(const DL_LayerData& d) override {
+        flush_pending();
+        LayerInfo info;
+        const int c = std::abs(attributes.getColor());
+        info.colour = attributes.getColor24() >= 0 ? true_colour(attributes.getColor24()) : aci_colour(c);
+        info.line_type = upper(attributes.getLinetype());
+        info.weight = weight_mm(attributes.getWidth());
+        layers_[upper(d.name)] = info;
+    }
+    // libdxflib hands a line type's dashes on before the line type itself.
+    void addLinetypeDash(double length) override { dashes_.push_back(length); }
+    void addLinetype(const DL_LinetypeData& d) override {
+        flush_pending();
+        dash_classes_[upper(d.name)] = classify_dashes(dashes_);
+        dashes_.clear();
+    }
+    void addTextStyle(const DL_StyleData& d) override { styles_[upper(d.name)] = font_of(d.primaryFontFile); }
+    void setVariableString(const std::string&, const std::string&, int) override {}
+
+    // ---- blocks
+    void addBlock(const DL_BlockData& d) override {
+        flush_pending();
+        const std::string name = upper(d.name);
+        block_ = &blocks_[name];
+        *block_ = Block{};
+        block_->base = {d.bpx, d.bpy};
+    }
+    void endBlock() override {
+        flush_pending();
+        block_ = nullptr;
+    }
+
+    // ---- entities
+    void addLine(const DL_LineData& d) override {
+        CadEntity e = make(CadEntityKind::line);
+        e.points = {{d.x1, d.y1}, {d.x2, d.y2}};
+        hand_on(std::move(e));
+    }
+    void addArc(const DL_ArcData& d) override {
+        CadEntity e = make(CadEntityKind::arc);
+        e.centre = {d.cx, d.cy};
+        e.radius = d.radius;
+        e.start_angle = d.angle1;
+        e.end_angle = d.angle2;
+        hand_on(std::move(e));
+    }
+    void addCircle(const DL_CircleData& d) override {
+        CadEntity e = make(CadEntityKind::circle);
+        e.centre = {d.cx, d.cy};
+        e.radius = d.radius;
+        hand_on(std::move(e));
+    }
+    void addEllipse(const DL_EllipseData& d) override {
+        CadEntity e = make(CadEntityKind::ellipse);
+        e.centre = {d.cx, d.cy};
+        e.major_axis = {d.mx, d.my};
+        e.ratio = d.ratio;
+        e.radius = std::hypot(d.mx, d.my);
+        e.start_angle = d.angle1 * deg_per_rad;
+        e.end_angle = d.angle2 * deg_per_rad;
+        hand_on(std::move(e));
+    }
+    void addSolid(const DL_SolidData& d) override { solid(d); }
+    void addTrace(const DL_TraceData& d) override { solid(d); }
+    void addPolyline(const DL_PolylineData& d) override {
+        flush_pending();
+        // 3D meshes and poly-face meshes have no outline to bring over.
+        if (d.flags & (16 | 64)) return;
+        polyline_ = make(CadEntityKind::polyline);
+        polyline_->closed = (d.flags & 1) != 0;
+        polyline_attributes_ = current_attributes();
+        // An LWPOLYLINE ends with its last vertex; a POLYLINE with its SEQEND.
+        polyline_expected_ = type_ == "LWPOLYLINE" ? int(d.number) : 0;
+    }
+    void addVertex(const DL_VertexData& d) override {
+        if (!polyline_) return;
+        polyline_->vertices.push_back({d.x, d.y, std::isfinite(d.bulge) ? d.bulge : 0});
+        if (polyline_expected_ > 0 && polyline_->vertices.size() >= size_t(polyline_expected_)) flush_pending();
+    }
+    void endSequence() override { flush_pending(); }
+    void addSpline(const DL_SplineData&) override {
+        flush_pending();
+        spline_ = make(CadEntityKind::spline);
+        spline_attributes_ = current_attributes();
+        fit_points_.clear();
+    }
+    void addControlPoint(const DL_ControlPointData& d) override {
+        if (spline_) spline_->points.push_back({d.x, d.y});
+    }
+    void addFitPoint(const DL_FitPointData& d) override {
+        if (spline_) fit_points_.push_back({d.x, d.y});
+    }
+    void addText(const DL_TextData& d) override { text(d, make(CadEntityKind::text)); }
+    void addAttribute(const DL_AttributeData& d) override { text(d, make(CadEntityKind::text)); }
+    void addMTextChunk(const std::string& chunk) override { mtext_ += chunk; }
+    void addMText(const DL_MTextData& d) override {
+        CadEntity e = make(CadEntityKind::text);
+        const std::string content = mtext_ + d.text;
+        mtext_.clear();
+        e.text_lines = mtext_lines(dxf_text(content));
+        for (std::string& line : e.text_lines) line = special_characters(line);
+        e.height = d.height;
+        e.rotation = d.angle * deg_per_rad;
+        if (std::abs(d.dirx) + std::abs(d.diry) > 0 && d.angle == 0) e.rotation = std::atan2(d.diry, d.dirx) * deg_per_rad;
+        e.anchor = {d.ipx, d.ipy};
+        e.top_anchor = true;
+        e.font_name = style_font(d.style);
+        // attachment 1..9: top/middle/bottom × left/centre/right
+        const int column = (std::clamp(d.attachmentPoint, 1, 9) - 1) % 3;
+        e.h_align = uint8_t(column);
+        hand_on(std::move(e));
+    }
+    void addInsert(const DL_InsertData& d) override {
+        flush_pending();
+        BlockItem r;
+        r.is_reference = true;
+        r.block = upper(d.name);
+        r.attributes = current_attributes();
+        const double rad = d.angle / deg_per_rad;
+        const double sx = d.sx == 0 ? 1 : d.sx, sy = d.sy == 0 ? 1 : d.sy;
+        const double cs = std::cos(rad), sn = std::sin(rad);
+        r.transform = {cs * sx, sn * sx, -sn * sy, cs * sy, d.ipx, d.ipy};
+        r.columns = std::max(1, d.cols);
+        r.rows = std::max(1, d.rows);
+        r.column_spacing = d.colSp;
+        r.row_spacing = d.rowSp;
+        if (block_) {
+            block_->items.push_back(std::move(r));
+        } else if (!paper_space_) {
+            place_reference(r, Placement{}, 0);
+        }
+    }
+    void addDimAlign(const DL_DimensionData&, const DL_DimAlignedData&) override { dimension(); }
+    void addDimLinear(const DL_DimensionData&, const DL_DimLinearData&) override { dimension(); }
+    void addDimRadial(const DL_DimensionData&, const DL_DimRadialData&) override { dimension(); }
+    void addDimDiametric(const DL_DimensionData&, const DL_DimDiametricData&) override { dimension(); }
+    void addDimAngular(const DL_DimensionData&, const DL_DimAngular2LData&) override { dimension(); }
+    void addDimAngular3P(const DL_DimensionData&, const DL_DimAngular3PData&) override { dimension(); }
+    void addDimOrdinate(const DL_DimensionData&, const DL_DimOrdinateData&) override { dimension(); }
+    void addHatch(const DL_HatchData& d) override {
+        flush_pending();
+        hatch_entity_ = make(CadEntityKind::hatch);
+        hatch_entity_->filled = d.solid;
+        hatch_attributes_ = current_attributes();
+        hatch_entity_->loops = std::move(hatch_.polyline_loops);
+    }
+    void addHatchLoop(const DL_HatchLoopData&) override {
+        if (hatch_entity_) hatch_entity_->loops.emplace_back();
+    }
+    void addHatchEdge(const DL_HatchEdgeData& d) override {
+        if (!hatch_entity_ || hatch_entity_->loops.empty()) return;
+        hatch_edge(hatch_entity_->loops.back(), d);
+    }
+
+private:
+    struct HatchPairs {
+        bool in_boundary = false, polyline_path = false;
+        int vertices_left = 0;
+        bool has_y = true;
+        std::vector<std::vector<CadVertex>> polyline_loops;
+    };
+
+    static TColor true_colour(int c24) { return rgb(uint8_t(c24 >> 16), uint8_t(c24 >> 8), uint8_t(c24)); }
+
+    static std::string font_of(const std::string& file) {
+        std::string stem = file;
+        const size_t slash = stem.find_last_of("/\\");
+        if (slash != std::string::npos) stem = stem.substr(slash + 1);
+        const size_t dot = stem.rfind('.');
+        const std::string ext = dot == std::string::npos ? std::string() : upper(stem.substr(dot + 1));
+        stem = upper(dot == std::string::npos ? stem : stem.substr(0, dot));
+        if (stem.rfind("TIMES", 0) == 0) return "Times New Roman";
+        if (stem.rfind("COUR", 0) == 0) return "Courier New";
+        if (ext == "TTF" && !stem.empty() && stem.rfind("ARIAL", 0) != 0) return stem;
+        return "Arial";
+    }
+    std::string style_font(const std::string& style) const {
+        const auto it = styles_.find(upper(style));
+        return it == styles_.end() ? std::string("Arial") : it->second;
+    }
+
+    RawAttributes current_attributes() const {
+        RawAttributes a;
+        a.layer = attributes.getLayer();
+        a.colour = attributes.getColor();
+        a.colour24 = attributes.getColor24();
+        a.line_type = upper(attributes.getLinetype());
+        a.weight = attributes.getWidth();
+        return a;
+    }
+
+    CadEntity make(CadEntityKind kind) {
+        flush_pending();
+        CadEntity e;
+        e.kind = kind;
+        return e;
+    }
+
+    void hand_on(CadEntity e) { hand_on(std::move(e), current_attributes()); }
+    void hand_on(CadEntity e, const RawAttributes& a) {
+        if (block_) {
+            BlockItem item;
+            item.entity = std::move(e);
+            item.attributes = a;
+            block_->items.push_back(std::move(item));
+            return;
+        }
+        if (paper_space_) return;
+        place(std::move(e), a, Placement{});
+    }
+
+    void flush_pending() {
+        if (polyline_) {
+            std::optional<CadEntity> e = std::move(polyline_);
+            polyline_.reset();
+            if (e->vertices.size() >= 2) hand_on(std::move(*e), polyline_attributes_);
+        }
+        if (spline_) {
+            std::optional<CadEntity> e = std::move(spline_);
+            spline_.reset();
+            if (e->points.empty()) e->points = std::move(fit_points_);
+            fit_points_.clear();
+            hand_on(std::move(*e), spline_attributes_);
+        }
+        if (hatch_entity_) {
+            std::optional<CadEntity> e = std::move(hatch_entity_);
+            hatch_entity_.reset();
+            std::erase_if(e->loops, [](const std::vector<CadVertex>& l) { return l.size() < 3; });
+            if (!e->loops.empty()) hand_on(std::move(*e), hatch_attributes_);
+        }
+    }
+
+    template <class SolidData>
+    void solid(const SolidData& d) {
+        CadEntity e = make(CadEntityKind::solid);
+        // DXF lists the corners crosswise: 1, 2, 4, 3 go round the outline.
+        e.points = {{d.x[0], d.y[0]}, {d.x[1], d.y[1]}, {d.x[3], d.y[3]}, {d.x[2], d.y[2]}};
+        hand_on(std::move(e));
+    }
+
+    void text(const DL_TextData& d, CadEntity e) {
+        e.text_lines = {special_characters(dxf_text(d.text))};
+        e.height = d.height;
+        e.rotation = d.angle * deg_per_rad;
+        e.font_name = style_font(d.style);
+        // Left-aligned on the base line the first point counts; otherwise the second.
+        const bool aligned = d.hJustification != 0 || d.vJustification != 0;
+        e.anchor = aligned ? TPointD{d.apx, d.apy} : TPointD{d.ipx, d.ipy};
+        // 1 centred, 2 right; 3 aligned, 4 middle and 5 fit are centred too
+        e.h_align = d.hJustification == 2 ? 2 : (d.hJustification == 0 ? 0 : 1);
+        e.v_align = uint8_t(std::clamp(d.vJustification, 0, 3));
+        if (d.hJustification == 4) e.v_align = 2;
+        hand_on(std::move(e));
+    }
+
+    void dimension() {
+        flush_pending();
+        if (dimension_block_.empty()) return;
+        BlockItem r;
+        r.is_reference = true;
+        r.block = upper(dimension_block_);
+        r.attributes = current_attributes();
+        if (block_) {
+            block_->items.push_back(std::move(r));
+            return;
+        }
+        if (paper_space_) return;
+        place_reference(r, Placement{}, 0, true);
+    }
+
+    // ---- hatch boundaries
+
+    void hatch_edge(std::vector<CadVertex>& loop, const DL_HatchEdgeData& d) {
+        switch (d.type) {
+            case 1: loop.push_back({d.x1, d.y1, 0}); break;
+            case 2: {
+                // libdxflib gives the angles in radians; clockwise arcs run from -a1 to -a2.
+                double a1 = d.angle1, a2 = d.angle2;
+                if (!d.ccw) {
+                    a1 = -a1;
+                    a2 = -a2;
+                }
+                double sweep = d.ccw ? a2 - a1 : a2 - a1;
+                if (d.ccw && sweep < 0) sweep += 2 * std::numbers::pi;
+                if (!d.ccw && sweep > 0) sweep -= 2 * std::numbers::pi;
+                loop.push_back({d.cx + d.radius * std::cos(a1), d.cy + d.radius * std::sin(a1), std::tan(sweep / 4)});
+                break;
+            }
+            case 3: {  // elliptic arc: flattened
+                const double major = std::hypot(d.mx, d.my);
+                const double rot = std::atan2(d.my, d.mx);
+                double a1 = d.angle1, a2 = d.angle2;
+                if (!d.ccw) {
+                    a1 = -a1;
+                    a2 = -a2;
+                }
+                double sweep = a2 - a1;
+                if (d.ccw && sweep < 0) sweep += 2 * std::numbers::pi;
+                if (!d.ccw && sweep > 0) sweep -= 2 * std::numbers::pi;
+                const int steps = std::max(2, int(std::abs(sweep) / (std::numbers::pi / 36)));
+                for (int i = 0; i < steps; ++i) {
+                    const double t = a1 + sweep * i / steps;
+                    const double x = major * std::cos(t), y = major * d.ratio * std::sin(t);
+                    loop.push_back({d.cx + x * std::cos(rot) - y * std::sin(rot), d.cy + x * std::sin(rot) + y * std::cos(rot), 0});
+                }
+                break;
+            }
+            case 4:  // spline edge: its control points
+                for (const std::vector<double>& p : d.controlPoints)
+                    if (p.size() >= 2) loop.push_back({p[0], p[1], 0});
+                break;
+            default: break;
+        }
+    }
+
+    // ---- placing entities and references
+
+    void resolve(const RawAttributes& a, const Placement& at, CadEntity& e) const {
+        const bool on_zero = a.layer.empty() || a.layer == "0";
+        e.layer = (at.dimension || (on_zero && !at.layer.empty())) ? at.layer : a.layer;
+        const auto layer = layers_.find(upper(e.layer));
+        const LayerInfo none;
+        const LayerInfo& info = layer == layers_.end() ? none : layer->second;
+        if (a.colour24 >= 0)
+            e.colour = true_colour(a.colour24);
+        else if (a.colour == 0)
+            e.colour = at.colour;
+        else if (a.colour == 256 || a.colour < 0)
+            e.colour = info.colour;
+        else
+            e.colour = aci_colour(a.colour);
+        std::string lt = a.line_type;
+        if (lt.empty() || lt == "BYLAYER") lt = info.line_type;
+        if (lt == "BYBLOCK") {
+            e.dash_class = at.dash;
+        } else {
+            const auto d = dash_classes_.find(lt);
+            e.dash_class = d == dash_classes_.end() ? 0 : d->second;
+        }
+        if (a.weight == -2)
+            e.line_weight = at.weight;
+        else if (a.weight == -1)
+            e.line_weight = info.weight;
+        else
+            e.line_weight = weight_mm(a.weight);
+    }
+
+    void place(CadEntity e, const RawAttributes& a, const Placement& at) {
+        resolve(a, at, e);
+        if (!at.m.identity() && !transform(e, at.m)) return;
+        if (walk_.entity) walk_.entity(e);
+    }
+
+    void place_reference(const BlockItem& r, const Placement& outer, int depth, bool dimension = false) {
+        if (depth >= max_insert_depth) return;
+        const auto it = blocks_.find(r.block);
+        if (it == blocks_.end()) return;
+        const Block& block = it->second;
+        // the reference's own attributes, resolved where it stands, are what by-block entities take
+        CadEntity self;
+        resolve(r.attributes, outer, self);
+        Placement inner;
+        inner.layer = self.layer;
+        inner.colour = self.colour;
+        inner.dash = self.dash_class;
+        inner.weight = self.line_weight;
+        inner.dimension = dimension || outer.dimension;
+        const int columns = std::min(r.columns, max_array_copies);
+        const int rows = std::min(r.rows, std::max(1, max_array_copies / columns));
+        const Affine to_base{1, 0, 0, 1, -block.base.x, -block.base.y};
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                Affine local = dimension ? to_base : to_base.then(Affine{1, 0, 0, 1, column * r.column_spacing, row * r.row_spacing});
+                if (!dimension) local = local.then(r.transform);
+                inner.m = local.then(outer.m);
+                for (const BlockItem& item : block.items) {
+                    if (item.is_reference)
+                        place_reference(item, inner, depth + 1, false);
+                    else
+                        place(item.entity, item.attributes, inner);
+                }
+            }
+        }
+    }
+
+    static void flatten_arc(CadEntity& e, const Affine& m, double rx, double ry, double rot_deg, double from,
+                            double to) {
+        // an arc or ellipse under a distorting transform becomes a polyline
+        if (to < from) to += 360;
+        const int steps = std::max(4, int(std::ceil((to - from) / 5.0)));
+        const double rot = rot_deg / deg_per_rad;
+        std::vector<CadVertex> v;
+        for (int i = 0; i <= steps; ++i) {
+            const double t = (from + (to - from) * i / steps) / deg_per_rad;
+            const double x = rx * std::cos(t), y = ry * std::sin(t);
+            const TPointD p = m.map(e.centre.x + x * std::cos(rot) - y * std::sin(rot),
+                                    e.centre.y + x * std::sin(rot) + y * std::cos(rot));
+            v.push_back({p.x, p.y, 0});
+        }
+        e.kind = CadEntityKind::polyline;
+        e.closed = false;
+        e.vertices = std::move(v);
+    }
+
+    static bool transform(CadEntity& e, const Affine& m) {
+        const bool mirrored = m.det() < 0;
+        for (TPointD& p : e.points) p = m.map(p.x, p.y);
+        for (CadVertex& v : e.vertices) {
+            const TPointD p = m.map(v.x, v.y);
+            v = {p.x, p.y, mirrored ? -v.bulge : v.bulge};
+        }
+        for (auto& loop : e.loops)
+            for (CadVertex& v : loop) {
+                const TPointD p = m.map(v.x, v.y);
+                v = {p.x, p.y, mirrored ? -v.bulge : v.bulge};
+            }
+        switch (e.kind) {
+            case CadEntityKind::arc:
+            case CadEntityKind::circle:
+                if (!m.similar()) {
+                    const double from = e.kind == CadEntityKind::circle ? 0 : e.start_angle;
+                    const double to = e.kind == CadEntityKind::circle ? 360 : e.end_angle;
+                    flatten_arc(e, m, e.radius, e.radius, 0, from, to);
+                    if (e.kind == CadEntityKind::polyline && to - from >= 360) e.closed = true;
+                    return true;
+                }
+                e.centre = m.map(e.centre.x, e.centre.y);
+                e.radius *= m.scale();
+                if (e.kind == CadEntityKind::arc) {
+                    const double r = m.rotation_deg();
+                    if (mirrored) {
+                        const double s = r - e.end_angle, t = r - e.start_angle;
+                        e.start_angle = s;
+                        e.end_angle = t;
+                    } else {
+                        e.start_angle += r;
+                        e.end_angle += r;
+                    }
+                }
+                return true;
+            case CadEntityKind::ellipse: {
+                if (!m.similar()) {
+                    const double rot = std::atan2(e.major_axis.y, e.major_axis.x) * deg_per_rad;
+                    flatten_arc(e, m, e.radius, e.radius * e.ratio, rot, e.start_angle, e.end_angle);
+                    return true;
+                }
+                e.centre = m.map(e.centre.x, e.centre.y);
+                e.major_axis = m.map_vector(e.major_axis.x, e.major_axis.y);
+                e.radius = std::hypot(e.major_axis.x, e.major_axis.y);
+                if (mirrored) {
+                    const double s = -e.end_angle, t = -e.start_angle;
+                    e.start_angle = s;
+                    e.end_angle = t;
+                }
+                return true;
+            }
+            case CadEntityKind::text:
+                e.anchor = m.map(e.anchor.x, e.anchor.y);
+                e.height *= m.scale();
+                e.rotation += m.rotation_deg();
+                return true;
+            default: return true;
+        }
+    }
+
+    const CadWalk& walk_;
+    std::string type_;
+    std::string dimension_block_;
+    bool paper_space_ = false;
+    HatchPairs hatch_;
+    std::map<std::string, LayerInfo> layers_;
+    std::map<std::string, uint8_t> dash_classes_;
+    std::map<std::string, std::string> styles_;
+    std::vector<double> dashes_;
+    std::map<std::string, Block> blocks_;
+    Block* block_ = nullptr;
+    std::optional<CadEntity> polyline_, spline_, hatch_entity_;
+    RawAttributes polyline_attributes_, spline_attributes_, hatch_attributes_;
+    int polyline_expected_ = 0;
+    std::vector<TPointD> fit_points_;
+    std::string mtext_;
+};
+
+void DxfAdapter::pair(int code, const std::string& value) {
+    if (code == 67 && type_ != "HATCH") paper_space_ = value.find('1') != std::string::npos;
+    if (type_ == "DIMENSION" && code == 2) dimension_block_ = value;
+    if (type_ != "HATCH") return;
+    // libdxflib leaves out boundary paths given as polylines: they are read here.
+    HatchPairs& h = hatch_;
+    if (code == 67) paper_space_ = value.find('1') != std::string::npos;
+    if (code == 91) h.in_boundary = true;
+    if (code == 75) h.in_boundary = false;
+    if (!h.in_boundary) return;
+    if (code == 92) {
+        h.polyline_path = (std::atoi(value.c_str()) & 2) != 0;
+        h.vertices_left = 0;
+        if (h.polyline_path) h.polyline_loops.emplace_back();
+        return;
+    }
+    if (!h.polyline_path) return;
+    if (code == 93) {
+        h.vertices_left = std::clamp(std::atoi(value.c_str()), 0, 1 << 20);
+        return;
+    }
+    std::vector<CadVertex>& loop = h.polyline_loops.back();
+    if (code == 10 && h.vertices_left > 0) {
+        loop.push_back({std::atof(value.c_str()), 0, 0});
+        --h.vertices_left;
+        h.has_y = false;
+    } else if (code == 20 && !h.has_y && !loop.empty()) {
+        loop.back().y = std::atof(value.c_str());
+        h.has_y = true;
+    } else if (code == 42 && !loop.empty()) {
+        const double b = std::atof(value.c_str());
+        loop.back().bulge = std::isfinite(b) ? b : 0;
+    } else if (code == 97) {
+        h.polyline_path = false;
+    }
+}
+
+// One code and value pair handed to libdxflib's own pair reader, which
+// keeps the pair in its members for every handler.
+class PairBuffer : public std::streambuf {
+public:
+    void set(int code, const std::string& value) {
+        text_ = std::to_string(code);
+        text_ += '\n';
+        text_ += value;
+        text_ += '\n';
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+private:
+    std::string text_;
+};
+
+// One line without its end; false at the end of the stream.
+bool read_line(std::istream& in, std::string& line) {
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+void trim(std::string& s) {
+    const size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) {
+        s.clear();
+        return;
+    }
+    const size_t b = s.find_last_not_of(" \t");
+    s = s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std::string& error) {
+    DxfAdapter adapter(walk);
+    DL_Dxf dxf;
+    PairBuffer pair_buffer;
+    std::istream pair_stream(&pair_buffer);
+    const auto feed = [&](int code, const std::string& v) {
+        pair_buffer.set(code, v);
+        pair_stream.clear();
+        dxf.readDxfGroups(pair_stream, &adapter);
+    };
+    std::string code_line, value;
+    size_t pairs = 0;
+    bool any = false;
+    try {
+        while (read_line(in, code_line)) {
+            trim(code_line);
+            if (code_line.empty() && in.eof()) break;
+            char* end = nullptr;
+            const long code = std::strtol(code_line.c_str(), &end, 10);
+            if (end == code_line.c_str() || *end != '\0' || code < 0 || code > 1071) {
+                error = "Die DXF-Datei ist beschädigt (Gruppencode \"" + code_line.substr(0, 20) + "\").";
+                return CadLoad::unreadable;
+            }
+            if (!read_line(in, value)) break;
+            if (code != 1 && code != 3) trim(value);
+            any = true;
+            if (code == 0) {
+                feed(0, value);
+                adapter.begin_entity(value);
+            } else {
+                adapter.pair(int(code), value);
+                feed(int(code), value);
+            }
+            if (++pairs % 4096 == 0 && walk.progress) {
+                const std::streamoff at = in.tellg();
+                if (!walk.progress(at < 0 ? size : size_t(at), size)) return CadLoad::stopped;
+            }
+        }
+        feed(0, "EOF");
+        adapter.finish();
+    } catch (const std::exception&) {
+        error = "Die DXF-Datei konnte nicht gelesen werden.";
+        return CadLoad::unreadable;
+    }
+    if (!any) {
+        error = "Die Datei enthält keine DXF-Zeichnung.";
+        return CadLoad::unreadable;
+    }
+    if (walk.progress) walk.progress(size, size);
+    return CadLoad::read;
+}
+
+CadLoad read_dxf_file(const std::string& path, const CadWalk& walk, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "Die Datei kann nicht geöffnet werden.";
+        return CadLoad::unreadable;
+    }
+    char head[22] = {};
+    in.read(head, sizeof head);
+    if (std::string_view(head, size_t(in.gcount())).rfind("AutoCAD Binary DXF", 0) == 0) {
+        error = "Binäre DXF-Dateien können nicht gelesen werden; bitte als ASCII-DXF speichern.";
+        return CadLoad::unreadable;
+    }
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    return read_dxf_stream(in, size < 0 ? 0 : size_t(size), walk, error);
+}
+
+}  // namespace zk

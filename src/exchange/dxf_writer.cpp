@@ -1,0 +1,413 @@
+#include "exchange/dxf_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <dxflib/dl_dxf.h>
+#include <dxflib/dl_writer_ascii.h>
+
+#include "exchange/dxf_codes.h"
+#include "exchange/mba_text.h"
+#include "files/document_files.h"
+#include "mainwindow/fenster.h"
+#include "model/services.h"
+#include "model/state.h"
+#include "platform/codepage.h"
+#include "platform/desktop.h"
+#include "platform/message.h"
+
+namespace zk {
+
+namespace {
+
+constexpr double deg = 180.0 / std::numbers::pi;
+const char* const export_title = "Zeichnung exportieren";
+const char* const export_filter = "Autocad (*.DXF) (*.DXF *.dxf)";
+
+// The line weights DXF allows, hundredths of a millimetre.
+constexpr std::array<int, 24> line_weights = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                              53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+
+int dxf_line_weight(double mm) {
+    if (!(mm > 0)) return -3;  // the default
+    const int w = int(std::lround(mm * 100));
+    int best = line_weights[0];
+    for (int v : line_weights)
+        if (std::abs(v - w) < std::abs(best - w)) best = v;
+    return best;
+}
+
+// Line styles as the four line types the import tells apart.
+const char* line_type_of(int style) {
+    style = std::abs(style);
+    if (style > 100) style -= 100;
+    if (style == 2 || style == 3) return "DASHED";
+    if (style == 4 || style == 5) return "DOT";
+    if (style >= 6 && style < 50) return "DASHDOT";
+    return "CONTINUOUS";
+}
+
+// DXF layer names may not hold < > / \ " : ; ? * | = `
+std::string layer_name(std::string name) {
+    name = utf8_to_cp1252(name);
+    for (char& c : name)
+        if (std::string_view("<>/\\\":;?*|=`").find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 32)
+            c = '_';
+    return name.empty() ? std::string("0") : name;
+}
+
+struct MbaLayer {
+    std::string name;
+    std::vector<std::string> sub_layers;
+};
+
+class MbaToDxf {
+public:
+    MbaToDxf(std::string_view mba, DL_Dxf& dxf, DL_WriterA& dw) : in_(mba), dxf_(dxf), dw_(dw) {}
+
+    int16_t run() {
+        try {
+            if (in_.raw() != "MB") return dxf_error_no_mba;
+            in_.raw();  // version
+            header();
+            tables();
+            blocks();
+            dw_.sectionEntities();
+            records();
+            dw_.sectionEnd();
+            dxf_.writeObjects(dw_);
+            dxf_.writeObjectsEnd(dw_);
+            dw_.dxfEOF();
+        } catch (const MbaDefect&) {
+            return dxf_error_damaged;
+        }
+        return dxf_ok;
+    }
+
+private:
+    void header() {
+        if (in_.raw() != "Blattformat") throw MbaDefect("Blattformat");
+        sheet_width_ = in_.number();
+        sheet_height_ = in_.number();
+        if (in_.raw() != "Stifte") throw MbaDefect("Stifte");
+        const int32_t n = in_.integer();
+        if (n < 0 || n > 255) throw MbaDefect("Stifte");
+        pen_widths_.assign(size_t(n) + 1, 0);
+        for (int32_t i = 1; i <= n; ++i) pen_widths_[size_t(i)] = in_.number();
+        if (in_.raw() != "Planteile") throw MbaDefect("Planteile");
+        in_.integer();  // layer display mode
+        for (int l = 0; l < 64; ++l) {
+            MbaLayer layer;
+            layer.name = in_.text();
+            if (layer.name.empty()) break;
+            in_.boolean();
+            in_.number();
+            in_.integer();
+            in_.integer();
+            for (int s = 0; s < 64; ++s) {
+                std::string sub = in_.text();
+                if (sub.empty()) break;
+                in_.boolean();
+                layer.sub_layers.push_back(std::move(sub));
+            }
+            layers_.push_back(std::move(layer));
+        }
+        std::string line;
+        while (in_.next(line) && line != "***Daten***") {
+        }
+        // The names the layers get in the file, one per (layer, sub-layer).
+        for (const MbaLayer& l : layers_) {
+            names_.emplace_back();
+            for (const std::string& s : l.sub_layers) {
+                std::string n = layer_name(l.name + " - " + s);
+                names_.back().push_back(n);
+                if (std::find(all_names_.begin(), all_names_.end(), n) == all_names_.end()) all_names_.push_back(n);
+            }
+            if (l.sub_layers.empty()) {
+                names_.back().push_back(layer_name(l.name));
+                all_names_.push_back(names_.back().back());
+            }
+        }
+    }
+
+    void tables() {
+        dxf_.writeHeader(dw_);
+        dw_.sectionEnd();
+        dw_.sectionTables();
+        dxf_.writeVPort(dw_);
+
+        dw_.tableLinetypes(6);
+        dxf_.writeLinetype(dw_, DL_LinetypeData("BYBLOCK", "", 0, 0, 0.0));
+        dxf_.writeLinetype(dw_, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
+        dxf_.writeLinetype(dw_, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
+        double dashed[2] = {2.5, -1.25};
+        dxf_.writeLinetype(dw_, DL_LinetypeData("DASHED", "Dashed __ __ __", 0, 2, 3.75, dashed));
+        double dot[2] = {0.0, -1.25};
+        dxf_.writeLinetype(dw_, DL_LinetypeData("DOT", "Dot . . . .", 0, 2, 1.25, dot));
+        double dashdot[4] = {2.5, -1.25, 0.0, -1.25};
+        dxf_.writeLinetype(dw_, DL_LinetypeData("DASHDOT", "Dash dot __ . __ .", 0, 4, 5.0, dashdot));
+        dw_.tableEnd();
+
+        const bool zero_named = std::find(all_names_.begin(), all_names_.end(), "0") != all_names_.end();
+        dw_.tableLayers(int(all_names_.size()) + (zero_named ? 0 : 1));
+        if (!zero_named)
+            dxf_.writeLayer(dw_, DL_LayerData("0", 0), DL_Attributes("", DL_Codes::black, 100, "CONTINUOUS", 1.0));
+        for (const std::string& n : all_names_)
+            dxf_.writeLayer(dw_, DL_LayerData(n, 0), DL_Attributes("", DL_Codes::black, 100, "CONTINUOUS", 1.0));
+        dw_.tableEnd();
+
+        dw_.tableStyle(1);
+        DL_StyleData style("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, "arial.ttf", "");
+        style.bold = false;
+        style.italic = false;
+        dxf_.writeStyle(dw_, style);
+        dw_.tableEnd();
+        dxf_.writeView(dw_);
+        dxf_.writeUcs(dw_);
+        dw_.tableAppid(1);
+        dxf_.writeAppid(dw_, "ACAD");
+        dw_.tableEnd();
+        dxf_.writeDimStyle(dw_, 1, 1, 1, 1, 1);
+        dxf_.writeBlockRecord(dw_);
+        dw_.tableEnd();
+        dw_.sectionEnd();
+    }
+
+    void blocks() {
+        dw_.sectionBlocks();
+        dxf_.writeBlock(dw_, DL_BlockData("*Model_Space", 0, 0.0, 0.0, 0.0));
+        dxf_.writeEndBlock(dw_, "*Model_Space");
+        dxf_.writeBlock(dw_, DL_BlockData("*Paper_Space", 0, 0.0, 0.0, 0.0));
+        dxf_.writeEndBlock(dw_, "*Paper_Space");
+        dxf_.writeBlock(dw_, DL_BlockData("*Paper_Space0", 0, 0.0, 0.0, 0.0));
+        dxf_.writeEndBlock(dw_, "*Paper_Space0");
+        dw_.sectionEnd();
+    }
+
+    DL_Attributes attributes() const {
+        std::string layer = "0";
+        if (layer_ >= 1 && size_t(layer_) <= names_.size()) {
+            const std::vector<std::string>& subs = names_[size_t(layer_ - 1)];
+            const size_t s = size_t(std::max(sub_layer_, 1) - 1);
+            layer = subs.empty() ? std::string("0") : subs[std::min(s, subs.size() - 1)];
+        }
+        const int aci = nearest_aci(colour_);
+        const bool exact = aci_colour(aci) == colour_;
+        const double width = pen_ >= 1 && size_t(pen_) < pen_widths_.size() ? pen_widths_[size_t(pen_)] : 0;
+        const int c24 = exact ? -1 : int(((colour_ & 0xFF) << 16) | (colour_ & 0xFF00) | ((colour_ >> 16) & 0xFF));
+        return DL_Attributes(layer, aci, c24, dxf_line_weight(width), line_type_of(style_));
+    }
+
+    // MBA coordinates run down from the sheet's top edge; DXF's up from its bottom edge.
+    double y(double v) const { return sheet_height_ - v; }
+
+    void records() {
+        std::string letter;
+        while (in_.next(letter)) {
+            if (letter.empty()) continue;
+            switch (letter[0]) {
+                case 'Z': return;
+                case 'C': colour_ = TColor(in_.integer()); break;
+                case 'P': pen_ = in_.integer(); break;
+                case 'S': style_ = in_.integer(); break;
+                case 'E': sub_layer_ = in_.integer(); break;
+                case 'H': layer_ = in_.integer(); break;
+                case 'L': line(); break;
+                case 'F': polyline(); break;
+                case 'B': circle(); break;
+                case 'D': text_block(); break;
+                case 'T': single_text(); break;
+                default: throw MbaDefect("record");
+            }
+        }
+    }
+
+    void line() {
+        const double x1 = in_.number(), y1 = in_.number(), x2 = in_.number(), y2 = in_.number();
+        dxf_.writeLine(dw_, DL_LineData(x1, y(y1), 0, x2, y(y2), 0), attributes());
+    }
+
+    void polyline() {
+        const int32_t n = in_.integer();
+        if (n < 0 || n > (1 << 24)) throw MbaDefect("F");
+        std::vector<TPointD> p(static_cast<size_t>(n));
+        for (TPointD& q : p) {
+            q.x = in_.number();
+            q.y = y(in_.number());
+        }
+        // An outline whose last point returns to the first is closed.
+        bool closed = false;
+        if (p.size() > 2 && p.front().x == p.back().x && p.front().y == p.back().y) {
+            p.pop_back();
+            closed = true;
+        }
+        if (p.size() < 2) return;
+        dxf_.writePolyline(dw_, DL_PolylineData(int(p.size()), 0, 0, closed ? 1 : 0), attributes());
+        for (const TPointD& q : p) dxf_.writeVertex(dw_, DL_VertexData(q.x, q.y, 0, 0));
+        dxf_.writePolylineEnd(dw_);
+    }
+
+    void circle() {
+        const double cx = in_.number(), cy = in_.number(), rx = in_.number();
+        in_.number();  // radius y, start, end, rotation: a full circle
+        in_.number();
+        in_.number();
+        in_.number();
+        dxf_.writeCircle(dw_, DL_CircleData(cx, y(cy), 0, rx), attributes());
+    }
+
+    void write_text(const std::vector<std::string>& lines, double x, double yy, double h, double angle, double width) {
+        if (lines.empty() || !(h > 0)) return;
+        const double a = angle / deg;
+        if (lines.size() == 1) {
+            // the base line lies 1.38 heights below the top of the text box
+            const double bx = x + 1.38 * h * std::sin(a), by = yy + 1.38 * h * std::cos(a);
+            dxf_.writeText(dw_,
+                           DL_TextData(bx, y(by), 0, bx, y(by), 0, h, 1.0, 0, 0, 0, utf8_to_cp1252(lines[0]), "Standard", a),
+                           attributes());
+            return;
+        }
+        std::string joined;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i) joined += "\\P";
+            for (char c : utf8_to_cp1252(lines[i])) {
+                if (c == '\\') joined += "\\\\";
+                else if (c == '{') joined += "\\{";
+                else if (c == '}') joined += "\\}";
+                else joined += c;
+            }
+        }
+        dxf_.writeMText(dw_,
+                        DL_MTextData(x, y(yy), 0, std::cos(a), std::sin(a), 0, h, std::max(width, 0.0), 1, 1, 1, 1.0,
+                                     joined, "Standard", a),
+                        attributes());
+    }
+
+    void text_block() {
+        const double x1 = in_.number(), y1 = in_.number(), h = in_.number(), width = in_.number(),
+                     angle = in_.number();
+        in_.text();     // font
+        in_.integer();  // alignment
+        const int32_t n = in_.integer();
+        if (n < 0 || n > 255) throw MbaDefect("D");
+        std::vector<std::string> lines;
+        for (int32_t i = 0; i < n; ++i) {
+            std::string line = in_.text();
+            in_.text();  // style string
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+            lines.push_back(line == "G " ? std::string("G") : line);
+        }
+        // The writer moved the anchor by the angle; this is the text's own corner.
+        const double a = angle / deg;
+        const double x = x1 - h * std::sin(a);
+        const double yy = y1 + (std::sin(a / 2) + 1) * h * std::sin(a / 2);
+        write_text(lines, x, yy, h, angle, width);
+    }
+
+    void single_text() {
+        const double x = in_.number(), yy = in_.number(), h = in_.number();
+        in_.number();  // second size
+        const double angle = in_.number();
+        for (int k = 0; k < 6; ++k) in_.boolean();
+        const std::string text = in_.text();
+        in_.text();  // font
+        dxf_.writeText(dw_,
+                       DL_TextData(x, y(yy), 0, x, y(yy), 0, h, 1.0, 0, 0, 0, utf8_to_cp1252(text), "Standard",
+                                   angle / deg),
+                       attributes());
+    }
+
+    MbaLines in_;
+    DL_Dxf& dxf_;
+    DL_WriterA& dw_;
+    double sheet_width_ = 0, sheet_height_ = 0;
+    std::vector<double> pen_widths_;
+    std::vector<MbaLayer> layers_;
+    std::vector<std::vector<std::string>> names_;
+    std::vector<std::string> all_names_;
+    TColor colour_ = 0;
+    int pen_ = 0, style_ = 1, layer_ = 1, sub_layer_ = 1;
+};
+
+std::string& dxf_export_last_name() {
+    static std::string name;
+    return name;
+}
+
+}  // namespace
+
+int16_t AscToDxf(std::string_view mba, const std::string& target) {
+    // Written beside the target and renamed over it once complete.
+    const QFileInfo info(to_qstring(target));
+    QTemporaryFile scratch(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
+    scratch.setAutoRemove(true);
+    if (!scratch.open()) return dxf_error_write;
+    const std::string scratch_name = from_qstring(scratch.fileName());
+    scratch.close();
+    int16_t code = dxf_ok;
+    {
+        DL_Dxf dxf;
+        std::unique_ptr<DL_WriterA> dw(dxf.out(scratch_name.c_str(), DL_Codes::AC1015));
+        if (!dw) return dxf_error_write;
+        code = MbaToDxf(mba, dxf, *dw).run();
+        dw->close();
+    }
+    if (code != dxf_ok) return code;
+    if (QFile::exists(to_qstring(target)) && !QFile::remove(to_qstring(target))) return dxf_error_write;
+    if (!QFile::rename(scratch.fileName(), to_qstring(target))) return dxf_error_write;
+    scratch.setAutoRemove(false);
+    return dxf_ok;
+}
+
+bool convert_mba_to_dxf(std::string_view mba, const std::string& target) {
+    int16_t code = dxf_error_write;
+    try {
+        code = AscToDxf(mba, target);
+    } catch (const std::exception&) {
+        code = dxf_error_write;  // a failure inside the converter is a failure, never a silent success
+    }
+    if (code == dxf_ok) return true;
+    show_message("DXF-Export-Error " + std::to_string(code), MessageKind::Warning);
+    return false;
+}
+
+bool export_dxf_file(const std::string& target, MbaExportScope scope) {
+    int failed = 0;
+    const std::string mba = encode_mba(scope, failed);
+    call_hook(services.status_text, std::string("Konverter aktiv, bitte warten."));
+    const bool ok = convert_mba_to_dxf(mba, target);
+    call_hook(services.status_text, std::string());
+    return ok;
+}
+
+std::string dxf_export_file_name(const std::string& chosen) {
+    if (upper_suffix(chosen) == "DXF") return chosen;
+    return with_suffix(chosen, "DXF");
+}
+
+void DXF2Click(TFenster&) {
+    state.ops.operation_busy = 1;
+    const std::string& last = dxf_export_last_name();
+    const std::string proposal = last.size() > 4 ? last.substr(0, last.size() - 4) : std::string();
+    const std::string chosen = ask_file_name(FileDialogKind::Save, export_title, proposal, export_filter);
+    if (!chosen.empty()) {
+        const std::string name = dxf_export_file_name(chosen);
+        dxf_export_last_name() = name;
+        export_dxf_file(name);
+    }
+    state.ops.operation_busy = 0;
+    state.view.partial_redraw_pending = 0;
+    call_hook(services.redraw);
+}
+
+}  // namespace zk

@@ -1,0 +1,41 @@
+#pragma once
+// The DXF export: the drawing is written as MBA text in the restricted form
+// a DXF converter is given (kept in memory, never in a file of a fixed
+// name), and the converter turns that text into an AutoCAD 2000 DXF file
+// through libdxflib: lines, polylines (closed where the outline closes),
+// circles and texts (one line as TEXT, more as MTEXT), each on the layer
+// "layer name" or "layer name - sub-layer name" of its object, with its
+// colour (index and true colour), line type and line weight.
+//
+//   AscToDxf              MBA text to a DXF file; 0 or an error code
+//   dxf_error_text        what an error code means, in German
+//   convert_mba_to_dxf    AscToDxf with the message "DXF-Export-Error " + code on failure
+//   export_dxf_file       the drawing (or its current layer or sub-layer) as a DXF file
+//   dxf_export_file_name  the name the export writes, from the name the dialog gave
+//   DXF2Click             "&DXF...": the export dialog, then the export
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "exchange/mba_writer.h"
+
+namespace zk {
+
+class TFenster;
+
+enum DxfErrorCode : int16_t {
+    dxf_ok = 0,
+    dxf_error_no_mba = 1,     // the text is no MBA drawing
+    dxf_error_damaged = 2,    // a record could not be read
+    dxf_error_write = 3,      // the target could not be written
+};
+
+int16_t AscToDxf(std::string_view mba, const std::string& target);
+bool convert_mba_to_dxf(std::string_view mba, const std::string& target);
+bool export_dxf_file(const std::string& target, MbaExportScope scope = MbaExportScope::whole_drawing);
+std::string dxf_export_file_name(const std::string& chosen);
+
+void DXF2Click(TFenster& window);
+
+}  // namespace zk

@@ -1,0 +1,101 @@
+#pragma once
+// The overview window "Zeichnungsübersicht": the whole sheet (in sheet view)
+// or the whole drawing space at a scale that fits, rulers along its top and
+// left edges, and the main view as a red rectangle. Dragging the rectangle
+// with the right button scrolls the main view; spanning a rectangle with any
+// other press zooms the main view to it.
+//
+//   OverviewState, overview               its fit, its drag and whether it is shown
+//   fit_overview                          the scale and the window's client size for a paint box size
+//   overview_view_rectangle               the main view in overview pixels
+//   ruler_spacings                        minor, middle and label spacing of the metric rulers
+//   TUebersicht                           the window (PaintBox1, linealoben, lineallinks, Image1)
+//   uebersicht, show_overview, free_overview, GesamterPlan1Click
+
+#include <cstdint>
+
+#include <QImage>
+#include <QWidget>
+
+#include "model/records.h"
+#include "model/state.h"
+
+class QTimer;
+
+namespace zk {
+
+class TFenster;
+
+struct OverviewRect {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct OverviewState {
+    double overview_zoom = 1;           // drawing units per overview pixel
+    TPointD overview_origin;            // drawing position of the paint box's top-left pixel
+    OverviewRect overview_view_rect;          // the main view in overview pixels, taken at a press
+    TPointI overview_drag_start;
+    TPointI overview_drag_last{-1, -1};
+    bool overview_dragging_view = false;
+    bool overview_spanning = false;
+    bool overview_visible = false;
+};
+inline OverviewState overview;
+
+struct OverviewFit {
+    double zoom = 1;
+    TPointD origin;
+    int client_width = 0, client_height = 0;  // the window's client size that keeps the proportions
+};
+// W, H: the paint box; ruler: the rulers' breadth; the current window's
+// client size, one side of which is replaced.
+OverviewFit fit_overview(int W, int H, int client_width, int client_height, int ruler);
+OverviewRect overview_view_rectangle(double overview_zoom, TPointD overview_origin);
+
+struct RulerSpacings {
+    double minor = 0, middle = 0, label = 0, value_step = 0;
+};
+RulerSpacings ruler_spacings(double overview_zoom);
+
+class TUebersicht : public QWidget {
+public:
+    explicit TUebersicht(QWidget* parent);
+
+    QWidget* PaintBox1 = nullptr;
+    QWidget* linealoben = nullptr;
+    QWidget* lineallinks = nullptr;
+    QWidget* Image1 = nullptr;
+
+    static constexpr int ruler = 23;
+
+    // Repaints the overview (fit, objects, view rectangle, rulers).
+    void PaintBox1Paint();
+    // The paint box as it shows now.
+    const QImage& picture() const { return surface_; }
+
+    void PaintBox1MouseDown(int x, int y, Qt::MouseButton button);
+    void PaintBox1MouseMove(int x, int y);
+    void PaintBox1MouseUp(int x, int y);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rubber_band(TPointI to);
+    void paint_ruler(QWidget* ruler_widget, bool top);
+    QImage back_;     // the overview drawn
+    QImage surface_;  // the overview with the rubber band
+    QTimer* follow_ = nullptr;
+    int64_t drawn_change_ = -1;
+    bool fitting_ = false;
+};
+
+TUebersicht* uebersicht();
+void free_overview();
+// "&Zeichnungsübersicht...": shows the window, or closes it when it shows.
+void GesamterPlan1Click(TFenster& window);
+
+}  // namespace zk

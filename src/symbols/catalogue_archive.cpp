@@ -1,0 +1,131 @@
+#include "symbols/catalogue_archive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "files/drawing_format.h"
+#include "platform/codepage.h"
+#include "platform/folders.h"
+
+namespace zk {
+
+namespace {
+
+// Archives and their files are catalogue pieces, not whole drawings.
+constexpr qint64 max_archive_bytes = qint64(2) << 30;
+
+// A plain file name: no folder part, no ".." or ".", nothing absolute, no
+// control characters. Backslashes count as folder separators as well.
+bool plain_file_name(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c == ':' || c < 0x20) return false;
+    return true;
+}
+
+bool packed_kind(const QString& file_name, int kind) {
+    return file_name.endsWith(kind == 0 ? ".zks" : ".jpg", Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+std::string archive_name(int kind) { return kind == 0 ? "Symbole.zkk" : "Texturen.zkk"; }
+
+ArchiveResult pack_catalogue(int kind, const std::string& folder) {
+    ArchiveResult r;
+    const QDir dir(to_qstring(folder));
+    if (folder.empty() || !dir.exists()) {
+        r.message = "Das Verzeichnis existiert nicht:\r" + folder;
+        return r;
+    }
+    QStringList names;
+    for (const QString& n : dir.entryList(QDir::Files, QDir::Name))
+        if (packed_kind(n, kind)) names << n;
+    ByteWriter out;
+    std::vector<std::string> expected;
+    for (const QString& n : names) {
+        const std::string name = from_qstring(n);
+        std::string cp = utf8_to_cp1252(name);
+        if (cp.size() > 255 || cp.empty()) {
+            r.message = "Der Dateiname ist zu lang für das Archiv:\r" + name;
+            return r;
+        }
+        QFile f(dir.filePath(n));
+        if (!f.open(QIODevice::ReadOnly) || f.size() > 0xFFFFFFFFll) {
+            r.message = "Die Datei kann nicht gelesen werden:\r" + name;
+            return r;
+        }
+        const QByteArray bytes = f.readAll();
+        out.u8(uint8_t(cp.size()));
+        out.raw(cp);
+        out.u32(uint32_t(bytes.size()));
+        out.raw(std::string_view(bytes.constData(), size_t(bytes.size())));
+    }
+    const std::string path = from_qstring(dir.filePath(to_qstring(archive_name(kind))));
+    if (!write_file_atomically(path, out.bytes)) {
+        r.message = "Das Archiv kann nicht geschrieben werden:\r" + path;
+        return r;
+    }
+    // The archive as it stands on disk must be what was packed before any source goes.
+    QFile check(to_qstring(path));
+    if (!check.open(QIODevice::ReadOnly) || check.readAll() != QByteArray(out.bytes.data(), qsizetype(out.bytes.size()))) {
+        r.message = "Das Archiv ist nicht vollständig; die Dateien bleiben erhalten:\r" + path;
+        return r;
+    }
+    for (const QString& n : names) QFile::remove(dir.filePath(n));
+    r.ok = true;
+    r.entries = int(names.size());
+    return r;
+}
+
+ArchiveResult auspacken(int kind, const std::string& folder) {
+    ArchiveResult r;
+    const QDir dir(to_qstring(folder));
+    const QString path = dir.filePath(to_qstring(archive_name(kind)));
+    QFile file(path);
+    if (folder.empty() || !file.open(QIODevice::ReadOnly) || file.size() > max_archive_bytes) {
+        r.message = "Das Archiv kann nicht geöffnet werden:\r" + from_qstring(path);
+        return r;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    ByteReader in(std::string_view(bytes.constData(), size_t(bytes.size())));
+    bool complete = true;
+    while (!in.at_end()) {
+        const std::string name = cp1252_to_utf8(in.short_bytes());
+        const uint32_t size = in.u32();
+        const std::string_view contents = in.bytes(size);
+        if (in.failed) {
+            complete = false;  // the last entry is cut short
+            break;
+        }
+        if (!plain_file_name(name)) {
+            r.refused.push_back(name);
+            continue;
+        }
+        if (!write_file_atomically(from_qstring(dir.filePath(to_qstring(name))), std::string(contents))) {
+            complete = false;
+            continue;
+        }
+        ++r.entries;
+    }
+    if (!r.refused.empty()) {
+        std::string list;
+        for (const std::string& n : r.refused) list += "\r" + n;
+        r.message = "Einträge mit Pfadangaben wurden nicht ausgepackt, sie lägen außerhalb des Verzeichnisses:" + list;
+    }
+    if (!complete) {
+        r.message += std::string(r.message.empty() ? "" : "\r") +
+                     "Das Archiv ist beschädigt und bleibt erhalten:\r" + from_qstring(path);
+        return r;
+    }
+    // An archive with refused entries stays: they are in it and nowhere else.
+    if (!r.refused.empty()) return r;
+    QFile::remove(path);
+    r.ok = true;
+    return r;
+}
+
+}  // namespace zk

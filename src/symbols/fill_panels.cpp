@@ -1,0 +1,196 @@
+#include "symbols/fill_panels.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "mainwindow/fenster.h"
+#include "mainwindow/startup.h"
+#include "model/attributes.h"
+#include "model/edit_scope.h"
+#include "model/extents.h"
+#include "model/object_store.h"
+#include "model/picking.h"
+#include "model/selection.h"
+#include "model/settings.h"
+#include "model/state.h"
+#include "model/view_transform.h"
+#include "platform/codepage.h"
+#include "platform/desktop.h"
+#include "platform/ini_file.h"
+#include "platform/picture.h"
+#include "tools/shapes/shape_fill.h"
+
+namespace zk {
+
+namespace {
+
+// Lists that hand their item's text (or path) to a drop.
+class DragList : public QListWidget {
+public:
+    DragList(const char* mime, QWidget* parent) : QListWidget(parent), mime_(mime) {
+        setDragEnabled(true);
+        setDragDropMode(QAbstractItemView::DragOnly);
+    }
+
+protected:
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override {
+        auto* data = new QMimeData;
+        if (!items.isEmpty()) data->setData(mime_, items.first()->data(Qt::UserRole).toString().toUtf8());
+        return data;
+    }
+    QStringList mimeTypes() const override { return {mime_}; }
+
+private:
+    const char* mime_;
+};
+
+bool fillable_kind(TObjectKind k) { return k == kind_arc || k == kind_polygon || k == kind_bezier || k == kind_spline; }
+
+// The closed shape under the surface pixel, 0 when none; nothing stays selected by the pick.
+int32_t shape_at(QPoint at) {
+    int32_t p = 0;
+    const ViewTransform view = current_view();
+    find_object_at_point(view, at.x(), at.y(), p);
+    deselect_all_quiet();
+    return p > 0 && fillable_kind(get_object_kind(p)) ? p : 0;
+}
+
+// Only square pictures of 8 to 1024 pixels are textures.
+bool texture_picture(const QImage& image) {
+    return !image.isNull() && image.width() == image.height() && image.width() >= 8 && image.width() <= 1024;
+}
+
+}  // namespace
+
+TTextureCatalogue::TTextureCatalogue(TFenster& window) : QDockWidget(" Texturen", &window) {
+    setObjectName("Texturkatalog");
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* top = new QHBoxLayout;
+    SpeedButton4 = new QToolButton(body);
+    SpeedButton4->setObjectName("Texturkatalog_SpeedButton4");
+    SpeedButton4->setText("…");
+    SpeedButton4->setToolTip("Pfad für Texturen auswählen");
+    top->addWidget(SpeedButton4);
+    top->addWidget(new QLabel("Faktor:", body));
+    SpinEdit2 = new QSpinBox(body);
+    SpinEdit2->setObjectName("Texturkatalog_SpinEdit2");
+    SpinEdit2->setRange(1, 250);
+    SpinEdit2->setValue(texture_choice.factor_percent);
+    SpinEdit2->setSuffix(" %");
+    top->addWidget(SpinEdit2);
+    layout->addLayout(top);
+    texturListBox = new DragList(texture_mime_type, body);
+    texturListBox->setObjectName("texturListBox");
+    texturListBox->setIconSize(QSize(70, 64));
+    layout->addWidget(texturListBox, 1);
+    setWidget(body);
+    connect(SpinEdit2, &QSpinBox::valueChanged, this, [](int v) { texture_choice.factor_percent = uint8_t(v); });
+    connect(texturListBox, &QListWidget::itemClicked, this, [this] { texturListBoxClick(); });
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] {
+        const std::string folder =
+            ask_file_name(FileDialogKind::Folder, "Ordner für Texturen auswählen", settings.paths.path_textures, "");
+        if (folder.empty()) return;
+        settings.paths.path_textures = folder;
+        refreshtexturen();
+    });
+}
+
+void TTextureCatalogue::refreshtexturen() {
+    texturListBox->clear();
+    const QDir dir(to_qstring(settings.paths.path_textures));
+    if (settings.paths.path_textures.empty() || !dir.exists()) return;
+    for (const QFileInfo& f :
+         dir.entryInfoList({"*.jpg", "*.JPG", "*.bmp", "*.BMP", "*.png", "*.PNG"}, QDir::Files, QDir::Name)) {
+        if (f.size() > (qint64(64) << 20)) continue;
+        QImage image(f.filePath());
+        // A file that is no texture is left out; the listing goes on.
+        if (!texture_picture(image)) continue;
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(image.scaled(64, 64))), f.fileName());
+        item->setData(Qt::UserRole, f.absoluteFilePath());
+        texturListBox->addItem(item);
+    }
+    if (texturListBox->count() > 0) {
+        texturListBox->setCurrentRow(0);
+        texturListBoxClick();
+    }
+}
+
+void TTextureCatalogue::texturListBoxClick() {
+    QListWidgetItem* item = texturListBox->currentItem();
+    if (!item) return;
+    const QString path = item->data(Qt::UserRole).toString();
+    texture_choice.file_path = from_qstring(path);
+    texture_choice.picture = QImage(path);
+    if (Fenster && Fenster->statusanzeige) Fenster->statusanzeige->setText(path);
+}
+
+THatchList::THatchList(TFenster& window) : QDockWidget(" Schraffuren", &window) {
+    // "Schraffurpanel" names a parameter panel of the window already.
+    setObjectName("Schraffurliste");
+    schraffurlistbox = new DragList(hatch_mime_type, this);
+    schraffurlistbox->setObjectName("schraffurlistbox");
+    setWidget(schraffurlistbox);
+    connect(schraffurlistbox, &QListWidget::itemClicked, this, [this] { schraffurlistboxClick(); });
+}
+
+void THatchList::refill() {
+    schraffurlistbox->clear();
+    const IniFile ini(hatch_file_path());
+    for (const std::string& name : ini.read_section_keys("Schraffur-Namen")) {
+        auto* item = new QListWidgetItem(to_qstring(name));
+        item->setData(Qt::UserRole, to_qstring(name));
+        schraffurlistbox->addItem(item);
+    }
+}
+
+void THatchList::schraffurlistboxClick() {
+    const int row = schraffurlistbox->currentRow();
+    if (row < 0) return;
+    IniFile ini(hatch_file_path());
+    ini.write_integer("Schraffuren", "Standard", row);
+    ini.update_file();
+    if (Fenster && Fenster->statusanzeige) Fenster->statusanzeige->setText(schraffurlistbox->currentItem()->text());
+}
+
+bool drop_texture_on_shape(TFenster& window, QPoint at) {
+    const int32_t p = shape_at(at);
+    if (p == 0) return false;
+    {
+        set_object_selected(p, 1);
+        EditScope scope(EditKind::in_place, false);
+        apply_current_texture_to_object(p);
+        // A textured shape is a filled one.
+        if (get_object_line_style(p) > 0) set_shape_filled(p);
+        if (get_object_kind(p) == kind_polygon || get_object_kind(p) == kind_spline) {
+            if (auto* r = record_at<Tpolygondaten>(p); r && r->line_style > 0) r->line_style = int8_t(-r->line_style);
+        }
+    }
+    deselect_all_quiet();
+    window.Figurzeichnen();
+    return true;
+}
+
+bool drop_hatch_on_shape(TFenster& window, const std::string& hatch, QPoint at) {
+    const int32_t p = shape_at(at);
+    if (p == 0 || hatch.empty()) return false;
+    bool done = false;
+    {
+        set_object_selected(p, 1);
+        EditScope scope(EditKind::in_place, false);
+        done = set_shape_hatch(p, hatch);
+        if (!done) scope.abandon();
+    }
+    deselect_all_quiet();
+    window.Figurzeichnen();
+    return done;
+}
+
+}  // namespace zk

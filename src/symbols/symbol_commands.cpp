@@ -1,0 +1,511 @@
+#include "symbols/symbol_commands.h"
+
+#include <array>
+#include <cmath>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "mainwindow/fenster.h"
+#include "mainwindow/main_menu.h"
+#include "mainwindow/surface.h"
+#include "mainwindow/tool_dispatch.h"
+#include "mainwindow/tool_families.h"
+#include "model/edit_scope.h"
+#include "model/extents.h"
+#include "model/groups.h"
+#include "model/object_store.h"
+#include "model/rotate_mirror.h"
+#include "model/selection.h"
+#include "model/settings.h"
+#include "model/state.h"
+#include "model/transform_edits.h"
+#include "model/view_transform.h"
+#include "platform/codepage.h"
+#include "platform/desktop.h"
+#include "platform/message.h"
+#include "symbols/bill_of_materials.h"
+#include "symbols/catalogue_archive.h"
+#include "symbols/fill_panels.h"
+#include "symbols/symbol_converter.h"
+#include "symbols/symbol_file.h"
+
+namespace zk {
+
+SymbolDragOptions symbol_drag;
+
+namespace {
+
+TSymbolCatalogue* catalogue = nullptr;
+TStueckliste* parts_list = nullptr;
+TSymbolinfo* info_dialog = nullptr;
+TSymbolkonverterdialog* converter = nullptr;
+TTextureCatalogue* textures = nullptr;
+THatchList* hatches = nullptr;
+QObject* drop_filter = nullptr;
+
+const char* const symbol_filter = "Symbole (*.zks *.ZKS *.det *.DET *.sy1 *.SY1 *.sy2 *.SY2)";
+
+bool readable_symbol_extension(const std::string& ext) {
+    return ext == ".ZKS" || ext == ".DET" || ext == ".SY1" || ext == ".SY2";
+}
+
+double target_scale() {
+    const uint8_t l = state.layers.current_layer;
+    const double s = l >= 1 && l <= layer_count ? state.layers.layer_scales[l] : 0;
+    return s != 0 ? s : state.sheet.drawing_scale;
+}
+
+// A symbol drawn at another scale keeps its size on the sheet.
+void adapt_to_layer_scale(bool always) {
+    compute_selection_extents();
+    const double s = target_scale();
+    if ((always || symbol_drag.adapt_symbol_scale) && s > 0 && s != symbol_drag.previous_scale) {
+        const double f = symbol_drag.previous_scale / s;
+        scale_selection(f, f);
+        compute_selection_extents();
+    }
+}
+
+// The file read into the drawing inside the caller's edit scope; the user is told what went wrong.
+bool read_symbol(const std::string& path) {
+    const SymbolReadResult r = insert_symbol_file(path);
+    symbol_drag.previous_scale = r.scale;
+    const std::string message = symbol_read_message(r, path);
+    if (!message.empty()) show_message(message);
+    return r.objects_created > 0;
+}
+
+void after_insertion(TFenster& window) {
+    compute_selection_extents();
+    window.Figurzeichnen();
+    window.rahmenzeichnen();
+    state.document.symbol_just_inserted = 0;
+    pfeilaktiv();
+}
+
+// operation_busy for the time of a command, cleared on every way out.
+struct BusyGuard {
+    BusyGuard() { state.ops.operation_busy = 1; }
+    ~BusyGuard() { state.ops.operation_busy = 0; }
+};
+
+void toggle_catalogue(TFenster& window) {
+    if (!catalogue) return;
+    const bool show = !catalogue->isVisible();
+    // The texture and hatch lists stand beside the symbols as tabs of one panel.
+    for (QDockWidget* d : std::array<QDockWidget*, 3>{textures, hatches, catalogue})
+        if (d) d->setVisible(show);
+    if (show) {
+        catalogue->raise();
+        if (textures) textures->refreshtexturen();
+        if (hatches) hatches->refill();
+    }
+    if (QAction* a = window.action("Symbolmanager1")) a->setChecked(show);
+    if (show && !settings.paths.path_symbols.empty()) catalogue->refreshkatalog();
+}
+
+void show_converter(TFenster&) {
+    if (converter) converter->exec();
+}
+
+// The converter's menu entry is hidden until this shortcut shows it.
+void show_converter_entry(TFenster& window) {
+    if (QAction* a = window.action("Konvertieren1")) a->setVisible(true);
+    if (QAction* s = window.findChild<QAction*>("N_Konvertieren")) s->setVisible(true);
+}
+
+void show_parts_list(TFenster&) {
+    if (!parts_list) return;
+    if (parts_list->isMinimized()) parts_list->showNormal();
+    parts_list->show();
+    parts_list->refill();
+}
+
+}  // namespace
+bool handle_surface_drop(TFenster& window, const QMimeData& data, QPoint at);
+namespace {
+
+// The surface takes symbols dragged from the list, and a dropped text that
+// names a symbol file; nothing is read before the drop.
+class SurfaceDropFilter : public QObject {
+public:
+    SurfaceDropFilter(TFenster& window, QObject* parent) : QObject(parent), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* e = static_cast<QDropEvent*>(event);
+            const QMimeData* m = e->mimeData();
+            if (m->hasFormat(symbol_mime_type) || m->hasFormat(texture_mime_type) || m->hasFormat(hatch_mime_type) ||
+                m->hasText()) {
+                e->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto* e = static_cast<QDropEvent*>(event);
+            if (handle_surface_drop(window_, *e->mimeData(), e->position().toPoint())) e->acceptProposedAction();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TFenster& window_;
+};
+
+// The list hands the path of the item being dragged to the drop.
+class SymbolList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override {
+        auto* data = new QMimeData;
+        if (!items.isEmpty()) {
+            const QString path = items.first()->data(Qt::UserRole).toString();
+            data->setData(symbol_mime_type, path.toUtf8());
+        }
+        return data;
+    }
+    QStringList mimeTypes() const override { return {symbol_mime_type}; }
+};
+
+}  // namespace
+
+bool handle_surface_drop(TFenster& window, const QMimeData& data, QPoint at) {
+    if (data.hasFormat(texture_mime_type)) return drop_texture_on_shape(window, at);
+    if (data.hasFormat(hatch_mime_type))
+        return drop_hatch_on_shape(window, from_qstring(QString::fromUtf8(data.data(hatch_mime_type))), at);
+    if (data.hasFormat(symbol_mime_type)) {
+        const std::string path = from_qstring(QString::fromUtf8(data.data(symbol_mime_type)));
+        return place_dropped_symbol(window, path, at.x(), at.y());
+    }
+    if (!data.hasText()) return false;
+    // Text from any application: only its first line, and only when it names a symbol file.
+    std::string path = from_qstring(data.text().section('\n', 0, 0).trimmed());
+    if (path.rfind("file://", 0) == 0) path = from_qstring(QUrl(to_qstring(path)).toLocalFile());
+    if (!is_droppable_symbol_file(path)) return false;
+    state.tool.dragged_symbol_file = path;
+    state.view.last_mouse_pos = {at.x(), at.y()};
+    drop_dragged_symbol();
+    return true;
+}
+
+bool is_droppable_symbol_file(const std::string& path) {
+    const std::string ext = upper_extension(path);
+    if (ext != ".ZKS" && ext != ".DET" && ext != ".SY1") return false;
+    const QFileInfo f(to_qstring(path));
+    return f.exists() && f.isFile() && f.size() <= max_symbol_file_bytes;
+}
+
+bool save_symbol_file(const std::string& path) {
+    if (!anything_selected()) {
+        show_message("Es ist nichts ausgewählt, das als Symbol gespeichert werden kann.");
+        return false;
+    }
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    {
+        EditScope scope(EditKind::in_place, false);
+        compute_selection_extents();
+        state.attributes.next_group_name = name;
+        if (!group_selection()) scope.abandon();
+    }
+    if (!write_symbol_file(path, current_symbol_scale())) {
+        show_message("Das Symbol kann nicht gespeichert werden.\r" + path);
+        return false;
+    }
+    return true;
+}
+
+void Laden1Click(TFenster& window) {
+    BusyGuard busy;
+    const std::string path = ask_file_name(FileDialogKind::Open, "Symbol laden", "", symbol_filter);
+    if (path.empty()) return;
+    if (!readable_symbol_extension(upper_extension(path))) {
+        show_message("Falsches Dateiformat\r" + path);
+        return;
+    }
+    EditScope scope(EditKind::new_objects, false);
+    if (!read_symbol(path)) {
+        scope.abandon();
+        return;
+    }
+    adapt_to_layer_scale(false);
+    const TPointD lp = state.tool.last_point;
+    if (lp.x != 0 && lp.y != 0)
+        move_selection(lp.x * state.view.zoom_factor, lp.y * state.view.zoom_factor);
+    else
+        move_selection(state.sheet.sheet_origin_x, state.sheet.sheet_origin_y);
+    after_insertion(window);
+}
+
+void Definieren1Click(TFenster& window) {
+    BusyGuard busy;
+    const std::string path =
+        ask_file_name(FileDialogKind::Save, "Symbol speichern", "", "Symbole (*.zks *.ZKS)");
+    if (path.empty()) return;
+    if (upper_extension(path) != ".ZKS") {
+        show_message("Symbole werden als Datei mit der Endung \".ZKS\" gespeichert.\r" + path);
+        return;
+    }
+    wartecursor(true);
+    const bool saved = save_symbol_file(path);
+    wartecursor(false);
+    deselect_all();
+    window.rahmenloeschen();
+    window.Figurzeichnen();
+    if (saved && catalogue && catalogue->isVisible()) catalogue->refreshkatalog();
+}
+
+bool place_dropped_symbol(TFenster& window, const std::string& path, int x, int y) {
+    if (!is_droppable_symbol_file(path)) return false;
+    BusyGuard busy;
+    deselect_all_quiet();
+    EditScope scope(EditKind::new_objects, false);
+    if (!read_symbol(path)) {
+        scope.abandon();
+        return false;
+    }
+    adapt_to_layer_scale(false);
+    const TBox b = state.selection.selection_box;
+    const ViewTransform view = current_view();
+    move_selection(view.drawing_x(x) - (b.min_x + b.max_x) / 2, view.drawing_y(y) - (b.min_y + b.max_y) / 2);
+    after_insertion(window);
+    return true;
+}
+
+void insert_dragged_symbol() {
+    const std::string path = state.tool.dragged_symbol_file;
+    if (path.empty() || !is_droppable_symbol_file(path)) return;
+    deselect_all_quiet();
+    if (Fenster) Fenster->rahmenloeschen();
+    {
+        EditScope scope(EditKind::new_objects, false);
+        if (!read_symbol(path)) {
+            scope.abandon();
+            return;
+        }
+        adapt_to_layer_scale(true);
+    }
+    const TBox b = state.selection.selection_box;
+    const ViewTransform view = current_view();
+    TPointD start{(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2};  // the centre, also for unknown modes
+    switch (symbol_drag.symbol_reference_mode) {
+        case 2: start = {b.min_x, b.min_y}; break;
+        case 3: start = {b.max_x, b.min_y}; break;
+        case 4: start = {b.min_x, b.max_y}; break;
+        case 5: start = {b.max_x, b.max_y}; break;
+        default: break;
+    }
+    if (symbol_drag.symbol_drop_angle != 0) {
+        rotate_selection(start.x, start.y, symbol_drag.symbol_drop_angle);
+        compute_selection_extents();
+    }
+    // The symbol hangs at the pointer: its start point goes where the drop was.
+    const TPointI at = state.view.last_mouse_pos;
+    move_selection(view.drawing_x(at.x) - start.x, view.drawing_y(at.y) - start.y);
+    compute_selection_extents();
+    state.tool.input_point1 = {double(at.x), double(at.y)};
+    if (Fenster) Fenster->Figurzeichnen();
+}
+
+// ---- the catalogue panel ----------------------------------------------------------------
+
+TSymbolCatalogue::TSymbolCatalogue(TFenster& window) : QDockWidget(" Symbole", &window), window_(window) {
+    // "Detailpanel" names a status field of the window already.
+    setObjectName("Symbolkatalog");
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* buttons = new QHBoxLayout;
+    SpeedButton32 = new QToolButton(body);
+    SpeedButton32->setObjectName("SpeedButton32");
+    SpeedButton32->setText("…");
+    SpeedButton32->setToolTip("Symbolverzeichnis wählen");
+    buttons->addWidget(SpeedButton32);
+    const char* names[3] = {"SpeedButton33", "SpeedButton34", "SpeedButton35"};
+    const char* hints[3] = {"Erste Symbolbibliothek", "Zweite Symbolbibliothek", "Dritte Symbolbibliothek"};
+    for (int k = 0; k < 3; ++k) {
+        auto* b = new QToolButton(body);
+        b->setObjectName(names[k]);
+        b->setText(QString::number(k + 1));
+        b->setToolTip(hints[k]);
+        b->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(b, &QToolButton::clicked, this, [this, k] { library_click(k, false); });
+        connect(b, &QToolButton::customContextMenuRequested, this, [this, k] { library_click(k, true); });
+        library_buttons[k] = b;
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    CheckBox2 = new QCheckBox("Anpassen", body);
+    CheckBox2->setObjectName("Symbolkatalog_CheckBox2");
+    CheckBox2->setToolTip("Symbol an den aktuellen Maßstab anpassen");
+    CheckBox2->setChecked(symbol_drag.adapt_symbol_scale != 0);
+    layout->addWidget(CheckBox2);
+    Symbollistbox = new SymbolList(body);
+    Symbollistbox->setObjectName("Symbollistbox");
+    Symbollistbox->setIconSize(QSize(symbol_preview_side, symbol_preview_side));
+    Symbollistbox->setDragEnabled(true);
+    Symbollistbox->setDragDropMode(QAbstractItemView::DragOnly);
+    Symbollistbox->setSpacing(6);
+    layout->addWidget(Symbollistbox, 1);
+    Button1 = new QPushButton("Informationen", body);
+    Button1->setObjectName("Symbolkatalog_Button1");
+    Button1->setEnabled(false);
+    layout->addWidget(Button1);
+    setWidget(body);
+    setMinimumWidth(113);
+
+    connect(SpeedButton32, &QToolButton::clicked, this, [this] { SpeedButton32Click(); });
+    connect(CheckBox2, &QCheckBox::toggled, this, [](bool on) { symbol_drag.adapt_symbol_scale = on ? 1 : 0; });
+    connect(Symbollistbox, &QListWidget::itemClicked, this, [this] { SymbollistboxClick(); });
+    connect(Symbollistbox, &QListWidget::currentRowChanged, this,
+            [this](int row) { Button1->setEnabled(row >= 0); });
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        QListWidgetItem* item = Symbollistbox->currentItem();
+        if (!item || !info_dialog) return;
+        info_dialog->show_for(from_qstring(item->data(Qt::UserRole).toString()));
+        info_dialog->exec();
+    });
+}
+
+void TSymbolCatalogue::refreshkatalog() {
+    const std::string folder = settings.paths.path_symbols;
+    Symbollistbox->clear();
+    if (folder.empty()) return;
+    const QDir dir(to_qstring(folder));
+    if (QFile::exists(dir.filePath(to_qstring(archive_name(0))))) {
+        const ArchiveResult r = auspacken(0, folder);
+        if (!r.message.empty()) show_message(r.message, MessageKind::Warning);
+    }
+    for (const QFileInfo& f : dir.entryInfoList({"*.zks", "*.ZKS", "*.det", "*.DET", "*.sy1", "*.SY1"},
+                                                QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+        QFile file(f.filePath());
+        // A file that cannot be read is left out; the listing goes on.
+        if (f.size() > max_symbol_file_bytes || !file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bytes = file.readAll();
+        const std::string_view data(bytes.constData(), size_t(bytes.size()));
+        const std::string ext = upper_extension(from_qstring(f.fileName()));
+        const SymbolMagic magic = symbol_magic_of(data, ext);
+        if (magic != SymbolMagic::zelkora && magic != SymbolMagic::nimbrl) continue;
+        QImage preview = symbol_preview_of(data, ext);
+        if (preview.isNull()) {
+            preview = QImage(symbol_preview_side, symbol_preview_side, QImage::Format_RGB32);
+            preview.fill(Qt::white);
+        }
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(preview)), f.completeBaseName());
+        item->setData(Qt::UserRole, f.absoluteFilePath());
+        item->setToolTip(f.absoluteFilePath());
+        Symbollistbox->addItem(item);
+    }
+}
+
+void TSymbolCatalogue::SymbollistboxClick() {
+    QListWidgetItem* item = Symbollistbox->currentItem();
+    if (!item) return;
+    if (anything_selected()) {
+        window_.rahmenloeschen();
+        deselect_all();
+        window_.Figurzeichnen();
+    }
+    const std::string path = from_qstring(item->data(Qt::UserRole).toString());
+    const std::string ext = upper_extension(path);
+    CheckBox2->setEnabled(ext == ".ZKS" || ext == ".DET" || ext == ".SY1");
+    const SymbolInfo info = read_symbol_info(symbol_base_name(path));
+    const std::string text = info.name.empty() ? " " + path : " " + info.name + "  " + info.description;
+    if (window_.statusanzeige) window_.statusanzeige->setText(to_qstring(text));
+}
+
+void TSymbolCatalogue::SpeedButton32Click() {
+    const std::string folder =
+        ask_file_name(FileDialogKind::Folder, "Ordner für Symbole", settings.paths.path_symbols, "");
+    if (folder.empty()) return;
+    settings.paths.path_symbols = folder;
+    refreshkatalog();
+}
+
+void TSymbolCatalogue::library_click(int k, bool right_button) {
+    if (k < 0 || k > 2) return;
+    std::string& slot = settings.paths.path_libraries[size_t(k)];
+    if (right_button) {
+        slot = settings.paths.path_symbols;
+        return;
+    }
+    if (slot.empty()) return;
+    settings.paths.path_symbols = slot;
+    refreshkatalog();
+}
+
+TSymbolCatalogue* symbol_catalogue() { return catalogue; }
+TStueckliste* stueckliste() { return parts_list; }
+TSymbolinfo* symbolinfo() { return info_dialog; }
+TSymbolkonverterdialog* symbol_converter() { return converter; }
+TTextureCatalogue* texture_catalogue() { return textures; }
+THatchList* hatch_list() { return hatches; }
+
+void install_symbols(TFenster& window) {
+    catalogue = new TSymbolCatalogue(window);
+    window.addDockWidget(Qt::LeftDockWidgetArea, catalogue);
+    textures = new TTextureCatalogue(window);
+    hatches = new THatchList(window);
+    window.tabifyDockWidget(catalogue, textures);
+    window.tabifyDockWidget(textures, hatches);
+    catalogue->hide();
+    textures->hide();
+    hatches->hide();
+    // Windows of their own: their controls' names must not be found among the main window's.
+    parts_list = new TStueckliste(nullptr);
+    info_dialog = new TSymbolinfo(nullptr);
+    converter = new TSymbolkonverterdialog(nullptr);
+    window.Zeichenflaeche->setAcceptDrops(true);
+    drop_filter = new SurfaceDropFilter(window, window.Zeichenflaeche);
+    window.Zeichenflaeche->installEventFilter(drop_filter);
+    dispatch_hooks.insert_dragged_symbol = &insert_dragged_symbol;
+    const std::array rows{
+        MenuCommand{"Symbole1", "Laden1", "&Laden...", "", &Laden1Click, 10500},
+        MenuCommand{"Symbole1", "Definieren1", "&Speichern...", "", &Definieren1Click, 10502},
+        MenuCommand{"Symbole1", "Symbolmanager1", "&Katalog...", "", &toggle_catalogue, 10501, true},
+        MenuCommand{"Symbole1", "Stckliste1", "Stückliste...", "", &show_parts_list, 540},
+        MenuCommand{"Symbole1", "Konvertieren1", "Konvertieren...", "", &show_converter, 10503, true,
+                    "N_Konvertieren"},
+        MenuCommand{nullptr, "Einschalten1", "Einschalten", "Ctrl+Shift+F9", &show_converter_entry, 10503},
+    };
+    add_menu_commands(window, rows);
+    if (QAction* a = window.action("Konvertieren1")) a->setVisible(false);
+    if (QAction* s = window.findChild<QAction*>("N_Konvertieren")) s->setVisible(false);
+    if (QAction* a = window.action("Symbolmanager1")) a->setCheckable(true);
+}
+
+void uninstall_symbols() {
+    dispatch_hooks.insert_dragged_symbol = nullptr;
+    delete parts_list;
+    delete info_dialog;
+    delete converter;
+    catalogue = nullptr;
+    parts_list = nullptr;
+    info_dialog = nullptr;
+    converter = nullptr;
+    textures = nullptr;
+    hatches = nullptr;
+    drop_filter = nullptr;
+}
+
+}  // namespace zk

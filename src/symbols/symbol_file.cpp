@@ -1,0 +1,870 @@
+#include "symbols/symbol_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+
+#include "files/bmp_writer.h"
+#include "files/drawing_format.h"
+#include "files/drawing_records.h"
+#include "model/accessors.h"
+#include "model/attributes.h"
+#include "model/creators.h"
+#include "model/extents.h"
+#include "model/groups.h"
+#include "model/object_store.h"
+#include "model/selection.h"
+#include "model/state.h"
+#include "platform/codepage.h"
+#include "platform/folders.h"
+#include "platform/picture.h"
+#include "platform/qt_canvas.h"
+#include "render/renderer.h"
+
+namespace zk {
+
+namespace {
+
+// The older magics carry neither textures nor transparency nor picture modes;
+// the record layouts are otherwise those of the drawing file.
+FileFormat record_format(SymbolMagic m) {
+    FileFormat f;
+    if (m == SymbolMagic::zelkora) return f;  // "ZEI.01", format word 4: every own field
+    f.version = DrawingVersion::NB100;
+    f.format_word = 0;
+    return f;
+}
+
+bool finite(double v) { return std::isfinite(v); }
+bool finite(TPointD p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+template <class... T>
+bool all_finite(T... v) {
+    return (finite(v) && ...);
+}
+
+constexpr float max_file_angle = 100000;
+
+// Textures are at most 1024 pixels square.
+bool usable_texture(const QImage& picture) {
+    return !picture.isNull() && picture.width() == picture.height() && picture.width() >= 8 &&
+           picture.width() <= 1024;
+}
+
+std::string encode_jpeg(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    if (!writer.write(image)) return {};
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+std::string file_name_of(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ---- reading ------------------------------------------------------------------
+
+class SymbolReader {
+public:
+    SymbolReader(std::string_view bytes, const SymbolHeader& header)
+        : in_(bytes), magic_(header.magic), format_(record_format(header.magic)) {
+        in_.seek(header.records_at);
+        // Pens beyond the 24 standard ones have no standard pen to go to: they
+        // keep the pen of the same number's place as the nearest of the 24.
+        for (size_t i = 0; i < header.pen_widths.size() && i < symbol_file_pen_count; ++i) {
+            uint8_t pen = uint8_t(i + 1);
+            find_nearest_pen(header.pen_widths[i], pen);
+            pen_map_[i + 1] = pen;
+        }
+        mapped_pens_ = std::min<size_t>(header.pen_widths.size(), symbol_file_pen_count);
+    }
+
+    SymbolReadResult run();
+
+private:
+    void record(uint8_t tag);
+    void created(int32_t p);
+    void apply_extras(int32_t p, const ShapeExtras& e);
+    int16_t map_texture(int16_t n) const;
+    void line(uint8_t tag);
+    void arc(bool long_form);
+    void point_list(bool spline, bool long_form);
+    void bezier(bool long_form);
+    void gradient();
+    void text();
+    void flowing_text();
+    void group_start();
+    void group_end();
+    void picture(bool axis_parallel);
+    void metafile(bool axis_parallel);
+    void dimension(bool legacy);
+    void texture(uint8_t tag);
+    void close_group();
+
+    ByteReader in_;
+    SymbolMagic magic_;
+    FileFormat format_;
+    std::array<uint8_t, symbol_file_pen_count + 1> pen_map_{};
+    size_t mapped_pens_ = 0;
+    std::vector<int16_t> texture_map_{0};  // file texture k -> drawing texture number (0: dropped)
+    int32_t open_groups_ = 0;
+    FlowingTextAttributesRecord flow_;
+    SymbolReadResult result_;
+    bool broken_ = false;
+};
+
+void SymbolReader::created(int32_t p) {
+    if (p <= 0) return;
+    stamp_new_object(p);
+    set_object_selected(p, 1);
+    ++result_.objects_created;
+    if (result_.first_position == 0) result_.first_position = p;
+}
+
+int16_t SymbolReader::map_texture(int16_t n) const {
+    if (n <= 0) return 0;
+    // A texture number no accepted texture record has given stays empty.
+    return size_t(n) < texture_map_.size() ? texture_map_[size_t(n)] : 0;
+}
+
+void SymbolReader::apply_extras(int32_t p, const ShapeExtras& e) {
+    set_shape_hatch(p, e.hatch_name);
+    set_shape_border_flag(p, e.border);
+    set_shape_border_colour(p, e.border_colour);
+    set_shape_texture(p, map_texture(e.texture), e.texture_percent);
+    set_shape_transparency(p, e.transparency);
+}
+
+void SymbolReader::line(uint8_t t) {
+    LineRecord r;
+    if (!read_line_record(in_, r)) return;
+    if (!all_finite(r.x1, r.y1, r.x2, r.y2)) return;
+    const int32_t p = add_line_object(state.attributes.current_colour, r.x1, r.y1, r.x2, r.y2);
+    if (p > 0 && t != tag::line)
+        set_object_kind(p, t == tag::hatch_line ? kind_hatch_line
+                           : t == tag::wall_line ? kind_wall_line
+                                                 : kind_wall_aux_line);
+    created(p);
+}
+
+void SymbolReader::arc(bool long_form) {
+    ArcRecord r;
+    if (!read_arc_record(in_, long_form, r, format_)) return;
+    if (!all_finite(r.centre_x, r.centre_y, r.radius_x, r.radius_y, r.start_angle, r.end_angle, r.rotation)) return;
+    if (std::fabs(r.start_angle) > max_file_angle || std::fabs(r.end_angle) > max_file_angle) return;
+    const int32_t p = add_arc_object(state.attributes.current_colour, r.centre_x, r.centre_y, r.radius_x, r.radius_y,
+                                     r.start_angle, r.end_angle, r.rotation);
+    if (p > 0) apply_extras(p, r.extras);
+    created(p);
+}
+
+void SymbolReader::point_list(bool spline, bool long_form) {
+    ShapeExtras extras;
+    uint16_t n = 0;
+    std::span<double> x(store.point_buffer_x), y(store.point_buffer_y);
+    if (!read_point_list_record(in_, long_form, x, y, n, extras, format_)) return;
+    for (uint16_t i = 0; i < n; ++i)
+        if (!all_finite(x[i], y[i])) return;
+    store.point_count = n;
+    const int32_t p = spline ? add_spline_object() : add_polygon_object();
+    store.point_count = 0;
+    if (p > 0) apply_extras(p, extras);
+    created(p);
+}
+
+void SymbolReader::bezier(bool long_form) {
+    BezierRecord r;
+    if (!read_bezier_record(in_, long_form, r, format_)) return;
+    if (!all_finite(r.p[0], r.p[1], r.p[2], r.p[3])) return;
+    const int32_t p = add_bezier_object(state.attributes.current_colour, r.p[0], r.p[1], r.p[2], r.p[3]);
+    if (p > 0) apply_extras(p, r.extras);
+    created(p);
+}
+
+void SymbolReader::gradient() {
+    GradientRecord r;
+    uint16_t n = 0;
+    std::span<double> x(store.point_buffer_x), y(store.point_buffer_y);
+    if (!read_gradient_record(in_, r, x, y, n, format_)) return;
+    for (uint16_t i = 0; i < n; ++i)
+        if (!all_finite(x[i], y[i])) return;
+    store.point_count = n;
+    const int32_t p = add_gradient_object(r.gradient_code, r.colour_1, r.colour_2, false, false);
+    store.point_count = 0;
+    if (p > 0) {
+        // The code is kept as read, flags and all.
+        if (auto* rec = record_at<Tpolygondaten>(p)) rec->gradient_code = r.gradient_code;
+        set_shape_transparency(p, r.transparency);
+    }
+    created(p);
+}
+
+void SymbolReader::text() {
+    TextRecord r;
+    if (!read_text_record(in_, r)) return;
+    if (!all_finite(r.x, r.y, r.height, r.second_size, r.angle)) return;
+    created(add_text_object(r.text, r.font_name, r.x, r.y, r.height, r.second_size, r.angle, r.style,
+                            state.attributes.current_colour));
+}
+
+void SymbolReader::flowing_text() {
+    // The program's text-line buffer is lent for the record and given back.
+    const auto saved_lines = state.text.text_lines;
+    const auto saved_styles = state.text.text_line_styles;
+    const uint8_t saved_count = state.text.text_line_count;
+    FlowingTextRecord r;
+    int n = 0;
+    if (read_flowing_text_record(in_, r, n, state.text.text_lines, state.text.text_line_styles) &&
+        all_finite(r.x, r.y, r.height, r.box_width, r.angle)) {
+        created(add_flowing_text_object(r.font_name, n, r.x, r.y, r.box_width, r.height, r.angle, r.alignment,
+                                        state.attributes.current_colour, flow_.second_colour, flow_.gradient_code,
+                                        flow_.direction_3d, flow_.depth_3d, flow_.line_spacing));
+    }
+    state.text.text_lines = saved_lines;
+    state.text.text_line_styles = saved_styles;
+    state.text.text_line_count = saved_count;
+}
+
+void SymbolReader::group_start() {
+    GroupRecord r;
+    if (!read_group_record(in_, r)) return;
+    state.selection.selection_box = r.box;
+    state.attributes.next_group_name = r.name;
+    const int32_t p = insert_group_start();
+    ++open_groups_;
+    created(p);
+}
+
+void SymbolReader::close_group() {
+    --open_groups_;
+    const int32_t p = insert_group_end();
+    created(p);
+    update_group_box(p);
+}
+
+void SymbolReader::group_end() {
+    if (open_groups_ <= 0) return;  // no open group: ignored
+    close_group();
+}
+
+void SymbolReader::picture(bool axis_parallel) {
+    PictureRecord r;
+    QImage image;
+    if (!read_raw_picture_record(in_, axis_parallel, r, image)) return;
+    const uint8_t mode = format_.has_picture_mode() ? in_.u8() : 0;
+    if (in_.failed || !all_finite(r.a, r.b, r.c) || image.isNull()) return;
+    created(add_bitmap_object(0, image, r.a, r.b, r.c, mode));
+}
+
+void SymbolReader::metafile(bool axis_parallel) {
+    PictureRecord r;
+    if (!read_metafile_record(in_, axis_parallel, r)) return;
+    if (!all_finite(r.a, r.b, r.c) || !looks_like_metafile(r.data)) return;
+    created(add_metafile_object(0, std::move(r.data), r.a, r.b, r.c));
+}
+
+void SymbolReader::dimension(bool legacy) {
+    DimensionRecord r;
+    if (!read_dimension_record(in_, legacy, r)) return;
+    if (!all_finite(r.p1, r.p2, r.p3, r.p4, r.text_position)) return;
+    state.tool.measure_text = r.measure_text;
+    apply_dimension_record(r, legacy, state.attributes.dimension_settings);
+    state.tool.current_measure_value = 0;
+    created(add_dimension_object(r.dimension_kind, state.attributes.current_colour, r.p1, r.p2, r.p3, r.p4,
+                                 r.text_position));
+}
+
+void SymbolReader::texture(uint8_t t) {
+    std::string name = in_.short_string();
+    const std::string_view data = in_.blob();
+    if (in_.failed) return;
+    const QSize size = picture_header_size(data);
+    const bool too_large = size.isValid() && (size.width() > 1024 || size.height() > 1024);
+    QImage picture = too_large ? QImage() : decode_picture(data, t == tag::texture_png ? "PNG" : "JPG");
+    // A picture that is no texture does not count: the next record takes its number.
+    if (!usable_texture(picture)) return;
+    if (t == tag::texture_png) name = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + ".PNG";
+    auto& names = state.document.texture_names;
+    const auto found = std::find(names.rbegin(), names.rend(), name);
+    if (found != names.rend()) {
+        texture_map_.push_back(int16_t(names.rend() - found));
+        return;
+    }
+    if (state.document.texture_count >= INT16_MAX) {
+        texture_map_.push_back(0);
+        return;
+    }
+    names.push_back(name);
+    state.document.texture_pictures.push_back(std::move(picture));
+    ++state.document.texture_count;
+    texture_map_.push_back(int16_t(state.document.texture_count));
+}
+
+void SymbolReader::record(uint8_t t) {
+    switch (t) {
+        case tag::colour: state.attributes.current_colour = in_.u32(); return;
+        case tag::pen: {
+            const int8_t v = in_.i8();
+            if (in_.failed) return;
+            if (v < 1) {
+                state.attributes.current_pen = 0;
+            } else if (size_t(v) <= mapped_pens_) {
+                state.attributes.current_pen = pen_map_[size_t(v)];
+            } else {
+                // A pen beyond the file's table: the standard pen of that number, if there is one.
+                state.attributes.current_pen = uint8_t(std::min<int>(v, symbol_file_pen_count));
+            }
+            return;
+        }
+        case tag::line_style: state.attributes.current_line_style = in_.i8(); return;
+        case tag::line:
+        case tag::hatch_line:
+        case tag::wall_line:
+        case tag::wall_aux_line: line(t); return;
+        case tag::arc: arc(false); return;
+        case tag::arc_long: arc(true); return;
+        case tag::polygon: point_list(false, false); return;
+        case tag::polygon_long: point_list(false, true); return;
+        case tag::spline: point_list(true, false); return;
+        case tag::spline_long: point_list(true, true); return;
+        case tag::bezier: bezier(false); return;
+        case tag::bezier_long: bezier(true); return;
+        case tag::gradient: gradient(); return;
+        case tag::text: text(); return;
+        case tag::flowing_text_attributes: {
+            FlowingTextAttributesRecord a;
+            if (read_flowing_text_attributes_record(in_, a)) flow_ = a;
+            return;
+        }
+        case tag::flowing_text: flowing_text(); return;
+        case tag::group_start: group_start(); return;
+        case tag::group_end: group_end(); return;
+        case tag::picture: picture(true); return;
+        case tag::picture_free: picture(false); return;
+        case tag::metafile: metafile(true); return;
+        case tag::metafile_free: metafile(false); return;
+        case tag::dimension_switch_6: {
+            uint8_t v = 0;
+            if (read_dimension_switch_record(in_, v)) state.attributes.dimension_settings.m_prefix = v;
+            return;
+        }
+        case tag::dimension_pens: {
+            uint8_t a = 0, b = 0;
+            if (read_dimension_pens_record(in_, a, b)) {
+                state.attributes.dimension_settings.line_pen = a;
+                state.attributes.dimension_settings.ext_line_pen = b;
+            }
+            return;
+        }
+        case tag::legacy_dimension: dimension(true); return;
+        case tag::dimension: dimension(false); return;
+        case tag::texture_png:
+        case tag::texture_jpeg: texture(t); return;
+        default: return;  // a byte without fields ("{|}" after 'd' among them)
+    }
+}
+
+SymbolReadResult SymbolReader::run() {
+    bool ended = false;
+    while (!in_.at_end()) {
+        const uint8_t t = in_.u8();
+        if (t == tag::end) {
+            ended = true;
+            break;
+        }
+        record(t);
+        if (in_.failed) break;
+    }
+    while (open_groups_ > 0) close_group();
+    result_.status = ended ? SymbolReadStatus::ok : SymbolReadStatus::incomplete;
+    return result_;
+}
+
+// The attributes and the view the reader lends itself, given back however it ends.
+class ReadingGuard {
+public:
+    ReadingGuard()
+        : zoom_(state.view.zoom_factor),
+          origin_(state.view.view_origin),
+          colour_(state.attributes.current_colour),
+          line_style_(state.attributes.current_line_style),
+          pen_(state.attributes.current_pen),
+          dimension_(state.attributes.dimension_settings),
+          measure_text_(state.tool.measure_text),
+          group_name_(state.attributes.next_group_name),
+          file_io_(state.ops.file_io_active),
+          loading_(state.ops.loading_objects) {
+        state.ops.file_io_active = 1;
+        state.ops.loading_objects = 1;
+        // The creators take view units: at zoom 1 and origin (0, 0) the file's coordinates pass unchanged.
+        state.view.zoom_factor = 1;
+        state.view.view_origin = {};
+    }
+    ~ReadingGuard() {
+        state.view.zoom_factor = zoom_;
+        state.view.view_origin = origin_;
+        state.attributes.current_colour = colour_;
+        state.attributes.current_line_style = line_style_;
+        state.attributes.current_pen = pen_;
+        state.attributes.dimension_settings = dimension_;
+        state.tool.measure_text = measure_text_;
+        state.attributes.next_group_name = group_name_;
+        state.ops.file_io_active = file_io_;
+        state.ops.loading_objects = loading_;
+    }
+    ReadingGuard(const ReadingGuard&) = delete;
+    ReadingGuard& operator=(const ReadingGuard&) = delete;
+
+private:
+    double zoom_;
+    decltype(state.view.view_origin) origin_;
+    TColor colour_;
+    int8_t line_style_;
+    uint8_t pen_;
+    TVermassOpt dimension_;
+    std::string measure_text_;
+    std::string group_name_;
+    uint8_t file_io_, loading_;
+};
+
+// ---- writing ------------------------------------------------------------------
+
+class SymbolWriter {
+public:
+    explicit SymbolWriter(TPointD corner) : corner_(corner) {}
+    void object(int32_t p);
+    std::string take() { return std::move(out_.bytes); }
+    ByteWriter& out() { return out_; }
+
+private:
+    TPointD rel(TPointD p) const { return {p.x - corner_.x, p.y - corner_.y}; }
+    // The outline of a polygon, spline or gradient area relative to the corner.
+    void relative_points(int32_t p, std::vector<double>& x, std::vector<double>& y) const {
+        const int n = load_polygon_to_point_buffer(p);
+        x.resize(size_t(n));
+        y.resize(size_t(n));
+        for (size_t i = 0; i < size_t(n); ++i) {
+            x[i] = store.point_buffer_x[i] - corner_.x;
+            y[i] = store.point_buffer_y[i] - corner_.y;
+        }
+    }
+    void state_records(int32_t p);
+    int16_t file_texture(int16_t drawing_number);
+    void extras_of(int32_t p, bool own_always, ShapeExtras& e);
+    void picture(int32_t p);
+
+    TPointD corner_;
+    ByteWriter out_;
+    const FileFormat format_{};
+    TColor colour_ = TColor(-1);
+    int pen_ = 127;
+    int line_style_ = 127;
+    std::vector<std::string> textures_;
+};
+
+void SymbolWriter::state_records(int32_t p) {
+    TColor c = 0;
+    if (get_object_colour(p, c) && c != colour_) {
+        out_.u8(tag::colour);
+        out_.u32(c);
+        colour_ = c;
+    }
+    const uint8_t pen = get_object_pen(p);
+    if (pen != pen_) {
+        out_.u8(tag::pen);
+        out_.u8(pen);
+        pen_ = pen;
+    }
+    const int8_t style = get_object_line_style(p);
+    if (style != line_style_) {
+        out_.u8(tag::line_style);
+        out_.i8(style);
+        line_style_ = style;
+    }
+}
+
+// The file's own texture number of a drawing texture, its record written in
+// front of the first shape that uses it.
+int16_t SymbolWriter::file_texture(int16_t t) {
+    if (t < 1) return 0;
+    const size_t k = size_t(t - 1);
+    if (k >= state.document.texture_names.size() || k >= state.document.texture_pictures.size()) return 0;
+    const std::string& name = state.document.texture_names[k];
+    const auto found = std::find(textures_.begin(), textures_.end(), name);
+    if (found != textures_.end()) return int16_t(found - textures_.begin() + 1);
+    const uint8_t tag = texture_tag_for(name);
+    const QImage& picture = state.document.texture_pictures[k];
+    const std::string data = tag == tag::texture_jpeg ? encode_jpeg(picture) : encode_png(picture, 9);
+    if (data.empty()) return 0;
+    out_.u8(tag);
+    out_.short_string(file_name_of(name));
+    out_.blob(data);
+    textures_.push_back(name);
+    return int16_t(textures_.size());
+}
+
+void SymbolWriter::extras_of(int32_t p, bool own_always, ShapeExtras& e) {
+    e = ShapeExtras{};
+    if (own_always || get_object_line_style(p) < 0) {
+        e.hatch_name = get_shape_hatch(p);
+        e.border = get_shape_border_flag(p);
+        e.border_colour = get_shape_border_colour(p);
+        int16_t t = 0;
+        get_shape_texture(p, t, e.texture_percent);
+        e.texture = file_texture(t);
+    }
+    e.transparency = get_shape_transparency(p);
+}
+
+void SymbolWriter::picture(int32_t p) {
+    QImage image;
+    TPointD a, b, c;
+    uint8_t mode = 0;
+    if (!get_bitmap_object(p, image, a, b, c, mode) || image.isNull()) return;
+    // Raw rows hold at most 10922 pixels across (32768 bytes a row): wider
+    // pictures are written at that width.
+    constexpr int max_width = 32768 / 3;
+    if (image.width() > max_width) image = image.scaledToWidth(max_width, Qt::SmoothTransformation);
+    image = image.convertToFormat(QImage::Format_RGB888);
+    const bool axis_parallel = is_axis_parallel(a, b, c);
+    out_.u8(axis_parallel ? tag::picture : tag::picture_free);
+    a = rel(a);
+    b = rel(b);
+    c = rel(c);
+    if (axis_parallel) {
+        out_.f64(a.x);
+        out_.f64(a.y);
+        out_.f64(b.x);
+        out_.f64(c.y);
+    } else {
+        out_.point(a);
+        out_.point(b);
+        out_.point(c);
+    }
+    const int w = std::min(image.width(), 65535), h = std::min(image.height(), 65535);
+    out_.u16(uint16_t(w));
+    out_.u16(uint16_t(h));
+    std::string row(size_t(w) * 3, '\0');
+    for (int y = h - 1; y >= 0; --y) {
+        const uchar* line = image.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            row[size_t(3 * x)] = char(line[3 * x + 2]);
+            row[size_t(3 * x + 1)] = char(line[3 * x + 1]);
+            row[size_t(3 * x + 2)] = char(line[3 * x]);
+        }
+        out_.raw(row);
+    }
+    out_.u8(mode);
+}
+
+void SymbolWriter::object(int32_t p) {
+    const TObjectKind kind = get_object_kind(p);
+    state_records(p);
+    switch (kind) {
+        case kind_line:
+        case kind_line_variant:
+        case kind_hatch_line:
+        case kind_wall_line:
+        case kind_wall_aux_line: {
+            LineRecord r;
+            if (!get_line_points(p, r.x1, r.y1, r.x2, r.y2)) return;
+            r = {r.x1 - corner_.x, r.y1 - corner_.y, r.x2 - corner_.x, r.y2 - corner_.y};
+            const uint8_t t = kind == kind_hatch_line      ? tag::hatch_line
+                              : kind == kind_wall_line     ? tag::wall_line
+                              : kind == kind_wall_aux_line ? tag::wall_aux_line
+                                                           : tag::line;
+            write_line_record(out_, t, r);
+            return;
+        }
+        case kind_arc: {
+            ArcRecord r;
+            if (!get_arc_geometry(p, r.centre_x, r.centre_y, r.radius_x, r.radius_y, r.start_angle, r.end_angle,
+                                  r.rotation))
+                return;
+            extras_of(p, false, r.extras);
+            r.centre_x -= corner_.x;
+            r.centre_y -= corner_.y;
+            write_arc_record(out_, r, format_);
+            return;
+        }
+        case kind_polygon:
+        case kind_spline: {
+            if (!record_at<Tpolygondaten>(p)) return;
+            ShapeExtras e;
+            extras_of(p, kind == kind_polygon, e);
+            std::vector<double> x, y;
+            relative_points(p, x, y);
+            write_point_list_record(out_, kind == kind_spline, x, y, e, format_);
+            return;
+        }
+        case kind_bezier: {
+            BezierRecord r;
+            if (!get_bezier_points(p, r.p[0], r.p[1], r.p[2], r.p[3])) return;
+            extras_of(p, false, r.extras);
+            for (TPointD& q : r.p) q = rel(q);
+            write_bezier_record(out_, r, format_);
+            return;
+        }
+        case kind_gradient: {
+            GradientRecord r;
+            const Tpolygondaten* rec = record_at<Tpolygondaten>(p);
+            if (!rec || !get_gradient_colours(p, r.colour_1, r.colour_2)) return;
+            r.gradient_code = rec->gradient_code;
+            r.transparency = get_shape_transparency(p);
+            std::vector<double> x, y;
+            relative_points(p, x, y);
+            write_gradient_record(out_, r, x, y, format_);
+            return;
+        }
+        case kind_text: {
+            TextRecord r;
+            if (!get_text_position_and_string(p, r.x, r.y, r.text) ||
+                !get_text_attributes(p, r.font_name, r.height, r.second_size, r.angle, r.style))
+                return;
+            r.x -= corner_.x;
+            r.y -= corner_.y;
+            write_text_record(out_, r);
+            return;
+        }
+        case kind_flowing_text: {
+            const Tfliestextdaten* rec = record_at<Tfliestextdaten>(p);
+            if (!rec) return;
+            FlowingTextAttributesRecord d;
+            d.second_colour = rec->second_colour;
+            d.gradient_code = rec->gradient_code;
+            d.direction_3d = rec->direction_3d;
+            d.depth_3d = rec->depth_3d;
+            d.line_spacing = rec->line_spacing;
+            write_flowing_text_attributes_record(out_, d);
+            out_.marker();
+            FlowingTextRecord r;
+            r.x = rec->x - corner_.x;
+            r.y = rec->y - corner_.y;
+            r.height = rec->height;
+            r.box_width = rec->box_width;
+            r.angle = rec->angle;
+            r.alignment = rec->alignment;
+            r.font_name = rec->font_name;
+            write_flowing_text_record(out_, r, rec->count, rec->lines, rec->styles);
+            return;
+        }
+        case kind_group_start: {
+            GroupRecord r;
+            if (!get_group_box(p, r.box)) return;
+            r.name = state.selection.queried_group_name;
+            r.box = TBox{r.box.min_x - corner_.x, r.box.min_y - corner_.y, r.box.max_x - corner_.x,
+                         r.box.max_y - corner_.y};
+            write_group_record(out_, r);
+            return;
+        }
+        case kind_group_end: out_.u8(tag::group_end); return;
+        case kind_bitmap: picture(p); return;
+        case kind_metafile: {
+            PictureRecord r;
+            if (!get_metafile_object(p, r.data, r.a, r.b, r.c)) return;
+            r.a = rel(r.a);
+            r.b = rel(r.b);
+            r.c = rel(r.c);
+            write_metafile_record(out_, r);
+            return;
+        }
+        case kind_dimension: {
+            // The dimension's own settings whole: tolerances and every switch
+            // travel with it, so a copy is the same dimension.
+            const tmessdaten* d = record_at<tmessdaten>(p);
+            if (!d) return;
+            DimensionRecord r = dimension_record_of(*d);
+            r.p1 = rel(r.p1);
+            r.p2 = rel(r.p2);
+            r.p3 = rel(r.p3);
+            if (r.dimension_kind != 10) r.p4 = rel(r.p4);  // an angle dimension's fourth point is a vector
+            if (r.text_position.x != 0 && r.text_position.y != 0) r.text_position = rel(r.text_position);
+            out_.u8(tag::dimension_switch_6);
+            out_.u8(r.switch_6);
+            out_.u8(tag::dimension_pens);
+            out_.u8(r.line_pen);
+            out_.u8(r.ext_line_pen);
+            write_dimension_record(out_, r);
+            return;
+        }
+        default: return;
+    }
+}
+
+}  // namespace
+
+// ---- header --------------------------------------------------------------------------
+
+std::string upper_extension(std::string_view path) {
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+    std::string ext(path.substr(dot));
+    for (char& c : ext)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return ext;
+}
+
+SymbolMagic symbol_magic_of(std::string_view bytes, std::string_view ext) {
+    size_t take = 0;
+    if (ext == ".ZKS" || ext == ".DET" || ext == ".TMP" || ext == ".SY1")
+        take = 14;
+    else if (ext == ".SY2")
+        take = 16;
+    else
+        return SymbolMagic::none;
+    if (bytes.size() < take) return SymbolMagic::none;
+    const size_t n = std::min<size_t>(uint8_t(bytes[0]), take - 1);
+    const std::string_view magic = bytes.substr(1, n);
+    if (magic == "ZelkoraSymbol") return SymbolMagic::zelkora;
+    if (magic == "nimbrl Detail") return SymbolMagic::nimbrl;
+    if (magic == "Ombrix Detail") return SymbolMagic::ombrix;
+    if (magic == "QVR97 2D SYMBOL") return SymbolMagic::qvr97;
+    return SymbolMagic::none;
+}
+
+bool read_symbol_header(std::string_view bytes, std::string_view ext, SymbolHeader& h) {
+    h = SymbolHeader{};
+    h.magic = symbol_magic_of(bytes, ext);
+    if (h.magic == SymbolMagic::none) return false;
+    ByteReader in(bytes);
+    in.seek(ext == ".SY2" ? 16 : 14);
+    if (has_preview(h.magic)) {
+        h.preview = std::string(in.blob());
+        in.u8();  // flag byte
+    }
+    const uint8_t n = in.u8();
+    h.pen_widths.resize(n);
+    for (double& w : h.pen_widths) w = in.f64();
+    const double scale = in.f64();
+    if (in.failed) return false;
+    h.scale = scale == 0 || !std::isfinite(scale) ? 100 : scale;
+    h.records_at = in.pos();
+    return true;
+}
+
+QImage symbol_preview_of(std::string_view bytes, std::string_view ext) {
+    SymbolHeader h;
+    if (!read_symbol_header(bytes, ext, h) || h.preview.empty()) return {};
+    // A preview is a small picture: a header that claims a large one is not decoded.
+    const QSize size = picture_header_size(h.preview);
+    if (size.isValid() && (size.width() > 1024 || size.height() > 1024)) return {};
+    return decode_picture(h.preview, "BMP");
+}
+
+void find_nearest_pen(double width_mm, uint8_t& result) {
+    double best = 10000;
+    for (int i = 1; i <= symbol_file_pen_count; ++i) {
+        const double d = std::fabs(double(state.sheet.pen_widths[size_t(i)]) - width_mm * 10000.0) / 10000.0;
+        if (d < best) {
+            result = uint8_t(i);
+            best = d;
+        }
+    }
+}
+
+// ---- reading -------------------------------------------------------------------------
+
+SymbolReadResult insert_symbol_bytes(std::string_view bytes, std::string_view ext) {
+    SymbolReadResult result;
+    SymbolHeader header;
+    if (!read_symbol_header(bytes, ext, header)) {
+        result.status = symbol_magic_of(bytes, ext) == SymbolMagic::none ? SymbolReadStatus::wrong_format
+                                                                         : SymbolReadStatus::incomplete;
+        return result;
+    }
+    deselect_all_quiet();
+    {
+        ReadingGuard guard;
+        SymbolReader reader(bytes, header);
+        result = reader.run();
+    }
+    result.scale = header.scale;
+    state.tool.first_picked_pos = result.first_position;
+    if (result.status == SymbolReadStatus::ok) state.document.symbol_just_inserted = 1;
+    return result;
+}
+
+SymbolReadResult insert_symbol_file(const std::string& path) {
+    QFile file(to_qstring(path));
+    SymbolReadResult result;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > max_symbol_file_bytes) return result;
+    const QByteArray bytes = file.readAll();
+    return insert_symbol_bytes(std::string_view(bytes.constData(), size_t(bytes.size())), upper_extension(path));
+}
+
+std::string symbol_read_message(const SymbolReadResult& r, const std::string& path) {
+    switch (r.status) {
+        case SymbolReadStatus::ok: return {};
+        case SymbolReadStatus::wrong_format: return "Falsches Dateiformat\r" + path;
+        case SymbolReadStatus::incomplete:
+            return "Die Symboldatei ist unvollständig oder beschädigt. Eingefügt wurde, was lesbar war.\r" + path;
+        case SymbolReadStatus::unreadable: return "Die Symboldatei kann nicht gelesen werden.\r" + path;
+    }
+    return {};
+}
+
+// ---- writing -------------------------------------------------------------------------
+
+QImage render_symbol_preview() {
+    QImage image(symbol_preview_side, symbol_preview_side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    compute_selection_extents();
+    const TBox box = state.selection.selection_box;
+    const double size = std::max(box.max_x - box.min_x, box.max_y - box.min_y);
+    if (!(size > 0) || !std::isfinite(size)) return image;
+    // Drawn through a view of its own: the objects themselves stay untouched.
+    const double zoom = size / 56.0;
+    const ViewTransform view{zoom, box.min_x - 2 * zoom, box.min_y - 2 * zoom};
+    const uint8_t own = state.ops.symbol_file_writing;
+    state.ops.symbol_file_writing = 1;  // selected objects in their own colours
+    QtCanvas canvas(image, DrawTarget::symbol_preview);
+    RenderContext rc(canvas, view, symbol_preview_side, symbol_preview_side,
+                     {0, 0, symbol_preview_side - 2, symbol_preview_side - 2}, state.sheet.drawing_scale);
+    draw_objects(rc, 1, store.object_count);
+    state.ops.symbol_file_writing = own;
+    return image;
+}
+
+double current_symbol_scale() {
+    const uint8_t l = state.layers.current_layer;
+    const double s = l >= 1 && l <= layer_count ? state.layers.layer_scales[l] : 0;
+    return s != 0 ? s : state.sheet.drawing_scale;
+}
+
+std::string symbol_bytes_of_selection(double scale, bool even_if_empty) {
+    compute_selection_extents();
+    const bool empty = !anything_selected();
+    if (empty && !even_if_empty) return {};
+    const TBox box = empty ? TBox{0, 0, 0, 0} : state.selection.selection_box;
+    const uint8_t writing = state.ops.file_io_active;
+    state.ops.file_io_active = 1;
+    SymbolWriter w(TPointD{box.min_x, box.min_y});
+    ByteWriter& out = w.out();
+    out.u8(13);
+    out.raw(symbol_magic_text);
+    out.blob(encode_bmp24(render_symbol_preview()));
+    out.u8(0);
+    out.u8(symbol_file_pen_count);
+    for (int i = 1; i <= symbol_file_pen_count; ++i) out.f64(double(state.sheet.pen_widths[size_t(i)]) / 10000.0);
+    out.f64(scale);
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        if (is_object_selected(p) && is_object_live(p)) w.object(p);
+    out.u8(tag::end);
+    state.ops.file_io_active = writing;
+    return w.take();
+}
+
+bool write_symbol_file(const std::string& path, double scale) {
+    const std::string bytes = symbol_bytes_of_selection(scale);
+    if (bytes.empty()) return false;
+    return write_file_atomically(path, bytes);
+}
+
+}  // namespace zk

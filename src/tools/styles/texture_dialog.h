@@ -1,0 +1,80 @@
+#pragma once
+// The texture picker ("Texturen"): the pictures of the current texture folder
+// (or one of the three texture libraries), a size factor and, opened from the
+// menu, whether shapes without a texture take it too. Opened from the menu it
+// gives the selected closed shapes the chosen texture and factor (and new
+// textured shapes take it from then on); opened from a property dialog it
+// hands the choice back through edited_texture_number and edited_texture_percent.
+//
+//   TextureCatalogue, texture_catalogue   the pictures of the current texture folder
+//   refresh_texture_catalogue             reads the folder settings.paths.path_textures
+//   edited_texture_number, edited_texture_percent   the property dialogs' hand-over (0: the selection)
+//   TTexturendialog, texturendialog       the window (created hidden at start-up)
+//   register_texture_dialog, show_texture_dialog
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+#include <QImage>
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+
+namespace zk {
+
+class TFSpinEdit;
+
+struct TextureCatalogue {
+    std::string folder;              // the folder read
+    std::vector<std::string> names;  // file names in capitals, as drawings keep them
+    std::vector<std::string> paths;
+    std::vector<QImage> pictures;    // null when the file is no readable picture
+};
+extern TextureCatalogue texture_catalogue;
+
+// The picture files of the folder (BMP, JPEG, PNG, GIF, TIFF), sorted by name.
+void refresh_texture_catalogue();
+
+extern uint16_t edited_texture_number;  // 1-based; 0: the window works on the selection
+extern uint8_t edited_texture_percent;
+
+class TTexturendialog : public QDialog {
+public:
+    explicit TTexturendialog(QWidget* parent = nullptr);
+
+    QListWidget* texturListBox = nullptr;
+    QToolButton* SpeedButton4 = nullptr;  // folder
+    std::array<QToolButton*, 3> library_buttons{};  // SpeedButton36..SpeedButton38
+    TFSpinEdit* SpinEdit2 = nullptr;  // "Faktor:" 1..250 %
+    QCheckBox* CheckBox1 = nullptr;   // "einfarbige Flächen texturieren"
+    QLabel* Image1 = nullptr;
+    QLabel* Panel1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // "&OK"
+    QPushButton* BitBtn2 = nullptr;  // "A&bbrechen"
+    QPushButton* BitBtn3 = nullptr;  // "&Hilfe"
+
+    void fill_list();
+    void texturListBoxClick();
+    void SpeedButton4Click();
+    void library_click(int library);
+    // The right button on a library button: the library becomes the current folder.
+    void library_set(int library);
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+extern TTexturendialog* texturendialog;
+
+void register_texture_dialog();
+// Modal; true when confirmed.
+bool show_texture_dialog();
+
+}  // namespace zk

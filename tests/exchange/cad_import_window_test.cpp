@@ -1,0 +1,212 @@
+// The CAD import and the DXF export on the started window: the menu entries,
+// the import-scale dialog ("Import anpassen") with its factor, scale, sizes
+// and preview, the placing at the sheet's bottom-left corner, one undo step,
+// and the refusal of DWG files.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "../mainwindow/main_window_fixture.h"
+#include "exchange/cad_import.h"
+#include "exchange/import_scale_dialog.h"
+#include "exchange_test_support.h"
+#include "mainwindow/spin_edit.h"
+#include "model/extents.h"
+#include "model/selection.h"
+#include "model/settings.h"
+
+namespace zk {
+namespace {
+
+using test::MainWindowTest;
+
+// Two lines spanning x 10..60 and y 20..80 in a plain DXF file.
+const char* const two_lines_dxf =
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n8\nWand\n10\n10\n20\n20\n11\n60\n21\n20\n"
+    "0\nLINE\n8\nTisch\n62\n1\n10\n10\n20\n80\n11\n60\n21\n80\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+class CadImportWindow : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_NE(start(), nullptr);
+        ASSERT_NE(importformat, nullptr);
+        path = from_qstring(folder.path()) + "/plan.dxf";
+        QFile f(to_qstring(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(two_lines_dxf);
+    }
+    // The import command with `act` working the dialog while it is shown.
+    void import(std::function<void(Timportformat&)> act) {
+        // The import lets events through while it reads: the dialog is
+        // worked once it shows.
+        bool shown = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (shown || !importformat->isVisible()) return;
+            shown = true;
+            poll.stop();
+            act(*importformat);
+        });
+        poll.start();
+        script_file_dialog_answers({path});
+        window->action("DXFDWG1")->trigger();
+        poll.stop();
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(importformat->isVisible());
+    }
+    TBox imported_box() {
+        TBox box;
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            double x1, y1, x2, y2;
+            if (!is_object_live(p) || !get_line_points(p, x1, y1, x2, y2)) continue;
+            box = {std::min({box.min_x, x1, x2}), std::min({box.min_y, y1, y2}), std::max({box.max_x, x1, x2}),
+                   std::max({box.max_y, y1, y2})};
+        }
+        return box;
+    }
+    QTemporaryDir folder;
+    std::string path;
+};
+
+TEST_F(CadImportWindow, TheFileMenuReachesImportAndExport) {
+    QAction* in = window->action("DXFDWG1");
+    QAction* out = window->action("DXF2");
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(in->text(), "DXF/DWG...");
+    EXPECT_EQ(out->text(), "&DXF...");
+    auto* import_menu = window->findChild<QMenu*>("Importieren1");
+    auto* export_menu = window->findChild<QMenu*>("Exportieren1");
+    ASSERT_NE(import_menu, nullptr);
+    ASSERT_NE(export_menu, nullptr);
+    EXPECT_TRUE(import_menu->actions().contains(in));
+    EXPECT_TRUE(export_menu->actions().contains(out));
+    EXPECT_TRUE(window->Datei1->actions().contains(import_menu->menuAction()));
+    EXPECT_TRUE(window->Datei1->actions().contains(export_menu->menuAction()));
+    // Nothing chosen: nothing happens.
+    const int32_t count = store.object_count;
+    script_file_dialog_answers({""});
+    in->trigger();
+    const std::vector<FileDialogRequest> asked = take_file_dialog_requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, "DXF/DWG importieren");
+    EXPECT_EQ(store.object_count, count);
+}
+
+TEST_F(CadImportWindow, ScaledImportLandsAtTheSheetCornerInOneUndoStep) {
+    const double sheet_left = state.sheet.sheet_origin_x;
+    const double sheet_bottom = state.sheet.sheet_origin_y + state.sheet.sheet_height;
+    import([](Timportformat& d) {
+        EXPECT_EQ(d.windowTitle(), "Import anpassen");
+        // the imported drawing measures 50 by 60, shown in the drawing's unit
+        const double u = state.sheet.display_unit_factor;
+        EXPECT_EQ(d.Edit3->text().toStdString(), TFSpinEdit::format_fixed(50 * u, 3));
+        EXPECT_EQ(d.Edit4->text().toStdString(), TFSpinEdit::format_fixed(60 * u, 3));
+        EXPECT_EQ(d.RealWidth->text().toStdString(), TFSpinEdit::format_fixed(50 * u * state.sheet.drawing_scale, 3));
+        EXPECT_EQ(d.Planmass->Value(), float(state.sheet.drawing_scale));
+        d.factor_buttons[6]->click();  // "1000"
+        EXPECT_EQ(d.edit2->Value(), 1000.0f);
+        EXPECT_TRUE(d.edit2->isReadOnly());
+        EXPECT_EQ(d.Edit3->text().toStdString(), TFSpinEdit::format_fixed(50000 * u, 3));
+        d.factor_buttons[7]->click();  // "Eigener"
+        EXPECT_FALSE(d.edit2->isReadOnly());
+        d.edit2->setText("2,5");
+        d.edit2Exit();
+        EXPECT_EQ(d.edit2->Value(), 2.5f);
+        d.Planmass->set_spin_value(50);
+        d.BitBtn1->click();
+    });
+    EXPECT_EQ(import_scale_factor, 2.5);
+    EXPECT_EQ(state.layers.layer_names[2], "plan.dxf");
+    EXPECT_EQ(state.layers.current_layer, 2);
+    EXPECT_EQ(state.layers.layer_scales[2], 50);
+    EXPECT_EQ(state.layers.sub_layer_names[2][1], "Wand");
+    EXPECT_EQ(state.layers.sub_layer_names[2][2], "Tisch");
+    EXPECT_EQ(state.selection.cad_import_pending, 0);
+    EXPECT_EQ(state.selection.something_selected, 0);
+    const TBox box = imported_box();
+    EXPECT_NEAR(box.min_x, sheet_left, 1e-9);
+    EXPECT_NEAR(box.max_y, sheet_bottom, 1e-9);
+    EXPECT_NEAR(box.max_x - box.min_x, 125, 1e-9);
+    EXPECT_NEAR(box.max_y - box.min_y, 150, 1e-9);
+    // The choice is kept for the next start.
+    TImportUnitOpt kept;
+    ASSERT_TRUE(read_ini_import_unit(kept));
+    EXPECT_EQ(kept.unit_index, 8) << "\"Eigener\"";
+    EXPECT_EQ(kept.factor, 2.5);
+    // One undo step takes the whole import back.
+    window->action("Undo1")->trigger();
+    EXPECT_EQ(test::live_kinds(), std::vector<int>{});
+}
+
+TEST_F(CadImportWindow, CancelKeepsFactorOneAndTheLayerScale) {
+    const double scale = state.layers.layer_scales[2];
+    import([](Timportformat& d) {
+        d.factor_buttons[6]->click();
+        d.BitBtn2->click();
+    });
+    EXPECT_EQ(import_scale_factor, 1);
+    EXPECT_EQ(state.layers.layer_scales[2], scale);
+    const TBox box = imported_box();
+    EXPECT_NEAR(box.max_x - box.min_x, 50, 1e-9);
+    EXPECT_NEAR(box.min_x, state.sheet.sheet_origin_x, 1e-9);
+}
+
+TEST_F(CadImportWindow, ThePreviewShowsSheetAndImport) {
+    QImage image;
+    import([&image](Timportformat& d) {
+        image = d.vorschau->grab().toImage();
+        d.BitBtn2->click();
+    });
+    ASSERT_FALSE(image.isNull());
+    int red = 0, black = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c == Qt::red;
+            black += c == Qt::black;
+        }
+    EXPECT_GT(red, 20) << "the import's rectangle and its diagonals";
+    EXPECT_GT(black, 20) << "the sheet";
+    EXPECT_EQ(image.pixelColor(image.width() - 1, 0), QColor(Qt::white)) << "the whole box cleared";
+}
+
+TEST_F(CadImportWindow, DwgFilesAreRefusedWithAMessage) {
+    const int32_t count = store.object_count;
+    const std::string first = state.layers.layer_names[2];
+    script_file_dialog_answers({from_qstring(folder.path()) + "/plan.dwg"});
+    window->action("DXFDWG1")->trigger();
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>({msg_dwg_refused}));
+    EXPECT_EQ(store.object_count, count);
+    EXPECT_EQ(state.layers.layer_names[2], first);
+    EXPECT_EQ(state.selection.cad_import_pending, 0);
+}
+
+TEST_F(CadImportWindow, DxfExportWritesTheChosenFile) {
+    begin_undo_step();
+    stamp_new_object(add_line_object(0, state.sheet.sheet_origin_x + 10, state.sheet.sheet_origin_y + 10,
+                                     state.sheet.sheet_origin_x + 50, state.sheet.sheet_origin_y + 30));
+    const std::string target = from_qstring(folder.path()) + "/aus.txt";
+    script_file_dialog_answers({target});
+    window->action("DXF2")->trigger();
+    const std::string written = test::file_bytes(from_qstring(folder.path()) + "/aus.DXF");
+    EXPECT_NE(written.find("ENTITIES"), std::string::npos);
+    EXPECT_NE(written.find("LINE"), std::string::npos);
+    EXPECT_TRUE(take_shown_messages().empty());
+    EXPECT_EQ(state.ops.operation_busy, 0);
+}
+
+}  // namespace
+}  // namespace zk

@@ -1,0 +1,295 @@
+// Symbols on the started window: the menu "&Symbole", the catalogue panel
+// with the shipped symbols, a symbol dropped onto the surface, the archive
+// of a catalogue folder, the bill of materials window.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "../mainwindow/surface_input_fixture.h"
+#include "files/drawing_format.h"
+#include "model/accessors.h"
+#include "model/attributes.h"
+#include "platform/ini_file.h"
+#include "model/extents.h"
+#include "model/selection.h"
+#include "model/tool_numbers.h"
+#include "model/undo.h"
+#include "symbols/bill_of_materials.h"
+#include "symbols/symbol_commands.h"
+#include "symbols/fill_panels.h"
+#include "symbols/symbol_converter.h"
+#include "symbols/symbol_file.h"
+
+namespace zk::test {
+namespace {
+
+class SymbolWindowTest : public SurfaceInputTest {
+protected:
+    void SetUp() override {
+        SurfaceInputTest::SetUp();
+        start_with_plain_surface();
+        if (HasFatalFailure()) return;
+        window->Figurzeichnen();
+    }
+    int32_t live_count() {
+        int32_t n = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p) n += is_object_live(p) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(SymbolWindowTest, SaveAndLoadThroughTheMenu) {
+    line(100, 200, 150, 230);
+    select_all();
+    compute_selection_extents();
+    const std::string path = program_home() + "/linie.zks";
+    script_file_dialog_answers({path});
+    window->action("Definieren1")->trigger();
+    EXPECT_EQ(state.ops.operation_busy, 0);
+    ASSERT_TRUE(QFile::exists(to_qstring(path)));
+    int32_t group = 0;
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        if (is_object_live(p) && get_object_kind(p) == kind_group_start) group = p;
+    ASSERT_GT(group, 0);
+    EXPECT_EQ(get_group_name(group), "LINIE.ZKS");
+    EXPECT_FALSE(anything_selected());
+
+    // Loaded again: a group of its own at the sheet's corner, selected, one undo step.
+    const int32_t before = live_count();
+    state.tool.last_point = {0, 12};
+    script_file_dialog_answers({path});
+    window->action("Laden1")->trigger();
+    EXPECT_EQ(state.ops.operation_busy, 0);  // also after a successful load
+    EXPECT_EQ(live_count(), before + 3);
+    EXPECT_EQ(state.tool.tool_state, tool_select);
+    compute_selection_extents();
+    EXPECT_DOUBLE_EQ(state.selection.selection_box.min_x, state.sheet.sheet_origin_x);
+    EXPECT_DOUBLE_EQ(state.selection.selection_box.min_y, state.sheet.sheet_origin_y);
+    undo_step();
+    EXPECT_EQ(live_count(), before);
+
+    // A file of no symbol format is refused with a message; nothing half inserted.
+    const std::string bad = program_home() + "/kaputt.zks";
+    QFile f(to_qstring(bad));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x0dNichtsSymbolX");
+    f.close();
+    take_shown_messages();
+    script_file_dialog_answers({bad});
+    window->action("Laden1")->trigger();
+    const std::vector<std::string> shown = take_shown_messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Falsches Dateiformat"), std::string::npos);
+    EXPECT_EQ(live_count(), before);
+}
+
+TEST_F(SymbolWindowTest, CatalogueListsTheShippedSymbolsAndADropPlacesOne) {
+    window->action("Symbolmanager1")->trigger();
+    TSymbolCatalogue* panel = symbol_catalogue();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    ASSERT_GE(panel->Symbollistbox->count(), 8);
+    QListWidgetItem* item = panel->Symbollistbox->item(0);
+    const QString path = item->data(Qt::UserRole).toString();
+    EXPECT_FALSE(item->icon().isNull());
+
+    // Dropped on the surface: inserted, its box centred on the drop point, selected.
+    QMimeData data;
+    data.setData(symbol_mime_type, path.toUtf8());
+    const QPoint at(300, 250);
+    EXPECT_TRUE(handle_surface_drop(*window, data, at));
+    EXPECT_TRUE(take_shown_messages().empty());
+    ASSERT_GT(live_count(), 0) << path.toStdString();
+    EXPECT_TRUE(anything_selected());
+    compute_selection_extents();
+    const TBox b = state.selection.selection_box;
+    const ViewTransform view = current_view();
+    EXPECT_NEAR((b.min_x + b.max_x) / 2, view.drawing_x(at.x()), 1e-6);
+    EXPECT_NEAR((b.min_y + b.max_y) / 2, view.drawing_y(at.y()), 1e-6);
+    EXPECT_EQ(state.tool.tool_state, tool_select);
+
+    // A text naming no symbol file changes nothing.
+    deselect_all();
+    const int32_t count = store.object_count;
+    QMimeData text;
+    text.setText("/etc/passwd");
+    EXPECT_FALSE(handle_surface_drop(*window, text, at));
+    EXPECT_EQ(store.object_count, count);
+
+    // A text that names the file (another application's drag): the symbol hangs
+    // at the pointer in the move state, its centre on the drop point.
+    QMimeData named;
+    named.setText(path + "\nweitere Zeile");
+    EXPECT_TRUE(handle_surface_drop(*window, named, QPoint(200, 150)));
+    EXPECT_EQ(state.tool.tool_state, tool_move_selection);
+    EXPECT_TRUE(state.tool.dragged_symbol_file.empty());
+    EXPECT_EQ(state.tool.input_point1, (TPointD{200, 150}));
+    compute_selection_extents();
+    const TBox c = state.selection.selection_box;
+    EXPECT_NEAR((c.min_x + c.max_x) / 2, current_view().drawing_x(200), 1e-6);
+    escape();
+
+    window->action("Symbolmanager1")->trigger();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+// Must show (on the window): a catalogue archive with "../x" and absolute
+// names unpacks nothing outside its folder, and the user is told.
+TEST_F(SymbolWindowTest, CatalogueArchiveIsUnpackedSafely) {
+    const QString folder = to_qstring(program_home()) + "/Katalog";
+    QDir().mkpath(folder);
+    ByteWriter out;
+    auto entry = [&](const std::string& name, const std::string& contents) {
+        out.u8(uint8_t(name.size()));
+        out.raw(name);
+        out.u32(uint32_t(contents.size()));
+        out.raw(contents);
+    };
+    entry("../x", "böse");
+    entry(program_home() + "/y", "böse");
+    QFile sym(to_qstring(program_home() + "/Symbole/Tisch.zks"));
+    ASSERT_TRUE(sym.open(QIODevice::ReadOnly));
+    const QByteArray tisch = sym.readAll();
+    entry("Tisch.zks", std::string(tisch.constData(), size_t(tisch.size())));
+    QFile archive(folder + "/Symbole.zkk");
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    archive.write(out.bytes.data(), qsizetype(out.bytes.size()));
+    archive.close();
+
+    settings.paths.path_symbols = from_qstring(folder);
+    take_shown_messages();
+    window->action("Symbolmanager1")->trigger();
+    const std::vector<std::string> shown = take_shown_messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("außerhalb des Verzeichnisses"), std::string::npos);
+    EXPECT_FALSE(QFile::exists(to_qstring(program_home()) + "/x"));
+    EXPECT_FALSE(QFile::exists(to_qstring(program_home()) + "/y"));
+    EXPECT_EQ(symbol_catalogue()->Symbollistbox->count(), 1);
+}
+
+// Must show (on the window): the bill of materials lists a group named
+// <script> and its HTML export shows it as text.
+TEST_F(SymbolWindowTest, BillOfMaterialsWindowExportsEscapedHtml) {
+    line(10, 10, 50, 50);
+    select_all();
+    compute_selection_extents();
+    save_symbol_file(program_home() + "/<script>.zks");
+    deselect_all();
+    window->action("Stckliste1")->trigger();
+    TStueckliste* list = stueckliste();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_GE(list->StringGrid1->rowCount(), 2);
+    EXPECT_EQ(list->StringGrid1->item(0, 1)->text(), "<SCRIPT>.ZKS");
+    EXPECT_EQ(list->StringGrid1->item(0, 0)->text(), "1");
+    const std::string path = program_home() + "/stueckliste.htm";
+    script_file_dialog_answers({path});
+    list->findChild<QAction*>("Speichern1")->trigger();
+    QFile f(to_qstring(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray page = f.readAll();
+    EXPECT_FALSE(page.contains("<SCRIPT>"));
+    EXPECT_TRUE(page.contains("&lt;SCRIPT&gt;.ZKS"));
+    list->close();
+}
+
+// The converter: an old symbol folder becomes .ZKS files; the open drawing stays as it was.
+TEST_F(SymbolWindowTest, ConverterTurnsOldFilesIntoSymbolsWithoutTouchingTheDrawing) {
+    EXPECT_FALSE(window->action("Konvertieren1")->isVisible());
+    window->action("Einschalten1")->trigger();
+    EXPECT_TRUE(window->action("Konvertieren1")->isVisible());
+
+    line(10, 10, 60, 40);
+    const int32_t count = store.object_count;
+    const uint8_t modified = state.document.drawing_modified;
+    const QString source = to_qstring(program_home()) + "/alt", target = to_qstring(program_home()) + "/neu";
+    QDir().mkpath(source);
+    QDir().mkpath(target);
+    ByteWriter out;
+    out.u8(15);
+    out.raw("QVR97 2D SYMBOL");
+    out.u8(1);
+    out.f64(0.25);
+    out.f64(50);
+    out.u8('L');
+    for (double v : {0.0, 0.0, 50.0, 30.0}) out.f64(v);
+    out.u8('Z');
+    QFile f(source + "/TISCH.SY2");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(out.bytes.data(), qsizetype(out.bytes.size()));
+    f.close();
+
+    TSymbolkonverterdialog* dialog = symbol_converter();
+    ASSERT_NE(dialog, nullptr);
+    script_file_dialog_answers({from_qstring(source), from_qstring(target)});
+    dialog->Button2->click();
+    EXPECT_FALSE(dialog->Button1->isEnabled());
+    dialog->Button3->click();
+    EXPECT_TRUE(dialog->Button1->isEnabled());
+    dialog->Button1->click();
+    EXPECT_EQ(store.object_count, count);
+    EXPECT_EQ(state.document.drawing_modified, modified);
+
+    QFile converted(target + "/TISCH.ZKS");
+    ASSERT_TRUE(converted.open(QIODevice::ReadOnly));
+    const QByteArray bytes = converted.readAll();
+    begin_undo_step();
+    const SymbolReadResult r = insert_symbol_bytes(std::string_view(bytes.constData(), size_t(bytes.size())), ".ZKS");
+    EXPECT_EQ(r.status, SymbolReadStatus::ok);
+    EXPECT_EQ(r.objects_created, 3);
+    EXPECT_EQ(get_group_name(count + 1), "TISCH.ZKS");
+}
+
+// Textures and hatches of the panels dropped onto a circle become its fill, one undo step each.
+TEST_F(SymbolWindowTest, TextureAndHatchDroppedOnAShape) {
+    const QString folder = to_qstring(program_home()) + "/Texturen";
+    QDir().mkpath(folder);
+    QImage square(16, 16, QImage::Format_RGB32);
+    square.fill(Qt::red);
+    ASSERT_TRUE(square.save(folder + "/ziegel.png"));
+    QImage wide(32, 16, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    ASSERT_TRUE(wide.save(folder + "/breit.png"));
+    settings.paths.path_textures = from_qstring(folder);
+    window->action("Symbolmanager1")->trigger();
+    TTextureCatalogue* t = texture_catalogue();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->texturListBox->count(), 1);  // the wide picture is no texture
+    ASSERT_GT(hatch_list()->schraffurlistbox->count(), 2);
+
+    const int32_t circle = arc(300, 250, 40);
+    const QPoint on_edge(340, 250);
+    QMimeData hatch;
+    hatch.setData(hatch_mime_type, "Windows-Standard 2");
+    ASSERT_TRUE(handle_surface_drop(*window, hatch, on_edge));
+    EXPECT_EQ(get_shape_hatch(circle), "Windows-Standard 2");
+    EXPECT_LT(get_object_line_style(circle), -100);
+    EXPECT_FALSE(anything_selected());
+    undo_step();
+    int32_t live_arc = 0;
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        if (is_object_live(p) && get_object_kind(p) == kind_arc) live_arc = p;
+    ASSERT_GT(live_arc, 0);
+    EXPECT_EQ(get_shape_hatch(live_arc), "");
+
+    // The third hatch clicked becomes the standard of the hatch file.
+    QListWidget* list = hatch_list()->schraffurlistbox;
+    list->setCurrentRow(2);
+    hatch_list()->schraffurlistboxClick();
+    EXPECT_EQ(IniFile(hatch_file_path()).read_integer("Schraffuren", "Standard", -1), 2);
+
+    // Dropped on empty space nothing changes.
+    QMimeData texture;
+    texture.setData(texture_mime_type, QByteArray());
+    EXPECT_FALSE(handle_surface_drop(*window, texture, QPoint(20, 20)));
+}
+
+}  // namespace
+}  // namespace zk::test

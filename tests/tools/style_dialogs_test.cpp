@@ -1,0 +1,494 @@
+// The line-style, hatch and texture windows on the started program: reached
+// from the menu "&Optionen", their edits seen on the drawing surface at once,
+// kept in "Linien.ini" and "Schraffur.ini" across a restart, and the names
+// that would make those files lose or mix up styles and patterns refused.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../mainwindow/surface_input_fixture.h"
+#include "annotation/hatch_patterns.h"
+#include "mainwindow/command_enabling.h"
+#include "mainwindow/property_bars.h"
+#include "mainwindow/spin_edit.h"
+#include "model/accessors.h"
+#include "model/attributes.h"
+#include "model/line_styles.h"
+#include "model/list_helpers.h"
+#include "model/object_store.h"
+#include "model/selection.h"
+#include "platform/ini_file.h"
+#include "tools/shapes/shape_fill.h"
+#include "tools/styles/hatch_dialog.h"
+#include "tools/styles/line_style_form.h"
+#include "tools/styles/texture_dialog.h"
+
+using namespace zk;
+
+namespace {
+
+class StyleDialogsTest : public test::SurfaceInputTest {
+protected:
+    void SetUp() override {
+        SurfaceInputTest::SetUp();
+        QFile::remove(to_qstring(line_styles_file_path()));
+        start_plain();
+    }
+    void TearDown() override {
+        texture_choice = TextureChoice{};
+        texture_catalogue = TextureCatalogue{};
+        SurfaceInputTest::TearDown();
+        hatch_patterns.hatch_pattern.reset();
+        hatch_patterns.hatch_pattern_loaded = 0;
+        QFile::remove(to_qstring(line_styles_file_path()));
+    }
+    void start_plain() {
+        start_with_plain_surface();
+        if (HasFatalFailure()) return;
+        state.display.show_reference_point = 0;
+        state.attributes.current_pen = 0;
+        state.attributes.current_colour = rgb(255, 0, 0);
+        window->Figurzeichnen();
+    }
+    void restart() {
+        stop();
+        start_plain();
+    }
+    void trigger(const char* action) {
+        QAction* a = window->action(action);
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+    }
+    // Runs a modal window's command; `act` works the window while it is shown.
+    void run_modal(const char* action, QWidget* modal, std::function<void()> act) {
+        bool ran = false;
+        QTimer::singleShot(0, modal, [&, modal] {
+            EXPECT_TRUE(modal->isVisible());
+            ran = true;
+            act();
+        });
+        trigger(action);
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(modal->isVisible());
+    }
+    // The name window, answered with `name` and OK, while `start` opens it.
+    void answer_name(const std::string& name, const std::function<void()>& start) {
+        QTimer::singleShot(0, schraffur_name, [name] {
+            schraffur_name->schraffurname_neu->setText(to_qstring(name));
+            schraffur_name->BitBtn1->click();
+        });
+        start();
+    }
+    void type(TFSpinEdit* field, const char* text) {
+        field->setText(text);
+        field->OnExit();
+    }
+    // Runs of the line's colour and of other pixels along row y from x0 to x1.
+    std::vector<int> runs(int y, int x0, int x1, QRgb colour) {
+        const QImage shown = surface();
+        std::vector<int> r;
+        bool on = (shown.pixel(x0, y) == colour);
+        int length = 0;
+        for (int x = x0; x <= x1; ++x) {
+            const bool now = shown.pixel(x, y) == colour;
+            if (now != on) {
+                r.push_back(on ? length : -length);
+                on = now;
+                length = 0;
+            }
+            ++length;
+        }
+        return r;
+    }
+    // Red pixels of row y (or column x) inside the rectangle.
+    int red_in_row(int y, int x0, int x1) {
+        const QImage shown = surface();
+        int n = 0;
+        for (int x = x0; x <= x1; ++x) n += QColor(shown.pixel(x, y)) == QColor(255, 0, 0);
+        return n;
+    }
+    int red_in_column(int x, int y0, int y1) {
+        const QImage shown = surface();
+        int n = 0;
+        for (int y = y0; y <= y1; ++y) n += QColor(shown.pixel(x, y)) == QColor(255, 0, 0);
+        return n;
+    }
+    // A hatched rectangle from the shape bar, as the user draws it.
+    void hatched_rectangle(QPoint a, QPoint b) {
+        window->findChild<QCheckBox*>("Randcheckbox")->setChecked(false);
+        auto* mode = window->findChild<QComboBox*>("ComboBox1");
+        mode->setCurrentIndex(1);
+        fill_mode_changed();
+        window->findChild<QToolButton*>("ToolButton63")->click();
+        click(a);
+        move((a + b) / 2);
+        click(b);
+        settle();
+    }
+    bool any_full_red_row(int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            if (red_in_row(y, x0, x1) == x1 - x0 + 1) return true;
+        return false;
+    }
+    bool any_full_red_column(int x0, int y0, int x1, int y1) {
+        for (int x = x0; x <= x1; ++x)
+            if (red_in_column(x, y0, y1) == y1 - y0 + 1) return true;
+        return false;
+    }
+};
+
+// ---- user line styles
+
+TEST_F(StyleDialogsTest, AUserLineStyleShowsItsDashesOnADrawnLineAndSurvivesARestart) {
+    state.attributes.current_line_style = 12;
+    line(100, 200, 400, 200);
+    const QRgb ink = qRgb(0, 0, 0);  // the line's colour
+    // The start values: 2 on, 2 off.
+    std::vector<int> shown = runs(200, 110, 390, ink);
+    ASSERT_GT(shown.size(), 20u);
+    EXPECT_EQ(shown[3], 2);
+
+    trigger("EigeneLinienstile1");
+    ASSERT_NE(linien_form, nullptr);
+    ASSERT_TRUE(linien_form->isVisible()) << "shown, not modal";
+    EXPECT_EQ(linien_form->namen->count(), 20);
+    EXPECT_EQ(linien_form->selected_style(), 1);
+    const char* lengths[] = {"20", "10", "20", "10", "20", "10"};
+    for (int i = 0; i < 6; ++i) type(linien_form->abstand[size_t(i)], lengths[i]);
+    settle();
+    // At once on the surface: dashes of 20 and gaps of 10 pixels.
+    shown = runs(200, 100, 400, ink);
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ(shown[0], 20);
+    EXPECT_EQ(shown[1], -10);
+    EXPECT_EQ(shown[2], 20);
+    // The main window's list shows the style's picture under its name.
+    auto* list = window->findChild<QComboBox*>("ComboBox6");
+    EXPECT_EQ(list->itemText(11), "Selbstdefiniert 1");
+
+    linien_form->BitBtn1->click();
+    EXPECT_FALSE(linien_form->isVisible());
+    const IniFile file(line_styles_file_path());
+    EXPECT_EQ(file.read_string("Selbstdefiniert 1", "Abstand", ""),
+              format_float_list(std::array<double, 6>{20, 10, 20, 10, 20, 10}));
+
+    restart();
+    EXPECT_EQ(line_styles.line_style_table[12].lengths, (std::array<double, 6>{20, 10, 20, 10, 20, 10}));
+    state.attributes.current_line_style = 12;
+    line(100, 200, 400, 200);
+    shown = runs(200, 100, 400, ink);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0], 20);
+    EXPECT_EQ(shown[1], -10);
+}
+
+TEST_F(StyleDialogsTest, LengthsAreRoundedHalvesToEvenAndHeldInRange) {
+    trigger("EigeneLinienstile1");
+    struct Case {
+        const char* typed;
+        double stored;
+    };
+    const Case cases[] = {{"2.5", 2}, {"3,5", 4}, {"250", 100}, {"-3", 0}, {"abc", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type(linien_form->abstand[0], c.typed);
+        EXPECT_EQ(line_styles.line_style_table[12].lengths[0], c.stored);
+    }
+    EXPECT_EQ(line_styles.line_style_table[12].total_length, 10) << "0 + five lengths of 2";
+    linien_form->BitBtn2->click();
+}
+
+TEST_F(StyleDialogsTest, RenamingRefusesTakenAndEmptyNamesAndCancelKeepsTheBackupOfTheVisit) {
+    trigger("EigeneLinienstile1");
+    linien_form->namen->setCurrentIndex(1);
+    linien_form->namenChange();
+    type(linien_form->abstand[0], "7");
+    script_message_answers({MessageResult::Ok, MessageResult::Ok});
+    for (const char* refused : {"selbstdefiniert 1", ""}) {
+        SCOPED_TRACE(refused);
+        answer_name(refused, [] { linien_form->Umbenennen->click(); });
+        EXPECT_EQ(line_styles.user_line_style_names[2], "Selbstdefiniert 2");
+        EXPECT_EQ(take_shown_messages().size(), 1u);
+    }
+    answer_name("Strichpunkt", [] { linien_form->Umbenennen->click(); });
+    EXPECT_EQ(line_styles.user_line_style_names[2], "Strichpunkt");
+    EXPECT_EQ(linien_form->namen->itemText(1), "Strichpunkt");
+    EXPECT_EQ(linien_form->selected_style(), 2) << "the selection stays";
+    EXPECT_EQ(window->findChild<QComboBox*>("ComboBox6")->itemText(12), "Strichpunkt");
+
+    // Cancel after the rename still undoes the length typed before it.
+    linien_form->BitBtn2->click();
+    EXPECT_EQ(line_styles.user_line_style_names[2], "Selbstdefiniert 2");
+    EXPECT_EQ(line_styles.line_style_table[13].lengths[0], 2);
+    EXPECT_EQ(line_styles.line_style_table[13].total_length, 12);
+    EXPECT_FALSE(QFile::exists(to_qstring(line_styles_file_path())) &&
+                 IniFile(line_styles_file_path()).value_exists("Namen", "Strichpunkt"));
+}
+
+TEST_F(StyleDialogsTest, LengthsFromAHandEditedFileAreHeldInRange) {
+    stop();
+    QFile::remove(to_qstring(line_styles_file_path()));
+    IniFile ini(line_styles_file_path());
+    ini.write_string("Linien", "Version", "1.03");
+    ini.write_string("Namen", "Wild", "");
+    ini.write_string("Wild", "Abstand", "-5;1000;3;3;3;3;");
+    ASSERT_TRUE(ini.update_file());
+    start_plain();
+    EXPECT_EQ(line_styles.line_style_table[12].lengths, (std::array<double, 6>{0, 100, 3, 3, 3, 3}));
+    EXPECT_EQ(line_styles.user_line_style_names[1], "Wild");
+}
+
+// ---- hatch patterns
+
+TEST_F(StyleDialogsTest, EditingAHatchPatternChangesTheHatchedShapeAndSurvivesARestart) {
+    hatched_rectangle({100, 100}, {220, 180});
+    ASSERT_EQ(store.object_count, 1);
+    EXPECT_EQ(get_shape_hatch(1), "Windows-Standard 1");
+    // The standard pattern: horizontal lines.
+    EXPECT_TRUE(any_full_red_row(110, 110, 210, 170));
+    EXPECT_FALSE(any_full_red_column(110, 110, 210, 170));
+
+    ASSERT_NE(schraffur_dlg, nullptr);
+    run_modal("Schraffur1", schraffur_dlg, [this] {
+        Tschraffur_dlg& d = *schraffur_dlg;
+        EXPECT_EQ(d.bezeichnung_combo->currentText(), "Windows-Standard 1");
+        EXPECT_EQ(d.TabControl1->currentIndex(), 0);
+        const QImage before = d.vorschau_paintbox->pixmap().toImage();
+        d.richtung_combo->setEditText("90");
+        emit d.richtung_combo->lineEdit()->editingFinished();
+        EXPECT_NE(d.vorschau_paintbox->pixmap().toImage(), before) << "the preview follows";
+        d.BitBtn1->click();
+    });
+    settle();
+    EXPECT_FALSE(any_full_red_row(110, 110, 210, 170));
+    EXPECT_TRUE(any_full_red_column(110, 110, 210, 170));
+    EXPECT_EQ(IniFile(hatch_file_path()).read_string("Windows-Standard 1", "Richtung", ""), "90;45;90;135;30;60;");
+
+    restart();
+    hatched_rectangle({100, 100}, {220, 180});
+    EXPECT_TRUE(any_full_red_column(110, 110, 210, 170));
+    EXPECT_FALSE(any_full_red_row(110, 110, 210, 170));
+}
+
+TEST_F(StyleDialogsTest, ANewPatternIsOfferedForDeletionOnCancel) {
+    for (const MessageResult answer : {MessageResult::Yes, MessageResult::No}) {
+        SCOPED_TRACE(answer == MessageResult::Yes ? "Yes" : "No");
+        script_message_answers({answer});
+        run_modal("Schraffur1", schraffur_dlg, [this] {
+            answer_name("Test", [] { schraffur_dlg->erstellen_button->click(); });
+            EXPECT_EQ(schraffur_dlg->bezeichnung_combo->currentText(), "Test");
+            schraffur_dlg->BitBtn2->click();
+        });
+        const std::vector<std::string> messages = take_shown_messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "Soll die aktuelle Schraffur wirklich gelöscht werden?");
+        const bool kept = IniFile(hatch_file_path()).value_exists("Schraffur-Namen", "Test");
+        EXPECT_EQ(kept, answer == MessageResult::No);
+        EXPECT_EQ(schraffur_dlg->bezeichnung_combo->findText("Test") >= 0, kept);
+    }
+}
+
+TEST_F(StyleDialogsTest, StandardPatternsAndTakenNamesAreProtected) {
+    run_modal("Schraffur1", schraffur_dlg, [this] {
+        Tschraffur_dlg& d = *schraffur_dlg;
+        // Deleting a standard pattern is refused.
+        d.bezeichnung_combo->setCurrentIndex(d.bezeichnung_combo->findText("Windows-Standard 3"));
+        d.bezeichnung_comboChange();
+        script_message_answers({MessageResult::Ok});
+        d.loeschen_button->click();
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Standard-Schraffuren können nicht gelöscht werden"});
+        // Creating one of a taken name (in any case) is refused and changes nothing.
+        const std::string before = IniFile(hatch_file_path()).read_string("Windows-Standard 1", "Aktiv1", "");
+        script_message_answers({MessageResult::Ok});
+        answer_name("windows-standard 1", [&] { d.erstellen_button->click(); });
+        EXPECT_EQ(take_shown_messages().size(), 1u);
+        EXPECT_EQ(new_pattern_pending, 0);
+        EXPECT_EQ(d.bezeichnung_combo->count(), 6);
+        EXPECT_EQ(IniFile(hatch_file_path()).read_string("Windows-Standard 1", "Aktiv1", ""), before);
+        // A name the file cannot hold is refused too.
+        script_message_answers({MessageResult::Ok});
+        answer_name("Schraffur-Namen", [&] { d.erstellen_button->click(); });
+        EXPECT_EQ(take_shown_messages().size(), 1u);
+        EXPECT_EQ(d.bezeichnung_combo->count(), 6);
+        // A new pattern is deletable right away, with its question.
+        answer_name("Windows-Standard Neu", [&] { d.erstellen_button->click(); });
+        EXPECT_EQ(new_pattern_pending, 1);
+        script_message_answers({MessageResult::Yes});
+        d.loeschen_button->click();
+        EXPECT_EQ(d.bezeichnung_combo->findText("Windows-Standard Neu"), -1);
+        EXPECT_EQ(new_pattern_pending, 0);
+        d.BitBtn2->click();
+    });
+}
+
+TEST_F(StyleDialogsTest, ScaleDependentSpacingsAndCancelOfSwitchedPatterns) {
+    // Compared as numbers: the file is written with the locale's separator.
+    const auto spacings = [] {
+        return QString::fromStdString(IniFile(hatch_file_path()).read_string("Windows-Standard 2", "Abstand1", ""))
+            .replace(',', '.');
+    };
+    const QString original = spacings();
+    run_modal("Schraffur1", schraffur_dlg, [this] {
+        Tschraffur_dlg& d = *schraffur_dlg;
+        d.bezeichnung_combo->setCurrentIndex(d.bezeichnung_combo->findText("Windows-Standard 2"));
+        d.bezeichnung_comboChange();
+        const double spacing = hatch_patterns.hatch_pattern->Richtung[3].Linien[2].Abstand;
+        d.CheckBox1->click();
+        EXPECT_EQ(d.vorschau_group->title(), " Vorschau (1:100) ");
+        EXPECT_DOUBLE_EQ(hatch_patterns.hatch_pattern->Richtung[3].Linien[2].Abstand, spacing * 100);
+        EXPECT_EQ(hatch_patterns.hatch_pattern->Masstab, 1);
+        d.CheckBox1->click();
+        EXPECT_DOUBLE_EQ(hatch_patterns.hatch_pattern->Richtung[3].Linien[2].Abstand, spacing);
+        // Edits saved by switching to another pattern ...
+        type(d.abstand[0], "7");
+        d.bezeichnung_combo->setCurrentIndex(d.bezeichnung_combo->findText("Windows-Standard 4"));
+        d.bezeichnung_comboChange();
+        EXPECT_EQ(IniFile(hatch_file_path()).read_string("Windows-Standard 2", "Abstand1", "").substr(0, 5),
+                  format_float_list(std::array<double, 1>{7}));
+        d.BitBtn2->click();
+    });
+    // ... are taken back by Cancel.
+    EXPECT_EQ(spacings(), original);
+}
+
+TEST_F(StyleDialogsTest, TheShapeBarsHatchBoxChoosesTheHatchOfNewShapes) {
+    auto* box = window->findChild<QComboBox*>("schraffuren_combobox");
+    ASSERT_NE(box, nullptr);
+    hatched_rectangle({100, 100}, {220, 180});
+    EXPECT_FALSE(box->isHidden()) << "shown with \"mit Schraffur\"";
+    ASSERT_EQ(box->count(), 6);
+    const int index = box->findText("Windows-Standard 3");
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    EXPECT_EQ(IniFile(hatch_file_path()).read_integer("Schraffuren", "Standard", -1), index);
+    hatched_rectangle({250, 100}, {330, 180});
+    ASSERT_EQ(store.object_count, 2);
+    EXPECT_EQ(get_shape_hatch(2), "Windows-Standard 3");
+
+    // OK in the window gives the selection its pattern.
+    select_all();
+    run_modal("Schraffur1", schraffur_dlg, [] {
+        Tschraffur_dlg& d = *schraffur_dlg;
+        d.bezeichnung_combo->setCurrentIndex(d.bezeichnung_combo->findText("Windows-Standard 5"));
+        d.bezeichnung_comboChange();
+        d.BitBtn1->click();
+    });
+    EXPECT_EQ(get_shape_hatch(1), "Windows-Standard 5");
+    EXPECT_EQ(get_shape_hatch(2), "Windows-Standard 5");
+    EXPECT_EQ(box->currentText(), "Windows-Standard 5");
+}
+
+// ---- textures
+
+TEST_F(StyleDialogsTest, TheTextureWindowGivesTheSelectionAndNewShapesItsTexture) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(Qt::blue);
+    ASSERT_TRUE(tile.save(folder.filePath("blau.png")));
+    settings.paths.path_textures = from_qstring(folder.path());
+    hatched_rectangle({100, 100}, {220, 180});
+    set_shape_texture(1, 0, 0);
+    select_all();
+    bereichsfunktionen_aktiv();  // what the selection tool runs after a selection
+    ASSERT_TRUE(state.selection.something_selected);
+    ASSERT_TRUE(window->action("Texturen1")->isEnabled());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        run_modal("Texturen1", texturendialog, [] {
+            TTexturendialog& d = *texturendialog;
+            ASSERT_EQ(d.texturListBox->count(), 1);
+            EXPECT_TRUE(d.CheckBox1->isVisible());
+            d.texturListBox->setCurrentRow(0);
+            d.texturListBoxClick();
+            d.CheckBox1->setChecked(true);
+            d.SpinEdit2->setText("150");
+            d.BitBtn1->click();
+        });
+        int16_t texture = 0;
+        uint8_t percent = 0;
+        get_shape_texture(1, texture, percent);
+        EXPECT_EQ(texture, 1);
+        EXPECT_EQ(percent, 150);
+        EXPECT_EQ(state.document.texture_count, 1) << "a texture of the drawing is not added twice";
+    }
+    // No texture chosen, factor 80: the texture stays, the factor changes.
+    run_modal("Texturen1", texturendialog, [] {
+        texturendialog->SpinEdit2->setText("80");
+        texturendialog->BitBtn1->click();
+    });
+    int16_t texture = 0;
+    uint8_t percent = 0;
+    get_shape_texture(1, texture, percent);
+    EXPECT_EQ(texture, 1);
+    EXPECT_EQ(percent, 80);
+    // New textured shapes take the chosen texture.
+    EXPECT_EQ(texture_choice.file_path, from_qstring(folder.filePath("blau.png")));
+    EXPECT_FALSE(texture_choice.picture.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+// The pictures of the line-style lists: a hairline, so the table's lengths
+// are pixels; a longest length under 1.5 pixels draws solid.
+TEST(LineStylePicturesTest, TheTableGivesTheDashesOfEachPicture) {
+    line_styles.line_style_table = built_in_line_style_table();
+    UserLineStyles styles = start_user_line_styles();
+    styles[2].lengths = {1, 1, 1, 1, 1, 1};
+    set_user_line_styles(styles);
+    struct Case {
+        int code;
+        std::vector<int> first_runs;  // drawn positive, skipped negative
+    };
+    const Case cases[] = {
+        {1, {64}},
+        {2, {8, -6, 8, -6}},
+        {4, {1, -3, 1, -3}},
+        {6, {4, -3, 1, -3, 4}},
+        {12, {2, -2, 2, -2}},
+        {13, {64}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QImage picture = line_style_image(c.code, 64, 12);
+        std::vector<int> r;
+        bool on = picture.pixel(0, 6) != qRgb(255, 255, 255);
+        int length = 0;
+        for (int x = 0; x < 64; ++x) {
+            const bool now = picture.pixel(x, 6) != qRgb(255, 255, 255);
+            if (now != on) {
+                r.push_back(on ? length : -length);
+                on = now;
+                length = 0;
+            }
+            ++length;
+        }
+        r.push_back(on ? length : -length);
+        ASSERT_GE(r.size(), c.first_runs.size());
+        EXPECT_EQ(std::vector<int>(r.begin(), r.begin() + std::ptrdiff_t(c.first_runs.size())), c.first_runs);
+    }
+    line_styles.line_style_table = built_in_line_style_table();
+}
+
+}  // namespace
