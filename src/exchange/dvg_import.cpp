@@ -77,6 +77,7 @@ private:
     // ---- header lines
     std::string line();
     double number_line();
+    int64_t integer_line();
     void read_header(bool& elements_follow);
     void read_pens();
     void read_layers();
@@ -173,24 +174,31 @@ double DvgReader::number_line() {
     return v;
 }
 
+// Codes, sizes and counts: a number past any of them is a damaged line.
+int64_t DvgReader::integer_line() {
+    const double v = std::nearbyint(number_line());
+    if (std::fabs(v) > 1e15) throw DvgDefect{};
+    return int64_t(v);
+}
+
 void DvgReader::read_header(bool& elements_follow) {
     const bool open = !run_.merging();
     line();  // not used
     const int n = int(std::fmod(std::nearbyint(number_line()), 256.0) + 256) % 256;
     for (int k = 0; k < n; ++k) fonts_[size_t(k)] = dvg_font_name(line());
-    const int64_t code = int64_t(std::nearbyint(number_line())) - 100;
-    const int64_t orientation = int64_t(std::nearbyint(number_line()));
+    const int64_t code = integer_line() - 100;
+    const int64_t orientation = integer_line();
     int64_t short_side = 0, long_side = 0;
     if (code >= 0 && code <= 16 && paper_sizes[size_t(code)][0] != 0) {
         short_side = paper_sizes[size_t(code)][0];
         long_side = paper_sizes[size_t(code)][1];
     }
     if (code > 5 && (code < 12 || code > 16)) {
-        long_side = int64_t(std::nearbyint(number_line()));
-        short_side = int64_t(std::nearbyint(number_line()));
+        long_side = integer_line();
+        short_side = integer_line();
     }
     int64_t m[4];
-    for (int64_t& v : m) v = int64_t(std::nearbyint(number_line()));
+    for (int64_t& v : m) v = integer_line();
     if (open) {
         // A paper code below 0 names no size: the A4 sheet stands in.
         if (short_side <= 0 || long_side <= 0) {
@@ -208,7 +216,7 @@ void DvgReader::read_header(bool& elements_follow) {
     const double s = number_line() * 1000000.0;  // the file gives the scale in millionths
     line();
     number_line();
-    const int64_t unit = int64_t(std::nearbyint(number_line()));
+    const int64_t unit = integer_line();
     if (open) {
         if (s > 0 && std::isfinite(s)) state.sheet.drawing_scale = s;
         const DvgUnit u = dvg_unit(unit);
@@ -222,7 +230,7 @@ void DvgReader::read_pens() {
     const bool open = !run_.merging();
     number_line();
     number_line();
-    const int64_t form = int64_t(std::nearbyint(number_line()));
+    const int64_t form = integer_line();
     if (form == 8) {
         std::array<double, 8> widths{};
         for (double& w : widths) w = number_line();

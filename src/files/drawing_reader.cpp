@@ -703,6 +703,7 @@ Outcome DrawingReader::named_view_record() {
     ++view_slot_;
     if (!name.empty()) state.document.view_names[size_t(view_slot_)] = name;
     state.document.named_views[size_t(view_slot_)] = view;
+    call_hook(services.refresh_view_tabs);
     return {};
 }
 

@@ -26,8 +26,11 @@
 
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/colour_palette.h"
 #include "mainwindow/command_guard.h"
+#include "mainwindow/display_switches.h"
 #include "mainwindow/document_commands.h"
+#include "mainwindow/drawing_options.h"
 #include "mainwindow/exchange_formats.h"
 #include "mainwindow/drawing_info_form.h"
 #include "mainwindow/form_factory.h"
@@ -35,6 +38,7 @@
 #include "mainwindow/layer_commands.h"
 #include "mainwindow/layer_dialogs.h"
 #include "mainwindow/main_menu.h"
+#include "mainwindow/named_views.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/context_menus.h"
@@ -42,6 +46,7 @@
 #include "mainwindow/tool_families.h"
 #include "mainwindow/parameter_fields.h"
 #include "mainwindow/property_bars.h"
+#include "mainwindow/settings_dialogs.h"
 #include "mainwindow/tool_palettes.h"
 #include "mainwindow/view_commands.h"
 #include "model/integrity.h"
@@ -104,6 +109,8 @@ TFenster::TFenster(const QStringList& arguments, QWidget* parent)
 
 TFenster::~TFenster() {
     // FormDestroy: the help calls go nowhere from now on.
+    uninstall_colour_palette();
+    uninstall_named_views();
     uninstall_macros();
     free_all_dialogs();
     uninstall_parameter_fields();
@@ -114,6 +121,7 @@ TFenster::~TFenster() {
     uninstall_pictures();
     uninstall_select_tool();
     uninstall_tools();
+    uninstall_settings_dialogs();
     uninstall_drawing_info_form();
     uninstall_exchange_formats();
     uninstall_document_commands();
@@ -366,12 +374,17 @@ void TFenster::FormCreate() {
     install_exchange_formats(*this);
     install_view_commands(*this);
     install_drawing_info_form(*this);
+    install_settings_dialogs(*this);
+    install_drawing_options(*this);
+    install_display_switches(*this);
     install_tool_palettes(*this);
     install_property_bars(*this);
     install_parameter_fields(*this);
     install_layer_dialogs(*this);
     install_layer_commands(*this);
     install_macros(*this);
+    install_named_views(*this);
+    install_colour_palette(*this);
 
     state.settings.scanner_source = -1;
     state.settings.running_on_nt = 1;  // the renderer turns pictures only on this platform family

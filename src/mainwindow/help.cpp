@@ -68,7 +68,11 @@ void TFenster::Info1Click() {
 }
 
 void TFenster::Debugger1Click() {
-    create_dialog_by_name("sysdebugger");
+    // The diagnostics window exists from the start and is shown without blocking.
+    if (auto* debugger = findChild<QDialog*>("sysdebugger")) {
+        debugger->show();
+        debugger->raise();
+    }
 }
 
 void TFenster::ZeichenflaecheClick() {

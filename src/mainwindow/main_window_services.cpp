@@ -111,10 +111,6 @@ void install_main_window_services(TFenster& w) {
 
     // ---- the drawing
     services.drawing_file_name = [window] { return window->drawing_file_name; };
-    services.clear_named_views = [] {
-        for (std::string& name : state.document.view_names) name.clear();
-        for (TNamedView& view : state.document.named_views) view = TNamedView{};
-    };
     services.activate_arrow_tool = [] { pfeilaktiv(); };
     services.activate_layer = [](uint8_t layer) {
         PlanteilaktivierenClick(layer, picking_state.skip_layer_switch_redraw != 0);
@@ -191,7 +187,7 @@ void install_main_window_services(TFenster& w) {
 
 void uninstall_main_window_services() {
     for (auto* hook : {&services.redraw, &services.copy_back_buffer_to_surface, &services.draw_selection_frame,
-                       &services.erase_selection_frame, &services.erase_grip_marks, &services.clear_named_views,
+                       &services.erase_selection_frame, &services.erase_grip_marks,
                        &services.close_program, &services.corner_panel_red, &services.end_render_progress, &services.activate_arrow_tool})
         *hook = nullptr;
     services.paint_object = nullptr;

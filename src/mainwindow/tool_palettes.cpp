@@ -272,14 +272,14 @@ const ToolGroupRow group_buttons[] = {
 };
 
 const CommandButtonRow command_buttons[] = {
-    {"Panel3", "ToolButton1", "new_drawing.svg", "Neue Zeichnung", 10101, "&Neue Zeichnung ", nullptr, "&Zeichnungsoptionen..."},
+    {"Panel3", "ToolButton1", "new_drawing.svg", "Neue Zeichnung", 10101, "&Neue Zeichnung ", nullptr, "Projektoptionen1"},
     {"Panel3", "ToolButton2", "open_drawing.svg", "Laden", 10102, "Zeichnung &öffnen...", nullptr, nullptr},
     {"Panel3", "toolbutton3", "save_drawing.svg", "Speichern", 10104, "Zeichnung &speichern", "Zeichnung speichern &unter...",
-     "&Speichern..."},
-    {"Panel3", "ToolButton4", "print.svg", "Drucken", 10112, "&Drucken...", nullptr, "Drucker &einrichten..."},
-    {"Panel3", "ToolButton138", "cut.svg", "Ausschneiden", 10203, "&Ausschneiden", nullptr, "Zwischen&ablage..."},
-    {"Panel3", "ToolButton139", "copy.svg", "Kopieren", 10204, "&Kopieren", nullptr, "Zwischen&ablage..."},
-    {"Panel3", "ToolButton140", "paste.svg", "Einfügen", 10205, "&Einfügen", nullptr, "Zwischen&ablage..."},
+     "Speichern1"},
+    {"Panel3", "ToolButton4", "print.svg", "Drucken", 10112, "&Drucken...", nullptr, "DruckerInstallation1"},
+    {"Panel3", "ToolButton138", "cut.svg", "Ausschneiden", 10203, "&Ausschneiden", nullptr, "Zwischenablage1"},
+    {"Panel3", "ToolButton139", "copy.svg", "Kopieren", 10204, "&Kopieren", nullptr, "Zwischenablage1"},
+    {"Panel3", "ToolButton140", "paste.svg", "Einfügen", 10205, "&Einfügen", nullptr, "Zwischenablage1"},
     {"Panel3", "ToolButton21", "undo.svg", "Schritt zurück", 10201, nullptr, nullptr, nullptr},
     {"Panel3", "ToolButton22", "redo.svg", "Schritt vor", 10202, nullptr, nullptr, nullptr},
     {"Lupenpanel", "ToolButton8", "show_whole_sheet.svg", "Gesamtes Blatt zeigen", 10706, "&Gesamtes Blatt", nullptr, nullptr},
@@ -332,10 +332,6 @@ bool command_enabled(const MenuCommand* c) {
     return !a || a->isEnabled();
 }
 
-void run_caption(const char* caption) {
-    if (const MenuCommand* c = command_by_caption(caption); c && Fenster) run_menu_command(*Fenster, *c);
-}
-
 struct PaletteState {
     QPointer<QWidget> host;  // the row that holds the tool bar panels
     std::vector<QPointer<QWidget>> panels;
@@ -383,18 +379,19 @@ void show_corner_field(const char* name) {
 // Right click on a button with a settings command opens it instead.
 class RightClickFilter : public QObject {
 public:
-    RightClickFilter(QObject* parent, const char* caption) : QObject(parent), caption_(caption) {}
+    // By the command's name: captions repeat across menus ("&Speichern...").
+    RightClickFilter(QObject* parent, const char* command) : QObject(parent), command_(command) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::MouseButtonPress) return false;
         if (static_cast<QMouseEvent*>(event)->button() != Qt::RightButton) return false;
-        run_caption(caption_);
+        if (const MenuCommand* c = find_menu_command(command_); c && Fenster) run_menu_command(*Fenster, *c);
         return true;
     }
 
 private:
-    const char* caption_;
+    const char* command_;
 };
 
 }  // namespace
@@ -598,6 +595,10 @@ QToolButton* make_icon_button(QWidget* parent, const char* name, const char* ico
     return b;
 }
 
+void open_command_on_right_click(QWidget* button, const char* command) {
+    if (button) button->installEventFilter(new RightClickFilter(button, command));
+}
+
 // ---- building the bars
 
 void install_tool_palettes(TFenster& window) {
@@ -627,7 +628,7 @@ void install_tool_palettes(TFenster& window) {
         column->addWidget(b);
         const ToolGroupRow* r = &row;
         QObject::connect(b, &QToolButton::clicked, &window, [r] { run_guarded(r->name, [r] { press_group_button(*r); }); });
-        if (std::strcmp(row.name, "Toolbutton158") == 0) b->installEventFilter(new RightClickFilter(b, "Aus&wahl..."));
+        if (std::strcmp(row.name, "Toolbutton158") == 0) b->installEventFilter(new RightClickFilter(b, "Auswahl2"));
     }
     column->addStretch(1);
 
@@ -688,7 +689,7 @@ void install_tool_palettes(TFenster& window) {
         panel->layout()->addWidget(b);
         const ToolButtonRow* r = &row;
         QObject::connect(b, &QToolButton::clicked, &window, [r] { run_guarded(r->name, [r] { press_tool_button(*r); }); });
-        if (std::strcmp(row.name, "Toolbutton9") == 0) b->installEventFilter(new RightClickFilter(b, "Aus&wahl..."));
+        if (std::strcmp(row.name, "Toolbutton9") == 0) b->installEventFilter(new RightClickFilter(b, "Auswahl2"));
     }
     if (QButtonGroup* g = panel_groups["pfeilpanel"]) g->setObjectName("group_753");
 

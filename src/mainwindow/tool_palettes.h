@@ -15,6 +15,7 @@
 //   set_icon_folder, icon_file_path, button_icon
 //                                          the buttons' SVG icons in data/icons
 //   make_icon_button                       one look for every icon button
+//   open_command_on_right_click            a settings command on a button's right click
 //   install_tool_palettes, uninstall_tool_palettes
 
 #include <cstdint>
@@ -76,7 +77,7 @@ struct CommandButtonRow {
     int32_t help;
     const char* command;      // caption of the menu command it runs
     const char* fallback;     // a second caption tried when the first is disabled or missing
-    const char* right_click;  // caption of the settings command of a right click, nullptr none
+    const char* right_click;  // name of the settings command of a right click, nullptr none
 };
 std::span<const CommandButtonRow> command_button_rows();
 
@@ -114,6 +115,10 @@ inline constexpr int tool_icon_size = 24;
 // A flat tool button with the file's icon and the German hint as tooltip; its
 // property "icon_file" names the file.
 QToolButton* make_icon_button(QWidget* parent, const char* name, const char* icon, const char* hint);
+
+// A right click on the button runs the menu command of that name (a
+// settings dialog) instead of the button.
+void open_command_on_right_click(QWidget* button, const char* command);
 
 // Builds the bars on the window and installs press_select_button.
 void install_tool_palettes(TFenster& window);

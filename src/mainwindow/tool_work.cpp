@@ -6,6 +6,7 @@
 namespace zk {
 
 ToolWorkState tool_work;
+GradientToolSettings gradient_tool_settings;
 
 void remember_tool_before_zoom() {
     if (state.tool.tool_state == tool_zoom) return;

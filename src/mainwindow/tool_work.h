@@ -6,6 +6,7 @@
 // that choose a tool's variant.
 //
 //   ToolWorkState, tool_work
+//   GradientToolSettings, gradient_tool_settings   the gradient bar's colour model, hue sense, transparency
 //   remember_tool_before_zoom   the tool the zoom tool returns to, before the zoom tool starts
 
 #include <cstdint>
@@ -47,6 +48,15 @@ struct ToolWorkState {
     uint8_t axes_angle_field_updating = 0;
 };
 extern ToolWorkState tool_work;
+
+// What the gradient bar sets for the gradient tools, which store it with
+// every new gradient.
+struct GradientToolSettings {
+    uint8_t gradient_hls_mode = 0;              // "RGB" 0, "HLS" 1
+    uint8_t gradient_hue_counterclockwise = 0;  // "Farbkreis im Gegenuhrzeigersinn"
+    int transparency_position = 0;              // 0..20, 5 percent a step
+};
+extern GradientToolSettings gradient_tool_settings;
 
 // Every start of the zoom tool calls this while the tool before it is still
 // in tool_state (the zoom tool itself and no tool are not returned to).

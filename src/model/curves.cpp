@@ -69,7 +69,8 @@ int32_t bspline_step_count(int32_t count, bool dashed, const CurveSteps& rule) {
         if (std::isfinite(len)) sum += std::nearbyint(len);
         if (sum > 1e9) break;
     }
-    int64_t n = int64_t(sum);
+    // One far control point is enough to leave the range of any integer.
+    int64_t n = int64_t(std::min(sum, 1e9));
     if (!rule.full_resolution) n /= 8;
     n = std::min<int64_t>(n, 1000);
     if (rule.preview_limit) n = std::min<int64_t>(n, 100);

@@ -11,6 +11,7 @@ void Services::for_each_hook(const HookVisitor& visit) const {
     visit("bitmap_commands_enabled", bool(bitmap_commands_enabled));
     visit("undo_commands_enabled", bool(undo_commands_enabled));
     visit("clear_named_views", bool(clear_named_views));
+    visit("refresh_view_tabs", bool(refresh_view_tabs));
     visit("write_emergency_file", bool(write_emergency_file));
     visit("drawing_file_name", bool(drawing_file_name));
     visit("close_program", bool(close_program));
@@ -44,6 +45,6 @@ void Services::for_each_hook(const HookVisitor& visit) const {
     visit("rewrap_text_buffer", bool(rewrap_text_buffer));
 }
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(Services) == 37 * sizeof(std::function<void()>));
+static_assert(sizeof(Services) == 38 * sizeof(std::function<void()>));
 
 }  // namespace zk

@@ -43,6 +43,8 @@ struct Services {
     std::function<void(bool undo, bool redo)> undo_commands_enabled;
     // Forget the user's named views (new drawing).
     std::function<void()> clear_named_views;
+    // The view tabs and menu items follow the names (a view record was read).
+    std::function<void()> refresh_view_tabs;
     // Writes the drawing to the given file as the emergency copy; false on failure.
     std::function<bool(const std::string& path)> write_emergency_file;
     // The file name of the open drawing (empty for a new one).

@@ -1,5 +1,8 @@
 #include "platform/picture.h"
 
+#include <cstdint>
+#include <string_view>
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -50,6 +53,25 @@ QImageReader& limited(QImageReader& reader) {
     return reader;
 }
 
+// A PNG chunk is read whole before its checksum is tested, so a length field
+// alone makes the decoder allocate and clear that much (1.6 GB from a picture
+// of 300 bytes). A chunk that claims more than the data holds is damage: such
+// data is refused before it reaches the decoder.
+bool png_chunks_fit(std::string_view data) {
+    static constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
+    if (!data.starts_with(signature)) return true;
+    std::size_t at = signature.size();
+    while (data.size() - at >= 8) {
+        const auto byte = [&](std::size_t i) { return uint32_t(static_cast<unsigned char>(data[at + i])); };
+        const uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        if (data.size() - at < 12 || length > data.size() - at - 12) return false;
+        const std::string_view type = data.substr(at + 4, 4);
+        at += 12 + std::size_t(length);
+        if (type == "IEND") break;
+    }
+    return true;
+}
+
 }  // namespace
 
 int picture_allocation_limit_mb() { return allocation_limit_mb; }
@@ -74,6 +96,7 @@ std::string encode_png(const QImage& image, int compression_level) {
 }
 
 QImage decode_picture(std::string_view data, const char* format) {
+    if (!png_chunks_fit(data)) return QImage();
     QByteArray bytes = QByteArray::fromRawData(data.data(), qsizetype(data.size()));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -131,13 +131,13 @@ void terminator(Canvas& canvas, uint8_t kind, double x, double y, double angle, 
     const double phi = angle + 90;
     switch (kind) {
         case 0: {
-            const TPointD b{double(round_px(x + size * sin_deg(float(phi)))),
-                            double(round_px(y + size * cos_deg(float(phi))))};
-            const CanvasPoint w1{round_px(b.x) + round_px(size / 4 * sin_deg(float(phi + 90))),
-                                 round_px(b.y) + round_px(size / 4 * cos_deg(float(phi + 90)))};
-            const CanvasPoint w2{round_px(b.x) + round_px(size / 4 * sin_deg(float(phi + 270))),
-                                 round_px(b.y) + round_px(size / 4 * cos_deg(float(phi + 270)))};
-            const CanvasPoint tip{round_px(x), round_px(y)};
+            const TPointD b{double(round_canvas_px(x + size * sin_deg(float(phi)))),
+                            double(round_canvas_px(y + size * cos_deg(float(phi))))};
+            const CanvasPoint w1{round_canvas_px(b.x) + round_canvas_px(size / 4 * sin_deg(float(phi + 90))),
+                                 round_canvas_px(b.y) + round_canvas_px(size / 4 * cos_deg(float(phi + 90)))};
+            const CanvasPoint w2{round_canvas_px(b.x) + round_canvas_px(size / 4 * sin_deg(float(phi + 270))),
+                                 round_canvas_px(b.y) + round_canvas_px(size / 4 * cos_deg(float(phi + 270)))};
+            const CanvasPoint tip{round_canvas_px(x), round_canvas_px(y)};
             if (filled) {
                 canvas.set_brush_style(BrushStyle::solid);
                 const CanvasPoint triangle[] = {w1, tip, w2};
@@ -159,8 +159,8 @@ void terminator(Canvas& canvas, uint8_t kind, double x, double y, double angle, 
         }
         case 2:
             canvas.set_brush_style(filled ? BrushStyle::solid : BrushStyle::clear);
-            canvas.ellipse({round_px(x - size / 2), round_px(y - size / 2), round_px(x + size / 2),
-                            round_px(y + size / 2)});
+            canvas.ellipse({round_canvas_px(x - size / 2), round_canvas_px(y - size / 2), round_canvas_px(x + size / 2),
+                            round_canvas_px(y + size / 2)});
             canvas.set_brush_style(BrushStyle::solid);
             break;
         default: break;

@@ -1,4 +1,5 @@
 #include "selection/select_family.h"
+#include "selection/small_dialogs.h"
 
 #include "mainwindow/fenster.h"
 #include "selection/edit_commands.h"
@@ -1044,6 +1045,7 @@ void install_select_tool() {
     if (Fenster) {
         register_multiple_copies_dialogs();
         install_edit_commands(*Fenster);
+        install_small_dialogs(*Fenster);
     }
     install_object_info();
 }
@@ -1054,6 +1056,7 @@ void uninstall_select_tool() {
     dispatch_hooks.cancel_transform_panel = nullptr;
     dispatch_hooks.begin_node_editing = nullptr;
     uninstall_edit_commands();
+    uninstall_small_dialogs();
     uninstall_object_info();
 }
 

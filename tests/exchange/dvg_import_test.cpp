@@ -211,6 +211,15 @@ TEST_F(DvgImport, WrongMagicAndDamagedFiles) {
     h.scale = "x";
     EXPECT_EQ(read(dvg_header(h)), ImportOutcome::damaged);
     EXPECT_EQ(store.object_count, 0);
+    // Codes and sizes beyond any integer.
+    for (const char* huge : {"3,5E87", "-1E300"}) {
+        Header big;
+        big.pen_form = huge;
+        EXPECT_EQ(read(dvg_header(big)), ImportOutcome::damaged) << huge;
+        big = Header{};
+        big.unit = huge;
+        EXPECT_EQ(read(dvg_header(big)), ImportOutcome::damaged) << huge;
+    }
     // A file cut inside a record keeps what came before.
     ASSERT_EQ(read(test::file_bytes(test::exchange_fixture("damaged.dvg"))), ImportOutcome::damaged);
     EXPECT_EQ(messages, std::vector<std::string>{"Die gewählte Datei ist defekt und kann nicht verwendet werden."});

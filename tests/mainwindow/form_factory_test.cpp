@@ -60,7 +60,8 @@ TEST_F(FormFactoryTest, OneDialogAtATimeByNameInAnyCase) {
     EXPECT_EQ(current_dialog(), nullptr);
     EXPECT_TRUE(pens.isNull());
     EXPECT_FALSE(create_dialog_by_name("parallelinfos"));
-    EXPECT_FALSE(create_dialog_by_name("speicherung"));  // known, not built yet
+    register_dialog_factory("speicherung", nullptr);  // a known name whose module made no dialog
+    EXPECT_FALSE(create_dialog_by_name("speicherung"));
     EXPECT_TRUE(create_dialog_by_name("info"));
     EXPECT_TRUE(free_current_dialog());
     EXPECT_EQ(current_dialog(), nullptr);
@@ -183,8 +184,12 @@ TEST_F(HelpTest, EveryTopicTheWindowUsesHasAShippedPageNamingTheCommand) {
     for (const MenuCommand* row : main_menu_commands()) {
         const MenuCommand& command = *row;
         const QString caption = QString::fromUtf8(command.caption).remove('&');
+        // "&&" stands for the "&" a page may write as "&amp;".
+        const QString with_ampersand =
+            QString::fromUtf8(command.caption).replace("&&", "\x01").remove('&').replace("\x01", "&amp;");
         const QString text = page_text(command.help_topic);
-        EXPECT_TRUE(text.contains(caption)) << command.name << " topic " << command.help_topic;
+        EXPECT_TRUE(text.contains(caption) || text.contains(with_ampersand))
+            << command.name << " topic " << command.help_topic;
     }
     int buttons = 0;
     for (QToolButton* b : window->findChildren<QToolButton*>()) {

@@ -33,11 +33,8 @@ using test::MainWindowTest;
 const std::set<std::string> not_yet_installed = {
     // The windows, panels and tools behind these are not built yet; their
     // callers skip them.
-    "services.show_first_named_view",        // the named-view tabs
     "dispatch_hooks.has_marked_typed_text",  // the text typed on the surface
     "dispatch_hooks.commit_typed_text",
-    // The colour panel does not follow a picked colour yet.
-    "select_hooks.current_colour_changed",
 };
 
 // Every hook table of the program, by name.

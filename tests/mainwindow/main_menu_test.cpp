@@ -33,6 +33,12 @@ const std::set<std::string> hidden_on_purpose = {
     "Pla1", "Planspeicherneinschalten1", "Wndeberechnen1", "NchsterEbene1", "VorherigeEbene1",
     "Sichtbarkeitwechseln1", "Sichtbarkeitwechseln2",
     "Konvertieren1", "Einschalten1",  // the symbol converter: shown by its shortcut
+    // Shortcuts of the drawing aids: Ctrl+W, F6, F3, F7.
+    "Winkelraster1", "Fadenkreuz2", "Fangeneinaus1", "Hilfslinie1",
+    // The items of the named views, shown once a view of that number is named.
+    "Ansicht1aufrufen1", "Ansicht1aufrufen2", "Ansicht1aufrufen3", "Ansicht4aufrufen1", "Ansicht5aufrufen1",
+    "Ansicht6aufrufen1", "Ansicht7aufrufen1", "Ansicht8aufrufen1", "Ansicht9aufrufen1", "Ansicht10aufrufen1",
+    "Ansicht11aufrufen1", "Ansicht12aufrufen1",
 };
 
 // The generated layer and sub-layer entries of slots not in use are hidden.

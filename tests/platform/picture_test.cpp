@@ -43,6 +43,19 @@ TEST(PictureTest, APictureLargerThanTheLimitIsNeverDecoded) {
     EXPECT_TRUE(decode_picture("no picture").isNull());
 }
 
+// A chunk after the pixels that claims 1.6 GB in a picture of a few hundred
+// bytes: the decoder would allocate and clear it all before noticing the end.
+TEST(PictureTest, AChunkLongerThanTheDataRefusesThePicture) {
+    const std::string good = png_of(16, 16, Qt::blue);
+    const std::size_t end = good.size() - 12;  // the IEND chunk
+    std::string damaged = good.substr(0, end);
+    damaged += std::string("\x64\x61\x74\x25" "tEXt" "date:modify", 19);
+    damaged += good.substr(end);
+    EXPECT_TRUE(decode_picture(damaged).isNull());
+    EXPECT_EQ(decode_picture(good).size(), QSize(16, 16));
+    EXPECT_TRUE(decode_picture(good.substr(0, good.size() - 4)).isNull());  // cut inside the last chunk
+}
+
 // The limit is one rule at any size: under a limit of one megabyte a picture
 // of 600 by 600 pixels (1.4 MB) is too large for Qt's readers too.
 TEST(PictureTest, TheLimitHoldsAtAnySize) {

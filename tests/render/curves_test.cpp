@@ -101,6 +101,8 @@ TEST_F(CurvesTest, StepCounts) {
     EXPECT_EQ(bspline_step_count(4, false, rule), 4);  // fast freehand display: one per control point
     for (int i = 0; i < 4; ++i) put(i, i, 0);
     EXPECT_EQ(bspline_step_count(4, false), 8);  // at least twice the control points
+    put(1, 1e78, 0);  // one control point of a damaged file, far beyond any integer
+    EXPECT_EQ(bspline_step_count(4, false), 1000);
 }
 
 // A dashed curve takes 1026 points and a curve of many control points twice

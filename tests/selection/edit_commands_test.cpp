@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -250,11 +251,23 @@ TEST_F(EditCommandsTest, GroupAndUngroupAreOneStepEach) {
     const int32_t a = line(0, 0, 10, 0), b = line(0, 10, 10, 10);
     select({a, b});
     const int8_t step = store.undo_step_current;
+    // Abbrechen in the naming dialog groups nothing.
+    on_dialog([](QWidget* d) { child<QAbstractButton>(d, "CancelButton")->click(); });
+    trigger("Gruppieren1");
+    EXPECT_EQ(store.undo_step_current, step);
+    select({a, b});
+    on_dialog([](QWidget* d) {
+        child<QLineEdit>(d, "Edit1")->setText(QString::fromUtf8("Tür"));
+        child<QAbstractButton>(d, "OKButton")->click();
+    });
     trigger("Gruppieren1");
     EXPECT_EQ(store.undo_step_current, step + 1);
     int starts = 0;
     for (int32_t p = 1; p <= store.object_count; ++p)
-        starts += is_object_live(p) && get_object_kind(p) == kind_group_start;
+        if (is_object_live(p) && get_object_kind(p) == kind_group_start) {
+            ++starts;
+            EXPECT_EQ(get_group_name(p), "Tür");
+        }
     EXPECT_EQ(starts, 1);
     for (int32_t p = 1; p <= store.object_count; ++p) set_object_selected(p, is_object_live(p));
     compute_selection_extents();

@@ -21,7 +21,6 @@
 
 namespace zk {
 
-GradientToolSettings gradient_tool_settings;
 
 namespace {
 

@@ -5,13 +5,14 @@
 // in the point buffer at its last press and hands it to the store as one
 // gradient area (kind 6) in one undo step. Points are view pixels.
 //
-//   GradientToolSettings, gradient_tool_settings   colour model, hue sense, transparency of the gradient bar
+//   gradient_tool_settings (mainwindow/tool_work.h)  colour model, hue sense, transparency of the gradient bar
 //   gradient_outline_*                             the outlines of the kinds
 //   gradient_tool_group, gradient_tools_family
 
 #include <cstdint>
 #include <vector>
 
+#include "mainwindow/tool_work.h"
 #include "model/records.h"
 
 namespace zk {
@@ -21,12 +22,6 @@ namespace element {
 struct ElementToolGroup;
 }
 
-struct GradientToolSettings {
-    uint8_t gradient_hls_mode = 0;              // "RGB" 0, "HLS" 1
-    uint8_t gradient_hue_counterclockwise = 0;  // "Farbkreis im Gegenuhrzeigersinn"
-    int transparency_position = 0;              // 0..20, 5 percent a step
-};
-extern GradientToolSettings gradient_tool_settings;
 
 // Kind 1: the rectangle over the edge p1 -> p2 reaching to the parallel through p3 (5 points).
 std::vector<TPointD> gradient_outline_linear(TPointD p1, TPointD p2, TPointD p3);
