@@ -466,34 +466,20 @@ void switch_wall_side() {
 
 // ---- the family on the dispatcher
 
-namespace {
-
-ShiftState current_modifiers() {
-    ShiftState s = 0;
-    if (state.tool.shift_held) s |= shift_flag;
-    if (state.tool.ctrl_held) s |= ctrl_flag;
-    if (state.tool.alt_held) s |= alt_flag;
-    return s;
+void WallFamily::press(int phase, const ToolInput& in) {
+    if (tool() < tool_single_wall || tool() > tool_window) return;
+    wall_press(phase, in.at, in.modifiers, in.view);
 }
 
-}  // namespace
-
-void WallFamily::press(int phase, double x, double y) {
-    (void)x;
-    (void)y;
-    if (tool() < tool_single_wall || tool() > tool_window) return;
-    const ViewTransform view = current_view();
-    wall_press(phase, view.drawing(input_point_of_phase(phase)), current_modifiers(), view);
-}
-
-void WallFamily::track(int phase, double x, double y) {
-    if (tool() < tool_single_wall || tool() > tool_window) return;
-    if (phase < 1 || phase > 2) return;
-    const int32_t X = element::px(x), Y = element::px(y);
+std::optional<TPointD> WallFamily::track(int phase, const ToolInput& in) {
+    if (tool() < tool_single_wall || tool() > tool_window) return std::nullopt;
+    if (phase < 1 || phase > 2) return std::nullopt;
+    const int32_t X = element::px(in.pixel.x), Y = element::px(in.pixel.y);
+    // The snapped point goes where the status line reads it during the move.
     TPointD& p = input_point_of_phase(phase);
     if (!state.tool.snap_suspended) find_snap_point(X, Y, p.x, p.y);
-    const ViewTransform view = current_view();
-    wall_track(phase, view.drawing(p), view.drawing({double(X), double(Y)}), current_modifiers(), view);
+    wall_track(phase, in.view.drawing(p), in.view.drawing({double(X), double(Y)}), in.modifiers, in.view);
+    return std::nullopt;
 }
 
 void WallFamily::end() { end_wall_tool(); }

@@ -21,28 +21,27 @@ using element::erase_crosshair;
 
 }  // namespace
 
-void MacroPointFamily::track(int phase, double x, double y) {
-    if (phase != 1) return;
-    element::track_crosshair_before_click(x, y, false);
+std::optional<TPointD> MacroPointFamily::track(int phase, const ToolInput& in) {
+    if (phase != 1) return std::nullopt;
+    return element::track_crosshair_before_click(in, false);
 }
 
-void MacroPointFamily::press(int phase, double, double) {
+void MacroPointFamily::press(int phase, const ToolInput& in) {
     if (phase != 1 || !macro_runner().waiting()) return;
     erase_crosshair();
     cursorclip(false);
     macro_wait.macro_mouse_button = 1;
     int32_t picked = 0;
     if (macro_wait.macro_waiting_line) {
-        find_nearest_line(current_view(), element::px(state.tool.input_point1.x),
-                          element::px(state.tool.input_point1.y), picked);
+        find_nearest_line(in.view, element::px(in.pixel.x), element::px(in.pixel.y), picked);
         state.tool.first_picked_pos = picked;
     }
-    macro_runner().answer_point(1, picked);
+    macro_runner().answer_point(1, in.pixel, picked);
     // The click does nothing more, whichever tool the run goes on with.
     state.tool.awaiting_point2 = 0;
     state.tool.awaiting_point1 = 1;
     cursorclip(true);
-    tool_work.last_click_point = state.tool.input_point1;
+    tool_work.last_click_point = in.pixel;
 }
 
 void MacroPointFamily::end() {
@@ -50,7 +49,8 @@ void MacroPointFamily::end() {
     state.tool.awaiting_point1 = 1;
     macro_wait.macro_mouse_button = 2;
     if (macro_wait.macro_waiting_line) state.tool.first_picked_pos = 0;
-    macro_runner().answer_point(2, 0);
+    // A right press answers with the point the pointer was last tracked to.
+    macro_runner().answer_point(2, input_point_of_phase(1), 0);
     state.tool.awaiting_point2 = 0;
     cursorclip(false);
 }

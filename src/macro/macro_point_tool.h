@@ -15,8 +15,8 @@ namespace zk {
 
 class MacroPointFamily : public TToolFamily {
 public:
-    void press(int phase, double x, double y) override;
-    void track(int phase, double x, double y) override;
+    void press(int phase, const ToolInput& in) override;
+    std::optional<TPointD> track(int phase, const ToolInput& in) override;
     void end() override;
     void clear() override;
 };

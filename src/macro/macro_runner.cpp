@@ -251,10 +251,10 @@ void MacroRunner::present() {
         Fenster->Zeichenflaeche->show_surface();
 }
 
-void MacroRunner::answer_point(uint8_t button, int32_t picked_line) {
+void MacroRunner::answer_point(uint8_t button, TPointD at, int32_t picked_line) {
     if (!waiting() || resume_pending_) return;
     resume_pending_ = true;
-    const MacroPointAnswer answer{button, state.tool.input_point1, picked_line};
+    const MacroPointAnswer answer{button, at, picked_line};
     QTimer::singleShot(0, driver_.get(), [this, answer] {
         resume_pending_ = false;
         if (!waiting()) return;

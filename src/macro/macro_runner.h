@@ -68,8 +68,9 @@ public:
     void abort();
     // Esc while a slice runs: the run ends at its next item.
     void request_stop() { interpreter.request_stop(); }
-    // The point tool's answer; the run goes on from the message loop.
-    void answer_point(uint8_t button, int32_t picked_line);
+    // The point tool's answer (at: the view pixel taken); the run goes on
+    // from the message loop.
+    void answer_point(uint8_t button, TPointD at, int32_t picked_line);
     // Runs the message loop until the run has ended or waits (tests).
     bool settle(int timeout_ms = 10000);
     // Ends a run at once (the window closes).

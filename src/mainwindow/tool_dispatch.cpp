@@ -172,14 +172,24 @@ constexpr TRectI whole_screen_area{std::numeric_limits<int32_t>::min() / 2, std:
 bool is_measure_tool(uint16_t tool) { return tool >= tool_measure_first && tool <= tool_measure_last; }
 
 
-// The point the last move left for a phase.
-TPointD tracked_point(int phase) {
+// The point the last move left for a phase (view pixels).
+TPointD& tracked_point(int phase) {
     if (is_measure_tool(state.tool.tool_state)) return state.tool.measure_points[size_t(std::clamp(phase, 1, 5))];
-    switch (phase) {
-        case 1: return state.tool.input_point1;
-        case 2: return state.tool.input_point2;
-        case 3: return state.tool.input_point3;
-        default: return state.tool.input_point4;
+    return input_point_of_phase(phase);
+}
+
+// The modifiers are those of the event and those the key handler saw go down
+// (a key pressed on the surface before the event reached it).
+ToolInput input_at(TPointD pixel, ShiftState shift) {
+    return ToolInput::of_pixel(pixel, ShiftState((shift & modifier_flags) | held_modifiers()), current_view());
+}
+
+// A move handed to a family; the point it snapped to is the one the next
+// press takes, and the status line shows it.
+void track_with(TToolFamily& family, int phase, int x, int y, ShiftState shift) {
+    if (const std::optional<TPointD> snapped = family.track(phase, input_at({double(x), double(y)}, shift))) {
+        tracked_point(phase) = *snapped;
+        koordinaten();
     }
 }
 
@@ -258,7 +268,7 @@ bool double_click(int64_t timestamp) {
     return held >= 0 && held < double_click_release_ms && gap >= 0 && gap <= double_click_repress_ms;
 }
 
-void run_double_click(int x, int y) {
+void run_double_click(int x, int y, ShiftState shift) {
     clr();
     if (state.selection.something_selected) {
         call_hook(services.erase_selection_frame);
@@ -272,11 +282,11 @@ void run_double_click(int x, int y) {
     forget_crosshair();
     state.tool.tool_state = tool_information_pick;
     state.layers.layer_move_mode = 0;
-    if (TToolFamily* select = tool_family(ToolFamilyId::select)) select->press(1, x, y);
+    if (TToolFamily* select = tool_family(ToolFamilyId::select)) select->press(1, input_at({double(x), double(y)}, shift));
     if (state.tool.tool_state == tool_information_pick) state.tool.tool_state = tool_select;
 }
 
-void left_press(int phase) {
+void left_press(int phase, ShiftState shift) {
     if (state.tool.context_menu_open) {
         state.tool.context_menu_open = 0;
         return;
@@ -294,7 +304,7 @@ void left_press(int phase) {
     // repaint the surface under the rotation's preview and the frame).
     const bool keeps_marker = phase == 1 && (state.tool.tool_state == tool_colour_pick || state.tool.tool_state == tool_rotate);
     if (!keeps_marker) move_last_point_with_marker(point);
-    if (family && route->presses_in(phase)) family->press(phase, point.x, point.y);
+    if (family && route->presses_in(phase)) family->press(phase, input_at(point, shift));
 }
 
 void right_press_first_phase(int x, int y) {
@@ -365,7 +375,7 @@ bool input_blocked() {
            state.window.main_window_active != 1;
 }
 
-void press(MouseButton button, int x, int y, int64_t timestamp) {
+void press(MouseButton button, ShiftState shift, int x, int y, int64_t timestamp) {
     state.tool.pick_cycle_counter = 1;
     focus_after_surface_press();
 
@@ -390,7 +400,7 @@ void press(MouseButton button, int x, int y, int64_t timestamp) {
         if (select_tool && double_click(timestamp)) {
             tool_dispatch.left_press_with_select_tool = false;
             tool_dispatch.left_released_since_press = false;
-            run_double_click(x, y);
+            run_double_click(x, y, shift);
             return;
         }
         tool_dispatch.left_press_time = timestamp;
@@ -410,7 +420,7 @@ void press(MouseButton button, int x, int y, int64_t timestamp) {
     const int phase = current_phase();
     switch (button) {
         case MouseButton::middle: return;
-        case MouseButton::left: left_press(phase); return;
+        case MouseButton::left: left_press(phase, shift); return;
         case MouseButton::right: right_press(phase, x, y); return;
     }
 }
@@ -514,27 +524,28 @@ void move(ShiftState shift, int x, int y) {
             forget_crosshair();
         }
         if (family && route->moves_in(1)) {
-            family->track(1, x, y);
+            track_with(*family, 1, x, y, shift);
         } else {
             state.tool.input_point1 = {double(x), double(y)};
             koordinaten();
         }
     } else if (phase >= 2 && family && route->moves_in(phase)) {
-        family->track(phase, x, y);
+        track_with(*family, phase, x, y, shift);
     }
 }
 
-void release(int x, int y) {
+void release(ShiftState shift, int x, int y) {
     if (current_phase() != 2) return;
     const uint16_t tool = state.tool.tool_state;
     TToolFamily* select = tool_family(ToolFamilyId::select);
     if (!select) return;
-    if (tool == tool_select || tool == tool_zoom || tool == tool_node_drag) select->release(x, y);
+    const ToolInput in = input_at({double(x), double(y)}, shift);
+    if (tool == tool_select || tool == tool_zoom || tool == tool_node_drag) select->release(in);
     if (current_phase() != 2) return;
     if (state.tool.tool_state >= tool_grip_drag_first && state.tool.tool_state <= tool_move_selection) {
         if (state.tool.select_drag_moved) {
             move_last_point_with_marker(state.tool.input_point2);
-            select->release(x, y);
+            select->release(in);
         } else {
             select->end();
         }
@@ -712,11 +723,19 @@ ShiftState shift_state_from_qt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons
     return s;
 }
 
+ShiftState held_modifiers() {
+    ShiftState s = 0;
+    if (state.tool.shift_held) s |= shift_flag;
+    if (state.tool.ctrl_held) s |= ctrl_flag;
+    if (state.tool.alt_held) s |= alt_flag;
+    return s;
+}
+
 // ---- the surface's handlers
 
-void ZeichenflaecheMouseDown(MouseButton button, ShiftState /*shift*/, int x, int y, int64_t timestamp) {
+void ZeichenflaecheMouseDown(MouseButton button, ShiftState shift, int x, int y, int64_t timestamp) {
     try {
-        press(button, x, y, timestamp);
+        press(button, shift, x, y, timestamp);
     } catch (...) {
         report_command_failure("ZeichenflaecheMouseDown");
         recover_from_failed_input();
@@ -732,7 +751,7 @@ void ZeichenflaecheMouseMove(ShiftState shift, int x, int y) {
     }
 }
 
-void ZeichenflaecheMouseUp(MouseButton button, ShiftState /*shift*/, int x, int y, int64_t timestamp) {
+void ZeichenflaecheMouseUp(MouseButton button, ShiftState shift, int x, int y, int64_t timestamp) {
     if (button == MouseButton::left) {
         tool_dispatch.left_release_time = timestamp;
         tool_dispatch.left_released_since_press = true;
@@ -740,7 +759,7 @@ void ZeichenflaecheMouseUp(MouseButton button, ShiftState /*shift*/, int x, int 
     if (state.layers.current_layer == 0) return;
     clamp_to_cursor_area(x, y);
     try {
-        release(x, y);
+        release(shift, x, y);
     } catch (...) {
         report_command_failure("ZeichenflaecheMouseUp");
         recover_from_failed_input();

@@ -11,7 +11,7 @@
 //   phase_flag, set_only_phase                one click-phase flag, setting one phase
 //   input_point_of_phase                      the input point of a click phase
 //   end_tool_for_panel_cancel                 the coordinate panel's Cancel
-//   ShiftState, MouseButton, shift_state_from_qt   plain event data
+//   MouseButton, shift_state_from_qt, held_modifiers   plain event data
 //   DispatchHooks, dispatch_hooks             operations of other parts the dispatch calls (unset: skipped)
 //   ToolDispatchState, tool_dispatch          the dispatch's own working variables
 //   ZeichenflaecheMouseDown / MouseMove / MouseUp
@@ -90,20 +90,12 @@ void end_tool_for_panel_cancel();
 
 // ---- event data
 
-enum ShiftFlag : uint8_t {
-    shift_flag = 1,
-    alt_flag = 2,
-    ctrl_flag = 4,
-    left_flag = 8,
-    right_flag = 16,
-    middle_flag = 32,
-};
-using ShiftState = uint8_t;
-inline constexpr ShiftState modifier_flags = shift_flag | alt_flag | ctrl_flag;
-
 enum class MouseButton : uint8_t { left, right, middle };
 
 ShiftState shift_state_from_qt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+// The modifier keys held now (shift_held, ctrl_held, alt_held): those of a
+// point that reaches a family without a mouse event (a typed point).
+ShiftState held_modifiers();
 
 // Look of the pointer over the surface.
 using SurfaceCursor = PointerShape;

@@ -6,6 +6,8 @@
 // registered is skipped by the dispatcher.
 //
 //   ToolFamilyId, tool_family_name       the ten families
+//   ShiftFlag, ShiftState                the modifiers and buttons of an event
+//   ToolInput                            what a press, a move or a release hands a family
 //   TToolFamily                          press, track, release, end and clear entries
 //   ToolFamilyRegistry, tool_families    one slot per family
 //   register_tool_family, tool_family
@@ -13,6 +15,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+
+#include "model/records.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -40,24 +46,49 @@ inline const char* tool_family_name(ToolFamilyId id) {
     return i < size_t(tool_family_count) ? names[i] : "?";
 }
 
-// The entry points of one family. Points are view pixels of the drawing
-// surface (fractional: the tracked and snapped point).
+enum ShiftFlag : uint8_t {
+    shift_flag = 1,
+    alt_flag = 2,
+    ctrl_flag = 4,
+    left_flag = 8,
+    right_flag = 16,
+    middle_flag = 32,
+};
+using ShiftState = uint8_t;
+inline constexpr ShiftState modifier_flags = shift_flag | alt_flag | ctrl_flag;
+
+// One pointer event as a family receives it. For a press and a release the
+// point is the one the last move snapped to (or a typed point); for a move it
+// is the pointer itself, which the family snaps.
+struct ToolInput {
+    TPointD at;          // drawing units
+    TPointD pixel;       // the same point as a view pixel (fractional): where overlays are drawn
+    ShiftState modifiers = 0;
+    ViewTransform view;  // the view the point was taken in
+
+    // The input of a view pixel in a view.
+    static ToolInput of_pixel(TPointD pixel, ShiftState modifiers, const ViewTransform& view) {
+        return {view.drawing(pixel), pixel, modifiers, view};
+    }
+};
+
+// The entry points of one family.
 class TToolFamily {
 public:
     virtual ~TToolFamily() = default;
     // Accept point n of the construction (phase 1..5). The select family's
     // phase-1 entry is its mouse-down entry, its phase-2 entry its mouse-up
     // entry (handle_select_mouse_down, handle_select_mouse_up).
-    virtual void press(int phase, double x, double y) = 0;
+    virtual void press(int phase, const ToolInput& in) = 0;
     // Mouse move in phase 1 (tracking before the first point) or in phase n
-    // (tracking after point n - 1): snap, crosshair, rubber band.
-    virtual void track(int phase, double x, double y) = 0;
+    // (tracking after point n - 1): snap, crosshair, rubber band. Returns the
+    // view pixel a press in this phase would take now (the snapped point),
+    // which the dispatcher hands to that press; nothing where the family
+    // leaves the tracked point as it was.
+    virtual std::optional<TPointD> track(int phase, const ToolInput& in) = 0;
     // Release of a mouse button; only the select family has an entry
     // (handle_select_mouse_up).
-    virtual void release(double x, double y) {
-        (void)x;
-        (void)y;
-    }
+    virtual void release(const ToolInput& in) { (void)in; }
     // Right button, Esc, abort: finish or discard the construction; while
     // state.tool.tool_abort_flag is 1 it only discards.
     virtual void end() = 0;

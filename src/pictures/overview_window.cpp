@@ -64,8 +64,9 @@ OverviewFit fit_overview(int W, int H, int client_width, int client_height, int 
 
 OverviewRect overview_view_rectangle(double z, TPointD origin) {
     const SurfaceSize s = main_surface_size();
-    const double z0 = state.view.zoom_factor;
-    const double ox = state.view.view_origin.x, oy = state.view.view_origin.y;
+    const ViewTransform view = current_view();
+    const double z0 = view.zoom;
+    const double ox = view.origin_x, oy = view.origin_y;
     const double left = (ox - origin.x) / z, top = (oy - origin.y) / z;
     return {left, top, s.width * z0 / z + left, s.height * z0 / z + top};
 }
@@ -309,8 +310,8 @@ void TUebersicht::PaintBox1MouseUp(int x, int y) {
         const double dx = s.x - last.x, dy = s.y - last.y;
         const OverviewRect& r = overview.overview_view_rect;
         wartecursor(true);
-        set_current_view(state.view.zoom_factor, {double(round_i32((r.left - dx) * z + o.x)),
-                                                  double(round_i32((r.top - dy) * z + o.y))});
+        set_current_view(current_view().zoom, {double(round_i32((r.left - dx) * z + o.x)),
+                                               double(round_i32((r.top - dy) * z + o.y))});
         sync_scroll_bars();
         wartecursor(false);
     } else if (overview.overview_spanning && std::abs(x - s.x) >= 2 && std::abs(y - s.y) >= 2) {

@@ -234,7 +234,8 @@ void Scannen1Click(TFenster& window) {
         return;
     }
     // One picture pixel for one screen pixel at the zoom of the moment.
-    place_at_sheet_corner(p, picture.width() * state.view.zoom_factor, picture.height() * state.view.zoom_factor, false);
+    const double zoom = current_view().zoom;
+    place_at_sheet_corner(p, picture.width() * zoom, picture.height() * zoom, false);
     stamp_new_object(p);
 }
 

@@ -109,10 +109,20 @@ std::array<TPointD, 3> corners_in_view() {
     return v;
 }
 
+// The points the tool has collected, in drawing units: P1 on the picture,
+// P2 (the crop's far corner, or the fit's second point on the picture), P3
+// and P4 where P1 and P2 go. The bands are drawn in the view they are seen in.
+struct PicturePoints {
+    std::array<TPointD, 4> p{};
+};
+PicturePoints picture_points;
+
+TPointD point_px(int n) { return current_view().pixel(picture_points.p[size_t(n - 1)]); }
+
 // The crop's outline from P1 to the moving corner, along the picture's edges.
 void crop_outline(Canvas& c, TPointD at) {
     const auto [a, b, cc] = corners_in_view();
-    const TPointD p1 = state.tool.input_point1;
+    const TPointD p1 = point_px(1);
     const int w = std::max(1, picture_tool.picture_size.width()), h = std::max(1, picture_tool.picture_size.height());
     const auto u1 = picture_pixel_of(p1, a, b, cc, w, h), u2 = picture_pixel_of(at, a, b, cc, w, h);
     if (!u1 || !u2) return;
@@ -121,13 +131,14 @@ void crop_outline(Canvas& c, TPointD at) {
     element::path(c, {p1, q1, at, q2, p1});
 }
 
-// The band of a phase with `at` as the moving point; drawn twice it is gone.
+// The band of a phase with `at` (view pixels) as the moving point; drawn
+// twice it is gone.
 void band(int phase, TPointD at) {
     if (at == no_point) return;
     element::xor_crosshair(at);
     Canvas* c = band_canvas();
     if (!c || phase < 2) return;
-    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2, p3 = state.tool.input_point3;
+    const TPointD p1 = point_px(1), p2 = point_px(2), p3 = point_px(3);
     if (phase == 2) {
         if (fitting())
             marker(*c, p1);
@@ -156,51 +167,43 @@ void erase_band(int phase) {
     call_hook(overlay_targets.surface_changed);
 }
 
-TPointD snapped(double x, double y) {
-    TPointD p{x, y};
-    if (!state.tool.snap_suspended) find_snap_point(px(x), px(y), p.x, p.y);
-    return p;
-}
-
 // The whole drawing, the changed object's old and new place alike.
 void redraw_all() {
     if (Fenster) Fenster->Figurzeichnen();
 }
 
-bool on_picked_object(double x, double y) {
+bool on_picked_object(TPointD pixel) {
     const auto [a, b, c] = corners_in_view();
     // The outline in view pixels: u, v within 0..1 of the edges.
-    const auto uv = picture_pixel_of({x, y}, a, b, c, 1, 1);
+    const auto uv = picture_pixel_of(pixel, a, b, c, 1, 1);
     return uv && uv->x >= 0 && uv->x <= 1 && uv->y >= 0 && uv->y <= 1;
 }
 
 class PictureToolFamily final : public TToolFamily {
 public:
-    void track(int phase, double x, double y) override {
-        if (phase == 1) {
-            element::track_crosshair_before_click(x, y, false);
-            return;
-        }
-        const TPointD at = snapped(x, y);
+    std::optional<TPointD> track(int phase, const ToolInput& in) override {
+        if (phase == 1) return element::track_crosshair_before_click(in, false);
+        const TPointD at = element::snapped_point(in);
         band(phase, state.view.crosshair_pos);
-        TPointD& point = input_point_of_phase(phase);
+        TPointD& point = picture_points.p[size_t(std::clamp(phase, 1, 4) - 1)];
         // The second point stays on the picked object.
-        if (phase != 2 || on_picked_object(x, y)) point = at;
-        band(phase, point);
-        state.view.crosshair_pos = point;
-        koordinaten();
+        if (phase != 2 || on_picked_object(in.pixel)) point = in.view.drawing(at);
+        const TPointD shown = in.view.pixel(point);
+        band(phase, shown);
+        state.view.crosshair_pos = shown;
+        return shown;
     }
 
-    void press(int phase, double x, double y) override {
+    void press(int phase, const ToolInput& in) override {
         switch (phase) {
-            case 1: first_click(x, y); break;
+            case 1: first_click(in); break;
             case 2: second_click(); break;
             case 3:
                 erase_band(3);
-                state.tool.input_point3 = {x, y};
+                picture_points.p[2] = in.at;
                 set_only_phase(4);
                 break;
-            case 4: fourth_click(x, y); break;
+            case 4: fourth_click(in); break;
             default: break;
         }
     }
@@ -213,15 +216,14 @@ public:
     }
 
 private:
-    void first_click(double x, double y) {
+    void first_click(const ToolInput& in) {
         erase_band(1);
-        state.tool.input_point1 = {x, y};
+        picture_points.p[0] = in.at;
         picture_tool.selected_metafile_object = 0;
         state.tool.selected_bitmap_object = 0;
-        const ViewTransform view = current_view();
         const int32_t X = px(state.view.last_mouse_pos.x), Y = px(state.view.last_mouse_pos.y);
         int32_t picked = 0;
-        find_bitmap_at_point(view, X, Y, picked);
+        find_bitmap_at_point(in.view, X, Y, picked);
         state.tool.selected_bitmap_object = picked;
         TPointD a, b, c;
         bool found = false;
@@ -231,7 +233,7 @@ private:
             found = get_bitmap_object(picked, image, a, b, c, mode) && !image.isNull();
             picture_tool.picture_size = image.size();
         } else if (fitting()) {
-            find_metafile_at_point(view, X, Y, picked);
+            find_metafile_at_point(in.view, X, Y, picked);
             picture_tool.selected_metafile_object = picked;
             found = picked && get_metafile_corners(picked, a, b, c);
             picture_tool.picture_size = QSize(1, 1);
@@ -243,11 +245,12 @@ private:
             return;
         }
         picture_tool.bitmap_tool_corners = {a, b, c};
-        state.tool.input_point2 = state.tool.input_point1;
+        picture_points.p[1] = picture_points.p[0];
         set_only_phase(2);
         cursorclip(true);
     }
 
+    // P2 is the point the last move kept on the picture (P1 before any move).
     void second_click() {
         erase_band(2);
         if (fitting()) {
@@ -255,21 +258,17 @@ private:
             return;
         }
         set_only_phase(1);
-        const ViewTransform view = current_view();
-        const int32_t p = state.tool.selected_bitmap_object;
-        crop_picture(p, view.drawing(state.tool.input_point1), view.drawing(state.tool.input_point2));
+        crop_picture(state.tool.selected_bitmap_object, picture_points.p[0], picture_points.p[1]);
         redraw_all();
     }
 
-    void fourth_click(double x, double y) {
+    void fourth_click(const ToolInput& in) {
         erase_band(4);
-        state.tool.input_point4 = {x, y};
+        picture_points.p[3] = in.at;
         set_only_phase(1);
-        const ViewTransform view = current_view();
-        const TPointD f = fit_factors(state.tool.input_point1, state.tool.input_point2, state.tool.input_point3,
-                                      state.tool.input_point4);
-        const auto corners = fit_picture_corners(picture_tool.bitmap_tool_corners, f, view.drawing(state.tool.input_point1),
-                                                 view.drawing(state.tool.input_point3));
+        const auto& [p1, p2, p3, p4] = picture_points.p;
+        const TPointD f = fit_factors(p1, p2, p3, p4);
+        const auto corners = fit_picture_corners(picture_tool.bitmap_tool_corners, f, p1, p3);
         const int32_t p = state.tool.selected_bitmap_object ? state.tool.selected_bitmap_object
                                                             : picture_tool.selected_metafile_object;
         edit_picture_object(p, [&](int32_t live) {

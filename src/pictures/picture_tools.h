@@ -36,7 +36,8 @@ inline PictureToolState picture_tool;
 std::optional<TPointD> picture_pixel_of(TPointD p, TPointD a, TPointD b, TPointD c, int w, int h);
 TPointD picture_point_at(double u, double v, TPointD a, TPointD b, TPointD c, int w, int h);
 
-// fx, fy from the view-pixel points P1..P4.
+// fx, fy from the points P1..P4 (drawing units or view pixels alike: only
+// their ratios count).
 TPointD fit_factors(TPointD p1, TPointD p2, TPointD p3, TPointD p4);
 // The corners scaled about A by 1/f and moved so that P1 lands on P3 (drawing units).
 std::array<TPointD, 3> fit_picture_corners(const std::array<TPointD, 3>& corners, TPointD factors, TPointD p1,

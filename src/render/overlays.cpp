@@ -646,10 +646,8 @@ void draw_reference_point_marker(bool on_surface) {
     const CanvasColor colour = mark_colour(state.display.ref_point_colour_choice);
     set_xor_pen(c);
     c.set_pen_colour(colour);
-    if (overlay_targets.surface && overlay_targets.surface != &c) {
-        overlay_targets.surface->set_pen_mode(PenMode::xor_pen);
-        overlay_targets.surface->set_pen_colour(colour);
-    }
+    // The surface (when the marker goes to the back buffer) keeps the same pen.
+    if (overlay_targets.surface && overlay_targets.surface != &c) xor_surface(colour);
     const CanvasPoint r = scaled_point_pixel(current_view(), state.tool.last_point);
     line(c, r.x - 4, r.y - 4, r.x + 5, r.y + 5);
     line(c, r.x + 5, r.y - 4, r.x - 4, r.y + 5);

@@ -897,9 +897,9 @@ void drag(int32_t X, int32_t Y) {
 
 // ---- the family
 
-void SelectFamily::press(int phase, double x, double y) {
+void SelectFamily::press(int phase, const ToolInput& in) {
     if (phase == 1) {
-        mouse_down(x, y);
+        mouse_down(in.pixel.x, in.pixel.y);
         return;
     }
     // A second press while a drag runs ends it as a release would.
@@ -907,16 +907,17 @@ void SelectFamily::press(int phase, double x, double y) {
     mouse_up(p.x, p.y);
 }
 
-void SelectFamily::track(int phase, double x, double y) {
+std::optional<TPointD> SelectFamily::track(int phase, const ToolInput& in) {
     if (phase == 1)
-        hover(px(x), px(y));
+        hover(px(in.pixel.x), px(in.pixel.y));
     else
-        drag(px(x), px(y));
+        drag(px(in.pixel.x), px(in.pixel.y));
+    return std::nullopt;
 }
 
-void SelectFamily::release(double x, double y) {
+void SelectFamily::release(const ToolInput& in) {
     if (!state.tool.awaiting_point2) return;
-    mouse_up(px(x), px(y));
+    mouse_up(px(in.pixel.x), px(in.pixel.y));
 }
 
 void SelectFamily::end() {

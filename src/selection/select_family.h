@@ -56,9 +56,9 @@ class SelectFamily : public TToolFamily {
 public:
     // Phase 1: handle_select_mouse_down; phase 2 (a second press while a
     // drag runs): handle_select_mouse_up.
-    void press(int phase, double x, double y) override;
-    void track(int phase, double x, double y) override;
-    void release(double x, double y) override;
+    void press(int phase, const ToolInput& in) override;
+    std::optional<TPointD> track(int phase, const ToolInput& in) override;
+    void release(const ToolInput& in) override;
     void end() override;
     void clear() override;
 };

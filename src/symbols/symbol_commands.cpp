@@ -357,8 +357,10 @@ void Laden1Click(TFenster& window) {
     }
     adapt_to_layer_scale(false);
     const TPointD lp = state.tool.last_point;
-    if (lp.x != 0 && lp.y != 0)
-        move_selection(lp.x * state.view.zoom_factor, lp.y * state.view.zoom_factor);
+    if (lp.x != 0 && lp.y != 0) {
+        const TPointD at = current_view().drawing_of_absolute(lp);
+        move_selection(at.x, at.y);
+    }
     else
         move_selection(state.sheet.sheet_origin_x, state.sheet.sheet_origin_y);
     after_insertion(window);

@@ -19,6 +19,7 @@
 #include "model/object_store.h"
 #include "model/selection.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/picture.h"
@@ -390,8 +391,7 @@ SymbolReadResult SymbolReader::run() {
 class ReadingGuard {
 public:
     ReadingGuard()
-        : zoom_(state.view.zoom_factor),
-          origin_(state.view.view_origin),
+        : view_(current_view()),
           colour_(state.attributes.current_colour),
           line_style_(state.attributes.current_line_style),
           pen_(state.attributes.current_pen),
@@ -403,12 +403,10 @@ public:
         state.ops.file_io_active = 1;
         state.ops.loading_objects = 1;
         // The creators take view units: at zoom 1 and origin (0, 0) the file's coordinates pass unchanged.
-        state.view.zoom_factor = 1;
-        state.view.view_origin = {};
+        set_current_view(1, {0, 0});
     }
     ~ReadingGuard() {
-        state.view.zoom_factor = zoom_;
-        state.view.view_origin = origin_;
+        set_current_view(view_.zoom, view_.origin());
         state.attributes.current_colour = colour_;
         state.attributes.current_line_style = line_style_;
         state.attributes.current_pen = pen_;
@@ -422,8 +420,7 @@ public:
     ReadingGuard& operator=(const ReadingGuard&) = delete;
 
 private:
-    double zoom_;
-    decltype(state.view.view_origin) origin_;
+    ViewTransform view_;
     TColor colour_;
     int8_t line_style_;
     uint8_t pen_;

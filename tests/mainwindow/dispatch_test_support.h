@@ -46,8 +46,9 @@ inline std::ostream& operator<<(std::ostream& os, const FamilyCall& c) {
               << ", tool " << c.tool << ", abort " << int(c.abort_flag) << ")";
 }
 
-// A family whose track entry "snaps" the pointer by a fixed offset into the
-// phase's point, as the real families leave the snapped point there.
+// A family whose track entry "snaps" the pointer by a fixed offset and returns
+// the snapped point, which the next press must receive; the measure tools keep
+// their points themselves.
 class FakeFamily : public TToolFamily {
 public:
     FakeFamily(ToolFamilyId id, std::vector<FamilyCall>& log) : id_(id), log_(log) {}
@@ -55,25 +56,20 @@ public:
     static constexpr double snap_dx = 0.25, snap_dy = 0.5;
     bool throw_on_press = false;
 
-    void press(int phase, double x, double y) override {
-        record("press", phase, x, y);
+    void press(int phase, const ToolInput& in) override {
+        record("press", phase, in.pixel.x, in.pixel.y);
         if (throw_on_press) throw std::runtime_error("press failed");
     }
-    void track(int phase, double x, double y) override {
-        record("track", phase, x, y);
-        const TPointD snapped{x + snap_dx, y + snap_dy};
+    std::optional<TPointD> track(int phase, const ToolInput& in) override {
+        record("track", phase, in.pixel.x, in.pixel.y);
+        const TPointD snapped{in.pixel.x + snap_dx, in.pixel.y + snap_dy};
         if (state.tool.tool_state >= 300 && state.tool.tool_state <= 315) {
             state.tool.measure_points[size_t(phase)] = snapped;
-            return;
+            return std::nullopt;
         }
-        switch (phase) {
-            case 1: state.tool.input_point1 = snapped; break;
-            case 2: state.tool.input_point2 = snapped; break;
-            case 3: state.tool.input_point3 = snapped; break;
-            default: state.tool.input_point4 = snapped; break;
-        }
+        return snapped;
     }
-    void release(double x, double y) override { record("release", 2, x, y); }
+    void release(const ToolInput& in) override { record("release", 2, in.pixel.x, in.pixel.y); }
     void end() override { record("end", 0, 0, 0); }
     void clear() override { record("clear", 0, 0, 0); }
 

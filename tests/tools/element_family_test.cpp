@@ -405,7 +405,7 @@ TEST_F(LineToolsTest, AClickHandedToTheCoordinatePanelCreatesNothing) {
     EXPECT_EQ(state.tool.typed_entry_pending[0], 1);
     // The panel's OK replays the point as a press.
     state.tool.typed_point_replay = 1;
-    element_family().press(1, 100, 100);
+    element_family().press(1, ToolInput::of_pixel({100, 100}, 0, current_view()));
     state.tool.typed_point_replay = 0;
     EXPECT_EQ(current_phase(), 2);
     EXPECT_EQ(store.object_count, count);

@@ -44,6 +44,10 @@ namespace zk {
 namespace {
 
 using namespace picks;
+
+// The surface's view, read at each conversion: a construction's points are
+// view pixels, its geometry drawing units.
+ViewTransform view() { return current_view(); }
 using element::no_point;
 using element::surface_size;
 using element::xor_crosshair;
@@ -149,14 +153,14 @@ std::optional<TPointD> angled_foot(TPointD p) {
 TPointD constrained_point2(TPointD at) {
     const uint16_t t = tool();
     if (!perpendicular_tool(t) && !angled_tool(t)) return at;
-    const TPointD p = d(at);
+    const TPointD p = view().drawing(at);
     std::optional<TPointD> projected;
     if (perpendicular_tool(t))
         projected = foot_on_reference(p);
     else
         projected = angled_foot(p);
     if (!projected) return at;
-    return v(p - (*projected - work.foot));
+    return view().guarded().pixel(p - (*projected - work.foot));
 }
 
 // The parallel copy of the reference segment through p; sets the offsets.
@@ -257,13 +261,13 @@ void figure_phase1(Canvas& c) {
 void figure_phase2(Canvas& c, TPointD at) {
     const uint16_t t = tool();
     if (perpendicular_tool(t) || angled_tool(t)) {
-        element::segment(c, at, v(work.foot));
+        element::segment(c, at, view().guarded().pixel(work.foot));
     } else if (parallel_tool(t)) {
-        const auto [a, b] = parallel_through(d(at));
-        element::segment(c, v(a), v(b));
+        const auto [a, b] = parallel_through(view().drawing(at));
+        element::segment(c, view().guarded().pixel(a), view().guarded().pixel(b));
     } else if (t == tool_parallelogram) {
-        const TPointD p = d(at), side = work.ref2 - work.ref1;
-        element::path(c, {v(work.ref1), at, v(p + side), v(work.ref2)});
+        const TPointD p = view().drawing(at), side = work.ref2 - work.ref1;
+        element::path(c, {view().guarded().pixel(work.ref1), at, view().guarded().pixel(p + side), view().guarded().pixel(work.ref2)});
     } else if (division_tool(t)) {
         const TPointD p1 = state.tool.input_point1;
         element::segment(c, p1, at);
@@ -272,21 +276,21 @@ void figure_phase2(Canvas& c, TPointD at) {
             element::segment(c, a, b);
     } else if (t == tool_tangent_to_circle) {
         const TPointD saved3 = state.tool.input_point3, saved4 = state.tool.input_point4;
-        const TPointD p = d(at);
+        const TPointD p = view().drawing(at);
         const auto tangent = compute_tangent_point(work.centre.x, work.centre.y, work.radius1, p.x, p.y, work.first_click);
         state.tool.input_point3 = saved3;
         state.tool.input_point4 = saved4;
-        if (tangent) element::segment(c, at, v(*tangent));
+        if (tangent) element::segment(c, at, view().guarded().pixel(*tangent));
     } else if (t == tool_concentric) {
         const ViewTransform view = current_view().guarded();
-        const double r = distance(work.centre, d(at));
-        const TPointD centre = v(work.centre);
+        const double r = distance(work.centre, view.drawing(at));
+        const TPointD centre = view.pixel(work.centre);
         draw_preview_arc(c, centre.x, centre.y, view.pixels(r), view.pixels(r * work.ratio), work.start, work.end,
                          work.rotation);
     }
 }
 
-TPointD phase3_anchor() { return tool() == tool_angle_bisector ? v(work.vertex) : v(work.offset_point); }
+TPointD phase3_anchor() { return tool() == tool_angle_bisector ? view().guarded().pixel(work.vertex) : view().guarded().pixel(work.offset_point); }
 double phase3_direction() { return tool() == tool_angle_bisector ? work.bisector : work.line_direction; }
 
 void draw_band(int phase, TPointD at) {
@@ -334,19 +338,19 @@ void move_marker_to(TPointD world) {
 }
 
 // The endless preview of 803 and 804: the line under the pointer gives the foot.
-void update_guide_preview(int32_t x, int32_t y) {
+void update_guide_preview(int32_t x, int32_t y, TPointD at) {
     work.guide_preview = false;
     if (!one_press_guide(tool())) return;
     const uint16_t t = tool();
     if (t == tool_angled_guide && !angle_usable(set_angle())) return;
     state.tool.first_picked_pos = 0;
-    work.first_click = d(state.tool.input_point1);
+    work.first_click = view().drawing(at);
     if (!pick_reference_line({x, y})) return;
     state.tool.first_picked_pos = 0;
     work.foot = foot_on_reference(work.first_click);
     move_marker_to(work.foot);
     const double w = t == tool_perpendicular_guide ? 90 : set_angle();
-    work.guide_preview = endless_line(v(work.foot), theta(work.ref1, work.ref2) + w, work.guide_a, work.guide_b);
+    work.guide_preview = endless_line(view().guarded().pixel(work.foot), theta(work.ref1, work.ref2) + w, work.guide_a, work.guide_b);
 }
 
 bool pick_circle(TPointI at) {
@@ -389,7 +393,7 @@ void first_click(TPointD press_point) {
     set_only_phase(2);
     state.view.crosshair_pos = no_point;
     element::band_canvas();
-    work.first_click = d(state.tool.input_point1);
+    work.first_click = view().drawing(state.tool.input_point1);
     const uint16_t t = tool();
     const TPointI at = pick_pixel(press_point);
     if (one_press_guide(t)) {
@@ -466,7 +470,7 @@ void parallel_second_click(TPointD p) {
         return;
     }
     const auto [a, b] = parallel_through(p);
-    create_line(v(a), v(b), kind_of_result());
+    create_line(view().guarded().pixel(a), view().guarded().pixel(b), kind_of_result());
 }
 
 void bisector_second_click(TPointI at) {
@@ -485,7 +489,7 @@ void bisector_second_click(TPointI at) {
     }
     work.vertex = x;
     TPointD f1, f2;
-    const TPointD c1 = work.first_click, c2 = d(state.tool.input_point2);
+    const TPointD c1 = work.first_click, c2 = view().drawing(state.tool.input_point2);
     project_point_on_line(a1x, a1y, b1x, b1y, c1.x, c1.y, f1.x, f1.y);
     project_point_on_line(a2x, a2y, b2x, b2y, c2.x, c2.y, f2.x, f2.y);
     double a1 = theta(x, f1), a2 = theta(x, f2);
@@ -500,7 +504,7 @@ void two_circle_second_click(TPointI at) {
     pick.first = state.tool.first_picked_pos;
     pick.second = picked_arc(at);
     pick.first_click = work.first_click;
-    pick.second_click = d({double(at.x), double(at.y)});
+    pick.second_click = view().drawing({double(at.x), double(at.y)});
     state.tool.second_picked_pos = pick.second;
     if (pick.second == 0 || pick.second == pick.first) return;
     if (tool() == tool_tangent_to_two_circles)
@@ -512,7 +516,7 @@ void two_circle_second_click(TPointI at) {
 void concentric_second_click(TPointD p) {
     const double r = current_view().guarded().pixels(distance(work.centre, p));
     if (!(r > 0)) return;
-    const TPointD c = v(work.centre);
+    const TPointD c = view().guarded().pixel(work.centre);
     EditScope scope(EditKind::new_objects, false);
     const int32_t arc = add_arc_object(state.attributes.current_colour, c.x, c.y, r, r, work.start, work.end, work.rotation);
     if (arc == 0) {
@@ -529,7 +533,7 @@ void tangent_second_click(TPointD p) {
     state.tool.input_point3 = saved3;
     state.tool.input_point4 = saved4;
     // A point on or inside the circle has no tangent.
-    if (tangent) create_line(v(p), v(*tangent));
+    if (tangent) create_line(view().guarded().pixel(p), view().guarded().pixel(*tangent));
 }
 
 void second_click(TPointD press_point) {
@@ -542,16 +546,16 @@ void second_click(TPointD press_point) {
     const TPointI at = pick_pixel(press_point);
     // A replayed point is put on its constraint here; a tracked one is there already.
     state.tool.input_point2 = constrained_point2(state.tool.input_point2);
-    const TPointD p2 = state.tool.input_point2, p = d(p2);
+    const TPointD p2 = state.tool.input_point2, p = view().drawing(p2);
     if (perpendicular_tool(t) || angled_tool(t)) {
-        create_line(p2, v(work.foot), kind_of_result());
+        create_line(p2, view().guarded().pixel(work.foot), kind_of_result());
         if (t == tool_construct_211) state.tool.tool_state = tool_middle_line;
         if (t == tool_guide_808) state.tool.tool_state = tool_middle_guide;
     } else if (parallel_tool(t)) {
         parallel_second_click(p);
     } else if (t == tool_parallelogram) {
         const TPointD side = work.ref2 - work.ref1;
-        create_lines({{v(work.ref1), p2}, {p2, v(p + side)}, {v(p + side), v(work.ref2)}}, LineKind::plain);
+        create_lines({{view().guarded().pixel(work.ref1), p2}, {p2, view().guarded().pixel(p + side)}, {view().guarded().pixel(p + side), view().guarded().pixel(work.ref2)}}, LineKind::plain);
     } else if (division_tool(t)) {
         const TPointD p1 = state.tool.input_point1;
         if (distance(p1, p2) > 0) {
@@ -560,9 +564,9 @@ void second_click(TPointD press_point) {
             if (t == tool_middle_guide && endless_mode()) {
                 if (endless_line(dp, theta(p1, p2) + 90, a, b)) create_line(a, b, LineKind::endless_guide);
             } else {
-                work.foot = d(dp);
-                work.ref1 = d(p1);
-                work.ref2 = d(p2);
+                work.foot = view().drawing(dp);
+                work.ref1 = view().drawing(p1);
+                work.ref2 = view().drawing(p2);
                 state.tool.tool_state = t == tool_middle_line ? tool_construct_211 : tool_guide_808;
                 set_only_phase(2);
             }
@@ -612,8 +616,10 @@ void fourth_click() {
 
 // ---- tracking
 
-void track_phase1(int32_t x, int32_t y) {
-    if (!track_crosshair_phase1(x, y, band_phase1, update_guide_preview)) work.guide_preview = false;
+TPointD track_phase1(const ToolInput& in) {
+    const Phase1Track t = track_crosshair_phase1(in, band_phase1, update_guide_preview);
+    if (!t.shown) work.guide_preview = false;
+    return t.at;
 }
 
 void track_later(int phase, int32_t x, int32_t y) {
@@ -632,7 +638,7 @@ void typed_length_along_construction(int phase, bool) {
     if (phase != 2) return;
     const double turn = tool() == tool_construct_angle ? set_angle() : 90;
     const double a = theta(work.ref1, work.ref2) + turn;
-    state.tool.input_point2 = v(work.foot + coord_entry_typed.length * direction(a));
+    state.tool.input_point2 = view().guarded().pixel(work.foot + coord_entry_typed.length * direction(a));
 }
 
 // The division perpendicular waits for its segment again.
@@ -643,26 +649,28 @@ void leave_division_state() {
 
 }  // namespace
 
-void ConstructFamily::press(int phase, double x, double y) {
+void ConstructFamily::press(int phase, const ToolInput& in) {
     switch (phase) {
-        case 1: first_click({x, y}); break;
-        case 2: second_click({x, y}); break;
+        case 1: first_click(in.pixel); break;
+        case 2: second_click(in.pixel); break;
         case 3: third_click(); break;
         case 4: fourth_click(); break;
         default: break;
     }
 }
 
-void ConstructFamily::track(int phase, double x, double y) {
-    const int32_t X = element::px(x), Y = element::px(y);
+std::optional<TPointD> ConstructFamily::track(int phase, const ToolInput& in) {
+    const int32_t X = element::px(in.pixel.x), Y = element::px(in.pixel.y);
     if (phase == 1) {
         // A return to phase 1 that left a later flag set is made whole here.
         set_only_phase(1);
         leave_division_state();
-        track_phase1(X, Y);
-    } else if (phase >= 2 && phase <= 4) {
+        return track_phase1(in);
+    }
+    if (phase >= 2 && phase <= 4) {
         track_later(phase, X, Y);
     }
+    return std::nullopt;
 }
 
 void ConstructFamily::end() {
@@ -688,14 +696,14 @@ namespace {
 // What the status line measures point 2 from (view pixels): the tangent
 // point of 202, for the others the foot of point 2 on the reference line.
 std::optional<TPointD> measure_base() {
-    const TPointD p = d(state.tool.input_point2);
-    if (tool() != tool_tangent_to_circle) return v(foot_on_reference(p));
+    const TPointD p = view().drawing(state.tool.input_point2);
+    if (tool() != tool_tangent_to_circle) return view().guarded().pixel(foot_on_reference(p));
     const TPointD saved3 = state.tool.input_point3, saved4 = state.tool.input_point4;
     const auto tangent = compute_tangent_point(work.centre.x, work.centre.y, work.radius1, p.x, p.y, work.first_click);
     state.tool.input_point3 = saved3;
     state.tool.input_point4 = saved4;
     if (!tangent) return std::nullopt;
-    return v(*tangent);
+    return view().guarded().pixel(*tangent);
 }
 
 double measured_length() {
@@ -749,7 +757,7 @@ void register_construct_coord_entries() {
     // A typed radius for the concentric copy (view pixels).
     CoordEntryRow concentric = standard_coord_entry_row(tool_concentric);
     concentric.prepare = [](int phase, bool) {
-        if (phase == 2) state.tool.input_point2 = v(work.centre) + TPointD{state.tool.work_radius_x, 0};
+        if (phase == 2) state.tool.input_point2 = view().guarded().pixel(work.centre) + TPointD{state.tool.work_radius_x, 0};
     };
     register_coord_entry(tool_concentric, tool_concentric, std::move(concentric));
 }

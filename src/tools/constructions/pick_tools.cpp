@@ -16,10 +16,6 @@
 
 namespace zk::picks {
 
-TPointD d(TPointD view) { return current_view().drawing(view); }
-
-TPointD v(TPointD world) { return current_view().guarded().pixel(world); }
-
 TPointI pick_pixel(TPointD press_point) {
     if (state.tool.typed_point_replay) return {element::px(press_point.x), element::px(press_point.y)};
     return state.view.last_mouse_pos;
@@ -58,21 +54,21 @@ void stop_blink() {
     if (p >= 1 && p <= store.object_count && is_object_live(p)) Fenster->objektzeichnen(p, true);
 }
 
-bool track_crosshair_phase1(int32_t x, int32_t y, void (*band)(TPointD at), void (*update)(int32_t x, int32_t y)) {
-    if (!state.tool.snap_suspended) find_snap_point(x, y, state.tool.input_point1.x, state.tool.input_point1.y);
+Phase1Track track_crosshair_phase1(const ToolInput& in, void (*band)(TPointD at), void (*update)(int32_t x, int32_t y, TPointD at)) {
+    const int32_t x = element::px(in.pixel.x), y = element::px(in.pixel.y);
+    Phase1Track t{element::snapped_point(in), false};
     if (!(state.view.crosshair_pos == element::no_point)) band(state.view.crosshair_pos);
     state.view.crosshair_pos = element::no_point;
     if (!state.tool.cursor_area_active) cursorclip(true);
     if (!element::inside_cursor_area(x, y)) {
         cursorclip(false);
-        koordinaten();
-        return false;
+        return t;
     }
-    if (update) update(x, y);
-    band(state.tool.input_point1);
-    state.view.crosshair_pos = state.tool.input_point1;
-    koordinaten();
-    return true;
+    if (update) update(x, y, t.at);
+    band(t.at);
+    state.view.crosshair_pos = t.at;
+    t.shown = true;
+    return t;
 }
 
 }  // namespace zk::picks

@@ -3,9 +3,8 @@
 // the pointer, let the first pick blink, and track the pointer with an XOR
 // crosshair (and the family's own bands) that is erased by drawing it again
 // at the recorded position (state.view.crosshair_pos, view pixels). Points are
-// view pixels unless said; d() gives drawing units, v() view pixels.
+// view pixels unless said; ViewTransform converts them.
 //
-//   d, v                          view pixels <-> drawing units
 //   pick_pixel                    where a press picks: the pointer, or the replayed point
 //   picked_line, picked_arc       the store's picks at a pixel
 //   start_blink, stop_blink       the blinking first pick
@@ -13,13 +12,11 @@
 
 #include <cstdint>
 
+#include "mainwindow/tool_families.h"
 #include "model/records.h"
 #include "model/state.h"
 
 namespace zk::picks {
-
-TPointD d(TPointD view);
-TPointD v(TPointD world);
 
 // The pixel a press picks at: the pointer's last position over the surface,
 // or for a typed point that is replayed the point itself.
@@ -33,11 +30,15 @@ void start_blink();
 // The first pick is drawn normally once more and the blinking ends.
 void stop_blink();
 
-// Phase-1 tracking common to both families: snap input_point1 unless
+// Phase-1 tracking common to both families: snap the pointer unless
 // snapping is suspended, erase the old band (`band` at the recorded
 // position), and where the pointer lies inside the cursor area let `update`
-// (if any) prepare the new band and draw it. Returns whether it is shown.
-bool track_crosshair_phase1(int32_t x, int32_t y, void (*band)(TPointD at),
-                            void (*update)(int32_t x, int32_t y) = nullptr);
+// (if any) prepare the new band for the snapped point and draw it there.
+struct Phase1Track {
+    TPointD at;          // the snapped point (view pixels): the one a press takes
+    bool shown = false;  // the band is drawn
+};
+Phase1Track track_crosshair_phase1(const ToolInput& in, void (*band)(TPointD at),
+                                   void (*update)(int32_t x, int32_t y, TPointD at) = nullptr);
 
 }  // namespace zk::picks

@@ -123,8 +123,7 @@ void replay(const CoordEntryRow& row, int phase, bool press) {
     const ToolRoute* route = nullptr;
     TToolFamily* family = family_for_tool(state.tool.tool_state, &route);
     // The typed point as it is: a whole pixel would cut what was typed.
-    const TPointD p = input_point(phase);
-    const double x = p.x, y = p.y;
+    const ToolInput in = ToolInput::of_pixel(input_point(phase), held_modifiers(), current_view());
     const uint8_t saved_snap = state.tool.snap_suspended;
     if (press)
         state.tool.typed_point_replay = 1;
@@ -136,12 +135,15 @@ void replay(const CoordEntryRow& row, int phase, bool press) {
             if (row.press)
                 row.press(phase);
             else if (family)
-                family->press(phase, x, y);
+                family->press(phase, in);
         } else {
             if (row.move)
                 row.move(phase);
             else if (family)
-                family->track(phase, x, y);
+                if (const std::optional<TPointD> shown = family->track(phase, in)) {
+                    input_point(phase) = *shown;
+                    koordinaten();
+                }
         }
     } catch (...) {
         record_current_exception(press ? "coordinate entry: typed point" : "coordinate entry: preview");

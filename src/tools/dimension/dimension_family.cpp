@@ -768,7 +768,8 @@ void end_measure_tool() {
 
 void clear_measure_overlays() { erase_band(); }
 
-void DimensionFamily::press(int phase, double x, double y) {
+void DimensionFamily::press(int phase, const ToolInput& in) {
+    const double x = in.pixel.x, y = in.pixel.y;
     switch (phase) {
         case 1: handle_measure_first_click(x, y); break;
         case 2: handle_measure_second_click(x, y); break;
@@ -779,7 +780,8 @@ void DimensionFamily::press(int phase, double x, double y) {
     }
 }
 
-void DimensionFamily::track(int phase, double x, double y) {
+std::optional<TPointD> DimensionFamily::track(int phase, const ToolInput& in) {
+    const double x = in.pixel.x, y = in.pixel.y;
     const int32_t X = px(x), Y = px(y);
     // A typed point replayed as a move is taken exactly, unsnapped.
     if (state.tool.snap_suspended && phase >= 1 && phase <= 5) state.tool.measure_points[size_t(phase)] = {x, y};
@@ -795,6 +797,7 @@ void DimensionFamily::track(int phase, double x, double y) {
         case 5: track_measure_after_fourth_click(X, Y); break;
         default: break;
     }
+    return std::nullopt;
 }
 
 void DimensionFamily::end() { end_measure_tool(); }

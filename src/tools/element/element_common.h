@@ -6,7 +6,7 @@
 //
 //   px, band_canvas, segment, path, x_mark    band drawing
 //   xor_crosshair, inside_cursor_area, surface_size   crosshair and pointer
-//   paint, view_to_world                      creation
+//   paint                                     creation
 //   hand_off_to_coord_entry                   a clicked point held in the coordinate-entry panel
 //   create_line_group_of                      lines as one group in one undo step
 //   EntryAttributes, with_attributes          pen, style, colour of one created line
@@ -43,7 +43,11 @@ bool inside_cursor_area(int32_t x, int32_t y);
 // drawn at the snapped pointer (on whole units when asked), clipped to the
 // cursor area.
 void erase_crosshair();
-void track_crosshair_before_click(double x, double y, bool whole_units);
+// Returns the snapped point (view pixels): the one a click takes now.
+TPointD track_crosshair_before_click(const ToolInput& in, bool whole_units);
+// The point a press would take for the pointer of a move: snapped, or the
+// point itself while snapping is held off (a typed point replayed).
+TPointD snapped_point(const ToolInput& in);
 // The drawing surface's size: the window's, else the surface picture's.
 SurfaceSize surface_size();
 
@@ -53,7 +57,6 @@ void paint(int32_t position, bool final);
 // the point becomes last_point, waits in the panel (typed_entry_pending) and
 // the panel's OK replays it later. False when the tool takes the click.
 bool hand_off_to_coord_entry(int phase);
-void view_to_world(TPointD v, double& x, double& y);
 // One group in one undo step: its box spans `corners`, and make_line(i) for
 // i = 0..count-1 creates its lines (0 for a line not made). Nothing for count 0.
 void create_line_group_of(const std::vector<TPointD>& corners, size_t count,

@@ -76,24 +76,28 @@ void erase_crosshair() {
     call_hook(overlay_targets.surface_changed);
 }
 
-void track_crosshair_before_click(double x, double y, bool whole_units) {
-    const int32_t X = px(x), Y = px(y);
-    if (!state.tool.snap_suspended) find_snap_point(X, Y, state.tool.input_point1.x, state.tool.input_point1.y);
-    // After the snap: the status line shows the point a click would take now.
-    koordinaten();
+TPointD snapped_point(const ToolInput& in) {
+    TPointD p = in.pixel;
+    if (!state.tool.snap_suspended) find_snap_point(px(in.pixel.x), px(in.pixel.y), p.x, p.y);
+    return p;
+}
+
+TPointD track_crosshair_before_click(const ToolInput& in, bool whole_units) {
+    const int32_t X = px(in.pixel.x), Y = px(in.pixel.y);
+    const TPointD p = snapped_point(in);
     if (!(state.view.crosshair_pos == no_point)) xor_crosshair(state.view.crosshair_pos);
     if (!state.tool.cursor_area_active) cursorclip(true);
     if (!inside_cursor_area(X, Y)) {
         state.view.crosshair_pos = no_point;
         cursorclip(false);
         call_hook(overlay_targets.surface_changed);
-        return;
+        return p;
     }
-    const TPointD p = state.tool.input_point1;
     const TPointD at = whole_units ? TPointD{std::round(p.x), std::round(p.y)} : p;
     xor_crosshair(at);
     state.view.crosshair_pos = at;
     call_hook(overlay_targets.surface_changed);
+    return p;
 }
 
 SurfaceSize surface_size() {
@@ -119,12 +123,6 @@ bool hand_off_to_coord_entry(int phase) {
     state.tool.typed_entry_pending[size_t(phase - 1)] = 1;
     hold_point_in_coord_entry(phase);
     return true;
-}
-
-void view_to_world(TPointD v, double& x, double& y) {
-    const TPointD w = current_view().drawing(v);
-    x = w.x;
-    y = w.y;
 }
 
 }  // namespace element
@@ -289,13 +287,13 @@ void element::create_line_group_of(const std::vector<TPointD>& corners, size_t c
     // The group's box in drawing units.
     TBox box{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
              std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+    const ViewTransform view = current_view();
     for (const TPointD& v : corners) {
-        double x, y;
-        view_to_world(v, x, y);
-        box.min_x = std::min(box.min_x, x);
-        box.min_y = std::min(box.min_y, y);
-        box.max_x = std::max(box.max_x, x);
-        box.max_y = std::max(box.max_y, y);
+        const TPointD w = view.drawing(v);
+        box.min_x = std::min(box.min_x, w.x);
+        box.min_y = std::min(box.min_y, w.y);
+        box.max_x = std::max(box.max_x, w.x);
+        box.max_y = std::max(box.max_y, w.y);
     }
     const TBox saved_box = state.selection.selection_box;
     state.selection.selection_box = box;
@@ -489,7 +487,7 @@ std::vector<TPointD> regular_polygon_vertices(TPointD p1, TPointD p2, int corner
     return v;
 }
 
-void ElementFamily::press(int phase, double /*x*/, double /*y*/) {
+void ElementFamily::press(int phase, const ToolInput& /*in*/) {
     if (!element_tool_built(state.tool.tool_state)) return;
     if (const ElementToolGroup* g = group_for(state.tool.tool_state)) {
         if (phase == 1) {
@@ -506,9 +504,9 @@ void ElementFamily::press(int phase, double /*x*/, double /*y*/) {
         second_click();
 }
 
-void ElementFamily::track(int phase, double x, double y) {
-    if (!element_tool_built(state.tool.tool_state)) return;
-    const int32_t X = px(x), Y = px(y);
+std::optional<TPointD> ElementFamily::track(int phase, const ToolInput& in) {
+    if (!element_tool_built(state.tool.tool_state)) return std::nullopt;
+    const int32_t X = px(in.pixel.x), Y = px(in.pixel.y);
     if (phase == 1) {
         // A return to phase 1 that left a later flag set is made whole here.
         set_only_phase(1);
@@ -516,6 +514,7 @@ void ElementFamily::track(int phase, double x, double y) {
     }
     else if (phase >= 2 && phase <= 4)
         track_after_click(phase, X, Y);
+    return std::nullopt;
 }
 
 void ElementFamily::end() {

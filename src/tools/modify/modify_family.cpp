@@ -24,10 +24,11 @@ using element::xor_crosshair;
 
 // The clicks of the running operation: the first in drawing units (tools
 // 101..106 trim towards where it lies), and for the cut tools both snapped
-// points in view pixels.
+// points, in view pixels (where they pick) and in drawing units (where they cut).
 struct ModifyWork {
     TPointD first_click;
     TPointD cut_point1, cut_point2;
+    TPointD cut_at1, cut_at2;
 };
 ModifyWork work;
 
@@ -57,7 +58,7 @@ void back_to_phase1() {
     state.view.crosshair_pos = no_point;
 }
 
-void first_click(TPointD press_point) {
+void first_click(const ToolInput& in) {
     toggle_crosshair();
     state.tool.first_picked_pos = 0;
     state.tool.second_picked_pos = 0;
@@ -65,10 +66,11 @@ void first_click(TPointD press_point) {
     state.view.crosshair_pos = no_point;
     element::band_canvas();
     const uint16_t tool = state.tool.tool_state;
-    const TPointI at = pick_pixel(press_point);
+    const TPointI at = pick_pixel(in.pixel);
     state.tool.first_picked_pos = picks_lines_first(tool) ? picked_line(at) : picked_arc(at);
-    work.first_click = d(state.tool.input_point1);
-    work.cut_point1 = state.tool.input_point1;
+    work.first_click = in.at;
+    work.cut_point1 = in.pixel;
+    work.cut_at1 = in.at;
     const int32_t picked = state.tool.first_picked_pos;
     if (tool == tool_divide_line) {
         back_to_phase1();
@@ -103,18 +105,19 @@ int32_t line_to_cut(int32_t first, int32_t second) {
     return 0;
 }
 
-void second_click(TPointD press_point) {
+void second_click(const ToolInput& in) {
     toggle_crosshair();
     back_to_phase1();
     const uint16_t tool = state.tool.tool_state;
-    const TPointI at = pick_pixel(press_point);
-    work.cut_point2 = state.tool.input_point2;
+    const TPointI at = pick_pixel(in.pixel);
+    work.cut_point2 = in.pixel;
+    work.cut_at2 = in.at;
     stop_blink();
     const int32_t first = state.tool.first_picked_pos;
     TwoObjectPick pick;
     pick.first = first;
     pick.first_click = work.first_click;
-    pick.second_click = d({double(at.x), double(at.y)});
+    pick.second_click = in.view.drawing({double(at.x), double(at.y)});
     switch (tool) {
         case tool_trim_lines:
         case tool_fillet:
@@ -147,10 +150,10 @@ void second_click(TPointD press_point) {
         case tool_delete_line_piece:
             if (pick.second != 0)
                 if (const int32_t line = line_to_cut(first, pick.second))
-                    cut_line_piece(line, d(work.cut_point1), d(work.cut_point2));
+                    cut_line_piece(line, work.cut_at1, work.cut_at2);
             break;
         case tool_delete_circle_piece:
-            if (pick.second == first) cut_circle_piece(first, d(work.cut_point1), d(work.cut_point2));
+            if (pick.second == first) cut_circle_piece(first, work.cut_at1, work.cut_at2);
             break;
         default: break;
     }
@@ -161,32 +164,31 @@ void second_click(TPointD press_point) {
     cursorclip(false);
 }
 
-void track_after_first_click(int32_t x, int32_t y) {
-    if (!state.tool.snap_suspended) find_snap_point(x, y, state.tool.input_point2.x, state.tool.input_point2.y);
+TPointD track_after_first_click(const ToolInput& in) {
+    const TPointD at = element::snapped_point(in);
     toggle_crosshair();
-    xor_crosshair(state.tool.input_point2);
-    koordinaten();
-    state.view.crosshair_pos = state.tool.input_point2;
+    xor_crosshair(at);
+    state.view.crosshair_pos = at;
+    return at;
 }
 
 }  // namespace
 
-void ModifyFamily::press(int phase, double x, double y) {
+void ModifyFamily::press(int phase, const ToolInput& in) {
     if (phase == 1)
-        first_click({x, y});
+        first_click(in);
     else if (phase == 2)
-        second_click({x, y});
+        second_click(in);
 }
 
-void ModifyFamily::track(int phase, double x, double y) {
-    const int32_t X = element::px(x), Y = element::px(y);
+std::optional<TPointD> ModifyFamily::track(int phase, const ToolInput& in) {
     if (phase == 1) {
         // A return to phase 1 that left the second flag set is made whole here.
         set_only_phase(1);
-        track_crosshair_phase1(X, Y, crosshair_band);
-    } else if (phase == 2) {
-        track_after_first_click(X, Y);
+        return track_crosshair_phase1(in, crosshair_band).at;
     }
+    if (phase == 2) return track_after_first_click(in);
+    return std::nullopt;
 }
 
 void ModifyFamily::end() {

@@ -18,8 +18,8 @@ namespace zk {
 
 class ModifyFamily : public TToolFamily {
 public:
-    void press(int phase, double x, double y) override;
-    void track(int phase, double x, double y) override;
+    void press(int phase, const ToolInput& in) override;
+    std::optional<TPointD> track(int phase, const ToolInput& in) override;
     void end() override;
     void clear() override;
 };

@@ -126,9 +126,9 @@ void take_text_look(const TfTextEditor::Look& look) {
 
 }  // namespace
 
-void handle_text_first_click(double x, double y) {
+void handle_text_first_click(const ToolInput& in) {
     erase_crosshair();
-    state.tool.input_point1 = {x, y};
+    const TPointD at = in.pixel;
     TfTextEditor* editor = fTextEditor;
     if (!editor) {
         leave_pen_inverting();
@@ -162,7 +162,7 @@ void handle_text_first_click(double x, double y) {
         const int32_t w = widest_buffer_line(n);
         EditScope scope(EditKind::new_objects);
         const int32_t p = add_flowing_text_object(
-            state.text.text_font_name, n, state.tool.input_point1.x, state.tool.input_point1.y, float(w) / 10.0f,
+            state.text.text_font_name, n, at.x, at.y, float(w) / 10.0f,
             float(editor->TextHoehe()), 0.0f, state.text.text_alignment, state.attributes.current_colour, state.attributes.secondary_colour,
             state.text.text_gradient_mode, state.text.text_3d_direction, state.text.text_3d_depth, state.text.text_line_spacing);
         if (p == 0) scope.abandon();
@@ -172,7 +172,6 @@ void handle_text_first_click(double x, double y) {
     leave_pen_inverting();
 }
 
-void track_text_before_first_click(double x, double y) { element::track_crosshair_before_click(x, y, true); }
 
 void end_text_tool() {
     set_only_phase(1);
@@ -296,12 +295,13 @@ void edit_picked_flowing_text() {
 
 // ---- the family
 
-void TextFamily::press(int phase, double x, double y) {
-    if (phase == 1) handle_text_first_click(x, y);
+void TextFamily::press(int phase, const ToolInput& in) {
+    if (phase == 1) handle_text_first_click(in);
 }
 
-void TextFamily::track(int phase, double x, double y) {
-    if (phase == 1) track_text_before_first_click(x, y);
+std::optional<TPointD> TextFamily::track(int phase, const ToolInput& in) {
+    if (phase != 1) return std::nullopt;
+    return element::track_crosshair_before_click(in, true);
 }
 
 void TextFamily::end() { end_text_tool(); }

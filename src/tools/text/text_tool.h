@@ -7,8 +7,7 @@
 //
 //   TextToolState, text_tool            the tool's own working values
 //   TextFamily, text_family             the TToolFamily of 500 and 501
-//   handle_text_first_click             place a text at input_point1
-//   track_text_before_first_click       the crosshair before the press
+//   handle_text_first_click             place a text at the pressed point
 //   end_text_tool, clear_text_overlays  end and clear entries
 //   edit_flow_text_on_canvas            edit edited_text_object in the editor
 //   edit_picked_flowing_text            the same from a pick (selection dropped first)
@@ -28,15 +27,14 @@ extern TextToolState text_tool;
 
 class TextFamily : public TToolFamily {
 public:
-    void press(int phase, double x, double y) override;
-    void track(int phase, double x, double y) override;
+    void press(int phase, const ToolInput& in) override;
+    std::optional<TPointD> track(int phase, const ToolInput& in) override;
     void end() override;
     void clear() override;
 };
 TextFamily& text_family();
 
-void handle_text_first_click(double x, double y);
-void track_text_before_first_click(double x, double y);
+void handle_text_first_click(const ToolInput& in);
 void end_text_tool();
 void clear_text_overlays();
 void edit_flow_text_on_canvas();
