@@ -191,7 +191,9 @@ TEST_F(PaletteTest, ButtonsRunTheCommandsTheyNameAndAreDisabledWithoutThem) {
             EXPECT_EQ(command->help_topic, row.help);
             EXPECT_FALSE(is_popup_row(*command));
         }
-        if (fallback) EXPECT_FALSE(is_popup_row(*fallback));
+        if (fallback) {
+            EXPECT_FALSE(is_popup_row(*fallback));
+        }
         if (!command && !fallback) {
             EXPECT_FALSE(b->isEnabled());
         }
