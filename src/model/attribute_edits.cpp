@@ -316,9 +316,12 @@ bool apply_text_format_to_selection(const TextFormat& f) {
         visit_record(p, [&](auto& r) {
             using T = record_type<decltype(r)>;
             if constexpr (std::is_same_v<T, Ttextdaten>) {
-                c = assign(r.bold, f.bold ? 1 : 0, write) | assign(r.italic, f.italic ? 1 : 0, write) |
-                    assign(r.underline, f.underline ? 1 : 0, write) | assign(r.font_name, f.font_name, write) |
-                    assign(r.height, f.height, write);
+                // Every field is assigned, whichever changed first.
+                c = assign(r.bold, f.bold ? 1 : 0, write);
+                c |= assign(r.italic, f.italic ? 1 : 0, write);
+                c |= assign(r.underline, f.underline ? 1 : 0, write);
+                c |= assign(r.font_name, f.font_name, write);
+                c |= assign(r.height, f.height, write);
             } else if constexpr (std::is_same_v<T, Tfliestextdaten>) {
                 if (f.font_changed) c = assign(r.font_name, f.font_name, write) || c;
                 if (f.height_changed) c = assign(r.height, f.height, write) || c;

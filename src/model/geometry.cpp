@@ -15,7 +15,6 @@ GeometryState geometry_state;
 
 namespace {
 
-constexpr long double pi_l = std::numbers::pi_v<long double>;
 constexpr double rad_to_deg = 180.0 / std::numbers::pi;
 
 bool is_elliptic_arc_tool(uint16_t tool) { return tool == tool_elliptic_arc_ccw || tool == tool_elliptic_arc_cw || tool == tool_area_elliptic_arc || tool == tool_shape_22; }

@@ -296,8 +296,9 @@ void Tsysdebugger::ChangeClick() {
     bool ok = false;
     const double scale = QString(Edit1->text()).replace(',', '.').trimmed().toDouble(&ok);
     if (!ok) {
-        show_message("'" + from_qstring(Edit1->text()) + "' ist kein gültiger Gleitkommawert.", MessageKind::Error,
-                     MessageButtons::Ok);
+        std::string text = "'";
+        text.append(from_qstring(Edit1->text())).append("' ist kein gültiger Gleitkommawert.");
+        show_message(text, MessageKind::Error, MessageButtons::Ok);
         return;
     }
     // The scale belongs to the drawing: changed, it is to be saved.

@@ -74,7 +74,7 @@ std::string file_name_of(const std::string& path) {
 class SymbolReader {
 public:
     SymbolReader(std::string_view bytes, const SymbolHeader& header)
-        : in_(bytes), magic_(header.magic), format_(record_format(header.magic)) {
+        : in_(bytes), format_(record_format(header.magic)) {
         in_.seek(header.records_at);
         // Pens beyond the 24 standard ones have no standard pen to go to: they
         // keep the pen of the same number's place as the nearest of the 24.
@@ -109,7 +109,6 @@ private:
     void close_group();
 
     ByteReader in_;
-    SymbolMagic magic_;
     FileFormat format_;
     std::array<uint8_t, symbol_file_pen_count + 1> pen_map_{};
     size_t mapped_pens_ = 0;
@@ -117,7 +116,6 @@ private:
     int32_t open_groups_ = 0;
     FlowingTextAttributesRecord flow_;
     SymbolReadResult result_;
-    bool broken_ = false;
 };
 
 void SymbolReader::created(int32_t p) {
