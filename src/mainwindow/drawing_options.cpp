@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <tuple>
+#include <vector>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -218,7 +219,7 @@ TProjektoptionen::TProjektoptionen(QWidget* parent) : QDialog(parent) {
     for (size_t i = 0; i < scale_buttons.size(); ++i)
         connect(scale_buttons[i], &QRadioButton::clicked, this, [this, i] { scale_clicked(int(i)); });
     for (size_t i = 0; i < unit_buttons.size(); ++i)
-        connect(unit_buttons[i], &QRadioButton::clicked, this, [this, i] { unit_clicked(int(i), false); });
+        connect(unit_buttons[i], &QRadioButton::clicked, this, [this, i] { unit_clicked(int(i)); });
     connect(printer_setup, &QPushButton::clicked, this, [this] {
         DruckerInstallation1Click(*Fenster);
         if (format_buttons[printer_format]->isChecked()) format_clicked(printer_format);
@@ -239,6 +240,17 @@ TProjektoptionen::TProjektoptionen(QWidget* parent) : QDialog(parent) {
     connect(Button1, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(Button2, &QPushButton::clicked, this, [this] { reject(); });
     connect(help, &QPushButton::clicked, this, [] { show_help_topic(526); });
+
+    std::vector<std::string> format_names, scale_names, unit_names;
+    for (QRadioButton* b : format_buttons) format_names.push_back(b->objectName().toStdString());
+    for (QRadioButton* b : scale_buttons) scale_names.push_back(b->objectName().toStdString());
+    for (QRadioButton* b : unit_buttons) unit_names.push_back(b->objectName().toStdString());
+    binding_.radio_group(format_names, format_item_)
+        .radio_group(scale_names, scale_item_)
+        .radio_group(unit_names, unit_item_)
+        .spin_edit("edit1", scale_)
+        .spin_edit("edit2", width_shown_)
+        .spin_edit("edit3", height_shown_);
 }
 
 void TProjektoptionen::showEvent(QShowEvent* event) {
@@ -268,14 +280,11 @@ void TProjektoptionen::FormShow() {
     sheet_width_ = state.sheet.sheet_width;
     sheet_height_ = state.sheet.sheet_height;
     scale_ = state.sheet.drawing_scale;
-    unit_clicked(unit_item_of(state.sheet.display_unit), true);
+    unit_item_ = unit_item_of(state.sheet.display_unit);
 
-    int scale_item = free_scale;
+    scale_item_ = free_scale;
     for (int i = 0; i < free_scale; ++i)
-        if (scales[size_t(i)].scale == scale_) scale_item = i;
-    scale_buttons[size_t(scale_item)]->setChecked(true);
-    edit1->setValue(float(scale_));
-    edit1->setEnabled(scale_item == free_scale);
+        if (scales[size_t(i)].scale == scale_) scale_item_ = i;
 
     const auto [pw, ph] = printer_page_mm();
     printer_width_ = pw;
@@ -290,8 +299,23 @@ void TProjektoptionen::FormShow() {
             if (formats[i].width == sheet_width_ && formats[i].height == sheet_height_) format = int(i);
         }
     }
-    format_buttons[size_t(format)]->setChecked(true);
-    format_clicked(format);
+    format_item_ = format;
+
+    // The size fields' range depends on the unit: set before they are filled.
+    show_unit(true);
+    const double f = units[size_t(unit_item_)].factor;
+    width_shown_ = sheet_width_ * f;
+    height_shown_ = sheet_height_ * f;
+    binding_.copy_in();
+    edit1->setEnabled(scale_item_ == free_scale);
+    const bool typed = format_item_ == free_format;
+    edit2->setEnabled(typed);
+    edit3->setEnabled(typed);
+    if (typed) {
+        // A stored size outside the fields' range is taken as the field shows it.
+        size_field_left(edit2, sheet_width_);
+        size_field_left(edit3, sheet_height_);
+    }
 }
 
 void TProjektoptionen::take_printer_page() {
@@ -329,17 +353,20 @@ void TProjektoptionen::scale_clicked(int index) {
     edit1->setValue(float(scale_));
 }
 
-void TProjektoptionen::unit_clicked(int item, bool from_show) {
+void TProjektoptionen::unit_clicked(int item) {
     unit_item_ = std::clamp(item, 0, int(units.size()) - 1);
+    show_unit(false);
+    show_sheet_size();
+}
+
+void TProjektoptionen::show_unit(bool from_show) {
     const UnitRow& u = units[size_t(unit_item_)];
-    unit_buttons[size_t(unit_item_)]->setChecked(true);
     Label7->setText(q(u.caption));
     Label8->setText(q(u.caption));
     for (TFSpinEdit* f : {edit2, edit3}) {
         f->MinValue = float(round_even(u.factor * 50));
         f->MaxValue = float(round_even(u.factor * (from_show ? 3000 : 2500)));
     }
-    show_sheet_size();
 }
 
 void TProjektoptionen::OKClick() {
@@ -348,10 +375,23 @@ void TProjektoptionen::OKClick() {
         size_field_left(edit2, sheet_width_);
         size_field_left(edit3, sheet_height_);
     }
-    if (scale_buttons[free_scale]->isChecked() && mode == 0) {
-        check_spin_number(edit1, 0.0001, 1000000);
-        scale_ = edit1->Value() == 0 ? 1 : edit1->Value();
+    if (scale_buttons[free_scale]->isChecked() && mode == 0) check_spin_number(edit1, 0.0001, 1000000);
+    if (!binding_.copy_out()) return;
+    unit_item_ = std::clamp(unit_item_, 0, int(units.size()) - 1);
+    // A chosen format is taken from its row, never from the rounded field;
+    // the printer's page was taken when its button was chosen.
+    if (format_item_ >= 0 && format_item_ < int(formats.size())) {
+        sheet_width_ = formats[size_t(format_item_)].width;
+        sheet_height_ = formats[size_t(format_item_)].height;
+    } else if (format_item_ == free_format) {
+        const double f = units[size_t(unit_item_)].factor;
+        sheet_width_ = round_even(width_shown_ / f);
+        sheet_height_ = round_even(height_shown_ / f);
     }
+    if (scale_item_ >= 0 && scale_item_ < free_scale)
+        scale_ = scales[size_t(scale_item_)].scale;
+    else if (scale_ == 0)
+        scale_ = 1;
     const double old_scale = state.sheet.drawing_scale;
     const UnitRow& u = units[size_t(unit_item_)];
     state.sheet.sheet_width = sheet_width_;
@@ -449,6 +489,11 @@ TStifte::TStifte(QWidget* parent) : QDialog(parent) {
     help->setObjectName("Button3");
     for (QPushButton* b : {ok, cancel, help}) buttons->addWidget(b);
     column->addLayout(buttons);
+    for (size_t n = 1; n <= 24; ++n) {
+        const std::string i = std::to_string(n);
+        binding_.number(("edit" + i).c_str(), width_mm_[n]).colour(("Shape" + i).c_str(), state.sheet.pen_colours[n]);
+    }
+    binding_.check("CheckBox1", settings.din_pens);
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     connect(ok, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(cancel, &QPushButton::clicked, this, [this] {
@@ -467,11 +512,8 @@ void TStifte::showEvent(QShowEvent* event) {
 void TStifte::FormShow() {
     clr();
     din_on_show_ = settings.din_pens;
-    for (int n = 1; n <= 24; ++n) {
-        widths[size_t(n)]->setText(to_qstring(float_to_text(double(state.sheet.pen_widths[size_t(n)]) / 10000.0)));
-        colours[size_t(n)]->set_colour(state.sheet.pen_colours[size_t(n)]);
-    }
-    CheckBox1->setChecked(settings.din_pens);
+    for (size_t n = 1; n <= 24; ++n) width_mm_[n] = double(state.sheet.pen_widths[n]) / 10000.0;
+    binding_.copy_in();
     for (int n = 1; n <= 8; ++n) widths[size_t(n)]->setEnabled(!settings.din_pens);
 }
 
@@ -485,11 +527,11 @@ void TStifte::CheckBox1Click() {
 }
 
 void TStifte::OKClick() {
-    for (int n = 1; n <= 24; ++n) {
-        check_spin_number(widths[size_t(n)], 0, 2);
-        state.sheet.pen_widths[size_t(n)] = int64_t(std::llround(double(widths[size_t(n)]->Value()) * 10000));
-        state.sheet.pen_colours[size_t(n)] = colours[size_t(n)]->colour();
-    }
+    // Typed expressions are evaluated and every width kept inside 0..2 mm,
+    // as leaving each field would.
+    for (size_t n = 1; n <= 24; ++n) check_spin_number(widths[n], 0, 2);
+    if (!binding_.copy_out()) return;
+    for (size_t n = 1; n <= 24; ++n) state.sheet.pen_widths[n] = int64_t(std::llround(width_mm_[n] * 10000));
     write_ini_pen_table(state.sheet.pen_widths, state.sheet.pen_colours, 24, settings.din_pens);
     // Every pen list shows the new widths.
     refresh_pen_lists();

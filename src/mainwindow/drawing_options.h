@@ -16,6 +16,8 @@
 
 #include <QDialog>
 
+#include "mainwindow/dialog_binding.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -68,15 +70,20 @@ protected:
 private:
     void format_clicked(int index);
     void scale_clicked(int index);
-    void unit_clicked(int item, bool from_show);
+    void unit_clicked(int item);
+    void show_unit(bool from_show);
     void show_sheet_size();
     void take_printer_page();
     void size_field_left(TFSpinEdit* field, int32_t& target);
-    // The values being edited, applied on OK.
+    // The values being edited, applied on OK. The sheet in millimetres
+    // follows the format buttons and the size fields as they are used; the
+    // size fields show it in the chosen unit.
     int32_t sheet_width_ = 0, sheet_height_ = 0;
+    double width_shown_ = 0, height_shown_ = 0;
     double scale_ = 100;
-    int unit_item_ = 0;
+    int format_item_ = 0, scale_item_ = 0, unit_item_ = 0;
     int32_t printer_width_ = 0, printer_height_ = 0;
+    DialogBinding binding_{this};
 };
 
 // Objects on the layers that follow the drawing scale keep their real size
@@ -102,6 +109,10 @@ protected:
 
 private:
     bool din_on_show_ = true;
+    // The widths in millimetres as the fields show them; the pens hold
+    // ten-thousandths of a millimetre.
+    std::array<double, 25> width_mm_{};
+    DialogBinding binding_{this};
 };
 
 void Projektoptionen1Click(TFenster& window);

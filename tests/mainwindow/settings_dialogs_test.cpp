@@ -336,6 +336,38 @@ TEST_F(SettingsDialogsTest, ScaleChangeRescalesObjectsAsOneUndoStep) {
     EXPECT_EQ(state.document.drawing_modified, 1);
 }
 
+// The sheet size on OK: a chosen format keeps its exact size whatever unit
+// the fields show it in (a field of 3 decimals shows A4 in km as 0); a typed
+// size is read in the chosen unit.
+TEST_F(SettingsDialogsTest, SheetSizeComesFromTheFormatOrTheFieldsInTheChosenUnit) {
+    struct Case {
+        const char* unit;
+        const char* format;
+        const char* width;
+        const char* height;
+        int32_t sheet_width, sheet_height;
+    };
+    const Case cases[] = {
+        {"RadioGroup1_3", "RadioButton5", nullptr, nullptr, 210, 297},  // km, A4 Hochformat
+        {"RadioGroup1_1", "RadioButton14", "25", "30,5", 250, 305},    // cm, typed
+        {"RadioGroup1_4", "RadioButton14", "10", "12", 254, 305},      // Inch, typed
+    };
+    ASSERT_NE(start(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        on_dialog([&c](QWidget* d) {
+            click_radio(d, c.unit);
+            click_radio(d, c.format);
+            if (c.width) type(d, "edit2", c.width);
+            if (c.height) type(d, "edit3", c.height);
+            click(d, "Button1");
+        });
+        trigger("Projektoptionen1");
+        EXPECT_EQ(state.sheet.sheet_width, c.sheet_width);
+        EXPECT_EQ(state.sheet.sheet_height, c.sheet_height);
+    }
+}
+
 // Abbrechen in the pen dialog takes back "Normstifte" too.
 TEST_F(SettingsDialogsTest, PenDialogCancelKeepsTheStandardPenSwitch) {
     ASSERT_NE(start(), nullptr);

@@ -27,6 +27,7 @@
 #include "tools/styles/hatch_dialog.h"
 #include "mainwindow/dialog_binding.h"
 #include "mainwindow/drawing_info_form.h"
+#include "mainwindow/drawing_options.h"
 #include "mainwindow/load_abort_dialog.h"
 #include "macro/macro_dialogs.h"
 #include "selection/duplicate_removal_dialog.h"
@@ -106,6 +107,8 @@ std::vector<DialogCase> dialog_cases() {
         {"Tschraffur_name", [](QWidget* p) { return new Tschraffur_name(p); }, {}},
         {"TSymbolinfo", [](QWidget* p) { return new TSymbolinfo(p); }, {}},
         {"TDateneingabe", [](QWidget* p) { return new TDateneingabe(p); }, {}},
+        {"TProjektoptionen", [](QWidget* p) { return new TProjektoptionen(p); }, {}},
+        {"TStifte", [](QWidget* p) { return new TStifte(p); }, {}},
         // Buttons only.
         {"TLadenabbruch", [](QWidget* p) { return new TLadenabbruch(p); }, {}, false},
         // The progress window of the raster commands: a bar, a count, buttons.
