@@ -1,6 +1,8 @@
 #include "mainwindow/named_views.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <QAction>
 #include <QGridLayout>
@@ -220,6 +222,12 @@ TProjektmanager::TProjektmanager(QWidget* parent) : QDialog(parent) {
     connect(Button25, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(Button26, &QPushButton::clicked, this, [this] { close(); });
     connect(help, &QPushButton::clicked, this, [] { show_help_topic(525); });
+    std::vector<std::string> radio_names;
+    for (int n = 1; n <= 12; ++n) {
+        radio_names.push_back("RadioButton" + std::to_string(n));
+        binding_.text(("Edit" + std::to_string(n)).c_str(), state.document.view_names[size_t(n)]);
+    }
+    binding_.radio_group(radio_names, chosen_);
 }
 
 void TProjektmanager::showEvent(QShowEvent* event) {
@@ -233,24 +241,16 @@ void TProjektmanager::hideEvent(QHideEvent* event) {
         if (QAction* a = Fenster->action("Ansichtmerken1")) a->setChecked(false);
 }
 
-int TProjektmanager::checked() const {
-    for (int n = 1; n <= 12; ++n)
-        if (radios[size_t(n)]->isChecked()) return n;
-    return 0;
-}
-
 void TProjektmanager::follow_field(int n) { Button25->setEnabled(!edits[size_t(n)]->text().isEmpty()); }
 
 void TProjektmanager::FormShow() {
+    // The first unnamed view is offered for storing.
     int first_free = 0;
-    for (int n = 1; n <= 12; ++n) {
-        const std::string& name = state.document.view_names[size_t(n)];
-        edits[size_t(n)]->setText(to_qstring(name));
-        edits[size_t(n)]->setEnabled(!name.empty());
-        if (name.empty() && first_free == 0) first_free = n;
-    }
+    for (int n = 1; n <= 12 && first_free == 0; ++n)
+        if (state.document.view_names[size_t(n)].empty()) first_free = n;
     const int n = first_free ? first_free : 1;
-    radios[size_t(n)]->setChecked(true);
+    chosen_ = n - 1;
+    binding_.copy_in();
     setzeeditstatus();
     edits[size_t(n)]->setFocus();
     follow_field(n);
@@ -263,9 +263,9 @@ void TProjektmanager::setzeeditstatus() {
 }
 
 void TProjektmanager::OKClick() {
-    for (int n = 1; n <= 12; ++n) state.document.view_names[size_t(n)] = from_qstring(edits[size_t(n)]->text());
+    if (!binding_.copy_out()) return;
     refresh_view_tabs();
-    store_named_view(checked());
+    store_named_view(chosen_ + 1);
     close();
 }
 

@@ -15,6 +15,8 @@
 
 #include <QDialog>
 
+#include "mainwindow/dialog_binding.h"
+
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -50,8 +52,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    int checked() const;
     void follow_field(int n);
+    // The view chosen to be stored: 0 .. 11 for views 1 .. 12.
+    int chosen_ = 0;
+    DialogBinding binding_{this};
 };
 
 extern TProjektmanager* Projektmanager;

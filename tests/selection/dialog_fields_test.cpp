@@ -28,6 +28,7 @@
 #include "mainwindow/dialog_binding.h"
 #include "mainwindow/drawing_info_form.h"
 #include "mainwindow/drawing_options.h"
+#include "mainwindow/named_views.h"
 #include "mainwindow/load_abort_dialog.h"
 #include "macro/macro_dialogs.h"
 #include "selection/duplicate_removal_dialog.h"
@@ -109,6 +110,7 @@ std::vector<DialogCase> dialog_cases() {
         {"TDateneingabe", [](QWidget* p) { return new TDateneingabe(p); }, {}},
         {"TProjektoptionen", [](QWidget* p) { return new TProjektoptionen(p); }, {}},
         {"TStifte", [](QWidget* p) { return new TStifte(p); }, {}},
+        {"TProjektmanager", [](QWidget* p) { return new TProjektmanager(p); }, {}},
         // Buttons only.
         {"TLadenabbruch", [](QWidget* p) { return new TLadenabbruch(p); }, {}, false},
         // The progress window of the raster commands: a bar, a count, buttons.
