@@ -260,6 +260,8 @@ Tsysdebugger::Tsysdebugger(QWidget* parent) : QDialog(parent) {
         else
             Fenster->Debugtimer->stop();
     });
+    scale_binding_.number("Edit1", scale_);
+    switches_.check("CheckBox2", state.display.show_render_time);
 }
 
 void Tsysdebugger::refresh() {
@@ -282,20 +284,20 @@ bool Tsysdebugger::event(QEvent* e) {
 void Tsysdebugger::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (Fenster && CheckBox3->isChecked()) Fenster->Debugtimer->start();
-    Edit1->setText(QString::number(state.sheet.drawing_scale));
+    scale_ = state.sheet.drawing_scale;
+    scale_binding_.copy_in();
+    switches_.copy_in();
     refresh();
 }
 
 void Tsysdebugger::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     if (Fenster) Fenster->Debugtimer->stop();
-    state.display.show_render_time = CheckBox2->isChecked() ? 1 : 0;
+    switches_.copy_out();
 }
 
 void Tsysdebugger::ChangeClick() {
-    bool ok = false;
-    const double scale = QString(Edit1->text()).replace(',', '.').trimmed().toDouble(&ok);
-    if (!ok) {
+    if (!scale_binding_.copy_out()) {
         std::string text = "'";
         text.append(from_qstring(Edit1->text())).append("' ist kein gültiger Gleitkommawert.");
         show_message(text, MessageKind::Error, MessageButtons::Ok);
@@ -303,7 +305,7 @@ void Tsysdebugger::ChangeClick() {
     }
     // The scale belongs to the drawing: changed, it is to be saved.
     EditScope changed(EditKind::no_step, false);
-    state.sheet.drawing_scale = scale;
+    state.sheet.drawing_scale = scale_;
 }
 
 void Tsysdebugger::AllLayersAtScaleClick() {

@@ -16,6 +16,8 @@
 
 #include <QDialog>
 
+#include "mainwindow/dialog_binding.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -93,6 +95,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
+
+private:
+    // The scale is applied by "Ändern", the switches when the window
+    // closes: two confirmations, so two tables, and a scale field that holds
+    // no number never keeps the switches from being taken.
+    double scale_ = 1;
+    DialogBinding scale_binding_{this};
+    DialogBinding switches_{this};
 };
 
 extern Tsysdebugger* sysdebugger;
