@@ -34,6 +34,7 @@
 #include "platform/qt_canvas.h"
 #include "render/hatch_fill.h"
 #include "render/render_context.h"
+#include "tools/styles/style_window_buttons.h"
 
 namespace zk {
 
@@ -195,16 +196,11 @@ Tschraffur_dlg::Tschraffur_dlg(QWidget* parent) : QDialog(parent) {
     erstellen_button->setObjectName("erstellen_button");
     loeschen_button = new QPushButton(q("Schraffur löschen..."), this);
     loeschen_button->setObjectName("loeschen_button");
-    BitBtn1 = new QPushButton(q("&OK"), this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(q("A&bbrechen"), this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn3 = new QPushButton(q("&Hilfe"), this);
-    BitBtn3->setObjectName("BitBtn3");
-    Button1 = new QPushButton(q("als &Standard"), this);
-    Button1->setObjectName("Button1");
-    Button1->hide();
+    const StyleWindowButtons row = make_style_window_buttons(this);
+    BitBtn1 = row.ok;
+    BitBtn2 = row.cancel;
+    BitBtn3 = row.help;
+    Button1 = row.as_standard;
     Button2 = new QPushButton(q("Eigene Linien"), this);
     Button2->setObjectName("Button2");
     Button2->setEnabled(false);

@@ -22,6 +22,7 @@
 #include "platform/codepage.h"
 #include "platform/message.h"
 #include "tools/styles/hatch_dialog.h"
+#include "tools/styles/style_window_buttons.h"
 
 namespace zk {
 
@@ -84,16 +85,11 @@ Tlinien_form::Tlinien_form(QWidget* parent) : QDialog(parent) {
     LinienVorschau->setObjectName("LinienVorschau");
     LinienVorschau->setFixedSize(preview_width, preview_height);
 
-    BitBtn1 = new QPushButton(q("&OK"), this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(q("A&bbrechen"), this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn3 = new QPushButton(q("&Hilfe"), this);
-    BitBtn3->setObjectName("BitBtn3");
-    Button1 = new QPushButton(q("als &Standard"), this);
-    Button1->setObjectName("Button1");
-    Button1->hide();
+    const StyleWindowButtons row = make_style_window_buttons(this);
+    BitBtn1 = row.ok;
+    BitBtn2 = row.cancel;
+    BitBtn3 = row.help;
+    Button1 = row.as_standard;
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, Button1}) buttons->addWidget(b);
 
