@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "mainwindow/colour_swatch.h"
+#include "mainwindow/dialog_buttons.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
@@ -204,13 +205,10 @@ TProjektoptionen::TProjektoptionen(QWidget* parent) : QDialog(parent) {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    Button1 = new QPushButton(q("&OK"), this);
-    Button1->setObjectName("Button1");
-    Button1->setDefault(true);
-    Button2 = new QPushButton(q("A&bbrechen"), this);
-    Button2->setObjectName("Button2");
-    auto* help = new QPushButton(q("&Hilfe"), this);
-    help->setObjectName("Button3");
+    const DialogButtons row = make_dialog_buttons(this, "Button1", "Button2", "Button3");
+    Button1 = row.ok;
+    Button2 = row.cancel;
+    QPushButton* help = row.help;
     for (QPushButton* b : {Button1, Button2, help}) buttons->addWidget(b);
     column->addLayout(buttons);
 
@@ -480,13 +478,10 @@ TStifte::TStifte(QWidget* parent) : QDialog(parent) {
     column->addWidget(CheckBox1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* ok = new QPushButton(q("&OK"), this);
-    ok->setObjectName("Button1");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(q("A&bbrechen"), this);
-    cancel->setObjectName("Button2");
-    auto* help = new QPushButton(q("&Hilfe"), this);
-    help->setObjectName("Button3");
+    const DialogButtons row = make_dialog_buttons(this, "Button1", "Button2", "Button3");
+    QPushButton* ok = row.ok;
+    QPushButton* cancel = row.cancel;
+    QPushButton* help = row.help;
     for (QPushButton* b : {ok, cancel, help}) buttons->addWidget(b);
     column->addLayout(buttons);
     for (size_t n = 1; n <= 24; ++n) {

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "mainwindow/dialog_buttons.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
@@ -58,13 +59,10 @@ TSettingsDialog::TSettingsDialog(const char* name, const char* caption, int32_t 
     column->addLayout(body_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    Button1 = new QPushButton(q("&OK"), this);
-    Button1->setObjectName("Button1");
-    Button1->setDefault(true);
-    Button2 = new QPushButton(q("A&bbrechen"), this);
-    Button2->setObjectName("Button2");
-    Button3 = new QPushButton(q("&Hilfe"), this);
-    Button3->setObjectName("Button3");
+    const DialogButtons row = make_dialog_buttons(this, "Button1", "Button2", "Button3");
+    Button1 = row.ok;
+    Button2 = row.cancel;
+    Button3 = row.help;
     for (QPushButton* b : {Button1, Button2, Button3}) buttons->addWidget(b);
     column->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, [this] {

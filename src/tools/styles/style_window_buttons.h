@@ -3,9 +3,9 @@
 // Abbrechen, Hilfe and "als Standard" (kept hidden: the windows store their
 // files on OK).
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QString>
+
+#include "mainwindow/dialog_buttons.h"
 
 namespace zk {
 
@@ -17,16 +17,10 @@ struct StyleWindowButtons {
 };
 
 inline StyleWindowButtons make_style_window_buttons(QWidget* window) {
-    const auto button = [window](const char* caption, const char* name) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), window);
-        b->setObjectName(QString::fromUtf8(name));
-        return b;
-    };
-    StyleWindowButtons row{button("&OK", "BitBtn1"), button("A&bbrechen", "BitBtn2"), button("&Hilfe", "BitBtn3"),
-                           button("als &Standard", "Button1")};
-    row.ok->setDefault(true);
-    row.as_standard->hide();
-    return row;
+    const DialogButtons row = make_dialog_buttons(window, "BitBtn1", "BitBtn2", "BitBtn3");
+    QPushButton* as_standard = make_named_button(window, "als &Standard", "Button1");
+    as_standard->hide();
+    return {row.ok, row.cancel, row.help, as_standard};
 }
 
 }  // namespace zk
