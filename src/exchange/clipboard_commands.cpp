@@ -46,13 +46,6 @@ const QMimeData* clipboard_content() {
     return c ? c->mimeData() : nullptr;
 }
 
-// The scale content is drawn at on the current layer.
-double current_target_scale() {
-    const uint8_t l = state.layers.current_layer;
-    const double s = l >= 1 && l <= layer_count ? state.layers.layer_scales[l] : 0;
-    return s != 0 ? s : state.sheet.drawing_scale;
-}
-
 // Where pasted content lands, in drawing units divided by the zoom: the last
 // point, or the sheet's top-left corner when it has a zero coordinate.
 TPointD paste_corner() {
@@ -151,7 +144,7 @@ void paste_metafile(TFenster& window, std::string data) {
 void paste_symbol_bytes(TFenster& window, const QByteArray& bytes, bool qrx) {
     deselect_all();
     window.rahmenloeschen();
-    const double target = current_target_scale();
+    const double target = current_symbol_scale();
     state.ops.operation_busy = 1;
     SymbolReadResult r;
     {

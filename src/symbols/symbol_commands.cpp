@@ -71,16 +71,10 @@ bool readable_symbol_extension(const std::string& ext) {
     return ext == ".ZKS" || ext == ".DET" || ext == ".SY1" || ext == ".SY2";
 }
 
-double target_scale() {
-    const uint8_t l = state.layers.current_layer;
-    const double s = l >= 1 && l <= layer_count ? state.layers.layer_scales[l] : 0;
-    return s != 0 ? s : state.sheet.drawing_scale;
-}
-
 // A symbol drawn at another scale keeps its size on the sheet.
 void adapt_to_layer_scale(bool always) {
     compute_selection_extents();
-    const double s = target_scale();
+    const double s = current_symbol_scale();
     if ((always || symbol_drag.adapt_symbol_scale) && s > 0 && s != symbol_drag.previous_scale) {
         const double f = symbol_drag.previous_scale / s;
         scale_selection(f, f);

@@ -11,6 +11,7 @@
 #include "files/bmp_writer.h"
 #include "files/drawing_format.h"
 #include "files/drawing_records.h"
+#include "mainwindow/layer_commands.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
 #include "model/creators.h"
@@ -827,11 +828,7 @@ QImage render_symbol_preview() {
     return image;
 }
 
-double current_symbol_scale() {
-    const uint8_t l = state.layers.current_layer;
-    const double s = l >= 1 && l <= layer_count ? state.layers.layer_scales[l] : 0;
-    return s != 0 ? s : state.sheet.drawing_scale;
-}
+double current_symbol_scale() { return layer_scale_or_drawing(state.layers.current_layer); }
 
 std::string symbol_bytes_of_selection(double scale, bool even_if_empty) {
     compute_selection_extents();
