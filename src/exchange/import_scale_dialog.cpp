@@ -19,6 +19,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "platform/codepage.h"
+#include "tools/styles/style_window_buttons.h"
 
 namespace zk {
 
@@ -140,16 +141,11 @@ Timportformat::Timportformat(QWidget* parent) : QDialog(parent) {
     vorschau->setFixedSize(180, 180);
     (new QVBoxLayout(preview_group))->addWidget(vorschau);
 
-    BitBtn1 = new QPushButton(QStringLiteral("&OK"), this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("A&bbrechen"), this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn3 = new QPushButton(QStringLiteral("&Hilfe"), this);
-    BitBtn3->setObjectName("BitBtn3");
-    Button1 = new QPushButton(QStringLiteral("als &Standard"), this);
-    Button1->setObjectName("Button1");
-    Button1->hide();
+    const StyleWindowButtons row = make_style_window_buttons(this);
+    BitBtn1 = row.ok;
+    BitBtn2 = row.cancel;
+    BitBtn3 = row.help;
+    Button1 = row.as_standard;
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         BitBtn1Click();
         accept();

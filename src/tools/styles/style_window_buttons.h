@@ -1,7 +1,7 @@
 #pragma once
-// The button row the line-style and hatch windows share: OK (the default),
-// Abbrechen, Hilfe and "als Standard" (kept hidden: the windows store their
-// files on OK).
+// The button row the line-style, hatch and import-scale windows share: OK
+// (the default), Abbrechen, Hilfe and "als Standard", which these windows
+// keep hidden.
 
 #include <QPushButton>
 
