@@ -32,6 +32,7 @@ const std::set<std::string> hidden_on_purpose = {
     "SpeichernbeimBeenden1", "Datei11", "Datei21", "Datei31", "Datei41", "Datei51", "Datei61",
     "Pla1", "Planspeicherneinschalten1", "Wndeberechnen1", "NchsterEbene1", "VorherigeEbene1",
     "Sichtbarkeitwechseln1", "Sichtbarkeitwechseln2",
+    "DXF3",  // "DXF importieren...": hidden, the CAD import stands in the import menu
     "Konvertieren1", "Einschalten1",  // the symbol converter: shown by its shortcut
     // Shortcuts of the drawing aids: Ctrl+W, F6, F3, F7.
     "Winkelraster1", "Fadenkreuz2", "Fangeneinaus1", "Hilfslinie1",
