@@ -42,6 +42,7 @@ constexpr std::array popups = {
     MenuHeading{"Kontextmenu2", ""},  // elsewhere: paste only
     MenuHeading{"TextPopUp", ""},     // over text typed on the surface
     MenuHeading{"bereichpopup", ""},  // the frame cut-out
+    MenuHeading{"Quelltextmenu", ""},  // the macro editor's source
 };
 
 using F = TFenster;
