@@ -19,8 +19,8 @@ namespace {
 constexpr std::array menus = {
     MenuHeading{"Datei1", "&Datei"},
     MenuHeading{"Bearbeiten1", "&Bearbeiten"},
-    MenuHeading{"Ebenen1", "&Ebenen"},
-    MenuHeading{"Unterebenen1", "&Unterebenen"},
+    MenuHeading{"Planteile1", "&Ebenen"},
+    MenuHeading{"Ebenen1", "&Unterebenen"},
     MenuHeading{"Auswahl1", "Auswahl"},
     MenuHeading{"Anzeige1", "A&nsicht"},
     MenuHeading{"Symbole1", "&Symbole"},
