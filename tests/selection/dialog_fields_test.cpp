@@ -140,12 +140,10 @@ std::vector<DialogCase> dialog_cases() {
         {"TProjektoptionen", [](QWidget* p) { return new TProjektoptionen(p); }, {}},
         {"TStifte", [](QWidget* p) { return new TStifte(p); }, {}},
         {"TProjektmanager", [](QWidget* p) { return new TProjektmanager(p); }, {}},
-        // The diagnostics window fills its list and log itself; "Laden im
-        // Fehlerfall abbrechen" is asked for where loading meets a damaged
-        // record and "Automatische Aktualisierung" switches the refresh
-        // timer at once: no variable stands behind them.
-        {"Tsysdebugger", [](QWidget* p) { return new Tsysdebugger(p); },
-         {"Objektliste", "Protokoll", "CheckBox1", "CheckBox3"}},
+        // The diagnostics window fills its list and log itself, and
+        // "Automatische Aktualisierung" switches the refresh timer at once:
+        // no variable stands behind them.
+        {"Tsysdebugger", [](QWidget* p) { return new Tsysdebugger(p); }, {"Objektliste", "Protokoll", "CheckBox3"}},
         // Buttons only.
         {"TLadenabbruch", [](QWidget* p) { return new TLadenabbruch(p); }, {}, false},
         // The progress window of the raster commands: a bar, a count, buttons.
