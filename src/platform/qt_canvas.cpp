@@ -401,13 +401,21 @@ void QtCanvas::draw_picture_parallelogram(const QImage& picture, CanvasPoint a, 
     invalidate_painter_state();
 }
 
+namespace {
+
+bool within(const CanvasRect& r, int32_t x, int32_t y) { return x >= r.left && y >= r.top && x < r.right && y < r.bottom; }
+
+}  // namespace
+
 CanvasColor QtCanvas::pixel(int32_t x, int32_t y) {
     if (!image_ || x < 0 || y < 0 || x >= width_ || y >= height_) return canvas_white;
+    if (limited() && !within(limit_rect(), x, y)) return canvas_white;  // another thread's tile
     return from_qrgb(image_->pixel(x, y));
 }
 
 void QtCanvas::set_pixel(int32_t x, int32_t y, CanvasColor c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (limited() && !within(limit_rect(), x, y)) return;
     if (image_) {
         image_->setPixel(x, y, to_qcolor(c).rgb());
         return;
@@ -423,8 +431,8 @@ void QtCanvas::set_pixel(int32_t x, int32_t y, CanvasColor c) {
 
 void QtCanvas::clip_changed() {
     if (!painter_.isActive()) return;
-    if (clipped()) {
-        const CanvasRect& r = clip();
+    if (clipped() || limited()) {
+        const CanvasRect r = clip_rect();
         painter_.setClipRect(QRect(r.left, r.top, std::max(0, r.width()), std::max(0, r.height())));
     } else {
         painter_.setClipping(false);

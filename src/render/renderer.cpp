@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "render/dimension_evaluation.h"
 #include "render/filled_areas.h"
 #include "render/gradient_fills.h"
+#include "render/render_threads.h"
 #include "render/strokes.h"
 #include "render/text_rendering.h"
 
@@ -354,8 +356,7 @@ void draw_single_line_text_object(RenderContext& rc, int32_t p) {
                           style.bold != 0, style.italic != 0, style.underline != 0, colour_for_target(rc, p));
 }
 
-void dispatch_object(RenderContext& rc, int32_t p, uint8_t layer) {
-    const TObjectKind kind = get_object_kind(p);
+void dispatch_object(RenderContext& rc, int32_t p, uint8_t layer, TObjectKind kind) {
     switch (kind) {
         case kind_line:
         case kind_wall_line:
@@ -423,6 +424,124 @@ bool display_switch_shows(int32_t p, TObjectKind kind, int8_t style) {
     return true;
 }
 
+// ---- the redraw in bands
+
+// Whether the object's drawer writes nothing that other drawers share (the
+// store's point buffers, the curve points, the store's decoded pictures, the
+// fills' working storage, the dimension and gradient settings): such objects
+// draw in several bands at once, the others take turns.
+bool draws_on_its_own(int32_t p, TObjectKind kind) {
+    switch (kind) {
+        case kind_line:
+        case kind_wall_line:
+        case kind_hatch_line: return get_object_line_style(p) != 10;  // the freehand look fills the point buffer
+        case kind_arc: {
+            const int8_t style = get_object_line_style(p);
+            return style >= 0 && style != 10;
+        }
+        case kind_text: return true;
+        default: return false;
+    }
+}
+
+// The drawers that do write shared working storage draw one at a time.
+std::mutex shared_drawers;
+// Faults are recorded one at a time.
+std::mutex fault_log;
+
+struct FoundObject {
+    int32_t position;
+    uint8_t layer;
+};
+
+// Draws the found objects in horizontal bands of the target picture on the
+// redraw threads, each band in drawing order and limited to its rows, so
+// that every pixel sees the objects over it in the order of the store, as
+// one thread would draw them. `margin`: how far (pixels) an object may draw
+// beyond its box. The canvas afterwards carries the pen and brush the last
+// object left.
+void draw_in_bands(RenderContext& rc, const std::vector<FoundObject>& found, double margin) {
+    Canvas& canvas = rc.canvas;
+    QImage& picture = *canvas.raster_image();
+    const int32_t w = picture.width(), h = picture.height();
+    if (w <= 0 || h <= 0 || found.empty()) return;
+    uchar* const bits = picture.bits();
+    const qsizetype row_bytes = picture.bytesPerLine();
+    const QImage::Format format = picture.format();
+
+    const int threads = redraw_thread_count();
+    const int32_t wanted = std::clamp(threads * 4, 1, std::max(1, h / 32));
+    const int32_t band_height = (h + wanted - 1) / wanted;
+    const int32_t band_count = (h + band_height - 1) / band_height;
+    parallel_redraw.last_band_count = band_count;
+
+    // Each object goes to the bands its box (with the margin) meets.
+    std::vector<std::vector<FoundObject>> bands(static_cast<size_t>(band_count));
+    for (auto& b : bands) b.reserve(found.size() / size_t(band_count) + 16);
+    const ViewTransform& view = rc.view;
+    for (const FoundObject& f : found) {
+        IndexBox box;
+        int32_t first = 0, last = band_count - 1;
+        if (kept_index_place(f.position, box) == IndexPlace::boxed) {
+            const double a = view.pixel_y(double(box.min_y)), b = view.pixel_y(double(box.max_y));
+            const double top = std::floor((std::min(a, b) - margin) / band_height);
+            const double bottom = std::floor((std::max(a, b) + margin) / band_height);
+            if (!(bottom >= 0) || !(top <= double(band_count - 1))) continue;  // no row of the picture
+            first = int32_t(std::max(top, 0.0));
+            last = int32_t(std::min(bottom, double(band_count - 1)));
+        }
+        for (int32_t k = first; k <= last; ++k) bands[size_t(k)].push_back(f);
+    }
+
+    // The band that draws the last object hands its pen and brush on.
+    const int32_t last_position = found.back().position;
+    int32_t handing_band = -1;
+    for (int32_t k = band_count - 1; k >= 0 && handing_band < 0; --k)
+        if (!bands[size_t(k)].empty() && bands[size_t(k)].back().position == last_position) handing_band = k;
+    CanvasSettings handed = canvas.settings();
+
+    const CanvasSettings start = canvas.settings();
+    const CanvasRect clip = canvas.clip_rect();
+    run_redraw_tasks(band_count, [&](int k) {
+        const std::vector<FoundObject>& list = bands[size_t(k)];
+        if (list.empty()) return;
+        try {
+            // The whole picture as the band's canvas: the same size and
+            // coordinates as the target, so that every stroke is cut and
+            // stepped as on the target itself.
+            QImage whole(bits, w, h, row_bytes, format);
+            QtCanvas band(whole, rc.target);
+            band.apply_settings(start);
+            band.set_clip_rect(clip);
+            band.set_limit({0, k * band_height, w, std::min(h, (k + 1) * band_height)});
+            RenderContext brc(band, rc);
+            const DrawFaultSnapshot snapshot(band);
+            for (const FoundObject& f : list) {
+                try {
+                    const TObjectKind kind = get_object_kind(f.position);
+                    if (draws_on_its_own(f.position, kind)) {
+                        dispatch_object(brc, f.position, f.layer, kind);
+                    } else {
+                        const std::lock_guard<std::mutex> turn(shared_drawers);
+                        dispatch_object(brc, f.position, f.layer, kind);
+                    }
+                } catch (...) {
+                    {
+                        const std::lock_guard<std::mutex> one(fault_log);
+                        record_current_exception("draw_objects: object");
+                    }
+                    snapshot.put_back(band);
+                }
+            }
+            if (k == handing_band) handed = band.settings();
+        } catch (...) {
+            const std::lock_guard<std::mutex> one(fault_log);
+            record_current_exception("draw_objects: band");
+        }
+    });
+    canvas.apply_settings(handed);
+}
+
 }  // namespace
 
 bool filter_object_for_drawing(RenderContext& rc, int32_t p, uint8_t& layer) {
@@ -456,6 +575,7 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
     last = std::min(last, store.object_positions_used);
 
     WorkPictureScope work_scope{rc};
+    if (range) parallel_redraw.last_band_count = 0;
     if (range || (first >= 1 && first <= last && get_shape_transparency(first) != 0)) make_work_picture(rc);
     rc.group_draw_depth = 0;
     rc.group_draw_visible = 0;
@@ -470,9 +590,10 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
     // what snapping reads around a pointer at the edge) but draw nothing.
     const bool cull = target != DrawTarget::printer;
     IndexBox reach, shown;
+    int32_t widest_pen = 0;
     if (cull) {
         refresh_spatial_index();
-        int32_t widest = 0;
+        int32_t& widest = widest_pen;
         for (const int32_t w : rc.scaled_pen_widths) widest = std::max(widest, w);
         const auto grown = [&](double margin) {
             const double ax = view.drawing_x(double(clip.left) - margin);
@@ -512,13 +633,21 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
         for (int u = last_progress + 1; u <= v; ++u) call_hook(services.show_render_progress, u);
         last_progress = std::max(last_progress, v);
     };
+    // In bands the walk only collects what to draw; the bands draw it after.
+    std::vector<FoundObject> found;
+    bool collect = false;
     const auto draw_position = [&](int32_t p) {
         try {
             uint8_t layer = 0;
             if (filter_object_for_drawing(rc, p, layer)) {
                 ++drawn_since_refresh;
                 if (screen) set_object_drawn(p, 1);
-                if (!cull || index_may_reach(p, shown)) dispatch_object(rc, p, layer);
+                if (!cull || index_may_reach(p, shown)) {
+                    if (collect)
+                        found.push_back({p, layer});
+                    else
+                        dispatch_object(rc, p, layer, get_object_kind(p));
+                }
             }
         } catch (...) {
             record_current_exception("draw_objects: object");
@@ -526,7 +655,7 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
             snapshot.put_back(canvas);
         }
         if (range && drawn_since_refresh > refresh_every) {
-            if (target == DrawTarget::back_buffer) call_hook(services.copy_back_buffer_to_surface);
+            if (target == DrawTarget::back_buffer && !collect) call_hook(services.copy_back_buffer_to_surface);
             drawn_since_refresh = 0;
         }
     };
@@ -541,6 +670,11 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
         // markers too: the group walk stands as it stood before it.
         const std::vector<int32_t> visit = with_enclosing_groups(
             spatial_candidates(reach.min_x, reach.min_y, reach.max_x, reach.max_y), true);
+        // A whole-view redraw of many objects on a picture draws in bands on
+        // several threads.
+        collect = range && screen && canvas.raster_image() && canvas.raster_image()->depth() == 32 &&
+                  redraw_thread_count() > 1 && int64_t(visit.size()) >= int64_t(parallel_redraw.min_objects);
+        if (collect) found.reserve(visit.size());
         int32_t passed = first - 1;
         for (const int32_t p : visit) {
             if (p < first || p > last) continue;
@@ -549,6 +683,14 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
             draw_position(p);
         }
         progress_over(passed + 1, last);
+        if (collect) {
+            try {
+                draw_in_bands(rc, found, 32.0 + double(widest_pen));
+            } catch (...) {
+                record_current_exception("draw_objects: bands");
+                snapshot.put_back(canvas);
+            }
+        }
     }
 
     if (target == DrawTarget::back_buffer) {
