@@ -17,13 +17,11 @@
 //     pixels                           pixel, set_pixel, raster_image (scan-line access)
 //     clipping and state               set_clip_rect, clear_clip, clip_to_path, save, restore,
 //                                      settings / apply_settings (what a canvas carries)
-//     limit                            set_limit, limit_rect: a tile of a picture drawn in parallel
 //   set_xor_pen                        the pen of marks that a second drawing removes
 //
 // Implementations: QtCanvas (qt_canvas.h) on a QImage or any QPaintDevice,
 // RecordingCanvas (recording_canvas.h) for tests.
 
-#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -222,11 +220,10 @@ public:
     virtual void draw_picture_parallelogram(const QImage& picture, CanvasPoint a, CanvasPoint b, CanvasPoint c,
                                             bool use_key = false, CanvasColor key = 0) = 0;
 
-    // ---- pixels. Outside the canvas (and its limit) pixel() answers white
-    // and set_pixel does nothing. raster_image() is the QImage the canvas
-    // paints on (32 bits per pixel; rows may be read and written directly
-    // between drawing calls, within limit_rect()), or nullptr on targets
-    // without pixels (printer, vector, recording).
+    // ---- pixels. Outside the canvas pixel() answers white and set_pixel does
+    // nothing. raster_image() is the QImage the canvas paints on (32 bits per
+    // pixel; rows may be read and written directly between drawing calls), or
+    // nullptr on targets without pixels (printer, vector, recording).
     virtual CanvasColor pixel(int32_t x, int32_t y) = 0;
     virtual void set_pixel(int32_t x, int32_t y, CanvasColor c) = 0;
     virtual QImage* raster_image() { return nullptr; }
@@ -241,26 +238,8 @@ public:
         clipped_ = false;
         clip_changed();
     }
-    // The clip rectangle in force (within the limit); the whole canvas when
-    // none is set.
-    CanvasRect clip_rect() const {
-        const CanvasRect r = clipped_ ? clip_ : CanvasRect{0, 0, width(), height()};
-        if (!limited_) return r;
-        return {std::max(r.left, limit_.left), std::max(r.top, limit_.top), std::min(r.right, limit_.right),
-                std::min(r.bottom, limit_.bottom)};
-    }
-    // A rectangle nothing is painted outside of, whatever clip is set later
-    // and however it is cleared: the tile one thread draws of a picture that
-    // several threads draw at once. Pixels are neither read nor written
-    // beyond it.
-    void set_limit(const CanvasRect& r) {
-        limited_ = true;
-        limit_ = r;
-        clip_changed();
-    }
-    bool limited() const { return limited_; }
-    // The limit; the whole canvas when none is set.
-    CanvasRect limit_rect() const { return limited_ ? limit_ : CanvasRect{0, 0, width(), height()}; }
+    // The clip rectangle in force; the whole canvas when none is set.
+    CanvasRect clip_rect() const { return clipped_ ? clip_ : CanvasRect{0, 0, width(), height()}; }
     // Saves pen, brush, font, position and clip; restore puts the last saved back.
     void save() {
         saved_.push_back({settings(), clipped_, clip_});
@@ -303,8 +282,6 @@ private:
     };
     bool clipped_ = false;
     CanvasRect clip_;
-    bool limited_ = false;
-    CanvasRect limit_;
     std::vector<Saved> saved_;
 };
 

@@ -401,21 +401,13 @@ void QtCanvas::draw_picture_parallelogram(const QImage& picture, CanvasPoint a, 
     invalidate_painter_state();
 }
 
-namespace {
-
-bool within(const CanvasRect& r, int32_t x, int32_t y) { return x >= r.left && y >= r.top && x < r.right && y < r.bottom; }
-
-}  // namespace
-
 CanvasColor QtCanvas::pixel(int32_t x, int32_t y) {
     if (!image_ || x < 0 || y < 0 || x >= width_ || y >= height_) return canvas_white;
-    if (limited() && !within(limit_rect(), x, y)) return canvas_white;  // another thread's tile
     return from_qrgb(image_->pixel(x, y));
 }
 
 void QtCanvas::set_pixel(int32_t x, int32_t y, CanvasColor c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    if (limited() && !within(limit_rect(), x, y)) return;
     if (image_) {
         image_->setPixel(x, y, to_qcolor(c).rgb());
         return;
@@ -431,8 +423,8 @@ void QtCanvas::set_pixel(int32_t x, int32_t y, CanvasColor c) {
 
 void QtCanvas::clip_changed() {
     if (!painter_.isActive()) return;
-    if (clipped() || limited()) {
-        const CanvasRect r = clip_rect();
+    if (clipped()) {
+        const CanvasRect& r = clip();
         painter_.setClipRect(QRect(r.left, r.top, std::max(0, r.width()), std::max(0, r.height())));
     } else {
         painter_.setClipping(false);

@@ -365,16 +365,13 @@ void draw_transparent_gradient(RenderContext& rc, uint8_t type, int count, TColo
 
     if (right < 1 || bottom < 1) return;
     QImage* target = canvas.raster_image();
-    const CanvasRect limit = canvas.limit_rect();
     if (back_buffer && target) {
         // The last row and column belong to the shape too.
-        blend_rows(*work, *target, weight, std::max(0, limit.left), std::max(top, limit.top),
-                   std::min(right, limit.right - 1), std::min(bottom, limit.bottom - 1));
+        blend_rows(*work, *target, weight, 0, top, right, bottom);
         return;
     }
     if (target) {
-        blend_rows(*work, *target, weight, std::max(0, limit.left), std::max(0, limit.top),
-                   std::min(work->width() - 1, limit.right - 1), std::min(work->height() - 1, limit.bottom - 1));
+        blend_rows(*work, *target, weight, 0, 0, work->width() - 1, work->height() - 1);
         return;
     }
     const int w = std::min(work->width(), canvas.width()), h = std::min(work->height(), canvas.height());

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "model/layer_visibility.h"
 #include "model/attributes.h"
@@ -64,6 +67,10 @@ void make_work_picture(RenderContext& rc) {
     h = std::max(1, h);
     rc.work_bitmap = QImage(w, h, QImage::Format_RGB32);
     if (rc.work_bitmap.isNull()) return;  // out of memory: transparent fills draw nothing
+    // The last row and column lie outside the work canvas's clip and are
+    // never painted, but a transparent gradient blends them too: white, they
+    // leave the target as it is.
+    rc.work_bitmap.fill(Qt::white);
     auto work = std::make_unique<QtCanvas>(rc.work_bitmap, DrawTarget::other);
     work->set_pen_style(PenStyle::solid);
     work->set_clip_rect({0, 0, w - 1, h - 1});
@@ -454,12 +461,36 @@ struct FoundObject {
     uint8_t layer;
 };
 
+// A picture of the target's size and format for one band, its memory taken
+// from the system as it is touched: a band writes only its own rows and the
+// rows its objects reach, so only those take memory.
+QImage band_picture(int32_t w, int32_t h, QImage::Format format) {
+    const size_t row_bytes = size_t(w) * 4;
+    const size_t bytes = row_bytes * size_t(h);
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return QImage();
+    struct Mapping {
+        void* memory;
+        size_t bytes;
+    };
+    auto* mapping = new Mapping{memory, bytes};
+    return QImage(
+        static_cast<uchar*>(memory), w, h, qsizetype(row_bytes), format,
+        [](void* info) {
+            auto* m = static_cast<Mapping*>(info);
+            munmap(m->memory, m->bytes);
+            delete m;
+        },
+        mapping);
+}
+
 // Draws the found objects in horizontal bands of the target picture on the
-// redraw threads, each band in drawing order and limited to its rows, so
-// that every pixel sees the objects over it in the order of the store, as
-// one thread would draw them. `margin`: how far (pixels) an object may draw
-// beyond its box. The canvas afterwards carries the pen and brush the last
-// object left.
+// redraw threads. Each band draws every object that may reach its rows, in
+// drawing order, on a whole picture of its own that holds the target's rows
+// of the band, and copies those rows back: every stroke is cut and stepped
+// as on the target itself, so the picture is the one a single thread draws.
+// `margin`: how far (pixels) an object may draw beyond its box. The canvas
+// afterwards carries the pen and brush the last object left.
 void draw_in_bands(RenderContext& rc, const std::vector<FoundObject>& found, double margin) {
     Canvas& canvas = rc.canvas;
     QImage& picture = *canvas.raster_image();
@@ -470,7 +501,7 @@ void draw_in_bands(RenderContext& rc, const std::vector<FoundObject>& found, dou
     const QImage::Format format = picture.format();
 
     const int threads = redraw_thread_count();
-    const int32_t wanted = std::clamp(threads * 4, 1, std::max(1, h / 32));
+    const int32_t wanted = std::clamp(threads * 2, 1, std::max(1, h / 16));
     const int32_t band_height = (h + wanted - 1) / wanted;
     const int32_t band_count = (h + band_height - 1) / band_height;
     parallel_redraw.last_band_count = band_count;
@@ -502,38 +533,51 @@ void draw_in_bands(RenderContext& rc, const std::vector<FoundObject>& found, dou
 
     const CanvasSettings start = canvas.settings();
     const CanvasRect clip = canvas.clip_rect();
+    const bool clipped = !(clip == CanvasRect{0, 0, canvas.width(), canvas.height()});
+    const size_t copied_bytes = size_t(w) * 4;
     run_redraw_tasks(band_count, [&](int k) {
         const std::vector<FoundObject>& list = bands[size_t(k)];
         if (list.empty()) return;
+        const int32_t top = k * band_height, bottom = std::min(h, top + band_height);
         try {
-            // The whole picture as the band's canvas: the same size and
-            // coordinates as the target, so that every stroke is cut and
-            // stepped as on the target itself.
-            QImage whole(bits, w, h, row_bytes, format);
-            QtCanvas band(whole, rc.target);
-            band.apply_settings(start);
-            band.set_clip_rect(clip);
-            band.set_limit({0, k * band_height, w, std::min(h, (k + 1) * band_height)});
-            RenderContext brc(band, rc);
-            const DrawFaultSnapshot snapshot(band);
-            for (const FoundObject& f : list) {
-                try {
-                    const TObjectKind kind = get_object_kind(f.position);
-                    if (draws_on_its_own(f.position, kind)) {
-                        dispatch_object(brc, f.position, f.layer, kind);
-                    } else {
-                        const std::lock_guard<std::mutex> turn(shared_drawers);
-                        dispatch_object(brc, f.position, f.layer, kind);
+            QImage own = band_picture(w, h, format);
+            if (own.isNull()) throw std::bad_alloc();
+            for (int32_t y = top; y < bottom; ++y)
+                std::memcpy(own.scanLine(y), bits + qsizetype(y) * row_bytes, copied_bytes);
+            {
+                QtCanvas band(own, rc.target);
+                band.apply_settings(start);
+                if (clipped) band.set_clip_rect(clip);
+                RenderContext brc(band, rc);
+                // Transparent gradients blend through a work picture like the pass's.
+                const WorkPictureScope work_scope{brc};
+                for (const FoundObject& f : list)
+                    if (get_object_kind(f.position) == kind_gradient && get_shape_transparency(f.position) != 0) {
+                        make_work_picture(brc);
+                        break;
                     }
-                } catch (...) {
-                    {
-                        const std::lock_guard<std::mutex> one(fault_log);
-                        record_current_exception("draw_objects: object");
+                const DrawFaultSnapshot snapshot(band);
+                for (const FoundObject& f : list) {
+                    try {
+                        const TObjectKind kind = get_object_kind(f.position);
+                        if (draws_on_its_own(f.position, kind)) {
+                            dispatch_object(brc, f.position, f.layer, kind);
+                        } else {
+                            const std::lock_guard<std::mutex> turn(shared_drawers);
+                            dispatch_object(brc, f.position, f.layer, kind);
+                        }
+                    } catch (...) {
+                        {
+                            const std::lock_guard<std::mutex> one(fault_log);
+                            record_current_exception("draw_objects: object");
+                        }
+                        snapshot.put_back(band);
                     }
-                    snapshot.put_back(band);
                 }
+                if (k == handing_band) handed = band.settings();
             }
-            if (k == handing_band) handed = band.settings();
+            for (int32_t y = top; y < bottom; ++y)
+                std::memcpy(bits + qsizetype(y) * row_bytes, own.constScanLine(y), copied_bytes);
         } catch (...) {
             const std::lock_guard<std::mutex> one(fault_log);
             record_current_exception("draw_objects: band");
@@ -576,7 +620,8 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
 
     WorkPictureScope work_scope{rc};
     if (range) parallel_redraw.last_band_count = 0;
-    if (range || (first >= 1 && first <= last && get_shape_transparency(first) != 0)) make_work_picture(rc);
+    const bool work_picture_wanted =
+        range || (first >= 1 && first <= last && get_shape_transparency(first) != 0);
     rc.group_draw_depth = 0;
     rc.group_draw_visible = 0;
 
@@ -661,6 +706,7 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
     };
 
     if (!cull) {
+        if (work_picture_wanted) make_work_picture(rc);
         for (int32_t p = first; p <= last; ++p) {
             progress_over(p, p);
             draw_position(p);
@@ -674,7 +720,10 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
         // several threads.
         collect = range && screen && canvas.raster_image() && canvas.raster_image()->depth() == 32 &&
                   redraw_thread_count() > 1 && int64_t(visit.size()) >= int64_t(parallel_redraw.min_objects);
-        if (collect) found.reserve(visit.size());
+        if (collect)
+            found.reserve(visit.size());
+        else if (work_picture_wanted)
+            make_work_picture(rc);
         int32_t passed = first - 1;
         for (const int32_t p : visit) {
             if (p < first || p > last) continue;

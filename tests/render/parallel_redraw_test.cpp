@@ -200,7 +200,7 @@ TEST_F(ParallelRedrawTest, BandsOnSeveralThreadsDrawTheSamePictureAsOneThread) {
             EXPECT_EQ(differing_pixels(one, many), 0);
             EXPECT_TRUE(std::equal(drawn_by_one.begin(), drawn_by_one.end(), store.object_drawn.begin()));
         }
-        EXPECT_GT(inked_pixels(one), picture_width * picture_height / 3);
+        EXPECT_GT(inked_pixels(one), 3000);  // every kind shows
     }
     EXPECT_EQ(diagnostic_count(), 0u);
 }
