@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -157,6 +159,14 @@ Frame make_short_lines(int32_t count) {
     return f;
 }
 
+// Processor time of the whole process (every thread), milliseconds.
+double process_cpu_ms() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
 // The best of several frames drawn with the given number of threads.
 double best_frame_ms(Fixture& f, int threads, int frames) {
     parallel_redraw.threads = threads;
@@ -164,6 +174,19 @@ double best_frame_ms(Fixture& f, int threads, int frames) {
     for (int i = 0; i < frames; ++i) best = std::min(best, milliseconds([&] { draw_frame(f.image, f.frame); }));
     parallel_redraw.threads = 0;
     return best;
+}
+
+// Processor time per frame, every thread counted, with 2 threads, all, and
+// one: what the bands cost beyond one thread's drawing, and what two cores
+// gain.
+void print_processor_times(Fixture& f, const char* name) {
+    for (int threads : {0, 2, 1}) {
+        const double c0 = process_cpu_ms();
+        const double ms = best_frame_ms(f, threads, 3);
+        const double c1 = process_cpu_ms();
+        std::printf("figure: %s_threads_%d = %.1f ms (best wall %.1f ms)\n", name,
+                    threads == 0 ? redraw_thread_count() : threads, (c1 - c0) / 3, ms);
+    }
 }
 
 // The figures, every way timed in turn in the same run; the best of several
@@ -183,6 +206,7 @@ void print_figures() {
     std::printf("figure: render_ratio_to_qpainter = %.2f\n", ours / plain);
     std::printf("figure: render_ratio_to_qpainter_one_thread = %.2f\n", one / plain);
     std::printf("goal: render_ratio_to_qpainter <= 0.5\n");
+    print_processor_times(f, "render_cpu_ms_per_frame");
 
     f.frame = make_short_lines(1'000'000);
     double full = 1e300, full_one = 1e300;
@@ -190,6 +214,7 @@ void print_figures() {
         full = std::min(full, best_frame_ms(f, 0, 1));
         full_one = std::min(full_one, best_frame_ms(f, 1, 1));
     }
+    print_processor_times(f, "render_full_cpu_ms_1m");
     std::printf("figure: render_full_ms_1m = %.1f ms\n", full);
     std::printf("figure: render_full_ms_1m_one_thread = %.1f ms\n", full_one);
     std::printf("goal: render_full_ms_1m <= 150\n");

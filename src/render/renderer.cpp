@@ -459,7 +459,19 @@ std::mutex fault_log;
 struct FoundObject {
     int32_t position;
     uint8_t layer;
+    // draws_on_its_own
+    bool on_its_own;
+    // A stroke of its box's geometry: it reaches no farther than half the
+    // widest pen beyond its box.
+    bool stroke;
 };
+
+FoundObject found_object(int32_t p, uint8_t layer) {
+    const TObjectKind kind = get_object_kind(p);
+    const bool own = draws_on_its_own(p, kind);
+    // The objects drawing on their own are plain strokes of lines and arcs.
+    return {p, layer, own, own && kind != kind_text};
+}
 
 // A picture of the target's size and format for one band, its memory taken
 // from the system as it is touched: a band writes only its own rows and the
@@ -486,12 +498,15 @@ QImage band_picture(int32_t w, int32_t h, QImage::Format format) {
 
 // Draws the found objects in horizontal bands of the target picture on the
 // redraw threads. Each band draws every object that may reach its rows, in
-// drawing order, on a whole picture of its own that holds the target's rows
-// of the band, and copies those rows back: every stroke is cut and stepped
-// as on the target itself, so the picture is the one a single thread draws.
-// `margin`: how far (pixels) an object may draw beyond its box. The canvas
-// afterwards carries the pen and brush the last object left.
-void draw_in_bands(RenderContext& rc, const std::vector<FoundObject>& found, double margin) {
+// drawing order, clipped to its rows, on a picture of its own of the
+// target's size (every stroke stepped in the target's coordinates) that
+// holds the target's rows of the band, and copies those rows back: the
+// picture is the one a single thread draws, and no drawer that writes the
+// picture's rows directly reaches another band's.
+// `margin`: how far (pixels) an object may draw beyond its box, `stroke_margin`
+// the same for a plain stroke. The canvas afterwards carries the pen and
+// brush the last object left.
+void draw_in_bands(RenderContext& rc, const std::vector<FoundObject>& found, double margin, double stroke_margin) {
     Canvas& canvas = rc.canvas;
     QImage& picture = *canvas.raster_image();
     const int32_t w = picture.width(), h = picture.height();
@@ -501,7 +516,9 @@ void draw_in_bands(RenderContext& rc, const std::vector<FoundObject>& found, dou
     const QImage::Format format = picture.format();
 
     const int threads = redraw_thread_count();
-    const int32_t wanted = std::clamp(threads * 2, 1, std::max(1, h / 16));
+    // An object across a band's edge is drawn in both bands: few bands, and
+    // the threads share them as they come free.
+    const int32_t wanted = std::clamp(threads + threads / 2, 1, std::max(1, h / 16));
     const int32_t band_height = (h + wanted - 1) / wanted;
     const int32_t band_count = (h + band_height - 1) / band_height;
     parallel_redraw.last_band_count = band_count;
@@ -515,8 +532,9 @@ void draw_in_bands(RenderContext& rc, const std::vector<FoundObject>& found, dou
         int32_t first = 0, last = band_count - 1;
         if (kept_index_place(f.position, box) == IndexPlace::boxed) {
             const double a = view.pixel_y(double(box.min_y)), b = view.pixel_y(double(box.max_y));
-            const double top = std::floor((std::min(a, b) - margin) / band_height);
-            const double bottom = std::floor((std::max(a, b) + margin) / band_height);
+            const double m = f.stroke ? stroke_margin : margin;
+            const double top = std::floor((std::min(a, b) - m) / band_height);
+            const double bottom = std::floor((std::max(a, b) + m) / band_height);
             if (!(bottom >= 0) || !(top <= double(band_count - 1))) continue;  // no row of the picture
             first = int32_t(std::max(top, 0.0));
             last = int32_t(std::min(bottom, double(band_count - 1)));
@@ -533,7 +551,6 @@ void draw_in_bands(RenderContext& rc, const std::vector<FoundObject>& found, dou
 
     const CanvasSettings start = canvas.settings();
     const CanvasRect clip = canvas.clip_rect();
-    const bool clipped = !(clip == CanvasRect{0, 0, canvas.width(), canvas.height()});
     const size_t copied_bytes = size_t(w) * 4;
     run_redraw_tasks(band_count, [&](int k) {
         const std::vector<FoundObject>& list = bands[size_t(k)];
@@ -547,7 +564,9 @@ void draw_in_bands(RenderContext& rc, const std::vector<FoundObject>& found, dou
             {
                 QtCanvas band(own, rc.target);
                 band.apply_settings(start);
-                if (clipped) band.set_clip_rect(clip);
+                // Only the band's rows are painted; the clip keeps the
+                // rasterizer from filling the rest.
+                band.set_clip_rect({clip.left, std::max(clip.top, top), clip.right, std::min(clip.bottom, bottom)});
                 RenderContext brc(band, rc);
                 // Transparent gradients blend through a work picture like the pass's.
                 const WorkPictureScope work_scope{brc};
@@ -560,7 +579,7 @@ void draw_in_bands(RenderContext& rc, const std::vector<FoundObject>& found, dou
                 for (const FoundObject& f : list) {
                     try {
                         const TObjectKind kind = get_object_kind(f.position);
-                        if (draws_on_its_own(f.position, kind)) {
+                        if (f.on_its_own) {
                             dispatch_object(brc, f.position, f.layer, kind);
                         } else {
                             const std::lock_guard<std::mutex> turn(shared_drawers);
@@ -689,7 +708,7 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
                 if (screen) set_object_drawn(p, 1);
                 if (!cull || index_may_reach(p, shown)) {
                     if (collect)
-                        found.push_back({p, layer});
+                        found.push_back(found_object(p, layer));
                     else
                         dispatch_object(rc, p, layer, get_object_kind(p));
                 }
@@ -734,7 +753,7 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
         progress_over(passed + 1, last);
         if (collect) {
             try {
-                draw_in_bands(rc, found, 32.0 + double(widest_pen));
+                draw_in_bands(rc, found, 32.0 + double(widest_pen), 2.0 + double(widest_pen) / 2.0);
             } catch (...) {
                 record_current_exception("draw_objects: bands");
                 snapshot.put_back(canvas);
