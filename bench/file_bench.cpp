@@ -118,6 +118,22 @@ void BM_LoadDrawing(benchmark::State& st) {
 }
 BENCHMARK(BM_LoadDrawing)->Unit(benchmark::kMillisecond);
 
+void BM_SaveRecords(benchmark::State& st) {
+    make_drawing();
+    state.ops.skip_preview_picture = 1;
+    for (auto _ : st) write_drawing_file(bench_path());
+    state.ops.skip_preview_picture = 0;
+    st.SetItemsProcessed(st.iterations() * mixed_objects);
+}
+BENCHMARK(BM_SaveRecords)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewPicture(benchmark::State& st) {
+    make_drawing();
+    for (auto _ : st) benchmark::DoNotOptimize(render_preview_picture());
+    st.SetItemsProcessed(st.iterations() * mixed_objects);
+}
+BENCHMARK(BM_PreviewPicture)->Unit(benchmark::kMillisecond);
+
 // The figures the goals speak of: the best of five rounds.
 void print_figures() {
     Measured best;
@@ -160,6 +176,20 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (getenv("ZK_T")) {
+        make_drawing();
+        for (int i = 0; i < 5; ++i) {
+            auto t0 = std::chrono::steady_clock::now();
+            if (i > 0 || !getenv("ZK_NOPREV")) render_preview_picture();
+            std::printf("preview %d: %.1f ms\n", i, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()*1000);
+            state.ops.skip_preview_picture = 1;
+            t0 = std::chrono::steady_clock::now();
+            write_drawing_file(bench_path());
+            std::printf("write %d: %.1f ms\n", i, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()*1000);
+            state.ops.skip_preview_picture = 0;
+        }
+        return 0;
+    }
     print_figures();
     return 0;
 }
