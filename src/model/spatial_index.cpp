@@ -1,6 +1,7 @@
 #include "model/spatial_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -49,6 +50,7 @@ struct Index {
     std::vector<int32_t> depth_from;      // depth_from[i]: the markers i.. counted from the top
     std::vector<std::pair<int32_t, int32_t>> top_groups;
     std::vector<int32_t> answer;
+    std::vector<uint64_t> answer_bits;  // positions found, one bit each, for large answers
 };
 Index index;
 bool bypassed = false;
@@ -563,6 +565,37 @@ void refresh_spatial_index() {
     if (!index_in_step() && !catch_up_index()) build_index();
 }
 
+namespace {
+
+// Positions 1..n into ascending order. Many of them (a view of the whole
+// drawing) are put there through one bit per position, which takes a pass
+// over the bits instead of a sort.
+void put_in_order(std::vector<int32_t>& positions, int32_t n, std::vector<uint64_t>& bits) {
+    if (positions.size() < 4096 || positions.size() < size_t(n) / 16) {
+        std::sort(positions.begin(), positions.end());
+        return;
+    }
+    bits.assign(size_t(n) / 64 + 1, 0);
+    size_t marked = 0;
+    for (const int32_t p : positions) {
+        uint64_t& word = bits[size_t(p) / 64];
+        const uint64_t bit = uint64_t(1) << (size_t(p) % 64);
+        marked += (word & bit) == 0;
+        word |= bit;
+    }
+    if (marked != positions.size()) {
+        // A position found twice stays twice, as the sort keeps it.
+        std::sort(positions.begin(), positions.end());
+        return;
+    }
+    positions.clear();
+    for (size_t w = 0; w < bits.size(); ++w)
+        for (uint64_t word = bits[w]; word != 0; word &= word - 1)
+            positions.push_back(int32_t(w * 64 + size_t(std::countr_zero(word))));
+}
+
+}  // namespace
+
 const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, double max_x, double max_y) {
     refresh_spatial_index();
     Index& x = index;
@@ -603,7 +636,7 @@ const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, doubl
     for (const int32_t id : x.loose)
         if (x.boxes[size_t(id)].meets(q)) take(id);
     out.insert(out.end(), x.everywhere.begin(), x.everywhere.end());
-    std::sort(out.begin(), out.end());
+    put_in_order(out, n, x.answer_bits);
     return out;
 }
 
@@ -655,6 +688,12 @@ const std::vector<int32_t>& group_marker_positions() {
 std::vector<int32_t> with_enclosing_groups(std::vector<int32_t> found, bool ends,
                                            const std::function<bool(int32_t)>& take_start) {
     const std::vector<int32_t>& markers = group_marker_positions();
+    if (markers.empty()) {
+        // No group anywhere: the positions found are the walk.
+        if (!std::is_sorted(found.begin(), found.end())) std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    }
     std::vector<int32_t> out;
     out.reserve(found.size() + 16);
     // The live group starts around the walk, innermost last: whether each is
