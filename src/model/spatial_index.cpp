@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include "model/accessors.h"
 #include "model/object_store.h"
@@ -369,6 +371,32 @@ void lay_out_grid() {
     }
 }
 
+// From this many objects on, a whole build finds their boxes on several threads.
+constexpr int32_t parallel_build_from = 100'000;
+
+// The boxes and places of positions 1..n (numbered by their positions), on
+// several threads, except the texts': their boxes come from the font
+// engine, which is asked on this thread only.
+void find_boxes_in_parallel(int32_t n) {
+    if (n < parallel_build_from) return;
+    Index& x = index;
+    const auto find = [&x](int32_t from, int32_t to) {
+        for (int32_t p = from; p <= to; ++p)
+            if (get_object_kind(p) != kind_text) x.places[size_t(p)] = index_box_of(p, x.boxes[size_t(p)]);
+    };
+    const int32_t threads = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int32_t share = n / threads + 1;
+    std::vector<std::thread> helpers;
+    try {
+        for (int32_t t = 1; t < threads; ++t) helpers.emplace_back(find, t * share + 1, std::min(n, (t + 1) * share));
+    } catch (const std::system_error&) {
+        // No more threads to be had: this one finds what they would have.
+        for (int32_t t = int32_t(helpers.size()) + 1; t < threads; ++t) find(t * share + 1, std::min(n, (t + 1) * share));
+    }
+    find(1, std::min(n, share));
+    for (std::thread& h : helpers) h.join();
+}
+
 // The whole index from the store: after a load, a clear, or a change that
 // named nothing. The objects are numbered afresh by their positions.
 void build_index() {
@@ -391,13 +419,13 @@ void build_index() {
     x.id_pos.assign(size_t(used) + 1, 0);
     x.everywhere_ids.clear();
     x.markers.clear();
+    find_boxes_in_parallel(n);
     for (int32_t p = 1; p <= n; ++p) {
         const TObjectKind k = get_object_kind(p);
         if (k == kind_group_start || k == kind_group_end) x.markers.push_back(p);
         x.id_pos[size_t(p)] = p;
-        const IndexPlace place = index_box_of(p, x.boxes[size_t(p)]);
-        x.places[size_t(p)] = place;
-        if (place == IndexPlace::everywhere) x.everywhere_ids.push_back(p);
+        if (k == kind_text || n < parallel_build_from) x.places[size_t(p)] = index_box_of(p, x.boxes[size_t(p)]);
+        if (x.places[size_t(p)] == IndexPlace::everywhere) x.everywhere_ids.push_back(p);
     }
     x.everywhere = x.everywhere_ids;
     count_group_depths(n);
