@@ -14,6 +14,7 @@
 #include "model/attributes.h"
 #include "model/creators.h"
 #include "model/object_store.h"
+#include "model/spatial_index.h"
 #include "model/state.h"
 #include "model/undo.h"
 #include "platform/message.h"
@@ -76,9 +77,13 @@ struct Measured {
     size_t bytes = 0;
 };
 
-Measured save_and_load(const std::string& path) {
+// With `shown`, the drawing's spatial index is in step before the save, as
+// the window's redraw after every edit leaves it; else the save's preview
+// builds it.
+Measured save_and_load(const std::string& path, bool shown) {
     Measured m;
     make_drawing();
+    if (shown) refresh_spatial_index();
     const auto t0 = std::chrono::steady_clock::now();
     if (!write_drawing_file(path)) std::fprintf(stderr, "save failed\n");
     const auto t1 = std::chrono::steady_clock::now();
@@ -118,19 +123,40 @@ void BM_LoadDrawing(benchmark::State& st) {
 }
 BENCHMARK(BM_LoadDrawing)->Unit(benchmark::kMillisecond);
 
+void BM_SaveRecords(benchmark::State& st) {
+    make_drawing();
+    state.ops.skip_preview_picture = 1;
+    for (auto _ : st) write_drawing_file(bench_path());
+    state.ops.skip_preview_picture = 0;
+    st.SetItemsProcessed(st.iterations() * mixed_objects);
+}
+BENCHMARK(BM_SaveRecords)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewPicture(benchmark::State& st) {
+    make_drawing();
+    for (auto _ : st) benchmark::DoNotOptimize(render_preview_picture());
+    st.SetItemsProcessed(st.iterations() * mixed_objects);
+}
+BENCHMARK(BM_PreviewPicture)->Unit(benchmark::kMillisecond);
+
 // The figures the goals speak of: the best of five rounds.
 void print_figures() {
-    Measured best;
-    best.save_s = best.load_s = 1e9;
+    Measured best, cold;
+    best.save_s = best.load_s = cold.save_s = 1e9;
     for (int round = 0; round < 5; ++round) {
-        const Measured m = save_and_load(bench_path());
+        const Measured m = save_and_load(bench_path(), true);
         best.save_s = std::min(best.save_s, m.save_s);
         best.load_s = std::min(best.load_s, m.load_s);
         best.bytes = m.bytes;
+        cold.save_s = std::min(cold.save_s, save_and_load(bench_path(), false).save_s);
     }
-    std::printf("figure: file_save_objects_per_s = %.0f objects/s\n", mixed_objects / best.save_s);
+    std::printf("figure: file_save_objects_per_s = %.0f objects/s (the drawing shown: its index in step)\n",
+                mixed_objects / best.save_s);
+    std::printf("figure: file_save_unshown_objects_per_s = %.0f objects/s (the save builds the index)\n",
+                mixed_objects / cold.save_s);
     // The parts of a save: the preview picture drawn, and the records written.
     make_drawing();
+    refresh_spatial_index();
     double preview_s = 1e9, records_s = 1e9;
     for (int round = 0; round < 3; ++round) {
         auto t0 = std::chrono::steady_clock::now();
@@ -147,7 +173,7 @@ void print_figures() {
                 mixed_objects / records_s);
     std::printf("figure: file_load_objects_per_s = %.0f objects/s\n", mixed_objects / best.load_s);
     std::printf("figure: file_bytes_per_object = %.1f bytes\n", double(best.bytes) / mixed_objects);
-    std::printf("goal: file_save_objects_per_s >= 1000000\n");
+    std::printf("goal: file_save_objects_per_s >= 3000000\n");
     std::printf("goal: file_load_objects_per_s >= 1000000\n");
 }
 

@@ -7,6 +7,7 @@
 //   DrawingVersion, FileFormat       the six magics and what each carries
 //   tags                             one constant per record tag byte
 //   ByteWriter, ByteReader           little-endian coding; the reader never reads past its end
+//   ByteSink, ByteSource             where a writer's pieces go, where a reader's window comes from
 //   scan_for_marker                  resynchronisation on "{|}"
 //   DrawingHeader                    magic, format word, sheet, pens, preview
 //   FreehandSection, LayerTableSection, UnitSection
@@ -158,23 +159,46 @@ private:
     }
 };
 
-// Reads from a byte range; a read past the end delivers zeros and sets `failed`,
-// which stays set until cleared.
+// Where a ByteReader streams its bytes from (the file being read).
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // The size of everything there is to read.
+    virtual size_t size() const = 0;
+    // A window over the bytes from `from` on (from < size()) that holds at
+    // least up to `need_end` where there are that many, or an empty view
+    // when they cannot be read. Views of earlier windows stay valid until
+    // release().
+    virtual std::string_view window(size_t from, size_t need_end) = 0;
+    // No view of an earlier window is held any more.
+    virtual void release() = 0;
+};
+
+// Reads from a byte range, or streams from a source through a window; a read
+// past the end delivers zeros and sets `failed`, which stays set until
+// cleared. Positions count from the start of all the bytes. Views it gives
+// stay valid until release_views() (or for a byte range, as long as it lives).
 class ByteReader {
 public:
     ByteReader() = default;
-    explicit ByteReader(std::string_view data) : data_(data) {}
+    explicit ByteReader(std::string_view data) : window_(data), size_(data.size()) {}
+    explicit ByteReader(ByteSource& source) : size_(source.size()), source_(&source) {}
 
     size_t pos() const { return pos_; }
-    size_t size() const { return data_.size(); }
-    size_t remaining() const { return data_.size() - pos_; }
-    bool at_end() const { return pos_ >= data_.size(); }
-    void seek(size_t p) { pos_ = p <= data_.size() ? p : data_.size(); }
+    size_t size() const { return size_; }
+    size_t remaining() const { return size_ - pos_; }
+    bool at_end() const { return pos_ >= size_; }
+    void seek(size_t p) { pos_ = p <= size_ ? p : size_; }
     bool failed = false;
+    // Lets a source drop the windows it no longer needs: the caller holds
+    // no view any more.
+    void release_views() {
+        if (source_) source_->release();
+    }
 
     uint8_t u8() {
-        if (pos_ >= data_.size()) return fail<uint8_t>();
-        return uint8_t(data_[pos_++]);
+        if (!have(1)) return fail<uint8_t>();
+        return uint8_t(window_[pos_++ - base_]);
     }
     int8_t i8() { return int8_t(u8()); }
     uint16_t u16() { return get<uint16_t>(); }
@@ -189,18 +213,18 @@ public:
     }
     // n bytes, or an empty view and `failed` when fewer remain.
     std::string_view bytes(size_t n) {
-        if (n > remaining()) {
-            pos_ = data_.size();
+        if (n > remaining() || !have(n)) {
+            pos_ = size_;
             failed = true;
             return {};
         }
-        std::string_view v = data_.substr(pos_, n);
+        std::string_view v = window_.substr(pos_ - base_, n);
         pos_ += n;
         return v;
     }
     bool skip(size_t n) {
         if (n > remaining()) {
-            pos_ = data_.size();
+            pos_ = size_;
             failed = true;
             return false;
         }
@@ -219,23 +243,40 @@ public:
     }
 
 private:
+    // Whether the n bytes at the position are in the window (brought there
+    // from the source when they are not).
+    bool have(size_t n) {
+        if (pos_ >= base_ && pos_ - base_ + n <= window_.size()) return true;
+        return refill(n);
+    }
+    bool refill(size_t n) {
+        if (!source_ || n > remaining()) return false;
+        const std::string_view w = source_->window(pos_, pos_ + n);
+        if (w.size() < n) return false;
+        window_ = w;
+        base_ = pos_;
+        return true;
+    }
     template <class T>
     T fail() {
-        pos_ = data_.size();
+        pos_ = size_;
         failed = true;
         return T{};
     }
     template <class T>
     T get() {
-        if (remaining() < sizeof(T)) return fail<T>();
+        if (!have(sizeof(T))) return fail<T>();
         T v;
-        std::memcpy(&v, data_.data() + pos_, sizeof(T));
+        std::memcpy(&v, window_.data() + (pos_ - base_), sizeof(T));
         pos_ += sizeof(T);
         return v;
     }
 
-    std::string_view data_;
+    std::string_view window_;  // the bytes from base_ on
+    size_t base_ = 0;
     size_t pos_ = 0;
+    size_t size_ = 0;
+    ByteSource* source_ = nullptr;
 };
 
 // Reads byte by byte up to and including the next "{|}"; a byte that does not

@@ -1,6 +1,8 @@
 #include "files/drawing_reader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <span>
 #include <vector>
@@ -82,6 +84,7 @@ bool parse_settings_sections(ByteReader& in, const FileFormat& format, SettingsS
 class DrawingReader {
 public:
     DrawingReader(std::string_view bytes, std::string folder) : in_(bytes), folder_(std::move(folder)) {}
+    DrawingReader(ByteSource& source, std::string folder) : in_(source), folder_(std::move(folder)) {}
     bool run();
     // The store could not grow: what was read is kept whole (groups closed,
     // the settings of the window back) and saved as the emergency copy.
@@ -378,7 +381,12 @@ void DrawingReader::leave_reading_view() {
 }
 
 void DrawingReader::record_loop() {
+    // The smallest common object, a line, takes 36 bytes with its tag and
+    // marker: room for that many objects, so that the arrays are not moved
+    // while they fill.
+    reserve_object_storage(int32_t(std::min<size_t>(size_t(store.object_count) + in_.remaining() / 36, INT32_MAX)));
     for (;;) {
+        in_.release_views();  // nothing of the records before is held
         show_progress();
         if (in_.at_end()) break;
         const uint8_t tag = in_.u8();
@@ -915,11 +923,64 @@ bool DrawingReader::run() {
     return !state.ops.load_failed;
 }
 
-}  // namespace
+// The file being read, streamed through a window of about one piece: a
+// drawing of any size is read with little memory beside the store.
+class FileByteSource : public ByteSource {
+public:
+    explicit FileByteSource(const std::string& path) : file_(to_qstring(path)) {
+        // The source keeps its own window: Qt's buffer would only copy it once more.
+        open_ = !path.empty() && file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        size_ = open_ ? size_t(std::max<qint64>(file_.size(), 0)) : 0;
+    }
+    bool is_open() const { return open_; }
+    QString absolute_folder() const { return QFileInfo(file_).absolutePath(); }
 
-bool drawing_read_was_incomplete() { return last_read_incomplete; }
-DrawingCheck check_drawing_bytes(std::string_view bytes) {
-    ByteReader in(bytes);
+    size_t size() const override { return size_; }
+
+    std::string_view window(size_t from, size_t need_end) override {
+        if (from >= size_ || need_end > size_) return {};
+        const size_t end = std::max(need_end, std::min(size_, from + piece));
+        std::vector<char> next = spare_.empty() ? std::vector<char>() : std::move(spare_.back());
+        if (!spare_.empty()) spare_.pop_back();
+        next.resize(end - from);
+        // What the current window holds of the new one is copied, the rest read.
+        size_t filled = 0;
+        if (from >= base_ && from < base_ + current_.size()) {
+            filled = std::min(base_ + current_.size(), end) - from;
+            std::memcpy(next.data(), current_.data() + (from - base_), filled);
+        }
+        if (filled < next.size() && file_.seek(qint64(from + filled))) {
+            while (filled < next.size()) {
+                const qint64 got = file_.read(next.data() + filled, qint64(next.size() - filled));
+                if (got <= 0) break;
+                filled += size_t(got);
+            }
+        }
+        next.resize(filled);  // the file ended early (it shrank) or could not be read
+        retired_.push_back(std::move(current_));
+        current_ = std::move(next);
+        base_ = from;
+        return {current_.data(), current_.size()};
+    }
+
+    void release() override {
+        if (retired_.empty()) return;
+        // One old window is kept for the next, the others go.
+        if (spare_.empty()) spare_.push_back(std::move(retired_.back()));
+        retired_.clear();
+    }
+
+private:
+    static constexpr size_t piece = size_t(1) << 20;
+    QFile file_;
+    bool open_ = false;
+    size_t size_ = 0;
+    std::vector<char> current_;  // the bytes from base_ on
+    size_t base_ = 0;
+    std::vector<std::vector<char>> retired_, spare_;
+};
+
+DrawingCheck check_drawing(ByteReader& in) {
     DrawingHeader header;
     bool fields_read = false;
     const HeaderStatus status = read_header(in, header, fields_read);
@@ -929,9 +990,8 @@ DrawingCheck check_drawing_bytes(std::string_view bytes) {
     return parse_settings_sections(in, header.format, sections) ? DrawingCheck::readable : DrawingCheck::damaged;
 }
 
-bool read_drawing_bytes(std::string_view bytes, const std::string& folder) {
+bool run_reader(DrawingReader& reader) {
     last_read_incomplete = false;
-    DrawingReader reader(bytes, folder);
     try {
         return reader.run();
     } catch (const std::bad_alloc&) {
@@ -940,18 +1000,37 @@ bool read_drawing_bytes(std::string_view bytes, const std::string& folder) {
     }
 }
 
+}  // namespace
+
+bool drawing_read_was_incomplete() { return last_read_incomplete; }
+
+DrawingCheck check_drawing_bytes(std::string_view bytes) {
+    ByteReader in(bytes);
+    return check_drawing(in);
+}
+
+std::optional<DrawingCheck> check_drawing_file(const std::string& path) {
+    FileByteSource source(path);
+    if (!source.is_open()) return std::nullopt;
+    ByteReader in(source);
+    return check_drawing(in);
+}
+
+bool read_drawing_bytes(std::string_view bytes, const std::string& folder) {
+    DrawingReader reader(bytes, folder);
+    return run_reader(reader);
+}
+
 bool read_drawing_file(const std::string& path) {
     // What an interrupted save of this drawing left beside it goes now.
     remove_stray_save_copies(path);
-    QFile file(to_qstring(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    FileByteSource source(path);
+    if (!source.is_open()) {
         state.ops.load_failed = 1;
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    return read_drawing_bytes(std::string_view(bytes.constData(), size_t(bytes.size())),
-                              from_qstring(QFileInfo(file).absolutePath()));
+    DrawingReader reader(source, from_qstring(source.absolute_folder()));
+    return run_reader(reader);
 }
 
 }  // namespace zk

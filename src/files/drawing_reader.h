@@ -7,8 +7,12 @@
 //   read_drawing_file      from a file; sets load_failed, load_discard_all, load_discard_rest
 //   read_drawing_bytes     the same from bytes in memory (the file's folder for old picture files)
 //   drawing_read_was_incomplete   the last read ended before the drawing's end
-//   check_drawing_bytes    whether reading could begin, before the drawing is touched
+//   check_drawing_bytes, check_drawing_file
+//                          whether reading could begin, before the drawing is touched
+//
+// A file is streamed: only a window of it is held while its records are read.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +30,7 @@ bool drawing_read_was_incomplete();
 // readable file has them whole, so that its reading can only lose records.
 enum class DrawingCheck { readable, not_a_drawing, damaged };
 DrawingCheck check_drawing_bytes(std::string_view bytes);
+// The same for a file; nothing when it cannot be opened.
+std::optional<DrawingCheck> check_drawing_file(const std::string& path);
 
 }  // namespace zk

@@ -151,6 +151,16 @@ void write_data_records(ByteWriter& out) {
     out.marker();
 }
 
+// The records of one object, kept from object to object so that their
+// texts reuse their storage instead of taking new memory for each object.
+struct RecordScratch {
+    ArcRecord arc;
+    BezierRecord bezier;
+    ShapeExtras extras;
+    TextRecord text;
+    GroupRecord group;
+};
+
 bool shape_extras(int32_t p, ShapeExtras& e) {
     e.hatch_name = get_shape_hatch(p);
     e.border = get_shape_border_flag(p);
@@ -165,7 +175,7 @@ std::span<const double> buffer_y(int n) { return {store.point_buffer_y.data(), s
 
 // The object's record (without its state records); false when it cannot be
 // written, with what was written of it left in place.
-bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f) {
+bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f, RecordScratch& scratch) {
     const TObjectKind kind = get_object_kind(p);
     switch (kind) {
         case kind_line:
@@ -183,7 +193,7 @@ bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f) {
             return true;
         }
         case kind_arc: {
-            ArcRecord r;
+            ArcRecord& r = scratch.arc;
             if (!get_arc_geometry(p, r.centre_x, r.centre_y, r.radius_x, r.radius_y, r.start_angle, r.end_angle,
                                   r.rotation))
                 return false;
@@ -195,13 +205,12 @@ bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f) {
         case kind_spline: {
             if (!record_at<Tpolygondaten>(p)) return false;
             const int n = load_polygon_to_point_buffer(p);
-            ShapeExtras e;
-            shape_extras(p, e);
-            write_point_list_record(out, kind == kind_spline, buffer_x(n), buffer_y(n), e, f);
+            shape_extras(p, scratch.extras);
+            write_point_list_record(out, kind == kind_spline, buffer_x(n), buffer_y(n), scratch.extras, f);
             return true;
         }
         case kind_bezier: {
-            BezierRecord r;
+            BezierRecord& r = scratch.bezier;
             if (!get_bezier_points(p, r.p[0], r.p[1], r.p[2], r.p[3])) return false;
             shape_extras(p, r.extras);
             write_bezier_record(out, r, f);
@@ -220,7 +229,7 @@ bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f) {
             return true;
         }
         case kind_text: {
-            TextRecord r;
+            TextRecord& r = scratch.text;
             if (!get_text_position_and_string(p, r.x, r.y, r.text) ||
                 !get_text_attributes(p, r.font_name, r.height, r.second_size, r.angle, r.style))
                 return false;
@@ -251,7 +260,7 @@ bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f) {
             return true;
         }
         case kind_group_start: {
-            GroupRecord r;
+            GroupRecord& r = scratch.group;
             if (!get_group_box(p, r.box)) return false;
             r.name = state.selection.queried_group_name;
             write_group_record(out, r);
@@ -346,6 +355,7 @@ void write_drawing(ByteWriter& out, int& failed_objects) {
 
     const bool write_all = store.undo_step_current == 0 && state.ops.skip_preview_picture;
     StateRecordWriter state_records;
+    RecordScratch scratch;
     int last_percent = -1;
     for (int32_t p = 1; p <= store.object_count; ++p) {
         const int8_t s = get_object_step(p);
@@ -359,7 +369,7 @@ void write_drawing(ByteWriter& out, int& failed_objects) {
         a.pen = get_object_pen(p);
         a.line_style = get_object_line_style(p);
         state_records.write(out, a);
-        if (!write_object_record(out, p, f)) {
+        if (!write_object_record(out, p, f, scratch)) {
             ++failed_objects;
             continue;
         }

@@ -175,38 +175,31 @@ bool is_native_drawing_suffix(const std::string& ext) {
     return ext == "ZKZ" || ext == "PLA" || ext == "ZEI" || ext == "BAK";
 }
 
-// The bytes of a drawing file whose reading can begin. Otherwise the message,
-// and nothing else happens: the drawing on the screen stays as it is.
-std::optional<QByteArray> readable_drawing_bytes(const std::string& name) {
+// Whether a drawing file's reading can begin (its start is read, not the
+// whole file). Otherwise the message, and nothing else happens: the drawing
+// on the screen stays as it is.
+bool readable_drawing_file(const std::string& name) {
     // A suffix of no drawing format (the foreign formats are read apart).
     if (!is_native_drawing_suffix(upper_suffix(name))) {
         show_message(msg_not_a_drawing, MessageKind::Error, MessageButtons::Ok);
-        return std::nullopt;
+        return false;
     }
-    QFile file(to_qstring(name));
-    if (!file.open(QIODevice::ReadOnly)) {
-        show_message(system_texts.msg_file_damaged, MessageKind::Error, MessageButtons::Ok);
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    switch (check_drawing_bytes(std::string_view(bytes.constData(), size_t(bytes.size())))) {
-        case DrawingCheck::readable: return bytes;
+    switch (check_drawing_file(name).value_or(DrawingCheck::damaged)) {
+        case DrawingCheck::readable: return true;
         case DrawingCheck::not_a_drawing:
             show_message(msg_not_a_drawing, MessageKind::Error, MessageButtons::Ok);
-            return std::nullopt;
+            return false;
         case DrawingCheck::damaged: break;
     }
     show_message(system_texts.msg_file_damaged, MessageKind::Error, MessageButtons::Ok);
-    return std::nullopt;
+    return false;
 }
 
-// Reads a native drawing; on failure the message unless everything was discarded.
-bool read_native(const std::string& name, const QByteArray& bytes) {
-    // What an interrupted save of this drawing left beside it goes at its open.
-    remove_stray_save_copies(name);
-    const bool ok = read_drawing_bytes(std::string_view(bytes.constData(), size_t(bytes.size())),
-                                       from_qstring(QFileInfo(to_qstring(name)).absolutePath())) &&
-                    !state.ops.load_failed;
+// Reads a native drawing, streamed from its file; on failure the message
+// unless everything was discarded. What an interrupted save of this drawing
+// left beside it goes at its open.
+bool read_native(const std::string& name) {
+    const bool ok = read_drawing_file(name) && !state.ops.load_failed;
     if (!ok && !state.ops.load_discard_all)
         show_message(system_texts.msg_file_damaged, MessageKind::Error, MessageButtons::Ok);
     return ok;
@@ -427,15 +420,14 @@ bool open_drawing_with_dialog(TFenster& w) {
     if (!chosen.empty()) document_state.open_dialog_file_name = chosen;
     const ForeignFormat* foreign = chosen.empty() ? nullptr : foreign_format_for(upper_suffix(chosen));
     // A file that cannot be read leaves the drawing as it is, name and all.
-    const std::optional<QByteArray> bytes =
-        chosen.empty() || foreign ? std::nullopt : readable_drawing_bytes(chosen);
-    if (!merging && (foreign || bytes)) show_working_surface();
+    const bool readable = !chosen.empty() && !foreign && readable_drawing_file(chosen);
+    if (!merging && (foreign || readable)) show_working_surface();
     if (foreign) {
         const OpenResult result = open_foreign(w, *foreign, chosen, merging);
         began = result != OpenResult::kept;
         read = result == OpenResult::opened;
         if (began) w.Figurzeichnen();
-    } else if (bytes) {
+    } else if (readable) {
         began = true;
         const std::string ext = upper_suffix(chosen);
         if (!merging) {
@@ -449,7 +441,7 @@ bool open_drawing_with_dialog(TFenster& w) {
         if (!merging) clear_all_objects();
         state.ops.load_failed = 0;
         state.ops.load_discard_all = 0;
-        read = read_native(chosen, *bytes);
+        read = read_native(chosen);
         if (!read) {
             state.ops.load_failed = 1;
             if (merging) {
@@ -500,8 +492,7 @@ OpenResult open_by_name(TFenster& w, const std::string& file_name) {
     state.ops.load_discard_all = 0;
     document_state.open_dialog_file_name = file_name;
     // A file that cannot be read leaves the drawing as it is, name and all.
-    const std::optional<QByteArray> bytes = readable_drawing_bytes(file_name);
-    if (!bytes) return OpenResult::kept;
+    if (!readable_drawing_file(file_name)) return OpenResult::kept;
     call_hook(services.clear_named_views);
     show_working_surface();
     w.drawing_file_name = file_name;
@@ -510,14 +501,19 @@ OpenResult open_by_name(TFenster& w, const std::string& file_name) {
     clear_all_objects();
     state.ops.operation_busy = 1;
     const std::string ext = upper_suffix(file_name);
-    const bool loaded = read_native(file_name, *bytes);
+    const bool loaded = read_native(file_name);
     if (!loaded) {
         close_without_question(w);
     } else {
         set_save_enabled(w, ext != "BAK" && !drawing_read_was_incomplete());
         ringspeicher(w, file_name);
         state.view.partial_redraw_pending = 0;
+        // The drawing is drawn once, below, when everything of the open is
+        // done: not also at the zoom.
+        const uint8_t suppressed = state.view.redraw_suppressed;
+        state.view.redraw_suppressed = 1;
         zoom_to_sheet();
+        state.view.redraw_suppressed = suppressed;
     }
     wait_cursor(false);
     state.document.drawing_modified = 0;

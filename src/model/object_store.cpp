@@ -63,6 +63,9 @@ void set_object_selected(int32_t p, uint8_t on) {
 
 namespace {
 
+// A reservation beyond this is left to the growth steps.
+constexpr int32_t max_reserved_positions = 16'000'000;
+
 // Growth that runs out of memory ends in the emergency copy; the failed growth
 // is not retried.
 [[noreturn]] void growth_failed() {
@@ -201,6 +204,32 @@ void shift_lasting_state(int32_t first, int32_t last, int32_t to) {
 }
 
 }  // namespace
+
+void reserve_object_storage(int32_t positions) noexcept {
+    ObjectStore& s = store;
+    // A whole growth step more: the arrays are one step ahead of the last position.
+    const size_t n = size_t(std::clamp<int32_t>(positions, 0, max_reserved_positions)) + position_growth_step + 1;
+    if (n <= s.object_kinds.capacity()) return;
+    GeometryJournal& j = geometry_journal;
+    if (!j.kinds_before_growth) j.kinds_before_growth = s.object_kinds.data();
+    try {
+        s.object_kinds.reserve(n);
+        s.object_record_index.reserve(n);
+        s.object_selected.reserve(n);
+        s.object_step.reserve(n);
+        s.object_prev_step.reserve(n);
+        s.object_saved_selection.reserve(n);
+        s.object_mark.reserve(n);
+        s.object_fixed.reserve(n);
+        s.object_drawn.reserve(n);
+        s.object_snap_candidate.reserve(n);
+        s.object_selection_scratch.reserve(n);
+        s.object_index_ids.reserve(n);
+    } catch (const std::bad_alloc&) {
+        // The arrays that could not be reserved grow step by step as before.
+    }
+    j.kinds_after_growth = s.object_kinds.data();
+}
 
 int32_t insert_position(TObjectKind kind) {
     ObjectStore& s = store;

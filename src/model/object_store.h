@@ -7,6 +7,7 @@
 //   per-position accessors        get_/set_object_kind, _step, _prev_step, selected, fixed, mark, drawn, snap
 //   record_at<T>(pos)             the record of a position
 //   find_free_slot, insert_position, grow_object_arrays, grow_record_table
+//   reserve_object_storage        room for a load of a known size
 //   free_object_record, delete_selected_objects, delete_object_at
 //   clear_all_objects, reset_object_store
 //   point buffer                  point_buffer_append, point_buffer_set, point_buffer_clear
@@ -190,6 +191,10 @@ int32_t find_free_slot(RecordTable<T>& table, int32_t start);
 int32_t insert_position(TObjectKind kind);
 
 void grow_object_arrays();
+// Storage for about this many positions in the per-position arrays, taken
+// before a load of a known size so that its growth steps do not move them;
+// the capacity stays as it is. Only a hint: nothing when memory is short.
+void reserve_object_storage(int32_t positions) noexcept;
 template <class T>
 void grow_record_table(RecordTable<T>& table);
 

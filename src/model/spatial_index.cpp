@@ -1,8 +1,11 @@
 #include "model/spatial_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include "model/accessors.h"
 #include "model/object_store.h"
@@ -49,6 +52,7 @@ struct Index {
     std::vector<int32_t> depth_from;      // depth_from[i]: the markers i.. counted from the top
     std::vector<std::pair<int32_t, int32_t>> top_groups;
     std::vector<int32_t> answer;
+    std::vector<uint64_t> answer_bits;  // positions found, one bit each, for large answers
 };
 Index index;
 bool bypassed = false;
@@ -367,6 +371,32 @@ void lay_out_grid() {
     }
 }
 
+// From this many objects on, a whole build finds their boxes on several threads.
+constexpr int32_t parallel_build_from = 100'000;
+
+// The boxes and places of positions 1..n (numbered by their positions), on
+// several threads, except the texts': their boxes come from the font
+// engine, which is asked on this thread only.
+void find_boxes_in_parallel(int32_t n) {
+    if (n < parallel_build_from) return;
+    Index& x = index;
+    const auto find = [&x](int32_t from, int32_t to) {
+        for (int32_t p = from; p <= to; ++p)
+            if (get_object_kind(p) != kind_text) x.places[size_t(p)] = index_box_of(p, x.boxes[size_t(p)]);
+    };
+    const int32_t threads = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int32_t share = n / threads + 1;
+    std::vector<std::thread> helpers;
+    try {
+        for (int32_t t = 1; t < threads; ++t) helpers.emplace_back(find, t * share + 1, std::min(n, (t + 1) * share));
+    } catch (const std::system_error&) {
+        // No more threads to be had: this one finds what they would have.
+        for (int32_t t = int32_t(helpers.size()) + 1; t < threads; ++t) find(t * share + 1, std::min(n, (t + 1) * share));
+    }
+    find(1, std::min(n, share));
+    for (std::thread& h : helpers) h.join();
+}
+
 // The whole index from the store: after a load, a clear, or a change that
 // named nothing. The objects are numbered afresh by their positions.
 void build_index() {
@@ -389,13 +419,13 @@ void build_index() {
     x.id_pos.assign(size_t(used) + 1, 0);
     x.everywhere_ids.clear();
     x.markers.clear();
+    find_boxes_in_parallel(n);
     for (int32_t p = 1; p <= n; ++p) {
         const TObjectKind k = get_object_kind(p);
         if (k == kind_group_start || k == kind_group_end) x.markers.push_back(p);
         x.id_pos[size_t(p)] = p;
-        const IndexPlace place = index_box_of(p, x.boxes[size_t(p)]);
-        x.places[size_t(p)] = place;
-        if (place == IndexPlace::everywhere) x.everywhere_ids.push_back(p);
+        if (k == kind_text || n < parallel_build_from) x.places[size_t(p)] = index_box_of(p, x.boxes[size_t(p)]);
+        if (x.places[size_t(p)] == IndexPlace::everywhere) x.everywhere_ids.push_back(p);
     }
     x.everywhere = x.everywhere_ids;
     count_group_depths(n);
@@ -563,6 +593,37 @@ void refresh_spatial_index() {
     if (!index_in_step() && !catch_up_index()) build_index();
 }
 
+namespace {
+
+// Positions 1..n into ascending order. Many of them (a view of the whole
+// drawing) are put there through one bit per position, which takes a pass
+// over the bits instead of a sort.
+void put_in_order(std::vector<int32_t>& positions, int32_t n, std::vector<uint64_t>& bits) {
+    if (positions.size() < 4096 || positions.size() < size_t(n) / 16) {
+        std::sort(positions.begin(), positions.end());
+        return;
+    }
+    bits.assign(size_t(n) / 64 + 1, 0);
+    size_t marked = 0;
+    for (const int32_t p : positions) {
+        uint64_t& word = bits[size_t(p) / 64];
+        const uint64_t bit = uint64_t(1) << (size_t(p) % 64);
+        marked += (word & bit) == 0;
+        word |= bit;
+    }
+    if (marked != positions.size()) {
+        // A position found twice stays twice, as the sort keeps it.
+        std::sort(positions.begin(), positions.end());
+        return;
+    }
+    positions.clear();
+    for (size_t w = 0; w < bits.size(); ++w)
+        for (uint64_t word = bits[w]; word != 0; word &= word - 1)
+            positions.push_back(int32_t(w * 64 + size_t(std::countr_zero(word))));
+}
+
+}  // namespace
+
 const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, double max_x, double max_y) {
     refresh_spatial_index();
     Index& x = index;
@@ -603,7 +664,7 @@ const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, doubl
     for (const int32_t id : x.loose)
         if (x.boxes[size_t(id)].meets(q)) take(id);
     out.insert(out.end(), x.everywhere.begin(), x.everywhere.end());
-    std::sort(out.begin(), out.end());
+    put_in_order(out, n, x.answer_bits);
     return out;
 }
 
@@ -663,6 +724,12 @@ const std::vector<int32_t>& group_marker_positions() {
 std::vector<int32_t> with_enclosing_groups(std::vector<int32_t> found, bool ends,
                                            const std::function<bool(int32_t)>& take_start) {
     const std::vector<int32_t>& markers = group_marker_positions();
+    if (markers.empty()) {
+        // No group anywhere: the positions found are the walk.
+        if (!std::is_sorted(found.begin(), found.end())) std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    }
     std::vector<int32_t> out;
     out.reserve(found.size() + 16);
     // The live group starts around the walk, innermost last: whether each is

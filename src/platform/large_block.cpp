@@ -63,7 +63,10 @@ void* allocate_large_block(size_t bytes) {
     const uintptr_t end = start + size + huge_page;
     if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
     void* p = reinterpret_cast<void*>(aligned);
-    madvise(p, size, MADV_HUGEPAGE);
+    // Huge pages only where the block fills them: a huge page under the
+    // block's end would hold up to 2 MB that nothing uses (a table of
+    // 1.5 MB would take 2).
+    if (const size_t whole = bytes & ~(huge_page - 1); whole > 0) madvise(p, whole, MADV_HUGEPAGE);
     held_bytes += bytes;
     return p;
 }

@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <random>
@@ -461,6 +462,32 @@ TEST_F(SpatialIndexTest, OutlyingDegenerateAndEndlessObjectsAreFound) {
         });
         EXPECT_EQ(compare_spatial_index(), "") << c.name;
     }
+}
+
+// A drawing large enough for its boxes to be found on several threads and
+// for a question about all of it to be put in order without a sort: the
+// index equals its recomputation, and every position with a box comes once,
+// ascending.
+TEST_F(SpatialIndexTest, ALargeDrawingIsIndexedWholeAndAnsweredInOrder) {
+    fresh_drawing();
+    create_some(300);  // every kind, texts among them
+    for (int i = 0; i < 100'000; ++i) {
+        const double x = uniform(0, 1000), y = uniform(0, 1000);
+        line(x, y, x + 3, y + 1);
+    }
+    EXPECT_EQ(compare_spatial_index(), "");
+    std::vector<int32_t> expected;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        IndexBox box;
+        if (index_box_of(p, box) != IndexPlace::none) expected.push_back(p);
+    }
+    const std::vector<int32_t> found = spatial_candidates(-1e9, -1e9, 1e9, 1e9);
+    EXPECT_EQ(found, expected);
+    // Half of it: the same through the sort or the bits.
+    const std::vector<int32_t> half = spatial_candidates(0, 0, 1000, 500);
+    EXPECT_TRUE(std::is_sorted(half.begin(), half.end()));
+    EXPECT_EQ(std::adjacent_find(half.begin(), half.end()), half.end());
+    EXPECT_GT(half.size(), 4096u);
 }
 
 }  // namespace

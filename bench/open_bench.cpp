@@ -1,0 +1,207 @@
+// Opening a drawing of a million short thin lines from the command line: the
+// time from launching the program until its window shows the drawing and the
+// program waits for input, and the memory the program held at its peak.
+//
+// The benchmark writes the drawing once, then launches itself as the program
+// (the same start-up the executable runs, offscreen) for each round; the
+// launched copy reports when its event loop is first about to wait with the
+// drawing loaded and its surface painted, and its peak resident memory.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "empty_drawing.h"
+#include "files/drawing_writer.h"
+#include "mainwindow/fenster.h"
+#include "mainwindow/guarded_application.h"
+#include "mainwindow/startup.h"
+#include "model/creators.h"
+#include "model/object_store.h"
+#include "model/state.h"
+#include "platform/codepage.h"
+#include "platform/message.h"
+
+using namespace zk;
+
+namespace {
+
+constexpr int32_t open_lines = 1'000'000;
+constexpr int rounds = 3;
+
+// A million lines of 1 to 10 mm in eight colours, thin and solid, scattered
+// over an A3 sheet: the same drawing every run.
+void make_lines() {
+    bench::start_empty_drawing();
+    state.sheet.sheet_width = 420;
+    state.sheet.sheet_height = 297;
+    state.sheet.sheet_origin_x = (10000 - 420) / 2;
+    state.sheet.sheet_origin_y = (10000 - 297) / 2;
+    const TColor colours[] = {rgb(0, 0, 0),   rgb(200, 0, 0),   rgb(0, 128, 0),   rgb(0, 0, 200),
+                              rgb(128, 64, 0), rgb(0, 128, 128), rgb(128, 0, 128), rgb(90, 90, 90)};
+    std::mt19937 random(4711);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    for (int32_t i = 0; i < open_lines; ++i) {
+        const double x1 = state.sheet.sheet_origin_x + uniform(0, state.sheet.sheet_width);
+        const double y1 = state.sheet.sheet_origin_y + uniform(0, state.sheet.sheet_height);
+        const double length = uniform(1, 10), angle = uniform(0, 6.283185307179586);
+        const int32_t p = add_line_object(colours[random() % 8], x1, y1, x1 + length * std::cos(angle),
+                                          y1 + length * std::sin(angle));
+        stamp_new_object(p);
+    }
+}
+
+// ---- the launched program
+
+// Watches for the first moment the event loop is about to wait with the
+// drawing loaded and the surface painted since.
+class IdleWatch : public QObject {
+public:
+    IdleWatch(int32_t expected) : expected_(expected) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && store.object_count == expected_) painted_ = true;
+        return QObject::eventFilter(watched, event);
+    }
+    void about_to_block() {
+        if (reported_ || !painted_ || store.object_count != expected_) return;
+        reported_ = true;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("idle %ld\n", long(usage.ru_maxrss));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    }
+
+private:
+    int32_t expected_;
+    bool painted_ = false;
+    bool reported_ = false;
+};
+
+int run_program(char* program, const char* file, int32_t expected) {
+    int argc = 1;
+    char* argv[] = {program, nullptr};
+    GuardedApplication app(argc, argv);
+    QApplication::setApplicationName("Zelkora");
+    QApplication::setStyle("Fusion");
+    set_message_headless(true);  // a message box would wait for ever; none is expected
+    StartOptions options;
+    options.shipped_data = from_qstring(QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../data"));
+    options.arguments = {QString::fromLocal8Bit(program), QString::fromLocal8Bit(file)};
+    IdleWatch watch(expected);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &watch,
+                     [&watch] { watch.about_to_block(); });
+    std::unique_ptr<TFenster> window(start_program(options));
+    if (!window) return 1;
+    if (QWidget* surface = window->findChild<QWidget*>("Zeichenflaeche")) surface->installEventFilter(&watch);
+    const int rc = QApplication::exec();
+    window.reset();
+    return rc;
+}
+
+// ---- the benchmark
+
+struct Launch {
+    double seconds = 0;
+    double peak_mb = 0;
+    bool ok = false;
+};
+
+// Starts this program on the file and waits for its report.
+Launch launch(const char* self, const std::string& file) {
+    Launch result;
+    int out[2];
+    if (pipe(out) != 0) return result;
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        const std::string count = std::to_string(open_lines);
+        execl(self, self, "--program", file.c_str(), count.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char c = 0;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    const auto t1 = std::chrono::steady_clock::now();
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    long kb = 0;
+    if (std::sscanf(line.c_str(), "idle %ld", &kb) == 1) {
+        result.ok = true;
+        result.seconds = std::chrono::duration<double>(t1 - t0).count();
+        result.peak_mb = double(kb) / 1024.0;
+    }
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 4 && std::strcmp(argv[1], "--program") == 0) return run_program(argv[0], argv[2], std::atoi(argv[3]));
+
+    // "--write FILE" only writes the drawing (to profile the program on it:
+    // "--program FILE 1000000").
+    const bool write_only = argc == 3 && std::strcmp(argv[1], "--write") == 0;
+    QTemporaryDir home;
+    if (!write_only) qputenv("ZELKORA_HOME", home.path().toLocal8Bit());
+    const std::string file = write_only ? std::string(argv[2]) : home.filePath("lines.zkz").toStdString();
+    {
+        int app_argc = 1;
+        QApplication app(app_argc, argv);
+        set_message_headless(true);
+        make_lines();
+        if (!write_drawing_file(file)) {
+            std::fprintf(stderr, "the drawing could not be written\n");
+            return 1;
+        }
+    }
+    if (write_only) return 0;
+
+    // The first launch fills the program folder; the rounds after it start
+    // as a user's program does.
+    if (!launch(argv[0], file).ok) {
+        std::fprintf(stderr, "the program did not report\n");
+        return 1;
+    }
+    Launch best;
+    best.seconds = 1e9;
+    double peak_mb = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const Launch l = launch(argv[0], file);
+        if (!l.ok) {
+            std::fprintf(stderr, "the program did not report\n");
+            return 1;
+        }
+        std::printf("round %d: %.3f s, %.0f MB\n", round + 1, l.seconds, l.peak_mb);
+        best.seconds = std::min(best.seconds, l.seconds);
+        peak_mb = std::max(peak_mb, l.peak_mb);
+    }
+    std::printf("figure: open_1m_s = %.3f s (launch to drawn and idle, best of %d)\n", best.seconds, rounds);
+    std::printf("figure: open_1m_peak_mb = %.0f MB (the largest of the rounds)\n", peak_mb);
+    std::printf("goal: open_1m_s <= 0.7\n");
+    std::printf("goal: open_1m_peak_mb <= 200\n");
+    return 0;
+}
