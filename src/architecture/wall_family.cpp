@@ -33,6 +33,10 @@ WallToolState wall_tool;
 
 namespace {
 
+// Points 1 and 2 of the running wall or opening, drawing units: where the
+// status line measures them.
+TToolPoints wall_points;
+
 constexpr TPointD no_point{-1, -1};
 constexpr TColor white = 0xFFFFFF;
 
@@ -419,7 +423,7 @@ void wall_track(int phase, TPointD at, TPointD cursor, ShiftState modifiers, con
             p.y = w.first.y;
         else
             p.x = w.first.x;
-        state.tool.input_point2 = view.pixel(p);
+        wall_points[2] = p;
     }
     // The old figure goes with the values it was drawn with; then the panel.
     erase_band();
@@ -468,6 +472,7 @@ void switch_wall_side() {
 
 void WallFamily::press(int phase, const ToolInput& in) {
     if (tool() < tool_single_wall || tool() > tool_window) return;
+    if (phase >= 1 && phase <= 2) wall_points[phase] = in.at;
     wall_press(phase, in.at, in.modifiers, in.view);
 }
 
@@ -476,11 +481,13 @@ std::optional<TPointD> WallFamily::track(int phase, const ToolInput& in) {
     if (phase < 1 || phase > 2) return std::nullopt;
     const int32_t X = element::px(in.pixel.x), Y = element::px(in.pixel.y);
     // The snapped point goes where the status line reads it during the move.
-    TPointD& p = input_point_of_phase(phase);
-    if (!state.tool.snap_suspended) find_snap_point(X, Y, p.x, p.y);
-    wall_track(phase, in.view.drawing(p), in.view.drawing({double(X), double(Y)}), in.modifiers, in.view);
+    wall_points[phase] = in.view.drawing(element::snapped_point(in));
+    wall_track(phase, wall_points[phase], in.view.drawing({double(X), double(Y)}), in.modifiers, in.view);
+    // The point is kept in the wall's points, where the press finds it.
     return std::nullopt;
 }
+
+TToolPoints* WallFamily::points() { return &wall_points; }
 
 void WallFamily::end() { end_wall_tool(); }
 

@@ -53,6 +53,7 @@ public:
     std::optional<TPointD> track(int phase, const ToolInput& in) override;
     void end() override;
     void clear() override;
+    TToolPoints* points() override;
 };
 WallFamily& wall_family();
 

@@ -50,7 +50,7 @@ void MacroPointFamily::end() {
     macro_wait.macro_mouse_button = 2;
     if (macro_wait.macro_waiting_line) state.tool.first_picked_pos = 0;
     // A right press answers with the point the pointer was last tracked to.
-    macro_runner().answer_point(2, input_point_of_phase(1), 0);
+    macro_runner().answer_point(2, construction_point(1), 0);
     state.tool.awaiting_point2 = 0;
     cursorclip(false);
 }

@@ -172,10 +172,18 @@ constexpr TRectI whole_screen_area{std::numeric_limits<int32_t>::min() / 2, std:
 bool is_measure_tool(uint16_t tool) { return tool >= tool_measure_first && tool <= tool_measure_last; }
 
 
-// The point the last move left for a phase (view pixels).
-TPointD& tracked_point(int phase) {
+// The point the last move left for a phase (view pixels): the measure tools
+// keep theirs as view positions, the others in the construction's points.
+TPointD tracked_point(int phase) {
     if (is_measure_tool(state.tool.tool_state)) return state.tool.measure_points[size_t(std::clamp(phase, 1, 5))];
-    return input_point_of_phase(phase);
+    return construction_point(phase);
+}
+
+void set_tracked_point(int phase, TPointD pixel) {
+    if (is_measure_tool(state.tool.tool_state))
+        state.tool.measure_points[size_t(std::clamp(phase, 1, 5))] = pixel;
+    else
+        set_construction_point(phase, pixel);
 }
 
 // The modifiers are those of the event and those the key handler saw go down
@@ -188,7 +196,7 @@ ToolInput input_at(TPointD pixel, ShiftState shift) {
 // press takes, and the status line shows it.
 void track_with(TToolFamily& family, int phase, int x, int y, ShiftState shift) {
     if (const std::optional<TPointD> snapped = family.track(phase, input_at({double(x), double(y)}, shift))) {
-        tracked_point(phase) = *snapped;
+        set_tracked_point(phase, *snapped);
         koordinaten();
     }
 }
@@ -343,7 +351,7 @@ void right_press_first_phase(int x, int y) {
             picked = 0;
         }
     }
-    state.tool.input_point1 = {double(x), double(y)};
+    set_construction_point(1, {double(x), double(y)});
     state.tool.context_menu_open = 1;
     const bool crosshair = state.display.crosshair_mode == 1;
     if (crosshair) cursorclip(false);
@@ -482,6 +490,9 @@ void symbol_drop() {
     state.tool.awaiting_point2 = 1;
     forget_crosshair();
     state.tool.tool_state = tool_move_selection;
+    // The symbol hangs at the pointer: the drag starts there.
+    const TPointI at = state.view.last_mouse_pos;
+    set_construction_point(1, {double(at.x), double(at.y)});
     state.tool.symbol_drag_inserted = 1;
     state.tool.dragged_symbol_file.clear();
     focus_after_surface_press();
@@ -526,7 +537,7 @@ void move(ShiftState shift, int x, int y) {
         if (family && route->moves_in(1)) {
             track_with(*family, 1, x, y, shift);
         } else {
-            state.tool.input_point1 = {double(x), double(y)};
+            set_tracked_point(1, {double(x), double(y)});
             koordinaten();
         }
     } else if (phase >= 2 && family && route->moves_in(phase)) {
@@ -544,7 +555,7 @@ void release(ShiftState shift, int x, int y) {
     if (current_phase() != 2) return;
     if (state.tool.tool_state >= tool_grip_drag_first && state.tool.tool_state <= tool_move_selection) {
         if (state.tool.select_drag_moved) {
-            move_last_point_with_marker(state.tool.input_point2);
+            move_last_point_with_marker(construction_point(2));
             select->release(in);
         } else {
             select->end();
@@ -663,14 +674,17 @@ TToolFamily* family_for_tool(uint16_t tool, const ToolRoute** route) {
     return r ? tool_family(r->family) : nullptr;
 }
 
-TPointD& input_point_of_phase(int phase) {
-    switch (phase) {
-        case 1: return state.tool.input_point1;
-        case 2: return state.tool.input_point2;
-        case 3: return state.tool.input_point3;
-        default: return state.tool.input_point4;
-    }
+// The points of the family serving the current tool, or the dispatcher's own
+// for a family that keeps none.
+TToolPoints& construction_points() {
+    TToolFamily* family = family_for_tool(state.tool.tool_state);
+    if (TToolPoints* points = family ? family->points() : nullptr) return *points;
+    return tool_dispatch.points;
 }
+
+TPointD construction_point(int n) { return construction_points().pixel(n, current_view().guarded()); }
+
+void set_construction_point(int n, TPointD pixel) { construction_points().set_pixel(n, pixel, current_view().guarded()); }
 
 uint8_t& phase_flag(int phase) {
     switch (phase) {

@@ -9,7 +9,7 @@
 //   ToolRoute, tool_routes, find_tool_route   the routing table (shared with Esc and the coordinate panel's Cancel)
 //   current_phase                             the click phase the dispatchers act on
 //   phase_flag, set_only_phase                one click-phase flag, setting one phase
-//   input_point_of_phase                      the input point of a click phase
+//   construction_point, set_construction_point   point n of the current tool's construction
 //   end_tool_for_panel_cancel                 the coordinate panel's Cancel
 //   MouseButton, shift_state_from_qt, held_modifiers   plain event data
 //   DispatchHooks, dispatch_hooks             operations of other parts the dispatch calls (unset: skipped)
@@ -76,8 +76,14 @@ int current_phase();
 uint8_t& phase_flag(int phase);
 // Sets the flag of the phase and lowers the other four.
 void set_only_phase(int phase);
-// input_point1..4 of a phase (4 for any later one).
-TPointD& input_point_of_phase(int phase);
+
+// Point n (1..4) of the construction of the current tool as a view pixel of
+// the surface, and set from one: the points of the family that serves the
+// tool (TToolFamily::points), or the dispatcher's own for a family that
+// keeps none. A move leaves the point it tracked there and the press takes
+// it from there; the coordinate entry and the status line go through these.
+TPointD construction_point(int n);
+void set_construction_point(int n, TPointD pixel);
 
 // A pick of the object at the position hands it to node editing: lines,
 // polygons, Bezier curves, splines, dimensions, pictures, metafiles and
@@ -146,6 +152,9 @@ struct ToolDispatchState {
     // window switch does not set it, so the first click after one lands.
     bool dialog_close_press_pending = false;
     SurfaceCursor surface_cursor = SurfaceCursor::arrow;
+    // The construction's points (drawing units) of a family that keeps none
+    // of its own: the points its moves tracked and the coordinate entry placed.
+    TToolPoints points;
     // The installed window and its surface.
     QPointer<QWidget> main_window;
     QPointer<QWidget> surface;

@@ -8,10 +8,12 @@
 //   ToolFamilyId, tool_family_name       the ten families
 //   ShiftFlag, ShiftState                the modifiers and buttons of an event
 //   ToolInput                            what a press, a move or a release hands a family
+//   TToolPoints                          the points a family has collected (drawing units)
 //   TToolFamily                          press, track, release, end and clear entries
 //   ToolFamilyRegistry, tool_families    one slot per family
 //   register_tool_family, tool_family
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +72,24 @@ struct ToolInput {
     static ToolInput of_pixel(TPointD pixel, ShiftState modifiers, const ViewTransform& view) {
         return {view.drawing(pixel), pixel, modifiers, view};
     }
+    // The input of a drawing position in a view.
+    static ToolInput of_drawing(TPointD at, ShiftState modifiers, const ViewTransform& view) {
+        return {at, view.pixel(at), modifiers, view};
+    }
+};
+
+// The points 1..4 a family has collected for its construction (the last one
+// may be the moving point), in drawing units: a change of the view leaves
+// them where they are in the drawing. The coordinate entry and the status
+// line reach them through the family (TToolFamily::points).
+struct TToolPoints {
+    std::array<TPointD, 4> at{};
+
+    TPointD& operator[](int n) { return at[size_t(std::clamp(n, 1, 4) - 1)]; }
+    const TPointD& operator[](int n) const { return at[size_t(std::clamp(n, 1, 4) - 1)]; }
+    // Point n as a view pixel of a view, and set from one.
+    TPointD pixel(int n, const ViewTransform& view) const { return view.pixel((*this)[n]); }
+    void set_pixel(int n, TPointD pixel, const ViewTransform& view) { (*this)[n] = view.drawing(pixel); }
 };
 
 // The entry points of one family.
@@ -95,6 +115,10 @@ public:
     // clr: erase the family's overlays and forget the crosshair. The picture
     // family has none.
     virtual void clear() {}
+    // The points the family collects, where the coordinate entry puts typed
+    // values and the status line measures; nullptr for a family that keeps
+    // none the entry or the status line could use.
+    virtual TToolPoints* points() { return nullptr; }
 };
 
 // The registered families, not owned.

@@ -355,8 +355,6 @@ std::optional<TPointD> compute_tangent_point(double cx, double cy, double r, dou
     const double a = angle_of(p, c);
     const double beta = std::asin(r / m) / deg;
     const TPointD t1 = p + t * direction(a + beta), t2 = p + t * direction(a - beta);
-    state.tool.input_point3 = t1;
-    state.tool.input_point4 = t2;
     return distance(near, t1) < distance(near, t2) ? t1 : t2;
 }
 
@@ -376,10 +374,6 @@ ConstructionResult add_tangent_line_to_circles(const TwoObjectPick& pick, TColor
     Segment tangent[2];
     for (int i = 0; i < 2; ++i)
         tangent[i] = {small.c + small.r * direction(side[i]), big.c + big.r * direction(side[i])};
-    state.tool.input_point1 = tangent[0].p1;
-    state.tool.input_point2 = tangent[0].p2;
-    state.tool.input_point3 = tangent[1].p1;
-    state.tool.input_point4 = tangent[1].p2;
     auto on_first = [&](const Segment& s) { return first_small ? s.p1 : s.p2; };
     const int chosen =
         distance(pick.first_click, on_first(tangent[0])) < distance(pick.first_click, on_first(tangent[1])) ? 0 : 1;
@@ -401,8 +395,6 @@ ConstructionResult add_tangent_arc_to_circles(const TwoObjectPick& pick, TColor 
     const double radius = distance(q1, q2) / 2;
     // Circles that touch from outside leave no room for a half circle.
     if (!(radius > 1e-9 * (c1.r + c2.r)) || !sound(centre)) return ConstructionResult::impossible;
-    state.tool.input_point1 = q1;
-    state.tool.input_point2 = q2;
     state.tool.work_radius = radius;
     double start = angle_of(centre, q1), end = angle_of(centre, q2);
     if (end < start) end += 360;
@@ -421,7 +413,6 @@ int32_t add_arc_through_points(TPointD a, TPointD b, TPointD c, TColor colour) {
     const TPointD centre = a + TPointD{(pc.y * bb - pb.y * cc) / d, (pb.x * cc - pc.x * bb) / d};
     const double radius = distance(centre, a);
     if (!sound(centre) || !(radius > 0) || !(radius <= coordinate_limit)) return 0;
-    state.tool.input_point4 = 0.5 * (a + b);
     state.tool.arc_centre = centre;
     state.tool.work_radius = radius;
     double start = angle_of(centre, a), end = angle_of(centre, c);

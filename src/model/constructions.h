@@ -55,7 +55,6 @@ ConstructionResult trim_arc_at_line(const TwoObjectPick& pick);
 
 // The tangent point from P to the circle nearer to `near` (the second of the
 // two when both are as near); none while P lies on or inside the circle.
-// Leaves the two tangent points in input_point3 and input_point4.
 std::optional<TPointD> compute_tangent_point(double cx, double cy, double r, double px, double py, TPointD near);
 
 // first, second: circles. Adds the outer tangent whose point on the first

@@ -145,7 +145,6 @@ bool compute_circle_through_points(double x1, double y1, double x2, double y2, d
     if (d == 0) d = 0.1;
     double m1 = -(x2 - x1) / d;
     const TPointD mid1{(x1 + x2) / 2, (y1 + y2) / 2};
-    state.tool.input_point4 = mid1;
     const double b1 = mid1.y - m1 * mid1.x;
 
     d = y3 - y2;

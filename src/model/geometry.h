@@ -37,9 +37,8 @@ bool intersect_lines(double x1, double y1, double x2, double y2, double x3, doub
 
 void project_point_on_line(double x1, double y1, double x2, double y2, double px, double py, double& x, double& y);
 
-// View units. Writes arc_centre, work_radius and input_point4 (midpoint of
-// points 1 and 2); outside the full-circle tool states (15, 30) also
-// work_angles (end above start). False, and nothing
+// View units. Writes arc_centre and work_radius; outside the full-circle
+// tool states (15, 30) also work_angles (end above start). False, and nothing
 // changed, for three points on one vertical or one horizontal line. The
 // previews belong to the tools.
 bool compute_circle_through_points(double x1, double y1, double x2, double y2, double x3, double y3);

@@ -194,7 +194,6 @@ struct ToolPart {
     uint16_t tool_state = tool_none;
     uint8_t awaiting_point1 = 0, awaiting_point2 = 0, awaiting_point3 = 0, awaiting_point4 = 0,
             awaiting_point5 = 0;
-    TPointD input_point1, input_point2, input_point3, input_point4;
     TPointD last_point;
     double work_radius_x = 0, work_radius_y = 0, work_radius = 0;
     double work_radius2 = 0;  // second radius of the ring and the ring segment

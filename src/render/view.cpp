@@ -33,21 +33,11 @@ void show_first_named_view() { call_hook(services.show_first_named_view); }
 struct KeptConstruction {
     bool angle_tool = false;
     bool scale_work_radius = false;
-    std::array<TPointD, 4> points{};
     double radius_x = 0, radius_y = 0, radius = 0;
     std::array<float, 3> angles{};
     TPointD measure_point;
     std::vector<TPointD> buffer;
 };
-
-TPointD* input_point(int i) {
-    switch (i) {
-        case 0: return &state.tool.input_point1;
-        case 1: return &state.tool.input_point2;
-        case 2: return &state.tool.input_point3;
-        default: return &state.tool.input_point4;
-    }
-}
 
 KeptConstruction keep_construction(bool scale_work_radius) {
     KeptConstruction k;
@@ -58,11 +48,9 @@ KeptConstruction keep_construction(bool scale_work_radius) {
     k.angles = state.tool.work_angles;
     k.radius = state.tool.work_radius;
     if (k.angle_tool) {
-        // The angle dimension tool holds its points in drawing units already.
-        for (int i = 0; i < 4; ++i) k.points[size_t(i)] = *input_point(i);
+        // The angle dimension tool holds its values in drawing units already.
         k.measure_point = state.tool.measure_point;
     } else {
-        for (int i = 0; i < 4; ++i) k.points[size_t(i)] = view_to_drawing(*input_point(i));
         k.radius_x = state.tool.work_radius_x * state.view.zoom_factor;
         k.radius_y = state.tool.work_radius_y * state.view.zoom_factor;
         if (scale_work_radius) k.radius = state.tool.work_radius * state.view.zoom_factor;
@@ -77,11 +65,9 @@ KeptConstruction keep_construction(bool scale_work_radius) {
 void restore_construction(const KeptConstruction& k) {
     state.tool.work_angles = k.angles;
     if (k.angle_tool) {
-        for (int i = 0; i < 4; ++i) *input_point(i) = k.points[size_t(i)];
         state.tool.work_radius = k.radius;
         state.tool.measure_point = k.measure_point;
     } else {
-        for (int i = 0; i < 4; ++i) *input_point(i) = drawing_to_view(k.points[size_t(i)]);
         state.tool.work_radius_x = k.radius_x / state.view.zoom_factor;
         state.tool.work_radius_y = k.radius_y / state.view.zoom_factor;
         state.tool.work_radius = k.scale_work_radius ? k.radius / state.view.zoom_factor : k.radius;

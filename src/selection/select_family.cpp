@@ -116,12 +116,19 @@ bool stretching() { return state.display.show_selection_window && state.selectio
 
 // The feedback of the running drag with the pointer at `at`: the crosshair
 // and the state's figure. Drawn twice it leaves the surface as it was.
+// The points of the running press or drag, drawing units: 1 where it began
+// (or the base point F8 chose), 2 where the pointer is, 3 where it was at
+// the move before.
+TToolPoints drag_points;
+TPointD point_px(int n) { return drag_points.pixel(n, current_view().guarded()); }
+void set_point_px(int n, TPointD pixel) { drag_points.set_pixel(n, pixel, current_view().guarded()); }
+
 void draw_drag_feedback(TPointD at) {
     crosshair(at);
     Canvas* c = xor_canvas();
     if (!c) return;
     const uint16_t tool = state.tool.tool_state;
-    const TPointD p1 = state.tool.input_point1;
+    const TPointD p1 = point_px(1);
     const FrameRect f = drag_frame();
     switch (tool) {
         case tool_select: outline(*c, p1.x, p1.y, at.x, at.y); break;
@@ -496,7 +503,7 @@ void mouse_down(double x, double y) {
         case tool_mirror_first:
         case tool_mirror_second:
             // The axis runs from here to the second press.
-            state.tool.input_point2 = state.tool.input_point1;
+            set_point_px(2, point_px(1));
             break;
         default:
             // The pick modes act on the press and wait for the next.
@@ -557,9 +564,9 @@ void window_selection(int32_t x, int32_t y) {
         old_area = true;
     }
     if (!state.tool.shift_held) deselect_all_quiet();
-    const TPointD a = current_view().drawing(state.tool.input_point1), b = current_view().drawing(state.tool.input_point2);
+    const TPointD a = drag_points[1], b = drag_points[2];
     state.selection.stretch_window = {a.x, a.y, b.x, b.y};
-    select_objects_in_window(current_view(), state.tool.input_point1.x, state.tool.input_point1.y, x, y);
+    select_objects_in_window(current_view(), point_px(1).x, point_px(1).y, x, y);
     compute_selection_extents();
     if (state.selection.something_selected || old_area) {
         if (!old_area) state.view.repaint_rect = repaint_box(state.selection.selection_box);
@@ -573,7 +580,7 @@ void window_selection(int32_t x, int32_t y) {
 }
 
 void release_at_rest(int32_t x, int32_t y) {
-    state.tool.input_point2 = {double(x), double(y)};
+    set_point_px(2, {double(x), double(y)});
     const TPointI s = select_tool.drag_start;
     if (std::abs(x - s.x) < 2 && std::abs(y - s.y) < 2 && !state.layers.layer_move_mode && !select_tool.sheet_drag)
         click_pick(x, y);
@@ -590,7 +597,7 @@ void scale_release() {
     set_repaint_rect_to_selection_box();
     call_hook(services.erase_selection_frame);
     state.tool.tool_state = tool_select;
-    const TPointD target = current_view().drawing(state.tool.input_point2);
+    const TPointD target = drag_points[2];
     const double s = scale_factor_for_grip(tool, b, target.x, target.y);
     if (s == 0 || !std::isfinite(s)) {
         call_hook(services.draw_selection_frame);
@@ -659,9 +666,8 @@ void sheet_release(double dx, double dy) {
 }
 
 void move_release() {
-    const ViewTransform v = current_view();
-    const double dx = v.units(state.tool.input_point2.x - state.tool.input_point1.x);
-    const double dy = v.units(state.tool.input_point2.y - state.tool.input_point1.y);
+    const double dx = drag_points[2].x - drag_points[1].x;
+    const double dy = drag_points[2].y - drag_points[1].y;
     if (select_tool.sheet_drag) {
         sheet_release(dx, dy);
         return;
@@ -732,9 +738,9 @@ void move_release() {
 // axis: the mirror is cancelled.
 void mirror_release() {
     const bool copy = state.tool.tool_state == tool_mirror_second;
-    const TPointD a = current_view().drawing(state.tool.input_point1), b = current_view().drawing(state.tool.input_point2);
+    const TPointD a = drag_points[1], b = drag_points[2];
     pfeilaktiv();
-    if (px(state.tool.input_point1.x) == px(state.tool.input_point2.x) && px(state.tool.input_point1.y) == px(state.tool.input_point2.y)) {
+    if (px(point_px(1).x) == px(point_px(2).x) && px(point_px(1).y) == px(point_px(2).y)) {
         call_hook(services.redraw);
         return;
     }
@@ -757,9 +763,7 @@ void mirror_release() {
 void zoom_release(int32_t x, int32_t y) {
     const ViewTransform before = current_view();
     select_tool.previous_view = before;
-    state.tool.input_point2 = {double(x), double(y)};
-    TPointD& p1 = state.tool.input_point1;
-    TPointD& p2 = state.tool.input_point2;
+    TPointD p1 = point_px(1), p2{double(x), double(y)};
     if (tool_work.zoom_tool_mode == 1) p1 = {2 * p1.x - p2.x, 2 * p1.y - p2.y};
     if (p2.x == p1.x) p2.x += 1;
     if (p2.y == p1.y) p2.y += 1;
@@ -785,7 +789,7 @@ bool hold_release_for_typed_point() {
     if (tool != tool_move_selection && tool != tool_node_drag) return false;
     if (!coord_entry_panel_shown() || state.tool.typed_point_replay) return false;
     draw_reference_point_marker();
-    state.tool.last_point = view().absolute_of_pixel(state.tool.input_point2);
+    state.tool.last_point = view().absolute_of_pixel(point_px(2));
     draw_reference_point_marker();
     state.tool.typed_entry_pending[1] = 1;
     hold_point_in_coord_entry(2);
@@ -800,7 +804,7 @@ void mouse_up(int32_t x, int32_t y) {
     // The feedback is gone: nothing below may draw it again.
     state.view.crosshair_pos = no_point;
     // The typed target of a node drag: the node goes there, as the pointer would take it.
-    if (state.tool.tool_state == tool_node_drag && state.tool.typed_point_replay) place_dragged_node(state.tool.input_point2);
+    if (state.tool.tool_state == tool_node_drag && state.tool.typed_point_replay) place_dragged_node(point_px(2));
     set_only_phase(1);
     switch (state.tool.tool_state) {
         case tool_select: release_at_rest(x, y); break;
@@ -827,16 +831,17 @@ void mouse_up(int32_t x, int32_t y) {
 
 // ---- moves
 
-void hover(int32_t X, int32_t Y) {
-    if (!state.tool.snap_suspended) find_snap_point(X, Y, state.tool.input_point1.x, state.tool.input_point1.y);
+void hover(const ToolInput& in) {
+    const int32_t X = px(in.pixel.x), Y = px(in.pixel.y);
+    set_point_px(1, element::snapped_point(in));
     toggle_markers();
     if (!state.tool.cursor_area_active) cursorclip(true);
     surface_pen_to_xor();
     if (inside_cursor_area(X, Y)) {
-        if (!picks_without_crosshair(state.tool.tool_state)) crosshair(state.tool.input_point1);
-        if (state.tool.tool_state == tool_origin || state.tool.tool_state == tool_reference_point) origin_marker(state.tool.input_point1);
+        if (!picks_without_crosshair(state.tool.tool_state)) crosshair(point_px(1));
+        if (state.tool.tool_state == tool_origin || state.tool.tool_state == tool_reference_point) origin_marker(point_px(1));
         surface_changed();
-        state.view.crosshair_pos = state.tool.input_point1;
+        state.view.crosshair_pos = point_px(1);
     } else {
         state.view.crosshair_pos = no_point;
         cursorclip(false);
@@ -854,15 +859,15 @@ void next_base_point() {
     if (state.tool.grip_edit_active) {
         const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
         if (k < 0 || k > n) k = 0;
-        if (k == 0) select_tool.saved_base_point = state.tool.input_point1;
+        if (k == 0) select_tool.saved_base_point = point_px(1);
         if (k == n) {
-            state.tool.input_point1 = select_tool.saved_base_point;
+            set_point_px(1, select_tool.saved_base_point);
             k = 0;
         } else {
             // The grip in view pixels, on a whole pixel.
             const TPointD g = state.tool.grip_points[size_t(k)];
             const TPointD at = view().pixel_of_absolute(g);
-            state.tool.input_point1 = {std::nearbyint(at.x), std::nearbyint(at.y)};
+            set_point_px(1, {std::nearbyint(at.x), std::nearbyint(at.y)});
             ++k;
         }
         return;
@@ -872,25 +877,25 @@ void next_base_point() {
     const TPointD places[9] = {{f.left, f.top},    {M, f.top},  {f.right, f.top}, {f.right, N}, {f.right, f.bottom},
                                {M, f.bottom},       {f.left, f.bottom}, {f.left, N}, {M, N}};
     if (k < 0 || k > 9) k = 0;
-    if (k == 0) select_tool.saved_base_point = state.tool.input_point1;
+    if (k == 0) select_tool.saved_base_point = point_px(1);
     if (k == 9) {
-        state.tool.input_point1 = select_tool.saved_base_point;
+        set_point_px(1, select_tool.saved_base_point);
         k = 0;
     } else {
-        state.tool.input_point1 = places[k];
+        set_point_px(1, places[k]);
         ++k;
     }
 }
 
-void drag(int32_t X, int32_t Y) {
+void drag(const ToolInput& in) {
     state.tool.select_drag_moved = 1;
-    state.tool.input_point3 = state.tool.input_point2;
-    if (!state.tool.snap_suspended) find_snap_point(X, Y, state.tool.input_point2.x, state.tool.input_point2.y);
+    drag_points[3] = drag_points[2];
+    set_point_px(2, element::snapped_point(in));
     toggle_drag_band();
     if (state.tool.tool_state == tool_move_selection && state.tool.select_drag_refresh && !select_tool.sheet_drag) next_base_point();
-    draw_drag_feedback(state.tool.input_point2);
+    draw_drag_feedback(point_px(2));
     koordinaten();
-    state.view.crosshair_pos = state.tool.input_point2;
+    state.view.crosshair_pos = point_px(2);
 }
 
 }  // namespace
@@ -899,6 +904,7 @@ void drag(int32_t X, int32_t Y) {
 
 void SelectFamily::press(int phase, const ToolInput& in) {
     if (phase == 1) {
+        drag_points[1] = in.at;
         mouse_down(in.pixel.x, in.pixel.y);
         return;
     }
@@ -909,9 +915,10 @@ void SelectFamily::press(int phase, const ToolInput& in) {
 
 std::optional<TPointD> SelectFamily::track(int phase, const ToolInput& in) {
     if (phase == 1)
-        hover(px(in.pixel.x), px(in.pixel.y));
+        hover(in);
     else
-        drag(px(in.pixel.x), px(in.pixel.y));
+        drag(in);
+    // The point is kept in the drag's points, where the press finds it.
     return std::nullopt;
 }
 
@@ -919,6 +926,8 @@ void SelectFamily::release(const ToolInput& in) {
     if (!state.tool.awaiting_point2) return;
     mouse_up(px(in.pixel.x), px(in.pixel.y));
 }
+
+TToolPoints* SelectFamily::points() { return &drag_points; }
 
 void SelectFamily::end() {
     state.selection.cad_import_pending = 0;

@@ -61,6 +61,7 @@ public:
     void release(const ToolInput& in) override;
     void end() override;
     void clear() override;
+    TToolPoints* points() override;
 };
 SelectFamily& select_family();
 

@@ -427,7 +427,6 @@ void insert_dragged_symbol() {
     const TPointI at = state.view.last_mouse_pos;
     move_selection(view.drawing_x(at.x) - start.x, view.drawing_y(at.y) - start.y);
     compute_selection_extents();
-    state.tool.input_point1 = {double(at.x), double(at.y)};
     if (Fenster) Fenster->Figurzeichnen();
 }
 

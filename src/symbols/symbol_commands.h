@@ -57,7 +57,7 @@ bool save_symbol_file(const std::string& path);
 // selected, the select tool active. False when nothing was inserted.
 bool place_dropped_symbol(TFenster& window, const std::string& path, int x, int y);
 // For the dispatch: the file in dragged_symbol_file inserted, scaled to the
-// current layer, turned, its start point in input_point1.
+// current layer, turned, its start point at the pointer.
 void insert_dragged_symbol();
 // What a drop onto the surface brings: a symbol of the list (placed centred
 // on the point), or a text whose first line names a symbol file (hung at the

@@ -15,6 +15,7 @@
 #include "dispatch_test_support.h"
 #include "mainwindow/command_guard.h"
 #include "mainwindow/status_bar.h"
+#include "mainwindow/tool_dispatch.h"
 #include "model/creators.h"
 #include "model/services.h"
 #include "model/state.h"
@@ -178,11 +179,11 @@ TEST_F(KeyboardTest, ScrollKeysCarryTheRunningConstructionAlong) {
     remove_scroll_bars();
     state.view.zoom_factor = 2;
     state.view.view_origin = {400, 200};
-    state.tool.input_point1 = {10, 20};  // view pixels: drawing (420, 240)
+    set_construction_point(1, {10, 20});  // view pixels: drawing (420, 240)
     key(vk_right);
     ASSERT_NE(state.view.view_origin, (TPointD{400, 200}));
-    EXPECT_DOUBLE_EQ(state.tool.input_point1.x * 2 + state.view.view_origin.x, 420);
-    EXPECT_DOUBLE_EQ(state.tool.input_point1.y * 2 + state.view.view_origin.y, 240);
+    EXPECT_DOUBLE_EQ(construction_point(1).x * 2 + state.view.view_origin.x, 420);
+    EXPECT_DOUBLE_EQ(construction_point(1).y * 2 + state.view.view_origin.y, 240);
 }
 
 TEST_F(KeyboardTest, ZoomAndLayerKeys) {

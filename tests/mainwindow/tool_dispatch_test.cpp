@@ -94,11 +94,11 @@ TEST_F(DispatchTest, PressesAndMovesReachTheFamilyOfToolAndPhase) {
         if (c.track != none) expected.push_back({c.track, "track", c.phase, 200, 150, c.tool, 0});
         EXPECT_EQ(take_calls(), expected);
         if (c.phase == 1 && c.track == none) {
-            EXPECT_EQ(state.tool.input_point1, (TPointD{200, 150}));
+            EXPECT_EQ(construction_point(1), (TPointD{200, 150}));
         }
 
         // The press takes the point the last move left; it does not snap again.
-        state.tool.input_point1 = state.tool.input_point2 = state.tool.input_point3 = state.tool.input_point4 = tracked;
+        for (int n = 1; n <= 4; ++n) set_construction_point(n, tracked);
         state.tool.measure_points[size_t(c.phase)] = tracked;
         tool_in_phase(c.tool, c.phase);
         left_press(300, 250);
@@ -176,9 +176,9 @@ TEST_F(DispatchTest, BlockedInputReachesNoFamily) {
     EXPECT_EQ(take_calls().size(), 1u);
     // The transform panels' modes take no moves at all.
     tool_in_phase(609, 1);
-    state.tool.input_point1 = {1, 1};
+    set_construction_point(1, {1, 1});
     move(50, 50);
-    EXPECT_EQ(state.tool.input_point1, (TPointD{1, 1}));
+    EXPECT_EQ(construction_point(1), (TPointD{1, 1}));
 }
 
 TEST_F(DispatchTest, RightPressEndsAConstructionOrOpensAContextMenu) {
@@ -197,7 +197,7 @@ TEST_F(DispatchTest, RightPressEndsAConstructionOrOpensAContextMenu) {
     EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{E, "clear", 0, 0, 0, 1, 0}}));
     EXPECT_EQ(popups(), (std::vector<std::string>{"Kontextmenu2"}));
     EXPECT_EQ(popup_points.back(), (std::pair{50, 60}));
-    EXPECT_EQ(state.tool.input_point1, (TPointD{50, 60}));
+    EXPECT_EQ(construction_point(1), (TPointD{50, 60}));
     EXPECT_EQ(state.tool.context_menu_open, 1);
     // The next left press only ends that state.
     left_press(70, 80);
@@ -306,7 +306,7 @@ TEST_F(DispatchTest, ReleaseEndsTheSelectToolsDrags) {
     // A grip drag that moved: the last point follows input point 2.
     tool_in_phase(112, 2);
     state.tool.select_drag_moved = 1;
-    state.tool.input_point2 = {10, 20};
+    set_construction_point(2, {10, 20});
     left_release(31, 41);
     EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{Sel, "release", 2, 31, 41, 112, 0}}));
     EXPECT_EQ(state.tool.last_point, (TPointD{10 + 200, 20 + 80}));

@@ -75,15 +75,15 @@ protected:
 TEST_F(ViewCommandsTest, WheelAndScrollBarsKeepAConstructionOnItsDrawingPoints) {
     trigger("Werkzeug_Linie");
     click({200, 150});
-    const TPointD first = drawing(state.tool.input_point1);
+    const TPointD first = drawing(construction_point(1));
     const double zoom = state.view.zoom_factor;
 
     // The wheel zooms in by 2 at the pointer.
     advance_scripted_clock(10);
     wheel({300, 200}, 120);
     EXPECT_NEAR(state.view.zoom_factor, zoom / 2, zoom * 1e-6);
-    EXPECT_NEAR(drawing(state.tool.input_point1).x, first.x, 1e-6);
-    EXPECT_NEAR(drawing(state.tool.input_point1).y, first.y, 1e-6);
+    EXPECT_NEAR(drawing(construction_point(1)).x, first.x, 1e-6);
+    EXPECT_NEAR(drawing(construction_point(1)).y, first.y, 1e-6);
     // A second turn within 5 ms is dropped, one later is not.
     advance_scripted_clock(3);
     wheel({300, 200}, 120);
@@ -91,7 +91,7 @@ TEST_F(ViewCommandsTest, WheelAndScrollBarsKeepAConstructionOnItsDrawingPoints) 
     advance_scripted_clock(10);
     wheel({300, 200}, -120);
     EXPECT_NEAR(state.view.zoom_factor, zoom, zoom * 1e-6);
-    EXPECT_NEAR(drawing(state.tool.input_point1).x, first.x, 1e-6);
+    EXPECT_NEAR(drawing(construction_point(1)).x, first.x, 1e-6);
 
     // Both scroll bars move the view to their whole-unit positions (a zoom at
     // the pointer may have left a fraction); the point stays where it was drawn.
@@ -100,8 +100,8 @@ TEST_F(ViewCommandsTest, WheelAndScrollBarsKeepAConstructionOnItsDrawingPoints) 
     EXPECT_EQ(state.view.view_origin.x, ox + 37);
     window->vscrollbar->setValue(oy - 23);
     EXPECT_EQ(state.view.view_origin.y, oy - 23);
-    EXPECT_NEAR(drawing(state.tool.input_point1).x, first.x, 1e-6);
-    EXPECT_NEAR(drawing(state.tool.input_point1).y, first.y, 1e-6);
+    EXPECT_NEAR(drawing(construction_point(1)).x, first.x, 1e-6);
+    EXPECT_NEAR(drawing(construction_point(1)).y, first.y, 1e-6);
 
     // The line that ends the construction starts there.
     const int32_t before = store.object_count;

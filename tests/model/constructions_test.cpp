@@ -357,7 +357,6 @@ TEST_F(Constructions, TrimArcAtLineAlsoForTurnedEllipses) {
 }
 
 TEST_F(Constructions, TangentPoint) {
-    state.tool.input_point3 = {1, 1};
     const auto upper = compute_tangent_point(0, 0, 5, 13, 0, {2, -5});
     ASSERT_TRUE(upper.has_value());
     EXPECT_NEAR(upper->x, 25.0 / 13, 1e-9);
@@ -365,15 +364,12 @@ TEST_F(Constructions, TangentPoint) {
     const auto lower = compute_tangent_point(0, 0, 5, 13, 0, {2, 5});
     ASSERT_TRUE(lower.has_value());
     EXPECT_NEAR(lower->y, 60.0 / 13, 1e-9);
-    // Equally near: the second.
-    EXPECT_NEAR(compute_tangent_point(0, 0, 5, 13, 0, {0, 0})->x, state.tool.input_point4.x, 0);
-    EXPECT_NEAR(compute_tangent_point(0, 0, 5, 13, 0, {0, 0})->y, state.tool.input_point4.y, 0);
-    // On or inside the circle: none, and the outputs stay.
-    state.tool.input_point3 = {7, 7};
+    // Equally near: the second, the upper one on the screen.
+    EXPECT_NEAR(compute_tangent_point(0, 0, 5, 13, 0, {0, 0})->y, -60.0 / 13, 1e-9);
+    // On or inside the circle: none.
     EXPECT_FALSE(compute_tangent_point(0, 0, 5, 5, 0, {}).has_value());
     EXPECT_FALSE(compute_tangent_point(0, 0, 5, 1, 1, {}).has_value());
     EXPECT_FALSE(compute_tangent_point(0, 0, 0, 1, 1, {}).has_value());
-    EXPECT_EQ(state.tool.input_point3, (TPointD{7, 7}));
 }
 
 TEST_F(Constructions, TangentLinesOfTwoCircles) {

@@ -101,7 +101,6 @@ TEST_F(GeometryTest, CircleThroughThreePoints) {
     EXPECT_NEAR(state.tool.arc_centre.x, 10, 1e-9);
     EXPECT_NEAR(state.tool.arc_centre.y, 0, 1e-9);
     EXPECT_NEAR(state.tool.work_radius, 10, 1e-9);
-    EXPECT_EQ(state.tool.input_point4, (TPointD{5, 5}));
     // The full-circle tools take no angles.
     EXPECT_EQ(state.tool.work_angles, (std::array<float, 3>{1, 2, 3}));
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/tool_dispatch.h"
 #include "model/creators.h"
 #include "model/curves.h"
 #include "model/object_store.h"
@@ -259,10 +260,10 @@ struct Snapshot {
 
 Snapshot snapshot_in_drawing_units() {
     Snapshot s;
-    s.points[0] = view_to_drawing(state.tool.input_point1);
-    s.points[1] = view_to_drawing(state.tool.input_point2);
-    s.points[2] = view_to_drawing(state.tool.input_point3);
-    s.points[3] = view_to_drawing(state.tool.input_point4);
+    s.points[0] = view_to_drawing(construction_point(1));
+    s.points[1] = view_to_drawing(construction_point(2));
+    s.points[2] = view_to_drawing(construction_point(3));
+    s.points[3] = view_to_drawing(construction_point(4));
     for (int i = 0; i < store.point_count; ++i)
         s.buffer.push_back(view_to_drawing({store.point_buffer_x[size_t(i)], store.point_buffer_y[size_t(i)]}));
     s.radius_x = state.tool.work_radius_x * state.view.zoom_factor;
@@ -314,10 +315,10 @@ TEST_F(ViewTest, EveryZoomKeepsTheConstructionAtItsDrawingPosition) {
     };
     for (const Op& op : ops) {
         state.tool.tool_state = 3;  // a polygon in progress, a rubber band from point 1
-        state.tool.input_point1 = {10.5, 20.25};
-        state.tool.input_point2 = {300, 200};
-        state.tool.input_point3 = {-5, 7};
-        state.tool.input_point4 = {799, 599};
+        set_construction_point(1, {10.5, 20.25});
+        set_construction_point(2, {300, 200});
+        set_construction_point(3, {-5, 7});
+        set_construction_point(4, {799, 599});
         point_buffer_clear();
         point_buffer_append(1, 2);
         point_buffer_append(50.5, 60.5);
@@ -344,14 +345,10 @@ TEST_F(ViewTest, EveryZoomKeepsTheConstructionAtItsDrawingPosition) {
 
 TEST_F(ViewTest, AngleDimensionToolKeepsItsValuesUnconverted) {
     state.tool.tool_state = 310;
-    state.tool.input_point1 = {5000, 5000};  // held in drawing units by this tool
-    state.tool.input_point2 = {5100, 4900};
     state.tool.measure_point = {5050, 4950};
     state.tool.work_angles = {45, 135, 0};
     state.tool.work_radius = 7;
     zoom_in_centred();
-    EXPECT_EQ(state.tool.input_point1, (TPointD{5000, 5000}));
-    EXPECT_EQ(state.tool.input_point2, (TPointD{5100, 4900}));
     EXPECT_EQ(state.tool.measure_point, (TPointD{5050, 4950}));
     EXPECT_EQ(state.tool.work_angles, (std::array<float, 3>{45, 135, 0}));
     EXPECT_EQ(state.tool.work_radius, 7);

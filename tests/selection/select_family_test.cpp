@@ -564,18 +564,18 @@ TEST_F(ArrowToolTest, F8RunsTheBasePointThroughTheFrameAndBack) {
     pick_a();
     drag({150, 125}, {170, 135}, false);
     ASSERT_EQ(state.tool.tool_state, 119);
-    const TPointD press = state.tool.input_point1;
+    const TPointD press = construction_point(1);
     const auto f8 = [this] {
         QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
         QKeyEvent key(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
         QCoreApplication::sendEvent(focus, &key);
     };
     f8();
-    if (state.tool.input_point1 == press) GTEST_SKIP() << "the surface's key target has no focus here";
-    EXPECT_NEAR(state.tool.input_point1.x, 100, 1e-9);
-    EXPECT_NEAR(state.tool.input_point1.y, 100, 1e-9);
+    if (construction_point(1) == press) GTEST_SKIP() << "the surface's key target has no focus here";
+    EXPECT_NEAR(construction_point(1).x, 100, 1e-9);
+    EXPECT_NEAR(construction_point(1).y, 100, 1e-9);
     for (int i = 0; i < 9; ++i) f8();
-    EXPECT_EQ(state.tool.input_point1, press);
+    EXPECT_EQ(construction_point(1), press);
     mouse(QEvent::MouseButtonRelease, {170, 135}, Qt::LeftButton, Qt::NoButton);
     expect_no_litter("a move with F8");
 }
@@ -621,19 +621,19 @@ TEST_F(ArrowToolTest, F8DuringNodeEditingRunsTheBasePointThroughTheNodesAndBack)
     drag({150, 125}, {170, 135}, false);
     state.tool.alt_held = 0;
     ASSERT_EQ(state.tool.tool_state, 119);
-    const TPointD press = state.tool.input_point1;
+    const TPointD press = construction_point(1);
     const auto f8 = [this] {
         QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
         QKeyEvent key(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
         QCoreApplication::sendEvent(focus, &key);
     };
     f8();
-    if (state.tool.input_point1 == press) GTEST_SKIP() << "the surface's key target has no focus here";
-    EXPECT_EQ(state.tool.input_point1, (TPointD{100, 100})) << "node 1";
+    if (construction_point(1) == press) GTEST_SKIP() << "the surface's key target has no focus here";
+    EXPECT_EQ(construction_point(1), (TPointD{100, 100})) << "node 1";
     f8();
-    EXPECT_EQ(state.tool.input_point1, (TPointD{200, 150})) << "node 2";
+    EXPECT_EQ(construction_point(1), (TPointD{200, 150})) << "node 2";
     f8();
-    EXPECT_EQ(state.tool.input_point1, press) << "back at the press point after grip_count + 1 steps";
+    EXPECT_EQ(construction_point(1), press) << "back at the press point after grip_count + 1 steps";
     mouse(QEvent::MouseButtonRelease, {170, 135}, Qt::LeftButton, Qt::NoButton);
     expect_no_litter("a node-editing move with F8");
 }

@@ -32,6 +32,7 @@
 #include "symbols/symbol_converter.h"
 #include "symbols/symbol_file.h"
 #include "annotation/hatch_patterns.h"
+#include "mainwindow/tool_dispatch.h"
 
 namespace zk::test {
 namespace {
@@ -262,7 +263,7 @@ TEST_F(SymbolWindowTest, CatalogueListsTheShippedSymbolsAndADropPlacesOne) {
     EXPECT_TRUE(handle_surface_drop(*window, named, QPoint(200, 150)));
     EXPECT_EQ(state.tool.tool_state, tool_move_selection);
     EXPECT_TRUE(state.tool.dragged_symbol_file.empty());
-    EXPECT_EQ(state.tool.input_point1, (TPointD{200, 150}));
+    EXPECT_EQ(construction_point(1), (TPointD{200, 150}));
     compute_selection_extents();
     const TBox c = state.selection.selection_box;
     EXPECT_NEAR((c.min_x + c.max_x) / 2, current_view().drawing_x(200), 1e-6);

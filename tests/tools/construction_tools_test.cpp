@@ -437,7 +437,7 @@ TEST_F(ConstructionToolsTest, TypedLengthsAndRadiiReachTheConstructions) {
     coord_entry_typed.length = 80 * state.view.zoom_factor;
     row->prepare(2, false);
     state.tool.typed_point_replay = 1;
-    construct_family().press(2, ToolInput::of_pixel(state.tool.input_point2, 0, current_view()));
+    construct_family().press(2, ToolInput::of_pixel(construction_point(2), 0, current_view()));
     state.tool.typed_point_replay = 0;
     const int32_t count = store.object_count;
     expect_segment(count, {200, 220}, {200, 300});
@@ -452,7 +452,7 @@ TEST_F(ConstructionToolsTest, TypedLengthsAndRadiiReachTheConstructions) {
     state.tool.work_radius_x = state.tool.work_radius_y = 45;
     concentric->prepare(2, false);
     state.tool.typed_point_replay = 1;
-    construct_family().press(2, ToolInput::of_pixel(state.tool.input_point2, 0, current_view()));
+    construct_family().press(2, ToolInput::of_pixel(construction_point(2), 0, current_view()));
     state.tool.typed_point_replay = 0;
     double cx, cy, rx, ry;
     float s, e, rot;

@@ -208,8 +208,7 @@ protected:
     static void at(uint16_t tool, int phase, TPointD p) {
         state.tool.tool_state = tool;
         set_only_phase(phase);
-        (phase == 1 ? state.tool.input_point1 : phase == 2 ? state.tool.input_point2 : phase == 3 ? state.tool.input_point3
-                                                                                        : state.tool.input_point4) = p;
+        set_construction_point(phase, p);
     }
     static const std::string& field(int n) { return state.window.status_fields[size_t(n - 1)]; }
 };
@@ -281,7 +280,7 @@ TEST_F(StatusLineTest, MeasuresByToolAndPhase) {
     // A grip drag of a selection without width scales by 0.
     state.selection.selection_box = TBox{300, 200, 300, 260};
     at(tool_grip_drag_first, 2, view(310, 230));
-    state.tool.input_point3 = view(310, 230);
+    set_construction_point(3, view(310, 230));
     state.window.status_fields = {};
     format_status_measures(2);
     EXPECT_EQ(field(5), "Größe: 0.0%");
@@ -552,10 +551,10 @@ TEST_F(CoordEntryWindowTest, TurningTheAxesEchoesTheAngleWithoutApplyingIt) {
     auto* field4 = window->findChild<TFSpinEdit*>("FSpinEdit4");
     ASSERT_NE(field4, nullptr);
     state.display.show_sizes = 1;
-    state.tool.input_point1 = {300, 200};
+    set_construction_point(1, {300, 200});
     set_only_phase(2);
     // 200 degrees on the screen: left and down.
-    state.tool.input_point2 = {300 + 100 * std::cos(200 * M_PI / 180), 200 - 100 * std::sin(200 * M_PI / 180)};
+    set_construction_point(2, {300 + 100 * std::cos(200 * M_PI / 180), 200 - 100 * std::sin(200 * M_PI / 180)});
     refresh_status_line();
     EXPECT_NEAR(field4->Value(), -160, 1e-3);
     EXPECT_EQ(state.sheet.user_axes_angle, 0);
@@ -652,13 +651,13 @@ TEST_F(CoordEntryWindowTest, TypedPointsRoundTripThroughTheStatusLine) {
                 const std::string unit = " " + state.sheet.display_unit_name;
                 // The status line at the stored start point.
                 set_only_phase(1);
-                state.tool.input_point1 = {(a.x - state.view.view_origin.x) / state.view.zoom_factor,
-                                      (a.y - state.view.view_origin.y) / state.view.zoom_factor};
+                set_construction_point(1, {(a.x - state.view.view_origin.x) / state.view.zoom_factor,
+                                      (a.y - state.view.view_origin.y) / state.view.zoom_factor});
                 format_status_absolute_position();
                 EXPECT_EQ(state.window.status_fields[0], "X: " + status_length_value(tx) + unit);
                 EXPECT_EQ(state.window.status_fields[1], "Y: " + status_length_value(ty) + unit);
-                state.tool.input_point1 = {(b.x - state.view.view_origin.x) / state.view.zoom_factor,
-                                      (b.y - state.view.view_origin.y) / state.view.zoom_factor};
+                set_construction_point(1, {(b.x - state.view.view_origin.x) / state.view.zoom_factor,
+                                      (b.y - state.view.view_origin.y) / state.view.zoom_factor});
                 format_status_relative_position();
                 EXPECT_EQ(state.window.status_fields[0], "Abstand: " + status_length_value(tx) + unit);
                 EXPECT_EQ(state.window.status_fields[1], "Winkel: " + status_angle(33));
@@ -798,7 +797,7 @@ TEST_F(TypedTargetTest, ATypedFourthPointHonoursTheBoxes) {
     row.groups[2] = EntryGroup{EntryField::point, true, "3.) Punkt"};
     TPointD taken{-1, -1};
     row.press = [&taken](int phase) {
-        if (phase == 4) taken = state.tool.input_point4;
+        if (phase == 4) taken = construction_point(4);
     };
     register_coord_entry(tool_bezier_curve, tool_bezier_curve, row);
     start_tool(tool_bezier_curve);

@@ -322,7 +322,7 @@ TEST_F(CurveToolsTest, TheBezierSecondHandleMirrorsTheFirstUntilThePointerMoves)
     start_by_command("Werkzeug_Bezierkurve");
     clicks({{100, 100}, {200, 100}, {125, 150}});
     EXPECT_EQ(current_phase(), 4);
-    EXPECT_EQ(state.tool.input_point4, (TPointD{175, 50}));
+    EXPECT_EQ(construction_point(4), (TPointD{175, 50}));
     mouse(QEvent::MouseButtonPress, {125, 150}, Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, {125, 150}, Qt::LeftButton, Qt::NoButton);
     TPointD a, b, c, d;

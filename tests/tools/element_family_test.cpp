@@ -296,12 +296,12 @@ TEST_F(LineToolsTest, EscAndTheRightButtonLeaveNoBandBehind) {
 
 TEST_F(LineToolsTest, TheStatusLineShowsThePointUnderThePointerFromTheFirstMove) {
     state.display.coordinate_display = 1;
-    state.tool.input_point1 = {-500, 400};  // what an earlier tool left behind
+    set_construction_point(1, {-500, 400});  // what an earlier tool left behind
     start_tool_by_command("Werkzeug_Linie");
     for (QPoint at : {QPoint{100, 100}, QPoint{180, 60}}) {
         move(at);
         const auto shown = state.window.status_fields;
-        EXPECT_EQ(state.tool.input_point1, (TPointD{double(at.x()), double(at.y())}));
+        EXPECT_EQ(construction_point(1), (TPointD{double(at.x()), double(at.y())}));
         koordinaten();  // a fresh refresh at the point the move left
         EXPECT_EQ(state.window.status_fields, shown) << at.x();
         EXPECT_FALSE(shown[0].empty());

@@ -437,7 +437,7 @@ TEST_F(ShapeToolsTest, APolygonStopsTakingVerticesWhenTheBufferIsFull) {
     auto& points = tool_work.collected_points;
     points.resize(size_t(point_buffer_capacity) - 3, TPointD{150, 150});
     points.back() = {120, 100};
-    state.tool.input_point1 = points.back();
+    set_construction_point(1, points.back());
     click({300, 300});
     EXPECT_EQ(points.size(), size_t(point_buffer_capacity) - 3);
     const int32_t before = store.object_count;
@@ -668,12 +668,13 @@ TEST_F(ShapeToolsTest, TypedRadiiBecomeTheSecondPoint) {
         ASSERT_NE(row, nullptr);
         ASSERT_TRUE(row->prepare);
         EXPECT_TRUE(row->press_phases & phase_bit(2));
-        state.tool.input_point1 = {200, 200};
+        state.tool.tool_state = c.tool;
+        set_construction_point(1, {200, 200});
         state.tool.work_radius_x = c.rx;
         state.tool.work_radius_y = c.ry;
         row->prepare(2, false);
-        EXPECT_NEAR(state.tool.input_point2.x, c.point2.x, 1e-9);
-        EXPECT_NEAR(state.tool.input_point2.y, c.point2.y, 1e-9);
+        EXPECT_NEAR(construction_point(2).x, c.point2.x, 1e-9);
+        EXPECT_NEAR(construction_point(2).y, c.point2.y, 1e-9);
     }
 }
 

@@ -45,8 +45,8 @@ namespace {
 
 using namespace picks;
 
-// The surface's view, read at each conversion: a construction's points are
-// view pixels, its geometry drawing units.
+// The surface's view, read at each conversion: a construction's points and
+// geometry are drawing units, its bands and picks view pixels.
 ViewTransform view() { return current_view(); }
 using element::no_point;
 using element::surface_size;
@@ -82,6 +82,12 @@ struct ConstructWork {
     float start = 0, end = 360, rotation = 0;
 };
 ConstructWork work;
+
+// The points 1..4 of the construction, drawing units; as view pixels of the
+// surface's view where the bands and picks need them.
+TToolPoints construction_points;
+TPointD point_px(int n) { return construction_points.pixel(n, current_view().guarded()); }
+void set_point_px(int n, TPointD pixel) { construction_points.set_pixel(n, pixel, current_view().guarded()); }
 
 // ---- tools and modes
 
@@ -192,9 +198,9 @@ bool endless_line(TPointD p, double angle, TPointD& a, TPointD& b) {
     return clip_segment_to_rect(a.x, a.y, 0, 0, size.width, size.height, b.x, b.y);
 }
 
-// The division point of segment input_point1 -> at (view).
+// The division point of the segment from point 1 to at (view).
 TPointD division_point(TPointD at) {
-    const TPointD p1 = state.tool.input_point1;
+    const TPointD p1 = point_px(1);
     return p1 + (division_ratio() / 100.0) * (at - p1);
 }
 
@@ -269,17 +275,14 @@ void figure_phase2(Canvas& c, TPointD at) {
         const TPointD p = view().drawing(at), side = work.ref2 - work.ref1;
         element::path(c, {view().guarded().pixel(work.ref1), at, view().guarded().pixel(p + side), view().guarded().pixel(work.ref2)});
     } else if (division_tool(t)) {
-        const TPointD p1 = state.tool.input_point1;
+        const TPointD p1 = point_px(1);
         element::segment(c, p1, at);
         TPointD a, b;
         if (distance(p1, at) > 0 && endless_line(division_point(at), theta(p1, at) + 90, a, b))
             element::segment(c, a, b);
     } else if (t == tool_tangent_to_circle) {
-        const TPointD saved3 = state.tool.input_point3, saved4 = state.tool.input_point4;
         const TPointD p = view().drawing(at);
         const auto tangent = compute_tangent_point(work.centre.x, work.centre.y, work.radius1, p.x, p.y, work.first_click);
-        state.tool.input_point3 = saved3;
-        state.tool.input_point4 = saved4;
         if (tangent) element::segment(c, at, view().guarded().pixel(*tangent));
     } else if (t == tool_concentric) {
         const ViewTransform view = current_view().guarded();
@@ -393,7 +396,7 @@ void first_click(TPointD press_point) {
     set_only_phase(2);
     state.view.crosshair_pos = no_point;
     element::band_canvas();
-    work.first_click = view().drawing(state.tool.input_point1);
+    work.first_click = construction_points[1];
     const uint16_t t = tool();
     const TPointI at = pick_pixel(press_point);
     if (one_press_guide(t)) {
@@ -489,7 +492,7 @@ void bisector_second_click(TPointI at) {
     }
     work.vertex = x;
     TPointD f1, f2;
-    const TPointD c1 = work.first_click, c2 = view().drawing(state.tool.input_point2);
+    const TPointD c1 = work.first_click, c2 = construction_points[2];
     project_point_on_line(a1x, a1y, b1x, b1y, c1.x, c1.y, f1.x, f1.y);
     project_point_on_line(a2x, a2y, b2x, b2y, c2.x, c2.y, f2.x, f2.y);
     double a1 = theta(x, f1), a2 = theta(x, f2);
@@ -528,10 +531,7 @@ void concentric_second_click(TPointD p) {
 }
 
 void tangent_second_click(TPointD p) {
-    const TPointD saved3 = state.tool.input_point3, saved4 = state.tool.input_point4;
     const auto tangent = compute_tangent_point(work.centre.x, work.centre.y, work.radius1, p.x, p.y, work.first_click);
-    state.tool.input_point3 = saved3;
-    state.tool.input_point4 = saved4;
     // A point on or inside the circle has no tangent.
     if (tangent) create_line(view().guarded().pixel(p), view().guarded().pixel(*tangent));
 }
@@ -545,8 +545,8 @@ void second_click(TPointD press_point) {
     const uint16_t t = tool();
     const TPointI at = pick_pixel(press_point);
     // A replayed point is put on its constraint here; a tracked one is there already.
-    state.tool.input_point2 = constrained_point2(state.tool.input_point2);
-    const TPointD p2 = state.tool.input_point2, p = view().drawing(p2);
+    set_point_px(2, constrained_point2(point_px(2)));
+    const TPointD p2 = point_px(2), p = construction_points[2];
     if (perpendicular_tool(t) || angled_tool(t)) {
         create_line(p2, view().guarded().pixel(work.foot), kind_of_result());
         if (t == tool_construct_211) state.tool.tool_state = tool_middle_line;
@@ -557,7 +557,7 @@ void second_click(TPointD press_point) {
         const TPointD side = work.ref2 - work.ref1;
         create_lines({{view().guarded().pixel(work.ref1), p2}, {p2, view().guarded().pixel(p + side)}, {view().guarded().pixel(p + side), view().guarded().pixel(work.ref2)}}, LineKind::plain);
     } else if (division_tool(t)) {
-        const TPointD p1 = state.tool.input_point1;
+        const TPointD p1 = point_px(1);
         if (distance(p1, p2) > 0) {
             const TPointD dp = division_point(p2);
             TPointD a, b;
@@ -589,11 +589,11 @@ void third_click() {
     if (element::hand_off_to_coord_entry(3)) return;
     toggle_band(3);
     state.tool.typed_entry_pending[2] = 0;
-    const TPointD end = along_direction(phase3_anchor(), phase3_direction(), state.tool.input_point3);
+    const TPointD end = along_direction(phase3_anchor(), phase3_direction(), point_px(3));
     state.view.crosshair_pos = no_point;
     if (tool() == tool_angle_bisector) {
         work.point3 = end;
-        state.tool.input_point3 = end;
+        set_point_px(3, end);
         set_only_phase(4);
         return;
     }
@@ -608,8 +608,8 @@ void fourth_click() {
     state.tool.typed_entry_pending[3] = 0;
     back_to_phase1();
     stop_blink();
-    const TPointD end = along_direction(work.point3, work.bisector, state.tool.input_point4);
-    state.tool.input_point4 = end;
+    const TPointD end = along_direction(work.point3, work.bisector, point_px(4));
+    set_point_px(4, end);
     cursorclip(false);
     create_line(work.point3, end);
 }
@@ -622,10 +622,11 @@ TPointD track_phase1(const ToolInput& in) {
     return t.at;
 }
 
-void track_later(int phase, int32_t x, int32_t y) {
-    TPointD& p = phase == 2 ? state.tool.input_point2 : phase == 3 ? state.tool.input_point3 : state.tool.input_point4;
-    if (!state.tool.snap_suspended) find_snap_point(x, y, p.x, p.y);
+void track_later(int phase, const ToolInput& in) {
+    TPointD p = element::snapped_point(in);
     if (phase == 2) p = constrained_point2(p);
+    set_point_px(phase, p);
+    p = point_px(phase);
     toggle_band(phase);
     draw_band(phase, p);
     koordinaten();
@@ -638,7 +639,7 @@ void typed_length_along_construction(int phase, bool) {
     if (phase != 2) return;
     const double turn = tool() == tool_construct_angle ? set_angle() : 90;
     const double a = theta(work.ref1, work.ref2) + turn;
-    state.tool.input_point2 = view().guarded().pixel(work.foot + coord_entry_typed.length * direction(a));
+    set_construction_point(2, view().guarded().pixel(work.foot + coord_entry_typed.length * direction(a)));
 }
 
 // The division perpendicular waits for its segment again.
@@ -650,6 +651,7 @@ void leave_division_state() {
 }  // namespace
 
 void ConstructFamily::press(int phase, const ToolInput& in) {
+    if (phase >= 1 && phase <= 4) construction_points[phase] = in.at;
     switch (phase) {
         case 1: first_click(in.pixel); break;
         case 2: second_click(in.pixel); break;
@@ -660,18 +662,18 @@ void ConstructFamily::press(int phase, const ToolInput& in) {
 }
 
 std::optional<TPointD> ConstructFamily::track(int phase, const ToolInput& in) {
-    const int32_t X = element::px(in.pixel.x), Y = element::px(in.pixel.y);
     if (phase == 1) {
         // A return to phase 1 that left a later flag set is made whole here.
         set_only_phase(1);
         leave_division_state();
         return track_phase1(in);
     }
-    if (phase >= 2 && phase <= 4) {
-        track_later(phase, X, Y);
-    }
+    if (phase >= 2 && phase <= 4) track_later(phase, in);
+    // The point is kept in the construction's points, where the press finds it.
     return std::nullopt;
 }
+
+TToolPoints* ConstructFamily::points() { return &construction_points; }
 
 void ConstructFamily::end() {
     const int phase = current_phase();
@@ -696,19 +698,16 @@ namespace {
 // What the status line measures point 2 from (view pixels): the tangent
 // point of 202, for the others the foot of point 2 on the reference line.
 std::optional<TPointD> measure_base() {
-    const TPointD p = view().drawing(state.tool.input_point2);
+    const TPointD p = construction_points[2];
     if (tool() != tool_tangent_to_circle) return view().guarded().pixel(foot_on_reference(p));
-    const TPointD saved3 = state.tool.input_point3, saved4 = state.tool.input_point4;
     const auto tangent = compute_tangent_point(work.centre.x, work.centre.y, work.radius1, p.x, p.y, work.first_click);
-    state.tool.input_point3 = saved3;
-    state.tool.input_point4 = saved4;
     if (!tangent) return std::nullopt;
     return view().guarded().pixel(*tangent);
 }
 
 double measured_length() {
     const std::optional<TPointD> base = measure_base();
-    return base ? distance(*base, state.tool.input_point2) : 0.0;
+    return base ? distance(*base, point_px(2)) : 0.0;
 }
 
 // The length from the reference line ("Länge: ", "Abstand: ") while point 2
@@ -725,8 +724,8 @@ void construct_measures(int phase) {
     if (t == tool_tangent_to_circle)
         if (const std::optional<TPointD> base = measure_base())
             set_status_field(4, status_angle_label(),
-                             status_angle(compute_user_line_angle(base->x, base->y, state.tool.input_point2.x,
-                                                                  state.tool.input_point2.y)));
+                             status_angle(compute_user_line_angle(base->x, base->y, point_px(2).x,
+                                                                  point_px(2).y)));
 }
 
 }  // namespace
@@ -757,7 +756,7 @@ void register_construct_coord_entries() {
     // A typed radius for the concentric copy (view pixels).
     CoordEntryRow concentric = standard_coord_entry_row(tool_concentric);
     concentric.prepare = [](int phase, bool) {
-        if (phase == 2) state.tool.input_point2 = view().guarded().pixel(work.centre) + TPointD{state.tool.work_radius_x, 0};
+        if (phase == 2) set_construction_point(2, view().guarded().pixel(work.centre) + TPointD{state.tool.work_radius_x, 0});
     };
     register_coord_entry(tool_concentric, tool_concentric, std::move(concentric));
 }

@@ -24,6 +24,7 @@ public:
     std::optional<TPointD> track(int phase, const ToolInput& in) override;
     void end() override;
     void clear() override;
+    TToolPoints* points() override;
 };
 ConstructFamily& construct_family();
 void register_construct_coord_entries();

@@ -28,8 +28,6 @@ constexpr TPointD no_point{-1, -1};
 // The surface view, its zoom usable.
 ViewTransform view() { return current_view().guarded(); }
 
-TPointD& input_point(int phase) { return input_point_of_phase(phase); }
-
 int group_of(int phase) { return phase >= 3 ? 2 : phase - 1; }
 
 // A typed length in display units as view pixels.
@@ -52,7 +50,7 @@ bool visible_in_group(const QWidget* w) { return w && !w->isHidden(); }
 // The point moves the reference marker and becomes the base of relative entry.
 void take_point(int phase) {
     draw_reference_point_marker();
-    const TPointD p = input_point(phase);
+    const TPointD p = construction_point(phase);
     state.tool.last_point = view().absolute_of_pixel(p);
     draw_reference_point_marker();
 }
@@ -67,12 +65,12 @@ struct Typed {
 bool place_typed_values(const CoordEntryRow& row, int phase, const Typed& t, bool preview) {
     const EntryField field = row.groups[size_t(group_of(phase))].field;
     const uint16_t tool = state.tool.tool_state;
-    const TPointD p1 = state.tool.input_point1;
+    const TPointD p1 = construction_point(1);
     coord_entry_typed = CoordEntryTyped{t.x, t.y, 0, t.relative, t.polar};
     switch (field) {
         case EntryField::mouse_only: return false;
         case EntryField::point: {
-            input_point(phase) = view().pixel(convert_typed_point_to_world(t.x, t.y, t.polar, t.relative));
+            set_construction_point(phase, view().pixel(convert_typed_point_to_world(t.x, t.y, t.polar, t.relative)));
             // A rectangle typed as width and height along turned axes keeps
             // its turned corner beside the typed one.
             if (phase == 2 && t.relative && !t.polar && state.sheet.user_axes_angle != 0 &&
@@ -80,7 +78,7 @@ bool place_typed_values(const CoordEntryRow& row, int phase, const Typed& t, boo
                 state.tool.work_radius_x = typed_view_length(t.x);
                 state.tool.work_radius_y = typed_view_length(t.y);
                 const TPointD ux = user_x_axis();
-                state.tool.input_point3 = {p1.x + state.tool.work_radius_x * ux.x, p1.y + state.tool.work_radius_x * ux.y};
+                set_construction_point(3, {p1.x + state.tool.work_radius_x * ux.x, p1.y + state.tool.work_radius_x * ux.y});
             }
             if (!preview) take_point(phase);
             return true;
@@ -90,15 +88,15 @@ bool place_typed_values(const CoordEntryRow& row, int phase, const Typed& t, boo
             state.tool.work_radius_x = state.tool.work_radius_y = r;
             state.tool.work_radius = tool == tool_concentric ? view().units(r) : r;
             const TPointD ux = user_x_axis();
-            state.tool.input_point2 = {p1.x + r * ux.x, p1.y + r * ux.y};
+            set_construction_point(2, {p1.x + r * ux.x, p1.y + r * ux.y});
             return true;
         }
         case EntryField::radii: {
             state.tool.work_radius_x = typed_view_length(t.x);
             state.tool.work_radius_y = typed_view_length(t.y);
             const TPointD ux = user_x_axis(), uy = user_y_axis();
-            state.tool.input_point2 = {p1.x + state.tool.work_radius_x * ux.x + state.tool.work_radius_y * uy.x,
-                                  p1.y + state.tool.work_radius_x * ux.y + state.tool.work_radius_y * uy.y};
+            set_construction_point(2, {p1.x + state.tool.work_radius_x * ux.x + state.tool.work_radius_y * uy.x,
+                                       p1.y + state.tool.work_radius_x * ux.y + state.tool.work_radius_y * uy.y});
             return true;
         }
         case EntryField::angles: {
@@ -107,7 +105,7 @@ bool place_typed_values(const CoordEntryRow& row, int phase, const Typed& t, boo
             if (end < start) end += 360;
             state.tool.work_angles[0] = start;
             state.tool.work_angles[1] = end;
-            input_point(phase) = typed_arc_point(phase == 3 ? start : end);
+            set_construction_point(phase, typed_arc_point(phase == 3 ? start : end));
             return true;
         }
         case EntryField::length:
@@ -122,8 +120,6 @@ bool place_typed_values(const CoordEntryRow& row, int phase, const Typed& t, boo
 void replay(const CoordEntryRow& row, int phase, bool press) {
     const ToolRoute* route = nullptr;
     TToolFamily* family = family_for_tool(state.tool.tool_state, &route);
-    // The typed point as it is: a whole pixel would cut what was typed.
-    const ToolInput in = ToolInput::of_pixel(input_point(phase), held_modifiers(), current_view());
     const uint8_t saved_snap = state.tool.snap_suspended;
     if (press)
         state.tool.typed_point_replay = 1;
@@ -131,6 +127,9 @@ void replay(const CoordEntryRow& row, int phase, bool press) {
         state.tool.snap_suspended = 1;
     try {
         if (row.prepare) row.prepare(phase, !press);
+        // The typed point as it is, after the row has placed it: a whole
+        // pixel would cut what was typed.
+        const ToolInput in = ToolInput::of_pixel(construction_point(phase), held_modifiers(), current_view());
         if (press) {
             if (row.press)
                 row.press(phase);
@@ -141,7 +140,7 @@ void replay(const CoordEntryRow& row, int phase, bool press) {
                 row.move(phase);
             else if (family)
                 if (const std::optional<TPointD> shown = family->track(phase, in)) {
-                    input_point(phase) = *shown;
+                    set_construction_point(phase, *shown);
                     koordinaten();
                 }
         }
@@ -180,8 +179,8 @@ TPointD typed_arc_point(double degrees) {
     const double a = state.sheet.user_axes_angle * 3.14159265358979323846 / 180.0;
     const double t = degrees * 3.14159265358979323846 / 180.0;
     const double dx = state.tool.work_radius_x * std::cos(t), dy = -state.tool.work_radius_y * std::sin(t);
-    return {state.tool.input_point1.x + dx * std::cos(a) + dy * std::sin(a),
-            state.tool.input_point1.y + dy * std::cos(a) - dx * std::sin(a)};
+    const TPointD p1 = construction_point(1);
+    return {p1.x + dx * std::cos(a) + dy * std::sin(a), p1.y + dy * std::cos(a) - dx * std::sin(a)};
 }
 
 void apply_typed_coordinates() {

@@ -23,7 +23,7 @@
 // or, where the state needs more than the standard row gives:
 //
 //     CoordEntryRow row = standard_coord_entry_row(tool_perpendicular);
-//     row.prepare = [](int phase, bool preview) { ... input_point2 from coord_entry_typed.length ... };
+//     row.prepare = [](int phase, bool preview) { ... point 2 from coord_entry_typed.length ... };
 //     row.measures = [](int phase) {
 //         if (phase == 2) set_status_field(3, "Länge: ", status_view_length(...));
 //     };
@@ -59,12 +59,12 @@ namespace zk {
 
 // What one group of the panel takes. The typed value goes to:
 enum class EntryField : uint8_t {
-    point,       // "x:"/"y:" with the relative and polar boxes: input_point n (view pixels)
+    point,       // "x:"/"y:" with the relative and polar boxes: point n of the construction
     radius,      // one field "r:": work_radius_x = work_radius_y = typed radius (view pixels)
     radii,       // "xr:", "yr:": work_radius_x, work_radius_y (view pixels)
     angles,      // "w1:", "w2:" (degrees): work_angles[0] in phase 3, work_angles[0..1] in phase 4;
-                 // the point handed on is the arc point of the angle about input_point1
-    length,      // one field "L: ": coord_entry_typed.length (drawing units); prepare must set input_point2
+                 // the point handed on is the arc point of the angle about point 1
+    length,      // one field "L: ": coord_entry_typed.length (drawing units); prepare must set point 2
     mouse_only,  // "Eingabe nur mit der Maus": nothing to type, OK and Cancel hidden in this phase
 };
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "mainwindow/spin_edit.h"
+#include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_work.h"
 #include "model/geometry.h"
 #include "model/message_texts.h"
@@ -68,7 +69,7 @@ void echo_axes_angle(float angle) {
 }
 
 void width_and_height(uint16_t t) {
-    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2, p3 = state.tool.input_point3;
+    const TPointD p1 = construction_point(1), p2 = construction_point(2), p3 = construction_point(3);
     double w = 0, h = 0;
     if (between(t, 110, 119)) {
         w = std::fabs(p3.x - p1.x);
@@ -101,7 +102,7 @@ void width_and_height(uint16_t t) {
 }
 
 void measures_after_first(uint16_t t) {
-    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2;
+    const TPointD p1 = construction_point(1), p2 = construction_point(2);
     if (t == tool_arc_length_dimension) {
         set_status_field(3, distance_label(), stored_mm(state.tool.work_radius));
         clear_field(1);
@@ -132,7 +133,7 @@ void measures_after_second(uint16_t t) {
     if (one_of(t, {5, 6, 11, 12, 19, 20, 21, 22})) {
         set_status_field(3, start_angle_label(), status_angle(state.tool.work_angles[0]));
     } else if (t == 805 || t == 807) {
-        set_status_field(3, length_label(), status_view_length(distance(state.tool.input_point3, state.tool.input_point4)));
+        set_status_field(3, length_label(), status_view_length(distance(construction_point(3), construction_point(4))));
         clear_field(4);
     } else if (one_of(t, {301, 311, 312})) {
         set_status_field(3, distance_label(), stored_mm(state.tool.work_radius));
@@ -152,7 +153,7 @@ void measures_after_third(uint16_t t) {
         set_status_field(3, start_angle_label(), status_angle(state.tool.work_angles[0]));
         set_status_field(4, end_angle_label(), status_angle(e));
     } else if (t == tool_angle_bisector) {
-        set_status_field(3, length_label(), status_view_length(distance(state.tool.input_point3, state.tool.input_point4)));
+        set_status_field(3, length_label(), status_view_length(distance(construction_point(3), construction_point(4))));
         clear_field(4);
     }
 }
@@ -173,10 +174,10 @@ TPointD status_point() {
             if (flags[n - 1]) return state.tool.measure_points[size_t(n)];
         return {};
     }
-    if (state.tool.awaiting_point1) return state.tool.input_point1;
-    if (state.tool.awaiting_point2) return state.tool.input_point2;
-    if (state.tool.awaiting_point3) return state.tool.input_point3;
-    if (state.tool.awaiting_point4) return state.tool.input_point4;
+    const uint8_t flags[4] = {state.tool.awaiting_point1, state.tool.awaiting_point2, state.tool.awaiting_point3,
+                              state.tool.awaiting_point4};
+    for (int n = 1; n <= 4; ++n)
+        if (flags[n - 1]) return construction_point(n);
     return {};
 }
 
@@ -205,7 +206,7 @@ void standard_status_measures(int phase) {
             if (t == tool_rotate) {
                 const TBox& b = state.selection.selection_box;
                 const TPointD c{(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2};
-                set_status_field(3, angle_label(), status_angle(user_angle(c, to_drawing(state.tool.input_point1))));
+                set_status_field(3, angle_label(), status_angle(user_angle(c, to_drawing(construction_point(1)))));
             }
             break;
         case 2: measures_after_first(t); break;

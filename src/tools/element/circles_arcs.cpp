@@ -52,7 +52,7 @@ double screen_angle(TPointD centre, TPointD p) {
 
 // The radii and centre of the band after point 1 with the pointer at `at`.
 void size_from_second_point(TPointD at) {
-    const TPointD p1 = state.tool.input_point1;
+    const TPointD p1 = point_px(1);
     switch (state.tool.tool_state) {
         case tool_ellipse_centre_radii:
         case tool_elliptic_arc_ccw:
@@ -78,12 +78,12 @@ void size_from_second_point(TPointD at) {
 
 // The circle through P1, P2 and `at`; for the arc also its angles, the arc
 // running counter-clockwise from one end through P2 to the other.
-bool three_point_circle(TPointD at) { return arc_through_points(state.tool.input_point1, state.tool.input_point2, at); }
+bool three_point_circle(TPointD at) { return arc_through_points(point_px(1), point_px(2), at); }
 
 // The end angle of the band after point 3: above the start angle for the
 // counter-clockwise tools, below it for the clockwise ones.
 float arc_end_angle(TPointD at) {
-    const TPointD p1 = state.tool.input_point1;
+    const TPointD p1 = point_px(1);
     float a = compute_user_line_angle(p1.x, p1.y, at.x, at.y);
     const float a0 = state.tool.work_angles[0];
     if (state.tool.tool_state == tool_arc_ccw || state.tool.tool_state == tool_elliptic_arc_ccw) {
@@ -98,7 +98,7 @@ float rotation() { return state.sheet.user_axes_angle; }
 
 void figure(Canvas& c, int phase, TPointD at) {
     const uint16_t tool = state.tool.tool_state;
-    const TPointD p1 = state.tool.input_point1;
+    const TPointD p1 = point_px(1);
     if (phase == 2) {
         if (is_three_point(tool)) {
             x_mark(c, p1);
@@ -114,7 +114,7 @@ void figure(Canvas& c, int phase, TPointD at) {
     if (phase == 3) {
         if (is_three_point(tool)) {
             x_mark(c, p1);
-            x_mark(c, state.tool.input_point2);
+            x_mark(c, point_px(2));
             if (!three_point_circle(at)) return;
             if (tool == tool_circle_three_points)
                 preview_arc(c, state.tool.arc_centre, state.tool.work_radius, state.tool.work_radius, 0, 360, 0);
@@ -136,7 +136,7 @@ void figure(Canvas& c, int phase, TPointD at) {
         double start = ccw ? state.tool.work_angles[0] : a1, end = ccw ? a1 : state.tool.work_angles[0];
         if (start < 0) start += 360, end += 360;
         preview_arc(c, p1, state.tool.work_radius_x, state.tool.work_radius_y, start, end, rotation());
-        segment(c, p1, state.tool.input_point3);
+        segment(c, p1, point_px(3));
         segment(c, p1, at);
     }
 }
@@ -161,15 +161,15 @@ void create_arc(TPointD centre, double rx, double ry, float start, float end, fl
 
 void click(int phase) {
     const uint16_t tool = state.tool.tool_state;
-    const TPointD p1 = state.tool.input_point1;
+    const TPointD p1 = point_px(1);
     if (phase == 2) {
         if (is_arc_tool(tool) || is_three_point(tool)) {
-            if (!is_three_point(tool)) size_from_second_point(state.tool.input_point2);
+            if (!is_three_point(tool)) size_from_second_point(point_px(2));
             set_only_phase(3);
             return;
         }
         set_only_phase(1);
-        size_from_second_point(state.tool.input_point2);
+        size_from_second_point(point_px(2));
         switch (tool) {
             case tool_circle_centre_radius: create_arc(p1, state.tool.work_radius, state.tool.work_radius, 0, 360, rotation()); break;
             case tool_ellipse_centre_radii: create_arc(p1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, rotation()); break;
@@ -180,7 +180,7 @@ void click(int phase) {
         return;
     }
     if (phase == 3) {
-        const TPointD p3 = state.tool.input_point3;
+        const TPointD p3 = point_px(3);
         if (is_three_point(tool)) {
             set_only_phase(1);
             // Points on one line make no circle, and no earlier one is taken instead.
@@ -200,7 +200,7 @@ void click(int phase) {
     }
     if (phase == 4) {
         set_only_phase(1);
-        const float a1 = arc_end_angle(state.tool.input_point4);
+        const float a1 = arc_end_angle(point_px(4));
         state.tool.work_angles[1] = a1;
         if (tool == tool_arc_ccw || tool == tool_elliptic_arc_ccw)
             create_arc(p1, state.tool.work_radius_x, state.tool.work_radius_y, state.tool.work_angles[0], a1, rotation());

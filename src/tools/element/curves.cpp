@@ -31,7 +31,7 @@ void preview_bezier(Canvas& c, TPointD a, TPointD h1, TPointD h2, TPointD b) {
 }
 
 void figure(Canvas& c, int phase, TPointD at) {
-    const TPointD p1 = state.tool.input_point1;
+    const TPointD p1 = point_px(1);
     if (collects_spline(state.tool.tool_state)) {
         if (phase != 2) return;
         const auto& points = tool_work.collected_points;
@@ -44,22 +44,22 @@ void figure(Canvas& c, int phase, TPointD at) {
         return;
     }
     // Bezier curve: start P1, end P2, first handle P3, second handle P4.
-    const TPointD p2 = state.tool.input_point2;
+    const TPointD p2 = point_px(2);
     if (phase == 2) {
         segment(c, p1, at);
     } else if (phase == 3) {
         const TPointD p4 = mirrored_handle(p1, p2, at);
-        state.tool.input_point4 = p4;
+        set_point_px(4, p4);
         preview_bezier(c, p1, at, p4, p2);
     } else if (phase == 4) {
-        preview_bezier(c, p1, state.tool.input_point3, at, p2);
+        preview_bezier(c, p1, point_px(3), at, p2);
     }
 }
 
 void create_bezier() {
     EditScope scope(EditKind::new_objects, false);
-    const int32_t p = add_bezier_object(state.attributes.current_colour, state.tool.input_point1, state.tool.input_point3,
-                                        state.tool.input_point4, state.tool.input_point2);
+    const int32_t p = add_bezier_object(state.attributes.current_colour, point_px(1), point_px(3),
+                                        point_px(4), point_px(2));
     if (p == 0) {
         scope.abandon();
         return;
@@ -72,21 +72,21 @@ void click(int phase) {
     auto& points = tool_work.collected_points;
     if (collects_spline(state.tool.tool_state)) {
         if (phase == 1) {
-            points.assign(1, state.tool.input_point1);
+            points.assign(1, point_px(1));
             return;
         }
         set_only_phase(2);
         // The buffer's room is the spline's limit: further points are not taken.
         if (points.size() + 3 >= size_t(point_buffer_capacity)) return;
-        points.push_back(state.tool.input_point2);
-        state.tool.input_point1 = state.tool.input_point2;
+        points.push_back(point_px(2));
+        set_point_px(1, point_px(2));
         return;
     }
     switch (phase) {
         case 2: set_only_phase(3); break;
         case 3:
             // Until the pointer moves, the second handle mirrors the first.
-            state.tool.input_point4 = mirrored_handle(state.tool.input_point1, state.tool.input_point2, state.tool.input_point3);
+            set_point_px(4, mirrored_handle(point_px(1), point_px(2), point_px(3)));
             set_only_phase(4);
             break;
         case 4:
@@ -101,7 +101,7 @@ void end(bool aborted) {
     auto& points = tool_work.collected_points;
     if (state.tool.tool_state == tool_spline && !aborted && points.size() > 1) {
         // The pointer's last position is the last control point.
-        const TPointD last = state.tool.input_point2;
+        const TPointD last = point_px(2);
         const int32_t n = fill_point_buffer(points, &last);
         store.point_count = uint16_t(n);
         EditScope scope(EditKind::new_objects, false);

@@ -2,8 +2,10 @@
 // What the element family shares with its tool groups (polylines, circles and
 // arcs, curves): the band pen and figures, the click phases and the creation
 // helpers, and the seam through which the family hands a group its clicks,
-// bands and end. Points are view pixels.
+// bands and end. The construction's points are kept in drawing units; the
+// bands and figures work in view pixels of the surface's view.
 //
+//   construction, point_px, set_point_px      the construction's points 1..4
 //   px, band_canvas, segment, path, x_mark    band drawing
 //   xor_crosshair, inside_cursor_area, surface_size   crosshair and pointer
 //   paint                                     creation
@@ -25,6 +27,13 @@
 namespace zk::element {
 
 inline constexpr TPointD no_point{-1, -1};
+
+// The points of the construction (drawing units), one set for the family and
+// every group it serves: one tool runs at a time.
+TToolPoints& construction();
+// Point n as a view pixel of the surface's view, and set from one.
+TPointD point_px(int n);
+void set_point_px(int n, TPointD pixel);
 
 int32_t px(double v);
 // The pen of every band: XOR, one pixel, no fill; nullptr without a surface.

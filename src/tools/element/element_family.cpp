@@ -76,6 +76,15 @@ void erase_crosshair() {
     call_hook(overlay_targets.surface_changed);
 }
 
+TToolPoints& construction() {
+    static TToolPoints points;
+    return points;
+}
+
+TPointD point_px(int n) { return construction().pixel(n, current_view().guarded()); }
+
+void set_point_px(int n, TPointD pixel) { construction().set_pixel(n, pixel, current_view().guarded()); }
+
 TPointD snapped_point(const ToolInput& in) {
     TPointD p = in.pixel;
     if (!state.tool.snap_suspended) find_snap_point(px(in.pixel.x), px(in.pixel.y), p.x, p.y);
@@ -117,7 +126,7 @@ bool hand_off_to_coord_entry(int phase) {
     if (state.tool.typed_point_replay || phase < 1 || phase > 4) return false;
     if (!coord_entry_takes_point(phase)) return false;
     draw_reference_point_marker();
-    state.tool.last_point = current_view().guarded().absolute_of_pixel(input_point_of_phase(phase));
+    state.tool.last_point = current_view().guarded().absolute_of_pixel(construction_point(phase));
     draw_reference_point_marker();
     refresh_status_line();
     state.tool.typed_entry_pending[size_t(phase - 1)] = 1;
@@ -178,7 +187,7 @@ void draw_phase1_figure(Canvas& c, TPointD at) {
 
 // The figure of phase 2 with `at` as the moving point.
 void draw_phase2_figure(Canvas& c, TPointD at) {
-    const TPointD p1 = state.tool.input_point1;
+    const TPointD p1 = point_px(1);
     switch (state.tool.tool_state) {
         case tool_rectangle: {
             TPointD a, b;
@@ -224,8 +233,6 @@ void toggle_band(int phase) {
     if (!has_band()) return;
     draw_band(phase, state.view.crosshair_pos);
 }
-
-TPointD& input_point(int phase) { return input_point_of_phase(phase); }
 
 bool hand_off(int phase) { return hand_off_to_coord_entry(phase); }
 
@@ -332,8 +339,9 @@ void rotate_user_axes(TPointD p1, TPointD p2) {
 
 // ---- entry points
 
-void track_before_first_click(int32_t X, int32_t Y) {
-    if (!state.tool.snap_suspended) find_snap_point(X, Y, state.tool.input_point1.x, state.tool.input_point1.y);
+void track_before_first_click(const ToolInput& in) {
+    const int32_t X = px(in.pixel.x), Y = px(in.pixel.y);
+    set_point_px(1, snapped_point(in));
     // After the snap: the status line shows the point a click would take now.
     koordinaten();
     toggle_band(1);
@@ -343,17 +351,20 @@ void track_before_first_click(int32_t X, int32_t Y) {
         cursorclip(false);
         return;
     }
-    draw_band(1, state.tool.input_point1);
-    state.view.crosshair_pos = state.tool.input_point1;
+    const TPointD p1 = point_px(1);
+    draw_band(1, p1);
+    state.view.crosshair_pos = p1;
 }
 
-void track_after_click(int phase, int32_t X, int32_t Y) {
-    TPointD& p = input_point(phase);
-    if (!state.tool.snap_suspended) find_snap_point(X, Y, p.x, p.y);
+void track_after_click(int phase, const ToolInput& in) {
+    const int32_t X = px(in.pixel.x), Y = px(in.pixel.y);
+    TPointD p = snapped_point(in);
     if (!endless_guide_mode()) {
-        if (state.tool.tool_state == tool_horizontal_guide) p.y = state.tool.input_point1.y;
-        if (state.tool.tool_state == tool_vertical_guide) p.x = state.tool.input_point1.x;
+        if (state.tool.tool_state == tool_horizontal_guide) p.y = point_px(1).y;
+        if (state.tool.tool_state == tool_vertical_guide) p.x = point_px(1).x;
     }
+    set_point_px(phase, p);
+    p = point_px(phase);
     toggle_band(phase);
     if (!state.tool.cursor_area_active) cursorclip(true);
     if (!inside_cursor_area(X, Y)) cursorclip(false);
@@ -366,7 +377,7 @@ void first_click() {
     tool_work.polygon_corner_count = std::clamp<uint8_t>(tool_work.polygon_corner_count, 3, 99);
     cursorclip(false);
     if (hand_off(1)) {
-        tool_work.last_click_point = state.tool.input_point1;
+        tool_work.last_click_point = point_px(1);
         return;
     }
     state.tool.typed_entry_pending[0] = 0;
@@ -376,18 +387,18 @@ void first_click() {
     band_canvas();
     const uint16_t tool = state.tool.tool_state;
     if (one_click_tool(tool)) {
-        const TPointD p1 = state.tool.input_point1;
+        const TPointD p1 = point_px(1);
         const TPointD p2 = tool == tool_horizontal_guide ? TPointD{p1.x + 100, p1.y} : TPointD{p1.x, p1.y + 100};
         set_only_phase(1);
         create_guide_line(p1, p2, true);
     } else {
         cursorclip(true);
     }
-    tool_work.last_click_point = state.tool.input_point1;
+    tool_work.last_click_point = point_px(1);
 }
 
 void second_click() {
-    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2;
+    const TPointD p1 = point_px(1), p2 = point_px(2);
     if (p1 == p2) return;
     cursorclip(false);
     const uint16_t tool = state.tool.tool_state;
@@ -401,8 +412,8 @@ void second_click() {
         case tool_rectangle: {
             TPointD a, b;
             rectangle_corners(p1, p2, a, b);
-            state.tool.input_point3 = a;
-            state.tool.input_point4 = b;
+            set_point_px(3, a);
+            set_point_px(4, b);
             create_line_group({p1, a, p2, b, p1});
             break;
         }
@@ -418,12 +429,12 @@ void second_click() {
         case tool_free_guide: create_guide_line(p1, p2, endless_guide_mode()); break;
         default: break;
     }
-    tool_work.last_click_point = state.tool.input_point1;
+    tool_work.last_click_point = point_px(1);
 }
 
 // A later click of a group's tool: the common part, then the group's.
 void group_click(const ElementToolGroup& g, int phase) {
-    if (phase == 2 && state.tool.input_point1 == state.tool.input_point2) return;
+    if (phase == 2 && point_px(1) == point_px(2)) return;
     cursorclip(false);
     if (hand_off(phase)) return;
     state.tool.typed_entry_pending[size_t(phase - 1)] = 0;
@@ -431,7 +442,7 @@ void group_click(const ElementToolGroup& g, int phase) {
     state.view.crosshair_pos = no_point;
     band_canvas();
     g.click(phase);
-    tool_work.last_click_point = state.tool.input_point1;
+    tool_work.last_click_point = point_px(1);
 }
 
 }  // namespace
@@ -487,8 +498,9 @@ std::vector<TPointD> regular_polygon_vertices(TPointD p1, TPointD p2, int corner
     return v;
 }
 
-void ElementFamily::press(int phase, const ToolInput& /*in*/) {
+void ElementFamily::press(int phase, const ToolInput& in) {
     if (!element_tool_built(state.tool.tool_state)) return;
+    if (phase >= 1 && phase <= 4) construction()[phase] = in.at;
     if (const ElementToolGroup* g = group_for(state.tool.tool_state)) {
         if (phase == 1) {
             first_click();
@@ -506,14 +518,14 @@ void ElementFamily::press(int phase, const ToolInput& /*in*/) {
 
 std::optional<TPointD> ElementFamily::track(int phase, const ToolInput& in) {
     if (!element_tool_built(state.tool.tool_state)) return std::nullopt;
-    const int32_t X = px(in.pixel.x), Y = px(in.pixel.y);
     if (phase == 1) {
         // A return to phase 1 that left a later flag set is made whole here.
         set_only_phase(1);
-        track_before_first_click(X, Y);
+        track_before_first_click(in);
     }
     else if (phase >= 2 && phase <= 4)
-        track_after_click(phase, X, Y);
+        track_after_click(phase, in);
+    // The point is kept in the construction's points, where the press finds it.
     return std::nullopt;
 }
 
@@ -545,6 +557,8 @@ void ElementFamily::end() {
         call_hook(dispatch_hooks.layout_coord_entry_panel);
     }
 }
+
+TToolPoints* ElementFamily::points() { return &element::construction(); }
 
 void ElementFamily::clear() {
     const int phase = current_phase();

@@ -28,6 +28,7 @@ public:
     std::optional<TPointD> track(int phase, const ToolInput& in) override;
     void end() override;
     void clear() override;
+    TToolPoints* points() override;
 };
 ElementFamily& element_family();
 

@@ -87,7 +87,7 @@ bool room_for_vertex() { return tool_work.collected_points.size() + 2 < size_t(p
 
 void figure(Canvas& c, int phase, TPointD at) {
     if (phase != 2) return;
-    const TPointD p1 = state.tool.input_point1;
+    const TPointD p1 = point_px(1);
     const auto& points = tool_work.collected_points;
     if (is_multi_tool(state.tool.tool_state)) {
         std::vector<TPointD> v;
@@ -105,11 +105,11 @@ void figure(Canvas& c, int phase, TPointD at) {
 void click(int phase) {
     auto& points = tool_work.collected_points;
     if (phase == 1) {
-        points.assign(1, state.tool.input_point1);
+        points.assign(1, point_px(1));
         return;
     }
     if (phase != 2) return;
-    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2;
+    const TPointD p1 = point_px(1), p2 = point_px(2);
     if (state.tool.tool_state == tool_line) {
         set_only_phase(1);
         create_multi_group(multi_polyline_lines({p1, p2}, false));
@@ -120,7 +120,7 @@ void click(int phase) {
     if (!room_for_vertex()) return;
     if (!tool_work.multi_line_mode) create_plain_line(p1, p2);
     points.push_back(p2);
-    state.tool.input_point1 = p2;
+    set_point_px(1, p2);
 }
 
 void end(bool aborted) {
@@ -130,7 +130,7 @@ void end(bool aborted) {
             if (points.size() >= 2) create_multi_group(multi_polyline_lines(points, tool_work.multi_line_closed != 0));
         } else if (tool_work.multi_line_closed && points.size() >= 3) {
             // Two points make one segment: closing it would only double it.
-            create_plain_line(state.tool.input_point1, points.front());
+            create_plain_line(point_px(1), points.front());
         }
     }
     points.clear();

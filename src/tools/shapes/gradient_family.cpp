@@ -43,7 +43,7 @@ GradientWork work;
 
 // The foot of `p` on the line through points 1 and 2, and the offsets to them.
 void linear_offsets(TPointD p) {
-    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2;
+    const TPointD p1 = point_px(1), p2 = point_px(2);
     project_point_on_line(p1.x, p1.y, p2.x, p2.y, p.x, p.y, work.foot.x, work.foot.y);
     work.offset_a = minus(p1, work.foot);
     work.offset_b = minus(p2, work.foot);
@@ -60,7 +60,7 @@ void spline_band(Canvas& c, const std::vector<TPointD>& points, const TPointD& a
 
 void figure(Canvas& c, int phase, TPointD at) {
     const uint16_t tool = state.tool.tool_state;
-    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2, p3 = state.tool.input_point3;
+    const TPointD p1 = point_px(1), p2 = point_px(2), p3 = point_px(3);
     const auto& points = tool_work.collected_points;
     if (phase == 2) {
         switch (tool) {
@@ -169,8 +169,8 @@ void add_vertex(TPointD p) {
 
 void click(int phase) {
     const uint16_t tool = state.tool.tool_state;
-    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2, p3 = state.tool.input_point3,
-                  p4 = state.tool.input_point4;
+    const TPointD p1 = point_px(1), p2 = point_px(2), p3 = point_px(3),
+                  p4 = point_px(4);
     auto& points = tool_work.collected_points;
     switch (phase) {
         case 1:
@@ -183,7 +183,7 @@ void click(int phase) {
                 case tool_spline_gradient:
                     // Vertices are collected in phase 2 while the closing press of phase 3 waits underneath.
                     add_vertex(p2);
-                    state.tool.input_point1 = p2;
+                    set_point_px(1, p2);
                     set_only_phase(2);
                     state.tool.awaiting_point3 = 1;
                     return;
@@ -235,7 +235,7 @@ void click(int phase) {
 void end(bool aborted) {
     auto& points = tool_work.collected_points;
     if (!aborted && collects(state.tool.tool_state) && state.tool.awaiting_point2 && !points.empty()) {
-        add_vertex(state.tool.input_point2);
+        add_vertex(point_px(2));
         set_only_phase(3);
         return;
     }

@@ -59,7 +59,7 @@ double distance(TPointD a, TPointD b) { return std::hypot(b.x - a.x, b.y - a.y);
 
 // The radius or semi-axes set by point 2 (or the pointer after point 1).
 void size_from_second_point(TPointD at) {
-    const TPointD p1 = state.tool.input_point1;
+    const TPointD p1 = point_px(1);
     if (is_elliptic(state.tool.tool_state)) {
         ellipse_semi_axes(p1, at, state.tool.work_radius_x, state.tool.work_radius_y);
         return;
@@ -70,7 +70,7 @@ void size_from_second_point(TPointD at) {
 // The direction of `at` from point 1 in the user coordinate system; for the
 // elliptic arc the ellipse's own angle (the vertical part scaled by rx / ry).
 float direction_angle(TPointD at) {
-    const TPointD p1 = state.tool.input_point1;
+    const TPointD p1 = point_px(1);
     if (state.tool.tool_state != tool_area_elliptic_arc || !(state.tool.work_radius_y > 0))
         return compute_user_line_angle(p1.x, p1.y, at.x, at.y);
     const double t = double(axes()) * deg;
@@ -89,7 +89,7 @@ float end_angle(TPointD at) {
 }
 
 // The ring's second radius: whole pixels, halves to even.
-double inner_radius(TPointD at) { return std::nearbyint(distance(state.tool.input_point1, at)); }
+double inner_radius(TPointD at) { return std::nearbyint(distance(point_px(1), at)); }
 
 TPointD around(TPointD centre, double radius, double screen_degrees) {
     return {centre.x + radius * std::cos(screen_degrees * deg), centre.y - radius * std::sin(screen_degrees * deg)};
@@ -98,7 +98,7 @@ TPointD around(TPointD centre, double radius, double screen_degrees) {
 // ---- bands
 
 void ring_segment_band(Canvas& c, TPointD at, double start, double end, double radial_at) {
-    const TPointD p1 = state.tool.input_point1;
+    const TPointD p1 = point_px(1);
     preview_arc(c, p1, state.tool.work_radius, state.tool.work_radius, start, end, axes());
     if (state.tool.work_radius2 > 0) preview_arc(c, p1, state.tool.work_radius2, state.tool.work_radius2, start, end, axes());
     const double radial = radial_at + double(axes());
@@ -108,7 +108,7 @@ void ring_segment_band(Canvas& c, TPointD at, double start, double end, double r
 
 void figure(Canvas& c, int phase, TPointD at) {
     const uint16_t tool = state.tool.tool_state;
-    const TPointD p1 = state.tool.input_point1;
+    const TPointD p1 = point_px(1);
     if (tool == tool_area_bezier_curve || tool == tool_area_spline) {
         curve_tools().figure(c, phase, at);
         return;
@@ -145,7 +145,7 @@ void figure(Canvas& c, int phase, TPointD at) {
     }
     if (phase == 3) {
         if (is_three_point(tool)) {
-            const TPointD p2 = state.tool.input_point2;
+            const TPointD p2 = point_px(2);
             x_mark(c, p1);
             x_mark(c, p2);
             if (tool == tool_area_segment_three_points) {
@@ -169,7 +169,7 @@ void figure(Canvas& c, int phase, TPointD at) {
         switch (tool) {
             case tool_area_arc:
             case tool_area_elliptic_arc:
-                state.tool.input_point4 = {p1.x + state.tool.work_radius_x, p1.y};
+                set_point_px(4, {p1.x + state.tool.work_radius_x, p1.y});
                 state.tool.work_angles[0] = direction_angle(at);
                 preview_arc(c, p1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, axes());
                 segment(c, p1, at);
@@ -180,7 +180,7 @@ void figure(Canvas& c, int phase, TPointD at) {
                 if (state.tool.work_radius2 > 0) preview_arc(c, p1, state.tool.work_radius2, state.tool.work_radius2, 0, 360, 0);
                 return;
             case tool_area_ring_segment:
-                state.tool.input_point4 = {p1.x + state.tool.work_radius, p1.y};
+                set_point_px(4, {p1.x + state.tool.work_radius, p1.y});
                 state.tool.work_angles[0] = direction_angle(at);
                 state.tool.work_radius2 = inner_radius(at);
                 ring_segment_band(c, at, state.tool.work_angles[0], 360, 0);
@@ -196,7 +196,7 @@ void figure(Canvas& c, int phase, TPointD at) {
             return;
         }
         preview_arc(c, p1, state.tool.work_radius_x, state.tool.work_radius_y, state.tool.work_angles[0], a1, axes());
-        segment(c, p1, state.tool.input_point3);
+        segment(c, p1, point_px(3));
         segment(c, p1, at);
     }
 }
@@ -226,7 +226,7 @@ void read_corner_count() {
 
 void second_click() {
     const uint16_t tool = state.tool.tool_state;
-    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2;
+    const TPointD p1 = point_px(1), p2 = point_px(2);
     switch (tool) {
         case tool_area_polygon: {
             auto& points = tool_work.collected_points;
@@ -234,15 +234,15 @@ void second_click() {
             // The point buffer's room is the outline's limit: further vertices are not taken.
             if (points.size() + 3 >= size_t(point_buffer_capacity)) return;
             points.push_back(p2);
-            state.tool.input_point1 = p2;
+            set_point_px(1, p2);
             return;
         }
         case tool_area_rectangle: {
             set_only_phase(1);
             TPointD a, b;
             rectangle_corners(p1, p2, a, b);
-            state.tool.input_point3 = a;
-            state.tool.input_point4 = b;
+            set_point_px(3, a);
+            set_point_px(4, b);
             polygon_of({p1, a, p2, b, p1});
             return;
         }
@@ -269,7 +269,7 @@ void second_click() {
 
 void third_click() {
     const uint16_t tool = state.tool.tool_state;
-    const TPointD p1 = state.tool.input_point1, p2 = state.tool.input_point2, p3 = state.tool.input_point3;
+    const TPointD p1 = point_px(1), p2 = point_px(2), p3 = point_px(3);
     switch (tool) {
         case tool_area_arc:
         case tool_area_elliptic_arc:
@@ -305,9 +305,9 @@ void third_click() {
 
 void fourth_click() {
     const uint16_t tool = state.tool.tool_state;
-    const TPointD p1 = state.tool.input_point1;
+    const TPointD p1 = point_px(1);
     set_only_phase(1);
-    const float a1 = end_angle(state.tool.input_point4);
+    const float a1 = end_angle(point_px(4));
     state.tool.work_angles[1] = a1;
     switch (tool) {
         case tool_area_arc:
@@ -325,7 +325,7 @@ void click(int phase) {
     const uint16_t tool = state.tool.tool_state;
     if (phase == 1) {
         read_corner_count();
-        if (tool == tool_area_polygon) tool_work.collected_points.assign(1, state.tool.input_point1);
+        if (tool == tool_area_polygon) tool_work.collected_points.assign(1, point_px(1));
         if (tool == tool_area_spline) curve_tools().click(1);
         return;
     }
@@ -336,8 +336,8 @@ void click(int phase) {
     if (tool == tool_area_bezier_curve) {
         set_only_phase(1);
         finish_new_closed_shape([] {
-            return add_bezier_object(state.attributes.current_colour, state.tool.input_point1, state.tool.input_point3, state.tool.input_point4,
-                                     state.tool.input_point2);
+            return add_bezier_object(state.attributes.current_colour, point_px(1), point_px(3), point_px(4),
+                                     point_px(2));
         });
         return;
     }
@@ -358,7 +358,7 @@ void end(bool aborted) {
         polygon_of(points);
     } else if (!aborted && tool == tool_area_spline && points.size() > 1) {
         // The pointer's last position is the last control point.
-        const TPointD last = state.tool.input_point2;
+        const TPointD last = point_px(2);
         finish_new_closed_shape([&] {
             store.point_count = uint16_t(fill_point_buffer(points, &last));
             return add_spline_object();
@@ -428,7 +428,8 @@ void register_shape_coord_entries() {
         row.prepare = [](int phase, bool) {
             if (phase != 2) return;
             const double r = std::fabs(state.tool.work_radius_x), a = double(axes()) * deg;
-            state.tool.input_point2 = {state.tool.input_point1.x + r * std::cos(a), state.tool.input_point1.y - r * std::sin(a)};
+            const TPointD p1 = construction_point(1);
+            set_construction_point(2, {p1.x + r * std::cos(a), p1.y - r * std::sin(a)});
         };
         register_coord_entry(t, t, std::move(row));
     }
@@ -439,7 +440,8 @@ void register_shape_coord_entries() {
             if (phase != 2) return;
             const double rx = std::fabs(state.tool.work_radius_x), ry = std::fabs(state.tool.work_radius_y);
             const double a = double(axes()) * deg, s = std::sin(a), co = std::cos(a);
-            state.tool.input_point2 = {state.tool.input_point1.x + rx * co - ry * s, state.tool.input_point1.y - rx * s - ry * co};
+            const TPointD p1 = construction_point(1);
+            set_construction_point(2, {p1.x + rx * co - ry * s, p1.y - rx * s - ry * co});
         };
         register_coord_entry(t, t, std::move(row));
     }

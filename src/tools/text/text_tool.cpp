@@ -209,14 +209,6 @@ void edit_flow_text_on_canvas() {
     const std::vector<std::string> old_lines(state.text.text_lines.begin() + 1, state.text.text_lines.begin() + 1 + n);
     const std::vector<std::string> old_styles(state.text.text_line_styles.begin() + 1,
                                               state.text.text_line_styles.begin() + 1 + n);
-    TTextCorners corners;
-    if (get_flowing_text_corners(p, corners)) {
-        state.tool.input_point1 = corners[0];
-        state.tool.input_point2 = corners[1];
-        state.tool.input_point3 = corners[2];
-        state.tool.input_point4 = corners[3];
-    }
-
     text_tool.text_anchor = current_view().guarded().pixel({x, y});
     state.text.text_angle_tenths = uint16_t(std::lround(double(a.angle) * 10) & 0xFFFF);
     state.tool.tool_state = tool_surface_text;
