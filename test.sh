@@ -10,7 +10,11 @@ zk_install_deps
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON -DZK_BUILD_TESTS=ON $(zk_cmake_launcher_args) >/dev/null
 cmake --build build-test --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# A quarantine of 64 MB instead of 256: a freed block is still held back for
+# 64 MB of allocations after it, and the window tests, which allocate and
+# free their surface images anew for every test, no longer touch fresh pages
+# for each (a third of their time went to page faults).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:quarantine_size_mb=64"
 # use_tls=0: the leak checker of this compiler crashes on the thread-local
 # storage of unloaded image plugins; without TLS roots it only reports more.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0:use_tls=0"
