@@ -40,6 +40,10 @@ const char* const msg_repair = "Es wird versucht, die Zeichnung zu reparieren!";
 const char* const msg_incomplete =
     "Die Zeichnung ist unvollständig: Die Datei endet, bevor die Zeichnung zu Ende ist. Geladen wurde, was bis "
     "dahin lesbar war; die Datei selbst bleibt unverändert. Speichern Sie die Zeichnung unter einem neuen Namen.";
+const char* const msg_stopped_at_damage =
+    "Die Zeichnung ist unvollständig: Das Lesen wurde beim ersten beschädigten Datensatz abgebrochen "
+    "(\"Laden im Fehlerfall abbrechen\"). Geladen wurde, was bis dahin lesbar war; die Datei selbst bleibt "
+    "unverändert.";
 // Old drawings name picture files beside them; none of them is read past this size.
 constexpr qint64 max_picture_file_bytes = qint64(256) << 20;
 
@@ -131,6 +135,7 @@ private:
     std::string folder_;
     FileFormat format_;
     bool stop_ = false;
+    bool stopped_at_damage_ = false;
     bool fixed_ = false;
     int32_t group_depth_ = 0;
     int32_t open_groups_ = 0;
@@ -386,7 +391,12 @@ void DrawingReader::record_loop() {
         if (r.kind == Outcome::damaged) {
             in_.failed = false;
             in_.seek(record_start);
-            if (!scan_for_marker(in_)) stop_ = true;
+            if (state.ops.stop_reading_at_damage) {
+                stopped_at_damage_ = true;
+                stop_ = true;
+            } else if (!scan_for_marker(in_)) {
+                stop_ = true;
+            }
         } else if (r.kind == Outcome::object) {
             set_object_step(r.position, store.undo_step_current);
             set_object_prev_step(r.position, 0);
@@ -888,7 +898,8 @@ bool DrawingReader::run() {
     // came before stays, and the user learns that the rest is missing.
     const bool stopped_by_user = state.ops.load_discard_rest || state.ops.load_discard_all;
     last_read_incomplete = !end_reached_ && !stopped_by_user;
-    if (last_read_incomplete) show_message(msg_incomplete, MessageKind::Warning);
+    if (last_read_incomplete)
+        show_message(stopped_at_damage_ ? msg_stopped_at_damage : msg_incomplete, MessageKind::Warning);
     if (pictures_too_large_ > 0 && !state.ops.load_discard_all)
         show_message("Die Zeichnung enthält " + std::to_string(pictures_too_large_) +
                          " Bild(er), die zu groß für den Arbeitsspeicher sind: Sie bleiben in der Zeichnung "

@@ -26,6 +26,7 @@
 #include "model/services.h"
 #include "model/settings.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 #include "platform/codepage.h"
 #include "platform/diagnostics.h"
 #include "render/view.h"
@@ -80,8 +81,9 @@ QTabBar* view_tabs() { return views.tabs.data(); }
 void store_named_view(int n) {
     if (!valid(n)) return;
     TNamedView& v = state.document.named_views[size_t(n)];
-    v.origin = {int32_t(std::lround(state.view.view_origin.x)), int32_t(std::lround(state.view.view_origin.y))};
-    v.zoom = state.view.zoom_factor;
+    const ViewTransform view = current_view();
+    v.origin = {int32_t(std::lround(view.origin_x)), int32_t(std::lround(view.origin_y))};
+    v.zoom = view.zoom;
     const auto switches = view_switches();
     for (size_t i = 0; i < switches.size(); ++i) v.switches[i] = switches[i] ? *switches[i] : 0;
     v.switches[9] = settings.show_edited_dimensions ? 1 : 0;
@@ -104,9 +106,8 @@ void recall_named_view(int n) {
         for (size_t k = 0; k < views.tab_views.size(); ++k)
             if (views.tab_views[k] == n) select_tab_quietly(int(k));
         const TNamedView& v = state.document.named_views[size_t(n)];
-        state.view.view_origin.x = v.origin.x;
-        state.view.view_origin.y = v.origin.y;
-        if (v.zoom > 0 && std::isfinite(v.zoom)) state.view.zoom_factor = v.zoom;
+        const double zoom = v.zoom > 0 && std::isfinite(v.zoom) ? v.zoom : current_view().zoom;
+        set_current_view(zoom, {double(v.origin.x), double(v.origin.y)});
         const uint8_t suppressed = state.view.redraw_suppressed;
         state.view.redraw_suppressed = 1;
         sync_scroll_bars();

@@ -319,6 +319,9 @@ struct OperationsPart {
     uint8_t escape_key_down = 0;  // the main window's key filter: Esc is down
     uint8_t wall_merge_running = 0;
     uint8_t rescaling_for_scale_change = 0;  // scale_selection runs for a changed drawing or layer scale
+    // Set from the diagnostics window: the drawing reader stops at the first
+    // damaged record instead of looking for the next good one.
+    uint8_t stop_reading_at_damage = 0;
 };
 
 // Mirror of the program's settings sections that are not parts above.

@@ -261,7 +261,11 @@ Tsysdebugger::Tsysdebugger(QWidget* parent) : QDialog(parent) {
             Fenster->Debugtimer->stop();
     });
     scale_binding_.number("Edit1", scale_);
+    switches_.check("CheckBox1", state.ops.stop_reading_at_damage);
     switches_.check("CheckBox2", state.display.show_render_time);
+    // The window stays open beside the drawing: a switch counts from its click.
+    for (QCheckBox* c : {CheckBox1, CheckBox2})
+        connect(c, &QCheckBox::clicked, this, [this] { switches_.copy_out(); });
 }
 
 void Tsysdebugger::refresh() {

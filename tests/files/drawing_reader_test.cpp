@@ -96,6 +96,18 @@ TEST_F(DrawingReader, DamagedRecordsBeforeAGoodOneAreSkipped) {
     EXPECT_EQ(line(1)->x1, 5);
 }
 
+TEST_F(DrawingReader, WithStopAtDamageReadingEndsAtTheFirstDamagedRecord) {
+    state.ops.stop_reading_at_damage = 1;
+    const auto shown = load(test::minimal_file(test::line_record(1, 2, 3, 4) + tag_bytes({0x01, 0x02, 0x03}) + marker +
+                                               test::line_record(5, 6, 7, 8) + "Z"));
+    state.ops.stop_reading_at_damage = 0;
+    ASSERT_EQ(store.object_count, 1);
+    EXPECT_EQ(line(1)->x1, 1);
+    EXPECT_TRUE(drawing_read_was_incomplete());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("beim ersten beschädigten Datensatz abgebrochen"), std::string::npos);
+}
+
 TEST_F(DrawingReader, GroupWithoutEndIsRepaired) {
     ByteWriter g;
     g.u8('G');

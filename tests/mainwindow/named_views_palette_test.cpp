@@ -289,6 +289,11 @@ TEST_F(WindowPartsTest, TheDiagnosticsWindowListsTheStoreAndShowsTheLog) {
     debugger->findChild<QPushButton*>("Button1")->click();
     EXPECT_EQ(state.sheet.drawing_scale, 25);
     EXPECT_EQ(state.document.drawing_modified, 1);
+    // The window stays open beside the drawing, so its switches count from the click.
+    debugger->findChild<QCheckBox*>("CheckBox1")->click();
+    EXPECT_EQ(state.ops.stop_reading_at_damage, 1);
+    debugger->findChild<QCheckBox*>("CheckBox1")->click();
+    EXPECT_EQ(state.ops.stop_reading_at_damage, 0);
     debugger->close();
 }
 
