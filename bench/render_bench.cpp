@@ -1,6 +1,8 @@
 // Drawing 100,000 lines of mixed pens and line styles at full-sheet zoom into
-// a 1920 x 1080 picture, through draw_objects and, for comparison, as plain
-// QPainter calls with the same pens and dash patterns.
+// a 1920 x 1080 picture, through draw_objects (in bands on every core, and on
+// one thread) and, for comparison, as plain QPainter calls on one thread with
+// the same pens and dash patterns; and a million short thin lines, the whole
+// drawing in view, both ways.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,8 @@
 #include <random>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -19,6 +23,7 @@
 #include "model/object_store.h"
 #include "model/state.h"
 #include "platform/qt_canvas.h"
+#include "render/render_threads.h"
 #include "render/renderer.h"
 #include "render/strokes.h"
 #include "sheet_lines.h"
@@ -108,6 +113,15 @@ void BM_RenderDrawObjects(benchmark::State& st) {
 }
 BENCHMARK(BM_RenderDrawObjects)->Unit(benchmark::kMillisecond);
 
+void BM_RenderDrawObjectsOneThread(benchmark::State& st) {
+    Fixture& f = fixture();
+    parallel_redraw.threads = 1;
+    for (auto _ : st) draw_frame(f.image, f.frame);
+    parallel_redraw.threads = 0;
+    st.SetItemsProcessed(st.iterations() * line_objects);
+}
+BENCHMARK(BM_RenderDrawObjectsOneThread)->Unit(benchmark::kMillisecond);
+
 void BM_RenderPlainQPainter(benchmark::State& st) {
     Fixture& f = fixture();
     for (auto _ : st) draw_plain(f.image, f.plain);
@@ -122,19 +136,88 @@ double milliseconds(F&& f) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The figures, with both ways timed in turn in the same run; the best of
-// several frames each, so that a busy machine hurts both alike.
+// A million short thin lines (1 to 4 units, the thinnest pen, solid) over
+// the sheet, the whole drawing in view as "zoom to sheet" shows it.
+Frame make_short_lines(int32_t count) {
+    Frame f = make_drawing();
+    start_empty_drawing();
+    state.display.use_pen_widths = 1;
+    std::copy(std::begin(pen_table), std::end(pen_table), state.sheet.pen_widths.begin());
+    std::mt19937 random(815);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    for (int32_t i = 0; i < count; ++i) {
+        const double x1 = state.sheet.sheet_origin_x + uniform(0, state.sheet.sheet_width);
+        const double y1 = state.sheet.sheet_origin_y + uniform(0, state.sheet.sheet_height);
+        const double length = uniform(1, 4), angle = uniform(0, 6.283185307179586);
+        const int32_t p = add_line_object(colours[random() % 8], x1, y1, x1 + length * std::cos(angle),
+                                          y1 + length * std::sin(angle));
+        TLineData* l = record_at<TLineData>(p);
+        l->line_style = 1;
+        l->pen = 1;
+        stamp_new_object(p);
+    }
+    return f;
+}
+
+// Processor time of the whole process (every thread), milliseconds.
+double process_cpu_ms() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
+// The best of several frames drawn with the given number of threads.
+double best_frame_ms(Fixture& f, int threads, int frames) {
+    parallel_redraw.threads = threads;
+    double best = 1e300;
+    for (int i = 0; i < frames; ++i) best = std::min(best, milliseconds([&] { draw_frame(f.image, f.frame); }));
+    parallel_redraw.threads = 0;
+    return best;
+}
+
+// Processor time per frame, every thread counted, with 2 threads, all, and
+// one: what the bands cost beyond one thread's drawing, and what two cores
+// gain.
+void print_processor_times(Fixture& f, const char* name) {
+    for (int threads : {0, 2, 1}) {
+        const double c0 = process_cpu_ms();
+        const double ms = best_frame_ms(f, threads, 3);
+        const double c1 = process_cpu_ms();
+        std::printf("figure: %s_threads_%d = %.1f ms (best wall %.1f ms)\n", name,
+                    threads == 0 ? redraw_thread_count() : threads, (c1 - c0) / 3, ms);
+    }
+}
+
+// The figures, every way timed in turn in the same run; the best of several
+// frames each, so that a busy machine hurts all alike.
 void print_figures() {
     Fixture& f = fixture();
-    double ours = 1e300, plain = 1e300;
+    double ours = 1e300, one = 1e300, plain = 1e300;
     for (int i = 0; i < 7; ++i) {
-        ours = std::min(ours, milliseconds([&] { draw_frame(f.image, f.frame); }));
+        ours = std::min(ours, best_frame_ms(f, 0, 1));
+        one = std::min(one, best_frame_ms(f, 1, 1));
         plain = std::min(plain, milliseconds([&] { draw_plain(f.image, f.plain); }));
     }
+    std::printf("figure: render_threads = %d\n", redraw_thread_count());
     std::printf("figure: render_ms_per_frame = %.1f ms\n", ours);
+    std::printf("figure: render_ms_per_frame_one_thread = %.1f ms\n", one);
     std::printf("figure: render_plain_qpainter_ms_per_frame = %.1f ms\n", plain);
     std::printf("figure: render_ratio_to_qpainter = %.2f\n", ours / plain);
-    std::printf("goal: render_ratio_to_qpainter <= 1.5\n");
+    std::printf("figure: render_ratio_to_qpainter_one_thread = %.2f\n", one / plain);
+    std::printf("goal: render_ratio_to_qpainter <= 0.5\n");
+    print_processor_times(f, "render_cpu_ms_per_frame");
+
+    f.frame = make_short_lines(1'000'000);
+    double full = 1e300, full_one = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        full = std::min(full, best_frame_ms(f, 0, 1));
+        full_one = std::min(full_one, best_frame_ms(f, 1, 1));
+    }
+    print_processor_times(f, "render_full_cpu_ms_1m");
+    std::printf("figure: render_full_ms_1m = %.1f ms\n", full);
+    std::printf("figure: render_full_ms_1m_one_thread = %.1f ms\n", full_one);
+    std::printf("goal: render_full_ms_1m <= 150\n");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "exchange/import_scale_dialog.h"
 #include "exchange/mba_reader.h"
 #include "exchange/pla_export.h"
+#include "exchange/plot_import.h"
 #include "exchange/qrx_file.h"
 #include "files/document_files.h"
 #include "mainwindow/exchange_formats.h"
@@ -45,6 +46,9 @@ const std::array exchange_rows = {
                 &Planspeicherneinschalten1Click, 11006},
     MenuCommand{"Importieren1", "DXFDWG1", "DXF/DWG...", "", &DXFDWG1Click, 10107},
     MenuCommand{"Exportieren1", "DXF2", "&DXF...", "", &DXF2Click, 10110},
+    MenuCommand{"Importieren1", "HPGLPlotdatei1", "HPGL-Plotdateien...", "", &HPGLPlotdatei1Click, 10121},
+    // Hidden; it runs the CAD import, whose help topic it shows in help mode.
+    MenuCommand{"Importieren1", "DXF3", "DXF importieren...", "", &DXF3Click, 10107},
 };
 
 // The file menu's submenus the exchange commands hang in (made once, by
@@ -157,6 +161,7 @@ void install_exchange_formats(TFenster& window) {
     TSaveOpt saving;
     const bool shown = read_ini_save_options(saving) && saving.pla_export_active;
     if (QAction* a = window.action("Pla1")) a->setVisible(shown);
+    if (QAction* a = window.action("DXF3")) a->setVisible(false);
 }
 
 void uninstall_exchange_formats() {

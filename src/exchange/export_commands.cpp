@@ -117,9 +117,9 @@ void AktuelleFoliespeichern1Click(TFenster&) {
 void install_export_commands(TFenster& window) {
     const std::array rows{
         MenuCommand{"Exportieren1", "WMF3", "&Windows Metafile...", "", &WMF3Click, 10111},
-        MenuCommand{"Ebenen1", "AktuellenPlanteilspeichern1", "Aktuelle Ebene e&xportieren...", "",
+        MenuCommand{"Planteile1", "AktuellenPlanteilspeichern1", "Aktuelle Ebene e&xportieren...", "",
                     &AktuellenPlanteilspeichern1Click, 10304, true},
-        MenuCommand{"Unterebenen1", "AktuelleFoliespeichern1", "Aktuelle Unterebene exportieren...", "",
+        MenuCommand{"Ebenen1", "AktuelleFoliespeichern1", "Aktuelle Unterebene exportieren...", "",
                     &AktuelleFoliespeichern1Click, 10404, true},
     };
     add_menu_commands(window, rows);

@@ -215,21 +215,31 @@ CadLoad read_hpgl_bytes(std::string_view bytes, const CadWalk& walk, std::string
     return r;
 }
 
-CadLoad read_hpgl_file(const std::string& path, const CadWalk& walk, std::string& error) {
+bool load_hpgl_file(const std::string& path, std::string& bytes, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "Die Datei kann nicht geöffnet werden.";
-        return CadLoad::unreadable;
+        return false;
     }
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0);
     if (size < 0 || size_t(size) > max_file_bytes) {
         error = "Die Plotdatei ist zu groß.";
-        return CadLoad::unreadable;
+        return false;
     }
-    std::string bytes(size_t(size), '\0');
+    bytes.assign(size_t(size), '\0');
     in.read(bytes.data(), size);
+    if (!in) {
+        error = "Die Datei kann nicht geöffnet werden.";
+        return false;
+    }
+    return true;
+}
+
+CadLoad read_hpgl_file(const std::string& path, const CadWalk& walk, std::string& error) {
+    std::string bytes;
+    if (!load_hpgl_file(path, bytes, error)) return CadLoad::unreadable;
     return read_hpgl_bytes(bytes, walk, error);
 }
 

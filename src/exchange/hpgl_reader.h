@@ -6,6 +6,7 @@
 //
 //   read_hpgl_bytes   from bytes
 //   read_hpgl_file    from a file
+//   load_hpgl_file    a plot file's bytes, size-checked
 
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@
 namespace zk {
 
 CadLoad read_hpgl_bytes(std::string_view bytes, const CadWalk& walk, std::string& error);
+// False (with the message in error) when the file cannot be read or is too large.
+bool load_hpgl_file(const std::string& path, std::string& bytes, std::string& error);
 CadLoad read_hpgl_file(const std::string& path, const CadWalk& walk, std::string& error);
 
 }  // namespace zk

@@ -173,12 +173,21 @@ Timportformat::Timportformat(QWidget* parent) : QDialog(parent) {
 
     // The choice kept at the last "&OK" (radio button 1..8; 0 before the
     // first one, which starts with "1").
+    factor_binding_.radio_group({"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "RadioButton5",
+                                 "RadioButton6", "RadioButton7", "RadioButton8"},
+                                factor_button_)
+        .spin_edit("edit2", factor_);
+    scale_binding_.spin_edit("Planmass", plan_scale_);
     TImportUnitOpt kept;
     read_ini_import_unit(kept);
-    const int index = kept.unit_index >= 1 && kept.unit_index <= 8 ? kept.unit_index - 1 : 3;
-    factor_buttons[size_t(index)]->setChecked(true);
-    factor_button_clicked(index);
-    if (index == 7 && kept.factor > 0) edit2->set_spin_value(float(std::clamp(kept.factor, 0.0001, 100000.0)));
+    factor_button_ = kept.unit_index >= 1 && kept.unit_index <= 8 ? kept.unit_index - 1 : 3;
+    if (factor_button_ < 7)
+        factor_ = fixed_factors[size_t(factor_button_)];
+    else if (kept.factor > 0)
+        factor_ = std::clamp(kept.factor, 0.0001, 100000.0);
+    factor_binding_.copy_in();
+    // The fixed steps write their factor and lock the field.
+    factor_button_clicked(factor_button_);
 }
 
 int Timportformat::factor_index() const {
@@ -196,7 +205,8 @@ void Timportformat::FormShow() {
     const TBox& box = state.selection.selection_box;
     width_ = box.max_x >= box.min_x ? box.max_x - box.min_x : 0;
     height_ = box.max_y >= box.min_y ? box.max_y - box.min_y : 0;
-    Planmass->set_spin_value(float(state.sheet.drawing_scale));
+    plan_scale_ = state.sheet.drawing_scale;
+    scale_binding_.copy_in();
     for (QLabel* l : unit_labels) l->setText(to_qstring(state.sheet.display_unit_name));
     update_fields();
     BitBtn1->setFocus();
@@ -238,18 +248,23 @@ void Timportformat::edit2Exit() {
 }
 
 void Timportformat::BitBtn1Click() {
-    import_scale_factor = edit2->Value();
+    // A text that is no number in range is put right before it is taken.
+    check_spin_number(edit2, 0.00001, 100000);
+    factor_binding_.copy_out();
+    scale_binding_.copy_out();
+    import_scale_factor = factor_;
     const uint8_t l = state.layers.current_layer;
-    if (l >= 1 && l <= layer_count) state.layers.layer_scales[l] = std::round(Planmass->Value());
+    if (l >= 1 && l <= layer_count) state.layers.layer_scales[l] = std::round(plan_scale_);
     Button1Click();
 }
 
 void Timportformat::BitBtn2Click() { import_scale_factor = 1; }
 
 void Timportformat::Button1Click() {
+    factor_binding_.copy_out();
     TImportUnitOpt kept;
     kept.unit_index = factor_index() + 1;
-    kept.factor = edit2->Value();
+    kept.factor = factor_;
     write_ini_import_unit(kept);
 }
 

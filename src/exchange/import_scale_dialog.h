@@ -17,6 +17,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "mainwindow/dialog_binding.h"
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -72,6 +74,15 @@ protected:
 
 private:
     double width_ = 0, height_ = 0;
+    // The factor step (0..7) and the factor: set from the kept choice when
+    // the window is made, taken on "&OK" and "als &Standard"; between visits
+    // the window shows them as the user left them.
+    int factor_button_ = 3;
+    double factor_ = 1;
+    DialogBinding factor_binding_{this};
+    // The scale 1:n, from the drawing on every show, into the import layer on "&OK".
+    double plan_scale_ = 1;
+    DialogBinding scale_binding_{this};
 };
 
 extern Timportformat* importformat;

@@ -96,27 +96,6 @@ namespace {
 
 using Kind = MacroDialogControl::Kind;
 
-// The widgets of one shown dialog by kind, in creation order.
-struct DialogWidgets {
-    std::vector<QRadioButton*> radios;
-    std::vector<QLineEdit*> edits;
-    std::vector<TFSpinEdit*> spins;
-    std::vector<QCheckBox*> checks;
-    std::vector<QComboBox*> combos;
-};
-
-MacroDialogResult collect(const DialogWidgets& w, int button) {
-    MacroDialogResult r;
-    r.button = button;
-    for (size_t i = 0; i < w.radios.size(); ++i)
-        if (w.radios[i]->isChecked()) r.radio_button = int(i) + 1;
-    for (QLineEdit* e : w.edits) r.edits.push_back(from_qstring(e->text()));
-    for (TFSpinEdit* s : w.spins) r.spin_edits.push_back(double(s->Value()));
-    for (QCheckBox* c : w.checks) r.check_boxes.push_back(c->isChecked());
-    for (QComboBox* c : w.combos) r.combo_boxes.push_back(c->currentIndex() + 1);
-    return r;
-}
-
 QString widget_name(const MacroDialogControl& c) {
     static const char* const prefixes[] = {"Label", "Button", "Hilfebutton", "RadioButton", "CheckBox",
                                            "Edit",  "SpinEdit", "ComboBox", "Image"};
@@ -125,98 +104,114 @@ QString widget_name(const MacroDialogControl& c) {
 
 }  // namespace
 
-MacroDialogResult run_macro_dialog(const MacroDialog& d, QWidget* parent) {
-    QDialog dialog(parent);
-    dialog.setObjectName("Makrodialog");
-    dialog.setWindowTitle(q(d.caption));
-    dialog.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint);
+TMakrodialog::TMakrodialog(const MacroDialog& d, QWidget* parent) : QDialog(parent) {
+    setObjectName("Makrodialog");
+    setWindowTitle(q(d.caption));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     const int width = std::clamp(d.width, 1, 4000), height = std::clamp(d.height, 1, 4000);
-    dialog.setFixedSize(width, height);
-    dialog.setAutoFillBackground(true);
-    QPalette pal = dialog.palette();
+    setFixedSize(width, height);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
     pal.setColor(QPalette::Window, qt_colour(d.colour));
-    dialog.setPalette(pal);
-    centre_on_screen(dialog);
+    setPalette(pal);
+    centre_on_screen(*this);
 
-    DialogWidgets w;
-    MacroDialogResult result;
+    // The variables first, at their final size: the binding keeps references.
+    size_t edits = 0, spins = 0, checks = 0, combos = 0;
+    for (const MacroDialogControl& c : d.controls) {
+        edits += c.kind == Kind::edit;
+        spins += c.kind == Kind::spin_edit;
+        checks += c.kind == Kind::check_box;
+        combos += c.kind == Kind::combo_box;
+    }
+    edits_.assign(edits, std::string());
+    spins_.assign(spins, 0.0f);
+    checks_.assign(checks, 0);
+    combos_.assign(combos, -1);
+    std::vector<std::string> radio_names;
+    // The start value shows as described; the range applies from then on.
+    struct Range {
+        TFSpinEdit* field;
+        float minimum, maximum;
+    };
+    std::vector<Range> ranges;
+
     const auto coloured = [](QWidget* widget, TColor colour) {
         widget->setAutoFillBackground(true);
         QPalette p = widget->palette();
         p.setColor(QPalette::Window, qt_colour(colour));
         widget->setPalette(p);
     };
+    size_t edit = 0, spin = 0, check = 0, combo = 0;
     for (const MacroDialogControl& c : d.controls) {
         QWidget* widget = nullptr;
+        const QString name = widget_name(c);
         switch (c.kind) {
             case Kind::label: {
-                auto* l = new QLabel(q(c.text), &dialog);
+                auto* l = new QLabel(q(c.text), this);
                 l->adjustSize();
                 coloured(l, d.colour);
                 widget = l;
                 break;
             }
             case Kind::button: {
-                auto* b = new QPushButton(q(c.text), &dialog);
+                auto* b = new QPushButton(q(c.text), this);
                 const int number = c.number;
-                QObject::connect(b, &QPushButton::clicked, &dialog, [&dialog, &w, &result, number] {
-                    result = collect(w, number);
-                    dialog.accept();
+                connect(b, &QPushButton::clicked, this, [this, number] {
+                    collect(number);
+                    accept();
                 });
                 widget = b;
                 break;
             }
             case Kind::help_button: {
-                auto* b = new QPushButton(q(c.text), &dialog);
+                auto* b = new QPushButton(q(c.text), this);
                 const std::string file = d.help_file;
-                QObject::connect(b, &QPushButton::clicked, &dialog, [file] { open_macro_help_file(file); });
+                connect(b, &QPushButton::clicked, this, [file] { open_macro_help_file(file); });
                 widget = b;
                 break;
             }
             case Kind::radio_button: {
-                auto* r = new QRadioButton(q(c.text), &dialog);
-                r->setChecked(c.checked);
+                auto* r = new QRadioButton(q(c.text), this);
                 coloured(r, d.colour);
-                w.radios.push_back(r);
+                // Of several marked checked, the last stays checked (they exclude each other).
+                if (c.checked) radio_ = int(radio_names.size());
+                radio_names.push_back(name.toStdString());
                 widget = r;
                 break;
             }
             case Kind::check_box: {
-                auto* x = new QCheckBox(q(c.text), &dialog);
+                auto* x = new QCheckBox(q(c.text), this);
                 coloured(x, d.colour);
-                w.checks.push_back(x);
+                ++check;
                 widget = x;
                 break;
             }
             case Kind::edit: {
-                auto* e = new QLineEdit(&dialog);
+                auto* e = new QLineEdit(this);
                 e->setFixedWidth(std::clamp(c.width, 1, 4000));
-                w.edits.push_back(e);
+                ++edit;
                 widget = e;
                 break;
             }
             case Kind::spin_edit: {
-                auto* s = new TFSpinEdit(&dialog);
-                s->setValue(float(c.value));
-                s->MinValue = float(c.minimum);
-                s->MaxValue = float(c.maximum);
+                auto* s = new TFSpinEdit(this);
                 s->setFixedWidth(std::clamp(c.width, 1, 4000));
-                w.spins.push_back(s);
+                spins_[spin++] = float(c.value);
+                ranges.push_back({s, float(c.minimum), float(c.maximum)});
                 widget = s;
                 break;
             }
             case Kind::combo_box: {
-                auto* b = new QComboBox(&dialog);
+                auto* b = new QComboBox(this);
                 for (const std::string& entry : c.entries) b->addItem(q(entry));
-                if (b->count() > 0) b->setCurrentIndex(0);
+                combos_[combo++] = b->count() > 0 ? 0 : -1;
                 b->setFixedWidth(std::clamp(c.width, 1, 4000));
-                w.combos.push_back(b);
                 widget = b;
                 break;
             }
             case Kind::image: {
-                auto* l = new QLabel(&dialog);
+                auto* l = new QLabel(this);
                 l->setPixmap(QPixmap(q(c.text)));
                 l->setScaledContents(c.stretch);
                 l->setFixedSize(std::clamp(c.width, 1, 4000), std::clamp(c.height, 1, 4000));
@@ -224,13 +219,42 @@ MacroDialogResult run_macro_dialog(const MacroDialog& d, QWidget* parent) {
                 break;
             }
         }
-        widget->setObjectName(widget_name(c));
+        widget->setObjectName(name);
         widget->move(c.left, c.top);
         if (c.kind != Kind::edit && c.kind != Kind::spin_edit && c.kind != Kind::combo_box && c.kind != Kind::image)
             widget->adjustSize();
+        const std::string n = name.toStdString();
+        switch (c.kind) {
+            case Kind::check_box: binding_.check(n.c_str(), checks_[check - 1]); break;
+            case Kind::edit: binding_.text(n.c_str(), edits_[edit - 1]); break;
+            case Kind::spin_edit: binding_.spin_edit(n.c_str(), spins_[spin - 1]); break;
+            case Kind::combo_box: binding_.combo_index(n.c_str(), combos_[combo - 1]); break;
+            default: break;
+        }
     }
+    if (!radio_names.empty()) binding_.radio_group(radio_names, radio_);
+    binding_.copy_in();
+    for (const Range& r : ranges) {
+        r.field->MinValue = r.minimum;
+        r.field->MaxValue = r.maximum;
+    }
+}
+
+void TMakrodialog::collect(int button) {
+    binding_.copy_out();
+    result = MacroDialogResult{};
+    result.button = button;
+    result.radio_button = radio_ + 1;
+    result.edits = edits_;
+    for (float v : spins_) result.spin_edits.push_back(double(v));
+    for (uint8_t c : checks_) result.check_boxes.push_back(c != 0);
+    for (int i : combos_) result.combo_boxes.push_back(i + 1);
+}
+
+MacroDialogResult run_macro_dialog(const MacroDialog& d, QWidget* parent) {
+    TMakrodialog dialog(d, parent);
     dialog.exec();
-    return result;
+    return dialog.result;
 }
 
 // ---- the help button's file

@@ -7,10 +7,11 @@
 //
 //   TDateneingabe, Dateneingabe, ask_text     the input window and its one instance
 //   register_input_window                      made with the windows of the start-up
-//   run_macro_dialog                           shows a described dialog modally
+//   TMakrodialog, run_macro_dialog             a described dialog, shown modally
 //   open_macro_help_file                       the help button's file, after confirmation
 
 #include <string>
+#include <vector>
 
 #include <QDialog>
 
@@ -48,8 +49,26 @@ std::string ask_text(const std::string& caption, const std::string& question);
 
 void register_input_window();
 
-// The dialog "Makrodialog": built from the description, shown modally; what
-// its closing button set, button 0 when it was closed otherwise.
+// The dialog "Makrodialog" as BEGINDIALOG ... ENDDIALOG describe it: its
+// fields start as described and are copied out by the closing button.
+class TMakrodialog : public QDialog {
+public:
+    TMakrodialog(const MacroDialog& dialog, QWidget* parent = nullptr);
+    // What the closing button took; button 0 when the dialog was closed otherwise.
+    MacroDialogResult result;
+
+private:
+    void collect(int button);
+
+    int radio_ = -1;  // the checked radio button, -1 for none
+    std::vector<std::string> edits_;
+    std::vector<float> spins_;
+    std::vector<uint8_t> checks_;
+    std::vector<int> combos_;  // 0-based, -1 for none
+    DialogBinding binding_{this};
+};
+
+// Builds the dialog and shows it modally; what its closing button set.
 MacroDialogResult run_macro_dialog(const MacroDialog& dialog, QWidget* parent);
 
 // The file of the help button, in the macro folder. Only a document (a page,

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include "macro/macro_runner.h"
+#include "mainwindow/context_menus.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
@@ -194,15 +195,6 @@ TMakroeditor::TMakroeditor(QWidget* parent) : QWidget(parent, Qt::Window) {
     Statuspanel->setObjectName("Statuspanel");
     layout->addWidget(Statuspanel);
 
-    Kontextmenu = new QMenu(this);
-    Kontextmenu->setObjectName("Kontextmenu");
-    QAction* cut = Kontextmenu->addAction(QStringLiteral("&Ausschneiden"));
-    cut->setObjectName("Ausschneiden1");
-    QAction* copy = Kontextmenu->addAction(QStringLiteral("&Kopieren"));
-    copy->setObjectName("Kopieren1");
-    QAction* paste = Kontextmenu->addAction(QStringLiteral("&Einfügen"));
-    paste->setObjectName("Einfgen1");
-
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setSingleShot(true);
@@ -216,16 +208,13 @@ TMakroeditor::TMakroeditor(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(AusschneidenButton, &QToolButton::clicked, Quelltext, &QPlainTextEdit::cut);
     connect(KopierenButton, &QToolButton::clicked, Quelltext, &QPlainTextEdit::copy);
     connect(EinfuegenButton, &QToolButton::clicked, Quelltext, &QPlainTextEdit::paste);
-    connect(cut, &QAction::triggered, Quelltext, &QPlainTextEdit::cut);
-    connect(copy, &QAction::triggered, Quelltext, &QPlainTextEdit::copy);
-    connect(paste, &QAction::triggered, Quelltext, &QPlainTextEdit::paste);
     connect(Button1, &QToolButton::clicked, this, [this] { Button1Click(true); });
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
     connect(HilfeButton, &QToolButton::clicked, this, [this] { HilfeClick(); });
     connect(Quelltext, &QPlainTextEdit::customContextMenuRequested, this, [this](const QPoint& at) {
         update_edit_buttons();
-        Kontextmenu->popup(Quelltext->viewport()->mapToGlobal(at));
+        if (QMenu* menu = Kontextmenu()) menu->popup(Quelltext->viewport()->mapToGlobal(at));
     });
     connect(Quelltext, &QPlainTextEdit::selectionChanged, this, [this] { update_edit_buttons(); });
     connect(Quelltext, &QPlainTextEdit::cursorPositionChanged, this, [this] { status_line(); });
@@ -271,11 +260,14 @@ void TMakroeditor::update_edit_buttons() {
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
     const bool text = data && data->hasText() && !data->text().isEmpty();
     EinfuegenButton->setEnabled(text);
-    const QList<QAction*> entries = Kontextmenu->actions();
-    entries[0]->setEnabled(marked);
-    entries[1]->setEnabled(marked);
-    entries[2]->setEnabled(text);
+    if (const QMenu* menu = Kontextmenu()) {
+        for (const char* name : {"QuelltextAusschneiden1", "QuelltextKopieren1"})
+            if (QAction* a = menu_item(*menu, name)) a->setEnabled(marked);
+        if (QAction* a = menu_item(*menu, "QuelltextEinfgen1")) a->setEnabled(text);
+    }
 }
+
+QMenu* TMakroeditor::Kontextmenu() const { return context_menus.Quelltextmenu; }
 
 // ---- files
 

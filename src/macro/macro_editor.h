@@ -51,7 +51,9 @@ public:
     QCheckBox* CheckBox2 = nullptr;             // "Quelltextprüfung"
     QCheckBox* CheckBox1 = nullptr;             // "Debugmodus"
     QPlainTextEdit* Quelltext = nullptr;
-    QMenu* Kontextmenu = nullptr;               // "&Ausschneiden", "&Kopieren", "&Einfügen"
+    // The source's popup: the main window's Quelltextmenu, rows of the menu
+    // table ("&Ausschneiden", "&Kopieren", "&Einfügen"); none without a window.
+    QMenu* Kontextmenu() const;
     QListWidget* Memo1 = nullptr;               // the keywords
     QToolButton* HilfeButton = nullptr;         // "&Hilfe"
     QWidget* Panel4 = nullptr;                  // the debug panel

@@ -3,9 +3,12 @@
 // start-up, the macro menus, and the macro bar with "Makro läuft...", its
 // abort button and the hint panel.
 
+#include <array>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "macro/macro_dialogs.h"
@@ -14,6 +17,7 @@
 #include "macro/macro_point_tool.h"
 #include "macro/macro_runner.h"
 #include "mainwindow/fenster.h"
+#include "mainwindow/main_menu.h"
 #include "mainwindow/tool_families.h"
 
 namespace zk {
@@ -65,6 +69,20 @@ void make_macro_bar(TFenster& window) {
     macro_panels.Label1 = label;
 }
 
+// The macro editor's popup over its source: the clipboard operations of
+// the source field (the editor enables them as the marking and the
+// clipboard allow).
+template <void (QPlainTextEdit::*operation)()>
+void on_source(TFenster&) {
+    if (Makroeditor && Makroeditor->Quelltext) (Makroeditor->Quelltext->*operation)();
+}
+
+const std::array source_popup_rows{
+    MenuCommand{"Quelltextmenu", "QuelltextAusschneiden1", "&Ausschneiden", "", &on_source<&QPlainTextEdit::cut>, 19999},
+    MenuCommand{"Quelltextmenu", "QuelltextKopieren1", "&Kopieren", "", &on_source<&QPlainTextEdit::copy>, 19999},
+    MenuCommand{"Quelltextmenu", "QuelltextEinfgen1", "&Einfügen", "", &on_source<&QPlainTextEdit::paste>, 19999},
+};
+
 }  // namespace
 
 void install_macros(TFenster& window) {
@@ -73,6 +91,7 @@ void install_macros(TFenster& window) {
     register_macro_editor();
     install_macro_menus(window);
     make_macro_bar(window);
+    add_menu_commands(window, source_popup_rows);
 }
 
 void uninstall_macros() {

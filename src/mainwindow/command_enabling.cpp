@@ -75,7 +75,7 @@ constexpr std::initializer_list<const char*> rotation_buttons = {"SpeedButton16"
                                                                  "SpeedButton20"};
 constexpr std::initializer_list<const char*> picture_commands = {
     "UmwandelninGraustufen1", "Stufenreduzieren1", "Invertieren1",    "Aushhlen1",
-    "Filtern1",               "Vektorisieren1",    "auflsungndern1", "Farbenbearbeiten1"};
+    "Filtern1",               "Vektorisieren1",    "auflsungndern1", "Farben1"};
 
 constexpr TColor white = rgb(255, 255, 255);
 

@@ -34,7 +34,7 @@
 //     Transparenzen, Texturen, Bitmaps, Flchen, Bemaungen, Metafiles, Verlufe, Schraffuren, Texte,
 //     Hilfslinien, Linien, KreiseEllipsen, SplinesBezerkurven
 //   picture menu: UmwandelninGraustufen1, Stufenreduzieren1, Invertieren1, Aushhlen1, Filtern1,
-//     Vektorisieren1, auflsungndern1, Farbenbearbeiten1
+//     Vektorisieren1, auflsungndern1, Farben1
 //   buttons and panels: ToolButton21, ToolButton22, ToolButton138, ToolButton139, ToolButton140, the select
 //     bar's Toolbutton36, Toolbutton72, Toolbutton77, Toolbutton146, Toolbutton144, toolbutton124,
 //     Toolbutton134, Toolbutton136, Toolbutton137, the rotation buttons SpeedButton16, SpeedButton17,

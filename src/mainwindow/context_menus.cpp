@@ -46,7 +46,8 @@ QAction* menu_item(const QMenu& menu, const char* object_name) {
 
 void create_context_menus(QWidget* parent) {
     QPointer<QMenu>* const kept[] = {&context_menus.Kontextmenu, &context_menus.Kontextmenu2,
-                                     &context_menus.TextPopUp, &context_menus.bereichpopup};
+                                     &context_menus.TextPopUp, &context_menus.bereichpopup,
+                                     &context_menus.Quelltextmenu};
     const std::span<const MenuHeading> popups = popup_menus();
     for (size_t i = 0; i < popups.size() && i < std::size(kept); ++i) {
         QPointer<QMenu>& menu = *kept[i];

@@ -6,7 +6,7 @@
 // menu table (main_menu.h): their entries are rows of it, added with their
 // commands by the parts that own those commands.
 //
-//   ContextMenus, context_menus     the four menus
+//   ContextMenus, context_menus     the four menus, and the macro editor's (`Quelltextmenu`)
 //   create_context_menus            makes them (empty) as children of a widget
 //   prepare_edit_popup              captions and enabling of Kontextmenu before it opens
 //   prepare_text_popup              enabling of TextPopUp before it opens
@@ -22,10 +22,12 @@ namespace zk {
 
 struct ContextMenus {
     QPointer<QMenu> Kontextmenu, Kontextmenu2, TextPopUp, bereichpopup;
+    // The macro editor's source: cut, copy, paste.
+    QPointer<QMenu> Quelltextmenu;
 };
 extern ContextMenus context_menus;
 
-// Makes the four menus (unless made) and keeps them in context_menus.
+// Makes the menus (unless made) and keeps them in context_menus.
 void create_context_menus(QWidget* parent);
 
 // From the picked object (first_picked_pos) and the selection count.

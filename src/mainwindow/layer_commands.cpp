@@ -139,35 +139,35 @@ auto with_layer(F f) {
 }
 
 const MenuCommand layer_rows_head[] = {
-    {"Ebenen1", "NeueEbene1", "&Neue Ebene...", "", [](TFenster&) { new_layer_command(); }, 521},
+    {"Planteile1", "NeueEbene1", "&Neue Ebene...", "", [](TFenster&) { new_layer_command(); }, 521},
 };
 const MenuCommand layer_rows_tail[] = {
-    {"Ebenen1", "SichtbareEbenen1", "&Sichtbare Ebenen...", "Ctrl+B", with_layer([] { show_visible_layers_dialog(false); }),
+    {"Planteile1", "SichtbareEbenen1", "&Sichtbare Ebenen...", "Ctrl+B", with_layer([] { show_visible_layers_dialog(false); }),
      520},
-    {"Ebenen1", "AktuelleEbenelschen1", "Aktuelle Ebene &löschen", "", with_layer([] { delete_current_layer(true); }),
+    {"Planteile1", "AktuelleEbenelschen1", "Aktuelle Ebene &löschen", "", with_layer([] { delete_current_layer(true); }),
      10302, true},
-    {"Ebenen1", "AktuelleEbeneverschieben1", "Aktuelle Ebene &verschieben", "Ctrl+T",
+    {"Planteile1", "AktuelleEbeneverschieben1", "Aktuelle Ebene &verschieben", "Ctrl+T",
      with_layer([] { move_current_layer(false); }), 10303},
-    {"Ebenen1", "AktuelleEbenebearbeiten1", "Aktuelle Ebene &bearbeiten...", "", with_layer([] { edit_layer_command(); }),
+    {"Planteile1", "AktuelleEbenebearbeiten1", "Aktuelle Ebene &bearbeiten...", "", with_layer([] { edit_layer_command(); }),
      519},
-    {"Ebenen1", "NchsterEbene1", "Nächster Ebene", "", [](TFenster&) { step_layer(1); }, 1},
-    {"Ebenen1", "VorherigeEbene1", "Vorherige Ebene", "", [](TFenster&) { step_layer(-1); }, 1},
-    {"Ebenen1", "Sichtbarkeitwechseln1", "Sichtbarkeit wechseln", "Ctrl+H",
+    {"Planteile1", "NchsterEbene1", "Nächster Ebene", "", [](TFenster&) { step_layer(1); }, 1},
+    {"Planteile1", "VorherigeEbene1", "Vorherige Ebene", "", [](TFenster&) { step_layer(-1); }, 1},
+    {"Planteile1", "Sichtbarkeitwechseln1", "Sichtbarkeit wechseln", "Ctrl+H",
      with_layer([] { step_display_mode(state.layers.layer_display_mode); }), 1},
 };
 const MenuCommand sub_layer_rows_head[] = {
-    {"Unterebenen1", "NeueUnterebene1", "&Neue Unterebene...", "", with_layer([] { new_sub_layer_command(); }), 510},
+    {"Ebenen1", "NeueUnterebene1", "&Neue Unterebene...", "", with_layer([] { new_sub_layer_command(); }), 510},
 };
 const MenuCommand sub_layer_rows_tail[] = {
-    {"Unterebenen1", "SichtbareUnterebenen1", "&Sichtbare Unterebenen...", "Ctrl+F",
+    {"Ebenen1", "SichtbareUnterebenen1", "&Sichtbare Unterebenen...", "Ctrl+F",
      with_layer([] { show_visible_layers_dialog(true); }), 509},
-    {"Unterebenen1", "AktuelleUnterebenelschen1", "Aktuelle Unterebene &löschen", "",
+    {"Ebenen1", "AktuelleUnterebenelschen1", "Aktuelle Unterebene &löschen", "",
      with_layer([] { delete_current_sub_layer(); }), 10402, true},
-    {"Unterebenen1", "AktuelleUnterebeneverschieben1", "Aktuelle Unterebene &verschieben", "Ctrl+K",
+    {"Ebenen1", "AktuelleUnterebeneverschieben1", "Aktuelle Unterebene &verschieben", "Ctrl+K",
      with_layer([] { move_current_layer(true); }), 10403},
-    {"Unterebenen1", "AktuelleUnterebenebearbeiten1", "Aktuelle Unterebene &bearbeiten...", "",
+    {"Ebenen1", "AktuelleUnterebenebearbeiten1", "Aktuelle Unterebene &bearbeiten...", "",
      with_layer([] { edit_sub_layer_command(); }), 508},
-    {"Unterebenen1", "Sichtbarkeitwechseln2", "Sichtbarkeit wechseln ", "Ctrl+J",
+    {"Ebenen1", "Sichtbarkeitwechseln2", "Sichtbarkeit wechseln ", "Ctrl+J",
      with_layer([] { step_display_mode(state.layers.sub_layer_display_modes[state.layers.current_layer]); }), 1},
 };
 
@@ -383,11 +383,11 @@ bool rescale_layer_objects(uint8_t layer, double old_scale, double new_scale) {
 
 void install_layer_commands(TFenster& window) {
     add_menu_commands(window, layer_rows_head);
-    make_generated_menu(window, "Ebenen1", "AktuelleEbene1", "&Aktuelle Ebene", "Planteil", 10301,
+    make_generated_menu(window, "Planteile1", "AktuelleEbene1", "&Aktuelle Ebene", "Planteil", 10301,
                         [](int n) { PlanteilaktivierenClick(uint8_t(n)); });
     add_menu_commands(window, layer_rows_tail);
     add_menu_commands(window, sub_layer_rows_head);
-    make_generated_menu(window, "Unterebenen1", "AktuelleUnterebene1", "&Aktuelle Unterebene", "Folie", 10401,
+    make_generated_menu(window, "Ebenen1", "AktuelleUnterebene1", "&Aktuelle Unterebene", "Folie", 10401,
                         [](int n) { folieaktivierenClick(uint8_t(n)); });
     add_menu_commands(window, sub_layer_rows_tail);
     for (const char* hidden : {"NchsterEbene1", "VorherigeEbene1", "Sichtbarkeitwechseln1", "Sichtbarkeitwechseln2"})

@@ -19,8 +19,8 @@ namespace {
 constexpr std::array menus = {
     MenuHeading{"Datei1", "&Datei"},
     MenuHeading{"Bearbeiten1", "&Bearbeiten"},
-    MenuHeading{"Ebenen1", "&Ebenen"},
-    MenuHeading{"Unterebenen1", "&Unterebenen"},
+    MenuHeading{"Planteile1", "&Ebenen"},
+    MenuHeading{"Ebenen1", "&Unterebenen"},
     MenuHeading{"Auswahl1", "Auswahl"},
     MenuHeading{"Anzeige1", "A&nsicht"},
     MenuHeading{"Symbole1", "&Symbole"},
@@ -42,6 +42,7 @@ constexpr std::array popups = {
     MenuHeading{"Kontextmenu2", ""},  // elsewhere: paste only
     MenuHeading{"TextPopUp", ""},     // over text typed on the surface
     MenuHeading{"bereichpopup", ""},  // the frame cut-out
+    MenuHeading{"Quelltextmenu", ""},  // the macro editor's source
 };
 
 using F = TFenster;

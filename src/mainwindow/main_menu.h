@@ -7,8 +7,9 @@
 // topic and ends help mode instead of running.
 //
 //   MenuHeading, main_menus           the top-level menus in their order
-//   popup_menus, is_popup_row         the surface's popup menus (Kontextmenu, Kontextmenu2,
-//                                     TextPopUp, bereichpopup), built hidden on the window
+//   popup_menus, is_popup_row         the popup menus (the surface's Kontextmenu, Kontextmenu2,
+//                                     TextPopUp, bereichpopup; the macro editor's Quelltextmenu),
+//                                     built hidden on the window
 //   MenuCommand, main_menu_commands   the commands in menu order
 //   add_menu_commands                 rows a tool group adds to the started window
 //   find_menu_command                 a row by objectName

@@ -634,6 +634,14 @@ bool index_may_reach(int32_t position, const IndexBox& box) {
     return x.places[size_t(id)] != IndexPlace::boxed || x.boxes[size_t(id)].meets(box);
 }
 
+IndexPlace kept_index_place(int32_t position, IndexBox& box) {
+    const Index& x = index;
+    const int32_t id = bypassed ? 0 : kept_id(position);
+    if (id == 0) return IndexPlace::everywhere;
+    box = x.boxes[size_t(id)];
+    return x.places[size_t(id)];
+}
+
 bool index_box_strictly_inside(int32_t position, double min_x, double min_y, double max_x, double max_y) {
     const Index& x = index;
     const int32_t id = bypassed ? 0 : kept_id(position);

@@ -19,6 +19,7 @@
 //   spatial_candidates               positions whose box meets a box, ascending
 //   group_depth_at                   the group depth of a walk from the top at a position
 //   index_may_reach                  one position against a box, for the drawing's culling
+//   kept_index_place                 the place and box one position is kept under
 //   group_marker_positions           the positions of group starts and ends, ascending
 //   top_level_groups                 the outermost groups, start and end
 //   with_enclosing_groups            found positions with the groups around them
@@ -74,6 +75,10 @@ int32_t group_depth_at(int32_t position);
 // units): false only for a position kept boxed whose box misses it. Asks
 // nothing of the store; refresh_spatial_index first.
 bool index_may_reach(int32_t position, const IndexBox& box);
+// How the position is kept and, when boxed, under which box; `everywhere`
+// for a position the index does not know (anything may reach anywhere).
+// Asks nothing of the store; refresh_spatial_index first.
+IndexPlace kept_index_place(int32_t position, IndexBox& box);
 // Whether the position is kept boxed and its box lies strictly inside the
 // box given (drawing units): everything of the object lies inside then.
 bool index_box_strictly_inside(int32_t position, double min_x, double min_y, double max_x, double max_y);

@@ -23,8 +23,8 @@ namespace {
 
 TBitmapstatus* instance = nullptr;
 
-constexpr std::array locked_menus = {"Datei1",       "Bearbeiten1", "Anzeige1", "Ebenen1",
-                                     "Unterebenen1", "Symbole1",    "Bitmap1",  "Optionen1"};
+constexpr std::array locked_menus = {"Datei1",       "Bearbeiten1", "Anzeige1", "Planteile1",
+                                     "Ebenen1", "Symbole1",    "Bitmap1",  "Optionen1"};
 constexpr std::array locked_bars = {"ToolBar1", "ToolBar3_Linien"};
 
 }  // namespace

@@ -40,16 +40,6 @@ bool is_live_kind(int32_t p, TObjectKind kind) {
     return p >= 1 && p <= store.object_count && is_object_live(p) && get_object_kind(p) == kind;
 }
 
-// The sheet's top-left corner and the corners right of it and below it.
-void place_at_sheet_corner(int32_t p, double width, double height, bool metafile) {
-    const TPointD a{double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
-    const TPointD b{a.x + width, a.y}, c{a.x, a.y + height};
-    if (metafile)
-        set_metafile_corners(p, a, b, c);
-    else
-        set_bitmap_corners(p, a, b, c);
-}
-
 std::string read_file(const std::string& path, bool& ok) {
     QFile f(QString::fromStdString(path));
     ok = f.open(QIODevice::ReadOnly);
@@ -95,6 +85,36 @@ TPointD imported_picture_size(int pixel_width, int pixel_height, double sheet_wi
     return {w / f, h / f};
 }
 
+void place_at_sheet_corner(int32_t p, double width, double height, bool metafile) {
+    const TPointD a{double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
+    const TPointD b{a.x + width, a.y}, c{a.x, a.y + height};
+    if (metafile)
+        set_metafile_corners(p, a, b, c);
+    else
+        set_bitmap_corners(p, a, b, c);
+}
+
+int32_t add_metafile_at_sheet_corner(std::string data, double width, double height) {
+    EditScope scope(EditKind::new_objects);
+    const int32_t p = add_metafile_object(0, std::move(data), {0, 0}, {1, 0}, {0, 1});
+    if (!p) {
+        scope.abandon();
+        return 0;
+    }
+    place_at_sheet_corner(p, width, height, true);
+    stamp_new_object(p);
+    return p;
+}
+
+void show_imported_object(TFenster& window, int32_t p) {
+    window.objektzeichnen(p, true);
+    pfeilaktiv();
+    set_object_selected(p, 1);
+    state.tool.first_picked_pos = p;
+    compute_selection_extents();
+    call_hook(services.draw_selection_frame);
+}
+
 std::string picture_import_filter() {
     std::string all = "*.bmp *.gif *.jpg *.jpeg *.pcx *.pcd *.png *.psd *.tif *.tiff *.wmf";
     // Whatever else the installed image plugins read.
@@ -122,15 +142,7 @@ int32_t import_picture_file(const std::string& path) {
             unreadable(path);
             return 0;
         }
-        EditScope scope(EditKind::new_objects);
-        const int32_t p = add_metafile_object(0, std::move(data), {0, 0}, {1, 0}, {0, 1});
-        if (!p) {
-            scope.abandon();
-            return 0;
-        }
-        place_at_sheet_corner(p, w, h, true);
-        stamp_new_object(p);
-        return p;
+        return add_metafile_at_sheet_corner(std::move(data), w, h);
     }
     if (picture_too_large(data)) {
         show_message("Die Grafik ist zu groß:\r" + path, MessageKind::Error);
@@ -164,30 +176,27 @@ int32_t import_picture_file(const std::string& path) {
     return p;
 }
 
-void Bitmap2Click(TFenster& window) {
+void import_file_at_sheet_corner(TFenster& window, const std::string& caption, const std::string& filter,
+                                 const std::function<int32_t(const std::string& path)>& import) {
     int32_t p = 0;
     {
         const BusyFlag busy;
-        const std::string path = ask_file_name(FileDialogKind::Open, "Grafik importieren", settings.paths.path_bitmaps,
-                                               picture_import_filter());
+        const std::string path = ask_file_name(FileDialogKind::Open, caption, settings.paths.path_bitmaps, filter);
         if (path.empty()) return;
         wartecursor(true);
         settings.paths.path_bitmaps = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString() + "/";
         call_hook(services.erase_selection_frame);
         deselect_all();
-        p = import_picture_file(path);
+        p = import(path);
         wartecursor(false);
     }
-    // The new picture is selected once the command is no longer busy, so
+    // The new object is selected once the command is no longer busy, so
     // that the picture commands are enabled for it.
-    if (p) {
-        window.objektzeichnen(p, true);
-        pfeilaktiv();
-        set_object_selected(p, 1);
-        state.tool.first_picked_pos = p;
-        compute_selection_extents();
-        call_hook(services.draw_selection_frame);
-    }
+    if (p) show_imported_object(window, p);
+}
+
+void Bitmap2Click(TFenster& window) {
+    import_file_at_sheet_corner(window, "Grafik importieren", picture_import_filter(), &import_picture_file);
 }
 
 void Scannerauswhlen1Click(TFenster& window) {

@@ -89,7 +89,7 @@ void install_pictures(TFenster& window) {
     };
     add_menu_commands(window, import_rows);
 
-    add_submenu(window, "Bitmap1", "Farbenbearbeiten1", "Farben bearbeiten");
+    add_submenu(window, "Bitmap1", "Farben1", "Farben bearbeiten");
     struct Group {
         const char* name;
         const char* caption;
@@ -97,7 +97,7 @@ void install_pictures(TFenster& window) {
     for (const Group& g : {Group{"Farbton1", "Farbton"}, Group{"Helligkeit1", "Helligkeit"}, Group{"Reinheit1", "Reinheit"},
                            Group{"Rotanteil1", "Rotanteil"}, Group{"Grnanteil1", "Grünanteil"},
                            Group{"Blauanteil1", "Blauanteil"}})
-        add_submenu(window, "Farbenbearbeiten1", g.name, g.caption);
+        add_submenu(window, "Farben1", g.name, g.caption);
     add_menu_commands(window, colour_rows<0>("Farbton1", "N104", "N112", "N113", "N105"));
     add_menu_commands(window, colour_rows<1>("Helligkeit1", "N103", "N110", "N111", "N102"));
     add_menu_commands(window, colour_rows<2>("Reinheit1", "N106", "N114", "N115", "N107"));

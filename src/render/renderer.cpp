@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "model/layer_visibility.h"
 #include "model/attributes.h"
@@ -19,6 +23,7 @@
 #include "render/dimension_evaluation.h"
 #include "render/filled_areas.h"
 #include "render/gradient_fills.h"
+#include "render/render_threads.h"
 #include "render/strokes.h"
 #include "render/text_rendering.h"
 
@@ -62,6 +67,10 @@ void make_work_picture(RenderContext& rc) {
     h = std::max(1, h);
     rc.work_bitmap = QImage(w, h, QImage::Format_RGB32);
     if (rc.work_bitmap.isNull()) return;  // out of memory: transparent fills draw nothing
+    // The last row and column lie outside the work canvas's clip and are
+    // never painted, but a transparent gradient blends them too: white, they
+    // leave the target as it is.
+    rc.work_bitmap.fill(Qt::white);
     auto work = std::make_unique<QtCanvas>(rc.work_bitmap, DrawTarget::other);
     work->set_pen_style(PenStyle::solid);
     work->set_clip_rect({0, 0, w - 1, h - 1});
@@ -354,8 +363,7 @@ void draw_single_line_text_object(RenderContext& rc, int32_t p) {
                           style.bold != 0, style.italic != 0, style.underline != 0, colour_for_target(rc, p));
 }
 
-void dispatch_object(RenderContext& rc, int32_t p, uint8_t layer) {
-    const TObjectKind kind = get_object_kind(p);
+void dispatch_object(RenderContext& rc, int32_t p, uint8_t layer, TObjectKind kind) {
     switch (kind) {
         case kind_line:
         case kind_wall_line:
@@ -423,6 +431,180 @@ bool display_switch_shows(int32_t p, TObjectKind kind, int8_t style) {
     return true;
 }
 
+// ---- the redraw in bands
+
+// Whether the object's drawer writes nothing that other drawers share (the
+// store's point buffers, the curve points, the store's decoded pictures, the
+// fills' working storage, the dimension and gradient settings): such objects
+// draw in several bands at once, the others take turns.
+bool draws_on_its_own(int32_t p, TObjectKind kind) {
+    switch (kind) {
+        case kind_line:
+        case kind_wall_line:
+        case kind_hatch_line: return get_object_line_style(p) != 10;  // the freehand look fills the point buffer
+        case kind_arc: {
+            const int8_t style = get_object_line_style(p);
+            return style >= 0 && style != 10;
+        }
+        case kind_text: return true;
+        default: return false;
+    }
+}
+
+// The drawers that do write shared working storage draw one at a time.
+std::mutex shared_drawers;
+// Faults are recorded one at a time.
+std::mutex fault_log;
+
+struct FoundObject {
+    int32_t position;
+    uint8_t layer;
+    // draws_on_its_own
+    bool on_its_own;
+    // A stroke of its box's geometry: it reaches no farther than half the
+    // widest pen beyond its box.
+    bool stroke;
+};
+
+FoundObject found_object(int32_t p, uint8_t layer) {
+    const TObjectKind kind = get_object_kind(p);
+    const bool own = draws_on_its_own(p, kind);
+    // The objects drawing on their own are plain strokes of lines and arcs.
+    return {p, layer, own, own && kind != kind_text};
+}
+
+// A picture of the target's size and format for one band, its memory taken
+// from the system as it is touched: a band writes only its own rows and the
+// rows its objects reach, so only those take memory.
+QImage band_picture(int32_t w, int32_t h, QImage::Format format) {
+    const size_t row_bytes = size_t(w) * 4;
+    const size_t bytes = row_bytes * size_t(h);
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return QImage();
+    struct Mapping {
+        void* memory;
+        size_t bytes;
+    };
+    auto* mapping = new Mapping{memory, bytes};
+    return QImage(
+        static_cast<uchar*>(memory), w, h, qsizetype(row_bytes), format,
+        [](void* info) {
+            auto* m = static_cast<Mapping*>(info);
+            munmap(m->memory, m->bytes);
+            delete m;
+        },
+        mapping);
+}
+
+// Draws the found objects in horizontal bands of the target picture on the
+// redraw threads. Each band draws every object that may reach its rows, in
+// drawing order, clipped to its rows, on a picture of its own of the
+// target's size (every stroke stepped in the target's coordinates) that
+// holds the target's rows of the band, and copies those rows back: the
+// picture is the one a single thread draws, and no drawer that writes the
+// picture's rows directly reaches another band's.
+// `margin`: how far (pixels) an object may draw beyond its box, `stroke_margin`
+// the same for a plain stroke. The canvas afterwards carries the pen and
+// brush the last object left.
+void draw_in_bands(RenderContext& rc, const std::vector<FoundObject>& found, double margin, double stroke_margin) {
+    Canvas& canvas = rc.canvas;
+    QImage& picture = *canvas.raster_image();
+    const int32_t w = picture.width(), h = picture.height();
+    if (w <= 0 || h <= 0 || found.empty()) return;
+    uchar* const bits = picture.bits();
+    const qsizetype row_bytes = picture.bytesPerLine();
+    const QImage::Format format = picture.format();
+
+    const int threads = redraw_thread_count();
+    // An object across a band's edge is drawn in both bands: few bands, and
+    // the threads share them as they come free.
+    const int32_t wanted = std::clamp(threads + threads / 2, 1, std::max(1, h / 16));
+    const int32_t band_height = (h + wanted - 1) / wanted;
+    const int32_t band_count = (h + band_height - 1) / band_height;
+    parallel_redraw.last_band_count = band_count;
+
+    // Each object goes to the bands its box (with the margin) meets.
+    std::vector<std::vector<FoundObject>> bands(static_cast<size_t>(band_count));
+    for (auto& b : bands) b.reserve(found.size() / size_t(band_count) + 16);
+    const ViewTransform& view = rc.view;
+    for (const FoundObject& f : found) {
+        IndexBox box;
+        int32_t first = 0, last = band_count - 1;
+        if (kept_index_place(f.position, box) == IndexPlace::boxed) {
+            const double a = view.pixel_y(double(box.min_y)), b = view.pixel_y(double(box.max_y));
+            const double m = f.stroke ? stroke_margin : margin;
+            const double top = std::floor((std::min(a, b) - m) / band_height);
+            const double bottom = std::floor((std::max(a, b) + m) / band_height);
+            if (!(bottom >= 0) || !(top <= double(band_count - 1))) continue;  // no row of the picture
+            first = int32_t(std::max(top, 0.0));
+            last = int32_t(std::min(bottom, double(band_count - 1)));
+        }
+        for (int32_t k = first; k <= last; ++k) bands[size_t(k)].push_back(f);
+    }
+
+    // The band that draws the last object hands its pen and brush on.
+    const int32_t last_position = found.back().position;
+    int32_t handing_band = -1;
+    for (int32_t k = band_count - 1; k >= 0 && handing_band < 0; --k)
+        if (!bands[size_t(k)].empty() && bands[size_t(k)].back().position == last_position) handing_band = k;
+    CanvasSettings handed = canvas.settings();
+
+    const CanvasSettings start = canvas.settings();
+    const CanvasRect clip = canvas.clip_rect();
+    const size_t copied_bytes = size_t(w) * 4;
+    run_redraw_tasks(band_count, [&](int k) {
+        const std::vector<FoundObject>& list = bands[size_t(k)];
+        if (list.empty()) return;
+        const int32_t top = k * band_height, bottom = std::min(h, top + band_height);
+        try {
+            QImage own = band_picture(w, h, format);
+            if (own.isNull()) throw std::bad_alloc();
+            for (int32_t y = top; y < bottom; ++y)
+                std::memcpy(own.scanLine(y), bits + qsizetype(y) * row_bytes, copied_bytes);
+            {
+                QtCanvas band(own, rc.target);
+                band.apply_settings(start);
+                // Only the band's rows are painted; the clip keeps the
+                // rasterizer from filling the rest.
+                band.set_clip_rect({clip.left, std::max(clip.top, top), clip.right, std::min(clip.bottom, bottom)});
+                RenderContext brc(band, rc);
+                // Transparent gradients blend through a work picture like the pass's.
+                const WorkPictureScope work_scope{brc};
+                for (const FoundObject& f : list)
+                    if (get_object_kind(f.position) == kind_gradient && get_shape_transparency(f.position) != 0) {
+                        make_work_picture(brc);
+                        break;
+                    }
+                const DrawFaultSnapshot snapshot(band);
+                for (const FoundObject& f : list) {
+                    try {
+                        const TObjectKind kind = get_object_kind(f.position);
+                        if (f.on_its_own) {
+                            dispatch_object(brc, f.position, f.layer, kind);
+                        } else {
+                            const std::lock_guard<std::mutex> turn(shared_drawers);
+                            dispatch_object(brc, f.position, f.layer, kind);
+                        }
+                    } catch (...) {
+                        {
+                            const std::lock_guard<std::mutex> one(fault_log);
+                            record_current_exception("draw_objects: object");
+                        }
+                        snapshot.put_back(band);
+                    }
+                }
+                if (k == handing_band) handed = band.settings();
+            }
+            for (int32_t y = top; y < bottom; ++y)
+                std::memcpy(bits + qsizetype(y) * row_bytes, own.constScanLine(y), copied_bytes);
+        } catch (...) {
+            const std::lock_guard<std::mutex> one(fault_log);
+            record_current_exception("draw_objects: band");
+        }
+    });
+    canvas.apply_settings(handed);
+}
+
 }  // namespace
 
 bool filter_object_for_drawing(RenderContext& rc, int32_t p, uint8_t& layer) {
@@ -456,7 +638,9 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
     last = std::min(last, store.object_positions_used);
 
     WorkPictureScope work_scope{rc};
-    if (range || (first >= 1 && first <= last && get_shape_transparency(first) != 0)) make_work_picture(rc);
+    if (range) parallel_redraw.last_band_count = 0;
+    const bool work_picture_wanted =
+        range || (first >= 1 && first <= last && get_shape_transparency(first) != 0);
     rc.group_draw_depth = 0;
     rc.group_draw_visible = 0;
 
@@ -470,9 +654,10 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
     // what snapping reads around a pointer at the edge) but draw nothing.
     const bool cull = target != DrawTarget::printer;
     IndexBox reach, shown;
+    int32_t widest_pen = 0;
     if (cull) {
         refresh_spatial_index();
-        int32_t widest = 0;
+        int32_t& widest = widest_pen;
         for (const int32_t w : rc.scaled_pen_widths) widest = std::max(widest, w);
         const auto grown = [&](double margin) {
             const double ax = view.drawing_x(double(clip.left) - margin);
@@ -512,13 +697,21 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
         for (int u = last_progress + 1; u <= v; ++u) call_hook(services.show_render_progress, u);
         last_progress = std::max(last_progress, v);
     };
+    // In bands the walk only collects what to draw; the bands draw it after.
+    std::vector<FoundObject> found;
+    bool collect = false;
     const auto draw_position = [&](int32_t p) {
         try {
             uint8_t layer = 0;
             if (filter_object_for_drawing(rc, p, layer)) {
                 ++drawn_since_refresh;
                 if (screen) set_object_drawn(p, 1);
-                if (!cull || index_may_reach(p, shown)) dispatch_object(rc, p, layer);
+                if (!cull || index_may_reach(p, shown)) {
+                    if (collect)
+                        found.push_back(found_object(p, layer));
+                    else
+                        dispatch_object(rc, p, layer, get_object_kind(p));
+                }
             }
         } catch (...) {
             record_current_exception("draw_objects: object");
@@ -526,12 +719,13 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
             snapshot.put_back(canvas);
         }
         if (range && drawn_since_refresh > refresh_every) {
-            if (target == DrawTarget::back_buffer) call_hook(services.copy_back_buffer_to_surface);
+            if (target == DrawTarget::back_buffer && !collect) call_hook(services.copy_back_buffer_to_surface);
             drawn_since_refresh = 0;
         }
     };
 
     if (!cull) {
+        if (work_picture_wanted) make_work_picture(rc);
         for (int32_t p = first; p <= last; ++p) {
             progress_over(p, p);
             draw_position(p);
@@ -541,6 +735,14 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
         // markers too: the group walk stands as it stood before it.
         const std::vector<int32_t> visit = with_enclosing_groups(
             spatial_candidates(reach.min_x, reach.min_y, reach.max_x, reach.max_y), true);
+        // A whole-view redraw of many objects on a picture draws in bands on
+        // several threads.
+        collect = range && screen && canvas.raster_image() && canvas.raster_image()->depth() == 32 &&
+                  redraw_thread_count() > 1 && int64_t(visit.size()) >= int64_t(parallel_redraw.min_objects);
+        if (collect)
+            found.reserve(visit.size());
+        else if (work_picture_wanted)
+            make_work_picture(rc);
         int32_t passed = first - 1;
         for (const int32_t p : visit) {
             if (p < first || p > last) continue;
@@ -549,6 +751,14 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
             draw_position(p);
         }
         progress_over(passed + 1, last);
+        if (collect) {
+            try {
+                draw_in_bands(rc, found, 32.0 + double(widest_pen), 2.0 + double(widest_pen) / 2.0);
+            } catch (...) {
+                record_current_exception("draw_objects: bands");
+                snapshot.put_back(canvas);
+            }
+        }
     }
 
     if (target == DrawTarget::back_buffer) {

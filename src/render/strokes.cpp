@@ -15,7 +15,7 @@
 
 namespace zk {
 
-StrokesState strokes;
+thread_local StrokesState strokes;
 
 const QImage& brush_bitmap_2() {
     static const QImage picture = [] {

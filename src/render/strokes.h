@@ -40,7 +40,8 @@ struct StrokesState {
     std::minstd_rand random;
     uint32_t stroke_counter = 0;
 };
-extern StrokesState strokes;
+// One per thread: the tiles of a redraw stroke at the same time.
+extern thread_local StrokesState strokes;
 
 // The 8 × 8 brush picture of the bitmap-brush look.
 const QImage& brush_bitmap_2();

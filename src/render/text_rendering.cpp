@@ -49,9 +49,11 @@ bool style_bold(uint8_t s) { return s & 1; }
 bool style_italic(uint8_t s) { return s & 2; }
 bool style_underline(uint8_t s) { return s & 4; }
 
+// Texts drawn at once in several tiles each make their font here, so the
+// shared text_logfont is left alone.
 void select_style_font(Canvas& canvas, uint8_t style, int32_t size, int32_t angle_tenths, const std::string& face) {
-    set_text_logfont(size, 0, angle_tenths, style_bold(style), style_italic(style), style_underline(style), face);
-    canvas.set_font(canvas_font_from_logfont(state.text.text_logfont));
+    canvas.set_font(canvas_font_from_logfont(
+        text_logfont_of(size, 0, angle_tenths, style_bold(style), style_italic(style), style_underline(style), face)));
 }
 
 // Red, green and blue of a colour value; system colours (high byte set) by
@@ -75,8 +77,8 @@ constexpr int fan_dy[9] = {0, 0, -1, -1, -1, 0, 1, 1, 1};
 
 // ---- fonts
 
-void set_text_logfont(int32_t size, int32_t width, int32_t angle_tenths, bool bold, bool italic, bool underline,
-                      const std::string& face_name) {
+TLogFont text_logfont_of(int32_t size, int32_t width, int32_t angle_tenths, bool bold, bool italic, bool underline,
+                         const std::string& face_name) {
     TLogFont f;
     f.height = -size;
     f.width = width;
@@ -90,7 +92,12 @@ void set_text_logfont(int32_t size, int32_t width, int32_t angle_tenths, bool bo
     f.quality = 2;
     f.pitch_and_family = 2;
     f.face_name = cut_to_chars(face_name, max_face_name_chars);
-    state.text.text_logfont = f;
+    return f;
+}
+
+void set_text_logfont(int32_t size, int32_t width, int32_t angle_tenths, bool bold, bool italic, bool underline,
+                      const std::string& face_name) {
+    state.text.text_logfont = text_logfont_of(size, width, angle_tenths, bold, italic, underline, face_name);
 }
 
 CanvasFont canvas_font_from_logfont(const TLogFont& f) {

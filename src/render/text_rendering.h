@@ -30,9 +30,12 @@ struct TLogFont;
 // Text heights in millimetres become pixel font sizes as height × this / zoom.
 inline constexpr double text_font_factor = 1.38;
 
-// Clears text_logfont and fills it: height −size, the width, escapement and
-// orientation angle_tenths, weight 700 or 400, italic, underline, clip
-// precision 2, quality 2, pitch and family 2, the face cut to 31 characters.
+// The logical font: height −size, the width, escapement and orientation
+// angle_tenths, weight 700 or 400, italic, underline, clip precision 2,
+// quality 2, pitch and family 2, the face cut to 31 characters.
+TLogFont text_logfont_of(int32_t size, int32_t width, int32_t angle_tenths, bool bold, bool italic, bool underline,
+                         const std::string& face_name);
+// The same into the shared text_logfont.
 void set_text_logfont(int32_t size, int32_t width, int32_t angle_tenths, bool bold, bool italic, bool underline,
                       const std::string& face_name);
 CanvasFont canvas_font_from_logfont(const TLogFont& f);

@@ -581,7 +581,7 @@ void install_edit_commands(TFenster& w) {
     rows.push_back(row("Optionen1", "Texteigenschaften1", "Texteigenschaften...", "",
                        [](F&) { show_text_properties_dialog(0); }, 543));
     rows.push_back(row(nullptr, "NchstesObjektsuchen1", "Nächstes Objekt suchen", "F9", &next_picked_object, 1));
-    rows.push_back(row(nullptr, "Mauerseitewechseln1", "Mauerseite wechseln", "Ctrl+M",
+    rows.push_back(row(nullptr, "Mauerseitewechsell1", "Mauerseite wechseln", "Ctrl+M",
                        [](F&) { change_wall_side(); }, 1));
     // The select bar's transform buttons open their panels through these.
     rows.push_back(row(nullptr, "Drehpanel1", "Drehen", "", [](F&) { open_transform_panel(TransformPanel::rotate); },

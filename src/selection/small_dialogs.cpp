@@ -82,6 +82,7 @@ Tmaseingabe::Tmaseingabe(QWidget* parent) : QDialog(parent) {
         reject();
     });
     connect(HelpButton, &QPushButton::clicked, this, [this] { HelpClick(); });
+    binding_.text("Edit1", state.tool.measure_text);
 }
 
 void Tmaseingabe::showEvent(QShowEvent* event) {
@@ -100,7 +101,7 @@ void Tmaseingabe::done(int result) {
     state.tool.dialog_just_closed = 1;
 }
 
-void Tmaseingabe::OKClick() { DialogBinding(this).text("Edit1", state.tool.measure_text).copy_out(); }
+void Tmaseingabe::OKClick() { binding_.copy_out(); }
 
 void Tmaseingabe::HelpClick() { show_help_topic(9958); }
 
@@ -148,14 +149,13 @@ Tinfo::Tinfo(QWidget* parent) : QDialog(parent) {
     big.setPointSize(big.pointSize() * 2);
     big.setBold(true);
     product->setFont(big);
-    version_label = new QLabel(q(version_text), this);
+    version_label = new QLabel(this);
     version_label->setObjectName("Version");
     auto* build = new QLabel(q(build_text), this);
     build->setObjectName("Build");
     auto* notice = new QPlainTextEdit(this);
     notice->setObjectName("Memo1");
     notice->setReadOnly(true);
-    notice->setPlainText(q(legal_notice_1) + "\n" + q(legal_notice_2));
     auto* status = new QLabel(q(product_name) + " " + q(version_text), this);
     status->setObjectName("StatusBar1");
     column->addWidget(product);
@@ -173,6 +173,15 @@ Tinfo::Tinfo(QWidget* parent) : QDialog(parent) {
     column->addWidget(status);
     connect(ok, &QPushButton::clicked, this, [this] { accept(); });
     connect(help, &QPushButton::clicked, this, [] { show_help_topic(10904); });
+    version_ = version_text;
+    notice_ = std::string(legal_notice_1) + "\r\n" + legal_notice_2;
+    binding_.label("Version", version_).memo("Memo1", notice_);
+    binding_.copy_in();
+}
+
+void Tinfo::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    binding_.copy_in();
 }
 
 // ---- diagnostics window

@@ -45,6 +45,11 @@ protected:
     void done(int result) override;
     virtual void OKClick();
     virtual void HelpClick();
+
+    // Edit1 <-> measure_text, copied out on OK. The callers set the field
+    // before showing (the grouping command empties it), so nothing is
+    // copied in.
+    DialogBinding binding_{this};
 };
 
 class TGruppendialog : public Tmaseingabe {
@@ -63,6 +68,14 @@ class Tinfo : public QDialog {
 public:
     explicit Tinfo(QWidget* parent = nullptr);
     QLabel* version_label = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Shown only: the version text and the legal notice.
+    std::string version_, notice_;
+    DialogBinding binding_{this};
 };
 
 struct DiagnosticsListing {

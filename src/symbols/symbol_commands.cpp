@@ -584,6 +584,8 @@ void install_symbols(TFenster& window) {
     converter = new TSymbolkonverterdialog(nullptr);
     window.Zeichenflaeche->setAcceptDrops(true);
     drop_filter = new SurfaceDropFilter(window, window.Zeichenflaeche);
+    // The window's text drop target.
+    drop_filter->setObjectName("DropTextTarget1");
     window.Zeichenflaeche->installEventFilter(drop_filter);
     dispatch_hooks.insert_dragged_symbol = &insert_dragged_symbol;
     const std::array rows{

@@ -102,7 +102,9 @@ TSymbolkonverterdialog::TSymbolkonverterdialog(QWidget* parent) : QDialog(parent
     format->setObjectName("RadioGroup1");
     auto* fl = new QVBoxLayout(format);
     sy2_button = new QRadioButton("SY2-Dateien", format);
+    sy2_button->setObjectName("RadioGroup1_0");
     det_button = new QRadioButton("DET-Dateien", format);
+    det_button->setObjectName("RadioGroup1_1");
     sy2_button->setChecked(true);
     fl->addWidget(sy2_button);
     fl->addWidget(det_button);
@@ -148,7 +150,9 @@ TSymbolkonverterdialog::TSymbolkonverterdialog(QWidget* parent) : QDialog(parent
     archive->setObjectName("Radiogroup2");
     auto* al = new QHBoxLayout(archive);
     symbols_button = new QRadioButton("Symbole", archive);
+    symbols_button->setObjectName("Radiogroup2_0");
     textures_button = new QRadioButton("Texturen", archive);
+    textures_button->setObjectName("Radiogroup2_1");
     symbols_button->setChecked(true);
     al->addWidget(symbols_button);
     al->addWidget(textures_button);
@@ -160,7 +164,18 @@ TSymbolkonverterdialog::TSymbolkonverterdialog(QWidget* parent) : QDialog(parent
     al->addWidget(Button6);
     layout->addWidget(archive, 4, 0, 1, 3);
 
-    connect(sy2_button, &QRadioButton::toggled, this, [this] { konvertercheck(); });
+    // The folders first: a button toggled while the choices are copied in
+    // copies out fields that already hold their values.
+    binding_.text("Edit1", converter_source_folder)
+        .text("Edit2", converter_target_folder)
+        .radio_group({"RadioGroup1_0", "RadioGroup1_1"}, source_format)
+        .radio_group({"Radiogroup2_0", "Radiogroup2_1"}, archive_kind);
+    binding_.copy_in();
+    connect(sy2_button, &QRadioButton::toggled, this, [this] {
+        binding_.copy_out();
+        konvertercheck();
+    });
+    connect(symbols_button, &QRadioButton::toggled, this, [this] { binding_.copy_out(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
@@ -173,7 +188,7 @@ std::vector<std::string> TSymbolkonverterdialog::source_files() const {
     std::vector<std::string> files;
     if (converter_source_folder.empty()) return files;
     const QDir dir(to_qstring(converter_source_folder));
-    const QString ext = sy2_button->isChecked() ? ".sy2" : ".det";
+    const QString ext = source_format == 0 ? ".sy2" : ".det";
     for (const QString& n : dir.entryList(QDir::Files, QDir::Name))
         if (n.endsWith(ext, Qt::CaseInsensitive)) files.push_back(from_qstring(n));
     return files;
@@ -189,7 +204,7 @@ void TSymbolkonverterdialog::Button2Click() {
                                              converter_source_folder, "");
     if (!folder.empty()) {
         converter_source_folder = folder;
-        Edit1->setText(to_qstring(folder));
+        binding_.copy_in();
     }
     konvertercheck();
 }
@@ -199,7 +214,7 @@ void TSymbolkonverterdialog::Button3Click() {
                                              converter_target_folder, "");
     if (!folder.empty()) {
         converter_target_folder = folder;
-        Edit2->setText(to_qstring(folder));
+        binding_.copy_in();
     }
     konvertercheck();
 }
@@ -219,14 +234,14 @@ void TSymbolkonverterdialog::Button1Click() {
 }
 
 void TSymbolkonverterdialog::Button5Click() {
-    const int kind = symbols_button->isChecked() ? 0 : 1;
+    const int kind = archive_kind;
     Label2->setText(to_qstring(archive_name(kind)));
     const ArchiveResult r = pack_catalogue(kind, converter_source_folder);
     if (!r.ok) show_message(r.message);
 }
 
 void TSymbolkonverterdialog::Button6Click() {
-    const ArchiveResult r = auspacken(symbols_button->isChecked() ? 0 : 1, converter_source_folder);
+    const ArchiveResult r = auspacken(archive_kind, converter_source_folder);
     if (!r.message.empty()) show_message(r.message, r.ok ? MessageKind::Information : MessageKind::Warning);
 }
 

@@ -12,6 +12,8 @@
 
 #include <QDialog>
 
+#include "mainwindow/dialog_binding.h"
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -49,6 +51,8 @@ public:
     QPushButton* Button6 = nullptr;  // "Auspacken"
 
     std::string converter_source_folder, converter_target_folder;
+    int source_format = 0;  // RadioGroup1: 0 SY2, 1 DET
+    int archive_kind = 0;   // Radiogroup2: 0 symbols, 1 textures
 
     // The files of the source folder of the chosen source format.
     std::vector<std::string> source_files() const;
@@ -58,6 +62,11 @@ public:
     void Button3Click();
     void Button5Click();
     void Button6Click();
+
+private:
+    // The window has no OK: the folders are shown as the buttons choose
+    // them, the choices are taken as they change.
+    DialogBinding binding_{this};
 };
 
 }  // namespace zk

@@ -461,7 +461,7 @@ TEST_F(WallsTest, PanelTextsThatAreNoNumberFallBack) {
 
 TEST_F(WallsTest, SwitchingTheWallSidePutsTheWallBesideTheClickedLine) {
     press_button("ToolButton135");
-    const MenuCommand* cmd = find_menu_command("Mauerseitewechseln1");
+    const MenuCommand* cmd = find_menu_command("Mauerseitewechsell1");
     ASSERT_NE(cmd, nullptr);
     cmd->handler(*window);
     EXPECT_EQ(arch::wall_tool.side, arch::WallSide::right);

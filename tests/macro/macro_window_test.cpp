@@ -7,6 +7,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +20,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
@@ -26,6 +30,9 @@
 #include "macro/macro_editor.h"
 #include "macro/macro_menus.h"
 #include "macro/macro_runner.h"
+#include "mainwindow/context_menus.h"
+#include "mainwindow/main_menu.h"
+#include "mainwindow/spin_edit.h"
 #include "macro_test_support.h"
 #include "model/accessors.h"
 #include "model/undo.h"
@@ -393,6 +400,102 @@ TEST_F(MacroWindowTest, TheDialogHelpButtonOpensOnlyDocumentsInTheMacroFolderAft
         EXPECT_EQ(take_shown_messages().size(), 1u);  // the question or the refusal
         script_message_answers({});
     }
+}
+
+TEST_F(MacroWindowTest, TheSourcePopupIsMadeOfMenuTableRows) {
+    window->action("Editor1")->trigger();
+    ASSERT_TRUE(Makroeditor->isVisible());
+    QMenu* popup = Makroeditor->Kontextmenu();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup, window->findChild<QMenu*>("Quelltextmenu"));
+    const char* const rows[] = {"QuelltextAusschneiden1", "QuelltextKopieren1", "QuelltextEinfgen1"};
+    for (const char* name : rows) {
+        const MenuCommand* row = find_menu_command(name);
+        ASSERT_NE(row, nullptr) << name;
+        EXPECT_TRUE(is_popup_row(*row)) << name;
+        EXPECT_NE(menu_item(*popup, name), nullptr) << name;
+    }
+    QPlainTextEdit* source = Makroeditor->Quelltext;
+    source->setPlainText("10 20 MOVETO");
+    QGuiApplication::clipboard()->clear();
+    // Opening the popup over an unmarked source: cut and copy wait for a marking.
+    emit source->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_FALSE(menu_item(*popup, "QuelltextKopieren1")->isEnabled());
+    EXPECT_FALSE(menu_item(*popup, "QuelltextAusschneiden1")->isEnabled());
+    popup->hide();
+    // "&Kopieren" copies the marked text, "&Einfügen" puts it in at the cursor.
+    source->selectAll();
+    emit source->customContextMenuRequested(QPoint(5, 5));
+    ASSERT_TRUE(menu_item(*popup, "QuelltextKopieren1")->isEnabled());
+    menu_item(*popup, "QuelltextKopieren1")->trigger();
+    popup->hide();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("10 20 MOVETO"));
+    QTextCursor end = source->textCursor();
+    end.movePosition(QTextCursor::End);
+    source->setTextCursor(end);
+    emit source->customContextMenuRequested(QPoint(5, 5));
+    ASSERT_TRUE(menu_item(*popup, "QuelltextEinfgen1")->isEnabled());
+    menu_item(*popup, "QuelltextEinfgen1")->trigger();
+    popup->hide();
+    EXPECT_EQ(source->toPlainText(), QString("10 20 MOVETO10 20 MOVETO"));
+}
+
+TEST_F(MacroWindowTest, TheRunTimeDialogHandsBackWhatItsFieldsHold) {
+    using Kind = MacroDialogControl::Kind;
+    MacroDialog d;
+    d.caption = "Eingaben";
+    d.width = 300;
+    d.height = 260;
+    const auto control = [&](Kind kind, int number) -> MacroDialogControl& {
+        MacroDialogControl c;
+        c.kind = kind;
+        c.number = number;
+        c.text = "Feld";
+        c.width = 80;
+        c.top = int(d.controls.size()) * 22;
+        d.controls.push_back(c);
+        return d.controls.back();
+    };
+    control(Kind::radio_button, 1).checked = true;
+    control(Kind::radio_button, 2);
+    control(Kind::edit, 1);
+    MacroDialogControl& spin = control(Kind::spin_edit, 1);
+    spin.value = 3;
+    spin.minimum = 1;
+    spin.maximum = 5;
+    control(Kind::check_box, 1);
+    control(Kind::combo_box, 1).entries = {"eins", "zwei", "drei"};
+    control(Kind::button, 1);
+    control(Kind::button, 2);
+
+    TMakrodialog dialog(d, window.get());
+    auto* first = dialog.findChild<QRadioButton*>("RadioButton1");
+    auto* second = dialog.findChild<QRadioButton*>("RadioButton2");
+    auto* field = dialog.findChild<TFSpinEdit*>("SpinEdit1");
+    ASSERT_TRUE(first && second && field);
+    // The fields start as described.
+    EXPECT_TRUE(first->isChecked());
+    EXPECT_EQ(field->Value(), 3.0f);
+    EXPECT_EQ(dialog.findChild<QComboBox*>("ComboBox1")->currentIndex(), 0);
+    second->setChecked(true);
+    dialog.findChild<QLineEdit*>("Edit1")->setText("Wand");
+    field->setText("4");
+    dialog.findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+    dialog.findChild<QComboBox*>("ComboBox1")->setCurrentIndex(2);
+    dialog.findChild<QPushButton*>("Button2")->click();
+    EXPECT_EQ(dialog.result.button, 2);
+    EXPECT_EQ(dialog.result.radio_button, 2);
+    EXPECT_EQ(dialog.result.edits, std::vector<std::string>{"Wand"});
+    EXPECT_EQ(dialog.result.spin_edits, std::vector<double>{4});
+    EXPECT_EQ(dialog.result.check_boxes, std::vector<bool>{true});
+    EXPECT_EQ(dialog.result.combo_boxes, std::vector<int>{3});
+
+    // Closed otherwise, nothing is taken.
+    TMakrodialog closed(d, window.get());
+    closed.findChild<QLineEdit*>("Edit1")->setText("nichts");
+    closed.reject();
+    EXPECT_EQ(closed.result.button, 0);
+    EXPECT_TRUE(closed.result.edits.empty());
 }
 
 }  // namespace

@@ -27,11 +27,12 @@ namespace {
 // the settings file turned the plan export on).
 const std::set<std::string> hidden_on_purpose = {
     "Debugger1", "SchnellerRefresh1", "LangsamerRefresh1", "AlternativeDruckroutineeinschalten1",
-    "Testobjekteerzeugen1", "Kontexthilfe1", "NchstesObjektsuchen1", "Mauerseitewechseln1",
+    "Testobjekteerzeugen1", "Kontexthilfe1", "NchstesObjektsuchen1", "Mauerseitewechsell1",
     "Tastatureingabeanaus1", "Normalansicht1", "GesamteZeichnung2", "PlanSchlieen1", "Zuladen1",
     "SpeichernbeimBeenden1", "Datei11", "Datei21", "Datei31", "Datei41", "Datei51", "Datei61",
     "Pla1", "Planspeicherneinschalten1", "Wndeberechnen1", "NchsterEbene1", "VorherigeEbene1",
     "Sichtbarkeitwechseln1", "Sichtbarkeitwechseln2",
+    "DXF3",  // "DXF importieren...": hidden, the CAD import stands in the import menu
     "Konvertieren1", "Einschalten1",  // the symbol converter: shown by its shortcut
     // Shortcuts of the drawing aids: Ctrl+W, F6, F3, F7.
     "Winkelraster1", "Fadenkreuz2", "Fangeneinaus1", "Hilfslinie1",
@@ -112,6 +113,35 @@ TEST_F(MainMenuTest, TheFreehandAndDimensionSettingsStandInTheOptionsMenu) {
         EXPECT_TRUE(options->actions().contains(a)) << name;
         EXPECT_TRUE(a->isVisible()) << name;
     }
+}
+
+// The menus and items keep the names the rest of the program (enabling,
+// locking, help) knows them by.
+TEST_F(MainMenuTest, MenusAndHiddenItemsCarryTheirNames) {
+    struct Menu {
+        const char* name;
+        const char* caption;
+        const char* parent;
+    };
+    for (const Menu& m : {Menu{"Planteile1", "&Ebenen", nullptr}, Menu{"Ebenen1", "&Unterebenen", nullptr},
+                          Menu{"Farben1", "Farben bearbeiten", "Bitmap1"}}) {
+        SCOPED_TRACE(m.name);
+        auto* menu = window->findChild<QMenu*>(m.name);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->title(), QString::fromUtf8(m.caption));
+        if (m.parent) {
+            auto* parent = window->findChild<QMenu*>(m.parent);
+            ASSERT_NE(parent, nullptr);
+            EXPECT_TRUE(parent->actions().contains(menu->menuAction()));
+        } else {
+            EXPECT_TRUE(window->menuBar()->actions().contains(menu->menuAction()));
+        }
+    }
+    QAction* wall_side = window->action("Mauerseitewechsell1");
+    ASSERT_NE(wall_side, nullptr);
+    EXPECT_EQ(wall_side->shortcut(), QKeySequence("Ctrl+M"));
+    // Text dropped on the window goes through its drop target.
+    EXPECT_NE(window->findChild<QObject*>("DropTextTarget1"), nullptr);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../mainwindow/main_window_fixture.h"
+#include "exchange/import_scale_dialog.h"
 #include "mainwindow/colour_swatch.h"
 #include "pictures/bitmap_status.h"
 #include "tools/styles/hatch_dialog.h"
@@ -39,10 +40,13 @@
 #include "selection/small_dialogs.h"
 #include "selection/text_properties_dialog.h"
 #include "symbols/bill_of_materials.h"
+#include "symbols/symbol_converter.h"
 #include "tools/common/freehand_dialog.h"
 #include "tools/common/number_input_dialog.h"
 #include "tools/dimension/dimension_dialog.h"
 #include "tools/styles/hatch_dialog.h"
+#include "tools/styles/line_style_form.h"
+#include "tools/styles/texture_dialog.h"
 #include "tools/text/text_editor.h"
 
 namespace zk {
@@ -79,6 +83,30 @@ std::vector<QWidget*> input_controls(QWidget* dialog) {
     return found;
 }
 
+// A run-time macro dialog with a control of every kind.
+MacroDialog every_macro_control() {
+    using Kind = MacroDialogControl::Kind;
+    MacroDialog d;
+    d.caption = "Makro";
+    d.width = 300;
+    d.height = 200;
+    int top = 0;
+    for (Kind kind : {Kind::label, Kind::button, Kind::help_button, Kind::radio_button, Kind::radio_button,
+                      Kind::check_box, Kind::edit, Kind::spin_edit, Kind::combo_box, Kind::image}) {
+        MacroDialogControl c;
+        c.kind = kind;
+        c.number = kind == Kind::radio_button && top > 0 && d.controls.back().kind == kind ? 2 : 1;
+        c.text = "Feld";
+        c.top = top += 20;
+        c.width = 80;
+        c.height = 20;
+        c.maximum = 10;
+        c.entries = {"eins", "zwei"};
+        d.controls.push_back(c);
+    }
+    return d;
+}
+
 std::vector<DialogCase> dialog_cases() {
     return {
         {"TProjektdaten", [](QWidget* p) { return new TProjektdaten(p); }, {}},
@@ -112,16 +140,28 @@ std::vector<DialogCase> dialog_cases() {
         {"TProjektoptionen", [](QWidget* p) { return new TProjektoptionen(p); }, {}},
         {"TStifte", [](QWidget* p) { return new TStifte(p); }, {}},
         {"TProjektmanager", [](QWidget* p) { return new TProjektmanager(p); }, {}},
-        // The diagnostics window fills its list and log itself; "Laden im
-        // Fehlerfall abbrechen" is asked for where loading meets a damaged
-        // record and "Automatische Aktualisierung" switches the refresh
-        // timer at once: no variable stands behind them.
-        {"Tsysdebugger", [](QWidget* p) { return new Tsysdebugger(p); },
-         {"Objektliste", "Protokoll", "CheckBox1", "CheckBox3"}},
+        // The diagnostics window fills its list and log itself, and
+        // "Automatische Aktualisierung" switches the refresh timer at once:
+        // no variable stands behind them.
+        {"Tsysdebugger", [](QWidget* p) { return new Tsysdebugger(p); }, {"Objektliste", "Protokoll", "CheckBox3"}},
         // Buttons only.
         {"TLadenabbruch", [](QWidget* p) { return new TLadenabbruch(p); }, {}, false},
         // The progress window of the raster commands: a bar, a count, buttons.
         {"TBitmapstatus", [](QWidget* p) { return new TBitmapstatus(p); }, {}, false},
+        {"TMakrodialog", [](QWidget* p) { return new TMakrodialog(every_macro_control(), p); }, {}},
+        // The pattern list picks which pattern the fields show.
+        {"Tschraffur_dlg", [](QWidget* p) { return new Tschraffur_dlg(p); }, {"bezeichnung_combo"}},
+        {"Tmaseingabe", [](QWidget* p) { return new Tmaseingabe(p); }, {}},
+        {"TGruppendialog", [](QWidget* p) { return new TGruppendialog(p); }, {}},
+        {"Tinfo", [](QWidget* p) { return new Tinfo(p); }, {}},
+        // The sizes in reality and on the sheet are worked out from the factor
+        // and the scale and only shown.
+        {"TSymbolkonverterdialog", [](QWidget* p) { return new TSymbolkonverterdialog(p); }, {}},
+        // The style list picks which style the lengths show.
+        {"Tlinien_form", [](QWidget* p) { return new Tlinien_form(p); }, {"namen"}},
+        // The picture list picks a texture by its picture: no text stands for it.
+        {"TTexturendialog", [](QWidget* p) { return new TTexturendialog(p); }, {"texturListBox"}},
+        {"Timportformat", [](QWidget* p) { return new Timportformat(p); }, {"RealWidth", "RealHeight", "Edit3", "Edit4"}},
     };
 }
 

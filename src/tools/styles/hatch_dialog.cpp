@@ -180,6 +180,14 @@ Tschraffur_dlg::Tschraffur_dlg(QWidget* parent) : QDialog(parent) {
     }
     CheckBox1 = new QCheckBox(q("Linienabstände maßstabsabhängig"), this);
     CheckBox1->setObjectName("CheckBox1");
+    direction_binding_.combo_text("richtung_combo", fields_.angle).check("CheckBox1", fields_.scaled);
+    for (size_t i = 0; i < size_t(hatch_line_count); ++i) {
+        const std::string n = std::to_string(i + 1);
+        direction_binding_.check(("Linie" + n).c_str(), fields_.active[i])
+            .spin_edit(("abstand" + n).c_str(), fields_.spacing[i])
+            .combo_index(("Art" + n).c_str(), fields_.style[i])
+            .combo_index(("Stiftdicke" + n).c_str(), fields_.pen[i]);
+    }
 
     vorschau_group = new QGroupBox(q(" Vorschau  (1:1)"), this);
     vorschau_group->setObjectName("vorschau_group");
@@ -188,6 +196,7 @@ Tschraffur_dlg::Tschraffur_dlg(QWidget* parent) : QDialog(parent) {
     vorschau_paintbox->setFixedSize(preview_size, preview_size);
     Kombination = new QCheckBox(q("Muster kombiniert darstellen"), vorschau_group);
     Kombination->setObjectName("Kombination");
+    preview_binding_.check("Kombination", hatch_patterns.preview_combined);
     auto* preview_layout = new QVBoxLayout(vorschau_group);
     preview_layout->addWidget(vorschau_paintbox);
     preview_layout->addWidget(Kombination);
@@ -289,7 +298,8 @@ void Tschraffur_dlg::showEvent(QShowEvent* event) {
     name_at_show_ = pattern.Name;
     // Every pattern of the file as it stands now may be restored by Cancel.
     for (const std::string& name : hatch_file_names(pattern.IniDatei)) originals_.emplace(fold_ini_name(name), TMBSchraffur{});
-    Kombination->setChecked(true);
+    hatch_patterns.preview_combined = 1;
+    preview_binding_.copy_in();
     show_hatch_direction(1, true);
 }
 
@@ -313,19 +323,21 @@ void Tschraffur_dlg::show_hatch_direction(int d, bool enabled) {
     d = std::clamp(d, 1, hatch_direction_count);
     const TSchraffurRichtung& dir = pattern.Richtung[size_t(d)];
     filling_ = true;
-    CheckBox1->setChecked(pattern.Masstab == 1);
+    fields_.scaled = pattern.Masstab == 1 ? 1 : 0;
     vorschau_group->setTitle(q(pattern.Masstab == 1 ? " Vorschau (1:100) " : " Vorschau  (1:1)"));
-    richtung_combo->setEditText(QString::number(dir.Winkel));
+    fields_.angle = std::to_string(dir.Winkel);
     for (int j = 1; j <= hatch_line_count; ++j) {
         const TSchraffurLinie& line = dir.Linien[size_t(j)];
         const size_t i = size_t(j - 1);
-        Linie[i]->setChecked(line.Aktiv == 1);
-        abstand[i]->setValue(float(line.Abstand));
-        Art[i]->setCurrentIndex(line.Art < Art[i]->count() ? line.Art : -1);
-        Stiftdicke[i]->setCurrentIndex(line.Stiftdicke < Stiftdicke[i]->count() ? line.Stiftdicke : -1);
+        fields_.active[i] = line.Aktiv == 1 ? 1 : 0;
+        fields_.spacing[i] = float(line.Abstand);
+        fields_.style[i] = line.Art < Art[i]->count() ? line.Art : -1;
+        fields_.pen[i] = line.Stiftdicke < Stiftdicke[i]->count() ? line.Stiftdicke : -1;
+    }
+    direction_binding_.copy_in();
+    for (size_t i = 0; i < size_t(hatch_line_count); ++i)
         for (QWidget* w : std::initializer_list<QWidget*>{Linie[i], abstand[i], Art[i], Stiftdicke[i]})
             w->setEnabled(enabled);
-    }
     richtung_combo->setEnabled(enabled);
     CheckBox1->setEnabled(enabled);
     filling_ = false;
@@ -336,25 +348,26 @@ bool Tschraffur_dlg::store_hatch_direction(int d) {
     if (d == 0) d = 1;
     d = std::clamp(d, 1, hatch_direction_count);
     TSchraffurRichtung& dir = shared_pattern().Richtung[size_t(d)];
+    direction_binding_.copy_out();
     bool whole = false;
-    const int angle = richtung_combo->currentText().trimmed().toInt(&whole);
+    const int angle = to_qstring(fields_.angle).trimmed().toInt(&whole);
     if (!whole) {
         const std::string quote = "'";
-        show_message(quote + from_qstring(richtung_combo->currentText()) + "' ist kein gültiger ganzzahliger Wert.",
-                     MessageKind::Error, MessageButtons::Ok);
+        show_message(quote + fields_.angle + "' ist kein gültiger ganzzahliger Wert.", MessageKind::Error,
+                     MessageButtons::Ok);
         return false;
     }
+    // The spacings are put right in their fields before they are taken.
+    for (TFSpinEdit* spacing : abstand) check_spin_number(spacing, 0, 1000);
+    direction_binding_.copy_out();
     dir.Winkel = angle;
     for (int j = 1; j <= hatch_line_count; ++j) {
         TSchraffurLinie& line = dir.Linien[size_t(j)];
         const size_t i = size_t(j - 1);
-        line.Aktiv = Linie[i]->isChecked() ? 1 : 0;
-        check_spin_number(abstand[i], 0, 1000);
-        line.Abstand = abstand[i]->Value();
-        if (Art[i]->currentIndex() >= 0)
-            line.Art = uint8_t(std::min(Art[i]->currentIndex(), int(hatch_max_style_index)));
-        if (Stiftdicke[i]->currentIndex() >= 0)
-            line.Stiftdicke = uint8_t(std::min(Stiftdicke[i]->currentIndex(), pen_count - 1));
+        line.Aktiv = fields_.active[i];
+        line.Abstand = fields_.spacing[i];
+        if (fields_.style[i] >= 0) line.Art = uint8_t(std::min(fields_.style[i], int(hatch_max_style_index)));
+        if (fields_.pen[i] >= 0) line.Stiftdicke = uint8_t(std::min(fields_.pen[i], pen_count - 1));
     }
     return true;
 }
@@ -382,7 +395,7 @@ void Tschraffur_dlg::draw_preview() {
         view.zoom = 0.2;
         RenderContext rc(canvas, view);
         for (int n = 0; n < pen_count; ++n) rc.scaled_pen_widths[size_t(n)] = scaled_pen_width(n, 0.125);
-        hatch_patterns.preview_combined = Kombination->isChecked() ? 1 : 0;
+        preview_binding_.copy_out();
         hatch_patterns.preview_tab = TabControl1->currentIndex() + 1;
         fill_outline_with_hatch(rc, shared_pattern(), 0, 0, w, h, 5, 0);
     }
@@ -418,7 +431,8 @@ void Tschraffur_dlg::CheckBox1Click() {
     if (filling_) return;
     TMBSchraffur& pattern = shared_pattern();
     store_hatch_direction(TabControl1->currentIndex() + 1);
-    const bool on = CheckBox1->isChecked();
+    direction_binding_.copy_out();
+    const bool on = fields_.scaled != 0;
     vorschau_group->setTitle(q(on ? " Vorschau (1:100) " : " Vorschau  (1:1)"));
     pattern.Masstab = on ? 1 : 0;
     const double factor = on ? 100.0 : 0.01;

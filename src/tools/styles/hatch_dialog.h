@@ -115,6 +115,19 @@ private:
     void keep_original(const std::string& name);
     void save_current();
     bool filling_ = false;
+    // The fields of the direction shown: in from the shared pattern when a
+    // direction is shown, out when it is stored.
+    struct DirectionFields {
+        std::string angle;
+        std::array<uint8_t, 5> active{};
+        std::array<float, 5> spacing{};
+        std::array<int, 5> style{}, pen{};
+        uint8_t scaled = 0;  // "Linienabstände maßstabsabhängig"
+    };
+    DirectionFields fields_;
+    DialogBinding direction_binding_{this};
+    // "Muster kombiniert darstellen" <-> the preview's switch.
+    DialogBinding preview_binding_{this};
     std::map<std::string, TMBSchraffur> originals_;
     std::string name_at_show_;
 };

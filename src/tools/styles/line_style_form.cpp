@@ -76,6 +76,8 @@ Tlinien_form::Tlinien_form(QWidget* parent) : QDialog(parent) {
         f->OnExit = [this, f] { abstandExit(f); };
         f->OnUpDownClick = [this, f] { abstandExit(f); };
         abstand[size_t(i)] = f;
+        static const char* const names[6] = {"abstand1", "abstand2", "abstand3", "abstand4", "abstand5", "abstand6"};
+        binding_.spin_edit(names[i], lengths_[size_t(i)]);
         const int pair = i / 2;
         grid->addWidget(new QLabel(q(i % 2 == 0 ? "Stift unten:" : "Stift oben:"), this), i % 2, pair * 2);
         grid->addWidget(f, i % 2, pair * 2 + 1);
@@ -126,14 +128,16 @@ int Tlinien_form::selected_style() const { return std::clamp(namen->currentIndex
 
 void Tlinien_form::namenChange() {
     const TLineStyleEntry& e = line_styles.line_style_table[size_t(selected_style() + 11)];
-    for (size_t i = 0; i < 6; ++i) abstand[i]->setValue(float(e.lengths[i]));
+    for (size_t i = 0; i < 6; ++i) lengths_[i] = float(e.lengths[i]);
+    binding_.copy_in();
     draw_preview();
 }
 
 void Tlinien_form::abstandExit(TFSpinEdit* field) {
     check_spin_number(field, 0, 100);
+    binding_.copy_out();
     std::array<double, 6> values{};
-    for (size_t i = 0; i < 6; ++i) values[i] = abstand[i]->Value();
+    for (size_t i = 0; i < 6; ++i) values[i] = lengths_[i];
     store_lengths(selected_style(), values);
     lists_and_surface_changed();
 }

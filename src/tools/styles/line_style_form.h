@@ -12,6 +12,8 @@
 
 #include <QDialog>
 
+#include "mainwindow/dialog_binding.h"
+
 #include "model/line_styles_file.h"
 
 class QComboBox;
@@ -53,6 +55,10 @@ protected:
 private:
     // The styles as they were when the window was shown: what Cancel puts back.
     UserLineStyles backup_;
+    // The six lengths of the selected style: in when a style is chosen, out
+    // when a field is left.
+    std::array<float, 6> lengths_{};
+    DialogBinding binding_{this};
 };
 
 extern Tlinien_form* linien_form;

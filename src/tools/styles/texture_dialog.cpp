@@ -22,6 +22,7 @@
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
 #include "model/attribute_edits.h"
+#include "model/list_helpers.h"
 #include "model/services.h"
 #include "model/settings.h"
 #include "model/state.h"
@@ -173,6 +174,10 @@ TTexturendialog::TTexturendialog(QWidget* parent) : QDialog(parent) {
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn3, &QPushButton::clicked, this, [] { show_help_topic(532); });
+    factor_binding_.text("SpinEdit2", factor_text_);
+    switch_binding_.check("CheckBox1", texture_single_colour_);
+    factor_binding_.copy_in();
+    switch_binding_.copy_in();
 }
 
 void TTexturendialog::fill_list() {
@@ -194,12 +199,14 @@ void TTexturendialog::showEvent(QShowEvent* event) {
     fill_list();
     Panel1->clear();
     if (edited_texture_number == 0) {
-        SpinEdit2->clear();
+        factor_text_.clear();
+        factor_binding_.copy_in();
         Image1->clear();
         Image1->resize(0, 0);
         CheckBox1->show();
     } else {
-        SpinEdit2->setValue(edited_texture_percent);
+        factor_text_ = TFSpinEdit::format_fixed(SpinEdit2->clamp_spin_value(edited_texture_percent), SpinEdit2->Precision);
+        factor_binding_.copy_in();
         CheckBox1->hide();
         const size_t n = edited_texture_number;
         const auto& pictures = state.document.texture_pictures;
@@ -261,9 +268,14 @@ void TTexturendialog::library_set(int library) {
 void TTexturendialog::BitBtn1Click() {
     const int row = texturListBox->currentRow();
     const bool chosen = row >= 0 && size_t(row) < texture_catalogue.names.size();
-    const bool factor_given = !SpinEdit2->text().trimmed().isEmpty();
-    const uint8_t factor =
-        factor_given ? uint8_t(std::clamp(int(std::lround(SpinEdit2->Value())), 1, 250)) : uint8_t(0);
+    factor_binding_.copy_out();
+    switch_binding_.copy_out();
+    const std::string factor_text = from_qstring(to_qstring(factor_text_).trimmed());
+    const bool factor_given = !factor_text.empty();
+    // A text that is no number reads as the field's least value.
+    double percent = 0;
+    if (!try_convert_text_to_float(factor_text, percent)) percent = SpinEdit2->MinValue;
+    const uint8_t factor = factor_given ? uint8_t(std::clamp(int(std::lround(float(percent))), 1, 250)) : uint8_t(0);
     if ((state.selection.something_selected || edited_texture_number != 0) && (chosen || factor_given)) {
         // -1: the shapes keep their texture.
         int16_t n = -1;
@@ -273,7 +285,7 @@ void TTexturendialog::BitBtn1Click() {
             if (factor_given) edited_texture_percent = factor;
             if (n > 0) edited_texture_number = uint16_t(n);
         } else {
-            apply_texture_to_selection(n, factor, CheckBox1->isChecked());
+            apply_texture_to_selection(n, factor, texture_single_colour_ != 0);
         }
     }
     // Chosen from the menu, the texture is also the one new textured shapes take.

@@ -20,6 +20,8 @@
 #include <QDialog>
 #include <QImage>
 
+#include "mainwindow/dialog_binding.h"
+
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -70,6 +72,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+private:
+    // The factor's text (empty: no factor given), from the hand-over on
+    // every show; the switch keeps its state between visits. Both are
+    // taken on "&OK".
+    std::string factor_text_ = "100";
+    uint8_t texture_single_colour_ = 0;
+    DialogBinding factor_binding_{this};
+    DialogBinding switch_binding_{this};
 };
 extern TTexturendialog* texturendialog;
 

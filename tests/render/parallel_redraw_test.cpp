@@ -1,0 +1,235 @@
+// The whole-view redraw in bands on several threads against the drawing on
+// one thread: the same picture to the pixel, for every kind of object.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "crafted_pictures.h"
+#include "model/attributes.h"
+#include "model/creators.h"
+#include "model/object_store.h"
+#include "model/spatial_index.h"
+#include "model/state.h"
+#include "platform/diagnostics.h"
+#include "platform/qt_canvas.h"
+#include "render/render_threads.h"
+#include "render/renderer.h"
+#include "render/strokes.h"
+#include "test_support.h"
+
+using namespace zk;
+
+namespace {
+
+constexpr int picture_width = 420, picture_height = 300;
+
+class ParallelRedrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::reset_model();
+        store.undo_step_current = 1;
+        state.layers.current_layer = 1;
+        state.layers.current_sub_layer = 1;
+        state.layers.layer_active_sub_layer[1] = 1;
+        state.attributes.current_pen = 0;
+        state.display.use_pen_widths = 1;
+        state.sheet.pen_widths.fill(2500);
+        state.sheet.pen_widths[3] = 20000;
+        saved = parallel_redraw;
+    }
+    void TearDown() override { parallel_redraw = saved; }
+
+    static int32_t stamped(int32_t p) {
+        EXPECT_GT(p, 0);
+        if (p > 0) stamp_new_object(p);
+        return p;
+    }
+    static void outline(const std::vector<TPointD>& pts) {
+        point_buffer_clear();
+        for (TPointD q : pts) point_buffer_append(q.x, q.y);
+    }
+
+    // Objects of every kind, many of them across the bands' edges; every
+    // seventh one selected.
+    static void every_kind(int copies) {
+        std::mt19937 random(99);
+        auto at = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+        QImage picture(6, 4, QImage::Format_RGB32);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) picture.setPixel(x, y, qRgb(40 * x, 60 * y, 200));
+        TextStyleBytes bold;
+        bold.bold = 1;
+        for (int i = 0; i < copies; ++i) {
+            const double x = at(0, picture_width - 40), y = at(0, picture_height - 40), s = at(10, 60);
+            const TColor colour = rgb(uint8_t(random() % 200), uint8_t(random() % 200), uint8_t(random() % 200));
+            // Lines: solid, dashed, guide, endless guide, brush look; wall and hatch lines.
+            for (int8_t style : {int8_t(1), int8_t(2), int8_t(5), int8_t(11), int8_t(52)}) {
+                const int32_t p = stamped(add_line_object(colour, x, y, x + s * 1.3, y + s * 0.7));
+                record_at<TLineData>(p)->line_style = style;
+                record_at<TLineData>(p)->pen = uint8_t(random() % 4);
+            }
+            if (i % 5 == 0) {
+                const int32_t endless = stamped(add_line_object(colour, x, y, x + 3, y + 7));
+                record_at<TLineData>(endless)->line_style = 61;
+            }
+            stamped(add_wall_line_object(colour, x, y + s, x + s, y + s));
+            stamped(add_hatch_line_object(colour, x, y, x + s / 2, y + s));
+            // Arcs: open, dashed, filled, transparent.
+            state.attributes.current_line_style = 1;
+            stamped(add_arc_object(colour, x + s / 2, y + s / 2, s / 2, s / 3, 30, 300, 15));
+            state.attributes.current_line_style = 3;
+            stamped(add_arc_object(colour, x + s / 2, y + s / 2, s / 3, s / 3, 0, 360, 0));
+            state.attributes.current_line_style = -1;
+            const int32_t disc = stamped(add_arc_object(colour, x + s, y, s / 3, s / 4, 0, 360, 0));
+            if (i % 3 == 0) set_shape_transparency(disc, 120);
+            // Polygons: open, filled, transparent, hatched, bordered.
+            state.attributes.current_line_style = 1;
+            outline({{x, y}, {x + s, y + s / 4}, {x + s / 2, y + s}, {x - s / 4, y + s / 2}});
+            stamped(add_polygon_object());
+            state.attributes.current_line_style = -1;
+            state.attributes.current_colour = colour;
+            outline({{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}});
+            const int32_t filled = stamped(add_polygon_object());
+            if (i % 2) set_shape_transparency(filled, 90);
+            outline({{x + 5, y + 5}, {x + s, y + 10}, {x + s / 2, y + s}, {x + 5, y + 5}});
+            const int32_t hatched = stamped(add_polygon_object());
+            set_shape_hatch(hatched, "Windows-Standard 1");
+            set_shape_border_flag(hatched, 1);
+            set_shape_border_colour(hatched, rgb(0, 0, 255));
+            // Curves.
+            state.attributes.current_line_style = 1;
+            stamped(add_bezier_object(colour, {x, y}, {x + s / 3, y - s / 2}, {x + 2 * s / 3, y + s / 2}, {x + s, y}));
+            outline({{x, y + s}, {x + s / 4, y}, {x + s / 2, y + s}, {x + s, y + s / 2}});
+            state.attributes.current_line_style = 4;
+            stamped(add_spline_object());
+            // Gradients, one of them transparent.
+            outline({{x, y}, {x + s, y}, {x + s, y + s / 2}, {x, y + s / 2}, {x, y}});
+            const int32_t gradient = stamped(add_gradient_object(uint8_t(1 + i % 6), colour, rgb(250, 250, 0), i % 2, false));
+            if (i % 4 == 1) set_shape_transparency(gradient, 100);
+            // Texts: plain, bold and turned; a flowing text.
+            stamped(add_text_object("Raum " + std::to_string(i), "Arial", x, y + s, 6, 6, float(i % 4) * 30, i % 2 ? bold : TextStyleBytes{}, colour));
+            state.text.text_lines[1] = "Zeile eins";
+            state.text.text_line_styles[1] = std::string(10, '0');
+            state.text.text_lines[2] = "zwei";
+            state.text.text_line_styles[2] = std::string(4, '1');
+            stamped(add_flowing_text_object("Arial", 2, x, y, 60, 5, 0, 0, colour, rgb(0, 200, 0), 0, 0, 0, 100));
+            // A dimension, a picture, a metafile.
+            state.tool.measure_text.clear();
+            stamped(add_dimension_object(2, colour, {x, y + 20}, {x + s, y + 20}, {x, y + 30}, {x + s, y + 30}, {0, 0}));
+            stamped(add_bitmap_object(0, picture, {x, y}, {x + s, y}, {x, y + s / 2}, 0));
+            stamped(add_metafile_object(0, test::one_inch_wmf(), {x + s, y}, {x + 2 * s, y}, {x + s, y + s}));
+            // A symbol: a named group of lines.
+            const int32_t slot = find_free_slot(store.group_records, 1);
+            const int32_t start = insert_position(kind_group_start);
+            tgruppendaten& g = store.group_records.emplace(slot);
+            store.object_record_index[size_t(start)] = slot;
+            g.name = "Tisch";
+            g.layer = g.sub_layer = 1;
+            g.min_x = x;
+            g.min_y = y;
+            g.max_x = x + s;
+            g.max_y = y + s;
+            stamp_new_object(start);
+            for (int k = 0; k < 3; ++k) stamped(add_line_object(colour, x + k * s / 3, y, x + k * s / 3, y + s));
+            stamp_new_object(insert_position(kind_group_end));
+        }
+        for (int32_t p = 7; p <= store.object_count; p += 7) set_object_selected(p, 1);
+    }
+
+    // The whole drawing onto a white picture as the surface draws it.
+    static QImage redraw(int threads, DrawTarget target = DrawTarget::back_buffer, CanvasRect clip = {}) {
+        parallel_redraw.threads = threads;
+        parallel_redraw.min_objects = 1;
+        parallel_redraw.last_band_count = 0;
+        strokes = StrokesState{};
+        QImage image(picture_width, picture_height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QtCanvas canvas(image, target);
+            if (clip != CanvasRect{}) canvas.set_clip_rect(clip);
+            RenderContext rc(canvas, ViewTransform{1}, picture_width, picture_height,
+                             {0, 0, picture_width, picture_height}, 100);
+            draw_objects(rc, 0, store.object_count);
+        }
+        return image;
+    }
+
+    static int differing_pixels(const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    }
+    static int inked_pixels(const QImage& a) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != qRgb(255, 255, 255);
+        return n;
+    }
+
+    ParallelRedraw saved;
+};
+
+TEST_F(ParallelRedrawTest, BandsOnSeveralThreadsDrawTheSamePictureAsOneThread) {
+    every_kind(12);
+    clear_diagnostics();
+    struct Case {
+        const char* name;
+        DrawTarget target;
+        CanvasRect clip;  // a partial redraw's clip, or none
+    };
+    for (const Case& c : {Case{"back buffer", DrawTarget::back_buffer, {}},
+                          Case{"surface", DrawTarget::surface, {}},
+                          Case{"partial redraw", DrawTarget::back_buffer, {37, 51, 311, 203}}}) {
+        SCOPED_TRACE(c.name);
+        const QImage one = redraw(1, c.target, c.clip);
+        EXPECT_EQ(parallel_redraw.last_band_count, 0);
+        const std::vector<uint8_t> drawn_by_one(store.object_drawn.begin(),
+                                                store.object_drawn.begin() + store.object_count + 1);
+        for (int threads : {2, 4, 7}) {
+            SCOPED_TRACE(threads);
+            std::fill(store.object_drawn.begin(), store.object_drawn.begin() + store.object_count + 1, 0);
+            const QImage many = redraw(threads, c.target, c.clip);
+            EXPECT_GT(parallel_redraw.last_band_count, 1);
+            EXPECT_EQ(differing_pixels(one, many), 0);
+            EXPECT_TRUE(std::equal(drawn_by_one.begin(), drawn_by_one.end(), store.object_drawn.begin()));
+        }
+        EXPECT_GT(inked_pixels(one), 3000);  // every kind shows
+    }
+    EXPECT_EQ(diagnostic_count(), 0u);
+}
+
+TEST_F(ParallelRedrawTest, SmallDrawingsAndOtherTargetsStayOnOneThread) {
+    every_kind(1);
+    struct Case {
+        const char* name;
+        DrawTarget target;
+        int32_t min_objects;
+        int expected_bands;
+    };
+    for (const Case& c : {Case{"few objects", DrawTarget::back_buffer, 100000, 0},
+                          Case{"export picture", DrawTarget::export_picture, 1, 0},
+                          Case{"many", DrawTarget::back_buffer, 1, 1}}) {
+        SCOPED_TRACE(c.name);
+        parallel_redraw.threads = 4;
+        parallel_redraw.min_objects = c.min_objects;
+        parallel_redraw.last_band_count = 0;
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QtCanvas canvas(image, c.target);
+        RenderContext rc(canvas, ViewTransform{1}, 200, 100, {0, 0, 200, 100}, 100);
+        draw_objects(rc, 0, store.object_count);
+        if (c.expected_bands == 0)
+            EXPECT_EQ(parallel_redraw.last_band_count, 0);
+        else
+            EXPECT_GT(parallel_redraw.last_band_count, 1);
+    }
+}
+
+}  // namespace
