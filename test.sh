@@ -10,7 +10,11 @@ zk_install_deps
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON -DZK_BUILD_TESTS=ON $(zk_cmake_launcher_args) >/dev/null
 cmake --build build-test --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# A quarantine of 64 MB instead of 256: a freed block is still held back for
+# 64 MB of allocations after it, and the window tests, which allocate and
+# free their surface images anew for every test, no longer touch fresh pages
+# for each (a third of their time went to page faults).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:quarantine_size_mb=64"
 # use_tls=0: the leak checker of this compiler crashes on the thread-local
 # storage of unloaded image plugins; without TLS roots it only reports more.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0:use_tls=0"
@@ -20,9 +24,23 @@ if [[ $# -gt 0 ]]; then
     export GTEST_FILTER="$1"
 fi
 cd build-test
+# The CPU time the finished children of this shell took (user + system), in
+# seconds; `times` reports it on its second line.
+children_cpu() {
+    local file
+    file=$(mktemp)
+    times >"$file"
+    awk 'NR == 2 { split($0, t, /[ ms]+/); print t[1] * 60 + t[2] + t[3] * 60 + t[4] }' "$file"
+    rm -f "$file"
+}
+cpu_before=$(children_cpu)
 started_ms=$(( $(date +%s%N) / 1000000 ))
 status=0
 ctest --output-on-failure --parallel "$(nproc)" || status=$?
 elapsed_ms=$(( $(date +%s%N) / 1000000 - started_ms ))
-printf 'Test run wall time: %d.%01d s on %d cores\n' $(( elapsed_ms / 1000 )) $(( elapsed_ms % 1000 / 100 )) "$(nproc)"
+# The machine may be shared: the CPU-seconds and the load say how much of the
+# wall time was the suite's own.
+cpu=$(awk -v a="$cpu_before" -v b="$(children_cpu)" 'BEGIN { printf "%.0f", b - a }')
+printf 'Test run wall time: %d.%01d s on %d cores (%s CPU-seconds, load %s)\n' $(( elapsed_ms / 1000 )) \
+    $(( elapsed_ms % 1000 / 100 )) "$(nproc)" "$cpu" "$(cut -d' ' -f1 /proc/loadavg)"
 exit "$status"

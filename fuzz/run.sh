@@ -7,9 +7,15 @@
 # hatch_patterns line_styles dimension_settings_file expression number_lists
 # rtf_text text_editor_load). Each starts from the samples below and those in
 # fuzz/samples/<target>/.
-# Prints one line per target, "figure: fuzz_<target> = <n> execs/s", and where
-# a target stopped on a finding, the file that holds the input; the last line
-# counts the targets that ran clean. Inputs are at most FUZZ_MAX_LEN bytes
+# Each target's corpus is first merged into a fresh folder (only inputs that
+# reach something new stay), so that it does not grow from run to run and the
+# rate measures the fuzzing rather than a replay of old inputs.
+# Prints one line per target, "figure: fuzz_<target> = <n> execs/s" (runs
+# over the run's seconds, the initial corpus pass included), then the runs
+# per CPU-second of the target's own process and the machine's load, since
+# other work on the machine slows the first figure; where a target stopped
+# on a finding, the file that holds the input; the last line counts the
+# targets that ran clean. Inputs are at most FUZZ_MAX_LEN bytes
 # (default 4096, settings files and texts 1024). Exits non-zero when a target
 # had a finding.
 # Not part of ./test.sh.
@@ -95,10 +101,27 @@ for t in "${targets[@]}"; do
             expression | number_lists) max_len=${FUZZ_MAX_LEN:-1024} ;;
         *) max_len=${FUZZ_MAX_LEN:-4096} ;;
     esac
-    "$out/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="$max_len" \
-        -artifact_prefix="$root/$out/findings/$t-" "$out/corpus/$t" >"$log" 2>&1 || status=$?
-    rate=$(grep -o 'exec/s: [0-9]*' "$log" | tail -1 | awk '{print $2}' || true)
-    echo "figure: fuzz_$t = ${rate:-0} execs/s"
+    # The corpus merged into a fresh folder; an input that stops the merge
+    # leaves the corpus as it was, and the run below finds it again.
+    fresh="$out/corpus/$t.merging"
+    rm -rf "$fresh" && mkdir -p "$fresh"
+    if "$out/fuzz/${t}_fuzz" -merge=1 -timeout=10 -rss_limit_mb=4096 -max_len="$max_len" \
+        -artifact_prefix="$root/$out/findings/$t-" "$fresh" "$out/corpus/$t" >"$out/logs/$t.merge.log" 2>&1; then
+        rm -rf "$out/corpus/$t" && mv "$fresh" "$out/corpus/$t"
+    else
+        rm -rf "$fresh"
+    fi
+    load=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo '?')
+    TIMEFORMAT='%R %U %S'
+    { time "$out/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="$max_len" \
+        -reload=0 -artifact_prefix="$root/$out/findings/$t-" "$out/corpus/$t" >"$log" 2>&1 || status=$?; } \
+        2>"$out/logs/$t.time"
+    read -r wall user sys <"$out/logs/$t.time" || true
+    runs=$(grep -o '^Done [0-9]* runs' "$log" | awk '{print $2}' || true)
+    [[ -n "$runs" ]] || runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#' || true)
+    read -r rate cpu_rate < <(awk -v n="${runs:-0}" -v w="${wall:-0}" -v u="${user:-0}" -v s="${sys:-0}" \
+        'BEGIN { r = (w > 0) ? n / w : 0; c = (u + s > 0) ? n / (u + s) : 0; printf "%d %d\n", r, c }')
+    echo "figure: fuzz_$t = $rate execs/s ($cpu_rate per CPU-second, load $load)"
     if [[ $status -ne 0 ]]; then
         echo "finding in $t: $(grep -o "$root/$out/findings/[^ ]*" "$log" | tail -1) (log: $log)"
         findings=$((findings + 1))

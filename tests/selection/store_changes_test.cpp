@@ -413,7 +413,8 @@ TEST_P(StoreChangesSlice, EveryMenuRow) {
     EXPECT_GT(changes_seen, 15 / int(slice_count));  // more than 15 in all
 }
 
-TEST_F(StoreChangesTest, EveryButtonAndBarControl) {
+TEST_P(StoreChangesSlice, EveryButtonAndBarControl) {
+    size_t number = 0;
     std::vector<std::string> document_commands;
     for (const MenuCommand* c : main_menu_commands())
         if (document_row(*c)) document_commands.push_back(c->name);
@@ -427,14 +428,14 @@ TEST_F(StoreChangesTest, EveryButtonAndBarControl) {
         for (const CommandButtonRow& r : command_button_rows())
             if (name == r.name && r.command)
                 for (const std::string& command : document_commands) document = document || command == r.command;
-        if (document) continue;
+        if (document || !mine(number)) continue;
         check("button " + name, [&] {
             command_state_pass();
             if (b->isEnabled()) b->click();
         }, steps_of(name));
     }
     for (QComboBox* box : window->findChildren<QComboBox*>()) {
-        if (box->count() < 2) continue;
+        if (box->count() < 2 || !mine(number)) continue;
         check("list " + box->objectName().toStdString(), [box] {
             const int i = (box->currentIndex() + 1) % box->count();
             box->setCurrentIndex(i);
@@ -442,12 +443,12 @@ TEST_F(StoreChangesTest, EveryButtonAndBarControl) {
         });
     }
     for (QAbstractSlider* slider : window->findChildren<QAbstractSlider*>()) {
-        if (!slider->objectName().startsWith("TrackBar")) continue;
+        if (!slider->objectName().startsWith("TrackBar") || !mine(number)) continue;
         check("slider " + slider->objectName().toStdString(), [slider] {
             slider->setValue(slider->value() == slider->maximum() ? slider->minimum() : slider->maximum());
         });
     }
-    EXPECT_GT(changes_seen, 3);
+    EXPECT_GT(changes_seen, 3 / int(slice_count));  // more than 3 in all
 }
 
 TEST_P(StoreChangesSlice, EveryKey) {
