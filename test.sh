@@ -25,22 +25,25 @@ if [[ $# -gt 0 ]]; then
 fi
 cd build-test
 # The CPU time the finished children of this shell took (user + system), in
-# seconds; `times` reports it on its second line.
+# seconds, into children_cpu_s; `times` reports it on its second line. It runs
+# in this shell, not in a command substitution, whose children start at zero.
 children_cpu() {
     local file
     file=$(mktemp)
     times >"$file"
-    awk 'NR == 2 { split($0, t, /[ ms]+/); print t[1] * 60 + t[2] + t[3] * 60 + t[4] }' "$file"
+    children_cpu_s=$(awk 'NR == 2 { split($0, t, /[ ms]+/); print t[1] * 60 + t[2] + t[3] * 60 + t[4] }' "$file")
     rm -f "$file"
 }
-cpu_before=$(children_cpu)
+children_cpu
+cpu_before=$children_cpu_s
 started_ms=$(( $(date +%s%N) / 1000000 ))
 status=0
 ctest --output-on-failure --parallel "$(nproc)" || status=$?
 elapsed_ms=$(( $(date +%s%N) / 1000000 - started_ms ))
 # The machine may be shared: the CPU-seconds and the load say how much of the
 # wall time was the suite's own.
-cpu=$(awk -v a="$cpu_before" -v b="$(children_cpu)" 'BEGIN { printf "%.0f", b - a }')
+children_cpu
+cpu=$(awk -v a="$cpu_before" -v b="$children_cpu_s" 'BEGIN { printf "%.0f", b - a }')
 printf 'Test run wall time: %d.%01d s on %d cores (%s CPU-seconds, load %s)\n' $(( elapsed_ms / 1000 )) \
     $(( elapsed_ms % 1000 / 100 )) "$(nproc)" "$cpu" "$(cut -d' ' -f1 /proc/loadavg)"
 exit "$status"
