@@ -379,10 +379,10 @@ constexpr int32_t parallel_build_from = 100'000;
 // engine, which is asked on this thread only.
 void find_boxes_in_parallel(int32_t n) {
     if (n < parallel_build_from) return;
-    Index& x = index;
-    const auto find = [&x](int32_t from, int32_t to) {
+    Index* const x = &index;
+    const auto find = [x](int32_t from, int32_t to) {
         for (int32_t p = from; p <= to; ++p)
-            if (get_object_kind(p) != kind_text) x.places[size_t(p)] = index_box_of(p, x.boxes[size_t(p)]);
+            if (get_object_kind(p) != kind_text) x->places[size_t(p)] = index_box_of(p, x->boxes[size_t(p)]);
     };
     const int32_t threads = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     const int32_t share = n / threads + 1;
