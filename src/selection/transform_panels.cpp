@@ -422,7 +422,7 @@ const char* const locked_names[] = {
     "Toolbutton166", "Toolbutton164", "Toolbutton35", "Toolbutton162", "Toolbutton167", "Toolbutton76",
     "ToolButton1", "ToolButton2", "toolbutton3", "ToolButton4", "ToolButton138", "ToolButton139",
     "ToolButton140", "ComboBox5", "ComboBox8", "Datei1_action", "Bearbeiten1_action", "Planteile1_action",
-    "Symbole1_action", "Auswahl1_action", "Anzeige1_action", "Bitmaps1_action", "Optionen1_action",
+    "Symbole1_action", "Auswahl1_action", "Anzeige1_action", "Bitmap1_action", "Optionen1_action",
     "Ebenen1_action", "Makros1_action", "M11_action", "M21_action", "M31_action", "M41_action",
     "M51_action",
 };

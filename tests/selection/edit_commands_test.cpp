@@ -561,10 +561,16 @@ TEST_F(TransformPanelTest, EachPanelAppliesItsTransformationInOneStep) {
         const int8_t step = store.undo_step_current;
         press(c.button);
         EXPECT_NE(transform_panel_state.open, TransformPanel::none);
-        // The surface is locked while the panel is open.
+        // The surface is locked while the panel is open: every menu but help.
         QAction* file_menu = window->findChild<QAction*>("Datei1_action");
         ASSERT_NE(file_menu, nullptr);
-        EXPECT_FALSE(file_menu->isEnabled());
+        for (const char* menu : {"Datei1_action", "Bearbeiten1_action", "Planteile1_action", "Ebenen1_action",
+                                 "Auswahl1_action", "Anzeige1_action", "Symbole1_action", "Bitmap1_action",
+                                 "Optionen1_action", "Makros1_action"}) {
+            QAction* heading = window->findChild<QAction*>(menu);
+            ASSERT_NE(heading, nullptr) << menu;
+            EXPECT_FALSE(heading->isEnabled()) << menu;
+        }
         c.input(*this);
         press(c.execute);
         EXPECT_EQ(transform_panel_state.open, TransformPanel::none);
