@@ -38,6 +38,7 @@
 #include "model/state.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
+#include "sheet_lines.h"
 
 using namespace zk;
 
@@ -54,18 +55,8 @@ void make_lines() {
     state.sheet.sheet_height = 297;
     state.sheet.sheet_origin_x = (10000 - 420) / 2;
     state.sheet.sheet_origin_y = (10000 - 297) / 2;
-    const TColor colours[] = {rgb(0, 0, 0),   rgb(200, 0, 0),   rgb(0, 128, 0),   rgb(0, 0, 200),
-                              rgb(128, 64, 0), rgb(0, 128, 128), rgb(128, 0, 128), rgb(90, 90, 90)};
     std::mt19937 random(4711);
-    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
-    for (int32_t i = 0; i < open_lines; ++i) {
-        const double x1 = state.sheet.sheet_origin_x + uniform(0, state.sheet.sheet_width);
-        const double y1 = state.sheet.sheet_origin_y + uniform(0, state.sheet.sheet_height);
-        const double length = uniform(1, 10), angle = uniform(0, 6.283185307179586);
-        const int32_t p = add_line_object(colours[random() % 8], x1, y1, x1 + length * std::cos(angle),
-                                          y1 + length * std::sin(angle));
-        stamp_new_object(p);
-    }
+    bench::scatter_lines(random, open_lines, 1, 10, [](int32_t p) { stamp_new_object(p); });
 }
 
 // ---- the launched program

@@ -144,18 +144,12 @@ Frame make_short_lines(int32_t count) {
     state.display.use_pen_widths = 1;
     std::copy(std::begin(pen_table), std::end(pen_table), state.sheet.pen_widths.begin());
     std::mt19937 random(815);
-    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
-    for (int32_t i = 0; i < count; ++i) {
-        const double x1 = state.sheet.sheet_origin_x + uniform(0, state.sheet.sheet_width);
-        const double y1 = state.sheet.sheet_origin_y + uniform(0, state.sheet.sheet_height);
-        const double length = uniform(1, 4), angle = uniform(0, 6.283185307179586);
-        const int32_t p = add_line_object(colours[random() % 8], x1, y1, x1 + length * std::cos(angle),
-                                          y1 + length * std::sin(angle));
+    bench::scatter_lines(random, count, 1, 4, [](int32_t p) {
         TLineData* l = record_at<TLineData>(p);
         l->line_style = 1;
         l->pen = 1;
         stamp_new_object(p);
-    }
+    });
     return f;
 }
 

@@ -25,6 +25,20 @@ inline constexpr int64_t pen_table[] = {0,    1300, 1800, 2500, 3500, 5000, 7000
 inline constexpr TColor colours[] = {rgb(0, 0, 0),   rgb(200, 0, 0),   rgb(0, 128, 0),   rgb(0, 0, 200),
                               rgb(128, 64, 0), rgb(0, 128, 128), rgb(128, 0, 128), rgb(90, 90, 90)};
 
+// Adds `count` lines of a length between the two given, at random places on the
+// sheet and at random angles, in the eight colours; `each` finishes every line.
+template <class Each>
+void scatter_lines(std::mt19937& random, int32_t count, double min_length, double max_length, Each&& each) {
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    for (int32_t i = 0; i < count; ++i) {
+        const double x1 = state.sheet.sheet_origin_x + uniform(0, state.sheet.sheet_width);
+        const double y1 = state.sheet.sheet_origin_y + uniform(0, state.sheet.sheet_height);
+        const double length = uniform(min_length, max_length), angle = uniform(0, 6.283185307179586);
+        each(add_line_object(colours[random() % 8], x1, y1, x1 + length * std::cos(angle),
+                             y1 + length * std::sin(angle)));
+    }
+}
+
 struct Frame {
     double zoom = 1;
     int32_t origin_x = 0, origin_y = 0;
@@ -42,19 +56,13 @@ inline Frame make_drawing() {
     state.sheet.sheet_origin_y = (10000 - 297) / 2;
 
     std::mt19937 random(4711);
-    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
-    for (int32_t i = 0; i < line_objects; ++i) {
-        const double x1 = state.sheet.sheet_origin_x + uniform(0, state.sheet.sheet_width);
-        const double y1 = state.sheet.sheet_origin_y + uniform(0, state.sheet.sheet_height);
-        const double length = uniform(1, 60), angle = uniform(0, 6.283185307179586);
-        const int32_t p = add_line_object(colours[random() % 8], x1, y1, x1 + length * std::cos(angle),
-                                          y1 + length * std::sin(angle));
+    scatter_lines(random, line_objects, 1, 60, [&](int32_t p) {
         TLineData* l = record_at<TLineData>(p);
         const unsigned kind = random() % 10;  // half solid, the rest dashed, some in user styles
         l->line_style = int8_t(kind < 5 ? 1 : kind < 9 ? 2 + random() % 8 : 12 + random() % 20);
         l->pen = uint8_t(random() % pen_count);
         stamp_new_object(p);
-    }
+    });
 
     Frame f;
     const double w = state.sheet.sheet_width + 30.0, h = state.sheet.sheet_height + 20.0;

@@ -76,6 +76,23 @@ constexpr int32_t max_reserved_positions = 16'000'000;
 // The logical capacity grows by fixed steps; the storage underneath grows by
 // half again, so that loading a large drawing does not copy the arrays once
 // per step.
+// Every array indexed by position, so that growing and reserving never miss one.
+template <class F>
+void for_each_position_array(ObjectStore& s, F&& f) {
+    f(s.object_kinds);
+    f(s.object_record_index);
+    f(s.object_selected);
+    f(s.object_step);
+    f(s.object_prev_step);
+    f(s.object_saved_selection);
+    f(s.object_mark);
+    f(s.object_fixed);
+    f(s.object_drawn);
+    f(s.object_snap_candidate);
+    f(s.object_selection_scratch);
+    f(s.object_index_ids);
+}
+
 template <class V>
 void resize_storage(V& v, size_t n) {
     if (n > v.capacity()) v.reserve(std::max(n, v.capacity() + v.capacity() / 2));
@@ -133,18 +150,7 @@ void grow_object_arrays() {
     GeometryJournal& j = geometry_journal;
     if (!j.kinds_before_growth) j.kinds_before_growth = s.object_kinds.data();
     try {
-        resize_storage(s.object_kinds, n);
-        resize_storage(s.object_record_index, n);
-        resize_storage(s.object_selected, n);
-        resize_storage(s.object_step, n);
-        resize_storage(s.object_prev_step, n);
-        resize_storage(s.object_saved_selection, n);
-        resize_storage(s.object_mark, n);
-        resize_storage(s.object_fixed, n);
-        resize_storage(s.object_drawn, n);
-        resize_storage(s.object_snap_candidate, n);
-        resize_storage(s.object_selection_scratch, n);
-        resize_storage(s.object_index_ids, n);
+        for_each_position_array(s, [n](auto& v) { resize_storage(v, n); });
     } catch (const std::bad_alloc&) {
         growth_failed();
     }
@@ -213,18 +219,7 @@ void reserve_object_storage(int32_t positions) noexcept {
     GeometryJournal& j = geometry_journal;
     if (!j.kinds_before_growth) j.kinds_before_growth = s.object_kinds.data();
     try {
-        s.object_kinds.reserve(n);
-        s.object_record_index.reserve(n);
-        s.object_selected.reserve(n);
-        s.object_step.reserve(n);
-        s.object_prev_step.reserve(n);
-        s.object_saved_selection.reserve(n);
-        s.object_mark.reserve(n);
-        s.object_fixed.reserve(n);
-        s.object_drawn.reserve(n);
-        s.object_snap_candidate.reserve(n);
-        s.object_selection_scratch.reserve(n);
-        s.object_index_ids.reserve(n);
+        for_each_position_array(s, [n](auto& v) { v.reserve(n); });
     } catch (const std::bad_alloc&) {
         // The arrays that could not be reserved grow step by step as before.
     }
