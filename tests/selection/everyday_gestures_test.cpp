@@ -27,6 +27,7 @@
 #include "model/object_store.h"
 #include "model/selection.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 #include "platform/desktop.h"
 #include "platform/message.h"
 #include "selection/transform_panels.h"
@@ -240,6 +241,73 @@ TEST_F(EverydayGesturesTest, DeleteAndUndo) {
     click_button("ToolButton21");
     EXPECT_TRUE(has_line({100, 200}, {300, 200}));
     expect_no_litter("undo of the delete button");
+}
+
+// An imported plot, as the user meets it: undo and redo, picked and dragged
+// by its body, Esc in the middle of a drag, deleted, and the close then asks
+// to save.
+TEST_F(EverydayGesturesTest, AnImportedPlotIsUndoneRedoneDraggedDeletedAndTheCloseAsks) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("plan.plt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("IN;SP1;PU0,0;PD4000,0,4000,2000,0,2000,0,0;PU;SP0;");
+    }
+    const auto metafile = [] {
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (is_object_live(p) && get_object_kind(p) == kind_metafile) return p;
+        return int32_t(0);
+    };
+    const auto corner = [&] {
+        std::string data;
+        TPointD a, b, c;
+        return get_metafile_object(metafile(), data, a, b, c) ? a : TPointD{-1, -1};
+    };
+    script_file_dialog_answers({path.toStdString()});
+    window->action("HPGLPlotdatei1")->trigger();
+    settle();
+    ASSERT_NE(metafile(), 0);
+    expect_no_litter("the import");
+    const TPointD placed = corner();
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(metafile(), 0);
+    expect_no_litter("undo of the import");
+    key(Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_NE(metafile(), 0);
+    expect_no_litter("redo of the import");
+
+    // Picked by a click inside, then dragged by its body.
+    const ViewTransform view = current_view();
+    const QPoint inside(int(std::lround(view.pixel_x(placed.x + 40))), int(std::lround(view.pixel_y(placed.y + 20))));
+    click(inside);
+    drag(inside, inside + QPoint(40, 30));
+    EXPECT_NEAR(corner().x - placed.x, 40 * view.zoom, 1e-6);
+    EXPECT_NEAR(corner().y - placed.y, 30 * view.zoom, 1e-6);
+    expect_no_litter("a drag of the plot");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NEAR(corner().x, placed.x, 1e-6);
+    EXPECT_NEAR(corner().y, placed.y, 1e-6);
+
+    // Esc in the middle of a drag leaves it where it was.
+    click(inside);
+    drag(inside, inside + QPoint(40, 30), false);
+    key(Qt::Key_Escape);
+    mouse(QEvent::MouseButtonRelease, inside + QPoint(40, 30), Qt::LeftButton, Qt::NoButton);
+    EXPECT_NEAR(corner().x, placed.x, 1e-6);
+    EXPECT_NEAR(corner().y, placed.y, 1e-6);
+    expect_no_litter("Esc in a drag of the plot");
+
+    click(inside);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(metafile(), 0);
+    expect_no_litter("delete of the plot");
+    take_shown_messages();
+    script_message_answers({MessageResult::Cancel});
+    EXPECT_FALSE(window->close()) << "Cancel keeps the window";
+    const std::vector<std::string> shown = take_shown_messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Wollen Sie die aktuelle Zeichnung jetzt speichern?");
 }
 
 TEST_F(EverydayGesturesTest, AChangeAfterSaveAsMakesTheCloseAskToSave) {
