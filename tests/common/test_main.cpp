@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -85,6 +88,22 @@ std::string program_home() { return home_dir->path().toStdString(); }
 void reset_model() {
     reset_program_state();
     restore_fresh_store();
+}
+
+void fill_program_home() {
+    static bool filled = false;
+    if (filled) return;
+    filled = true;
+    const QDir source(QStringLiteral(ZK_DATA_DIR));
+    const QDir target(home_dir->path());
+    QDirIterator it(source.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString to = target.filePath(source.relativeFilePath(from));
+        if (QFileInfo::exists(to)) continue;
+        QDir().mkpath(QFileInfo(to).path());
+        QFile::copy(from, to);
+    }
 }
 
 }  // namespace zk::test

@@ -11,4 +11,10 @@ std::string program_home();
 // Restores the program-wide state and an empty store, as after start-up.
 void reset_model();
 
+// Copies the shipped data into the program folder once per test run, where a
+// file of that name is missing. The program's own install writes and syncs
+// every file on its own, which costs a started window about a second of CPU;
+// a throwaway folder needs no sync, and the start then finds every file there.
+void fill_program_home();
+
 }  // namespace zk::test

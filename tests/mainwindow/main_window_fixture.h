@@ -58,6 +58,7 @@ protected:
     // Starts the program as main() does; the messages of the start are kept
     // in start_messages.
     TFenster* start(const QStringList& arguments = {"zelkora"}, bool show = true) {
+        fill_program_home();
         StartOptions options;
         options.shipped_data = ZK_DATA_DIR;
         options.arguments = arguments;
