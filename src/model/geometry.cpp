@@ -207,7 +207,9 @@ int32_t knot_value(int n, int k, int j) {
 bool bspline_arguments_fit(int n, int k, long double t) {
     if (k < 1 || k > bspline_max_order || n < 0 || n >= point_buffer_capacity) return false;
     if (!(t >= 0) || !(t <= (long double)(n - k + 2))) return false;
-    const long double s = std::trunc(t);
+    // t lies in [0, n - k + 2] here: the conversion truncates as std::trunc
+    // does, without a library call (this runs three times per curve point).
+    const int s = int(t);
     return s <= n;
 }
 
@@ -215,14 +217,14 @@ bool bspline_arguments_fit(int n, int k, long double t) {
 
 bool build_bspline_knots(int n, int k, long double t) {
     if (!bspline_arguments_fit(n, k, t)) return false;
-    const int s = int(std::trunc(t));
+    const int s = int(t);  // t checked above: no overflow
     for (int j = 0; j < 2 * k; ++j) geometry_state.bspline_knots[size_t(j)] = knot_value(n, k, s + j);
     return true;
 }
 
 bool compute_bspline_basis(int n, int k, long double t) {
     if (!bspline_arguments_fit(n, k, t)) return false;
-    const int s = int(std::trunc(t));
+    const int s = int(t);  // t checked above: no overflow
     const auto& w = geometry_state.bspline_knots;
     auto& N = geometry_state.bspline_basis;
     int j = std::min(k - 1, n - s);
@@ -245,7 +247,7 @@ bool compute_bspline_basis(int n, int k, long double t) {
 
 bool evaluate_bspline_point(int n, int k, long double t, double& x, double& y) {
     if (!bspline_arguments_fit(n, k, t)) return false;
-    const int s = int(std::trunc(t));
+    const int s = int(t);  // t checked above: no overflow
     const auto& N = geometry_state.bspline_basis;
     long double sx = 0, sy = 0;
     for (int i = s; i <= std::min(n, s + k - 1); ++i) {
