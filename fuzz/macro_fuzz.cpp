@@ -77,6 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.request_stop();
     m.finish();
     fuzz::require(m.stack().size() <= MacroInterpreter::max_stack, "the stack outgrew its bound");
+    // What the run left on the stack and in its variables is freed within the
+    // input: an input that leaves more allocated than it found is run again
+    // for the leak check.
+    m.start(1);
+    m.finish();
     take_shown_messages();
     return 0;
 }
