@@ -213,12 +213,18 @@ bool bspline_arguments_fit(int n, int k, long double t) {
     return s <= n;
 }
 
-// The three steps for arguments that fit; s is the whole part of t.
-void knots_at(int n, int k, int s) {
+// The three steps for arguments that fit; s is the whole part of t. K > 0
+// fixes the order at compile time (the curves of the drawing are quadratic):
+// the same operations in the same order, without the loop tests.
+template <int K = 0>
+void knots_at(int n, int order, int s) {
+    const int k = K > 0 ? K : order;
     for (int j = 0; j < 2 * k; ++j) geometry_state.bspline_knots[size_t(j)] = knot_value(n, k, s + j);
 }
 
-void basis_at(int n, int k, long double t, int s) {
+template <int K = 0>
+void basis_at(int n, int order, long double t, int s) {
+    const int k = K > 0 ? K : order;
     const auto& w = geometry_state.bspline_knots;
     auto& N = geometry_state.bspline_basis;
     int j = std::min(k - 1, n - s);
@@ -238,7 +244,9 @@ void basis_at(int n, int k, long double t, int s) {
     }
 }
 
-void point_at(int n, int k, int s, double& x, double& y) {
+template <int K = 0>
+void point_at(int n, int order, int s, double& x, double& y) {
+    const int k = K > 0 ? K : order;
     const auto& N = geometry_state.bspline_basis;
     long double sx = 0, sy = 0;
     for (int i = s; i <= std::min(n, s + k - 1); ++i) {
@@ -274,12 +282,16 @@ bool bspline_curve_point(int n, int k, long double t, int& knots_for, double& x,
     const int s = int(t);
     // The knots depend on the whole part of t alone: a run of points along
     // one curve builds them once per span.
-    if (knots_for != s) {
-        knots_at(n, k, s);
-        knots_for = s;
+    if (k == 3) {
+        if (knots_for != s) knots_at<3>(n, k, s);
+        basis_at<3>(n, k, t, s);
+        point_at<3>(n, k, s, x, y);
+    } else {
+        if (knots_for != s) knots_at(n, k, s);
+        basis_at(n, k, t, s);
+        point_at(n, k, s, x, y);
     }
-    basis_at(n, k, t, s);
-    point_at(n, k, s, x, y);
+    knots_for = s;
     return true;
 }
 
