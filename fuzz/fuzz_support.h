@@ -60,16 +60,16 @@ inline std::string_view as_text(const uint8_t* data, size_t size) {
 
 // The application object every target that decodes pictures, measures fonts
 // or builds windows needs; made once, headless. Pictures are decoded up to
-// four megabytes each (1024 by 1024 pixels): a header may ask for the
-// program's whole limit in a few bytes, and filling that much on every input
-// would leave no time for anything else; the limit's rule is the same at any
-// size. The image readers' complaints about damaged data are not printed.
+// one megabyte each (512 by 512 pixels): a header may ask for the program's
+// whole limit in a few bytes, and the decoders clear what they allocate, so
+// filling even four megabytes on every such input took most of the time;
+// the limit's rule is the same at any size. The image readers' complaints about damaged data are not printed.
 template <class App>
 inline void start_application(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static App app(*argc, *argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false\nqt.gui.icc*=false"));
-    zk::set_picture_allocation_limit_mb(4);
+    zk::set_picture_allocation_limit_mb(1);
 }
 
 // An empty drawing without rebuilding the store: the records of the last

@@ -52,8 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::require(program.items.size() >= 2 && program.items[program.items.size() - 1] == "#",
                   "the program list does not end with its markers");
 
+    // One interpreter for every input, as the program keeps one for every
+    // run: a run starts from what start() resets, and the stack keeps its
+    // room (growing it anew to 65535 entries per input took a tenth of the time).
     static FuzzHost host;
-    MacroInterpreter m;
+    static MacroInterpreter m;
     m.set_host(&host);
     m.set_program(program);
     m.start(1);
@@ -74,6 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.request_stop();
     m.finish();
     fuzz::require(m.stack().size() <= MacroInterpreter::max_stack, "the stack outgrew its bound");
+    // What the run left on the stack and in its variables is freed within the
+    // input: an input that leaves more allocated than it found is run again
+    // for the leak check.
+    m.start(1);
+    m.finish();
     take_shown_messages();
     return 0;
 }

@@ -144,6 +144,10 @@ void MacroInterpreter::set_program(MacroProgram program) {
         if (!item.empty() && item.back() == '#') labels_[item] = i;
     }
     jump_cache_.assign(program_.items.size() * 3, -2);
+    // Looked up once: loops execute the same items many times over.
+    keyword_cache_.resize(program_.items.size());
+    for (size_t i = 0; i < program_.items.size(); ++i)
+        keyword_cache_[i] = int16_t(macro_keyword_index(program_.items[i]));
 }
 
 std::optional<std::string> MacroInterpreter::variable(const std::string& name) const {
@@ -264,12 +268,12 @@ void MacroInterpreter::finish() {
 
 void MacroInterpreter::execute(int32_t item) {
     const std::string& text = program_.items[size_t(item)];
-    const int keyword = macro_keyword_index(text);
+    const int keyword = keyword_cache_[size_t(item)];
     if (keyword >= 0) {
         const std::string upper = macro_keywords()[size_t(keyword)];
         current_token_ = upper;
         try {
-            execute_keyword(upper);
+            execute_keyword(upper, keyword);
         } catch (...) {
             fail(MacroErrorCode::fatal, upper);
         }
@@ -314,7 +318,7 @@ int32_t MacroInterpreter::jump_target(int32_t item, uint8_t kind) {
     return found;
 }
 
-void MacroInterpreter::execute_keyword(const std::string& t) {
+void MacroInterpreter::execute_keyword(const std::string& t, int index) {
     // The control commands; the others are in the command table.
     if (t == "DEF") {
         if (!need(2, t)) return;
@@ -390,7 +394,6 @@ void MacroInterpreter::execute_keyword(const std::string& t) {
     } else if (t == "CLEAR") {
         stack_.clear();
     } else {
-        const int index = macro_keyword_index(t);
         if (index < 0) return;
         if (const MacroCommand command = command_table()[size_t(index)]) command(*this, t);
     }

@@ -245,7 +245,7 @@ public:
 
 private:
     void execute(int32_t item);
-    void execute_keyword(const std::string& upper);
+    void execute_keyword(const std::string& upper, int index);
     bool ends_run(int32_t item) const;
     int32_t jump_target(int32_t item, uint8_t kind);
     void write_predefined_variables();
@@ -255,6 +255,7 @@ private:
     MacroProgram program_;
     std::unordered_map<std::string, int32_t> labels_;  // label text (with its "#") -> last item
     std::vector<int32_t> jump_cache_;
+    std::vector<int16_t> keyword_cache_;  // per item: its keyword's index, or -1
     std::vector<std::string> stack_;
     std::vector<std::pair<std::string, std::string>> variables_;
     std::unordered_map<std::string, size_t> variable_rows_;

@@ -107,13 +107,12 @@ bool compute_bspline_curve(int32_t count, int32_t order, int32_t steps, bool to_
     cy[1] = by[0];
     int32_t next = 2;
     const long double dt = (long double)(count - order + 2) / steps;
+    int knots_for = -1;
     for (int32_t i = 0; i <= steps; ++i) {
         const long double t = i * dt;
         if (!(t < count - 1)) break;
         double x = 0, y = 0;
-        if (!build_bspline_knots(count, order, t) || !compute_bspline_basis(count, order, t) ||
-            !evaluate_bspline_point(count, order, t, x, y))
-            continue;
+        if (!bspline_curve_point(count, order, t, knots_for, x, y)) continue;
         if (x == 0 && y == 0) continue;
         cx[size_t(next)] = x;
         cy[size_t(next)] = y;

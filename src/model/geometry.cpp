@@ -207,22 +207,24 @@ int32_t knot_value(int n, int k, int j) {
 bool bspline_arguments_fit(int n, int k, long double t) {
     if (k < 1 || k > bspline_max_order || n < 0 || n >= point_buffer_capacity) return false;
     if (!(t >= 0) || !(t <= (long double)(n - k + 2))) return false;
-    const long double s = std::trunc(t);
+    // t lies in [0, n - k + 2] here: the conversion truncates as std::trunc
+    // does, without a library call.
+    const int s = int(t);
     return s <= n;
 }
 
-}  // namespace
-
-bool build_bspline_knots(int n, int k, long double t) {
-    if (!bspline_arguments_fit(n, k, t)) return false;
-    const int s = int(std::trunc(t));
+// The three steps for arguments that fit; s is the whole part of t. K > 0
+// fixes the order at compile time (the curves of the drawing are quadratic):
+// the same operations in the same order, without the loop tests.
+template <int K = 0>
+void knots_at(int n, int order, int s) {
+    const int k = K > 0 ? K : order;
     for (int j = 0; j < 2 * k; ++j) geometry_state.bspline_knots[size_t(j)] = knot_value(n, k, s + j);
-    return true;
 }
 
-bool compute_bspline_basis(int n, int k, long double t) {
-    if (!bspline_arguments_fit(n, k, t)) return false;
-    const int s = int(std::trunc(t));
+template <int K = 0>
+void basis_at(int n, int order, long double t, int s) {
+    const int k = K > 0 ? K : order;
     const auto& w = geometry_state.bspline_knots;
     auto& N = geometry_state.bspline_basis;
     int j = std::min(k - 1, n - s);
@@ -240,12 +242,11 @@ bool compute_bspline_basis(int n, int k, long double t) {
         const size_t last = size_t(k - 1);
         N[last] = ratio(t - w[last], (long double)(w[size_t(k + f - 2)] - w[last])) * N[last];
     }
-    return true;
 }
 
-bool evaluate_bspline_point(int n, int k, long double t, double& x, double& y) {
-    if (!bspline_arguments_fit(n, k, t)) return false;
-    const int s = int(std::trunc(t));
+template <int K = 0>
+void point_at(int n, int order, int s, double& x, double& y) {
+    const int k = K > 0 ? K : order;
     const auto& N = geometry_state.bspline_basis;
     long double sx = 0, sy = 0;
     for (int i = s; i <= std::min(n, s + k - 1); ++i) {
@@ -254,6 +255,43 @@ bool evaluate_bspline_point(int n, int k, long double t, double& x, double& y) {
     }
     x = double(sx);
     y = double(sy);
+}
+
+}  // namespace
+
+bool build_bspline_knots(int n, int k, long double t) {
+    if (!bspline_arguments_fit(n, k, t)) return false;
+    knots_at(n, k, int(t));
+    return true;
+}
+
+bool compute_bspline_basis(int n, int k, long double t) {
+    if (!bspline_arguments_fit(n, k, t)) return false;
+    basis_at(n, k, t, int(t));
+    return true;
+}
+
+bool evaluate_bspline_point(int n, int k, long double t, double& x, double& y) {
+    if (!bspline_arguments_fit(n, k, t)) return false;
+    point_at(n, k, int(t), x, y);
+    return true;
+}
+
+bool bspline_curve_point(int n, int k, long double t, int& knots_for, double& x, double& y) {
+    if (!bspline_arguments_fit(n, k, t)) return false;
+    const int s = int(t);
+    // The knots depend on the whole part of t alone: a run of points along
+    // one curve builds them once per span.
+    if (k == 3) {
+        if (knots_for != s) knots_at<3>(n, k, s);
+        basis_at<3>(n, k, t, s);
+        point_at<3>(n, k, s, x, y);
+    } else {
+        if (knots_for != s) knots_at(n, k, s);
+        basis_at(n, k, t, s);
+        point_at(n, k, s, x, y);
+    }
+    knots_for = s;
     return true;
 }
 

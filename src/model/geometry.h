@@ -11,7 +11,7 @@
 //   project_point_on_line                  foot of the perpendicular
 //   compute_circle_through_points          circle (and arc angles) through three points
 //   compute_arc_angles_through_points      start, middle and end angle about arc_centre
-//   build_bspline_knots, compute_bspline_basis, evaluate_bspline_point
+//   build_bspline_knots, compute_bspline_basis, evaluate_bspline_point, bspline_curve_point
 //                                          B-spline curve points over the point buffer
 //   compute_polygon_area, edge_area_term   area in square units of measure
 
@@ -53,6 +53,9 @@ inline constexpr int bspline_max_order = 512;
 bool build_bspline_knots(int n, int k, long double t);
 bool compute_bspline_basis(int n, int k, long double t);
 bool evaluate_bspline_point(int n, int k, long double t, double& x, double& y);
+// The three above in one, for a run of points along one curve: `knots_for`
+// starts at -1 for the curve and remembers the span whose knots are built.
+bool bspline_curve_point(int n, int k, long double t, int& knots_for, double& x, double& y);
 
 struct GeometryState {
     std::array<int32_t, bspline_table_size> bspline_knots{};

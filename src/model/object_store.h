@@ -13,7 +13,10 @@
 //   point buffer                  point_buffer_append, point_buffer_set, point_buffer_clear
 //   is_object_live
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "model/record_table.h"
@@ -26,6 +29,16 @@ inline constexpr int32_t position_growth_step = 65535;
 
 template <class T>
 using PositionArray = std::vector<T, LargeBlockAllocator<T>>;
+
+// Zeroes the first `n` entries of a position array in one call: the flag
+// arrays span the whole capacity, and an element loop over them costs a
+// check per byte in sanitized builds.
+template <class T>
+inline void zero_positions(PositionArray<T>& v, size_t n) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    n = std::min(n, v.size());
+    if (n > 0) std::memset(v.data(), 0, n * sizeof(T));
+}
 inline constexpr int point_buffer_capacity = 32768;
 
 template <> struct RecordTableStep<TLineData> { static constexpr int32_t value = 32767; };

@@ -52,8 +52,8 @@ void clear_selection_flags() {
     state.tool.first_picked_pos = 0;
     state.tool.second_picked_pos = 0;
     // Every position up to the capacity, so no stale flag survives a later insertion.
-    std::fill(store.object_selected.begin(), store.object_selected.end(), 0);
-    std::fill(store.object_mark.begin(), store.object_mark.end(), 0);
+    zero_positions(store.object_selected, store.object_selected.size());
+    zero_positions(store.object_mark, store.object_mark.size());
     state.selection.something_selected = 0;
     state.selection.marked_objects_present = 0;
 }

@@ -132,6 +132,26 @@ struct AttributesPart {
 
 // Layers 1..64 and their sub-layers 1..64. Owner: the layer commands and
 // dialogs (mainwindow) and the file reader.
+// The names of every sub-layer of every layer, nearly all empty: a copy
+// leaves a pair of empty names alone instead of assigning one to the other
+// (4225 string assignments made every fresh start cost more than the rest
+// of the state together).
+struct SubLayerNames : std::array<std::array<std::string, sub_layer_count + 1>, layer_count + 1> {
+    SubLayerNames() = default;
+    SubLayerNames(const SubLayerNames&) = default;
+    SubLayerNames(SubLayerNames&&) = default;
+    SubLayerNames& operator=(SubLayerNames&&) = default;
+    SubLayerNames& operator=(const SubLayerNames& other) {
+        for (size_t l = 0; l < size(); ++l)
+            for (size_t s = 0; s < (*this)[l].size(); ++s) {
+                std::string& to = (*this)[l][s];
+                const std::string& from = other[l][s];
+                if (!to.empty() || !from.empty()) to = from;
+            }
+        return *this;
+    }
+};
+
 struct LayersPart {
     uint8_t current_layer = 0;
     uint8_t current_sub_layer = 0;
@@ -140,7 +160,7 @@ struct LayersPart {
     std::array<uint8_t, layer_count + 1> layer_visible{};
     std::array<uint8_t, layer_count + 1> layer_active_sub_layer{};
     uint8_t layer_display_mode = 0;
-    std::array<std::array<std::string, sub_layer_count + 1>, layer_count + 1> sub_layer_names{};
+    SubLayerNames sub_layer_names{};
     std::array<std::array<uint8_t, sub_layer_count + 1>, layer_count + 1> sub_layer_visible{};
     std::array<uint8_t, layer_count + 1> sub_layer_display_modes{};
     // [layer][0] protects layer 1..64, [layer][s] its sub-layer s

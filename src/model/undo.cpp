@@ -237,8 +237,8 @@ uint8_t clamp_undo_depth(int depth) {
 void reset_undo_history() {
     ObjectStore& s = store;
     const size_t n = std::min(s.object_step.size(), size_t(s.object_capacity) + 1);
-    std::fill(s.object_step.begin(), s.object_step.begin() + ptrdiff_t(n), 0);
-    std::fill(s.object_prev_step.begin(), s.object_prev_step.begin() + ptrdiff_t(n), 0);
+    zero_positions(s.object_step, n);
+    zero_positions(s.object_prev_step, n);
     s.undo_step_current = 0;
     s.undo_step_newest = 0;
     set_command_states(false, false);

@@ -16,11 +16,15 @@
 
 namespace zk {
 
+// Plain loops rather than the set searches of string_view: those search the
+// set for every byte they pass, and every name and value of a file passes here.
 std::string_view trim_ini_text(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t first = 0, end = text.size();
+    while (first < end && blank(text[first])) ++first;
+    if (first == end) return {};
+    while (blank(text[end - 1])) --end;
+    return text.substr(first, end - first);
 }
 
 namespace {
@@ -126,7 +130,7 @@ constexpr std::size_t no_position = std::string_view::npos;
 // One line on disk per value: a line break inside a name or value becomes a
 // blank. Copies only when there is one.
 std::string_view single_line(std::string_view text, std::string& storage) {
-    if (text.find_first_of("\r\n") == std::string_view::npos) return text;
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; })) return text;
     storage.assign(text);
     std::replace_if(storage.begin(), storage.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return storage;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 
 #include "model/creators.h"
@@ -119,3 +120,18 @@ TEST(FreshStartTest, ResetProgramStateUndoesEveryKindOfField) {
 }
 
 }  // namespace
+
+TEST(FreshStartTest, SubLayerNamesCopyEveryPairOfNames) {
+    // A copy leaves pairs of empty names alone: every other pair must still
+    // come out as the source has it.
+    struct Case { const char* to; const char* from; };
+    const Case cases[] = {{"", "Teil"}, {"Alt", ""}, {"Alt", "Neu"}, {"", ""}};
+    SubLayerNames to, from;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        to[i + 1][i + 2] = cases[i].to;
+        from[i + 1][i + 2] = cases[i].from;
+    }
+    to = from;
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(to[i + 1][i + 2], cases[i].from) << i;
+    EXPECT_EQ(to, from);
+}

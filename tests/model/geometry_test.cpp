@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "model/creators.h"
 #include "model/geometry.h"
@@ -214,6 +216,31 @@ TEST_F(GeometryTest, BsplineRefusesWhatDoesNotFitItsTables) {
     EXPECT_FALSE(bspline_point(5, 3, 4.5L, x, y));
     EXPECT_FALSE(bspline_point(5, 3, -0.1L, x, y));
     EXPECT_FALSE(bspline_point(5, 0, 0, x, y));
+}
+
+TEST_F(GeometryTest, CurvePointsAlongOneCurveEqualTheThreeSteps) {
+    set_control_points({{0, 0}, {10, 20}, {30, -5}, {40, 40}, {60, 10}, {70, 0}, {75, 30}});
+    const int n = 6;
+    // Up and back down again, so that a span's knots must be built anew when
+    // the parameter returns to it; 9 lies past the end and is refused.
+    const long double ts[] = {0.0L, 0.3L, 1.0L, 2.7L, 3.1L, 1.5L, 0.2L, 9.0L, 2.0L};
+    for (int k : {2, 3, 4, 7}) {
+        struct Point { bool ok; double x, y; };
+        std::vector<Point> expected;
+        for (long double t : ts) {
+            Point p{false, -1, -1};
+            p.ok = bspline_point(n, k, t, p.x, p.y);
+            expected.push_back(p);
+        }
+        int knots_for = -1;
+        for (size_t i = 0; i < std::size(ts); ++i) {
+            double x = -1, y = -1;
+            EXPECT_EQ(bspline_curve_point(n, k, ts[i], knots_for, x, y), expected[i].ok) << k << " " << i;
+            if (!expected[i].ok) continue;
+            EXPECT_EQ(x, expected[i].x) << k << " " << i;
+            EXPECT_EQ(y, expected[i].y) << k << " " << i;
+        }
+    }
 }
 
 void set_buffer(std::initializer_list<TPointD> points) {
