@@ -128,7 +128,7 @@ void take_text_look(const TfTextEditor::Look& look) {
 
 void handle_text_first_click(const ToolInput& in) {
     erase_crosshair();
-    const TPointD at = in.pixel;
+    const TPointD at = in.at;
     TfTextEditor* editor = fTextEditor;
     if (!editor) {
         leave_pen_inverting();
