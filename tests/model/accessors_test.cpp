@@ -303,7 +303,8 @@ TEST_F(AccessorsTest, UpdateFlowingTextInPlace) {
     state.text.text_line_styles[1] = "111";
     state.text.text_lines[2] = "zwei";
     state.text.text_line_styles[2] = "0000";
-    update_flowing_text_object(t, "Courier New", 2, 5, 6, -40, 7, 15, 2, rgb(1, 2, 3), rgb(4, 5, 6), 60, 1, 2, 120);
+    // Drawing units, whatever the zoom.
+    update_flowing_text_object(t, "Courier New", 2, 10, 12, -40, 7, 15, 2, rgb(1, 2, 3), rgb(4, 5, 6), 60, 1, 2, 120);
     const Tfliestextdaten& r = *record_at<Tfliestextdaten>(t);
     EXPECT_EQ(r.x, 10);
     EXPECT_EQ(r.y, 12);
