@@ -17,6 +17,7 @@
 #include "model/creators.h"
 #include "model/object_store.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 #include "platform/qt_canvas.h"
 #include "render/overlays.h"
 #include "selection/transform_preview.h"
@@ -29,21 +30,26 @@ constexpr int32_t selected_objects = 10'000;
 constexpr int image_width = 1920, image_height = 1080;
 
 // Lines, with every tenth object a circle or an arc, all selected, spread
-// over the visible part of the drawing (creators take view pixels).
+// over the visible part of the drawing (laid out in view pixels, created in
+// drawing units).
 void make_drawing() {
     bench::start_empty_drawing();
     state.view.zoom_factor = 0.25;
     state.view.view_origin = {4700, 4800};
+    const ViewTransform view = current_view();
     std::mt19937 random(4711);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
     for (int32_t i = 0; i < selected_objects; ++i) {
         const double x = uniform(0, image_width), y = uniform(0, image_height);
         int32_t p = 0;
-        if (i % 10 == 0)
-            p = add_arc_object(0, x, y, uniform(5, 80), uniform(5, 80), i % 20 == 0 ? 0.0f : 30.0f,
-                               i % 20 == 0 ? 360.0f : 250.0f, 0);
-        else
-            p = add_line_object(0, x, y, x + uniform(-120, 120), y + uniform(-120, 120));
+        if (i % 10 == 0) {
+            const double rx = uniform(5, 80), ry = uniform(5, 80);
+            p = add_arc_object(0, view.drawing_x(x), view.drawing_y(y), view.units(rx), view.units(ry),
+                               i % 20 == 0 ? 0.0f : 30.0f, i % 20 == 0 ? 360.0f : 250.0f, 0);
+        } else {
+            const double x2 = x + uniform(-120, 120), y2 = y + uniform(-120, 120);
+            p = add_line_object(0, view.drawing_x(x), view.drawing_y(y), view.drawing_x(x2), view.drawing_y(y2));
+        }
         stamp_new_object(p);
         set_object_selected(p, 1);
     }

@@ -123,18 +123,20 @@ void paste_object(TFenster& window, const std::function<int32_t()>& create) {
 }
 
 void paste_picture(TFenster& window, const QImage& image) {
-    const TPointD p = paste_corner();
+    // One picture pixel for one screen pixel at the zoom of the moment.
+    const ViewTransform view = current_view();
+    const TPointD p = view.drawing_of_absolute(paste_corner());
+    const double w = view.units(image.width()), h = view.units(image.height());
     paste_object(window, [&] {
-        return add_bitmap_object(0, image, p, {p.x + image.width(), p.y}, {p.x, p.y + image.height()}, 0);
+        return add_bitmap_object(0, image, p, {p.x + w, p.y}, {p.x, p.y + h}, 0);
     });
 }
 
 void paste_metafile(TFenster& window, std::string data) {
     double w100 = 0, h100 = 0;
     if (!metafile_physical_size(data, w100, h100)) return;
-    const double z = current_view().safe_zoom();
-    const TPointD q{state.sheet.sheet_origin_x / z, state.sheet.sheet_origin_y / z};
-    const double w = w100 / 100 / z, h = h100 / 100 / z;
+    const TPointD q{double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
+    const double w = w100 / 100, h = h100 / 100;
     paste_object(window, [&] { return add_metafile_object(0, std::move(data), q, {q.x + w, q.y}, {q.x, q.y + h}); });
 }
 

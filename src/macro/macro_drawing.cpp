@@ -60,8 +60,6 @@ double length_of(const std::string& text) {
     return v;
 }
 
-TPointD to_view(TPointD d) { return current_view().pixel(d); }
-
 TPointD plus(TPointD a, TPointD b) { return {a.x + b.x, a.y + b.y}; }
 
 // A drawing point in user coordinates and back, so that rectangles lie
@@ -124,30 +122,17 @@ void make_filled(M& m, const std::function<int32_t()>& create) {
     state.attributes.current_line_style = saved;
 }
 
-int32_t line(TPointD a, TPointD b) {
-    const TPointD va = to_view(a), vb = to_view(b);
-    const int32_t p = add_line_object(state.attributes.current_colour, va.x, va.y, vb.x, vb.y);
-    if (p > 0) set_line_points(p, a.x, a.y, b.x, b.y);
-    return p;
-}
+int32_t line(TPointD a, TPointD b) { return add_line_object(state.attributes.current_colour, a.x, a.y, b.x, b.y); }
 
 int32_t arc(TPointD centre, double rx, double ry, float start, float end, float rotation) {
-    const ViewTransform view = current_view();
-    const TPointD vc = view.pixel(centre);
-    const int32_t p = add_arc_object(state.attributes.current_colour, vc.x, vc.y, view.pixels(rx), view.pixels(ry), start,
-                                     end, rotation);
-    if (p > 0) set_arc_geometry(p, centre.x, centre.y, rx, ry, start, end, rotation);
-    return p;
+    return add_arc_object(state.attributes.current_colour, centre.x, centre.y, rx, ry, start, end, rotation);
 }
 
-// The outline into the point buffer in view units.
+// The outline into the point buffer.
 bool fill_point_buffer(const std::vector<TPointD>& points) {
     if (points.size() > size_t(point_buffer_capacity)) return false;
     store.point_count = 0;
-    for (const TPointD& d : points) {
-        const TPointD v = to_view(d);
-        point_buffer_append(v.x, v.y);
-    }
+    for (const TPointD& d : points) point_buffer_append(d.x, d.y);
     return true;
 }
 
@@ -413,7 +398,7 @@ void show(M& m, const std::string& t) {
     const std::string text = m.pop();
     state.text.text_lines[1] = text;
     state.text.text_line_styles[1] = std::string(text.size(), char('0' + std::clamp(m.text_style, 0, 7)));
-    const TPointD v = to_view(macro_draw.current_point);
+    const TPointD v = macro_draw.current_point;
     const std::string face = m.font_name;
     const double height = m.text_height, angle = m.text_angle;
     make(m, [&] {
@@ -458,8 +443,8 @@ void measureline(M& m, const std::string& t) {
     const TPointD shift = finite_point(p3.x - f.x, p3.y - f.y);
     state.tool.measure_text.clear();
     make(m, [&] {
-        return add_dimension_object(2, state.attributes.current_colour, to_view(plus(p1, shift)),
-                                    to_view(plus(p2, shift)), to_view(p1), to_view(p2), TPointD{0, 0});
+        return add_dimension_object(2, state.attributes.current_colour, plus(p1, shift), plus(p2, shift), p1, p2,
+                                    TPointD{0, 0});
     });
 }
 

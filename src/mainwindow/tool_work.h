@@ -27,7 +27,8 @@ struct ToolWorkState {
     uint8_t rotate_grid_with_axes = 0;
     // The polyline tool closes its path (set by the polyline buttons).
     uint8_t multi_line_closed = 0;
-    // Vertices collected by the polylines and the spline (view pixels), the
+    // Vertices collected by the polylines and the spline (drawing units, so
+    // that a zoom between clicks leaves them where they were clicked), the
     // first click's point first. Kept apart from the shared point buffer,
     // which every redraw uses as scratch space.
     std::vector<TPointD> collected_points;

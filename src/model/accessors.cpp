@@ -369,9 +369,8 @@ void update_flowing_text_object(int32_t p, const std::string& font_name, int lin
     Tfliestextdaten* r = record_of_kind<Tfliestextdaten>(p, kind_flowing_text);
     if (!r) return;
     const int n = std::clamp(line_count, 0, max_flowing_text_lines);
-    const ViewTransform view = current_view();
-    r->x = view.units(x);
-    r->y = view.units(y);
+    r->x = x;
+    r->y = y;
     if (r->lines.size() < 257) r->lines.resize(257);
     if (r->styles.size() < 257) r->styles.resize(257);
     for (int k = 1; k <= n; ++k) {
@@ -485,8 +484,7 @@ int32_t copy_metafile_object(int32_t p) {
     std::string data;
     TPointD a, b, c;
     if (!get_metafile_object(p, data, a, b, c)) return 0;
-    const ViewTransform view = current_view();
-    return add_metafile_object(0, std::move(data), view.absolute(a), view.absolute(b), view.absolute(c));
+    return add_metafile_object(0, std::move(data), a, b, c);
 }
 
 // ---- selection window

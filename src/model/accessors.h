@@ -116,7 +116,7 @@ bool get_flowing_text_lines_second_buffers(int32_t p, double& x, double& y, int&
 bool get_flowing_text_corners(int32_t p, TTextCorners& corners);
 void set_flowing_text_width(int32_t p, int32_t width);  // the box width; the signed width stays
 // Rewrites the text in place with the arguments of add_flowing_text_object
-// (x, y are drawing units divided by the surface zoom); lines from text_lines as
+// (drawing units, as every creator takes); lines from text_lines as
 // they stand. Layer and sub-layer stay.
 void update_flowing_text_object(int32_t p, const std::string& font_name, int line_count, double x, double y,
                                 float width, float height, float angle, uint8_t alignment, TColor colour,

@@ -451,9 +451,8 @@ void explode_polygon_to_lines(int32_t p, const LineLook& look) {
     store.point_count = uint16_t(n);
     if (n < 2) return;
     for (int k = 0; k + 1 < n; ++k) {
-        const TPointD a = to_view(store.point_buffer_x[size_t(k)], store.point_buffer_y[size_t(k)]);
-        const TPointD b = to_view(store.point_buffer_x[size_t(k + 1)], store.point_buffer_y[size_t(k + 1)]);
-        const int32_t pos = add_line_object(look.colour, a.x, a.y, b.x, b.y);
+        const int32_t pos = add_line_object(look.colour, store.point_buffer_x[size_t(k)], store.point_buffer_y[size_t(k)],
+                                            store.point_buffer_x[size_t(k + 1)], store.point_buffer_y[size_t(k + 1)]);
         if (pos == 0) continue;
         if (TLineData* line = record_at<TLineData>(pos)) {
             line->pen = look.pen;

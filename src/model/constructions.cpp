@@ -144,26 +144,15 @@ void refind_after_snapshot(int32_t& a, int32_t& b) {
 
 void write_segment(int32_t p, const Segment& s) { set_line_points(p, s.p1.x, s.p1.y, s.p2.x, s.p2.y); }
 
-double view_x(double x) { return current_view().pixel_x(x); }
-double view_y(double y) { return current_view().pixel_y(y); }
-
 int32_t add_line(const Segment& s, TColor colour) {
-    const int32_t p = add_line_object(colour, view_x(s.p1.x), view_y(s.p1.y), view_x(s.p2.x), view_y(s.p2.y));
-    if (p) {
-        write_segment(p, s);  // exactly, without the trip through view units
-        stamp_new_object(p);
-    }
+    const int32_t p = add_line_object(colour, s.p1.x, s.p1.y, s.p2.x, s.p2.y);
+    if (p) stamp_new_object(p);
     return p;
 }
 
 int32_t add_arc(TPointD c, double r, double start, double end, TColor colour) {
-    const ViewTransform view = current_view();
-    const int32_t p = add_arc_object(colour, view.pixel_x(c.x), view.pixel_y(c.y), view.pixels(r), view.pixels(r),
-                                     float(start), float(end), 0);
-    if (p) {
-        set_arc_geometry(p, c.x, c.y, r, r, float(start), float(end), 0);
-        stamp_new_object(p);
-    }
+    const int32_t p = add_arc_object(colour, c.x, c.y, r, r, float(start), float(end), 0);
+    if (p) stamp_new_object(p);
     return p;
 }
 
@@ -199,7 +188,7 @@ ConstructionResult read_corner(const TwoObjectPick& pick, Corner& c) {
     if (pick.first == pick.second || !read_segment(pick.first, c.l1) || !read_segment(pick.second, c.l2))
         return ConstructionResult::impossible;
     if (parallel(c.l1, c.l2) || !crossing(c.l1, c.l2, c.x)) return report_parallel();
-    state.tool.construction_point = c.x;
+    state.tool.lines_crossing = c.x;
     c.f1 = kept_end(c.l1, c.x, pick.first_click);
     c.f2 = kept_end(c.l2, c.x, pick.second_click);
     const double d1 = distance(c.x, c.f1), d2 = distance(c.x, c.f2);
@@ -240,7 +229,7 @@ ConstructionResult trim_lines_to_intersection(const TwoObjectPick& pick, bool tr
         return ConstructionResult::impossible;
     TPointD x;
     if (parallel(l1, l2) || !crossing(l1, l2, x)) return report_parallel();
-    state.tool.construction_point = x;
+    state.tool.lines_crossing = x;
     const Segment n1 = kept_part(l1, x, pick.first_click);
     const Segment n2 = kept_part(l2, x, pick.second_click);
     int32_t a = pick.first, b = trim_both ? pick.second : 0;

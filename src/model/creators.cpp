@@ -13,10 +13,6 @@ namespace zk {
 
 namespace {
 
-double to_drawing_x(double v) { return current_view().drawing_x(v); }
-double to_drawing_y(double v) { return current_view().drawing_y(v); }
-TPointD to_drawing(TPointD p) { return current_view().drawing(p); }
-
 // Takes a slot and a position and puts a fresh record there.
 template <class T>
 std::pair<int32_t, T*> create(TObjectKind kind, int32_t start_slot = 1) {
@@ -35,10 +31,10 @@ int32_t create_line(TObjectKind kind, TColor colour, double x1, double y1, doubl
         start = store.object_record_index[size_t(store.object_count)];
     if (state.attributes.current_line_style <= 0) state.attributes.current_line_style = 1;
     auto [pos, rec] = create<TLineData>(kind_line, start);
-    rec->x1 = to_drawing_x(x1);
-    rec->y1 = to_drawing_y(y1);
-    rec->x2 = to_drawing_x(x2);
-    rec->y2 = to_drawing_y(y2);
+    rec->x1 = x1;
+    rec->y1 = y1;
+    rec->x2 = x2;
+    rec->y2 = y2;
     rec->colour = colour;
     rec->line_style = state.attributes.current_line_style;
     rec->pen = state.attributes.current_pen;
@@ -48,15 +44,15 @@ int32_t create_line(TObjectKind kind, TColor colour, double x1, double y1, doubl
     return pos;
 }
 
-// Converts the buffer's first point_count points into a polygon record.
+// The buffer's first point_count points (drawing units) into a polygon record.
 void fill_points_from_buffer(Tpolygondaten& rec, bool close_filled) {
     const int n = store.point_count;
     rec.x.resize(size_t(n) + 1);
     rec.y.resize(size_t(n) + 1);
     rec.point_bytes.assign(size_t(n) + 1, 0);
     for (int i = 0; i < n; ++i) {
-        rec.x[size_t(i)] = to_drawing_x(store.point_buffer_x[size_t(i)]);
-        rec.y[size_t(i)] = to_drawing_y(store.point_buffer_y[size_t(i)]);
+        rec.x[size_t(i)] = store.point_buffer_x[size_t(i)];
+        rec.y[size_t(i)] = store.point_buffer_y[size_t(i)];
     }
     int count = n;
     if (close_filled && n > 0 && state.attributes.current_line_style < 1 &&
@@ -140,14 +136,13 @@ int32_t add_line_variant_object(TColor colour, double x1, double y1, double x2, 
 
 int32_t add_arc_object(TColor colour, double centre_x, double centre_y, double radius_x, double radius_y,
                        float start_angle, float end_angle, float rotation) {
-    const ViewTransform view = current_view();
-    const double rx = std::fabs(view.units(radius_x));
-    const double ry = std::fabs(view.units(radius_y));
+    const double rx = std::fabs(radius_x);
+    const double ry = std::fabs(radius_y);
     if (rx == 0 || ry == 0) return 0;
     normalise_arc_angles(start_angle, end_angle);
     auto [pos, rec] = create<tbogendaten>(kind_arc);
-    rec->centre_x = to_drawing_x(centre_x);
-    rec->centre_y = to_drawing_y(centre_y);
+    rec->centre_x = centre_x;
+    rec->centre_y = centre_y;
     rec->radius_x = rx;
     rec->radius_y = ry;
     rec->start_angle = start_angle;
@@ -200,10 +195,10 @@ int32_t add_gradient_object(uint8_t gradient_type, TColor first_colour, TColor s
 
 int32_t add_bezier_object(TColor colour, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
     auto [pos, rec] = create<Tbezierdaten>(kind_bezier);
-    rec->p[0] = to_drawing(p1);
-    rec->p[1] = to_drawing(p2);
-    rec->p[2] = to_drawing(p3);
-    rec->p[3] = to_drawing(p4);
+    rec->p[0] = p1;
+    rec->p[1] = p2;
+    rec->p[2] = p3;
+    rec->p[3] = p4;
     rec->line_style = state.attributes.current_line_style;
     rec->pen = state.attributes.current_pen;
     rec->colour = colour;
@@ -215,16 +210,13 @@ int32_t add_dimension_object(uint8_t dimension_kind, TColor colour, TPointD p1, 
                              TPointD p4, TPointD p5) {
     if (p1 == p2) return 0;
     auto [pos, rec] = create<tmessdaten>(kind_dimension);
-    rec->p1 = to_drawing(p1);
-    rec->p2 = to_drawing(p2);
-    rec->p3 = to_drawing(p3);
-    // For angle dimensions p4 is a vector, not a position.
-    const ViewTransform view = current_view();
-    rec->p4 = dimension_kind == 10 ? TPointD{view.units(p4.x), view.units(p4.y)} : to_drawing(p4);
-    rec->measure_value = (dimension_kind == 10 || dimension_kind == 11) ? state.tool.current_measure_value
-                                                                        : view.units(state.tool.current_measure_value);
+    rec->p1 = p1;
+    rec->p2 = p2;
+    rec->p3 = p3;
+    rec->p4 = p4;
+    rec->measure_value = state.tool.current_measure_value;
     state.tool.current_measure_value = 0;
-    rec->text_offset = (p5.x == 0 || p5.y == 0) ? TPointD{0, 0} : to_drawing(p5);
+    rec->text_offset = (p5.x == 0 || p5.y == 0) ? TPointD{0, 0} : p5;
     rec->dimension_kind = dimension_kind;
     rec->colour = colour;
     stamp_layers(*rec);
@@ -270,8 +262,8 @@ int32_t add_dimension_object(uint8_t dimension_kind, TColor colour, TPointD p1, 
 int32_t add_text_object(const std::string& text, const std::string& font_name, double x, double y, float height,
                         float second_size, float angle, const TextStyleBytes& style, TColor colour) {
     auto [pos, rec] = create<Ttextdaten>(kind_text);
-    rec->x = to_drawing_x(x);
-    rec->y = to_drawing_y(y);
+    rec->x = x;
+    rec->y = y;
     rec->text = text;
     rec->font_name = font_name;
     rec->height = height;
@@ -314,8 +306,8 @@ int32_t add_flowing_text_object(const std::string& font_name, int line_count, do
         rec->styles[size_t(k)] = style;
     }
     rec->count = uint8_t(n);
-    rec->x = to_drawing_x(x);
-    rec->y = to_drawing_y(y);
+    rec->x = x;
+    rec->y = y;
     rec->box_width = std::fabs(width);
     rec->width = width;
     rec->height = height;
@@ -335,10 +327,9 @@ int32_t add_flowing_text_object(const std::string& font_name, int line_count, do
 namespace {
 
 void place_corners(auto& rec, TPointD a, TPointD b, TPointD c) {
-    const ViewTransform view = current_view();
-    rec.corner_a = {view.units(a.x), view.units(a.y)};
-    rec.corner_b = {view.units(b.x), view.units(b.y)};
-    rec.corner_c = {view.units(c.x), view.units(c.y)};
+    rec.corner_a = a;
+    rec.corner_b = b;
+    rec.corner_c = c;
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 // its record, stamped with the current attributes, and returns its position
 // (the new object_count), or 0 when it created nothing.
 //
-// Geometry arguments are view pixels (converted through the surface's view,
-// current_view) unless said otherwise. The caller stamps the undo step of a
-// created object (stamp_new_object) and usually selects it; it creates
-// inside its edit scope, which marks the drawing modified (the file reader
+// Geometry arguments are drawing units: converting the pointer's pixels is
+// the tools' business, and no creator reads the view. The caller stamps the
+// undo step of a created object (stamp_new_object) and usually selects it; it
+// creates inside its edit scope, which marks the drawing modified (the file reader
 // creates while it loads).
 
 #include <cstdint>
@@ -36,7 +36,10 @@ int32_t add_gradient_object(uint8_t gradient_type, TColor first_colour, TColor s
 
 int32_t add_bezier_object(TColor colour, TPointD p1, TPointD p2, TPointD p3, TPointD p4);
 
-// Refuses p1 == p2. p5 is the hand-placed number position, (0, y) or (x, 0) for automatic.
+// For angle dimensions p4 is a vector, not a position. Refuses
+// p1 == p2. p5 is the hand-placed number position, (0, y) or (x, 0) for
+// automatic. The record takes current_measure_value (a length in drawing
+// units, an angle for angle and arc-length dimensions) and clears it.
 int32_t add_dimension_object(uint8_t dimension_kind, TColor colour, TPointD p1, TPointD p2, TPointD p3,
                              TPointD p4, TPointD p5);
 
@@ -53,7 +56,6 @@ int32_t add_flowing_text_object(const std::string& font_name, int line_count, do
                                 uint8_t gradient_code, uint8_t direction_3d, uint8_t depth_3d,
                                 uint8_t line_spacing);
 
-// Corners are drawing units divided by the surface zoom; they are stored × the zoom.
 int32_t add_bitmap_object(int32_t reserved, const QImage& image, TPointD a, TPointD b, TPointD c, uint8_t mode);
 int32_t add_bitmap_object_from_stream(int32_t reserved, std::string png_data, TPointD a, TPointD b, TPointD c,
                                       uint8_t mode);

@@ -78,7 +78,7 @@ struct ViewPart {
     // Drawing position of the top-left pixel: whole units from the scroll
     // bars and the centring, fractions from the zoom at the pointer.
     TPointD view_origin;
-    double previous_zoom = 0;  // zoom_factor before the last zoom step
+    double previous_zoom = 0;  // the zoom before the last zoom step
     int32_t drawing_space_width = 10000;
     int32_t drawing_space_height = 10000;
     uint8_t sheet_view_on = 0;
@@ -218,7 +218,8 @@ struct ToolPart {
     double work_radius_x = 0, work_radius_y = 0, work_radius = 0;
     double work_radius2 = 0;  // second radius of the ring and the ring segment
     std::array<float, 3> work_angles{};
-    TPointD arc_centre, construction_point;
+    TPointD arc_centre;
+    TPointD lines_crossing;  // where the two lines of the last trim, fillet or chamfer cross (drawing units)
     int32_t first_picked_pos = 0, second_picked_pos = 0;
     int32_t selected_bitmap_object = 0;
     std::string measure_text;

@@ -334,15 +334,13 @@ void vectorize_bitmap() {
         const auto at = [&](int32_t x, int32_t y) {
             return TPointD{a.x + (b.x - a.x) * x / w + (c.x - a.x) * y / h, a.y + (b.y - a.y) * x / w + (c.y - a.y) * y / h};
         };
-        const ViewTransform view = current_view();
         EditScope scope(EditKind::new_objects);
         int32_t made = 0;
         for (const TPixelVector& v : buffer.pixel_vectors) {
             if (v.merged) continue;
             const TPointD s = at(v.start_x, v.start_y), e = at(v.end_x, v.end_y);
             const TColor colour = rgb(uint8_t(qRed(v.colour)), uint8_t(qGreen(v.colour)), uint8_t(qBlue(v.colour)));
-            const int32_t line = add_line_object(colour, view.pixel_x(s.x), view.pixel_y(s.y), view.pixel_x(e.x),
-                                                 view.pixel_y(e.y));
+            const int32_t line = add_line_object(colour, s.x, s.y, e.x, e.y);
             if (line) {
                 stamp_new_object(line);
                 ++made;

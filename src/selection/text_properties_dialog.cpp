@@ -64,8 +64,7 @@ void restyle_flowing_text(int32_t p, const TextProperties& c) {
     // The box widens with the height; the small summands keep a text of
     // height 0 from a division by zero and from a box of no width.
     const float width = float(double(a.box_width) / (double(a.height) + 0.01) * (c.height + 0.1));
-    const TPointD at = current_view().guarded().absolute({x, y});
-    update_flowing_text_object(p, c.font_name, n, at.x, at.y, width, float(c.height), a.angle, a.alignment,
+    update_flowing_text_object(p, c.font_name, n, x, y, width, float(c.height), a.angle, a.alignment,
                                c.colour, r->second_colour, a.gradient_code, a.direction_3d, a.depth_3d,
                                r->line_spacing);
 }

@@ -25,6 +25,7 @@
 #include "model/object_store.h"
 #include "model/selection.h"
 #include "model/settings.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -230,7 +231,7 @@ TEST_F(CadImportWindow, ADxfOpenedByNameIsImportedIntoAnEmptyDrawing) {
         SCOPED_TRACE(way.what);
         // A line of the drawing before: gone with it.
         begin_undo_step();
-        stamp_new_object(add_line_object(0, 1, 1, 2, 2));
+        stamp_new_object(test::add_view_line(0, 1, 1, 2, 2));
         state.document.drawing_modified = 0;
         import_by([](Timportformat& d) { d.BitBtn1->click(); }, way.open);
         if (HasFatalFailure()) return;
@@ -257,7 +258,7 @@ TEST_F(CadImportWindow, AFileNamedDxfThatIsNoDxfLeavesTheDrawing) {
     f.write("Sehr geehrte Damen und Herren,\n");
     f.close();
     begin_undo_step();
-    const int32_t kept = add_line_object(0, 1, 1, 2, 2);
+    const int32_t kept = test::add_view_line(0, 1, 1, 2, 2);
     stamp_new_object(kept);
     const QString title = window->windowTitle();
     EXPECT_FALSE(open_drawing_by_name(*window, fake));
@@ -291,7 +292,7 @@ TEST(DxfRecognition, TheFirstPairsTellADxf) {
 
 TEST_F(CadImportWindow, DxfExportWritesTheChosenFile) {
     begin_undo_step();
-    stamp_new_object(add_line_object(0, state.sheet.sheet_origin_x + 10, state.sheet.sheet_origin_y + 10,
+    stamp_new_object(test::add_view_line(0, state.sheet.sheet_origin_x + 10, state.sheet.sheet_origin_y + 10,
                                      state.sheet.sheet_origin_x + 50, state.sheet.sheet_origin_y + 30));
     const std::string target = from_qstring(folder.path()) + "/aus.txt";
     script_file_dialog_answers({target});

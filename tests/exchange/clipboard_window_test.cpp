@@ -28,6 +28,7 @@
 #include "model/settings.h"
 #include "model/undo.h"
 #include "platform/metafile_player.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -52,8 +53,8 @@ protected:
         state.view.view_origin = {0, 0};
         {
             EditScope scope(EditKind::new_objects);
-            stamp_new_object(add_line_object(0, 10, 20, 110, 20));
-            stamp_new_object(add_line_object(0x0000FF, 10, 20, 110, 70));
+            stamp_new_object(test::add_view_line(0, 10, 20, 110, 20));
+            stamp_new_object(test::add_view_line(0x0000FF, 10, 20, 110, 70));
         }
         select_all();
         compute_selection_extents();

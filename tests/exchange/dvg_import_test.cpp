@@ -6,6 +6,7 @@
 
 #include "exchange/dvg_import.h"
 #include "exchange_test_support.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -247,7 +248,7 @@ TEST_F(DvgImport, FontNames) {
 
 TEST_F(DvgImport, MergeAddsObjectsOnly) {
     begin_undo_step();
-    stamp_new_object(add_line_object(0, 1, 2, 3, 4));
+    stamp_new_object(test::add_view_line(0, 1, 2, 3, 4));
     state.layers.layer_names[1] = "Mein Plan";
     const int32_t width = state.sheet.sheet_width;
     state.ops.insert_mode = 1;

@@ -16,6 +16,7 @@
 #include "files/drawing_reader.h"
 #include "mainwindow/load_abort_dialog.h"
 #include "platform/ini_file.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -50,7 +51,7 @@ protected:
     void draw_two_lines() {
         for (int i = 0; i < 2; ++i) {
             begin_undo_step();
-            stamp_new_object(add_line_object(0, 10 + i, 20, 30, 40));
+            stamp_new_object(test::add_view_line(0, 10 + i, 20, 30, 40));
         }
         state.document.drawing_modified = 0;
     }

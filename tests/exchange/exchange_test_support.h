@@ -25,6 +25,7 @@
 #include "platform/codepage.h"
 #include "platform/message.h"
 #include "platform/picture.h"
+#include "view_lines.h"
 
 namespace zk::test {
 
@@ -95,48 +96,48 @@ inline void draw_every_kind() {
     state.attributes.current_colour = 0x0000FF;
     state.attributes.current_pen = 2;
     state.attributes.current_line_style = 1;
-    stamp(add_line_object(0x0000FF, ox + 10, oy + 10, ox + 110, oy + 10));
-    stamp(add_arc_object(0x00FF00, ox + 50, oy + 50, 10, 10, 0, 360, 0));
-    stamp(add_arc_object(0x00FF00, ox + 80, oy + 50, 10, 5, 0, 180, 0));
+    stamp(test::add_view_line(0x0000FF, ox + 10, oy + 10, ox + 110, oy + 10));
+    stamp(test::add_view_arc(0x00FF00, ox + 50, oy + 50, 10, 10, 0, 360, 0));
+    stamp(test::add_view_arc(0x00FF00, ox + 80, oy + 50, 10, 5, 0, 180, 0));
     store.point_count = 0;
     for (TPointD q : {TPointD{20, 80}, TPointD{40, 80}, TPointD{40, 100}})
         point_buffer_append(ox + q.x, oy + q.y);
-    stamp(add_polygon_object());
+    stamp(test::add_view_polygon());
     store.point_count = 0;
     for (TPointD q : {TPointD{60, 80}, TPointD{70, 90}, TPointD{80, 80}, TPointD{90, 95}})
         point_buffer_append(ox + q.x, oy + q.y);
-    stamp(add_spline_object());
-    stamp(add_bezier_object(0xFF0000, {ox + 100, oy + 80}, {ox + 110, oy + 70}, {ox + 120, oy + 70},
+    stamp(test::add_view_spline());
+    stamp(test::add_view_bezier(0xFF0000, {ox + 100, oy + 80}, {ox + 110, oy + 70}, {ox + 120, oy + 70},
                             {ox + 130, oy + 80}));
     store.point_count = 0;
     for (TPointD q : {TPointD{140, 80}, TPointD{160, 80}, TPointD{160, 100}, TPointD{140, 100}})
         point_buffer_append(ox + q.x, oy + q.y);
-    stamp(add_gradient_object(1, 0x0000FF, 0x00FF00, false, false));
+    stamp(test::add_view_gradient(1, 0x0000FF, 0x00FF00, false, false));
     state.tool.measure_text.clear();
-    stamp(add_dimension_object(2, 0, {ox + 10, oy + 150}, {ox + 60, oy + 150}, {ox + 10, oy + 140},
+    stamp(test::add_view_dimension(2, 0, {ox + 10, oy + 150}, {ox + 60, oy + 150}, {ox + 10, oy + 140},
                                {ox + 60, oy + 140}, {0, 0}));
-    stamp(add_text_object("Einzeilig", "Arial", ox + 10, oy + 170, 3.5f, 0, 0, TextStyleBytes{}, 0x0000FF));
+    stamp(test::add_view_text("Einzeilig", "Arial", ox + 10, oy + 170, 3.5f, 0, 0, TextStyleBytes{}, 0x0000FF));
     state.text.text_lines[1] = "Erste Zeile";
     state.text.text_line_styles[1] = std::string(11, '0');
     state.text.text_lines[2] = "Zweite";
     state.text.text_line_styles[2] = "111111";
-    stamp(add_flowing_text_object("Arial", 2, ox + 10, oy + 180, 60, 3.5f, 0, 2, 0x0000FF, 0, 0, 0, 0, 100));
+    stamp(test::add_view_flowing_text("Arial", 2, ox + 10, oy + 180, 60, 3.5f, 0, 2, 0x0000FF, 0, 0, 0, 0, 100));
     state.selection.selection_box = TBox{ox + 200, oy + 10, ox + 220, oy + 30};
     state.attributes.next_group_name = "Gruppe";
     stamp(insert_group_start());
-    stamp(add_line_object(0x0000FF, ox + 200, oy + 10, ox + 220, oy + 30));
+    stamp(test::add_view_line(0x0000FF, ox + 200, oy + 10, ox + 220, oy + 30));
     stamp(insert_group_end());
     update_group_box(store.object_count);
-    const int32_t wall = add_line_object(0x0000FF, ox + 10, oy + 200, ox + 100, oy + 200);
+    const int32_t wall = test::add_view_line(0x0000FF, ox + 10, oy + 200, ox + 100, oy + 200);
     set_object_kind(wall, kind_wall_line);
     stamp(wall);
-    const int32_t aux = add_line_object(0x0000FF, ox + 10, oy + 205, ox + 100, oy + 205);
+    const int32_t aux = test::add_view_line(0x0000FF, ox + 10, oy + 205, ox + 100, oy + 205);
     set_object_kind(aux, kind_wall_aux_line);
     stamp(aux);
-    const int32_t hatch = add_line_object(0x0000FF, ox + 10, oy + 210, ox + 100, oy + 210);
+    const int32_t hatch = test::add_view_line(0x0000FF, ox + 10, oy + 210, ox + 100, oy + 210);
     set_object_kind(hatch, kind_hatch_line);
     stamp(hatch);
-    stamp(add_bitmap_object_from_stream(0, tiny_png(), {ox + 150, oy + 150}, {ox + 180, oy + 150},
+    stamp(test::add_view_bitmap_from_stream(0, tiny_png(), {ox + 150, oy + 150}, {ox + 180, oy + 150},
                                         {ox + 150, oy + 170}, 0));
     state.attributes.next_group_name.clear();
 }

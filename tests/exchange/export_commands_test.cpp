@@ -21,6 +21,7 @@
 #include "model/object_store.h"
 #include "platform/metafile_player.h"
 #include "platform/qt_canvas.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -56,7 +57,7 @@ TEST_F(ExportCommands, TheMetafileExportWritesTheSheetAsAPlaceableWmf) {
     const double left = state.sheet.sheet_origin_x, top = state.sheet.sheet_origin_y;
     {
         EditScope scope(EditKind::new_objects, false);
-        stamp_new_object(add_line_object(0xFF0000, left, top + 148.5, left + 210, top + 148.5));  // across the middle
+        stamp_new_object(test::add_view_line(0xFF0000, left, top + 148.5, left + 210, top + 148.5));  // across the middle
     }
     const std::string own_name = window->drawing_file_name;
     ASSERT_NE(window->action("WMF3"), nullptr);
@@ -87,7 +88,7 @@ TEST_F(ExportCommands, TheCurrentLayerExportWritesOnlyThatLayer) {
         state.layers.layer_names[layer] = "Ebene " + std::to_string(layer);
         state.layers.current_layer = layer;
         EditScope scope(EditKind::new_objects, false);
-        stamp_new_object(add_line_object(0, 10 * layer, 10, 10 * layer + 5, 20));
+        stamp_new_object(test::add_view_line(0, 10 * layer, 10, 10 * layer + 5, 20));
     }
     state.layers.current_layer = 2;
     script_file_dialog_answers({path("teil.txt")});

@@ -6,6 +6,7 @@
 
 #include "exchange/mba_reader.h"
 #include "exchange_test_support.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -294,9 +295,9 @@ TEST_F(MbaReader, MergeLeavesTheDrawingAsItWas) {
     state.sheet.sheet_origin_x = 1000;
     state.sheet.sheet_origin_y = 2000;
     begin_undo_step();
-    stamp_new_object(add_line_object(0, 1, 2, 3, 4));
+    stamp_new_object(test::add_view_line(0, 1, 2, 3, 4));
     begin_undo_step();
-    stamp_new_object(add_line_object(0, 5, 6, 7, 8));
+    stamp_new_object(test::add_view_line(0, 5, 6, 7, 8));
     state.ops.insert_mode = 1;
     ASSERT_EQ(read(test::file_bytes(test::exchange_fixture("every_record.mba")), test::exchange_folder()),
               ImportOutcome::read);
@@ -321,7 +322,7 @@ TEST_F(MbaReader, MergeLeavesTheDrawingAsItWas) {
 
 TEST_F(MbaReader, FailedMergeKeepsTheDrawing) {
     begin_undo_step();
-    stamp_new_object(add_line_object(0, 1, 2, 3, 4));
+    stamp_new_object(test::add_view_line(0, 1, 2, 3, 4));
     state.ops.insert_mode = 1;
     EXPECT_EQ(read(test::file_bytes(test::exchange_fixture("damaged.mba"))), ImportOutcome::damaged);
     EXPECT_EQ(get_object_step(1), 1);

@@ -13,6 +13,7 @@
 #include "exchange/mba_reader.h"
 #include "exchange/mba_writer.h"
 #include "exchange_test_support.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -73,7 +74,7 @@ protected:
     }
     void objects_step() { begin_undo_step(); }
     int32_t line(double x1, double y1, double x2, double y2) {
-        const int32_t p = add_line_object(0, x1, y1, x2, y2);
+        const int32_t p = test::add_view_line(0, x1, y1, x2, y2);
         stamp_new_object(p);
         return p;
     }
@@ -113,10 +114,10 @@ TEST_F(MbaWriter, UnusedNamedLayersAreLeftOutAndTheNumbersFollow) {
 
 TEST_F(MbaWriter, FullCircleIsBAndOtherArcsArePolylines) {
     objects_step();
-    stamp_new_object(add_arc_object(0, 10, 10, 5, 5, 0, 360, 0));
-    stamp_new_object(add_arc_object(0, 10, 10, 5, 5, 0, 180, 0));
+    stamp_new_object(test::add_view_arc(0, 10, 10, 5, 5, 0, 360, 0));
+    stamp_new_object(test::add_view_arc(0, 10, 10, 5, 5, 0, 180, 0));
     state.attributes.current_line_style = -1;
-    stamp_new_object(add_arc_object(0, 30, 30, 4, 4, 0, 90, 0));
+    stamp_new_object(test::add_view_arc(0, 30, 30, 4, 4, 0, 90, 0));
     const std::vector<std::string> data = data_lines(write());
     EXPECT_EQ(record(data, "B", 7), (std::vector<std::string>{"10", "10", "5", "5", "0", "360", "0"}));
     const std::vector<std::string> half = record(data, "F", 1 + 34);
@@ -144,10 +145,10 @@ TEST_F(MbaWriter, TextLinesAndRecordsOfKindsWithoutOne) {
     state.text.text_line_styles[1] = "1";
     state.text.text_lines[2] = "Umbruch\r";
     state.text.text_line_styles[2] = "00000000";
-    stamp_new_object(add_flowing_text_object("Arial", 2, 10, 10, 40, 3.5f, 0, 1, 0, 0, 0, 0, 0, 100));
+    stamp_new_object(test::add_view_flowing_text("Arial", 2, 10, 10, 40, 3.5f, 0, 1, 0, 0, 0, 0, 0, 100));
     // A picture, a group, wall construction and hatch lines: no records of
     // their own; a wall's visible outline line is a line.
-    stamp_new_object(add_bitmap_object_from_stream(0, test::tiny_png(), {0, 0}, {3, 0}, {0, 2}, 0));
+    stamp_new_object(test::add_view_bitmap_from_stream(0, test::tiny_png(), {0, 0}, {3, 0}, {0, 2}, 0));
     state.selection.selection_box = TBox{0, 0, 1, 1};
     stamp_new_object(insert_group_start());
     stamp_new_object(insert_group_end());
@@ -227,7 +228,7 @@ protected:
         objects_step();
     }
     int32_t dimension(uint8_t kind, TPointD p1, TPointD p2, TPointD at = {0, 0}) {
-        const int32_t p = add_dimension_object(kind, 0, p1, p2, {p1.x, p1.y + 10}, {p2.x, p2.y + 10}, at);
+        const int32_t p = test::add_view_dimension(kind, 0, p1, p2, {p1.x, p1.y + 10}, {p2.x, p2.y + 10}, at);
         stamp_new_object(p);
         return p;
     }
@@ -323,7 +324,7 @@ TEST_F(DimensionExport, ArrowsArcLengthsAndHeightsAreNotExported) {
 TEST_F(DimensionExport, AngleDimensionLegsArcAndNumber) {
     state.attributes.dimension_settings.number_format = 1;
     // Vertex (20, 60), legs along 0 and 90 degrees, leg length 30.
-    stamp_new_object(add_dimension_object(dim_kind_angle, 0, {20, 60}, {50, 60}, {20, 30}, {30, 0}, {20, 60}));
+    stamp_new_object(test::add_view_dimension(dim_kind_angle, 0, {20, 60}, {50, 60}, {20, 30}, {30, 0}, {20, 60}));
     const std::vector<std::string> data = data_lines(write());
     EXPECT_EQ(record(data, "L", 4), (std::vector<std::string>{"20", "60", "50", "60"}));
     EXPECT_EQ(record(data, "L", 4, 1), (std::vector<std::string>{"20", "60", "20", "30"}));

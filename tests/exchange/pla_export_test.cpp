@@ -13,6 +13,7 @@
 #include "files/drawing_format.h"
 #include "files/drawing_records.h"
 #include "files/drawing_reader.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -141,9 +142,9 @@ TEST_F(PlaExport, NamedViewsDrawingInformationProtectionAndPalette) {
 
 TEST_F(PlaExport, StateRecordsOnceAndRemovedObjectsOnlyTheirMarker) {
     begin_undo_step();
-    for (int i = 0; i < 3; ++i) stamp_new_object(add_line_object(0x123456, i, 0, i + 1, 1));
+    for (int i = 0; i < 3; ++i) stamp_new_object(test::add_view_line(0x123456, i, 0, i + 1, 1));
     begin_undo_step();
-    stamp_new_object(add_line_object(0x123456, 9, 9, 10, 10));
+    stamp_new_object(test::add_view_line(0x123456, 9, 9, 10, 10));
     undo_step();
     const std::string objects = objects_of(encode_pla());
     ByteWriter expected;
@@ -169,11 +170,11 @@ TEST_F(PlaExport, StateRecordsOnceAndRemovedObjectsOnlyTheirMarker) {
 TEST_F(PlaExport, DimensionsAndShapesInTheirPlanRecords) {
     begin_undo_step();
     state.attributes.dimension_settings.number_format = 6;
-    stamp_new_object(add_dimension_object(2, 0, {10, 10}, {60, 10}, {10, 20}, {60, 20}, {0, 0}));
-    const int32_t hatched = add_arc_object(0, 100, 100, 5, 5, 0, 360, 0);
+    stamp_new_object(test::add_view_dimension(2, 0, {10, 10}, {60, 10}, {10, 20}, {60, 20}, {0, 0}));
+    const int32_t hatched = test::add_view_arc(0, 100, 100, 5, 5, 0, 360, 0);
     set_shape_hatch(hatched, "ANSI31");
     stamp_new_object(hatched);
-    stamp_new_object(add_arc_object(0, 120, 100, 5, 5, 0, 360, 0));
+    stamp_new_object(test::add_view_arc(0, 120, 100, 5, 5, 0, 360, 0));
     const std::string objects = objects_of(encode_pla());
     // "m" with 5, its marker, "M" with the precision less 5.
     const size_t m = objects.find(std::string("m\x05") + marker + "M");
@@ -195,9 +196,9 @@ TEST_F(PlaExport, PicturesAndMetafilesTravelFromMemory) {
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(dir.path());
     begin_undo_step();
-    stamp_new_object(add_bitmap_object_from_stream(0, test::tiny_png(), {0, 0}, {3, 0}, {0, 2}, 0));
-    stamp_new_object(add_bitmap_object_from_stream(0, test::tiny_png(), {5, 0}, {8, 0}, {5, 2}, 0));
-    stamp_new_object(add_metafile_object(0, small_metafile(), {1, 2}, {21, 2}, {1, 12}));
+    stamp_new_object(test::add_view_bitmap_from_stream(0, test::tiny_png(), {0, 0}, {3, 0}, {0, 2}, 0));
+    stamp_new_object(test::add_view_bitmap_from_stream(0, test::tiny_png(), {5, 0}, {8, 0}, {5, 2}, 0));
+    stamp_new_object(test::add_view_metafile(0, small_metafile(), {1, 2}, {21, 2}, {1, 12}));
     const std::string path = dir.path().toStdString() + "/plan.pla";
     ASSERT_TRUE(write_pla_file(path));
     QDir::setCurrent(cwd);
@@ -221,7 +222,7 @@ TEST_F(PlaExport, NativeReaderReadsThePlanBack) {
     place_sheet(420, 297);
     test::draw_every_kind();
     begin_undo_step();
-    stamp_new_object(add_metafile_object(0, small_metafile(), {1, 2}, {21, 2}, {1, 12}));
+    stamp_new_object(test::add_view_metafile(0, small_metafile(), {1, 2}, {21, 2}, {1, 12}));
     const std::vector<std::string> before = test::describe_drawing();
     const std::string bytes = encode_pla();
     test::fresh_drawing();

@@ -10,6 +10,7 @@
 #include "exchange/qrx_file.h"
 #include "exchange_test_support.h"
 #include "files/drawing_format.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -176,7 +177,7 @@ TEST_F(QrxFile, RoundTripOfEveryKind) {
     test::draw_every_kind();
     state.layers.current_layer = 3;
     begin_undo_step();
-    stamp_new_object(add_line_object(0x00FFFF, 1, 2, 3, 4));
+    stamp_new_object(test::add_view_line(0x00FFFF, 1, 2, 3, 4));
     state.layers.current_layer = 1;
     const std::vector<std::string> before = test::describe_drawing(false);
     const std::string bytes = encode_qrx();
@@ -215,12 +216,12 @@ TEST_F(QrxFile, SheetsComeBackTheWayTheyStood) {
 
 TEST_F(QrxFile, TextsAndWallsAreWrittenAndRemovedObjectsAreNot) {
     begin_undo_step();
-    stamp_new_object(add_text_object("Text", "Arial", 10, 10, 3.5f, 0, 0, TextStyleBytes{1, 0, 0, {}}, 0));
-    const int32_t wall = add_line_object(0, 0, 0, 5, 5);
+    stamp_new_object(test::add_view_text("Text", "Arial", 10, 10, 3.5f, 0, 0, TextStyleBytes{1, 0, 0, {}}, 0));
+    const int32_t wall = test::add_view_line(0, 0, 0, 5, 5);
     set_object_kind(wall, kind_wall_line);
     stamp_new_object(wall);
     begin_undo_step();
-    stamp_new_object(add_line_object(0, 7, 7, 8, 8));
+    stamp_new_object(test::add_view_line(0, 7, 7, 8, 8));
     undo_step();
     const std::string bytes = encode_qrx();
     test::fresh_drawing();

@@ -26,6 +26,7 @@
 #include "files/drawing_records.h"
 #include "platform/message.h"
 #include "platform/picture.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -491,7 +492,7 @@ TEST_F(DrawingReader, IntegrityCheckHoldsBackWhileAFileIsReadOrWritten) {
         check_store_integrity();
     };
     begin_undo_step();
-    stamp_new_object(add_line_object(0, 1, 1, 2, 2));
+    stamp_new_object(test::add_view_line(0, 1, 1, 2, 2));
     state.selection.selection_box = TBox{1, 1, 2, 2};
     stamp_new_object(insert_group_start());
     QTemporaryDir dir;

@@ -19,6 +19,7 @@
 #include "platform/picture.h"
 #include "platform/recording_canvas.h"
 #include "render/text_rendering.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -87,73 +88,73 @@ std::vector<Case> cases() {
         for (int i = 0; i < n; ++i) point_buffer_append(10.5 + i * 3.25, 20.125 - i * 1.5 + (i % 2) * 7);
     };
     return {
-        {"line", 'L', [] { add_line_object(0x00FF00, 1.5, 2.25, 300.125, -4.5); }},
-        {"hatch_line", 'R', [] { set_object_kind(add_line_object(7, 1, 2, 3, 4), kind_hatch_line); }},
-        {"wall_line", 'W', [] { set_object_kind(add_line_object(7, 1, 2, 3, 4), kind_wall_line); }},
-        {"wall_aux_line", 'O', [] { set_object_kind(add_line_object(7, 1, 2, 3, 4), kind_wall_aux_line); }},
-        {"arc_short", 'B', [] { set_extras(add_arc_object(9, 100, 120, 30, 20, 15, 290, 12.5f), nullptr, 0, 0); }},
+        {"line", 'L', [] { test::add_view_line(0x00FF00, 1.5, 2.25, 300.125, -4.5); }},
+        {"hatch_line", 'R', [] { set_object_kind(test::add_view_line(7, 1, 2, 3, 4), kind_hatch_line); }},
+        {"wall_line", 'W', [] { set_object_kind(test::add_view_line(7, 1, 2, 3, 4), kind_wall_line); }},
+        {"wall_aux_line", 'O', [] { set_object_kind(test::add_view_line(7, 1, 2, 3, 4), kind_wall_aux_line); }},
+        {"arc_short", 'B', [] { set_extras(test::add_view_arc(9, 100, 120, 30, 20, 15, 290, 12.5f), nullptr, 0, 0); }},
         {"arc_hatch", 'b',
          [] {
              state.attributes.current_line_style = -103;
-             set_extras(add_arc_object(9, 100, 120, 30, 20, 0, 360, 0), "Windows-Standard 1", 0, 0);
+             set_extras(test::add_view_arc(9, 100, 120, 30, 20, 0, 360, 0), "Windows-Standard 1", 0, 0);
          }},
-        {"arc_border", 'b', [] { set_extras(add_arc_object(9, 100, 120, 30, 30, 0, 360, 0), nullptr, 1, 0); }},
+        {"arc_border", 'b', [] { set_extras(test::add_view_arc(9, 100, 120, 30, 30, 0, 360, 0), nullptr, 1, 0); }},
         {"arc_texture", 'b',
          [] {
              state.attributes.current_line_style = -2;
-             set_extras(add_arc_object(9, 100, 120, 30, 30, 0, 360, 0), nullptr, 0, 2);
+             set_extras(test::add_view_arc(9, 100, 120, 30, 30, 0, 360, 0), nullptr, 0, 2);
          }},
         {"polygon_short", 'F', [&] {
              points(5);
-             set_extras(add_polygon_object(), nullptr, 0, 0);
+             set_extras(test::add_view_polygon(), nullptr, 0, 0);
          }},
         {"polygon_long", 'f', [&] {
              state.attributes.current_line_style = -105;
              points(7);
-             set_extras(add_polygon_object(), "Kreuz", 1, 1);
+             set_extras(test::add_view_polygon(), "Kreuz", 1, 1);
          }},
         {"spline_short", 'A', [&] {
              points(6);
-             add_spline_object();
+             test::add_view_spline();
          }},
         {"spline_long", 'a', [&] {
              points(4);
-             set_extras(add_spline_object(), nullptr, 1, 0);
+             set_extras(test::add_view_spline(), nullptr, 1, 0);
          }},
-        {"bezier_short", 'K', [] { add_bezier_object(5, {1, 2}, {3, 4.5}, {5, 6}, {7.25, 8}); }},
+        {"bezier_short", 'K', [] { test::add_view_bezier(5, {1, 2}, {3, 4.5}, {5, 6}, {7.25, 8}); }},
         {"bezier_long", 'k', [] {
              state.attributes.current_line_style = -4;
-             set_extras(add_bezier_object(5, {1, 2}, {3, 4.5}, {5, 6}, {7.25, 8}), nullptr, 0, 3);
+             set_extras(test::add_view_bezier(5, {1, 2}, {3, 4.5}, {5, 6}, {7.25, 8}), nullptr, 0, 3);
          }},
         {"gradient", 'V', [&] {
              points(4);
-             set_shape_transparency(add_gradient_object(5, 0x0000FF, 0xFF0000, true, true), 30);
+             set_shape_transparency(test::add_view_gradient(5, 0x0000FF, 0xFF0000, true, true), 30);
          }},
         {"text", 'T', [] {
              TextStyleBytes style{1, 0, 1, {4, 5, 6}};
-             add_text_object("Größe 3 m²", "Times New Roman", 50.5, 60.25, 3.5f, 1.25f, 30, style, 0x808080);
+             test::add_view_text("Größe 3 m²", "Times New Roman", 50.5, 60.25, 3.5f, 1.25f, 30, style, 0x808080);
          }},
         {"flowing_text", 'd', [] {
              state.text.text_lines[1] = "Erste Zeile";
              state.text.text_line_styles[1] = "11110000000";
              state.text.text_lines[2] = "Zweite äöü";
              state.text.text_line_styles[2] = std::string(std::string("Zweite äöü").size(), '2');
-             add_flowing_text_object("Arial", 2, 70, 80, 55.5f, 5, 15, 1, 0x102030, 0x405060, 151, 3, 20, 120);
+             test::add_view_flowing_text("Arial", 2, 70, 80, 55.5f, 5, 15, 1, 0x102030, 0x405060, 151, 3, 20, 120);
          }},
         {"group", 'G', [] {
              state.selection.selection_box = TBox{1, 2, 30, 40};
              state.attributes.next_group_name = "Tür";
              insert_group_start();
              stamp_new_object(store.object_count);
-             stamp_new_object(add_line_object(1, 1, 2, 30, 40));
+             stamp_new_object(test::add_view_line(1, 1, 2, 30, 40));
              insert_group_end();
          }},
         {"picture_axis_parallel", 'I',
-         [] { add_bitmap_object_from_stream(0, png_picture(4, 3), {10, 5}, {50, 5}, {10, 30}, 1); }},
+         [] { test::add_view_bitmap_from_stream(0, png_picture(4, 3), {10, 5}, {50, 5}, {10, 30}, 1); }},
         {"picture_free", 0xD6,
-         [] { add_bitmap_object_from_stream(0, png_picture(2, 2), {10.4, 5.2}, {50, 4.8}, {9.6, 30}, 0); }},
-        {"metafile_axis_parallel", 'J', [] { add_metafile_object(0, small_metafile(), {1, 2}, {21, 2}, {1, 12}); }},
-        {"metafile_free", 'j', [] { add_metafile_object(0, small_metafile(), {1, 2}, {21, 3}, {0, 12}); }},
+         [] { test::add_view_bitmap_from_stream(0, png_picture(2, 2), {10.4, 5.2}, {50, 4.8}, {9.6, 30}, 0); }},
+        {"metafile_axis_parallel", 'J', [] { test::add_view_metafile(0, small_metafile(), {1, 2}, {21, 2}, {1, 12}); }},
+        {"metafile_free", 'j', [] { test::add_view_metafile(0, small_metafile(), {1, 2}, {21, 3}, {0, 12}); }},
         {"dimension", 0xE4, [] {
              TVermassOpt& d = state.attributes.dimension_settings;
              d.line_pen = 5;
@@ -167,7 +168,7 @@ std::vector<Case> cases() {
              d.lower_tolerance = "-0,2";
              d.font_name = "Courier New";
              state.tool.measure_text = "1250";
-             add_dimension_object(2, 0x0000FF, {10, 10}, {60, 10}, {10, 20}, {60, 20}, {35, 25});
+             test::add_view_dimension(2, 0x0000FF, {10, 10}, {60, 10}, {10, 20}, {60, 20}, {35, 25});
              state.tool.measure_text.clear();
          }},
     };
@@ -430,7 +431,7 @@ TEST(DrawingRoundTripOf, LineVariantComesBackAsALine) {
     test::fresh_drawing();
     state.sheet.user_origin_x = origin_probe;
     begin_undo_step();
-    const int32_t p = add_line_object(0x123456, 5000, 4000, 5050.5, 4100.25);
+    const int32_t p = test::add_view_line(0x123456, 5000, 4000, 5050.5, 4100.25);
     set_object_kind(p, kind_line_variant);
     stamp_new_object(p);
     int failed = -1;

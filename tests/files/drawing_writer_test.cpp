@@ -16,6 +16,7 @@
 #include "model/integrity.h"
 #include "model/undo.h"
 #include "platform/message.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(DrawingWriter, HeaderWithoutPreview) {
 
 TEST_F(DrawingWriter, PreviewIsA168PixelBitmap) {
     state.ops.skip_preview_picture = 0;
-    stamp_new_object(add_line_object(0, -500, -500, 5000, 5000));
+    stamp_new_object(test::add_view_line(0, -500, -500, 5000, 5000));
     const std::string bytes = encode();
     uint32_t size = 0;
     std::memcpy(&size, bytes.data() + 209, 4);
@@ -110,9 +111,9 @@ TEST_F(DrawingWriter, PreviewOfTheDrawingReadBackIsThePictureSaved) {
 
 TEST_F(DrawingWriter, StateRecordsOnlyWhereAValueChanges) {
     state.attributes.current_colour = 0x0000FF;
-    stamp_new_object(add_line_object(0x0000FF, 1, 2, 3, 4));
-    stamp_new_object(add_line_object(0x0000FF, 5, 6, 7, 8));
-    stamp_new_object(add_line_object(0x00FF00, 9, 10, 11, 12));
+    stamp_new_object(test::add_view_line(0x0000FF, 1, 2, 3, 4));
+    stamp_new_object(test::add_view_line(0x0000FF, 5, 6, 7, 8));
+    stamp_new_object(test::add_view_line(0x00FF00, 9, 10, 11, 12));
     const std::string s = object_stream(encode());
     auto line = [&](double a, double b, double c, double d) {
         return "L" + le(a) + le(b) + le(c) + le(d) + "{|}";
@@ -124,9 +125,9 @@ TEST_F(DrawingWriter, StateRecordsOnlyWhereAValueChanges) {
 }
 
 TEST_F(DrawingWriter, DeadObjectsStayOutUnlessTheEmergencySaveRunsAtStepZero) {
-    stamp_new_object(add_line_object(0, 1, 1, 2, 2));
-    set_object_step(add_line_object(0, 3, 3, 4, 4), -1);
-    set_object_step(add_line_object(0, 5, 5, 6, 6), 2);
+    stamp_new_object(test::add_view_line(0, 1, 1, 2, 2));
+    set_object_step(test::add_view_line(0, 3, 3, 4, 4), -1);
+    set_object_step(test::add_view_line(0, 5, 5, 6, 6), 2);
     std::string bytes = encode();
     ObjectStore written = std::move(store);
     test::fresh_drawing();
@@ -143,10 +144,10 @@ TEST_F(DrawingWriter, DeadObjectsStayOutUnlessTheEmergencySaveRunsAtStepZero) {
 }
 
 TEST_F(DrawingWriter, ObjectThatCannotBeWrittenIsCountedAndSkipped) {
-    stamp_new_object(add_line_object(0, 1, 1, 2, 2));
-    const int32_t broken = add_line_object(0, 3, 3, 4, 4);
+    stamp_new_object(test::add_view_line(0, 1, 1, 2, 2));
+    const int32_t broken = test::add_view_line(0, 3, 3, 4, 4);
     stamp_new_object(broken);
-    stamp_new_object(add_line_object(0, 5, 5, 6, 6));
+    stamp_new_object(test::add_view_line(0, 5, 5, 6, 6));
     store.line_records.free(store.object_record_index[size_t(broken)]);
     int failed = 0;
     const std::string bytes = encode_drawing(failed);
@@ -159,7 +160,7 @@ TEST_F(DrawingWriter, ObjectThatCannotBeWrittenIsCountedAndSkipped) {
 TEST_F(DrawingWriter, FileIsReplacedWholeAndAFailedWriteIsReported) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("plan.zkz").toStdString();
-    stamp_new_object(add_line_object(0, 1, 1, 2, 2));
+    stamp_new_object(test::add_view_line(0, 1, 1, 2, 2));
     ASSERT_TRUE(write_drawing_file(path));
     EXPECT_TRUE(take_shown_messages().empty());
     EXPECT_FALSE(state.ops.file_io_active);
@@ -181,7 +182,7 @@ TEST_F(DrawingWriter, EmergencySaveWritesThroughTheWriter) {
     install_drawing_file_services();
     QTemporaryDir dir;
     const std::string path = dir.filePath("Notsicherung.zkz").toStdString();
-    stamp_new_object(add_line_object(0, 1, 1, 2, 2));
+    stamp_new_object(test::add_view_line(0, 1, 1, 2, 2));
     state.ops.skip_preview_picture = 1;
     ASSERT_TRUE(services.write_emergency_file(path));
     QFile f(QString::fromStdString(path));
@@ -207,8 +208,8 @@ TEST_F(DrawingWriter, EmergencySaveShowsOnlyItsOwnMessages) {
     services.drawing_file_name = [&] { return drawing; };
     int closed = 0;
     services.close_program = [&] { ++closed; };
-    stamp_new_object(add_line_object(0, 1, 1, 2, 2));
-    const int32_t broken = add_line_object(0, 3, 3, 4, 4);
+    stamp_new_object(test::add_view_line(0, 1, 1, 2, 2));
+    const int32_t broken = test::add_view_line(0, 3, 3, 4, 4);
     stamp_new_object(broken);
     store.line_records.free(store.object_record_index[size_t(broken)]);
     state.ops.skip_preview_picture = 0;
@@ -224,7 +225,7 @@ TEST_F(DrawingWriter, EmergencySaveShowsOnlyItsOwnMessages) {
     // Outside the emergency save the writer reports as before.
     test::fresh_drawing();
     begin_undo_step();
-    const int32_t again = add_line_object(0, 3, 3, 4, 4);
+    const int32_t again = test::add_view_line(0, 3, 3, 4, 4);
     stamp_new_object(again);
     store.line_records.free(store.object_record_index[size_t(again)]);
     ASSERT_TRUE(write_drawing_file(dir.filePath("normal.zkz").toStdString()));

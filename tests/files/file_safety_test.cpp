@@ -26,6 +26,7 @@
 #include "platform/codepage.h"
 #include "platform/message.h"
 #include "platform/picture.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -65,7 +66,7 @@ TEST_F(FileSafetyTest, OnlyTheProgramsOwnCopiesAreStray) {
 // A copy some program still has open belongs to a save that is running: it
 // stays. The others go at the save and at the open of the drawing.
 TEST_F(FileSafetyTest, StrayCopiesGoAtTheNextSaveAndOpenButNotOneInUse) {
-    add_line_object(0, 1, 2, 3, 4);
+    test::add_view_line(0, 1, 2, 3, 4);
     put("Plan.zkz.Xyz123", "alt");
     put("Plan.zkz.InUse1", "offen");
     put("Plan.zkz.notice", "fremd");

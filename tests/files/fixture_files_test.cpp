@@ -15,6 +15,7 @@
 #include "model/undo.h"
 #include "platform/folders.h"
 #include "platform/picture.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -36,33 +37,33 @@ std::string group_start(const char* name) {
 std::string all_kinds() {
     test::fresh_drawing();
     begin_undo_step();
-    add_line_object(1, 1, 2, 3, 4);
-    set_object_kind(add_line_object(2, 5, 6, 7, 8), kind_wall_line);
+    test::add_view_line(1, 1, 2, 3, 4);
+    set_object_kind(test::add_view_line(2, 5, 6, 7, 8), kind_wall_line);
     state.attributes.current_line_style = -103;
-    set_shape_hatch(add_arc_object(3, 50, 50, 10, 5, 0, 90, 15), "Kreuz");
+    set_shape_hatch(test::add_view_arc(3, 50, 50, 10, 5, 0, 90, 15), "Kreuz");
     state.attributes.current_line_style = 2;
     store.point_count = 0;
     for (int i = 0; i < 5; ++i) point_buffer_append(i * 10, (i % 2) * 10);
-    add_polygon_object();
+    test::add_view_polygon();
     for (int i = 0; i < 5; ++i) point_buffer_append(i * 10, (i % 3) * 10);
-    add_spline_object();
-    add_bezier_object(4, {0, 0}, {10, 20}, {20, 20}, {30, 0});
+    test::add_view_spline();
+    test::add_view_bezier(4, {0, 0}, {10, 20}, {20, 20}, {30, 0});
     for (int i = 0; i < 4; ++i) point_buffer_append(i * 10, i * i);
-    add_gradient_object(2, 0xFF, 0xFF00, false, false);
-    add_text_object("Grundriss Erdgeschoß", "Arial", 10, 200, 5, 0, 0, {}, 0);
+    test::add_view_gradient(2, 0xFF, 0xFF00, false, false);
+    test::add_view_text("Grundriss Erdgeschoß", "Arial", 10, 200, 5, 0, 0, {}, 0);
     state.text.text_lines[1] = "Zeile";
     state.text.text_line_styles[1] = "10000";
-    add_flowing_text_object("Arial", 1, 20, 220, 40, 3.5f, 0, 0, 0, 0xFF, 0, 0, 0, 100);
+    test::add_view_flowing_text("Arial", 1, 20, 220, 40, 3.5f, 0, 0, 0, 0xFF, 0, 0, 0, 100);
     state.selection.selection_box = TBox{0, 0, 10, 10};
     state.attributes.next_group_name = "Tisch";
     insert_group_start();
-    add_line_object(1, 0, 0, 10, 10);
+    test::add_view_line(1, 0, 0, 10, 10);
     insert_group_end();
     QImage picture(3, 3, QImage::Format_RGB32);
     picture.fill(Qt::blue);
-    add_bitmap_object(0, picture, {100, 100}, {130, 100}, {100, 130}, 0);
+    test::add_view_bitmap(0, picture, {100, 100}, {130, 100}, {100, 130}, 0);
     state.tool.measure_text.clear();
-    add_dimension_object(2, 0, {0, 300}, {100, 300}, {0, 310}, {100, 310}, {0, 0});
+    test::add_view_dimension(2, 0, {0, 300}, {100, 300}, {0, 310}, {100, 310}, {0, 0});
     for (int32_t p = 1; p <= store.object_count; ++p) stamp_new_object(p);
     int failed = 0;
     return encode_drawing(failed);

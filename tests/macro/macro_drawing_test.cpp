@@ -10,6 +10,7 @@
 #include "model/edit_scope.h"
 #include "model/undo.h"
 #include "render/picture_drawing.h"
+#include "view_lines.h"
 
 namespace zk::test {
 namespace {
@@ -116,7 +117,7 @@ TEST_F(MacroDrawingTest, ARunThatMakesNothingLeavesNoStepAndNoUserObjectInIt) {
     // The user's own line, in a step of its own.
     {
         EditScope scope(EditKind::new_objects, false);
-        stamp_new_object(add_line_object(0, 0, 0, 50, 50));
+        stamp_new_object(test::add_view_line(0, 0, 0, 50, 50));
     }
     const int8_t user_step = get_object_step(1);
     state.document.drawing_modified = 0;
@@ -130,7 +131,7 @@ TEST_F(MacroDrawingTest, ARunThatMakesNothingLeavesNoStepAndNoUserObjectInIt) {
 TEST_F(MacroDrawingTest, AGroupHoldsOnlyWhatTheMacroDrewInIt) {
     {
         EditScope scope(EditKind::new_objects, false);
-        const int32_t p = add_line_object(0, 0, 0, 50, 50);
+        const int32_t p = test::add_view_line(0, 0, 0, 50, 50);
         stamp_new_object(p);
         set_object_selected(p, 1);  // selected by the user before the run
     }

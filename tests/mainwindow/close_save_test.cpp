@@ -9,6 +9,7 @@
 #include "main_window_fixture.h"
 #include "model/creators.h"
 #include "model/undo.h"
+#include "view_lines.h"
 
 using namespace zk;
 using zk::test::MainWindowTest;
@@ -28,7 +29,7 @@ TEST_F(CloseSaveTest, AnUnnamedDrawingAsksForItsNameAndStaysOpenWhenTheDialogIsC
         SCOPED_TRACE(c.closes);
         ASSERT_NE(start(), nullptr);
         begin_undo_step();
-        stamp_new_object(add_line_object(0, 10, 10, 100, 80));
+        stamp_new_object(test::add_view_line(0, 10, 10, 100, 80));
         state.document.drawing_modified = 1;
         state.settings.save_on_exit = 1;
         script_message_answers({MessageResult::Yes});

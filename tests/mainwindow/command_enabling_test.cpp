@@ -24,6 +24,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "platform/clipboard.h"
+#include "view_lines.h"
 
 using namespace zk;
 using zk::test::DispatchTest;
@@ -85,15 +86,15 @@ protected:
     }
     static int32_t line(int8_t style, double y = 40) {
         state.attributes.current_line_style = style;
-        const int32_t p = stamped(add_line_object(0, 20, y, 220, y));
+        const int32_t p = stamped(test::add_view_line(0, 20, y, 220, y));
         state.attributes.current_line_style = 1;
         return p;
     }
-    static int32_t circle() { return stamped(add_arc_object(0, 120, 100, 30, 30, 0, 360, 0)); }
+    static int32_t circle() { return stamped(test::add_view_arc(0, 120, 100, 30, 30, 0, 360, 0)); }
     static int32_t picture() {
         QImage image(4, 4, QImage::Format_RGB32);
         image.fill(Qt::red);
-        return stamped(add_bitmap_object(0, image, {300, 300}, {340, 300}, {300, 340}, 0));
+        return stamped(test::add_view_bitmap(0, image, {300, 300}, {340, 300}, {300, 340}, 0));
     }
     static int32_t group_start(const std::string& name) {
         const int32_t slot = find_free_slot(store.group_records, 1);
@@ -292,7 +293,7 @@ TEST_F(CommandEnablingTest, KindMenusFollowTheLiveObjects) {
     test::reset_model();
     begin_undo_step();
     // Single-line texts do not count as texts; an undone object does not count.
-    stamped(add_text_object("Hallo", "Arial", 10, 10, 5, 0, 0, {}, 0));
+    stamped(test::add_view_text("Hallo", "Arial", 10, 10, 5, 0, 0, {}, 0));
     begin_undo_step();
     line(1);
     undo_step();

@@ -34,6 +34,7 @@
 #include "model/undo.h"
 #include "platform/large_block.h"
 #include "render/text_rendering.h"
+#include "view_lines.h"
 
 using namespace zk;
 using zk::test::MainWindowTest;
@@ -74,7 +75,7 @@ protected:
     // Lines drawn through the model, as a tool makes them.
     void draw_lines(int n, double offset = 0) {
         begin_undo_step();
-        for (int i = 0; i < n; ++i) stamp_new_object(add_line_object(0, offset + i, 10, offset + i + 50, 80));
+        for (int i = 0; i < n; ++i) stamp_new_object(test::add_view_line(0, offset + i, 10, offset + i + 50, 80));
         state.document.drawing_modified = 1;
     }
 
@@ -632,7 +633,7 @@ TEST_F(DocumentCommandsTest, ACommandThatRunsOutOfMemoryIsTakenBackWhole) {
 
     run_guarded("new objects", [] {
         EditScope scope(EditKind::new_objects);
-        stamp_new_object(add_line_object(0, 1, 2, 3, 4));
+        stamp_new_object(test::add_view_line(0, 1, 2, 3, 4));
         throw std::bad_alloc();
     });
     run_guarded("in place", [] {
@@ -666,7 +667,7 @@ TEST_F(DocumentCommandsTest, TheNextSaveRemovesTheCopyAnInterruptedSaveLeft) {
     for (const std::string& f : strays) ASSERT_TRUE(QFile::copy(to_qstring(path("plan.ZKZ")), to_qstring(f)));
     for (const std::string& f : kept) ASSERT_TRUE(QFile::copy(to_qstring(path("plan.ZKZ")), to_qstring(f)));
 
-    stamp_new_object(add_line_object(0, 7, 7, 8, 8));
+    stamp_new_object(test::add_view_line(0, 7, 7, 8, 8));
     state.document.drawing_modified = 1;
     run("Sichern1");
 
@@ -726,7 +727,7 @@ TEST_F(DocumentCommandsTest, TheAutosaveStaysWhenTheSaveQuestionIsCancelled) {
     ASSERT_TRUE(QFile::copy(to_qstring(path("other.ZKZ")), to_qstring(autosave)));
     state.settings.autosave_delete_on_close = 1;
     state.document.autosave_file_name = autosave;
-    stamp_new_object(add_line_object(0, 3, 3, 4, 4));
+    stamp_new_object(test::add_view_line(0, 3, 3, 4, 4));
     state.document.drawing_modified = 1;
 
     script_message_answers({MessageResult::Cancel});

@@ -22,6 +22,7 @@
 #include "model/undo.h"
 #include "platform/diagnostics.h"
 #include "platform/message.h"
+#include "view_lines.h"
 
 #include <QLabel>
 
@@ -198,7 +199,7 @@ TEST_F(KeyboardTest, ZoomAndLayerKeys) {
     EXPECT_GT(state.view.zoom_factor, closer);
     // Numpad 0 shows the current layer's objects.
     begin_undo_step();
-    stamp_new_object(add_line_object(0, 1000, 1000, 1100, 1000));
+    stamp_new_object(test::add_view_line(0, 1000, 1000, 1100, 1000));
     const double before = state.view.zoom_factor;
     key(vk_numpad(0));
     EXPECT_NE(state.view.zoom_factor, before);

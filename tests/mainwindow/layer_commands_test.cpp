@@ -32,6 +32,7 @@
 #include "model/transform_edits.h"
 #include "model/undo.h"
 #include "surface_input_fixture.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -100,7 +101,7 @@ protected:
         int32_t p = 0;
         {
             EditScope scope(EditKind::new_objects);
-            p = add_line_object(red, 100, y, 300, y);
+            p = test::add_view_line(red, 100, y, 300, y);
             stamp_new_object(p);
         }
         state.layers.current_layer = l;

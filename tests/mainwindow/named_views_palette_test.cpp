@@ -32,6 +32,7 @@
 #include "model/settings.h"
 #include "model/undo.h"
 #include "platform/diagnostics.h"
+#include "view_lines.h"
 
 namespace zk::test {
 namespace {
@@ -60,7 +61,7 @@ protected:
     }
     static int32_t line() {
         EditScope scope(EditKind::new_objects);
-        const int32_t p = add_line_object(0, 10, 10, 50, 10);
+        const int32_t p = test::add_view_line(0, 10, 10, 50, 10);
         stamp_new_object(p);
         return p;
     }

@@ -20,6 +20,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "mainwindow/tool_work.h"
+#include "view_lines.h"
 
 namespace zk::test {
 namespace {
@@ -144,10 +145,10 @@ TEST_F(PropertyBarTest, ThePropertyPickShowsWhatItTookInTheBars) {
     const double z = state.view.zoom_factor;
     const TPointD o{double(state.view.view_origin.x), double(state.view.view_origin.y)};
     // Creators take view pixels.
-    stamp_new_object(add_line_object(0, 100, 100, 300, 100));
+    stamp_new_object(test::add_view_line(0, 100, 100, 300, 100));
     TextStyleBytes bold;
     bold.bold = 1;
-    const int32_t text = add_text_object("Hallo Welt", "DejaVu Sans", 100, 300, 14, 0, 0, bold, 0);
+    const int32_t text = test::add_view_text("Hallo Welt", "DejaVu Sans", 100, 300, 14, 0, 0, bold, 0);
     stamp_new_object(text);
     state.attributes.current_pen = 0;
     state.attributes.current_line_style = 1;
@@ -181,7 +182,7 @@ TEST_F(PropertyBarTest, ANewTextHeightFlowsTheSelectedFlowingTextAnew) {
     state.text.text_lines[1] = "eins zwei drei vier";
     state.text.text_line_styles[1] = std::string(19, '0');
     // A box 60 mm wide holding one line at 2.5 mm.
-    const int32_t text = add_flowing_text_object("DejaVu Sans", 1, 100, 100, 60, 2.5f, 0, 0, 0, 0, 0, 0, 0, 100);
+    const int32_t text = test::add_view_flowing_text("DejaVu Sans", 1, 100, 100, 60, 2.5f, 0, 0, 0, 0, 0, 0, 0, 100);
     stamp_new_object(text);
     select_all();
     ASSERT_EQ(record_at<Tfliestextdaten>(text)->count, 1);

@@ -27,6 +27,7 @@
 #include "model/object_store.h"
 #include "model/settings.h"
 #include "model/undo.h"
+#include "view_lines.h"
 
 namespace zk::test {
 namespace {
@@ -305,7 +306,7 @@ TEST_F(SettingsDialogsTest, ScaleChangeRescalesObjectsAsOneUndoStep) {
     int32_t p = 0;
     {
         EditScope scope(EditKind::new_objects);
-        p = add_line_object(0, 10, 10, 20, 10);  // view pixels
+        p = test::add_view_line(0, 10, 10, 20, 10);  // view pixels
         stamp_new_object(p);
     }
     const TLineData before = *record_at<TLineData>(p);

@@ -17,6 +17,7 @@
 #include "model/creators.h"
 #include "model/undo.h"
 #include "render/strokes.h"
+#include "view_lines.h"
 
 using namespace zk;
 using zk::test::MainWindowTest;
@@ -188,7 +189,7 @@ TEST_F(StartupTest, CloseWithSavingWritesTheDrawingUnderItsName) {
     QTemporaryDir folder;
     const std::string name = folder.path().toStdString() + "/plan.zkz";
     begin_undo_step();
-    stamp_new_object(add_line_object(0, 10, 10, 100, 80));
+    stamp_new_object(test::add_view_line(0, 10, 10, 100, 80));
     window->drawing_file_name = name;
     window->save_command_enabled = true;
     state.document.drawing_modified = 1;

@@ -16,6 +16,7 @@
 #include "mainwindow/surface.h"
 #include "model/creators.h"
 #include "model/undo.h"
+#include "view_lines.h"
 
 namespace zk::test {
 
@@ -108,14 +109,14 @@ protected:
     // A line or an arc of the drawing, view pixels, in an undo step of its own.
     int32_t line(double x1, double y1, double x2, double y2) {
         begin_undo_step();
-        const int32_t p = add_line_object(0, x1, y1, x2, y2);
+        const int32_t p = test::add_view_line(0, x1, y1, x2, y2);
         stamp_new_object(p);
         window->Figurzeichnen();
         return p;
     }
     int32_t arc(double cx, double cy, double r, float start = 0, float end = 360) {
         begin_undo_step();
-        const int32_t p = add_arc_object(0, cx, cy, r, r, start, end, 0);
+        const int32_t p = test::add_view_arc(0, cx, cy, r, r, start, end, 0);
         stamp_new_object(p);
         window->Figurzeichnen();
         return p;

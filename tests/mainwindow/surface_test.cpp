@@ -13,6 +13,7 @@
 #include "model/undo.h"
 #include "render/printing.h"
 #include "render/view.h"
+#include "view_lines.h"
 
 using namespace zk;
 using zk::test::MainWindowTest;
@@ -57,8 +58,8 @@ protected:
 };
 
 TEST_F(SurfaceTest, ObjectsOfTheFullRedrawAreOnTheSurfaceAndOnTheScreen) {
-    stamp_new_object(add_line_object(red, 40, 60, w - 40, 60));
-    stamp_new_object(add_arc_object(blue, w / 2.0, h / 2.0, 40, 40, 0, 0, 0));
+    stamp_new_object(test::add_view_line(red, 40, 60, w - 40, 60));
+    stamp_new_object(test::add_view_arc(blue, w / 2.0, h / 2.0, 40, 40, 0, 0, 0));
     window->Figurzeichnen();
 
     // Most of the line's pixels are red (grid dots may lie on it).
@@ -78,7 +79,7 @@ TEST_F(SurfaceTest, ObjectsOfTheFullRedrawAreOnTheSurfaceAndOnTheScreen) {
 
 TEST_F(SurfaceTest, TheSheetViewDrawsTheSheetAndTheObjectsWithoutAPrinter) {
     ASSERT_EQ(state.view.sheet_view_on, 1);
-    stamp_new_object(add_line_object(red, 40, 60, w - 40, 60));
+    stamp_new_object(test::add_view_line(red, 40, 60, w - 40, 60));
     window->Figurzeichnen();
     EXPECT_GT(count_in_row(surface(), 60, 40, w - 40, qt_red), 0);
     // Outside the sheet the surface is grey, inside it white.
@@ -94,7 +95,7 @@ TEST_F(SurfaceTest, TheSheetViewDrawsTheSheetAndTheObjectsWithoutAPrinter) {
 }
 
 TEST_F(SurfaceTest, CrosshairDrawnTwiceLeavesTheSurfaceAsItWas) {
-    stamp_new_object(add_line_object(red, 40, 60, w - 40, 60));
+    stamp_new_object(test::add_view_line(red, 40, 60, w - 40, 60));
     window->Figurzeichnen();
     for (const uint8_t mode : {uint8_t(0), uint8_t(1)}) {
         state.display.crosshair_mode = mode;
@@ -110,7 +111,7 @@ TEST_F(SurfaceTest, CrosshairDrawnTwiceLeavesTheSurfaceAsItWas) {
 TEST_F(SurfaceTest, OneObjectIsPaintedWithoutAFullRedraw) {
     window->Figurzeichnen();
     state.view.last_redraw_size = {1, 1};  // a full redraw would set it again
-    const int32_t line = add_line_object(red, 40, 80, w - 40, 80);
+    const int32_t line = test::add_view_line(red, 40, 80, w - 40, 80);
     stamp_new_object(line);
     window->objektzeichnen(line, true);
     EXPECT_GT(count_in_row(surface(), 80, 40, w - 40, qt_red), (w - 80) * 9 / 10);
@@ -149,7 +150,7 @@ TEST_F(SurfaceTest, PartialRepaintPaintsOnlyTheGivenRegionOnce) {
 TEST_F(SurfaceTest, SlowRefreshKeepsTheCrosshairThroughAPaintFastRefreshForgetsIt) {
     window->LangsamerRefresh1Click();
     EXPECT_EQ(state.view.draw_to_back_buffer, 0);
-    stamp_new_object(add_line_object(red, 40, 60, w - 40, 60));
+    stamp_new_object(test::add_view_line(red, 40, 60, w - 40, 60));
     window->Figurzeichnen();
     EXPECT_GT(count_in_row(surface(), 60, 40, w - 40, qt_red), 0);
     draw_xor_crosshair(200, 120);
@@ -179,7 +180,7 @@ TEST_F(SurfaceTest, RepaintTimerRedrawsFullyWhenTheSurfaceGrew) {
 }
 
 TEST_F(SurfaceTest, SelectionFrameIsDrawnOnTheSurfaceOnlyAndErasedByTheCopy) {
-    stamp_new_object(add_line_object(red, 40, 60, 200, 160));
+    stamp_new_object(test::add_view_line(red, 40, 60, 200, 160));
     state.selection.something_selected = 1;
     state.selection.selection_box = TBox{state.view.view_origin.x + 40 * state.view.zoom_factor, state.view.view_origin.y + 60 * state.view.zoom_factor,
                                state.view.view_origin.x + 200 * state.view.zoom_factor,
@@ -197,7 +198,7 @@ TEST_F(SurfaceTest, SelectionFrameIsDrawnOnTheSurfaceOnlyAndErasedByTheCopy) {
 }
 
 TEST_F(SurfaceTest, PickedObjectBlinksAndComesBack) {
-    const int32_t line = add_line_object(red, 40, 60, w - 40, 60);
+    const int32_t line = test::add_view_line(red, 40, 60, w - 40, 60);
     stamp_new_object(line);
     window->Figurzeichnen();
     settings.picked_blink_mode = true;

@@ -27,6 +27,7 @@
 #include "model/selection.h"
 #include "model/undo.h"
 #include "platform/diagnostics.h"
+#include "view_lines.h"
 
 using namespace zk;
 using zk::test::DispatchTest;
@@ -219,9 +220,9 @@ TEST_F(DispatchTest, RightPressEndsAConstructionOrOpensAContextMenu) {
 TEST_F(DispatchTest, RightPressOnAnObjectSelectsItAndOpensTheEditMenu) {
     begin_undo_step();
     // Objects are made from view pixels: a circle round (120, 100), a line along y 40.
-    const int32_t circle = add_arc_object(0, 120, 100, 30, 30, 0, 360, 0);
+    const int32_t circle = test::add_view_arc(0, 120, 100, 30, 30, 0, 360, 0);
     stamp_new_object(circle);
-    const int32_t line = add_line_object(0, 20, 40, 220, 40);
+    const int32_t line = test::add_view_line(0, 20, 40, 220, 40);
     stamp_new_object(line);
     bool node_editing = false;
     dispatch_hooks.begin_node_editing = [&] { node_editing = true; };
@@ -438,7 +439,7 @@ TEST_F(DispatchTest, SurfaceCursorFollowsToolAndSheetEdge) {
 
 TEST_F(DispatchTest, PhaseOneMovesDropTheSelectionExceptForSelectingTools) {
     begin_undo_step();
-    const int32_t p = add_line_object(0, 20, 40, 220, 40);
+    const int32_t p = test::add_view_line(0, 20, 40, 220, 40);
     stamp_new_object(p);
     for (auto [tool, keeps] : {std::pair<uint16_t, bool>{100, true}, {601, true}, {1, false}}) {
         set_object_selected(p, 1);
@@ -556,7 +557,7 @@ TEST_F(DispatchTest, ClrEndsTypingAndLayerMoves) {
     EXPECT_EQ(command_enabling.current.shortcut("MarkiertenBereich1"), "Del");
 
     begin_undo_step();
-    const int32_t p = add_line_object(0, 20, 40, 220, 40);
+    const int32_t p = test::add_view_line(0, 20, 40, 220, 40);
     stamp_new_object(p);
     set_object_selected(p, 1);
     state.layers.layer_move_mode = 1;
@@ -694,7 +695,7 @@ TEST_F(InputWiringTest, TheStartedWindowRoutesItsSurfaceKeysAndTimer) {
 
     // The command-state timer decides the undo display.
     begin_undo_step();
-    stamp_new_object(add_line_object(0, 10, 10, 50, 10));
+    stamp_new_object(test::add_view_line(0, 10, 10, 50, 10));
     window->Timer6Timer();
     EXPECT_EQ(command_enabling.current.text("Panel_undoanzeige"), "1");
     EXPECT_TRUE(window->action("Undo1") == nullptr || window->action("Undo1")->isEnabled());

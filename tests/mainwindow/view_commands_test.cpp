@@ -27,6 +27,7 @@
 #include "render/printing.h"
 #include "render/view.h"
 #include "surface_input_fixture.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -117,7 +118,7 @@ TEST_F(ViewCommandsTest, WheelAndScrollBarsKeepAConstructionOnItsDrawingPoints) 
 TEST_F(ViewCommandsTest, ScrollingShowsWhatAFullRedrawShows) {
     store.undo_step_current = 1;
     for (int i = 0; i < 12; ++i) {
-        const int32_t p = add_line_object(rgb(200, 20 * i, 0), 100 + 40 * i, 100, 400 - 20 * i, 300 + 10 * i);
+        const int32_t p = test::add_view_line(rgb(200, 20 * i, 0), 100 + 40 * i, 100, 400 - 20 * i, 300 + 10 * i);
         stamp_new_object(p);
     }
     state.view.zoom_factor = 0.5;
@@ -190,7 +191,7 @@ TEST_F(ViewCommandsTest, ThePrintCommandsWriteAllPagesIntoOnePdf) {
     store.undo_step_current = 1;
     state.sheet.sheet_width = 500;
     state.sheet.sheet_height = 350;
-    const int32_t p = add_line_object(0, state.sheet.sheet_origin_x + 10.0, state.sheet.sheet_origin_y + 10.0,
+    const int32_t p = test::add_view_line(0, state.sheet.sheet_origin_x + 10.0, state.sheet.sheet_origin_y + 10.0,
                                       state.sheet.sheet_origin_x + 490.0, state.sheet.sheet_origin_y + 340.0);
     stamp_new_object(p);
     const auto pages = [](const QString& f) {
@@ -223,7 +224,7 @@ TEST_F(ViewCommandsTest, TheWheelKeepsThePointUnderThePointerFixed) {
     const TPointD under = drawing({double(pointer.x()), double(pointer.y())});
     begin_undo_step();
     // A vertical line through the pointer, 400 pixels long at the start.
-    const int32_t p = add_line_object(rgb(255, 0, 0), pointer.x(), pointer.y() - 200, pointer.x(), pointer.y() + 200);
+    const int32_t p = test::add_view_line(rgb(255, 0, 0), pointer.x(), pointer.y() - 200, pointer.x(), pointer.y() + 200);
     stamp_new_object(p);
     window->Figurzeichnen();
     const auto inked_at_pointer = [&] {

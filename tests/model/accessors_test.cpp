@@ -14,6 +14,7 @@
 #include "platform/fonts.h"
 #include "platform/picture.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -34,14 +35,14 @@ protected:
         TextStyleBytes style;
         style.bold = bold;
         style.extra[2] = 9;
-        return add_text_object(s, "Arial", 100, 50, height, 1.5f, angle, style, 0);
+        return test::add_view_text(s, "Arial", 100, 50, height, 1.5f, angle, style, 0);
     }
     static int32_t flowing_text(int lines, uint8_t spacing) {
         for (int k = 1; k <= lines; ++k) {
             state.text.text_lines[size_t(k)] = "Zeile " + std::to_string(k);
             state.text.text_line_styles[size_t(k)] = "";
         }
-        return add_flowing_text_object("Arial", lines, 10, 20, 80, 5, 0, 0, 0, 0, 0, 0, 0, spacing);
+        return test::add_view_flowing_text("Arial", lines, 10, 20, 80, 5, 0, 0, 0, 0, 0, 0, 0, spacing);
     }
     static QImage picture(int w, int h, QColor colour) {
         QImage image(w, h, QImage::Format_ARGB32);
@@ -51,8 +52,8 @@ protected:
 };
 
 TEST_F(AccessorsTest, LinePointsRoundTripOnEveryLineKind) {
-    for (int32_t p : {add_line_object(0, 0, 0, 1, 1), add_wall_line_object(0, 0, 0, 1, 1),
-                      add_line_variant_object(0, 0, 0, 1, 1)}) {
+    for (int32_t p : {test::add_view_line(0, 0, 0, 1, 1), test::add_view_wall_line(0, 0, 0, 1, 1),
+                      test::add_view_line_variant(0, 0, 0, 1, 1)}) {
         set_line_points(p, 1.5, 2.5, -3.5, 4.5);
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         ASSERT_TRUE(get_line_points(p, x1, y1, x2, y2));
@@ -62,7 +63,7 @@ TEST_F(AccessorsTest, LinePointsRoundTripOnEveryLineKind) {
         EXPECT_EQ(y2, 4.5);
     }
     // Another kind, or no object: no answer and no change.
-    const int32_t a = add_arc_object(0, 0, 0, 5, 5, 0, 360, 0);
+    const int32_t a = test::add_view_arc(0, 0, 0, 5, 5, 0, 360, 0);
     double x1 = 7, y1 = 7, x2 = 7, y2 = 7;
     EXPECT_FALSE(get_line_points(a, x1, y1, x2, y2));
     EXPECT_FALSE(get_line_points(0, x1, y1, x2, y2));
@@ -73,17 +74,17 @@ TEST_F(AccessorsTest, LinePointsRoundTripOnEveryLineKind) {
 
 TEST_F(AccessorsTest, GuideLineIsAPlainLineInTheGuideStyles) {
     state.attributes.current_line_style = 60;
-    const int32_t guide = add_line_object(0, 0, 0, 1, 1);
-    const int32_t wall = add_wall_line_object(0, 0, 0, 1, 1);
+    const int32_t guide = test::add_view_line(0, 0, 0, 1, 1);
+    const int32_t wall = test::add_view_wall_line(0, 0, 0, 1, 1);
     state.attributes.current_line_style = 1;
-    const int32_t plain = add_line_object(0, 0, 0, 1, 1);
+    const int32_t plain = test::add_view_line(0, 0, 0, 1, 1);
     EXPECT_TRUE(is_line_guide_line(guide));
     EXPECT_FALSE(is_line_guide_line(wall));
     EXPECT_FALSE(is_line_guide_line(plain));
 }
 
 TEST_F(AccessorsTest, ArcGeometry) {
-    const int32_t a = add_arc_object(0, 0, 0, 5, 5, 0, 360, 0);
+    const int32_t a = test::add_view_arc(0, 0, 0, 5, 5, 0, 360, 0);
     set_arc_geometry(a, 10, 20, -3, 4, 350, 10, 15);
     double cx, cy, rx, ry;
     float s, e, r;
@@ -105,7 +106,7 @@ TEST_F(AccessorsTest, ArcGeometry) {
 TEST_F(AccessorsTest, PolygonPointsThroughTheBuffers) {
     state.attributes.current_colour = rgb(5, 6, 7);
     for (TPointD p : {TPointD{1, 2}, TPointD{3, 4}, TPointD{5, 6}, TPointD{7, 8}}) point_buffer_append(p.x, p.y);
-    const int32_t poly = add_polygon_object();
+    const int32_t poly = test::add_view_polygon();
 
     store.point_buffer_x[0] = 10;
     store.point_buffer_y[0] = 11;
@@ -130,14 +131,14 @@ TEST_F(AccessorsTest, PolygonPointsThroughTheBuffers) {
     EXPECT_EQ(load_polygon_to_second_buffer(poly), 3);
     EXPECT_EQ(store.point_buffer_2_y[1], 13);
 
-    const int32_t l = add_line_object(0, 0, 0, 1, 1);
+    const int32_t l = test::add_view_line(0, 0, 0, 1, 1);
     EXPECT_EQ(load_polygon_to_point_buffer(l), 0);
     set_polygon_points_from_buffer(poly, point_buffer_capacity + 10);  // clamped to the buffer
     EXPECT_EQ(record_at<Tpolygondaten>(poly)->count, point_buffer_capacity);
 }
 
 TEST_F(AccessorsTest, BezierAndGroupFields) {
-    const int32_t b = add_bezier_object(0, {0, 0}, {1, 1}, {2, 2}, {3, 3});
+    const int32_t b = test::add_view_bezier(0, {0, 0}, {1, 1}, {2, 2}, {3, 3});
     set_bezier_points(b, {9, 8}, {7, 6}, {5, 4}, {3, 2});
     TPointD p1, p2, p3, p4;
     ASSERT_TRUE(get_bezier_points(b, p1, p2, p3, p4));
@@ -158,7 +159,7 @@ TEST_F(AccessorsTest, BezierAndGroupFields) {
 }
 
 TEST_F(AccessorsTest, MovingADimensionKeepsTheDistanceOfItsLine) {
-    const int32_t d = add_dimension_object(2, 0, {0, -10}, {50, -10}, {0, 0}, {50, 0}, {0, 0});
+    const int32_t d = test::add_view_dimension(2, 0, {0, -10}, {50, -10}, {0, 0}, {50, 0}, {0, 0});
     EXPECT_EQ(get_dimension_kind(d), 2);
     move_dimension_base_points(d, 100, 100, 200, 100, 90);
     const tmessdaten& rec = *record_at<tmessdaten>(d);
@@ -311,7 +312,7 @@ TEST_F(AccessorsTest, FlowingTextNamingADrawingInformationFieldTakesItsWidth) {
 
     state.text.text_lines[1] = "$ZweiteAenderungDatum";
     state.text.text_line_styles[1] = "";
-    const int32_t date = add_flowing_text_object("Arial", 1, 10, 20, 80, 5, 0, 0, 0, 0, 0, 0, 0, 0);
+    const int32_t date = test::add_view_flowing_text("Arial", 1, 10, 20, 80, 5, 0, 0, 0, 0, 0, 0, 0, 0);
     state.display.resolve_placeholders = 1;
     const double date_length = double(QDate::currentDate().toString("dd.MM.yyyy").size());
     EXPECT_NEAR(width_of(date), date_length * line_height * 0.6 / 20, 1e-5);
@@ -330,7 +331,8 @@ TEST_F(AccessorsTest, UpdateFlowingTextInPlace) {
     state.text.text_line_styles[1] = "111";
     state.text.text_lines[2] = "zwei";
     state.text.text_line_styles[2] = "0000";
-    update_flowing_text_object(t, "Courier New", 2, 5, 6, -40, 7, 15, 2, rgb(1, 2, 3), rgb(4, 5, 6), 60, 1, 2, 120);
+    // Drawing units, whatever the zoom.
+    update_flowing_text_object(t, "Courier New", 2, 10, 12, -40, 7, 15, 2, rgb(1, 2, 3), rgb(4, 5, 6), 60, 1, 2, 120);
     const Tfliestextdaten& r = *record_at<Tfliestextdaten>(t);
     EXPECT_EQ(r.x, 10);
     EXPECT_EQ(r.y, 12);
@@ -348,7 +350,7 @@ TEST_F(AccessorsTest, UpdateFlowingTextInPlace) {
 }
 
 TEST_F(AccessorsTest, PictureIsDecodedOncePerChange) {
-    const int32_t p = add_bitmap_object(0, picture(4, 3, Qt::red), {1, 2}, {5, 2}, {1, 5}, 1);
+    const int32_t p = test::add_view_bitmap(0, picture(4, 3, Qt::red), {1, 2}, {5, 2}, {1, 5}, 1);
     QImage image;
     TPointD a, b, c;
     uint8_t mode = 0;
@@ -384,19 +386,19 @@ TEST_F(AccessorsTest, PictureIsDecodedOncePerChange) {
 }
 
 TEST_F(AccessorsTest, DataThatIsNoPictureGivesAnEmptyImage) {
-    const int32_t p = add_bitmap_object_from_stream(0, "kein PNG", {0, 0}, {1, 0}, {0, 1}, 0);
+    const int32_t p = test::add_view_bitmap_from_stream(0, "kein PNG", {0, 0}, {1, 0}, {0, 1}, 0);
     QImage image(5, 5, QImage::Format_RGB32);
     uint8_t mode = 9;
     ASSERT_TRUE(get_bitmap_image(p, image, mode));
     EXPECT_TRUE(image.isNull());
-    const int32_t empty = add_bitmap_object_from_stream(0, "", {0, 0}, {1, 0}, {0, 1}, 0);
+    const int32_t empty = test::add_view_bitmap_from_stream(0, "", {0, 0}, {1, 0}, {0, 1}, 0);
     ASSERT_TRUE(get_bitmap_image(empty, image, mode));
     EXPECT_TRUE(image.isNull());
 }
 
 TEST_F(AccessorsTest, MetafileCopy) {
     state.view.zoom_factor = 2;
-    const int32_t m = add_metafile_object(0, std::string("EMF\0data", 8), {1, 2}, {3, 2}, {1, 4});
+    const int32_t m = test::add_view_metafile(0, std::string("EMF\0data", 8), {1, 2}, {3, 2}, {1, 4});
     set_metafile_corners(m, {10, 20}, {30, 20}, {10, 40});
     const int32_t copy = copy_metafile_object(m);
     ASSERT_EQ(copy, m + 1);
@@ -407,7 +409,7 @@ TEST_F(AccessorsTest, MetafileCopy) {
     EXPECT_EQ(a, (TPointD{10, 20}));
     EXPECT_EQ(b, (TPointD{30, 20}));
     EXPECT_EQ(c, (TPointD{10, 40}));
-    EXPECT_EQ(copy_metafile_object(add_line_object(0, 0, 0, 1, 1)), 0);
+    EXPECT_EQ(copy_metafile_object(test::add_view_line(0, 0, 0, 1, 1)), 0);
 }
 
 TEST_F(AccessorsTest, SelectionWindowIsStrictlyInside) {

@@ -18,6 +18,7 @@
 #include "model/state.h"
 #include "model/undo.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -75,30 +76,30 @@ protected:
     }
     void build() {
         auto made = [](int32_t p) { stamp_new_object(p); };
-        made(add_line_object(100, 0, 0, 10, 0));
+        made(test::add_view_line(100, 0, 0, 10, 0));
         state.attributes.current_line_style = 55;
-        made(add_line_object(100, 0, 5, 10, 5));
+        made(test::add_view_line(100, 0, 5, 10, 5));
         state.attributes.current_line_style = 1;
-        made(add_wall_line_object(100, 0, 0, 0, 10));
-        made(add_arc_object(100, 5, 5, 3, 3, 0, 360, 0));
-        made(add_arc_object(100, 5, 5, 4, 4, 0, 360, 0));
+        made(test::add_view_wall_line(100, 0, 0, 0, 10));
+        made(test::add_view_arc(100, 5, 5, 3, 3, 0, 360, 0));
+        made(test::add_view_arc(100, 5, 5, 4, 4, 0, 360, 0));
         square();
-        made(add_polygon_object());
+        made(test::add_view_polygon());
         square();
-        made(add_polygon_object());
+        made(test::add_view_polygon());
         square();
-        made(add_spline_object());
-        made(add_bezier_object(100, {0, 0}, {1, 1}, {2, 1}, {3, 0}));
+        made(test::add_view_spline());
+        made(test::add_view_bezier(100, {0, 0}, {1, 1}, {2, 1}, {3, 0}));
         square();
-        made(add_gradient_object(1, 10, 20, false, false));
-        made(add_dimension_object(dim_kind_linear, 100, {0, 0}, {10, 0}, {0, 5}, {10, 5}, {0, 0}));
+        made(test::add_view_gradient(1, 10, 20, false, false));
+        made(test::add_view_dimension(dim_kind_linear, 100, {0, 0}, {10, 0}, {0, 5}, {10, 5}, {0, 0}));
         state.attributes.next_group_name = "G";
         made(insert_group_start());
-        made(add_text_object("ab", "Arial", 1, 1, 3.5f, 0, 0, TextStyleBytes{}, 100));
+        made(test::add_view_text("ab", "Arial", 1, 1, 3.5f, 0, 0, TextStyleBytes{}, 100));
         state.text.text_lines[1] = "Text";
         state.text.text_line_styles[1] = "0000";
-        made(add_flowing_text_object("Arial", 1, 2, 2, 40, 3.5f, 0, 0, 100, 0, 0, 0, 0, 100));
-        made(add_metafile_object(0, "data", {0, 0}, {1, 0}, {0, 1}));
+        made(test::add_view_flowing_text("Arial", 1, 2, 2, 40, 3.5f, 0, 0, 100, 0, 0, 0, 0, 100));
+        made(test::add_view_metafile(0, "data", {0, 0}, {1, 0}, {0, 1}));
         made(insert_group_end());
         ASSERT_EQ(live().size(), size_t(object_count_) + 1);
 

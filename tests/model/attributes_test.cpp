@@ -11,6 +11,7 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -35,17 +36,17 @@ protected:
         return p;
     }
     static int32_t line(double x1, double y1, double x2, double y2) {
-        return stamped(add_line_object(state.attributes.current_colour, x1, y1, x2, y2));
+        return stamped(test::add_view_line(state.attributes.current_colour, x1, y1, x2, y2));
     }
-    static int32_t arc() { return stamped(add_arc_object(state.attributes.current_colour, 50, 50, 10, 10, 0, 360, 0)); }
+    static int32_t arc() { return stamped(test::add_view_arc(state.attributes.current_colour, 50, 50, 10, 10, 0, 360, 0)); }
     static int32_t polygon_of_kind(TObjectKind kind) {
         for (TPointD p : {TPointD{0, 0}, TPointD{10, 0}, TPointD{10, 10}}) point_buffer_append(p.x, p.y);
-        if (kind == kind_polygon) return stamped(add_polygon_object());
-        if (kind == kind_spline) return stamped(add_spline_object());
-        return stamped(add_gradient_object(1, rgb(1, 1, 1), rgb(2, 2, 2), false, false));
+        if (kind == kind_polygon) return stamped(test::add_view_polygon());
+        if (kind == kind_spline) return stamped(test::add_view_spline());
+        return stamped(test::add_view_gradient(1, rgb(1, 1, 1), rgb(2, 2, 2), false, false));
     }
     static int32_t bezier() {
-        return stamped(add_bezier_object(state.attributes.current_colour, {0, 0}, {1, 1}, {2, 1}, {3, 0}));
+        return stamped(test::add_view_bezier(state.attributes.current_colour, {0, 0}, {1, 1}, {2, 1}, {3, 0}));
     }
     static int32_t group_start() {
         const int32_t slot = find_free_slot(store.group_records, 1);
@@ -58,7 +59,7 @@ protected:
     static int32_t bitmap() {
         QImage image(4, 3, QImage::Format_RGB32);
         image.fill(Qt::red);
-        return stamped(add_bitmap_object(0, image, {0, 0}, {4, 0}, {0, 3}, 0));
+        return stamped(test::add_view_bitmap(0, image, {0, 0}, {4, 0}, {0, 3}, 0));
     }
 };
 
@@ -67,7 +68,7 @@ TEST_F(AttributesTest, GettersDispatchByKind) {
     const int32_t a = arc();
     const int32_t g = polygon_of_kind(kind_gradient);
     state.attributes.dimension_settings.line_pen = 7;
-    const int32_t d = stamped(add_dimension_object(2, rgb(9, 8, 7), {0, 0}, {10, 0}, {0, 0}, {10, 0}, {0, 0}));
+    const int32_t d = stamped(test::add_view_dimension(2, rgb(9, 8, 7), {0, 0}, {10, 0}, {0, 0}, {10, 0}, {0, 0}));
     const int32_t gs = group_start();
     const int32_t ge = group_end();
     const int32_t b = bitmap();
@@ -384,7 +385,7 @@ TEST_F(AttributesTest, BorderAndGradientDrawColours) {
 
 TEST_F(AttributesTest, RefreshDimensionSettings) {
     state.layers.current_layer = 6;
-    const int32_t d = stamped(add_dimension_object(2, 0, {0, 0}, {10, 0}, {0, 0}, {10, 0}, {0, 0}));
+    const int32_t d = stamped(test::add_view_dimension(2, 0, {0, 0}, {10, 0}, {0, 0}, {10, 0}, {0, 0}));
     state.layers.layer_scales[6] = 50;
     state.sheet.drawing_scale = 100;
     state.sheet.display_unit_factor = 0.001;
@@ -511,7 +512,7 @@ TEST_F(AttributesTest, ExplodePolygonIntoLines) {
     state.view.view_origin = {100, 200};
     for (TPointD p : {TPointD{0, 0}, TPointD{10, 0}, TPointD{10, 10}, TPointD{0, 10}, TPointD{0, 0}})
         point_buffer_append(p.x, p.y);
-    const int32_t poly = stamped(add_polygon_object());
+    const int32_t poly = stamped(test::add_view_polygon());
     store.undo_step_current = 3;
     const uint8_t current_pen = state.attributes.current_pen;
     explode_polygon_to_lines(poly, {7, 4, 255, 2});

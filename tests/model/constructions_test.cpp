@@ -18,6 +18,7 @@
 #include "model/undo.h"
 #include "platform/message.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -54,12 +55,12 @@ public:
     }
 
     int32_t line(Seg s) {
-        const int32_t p = add_line_object(0, s.x1, s.y1, s.x2, s.y2);
+        const int32_t p = test::add_view_line(0, s.x1, s.y1, s.x2, s.y2);
         stamp_new_object(p);
         return p;
     }
     int32_t arc(double cx, double cy, double rx, double ry, float start = 0, float end = 360, float rot = 0) {
-        const int32_t p = add_arc_object(0, cx, cy, rx, ry, start, end, rot);
+        const int32_t p = test::add_view_arc(0, cx, cy, rx, ry, start, end, rot);
         stamp_new_object(p);
         return p;
     }

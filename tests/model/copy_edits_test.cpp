@@ -10,6 +10,7 @@
 
 #include "copy_fixtures.h"
 #include "model/copy_edits.h"
+#include "view_lines.h"
 
 using namespace zk;
 using zk::test::CopyFixture;
@@ -37,7 +38,7 @@ protected:
         metafile({50, 0}, {60, 0}, {50, 10});
         state.text.text_lines[1] = "Fließtext";
         state.text.text_line_styles[1] = "000000000";
-        stamped(add_flowing_text_object("Arial", 1, 5, 40, 100, 12, 0, 0, 0, 0, 0, 0, 0, 100));
+        stamped(test::add_view_flowing_text("Arial", 1, 5, 40, 100, 12, 0, 0, 0, 0, 0, 0, 0, 100));
         state.attributes.current_pen = 0;
         state.attributes.current_colour = 0;
         move_to_layer(2, 1, 5);

@@ -11,6 +11,7 @@
 #include "model/state.h"
 #include "platform/picture.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -31,15 +32,16 @@ protected:
     }
 };
 
-TEST_F(CreatorsTest, LineConvertsViewPixelsAndStampsCurrentAttributes) {
+// Lines take drawing units whatever the view: the value given is the value stored.
+TEST_F(CreatorsTest, LineTakesDrawingUnitsAndStampsCurrentAttributes) {
     state.attributes.current_line_style = -5;
-    int32_t p = add_line_object(rgb(255, 0, 0), 1, 2, 3, 4);
+    int32_t p = add_line_object(rgb(255, 0, 0), 0.1, 2, 3, 4.7);
     ASSERT_EQ(p, 1);
     const TLineData& l = *record_at<TLineData>(p);
-    EXPECT_EQ(l.x1, 102);
-    EXPECT_EQ(l.y1, 204);
-    EXPECT_EQ(l.x2, 106);
-    EXPECT_EQ(l.y2, 208);
+    EXPECT_EQ(l.x1, 0.1);
+    EXPECT_EQ(l.y1, 2);
+    EXPECT_EQ(l.x2, 3);
+    EXPECT_EQ(l.y2, 4.7);
     EXPECT_EQ(l.colour, rgb(255, 0, 0));
     EXPECT_EQ(l.line_style, 1);
     EXPECT_EQ(state.attributes.current_line_style, 1);
@@ -58,17 +60,20 @@ TEST_F(CreatorsTest, LineVariantsTakeTheirKinds) {
     }
 }
 
-TEST_F(CreatorsTest, ArcAnglesAreNormalised) {
+// Arcs take drawing units whatever the view, and their angles are normalised.
+TEST_F(CreatorsTest, ArcTakesDrawingUnitsAndNormalisesAngles) {
     struct Case { float s, e, want_s, want_e; };
     for (Case c : {Case{90, 90, 0, 360}, Case{350, 10, 350, 370}, Case{400, 420, 40, 60}, Case{0, 720, 0, 360},
                    Case{30, 60, 30, 60}}) {
-        int32_t p = add_arc_object(0, 0, 0, 5, -3, c.s, c.e, 0);
+        int32_t p = add_arc_object(0, 1.5, -2.25, 5, -3, c.s, c.e, 0);
         ASSERT_GT(p, 0);
         const tbogendaten& a = *record_at<tbogendaten>(p);
         EXPECT_EQ(a.start_angle, c.want_s) << c.s << " " << c.e;
         EXPECT_EQ(a.end_angle, c.want_e) << c.s << " " << c.e;
-        EXPECT_EQ(a.radius_x, 10);
-        EXPECT_EQ(a.radius_y, 6);
+        EXPECT_EQ(a.centre_x, 1.5);
+        EXPECT_EQ(a.centre_y, -2.25);
+        EXPECT_EQ(a.radius_x, 5);
+        EXPECT_EQ(a.radius_y, 3);
     }
 }
 
@@ -135,7 +140,7 @@ TEST_F(CreatorsTest, RefusedCreationsReturnZeroAndLeaveThePreviousObjectAlone) {
     EXPECT_EQ(arc, 0);
     EXPECT_EQ(state.document.drawing_modified, 0);
     stamp_new_object(arc);
-    int32_t dim = add_dimension_object(2, 0, {1, 1}, {1, 1}, {0, 0}, {0, 0}, {0, 0});
+    int32_t dim = test::add_view_dimension(2, 0, {1, 1}, {1, 1}, {0, 0}, {0, 0}, {0, 0});
     EXPECT_EQ(dim, 0);
     stamp_new_object(dim);
     point_buffer_clear();
@@ -157,7 +162,7 @@ TEST_F(CreatorsTest, FilledPolygonIsClosedOpenPolylineIsNot) {
             EXPECT_EQ(poly.x[3], poly.x[0]);
             EXPECT_EQ(poly.y[3], poly.y[0]);
         }
-        EXPECT_EQ(poly.x[1], 120);
+        EXPECT_EQ(poly.x[1], 10);  // drawing units, whatever the view
         EXPECT_EQ(poly.colour, state.attributes.current_colour);
         EXPECT_EQ(store.point_count, 0);
     }
@@ -194,7 +199,7 @@ TEST_F(CreatorsTest, DimensionSnapshotsTheSettingsInForce) {
     state.attributes.dimension_settings.line_pen = 30;
     state.attributes.dimension_settings.text_height = 5;
     state.attributes.dimension_settings.degree_sign = 1;
-    int32_t p = add_dimension_object(2, 0, {0, 0}, {10, 0}, {0, 5}, {3, 4}, {0, 120});
+    int32_t p = test::add_view_dimension(2, 0, {0, 0}, {10, 0}, {0, 5}, {3, 4}, {0, 120});
     const tmessdaten& d = *record_at<tmessdaten>(p);
     EXPECT_EQ(d.text_offset, (TPointD{0, 0}));
     EXPECT_EQ(d.measure_value, 14);
@@ -207,7 +212,7 @@ TEST_F(CreatorsTest, DimensionSnapshotsTheSettingsInForce) {
     EXPECT_EQ(d.p4, (TPointD{106, 208}));
 
     state.tool.current_measure_value = 45;
-    int32_t angle = add_dimension_object(10, 0, {0, 0}, {10, 0}, {0, 5}, {3, 4}, {5, 6});
+    int32_t angle = test::add_view_dimension(10, 0, {0, 0}, {10, 0}, {0, 5}, {3, 4}, {5, 6});
     const tmessdaten& a = *record_at<tmessdaten>(angle);
     EXPECT_EQ(a.p4, (TPointD{6, 8}));  // a vector, no origin
     EXPECT_EQ(a.measure_value, 45);
@@ -218,8 +223,8 @@ TEST_F(CreatorsTest, MultipleDimensionsStepTheirExtensionLines) {
     state.tool.tool_state = 312;
     state.attributes.dimension_settings.ext_line_length = 2.5f;
     state.attributes.dimension_settings.line_spacing = 10;
-    int32_t a = add_dimension_object(2, 0, {0, 0}, {1, 0}, {}, {}, {});
-    int32_t b = add_dimension_object(2, 0, {0, 0}, {1, 0}, {}, {}, {});
+    int32_t a = test::add_view_dimension(2, 0, {0, 0}, {1, 0}, {}, {}, {});
+    int32_t b = test::add_view_dimension(2, 0, {0, 0}, {1, 0}, {}, {}, {});
     EXPECT_EQ(record_at<tmessdaten>(a)->ext_line_length, 2.5f);
     EXPECT_EQ(record_at<tmessdaten>(b)->ext_line_length, 12.5f);
     EXPECT_EQ(state.tool.multi_dimension_counter, 2);
@@ -234,7 +239,7 @@ TEST_F(CreatorsTest, FlowingTextLinesAndStylesKeptInStep) {
     state.text.text_line_styles[3] = "123";
     state.text.text_lines[4] = "abc\r";
     state.text.text_line_styles[4] = "12";
-    int32_t p = add_flowing_text_object("Arial", 4, 1, 1, -50, 3.5f, 0, 1, 0, 0, 0, 0, 0, 100);
+    int32_t p = test::add_view_flowing_text("Arial", 4, 1, 1, -50, 3.5f, 0, 1, 0, 0, 0, 0, 0, 100);
     const Tfliestextdaten& t = *record_at<Tfliestextdaten>(p);
     EXPECT_EQ(t.count, 4);
     EXPECT_EQ(t.styles[1], "100");
@@ -253,7 +258,7 @@ TEST_F(CreatorsTest, TextAndPictureCreators) {
     TextStyleBytes style;
     style.bold = 1;
     style.extra[2] = 7;
-    int32_t t = add_text_object("Grüße", "Arial", 1, 1, 3.5f, 2, 45, style, rgb(0, 0, 255));
+    int32_t t = test::add_view_text("Grüße", "Arial", 1, 1, 3.5f, 2, 45, style, rgb(0, 0, 255));
     const Ttextdaten& tx = *record_at<Ttextdaten>(t);
     EXPECT_EQ(tx.text, "Grüße");
     EXPECT_EQ(tx.x, 102);
@@ -262,7 +267,7 @@ TEST_F(CreatorsTest, TextAndPictureCreators) {
 
     QImage img(4, 3, QImage::Format_RGB32);
     img.fill(Qt::red);
-    int32_t b = add_bitmap_object(0, img, {1, 1}, {5, 1}, {1, 4}, 1);
+    int32_t b = test::add_view_bitmap(0, img, {1, 1}, {5, 1}, {1, 4}, 1);
     const TBitmapData& bm = *record_at<TBitmapData>(b);
     EXPECT_EQ(bm.corner_b, (TPointD{10, 2}));  // × zoom, no origin
     EXPECT_EQ(bm.mode, 1);

@@ -15,6 +15,7 @@
 #include "model/state.h"
 #include "model/undo.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -39,7 +40,7 @@ protected:
         state.layers.current_layer = layer;
         state.layers.current_sub_layer = sub_layer;
         state.attributes.current_line_style = style;
-        const int32_t p = add_line_object(0, id, 0, id + 1, 1);
+        const int32_t p = test::add_view_line(0, id, 0, id + 1, 1);
         stamp_new_object(p);
         state.layers.current_layer = 1;
         state.layers.current_sub_layer = 1;

@@ -25,6 +25,7 @@
 #include "model/state.h"
 #include "model/undo.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 namespace zk::test {
 
@@ -84,12 +85,12 @@ protected:
 
     static int32_t line(double x1, double y1, double x2, double y2, int8_t style = 1) {
         state.attributes.current_line_style = style;
-        const int32_t p = stamped(add_line_object(0, x1, y1, x2, y2));
+        const int32_t p = stamped(test::add_view_line(0, x1, y1, x2, y2));
         state.attributes.current_line_style = 1;
         return p;
     }
     static int32_t arc(double cx, double cy, double rx, double ry, float s, float e, float rotation) {
-        return stamped(add_arc_object(0, cx, cy, rx, ry, s, e, rotation));
+        return stamped(test::add_view_arc(0, cx, cy, rx, ry, s, e, rotation));
     }
     static void fill_buffer(std::initializer_list<TPointD> pts) {
         point_buffer_clear();
@@ -97,23 +98,23 @@ protected:
     }
     static int32_t polygon(std::initializer_list<TPointD> pts) {
         fill_buffer(pts);
-        return stamped(add_polygon_object());
+        return stamped(test::add_view_polygon());
     }
     static int32_t spline(std::initializer_list<TPointD> pts) {
         fill_buffer(pts);
-        return stamped(add_spline_object());
+        return stamped(test::add_view_spline());
     }
     static int32_t gradient(std::initializer_list<TPointD> pts) {
         fill_buffer(pts);
-        return stamped(add_gradient_object(1, 0, 255, false, false));
+        return stamped(test::add_view_gradient(1, 0, 255, false, false));
     }
-    static int32_t bezier() { return stamped(add_bezier_object(0, {1, 2}, {5, 9}, {11, 3}, {17, 8})); }
+    static int32_t bezier() { return stamped(test::add_view_bezier(0, {1, 2}, {5, 9}, {11, 3}, {17, 8})); }
     // A linear dimension; a number position other than (0, 0) is hand-placed.
     static int32_t dimension(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, TPointD number = {0, 0}) {
-        return stamped(add_dimension_object(kind, 0, p1, p2, p3, p4, number));
+        return stamped(test::add_view_dimension(kind, 0, p1, p2, p3, p4, number));
     }
     static int32_t text(double x, double y, float angle = 0, const std::string& s = "Zelkora") {
-        return stamped(add_text_object(s, "Arial", x, y, 5, 0, angle, TextStyleBytes{}, 0));
+        return stamped(test::add_view_text(s, "Arial", x, y, 5, 0, angle, TextStyleBytes{}, 0));
     }
     static int32_t flowing_text(double x, double y, float width, float angle = 0,
                                 std::vector<std::string> lines = {"eins zwei drei", "vier"}) {
@@ -121,15 +122,15 @@ protected:
             state.text.text_lines[i + 1] = lines[i];
             state.text.text_line_styles[i + 1] = std::string(lines[i].size(), '0');
         }
-        return stamped(add_flowing_text_object("Arial", int(lines.size()), x, y, width, 4, angle, 0, 0, 0, 0, 0,
+        return stamped(test::add_view_flowing_text("Arial", int(lines.size()), x, y, width, 4, angle, 0, 0, 0, 0, 0,
                                                0, 100));
     }
     static int32_t bitmap() {
         QImage image(4, 4, QImage::Format_RGB32);
         image.fill(Qt::red);
-        return stamped(add_bitmap_object(0, image, {30, 40}, {50, 40}, {30, 60}, 0));
+        return stamped(test::add_view_bitmap(0, image, {30, 40}, {50, 40}, {30, 60}, 0));
     }
-    static int32_t metafile() { return stamped(add_metafile_object(0, "EMF", {60, 10}, {80, 10}, {60, 25})); }
+    static int32_t metafile() { return stamped(test::add_view_metafile(0, "EMF", {60, 10}, {80, 10}, {60, 25})); }
     // A group of one line, its box set to the line's.
     static int32_t group_of_line(double x1, double y1, double x2, double y2) {
         state.selection.selection_box = TBox{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
@@ -147,10 +148,10 @@ protected:
     static std::vector<KindCase> every_kind() {
         return {
             {"line", [] { return line(1, 2, 7, 5); }},
-            {"wall aux line", [] { return stamped(add_wall_aux_line_object(0, 1, 2, 7, 5)); }},
-            {"wall line", [] { return stamped(add_wall_line_object(0, 3, 2, 7, 11)); }},
-            {"hatch line", [] { return stamped(add_hatch_line_object(0, 1, 9, 4, 5)); }},
-            {"line variant", [] { return stamped(add_line_variant_object(0, 6, 2, 1, 5)); }},
+            {"wall aux line", [] { return stamped(test::add_view_wall_aux_line(0, 1, 2, 7, 5)); }},
+            {"wall line", [] { return stamped(test::add_view_wall_line(0, 3, 2, 7, 11)); }},
+            {"hatch line", [] { return stamped(test::add_view_hatch_line(0, 1, 9, 4, 5)); }},
+            {"line variant", [] { return stamped(test::add_view_line_variant(0, 6, 2, 1, 5)); }},
             {"circle", [] { return arc(20, 30, 5, 5, 0, 360, 0); }},
             {"arc", [] { return arc(20, 30, 8, 4, 0, 90, 0); }},
             {"turned ellipse", [] { return arc(20, 30, 8, 4, 0, 360, 30); }},

@@ -10,6 +10,7 @@
 #include "copy_fixtures.h"
 #include "model/attributes.h"
 #include "model/frame_cut.h"
+#include "view_lines.h"
 
 using namespace zk;
 using zk::test::CopyFixture;
@@ -62,7 +63,7 @@ protected:
 TEST_F(FrameCutTest, CopyingAFrameThatHalvesALineKeepsTheLinesAttributes) {
     state.attributes.current_pen = 4;
     state.attributes.current_line_style = 7;
-    const int32_t source = stamped(add_line_object(rgb(9, 8, 7), 5, 5, 20, 5));
+    const int32_t source = stamped(test::add_view_line(rgb(9, 8, 7), 5, 5, 20, 5));
     state.attributes.current_pen = 0;
     state.attributes.current_line_style = 1;
     select({source});

@@ -8,6 +8,7 @@
 #include "model/object_store.h"
 #include "model/state.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -72,9 +73,9 @@ void use_the_store(bool beyond_one_step) {
     state.layers.current_layer = 1;
     state.layers.current_sub_layer = 1;
     const int lines = beyond_one_step ? 70000 : 5;
-    for (int i = 0; i < lines; ++i) add_line_object(0, i, 0, i + 1, 1);
-    add_arc_object(0, 0, 0, 5, 5, 0, 90, 0);
-    add_bezier_object(0, {0, 0}, {1, 1}, {2, 1}, {3, 0});
+    for (int i = 0; i < lines; ++i) test::add_view_line(0, i, 0, i + 1, 1);
+    test::add_view_arc(0, 0, 0, 5, 5, 0, 90, 0);
+    test::add_view_bezier(0, {0, 0}, {1, 1}, {2, 1}, {3, 0});
     set_object_selected(1, 1);
     set_object_fixed(2, 1);
     set_object_mark(3, 7);
@@ -96,7 +97,7 @@ TEST(FreshStartTest, RestoredStoreIsTheStoreOfAFreshStart) {
         restore_fresh_store();
         expect_store_as_at_start();
         // And the restored store serves like a fresh one.
-        EXPECT_EQ(add_line_object(0, 0, 0, 1, 1), 1);
+        EXPECT_EQ(test::add_view_line(0, 0, 0, 1, 1), 1);
         EXPECT_EQ(store.object_record_index[1], 1);
     }
 }

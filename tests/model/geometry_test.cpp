@@ -9,6 +9,7 @@
 #include "model/object_store.h"
 #include "model/state.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -271,7 +272,7 @@ TEST_F(GeometryTest, PolygonAreaInUnitsOfMeasureAtTheLayerScale) {
     state.layers.layer_scales[2] = 50;
     state.layers.current_layer = 2;
     set_buffer({{0, 0}, {10, 0}, {10, 10}});
-    const int32_t p = add_polygon_object();
+    const int32_t p = test::add_view_polygon();
     state.layers.current_layer = 1;
     set_buffer({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     EXPECT_DOUBLE_EQ(compute_polygon_area(p, 4), 0.25);

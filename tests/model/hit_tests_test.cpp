@@ -8,6 +8,7 @@
 #include "model/accessors.h"
 #include "model/hit_tests.h"
 #include "pick_fixtures.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -111,9 +112,9 @@ TEST_F(HitTests, PerKindJustInsideAndJustOutsideTheTolerance) {
         {"line at the radius", [] { return line(0, 0, 100, 0); }, 50, 5, 5},
         {"line beyond", [] { return line(0, 0, 100, 0); }, 50, 6, -1},
         {"wall line", [] { return wall_line(0, 0, 100, 0); }, 50, 4, 4},
-        {"hatch line", [] { return stamped(add_hatch_line_object(0, 0, 0, 100, 0)); }, 50, 3, 3},
+        {"hatch line", [] { return stamped(test::add_view_hatch_line(0, 0, 0, 100, 0)); }, 50, 3, 3},
         {"wall construction line: never", [] { return wall_aux_line(0, 0, 100, 0); }, 50, 0, -1},
-        {"line variant: never", [] { return stamped(add_line_variant_object(0, 0, 0, 100, 0)); }, 50, 0, -1},
+        {"line variant: never", [] { return stamped(test::add_view_line_variant(0, 0, 0, 100, 0)); }, 50, 0, -1},
         {"circle outline near", [] { return arc(100, 100, 50, 50, 0, 360); }, 154, 100, 4},
         {"circle outline beyond", [] { return arc(100, 100, 50, 50, 0, 360); }, 156, 100, -1},
         {"circle outline inside", [] { return arc(100, 100, 50, 50, 0, 360); }, 100, 100, -1},

@@ -20,6 +20,7 @@
 #include "platform/folders.h"
 #include "platform/message.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -55,7 +56,7 @@ protected:
     }
     void TearDown() override { services = Services{}; }
 
-    void line() { stamp_new_object(add_line_object(0, 1, 1, 2, 2)); }
+    void line() { stamp_new_object(test::add_view_line(0, 1, 1, 2, 2)); }
     void group_start() {
         const int32_t slot = find_free_slot(store.group_records, 1);
         const int32_t p = insert_position(kind_group_start);

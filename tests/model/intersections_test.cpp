@@ -9,6 +9,7 @@
 #include "model/object_store.h"
 #include "model/state.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -17,9 +18,9 @@ namespace {
 class Intersections : public ::testing::Test {
 protected:
     void SetUp() override { test::reset_model(); }
-    int32_t line(double x1, double y1, double x2, double y2) { return add_line_object(0, x1, y1, x2, y2); }
+    int32_t line(double x1, double y1, double x2, double y2) { return test::add_view_line(0, x1, y1, x2, y2); }
     int32_t arc(double cx, double cy, double rx, double ry, float s = 0, float e = 360, float rot = 0) {
-        return add_arc_object(0, cx, cy, rx, ry, s, e, rot);
+        return test::add_view_arc(0, cx, cy, rx, ry, s, e, rot);
     }
 };
 

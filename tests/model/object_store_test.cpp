@@ -4,6 +4,7 @@
 #include "model/object_store.h"
 #include "model/state.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -19,7 +20,7 @@ protected:
 
     // A line whose x1 identifies it, stamped live and optionally selected.
     int32_t line(double id, bool selected = false) {
-        int32_t p = add_line_object(0, id, 0, id + 1, 1);
+        int32_t p = test::add_view_line(0, id, 0, id + 1, 1);
         stamp_new_object(p);
         if (selected) {
             set_object_selected(p, 1);
@@ -56,7 +57,7 @@ TEST_F(ObjectStoreTest, MidInsertionMovesEveryLaterPositionWithItsState) {
     store.object_saved_selection[3] = 1;
 
     store.object_count = 2;  // insert after position 2
-    int32_t p = add_arc_object(0, 10, 10, 5, 5, 0, 360, 0);
+    int32_t p = test::add_view_arc(0, 10, 10, 5, 5, 0, 360, 0);
     store.object_count = store.object_positions_used;
 
     EXPECT_EQ(p, 3);
@@ -104,7 +105,7 @@ TEST_F(ObjectStoreTest, RecordTablesGrowByTheirOwnStep) {
         store.point_count = 0;
         point_buffer_append(0, 0);
         point_buffer_append(1, 1);
-        stamp_new_object(add_polygon_object());
+        stamp_new_object(test::add_view_polygon());
     }
     EXPECT_EQ(store.polygon_records.capacity(), 2 * 1023);
 }
@@ -177,7 +178,7 @@ TEST_F(ObjectStoreTest, DeleteSelectedRemovesSeparateRunsAndKeepsOrder) {
 TEST_F(ObjectStoreTest, FreedSlotsAreTakenAgainLowestFirst) {
     // Arcs search from slot 1: the first empty slot wins, however many
     // slots after it were used or freed.
-    for (int i = 1; i <= 6; ++i) stamp_new_object(add_arc_object(0, i, 0, 1, 1, 0, 360, 0));
+    for (int i = 1; i <= 6; ++i) stamp_new_object(test::add_view_arc(0, i, 0, 1, 1, 0, 360, 0));
     for (int32_t p : {5, 2, 4}) set_object_selected(p, 1);
     state.selection.something_selected = 1;
     delete_selected_objects();
@@ -185,7 +186,7 @@ TEST_F(ObjectStoreTest, FreedSlotsAreTakenAgainLowestFirst) {
     for (int32_t freed : {2, 4, 5}) EXPECT_FALSE(store.arc_records.occupied(freed)) << freed;
 
     for (int32_t want : {2, 4, 5, 7}) {
-        const int32_t p = add_arc_object(0, 100 + want, 0, 1, 1, 0, 360, 0);
+        const int32_t p = test::add_view_arc(0, 100 + want, 0, 1, 1, 0, 360, 0);
         stamp_new_object(p);
         ASSERT_GT(p, 0);
         EXPECT_EQ(store.object_record_index[size_t(p)], want);
@@ -193,7 +194,7 @@ TEST_F(ObjectStoreTest, FreedSlotsAreTakenAgainLowestFirst) {
     }
     // The same after removing a single object.
     delete_object_at(1);
-    const int32_t p = add_arc_object(0, 200, 0, 1, 1, 0, 360, 0);
+    const int32_t p = test::add_view_arc(0, 200, 0, 1, 1, 0, 360, 0);
     EXPECT_EQ(store.object_record_index[size_t(p)], 1);
     EXPECT_EQ(store.arc_records.capacity(), store.arc_records.step());
 }
@@ -232,15 +233,15 @@ TEST_F(ObjectStoreTest, GroupEndHasNoRecordToFree) {
 
 TEST_F(ObjectStoreTest, ClearFreesEveryRecordOfEveryKind) {
     line(1);
-    add_arc_object(0, 0, 0, 1, 1, 0, 90, 0);
-    add_bezier_object(0, {0, 0}, {1, 1}, {2, 2}, {3, 3});
-    add_dimension_object(2, 0, {0, 0}, {5, 0}, {0, 1}, {0, 0}, {0, 0});
-    add_text_object("a", "Arial", 1, 1, 3.5f, 0, 0, {}, 0);
+    test::add_view_arc(0, 0, 0, 1, 1, 0, 90, 0);
+    test::add_view_bezier(0, {0, 0}, {1, 1}, {2, 2}, {3, 3});
+    test::add_view_dimension(2, 0, {0, 0}, {5, 0}, {0, 1}, {0, 0}, {0, 0});
+    test::add_view_text("a", "Arial", 1, 1, 3.5f, 0, 0, {}, 0);
     state.text.text_lines[1] = "x";
-    add_flowing_text_object("Arial", 1, 0, 0, 10, 3, 0, 0, 0, 0, 0, 0, 0, 100);
-    add_metafile_object(0, "EMF", {0, 0}, {1, 0}, {0, 1});
+    test::add_view_flowing_text("Arial", 1, 0, 0, 10, 3, 0, 0, 0, 0, 0, 0, 0, 100);
+    test::add_view_metafile(0, "EMF", {0, 0}, {1, 0}, {0, 1});
     point_buffer_append(0, 0);
-    add_spline_object();
+    test::add_view_spline();
     for (int32_t p = 1; p <= store.object_count; ++p) set_object_selected(p, 1);
     state.selection.something_selected = 1;
     clear_all_objects();
@@ -267,7 +268,7 @@ TEST_F(ObjectStoreTest, PointBufferRefusesPastItsCapacity) {
     EXPECT_FALSE(point_buffer_append(1, 1));
     EXPECT_EQ(store.point_count, point_buffer_capacity);
     state.attributes.current_line_style = -1;  // a filled outline gets its closing point in the spare entry
-    int32_t p = add_polygon_object();
+    int32_t p = test::add_view_polygon();
     ASSERT_GT(p, 0);
     EXPECT_EQ(record_at<Tpolygondaten>(p)->count, point_buffer_capacity + 1);
 }

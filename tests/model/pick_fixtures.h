@@ -17,6 +17,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 namespace zk::test {
 
@@ -52,19 +53,19 @@ protected:
     }
     static int32_t line(double x1, double y1, double x2, double y2, int8_t style = 1) {
         state.attributes.current_line_style = style;
-        const int32_t p = stamped(add_line_object(0, x1, y1, x2, y2));
+        const int32_t p = stamped(test::add_view_line(0, x1, y1, x2, y2));
         state.attributes.current_line_style = 1;
         return p;
     }
     static int32_t wall_line(double x1, double y1, double x2, double y2) {
-        return stamped(add_wall_line_object(0, x1, y1, x2, y2));
+        return stamped(test::add_view_wall_line(0, x1, y1, x2, y2));
     }
     static int32_t wall_aux_line(double x1, double y1, double x2, double y2) {
-        return stamped(add_wall_aux_line_object(0, x1, y1, x2, y2));
+        return stamped(test::add_view_wall_aux_line(0, x1, y1, x2, y2));
     }
     static int32_t arc(double cx, double cy, double rx, double ry, float start, float end, int8_t style = 1) {
         state.attributes.current_line_style = style;
-        const int32_t p = stamped(add_arc_object(0, cx, cy, rx, ry, start, end, 0));
+        const int32_t p = stamped(test::add_view_arc(0, cx, cy, rx, ry, start, end, 0));
         state.attributes.current_line_style = 1;
         if (auto* r = record_at<tbogendaten>(p)) r->line_style = style;
         return p;
@@ -76,24 +77,24 @@ protected:
     static int32_t polygon(std::initializer_list<TPointD> points, int8_t style = 1) {
         fill_buffer(points);
         state.attributes.current_line_style = style;
-        const int32_t p = stamped(add_polygon_object());
+        const int32_t p = stamped(test::add_view_polygon());
         state.attributes.current_line_style = 1;
         return p;
     }
     static int32_t spline(std::initializer_list<TPointD> points, int8_t style = 1) {
         fill_buffer(points);
         state.attributes.current_line_style = style;
-        const int32_t p = stamped(add_spline_object());
+        const int32_t p = stamped(test::add_view_spline());
         state.attributes.current_line_style = 1;
         return p;
     }
     static int32_t gradient(std::initializer_list<TPointD> points, uint8_t type) {
         fill_buffer(points);
-        return stamped(add_gradient_object(type, rgb(1, 1, 1), rgb(2, 2, 2), false, false));
+        return stamped(test::add_view_gradient(type, rgb(1, 1, 1), rgb(2, 2, 2), false, false));
     }
     static int32_t bezier(TPointD a, TPointD b, TPointD c, TPointD d, int8_t style = 1) {
         state.attributes.current_line_style = style;
-        const int32_t p = stamped(add_bezier_object(0, a, b, c, d));
+        const int32_t p = stamped(test::add_view_bezier(0, a, b, c, d));
         state.attributes.current_line_style = 1;
         if (auto* r = record_at<Tbezierdaten>(p)) r->line_style = style;
         return p;
@@ -116,15 +117,15 @@ protected:
         return stamped(p);
     }
     static int32_t text(const std::string& s, double x, double y, float height, float angle = 0) {
-        return stamped(add_text_object(s, "Arial", x, y, height, 0, angle, TextStyleBytes{}, 0));
+        return stamped(test::add_view_text(s, "Arial", x, y, height, 0, angle, TextStyleBytes{}, 0));
     }
     static int32_t picture(TPointD a, TPointD b, TPointD c) {
         QImage image(4, 3, QImage::Format_RGB32);
         image.fill(Qt::red);
-        return stamped(add_bitmap_object(0, image, a, b, c, 0));
+        return stamped(test::add_view_bitmap(0, image, a, b, c, 0));
     }
     static int32_t metafile(TPointD a, TPointD b, TPointD c) {
-        return stamped(add_metafile_object(0, std::string("EMF"), a, b, c));
+        return stamped(test::add_view_metafile(0, std::string("EMF"), a, b, c));
     }
     // A group start with its stored box.
     static int32_t group_start(const std::string& name = "", TBox box = {}) {

@@ -6,6 +6,7 @@
 #include "platform/diagnostics.h"
 #include "model/selection.h"
 #include "pick_fixtures.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -220,7 +221,7 @@ TEST_F(Picking, DisplaySwitchesDecideByKind) {
         {"metafile", [] { return metafile({0, 0}, {10, 0}, {0, 10}); }, &DisplayPart::show_bitmaps},
         {"text", [] { return text("a", 0, 0, 3); }, &DisplayPart::show_texts},
         {"gradient", [] { return gradient({{0, 0}, {10, 0}, {10, 10}}, 1); }, &DisplayPart::show_gradients},
-        {"hatch line", [] { return stamped(add_hatch_line_object(0, 0, 0, 10, 0)); }, &DisplayPart::show_hatches},
+        {"hatch line", [] { return stamped(test::add_view_hatch_line(0, 0, 0, 10, 0)); }, &DisplayPart::show_hatches},
         {"filled arc", [] { return arc(0, 0, 5, 5, 0, 360, -1); }, &DisplayPart::show_fills},
         {"outline arc", [] { return arc(0, 0, 5, 5, 0, 360); }, &DisplayPart::show_lines},
         {"filled polygon", [] { return polygon({{0, 0}, {10, 0}, {10, 10}}, -1); }, &DisplayPart::show_fills},

@@ -8,6 +8,7 @@
 #include "model/extents.h"
 #include "model/selection.h"
 #include "pick_fixtures.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -200,7 +201,7 @@ TEST_F(Selection, Categories) {
     record_at<Tpolygondaten>(textured)->texture = 3;
     const int32_t curve = bezier({0, 0}, {1, 1}, {2, 1}, {3, 0});
     const int32_t spl = spline({{0, 0}, {1, 1}, {2, 0}});
-    const int32_t flow = stamped(add_flowing_text_object("Arial", 0, 0, 0, 10, 3, 0, 0, 0, 0, 0, 0, 0, 100));
+    const int32_t flow = stamped(test::add_view_flowing_text("Arial", 0, 0, 0, 10, 3, 0, 0, 0, 0, 0, 0, 0, 100));
     const int32_t single = text("t", 0, 0, 3);
     const int32_t dim = dimension(2, {0, 0}, {1, 0}, {0, 1}, {1, 1});
     const int32_t pic = picture({0, 0}, {1, 0}, {0, 1});

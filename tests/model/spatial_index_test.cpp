@@ -31,6 +31,7 @@
 #include "render/renderer.h"
 #include "render_pass.h"
 #include "tools/snapping/snap_engine.h"
+#include "view_lines.h"
 
 namespace zk::test {
 namespace {
@@ -88,7 +89,7 @@ protected:
                 case 12: {
                     QImage image(4, 4, QImage::Format_RGB32);
                     image.fill(Qt::blue);
-                    stamped(add_bitmap_object(0, image, {x, y}, {x + s, y}, {x, y + s / 2}, 0));
+                    stamped(test::add_view_bitmap(0, image, {x, y}, {x + s, y}, {x, y + s / 2}, 0));
                     break;
                 }
                 case 0: line(x, y, x + s, y - s / 2); break;
@@ -97,12 +98,12 @@ protected:
                 case 3: polygon({{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s / 3}}); break;
                 case 4: spline({{x, y}, {x + s / 3, y + s}, {x + s, y}}); break;
                 case 5:
-                    stamped(add_bezier_object(0, {x, y}, {x + s, y + s}, {x - s, y + s}, {x, y + 2 * s}));
+                    stamped(test::add_view_bezier(0, {x, y}, {x + s, y + s}, {x - s, y + s}, {x, y + 2 * s}));
                     break;
                 case 6: text(x, y, float(below(360)), below(2) ? "Raum" : "Wohnen und Essen"); break;
                 case 7: dimension(uint8_t(2 + below(2)), {x, y}, {x + s, y}, {x, y + 9}, {x + s, y + 9}); break;
                 case 8: group_of_line(x, y, x + s, y + s); break;
-                case 9: stamped(add_wall_line_object(0, x, y, x, y + s)); break;
+                case 9: stamped(test::add_view_wall_line(0, x, y, x, y + s)); break;
                 case 10: arc(x, y, s / 3, s / 3, 0, 360, 0); break;
                 default: gradient({{x, y}, {x + s, y}, {x, y + s}}); break;
             }

@@ -13,6 +13,7 @@
 #include "model/state.h"
 #include "model/undo.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -32,7 +33,7 @@ protected:
 
     // A line whose x1 is its id, stamped with the current step.
     int32_t line(int id) {
-        const int32_t p = add_line_object(0, id, 0, id + 1, 1);
+        const int32_t p = test::add_view_line(0, id, 0, id + 1, 1);
         stamp_new_object(p);
         return p;
     }
@@ -290,7 +291,7 @@ TEST_F(UndoTest, SnapshotCopiesEveryFieldOfAHatchedPolygon) {
     state.attributes.current_pen = 5;
     state.attributes.current_line_style = -105;
     for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}}) point_buffer_append(x, y);
-    const int32_t p = add_polygon_object();
+    const int32_t p = test::add_view_polygon();
     stamp_new_object(p);
     Tpolygondaten& original = *record_at<Tpolygondaten>(p);
     original.hatch_name = "ANSI31";

@@ -28,6 +28,7 @@
 #include "model/settings.h"
 #include "pictures/picture_export_dialog.h"
 #include "platform/ini_file.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -41,7 +42,7 @@ protected:
         ASSERT_NE(start(), nullptr);
         {
             EditScope scope(EditKind::new_objects, false);
-            stamp_new_object(add_line_object(0xFF0000, 0, 0, 100, 100));
+            stamp_new_object(test::add_view_line(0xFF0000, 0, 0, 100, 100));
         }
         zoom = state.view.zoom_factor;
     }

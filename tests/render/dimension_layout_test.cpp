@@ -22,6 +22,7 @@
 #include "render/renderer.h"
 #include "render_pass.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -85,7 +86,7 @@ protected:
     static int32_t dimension(uint8_t kind, Px p1, Px p2, Px p3, Px p4, const std::string& number = {},
                              Px text_offset = {0, 0}) {
         state.tool.measure_text = number;
-        const int32_t p = add_dimension_object(kind, blue, {p1.x, p1.y}, {p2.x, p2.y}, {p3.x, p3.y},
+        const int32_t p = test::add_view_dimension(kind, blue, {p1.x, p1.y}, {p2.x, p2.y}, {p3.x, p3.y},
                                                {p4.x, p4.y}, {text_offset.x, text_offset.y});
         state.tool.measure_text.clear();
         stamp_new_object(p);

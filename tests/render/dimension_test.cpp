@@ -14,6 +14,7 @@
 #include "render/renderer.h"
 #include "render_pass.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -44,7 +45,7 @@ protected:
     int32_t make(uint8_t kind, TPointD p1, TPointD p2, TPointD p3 = {}, TPointD p4 = {},
                  const std::string& number = {}) {
         state.tool.measure_text = number;
-        const int32_t p = add_dimension_object(kind, blue, p1, p2, p3, p4, {0, 0});
+        const int32_t p = test::add_view_dimension(kind, blue, p1, p2, p3, p4, {0, 0});
         state.tool.measure_text.clear();
         return p;
     }
@@ -105,7 +106,7 @@ TEST_F(DimensionEvaluationTest, EvaluationLoadsTheSnapshotAndTheLayersScale) {
     EXPECT_DOUBLE_EQ(state.sheet.drawing_scale, 100);  // put back after the layer's scale was used
 
     // Not a dimension: nothing happens.
-    const int32_t line = add_line_object(blue, 0, 0, 10, 10);
+    const int32_t line = test::add_view_line(blue, 0, 0, 10, 10);
     state.tool.measure_text = "x";
     EXPECT_FALSE(evaluate(line, kind));
     EXPECT_FALSE(evaluate(0, kind));
@@ -175,7 +176,7 @@ TEST_F(DimensionEvaluationTest, ArchitectStyleOfAnEditedNumberAndOfAnglesAndHeig
 
 TEST_F(DimensionEvaluationTest, HandPlacedNumberPosition) {
     state.view.zoom_factor = 1;
-    const int32_t p = add_dimension_object(2, blue, {0, 0}, {100, 0}, {0, 10}, {100, 10}, {40, 30});
+    const int32_t p = test::add_view_dimension(2, blue, {0, 0}, {100, 0}, {0, 10}, {100, 10}, {40, 30});
     uint8_t kind = 0;
     ASSERT_TRUE(evaluate(p, kind, 10, 20));
     EXPECT_EQ(state.dimension.current_dimension_settings.text_offset, (TPointD{30, 10}));
@@ -418,7 +419,7 @@ TEST_F(DimensionDrawingTest, TheRendererDrawsAStoredDimension) {
     state.attributes.dimension_settings.filled_terminators = 1;
     state.attributes.dimension_settings.terminator_size = 2.5f;
     state.attributes.dimension_settings.text_height = 3.5f;
-    const int32_t p = add_dimension_object(2, blue, {25, 37.5}, {75, 37.5}, {25, 60}, {75, 60}, {0, 0});
+    const int32_t p = test::add_view_dimension(2, blue, {25, 37.5}, {75, 37.5}, {25, 60}, {75, 60}, {0, 0});
     ASSERT_GT(p, 0);
     set_object_step(p, 1);
     store.undo_step_current = 1;

@@ -16,6 +16,7 @@
 #include "render/renderer.h"
 #include "render_pass.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -37,12 +38,12 @@ protected:
     static int32_t picture() {
         QImage image(4, 3, QImage::Format_RGB32);
         image.fill(Qt::red);
-        const int32_t p = add_bitmap_object(0, image, {10, 10}, {50, 10}, {10, 40}, 0);
+        const int32_t p = test::add_view_bitmap(0, image, {10, 10}, {50, 10}, {10, 40}, 0);
         stamp_new_object(p);
         return p;
     }
     static int32_t line() {
-        const int32_t p = add_line_object(rgb(0, 0, 255), 0, 60, 90, 60);
+        const int32_t p = test::add_view_line(rgb(0, 0, 255), 0, 60, 90, 60);
         stamp_new_object(p);
         return p;
     }

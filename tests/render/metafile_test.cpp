@@ -24,6 +24,7 @@
 #include "crafted_pictures.h"
 #include "render_pass.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -258,7 +259,7 @@ protected:
 
 TEST_F(MetafileObjectTest, UprightAndTurnedMetafileObjectsAreDrawn) {
     // Upright, 100 by 100 at (50, 50).
-    int32_t p = add_metafile_object(0, fixture_emf(), {50, 50}, {150, 50}, {50, 150});
+    int32_t p = test::add_view_metafile(0, fixture_emf(), {50, 50}, {150, 50}, {50, 150});
     stamp_new_object(p);
     QImage img = render();
     EXPECT_EQ(at(img, 50 + 30, 50 + 25), blue);
@@ -269,7 +270,7 @@ TEST_F(MetafileObjectTest, UprightAndTurnedMetafileObjectsAreDrawn) {
     store.undo_step_current = 1;
     state.layers.current_layer = 1;
     state.layers.layer_active_sub_layer[1] = 1;
-    p = add_metafile_object(0, fixture_emf(), {150, 50}, {150, 150}, {50, 50});
+    p = test::add_view_metafile(0, fixture_emf(), {150, 50}, {150, 150}, {50, 50});
     stamp_new_object(p);
     img = render();
     // Picture (30, 25) lands at (150 - 25, 50 + 30).
@@ -279,7 +280,7 @@ TEST_F(MetafileObjectTest, UprightAndTurnedMetafileObjectsAreDrawn) {
 }
 
 TEST_F(MetafileObjectTest, ASelectedMetafileIsTintedOnTheScreenOnly) {
-    const int32_t p = add_metafile_object(0, fixture_emf(), {50, 50}, {150, 50}, {50, 150});
+    const int32_t p = test::add_view_metafile(0, fixture_emf(), {50, 50}, {150, 50}, {50, 150});
     stamp_new_object(p);
     store.object_selected[size_t(p)] = 1;
     state.selection.something_selected = 1;

@@ -14,6 +14,7 @@
 #include "platform/qt_canvas.h"
 #include "render/overlays.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -356,10 +357,10 @@ TEST_F(OverlaysTest, DisplayableObjectsByLayerUndoStepAndSwitch) {
     state.layers.current_sub_layer = 1;
     state.layers.layer_active_sub_layer[1] = 1;
     state.layers.layer_active_sub_layer[2] = 1;
-    const int32_t line = add_line_object(0, 0, 0, 10, 10);
+    const int32_t line = test::add_view_line(0, 0, 0, 10, 10);
     stamp_new_object(line);
     state.layers.current_layer = 2;
-    const int32_t other = add_line_object(0, 0, 0, 10, 10);
+    const int32_t other = test::add_view_line(0, 0, 0, 10, 10);
     stamp_new_object(other);
     state.layers.current_layer = 1;
 

@@ -22,6 +22,7 @@
 #include "render/renderer.h"
 #include "render/strokes.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -78,52 +79,52 @@ protected:
                 const int32_t endless = stamped(add_line_object(colour, x, y, x + 3, y + 7));
                 record_at<TLineData>(endless)->line_style = 61;
             }
-            stamped(add_wall_line_object(colour, x, y + s, x + s, y + s));
-            stamped(add_hatch_line_object(colour, x, y, x + s / 2, y + s));
+            stamped(test::add_view_wall_line(colour, x, y + s, x + s, y + s));
+            stamped(test::add_view_hatch_line(colour, x, y, x + s / 2, y + s));
             // Arcs: open, dashed, filled, transparent.
             state.attributes.current_line_style = 1;
-            stamped(add_arc_object(colour, x + s / 2, y + s / 2, s / 2, s / 3, 30, 300, 15));
+            stamped(test::add_view_arc(colour, x + s / 2, y + s / 2, s / 2, s / 3, 30, 300, 15));
             state.attributes.current_line_style = 3;
-            stamped(add_arc_object(colour, x + s / 2, y + s / 2, s / 3, s / 3, 0, 360, 0));
+            stamped(test::add_view_arc(colour, x + s / 2, y + s / 2, s / 3, s / 3, 0, 360, 0));
             state.attributes.current_line_style = -1;
-            const int32_t disc = stamped(add_arc_object(colour, x + s, y, s / 3, s / 4, 0, 360, 0));
+            const int32_t disc = stamped(test::add_view_arc(colour, x + s, y, s / 3, s / 4, 0, 360, 0));
             if (i % 3 == 0) set_shape_transparency(disc, 120);
             // Polygons: open, filled, transparent, hatched, bordered.
             state.attributes.current_line_style = 1;
             outline({{x, y}, {x + s, y + s / 4}, {x + s / 2, y + s}, {x - s / 4, y + s / 2}});
-            stamped(add_polygon_object());
+            stamped(test::add_view_polygon());
             state.attributes.current_line_style = -1;
             state.attributes.current_colour = colour;
             outline({{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}});
-            const int32_t filled = stamped(add_polygon_object());
+            const int32_t filled = stamped(test::add_view_polygon());
             if (i % 2) set_shape_transparency(filled, 90);
             outline({{x + 5, y + 5}, {x + s, y + 10}, {x + s / 2, y + s}, {x + 5, y + 5}});
-            const int32_t hatched = stamped(add_polygon_object());
+            const int32_t hatched = stamped(test::add_view_polygon());
             set_shape_hatch(hatched, "Windows-Standard 1");
             set_shape_border_flag(hatched, 1);
             set_shape_border_colour(hatched, rgb(0, 0, 255));
             // Curves.
             state.attributes.current_line_style = 1;
-            stamped(add_bezier_object(colour, {x, y}, {x + s / 3, y - s / 2}, {x + 2 * s / 3, y + s / 2}, {x + s, y}));
+            stamped(test::add_view_bezier(colour, {x, y}, {x + s / 3, y - s / 2}, {x + 2 * s / 3, y + s / 2}, {x + s, y}));
             outline({{x, y + s}, {x + s / 4, y}, {x + s / 2, y + s}, {x + s, y + s / 2}});
             state.attributes.current_line_style = 4;
-            stamped(add_spline_object());
+            stamped(test::add_view_spline());
             // Gradients, one of them transparent.
             outline({{x, y}, {x + s, y}, {x + s, y + s / 2}, {x, y + s / 2}, {x, y}});
-            const int32_t gradient = stamped(add_gradient_object(uint8_t(1 + i % 6), colour, rgb(250, 250, 0), i % 2, false));
+            const int32_t gradient = stamped(test::add_view_gradient(uint8_t(1 + i % 6), colour, rgb(250, 250, 0), i % 2, false));
             if (i % 4 == 1) set_shape_transparency(gradient, 100);
             // Texts: plain, bold and turned; a flowing text.
-            stamped(add_text_object("Raum " + std::to_string(i), "Arial", x, y + s, 6, 6, float(i % 4) * 30, i % 2 ? bold : TextStyleBytes{}, colour));
+            stamped(test::add_view_text("Raum " + std::to_string(i), "Arial", x, y + s, 6, 6, float(i % 4) * 30, i % 2 ? bold : TextStyleBytes{}, colour));
             state.text.text_lines[1] = "Zeile eins";
             state.text.text_line_styles[1] = std::string(10, '0');
             state.text.text_lines[2] = "zwei";
             state.text.text_line_styles[2] = std::string(4, '1');
-            stamped(add_flowing_text_object("Arial", 2, x, y, 60, 5, 0, 0, colour, rgb(0, 200, 0), 0, 0, 0, 100));
+            stamped(test::add_view_flowing_text("Arial", 2, x, y, 60, 5, 0, 0, colour, rgb(0, 200, 0), 0, 0, 0, 100));
             // A dimension, a picture, a metafile.
             state.tool.measure_text.clear();
-            stamped(add_dimension_object(2, colour, {x, y + 20}, {x + s, y + 20}, {x, y + 30}, {x + s, y + 30}, {0, 0}));
-            stamped(add_bitmap_object(0, picture, {x, y}, {x + s, y}, {x, y + s / 2}, 0));
-            stamped(add_metafile_object(0, test::one_inch_wmf(), {x + s, y}, {x + 2 * s, y}, {x + s, y + s}));
+            stamped(test::add_view_dimension(2, colour, {x, y + 20}, {x + s, y + 20}, {x, y + 30}, {x + s, y + 30}, {0, 0}));
+            stamped(test::add_view_bitmap(0, picture, {x, y}, {x + s, y}, {x, y + s / 2}, 0));
+            stamped(test::add_view_metafile(0, test::one_inch_wmf(), {x + s, y}, {x + 2 * s, y}, {x + s, y + s}));
             // A symbol: a named group of lines.
             const int32_t slot = find_free_slot(store.group_records, 1);
             const int32_t start = insert_position(kind_group_start);

@@ -12,6 +12,7 @@
 #include "platform/recording_canvas.h"
 #include "render/picture_drawing.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -183,8 +184,8 @@ TEST_F(PictureDrawingTest, APictureAmongOtherSelectedObjectsShowsTheMarkingRamp)
     grey.setPixel(0, 0, qRgb(50, 50, 50));     // dark: g = 50
     grey.setPixel(1, 0, qRgb(200, 200, 200));  // bright: g = 200
     store.undo_step_current = 1;
-    const int32_t pic = add_bitmap_object(0, grey, {0, 0}, {2, 0}, {0, 1}, 0);
-    const int32_t other = add_line_object(0, 0, 0, 10, 10);
+    const int32_t pic = test::add_view_bitmap(0, grey, {0, 0}, {2, 0}, {0, 1}, 0);
+    const int32_t other = test::add_view_line(0, 0, 0, 10, 10);
     for (int32_t p : {pic, other}) {
         stamp_new_object(p);
         store.object_selected[size_t(p)] = 1;

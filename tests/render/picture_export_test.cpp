@@ -15,6 +15,7 @@
 #include "platform/picture.h"
 #include "render/picture_export.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -32,8 +33,8 @@ protected:
         // A red diagonal and a blue line across a 300 by 200 view at zoom 0.5.
         {
             EditScope scope(EditKind::new_objects, false);
-            stamp_new_object(add_line_object(0x0000FF, 10, 10, 140, 90));
-            stamp_new_object(add_line_object(0xFF0000, 0, 50, 150, 50));
+            stamp_new_object(test::add_view_line(0x0000FF, 10, 10, 140, 90));
+            stamp_new_object(test::add_view_line(0xFF0000, 0, 50, 150, 50));
         }
         view = ViewTransform{0.5, 0, 0, 0};
         picture = render_drawing_to_bitmap(view, 300, 200);

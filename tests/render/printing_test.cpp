@@ -20,6 +20,7 @@
 #include "platform/message.h"
 #include "render/printing.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -98,7 +99,7 @@ protected:
         state.sheet.sheet_origin_x = 1000;
         state.sheet.sheet_origin_y = 1000;
         for (auto [x1, y1, x2, y2] : {std::array<double, 4>{1010, 1010, 1490, 1340}, {1010, 1340, 1490, 1010}}) {
-            const int32_t p = add_line_object(0, x1, y1, x2, y2);
+            const int32_t p = test::add_view_line(0, x1, y1, x2, y2);
             stamp_new_object(p);
         }
     }

@@ -19,6 +19,7 @@
 #include "platform/recording_canvas.h"
 #include "render/renderer.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -47,7 +48,7 @@ protected:
 
     int32_t line(double x1, double y1, double x2, double y2, TColor colour = red, uint8_t layer = 1,
                  uint8_t sub_layer = 1, int8_t style = 1) {
-        const int32_t p = add_line_object(colour, x1, y1, x2, y2);
+        const int32_t p = test::add_view_line(colour, x1, y1, x2, y2);
         TLineData* l = record_at<TLineData>(p);
         l->layer = layer;
         l->sub_layer = sub_layer;
@@ -81,7 +82,7 @@ protected:
         for (TPointD q : pts) point_buffer_append(q.x, q.y);
         state.attributes.current_line_style = -1;
         state.attributes.current_colour = colour;
-        const int32_t p = add_polygon_object();
+        const int32_t p = test::add_view_polygon();
         state.attributes.current_line_style = 1;
         Tpolygondaten* r = record_at<Tpolygondaten>(p);
         r->colour = colour;
@@ -251,7 +252,7 @@ TEST_F(RendererTest, ScreenTargetsUseDrawColoursOthersStoredColours) {
 }
 
 TEST_F(RendererTest, TexturesAreLeftOutOfShapesShownInTheMarkingColour) {
-    const int32_t p = add_arc_object(red, 50, 50, 20, 20, 0, 360, 0);
+    const int32_t p = test::add_view_arc(red, 50, 50, 20, 20, 0, 360, 0);
     record_at<tbogendaten>(p)->line_style = -1;
     record_at<tbogendaten>(p)->layer = record_at<tbogendaten>(p)->sub_layer = 1;
     set_shape_texture(p, 3, 50);
@@ -304,7 +305,7 @@ TEST_F(RendererTest, SubLayersGuideLinesAndDisplaySwitches) {
     const int32_t active = line(0, 10, 50, 10, red, 1, 1);
     const int32_t other_sub = line(0, 20, 50, 20, red, 1, 2);
     const int32_t guide_other_layer = line(0, 30, 50, 30, red, 2, 5, 55);
-    const int32_t hatch_line = add_hatch_line_object(red, 0, 40, 50, 40);
+    const int32_t hatch_line = test::add_view_hatch_line(red, 0, 40, 50, 40);
     stamp_new_object(hatch_line);
     record_at<TLineData>(hatch_line)->layer = record_at<TLineData>(hatch_line)->sub_layer = 1;
     auto shown = [](int32_t p) { return shown_on(p, DrawTarget::surface); };
@@ -342,7 +343,7 @@ TEST_F(RendererTest, SubLayersGuideLinesAndDisplaySwitches) {
 }
 
 TEST_F(RendererTest, FilledAndHatchedShapesFollowTheirSwitches) {
-    const int32_t circle = add_arc_object(red, 50, 50, 20, 20, 0, 360, 0);
+    const int32_t circle = test::add_view_arc(red, 50, 50, 20, 20, 0, 360, 0);
     tbogendaten* a = record_at<tbogendaten>(circle);
     a->layer = a->sub_layer = 1;
     a->line_style = -1;
@@ -477,7 +478,7 @@ TEST_F(RendererTest, ADrawDependsOnTheViewOfItsPassAlone) {
     line(10, 10, 90, 60, red, 1, 1, 61);  // an endless guide line
     const int32_t textured = filled_polygon({{20, 20}, {80, 20}, {80, 70}, {20, 20}}, blue, 0);
     set_shape_texture(textured, 1, 100);
-    const int32_t dimension = add_dimension_object(2, red, {10, 80}, {70, 80}, {10, 90}, {70, 90}, {0, 0});
+    const int32_t dimension = test::add_view_dimension(2, red, {10, 80}, {70, 80}, {10, 90}, {70, 90}, {0, 0});
     record_at<tmessdaten>(dimension)->text_offset = {35, 60};  // placed by hand
     stamp_new_object(dimension);
     const auto draw_at = [&](double zoom, TPointD origin) {
@@ -526,16 +527,16 @@ TEST_F(RendererTest, TextsDimensionsAndGradientsAreDrawnWithoutAWindow) {
     state.layers.layer_display_mode = 1;
     state.display.show_texts = state.display.show_dimensions = state.display.show_gradients = 1;
     state.sheet.pen_widths.fill(2500);
-    const int32_t text = add_text_object("Zelkora", "Arial", 10, 10, 8, 8, 0, TextStyleBytes{}, red);
+    const int32_t text = test::add_view_text("Zelkora", "Arial", 10, 10, 8, 8, 0, TextStyleBytes{}, red);
     record_at<Ttextdaten>(text)->layer = record_at<Ttextdaten>(text)->sub_layer = 1;
     stamp_new_object(text);
-    const int32_t dimension = add_dimension_object(2, red, {10, 60}, {80, 60}, {10, 70}, {80, 70}, {0, 0});
+    const int32_t dimension = test::add_view_dimension(2, red, {10, 60}, {80, 60}, {10, 70}, {80, 70}, {0, 0});
     ASSERT_GT(dimension, 0);
     stamp_new_object(dimension);
     point_buffer_clear();
     for (TPointD q : {TPointD{10, 10}, TPointD{90, 10}, TPointD{90, 90}, TPointD{10, 90}})
         point_buffer_append(q.x, q.y);
-    const int32_t gradient = add_gradient_object(3, red, green, false, false);
+    const int32_t gradient = test::add_view_gradient(3, red, green, false, false);
     ASSERT_GT(gradient, 0);
     stamp_new_object(gradient);
 
@@ -579,7 +580,7 @@ struct TextProbeCanvas : RecordingCanvas {
 
 TEST_F(RendererTest, AFailingObjectCostsOnlyItselfAndLeavesTheCanvasAsItWas) {
     line(0, 10, 50, 10, red);
-    const int32_t text = add_text_object("x", "Arial", 10, 10, 5, 5, 0, TextStyleBytes{}, red);
+    const int32_t text = test::add_view_text("x", "Arial", 10, 10, 5, 5, 0, TextStyleBytes{}, red);
     record_at<Ttextdaten>(text)->layer = record_at<Ttextdaten>(text)->sub_layer = 1;
     stamp_new_object(text);
     line(0, 20, 50, 20, green);
@@ -605,7 +606,7 @@ TEST_F(RendererTest, ProgressWorkPictureAndFrameOfAFullDraw) {
     services.copy_back_buffer_to_surface = [&] { ++copies; };
     QSize work_size;
     const auto note_work_size = [&](Canvas&) { work_size = pass->work_bitmap.size(); };
-    const int32_t text = add_text_object("x", "Arial", 10, 10, 5, 5, 0, TextStyleBytes{}, red);
+    const int32_t text = test::add_view_text("x", "Arial", 10, 10, 5, 5, 0, TextStyleBytes{}, red);
     record_at<Ttextdaten>(text)->layer = record_at<Ttextdaten>(text)->sub_layer = 1;
     stamp_new_object(text);
 
@@ -640,7 +641,7 @@ TEST_F(RendererTest, ProgressWorkPictureAndFrameOfAFullDraw) {
 
 TEST_F(RendererTest, WorkPictureSizeFollowsTheTarget) {
     int width = -1;
-    const int32_t text = add_text_object("x", "Arial", 10, 10, 5, 5, 0, TextStyleBytes{}, red);
+    const int32_t text = test::add_view_text("x", "Arial", 10, 10, 5, 5, 0, TextStyleBytes{}, red);
     record_at<Ttextdaten>(text)->layer = record_at<Ttextdaten>(text)->sub_layer = 1;
     stamp_new_object(text);
     auto work_width = [&](DrawTarget t) {

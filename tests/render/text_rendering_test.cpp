@@ -19,6 +19,7 @@
 #include "render/text_rendering.h"
 #include "render_pass.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -406,9 +407,9 @@ TEST_F(TextRenderingTest, TheRendererDrawsBothTextKindsThroughTheInstalledDrawer
     state.view.view_origin = {0, 0};
     TextStyleBytes bold;
     bold.bold = 1;
-    stamp_new_object(add_text_object("Schnitt A-A", "Arial", 100, 50, 10, 0, 0, bold, rgb(0, 0, 255)));
+    stamp_new_object(test::add_view_text("Schnitt A-A", "Arial", 100, 50, 10, 0, 0, bold, rgb(0, 0, 255)));
     set_lines({"Zeile"});
-    stamp_new_object(add_flowing_text_object("Arial", 1, 200, 100, 50, 10, 0, 0, rgb(255, 0, 0), 0, 0, 0, 0, 100));
+    stamp_new_object(test::add_view_flowing_text("Arial", 1, 200, 100, 50, 10, 0, 0, rgb(255, 0, 0), 0, 0, 0, 0, 100));
 
     RecordingCanvas c(800, 600, DrawTarget::export_picture);
     RenderContext rc(c, ViewTransform{2.0}, 800, 600, {0, 0, 800, 600}, 100);

@@ -14,6 +14,7 @@
 #include "model/view_transform.h"
 #include "render/view.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -297,7 +298,7 @@ TEST_F(ViewTest, EveryZoomKeepsTheConstructionAtItsDrawingPosition) {
     state.sheet.sheet_origin_y = 4852;
     state.view.zoom_factor = 1.0;
     state.view.view_origin = {0, 0};
-    stamp_new_object(add_line_object(0, 4800, 4900, 5000, 5000));
+    stamp_new_object(test::add_view_line(0, 4800, 4900, 5000, 5000));
     state.view.view_origin = {4700, 4800};
 
     struct Op {
@@ -386,9 +387,9 @@ TEST_F(ViewTest, ExtentsOfTheDrawingOrOfTheCurrentLayer) {
     state.view.zoom_factor = 1.0;
     state.view.view_origin = {0, 0};
     state.layers.current_layer = 1;
-    stamp_new_object(add_line_object(0, 100, 200, 900, 250));
+    stamp_new_object(test::add_view_line(0, 100, 200, 900, 250));
     state.layers.current_layer = 2;
-    stamp_new_object(add_line_object(0, 5000, 5000, 5100, 5100));
+    stamp_new_object(test::add_view_line(0, 5000, 5000, 5100, 5100));
     state.layers.current_layer = 1;
     set_object_selected(2, 1);
 
@@ -413,7 +414,7 @@ TEST_F(ViewTest, ExtentsOfAnEmptyLayerShowTheSheetAndAnEmptyStoreDoesNothing) {
     EXPECT_EQ(redraws, 0);
 
     state.layers.current_layer = 1;
-    stamp_new_object(add_line_object(0, 1, 1, 5, 5));
+    stamp_new_object(test::add_view_line(0, 1, 1, 5, 5));
     state.layers.current_layer = 3;
     zoom_to_extents(true);
     EXPECT_DOUBLE_EQ(state.view.zoom_factor, 440.0 / 800);  // 4780..5220
@@ -421,7 +422,7 @@ TEST_F(ViewTest, ExtentsOfAnEmptyLayerShowTheSheetAndAnEmptyStoreDoesNothing) {
 }
 
 TEST_F(ViewTest, ExtentsFromTheInstalledSelectionRoutine) {
-    stamp_new_object(add_line_object(0, 1, 1, 5, 5));
+    stamp_new_object(test::add_view_line(0, 1, 1, 5, 5));
     state.tool.grip_count = 4;
     state.tool.first_picked_pos = 1;
     state.tool.grip_marks_shown = 0;

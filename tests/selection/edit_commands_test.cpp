@@ -42,6 +42,7 @@
 #include "selection/replace_properties_dialog.h"
 #include "selection/text_properties_dialog.h"
 #include "selection/transform_panels.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -63,7 +64,7 @@ protected:
 
     static int32_t line(double x1, double y1, double x2, double y2, uint8_t pen = 0) {
         state.attributes.current_pen = pen;
-        const int32_t p = add_line_object(0, x1, y1, x2, y2);
+        const int32_t p = test::add_view_line(0, x1, y1, x2, y2);
         stamp_new_object(p);
         state.attributes.current_pen = 0;
         return p;
@@ -71,7 +72,7 @@ protected:
     static int32_t flowing_text(double x, double y, float width, float height) {
         state.text.text_lines[1] = "Zelkora";
         state.text.text_line_styles[1] = "0001000";
-        const int32_t p = add_flowing_text_object("Arial", 1, x, y, width, height, 0, 0, 0, 0, 0, 0, 0, 100);
+        const int32_t p = test::add_view_flowing_text("Arial", 1, x, y, width, height, 0, 0, 0, 0, 0, 0, 0, 100);
         stamp_new_object(p);
         return p;
     }
@@ -867,9 +868,9 @@ TEST_F(EditCommandsTest, F9StepsThroughTheObjectsOfTheLastPick) {
 TEST_F(EditCommandsTest, F9TakesTheKindsWithNodesToNodeEditing) {
     point_buffer_clear();
     for (auto [x, y] : {std::pair{50.0, 50.0}, {90.0, 50.0}, {90.0, 90.0}}) point_buffer_append(x, y);
-    const int32_t polygon = add_polygon_object();
+    const int32_t polygon = test::add_view_polygon();
     stamp_new_object(polygon);
-    const int32_t circle = add_arc_object(0, 70, 70, 20, 20, 0, 360, 0);
+    const int32_t circle = test::add_view_arc(0, 70, 70, 20, 20, 0, 360, 0);
     stamp_new_object(circle);
     const int32_t a_line = line(50, 70, 90, 70);
     const int32_t text = flowing_text(60, 60, 30, 2.5);

@@ -28,6 +28,7 @@
 #include "selection/node_editing.h"
 #include "selection/select_family.h"
 #include "tools/snapping/snap_engine.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -132,30 +133,30 @@ int32_t made(int32_t p) {
 
 int32_t closed_square() {
     NodeEditingTest::fill_buffer({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}});
-    return made(add_polygon_object());
+    return made(test::add_view_polygon());
 }
-int32_t bezier() { return made(add_bezier_object(0, {100, 200}, {130, 120}, {220, 120}, {250, 200})); }
+int32_t bezier() { return made(test::add_view_bezier(0, {100, 200}, {130, 120}, {220, 120}, {250, 200})); }
 // Corners (100, 100), (200, 100), (100, 180): corner 4 at (200, 180).
 int32_t picture() {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::gray);
     const double z = state.view.zoom_factor;
     const TPointD a = NodeEditingTest::D(100, 100), b = NodeEditingTest::D(200, 100), c = NodeEditingTest::D(100, 180);
-    return made(add_bitmap_object(0, image, {a.x / z, a.y / z}, {b.x / z, b.y / z}, {c.x / z, c.y / z}, 0));
+    return made(test::add_view_bitmap(0, image, {a.x / z, a.y / z}, {b.x / z, b.y / z}, {c.x / z, c.y / z}, 0));
 }
 int32_t metafile() {
     const double z = state.view.zoom_factor;
     const TPointD a = NodeEditingTest::D(100, 100), b = NodeEditingTest::D(200, 100), c = NodeEditingTest::D(100, 180);
-    return made(add_metafile_object(0, std::string("EMF"), {a.x / z, a.y / z}, {b.x / z, b.y / z}, {c.x / z, c.y / z}));
+    return made(test::add_view_metafile(0, std::string("EMF"), {a.x / z, a.y / z}, {b.x / z, b.y / z}, {c.x / z, c.y / z}));
 }
 // Measures (100, 200) to (200, 200); its line 30 pixels above.
 int32_t dimension() {
-    return made(add_dimension_object(2, 0, {100, 170}, {200, 170}, {100, 200}, {200, 200}, {0, 0}));
+    return made(test::add_view_dimension(2, 0, {100, 170}, {200, 170}, {100, 200}, {200, 200}, {0, 0}));
 }
 
 const std::vector<DragCase>& drag_cases() {
     static const std::vector<DragCase> cases = {
-        {"line", [] { return made(add_line_object(0, 100, 100, 200, 150)); }, {150, 125}, 2, 1, {120, 60},
+        {"line", [] { return made(test::add_view_line(0, 100, 100, 200, 150)); }, {150, 125}, 2, 1, {120, 60},
          [](std::vector<TPointD> v) {
              v[0] = NodeEditingTest::D(120, 60);
              return v;
@@ -163,7 +164,7 @@ const std::vector<DragCase>& drag_cases() {
         {"open polyline keeps its last vertex and stays open",
          [] {
              NodeEditingTest::fill_buffer({{100, 100}, {200, 100}, {200, 200}});
-             return made(add_polygon_object());
+             return made(test::add_view_polygon());
          },
          {150, 100}, 3, 3, {250, 220},
          [](std::vector<TPointD> v) {
@@ -187,7 +188,7 @@ const std::vector<DragCase>& drag_cases() {
         {"spline",
          [] {
              NodeEditingTest::fill_buffer({{100, 100}, {150, 60}, {200, 100}, {250, 60}, {300, 100}});
-             return made(add_spline_object());
+             return made(test::add_view_spline());
          },
          {100, 100}, 5, 3, {200, 140},
          [](std::vector<TPointD> v) {
@@ -197,7 +198,7 @@ const std::vector<DragCase>& drag_cases() {
         {"gradient area keeps its point count",
          [] {
              NodeEditingTest::fill_buffer({{100, 100}, {200, 100}, {200, 200}, {100, 200}});
-             return made(add_gradient_object(3, 0x0000ff, 0x00ff00, false, false));
+             return made(test::add_view_gradient(3, 0x0000ff, 0x00ff00, false, false));
          },
          {150, 150}, 4, 1, {90, 80},
          [](std::vector<TPointD> v) {
@@ -315,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(PerKind, NodeDragTest, ::testing::Range<size_t>(0, drag
 
 TEST_F(NodeEditingTest, AHeightDimensionMovesOnlyTheDraggedPoint) {
     begin_undo_step();
-    const int32_t p = made(add_dimension_object(12, 0, {100, 100}, {100, 60}, {200, 100}, {230, 60}, {0, 0}));
+    const int32_t p = made(test::add_view_dimension(12, 0, {100, 100}, {100, 60}, {200, 100}, {230, 60}, {0, 0}));
     ASSERT_NE(p, 0);
     // Leftovers of an earlier dimension must not reach a height dimension.
     node_editing.dimension_line_angle_offset = 77;
@@ -351,11 +352,11 @@ TEST_F(NodeEditingTest, WhatEntersNodeEditingAndWithWhichGrips) {
     begin_undo_step();
     const uint8_t style = uint8_t(state.attributes.current_line_style);
     state.attributes.current_line_style = 61;
-    const int32_t endless = made(add_line_object(0, 50, 50, 300, 80));
+    const int32_t endless = made(test::add_view_line(0, 50, 50, 300, 80));
     state.attributes.current_line_style = int8_t(style);
-    const int32_t angle = made(add_dimension_object(10, 0, {100, 300}, {200, 300}, {100, 250}, {40, 0}, {0, 0}));
+    const int32_t angle = made(test::add_view_dimension(10, 0, {100, 300}, {200, 300}, {100, 250}, {40, 0}, {0, 0}));
     NodeEditingTest::fill_buffer({{100, 100}, {200, 100}, {150, 180}});
-    const int32_t linear_gradient = made(add_gradient_object(1, 0x0000ff, 0x00ff00, false, false));
+    const int32_t linear_gradient = made(test::add_view_gradient(1, 0x0000ff, 0x00ff00, false, false));
     window->Figurzeichnen();
 
     struct Case {
@@ -387,7 +388,7 @@ TEST_F(NodeEditingTest, ErasedGripsGiveBackTheDrawingUnderThem) {
     // A filled square: every grip square lies over its outline and its fill.
     fill_buffer({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}});
     state.attributes.current_polygon_colour = 0x0000ff;
-    const int32_t p = made(add_polygon_object());
+    const int32_t p = made(test::add_view_polygon());
     window->Figurzeichnen();
     const QImage clean = surface();
     state.tool.first_picked_pos = p;
@@ -403,7 +404,7 @@ TEST_F(NodeEditingTest, ErasedGripsGiveBackTheDrawingUnderThem) {
 
 TEST_F(NodeEditingTest, AnAltDragMovesTheObjectAndItsGripsGoAlong) {
     begin_undo_step();
-    made(add_line_object(0, 100, 100, 200, 150));
+    made(test::add_view_line(0, 100, 100, 200, 150));
     window->Figurzeichnen();
     click({150, 125});
     ASSERT_EQ(state.tool.grip_edit_active, 1);
@@ -420,7 +421,7 @@ TEST_F(NodeEditingTest, AnAltDragMovesTheObjectAndItsGripsGoAlong) {
 
 TEST_F(NodeEditingTest, TheRightButtonDuringADragLeavesTheObjectAndItsGrips) {
     begin_undo_step();
-    const int32_t p = made(add_line_object(0, 100, 100, 200, 150));
+    const int32_t p = made(test::add_view_line(0, 100, 100, 200, 150));
     window->Figurzeichnen();
     click({150, 125});
     ASSERT_EQ(state.tool.grip_edit_active, 1);
@@ -445,7 +446,7 @@ TEST_F(NodeEditingTest, AClosedOutlineFillingThePointBufferNeverGrowsPastIt) {
     points.push_back(points.front());
     begin_undo_step();
     fill_buffer(points);
-    const int32_t p = made(add_polygon_object());
+    const int32_t p = made(test::add_view_polygon());
     ASSERT_EQ(load_polygon_to_point_buffer(p), point_buffer_capacity);
     state.tool.first_picked_pos = p;
     set_object_selected(p, 1);

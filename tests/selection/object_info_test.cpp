@@ -42,6 +42,7 @@
 #include "platform/diagnostics.h"
 #include "platform/qt_canvas.h"
 #include "selection/object_info/object_info.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -153,23 +154,23 @@ protected:
     // The objects of the cases pass through the pixel (150, 100).
     static int32_t line(int8_t style = 1) {
         state.attributes.current_line_style = style;
-        const int32_t p = made(add_line_object(0x123456, 50.123456789, 100.000000123, 250.987654321, 100.000000123));
+        const int32_t p = made(test::add_view_line(0x123456, 50.123456789, 100.000000123, 250.987654321, 100.000000123));
         state.attributes.current_line_style = 1;
         return p;
     }
-    static int32_t arc() { return made(add_arc_object(0x00AA00, 150.0000001, 130.333333333, 40.777777777, 30.333333333, 0, 360, 0)); }
+    static int32_t arc() { return made(test::add_view_arc(0x00AA00, 150.0000001, 130.333333333, 40.777777777, 30.333333333, 0, 360, 0)); }
     static int32_t bezier() {
-        return made(add_bezier_object(0x0000AA, {150.0000007, 100.0000003}, {180.123, 60.777}, {220.456, 140.111},
+        return made(test::add_view_bezier(0x0000AA, {150.0000007, 100.0000003}, {180.123, 60.777}, {220.456, 140.111},
                                       {260.333333, 100.6666666}));
     }
     static int32_t polygon(bool spline = false) {
         set_points({{100.1234567, 100.0000001}, {200.7654321, 100.0000001}, {200.7654321, 160.3333333},
                     {100.1234567, 160.3333333}, {100.1234567, 100.0000001}});
-        return made(spline ? add_spline_object() : add_polygon_object());
+        return made(spline ? test::add_view_spline() : test::add_view_polygon());
     }
     static int32_t gradient() {
         set_points({{100.123, 80.5}, {200.7, 80.5}, {200.7, 160.3}, {100.123, 160.3}});
-        return made(add_gradient_object(3, 0x0000FF, 0xFF0000, true, true));
+        return made(test::add_view_gradient(3, 0x0000FF, 0xFF0000, true, true));
     }
     static QImage picture_image() {
         QImage image(40, 20, QImage::Format_RGB32);
@@ -193,10 +194,10 @@ protected:
         return d;
     }
     static int32_t metafile() {
-        return made(add_metafile_object(0, small_wmf(), {120.5, 80.25}, {200.5, 80.25}, {120.5, 120.25}));
+        return made(test::add_view_metafile(0, small_wmf(), {120.5, 80.25}, {200.5, 80.25}, {120.5, 120.25}));
     }
     static int32_t bitmap() {
-        return made(add_bitmap_object(0, picture_image(), {120.333, 80.777}, {200.111, 80.777}, {120.333, 120.666}, 0));
+        return made(test::add_view_bitmap(0, picture_image(), {120.333, 80.777}, {200.111, 80.777}, {120.333, 120.666}, 0));
     }
     static int32_t group() {
         const int32_t a = line();
@@ -332,7 +333,7 @@ TEST_F(ObjectInfoTest, OkWithoutEditsLeavesEveryKindAndFillBitForBit) {
         {"guide line 60 (unlisted)", "Linieninformation", [] { line(60); }},
         {"guide segment 57 (unlisted)", "Linieninformation", [] { line(57); }},
         {"wall outline line", "Linieninformation",
-         [] { made(add_wall_line_object(0x111111, 50.123456789, 100.0000001, 250.987654321, 100.0000001)); }},
+         [] { made(test::add_view_wall_line(0x111111, 50.123456789, 100.0000001, 250.987654321, 100.0000001)); }},
         {"arc outline", "Bogeninformation", [] { shaped(arc(), outline); }},
         {"arc filled", "Bogeninformation", [] { shaped(arc(), filled); }},
         {"arc hatched", "Bogeninformation", [] { shaped(arc(), hatched); }},
@@ -582,14 +583,14 @@ TEST_F(ObjectInfoTest, CancelAfterEditsChangesNothing) {
 // ---- dispatch
 
 TEST_F(ObjectInfoTest, InformationCommandAndPickDifferForWallLinesAndTexts) {
-    const int32_t wall = made(add_wall_line_object(0, 50, 100, 250, 100));
+    const int32_t wall = made(test::add_view_wall_line(0, 50, 100, 250, 100));
     EXPECT_FALSE(information(wall, [](QWidget*) {}));
     EXPECT_TRUE(pick([](QWidget* d) {
         EXPECT_EQ(d->objectName(), QString("Linieninformation"));
         cancel(d);
     }));
     clear_drawing();
-    const int32_t text = made(add_text_object("Zelkora", "Arial", 100, 100, 5, 0, 0, TextStyleBytes{}, 0));
+    const int32_t text = made(test::add_view_text("Zelkora", "Arial", 100, 100, 5, 0, 0, TextStyleBytes{}, 0));
     EXPECT_FALSE(information(text, [](QWidget*) {}));
     EXPECT_FALSE(information(0, [](QWidget*) {}));
     const int32_t a = arc();
@@ -666,7 +667,7 @@ TEST_F(ObjectInfoTest, GuideLineStylesAndVariantFromEitherOpening) {
 }
 
 TEST_F(ObjectInfoTest, ArcRadiiKeepTheirRatioAndAreRefusedAtZero) {
-    made(add_arc_object(0, 150, 130, 20, 10, 0, 360, 0));
+    made(test::add_view_arc(0, 150, 130, 20, 10, 0, 360, 0));
     EXPECT_TRUE(pick([](QWidget* d) {
         auto* f = static_cast<TBogeninformation*>(d);
         EXPECT_TRUE(f->CheckBox2->isChecked());

@@ -31,6 +31,7 @@
 #include "selection/select_family.h"
 #include "selection/transform_preview.h"
 #include "tools/snapping/snap_engine.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -99,9 +100,9 @@ protected:
         pfeilaktiv();
         // The creators take view pixels.
         begin_undo_step();
-        a = add_line_object(0, 100, 100, 200, 150);
+        a = test::add_view_line(0, 100, 100, 200, 150);
         stamp_new_object(a);
-        b = add_line_object(0, 300, 250, 380, 260);
+        b = test::add_view_line(0, 300, 250, 380, 260);
         stamp_new_object(b);
         window->Figurzeichnen();
     }
@@ -502,16 +503,16 @@ TEST_F(ArrowToolTest, TheRightButtonBetweenTheMirrorPressesChangesNothing) {
 TEST_F(ArrowToolTest, ASecondPreviewWithTheSameParametersErasesTheFirst) {
     // Lines, an arc, a rotated ellipse arc, a polygon, a Bezier curve.
     begin_undo_step();
-    stamp_new_object(add_arc_object(0, 250, 120, 40, 40, 0, 360, 0));
-    stamp_new_object(add_arc_object(0, 320, 150, 50, 20, 30, 250, 20));
+    stamp_new_object(test::add_view_arc(0, 250, 120, 40, 40, 0, 360, 0));
+    stamp_new_object(test::add_view_arc(0, 320, 150, 50, 20, 30, 250, 20));
     store.point_count = 0;
     for (TPointD q : {TPointD{50, 200}, TPointD{120, 210}, TPointD{90, 280}}) {
         store.point_buffer_x[store.point_count] = q.x;
         store.point_buffer_y[store.point_count] = q.y;
         ++store.point_count;
     }
-    stamp_new_object(add_polygon_object());
-    stamp_new_object(add_bezier_object(0, {400, 50}, {450, 20}, {480, 120}, {520, 60}));
+    stamp_new_object(test::add_view_polygon());
+    stamp_new_object(test::add_view_bezier(0, {400, 50}, {450, 20}, {480, 120}, {520, 60}));
     select_all();
     compute_selection_extents();
     window->Figurzeichnen();
@@ -544,7 +545,7 @@ TEST_F(ArrowToolTest, DimensionsShowInTheMovePreviewAndTheSecondCallErasesThem) 
         SCOPED_TRACE(int(c.kind));
         deselect_all();
         begin_undo_step();
-        const int32_t d = add_dimension_object(c.kind, 0, c.p1, c.p2, c.p3, c.p4, c.number);
+        const int32_t d = test::add_view_dimension(c.kind, 0, c.p1, c.p2, c.p3, c.p4, c.number);
         ASSERT_GT(d, 0);
         stamp_new_object(d);
         set_object_selected(d, 1);
@@ -586,7 +587,7 @@ TEST_F(ArrowToolTest, AFlowingTextsHiddenMiddleGripsDoNotReact) {
     state.text.text_lines[1] = "Fliesstext";
     state.text.text_line_styles[1] = "";
     begin_undo_step();
-    const int32_t t = add_flowing_text_object("Arial", 1, 400, 300, 60, 5, 0, 0, 0, 0, 0, 0, 0, 100);
+    const int32_t t = test::add_view_flowing_text("Arial", 1, 400, 300, 60, 5, 0, 0, 0, 0, 0, 0, 0, 100);
     stamp_new_object(t);
     window->Figurzeichnen();
     struct Case {

@@ -60,6 +60,7 @@
 #include "selection/replace_properties_dialog.h"
 #include "selection/text_properties_dialog.h"
 #include "selection/transform_panels.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -103,23 +104,23 @@ public:  // the cases' lambdas drive the fixture
         {
             EditScope scope(EditKind::new_objects);
             for (int i = 0; i < 2; ++i) {
-                stamp_new_object(add_line_object(0, 400, 400, 480, 430));
-                stamp_new_object(add_arc_object(0, 600, 400, 30, 30, 0, 360, 0));
+                stamp_new_object(test::add_view_line(0, 400, 400, 480, 430));
+                stamp_new_object(test::add_view_arc(0, 600, 400, 30, 30, 0, 360, 0));
             }
             state.attributes.current_line_style = 55;
-            stamp_new_object(add_line_object(0, 0, 500, 600, 500));
+            stamp_new_object(test::add_view_line(0, 0, 500, 600, 500));
             state.attributes.current_line_style = -1;
             store.point_count = 0;
             for (TPointD p : {TPointD{700, 100}, TPointD{800, 100}, TPointD{750, 180}, TPointD{700, 100}})
                 point_buffer_append(p.x, p.y);
-            const int32_t filled = add_polygon_object();
+            const int32_t filled = test::add_view_polygon();
             stamp_new_object(filled);
             set_shape_transparency(filled, 128);
             state.attributes.current_line_style = 1;
-            stamp_new_object(add_line_object(0, visible_line[0].x(), visible_line[0].y(), visible_line[1].x(),
+            stamp_new_object(test::add_view_line(0, visible_line[0].x(), visible_line[0].y(), visible_line[1].x(),
                                              visible_line[1].y()));
-            stamp_new_object(add_line_object(0, 160, 130, 180, 140));  // inside the stretch window below
-            const int32_t fixed = add_line_object(0, 50, 600, 90, 640);
+            stamp_new_object(test::add_view_line(0, 160, 130, 180, 140));  // inside the stretch window below
+            const int32_t fixed = test::add_view_line(0, 50, 600, 90, 640);
             stamp_new_object(fixed);
             set_object_fixed(fixed, 1);
         }

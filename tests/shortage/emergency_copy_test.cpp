@@ -31,6 +31,7 @@
 #include "platform/large_block.h"
 #include "platform/message.h"
 #include "test_support.h"
+#include "view_lines.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ protected:
 TEST_F(EmergencyCopyTest, TheCopyIsWrittenUnderShortageAndLoads) {
     constexpr int lines = 60000;
     begin_undo_step();
-    for (int i = 0; i < lines; ++i) stamp_new_object(add_line_object(0, i, 2 * i, i + 7, 3 * i));
+    for (int i = 0; i < lines; ++i) stamp_new_object(test::add_view_line(0, i, 2 * i, i + 7, 3 * i));
     select_all();
     ASSERT_TRUE(hold_memory_reserve(size_t(1) << 20));
     const std::string copy = folder.path().toStdString() + "/Notsicherung.zkz";

@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "symbol_test_support.h"
 #include "symbols/bill_of_materials.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 int32_t place_group(const std::string& name) {
     begin_undo_step();
     deselect_all_quiet();
-    const int32_t p = add_line_object(1, 0, 0, 10, 10);
+    const int32_t p = test::add_view_line(1, 0, 0, 10, 10);
     stamp_new_object(p);
     set_object_selected(p, 1);
     compute_selection_extents();

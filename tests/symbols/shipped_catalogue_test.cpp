@@ -21,6 +21,7 @@
 #include "platform/picture.h"
 #include "symbol_test_support.h"
 #include "symbols/symbol_file.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -29,7 +30,7 @@ void stamp_select(int32_t p) {
     stamp_new_object(p);
     set_object_selected(p, 1);
 }
-void line(double x1, double y1, double x2, double y2) { stamp_select(add_line_object(0, x1, y1, x2, y2)); }
+void line(double x1, double y1, double x2, double y2) { stamp_select(test::add_view_line(0, x1, y1, x2, y2)); }
 void rect(double x, double y, double w, double h) {
     store.point_count = 0;
     point_buffer_append(x, y);
@@ -37,10 +38,10 @@ void rect(double x, double y, double w, double h) {
     point_buffer_append(x + w, y + h);
     point_buffer_append(x, y + h);
     point_buffer_append(x, y);
-    stamp_select(add_polygon_object());
+    stamp_select(test::add_view_polygon());
 }
 void ellipse(double cx, double cy, double rx, double ry, float a = 0, float b = 360) {
-    stamp_select(add_arc_object(0, cx, cy, rx, ry, a, b, 0));
+    stamp_select(test::add_view_arc(0, cx, cy, rx, ry, a, b, 0));
 }
 
 struct Shipped {

@@ -22,6 +22,7 @@
 #include "platform/picture.h"
 #include "symbol_test_support.h"
 #include "symbols/symbol_file.h"
+#include "view_lines.h"
 
 namespace zk {
 namespace {
@@ -71,49 +72,49 @@ void make_every_kind() {
         stamp_new_object(p);
         return p;
     };
-    stamp(add_line_object(0x00FF00, -128, -64, 300.125, -4.5));
-    stamp(add_line_object(0x00FF00, 1, 2, 3, 4.25));
-    set_object_kind(stamp(add_line_object(7, 1, 2, 3, 4)), kind_hatch_line);
-    set_object_kind(stamp(add_line_object(7, 1, 2, 3, 4)), kind_wall_line);
-    set_object_kind(stamp(add_line_object(7, 1, 2, 3, 4)), kind_wall_aux_line);
+    stamp(test::add_view_line(0x00FF00, -128, -64, 300.125, -4.5));
+    stamp(test::add_view_line(0x00FF00, 1, 2, 3, 4.25));
+    set_object_kind(stamp(test::add_view_line(7, 1, 2, 3, 4)), kind_hatch_line);
+    set_object_kind(stamp(test::add_view_line(7, 1, 2, 3, 4)), kind_wall_line);
+    set_object_kind(stamp(test::add_view_line(7, 1, 2, 3, 4)), kind_wall_aux_line);
     state.attributes.current_pen = 5;
-    stamp(add_arc_object(9, 100, 120, 30, 20, 15, 290, 12.5f));
+    stamp(test::add_view_arc(9, 100, 120, 30, 20, 15, 290, 12.5f));
     state.attributes.current_line_style = -103;
-    int32_t p = stamp(add_arc_object(9, 100, 120, 30, 20, 0, 360, 0));
+    int32_t p = stamp(test::add_view_arc(9, 100, 120, 30, 20, 0, 360, 0));
     set_shape_hatch(p, "Kreuz");
     set_shape_transparency(p, 40);
     state.attributes.current_line_style = -2;
-    p = stamp(add_arc_object(9, 50, 60, 30, 30, 0, 360, 0));
+    p = stamp(test::add_view_arc(9, 50, 60, 30, 30, 0, 360, 0));
     set_shape_texture(p, 2, 40);
     set_shape_border_flag(p, 1);
     set_shape_border_colour(p, 0x123456);
     state.attributes.current_line_style = 1;
     points(5);
-    stamp(add_polygon_object());
+    stamp(test::add_view_polygon());
     points(7);
-    p = stamp(add_polygon_object());
+    p = stamp(test::add_view_polygon());
     set_shape_texture(p, 1, 60);
     points(6);
-    stamp(add_spline_object());
+    stamp(test::add_view_spline());
     state.attributes.current_pen = 7;
-    stamp(add_bezier_object(5, {1, 2}, {3, 4.5}, {5, 6}, {7.25, 8}));
+    stamp(test::add_view_bezier(5, {1, 2}, {3, 4.5}, {5, 6}, {7.25, 8}));
     state.attributes.current_line_style = -4;
-    p = stamp(add_bezier_object(5, {1, 2}, {3, 4.5}, {5, 6}, {7.25, 8}));
+    p = stamp(test::add_view_bezier(5, {1, 2}, {3, 4.5}, {5, 6}, {7.25, 8}));
     set_shape_texture(p, 2, 0);
     state.attributes.current_line_style = 1;
     points(4);
-    set_shape_transparency(stamp(add_gradient_object(5, 0x0000FF, 0xFF0000, true, true)), 30);
+    set_shape_transparency(stamp(test::add_view_gradient(5, 0x0000FF, 0xFF0000, true, true)), 30);
     TextStyleBytes style{1, 0, 1, {4, 5, 6}};
-    stamp(add_text_object("Größe 3 m²", "Times New Roman", 50.5, 60.25, 3.5f, 1.25f, 30, style, 0x808080));
+    stamp(test::add_view_text("Größe 3 m²", "Times New Roman", 50.5, 60.25, 3.5f, 1.25f, 30, style, 0x808080));
     state.text.text_lines[1] = "Erste Zeile";
     state.text.text_line_styles[1] = "11110000000";
     state.text.text_lines[2] = "Zweite";
     state.text.text_line_styles[2] = "222222";
-    stamp(add_flowing_text_object("Arial", 2, 70, 80, 55.5f, 5, 15, 1, 0x102030, 0x405060, 151, 3, 20, 120));
-    stamp(add_bitmap_object(0, rgb_picture(3, 2), {10, 20}, {50, 20}, {10, 80}, 1));
-    stamp(add_bitmap_object(0, rgb_picture(2, 2), {10.5, 5.25}, {50, 4.75}, {9.5, 30}, 0));
-    stamp(add_metafile_object(0, small_metafile(), {1, 2}, {21, 2}, {1, 12}));
-    stamp(add_metafile_object(0, small_metafile(), {1, 2}, {21, 3}, {0, 12}));
+    stamp(test::add_view_flowing_text("Arial", 2, 70, 80, 55.5f, 5, 15, 1, 0x102030, 0x405060, 151, 3, 20, 120));
+    stamp(test::add_view_bitmap(0, rgb_picture(3, 2), {10, 20}, {50, 20}, {10, 80}, 1));
+    stamp(test::add_view_bitmap(0, rgb_picture(2, 2), {10.5, 5.25}, {50, 4.75}, {9.5, 30}, 0));
+    stamp(test::add_view_metafile(0, small_metafile(), {1, 2}, {21, 2}, {1, 12}));
+    stamp(test::add_view_metafile(0, small_metafile(), {1, 2}, {21, 3}, {0, 12}));
     // A dimension with tolerances and switches that the legacy record cannot carry.
     TVermassOpt& d = state.attributes.dimension_settings;
     d.line_pen = 5;
@@ -129,12 +130,12 @@ void make_every_kind() {
     d.tolerance_text_height = 2.5f;
     d.font_name = "Courier New";
     state.tool.measure_text = "1250";
-    stamp(add_dimension_object(2, 0x0000FF, {10, 10}, {60, 10}, {10, 20}, {60, 20}, {35, 25}));
+    stamp(test::add_view_dimension(2, 0x0000FF, {10, 10}, {60, 10}, {10, 20}, {60, 20}, {35, 25}));
     state.tool.measure_text.clear();
     // A group around two lines.
     deselect_all_quiet();
-    set_object_selected(stamp(add_line_object(3, 20, 30, 40, 50)), 1);
-    set_object_selected(stamp(add_line_object(3, 25, 30, 45, 55)), 1);
+    set_object_selected(stamp(test::add_view_line(3, 20, 30, 40, 50)), 1);
+    set_object_selected(stamp(test::add_view_line(3, 25, 30, 45, 55)), 1);
     compute_selection_extents();
     state.attributes.next_group_name = "TISCH.ZKS";
     group_selection();
@@ -205,7 +206,7 @@ TEST(SymbolRoundTrip, SelectionOfEveryKindComesBackEqual) {
 TEST(SymbolFile, HeaderAsWritten) {
     symbol_drawing();
     begin_undo_step();
-    set_object_selected(add_line_object(1, 100, 200, 150, 230), 1);
+    set_object_selected(test::add_view_line(1, 100, 200, 150, 230), 1);
     stamp_new_object(1);
     const std::string b = symbol_bytes_of_selection(25);
     ASSERT_GT(b.size(), 19u);
@@ -351,14 +352,14 @@ TEST(SymbolFile, PicturesAndTexturesAsRecords) {
     symbol_drawing();
     textures();
     begin_undo_step();
-    set_object_selected(add_bitmap_object(0, rgb_picture(3, 2), {10, 20}, {50, 20}, {10, 80}, 0), 1);
+    set_object_selected(test::add_view_bitmap(0, rgb_picture(3, 2), {10, 20}, {50, 20}, {10, 80}, 0), 1);
     state.attributes.current_line_style = -1;
     for (int i = 0; i < 3; ++i) {
         store.point_count = 0;
         point_buffer_append(0, 0);
         point_buffer_append(10, 0);
         point_buffer_append(10, 10);
-        const int32_t p = add_polygon_object();
+        const int32_t p = test::add_view_polygon();
         set_shape_texture(p, 2, 50);
         set_object_selected(p, 1);
     }
@@ -437,7 +438,7 @@ TEST(SymbolFile, FileOnDiskAndLongText) {
     symbol_drawing();
     begin_undo_step();
     const std::string text(300, 'x');
-    set_object_selected(add_text_object(text, "Arial", 0, 0, 3, 0, 0, {}, 0), 1);
+    set_object_selected(test::add_view_text(text, "Arial", 0, 0, 3, 0, 0, {}, 0), 1);
     stamp_new_object(1);
     const std::string path = test::program_home() + "/lang.zks";
     ASSERT_TRUE(write_symbol_file(path, 100));

@@ -29,6 +29,7 @@
 #include "tools/element/polylines.h"
 #include "tools/snapping/snap_engine.h"
 #include "tools/tool_setup.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -596,7 +597,7 @@ TEST_F(CurveToolsTest, TheExactCircumcircleAndItsRefusals) {
 // showing only the drawing.
 TEST_F(CurveToolsTest, NoBandOutlivesEscOrTheRightButton) {
     begin_undo_step();
-    stamp_new_object(add_line_object(rgb(255, 0, 0), 50, 60, 400, 60));
+    stamp_new_object(test::add_view_line(rgb(255, 0, 0), 50, 60, 400, 60));
     window->Figurzeichnen();
     const std::vector<QPoint> path = {{110, 90}, {180, 140}, {150, 200}, {90, 170}};
     for (const ElementStartCommand& c : element_start_commands) {

@@ -29,6 +29,7 @@
 #include "tools/tool_setup.h"
 #include "tools/snapping/snap_engine.h"
 #include "mainwindow/tool_work.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -102,7 +103,7 @@ TEST_F(LineToolsTest, ALineOfTwoClicksTakesTheCurrentAttributesAndSnapsToAnEndPo
     state.layers.current_sub_layer = 2;
     state.layers.layer_active_sub_layer[state.layers.current_layer] = 2;
     begin_undo_step();
-    const int32_t existing = add_line_object(0, 300, 200, 400, 200);
+    const int32_t existing = test::add_view_line(0, 300, 200, 400, 200);
     stamp_new_object(existing);
     window->Figurzeichnen();
     state.snap.snap_end_points = 1;
@@ -223,7 +224,7 @@ TEST_F(LineToolsTest, EscAndTheRightButtonLeaveNoBandBehind) {
     // The reference point marker moves with every press: it is looked at below.
     state.display.show_reference_point = 0;
     begin_undo_step();
-    stamp_new_object(add_line_object(rgb(255, 0, 0), 50, 60, 400, 60));
+    stamp_new_object(test::add_view_line(rgb(255, 0, 0), 50, 60, 400, 60));
     window->Figurzeichnen();
     for (const char* tool : {"Werkzeug_Linie", "Werkzeug_Rechteck", "Werkzeug_Vieleck", "Werkzeug_BeliebigeHilfslinie"}) {
         for (const bool by_escape : {true, false}) {

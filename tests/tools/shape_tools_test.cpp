@@ -31,12 +31,14 @@
 #include "model/object_store.h"
 #include "model/tool_numbers.h"
 #include "model/undo.h"
+#include "render/view.h"
 #include "tools/element/element_family.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/shapes/gradient_family.h"
 #include "tools/shapes/shape_family.h"
 #include "tools/shapes/shape_fill.h"
 #include "tools/snapping/snap_engine.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -358,7 +360,7 @@ TEST_F(ShapeToolsTest, TexturesAreEnteredOnceByTheirFileNameWithoutExtension) {
 TEST_F(ShapeToolsTest, RefusedShapesLeaveTheStoreAndTheSurfaceUnchanged) {
     begin_undo_step();
     state.attributes.current_line_style = 2;
-    const int32_t earlier = add_arc_object(rgb(0, 128, 0), 100, 300, 30, 30, 0, 360, 0);
+    const int32_t earlier = test::add_view_arc(rgb(0, 128, 0), 100, 300, 30, 30, 0, 360, 0);
     stamp_new_object(earlier);
     state.attributes.current_line_style = 1;
     state.document.drawing_modified = 0;
@@ -444,6 +446,54 @@ TEST_F(ShapeToolsTest, APolygonStopsTakingVerticesWhenTheBufferIsFull) {
     right_click({300, 300});
     ASSERT_EQ(store.object_count, before + 1);
     EXPECT_EQ(polygon_points(store.object_count).size(), size_t(point_buffer_capacity) - 2);
+}
+
+// Outlines collected click by click, with a zoom between the clicks: every
+// vertex lands on the drawing point it was clicked at, not on the pixel it had
+// before the zoom.
+TEST_F(ShapeToolsTest, OutlineVerticesStayOnTheirDrawingPointsThroughAZoom) {
+    struct Case {
+        const char* button;
+        TObjectKind kind;
+        bool pointer_is_vertex;  // the right button takes the pointer's point as the last vertex
+        bool closing_click;      // a last press closes the outline after the right button
+    };
+    const Case cases[] = {
+        {"ToolButton62", kind_polygon, false, false},   // polygon area
+        {"ToolButton127", kind_spline, true, false},    // spline area
+        {"ToolButton85", kind_spline, true, false},     // spline
+        {"ToolButton141", kind_gradient, true, true},   // polygon gradient
+        {"ToolButton151", kind_gradient, true, true},   // spline gradient
+    };
+    for (const Case& c : cases) {
+        press_button(c.button);
+        const int32_t before = store.object_count;
+        std::vector<TPointD> want;
+        const auto take = [&](QPoint q) {
+            click(q);
+            want.push_back(world(q.x(), q.y()));
+        };
+        take({100, 100});
+        take({220, 120});
+        zoom_in_centred();
+        settle();
+        take({260, 240});
+        move({150, 260});
+        right_click({150, 260});
+        if (c.pointer_is_vertex) want.push_back(world(150, 260));
+        if (c.closing_click) take({120, 200});
+        ASSERT_EQ(store.object_count, before + 1) << c.button;
+        EXPECT_EQ(get_object_kind(store.object_count), c.kind) << c.button;
+        // The filled polygon area closes its outline.
+        if (c.kind == kind_polygon) want.push_back(want.front());
+        const std::vector<TPointD> got = polygon_points(store.object_count);
+        ASSERT_EQ(got.size(), want.size()) << c.button;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_NEAR(got[i].x, want[i].x, 1e-6) << c.button << " vertex " << i;
+            EXPECT_NEAR(got[i].y, want[i].y, 1e-6) << c.button << " vertex " << i;
+        }
+        EXPECT_EQ(current_phase(), 1) << c.button;
+    }
 }
 
 TEST_F(ShapeToolsTest, BandsLeaveNoMarkAfterEscOrTheRightButton) {

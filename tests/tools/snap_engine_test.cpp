@@ -22,6 +22,7 @@
 #include "test_support.h"
 #include "tools/snapping/snap_engine.h"
 #include "mainwindow/tool_work.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -59,10 +60,10 @@ protected:
         if (p) set_object_drawn(p, 1);
         return p;
     }
-    static int32_t line(double x1, double y1, double x2, double y2) { return shown(add_line_object(0, x1, y1, x2, y2)); }
-    static int32_t circle(double cx, double cy, double r) { return shown(add_arc_object(0, cx, cy, r, r, 0, 360, 0)); }
+    static int32_t line(double x1, double y1, double x2, double y2) { return shown(test::add_view_line(0, x1, y1, x2, y2)); }
+    static int32_t circle(double cx, double cy, double r) { return shown(test::add_view_arc(0, cx, cy, r, r, 0, 360, 0)); }
     static int32_t arc(double cx, double cy, double r, float from, float to) {
-        return shown(add_arc_object(0, cx, cy, r, r, from, to, 0));
+        return shown(test::add_view_arc(0, cx, cy, r, r, from, to, 0));
     }
 
     static TPointD snap(int32_t X, int32_t Y) {
@@ -131,7 +132,7 @@ TEST_F(SnapTest, EachKindFindsItsPointAndThePriorityHolds) {
          [] {
              state.snap.snap_circle_intersections = 1;
              circle(300, 300, 50);
-             shown(add_arc_object(0, 300, 300, 70, 30, 0, 360, 0));
+             shown(test::add_view_arc(0, 300, 300, 70, 30, 0, 360, 0));
          },
          343, 322, 300 + std::sqrt(1960.0), 300 + std::sqrt(540.0)},
         {"a crossing at world x = 0 is kept",
@@ -269,7 +270,7 @@ TEST_F(SnapTest, EachKindFindsItsPointAndThePriorityHolds) {
 
 TEST_F(SnapTest, ADimensionPointLeavesItsMarkEvenWhenBeaten) {
     state.snap.snap_end_points = 1;
-    const int32_t dim = shown(add_dimension_object(1, 0, {100, 100}, {200, 100}, {100, 80}, {200, 80}, {0, 0}));
+    const int32_t dim = shown(test::add_view_dimension(1, 0, {100, 100}, {200, 100}, {100, 80}, {200, 80}, {0, 0}));
     ASSERT_GT(dim, 0);
     TPointD p = snap(103, 102);
     EXPECT_EQ(p, (TPointD{100, 100}));
@@ -412,7 +413,7 @@ TEST_F(SnapTest, TheIndexOfLargeDrawingsAgreesWithTheFullWalk) {
                 point_buffer_append(x, y);
                 point_buffer_append(x + d, y);
                 point_buffer_append(x + d, y + d);
-                shown(add_polygon_object());
+                shown(test::add_view_polygon());
             }
         }
     };

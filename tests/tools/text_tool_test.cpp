@@ -41,6 +41,7 @@
 #include "tools/dimension/dimension_dialog.h"
 #include "tools/text/text_editor.h"
 #include "tools/text/text_tool.h"
+#include "view_lines.h"
 
 using namespace zk;
 
@@ -140,7 +141,7 @@ protected:
             state.text.text_lines[k + 1] = lines[k];
             state.text.text_line_styles[k + 1] = styles[k];
         }
-        const int32_t p = add_flowing_text_object("Arial", int(lines.size()), 120.5, 80.25, 40, 3.5f, angle,
+        const int32_t p = test::add_view_flowing_text("Arial", int(lines.size()), 120.5, 80.25, 40, 3.5f, angle,
                                                   alignment, rgb(0, 0, 200), rgb(0, 200, 0), 0, 0, 10, 100);
         stamp_new_object(p);
         return p;
@@ -443,7 +444,7 @@ TEST_F(TextToolTest, InformationOnADimensionOpensTheDimensionWindow) {
         int32_t p = 0;
         {
             EditScope scope(EditKind::new_objects);
-            p = add_dimension_object(c.kind, rgb(0, 0, 0), {100, 100}, {160, 100}, {160, 140}, {5, 0}, {0, 0});
+            p = test::add_view_dimension(c.kind, rgb(0, 0, 0), {100, 100}, {160, 100}, {160, 140}, {5, 0}, {0, 0});
             stamp_new_object(p);
         }
         ASSERT_GT(p, 0);

@@ -70,7 +70,7 @@ struct ConstructWork {
     TPointD off_a, off_b;      // parallels: the reference ends less the foot of point 2
     TPointD vertex;            // 212: the crossing of the two lines
     double bisector = 0;       // 212: the bisector's direction
-    TPointD point3;            // 212: the fixed start of the bisector segment (view)
+    TPointD point3;            // 212: the fixed start of the bisector segment, drawing units
     TPointD offset_point;      // 805, 807 segments: the parallel's offset point, drawing units
     double line_direction = 0; // 805, 807 segments: the reference line's direction
     // 803, 804 endless: the previewed guide line (view), while a line is under the pointer.
@@ -178,7 +178,8 @@ std::pair<TPointD, TPointD> parallel_through(TPointD p) {
 }
 
 // A point on the line through `anchor` in direction b (or b + 180, the side
-// of `at`), as far from the anchor as `at` is. View pixels.
+// of `at`), as far from the anchor as `at` is. View pixels or drawing units
+// alike: the view only scales and shifts.
 TPointD along_direction(TPointD anchor, double b, TPointD at) {
     const double length = distance(anchor, at);
     const double t = theta(anchor, at);
@@ -207,7 +208,7 @@ TPointD division_point(TPointD at) {
 // ---- creation
 
 struct NewLine {
-    TPointD a, b;  // view pixels
+    TPointD a, b;  // drawing units
 };
 
 enum class LineKind { plain, guide_segment, endless_guide };
@@ -215,6 +216,7 @@ enum class LineKind { plain, guide_segment, endless_guide };
 // The lines in one undo step, each stamped and drawn; guide lines in the
 // guide lines' colour, style and pen 0. Lines of no length are left out.
 void create_lines(const std::vector<NewLine>& lines, LineKind kind) {
+    const ViewTransform view = current_view().guarded();
     EditScope scope(EditKind::new_objects, false);
     std::vector<int32_t> made;
     {
@@ -235,7 +237,7 @@ void create_lines(const std::vector<NewLine>& lines, LineKind kind) {
             colour = settings.guide_line_colour;
         }
         for (const NewLine& l : lines) {
-            if (!(distance(l.a, l.b) > 1e-9)) continue;
+            if (!(view.pixels(distance(l.a, l.b)) > 1e-9)) continue;
             const int32_t p = add_line_object(colour, l.a.x, l.a.y, l.b.x, l.b.y);
             stamp_new_object(p);
             if (p) made.push_back(p);
@@ -248,7 +250,13 @@ void create_lines(const std::vector<NewLine>& lines, LineKind kind) {
     for (size_t i = 0; i < made.size(); ++i) element::paint(made[i], i + 1 == made.size());
 }
 
-void create_line(TPointD a, TPointD b, LineKind kind = LineKind::plain) { create_lines({{a, b}}, kind); }
+// A line between drawing positions.
+void create_drawing_line(TPointD a, TPointD b, LineKind kind = LineKind::plain) { create_lines({{a, b}}, kind); }
+// A line between view pixels (points the pointer gave).
+void create_line(TPointD a, TPointD b, LineKind kind = LineKind::plain) {
+    const ViewTransform v = view();
+    create_drawing_line(v.drawing(a), v.drawing(b), kind);
+}
 
 // A line of the tool: a guide segment or endless guide line for the guide tools.
 LineKind kind_of_result() {
@@ -293,13 +301,16 @@ void figure_phase2(Canvas& c, TPointD at) {
     }
 }
 
-TPointD phase3_anchor() { return tool() == tool_angle_bisector ? view().guarded().pixel(work.vertex) : view().guarded().pixel(work.offset_point); }
+// The start of the third phase's segment: the angle's vertex or the offset point.
+TPointD phase3_start() { return tool() == tool_angle_bisector ? work.vertex : work.offset_point; }
+TPointD phase3_anchor() { return view().guarded().pixel(phase3_start()); }
 double phase3_direction() { return tool() == tool_angle_bisector ? work.bisector : work.line_direction; }
 
 void draw_band(int phase, TPointD at) {
     TPointD cross = at;
     if (phase == 3) cross = along_direction(phase3_anchor(), phase3_direction(), at);
-    if (phase == 4) cross = along_direction(work.point3, work.bisector, at);
+    const TPointD bisector_start = view().guarded().pixel(work.point3);
+    if (phase == 4) cross = along_direction(bisector_start, work.bisector, at);
     xor_crosshair(cross);
     Canvas* c = element::band_canvas();
     if (!c) return;
@@ -307,7 +318,7 @@ void draw_band(int phase, TPointD at) {
         case 1: figure_phase1(*c); break;
         case 2: figure_phase2(*c, at); break;
         case 3: element::segment(*c, phase3_anchor(), cross); break;
-        case 4: element::segment(*c, work.point3, cross); break;
+        case 4: element::segment(*c, bisector_start, cross); break;
         default: break;
     }
     call_hook(overlay_targets.surface_changed);
@@ -473,7 +484,7 @@ void parallel_second_click(TPointD p) {
         return;
     }
     const auto [a, b] = parallel_through(p);
-    create_line(view().guarded().pixel(a), view().guarded().pixel(b), kind_of_result());
+    create_drawing_line(a, b, kind_of_result());
 }
 
 void bisector_second_click(TPointI at) {
@@ -517,11 +528,11 @@ void two_circle_second_click(TPointI at) {
 }
 
 void concentric_second_click(TPointD p) {
-    const double r = current_view().guarded().pixels(distance(work.centre, p));
+    const double r = distance(work.centre, p);
     if (!(r > 0)) return;
-    const TPointD c = view().guarded().pixel(work.centre);
     EditScope scope(EditKind::new_objects, false);
-    const int32_t arc = add_arc_object(state.attributes.current_colour, c.x, c.y, r, r, work.start, work.end, work.rotation);
+    const int32_t arc =
+        add_arc_object(state.attributes.current_colour, work.centre.x, work.centre.y, r, r, work.start, work.end, work.rotation);
     if (arc == 0) {
         scope.abandon();
         return;
@@ -533,7 +544,7 @@ void concentric_second_click(TPointD p) {
 void tangent_second_click(TPointD p) {
     const auto tangent = compute_tangent_point(work.centre.x, work.centre.y, work.radius1, p.x, p.y, work.first_click);
     // A point on or inside the circle has no tangent.
-    if (tangent) create_line(view().guarded().pixel(p), view().guarded().pixel(*tangent));
+    if (tangent) create_drawing_line(p, *tangent);
 }
 
 void second_click(TPointD press_point) {
@@ -548,14 +559,14 @@ void second_click(TPointD press_point) {
     set_point_px(2, constrained_point2(point_px(2)));
     const TPointD p2 = point_px(2), p = construction_points[2];
     if (perpendicular_tool(t) || angled_tool(t)) {
-        create_line(p2, view().guarded().pixel(work.foot), kind_of_result());
+        create_drawing_line(p, work.foot, kind_of_result());
         if (t == tool_construct_211) state.tool.tool_state = tool_middle_line;
         if (t == tool_guide_808) state.tool.tool_state = tool_middle_guide;
     } else if (parallel_tool(t)) {
         parallel_second_click(p);
     } else if (t == tool_parallelogram) {
         const TPointD side = work.ref2 - work.ref1;
-        create_lines({{view().guarded().pixel(work.ref1), p2}, {p2, view().guarded().pixel(p + side)}, {view().guarded().pixel(p + side), view().guarded().pixel(work.ref2)}}, LineKind::plain);
+        create_lines({{work.ref1, p}, {p, p + side}, {p + side, work.ref2}}, LineKind::plain);
     } else if (division_tool(t)) {
         const TPointD p1 = point_px(1);
         if (distance(p1, p2) > 0) {
@@ -589,17 +600,18 @@ void third_click() {
     if (element::hand_off_to_coord_entry(3)) return;
     toggle_band(3);
     state.tool.typed_entry_pending[2] = 0;
-    const TPointD end = along_direction(phase3_anchor(), phase3_direction(), point_px(3));
+    const TPointD start = phase3_start();
+    const TPointD end = along_direction(start, phase3_direction(), construction_points[3]);
     state.view.crosshair_pos = no_point;
     if (tool() == tool_angle_bisector) {
         work.point3 = end;
-        set_point_px(3, end);
+        construction_points[3] = end;
         set_only_phase(4);
         return;
     }
     back_to_phase1();
     cursorclip(false);
-    create_line(phase3_anchor(), end, LineKind::guide_segment);
+    create_drawing_line(start, end, LineKind::guide_segment);
 }
 
 void fourth_click() {
@@ -608,10 +620,10 @@ void fourth_click() {
     state.tool.typed_entry_pending[3] = 0;
     back_to_phase1();
     stop_blink();
-    const TPointD end = along_direction(work.point3, work.bisector, point_px(4));
-    set_point_px(4, end);
+    const TPointD end = along_direction(work.point3, work.bisector, construction_points[4]);
+    construction_points[4] = end;
     cursorclip(false);
-    create_line(work.point3, end);
+    create_drawing_line(work.point3, end);
 }
 
 // ---- tracking

@@ -495,7 +495,8 @@ void create_area_text(TPointD at) {
     state.tool.measure_text.clear();
     state.text.text_lines[1] = t().area_text;
     state.text.text_line_styles[1].assign(1, '0');
-    const int32_t p = add_flowing_text_object(opt().font_name, 1, at.x, at.y,
+    const TPointD d = current_view().drawing(at);
+    const int32_t p = add_flowing_text_object(opt().font_name, 1, d.x, d.y,
                                               float(current_view().units(dimension_numbers.measure_text_width)),
                                               opt().text_height, 0, 0, state.attributes.current_colour, 0, 0, 0, 0, 100);
     if (p == 0) {
@@ -522,8 +523,11 @@ std::string compose_number_for(uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
 int32_t create_dimension(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, TPointD p5) {
     EditScope scope(EditKind::new_objects, false);
     state.tool.measure_text.clear();
-    const TPointD v4 = kind == dim_kind_angle ? p4 : to_px(p4);
-    const int32_t p = add_dimension_object(kind, state.attributes.current_colour, to_px(p1), to_px(p2), to_px(p3), v4, p5);
+    // The angle's vector and the number's place come as view pixels.
+    const ViewTransform view = current_view();
+    const TPointD v4 = kind == dim_kind_angle ? TPointD{view.units(p4.x), view.units(p4.y)} : p4;
+    const TPointD number = p5.x == 0 || p5.y == 0 ? TPointD{} : view.drawing(p5);
+    const int32_t p = add_dimension_object(kind, state.attributes.current_colour, p1, p2, p3, v4, number);
     state.tool.current_measure_value = 0;
     if (p == 0) {
         // Nothing was made: no undo step, nothing stamped.
@@ -708,8 +712,8 @@ void handle_measure_fifth_click(double x, double y) {
     TPointD number{};
     if (is_arrow_tool()) {
         const double end_x = to_px(pd.p4).x, knee_x = to_px(pd.p3).x;
-        state.tool.current_measure_value = end_x > knee_x ? w.text_foot.x + dimension_numbers.measure_text_width - end_x
-                                                     : w.text_foot.x - end_x;
+        state.tool.current_measure_value = current_view().units(
+            end_x > knee_x ? w.text_foot.x + dimension_numbers.measure_text_width - end_x : w.text_foot.x - end_x);
     } else if (tool() == tool_arc_length_dimension) {
         state.tool.current_measure_value = w.text_angle;
     } else {

@@ -39,7 +39,7 @@ void figure(Canvas& c, int phase, TPointD at) {
             segment(c, p1, at);
             return;
         }
-        const int32_t n = fill_point_buffer(points, &at);
+        const int32_t n = fill_point_buffer(pixels_of(points), &at);
         draw_preview_bspline(c, n, 3);
         return;
     }
@@ -58,8 +58,8 @@ void figure(Canvas& c, int phase, TPointD at) {
 
 void create_bezier() {
     EditScope scope(EditKind::new_objects, false);
-    const int32_t p = add_bezier_object(state.attributes.current_colour, point_px(1), point_px(3),
-                                        point_px(4), point_px(2));
+    const TToolPoints& at = construction();
+    const int32_t p = add_bezier_object(state.attributes.current_colour, at[1], at[3], at[4], at[2]);
     if (p == 0) {
         scope.abandon();
         return;
@@ -72,14 +72,14 @@ void click(int phase) {
     auto& points = tool_work.collected_points;
     if (collects_spline(state.tool.tool_state)) {
         if (phase == 1) {
-            points.assign(1, point_px(1));
+            points.assign(1, construction()[1]);
             return;
         }
         set_only_phase(2);
         // The buffer's room is the spline's limit: further points are not taken.
         if (points.size() + 3 >= size_t(point_buffer_capacity)) return;
-        points.push_back(point_px(2));
-        set_point_px(1, point_px(2));
+        points.push_back(construction()[2]);
+        construction()[1] = construction()[2];
         return;
     }
     switch (phase) {
@@ -101,7 +101,7 @@ void end(bool aborted) {
     auto& points = tool_work.collected_points;
     if (state.tool.tool_state == tool_spline && !aborted && points.size() > 1) {
         // The pointer's last position is the last control point.
-        const TPointD last = point_px(2);
+        const TPointD last = construction()[2];
         const int32_t n = fill_point_buffer(points, &last);
         store.point_count = uint16_t(n);
         EditScope scope(EditKind::new_objects, false);

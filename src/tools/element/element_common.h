@@ -8,7 +8,8 @@
 //   construction, point_px, set_point_px      the construction's points 1..4
 //   px, band_canvas, segment, path, x_mark    band drawing
 //   xor_crosshair, inside_cursor_area, surface_size   crosshair and pointer
-//   paint                                     creation
+//   paint, add_drawn_line, add_drawn_arc      creation
+//   pixels_of, drawing_of                     point lists between drawing units and view pixels
 //   hand_off_to_coord_entry                   a clicked point held in the coordinate-entry panel
 //   create_line_group_of                      lines as one group in one undo step
 //   EntryAttributes, with_attributes          pen, style, colour of one created line
@@ -61,6 +62,16 @@ TPointD snapped_point(const ToolInput& in);
 SurfaceSize surface_size();
 
 void paint(int32_t position, bool final);
+// A line between two view pixels of the surface's view, in the current
+// attributes with the given colour (add_line_object takes drawing units).
+int32_t add_drawn_line(TColor colour, TPointD a, TPointD b);
+// An arc about a view pixel with radii in pixels, the same way.
+int32_t add_drawn_arc(TColor colour, TPointD centre, double rx, double ry, float start, float end, float turn);
+// Points between drawing units and view pixels of the surface's view: the
+// collected vertices are held in drawing units, outlines computed from the
+// band's pixels are converted once when they are created.
+std::vector<TPointD> pixels_of(const std::vector<TPointD>& drawing);
+std::vector<TPointD> drawing_of(const std::vector<TPointD>& pixels);
 // The coordinate-entry panel takes the point of the click phase instead of
 // the tool (its field for it is shown, no typed point is being replayed):
 // the point becomes last_point, waits in the panel (typed_entry_pending) and

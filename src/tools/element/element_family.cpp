@@ -118,6 +118,34 @@ SurfaceSize surface_size() {
     return {};
 }
 
+int32_t add_drawn_line(TColor colour, TPointD a, TPointD b) {
+    const ViewTransform view = current_view();
+    const TPointD da = view.drawing(a), db = view.drawing(b);
+    return add_line_object(colour, da.x, da.y, db.x, db.y);
+}
+
+int32_t add_drawn_arc(TColor colour, TPointD centre, double rx, double ry, float start, float end, float turn) {
+    const ViewTransform view = current_view();
+    const TPointD c = view.drawing(centre);
+    return add_arc_object(colour, c.x, c.y, view.units(rx), view.units(ry), start, end, turn);
+}
+
+std::vector<TPointD> pixels_of(const std::vector<TPointD>& drawing) {
+    const ViewTransform view = current_view().guarded();
+    std::vector<TPointD> out;
+    out.reserve(drawing.size());
+    for (const TPointD& p : drawing) out.push_back(view.pixel(p));
+    return out;
+}
+
+std::vector<TPointD> drawing_of(const std::vector<TPointD>& pixels) {
+    const ViewTransform view = current_view().guarded();
+    std::vector<TPointD> out;
+    out.reserve(pixels.size());
+    for (const TPointD& p : pixels) out.push_back(view.drawing(p));
+    return out;
+}
+
 void paint(int32_t position, bool final) {
     if (position > 0) call_hook(services.paint_object, position, final);
 }
@@ -238,7 +266,7 @@ bool hand_off(int phase) { return hand_off_to_coord_entry(phase); }
 
 // ---- creation
 
-// One line in the current attributes (or the guide-line attributes).
+// One line between drawing positions in the current attributes (or the guide-line attributes).
 void create_line(TPointD a, TPointD b) {
     EditScope scope(EditKind::new_objects, false);
     const int32_t p = add_line_object(state.attributes.current_colour, a.x, a.y, b.x, b.y);
@@ -324,7 +352,7 @@ namespace {
 void create_line_group(const std::vector<TPointD>& outline) {
     if (outline.size() < 2) return;
     create_line_group_of(outline, outline.size() - 1, [&](size_t i) {
-        return add_line_object(state.attributes.current_colour, outline[i].x, outline[i].y, outline[i + 1].x, outline[i + 1].y);
+        return add_drawn_line(state.attributes.current_colour, outline[i], outline[i + 1]);
     });
 }
 
@@ -387,8 +415,10 @@ void first_click() {
     band_canvas();
     const uint16_t tool = state.tool.tool_state;
     if (one_click_tool(tool)) {
-        const TPointD p1 = point_px(1);
-        const TPointD p2 = tool == tool_horizontal_guide ? TPointD{p1.x + 100, p1.y} : TPointD{p1.x, p1.y + 100};
+        // The direction is what counts: a second point 100 pixels away.
+        const TPointD p1 = construction()[1];
+        const double step = current_view().units(100);
+        const TPointD p2 = tool == tool_horizontal_guide ? TPointD{p1.x + step, p1.y} : TPointD{p1.x, p1.y + step};
         set_only_phase(1);
         create_guide_line(p1, p2, true);
     } else {
@@ -408,7 +438,7 @@ void second_click() {
     set_only_phase(1);
     state.view.crosshair_pos = no_point;
     switch (tool) {
-        case tool_line: create_line(p1, p2); break;
+        case tool_line: create_line(construction()[1], construction()[2]); break;
         case tool_rectangle: {
             TPointD a, b;
             rectangle_corners(p1, p2, a, b);
@@ -426,7 +456,7 @@ void second_click() {
         case tool_rotate_axes: rotate_user_axes(p1, p2); break;
         case tool_horizontal_guide:
         case tool_vertical_guide:
-        case tool_free_guide: create_guide_line(p1, p2, endless_guide_mode()); break;
+        case tool_free_guide: create_guide_line(construction()[1], construction()[2], endless_guide_mode()); break;
         default: break;
     }
     tool_work.last_click_point = point_px(1);

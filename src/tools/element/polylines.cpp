@@ -48,7 +48,7 @@ int32_t add_entry_line(const MultiLineSegment& s) {
     state.attributes.current_line_style = int8_t(multi().multi_line_style[i]);
     int32_t p = 0;
     try {
-        p = add_line_object(multi().multi_line_colour[i], s.a.x, s.a.y, s.b.x, s.b.y);
+        p = add_drawn_line(multi().multi_line_colour[i], s.a, s.b);
     } catch (...) {
         state.attributes.current_pen = saved_pen;
         state.attributes.current_line_style = saved_style;
@@ -70,6 +70,7 @@ void create_multi_group(const std::vector<MultiLineSegment>& lines) {
     create_line_group_of(corners, lines.size(), [&](size_t i) { return add_entry_line(lines[i]); });
 }
 
+// One line between drawing positions.
 void create_plain_line(TPointD a, TPointD b) {
     EditScope scope(EditKind::new_objects, false);
     const int32_t p = add_line_object(state.attributes.current_colour, a.x, a.y, b.x, b.y);
@@ -91,7 +92,7 @@ void figure(Canvas& c, int phase, TPointD at) {
     const auto& points = tool_work.collected_points;
     if (is_multi_tool(state.tool.tool_state)) {
         std::vector<TPointD> v;
-        if (state.tool.tool_state == tool_polyline) v = points;
+        if (state.tool.tool_state == tool_polyline) v = pixels_of(points);
         if (v.empty()) v.push_back(p1);
         v.push_back(at);
         const bool closed = state.tool.tool_state == tool_polyline && tool_work.multi_line_closed;
@@ -99,13 +100,13 @@ void figure(Canvas& c, int phase, TPointD at) {
         return;
     }
     segment(c, p1, at);
-    if (tool_work.multi_line_closed && points.size() > 1) segment(c, at, points.front());
+    if (tool_work.multi_line_closed && points.size() > 1) segment(c, at, current_view().guarded().pixel(points.front()));
 }
 
 void click(int phase) {
     auto& points = tool_work.collected_points;
     if (phase == 1) {
-        points.assign(1, point_px(1));
+        points.assign(1, construction()[1]);
         return;
     }
     if (phase != 2) return;
@@ -118,8 +119,8 @@ void click(int phase) {
     // Polylines stay in phase 2; the next segment starts at the point just clicked.
     set_only_phase(2);
     if (!room_for_vertex()) return;
-    if (!tool_work.multi_line_mode) create_plain_line(p1, p2);
-    points.push_back(p2);
+    if (!tool_work.multi_line_mode) create_plain_line(construction()[1], construction()[2]);
+    points.push_back(construction()[2]);
     set_point_px(1, p2);
 }
 
@@ -127,10 +128,11 @@ void end(bool aborted) {
     auto& points = tool_work.collected_points;
     if (!aborted && state.tool.tool_state == tool_polyline) {
         if (tool_work.multi_line_mode) {
-            if (points.size() >= 2) create_multi_group(multi_polyline_lines(points, tool_work.multi_line_closed != 0));
+            if (points.size() >= 2)
+                create_multi_group(multi_polyline_lines(pixels_of(points), tool_work.multi_line_closed != 0));
         } else if (tool_work.multi_line_closed && points.size() >= 3) {
             // Two points make one segment: closing it would only double it.
-            create_plain_line(point_px(1), points.front());
+            create_plain_line(construction()[1], points.front());
         }
     }
     points.clear();

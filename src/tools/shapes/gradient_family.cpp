@@ -53,8 +53,9 @@ void rectangle(Canvas& c, TPointD a, TPointD b) { path(c, {a, {b.x, a.y}, b, {a.
 
 void circle(Canvas& c, TPointD centre, double r) { preview_arc(c, centre, r, r, 0, 360, 0); }
 
+// The spline of the collected vertices (drawing units) on to the pointer.
 void spline_band(Canvas& c, const std::vector<TPointD>& points, const TPointD& at) {
-    const int32_t n = fill_point_buffer(points, &at);
+    const int32_t n = fill_point_buffer(pixels_of(points), &at);
     draw_preview_bspline(c, n, 3);
 }
 
@@ -67,7 +68,7 @@ void figure(Canvas& c, int phase, TPointD at) {
             case tool_linear_gradient: segment(c, p1, at); break;
             case tool_rectangular_gradient: rectangle(c, p1, at); break;
             case tool_polygon_gradient: {
-                std::vector<TPointD> open = points;
+                std::vector<TPointD> open = pixels_of(points);
                 open.push_back(at);
                 path(c, open);
                 break;
@@ -106,15 +107,17 @@ void figure(Canvas& c, int phase, TPointD at) {
                 segment(c, p1, at);
                 break;
             case tool_polygon_gradient:
-            case tool_spline_gradient:
+            case tool_spline_gradient: {
                 // The outline closed by the right button, waiting for its last point.
                 if (points.empty()) break;
+                const std::vector<TPointD> shown = pixels_of(points);
                 if (tool == tool_polygon_gradient)
-                    path(c, points);
+                    path(c, shown);
                 else
                     spline_band(c, points, at);
-                path(c, {points.front(), at, points.back()});
+                path(c, {shown.front(), at, shown.back()});
                 break;
+            }
             default: break;
         }
         return;
@@ -134,7 +137,7 @@ void figure(Canvas& c, int phase, TPointD at) {
     }
 }
 
-// The outline into the point buffer and one gradient area in one undo step.
+// The outline (drawing units) into the point buffer and one gradient area in one undo step.
 void create_gradient(const std::vector<TPointD>& outline, uint8_t kind) {
     set_only_phase(1);
     EditScope scope(EditKind::new_objects, false);
@@ -175,25 +178,25 @@ void click(int phase) {
     switch (phase) {
         case 1:
             read_corner_count();
-            if (collects(tool)) points.assign(1, p1);
+            if (collects(tool)) points.assign(1, construction()[1]);
             return;
         case 2:
             switch (tool) {
                 case tool_polygon_gradient:
                 case tool_spline_gradient:
                     // Vertices are collected in phase 2 while the closing press of phase 3 waits underneath.
-                    add_vertex(p2);
-                    set_point_px(1, p2);
+                    add_vertex(construction()[2]);
+                    construction()[1] = construction()[2];
                     set_only_phase(2);
                     state.tool.awaiting_point3 = 1;
                     return;
                 case tool_circular_gradient:
                     state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, p2);
-                    create_gradient(gradient_outline_circular(p1, state.tool.work_radius), 5);
+                    create_gradient(drawing_of(gradient_outline_circular(p1, state.tool.work_radius)), 5);
                     return;
                 case tool_n_gon_gradient:
                     state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, p2);
-                    create_gradient(gradient_outline_n_gon(p1, p2, tool_work.polygon_corner_count), 3);
+                    create_gradient(drawing_of(gradient_outline_n_gon(p1, p2, tool_work.polygon_corner_count)), 3);
                     return;
                 default:
                     if (tool == tool_radial_gradient)
@@ -205,11 +208,11 @@ void click(int phase) {
             switch (tool) {
                 case tool_linear_gradient:
                     linear_offsets(p3);
-                    create_gradient(gradient_outline_linear(p1, p2, p3), 1);
+                    create_gradient(drawing_of(gradient_outline_linear(p1, p2, p3)), 1);
                     return;
                 case tool_polygon_gradient:
                 case tool_spline_gradient: {
-                    add_vertex(p3);
+                    add_vertex(construction()[3]);
                     const std::vector<TPointD> outline = points;
                     points.clear();
                     create_gradient(outline, tool == tool_polygon_gradient ? 3 : 4);
@@ -219,10 +222,10 @@ void click(int phase) {
             }
         case 4:
             if (tool == tool_rectangular_gradient) {
-                create_gradient(gradient_outline_rectangular(p1, p2, p3, p4), 2);
+                create_gradient(drawing_of(gradient_outline_rectangular(p1, p2, p3, p4)), 2);
             } else if (tool == tool_radial_gradient) {
                 work.inner_radius = distance(p3, p4);
-                create_gradient(gradient_outline_radial(p1, state.tool.work_radius, p3, work.inner_radius), 6);
+                create_gradient(drawing_of(gradient_outline_radial(p1, state.tool.work_radius, p3, work.inner_radius)), 6);
             }
             return;
         default: return;
@@ -235,7 +238,7 @@ void click(int phase) {
 void end(bool aborted) {
     auto& points = tool_work.collected_points;
     if (!aborted && collects(state.tool.tool_state) && state.tool.awaiting_point2 && !points.empty()) {
-        add_vertex(point_px(2));
+        add_vertex(construction()[2]);
         set_only_phase(3);
         return;
     }

@@ -116,7 +116,7 @@ void figure(Canvas& c, int phase, TPointD at) {
     if (phase == 2) {
         switch (tool) {
             case tool_area_polygon: {
-                std::vector<TPointD> open = tool_work.collected_points;
+                std::vector<TPointD> open = pixels_of(tool_work.collected_points);
                 open.push_back(at);
                 path(c, open);
                 return;
@@ -203,6 +203,7 @@ void figure(Canvas& c, int phase, TPointD at) {
 
 // ---- creation
 
+// One polygon area of the outline (drawing units).
 int32_t polygon_of(const std::vector<TPointD>& outline) {
     return finish_new_closed_shape([&] {
         store.point_count = uint16_t(fill_point_buffer(outline, nullptr));
@@ -213,7 +214,7 @@ int32_t polygon_of(const std::vector<TPointD>& outline) {
 int32_t arc_of(TPointD centre, double rx, double ry, float start, float end, float turn) {
     return finish_new_closed_shape([&] {
         if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) return int32_t(0);
-        return add_arc_object(state.attributes.current_colour, centre.x, centre.y, rx, ry, start, end, turn);
+        return add_drawn_arc(state.attributes.current_colour, centre, rx, ry, start, end, turn);
     });
 }
 
@@ -233,8 +234,8 @@ void second_click() {
             set_only_phase(2);
             // The point buffer's room is the outline's limit: further vertices are not taken.
             if (points.size() + 3 >= size_t(point_buffer_capacity)) return;
-            points.push_back(p2);
-            set_point_px(1, p2);
+            points.push_back(construction()[2]);
+            construction()[1] = construction()[2];
             return;
         }
         case tool_area_rectangle: {
@@ -243,7 +244,7 @@ void second_click() {
             rectangle_corners(p1, p2, a, b);
             set_point_px(3, a);
             set_point_px(4, b);
-            polygon_of({p1, a, p2, b, p1});
+            polygon_of(drawing_of({p1, a, p2, b, p1}));
             return;
         }
         case tool_area_circle:
@@ -255,7 +256,7 @@ void second_click() {
         case tool_area_n_gon:
             set_only_phase(1);
             state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, p2);
-            polygon_of(regular_polygon_vertices(p1, p2, tool_work.polygon_corner_count));
+            polygon_of(drawing_of(regular_polygon_vertices(p1, p2, tool_work.polygon_corner_count)));
             return;
         default:
             if (!is_three_point(tool)) size_from_second_point(p2);
@@ -281,7 +282,7 @@ void third_click() {
         case tool_area_ring:
             set_only_phase(1);
             state.tool.work_radius2 = inner_radius(p3);
-            polygon_of(ring_outline(p1, state.tool.work_radius, state.tool.work_radius2));
+            polygon_of(drawing_of(ring_outline(p1, state.tool.work_radius, state.tool.work_radius2)));
             return;
         default: break;
     }
@@ -297,7 +298,7 @@ void third_click() {
         case tool_area_circle_three_points: arc_of(centre, r, r, 0, 360, 0); break;
         case tool_area_arc_three_points: arc_of(centre, r, r, state.tool.work_angles[0], state.tool.work_angles[2], 0); break;
         case tool_area_segment_three_points:
-            polygon_of(circle_segment_outline(centre, r, state.tool.work_angles[0], state.tool.work_angles[2]));
+            polygon_of(drawing_of(circle_segment_outline(centre, r, state.tool.work_angles[0], state.tool.work_angles[2])));
             break;
         default: break;
     }
@@ -315,7 +316,7 @@ void fourth_click() {
             arc_of(p1, state.tool.work_radius_x, state.tool.work_radius_y, state.tool.work_angles[0], a1, axes());
             break;
         case tool_area_ring_segment:
-            polygon_of(ring_segment_outline(p1, state.tool.work_radius, state.tool.work_radius2, state.tool.work_angles[0], a1, axes()));
+            polygon_of(drawing_of(ring_segment_outline(p1, state.tool.work_radius, state.tool.work_radius2, state.tool.work_angles[0], a1, axes())));
             break;
         default: break;
     }
@@ -325,7 +326,7 @@ void click(int phase) {
     const uint16_t tool = state.tool.tool_state;
     if (phase == 1) {
         read_corner_count();
-        if (tool == tool_area_polygon) tool_work.collected_points.assign(1, point_px(1));
+        if (tool == tool_area_polygon) tool_work.collected_points.assign(1, construction()[1]);
         if (tool == tool_area_spline) curve_tools().click(1);
         return;
     }
@@ -336,8 +337,8 @@ void click(int phase) {
     if (tool == tool_area_bezier_curve) {
         set_only_phase(1);
         finish_new_closed_shape([] {
-            return add_bezier_object(state.attributes.current_colour, point_px(1), point_px(3), point_px(4),
-                                     point_px(2));
+            const TToolPoints& at = construction();
+            return add_bezier_object(state.attributes.current_colour, at[1], at[3], at[4], at[2]);
         });
         return;
     }
@@ -358,7 +359,7 @@ void end(bool aborted) {
         polygon_of(points);
     } else if (!aborted && tool == tool_area_spline && points.size() > 1) {
         // The pointer's last position is the last control point.
-        const TPointD last = point_px(2);
+        const TPointD last = construction()[2];
         finish_new_closed_shape([&] {
             store.point_count = uint16_t(fill_point_buffer(points, &last));
             return add_spline_object();

@@ -726,10 +726,15 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
 
 void create_test_objects(int32_t rows, int32_t columns) {
     EditScope scope(EditKind::new_objects, false);
+    const ViewTransform v = current_view();
+    const auto line = [&](double x1, double y1, double x2, double y2) {
+        stamp_new_object(add_line_object(state.attributes.current_colour, v.drawing_x(x1), v.drawing_y(y1), v.drawing_x(x2),
+                                         v.drawing_y(y2)));
+    };
     for (int32_t i = 0; i < rows; ++i) {
         for (int32_t j = 0; j < columns; ++j) {
-            stamp_new_object(add_line_object(state.attributes.current_colour, j, i, j + 7, i + 5));
-            stamp_new_object(add_line_object(state.attributes.current_colour, j, i + 5, j + 7, i));
+            line(j, i, j + 7, i + 5);
+            line(j, i + 5, j + 7, i);
         }
         QCoreApplication::processEvents();
     }

@@ -128,7 +128,7 @@ void take_text_look(const TfTextEditor::Look& look) {
 
 void handle_text_first_click(const ToolInput& in) {
     erase_crosshair();
-    const TPointD at = in.pixel;
+    const TPointD at = in.at;
     TfTextEditor* editor = fTextEditor;
     if (!editor) {
         leave_pen_inverting();
@@ -255,10 +255,7 @@ void edit_flow_text_on_canvas() {
             }
             state.text.text_line_count = uint8_t(count);
             const int32_t w = widest_buffer_line(count);
-            // Absolute pixels: update_flowing_text_object multiplies by the
-            // zoom again, so the text keeps its position exactly.
-            const TPointD at = current_view().guarded().absolute({x, y});
-            update_flowing_text_object(p, state.text.text_font_name, count, at.x, at.y, float(w) / 10.0f,
+            update_flowing_text_object(p, state.text.text_font_name, count, x, y, float(w) / 10.0f,
                                        float(editor->TextHoehe()), a.angle, state.text.text_alignment,
                                        editor->look.colour, editor->look.second_colour, editor->look.gradient_mode,
                                        editor->look.direction_3d, editor->look.depth_3d, editor->look.line_spacing);
