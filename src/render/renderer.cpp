@@ -2,6 +2,7 @@
 #include "render/renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -618,6 +619,7 @@ void draw_in_bands(RenderContext& rc, const std::vector<SliceFound>& slices, con
     const QImage::Format format = picture.format();
     const int32_t band_count = layout.count, band_height = layout.height;
     parallel_redraw.last_band_count = band_count;
+    std::atomic<uint32_t> kinds_taking_turns{0};
 
     // The band that draws the last object hands its pen and brush on.
     int32_t handing_band = -1;
@@ -666,6 +668,7 @@ void draw_in_bands(RenderContext& rc, const std::vector<SliceFound>& slices, con
                             if (f.on_its_own) {
                                 dispatch_object(brc, f.position, f.layer, kind);
                             } else {
+                                kinds_taking_turns.fetch_or(uint32_t(1) << (kind & 31));
                                 const std::lock_guard<std::mutex> turn(shared_drawers);
                                 dispatch_object(brc, f.position, f.layer, kind);
                             }
@@ -687,6 +690,7 @@ void draw_in_bands(RenderContext& rc, const std::vector<SliceFound>& slices, con
         }
     });
     canvas.apply_settings(handed);
+    parallel_redraw.last_kinds_taking_turns = kinds_taking_turns.load();
 }
 
 }  // namespace
@@ -722,7 +726,10 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
     last = std::min(last, store.object_positions_used);
 
     WorkPictureScope work_scope{rc};
-    if (range) parallel_redraw.last_band_count = 0;
+    if (range) {
+        parallel_redraw.last_band_count = 0;
+        parallel_redraw.last_kinds_taking_turns = 0;
+    }
     const bool work_picture_wanted =
         range || (first >= 1 && first <= last && get_shape_transparency(first) != 0);
     rc.group_draw_depth = 0;
