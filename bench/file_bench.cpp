@@ -38,6 +38,11 @@ void fresh_drawing() {
     state.layers.sub_layer_names[2][1] = "Unterebene 1";
     state.layers.current_layer = 1;
     state.layers.current_sub_layer = 1;
+    // Every layer and sub-layer shown, so that the preview draws the whole
+    // drawing whichever layer the last object was made on.
+    state.layers.layer_display_mode = 1;
+    state.layers.sub_layer_display_modes[1] = 1;
+    state.layers.sub_layer_display_modes[2] = 1;
     state.attributes.current_line_style = 1;
     state.attributes.current_pen = 2;
 }

@@ -15,8 +15,17 @@ namespace zk {
 void ellipse_point(double cx, double cy, double rx, double ry, float rotation, double t, double& x, double& y) {
     const double u = rx * cos_deg(float(t));
     const double v = -ry * sin_deg(float(t));
-    const double sr = sin_deg(rotation);
-    const double cr = cos_deg(rotation);
+    // An arc is walked point by point at one rotation: its sine and cosine
+    // are taken once (per thread, as the redraw draws on several).
+    thread_local float kept_rotation = 0;
+    thread_local double kept_sr = sin_deg(0), kept_cr = cos_deg(0);
+    if (!(rotation == kept_rotation) || std::signbit(rotation) != std::signbit(kept_rotation)) {
+        kept_rotation = rotation;
+        kept_sr = sin_deg(rotation);
+        kept_cr = cos_deg(rotation);
+    }
+    const double sr = kept_sr;
+    const double cr = kept_cr;
     x = cx + v * sr + u * cr;
     y = cy + v * cr - u * sr;
 }

@@ -24,7 +24,7 @@ namespace {
 // kept (reset_object_store empties the slots of the first step as it grows).
 template <class T>
 void restore_fresh_table(RecordTable<T>& table) {
-    if (table.storage_bytes() > size_t(table.step()) * sizeof(std::optional<T>)) table = RecordTable<T>{};
+    if (table.storage_bytes() > RecordTable<T>::step_bytes()) table = RecordTable<T>{};
 }
 
 template <class V>

@@ -3,9 +3,11 @@
 // in fixed steps. Records live in chunks of one growth step each, so growing
 // never moves the records already stored and a reset keeps the storage.
 
+#include <bit>
 #include <cstdint>
 #include <memory>
-#include <optional>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/large_block.h"
@@ -27,21 +29,30 @@ public:
     int32_t step() const { return step_; }
 
     bool occupied(int32_t slot) const {
-        return slot >= 1 && slot <= capacity_ && entry(slot).has_value();
+        if (slot < 1 || slot > capacity_) return false;
+        const size_t i = size_t(slot - 1);
+        return chunks_[i / size_t(step_)].occupied(i % size_t(step_));
     }
     // The record in a slot, or nullptr when the slot is empty or out of range.
     T* get(int32_t slot) {
         if (slot < 1 || slot > capacity_) return nullptr;
-        auto& e = entry(slot);
-        return e ? &*e : nullptr;
+        const size_t i = size_t(slot - 1);
+        Chunk& c = chunks_[i / size_t(step_)];
+        const size_t k = i % size_t(step_);
+        return c.occupied(k) ? &c[k] : nullptr;
     }
     const T* get(int32_t slot) const { return const_cast<RecordTable*>(this)->get(slot); }
 
-    // Puts a fresh record into an empty slot within the capacity.
-    T& emplace(int32_t slot) { return entry(slot).emplace(); }
+    // Puts a fresh record into an empty slot within the capacity (a record
+    // there already is replaced).
+    T& emplace(int32_t slot) {
+        const size_t i = size_t(slot - 1);
+        return chunks_[i / size_t(step_)].emplace(i % size_t(step_));
+    }
     void free(int32_t slot) {
         if (slot >= 1 && slot <= capacity_) {
-            entry(slot).reset();
+            const size_t i = size_t(slot - 1);
+            chunks_[i / size_t(step_)].reset(i % size_t(step_));
             if (slot < lowest_free_) lowest_free_ = slot;
         }
     }
@@ -57,7 +68,7 @@ public:
     void grow() {
         size_t chunk = size_t(capacity_ / step_);
         if (chunk < chunks_.size()) {
-            for (int32_t i = 0; i < step_; ++i) chunks_[chunk][i].reset();
+            chunks_[chunk].reset_all();
         } else {
             chunks_.push_back(Chunk(step_));
         }
@@ -72,42 +83,72 @@ public:
 
     // Empties every slot within the capacity.
     void free_all() {
-        for (int32_t s = 1; s <= capacity_; ++s) entry(s).reset();
+        for (size_t c = 0; c < chunks_.size() && c * size_t(step_) < size_t(capacity_); ++c) chunks_[c].reset_all();
         lowest_free_ = 1;
     }
 
     // Bytes held by the table's storage (for measurements).
-    size_t storage_bytes() const { return chunks_.size() * size_t(step_) * sizeof(std::optional<T>); }
+    size_t storage_bytes() const { return chunks_.size() * step_bytes(); }
+    // Bytes of one growth step of slots.
+    static constexpr size_t step_bytes() { return size_t(step_) * sizeof(T) + Chunk::bits_bytes(size_t(step_)); }
 
 private:
-    std::optional<T>& entry(int32_t slot) {
-        size_t i = size_t(slot - 1);
-        return chunks_[i / size_t(step_)][i % size_t(step_)];
-    }
-    const std::optional<T>& entry(int32_t slot) const { return const_cast<RecordTable*>(this)->entry(slot); }
-
-    // One growth step of slots on a large block.
+    // One growth step of slots on a large block. Which slots hold a record
+    // is kept in bits beside them: a slot is only written when a record
+    // comes into it, so that a new chunk costs no pass over its memory
+    // (nor memory of its own for the flag).
     class Chunk {
     public:
         explicit Chunk(int32_t n) : n_(size_t(n)) {
-            slots_ = static_cast<std::optional<T>*>(allocate_large_block(n_ * sizeof(std::optional<T>)));
-            for (size_t i = 0; i < n_; ++i) new (&slots_[i]) std::optional<T>();
+            slots_ = static_cast<T*>(allocate_large_block(n_ * sizeof(T)));
+            try {
+                bits_ = std::make_unique<uint64_t[]>(words(n_));  // zeroed: every slot empty
+            } catch (...) {
+                free_large_block(slots_, n_ * sizeof(T));
+                throw;
+            }
         }
-        Chunk(Chunk&& o) noexcept : slots_(o.slots_), n_(o.n_) { o.slots_ = nullptr; }
+        Chunk(Chunk&& o) noexcept : slots_(o.slots_), bits_(std::move(o.bits_)), n_(o.n_) { o.slots_ = nullptr; }
         Chunk& operator=(Chunk&& o) noexcept {
             std::swap(slots_, o.slots_);
+            std::swap(bits_, o.bits_);
             std::swap(n_, o.n_);
             return *this;
         }
         ~Chunk() {
             if (!slots_) return;
-            for (size_t i = 0; i < n_; ++i) slots_[i].~optional();
-            free_large_block(slots_, n_ * sizeof(std::optional<T>));
+            reset_all();
+            free_large_block(slots_, n_ * sizeof(T));
         }
-        std::optional<T>& operator[](size_t i) { return slots_[i]; }
+        static constexpr size_t words(size_t n) { return (n + 63) / 64; }
+        static constexpr size_t bits_bytes(size_t n) { return words(n) * sizeof(uint64_t); }
+
+        bool occupied(size_t i) const { return (bits_[i / 64] >> (i % 64)) & 1; }
+        T& operator[](size_t i) { return slots_[i]; }
+        T& emplace(size_t i) {
+            reset(i);
+            T* r = new (&slots_[i]) T();
+            bits_[i / 64] |= uint64_t(1) << (i % 64);
+            return *r;
+        }
+        void reset(size_t i) {
+            if (!occupied(i)) return;
+            bits_[i / 64] &= ~(uint64_t(1) << (i % 64));
+            slots_[i].~T();
+        }
+        void reset_all() {
+            for (size_t w = 0; w < words(n_); ++w) {
+                for (uint64_t word = bits_[w]; word != 0; word &= word - 1) {
+                    if constexpr (!std::is_trivially_destructible_v<T>)
+                        slots_[w * 64 + size_t(std::countr_zero(word))].~T();
+                }
+                bits_[w] = 0;
+            }
+        }
 
     private:
-        std::optional<T>* slots_ = nullptr;
+        T* slots_ = nullptr;
+        std::unique_ptr<uint64_t[]> bits_;
         size_t n_ = 0;
     };
 

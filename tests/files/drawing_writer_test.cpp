@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "file_test_support.h"
@@ -69,6 +70,42 @@ TEST_F(DrawingWriter, PreviewIsA168PixelBitmap) {
     test::fresh_drawing();
     ASSERT_TRUE(read_drawing_bytes(bytes));
     EXPECT_EQ(store.object_count, 1);
+}
+
+// The preview of a drawing just read is the picture the save put into the
+// file: texts measured by kept widths, arcs of alternating rotations, curves
+// and outlines draw the same pixels in a process that measured and drew them
+// before as in one that meets them for the first time.
+TEST_F(DrawingWriter, PreviewOfTheDrawingReadBackIsThePictureSaved) {
+    state.ops.skip_preview_picture = 0;
+    state.layers.layer_display_mode = 1;  // every layer and sub-layer shown
+    state.layers.sub_layer_display_modes[1] = 1;
+    // Where a drawing read puts its sheet.
+    state.sheet.sheet_origin_x = 4790;
+    state.sheet.sheet_origin_y = 4852;
+    const double x0 = state.sheet.sheet_origin_x, y0 = state.sheet.sheet_origin_y;
+    for (int i = 0; i < 12; ++i) {
+        const double x = x0 + 20 + 30 * (i % 4), y = y0 + 20 + 60 * (i / 4);
+        stamp_new_object(add_text_object("Raum " + std::to_string(i), i % 2 ? "Arial" : "Courier New", x, y,
+                                         i < 6 ? 3.5f : 40.0f, 0, float(15 * i), {}, TColor(0x20 * i)));
+        stamp_new_object(add_arc_object(0xFF, x + 10, y + 30, 12, 5, 0, 300, float(i % 3 == 0 ? 0 : 30 * i)));
+        stamp_new_object(add_bezier_object(0xFF00, {x, y}, {x + 5, y + 20}, {x + 15, y + 20}, {x + 25, y}));
+        store.point_count = 0;
+        for (int k = 0; k < 5; ++k) point_buffer_append(x + 4 * k, y + 40 + (k % 2) * 6);
+        stamp_new_object(add_polygon_object());
+    }
+    const std::string before = render_preview_picture();
+    const std::string bytes = encode();
+    EXPECT_EQ(bytes.substr(213, before.size()), before);
+    const QImage picture = QImage::fromData(QByteArray::fromStdString(before), "BMP");
+    int drawn = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) drawn += picture.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(drawn, 500);
+
+    test::fresh_drawing();
+    ASSERT_TRUE(read_drawing_bytes(bytes));
+    EXPECT_EQ(render_preview_picture(), before);
 }
 
 TEST_F(DrawingWriter, StateRecordsOnlyWhereAValueChanges) {

@@ -189,6 +189,34 @@ TEST_F(AccessorsTest, TextAttributesRoundTrip) {
     EXPECT_EQ(style.extra[2], 9);
 }
 
+// Widths are kept once measured: a text measured again gives the same width
+// to the last bit, at any cell height, and the face, the style and the text
+// all tell the kept widths apart.
+TEST_F(AccessorsTest, KeptTextWidthsAreTheMeasuredOnes) {
+    struct Case {
+        const char* face;
+        bool bold, italic;
+        const char* text;
+    };
+    const Case cases[] = {{"Arial", false, false, "Hallo"},     {"Arial", true, false, "Hallo"},
+                          {"Arial", false, true, "Hallo"},      {"Arial", false, false, "Halloo"},
+                          {"Courier New", false, false, "Hallo"}, {"Arial", false, false, "WWW"},
+                          {"Arial", false, false, ""},          {"Arial", false, false, "ä ö ü ß"}};
+    std::vector<double> first;
+    for (const Case& c : cases) first.push_back(measure_text_at_cell_height(c.face, 50, c.bold, c.italic, c.text).width());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(measure_text_at_cell_height(c.face, 50, c.bold, c.italic, c.text).width(), first[i]) << c.text;
+        const QSizeF twice = measure_text_at_cell_height(c.face, 100, c.bold, c.italic, c.text);
+        EXPECT_DOUBLE_EQ(twice.width(), 2 * first[i]) << c.text;
+        EXPECT_EQ(twice.height(), 100);
+    }
+    EXPECT_NE(first[0], first[1]);  // bold
+    EXPECT_NE(first[0], first[3]);
+    EXPECT_NE(first[0], first[4]);  // another face
+    EXPECT_EQ(first[6], 0);
+}
+
 TEST_F(AccessorsTest, TextCornersComeFromTheFontMetrics) {
     const int32_t t = text("Hallo", 3.5f, 0);
     TTextCorners c;

@@ -109,6 +109,47 @@ TEST_F(ObjectStoreTest, RecordTablesGrowByTheirOwnStep) {
     EXPECT_EQ(store.polygon_records.capacity(), 2 * 1023);
 }
 
+// Which slots hold a record is kept apart from the records: slots on both
+// sides of a 64-slot word and at a chunk's end, records with storage of
+// their own (under the sanitizers a record not destroyed is a leak), and a
+// chunk taken again after a reset starts empty.
+TEST(RecordTableTest, SlotsHoldRecordsUntilFreedAcrossWordsAndChunks) {
+    RecordTable<Ttextdaten> table;
+    const int32_t step = table.step();
+    table.grow();
+    table.grow();
+    const std::string long_text(100, 'x');  // beyond the string's inline room
+    for (const int32_t slot : {1, 64, 65, step, step + 1, 2 * step}) {
+        ASSERT_FALSE(table.occupied(slot)) << slot;
+        EXPECT_EQ(table.get(slot), nullptr);
+        table.emplace(slot).text = long_text + std::to_string(slot);
+        ASSERT_TRUE(table.occupied(slot)) << slot;
+        EXPECT_EQ(table.get(slot)->text, long_text + std::to_string(slot));
+    }
+    EXPECT_FALSE(table.occupied(63));
+    EXPECT_FALSE(table.occupied(66));
+    EXPECT_FALSE(table.occupied(0));
+    EXPECT_FALSE(table.occupied(2 * step + 1));
+
+    table.emplace(64).text = "neu";  // a record put over one replaces it
+    EXPECT_EQ(table.get(64)->text, "neu");
+    EXPECT_EQ(table.get(64)->height, Ttextdaten{}.height);
+    table.free(65);
+    EXPECT_FALSE(table.occupied(65));
+    EXPECT_EQ(table.lowest_free_hint(), 1);
+    table.free(65);  // freeing an empty slot changes nothing
+    EXPECT_TRUE(table.occupied(64));
+
+    table.reset_capacity();
+    EXPECT_EQ(table.capacity(), 0);
+    table.grow();
+    for (int32_t slot = 1; slot <= step; ++slot) ASSERT_FALSE(table.occupied(slot)) << slot;
+    table.emplace(3).text = long_text;
+    table.free_all();
+    EXPECT_FALSE(table.occupied(3));
+    table.emplace(step).text = long_text;  // left for the table's destructor
+}
+
 TEST_F(ObjectStoreTest, DeleteSelectedRemovesSeparateRunsAndKeepsOrder) {
     for (int i = 1; i <= 8; ++i) line(i, i == 2 || i == 3 || i == 6 || i == 8);
     set_object_fixed(4, 1);
