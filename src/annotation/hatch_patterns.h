@@ -9,8 +9,8 @@
 //   remove_ini_list_entry
 //   HatchPatternsState, hatch_patterns, get_hatch_pattern   the shared current pattern
 //
-// The fill that draws a pattern is the renderer's (render/hatch_fill.h); the
-// state below keeps its working storage beside the pattern.
+// The fill that draws a pattern is the renderer's (render/hatch_fill.h), with
+// working storage of its own on each thread.
 
 #include <array>
 #include <cstdint>
@@ -94,14 +94,6 @@ struct HatchPatternsState {
     // (1..6) unless "Muster kombiniert darstellen" is checked.
     uint8_t preview_combined = 0;
     int32_t preview_tab = 1;
-
-    // The outline rounded to whole pixels, and the crossings of one hatch
-    // line (grown as needed, kept between fills).
-    std::vector<CanvasPoint> hatch_outline_points;
-    uint16_t hatch_outline_count = 0;
-    std::vector<double> outline_projection;
-    std::vector<double> crossings_x, crossings_y, crossings_key;
-    std::vector<uint32_t> crossing_order;
 };
 extern HatchPatternsState hatch_patterns;
 

@@ -35,7 +35,8 @@ void restore_fresh_array(V& v) {
         std::fill(v.begin(), v.end(), typename V::value_type{});
 }
 
-void restore_fresh_buffer(std::vector<double>& v) {
+template <class V>
+void restore_fresh_buffer(V& v) {
     v.resize(point_buffer_capacity);
     std::fill(v.begin(), v.end(), 0.0);
 }
@@ -45,7 +46,7 @@ void restore_fresh_buffer(std::vector<double>& v) {
 void restore_fresh_store() {
     // Every member of the store has its line below: a new member needs one
     // too. (The size is the store's on x86-64 with libstdc++.)
-    static_assert(sizeof(void*) != 8 || sizeof(ObjectStore) == 736,
+    static_assert(sizeof(void*) != 8 || sizeof(ObjectStore) == 632,
                   "restore_fresh_store must restore every member of the store");
     ObjectStore& s = store;
     restore_fresh_table(s.line_records);

@@ -11,7 +11,7 @@
 
 namespace zk {
 
-GeometryState geometry_state;
+thread_local GeometryState geometry_state;
 
 namespace {
 

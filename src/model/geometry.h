@@ -61,7 +61,8 @@ struct GeometryState {
     std::array<int32_t, bspline_table_size> bspline_knots{};
     std::array<long double, bspline_table_size> bspline_basis{};
 };
-extern GeometryState geometry_state;
+// Each thread steps its own curves.
+extern thread_local GeometryState geometry_state;
 
 // ---- areas: drawing units in, square units of measure (layer scale and
 // display unit applied) out.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/record_table.h"
+#include "model/per_thread.h"
 #include "model/records.h"
 #include "platform/large_block.h"
 
@@ -88,12 +89,13 @@ struct ObjectStore {
     int8_t undo_step_current = 0;
     int8_t undo_step_newest = 0;
 
-    // Shared working storage for outlines being built, loaded or written.
-    std::vector<double> point_buffer_x = std::vector<double>(point_buffer_capacity);
-    std::vector<double> point_buffer_y = std::vector<double>(point_buffer_capacity);
-    uint16_t point_count = 0;
-    std::vector<double> point_buffer_2_x = std::vector<double>(point_buffer_capacity);
-    std::vector<double> point_buffer_2_y = std::vector<double>(point_buffer_capacity);
+    // Working storage for outlines being built, loaded or written; each
+    // thread has its own (the redraw draws outlines on several at once).
+    PerThreadVector<double, struct PointBufferX, point_buffer_capacity> point_buffer_x;
+    PerThreadVector<double, struct PointBufferY, point_buffer_capacity> point_buffer_y;
+    PerThreadValue<uint16_t, struct PointCount> point_count;
+    PerThreadVector<double, struct PointBuffer2X, point_buffer_capacity> point_buffer_2_x;
+    PerThreadVector<double, struct PointBuffer2Y, point_buffer_capacity> point_buffer_2_y;
 };
 
 extern ObjectStore store;

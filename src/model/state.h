@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/dimension_settings.h"
+#include "model/per_thread.h"
 #include "model/records.h"
 #include "model/tool_numbers.h"
 
@@ -389,11 +390,12 @@ struct TextPart {
 
 // Curve points (entries 1..curve_point_count). They start with room for
 // 1024 points and grow when a curve needs more (a dashed curve takes 1026, a
-// curve of many control points twice their number). Owner: the curve routines.
+// curve of many control points twice their number). Owner: the curve
+// routines; each thread has its own (the redraw steps curves on several).
 struct CurvePart {
-    std::vector<double> curve_points_x = std::vector<double>(curve_point_capacity + 1);
-    std::vector<double> curve_points_y = std::vector<double>(curve_point_capacity + 1);
-    int32_t curve_point_count = 0;
+    PerThreadVector<double, struct CurvePointsX, curve_point_capacity + 1> curve_points_x;
+    PerThreadVector<double, struct CurvePointsY, curve_point_capacity + 1> curve_points_y;
+    PerThreadValue<int32_t, struct CurvePointCount> curve_point_count;
 };
 
 // The working set of the dimension evaluated last (the number format in

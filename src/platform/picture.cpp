@@ -1,6 +1,7 @@
 #include "platform/picture.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 
 #include <QBuffer>
@@ -46,6 +47,8 @@ struct PictureBudget {
 namespace {
 
 PictureBudget budget;
+// The redraw decodes pictures on several threads: the list is kept by one at a time.
+std::mutex budget_lock;
 int allocation_limit_mb = default_picture_allocation_limit_mb;
 
 QImageReader& limited(QImageReader& reader) {
@@ -130,10 +133,12 @@ DecodedPicture& DecodedPicture::operator=(const DecodedPicture& other) {
 DecodedPicture::~DecodedPicture() { clear(); }
 
 void DecodedPicture::clear() {
+    const std::lock_guard<std::mutex> one(budget_lock);
     if (state_ != State::none) budget.drop(*this);
 }
 
 QImage DecodedPicture::image(std::string_view data) {
+    const std::lock_guard<std::mutex> one(budget_lock);
     if (state_ != State::none) {
         // Used again: the newest of the list.
         budget.unlink(*this);
@@ -150,10 +155,14 @@ QImage DecodedPicture::image(std::string_view data) {
 }
 
 void set_decoded_picture_budget(size_t bytes) {
+    const std::lock_guard<std::mutex> one(budget_lock);
     budget.limit = bytes;
     budget.trim(nullptr);
 }
 
-size_t decoded_picture_bytes() { return budget.bytes; }
+size_t decoded_picture_bytes() {
+    const std::lock_guard<std::mutex> one(budget_lock);
+    return budget.bytes;
+}
 
 }  // namespace zk

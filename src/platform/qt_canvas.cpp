@@ -163,6 +163,12 @@ void QtCanvas::sync_pen() {
     applied_pen_mode_ = now_.pen_mode;
     pen_valid_ = true;
     if (!painter_.isActive()) return;
+    for (const MadePen& m : made_pens_)
+        if (m.width == now_.pen_width && m.colour == now_.pen_colour && m.style == now_.pen_style &&
+            m.mode == now_.pen_mode) {
+            painter_.setPen(m.pen);
+            return;
+        }
     QPen pen(effective_colour(now_.pen_colour, now_.pen_mode, raster_ops_));
     if (now_.pen_width <= 1) {
         // One-pixel cosmetic pen; the flat cap leaves out the end pixel, as
@@ -177,6 +183,8 @@ void QtCanvas::sync_pen() {
     }
     apply_pen_style(pen, now_.pen_style);
     painter_.setPen(pen);
+    made_pens_[next_made_pen_] = {now_.pen_colour, now_.pen_width, now_.pen_style, now_.pen_mode, pen};
+    next_made_pen_ = (next_made_pen_ + 1) % made_pens_.size();
 }
 
 void QtCanvas::sync_fill() {

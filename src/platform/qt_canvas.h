@@ -4,6 +4,7 @@
 // over any other paint device (QPrinter, PDF, SVG: pen modes draw as copy,
 // pixels cannot be read back).
 
+#include <array>
 #include <vector>
 
 #include <QFont>
@@ -94,6 +95,18 @@ private:
     int32_t applied_pen_width_ = 0;
     PenStyle applied_pen_style_ = PenStyle::solid;
     PenMode applied_pen_mode_ = PenMode::copy;  // also the mode the pen colour was made for
+    // The pens made last, by what they were made of: a drawing that changes
+    // between a few colours sets pens it has made before instead of making
+    // each anew.
+    struct MadePen {
+        CanvasColor colour = 0;
+        int32_t width = -1;
+        PenStyle style = PenStyle::solid;
+        PenMode mode = PenMode::copy;
+        QPen pen;
+    };
+    std::array<MadePen, 8> made_pens_{};
+    size_t next_made_pen_ = 0;
     CanvasColor applied_brush_colour_ = 0;
     BrushStyle applied_brush_style_ = BrushStyle::solid;
     CanvasPoint applied_brush_origin_;

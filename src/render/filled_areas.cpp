@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <mutex>
 
 #include <QPainter>
 
@@ -18,8 +19,11 @@
 namespace zk {
 
 FilledAreasState filled_areas;
+thread_local FillStorage fill_storage;
 
 namespace {
+
+std::mutex hatch_pattern_lock;
 
 // Hatch lines are drawn on these targets, and for the selection alone, even
 // while hatches are switched off.
@@ -52,7 +56,7 @@ int32_t close_and_clip_outline(const RenderContext& rc, int32_t n) {
 }
 
 void round_outline(int32_t n) {
-    auto& pts = filled_areas.points;
+    auto& pts = fill_storage.points;
     pts.resize(size_t(std::max(n, 0)));
     for (int32_t i = 0; i < n; ++i)
         pts[size_t(i)] = {round_px(store.point_buffer_x[size_t(i)]), round_px(store.point_buffer_y[size_t(i)])};
@@ -60,7 +64,7 @@ void round_outline(int32_t n) {
 
 CanvasRect outline_box() {
     CanvasRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    for (const CanvasPoint& p : filled_areas.points) {
+    for (const CanvasPoint& p : fill_storage.points) {
         box.left = std::min(box.left, p.x);
         box.top = std::min(box.top, p.y);
         box.right = std::max(box.right, p.x);
@@ -79,11 +83,11 @@ void draw_outline(Canvas& canvas, int32_t n) {
         safe = std::fabs(bx[size_t(i)]) <= 32766 && std::fabs(by[size_t(i)]) <= 32766;
     if (safe) {
         round_outline(n);
-        canvas.polyline(filled_areas.points);
+        canvas.polyline(fill_storage.points);
         return;
     }
     const double m = 64 + 2.0 * canvas.pen_width();
-    auto& pts = filled_areas.points;
+    auto& pts = fill_storage.points;
     pts.clear();
     for (int32_t i = 0; i + 1 < n; ++i) {
         double x1 = bx[size_t(i)], y1 = by[size_t(i)], x2 = bx[size_t(i + 1)], y2 = by[size_t(i + 1)];
@@ -105,10 +109,12 @@ void draw_hatched(RenderContext& rc, int32_t n, int32_t w, TColor colour, const 
     if (n < 3) return;
     round_outline(n);
     const CanvasRect box = outline_box();
-    if (border == 1) canvas.polyline(filled_areas.points);
+    if (border == 1) canvas.polyline(fill_storage.points);
     if (state.display.show_hatches == 0 && !always) return;
     if (int64_t(box.right) - box.left <= 2 || int64_t(box.bottom) - box.top <= 2) return;
 
+    // The pattern is loaded under the lock and drawn from a copy.
+    std::unique_lock<std::mutex> pattern_turn(hatch_pattern_lock);
     auto& fa = filled_areas;
     if (!fa.hatch_pattern_of_renderer) {
         fa.hatch_pattern_of_renderer = std::make_unique<TMBSchraffur>(create_hatch_pattern());
@@ -124,14 +130,16 @@ void draw_hatched(RenderContext& rc, int32_t n, int32_t w, TColor colour, const 
         if (hatch_name != " " && hatch_name != pattern.Name) load_hatch_pattern(pattern, hatch_name);
     }
 
-    fill_outline_with_hatch(rc, *fa.hatch_pattern_of_renderer, box.left, box.top, box.right, box.bottom, uint16_t(n),
+    const TMBSchraffur pattern = *fa.hatch_pattern_of_renderer;
+    pattern_turn.unlock();
+    fill_outline_with_hatch(rc, pattern, box.left, box.top, box.right, box.bottom, uint16_t(n),
                             colour);
 }
 
 // The texture tile of the shape being drawn, scaled to s × s pixels at the
 // pass's zoom; null when the texture number has no picture.
 const QImage* texture_tile(const RenderContext& rc) {
-    auto& fa = filled_areas;
+    auto& fa = fill_storage;
     const uint16_t number = rc.shape_texture_number;
     // The drawing's own list, as the reader and the texture dialog fill it.
     if (number == 0 || number > state.document.texture_pictures.size()) return nullptr;
@@ -149,7 +157,7 @@ const QImage* texture_tile(const RenderContext& rc) {
 }
 
 void draw_transparent(Canvas& canvas, int32_t w, uint8_t border, uint8_t transparency) {
-    const auto& pts = filled_areas.points;
+    const auto& pts = fill_storage.points;
     QImage* target = canvas.raster_image();
     if (!target) {
         // Printers and vector targets cannot be read back: an alpha fill.
@@ -178,7 +186,7 @@ void draw_transparent(Canvas& canvas, int32_t w, uint8_t border, uint8_t transpa
     // What the fill covers, drawn with the pen and brush of the fill over a
     // transparent picture of the box: every covered pixel is blended, a white
     // fill included.
-    auto& mask = filled_areas.coverage;
+    auto& mask = fill_storage.coverage;
     const int32_t bw = box.right - box.left + 1, bh = box.bottom - box.top + 1;
     if (mask.width() < bw || mask.height() < bh)
         mask = QImage(std::max(bw, mask.width()), std::max(bh, mask.height()), QImage::Format_ARGB32_Premultiplied);
@@ -270,13 +278,13 @@ void draw_filled_polygon(RenderContext& rc, uint16_t count, uint8_t pen, int8_t 
     if (tile) {
         canvas.set_brush_origin({0, 0});
         canvas.set_brush_pattern(*tile);
-        canvas.polygon(filled_areas.points);
+        canvas.polygon(fill_storage.points);
         canvas.clear_brush_pattern();
     } else {
         canvas.set_brush_colour(colour);
         canvas.set_brush_style(BrushStyle::solid);
         if (transparency == 0)
-            canvas.polygon(filled_areas.points);
+            canvas.polygon(fill_storage.points);
         else
             draw_transparent(canvas, w, border, transparency);
     }

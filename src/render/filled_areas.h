@@ -3,7 +3,8 @@
 // hatched area, a solid or textured fill, or a transparent fill blended into
 // what is drawn already, with or without a border.
 //
-//   FilledAreasState, filled_areas   the renderer's hatch pattern, work storage (textures: state.document.texture_pictures)
+//   FilledAreasState, filled_areas   the renderer's hatch pattern (textures: state.document.texture_pictures)
+//   FillStorage, fill_storage        working storage, one per thread
 //   draw_filled_polygon              the one routine
 //   blend_coverage_into_image        the transparent blend (white stays white)
 
@@ -27,8 +28,13 @@ struct FilledAreasState {
     std::unique_ptr<TMBSchraffur> hatch_pattern_of_renderer;
     // Set by every full redraw: the next hatched fill reads its pattern again.
     uint8_t reload_hatch_pattern = 0;
-    // Working storage: the rounded outline, the coverage picture of a
-    // transparent fill and the last texture tile (number, size, picture).
+};
+// Read and loaded under a lock: the bands of a redraw hatch at the same time.
+extern FilledAreasState filled_areas;
+
+// Working storage: the rounded outline, the coverage picture of a transparent
+// fill and the last texture tile (number, size, picture).
+struct FillStorage {
     std::vector<CanvasPoint> points;
     QImage coverage;
     uint16_t tile_texture = 0;
@@ -36,7 +42,8 @@ struct FilledAreasState {
     qint64 tile_source = 0;  // cache key of the picture the tile was made from
     QImage tile;
 };
-extern FilledAreasState filled_areas;
+// One per thread: the bands of a redraw fill at the same time.
+extern thread_local FillStorage fill_storage;
 
 // Draws the outline of point-buffer entries 0..count-1 (view pixels). The
 // line-style code picks the mode: above 0 the outline alone in `colour`;

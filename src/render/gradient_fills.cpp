@@ -27,7 +27,8 @@ struct GradientFillsState {
     std::vector<CanvasPoint> shape;
     QImage own_work_picture;  // when no draw in progress provides one
 };
-GradientFillsState gradient_fills;
+// One per thread: the bands of a redraw fill gradients at the same time.
+thread_local GradientFillsState gradient_fills;
 
 constexpr int max_polygon_steps = 255;
 
@@ -56,14 +57,13 @@ void begin_fill(Canvas& canvas, PenStyle pen_style) {
 }
 
 void fill_step(Canvas& canvas, TColor colour, const std::vector<CanvasPoint>& shape) {
-    state.attributes.current_polygon_colour = colour;
     canvas.set_pen_colour(colour);
     canvas.set_brush_colour(colour);
     canvas.polygon(shape);
 }
 
-GradientColourSteps colour_steps(TColor c1, TColor c2) {
-    return GradientColourSteps(c1, c2, state.attributes.gradient_in_hls != 0, state.attributes.gradient_hue_wrap != 0);
+GradientColourSteps colour_steps(const RenderContext& rc, TColor c1, TColor c2) {
+    return GradientColourSteps(c1, c2, rc.gradient_in_hls, rc.gradient_hue_wrap);
 }
 
 // The step count of types 3, 4, 5 and of the 36-point rings: a pixel length
@@ -80,7 +80,7 @@ void linear(RenderContext& rc, int count, TColor c1, TColor c2, PenStyle pen_sty
     const auto& o = take_outline(3);
     const TPointD p0 = o[0], p1 = o[1], p2 = o[2];
     const TPointD across{p2.x - p1.x, p2.y - p1.y};
-    const GradientColourSteps steps = colour_steps(c1, c2);
+    const GradientColourSteps steps = colour_steps(rc, c1, c2);
     const int n = gradient_step_count(steps, std::nearbyint(distance(p0, p1)));
     begin_fill(canvas, pen_style);
     auto& shape = gradient_fills.shape;
@@ -97,7 +97,7 @@ void rectangular(RenderContext& rc, int count, TColor c1, TColor c2, PenStyle pe
     const auto& o = take_outline(8);
     double length = 0;
     for (int k = 0; k < 4; ++k) length = std::max(length, distance(o[size_t(k)], o[size_t(k + 4)]));
-    const GradientColourSteps steps = colour_steps(c1, c2);
+    const GradientColourSteps steps = colour_steps(rc, c1, c2);
     const int n = gradient_step_count(steps, std::nearbyint(length));
     begin_fill(canvas, pen_style);
     auto& shape = gradient_fills.shape;
@@ -129,7 +129,7 @@ void polygon(RenderContext& rc, int count, TColor c1, TColor c2, PenStyle pen_st
     const int vertices = count - 1;
     const TPointD centre = o[size_t(vertices)];
     const int n = polygon_steps(o, vertices);
-    const GradientColourSteps steps = colour_steps(c1, c2);
+    const GradientColourSteps steps = colour_steps(rc, c1, c2);
     begin_fill(canvas, pen_style);
     auto& shape = gradient_fills.shape;
     for (int i = 0; i < n; ++i) {
@@ -147,7 +147,7 @@ void spline(RenderContext& rc, int count, TColor c1, TColor c2, PenStyle pen_sty
     const int vertices = count - 1;
     const TPointD centre = o[size_t(vertices)];
     const int n = polygon_steps(o, vertices);
-    const GradientColourSteps steps = colour_steps(c1, c2);
+    const GradientColourSteps steps = colour_steps(rc, c1, c2);
     // The steps are plain fills, drawn on a pass of their own: no texture of
     // the shape drawn before, never the rubber-band look.
     RenderContext steps_pass(canvas, rc);
@@ -156,7 +156,6 @@ void spline(RenderContext& rc, int count, TColor c1, TColor c2, PenStyle pen_sty
     for (int i = 0; i < n; ++i) {
         begin_fill(canvas, pen_style);
         const TColor colour = steps.colour(i, n);
-        state.attributes.current_polygon_colour = colour;
         canvas.set_pen_colour(colour);
         canvas.set_brush_colour(colour);
         for (int k = 0; k < vertices; ++k) {
@@ -166,7 +165,6 @@ void spline(RenderContext& rc, int count, TColor c1, TColor c2, PenStyle pen_sty
         }
         draw_spline_curve(steps_pass, vertices, 3, 0, -1, colour);
     }
-    state.attributes.current_polygon_colour = steps.colour(n - 1, n);
     for (int k = 0; k < count; ++k) {
         store.point_buffer_x[size_t(k)] = o[size_t(k)].x;
         store.point_buffer_y[size_t(k)] = o[size_t(k)].y;
@@ -180,7 +178,7 @@ void ring(RenderContext& rc, int count, TColor c1, TColor c2, PenStyle pen_style
     if (count < 2 * m) return;
     const auto& o = take_outline(2 * m);
     auto pair_distance = [&](int k) { return distance(o[size_t(k)], o[size_t(m + k)]); };
-    const GradientColourSteps steps = colour_steps(c1, c2);
+    const GradientColourSteps steps = colour_steps(rc, c1, c2);
     int n = 0;
     if (m == 121) {
         const double length = std::max({pair_distance(0), pair_distance(29), pair_distance(59), pair_distance(89)});

@@ -5,8 +5,8 @@
 // opaque or blended into the target with a weight.
 //
 // Every routine reads its outline from point-buffer entries 0..count-1 (view
-// pixels) and the flags gradient_in_hls and gradient_hue_wrap; the buffer is
-// left as it was.
+// pixels) and the colour model from the render context (gradient_in_hls,
+// gradient_hue_wrap); the buffer is left as it was.
 //
 //   GradientColourSteps             the colour of step i of n
 //   gradient_step_count             the step count of the linear, rectangular and 242-point radial types

@@ -11,6 +11,8 @@
 
 namespace zk {
 
+thread_local HatchFillStorage hatch_fill_storage;
+
 void project_target_corners(double c, double s, int32_t w, int32_t h, double& smallest, double& largest,
                             double& min_x, double& min_y) {
     const double corners[4][2] = {{0, 0}, {double(w), 0}, {double(w), double(h)}, {0, double(h)}};
@@ -27,7 +29,7 @@ void project_target_corners(double c, double s, int32_t w, int32_t h, double& sm
 }
 
 void sort_crossings(size_t n) {
-    auto& hp = hatch_patterns;
+    auto& hp = hatch_fill_storage;
     auto& order = hp.crossing_order;
     order.resize(n);
     for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
@@ -40,7 +42,7 @@ void draw_hatch_family(RenderContext& rc, double angle, double period, double of
     // Under one pixel apart the lines merge into a fill and their number has
     // no bound: such a family is left out.
     if (!(period >= 1) || !std::isfinite(period) || !std::isfinite(offset)) return;
-    auto& hp = hatch_patterns;
+    auto& hp = hatch_fill_storage;
     // In extended precision, so that edges parallel to lines at multiples of
     // 90 degrees fall under the parallel threshold below.
     const long double phi = (360.0L - angle) * std::numbers::pi_v<long double> / 180.0L;
@@ -109,7 +111,7 @@ void fill_outline_with_hatch(RenderContext& rc, const TMBSchraffur& pattern, int
     const double divisor = rc.target == DrawTarget::hatch_list ? 0.25 : rc.view.zoom;
     if (!(divisor > 0) || !std::isfinite(divisor)) return;
 
-    auto& hp = hatch_patterns;
+    auto& hp = hatch_fill_storage;
     const int32_t n = std::min<int32_t>(count, point_buffer_capacity);
     if (hp.hatch_outline_points.size() < size_t(n)) hp.hatch_outline_points.resize(size_t(n));
     for (int32_t i = 0; i < n; ++i)
@@ -120,7 +122,8 @@ void fill_outline_with_hatch(RenderContext& rc, const TMBSchraffur& pattern, int
     const bool scaled = pattern.Masstab == 1;
     if (scaled && !(state.sheet.drawing_scale > 0)) return;
     for (int d = 1; d <= hatch_direction_count; ++d) {
-        if (rc.target == DrawTarget::hatch_dialog_preview && hp.preview_combined == 0 && d != hp.preview_tab)
+        if (rc.target == DrawTarget::hatch_dialog_preview && hatch_patterns.preview_combined == 0 &&
+            d != hatch_patterns.preview_tab)
             continue;
         const TSchraffurRichtung& dir = pattern.Richtung[size_t(d)];
         double period = 0;

@@ -8,10 +8,11 @@
 // Sizes of the fill come from the render context: spacings in millimetres
 // are divided by the view's zoom (millimetres per pixel of the pass), and the
 // families span the target rectangle of the pass.
-// The working storage is in hatch_patterns (annotation/hatch_patterns.h).
+// The working storage is hatch_fill_storage, one per thread.
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "annotation/hatch_patterns.h"
 #include "model/records.h"
@@ -19,6 +20,18 @@
 #include "render/render_context.h"
 
 namespace zk {
+
+// The outline rounded to whole pixels, and the crossings of one hatch line
+// (grown as needed, kept between fills).
+struct HatchFillStorage {
+    std::vector<CanvasPoint> hatch_outline_points;
+    uint16_t hatch_outline_count = 0;
+    std::vector<double> outline_projection;
+    std::vector<double> crossings_x, crossings_y, crossings_key;
+    std::vector<uint32_t> crossing_order;
+};
+// One per thread: the bands of a redraw hatch at the same time.
+extern thread_local HatchFillStorage hatch_fill_storage;
 
 // Draws the pattern in `colour` inside the closed outline held in point-buffer
 // entries 0..count-1 (pixels of the canvas; a closed outline repeats its first

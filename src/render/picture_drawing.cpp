@@ -114,15 +114,10 @@ TColor convert_hsl_to_rgb(int hue, int lightness, int saturation) {
 void tint_bitmap_for_selection(QImage& picture) {
     const int channel = state.display.marked_colour_choice;
     if (channel > 2 || picture.isNull()) return;
-    struct Busy {
-        Busy() { state.ops.operation_busy = 1; }
-        ~Busy() { state.ops.operation_busy = 0; }
-    } busy;
     if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32 &&
         picture.format() != QImage::Format_ARGB32_Premultiplied)
         picture = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (picture.isNull()) return;
-    state.ops.abort_requested = 0;
     for (int y = 0; y < picture.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < picture.width(); ++x) {

@@ -48,7 +48,9 @@ RenderContext::RenderContext(Canvas& other, const RenderContext& pass)
       curve_steps(pass.curve_steps),
       scaled_pen_widths(pass.scaled_pen_widths),
       shape_texture_number(pass.shape_texture_number),
-      shape_texture_percent(pass.shape_texture_percent) {}
+      shape_texture_percent(pass.shape_texture_percent),
+      gradient_in_hls(pass.gradient_in_hls),
+      gradient_hue_wrap(pass.gradient_hue_wrap) {}
 
 int32_t RenderContext::stroke_pen_width(int pen) const {
     if (pen < 0 || pen >= pen_count) pen = 0;

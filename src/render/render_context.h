@@ -79,6 +79,10 @@ struct RenderContext {
     // Texture hand-over of the closed shape being drawn.
     uint16_t shape_texture_number = 0;
     uint8_t shape_texture_percent = 0;
+    // Colour model of the gradient being drawn: steps in HLS, the hue taken
+    // the other way round the circle.
+    bool gradient_in_hls = false;
+    bool gradient_hue_wrap = false;
 
     // The pen's width in pixels for this pass: its scaled width while pen
     // widths are shown, else 1; at least 1. Pens outside 0..24 count as 0.

@@ -2,6 +2,7 @@
 #include "render/renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -229,7 +230,7 @@ void draw_polygon_object(RenderContext& rc, int32_t p) {
 
 void draw_spline_object(RenderContext& rc, int32_t p) {
     const CanvasRect& clip = rc.clip;
-    const int n = load_polygon_points_with_colour(p);
+    const int n = load_polygon_to_point_buffer(p);
     convert_point_buffer(n, rc.view);
     if (!polygon_visible(n, clip.left, clip.top, clip.right, clip.bottom)) return;
     const int8_t style = get_object_line_style(p);
@@ -264,8 +265,8 @@ void draw_gradient_object(RenderContext& rc, int32_t p) {
         get_gradient_colours(p, first, second);
     TGradientKind kind;
     if (!get_gradient_kind(p, kind)) return;
-    state.attributes.gradient_in_hls = kind.hls;
-    state.attributes.gradient_hue_wrap = kind.hue_other_way;
+    rc.gradient_in_hls = kind.hls != 0;
+    rc.gradient_hue_wrap = kind.hue_other_way != 0;
     const uint8_t t = transparency_in_force(p, rc.target, get_shape_transparency(p));
     if (t != 0) {
         draw_transparent_gradient(rc, kind.type, n, first, second, t);
@@ -433,20 +434,23 @@ bool display_switch_shows(int32_t p, TObjectKind kind, int8_t style) {
 
 // ---- the redraw in bands
 
-// Whether the object's drawer writes nothing that other drawers share (the
-// store's point buffers, the curve points, the store's decoded pictures, the
-// fills' working storage, the dimension and gradient settings): such objects
-// draw in several bands at once, the others take turns.
-bool draws_on_its_own(int32_t p, TObjectKind kind) {
+// Whether the object's drawer writes nothing that other drawers share: the
+// dimensions (their settings, number format and measured text) and the
+// flowing texts (the shared text-line buffer) take turns, the others draw in
+// several bands at once.
+bool draws_on_its_own(TObjectKind kind) { return kind != kind_dimension && kind != kind_flowing_text; }
+
+// A plain stroke of its box's geometry: it reaches no farther than half the
+// widest pen beyond its box. The freehand look wanders off its line.
+bool plain_stroke(int32_t p, TObjectKind kind) {
     switch (kind) {
         case kind_line:
         case kind_wall_line:
-        case kind_hatch_line: return get_object_line_style(p) != 10;  // the freehand look fills the point buffer
+        case kind_hatch_line: return get_object_line_style(p) != 10;
         case kind_arc: {
             const int8_t style = get_object_line_style(p);
             return style >= 0 && style != 10;
         }
-        case kind_text: return true;
         default: return false;
     }
 }
@@ -461,16 +465,13 @@ struct FoundObject {
     uint8_t layer;
     // draws_on_its_own
     bool on_its_own;
-    // A stroke of its box's geometry: it reaches no farther than half the
-    // widest pen beyond its box.
+    // plain_stroke
     bool stroke;
 };
 
 FoundObject found_object(int32_t p, uint8_t layer) {
     const TObjectKind kind = get_object_kind(p);
-    const bool own = draws_on_its_own(p, kind);
-    // The objects drawing on their own are plain strokes of lines and arcs.
-    return {p, layer, own, own && kind != kind_text};
+    return {p, layer, draws_on_its_own(kind), plain_stroke(p, kind)};
 }
 
 // A picture of the target's size and format for one band, its memory taken
@@ -496,65 +497,153 @@ QImage band_picture(int32_t w, int32_t h, QImage::Format format) {
         mapping);
 }
 
-// Draws the found objects in horizontal bands of the target picture on the
-// redraw threads. Each band draws every object that may reach its rows, in
-// drawing order, clipped to its rows, on a picture of its own of the
-// target's size (every stroke stepped in the target's coordinates) that
-// holds the target's rows of the band, and copies those rows back: the
-// picture is the one a single thread draws, and no drawer that writes the
-// picture's rows directly reaches another band's.
-// `margin`: how far (pixels) an object may draw beyond its box, `stroke_margin`
-// the same for a plain stroke. The canvas afterwards carries the pen and
-// brush the last object left.
-void draw_in_bands(RenderContext& rc, const std::vector<FoundObject>& found, double margin, double stroke_margin) {
-    Canvas& canvas = rc.canvas;
-    QImage& picture = *canvas.raster_image();
-    const int32_t w = picture.width(), h = picture.height();
-    if (w <= 0 || h <= 0 || found.empty()) return;
-    uchar* const bits = picture.bits();
-    const qsizetype row_bytes = picture.bytesPerLine();
-    const QImage::Format format = picture.format();
+// How the target picture is cut into horizontal bands.
+struct BandLayout {
+    int32_t height = 1;  // rows of each band (the last may have fewer)
+    int32_t count = 0;
+};
 
+BandLayout band_layout(int32_t picture_height) {
     const int threads = redraw_thread_count();
     // An object across a band's edge is drawn in both bands: few bands, and
     // the threads share them as they come free.
-    const int32_t wanted = std::clamp(threads + threads / 2, 1, std::max(1, h / 16));
-    const int32_t band_height = (h + wanted - 1) / wanted;
-    const int32_t band_count = (h + band_height - 1) / band_height;
-    parallel_redraw.last_band_count = band_count;
+    const int32_t wanted = std::clamp(threads + threads / 2, 1, std::max(1, picture_height / 16));
+    BandLayout b;
+    b.height = std::max(1, (picture_height + wanted - 1) / wanted);
+    b.count = (picture_height + b.height - 1) / b.height;
+    return b;
+}
 
-    // Each object goes to the bands its box (with the margin) meets.
-    std::vector<std::vector<FoundObject>> bands(static_cast<size_t>(band_count));
-    for (auto& b : bands) b.reserve(found.size() / size_t(band_count) + 16);
-    const ViewTransform& view = rc.view;
-    for (const FoundObject& f : found) {
-        IndexBox box;
-        int32_t first = 0, last = band_count - 1;
-        if (kept_index_place(f.position, box) == IndexPlace::boxed) {
-            const double a = view.pixel_y(double(box.min_y)), b = view.pixel_y(double(box.max_y));
-            const double m = f.stroke ? stroke_margin : margin;
-            const double top = std::floor((std::min(a, b) - m) / band_height);
-            const double bottom = std::floor((std::max(a, b) + m) / band_height);
-            if (!(bottom >= 0) || !(top <= double(band_count - 1))) continue;  // no row of the picture
-            first = int32_t(std::max(top, 0.0));
-            last = int32_t(std::min(bottom, double(band_count - 1)));
+// What one slice of the walk found, by band: each object in the bands its
+// box (grown by how far it may draw beyond it) meets, in drawing order.
+struct SliceFound {
+    std::vector<std::vector<FoundObject>> bands;
+    int32_t last_position = -1;  // the last object found, -1 none
+};
+
+// The walk of the whole-view redraw over `visit` (ascending positions, the
+// group markers around them included), cut into slices that the redraw
+// threads filter at once. Each slice starts with the group walk as the walk
+// from the top leaves it there: the markers are replayed first, on the
+// calling thread. `margin`: how far (pixels) an object may draw beyond its
+// box, `stroke_margin` the same for a plain stroke.
+std::vector<SliceFound> collect_in_slices(RenderContext& rc, const std::vector<int32_t>& visit, int32_t first,
+                                          int32_t last, const IndexBox& shown, const BandLayout& layout,
+                                          double margin, double stroke_margin) {
+    const size_t lo = size_t(std::lower_bound(visit.begin(), visit.end(), first) - visit.begin());
+    const size_t hi = size_t(std::upper_bound(visit.begin(), visit.end(), last) - visit.begin());
+    const size_t total = hi > lo ? hi - lo : 0;
+    constexpr size_t slice_size = 1 << 15;
+    const size_t slice_count = std::max<size_t>(1, (total + slice_size - 1) / slice_size);
+
+    // The group walk's state at the start of each slice.
+    struct GroupWalk {
+        int32_t depth;
+        uint8_t visible;
+    };
+    std::vector<GroupWalk> walk_at(slice_count);
+    for (size_t c = 0, i = lo; c < slice_count; ++c) {
+        walk_at[c] = {rc.group_draw_depth, rc.group_draw_visible};
+        const size_t end = std::min(hi, lo + (c + 1) * slice_size);
+        for (; i < end; ++i) {
+            const int32_t p = visit[i];
+            const TObjectKind kind = get_object_kind(p);
+            if (kind != kind_group_start && kind != kind_group_end) continue;
+            try {
+                uint8_t layer = 0;
+                filter_object_for_drawing(rc, p, layer);
+            } catch (...) {
+                record_current_exception("draw_objects: object");
+            }
         }
-        for (int32_t k = first; k <= last; ++k) bands[size_t(k)].push_back(f);
     }
 
+    std::vector<SliceFound> slices(slice_count);
+    const bool screen = rc.screen();
+    const ViewTransform view = rc.view;
+    run_redraw_tasks(int(slice_count), [&](int c) {
+        SliceFound& out = slices[size_t(c)];
+        out.bands.resize(size_t(layout.count));
+        RenderContext walk(rc.canvas, rc);
+        walk.group_draw_depth = walk_at[size_t(c)].depth;
+        walk.group_draw_visible = walk_at[size_t(c)].visible;
+        const size_t from = lo + size_t(c) * slice_size, to = std::min(hi, from + slice_size);
+        for (auto& b : out.bands) b.reserve((to - from) / size_t(layout.count) + 16);
+        for (size_t i = from; i < to; ++i) {
+            const int32_t p = visit[i];
+            try {
+                uint8_t layer = 0;
+                if (!filter_object_for_drawing(walk, p, layer)) continue;
+                if (screen) set_object_drawn(p, 1);
+                if (!index_may_reach(p, shown)) continue;
+                const FoundObject f = found_object(p, layer);
+                IndexBox box;
+                int32_t top_band = 0, bottom_band = layout.count - 1;
+                if (kept_index_place(p, box) == IndexPlace::boxed) {
+                    const double a = view.pixel_y(double(box.min_y)), b = view.pixel_y(double(box.max_y));
+                    const double m = f.stroke ? stroke_margin : margin;
+                    const double top = std::floor((std::min(a, b) - m) / layout.height);
+                    const double bottom = std::floor((std::max(a, b) + m) / layout.height);
+                    if (!(bottom >= 0) || !(top <= double(layout.count - 1))) continue;  // no row of the picture
+                    top_band = int32_t(std::max(top, 0.0));
+                    bottom_band = int32_t(std::min(bottom, double(layout.count - 1)));
+                }
+                for (int32_t k = top_band; k <= bottom_band; ++k) out.bands[size_t(k)].push_back(f);
+                out.last_position = p;
+            } catch (...) {
+                const std::lock_guard<std::mutex> one(fault_log);
+                record_current_exception("draw_objects: object");
+            }
+        }
+    });
+    return slices;
+}
+
+// Draws what the slices found in horizontal bands of the target picture on
+// the redraw threads. Each band draws every object that may reach its rows,
+// in drawing order, clipped to its rows, on a picture of its own of the
+// target's size (every stroke stepped in the target's coordinates) that
+// holds the target's rows of the band, and copies those rows back: the
+// picture is the one a single thread draws, and no drawer that writes the
+// picture's rows directly reaches another band's. The canvas afterwards
+// carries the pen and brush the last object left.
+void draw_in_bands(RenderContext& rc, const std::vector<SliceFound>& slices, const BandLayout& layout) {
+    Canvas& canvas = rc.canvas;
+    QImage& picture = *canvas.raster_image();
+    const int32_t w = picture.width(), h = picture.height();
+    int32_t last_position = -1;
+    for (const SliceFound& s : slices) last_position = std::max(last_position, s.last_position);
+    if (w <= 0 || h <= 0 || last_position < 0) return;
+    uchar* const bits = picture.bits();
+    const qsizetype row_bytes = picture.bytesPerLine();
+    const QImage::Format format = picture.format();
+    const int32_t band_count = layout.count, band_height = layout.height;
+    parallel_redraw.last_band_count = band_count;
+    std::atomic<uint32_t> kinds_taking_turns{0};
+
     // The band that draws the last object hands its pen and brush on.
-    const int32_t last_position = found.back().position;
     int32_t handing_band = -1;
     for (int32_t k = band_count - 1; k >= 0 && handing_band < 0; --k)
-        if (!bands[size_t(k)].empty() && bands[size_t(k)].back().position == last_position) handing_band = k;
+        for (size_t c = slices.size(); c-- > 0;) {
+            const std::vector<FoundObject>& list = slices[c].bands[size_t(k)];
+            if (list.empty()) continue;
+            if (list.back().position == last_position) handing_band = k;
+            break;
+        }
     CanvasSettings handed = canvas.settings();
 
     const CanvasSettings start = canvas.settings();
     const CanvasRect clip = canvas.clip_rect();
     const size_t copied_bytes = size_t(w) * 4;
     run_redraw_tasks(band_count, [&](int k) {
-        const std::vector<FoundObject>& list = bands[size_t(k)];
-        if (list.empty()) return;
+        bool any = false, transparent_gradient = false;
+        for (const SliceFound& s : slices)
+            for (const FoundObject& f : s.bands[size_t(k)]) {
+                any = true;
+                transparent_gradient = transparent_gradient || (!f.stroke && get_object_kind(f.position) == kind_gradient &&
+                                                                get_shape_transparency(f.position) != 0);
+            }
+        if (!any) return;
         const int32_t top = k * band_height, bottom = std::min(h, top + band_height);
         try {
             QImage own = band_picture(w, h, format);
@@ -570,29 +659,27 @@ void draw_in_bands(RenderContext& rc, const std::vector<FoundObject>& found, dou
                 RenderContext brc(band, rc);
                 // Transparent gradients blend through a work picture like the pass's.
                 const WorkPictureScope work_scope{brc};
-                for (const FoundObject& f : list)
-                    if (get_object_kind(f.position) == kind_gradient && get_shape_transparency(f.position) != 0) {
-                        make_work_picture(brc);
-                        break;
-                    }
+                if (transparent_gradient) make_work_picture(brc);
                 const DrawFaultSnapshot snapshot(band);
-                for (const FoundObject& f : list) {
-                    try {
-                        const TObjectKind kind = get_object_kind(f.position);
-                        if (f.on_its_own) {
-                            dispatch_object(brc, f.position, f.layer, kind);
-                        } else {
-                            const std::lock_guard<std::mutex> turn(shared_drawers);
-                            dispatch_object(brc, f.position, f.layer, kind);
+                for (const SliceFound& s : slices)
+                    for (const FoundObject& f : s.bands[size_t(k)]) {
+                        try {
+                            const TObjectKind kind = get_object_kind(f.position);
+                            if (f.on_its_own) {
+                                dispatch_object(brc, f.position, f.layer, kind);
+                            } else {
+                                kinds_taking_turns.fetch_or(uint32_t(1) << (kind & 31));
+                                const std::lock_guard<std::mutex> turn(shared_drawers);
+                                dispatch_object(brc, f.position, f.layer, kind);
+                            }
+                        } catch (...) {
+                            {
+                                const std::lock_guard<std::mutex> one(fault_log);
+                                record_current_exception("draw_objects: object");
+                            }
+                            snapshot.put_back(band);
                         }
-                    } catch (...) {
-                        {
-                            const std::lock_guard<std::mutex> one(fault_log);
-                            record_current_exception("draw_objects: object");
-                        }
-                        snapshot.put_back(band);
                     }
-                }
                 if (k == handing_band) handed = band.settings();
             }
             for (int32_t y = top; y < bottom; ++y)
@@ -603,6 +690,7 @@ void draw_in_bands(RenderContext& rc, const std::vector<FoundObject>& found, dou
         }
     });
     canvas.apply_settings(handed);
+    parallel_redraw.last_kinds_taking_turns = kinds_taking_turns.load();
 }
 
 }  // namespace
@@ -638,7 +726,10 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
     last = std::min(last, store.object_positions_used);
 
     WorkPictureScope work_scope{rc};
-    if (range) parallel_redraw.last_band_count = 0;
+    if (range) {
+        parallel_redraw.last_band_count = 0;
+        parallel_redraw.last_kinds_taking_turns = 0;
+    }
     const bool work_picture_wanted =
         range || (first >= 1 && first <= last && get_shape_transparency(first) != 0);
     rc.group_draw_depth = 0;
@@ -697,21 +788,13 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
         for (int u = last_progress + 1; u <= v; ++u) call_hook(services.show_render_progress, u);
         last_progress = std::max(last_progress, v);
     };
-    // In bands the walk only collects what to draw; the bands draw it after.
-    std::vector<FoundObject> found;
-    bool collect = false;
     const auto draw_position = [&](int32_t p) {
         try {
             uint8_t layer = 0;
             if (filter_object_for_drawing(rc, p, layer)) {
                 ++drawn_since_refresh;
                 if (screen) set_object_drawn(p, 1);
-                if (!cull || index_may_reach(p, shown)) {
-                    if (collect)
-                        found.push_back(found_object(p, layer));
-                    else
-                        dispatch_object(rc, p, layer, get_object_kind(p));
-                }
+                if (!cull || index_may_reach(p, shown)) dispatch_object(rc, p, layer, get_object_kind(p));
             }
         } catch (...) {
             record_current_exception("draw_objects: object");
@@ -719,7 +802,7 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
             snapshot.put_back(canvas);
         }
         if (range && drawn_since_refresh > refresh_every) {
-            if (target == DrawTarget::back_buffer && !collect) call_hook(services.copy_back_buffer_to_surface);
+            if (target == DrawTarget::back_buffer) call_hook(services.copy_back_buffer_to_surface);
             drawn_since_refresh = 0;
         }
     };
@@ -736,28 +819,32 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
         const std::vector<int32_t> visit = with_enclosing_groups(
             spatial_candidates(reach.min_x, reach.min_y, reach.max_x, reach.max_y), true);
         // A whole-view redraw of many objects on a picture draws in bands on
-        // several threads.
-        collect = range && screen && canvas.raster_image() && canvas.raster_image()->depth() == 32 &&
-                  redraw_thread_count() > 1 && int64_t(visit.size()) >= int64_t(parallel_redraw.min_objects);
-        if (collect)
-            found.reserve(visit.size());
-        else if (work_picture_wanted)
-            make_work_picture(rc);
-        int32_t passed = first - 1;
-        for (const int32_t p : visit) {
-            if (p < first || p > last) continue;
-            progress_over(passed + 1, p);
-            passed = p;
-            draw_position(p);
-        }
-        progress_over(passed + 1, last);
-        if (collect) {
+        // several threads; the walk itself is shared out first.
+        const bool in_bands = range && screen && canvas.raster_image() && canvas.raster_image()->depth() == 32 &&
+                              redraw_thread_count() > 1 &&
+                              int64_t(visit.size()) >= int64_t(parallel_redraw.min_objects);
+        if (in_bands) {
             try {
-                draw_in_bands(rc, found, 32.0 + double(widest_pen), 2.0 + double(widest_pen) / 2.0);
+                const BandLayout layout = band_layout(canvas.raster_image()->height());
+                const std::vector<SliceFound> slices =
+                    collect_in_slices(rc, visit, first, last, shown, layout, 32.0 + double(widest_pen),
+                                      2.0 + double(widest_pen) / 2.0);
+                progress_over(first, last);
+                draw_in_bands(rc, slices, layout);
             } catch (...) {
                 record_current_exception("draw_objects: bands");
                 snapshot.put_back(canvas);
             }
+        } else {
+            if (work_picture_wanted) make_work_picture(rc);
+            int32_t passed = first - 1;
+            for (const int32_t p : visit) {
+                if (p < first || p > last) continue;
+                progress_over(passed + 1, p);
+                passed = p;
+                draw_position(p);
+            }
+            progress_over(passed + 1, last);
         }
     }
 

@@ -172,19 +172,11 @@ Canvas& measuring_canvas() {
 
 // ---- gradient code and placeholders
 
-uint8_t decode_text_gradient_code(uint8_t code) {
-    if (code > 100) {
-        state.attributes.gradient_in_hls = 1;
-        state.attributes.gradient_hue_wrap = 1;
-        return uint8_t(code - 100);
-    }
-    if (code > 50) {
-        state.attributes.gradient_in_hls = 1;
-        state.attributes.gradient_hue_wrap = 0;
-        return uint8_t(code - 50);
-    }
-    state.attributes.gradient_in_hls = 0;
-    state.attributes.gradient_hue_wrap = 0;
+uint8_t decode_text_gradient_code(uint8_t code, bool& hls, bool& hue_wrap) {
+    hls = code > 50;
+    hue_wrap = code > 100;
+    if (code > 100) return uint8_t(code - 100);
+    if (code > 50) return uint8_t(code - 50);
     return code;
 }
 
@@ -314,7 +306,7 @@ void draw_flowing_text(RenderContext& rc, int line_count, double x, double y, TP
     if (gradient) {
         canvas.end_path();
         canvas.clip_to_path();
-        const uint8_t kind = decode_text_gradient_code(gradient_code);
+        const uint8_t kind = decode_text_gradient_code(gradient_code, rc.gradient_in_hls, rc.gradient_hue_wrap);
         const TPointD second = kind == 1 ? p1 : p3;
         store.point_buffer_x[0] = p0.x;
         store.point_buffer_y[0] = p0.y;

@@ -66,8 +66,8 @@ int32_t measure_styled_text_line(Canvas& canvas, int line_index, const std::stri
 Canvas& measuring_canvas();
 
 // The gradient kind of a flowing text's gradient code (0 none, 1 along, 2
-// across the lines); sets gradient_in_hls and gradient_hue_wrap.
-uint8_t decode_text_gradient_code(uint8_t code);
+// across the lines), and its colour model: steps in HLS, the hue the other way.
+uint8_t decode_text_gradient_code(uint8_t code, bool& hls, bool& hue_wrap);
 
 // Replaces line 1 of text_lines when it names a drawing-information
 // variable: its value (or the date, file name, layer name, scale) when

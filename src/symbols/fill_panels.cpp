@@ -90,7 +90,7 @@ QImage hatch_item_picture(const std::string& name) {
     std::array<double, 5> saved_x{}, saved_y{};
     std::copy_n(store.point_buffer_x.begin(), 5, saved_x.begin());
     std::copy_n(store.point_buffer_y.begin(), 5, saved_y.begin());
-    const auto saved_count = store.point_count;
+    const uint16_t saved_count = store.point_count;
     const std::array<double, 5> xs{0, double(w - 1), double(w - 1), 0, 0}, ys{0, 0, double(h - 1), double(h - 1), 0};
     std::copy(xs.begin(), xs.end(), store.point_buffer_x.begin());
     std::copy(ys.begin(), ys.end(), store.point_buffer_y.begin());

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "model/creators.h"
 #include "model/fresh_start.h"
@@ -51,15 +52,23 @@ void expect_same_store(const ObjectStore& restored, const ObjectStore& fresh) {
     expect_same_table(restored.metafile_records, fresh.metafile_records, "metafiles");
     EXPECT_EQ(restored.undo_step_current, fresh.undo_step_current);
     EXPECT_EQ(restored.undo_step_newest, fresh.undo_step_newest);
-    EXPECT_TRUE(restored.point_buffer_x == fresh.point_buffer_x);
-    EXPECT_TRUE(restored.point_buffer_y == fresh.point_buffer_y);
-    EXPECT_EQ(restored.point_count, fresh.point_count);
-    EXPECT_TRUE(restored.point_buffer_2_x == fresh.point_buffer_2_x);
-    EXPECT_TRUE(restored.point_buffer_2_y == fresh.point_buffer_2_y);
+}
+
+// The point buffers are each thread's own, outside the store's copies: as a
+// fresh start leaves them, empty and all zeros.
+void expect_fresh_point_buffers() {
+    const std::vector<double> zeros(point_buffer_capacity, 0.0);
+    EXPECT_EQ(int(store.point_count), 0);
+    for (const std::vector<double>* b : {&static_cast<std::vector<double>&>(store.point_buffer_x),
+                                        &static_cast<std::vector<double>&>(store.point_buffer_y),
+                                        &static_cast<std::vector<double>&>(store.point_buffer_2_x),
+                                        &static_cast<std::vector<double>&>(store.point_buffer_2_y)})
+        EXPECT_TRUE(*b == zeros);
 }
 
 // The store as a fresh start builds it, compared with the global one.
 void expect_store_as_at_start() {
+    expect_fresh_point_buffers();
     ObjectStore restored = std::move(store);
     store = ObjectStore{};
     reset_object_store();

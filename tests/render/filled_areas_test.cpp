@@ -177,7 +177,7 @@ TEST_F(FilledAreasTest, TextureTilesFollowTheZoom) {
         ASSERT_EQ(canvas.calls.size(), 1u);
         EXPECT_EQ(canvas.calls[0].brush_style, BrushStyle::pattern);
         EXPECT_EQ(canvas.calls[0].pen_style, PenStyle::clear);
-        EXPECT_EQ(filled_areas.tile_size, c.tile) << c.zoom;
+        EXPECT_EQ(fill_storage.tile_size, c.tile) << c.zoom;
         EXPECT_EQ(canvas.brush_style(), BrushStyle::solid);
     }
     // A texture number without a picture fills plainly.

@@ -181,14 +181,18 @@ TEST_F(GradientTest, HlsStepsRoundTheColourCircle) {
     }
 
     // HLS steps in the area: the middle of a red-to-green linear gradient is yellowish.
-    state.attributes.gradient_in_hls = 1;
     points({{0, 0}, {240, 0}, {240, 100}});
-    paint([](RenderContext& c) { draw_linear_gradient(c, 3, red, green); });
+    paint([](RenderContext& c) {
+        c.gradient_in_hls = true;
+        draw_linear_gradient(c, 3, red, green);
+    });
     const TColor mid = at(120, 50);
     EXPECT_GT(colour_red(mid), 200);
     EXPECT_GT(colour_green(mid), 200);
-    state.attributes.gradient_hue_wrap = 1;
-    paint([](RenderContext& c) { draw_linear_gradient(c, 3, red, green); });
+    paint([](RenderContext& c) {
+        c.gradient_in_hls = c.gradient_hue_wrap = true;
+        draw_linear_gradient(c, 3, red, green);
+    });
     EXPECT_GT(colour_blue(at(120, 50)), 200);
 }
 

@@ -198,6 +198,10 @@ TEST_F(ParallelRedrawTest, BandsOnSeveralThreadsDrawTheSamePictureAsOneThread) {
             std::fill(store.object_drawn.begin(), store.object_drawn.begin() + store.object_count + 1, 0);
             const QImage many = redraw(threads, c.target, c.clip);
             EXPECT_GT(parallel_redraw.last_band_count, 1);
+            // Every kind draws in several bands at once but the two whose
+            // drawers still write shared settings and text lines.
+            EXPECT_EQ(parallel_redraw.last_kinds_taking_turns,
+                      (uint32_t(1) << kind_dimension) | (uint32_t(1) << kind_flowing_text));
             EXPECT_EQ(differing_pixels(one, many), 0);
             EXPECT_TRUE(std::equal(drawn_by_one.begin(), drawn_by_one.end(), store.object_drawn.begin()));
         }

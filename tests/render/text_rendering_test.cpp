@@ -272,8 +272,10 @@ TEST_F(TextRenderingTest, GradientFillsTheGlyphOutlinesAcrossOrAlongTheBox) {
         set_lines({"Text"});
         RecordingCanvas c(800, 600);
         draw(c, 10, 20, 40, 0, 0, 0, rgb(0, 0, 0), rgb(0, 0, 255), k.code);
-        EXPECT_EQ(state.attributes.gradient_in_hls, k.hls) << int(k.code);
-        EXPECT_EQ(state.attributes.gradient_hue_wrap, k.wrap) << int(k.code);
+        bool hls = false, wrap = false;
+        decode_text_gradient_code(k.code, hls, wrap);
+        EXPECT_EQ(hls, k.hls != 0) << int(k.code);
+        EXPECT_EQ(wrap, k.wrap != 0) << int(k.code);
         size_t clip_at = c.calls.size(), first_polygon = c.calls.size(), last_polygon = 0;
         for (size_t i = 0; i < c.calls.size(); ++i) {
             if (c.calls[i].op == CanvasOp::clip_to_path) clip_at = std::min(clip_at, i);
