@@ -64,10 +64,15 @@ inline std::string_view as_text(const uint8_t* data, size_t size) {
 // whole limit in a few bytes, and the decoders clear what they allocate, so
 // filling even four megabytes on every such input took most of the time;
 // the limit's rule is the same at any size. The image readers' complaints about damaged data are not printed.
+// The application is never destroyed: libFuzzer ends the run through exit(),
+// which destroys Qt's own caches made after the application (the brush
+// pattern images, for one) before a static application's clean-up routines
+// would reach them.
 template <class App>
 inline void start_application(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static App app(*argc, *argv);
+    static App* const app = new App(*argc, *argv);
+    (void)app;
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false\nqt.gui.icc*=false"));
     zk::set_picture_allocation_limit_mb(1);
 }
