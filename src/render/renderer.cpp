@@ -356,9 +356,8 @@ void draw_single_line_text_object(RenderContext& rc, int32_t p) {
     std::string text, font_name;
     float height = 0, second_size = 0, angle = 0;
     TextStyleBytes style;
-    TTextCorners corners;
     if (!get_text_position_and_string(p, x, y, text) ||
-        !get_text_attributes(p, font_name, height, second_size, angle, style) || !get_text_corners(p, corners))
+        !get_text_attributes(p, font_name, height, second_size, angle, style))
         return;
     draw_single_line_text(rc.canvas, v.pixel_x(x), v.pixel_y(y), text, font_name, v.pixels(height), angle,
                           style.bold != 0, style.italic != 0, style.underline != 0, colour_for_target(rc, p));
