@@ -353,7 +353,10 @@ void draw_single_line_text(Canvas& canvas, double x, double y, const std::string
         canvas.set_pen_colour(colour & 0xFFFFFF);
         canvas.set_pen_width(1);
         canvas.move_to(X, Y);
-        canvas.line_to(X + round_i32(ux * tw * hpx / fs), Y + round_i32(uy * tw * hpx / fs));
+        // Summed as doubles: a text at the edge of the coordinate range
+        // would leave the range of int32_t.
+        canvas.line_to(round_i32(double(X) + round_i32(ux * tw * hpx / fs)),
+                       round_i32(double(Y) + round_i32(uy * tw * hpx / fs)));
     }
     canvas.set_font(previous_font);
     canvas.set_brush_style(BrushStyle::solid);

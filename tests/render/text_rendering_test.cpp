@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -398,6 +399,24 @@ TEST_F(TextRenderingTest, SingleLineTextIsDrawnWithItsOwnAttributes) {
     EXPECT_EQ(tiny.count(CanvasOp::text_out), 0u);
     ASSERT_EQ(tiny.count(CanvasOp::line_to), 1u);
     EXPECT_EQ(tiny.calls[0].points[1], (CanvasPoint{16, 20}));  // 40 × 3 / 20
+}
+
+TEST_F(TextRenderingTest, TinyTextAtTheEdgeOfTheCoordinateRangeEndsThere) {
+    // The line that stands for the text would end beyond int32_t.
+    constexpr int32_t edge = std::numeric_limits<int32_t>::max();
+    const struct {
+        double x, y, angle;
+        CanvasPoint end;
+    } cases[] = {
+        {double(edge), 20, 0, {edge, 20}},
+        {10, -double(edge) - 1, 90, {10, std::numeric_limits<int32_t>::min()}},
+    };
+    for (const auto& k : cases) {
+        RecordingCanvas c(800, 600);
+        draw_single_line_text(c, k.x, k.y, "abcd", "Arial", height_for(3), k.angle, false, false, false, rgb(1, 1, 1));
+        ASSERT_EQ(c.count(CanvasOp::line_to), 1u);
+        EXPECT_EQ(c.calls[0].points[1], k.end);
+    }
 }
 
 TEST_F(TextRenderingTest, TheRendererDrawsBothTextKindsThroughTheInstalledDrawers) {
