@@ -94,7 +94,8 @@ struct DimensionFrame {
 
     // A font of the dimension's face, `size` pixels, turned by `angle` degrees.
     void font(int32_t size, double angle) {
-        set_text_logfont(std::max(size, 1), 0, int32_t(std::nearbyint(angle * 10)), false, false, false,
+        // A leg of no direction has no angle: its number is set level.
+        set_text_logfont(std::max(size, 1), 0, round_i32(angle * 10), false, false, false,
                          state.dimension.current_dimension_settings.font_name);
         canvas.set_font(canvas_font_from_logfont(state.text.text_logfont));
     }

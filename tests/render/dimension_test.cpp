@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QImage>
 
 #include "model/creators.h"
@@ -390,6 +392,15 @@ TEST_F(DimensionDrawingTest, AngleDrawsTheMeasuredArc) {
     draw_angle_dimension(pass(), 10, {200, 150}, {200, 50}, {300, 150}, {80, 0}, 1, blue, 1);
     EXPECT_GT(inked(169, 175, 174, 181), 0);  // at 225 degrees
     EXPECT_EQ(inked(226, 120, 230, 124), 0);  // not at 45
+}
+
+TEST_F(DimensionDrawingTest, AnAngleWithALegOfNoDirectionIsDrawnWithoutFault) {
+    // A point that is no number, as a damaged file can give one.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    draw_angle_dimension(pass(), 10, {200, 150}, {nan, 150}, {200, 50}, {80, 0}, 1, blue, 1);
+    // The number is set level, its font restored afterwards.
+    EXPECT_GT(inked(0, 0, 399, 299), 0);
+    EXPECT_EQ(canvas_->font().escapement, 0);
 }
 
 TEST_F(DimensionDrawingTest, ArcLengthWithTerminatorsAndExtensionLines) {
