@@ -110,6 +110,8 @@ QImage decode_picture(std::string_view data, const char* format) {
 }
 
 QSize picture_header_size(std::string_view data) {
+    // The header reader passes every chunk before the pixels as well.
+    if (!png_chunks_fit(data)) return QSize();
     QByteArray bytes = QByteArray::fromRawData(data.data(), qsizetype(data.size()));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -54,6 +54,15 @@ TEST(PictureTest, AChunkLongerThanTheDataRefusesThePicture) {
     EXPECT_TRUE(decode_picture(damaged).isNull());
     EXPECT_EQ(decode_picture(good).size(), QSize(16, 16));
     EXPECT_TRUE(decode_picture(good.substr(0, good.size() - 4)).isNull());  // cut inside the last chunk
+
+    // Before the pixels, where reading the header alone passes it too.
+    constexpr std::size_t after_header = 8 + 25;  // signature, IHDR chunk
+    const std::string early = good.substr(0, after_header) + std::string("\x64\x61\x74\x25" "tEXt" "date:modify", 19) +
+                              good.substr(after_header);
+    EXPECT_FALSE(picture_header_size(early).isValid());
+    EXPECT_FALSE(picture_too_large(early));
+    EXPECT_TRUE(decode_picture(early).isNull());
+    EXPECT_EQ(picture_header_size(good), QSize(16, 16));
 }
 
 // The limit is one rule at any size: under a limit of one megabyte a picture
