@@ -99,7 +99,10 @@ std::string encode_png(const QImage& image, int compression_level) {
 }
 
 QImage decode_picture(std::string_view data, const char* format) {
-    if (!png_chunks_fit(data)) return QImage();
+    // One rule with picture_too_large: a GIF whose picture claims more than
+    // its screen is cut to the screen by the decoder, yet its header says too
+    // large, and the picture is refused wherever that is asked first.
+    if (!png_chunks_fit(data) || picture_too_large(data)) return QImage();
     QByteArray bytes = QByteArray::fromRawData(data.data(), qsizetype(data.size()));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

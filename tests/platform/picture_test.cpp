@@ -65,6 +65,16 @@ TEST(PictureTest, AChunkLongerThanTheDataRefusesThePicture) {
     EXPECT_EQ(picture_header_size(good), QSize(16, 16));
 }
 
+// A GIF of a 6 by 32774 screen whose picture claims far more (its header
+// calls it too large): decoding refuses it as well.
+TEST(PictureTest, AGifWhosePictureClaimsMoreThanTheLimitIsNotDecoded) {
+    const std::string gif("GIF89a\x06\x00\x06\x80\x00\x00\x00,\x02\x00\x00\xf9\xf9\xff\xff\x02\x00\x05\xfa\xc4", 26);
+    set_picture_allocation_limit_mb(1);
+    EXPECT_TRUE(picture_too_large(gif));
+    EXPECT_TRUE(decode_picture(gif, "GIF").isNull());
+    set_picture_allocation_limit_mb(0);
+}
+
 // The limit is one rule at any size: under a limit of one megabyte a picture
 // of 600 by 600 pixels (1.4 MB) is too large for Qt's readers too.
 TEST(PictureTest, TheLimitHoldsAtAnySize) {
