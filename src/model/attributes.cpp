@@ -14,7 +14,6 @@
 #include "model/services.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
-#include "model/view_transform.h"
 
 namespace zk {
 
@@ -398,7 +397,6 @@ void update_group_box(int32_t p) {
 
 namespace {
 
-TPointD to_view(double x, double y) { return current_view().pixel({x, y}); }
 
 // A live plain line (kind 1) at a position, or nullptr.
 TLineData* chain_line_at(int32_t i) {
@@ -427,9 +425,8 @@ void chain_lines_to_point_buffer() {
     }
 
     auto add_line = [](int32_t i, const TLineData& l) {
-        const TPointD a = to_view(l.x1, l.y1), b = to_view(l.x2, l.y2);
-        point_buffer_append(a.x, a.y);
-        point_buffer_append(b.x, b.y);
+        point_buffer_append(l.x1, l.y1);
+        point_buffer_append(l.x2, l.y2);
         set_object_selected(i, 1);
     };
     const TLineData& first_line = *record_at<TLineData>(first);

@@ -89,8 +89,8 @@ void refresh_dimension_settings(int32_t p);
 // stored in the group start that opens the group. The selection is restored;
 // with import_group_closing the members stay selected and no box is stored.
 void update_group_box(int32_t p);
-// The chain of lines (kind 1) through first_picked_pos into the point buffer as
-// view pixels, two points per line, each line selected.
+// The chain of lines (kind 1) through first_picked_pos into the point buffer in
+// drawing units, two points per line, each line selected.
 void chain_lines_to_point_buffer();
 // How the lines of explode_polygon_to_lines look.
 struct LineLook {
