@@ -8,7 +8,9 @@
 // EditScope (a fresh history when opening, a new step on top of the user's
 // when merging); it stamps each new object with that step; it keeps the group
 // depth and closes groups left open at the end; and while objects are created
-// the view is the identity, so that the creators store drawing units as given.
+// the view is at zoom 1 and origin (0, 0), so that the boxes of groups and of
+// the selection (guide lines clipped to the view, dimensions laid out at its
+// zoom) do not depend on the window's view.
 //
 // A merge brings objects only: the drawing's sheet, units, scale, pens and
 // layer names stay, and a layer or sub-layer the drawing has not named takes

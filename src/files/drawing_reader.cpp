@@ -365,8 +365,9 @@ void DrawingReader::show_progress() {
     enter_reading_view();
 }
 
-// The creators take view units: at zoom 1 and origin (0, 0) the file's
-// coordinates pass through unchanged.
+// The creators take drawing units, but a group's box is measured in the view
+// (endless guide lines clipped to it, dimensions laid out at its zoom): at
+// zoom 1 and origin (0, 0) the boxes do not depend on the window's view.
 void DrawingReader::enter_reading_view() {
     if (reading_view_) return;
     window_view_ = current_view();

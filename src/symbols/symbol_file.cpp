@@ -401,7 +401,9 @@ public:
           loading_(state.ops.loading_objects) {
         state.ops.file_io_active = 1;
         state.ops.loading_objects = 1;
-        // The creators take view units: at zoom 1 and origin (0, 0) the file's coordinates pass unchanged.
+        // A group's box is measured in the view (guide lines clipped to it,
+        // dimensions laid out at its zoom): at zoom 1 and origin (0, 0) it does
+        // not depend on the window's view.
         set_current_view(1, {0, 0});
     }
     ~ReadingGuard() {
