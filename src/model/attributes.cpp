@@ -13,6 +13,7 @@
 #include "model/selection.h"
 #include "model/services.h"
 #include "model/state.h"
+#include "model/view_transform.h"
 #include "model/tool_numbers.h"
 
 namespace zk {
@@ -348,7 +349,9 @@ void refresh_dimension_settings(int32_t p) {
 
 // ---- group box
 
-void update_group_box(int32_t p) {
+void update_group_box(int32_t p) { update_group_box(p, current_view()); }
+
+void update_group_box(int32_t p, const ViewTransform& view) {
     state.ops.group_box_update_running = 1;
     const int32_t used = store.object_positions_used;
     for (int32_t i = 1; i <= used; ++i) store.object_selection_scratch[size_t(i)] = store.object_selected[size_t(i)];
@@ -373,7 +376,7 @@ void update_group_box(int32_t p) {
         if (importing) store.object_selected[size_t(i)] = 1;
     }
 
-    compute_selection_extents();
+    compute_selection_extents(view);
 
     if (!importing) {
         // Only a group start takes the box: a walk that ran out at position 1
