@@ -494,7 +494,14 @@ bool write_drawing_beside_preview(SaveFileSink& file, int& failed_objects, bool&
     std::exception_ptr fault;
     std::promise<void> finished;
     std::future<void> done = finished.get_future();
-    std::thread writer([&] {
+    // Whatever this thread meets, the writing thread has ended before the
+    // file is committed or given up.
+    struct JoinedWriter {
+        std::thread thread;
+        ~JoinedWriter() {
+            if (thread.joinable()) thread.join();
+        }
+    } writer{std::thread([&] {
         try {
             write_body(body, f, write_all, failed_objects,
                        [&](int32_t p) { reached.store(p, std::memory_order_relaxed); });
@@ -502,7 +509,7 @@ bool write_drawing_beside_preview(SaveFileSink& file, int& failed_objects, bool&
             fault = std::current_exception();
         }
         finished.set_value();
-    });
+    })};
     std::string preview;
     try {
         preview = preview_or_none();
@@ -514,7 +521,7 @@ bool write_drawing_beside_preview(SaveFileSink& file, int& failed_objects, bool&
         const int32_t p = reached.load(std::memory_order_relaxed);
         if (p > 0) show_progress(p, last_percent);
     }
-    writer.join();
+    writer.thread.join();
     if (fault) std::rethrow_exception(fault);
     if (body.sink_failed) return false;
     if (preview.size() != preview_bmp_bytes) {
