@@ -49,8 +49,14 @@ protected:
     void draw(Canvas& c, double x, double y, int px, double angle = 0, uint8_t alignment = 0, double box_width = 0,
               TColor colour = 0, TColor second = 0, uint8_t gradient = 0) {
         const TPointD p0{x, y}, p1{x + 100, y}, p2{x + 100, y + 50}, p3{x, y + 50};
-        draw_flowing_text(passes.on(c), state.text.text_line_count, x, y, p0, p1, p2, p3, box_width, alignment, "Arial",
-                          height_for(px), angle, colour, second, gradient);
+        draw_flowing_text(passes.on(c), buffer(state.text.text_line_count), look(), x, y, p0, p1, p2, p3, box_width,
+                          alignment, "Arial", height_for(px), angle, colour, second, gradient);
+    }
+
+    // Lines 1..count of the shared buffer; the look of the flow settings.
+    static FlowingTextLines buffer(int count) { return {state.text.text_lines, state.text.text_line_styles, count}; }
+    static FlowingTextLook look() {
+        return {state.attributes.flow_line_spacing, state.attributes.flow_3d_direction, state.attributes.flow_3d_depth};
     }
 
     test::RenderPasses passes;
@@ -230,7 +236,7 @@ TEST_F(TextRenderingTest, ThreeDFanStepsFromTheSecondColourTowardsTheTextColour)
     state.attributes.flow_3d_depth = 10;
     RecordingCanvas c(800, 600);
     // height argument 20 pixels: depth 2
-    draw_flowing_text(passes.on(c), 1, 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, rgb(0, 0, 0), rgb(255, 255, 255), 0);
+    draw_flowing_text(passes.on(c), buffer(1), look(), 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, rgb(0, 0, 0), rgb(255, 255, 255), 0);
     const auto t = texts(c);
     ASSERT_EQ(t.size(), 2u);
     EXPECT_EQ(t[0].points[0], (CanvasPoint{12, 20}));
@@ -242,7 +248,7 @@ TEST_F(TextRenderingTest, ThreeDFanStepsFromTheSecondColourTowardsTheTextColour)
     state.attributes.flow_3d_direction = 4;
     state.attributes.flow_3d_depth = 50;
     RecordingCanvas d(800, 600);
-    draw_flowing_text(passes.on(d), 1, 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, 0, 0, 0);
+    draw_flowing_text(passes.on(d), buffer(1), look(), 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, 0, 0, 0);
     const auto u = texts(d);
     ASSERT_EQ(u.size(), 10u);
     EXPECT_EQ(u[0].points[0], (CanvasPoint{0, 10}));
@@ -251,7 +257,7 @@ TEST_F(TextRenderingTest, ThreeDFanStepsFromTheSecondColourTowardsTheTextColour)
     // A direction code beyond the table draws one plain pass.
     state.attributes.flow_3d_direction = 200;
     RecordingCanvas e(800, 600);
-    draw_flowing_text(passes.on(e), 1, 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, 0, 0, 0);
+    draw_flowing_text(passes.on(e), buffer(1), look(), 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, 0, 0, 0);
     EXPECT_EQ(texts(e).size(), 1u);
 }
 
