@@ -319,11 +319,16 @@ protected:
         state.layers.layer_names[2] = "Erdgeschoss";
         state.sheet.drawing_scale = 50;
     }
+    // What the first line shows on the target; the buffer keeps the line as it was.
     std::string first_line_drawn(DrawTarget target, const std::string& line) {
         set_lines({line, "zweite"});
         RecordingCanvas c(800, 600, target);
         draw(c, 0, 0, 40);
-        return state.text.text_lines[1];
+        EXPECT_EQ(state.text.text_lines[1], line);
+        std::string shown;
+        for (const CanvasCall& t : texts(c))
+            if (t.points[0].y == 0) shown += t.text;
+        return shown;
     }
 };
 
