@@ -397,7 +397,7 @@ TEST_F(DimensionDrawingTest, AngleDrawsTheMeasuredArc) {
 TEST_F(DimensionDrawingTest, AnAngleWithALegOfNoDirectionIsDrawnWithoutFault) {
     // A point that is no number, as a damaged file can give one.
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    draw_angle_dimension(pass(), 10, {200, 150}, {nan, 150}, {200, 50}, {80, 0}, 1, blue, 1);
+    draw_angle_dimension(pass(), program_dimension_in_force(), 10, {200, 150}, {nan, 150}, {200, 50}, {80, 0}, 1, blue, 1);
     // The number is set level, its font restored afterwards.
     EXPECT_GT(inked(0, 0, 399, 299), 0);
     EXPECT_EQ(canvas_->font().escapement, 0);
