@@ -17,6 +17,7 @@
 #include "files/drawing_records.h"
 #include "model/attributes.h"
 #include "model/creators.h"
+#include "model/extents.h"
 #include "model/groups.h"
 #include "model/integrity.h"
 #include "model/object_store.h"
@@ -125,6 +126,10 @@ private:
     void apply_shape_extras(int32_t p, const ShapeExtras& e);
     int16_t map_texture(int16_t file_number) const;
 
+    // ---- group boxes
+    void extend_open_group(int32_t p);
+    void close_group_box();
+
     // ---- end
     void repair_groups();
     void finish();
@@ -140,6 +145,15 @@ private:
     bool fixed_ = false;
     int32_t group_depth_ = 0;
     int32_t open_groups_ = 0;
+    // The groups open at this point of the file, innermost last, each with
+    // the box of what it holds so far (its closed inner groups included):
+    // every object's extent is measured once, into its innermost group,
+    // and a group's box goes to the group around it when it closes.
+    struct OpenGroup {
+        int32_t start = 0;
+        TBox box;
+    };
+    std::vector<OpenGroup> open_group_boxes_;
     int view_slot_ = 0;
     FlowingTextAttributesRecord flow_attributes_;
     int last_percent_ = -1;
@@ -384,6 +398,7 @@ void DrawingReader::record_loop() {
             set_object_step(r.position, store.undo_step_current);
             set_object_prev_step(r.position, 0);
             set_object_fixed(r.position, fixed_ ? 1 : 0);
+            extend_open_group(r.position);
         }
         if (stop_) break;
         if ((state.ops.load_discard_rest || state.ops.load_discard_all) && group_depth_ == 0) break;
@@ -630,6 +645,7 @@ Outcome DrawingReader::group_start_record() {
     insert_group_start();
     ++group_depth_;
     ++open_groups_;
+    open_group_boxes_.push_back({store.object_count, TBox{}});
     return made(store.object_count);
 }
 
@@ -641,8 +657,52 @@ Outcome DrawingReader::group_end_record() {
     --open_groups_;
     const int32_t p = store.object_count;
     set_object_step(p, store.undo_step_current);
-    update_group_box(p, unit_view());
+    close_group_box();
     return made(p);
+}
+
+// ---- group boxes -----------------------------------------------------------------
+
+// The object read at p widens the box of the group it lies in (the group
+// markers themselves have no extent), measured in the unit view like every
+// group box of the store.
+void DrawingReader::extend_open_group(int32_t p) {
+    if (open_group_boxes_.empty()) return;
+    const TObjectKind kind = get_object_kind(p);
+    if (kind == kind_group_start || kind == kind_group_end) return;
+    // The extents accumulate in the selection box; the selection's own box
+    // is left as it was.
+    TBox& accumulator = state.selection.selection_box;
+    const TBox kept = accumulator;
+    accumulator = open_group_boxes_.back().box;
+    extend_by_object(unit_view(), p, ExtentRule::selection);
+    open_group_boxes_.back().box = accumulator;
+    accumulator = kept;
+}
+
+// The innermost open group has just got its end: its box is complete, goes
+// into its start record and widens the group around it. The selection box
+// holds it afterwards, as after a group box update.
+void DrawingReader::close_group_box() {
+    if (open_group_boxes_.empty()) return;
+    const OpenGroup g = open_group_boxes_.back();
+    open_group_boxes_.pop_back();
+    if (auto* r = record_at<tgruppendaten>(g.start)) {
+        r->min_x = g.box.min_x;
+        r->min_y = g.box.min_y;
+        r->max_x = g.box.max_x;
+        r->max_y = g.box.max_y;
+    }
+    if (!open_group_boxes_.empty()) {
+        // Minimum and maximum over the union: the same as measuring the
+        // inner group's objects again (an empty box changes nothing).
+        TBox& outer = open_group_boxes_.back().box;
+        outer.min_x = std::min(outer.min_x, g.box.min_x);
+        outer.min_y = std::min(outer.min_y, g.box.min_y);
+        outer.max_x = std::max(outer.max_x, g.box.max_x);
+        outer.max_y = std::max(outer.max_y, g.box.max_y);
+    }
+    state.selection.selection_box = g.box;
 }
 
 Outcome DrawingReader::picture_record(bool axis_parallel) {
@@ -787,7 +847,7 @@ void DrawingReader::repair_groups() {
         const int32_t p = insert_group_end();
         set_object_step(p, store.undo_step_current);
         set_object_prev_step(p, 0);
-        update_group_box(p, unit_view());
+        close_group_box();
     }
     state.ops.load_failed = 0;
 }
