@@ -145,15 +145,9 @@ private:
     bool fixed_ = false;
     int32_t group_depth_ = 0;
     int32_t open_groups_ = 0;
-    // The groups open at this point of the file, innermost last, each with
-    // the box of what it holds so far (its closed inner groups included):
-    // every object's extent is measured once, into its innermost group,
-    // and a group's box goes to the group around it when it closes.
-    struct OpenGroup {
-        int32_t start = 0;
-        TBox box;
-    };
-    std::vector<OpenGroup> open_group_boxes_;
+    // The groups open at this point of the file: each object's extent is
+    // measured once, into its innermost group.
+    GroupBoxes group_boxes_;
     int view_slot_ = 0;
     FlowingTextAttributesRecord flow_attributes_;
     int last_percent_ = -1;
@@ -645,7 +639,7 @@ Outcome DrawingReader::group_start_record() {
     insert_group_start();
     ++group_depth_;
     ++open_groups_;
-    open_group_boxes_.push_back({store.object_count, TBox{}});
+    group_boxes_.open(store.object_count);
     return made(store.object_count);
 }
 
@@ -663,47 +657,19 @@ Outcome DrawingReader::group_end_record() {
 
 // ---- group boxes -----------------------------------------------------------------
 
-// The object read at p widens the box of the group it lies in (the group
-// markers themselves have no extent), measured in the unit view like every
-// group box of the store.
+// The object read at p widens the box of the group it lies in, measured in
+// the unit view like every group box of the store; the group markers
+// themselves have no extent.
 void DrawingReader::extend_open_group(int32_t p) {
-    if (open_group_boxes_.empty()) return;
+    if (!group_boxes_.any_open()) return;
     const TObjectKind kind = get_object_kind(p);
-    if (kind == kind_group_start || kind == kind_group_end) return;
-    // The extents accumulate in the selection box; the selection's own box
-    // is left as it was.
-    TBox& accumulator = state.selection.selection_box;
-    const TBox kept = accumulator;
-    accumulator = open_group_boxes_.back().box;
-    extend_by_object(unit_view(), p, ExtentRule::selection);
-    open_group_boxes_.back().box = accumulator;
-    accumulator = kept;
+    if (kind != kind_group_start && kind != kind_group_end) group_boxes_.add(unit_view(), p);
 }
 
-// The innermost open group has just got its end: its box is complete, goes
-// into its start record and widens the group around it. The selection box
-// holds it afterwards, as after a group box update.
-void DrawingReader::close_group_box() {
-    if (open_group_boxes_.empty()) return;
-    const OpenGroup g = open_group_boxes_.back();
-    open_group_boxes_.pop_back();
-    if (auto* r = record_at<tgruppendaten>(g.start)) {
-        r->min_x = g.box.min_x;
-        r->min_y = g.box.min_y;
-        r->max_x = g.box.max_x;
-        r->max_y = g.box.max_y;
-    }
-    if (!open_group_boxes_.empty()) {
-        // Minimum and maximum over the union: the same as measuring the
-        // inner group's objects again (an empty box changes nothing).
-        TBox& outer = open_group_boxes_.back().box;
-        outer.min_x = std::min(outer.min_x, g.box.min_x);
-        outer.min_y = std::min(outer.min_y, g.box.min_y);
-        outer.max_x = std::max(outer.max_x, g.box.max_x);
-        outer.max_y = std::max(outer.max_y, g.box.max_y);
-    }
-    state.selection.selection_box = g.box;
-}
+// The innermost open group has just got its end: its box is complete and
+// goes into its start record. The selection box holds it afterwards, as
+// after a group box update.
+void DrawingReader::close_group_box() { state.selection.selection_box = group_boxes_.close(); }
 
 Outcome DrawingReader::picture_record(bool axis_parallel) {
     PictureRecord r;
