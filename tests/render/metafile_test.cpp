@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -227,31 +228,20 @@ TEST(MetafilePlayerTest, AWindowsMetafileDrawsInItsPlaceableBox) {
 }
 
 // A placeable Windows metafile whose box runs from (0, 0) to (100, 100), with
-// the default black pen drawing the lines through the points.
+// the default black pen drawing the lines through the points. Written as
+// little-endian words: the placeable header (key, handle, box, 96 units per
+// inch, reserved, checksum), the header, MoveTo then LineTo records (five
+// words: size, function, y, x) and the end record.
 std::string wmf_lines(std::initializer_list<std::pair<int16_t, int16_t>> points) {
-    std::string d;
-    auto u16 = [&](uint16_t v) {
-        d.push_back(char(v & 0xFF));
-        d.push_back(char(v >> 8));
-    };
-    auto u32 = [&](uint32_t v) {
-        u16(uint16_t(v & 0xFFFF));
-        u16(uint16_t(v >> 16));
-    };
-    u32(0x9AC6CDD7);
-    u16(0);
-    u16(0), u16(0), u16(100), u16(100);
-    u16(96);
-    u32(0);
-    u16(0);
-    u16(1), u16(9), u16(0x300), u32(0), u16(0), u32(0), u16(0);
-    bool first = true;
+    std::vector<uint16_t> words = {0xCDD7, 0x9AC6, 0, 0, 0, 100, 100, 96, 0, 0, 0, 1, 9, 0x300, 0, 0, 0, 0, 0, 0};
+    uint16_t function = 0x0214;
     for (auto [x, y] : points) {
-        // MoveTo, then LineTo: parameters y, x.
-        u32(5), u16(first ? 0x0214 : 0x0213), u16(uint16_t(y)), u16(uint16_t(x));
-        first = false;
+        words.insert(words.end(), {5, 0, function, uint16_t(y), uint16_t(x)});
+        function = 0x0213;
     }
-    u32(3), u16(0);
+    words.insert(words.end(), {3, 0, 0});
+    std::string d;
+    for (uint16_t w : words) d += {char(w & 0xFF), char(w >> 8)};
     return d;
 }
 
