@@ -32,6 +32,7 @@ const TextureCatalogue& texture_catalogue();
 // empty catalogue), then lets the lists that show it follow.
 void refresh_texture_catalogue();
 
+// One installer: install_symbols (symbols), whose texture panel shows the catalogue.
 struct TextureCatalogueHooks {
     // The main window's texture list fills itself from the new catalogue.
     std::function<void()> refreshed;
