@@ -186,13 +186,30 @@ public:  // the cases' lambdas drive the fixture
             dirty = false;
         }
         pfeilaktiv();
-        run_row("Alles1");
+        select_all_unredrawn();
         command_state_pass();
         window->Timer1Timer();  // the press after the open dialog counts again
         QApplication::setActiveWindow(window.get());  // as after any dialog the case closed
         state.window.main_window_active = 1;
         take_shown_messages();
         take_file_dialog_requests();
+    }
+
+    // Everything selected as "Alles" leaves it (its frame shown, the arrow
+    // tool), without its redraw of the whole drawing: no case here compares
+    // the surface, and that redraw was the larger part of a case's time.
+    // The row itself is one of the menu rows the table runs.
+    static void select_all_unredrawn() {
+        clr();
+        select_all();
+        compute_selection_extents();
+        state.selection.stretch_window = state.selection.selection_box;
+        state.view.partial_redraw_pending = 0;
+        // What a redraw leaves: the frame drawn anew, no grip marks.
+        state.selection.selection_frame_shown = 0;
+        state.tool.grip_marks_shown = 0;
+        if (state.selection.something_selected) Fenster->rahmenzeichnen();
+        pfeilaktiv();
     }
 
     void run_row(const char* name) {
