@@ -94,7 +94,13 @@ public:  // the cases' lambdas drive the fixture
         start_with_plain_surface();
         if (HasFatalFailure()) return;
         state.settings.save_on_exit = 1;
-        create_context_menus(window.get());
+        // No case compares the surface: the smallest window the bars allow,
+        // its surface still above 400 x 300 pixels, makes every redraw of
+        // the cases cheaper.
+        window->resize(640, 480);
+        settle();
+        ASSERT_GT(zf->width(), 400);
+        ASSERT_GT(zf->height(), 300);
         // The drawing of every kind with a duplicate line and circle, a guide
         // line, a filled transparent polygon and a fixed line, saved where
         // no save of the cases can reach the fixture.
@@ -196,11 +202,13 @@ public:  // the cases' lambdas drive the fixture
     }
 
     // Everything selected as "Alles" leaves it (its frame shown, the arrow
-    // tool), without its redraw of the whole drawing: no case here compares
-    // the surface, and that redraw was the larger part of a case's time.
-    // The row itself is one of the menu rows the table runs.
+    // tool), without its redraws of the whole drawing (one for the old
+    // selection going, one for the new): no case here compares the surface,
+    // and those redraws were the larger part of a case's time. The row
+    // itself is one of the menu rows the table runs.
     static void select_all_unredrawn() {
         clr();
+        deselect_all_quiet();
         select_all();
         compute_selection_extents();
         state.selection.stretch_window = state.selection.selection_box;
