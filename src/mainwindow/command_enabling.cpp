@@ -9,7 +9,9 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QChildEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeySequence>
@@ -292,20 +294,13 @@ std::optional<std::string> CommandStates::shortcut(const std::string& name) cons
     return s ? s->shortcut : std::nullopt;
 }
 
-void apply_command_states(const CommandStates& states, QWidget* root) {
-    if (!root || states.empty()) return;
-    // One walk over the window's objects (thousands of them), not one per
-    // decided name; the targets are collected first, as applying a state may
-    // add or remove children.
-    QHash<QString, const CommandState*> wanted;
-    wanted.reserve(qsizetype(states.entries().size()));
-    for (const auto& [name, s] : states.entries()) wanted.insert(QString::fromStdString(name), &s);
-    std::vector<std::pair<QPointer<QObject>, const CommandState*>> targets;
-    for (QObject* o : root->findChildren<QObject*>()) {
-        if (o->objectName().isEmpty()) continue;
-        const auto it = wanted.constFind(o->objectName());
-        if (it != wanted.constEnd()) targets.emplace_back(o, it.value());
-    }
+namespace {
+
+using Targets = std::vector<std::pair<QPointer<QObject>, const CommandState*>>;
+
+// The targets are collected before any is changed, as applying a state may
+// add or remove children.
+void apply_to_targets(const Targets& targets) {
     for (const auto& [o, s] : targets) {
         if (!o) continue;
         if (auto* a = qobject_cast<QAction*>(o.data()))
@@ -313,6 +308,92 @@ void apply_command_states(const CommandStates& states, QWidget* root) {
         else if (o->isWidgetType())
             apply_to_widget(static_cast<QWidget*>(o.data()), *s);
     }
+}
+
+}  // namespace
+
+void apply_command_states(const CommandStates& states, QWidget* root) {
+    if (!root || states.empty()) return;
+    // One walk over the window's objects, not one per decided name.
+    QHash<QString, const CommandState*> wanted;
+    wanted.reserve(qsizetype(states.entries().size()));
+    for (const auto& [name, s] : states.entries()) wanted.insert(QString::fromStdString(name), &s);
+    Targets targets;
+    for (QObject* o : root->findChildren<QObject*>()) {
+        if (o->objectName().isEmpty()) continue;
+        const auto it = wanted.constFind(o->objectName());
+        if (it != wanted.constEnd()) targets.emplace_back(o, it.value());
+    }
+    apply_to_targets(targets);
+}
+
+// Every object of the tree carries this as its event filter: a child added
+// or removed anywhere below root arrives as a child event at its parent, and
+// a rename as objectNameChanged. A new child's own subtree is watched at once,
+// so that grandchildren added later are noticed too.
+class ControlIndex : public QObject {
+public:
+    explicit ControlIndex(QWidget* root) : root_(root) {
+        if (root) watch_tree(root);
+    }
+    QWidget* root() const { return root_; }
+    int32_t builds() const { return builds_; }
+
+    const std::vector<QPointer<QObject>>* find(const QString& name) {
+        if (stale_) build();
+        const auto it = by_name_.constFind(name);
+        return it == by_name_.constEnd() ? nullptr : &it.value();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::ChildAdded) {
+            stale_ = true;
+            if (QObject* child = static_cast<QChildEvent*>(e)->child()) watch_tree(child);
+        } else if (e->type() == QEvent::ChildRemoved) {
+            stale_ = true;
+        }
+        return false;
+    }
+
+private:
+    void mark_stale() { stale_ = true; }
+    void watch(QObject* o) {
+        o->installEventFilter(this);  // installed once however often called
+        connect(o, &QObject::objectNameChanged, this, &ControlIndex::mark_stale, Qt::UniqueConnection);
+    }
+    void watch_tree(QObject* o) {
+        watch(o);
+        for (QObject* c : o->findChildren<QObject*>()) watch(c);
+    }
+    void build() {
+        by_name_.clear();
+        stale_ = false;
+        ++builds_;
+        if (!root_) return;
+        for (QObject* o : root_->findChildren<QObject*>())
+            if (!o->objectName().isEmpty()) by_name_[o->objectName()].emplace_back(o);
+    }
+
+    QPointer<QWidget> root_;
+    QHash<QString, std::vector<QPointer<QObject>>> by_name_;
+    bool stale_ = true;
+    int32_t builds_ = 0;
+};
+
+std::shared_ptr<ControlIndex> make_control_index(QWidget* root) { return std::make_shared<ControlIndex>(root); }
+
+int32_t control_index_builds(const ControlIndex& controls) { return controls.builds(); }
+
+void apply_command_states(const CommandStates& states, ControlIndex& controls) {
+    if (!controls.root() || states.empty()) return;
+    Targets targets;
+    for (const auto& [name, s] : states.entries()) {
+        if (const auto* found = controls.find(QString::fromStdString(name)))
+            for (const QPointer<QObject>& o : *found)
+                if (o) targets.emplace_back(o, &s);
+    }
+    apply_to_targets(targets);
 }
 
 // ---- the kind scan
@@ -542,7 +623,12 @@ bool command_enabled(const std::string& name) { return command_enabling.current.
 void flush_command_states() {
     CommandEnablingState& ce = command_enabling;
     if (ce.pending.empty()) return;
-    apply_command_states(ce.pending, ce.root);
+    if (!ce.root) {
+        ce.pending.clear();
+        return;
+    }
+    if (!ce.controls || ce.controls->root() != ce.root) ce.controls = make_control_index(ce.root);
+    apply_command_states(ce.pending, *ce.controls);
     ce.pending.clear();
 }
 

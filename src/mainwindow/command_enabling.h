@@ -45,6 +45,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -92,6 +93,16 @@ private:
 // a property that already has the value is not touched.
 void apply_command_states(const CommandStates& states, QWidget* root);
 
+// The named controls below one window, so that each application does not walk
+// the window's thousands of objects. It watches every object of the tree and
+// is built afresh at the next application after a control was added, removed
+// or renamed (panels that are built when first opened are reached as well).
+class ControlIndex;
+std::shared_ptr<ControlIndex> make_control_index(QWidget* root);
+void apply_command_states(const CommandStates& states, ControlIndex& controls);
+// How often the index was built (1 after the first application).
+int32_t control_index_builds(const ControlIndex& controls);
+
 struct KindFlags {
     bool lines = false, guide_lines = false, circles = false, curves = false, gradients = false,
          dimensions = false, pictures = false, texts = false, metafiles = false, hatches = false, areas = false,
@@ -123,6 +134,7 @@ struct CommandEnablingState {
     CommandStates current;  // everything decided so far
     CommandStates pending;  // decided since the last application
     QPointer<QWidget> root;
+    std::shared_ptr<ControlIndex> controls;  // of root, made at the first flush
     // The kind scan and the store it was made of.
     bool kinds_known = false;
     StoreSignature scanned;

@@ -152,6 +152,44 @@ TEST_F(CommandEnablingTest, UndoAndRedoFollowTheSteps) {
     EXPECT_FALSE(on("Redo1"));
 }
 
+// The window's controls are found through an index made at the first flush:
+// controls built later (a panel opened the first time, a button added to an
+// existing panel, a name given afterwards) are reached all the same, and one
+// taken out of the window no longer is.
+TEST_F(CommandEnablingTest, ControlsAddedRenamedOrTakenOutAfterTheFirstFlushAreFollowed) {
+    undo_commands(true, true);
+    ASSERT_NE(command_enabling.controls, nullptr);
+    const int32_t builds = control_index_builds(*command_enabling.controls);
+    undo_commands(false, true);
+    EXPECT_EQ(control_index_builds(*command_enabling.controls), builds);  // unchanged window: no new walk
+
+    auto* panel = new QWidget(root.get());
+    auto* in_new_panel = new QToolButton(panel);
+    in_new_panel->setObjectName("ToolButton21");
+    auto* in_old_panel = new QToolButton(root->findChild<QWidget*>("Parameterpanel"));
+    in_old_panel->setObjectName("ToolButton22");
+    auto* named_later = new QToolButton(panel);
+    auto* action_later = new QAction(panel);
+    undo_commands(true, true);
+    named_later->setObjectName("ToolButton21");
+    action_later->setObjectName("Undo1");
+    const std::unique_ptr<QAction> taken_out(root->findChild<QAction*>("Redo1"));
+    taken_out->setParent(nullptr);
+
+    undo_commands(false, false);
+    for (QObject* o : std::initializer_list<QObject*>{in_new_panel, in_old_panel, named_later})
+        EXPECT_FALSE(static_cast<QWidget*>(o)->isEnabled()) << o->objectName().toStdString();
+    EXPECT_FALSE(action_later->isEnabled());
+    EXPECT_TRUE(taken_out->isEnabled());
+    EXPECT_FALSE(on("Undo1"));
+    EXPECT_FALSE(on("ToolButton22"));
+
+    delete panel;  // its controls gone: the next flush skips them
+    undo_commands(true, true);
+    EXPECT_TRUE(on("ToolButton21"));
+    EXPECT_TRUE(in_old_panel->isEnabled());
+}
+
 TEST_F(CommandEnablingTest, PasteFollowsTheClipboardAndIsSetOnlyOnChange) {
     command_state_pass();
     EXPECT_FALSE(on("Einfgen1"));
