@@ -1,8 +1,11 @@
 #include "selection/edit_commands.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
+#include <functional>
 #include <string_view>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -93,15 +96,60 @@ void erase_crosshair() {
     }
 }
 
-// compute_selection_extents, stretch_window, the redraw and the frame.
-void selection_tail(TFenster& w, bool box_redraw) {
+// A redraw that the model asked for while a command held it back, because the
+// command redraws afterwards anyway: the area it would have repainted, or all.
+struct HeldRedraw {
+    bool asked = false;
+    bool whole = false;
+    TRectI area{};
+};
+
+TRectI united(const TRectI& a, const TRectI& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// Runs body with the model's redraw requests noted instead of done. What a
+// skipped redraw resets is reset all the same: the XOR frame and grip squares
+// it would have painted over are painted over by the command's own redraw,
+// whose area takes in the noted one.
+HeldRedraw run_with_redraw_held(const std::function<void()>& body) {
+    HeldRedraw held;
+    struct Restore {
+        std::function<void()> saved;
+        ~Restore() { services.redraw = std::move(saved); }
+    } restore{std::exchange(services.redraw, [&held] {
+        const TRectI& r = state.view.repaint_rect;
+        if (!state.view.partial_redraw_pending)
+            held.whole = true;
+        else
+            held.area = held.asked ? united(held.area, r) : r;
+        held.asked = true;
+        state.view.partial_redraw_pending = 0;
+        state.selection.selection_frame_shown = 0;
+        state.tool.grip_marks_shown = 0;
+    })};
+    body();
+    return held;
+}
+
+// compute_selection_extents, stretch_window, the redraw and the frame. The
+// redraw also repaints what a held redraw would have.
+void selection_tail(TFenster& w, bool box_redraw, const HeldRedraw& held = {}) {
     compute_selection_extents();
     state.selection.stretch_window = state.selection.selection_box;
     if (state.selection.something_selected) {
         set_repaint_rect_to_selection_box();
-        state.view.partial_redraw_pending = box_redraw ? 1 : 0;
+        state.view.partial_redraw_pending = box_redraw && !held.whole ? 1 : 0;
+        if (held.asked && state.view.partial_redraw_pending)
+            state.view.repaint_rect = united(state.view.repaint_rect, held.area);
         w.Figurzeichnen();
+        // The redraw leaves the frame out in some states (information pick,
+        // a CAD import); drawn already, this does nothing.
         w.rahmenzeichnen();
+    } else if (held.asked) {
+        state.view.repaint_rect = held.area;
+        state.view.partial_redraw_pending = held.whole ? 0 : 1;
+        w.Figurzeichnen();
     }
     pfeilaktiv();
 }
@@ -210,9 +258,10 @@ void Drehen1Click(TFenster& w) {
 
 void Alles1Click(TFenster& w) {
     clr();
-    select_all();
-    selection_tail(w, true);
-    if (state.selection.something_selected) w.rahmenzeichnen();
+    // Deselecting the old selection would repaint its area at once, and the
+    // new selection a second time: one redraw does both.
+    const HeldRedraw held = run_with_redraw_held([] { select_all(); });
+    selection_tail(w, true, held);
 }
 
 void Auswahlaufheben1Click(TFenster& w) {

@@ -36,6 +36,7 @@
 #include "model/picking.h"
 #include "model/selection.h"
 #include "model/tool_numbers.h"
+#include "model/services.h"
 #include "model/undo.h"
 #include "selection/edit_commands.h"
 #include "selection/multiple_copies_dialogs.h"
@@ -193,6 +194,44 @@ TEST_F(EditCommandsTest, TheEditPopupIsBuiltFromTheMenuTableAndFollowsThePickedO
 }
 
 // ---- delete
+
+// "Alles", with or without a selection shown before, its objects drawn in the
+// marked colour or not: the old selection is not repainted on its own first,
+// and the surface ends as a clean redraw with everything marked and the XOR
+// frame drawn once (drawn twice it would be gone).
+TEST_F(EditCommandsTest, SelectAllRedrawsOnceAndDrawsItsFrameOnce) {
+    const int32_t a = line(10, 10, 60, 40), b = line(200, 150, 320, 220);
+    for (const uint8_t marked_colour : {0, 3})
+    for (const bool selected_before : {false, true}) {
+        SCOPED_TRACE(std::string(selected_before ? "a selection shown before" : "nothing selected before") +
+                     ", marked colour choice " + std::to_string(marked_colour));
+        state.display.marked_colour_choice = marked_colour;
+        deselect_all_quiet();
+        state.tool.tool_state = tool_select;
+        if (selected_before) {
+            select({a});
+            state.selection.something_selected = 1;
+        }
+        window->Figurzeichnen();
+        ASSERT_EQ(state.selection.selection_frame_shown, selected_before ? 1 : 0);
+        const int8_t step = store.undo_step_current, newest = store.undo_step_newest;
+        int separate_redraws = 0;
+        const auto redraw = services.redraw;
+        services.redraw = [&] {
+            ++separate_redraws;
+            if (redraw) redraw();
+        };
+        trigger("Alles1");
+        services.redraw = redraw;
+        EXPECT_EQ(separate_redraws, 0);
+        EXPECT_TRUE(is_object_selected(a));
+        EXPECT_TRUE(is_object_selected(b));
+        EXPECT_EQ(state.selection.selection_frame_shown, 1);
+        EXPECT_EQ(store.undo_step_current, step);
+        EXPECT_EQ(store.undo_step_newest, newest);
+        expect_no_litter("Alles");
+    }
+}
 
 TEST_F(EditCommandsTest, DeleteFromTheMenuAndTheContextMenuTakesTheSameChecksAndOneStep) {
     create_context_menus(window.get());
