@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/resource.h>
@@ -196,6 +197,19 @@ Frame make_dimensions_and_texts() {
     return f;
 }
 
+// The dimensions and flowing texts alone, on the given number of threads
+// (0: one per core); the lines come back afterwards for the figures.
+void BM_RenderDimensionsAndTexts(benchmark::State& st) {
+    Fixture& f = fixture();
+    f.frame = make_dimensions_and_texts();
+    parallel_redraw.threads = int(st.range(0));
+    for (auto _ : st) draw_frame(f.image, f.frame);
+    parallel_redraw.threads = 0;
+    f.frame = make_drawing();
+    st.SetItemsProcessed(st.iterations() * (dimension_objects + flowing_text_objects));
+}
+BENCHMARK(BM_RenderDimensionsAndTexts)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 // Processor time of the whole process (every thread), milliseconds.
 double process_cpu_ms() {
     rusage u{};
@@ -270,9 +284,15 @@ void print_figures() {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    // Before Initialize, which takes its flags out of argv.
+    const bool filtered = std::any_of(argv + 1, argv + argc, [](const char* a) {
+        return std::string_view(a).starts_with("--benchmark_filter");
+    });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    print_figures();
+    // A filtered run looks at its benchmarks alone; the figures take the
+    // whole set of drawings.
+    if (!filtered) print_figures();
     return 0;
 }
