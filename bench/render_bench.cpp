@@ -197,19 +197,6 @@ Frame make_dimensions_and_texts() {
     return f;
 }
 
-// The dimensions and flowing texts alone, on the given number of threads
-// (0: one per core); the lines come back afterwards for the figures.
-void BM_RenderDimensionsAndTexts(benchmark::State& st) {
-    Fixture& f = fixture();
-    f.frame = make_dimensions_and_texts();
-    parallel_redraw.threads = int(st.range(0));
-    for (auto _ : st) draw_frame(f.image, f.frame);
-    parallel_redraw.threads = 0;
-    f.frame = make_drawing();
-    st.SetItemsProcessed(st.iterations() * (dimension_objects + flowing_text_objects));
-}
-BENCHMARK(BM_RenderDimensionsAndTexts)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-
 // Processor time of the whole process (every thread), milliseconds.
 double process_cpu_ms() {
     rusage u{};
@@ -217,6 +204,21 @@ double process_cpu_ms() {
     return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0) +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
+
+// The dimensions and flowing texts alone, on the given number of threads
+// (0: one per core); the lines come back afterwards for the figures.
+void BM_RenderDimensionsAndTexts(benchmark::State& st) {
+    Fixture& f = fixture();
+    f.frame = make_dimensions_and_texts();
+    parallel_redraw.threads = int(st.range(0));
+    const double cpu0 = process_cpu_ms();
+    for (auto _ : st) draw_frame(f.image, f.frame);
+    st.counters["process_cpu_ms"] = (process_cpu_ms() - cpu0) / double(st.iterations());
+    parallel_redraw.threads = 0;
+    f.frame = make_drawing();
+    st.SetItemsProcessed(st.iterations() * (dimension_objects + flowing_text_objects));
+}
+BENCHMARK(BM_RenderDimensionsAndTexts)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The best of several frames drawn with the given number of threads.
 double best_frame_ms(Fixture& f, int threads, int frames) {

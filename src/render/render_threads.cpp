@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
 
@@ -18,9 +21,16 @@ int redraw_thread_count() {
 namespace {
 
 // The redraw's own pool, so that waiting for it waits for nothing else.
+// Its threads stay between redraws: each keeps the fonts it resolved and the
+// glyphs it rendered in them. They end with the application, whose fonts
+// they hold.
 QThreadPool& pool() {
-    static QThreadPool p;
-    return p;
+    static QThreadPool* p = [] {
+        auto* made = new QThreadPool;
+        if (QCoreApplication::instance()) qAddPostRoutine([] { pool().waitForDone(); });
+        return made;
+    }();
+    return *p;
 }
 
 }  // namespace
@@ -38,9 +48,22 @@ void run_redraw_tasks(int count, const std::function<void(int)>& task) {
     }
     QThreadPool& p = pool();
     if (p.maxThreadCount() < helpers) p.setMaxThreadCount(helpers);
-    for (int i = 0; i < helpers; ++i) p.start(work);
+    // Counted here rather than by QThreadPool::waitForDone, which ends the
+    // pool's threads and so would make every redraw resolve its fonts anew.
+    std::mutex guard;
+    std::condition_variable ended;
+    int running = helpers;
+    for (int i = 0; i < helpers; ++i)
+        p.start([&] {
+            work();
+            // Told under the lock: the waiting caller cannot return, and take
+            // the condition with it, before it has been told.
+            std::lock_guard lock(guard);
+            if (--running == 0) ended.notify_one();
+        });
     work();
-    p.waitForDone();
+    std::unique_lock lock(guard);
+    ended.wait(lock, [&] { return running == 0; });
 }
 
 }  // namespace zk
