@@ -285,15 +285,27 @@ void QtCanvas::sync_font() {
     f.setPixelSize(std::clamp(px, 1, 32000));
     f.setWeight(QFont::Weight(std::clamp(wanted.weight <= 0 ? 400 : wanted.weight, 100, 900)));
     f.setItalic(wanted.italic);
-    f.setUnderline(wanted.underline);
-    f.setStrikeOut(wanted.strike_out);
+    // Underline and strike-out are drawn as bars of the canvas's own, not
+    // antialiased like its other lines: Qt's antialiased bars of a turned
+    // text come out a shade apart when drawn clipped to a band.
     r.qfont = f;
     const QFontMetrics metrics(f);
     r.ascent = metrics.ascent();
     r.height = metrics.height();
+    const QFontMetricsF exact(f);
+    r.line_thickness = std::max(1.0, std::round(exact.lineWidth()));
+    r.underline_top = r.ascent + std::ceil(exact.underlinePos()) - r.line_thickness / 2;
+    r.strike_out_top = r.ascent - std::round(exact.strikeOutPos()) - r.line_thickness / 2;
     r.raw = QRawFont::fromFont(f);
     r.width_key = text_width_key(wanted);
     font_ = &r;
+}
+
+QPainterPath QtCanvas::decoration_bars(double width) const {
+    QPainterPath bars;
+    if (font_->font.underline) bars.addRect(QRectF(0, font_->underline_top, width, font_->line_thickness));
+    if (font_->font.strike_out) bars.addRect(QRectF(0, font_->strike_out_top, width, font_->line_thickness));
+    return bars;
 }
 
 bool QtCanvas::lay_out_glyphs(const QString& text, double& width) {
@@ -424,6 +436,8 @@ void QtCanvas::text_out(int32_t x, int32_t y, std::string_view utf8) {
     const QString text = to_qstring(utf8);
     double laid_out_width = 0;
     const bool laid_out = lay_out_glyphs(text, laid_out_width);
+    const int width = laid_out ? qRound(laid_out_width) : QFontMetrics(f.qfont).horizontalAdvance(text);
+    const bool decorated = f.font.underline || f.font.strike_out;
     const double angle = -now_.font.escapement / 10.0;
     if (in_path_) {
         QPainterPath glyphs;
@@ -433,6 +447,7 @@ void QtCanvas::text_out(int32_t x, int32_t y, std::string_view utf8) {
         } else {
             glyphs.addText(0, f.ascent, f.qfont, text);
         }
+        if (decorated) glyphs.addPath(decoration_bars(width));
         QTransform t;
         t.translate(x, y);
         t.rotate(angle);
@@ -443,14 +458,10 @@ void QtCanvas::text_out(int32_t x, int32_t y, std::string_view utf8) {
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter_.translate(x, y);
     if (angle != 0) painter_.rotate(angle);
-    if (now_.brush_style != BrushStyle::clear) {
-        const int width = laid_out ? qRound(laid_out_width) : QFontMetrics(f.qfont).horizontalAdvance(text);
+    if (now_.brush_style != BrushStyle::clear)
         painter_.fillRect(QRect(0, 0, width, f.height), to_qcolor(now_.brush_colour));
-    }
     painter_.setPen(to_qcolor(now_.font_colour));
-    // Qt draws a glyph run's underline and strike-out in the wrong place
-    // on a turned painter: its layout draws those.
-    if (laid_out && !f.font.underline && !f.font.strike_out) {
+    if (laid_out) {
         QGlyphRun run;
         run.setRawFont(f.raw);
         run.setRawData(glyphs_.constData(), positions_.constData(), int(glyphs_.size()));
@@ -459,6 +470,7 @@ void QtCanvas::text_out(int32_t x, int32_t y, std::string_view utf8) {
         painter_.setFont(f.qfont);
         painter_.drawText(0, f.ascent, text);
     }
+    if (decorated) painter_.fillPath(decoration_bars(width), to_qcolor(now_.font_colour));
     painter_.restore();
     invalidate_painter_state();
 }

@@ -91,6 +91,8 @@ private:
         QFont qfont;
         QRawFont raw;  // the face's own glyphs, drawn without Qt's shaping
         int32_t ascent = 0, height = 0;
+        // Underline and strike-out: their tops below the baseline and thickness.
+        double underline_top = 0, strike_out_top = 0, line_thickness = 1;
         std::string width_key;  // the font among the kept widths
     };
     void sync_font();
@@ -100,6 +102,9 @@ private:
     // that (a character the face lacks, a script that joins or combines its
     // letters), which Qt's text layout then sets.
     bool lay_out_glyphs(const QString& text, double& width);
+    // The underline and strike-out bars of a text `width` wide, in the
+    // text's own coordinates (top-left of its cell at the origin).
+    QPainterPath decoration_bars(double width) const;
     void invalidate_painter_state();
     const QPoint* to_qpoints(std::span<const CanvasPoint> points);
 

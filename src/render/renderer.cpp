@@ -619,6 +619,7 @@ void narrow_by_drawing(RenderContext& rc, std::vector<SliceFound>& slices, const
     std::vector<SliceFound::ToNarrow*> all;
     for (SliceFound& s : slices)
         for (SliceFound::ToNarrow& n : s.to_narrow) all.push_back(&n);
+    parallel_redraw.last_narrowed = int32_t(all.size());
     if (all.empty()) return;
     constexpr size_t chunk = 128;
     const CanvasSettings start = rc.canvas.settings();
@@ -641,14 +642,15 @@ void narrow_by_drawing(RenderContext& rc, std::vector<SliceFound>& slices, const
             }
         }
     });
-    for (SliceFound& s : slices) {
-        if (s.to_narrow.empty()) continue;
-        const auto& narrowed = s.to_narrow;
-        for (int32_t k = 0; k < layout.count; ++k) {
-            const double band_top = double(k) * layout.height, band_bottom = band_top + layout.height;
+    run_redraw_tasks(layout.count, [&](int k) {
+        const double band_top = double(k) * layout.height, band_bottom = band_top + layout.height;
+        for (SliceFound& s : slices) {
+            if (s.to_narrow.empty()) continue;
+            const auto& narrowed = s.to_narrow;
             std::erase_if(s.bands[size_t(k)], [&](const FoundObject& f) {
-                const auto at = std::lower_bound(narrowed.begin(), narrowed.end(), f.position,
-                                                 [](const SliceFound::ToNarrow& n, int32_t p) { return n.object.position < p; });
+                const auto at = std::lower_bound(
+                    narrowed.begin(), narrowed.end(), f.position,
+                    [](const SliceFound::ToNarrow& n, int32_t p) { return n.object.position < p; });
                 if (at == narrowed.end() || at->object.position != f.position || !at->known) return false;
                 if (at->bottom >= band_top && at->top < band_bottom) return false;
                 // One that reaches no band's rows stays in its first: the
@@ -659,7 +661,7 @@ void narrow_by_drawing(RenderContext& rc, std::vector<SliceFound>& slices, const
                 return !(reaches_none && k == at->first_band);
             });
         }
-    }
+    });
 }
 
 // Draws what the slices found in horizontal bands of the target picture on
@@ -781,6 +783,7 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
     WorkPictureScope work_scope{rc};
     if (range) {
         parallel_redraw.last_band_count = 0;
+        parallel_redraw.last_narrowed = 0;
     }
     const bool work_picture_wanted =
         range || (first >= 1 && first <= last && get_shape_transparency(first) != 0);
