@@ -49,19 +49,22 @@ void empty_caches() {
 
 }  // namespace
 
+// Never under the cache's own lock: emptying the caches takes that after
+// this one.
 void KeptTextWidths::register_cleanup() {
-    if (cleanup_registered_ || !QCoreApplication::instance()) return;
-    cleanup_registered_ = true;
+    if (cleanup_registered_.load(std::memory_order_acquire) || !QCoreApplication::instance()) return;
     std::lock_guard lock(cleanup_guard);
+    if (cleanup_registered_.load(std::memory_order_relaxed)) return;
     if (caches_to_empty().empty()) qAddPostRoutine(empty_caches);
     caches_to_empty().push_back(this);
+    cleanup_registered_.store(true, std::memory_order_release);
 }
 
 void KeptTextWidths::keep(std::string_view font_key, std::string_view text, Kept value) {
+    register_cleanup();
     thread_local std::string key;
     key_of(key, font_key, text);
     std::unique_lock lock(guard_);
-    register_cleanup();
     if (kept_.size() >= capacity_) kept_.clear();
     kept_.insert_or_assign(key, value);
 }

@@ -7,6 +7,7 @@
 //   measure_text_at_cell_height   a text's width at a cell height
 //   KeptTextWidths                widths of texts by font, kept once measured
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <shared_mutex>
@@ -57,7 +58,7 @@ private:
 
     const size_t capacity_;
     std::unordered_map<std::string, Kept> kept_;
-    bool cleanup_registered_ = false;
+    std::atomic<bool> cleanup_registered_{false};
     std::shared_mutex guard_;
 };
 
