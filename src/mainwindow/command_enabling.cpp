@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QChildEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
@@ -327,14 +328,16 @@ void apply_command_states(const CommandStates& states, QWidget* root) {
     apply_to_targets(targets);
 }
 
-// Every object of the tree carries this as its event filter: a child added
-// or removed anywhere below root arrives as a child event at its parent, and
-// a rename as objectNameChanged. A new child's own subtree is watched at once,
-// so that grandchildren added later are noticed too.
+// The index watches the whole application for child events (one filter on the
+// application, not one per object: a filter installed on an object while it
+// dispatches an event would run that object's other filters twice) and keeps
+// those below root; a rename arrives as objectNameChanged of the object.
 class ControlIndex : public QObject {
 public:
     explicit ControlIndex(QWidget* root) : root_(root) {
-        if (root) watch_tree(root);
+        if (!root) return;
+        watch_names(root);
+        if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
     }
     QWidget* root() const { return root_; }
     int32_t builds() const { return builds_; }
@@ -346,25 +349,27 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::ChildAdded) {
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const QEvent::Type type = e->type();
+        if ((type == QEvent::ChildAdded || type == QEvent::ChildRemoved) && below_root(watched)) {
             stale_ = true;
-            if (QObject* child = static_cast<QChildEvent*>(e)->child()) watch_tree(child);
-        } else if (e->type() == QEvent::ChildRemoved) {
-            stale_ = true;
+            if (type == QEvent::ChildAdded)
+                if (QObject* child = static_cast<QChildEvent*>(e)->child()) watch_names(child);
         }
         return false;
     }
 
 private:
-    void mark_stale() { stale_ = true; }
-    void watch(QObject* o) {
-        o->installEventFilter(this);  // installed once however often called
-        connect(o, &QObject::objectNameChanged, this, &ControlIndex::mark_stale, Qt::UniqueConnection);
+    bool below_root(const QObject* o) const {
+        for (; o; o = o->parent())
+            if (o == root_) return true;
+        return false;
     }
-    void watch_tree(QObject* o) {
-        watch(o);
-        for (QObject* c : o->findChildren<QObject*>()) watch(c);
+    void mark_stale() { stale_ = true; }
+    void watch_names(QObject* o) {
+        connect(o, &QObject::objectNameChanged, this, &ControlIndex::mark_stale, Qt::UniqueConnection);
+        for (QObject* c : o->findChildren<QObject*>())
+            connect(c, &QObject::objectNameChanged, this, &ControlIndex::mark_stale, Qt::UniqueConnection);
     }
     void build() {
         by_name_.clear();
@@ -627,8 +632,10 @@ void flush_command_states() {
         ce.pending.clear();
         return;
     }
-    if (!ce.controls || ce.controls->root() != ce.root) ce.controls = make_control_index(ce.root);
-    apply_command_states(ce.pending, *ce.controls);
+    if (ce.controls && ce.controls->root() == ce.root)
+        apply_command_states(ce.pending, *ce.controls);
+    else
+        apply_command_states(ce.pending, ce.root);
     ce.pending.clear();
 }
 
@@ -636,6 +643,8 @@ void install_command_enabling(QWidget* main_window) {
     uninstall_command_enabling();
     CommandEnablingState& ce = command_enabling;
     ce.root = main_window;
+    // Made here, outside any event: it installs an application event filter.
+    if (main_window) ce.controls = make_control_index(main_window);
     if (main_window) {
         const auto keep_shortcut = [main_window](const char* name, std::string& into) {
             if (auto* a = main_window->findChild<QAction*>(QString::fromUtf8(name)))

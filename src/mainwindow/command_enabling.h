@@ -94,9 +94,10 @@ private:
 void apply_command_states(const CommandStates& states, QWidget* root);
 
 // The named controls below one window, so that each application does not walk
-// the window's thousands of objects. It watches every object of the tree and
-// is built afresh at the next application after a control was added, removed
-// or renamed (panels that are built when first opened are reached as well).
+// the window's thousands of objects. It is built afresh at the next
+// application after a control was added, removed or renamed below the window
+// (panels that are built when first opened are reached as well). Make it
+// outside event handling: it installs an application event filter.
 class ControlIndex;
 std::shared_ptr<ControlIndex> make_control_index(QWidget* root);
 void apply_command_states(const CommandStates& states, ControlIndex& controls);
@@ -134,7 +135,7 @@ struct CommandEnablingState {
     CommandStates current;  // everything decided so far
     CommandStates pending;  // decided since the last application
     QPointer<QWidget> root;
-    std::shared_ptr<ControlIndex> controls;  // of root, made at the first flush
+    std::shared_ptr<ControlIndex> controls;  // of root, made at install
     // The kind scan and the store it was made of.
     bool kinds_known = false;
     StoreSignature scanned;
