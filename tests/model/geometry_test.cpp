@@ -4,9 +4,11 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "model/creators.h"
+#include "model/curves.h"
 #include "model/geometry.h"
 #include "model/object_store.h"
 #include "model/state.h"
@@ -51,6 +53,38 @@ TEST_F(GeometryTest, UserLineAngleIsMeasuredFromTheTurnedAxes) {
     state.view.zoom_factor = 2;
     EXPECT_NEAR(compute_user_line_angle(0, 0, 10, 0), 330, 1e-3);
     EXPECT_NEAR(compute_user_line_angle(0, 0, 0, -10), 60, 1e-3);
+}
+
+// The points of an arc and the number of its steps are those of the plain
+// rule: the sine and cosine of the angle in single precision, and the inner
+// steps counted one by one (also where rounding decides the last step).
+TEST_F(GeometryTest, ArcPointsAndStepCountsFollowThePlainRule) {
+    const auto counted = [](double start, double end, double s) {
+        if (!(s > 0) || !std::isfinite(start) || !std::isfinite(end) || !(start + s < end)) return 0;
+        const double cap = std::min(720.0 / s + 2, 1e6);
+        int32_t m = 1;
+        while (m < cap && start + (m + 1) * s < end - s) ++m;
+        return m;
+    };
+    struct Case { double start, end, s; };
+    std::vector<Case> cases = {{0, 360, 20}, {0, 270, 20}, {10, 30, 10}, {0, 60, 20}, {0, 59.999, 20},
+                               {0.1f, 0.7f, 0.1f}, {-45, 45, 1}, {0, 1e9, 0.5}, {0, 1e-9, 1}, {5, 5, 1},
+                               {0, 360, 1e-7}, {-1e30, 1e30, 1}, {0, 10, -1}};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> angle(-400, 400), step(0.01f, 25);
+    for (int i = 0; i < 2000; ++i) {
+        const float a = angle(random), b = angle(random);
+        cases.push_back({std::min(a, b), std::max(a, b), step(random)});
+    }
+    for (const Case& c : cases) EXPECT_EQ(arc_step_count(c.start, c.end, c.s), counted(c.start, c.end, c.s)) << c.start << " " << c.end << " " << c.s;
+
+    for (double t : {0.0, 30.0, 90.0, 123.456, 359.9, 720.5, -45.0, 1e7}) {
+        double x = 0, y = 0;
+        ellipse_point(10, 20, 8, 4, 30, t, x, y);
+        const double u = 8 * cos_deg(float(t)), v = -4 * sin_deg(float(t));
+        EXPECT_EQ(x, 10 + v * sin_deg(30) + u * cos_deg(30)) << t;
+        EXPECT_EQ(y, 20 + v * cos_deg(30) - u * sin_deg(30)) << t;
+    }
 }
 
 TEST_F(GeometryTest, IntersectLinesTable) {
