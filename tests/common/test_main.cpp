@@ -19,6 +19,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <memory>
+#include <vector>
 
 #include "model/fresh_start.h"
 #include "model/integrity.h"
@@ -31,6 +32,7 @@
 namespace {
 
 QTemporaryDir* home_dir = nullptr;
+std::vector<std::function<void()>> end_of_run;
 
 class QtEnvironment : public ::testing::Environment {
 public:
@@ -53,6 +55,8 @@ public:
         zk::test::reset_model();
     }
     void TearDown() override {
+        for (auto it = end_of_run.rbegin(); it != end_of_run.rend(); ++it) (*it)();
+        end_of_run.clear();
         keep_plugins_loaded();
         app_.reset();
         home_dir = nullptr;
@@ -105,6 +109,8 @@ void fill_program_home() {
         QFile::copy(from, to);
     }
 }
+
+void at_end_of_run(std::function<void()> done) { end_of_run.push_back(std::move(done)); }
 
 }  // namespace zk::test
 
