@@ -6,8 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 zk_install_deps
+# -O1: the instrumented code runs a good part faster than at -O0. -g1: line
+# tables only, which still give function, file and line in every report, and
+# the leak check at exit, which names the stacks it matches against the
+# suppressions, reads far less debug information.
 # shellcheck disable=SC2046
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON -DZK_BUILD_TESTS=ON $(zk_cmake_launcher_args) >/dev/null
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DZK_SANITIZE=ON \
+    -DZK_BUILD_TESTS=ON $(zk_cmake_launcher_args) >/dev/null
 cmake --build build-test --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 # A quarantine of 64 MB instead of 256: a freed block is still held back for
