@@ -56,7 +56,6 @@ ImportRun::ImportRun(const std::string& status)
 }
 
 ImportRun::~ImportRun() {
-    leave_reading_view();
     // The scope closes first: it marks the drawing and asks for the redraw
     // of what was read, or, after an exception, leaves it to the emergency path.
     scope_.reset();
@@ -87,7 +86,6 @@ void ImportRun::begin_objects() {
     if (!merging_) reset_undo_history();
     scope_.emplace(EditKind::new_objects);
     first_new_ = store.object_count + 1;
-    enter_reading_view();
 }
 
 void ImportRun::stamp(int32_t position) {
@@ -100,8 +98,6 @@ void ImportRun::progress(size_t position, size_t size) {
     const int percent = size == 0 ? 100 : int(std::nearbyint(double(position) / double(size) * 100.0));
     if (percent == last_percent_ || abort_chosen()) return;
     last_percent_ = percent;
-    // The window may repaint or zoom meanwhile, at its own view.
-    leave_reading_view();
     call_hook(drawing_file_hooks.progress, percent, store.object_count, true);
     call_hook(drawing_file_hooks.process_events);
     if (state.ops.escape_key_down) {
@@ -111,20 +107,6 @@ void ImportRun::progress(size_t position, size_t size) {
         if (choice == LoadAbortChoice::discard_rest) state.ops.load_discard_rest = 1;
         if (choice == LoadAbortChoice::discard_all) state.ops.load_discard_all = 1;
     }
-    if (scope_) enter_reading_view();
-}
-
-void ImportRun::enter_reading_view() {
-    if (reading_view_) return;
-    window_view_ = current_view();
-    set_current_view(1, {0, 0});
-    reading_view_ = true;
-}
-
-void ImportRun::leave_reading_view() {
-    if (!reading_view_) return;
-    set_current_view(window_view_.zoom, window_view_.origin());
-    reading_view_ = false;
 }
 
 int32_t ImportRun::group_start(const TBox& box, const std::string& name) {
@@ -141,7 +123,7 @@ int32_t ImportRun::group_end(bool recompute_box) {
     const int32_t p = insert_group_end();
     stamp(p);
     --depth_;
-    if (recompute_box) update_group_box(p);
+    if (recompute_box) update_group_box(p, unit_view());
     return p;
 }
 
@@ -151,7 +133,6 @@ void ImportRun::close_open_groups() {
 
 void ImportRun::discard_objects() {
     if (!scope_ || discarded_) return;
-    leave_reading_view();
     scope_->abandon();
     discarded_ = true;
     depth_ = 0;

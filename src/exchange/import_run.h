@@ -7,8 +7,9 @@
 // load-abort question; it opens the one undo step of the import as an
 // EditScope (a fresh history when opening, a new step on top of the user's
 // when merging); it stamps each new object with that step; it keeps the group
-// depth and closes groups left open at the end; and while objects are created
-// the view is the identity, so that the creators store drawing units as given.
+// depth and closes groups left open at the end, measuring their boxes at zoom
+// 1 and origin (0, 0) (unit_view), so that they do not depend on the
+// window's view.
 //
 // A merge brings objects only: the drawing's sheet, units, scale, pens and
 // layer names stay, and a layer or sub-layer the drawing has not named takes
@@ -99,9 +100,6 @@ public:
     void name_layers_in_use();
 
 private:
-    void enter_reading_view();
-    void leave_reading_view();
-
     bool merging_;
     std::optional<EditScope> scope_;
     bool discarded_ = false;
@@ -118,8 +116,6 @@ private:
     std::string saved_measure_text_;
     uint16_t saved_tool_state_;
     uint8_t saved_file_reading_, saved_file_io_active_, saved_loading_objects_;
-    ViewTransform window_view_;
-    bool reading_view_ = false;
 };
 
 // Runs read on the file's bytes, with the file's folder; a file that cannot

@@ -100,8 +100,6 @@ private:
     // ---- record loop
     void record_loop();
     void show_progress();
-    void enter_reading_view();
-    void leave_reading_view();
     Outcome read_record(uint8_t tag);
     bool marker_ok() { return !format_.has_markers() || in_.marker(); }
     void state_byte_record(uint8_t tag);
@@ -160,10 +158,6 @@ private:
     uint16_t saved_tool_state_ = state.tool.tool_state;
     uint8_t saved_file_reading_ = state.ops.file_reading;
     uint8_t saved_file_io_active_ = state.ops.file_io_active;
-    // The view the window shows while records are read at zoom 1 and origin
-    // (0, 0); whatever the user does to it in between is kept here.
-    ViewTransform window_view_ = current_view();
-    bool reading_view_ = false;
 };
 
 // ---- header and sections ----------------------------------------------------------
@@ -350,9 +344,6 @@ void DrawingReader::show_progress() {
         in_.size() == 0 ? 100 : int(std::nearbyint(double(in_.pos()) / double(in_.size()) * 100.0));
     if (percent == last_percent_ || state.ops.load_discard_rest || state.ops.load_discard_all) return;
     last_percent_ = percent;
-    // The window may repaint, scroll or zoom meanwhile: at its own view,
-    // which the records read afterwards must not see.
-    leave_reading_view();
     call_hook(drawing_file_hooks.progress, percent, store.object_count, true);
     call_hook(drawing_file_hooks.process_events);
     if (state.ops.escape_key_down) {
@@ -362,22 +353,6 @@ void DrawingReader::show_progress() {
         if (choice == LoadAbortChoice::discard_rest) state.ops.load_discard_rest = 1;
         if (choice == LoadAbortChoice::discard_all) state.ops.load_discard_all = 1;
     }
-    enter_reading_view();
-}
-
-// The creators take view units: at zoom 1 and origin (0, 0) the file's
-// coordinates pass through unchanged.
-void DrawingReader::enter_reading_view() {
-    if (reading_view_) return;
-    window_view_ = current_view();
-    set_current_view(1, {0, 0});
-    reading_view_ = true;
-}
-
-void DrawingReader::leave_reading_view() {
-    if (!reading_view_) return;
-    set_current_view(window_view_.zoom, window_view_.origin());
-    reading_view_ = false;
 }
 
 void DrawingReader::record_loop() {
@@ -666,7 +641,7 @@ Outcome DrawingReader::group_end_record() {
     --open_groups_;
     const int32_t p = store.object_count;
     set_object_step(p, store.undo_step_current);
-    update_group_box(p);
+    update_group_box(p, unit_view());
     return made(p);
 }
 
@@ -812,7 +787,7 @@ void DrawingReader::repair_groups() {
         const int32_t p = insert_group_end();
         set_object_step(p, store.undo_step_current);
         set_object_prev_step(p, 0);
-        update_group_box(p);
+        update_group_box(p, unit_view());
     }
     state.ops.load_failed = 0;
 }
@@ -831,7 +806,6 @@ void DrawingReader::finish() {
 
 void DrawingReader::out_of_memory() {
     try {
-        leave_reading_view();
         state.tool.tool_state = saved_tool_state_;
         state.ops.load_discard_rest = 1;  // the groups are closed without asking
         repair_groups();
@@ -898,9 +872,7 @@ bool DrawingReader::run() {
     state.ops.load_discard_all = 0;
 
     state.tool.tool_state = tool_none;
-    enter_reading_view();
     record_loop();
-    leave_reading_view();
     state.tool.tool_state = saved_tool_state_;
     // Reading stopped where the data ended, short of the drawing's end: what
     // came before stays, and the user learns that the rest is missing.

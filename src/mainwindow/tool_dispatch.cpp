@@ -686,6 +686,10 @@ TPointD construction_point(int n) { return construction_points().pixel(n, curren
 
 void set_construction_point(int n, TPointD pixel) { construction_points().set_pixel(n, pixel, current_view().guarded()); }
 
+TPointD construction_at(int n) { return construction_points()[n]; }
+
+void set_construction_at(int n, TPointD at) { construction_points()[n] = at; }
+
 uint8_t& phase_flag(int phase) {
     switch (phase) {
         case 1: return state.tool.awaiting_point1;

@@ -84,6 +84,9 @@ void set_only_phase(int phase);
 // it from there; the coordinate entry and the status line go through these.
 TPointD construction_point(int n);
 void set_construction_point(int n, TPointD pixel);
+// The same point in drawing units.
+TPointD construction_at(int n);
+void set_construction_at(int n, TPointD at);
 
 // A pick of the object at the position hands it to node editing: lines,
 // polygons, Bezier curves, splines, dimensions, pictures, metafiles and

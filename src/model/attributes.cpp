@@ -13,8 +13,8 @@
 #include "model/selection.h"
 #include "model/services.h"
 #include "model/state.h"
-#include "model/tool_numbers.h"
 #include "model/view_transform.h"
+#include "model/tool_numbers.h"
 
 namespace zk {
 
@@ -349,7 +349,9 @@ void refresh_dimension_settings(int32_t p) {
 
 // ---- group box
 
-void update_group_box(int32_t p) {
+void update_group_box(int32_t p) { update_group_box(p, current_view()); }
+
+void update_group_box(int32_t p, const ViewTransform& view) {
     state.ops.group_box_update_running = 1;
     const int32_t used = store.object_positions_used;
     for (int32_t i = 1; i <= used; ++i) store.object_selection_scratch[size_t(i)] = store.object_selected[size_t(i)];
@@ -374,7 +376,7 @@ void update_group_box(int32_t p) {
         if (importing) store.object_selected[size_t(i)] = 1;
     }
 
-    compute_selection_extents();
+    compute_selection_extents(view);
 
     if (!importing) {
         // Only a group start takes the box: a walk that ran out at position 1
@@ -398,7 +400,6 @@ void update_group_box(int32_t p) {
 
 namespace {
 
-TPointD to_view(double x, double y) { return current_view().pixel({x, y}); }
 
 // A live plain line (kind 1) at a position, or nullptr.
 TLineData* chain_line_at(int32_t i) {
@@ -427,9 +428,8 @@ void chain_lines_to_point_buffer() {
     }
 
     auto add_line = [](int32_t i, const TLineData& l) {
-        const TPointD a = to_view(l.x1, l.y1), b = to_view(l.x2, l.y2);
-        point_buffer_append(a.x, a.y);
-        point_buffer_append(b.x, b.y);
+        point_buffer_append(l.x1, l.y1);
+        point_buffer_append(l.x2, l.y2);
         set_object_selected(i, 1);
     };
     const TLineData& first_line = *record_at<TLineData>(first);

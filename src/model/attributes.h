@@ -19,6 +19,7 @@
 #include <string>
 
 #include "model/records.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -88,9 +89,11 @@ void refresh_dimension_settings(int32_t p);
 // p is the position of a group end: the box of the live members before it is
 // stored in the group start that opens the group. The selection is restored;
 // with import_group_closing the members stay selected and no box is stored.
+// The box is measured in the surface's view, or in the view given (a reader's).
 void update_group_box(int32_t p);
-// The chain of lines (kind 1) through first_picked_pos into the point buffer as
-// view pixels, two points per line, each line selected.
+void update_group_box(int32_t p, const ViewTransform& view);
+// The chain of lines (kind 1) through first_picked_pos into the point buffer in
+// drawing units, two points per line, each line selected.
 void chain_lines_to_point_buffer();
 // How the lines of explode_polygon_to_lines look.
 struct LineLook {

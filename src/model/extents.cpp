@@ -69,7 +69,7 @@ void add_dimension(const ViewTransform& view, AddPoint add, int32_t p, ExtentRul
         add_point(add, p3);
         add(p4.x, p3.y);
     } else {
-        compute_linear_dimension_extents(kind, p1, p2, p3, p4);
+        compute_linear_dimension_extents(view, kind, p1, p2, p3, p4);
     }
 }
 
@@ -198,7 +198,9 @@ void extend_by_object(const ViewTransform& view, int32_t position, ExtentRule ru
     add_object(view, rule == ExtentRule::secondary ? extend_secondary_bounds : extend_selection_bounds, position, rule);
 }
 
-void compute_selection_extents() {
+void compute_selection_extents() { compute_selection_extents(current_view()); }
+
+void compute_selection_extents(const ViewTransform& view) {
     state.selection.fillable_in_selection = 0;
     state.selection.gradient_in_selection = 0;
     state.selection.metafile_in_selection = 0;
@@ -210,7 +212,6 @@ void compute_selection_extents() {
     state.selection.secondary_box = TBox{};
     int32_t count = 0, items = 0, depth = 0, first = 0;
     bool picture = false;
-    const ViewTransform view = current_view();
     {
         for (int32_t p = 1; p <= store.object_count; ++p) {
             const TObjectKind kind = get_object_kind(p);
@@ -333,7 +334,7 @@ void compute_edited_object_bounds() {
                     add_arc_length_arc(extend_selection_bounds, p1, p2, p3, p4, 0, 0);
                     for (TPointD q : {p1, p2, p3, p4}) extend_selection_bounds(q.x, q.y);
                     break;
-                default: compute_linear_dimension_extents(dim, p1, p2, p3, p4); break;
+                default: compute_linear_dimension_extents(view, dim, p1, p2, p3, p4); break;
             }
             break;
         }
@@ -351,9 +352,10 @@ void compute_edited_object_bounds() {
     }
 }
 
-void compute_linear_dimension_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
+void compute_linear_dimension_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
+                                      TPointD p4) {
     if (services.linear_dimension_extents) {
-        services.linear_dimension_extents(kind, p1, p2, p3, p4);
+        services.linear_dimension_extents(view, kind, p1, p2, p3, p4);
         return;
     }
     // Without the dimension drawing's layout: the dimension line.
@@ -364,7 +366,7 @@ void compute_linear_dimension_extents(uint8_t kind, TPointD p1, TPointD p2, TPoi
 void compute_angle_dimension_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
                                      TPointD p4) {
     if (services.angle_dimension_extents) {
-        services.angle_dimension_extents(kind, p1, p2, p3, p4);
+        services.angle_dimension_extents(view, kind, p1, p2, p3, p4);
         return;
     }
     // Without the dimension drawing's layout: the vertex and the legs.

@@ -35,14 +35,17 @@ enum class ExtentRule { selection, drawing, window, secondary };
 // the object at a position; curves and arcs are computed, not drawn.
 void extend_by_object(const ViewTransform& view, int32_t position, ExtentRule rule);
 
-// These read the view of the drawing surface (current_view) once.
+// These read the view of the drawing surface (current_view) once; the
+// selection's extents also in a view given (what a reader measures in).
 void compute_selection_extents();
+void compute_selection_extents(const ViewTransform& view);
 void compute_drawing_extents();
 void compute_edited_object_bounds();
 
 // Widen selection_box by one dimension; the dimension must have been
 // evaluated just before (evaluate_dimension_points).
-void compute_linear_dimension_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4);
+void compute_linear_dimension_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
+                                      TPointD p4);
 void compute_angle_dimension_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
                                      TPointD p4);
 

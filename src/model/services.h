@@ -17,6 +17,7 @@
 #include <string>
 
 #include "model/records.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -122,9 +123,12 @@ struct Services {
     std::function<bool(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)> dimension_number_box;
     // compute_linear_dimension_extents (kinds 2..6) and
     // compute_angle_dimension_extents (kind 10) for the dimension just
-    // evaluated: every point of its layout goes to extend_selection_bounds.
-    std::function<void(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)> linear_dimension_extents;
-    std::function<void(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)> angle_dimension_extents;
+    // evaluated: every point of its layout, laid out in the view given, goes
+    // to extend_selection_bounds.
+    std::function<void(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)>
+        linear_dimension_extents;
+    std::function<void(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)>
+        angle_dimension_extents;
 
     // ---- tool dispatch
     // The main window's automatic save: saves when it is on and its interval

@@ -9,6 +9,7 @@
 //   ViewTransform      pixel <-> drawing conversions of one view
 //   current_view       the view of the drawing surface, from the state
 //   set_current_view   the one writer of the surface's zoom and origin
+//   unit_view          zoom 1 and origin (0, 0), as the readers measure
 
 #include <cmath>
 #include <cstdint>
@@ -87,5 +88,9 @@ struct ViewTransform {
 ViewTransform current_view();
 // Sets zoom_factor and view_origin (the user axes belong to the sheet).
 void set_current_view(double zoom, TPointD origin);
+// Zoom 1 and origin (0, 0) with the sheet's user axes: the view in which the
+// readers measure the boxes of groups, so that what a file brings does not
+// depend on the window's view.
+ViewTransform unit_view();
 
 }  // namespace zk

@@ -268,8 +268,8 @@ bool compute_laid_out_number_box(uint8_t kind, TPointD p1, TPointD p2, TPointD p
     return true;
 }
 
-void compute_laid_out_linear_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
-    const ViewTransform v = current_view();
+void compute_laid_out_linear_extents(const ViewTransform& v, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
+                                     TPointD p4) {
     const bool radius = kind == dim_kind_radius;
     if (radius || !is_linear_kind(kind) || !v.usable()) {
         extend(p1);
@@ -299,8 +299,8 @@ void compute_laid_out_linear_extents(uint8_t kind, TPointD p1, TPointD p2, TPoin
     }
 }
 
-void compute_laid_out_angle_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
-    const ViewTransform v = current_view();
+void compute_laid_out_angle_extents(const ViewTransform& v, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
+                                    TPointD p4) {
     const TPointD offset = state.dimension.current_dimension_settings.text_offset;
     const TPointD vertex{offset.x + v.origin_x, offset.y + v.origin_y};
     extend(vertex);

@@ -17,12 +17,14 @@
 //   compute_laid_out_angle_extents     selection_box widened by an angle dimension (model hook)
 //
 // Layouts are in view pixels, as the drawers work; the model hooks take the
-// stored points in drawing units through the surface view.
+// stored points in drawing units through the surface view (the extents
+// through the view they are given).
 
 #include <cstdint>
 #include <string>
 
 #include "model/records.h"
+#include "model/view_transform.h"
 
 namespace zk {
 
@@ -100,7 +102,9 @@ bool compute_laid_out_number_box(uint8_t kind, TPointD p1, TPointD p2, TPointD p
 
 // compute_linear_dimension_extents and compute_angle_dimension_extents for
 // the dimension just evaluated: every point of its layout widens selection_box.
-void compute_laid_out_linear_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4);
-void compute_laid_out_angle_extents(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4);
+void compute_laid_out_linear_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
+                                     TPointD p4);
+void compute_laid_out_angle_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
+                                    TPointD p4);
 
 }  // namespace zk

@@ -27,34 +27,29 @@ SurfaceSize surface() {
 void show_first_named_view() { call_hook(services.show_first_named_view); }
 
 // What a zoom must carry over to the new view: the running tool's working
-// values, taken before the view changes (in drawing units where they depend
-// on the view) and written back after it, over whatever the redraw left in
-// them. The redraw reads every arc it draws into the working radii and angles.
+// values, taken before the view changes and written back after it, over
+// whatever a redraw left in them. The working radii and the angle tool's
+// point are drawing units, so a zoom keeps them as they are; the point
+// buffer is converted to stay at its drawing position.
 struct KeptConstruction {
     bool angle_tool = false;
-    bool scale_work_radius = false;
-    double radius_x = 0, radius_y = 0, radius = 0;
+    double radius_x = 0, radius_y = 0, radius = 0, radius2 = 0;
     std::array<float, 3> angles{};
     TPointD measure_point;
     std::vector<TPointD> buffer;
 };
 
-KeptConstruction keep_construction(bool scale_work_radius) {
+KeptConstruction keep_construction() {
     KeptConstruction k;
     k.angle_tool = state.tool.tool_state == angle_dimension_tool;
-    k.scale_work_radius = scale_work_radius;
     // The working angles are kept for every tool: the redraw would otherwise
     // leave the angles of the last arc it drew in a running arc construction.
     k.angles = state.tool.work_angles;
+    k.radius_x = state.tool.work_radius_x;
+    k.radius_y = state.tool.work_radius_y;
     k.radius = state.tool.work_radius;
-    if (k.angle_tool) {
-        // The angle dimension tool holds its values in drawing units already.
-        k.measure_point = state.tool.measure_point;
-    } else {
-        k.radius_x = state.tool.work_radius_x * state.view.zoom_factor;
-        k.radius_y = state.tool.work_radius_y * state.view.zoom_factor;
-        if (scale_work_radius) k.radius = state.tool.work_radius * state.view.zoom_factor;
-    }
+    k.radius2 = state.tool.work_radius2;
+    if (k.angle_tool) k.measure_point = state.tool.measure_point;
     int n = std::min<int>(store.point_count, int(store.point_buffer_x.size()));
     k.buffer.resize(size_t(n));
     for (int i = 0; i < n; ++i)
@@ -64,14 +59,11 @@ KeptConstruction keep_construction(bool scale_work_radius) {
 
 void restore_construction(const KeptConstruction& k) {
     state.tool.work_angles = k.angles;
-    if (k.angle_tool) {
-        state.tool.work_radius = k.radius;
-        state.tool.measure_point = k.measure_point;
-    } else {
-        state.tool.work_radius_x = k.radius_x / state.view.zoom_factor;
-        state.tool.work_radius_y = k.radius_y / state.view.zoom_factor;
-        state.tool.work_radius = k.scale_work_radius ? k.radius / state.view.zoom_factor : k.radius;
-    }
+    state.tool.work_radius_x = k.radius_x;
+    state.tool.work_radius_y = k.radius_y;
+    state.tool.work_radius = k.radius;
+    state.tool.work_radius2 = k.radius2;
+    if (k.angle_tool) state.tool.measure_point = k.measure_point;
     size_t n = std::min(k.buffer.size(), store.point_buffer_x.size());
     for (size_t i = 0; i < n; ++i) {
         TPointD p = drawing_to_view(k.buffer[i]);
@@ -205,7 +197,7 @@ void sync_scroll_bars() {
 }
 
 void move_view_origin(double x, double y, const std::function<void()>& redraw) {
-    KeptConstruction kept = keep_construction(false);
+    KeptConstruction kept = keep_construction();
     state.view.view_origin.x = x;
     state.view.view_origin.y = y;
     if (redraw) redraw();
@@ -227,7 +219,7 @@ void zentriere(double x, double y) {
 }
 
 void zoom_to_rectangle(double x1, double y1, double x2, double y2) {
-    KeptConstruction kept = keep_construction(false);
+    KeptConstruction kept = keep_construction();
     float z0 = float(state.view.zoom_factor);
     SurfaceSize s = surface();
     if (std::fabs(x2 - x1) > 2 && std::fabs(y2 - y1) > 2 && s.width > 0 && s.height > 0) {
@@ -264,7 +256,7 @@ void zoom_to_sheet() {
 
 void zoom_to_extents(bool current_layer_only) {
     if (store.object_count == 0) return;
-    KeptConstruction kept = keep_construction(true);
+    KeptConstruction kept = keep_construction();
     uint8_t grip_edit_active = state.tool.grip_edit_active;
     uint8_t grip_marks_shown = state.tool.grip_marks_shown;
     int32_t grip_count = state.tool.grip_count;
@@ -293,7 +285,7 @@ void zoom_to_extents(bool current_layer_only) {
 }
 
 void zoom_in_centred() {
-    KeptConstruction kept = keep_construction(false);
+    KeptConstruction kept = keep_construction();
     SurfaceSize s = surface();
     double cx = s.width / 2.0 * state.view.zoom_factor + state.view.view_origin.x;
     double cy = s.height / 2.0 * state.view.zoom_factor + state.view.view_origin.y;
@@ -311,7 +303,7 @@ void zoom_in_centred() {
 }
 
 void zoom_out_centred() {
-    KeptConstruction kept = keep_construction(false);
+    KeptConstruction kept = keep_construction();
     SurfaceSize s = surface();
     double cx = s.width / 2.0 * state.view.zoom_factor + state.view.view_origin.x;
     double cy = s.height / 2.0 * state.view.zoom_factor + state.view.view_origin.y;
@@ -364,7 +356,7 @@ void keep_under_pointer(TPointD m) {
 void zoom_in_at_cursor(double factor) {
     if (!(factor > 0)) return;
     TPointD m = drawing_under_pointer();
-    KeptConstruction kept = keep_construction(false);
+    KeptConstruction kept = keep_construction();
     state.view.previous_zoom = state.view.zoom_factor;
     float z0 = float(state.view.zoom_factor);
     state.view.zoom_factor = z0 / factor;
@@ -379,7 +371,7 @@ void zoom_in_at_cursor(double factor) {
 void zoom_out_at_cursor(double factor) {
     if (!(factor > 0)) return;
     TPointD m = drawing_under_pointer();
-    KeptConstruction kept = keep_construction(false);
+    KeptConstruction kept = keep_construction();
     state.view.previous_zoom = state.view.zoom_factor;
     double z0 = state.view.zoom_factor;
     state.view.zoom_factor = z0 * factor;

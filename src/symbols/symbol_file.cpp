@@ -245,7 +245,7 @@ void SymbolReader::close_group() {
     --open_groups_;
     const int32_t p = insert_group_end();
     created(p);
-    update_group_box(p);
+    update_group_box(p, unit_view());
 }
 
 void SymbolReader::group_end() {
@@ -386,12 +386,11 @@ SymbolReadResult SymbolReader::run() {
     return result_;
 }
 
-// The attributes and the view the reader lends itself, given back however it ends.
+// The attributes the reader lends itself, given back however it ends.
 class ReadingGuard {
 public:
     ReadingGuard()
-        : view_(current_view()),
-          colour_(state.attributes.current_colour),
+        : colour_(state.attributes.current_colour),
           line_style_(state.attributes.current_line_style),
           pen_(state.attributes.current_pen),
           dimension_(state.attributes.dimension_settings),
@@ -401,11 +400,8 @@ public:
           loading_(state.ops.loading_objects) {
         state.ops.file_io_active = 1;
         state.ops.loading_objects = 1;
-        // The creators take view units: at zoom 1 and origin (0, 0) the file's coordinates pass unchanged.
-        set_current_view(1, {0, 0});
     }
     ~ReadingGuard() {
-        set_current_view(view_.zoom, view_.origin());
         state.attributes.current_colour = colour_;
         state.attributes.current_line_style = line_style_;
         state.attributes.current_pen = pen_;
@@ -419,7 +415,6 @@ public:
     ReadingGuard& operator=(const ReadingGuard&) = delete;
 
 private:
-    ViewTransform view_;
     TColor colour_;
     int8_t line_style_;
     uint8_t pen_;

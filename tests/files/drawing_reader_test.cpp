@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QDir>
 #include <QFile>
 
@@ -476,6 +478,31 @@ TEST_F(DrawingReader, ViewChangesDuringALoadMoveNoObject) {
     // except the last one at the very end.
     for (size_t k = 0; k + 1 < busy.size(); ++k) EXPECT_EQ(busy[k], 1) << k;
     EXPECT_FALSE(state.ops.file_io_active);
+}
+
+// A group's box is measured at zoom 1 and origin (0, 0), whatever view the
+// window shows: here an endless guide line, which the box takes as far as
+// the view reaches. Reading leaves the window's zoom alone.
+TEST_F(DrawingReader, GroupBoxesDoNotFollowTheWindowsZoom) {
+    std::string records = group_start_record();
+    records += std::string("S") + char(60);  // an endless guide line
+    records += test::line_record(100, 100, 200, 150);
+    records += "Y" + marker + "Z";
+    const auto box_read_at = [&](double zoom) {
+        test::fresh_drawing();
+        services.surface_size = [] { return SurfaceSize{800, 600}; };
+        state.view.zoom_factor = zoom;
+        EXPECT_TRUE(load(test::minimal_file(records)).empty());
+        services.surface_size = nullptr;
+        EXPECT_EQ(state.view.zoom_factor, zoom);
+        const tgruppendaten* g = record_at<tgruppendaten>(1);
+        return g ? std::array<double, 4>{g->min_x, g->min_y, g->max_x, g->max_y} : std::array<double, 4>{};
+    };
+    const std::array<double, 4> at_one = box_read_at(1);
+    // The line runs across the 800 pixels of the unit view.
+    EXPECT_EQ(at_one[0], 0);
+    EXPECT_EQ(at_one[2], 800);
+    EXPECT_EQ(box_read_at(2.5), at_one);
 }
 
 // The integrity check run from the window while a drawing is read or written

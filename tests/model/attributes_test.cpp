@@ -478,7 +478,8 @@ TEST_F(GroupBoxTest, ImportClosingLeavesTheMembersSelected) {
 TEST_F(AttributesTest, ChainOfLinesThroughThePickedOne) {
     state.view.zoom_factor = 2;
     state.view.view_origin = {100, 200};
-    // Drawing units A(100,200) B(120,200) C(120,240) D(140,240); view = (d - origin) / 2.
+    // Drawing units A(100,200) B(120,200) C(120,240) D(140,240), given as view
+    // pixels (d - origin) / 2; the buffer takes them in drawing units, whatever the view.
     line(0, 0, 10, 0);
     const int32_t middle = line(10, 0, 10, 20);
     line(10, 20, 20, 20);
@@ -486,8 +487,8 @@ TEST_F(AttributesTest, ChainOfLinesThroughThePickedOne) {
     state.tool.first_picked_pos = middle;
     chain_lines_to_point_buffer();
     ASSERT_EQ(store.point_count, 6);
-    const double want_x[] = {0, 10, 10, 10, 10, 20};
-    const double want_y[] = {0, 0, 0, 20, 20, 20};
+    const double want_x[] = {100, 120, 120, 120, 120, 140};
+    const double want_y[] = {200, 200, 200, 240, 240, 240};
     for (int i = 0; i < 6; ++i) {
         EXPECT_DOUBLE_EQ(store.point_buffer_x[size_t(i)], want_x[i]) << i;
         EXPECT_DOUBLE_EQ(store.point_buffer_y[size_t(i)], want_y[i]) << i;

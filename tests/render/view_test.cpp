@@ -256,7 +256,7 @@ TEST_F(ViewTest, ScrollBarsFollowTheViewWithStepsRoundedHalfToEven) {
 struct Snapshot {
     TPointD points[4];
     std::vector<TPointD> buffer;
-    double radius_x, radius_y;
+    double radius_x, radius_y, radius, radius2;
 };
 
 Snapshot snapshot_in_drawing_units() {
@@ -267,8 +267,10 @@ Snapshot snapshot_in_drawing_units() {
     s.points[3] = view_to_drawing(construction_point(4));
     for (int i = 0; i < store.point_count; ++i)
         s.buffer.push_back(view_to_drawing({store.point_buffer_x[size_t(i)], store.point_buffer_y[size_t(i)]}));
-    s.radius_x = state.tool.work_radius_x * state.view.zoom_factor;
-    s.radius_y = state.tool.work_radius_y * state.view.zoom_factor;
+    s.radius_x = state.tool.work_radius_x;
+    s.radius_y = state.tool.work_radius_y;
+    s.radius = state.tool.work_radius;
+    s.radius2 = state.tool.work_radius2;
     return s;
 }
 
@@ -284,6 +286,8 @@ void expect_same_place(const Snapshot& a, const Snapshot& b, const char* what) {
     }
     EXPECT_NEAR(a.radius_x, b.radius_x, 1e-6) << what;
     EXPECT_NEAR(a.radius_y, b.radius_y, 1e-6) << what;
+    EXPECT_NEAR(a.radius, b.radius, 1e-6) << what;
+    EXPECT_NEAR(a.radius2, b.radius2, 1e-6) << what;
 }
 
 TEST_F(ViewTest, EveryZoomKeepsTheConstructionAtItsDrawingPosition) {
@@ -327,18 +331,16 @@ TEST_F(ViewTest, EveryZoomKeepsTheConstructionAtItsDrawingPosition) {
         state.tool.work_radius_x = 12;
         state.tool.work_radius_y = 8;
         state.tool.work_radius = 5;
+        state.tool.work_radius2 = 3;
         state.tool.work_angles = {30, 120, 0};
         const Snapshot before = snapshot_in_drawing_units();
         const double zoom_before = state.view.zoom_factor;
         op.run();
         EXPECT_NE(state.view.zoom_factor, zoom_before) << op.name;
         expect_same_place(before, snapshot_in_drawing_units(), op.name);
-        // the working angles and work_radius survive the redraw
+        // the working angles and radii (drawing units) survive the redraw unchanged
         EXPECT_EQ(state.tool.work_angles, (std::array<float, 3>{30, 120, 0})) << op.name;
-        if (std::string(op.name) == "zoom_to_extents")
-            EXPECT_NEAR(state.tool.work_radius * state.view.zoom_factor, 5 * zoom_before, 1e-9);
-        else
-            EXPECT_EQ(state.tool.work_radius, 5) << op.name;
+        EXPECT_EQ(state.tool.work_radius, 5) << op.name;
         state.view.zoom_factor = 1.0;
         state.view.view_origin = {4700, 4800};
     }

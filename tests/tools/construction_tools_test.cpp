@@ -449,7 +449,8 @@ TEST_F(ConstructionToolsTest, TypedLengthsAndRadiiReachTheConstructions) {
     press_button("ToolButton61");
     click({280, 100});
     ASSERT_EQ(current_phase(), 2);
-    state.tool.work_radius_x = state.tool.work_radius_y = 45;
+    const double typed_radius = current_view().units(45);  // the typed radius, drawing units
+    state.tool.work_radius_x = state.tool.work_radius_y = typed_radius;
     concentric->prepare(2, false);
     state.tool.typed_point_replay = 1;
     construct_family().press(2, ToolInput::of_pixel(construction_point(2), 0, current_view()));
@@ -457,7 +458,7 @@ TEST_F(ConstructionToolsTest, TypedLengthsAndRadiiReachTheConstructions) {
     double cx, cy, rx, ry;
     float s, e, rot;
     ASSERT_TRUE(get_arc_geometry(store.object_count, cx, cy, rx, ry, s, e, rot));
-    EXPECT_NEAR(rx, 45 * state.view.zoom_factor, 1e-6);
+    EXPECT_NEAR(rx, typed_radius, 1e-6);
 }
 
 }  // namespace

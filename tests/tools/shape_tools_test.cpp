@@ -496,6 +496,69 @@ TEST_F(ShapeToolsTest, OutlineVerticesStayOnTheirDrawingPointsThroughAZoom) {
     }
 }
 
+// A radius taken by a click, then a zoom, then the clicks that finish the
+// shape: the shape has the radius in drawing units that the click took, not
+// the pixels it had before the zoom.
+TEST_F(ShapeToolsTest, ARadiusTakenBeforeAZoomKeepsItsDrawingLength) {
+    struct Case {
+        const char* button;  // nullptr: the element tool `tool`, started as its button does
+        uint16_t tool;
+        int clicks_after_zoom;
+    };
+    const Case cases[] = {
+        {nullptr, tool_arc_ccw, 2},          // arc: radius, then start and end angle
+        {"ToolButton65", 0, 2},              // arc area
+        {"ToolButton113", 0, 1},             // ring: the inner radius after the zoom
+        {"ToolButton115", 0, 2},             // ring segment
+    };
+    const ViewTransform initial = current_view();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button ? c.button : "arc tool");
+        if (c.button)
+            press_button(c.button);
+        else
+            start_tool(c.tool);
+        const int32_t before = store.object_count;
+        const TPointD centre = world(200, 200);
+        const double radius = units(50);
+        click({200, 200});
+        move({230, 200});
+        click({250, 200});
+        zoom_in_centred();
+        settle();
+        ASSERT_NE(units(50), radius);
+        // The later points 20 pixels from the centre in the new view: along
+        // the x axis, then straight up.
+        const TPointD at = current_view().pixel(centre);
+        const QPoint c_px(int(std::lround(at.x)), int(std::lround(at.y)));
+        const QPoint later[] = {c_px + QPoint(20, 0), c_px + QPoint(0, -20)};
+        for (int i = 0; i < c.clicks_after_zoom; ++i) {
+            move(later[i] + QPoint(2, -2));
+            click(later[i]);
+        }
+        ASSERT_EQ(store.object_count, before + 1);
+        const int32_t p = store.object_count;
+        if (get_object_kind(p) == kind_arc) {
+            double cx, cy, rx, ry;
+            float start, end, turn;
+            ASSERT_TRUE(get_arc_geometry(p, cx, cy, rx, ry, start, end, turn));
+            EXPECT_NEAR(cx, centre.x, 1e-6);
+            EXPECT_NEAR(cy, centre.y, 1e-6);
+            EXPECT_NEAR(rx, radius, 1e-6);
+            EXPECT_NEAR(ry, radius, 1e-6);
+        } else {
+            // The ring's outline starts on the outer circle: straight below the
+            // centre for the ring, at the start angle (0) for the segment.
+            const std::vector<TPointD> v = polygon_points(p);
+            ASSERT_FALSE(v.empty());
+            EXPECT_NEAR(std::hypot(v[0].x - centre.x, v[0].y - centre.y), radius, 1e-6);
+        }
+        EXPECT_EQ(current_phase(), 1);
+        set_current_view(initial.zoom, initial.origin());
+        window->Figurzeichnen();
+    }
+}
+
 TEST_F(ShapeToolsTest, BandsLeaveNoMarkAfterEscOrTheRightButton) {
     // Each tool stopped one point short of its shape, with the band of its last phase shown.
     const std::pair<const char*, std::vector<QPoint>> cases[] = {
@@ -720,8 +783,9 @@ TEST_F(ShapeToolsTest, TypedRadiiBecomeTheSecondPoint) {
         EXPECT_TRUE(row->press_phases & phase_bit(2));
         state.tool.tool_state = c.tool;
         set_construction_point(1, {200, 200});
-        state.tool.work_radius_x = c.rx;
-        state.tool.work_radius_y = c.ry;
+        // The typed radii are held in drawing units.
+        state.tool.work_radius_x = current_view().units(c.rx);
+        state.tool.work_radius_y = current_view().units(c.ry);
         row->prepare(2, false);
         EXPECT_NEAR(construction_point(2).x, c.point2.x, 1e-9);
         EXPECT_NEAR(construction_point(2).y, c.point2.y, 1e-9);

@@ -765,10 +765,10 @@ void register_construct_coord_entries() {
     CoordEntryRow angled = standard_coord_entry_row(tool_construct_angle);
     angled.prepare = typed_length_along_construction;
     register_coord_entry(tool_construct_angle, tool_construct_angle, std::move(angled));
-    // A typed radius for the concentric copy (view pixels).
+    // A typed radius for the concentric copy (drawing units).
     CoordEntryRow concentric = standard_coord_entry_row(tool_concentric);
     concentric.prepare = [](int phase, bool) {
-        if (phase == 2) set_construction_point(2, view().guarded().pixel(work.centre) + TPointD{state.tool.work_radius_x, 0});
+        if (phase == 2) set_construction_at(2, work.centre + TPointD{state.tool.work_radius_x, 0});
     };
     register_coord_entry(tool_concentric, tool_concentric, std::move(concentric));
 }

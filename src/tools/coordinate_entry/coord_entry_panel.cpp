@@ -167,7 +167,8 @@ struct FieldTexts {
     bool set1 = false, set2 = false;
 };
 
-std::string length_text(double view_pixels) { return status_number(view().units(view_pixels) * user_length_factor()); }
+std::string drawing_length_text(double units) { return status_number(units * user_length_factor()); }
+std::string length_text(double view_pixels) { return drawing_length_text(view().units(view_pixels)); }
 
 FieldTexts field_texts(const CoordEntryRow& row, int phase) {
     FieldTexts f;
@@ -184,13 +185,12 @@ FieldTexts field_texts(const CoordEntryRow& row, int phase) {
         case EntryField::mouse_only:
         case EntryField::length: return f;
         case EntryField::radius:
-            f.t1 = tool == tool_concentric ? status_number(state.tool.work_radius * user_length_factor())
-                                           : length_text(state.tool.work_radius_x);
+            f.t1 = drawing_length_text(tool == tool_concentric ? state.tool.work_radius : state.tool.work_radius_x);
             f.set1 = true;
             return f;
         case EntryField::radii:
-            f.t1 = length_text(state.tool.work_radius_x);
-            f.t2 = length_text(state.tool.work_radius_y);
+            f.t1 = drawing_length_text(state.tool.work_radius_x);
+            f.t2 = drawing_length_text(state.tool.work_radius_y);
             f.set1 = f.set2 = true;
             return f;
         case EntryField::angles: {

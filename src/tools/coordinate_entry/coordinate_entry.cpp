@@ -30,8 +30,8 @@ ViewTransform view() { return current_view().guarded(); }
 
 int group_of(int phase) { return phase >= 3 ? 2 : phase - 1; }
 
-// A typed length in display units as view pixels.
-double typed_view_length(double v) { return view().pixels(v / user_length_factor()); }
+// A typed length in display units as drawing units.
+double typed_length(double v) { return v / user_length_factor(); }
 
 // The user axes on the screen: x along (cos a, -sin a), y (upwards) along (-sin a, -cos a).
 TPointD user_x_axis() {
@@ -65,7 +65,7 @@ struct Typed {
 bool place_typed_values(const CoordEntryRow& row, int phase, const Typed& t, bool preview) {
     const EntryField field = row.groups[size_t(group_of(phase))].field;
     const uint16_t tool = state.tool.tool_state;
-    const TPointD p1 = construction_point(1);
+    const TPointD p1 = construction_at(1);
     coord_entry_typed = CoordEntryTyped{t.x, t.y, 0, t.relative, t.polar};
     switch (field) {
         case EntryField::mouse_only: return false;
@@ -75,27 +75,26 @@ bool place_typed_values(const CoordEntryRow& row, int phase, const Typed& t, boo
             // its turned corner beside the typed one.
             if (phase == 2 && t.relative && !t.polar && state.sheet.user_axes_angle != 0 &&
                 (tool == tool_rectangle || tool == tool_area_rectangle || tool == tool_ellipse_in_rectangle)) {
-                state.tool.work_radius_x = typed_view_length(t.x);
-                state.tool.work_radius_y = typed_view_length(t.y);
+                state.tool.work_radius_x = typed_length(t.x);
+                state.tool.work_radius_y = typed_length(t.y);
                 const TPointD ux = user_x_axis();
-                set_construction_point(3, {p1.x + state.tool.work_radius_x * ux.x, p1.y + state.tool.work_radius_x * ux.y});
+                set_construction_at(3, {p1.x + state.tool.work_radius_x * ux.x, p1.y + state.tool.work_radius_x * ux.y});
             }
             if (!preview) take_point(phase);
             return true;
         }
         case EntryField::radius: {
-            const double r = typed_view_length(t.x);
-            state.tool.work_radius_x = state.tool.work_radius_y = r;
-            state.tool.work_radius = tool == tool_concentric ? view().units(r) : r;
+            const double r = typed_length(t.x);
+            state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = r;
             const TPointD ux = user_x_axis();
-            set_construction_point(2, {p1.x + r * ux.x, p1.y + r * ux.y});
+            set_construction_at(2, {p1.x + r * ux.x, p1.y + r * ux.y});
             return true;
         }
         case EntryField::radii: {
-            state.tool.work_radius_x = typed_view_length(t.x);
-            state.tool.work_radius_y = typed_view_length(t.y);
+            state.tool.work_radius_x = typed_length(t.x);
+            state.tool.work_radius_y = typed_length(t.y);
             const TPointD ux = user_x_axis(), uy = user_y_axis();
-            set_construction_point(2, {p1.x + state.tool.work_radius_x * ux.x + state.tool.work_radius_y * uy.x,
+            set_construction_at(2, {p1.x + state.tool.work_radius_x * ux.x + state.tool.work_radius_y * uy.x,
                                        p1.y + state.tool.work_radius_x * ux.y + state.tool.work_radius_y * uy.y});
             return true;
         }
@@ -105,7 +104,7 @@ bool place_typed_values(const CoordEntryRow& row, int phase, const Typed& t, boo
             if (end < start) end += 360;
             state.tool.work_angles[0] = start;
             state.tool.work_angles[1] = end;
-            set_construction_point(phase, typed_arc_point(phase == 3 ? start : end));
+            set_construction_at(phase, typed_arc_point(phase == 3 ? start : end));
             return true;
         }
         case EntryField::length:
@@ -179,7 +178,7 @@ TPointD typed_arc_point(double degrees) {
     const double a = state.sheet.user_axes_angle * 3.14159265358979323846 / 180.0;
     const double t = degrees * 3.14159265358979323846 / 180.0;
     const double dx = state.tool.work_radius_x * std::cos(t), dy = -state.tool.work_radius_y * std::sin(t);
-    const TPointD p1 = construction_point(1);
+    const TPointD p1 = construction_at(1);
     return {p1.x + dx * std::cos(a) + dy * std::sin(a), p1.y + dy * std::cos(a) - dx * std::sin(a)};
 }
 

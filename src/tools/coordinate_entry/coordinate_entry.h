@@ -8,7 +8,7 @@
 //   coordinate_range                     the bound of typed coordinates, ±5000 mm at unit and scale
 //   read_coord_entry_number              a field's text as a number
 //   convert_typed_point_to_world         a typed pair as a drawing point
-//   typed_arc_point                      the point of an arc angle about point 1 (view pixels)
+//   typed_arc_point                      the point of an arc angle about point 1 (drawing units)
 //   apply_typed_coordinates              OK: the typed point as a press
 //   preview_typed_coordinates            typing: the typed point as a move
 
@@ -29,7 +29,7 @@ double read_coord_entry_number(const std::string& text, double minimum, double m
 TPointD convert_typed_point_to_world(double x, double y, bool polar, bool relative);
 
 // The point at the angle (degrees, user axes) on the circle or ellipse of
-// work_radius_x, work_radius_y about point 1 of the construction (view pixels).
+// work_radius_x, work_radius_y about point 1 of the construction (drawing units).
 TPointD typed_arc_point(double degrees);
 
 void apply_typed_coordinates();

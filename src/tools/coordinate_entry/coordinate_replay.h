@@ -60,8 +60,8 @@ namespace zk {
 // What one group of the panel takes. The typed value goes to:
 enum class EntryField : uint8_t {
     point,       // "x:"/"y:" with the relative and polar boxes: point n of the construction
-    radius,      // one field "r:": work_radius_x = work_radius_y = typed radius (view pixels)
-    radii,       // "xr:", "yr:": work_radius_x, work_radius_y (view pixels)
+    radius,      // one field "r:": work_radius = work_radius_x = work_radius_y = typed radius (drawing units)
+    radii,       // "xr:", "yr:": work_radius_x, work_radius_y (drawing units)
     angles,      // "w1:", "w2:" (degrees): work_angles[0] in phase 3, work_angles[0..1] in phase 4;
                  // the point handed on is the arc point of the angle about point 1
     length,      // one field "L: ": coord_entry_typed.length (drawing units); prepare must set point 2

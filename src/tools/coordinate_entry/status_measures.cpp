@@ -117,11 +117,10 @@ void measures_after_first(uint16_t t) {
     } else if (one_of(t, {3, 16, 700}) || (between(t, 110, 119) && t != 113)) {
         width_and_height(t);
     } else if (one_of(t, {2, 5, 11, 17, 19, 20, 23, 24, 26, 206, 404})) {
-        const double r = t == tool_concentric ? current_view().pixels(state.tool.work_radius) : state.tool.work_radius;
-        set_status_field(3, radius_label(), status_view_length(r));
+        set_status_field(3, radius_label(), status_drawing_length(state.tool.work_radius));
     } else if (one_of(t, {4, 6, 12, 18, 21, 22, 28, 32})) {
-        set_status_field(3, "X-" + radius_label(), status_view_length(state.tool.work_radius_x));
-        set_status_field(4, "Y-" + radius_label(), status_view_length(state.tool.work_radius_y));
+        set_status_field(3, "X-" + radius_label(), status_drawing_length(state.tool.work_radius_x));
+        set_status_field(4, "Y-" + radius_label(), status_drawing_length(state.tool.work_radius_y));
     } else if (t == 300 || t == 304) {
         set_status_field(3, distance_label(), status_drawing_length(state.tool.work_radius));
     }
@@ -140,7 +139,7 @@ void measures_after_second(uint16_t t) {
         clear_field(1);
         clear_field(2);
     } else if (one_of(t, {23, 24, 29, 33})) {
-        set_status_field(3, "X-" + radius_label(), status_view_length(state.tool.work_radius));
+        set_status_field(3, "X-" + radius_label(), status_drawing_length(state.tool.work_radius));
         if (t == 24) set_status_field(5, start_angle_label(), status_angle(state.tool.work_angles[0]));
     }
 }

@@ -8,6 +8,7 @@
 #include "model/geometry.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 #include "render/strokes.h"
 #include "tools/element/element_common.h"
 #include "tools/element/element_family.h"
@@ -50,9 +51,10 @@ double screen_angle(TPointD centre, TPointD p) {
     return a;
 }
 
-// The radii and centre of the band after point 1 with the pointer at `at`.
+// The radii and centre of the band after point 1 with the pointer at `at`
+// (drawing units, as the radii and the centre are held).
 void size_from_second_point(TPointD at) {
-    const TPointD p1 = point_px(1);
+    const TPointD p1 = construction()[1];
     switch (state.tool.tool_state) {
         case tool_ellipse_centre_radii:
         case tool_elliptic_arc_ccw:
@@ -78,12 +80,12 @@ void size_from_second_point(TPointD at) {
 
 // The circle through P1, P2 and `at`; for the arc also its angles, the arc
 // running counter-clockwise from one end through P2 to the other.
-bool three_point_circle(TPointD at) { return arc_through_points(point_px(1), point_px(2), at); }
+bool three_point_circle(TPointD at) { return arc_through_points(construction()[1], construction()[2], at); }
 
 // The end angle of the band after point 3: above the start angle for the
 // counter-clockwise tools, below it for the clockwise ones.
 float arc_end_angle(TPointD at) {
-    const TPointD p1 = point_px(1);
+    const TPointD p1 = construction()[1];
     float a = compute_user_line_angle(p1.x, p1.y, at.x, at.y);
     const float a0 = state.tool.work_angles[0];
     if (state.tool.tool_state == tool_arc_ccw || state.tool.tool_state == tool_elliptic_arc_ccw) {
@@ -96,12 +98,14 @@ float arc_end_angle(TPointD at) {
 
 float rotation() { return state.sheet.user_axes_angle; }
 
-void figure(Canvas& c, int phase, TPointD at) {
+// `pointer` is the moving point as a view pixel; the construction is worked
+// out in drawing units and only the marks are drawn in pixels.
+void figure(Canvas& c, int phase, TPointD pointer) {
     const uint16_t tool = state.tool.tool_state;
-    const TPointD p1 = point_px(1);
+    const TPointD p1 = construction()[1], at = drawing_at(pointer);
     if (phase == 2) {
         if (is_three_point(tool)) {
-            x_mark(c, p1);
+            x_mark(c, pixel_at(p1));
             return;
         }
         size_from_second_point(at);
@@ -113,8 +117,8 @@ void figure(Canvas& c, int phase, TPointD at) {
     }
     if (phase == 3) {
         if (is_three_point(tool)) {
-            x_mark(c, p1);
-            x_mark(c, point_px(2));
+            x_mark(c, pixel_at(p1));
+            x_mark(c, pixel_at(construction()[2]));
             if (!three_point_circle(at)) return;
             if (tool == tool_circle_three_points)
                 preview_arc(c, state.tool.arc_centre, state.tool.work_radius, state.tool.work_radius, 0, 360, 0);
@@ -126,7 +130,7 @@ void figure(Canvas& c, int phase, TPointD at) {
         if (!is_arc_tool(tool)) return;
         state.tool.work_angles[0] = compute_user_line_angle(p1.x, p1.y, at.x, at.y);
         preview_arc(c, p1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, rotation());
-        segment(c, p1, at);
+        segment(c, pixel_at(p1), pointer);
         return;
     }
     if (phase == 4 && is_arc_tool(tool)) {
@@ -136,12 +140,13 @@ void figure(Canvas& c, int phase, TPointD at) {
         double start = ccw ? state.tool.work_angles[0] : a1, end = ccw ? a1 : state.tool.work_angles[0];
         if (start < 0) start += 360, end += 360;
         preview_arc(c, p1, state.tool.work_radius_x, state.tool.work_radius_y, start, end, rotation());
-        segment(c, p1, point_px(3));
-        segment(c, p1, at);
+        segment(c, pixel_at(p1), pixel_at(construction()[3]));
+        segment(c, pixel_at(p1), pointer);
     }
 }
 
-// One arc object in one undo step; nothing (and no step) for a zero radius.
+// One arc object (drawing units) in one undo step; nothing (and no step) for
+// a zero radius.
 void create_arc(TPointD centre, double rx, double ry, float start, float end, float turn) {
     if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) return;
     // A clockwise arc's end ray may lie a turn below: the same arc from 0 up.
@@ -150,7 +155,7 @@ void create_arc(TPointD centre, double rx, double ry, float start, float end, fl
         end += 360;
     }
     EditScope scope(EditKind::new_objects, false);
-    const int32_t p = add_drawn_arc(state.attributes.current_colour, centre, rx, ry, start, end, turn);
+    const int32_t p = add_arc_object(state.attributes.current_colour, centre.x, centre.y, rx, ry, start, end, turn);
     if (p == 0) {
         scope.abandon();
         return;
@@ -161,15 +166,16 @@ void create_arc(TPointD centre, double rx, double ry, float start, float end, fl
 
 void click(int phase) {
     const uint16_t tool = state.tool.tool_state;
-    const TPointD p1 = point_px(1);
+    const TToolPoints& at = construction();
+    const TPointD p1 = at[1];
     if (phase == 2) {
         if (is_arc_tool(tool) || is_three_point(tool)) {
-            if (!is_three_point(tool)) size_from_second_point(point_px(2));
+            if (!is_three_point(tool)) size_from_second_point(at[2]);
             set_only_phase(3);
             return;
         }
         set_only_phase(1);
-        size_from_second_point(point_px(2));
+        size_from_second_point(at[2]);
         switch (tool) {
             case tool_circle_centre_radius: create_arc(p1, state.tool.work_radius, state.tool.work_radius, 0, 360, rotation()); break;
             case tool_ellipse_centre_radii: create_arc(p1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, rotation()); break;
@@ -180,7 +186,7 @@ void click(int phase) {
         return;
     }
     if (phase == 3) {
-        const TPointD p3 = point_px(3);
+        const TPointD p3 = at[3];
         if (is_three_point(tool)) {
             set_only_phase(1);
             // Points on one line make no circle, and no earlier one is taken instead.
@@ -200,7 +206,7 @@ void click(int phase) {
     }
     if (phase == 4) {
         set_only_phase(1);
-        const float a1 = arc_end_angle(point_px(4));
+        const float a1 = arc_end_angle(at[4]);
         state.tool.work_angles[1] = a1;
         if (tool == tool_arc_ccw || tool == tool_elliptic_arc_ccw)
             create_arc(p1, state.tool.work_radius_x, state.tool.work_radius_y, state.tool.work_angles[0], a1, rotation());
@@ -246,7 +252,9 @@ void start_circle_arc_tool(uint16_t tool) { start_tool(tool); }
 namespace element {
 
 void preview_arc(Canvas& c, TPointD centre, double rx, double ry, double start, double end, double rotation) {
-    draw_preview_arc(c, centre.x, centre.y, rx, ry, float(start), float(end), float(rotation));
+    const ViewTransform view = current_view().guarded();
+    const TPointD at = view.pixel(centre);
+    draw_preview_arc(c, at.x, at.y, view.pixels(rx), view.pixels(ry), float(start), float(end), float(rotation));
 }
 
 bool arc_through_points(TPointD a, TPointD via_point, TPointD b) {

@@ -15,9 +15,9 @@
 
 namespace zk {
 
-// The circle through the three points (view pixels); false, and nothing
-// written, for points on one line (or two equal ones) and for a circle too
-// large to draw.
+// The circle through the three points (drawing units); false, and nothing
+// written, for points on one line (or two equal ones) and for a circle
+// beyond the coordinate range.
 bool circle_through_points(TPointD a, TPointD b, TPointD c, TPointD& centre, double& radius);
 
 // The semi-axes of the ellipse about p1 whose box, turned with the user axes,

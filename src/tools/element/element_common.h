@@ -8,8 +8,8 @@
 //   construction, point_px, set_point_px      the construction's points 1..4
 //   px, band_canvas, segment, path, x_mark    band drawing
 //   xor_crosshair, inside_cursor_area, surface_size   crosshair and pointer
-//   paint, add_drawn_line, add_drawn_arc      creation
-//   pixels_of, drawing_of                     point lists between drawing units and view pixels
+//   paint, add_drawn_line                     creation
+//   pixel_at, pixels_of, drawing_of           points between drawing units and view pixels
 //   hand_off_to_coord_entry                   a clicked point held in the coordinate-entry panel
 //   create_line_group_of                      lines as one group in one undo step
 //   EntryAttributes, with_attributes          pen, style, colour of one created line
@@ -65,12 +65,12 @@ void paint(int32_t position, bool final);
 // A line between two view pixels of the surface's view, in the current
 // attributes with the given colour (add_line_object takes drawing units).
 int32_t add_drawn_line(TColor colour, TPointD a, TPointD b);
-// An arc about a view pixel with radii in pixels, the same way.
-int32_t add_drawn_arc(TColor colour, TPointD centre, double rx, double ry, float start, float end, float turn);
 // Points between drawing units and view pixels of the surface's view: the
 // collected vertices are held in drawing units, outlines computed from the
 // band's pixels are converted once when they are created.
 std::vector<TPointD> pixels_of(const std::vector<TPointD>& drawing);
+TPointD pixel_at(TPointD drawing);
+TPointD drawing_at(TPointD pixel);
 std::vector<TPointD> drawing_of(const std::vector<TPointD>& pixels);
 // The coordinate-entry panel takes the point of the click phase instead of
 // the tool (its field for it is shown, no typed point is being replayed):
@@ -115,9 +115,10 @@ void unregister_element_tool_group(const ElementToolGroup* group);
 // Shared by the groups' bands and creations.
 // The points and `extra` into point-buffer entries 0..n (room for one more kept).
 int32_t fill_point_buffer(const std::vector<TPointD>& points, const TPointD* extra);
-// The arc or ellipse drawn as a preview (the rubber-band look).
+// The arc or ellipse drawn as a preview (the rubber-band look): centre and
+// radii in drawing units, drawn in the surface's view.
 void preview_arc(Canvas& c, TPointD centre, double rx, double ry, double start, double end, double rotation);
-// The circle through a, via and b (view pixels) into arc_centre and the
+// The circle through a, via and b (drawing units) into arc_centre and the
 // working radii, and the counter-clockwise arc from one end through `via` to
 // the other into work_angles[0] and [2]; false, nothing written, for points
 // on one line.

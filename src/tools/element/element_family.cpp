@@ -124,12 +124,6 @@ int32_t add_drawn_line(TColor colour, TPointD a, TPointD b) {
     return add_line_object(colour, da.x, da.y, db.x, db.y);
 }
 
-int32_t add_drawn_arc(TColor colour, TPointD centre, double rx, double ry, float start, float end, float turn) {
-    const ViewTransform view = current_view();
-    const TPointD c = view.drawing(centre);
-    return add_arc_object(colour, c.x, c.y, view.units(rx), view.units(ry), start, end, turn);
-}
-
 std::vector<TPointD> pixels_of(const std::vector<TPointD>& drawing) {
     const ViewTransform view = current_view().guarded();
     std::vector<TPointD> out;
@@ -137,6 +131,10 @@ std::vector<TPointD> pixels_of(const std::vector<TPointD>& drawing) {
     for (const TPointD& p : drawing) out.push_back(view.pixel(p));
     return out;
 }
+
+TPointD pixel_at(TPointD drawing) { return current_view().guarded().pixel(drawing); }
+
+TPointD drawing_at(TPointD pixel) { return current_view().guarded().drawing(pixel); }
 
 std::vector<TPointD> drawing_of(const std::vector<TPointD>& pixels) {
     const ViewTransform view = current_view().guarded();
@@ -448,7 +446,7 @@ void second_click() {
             break;
         }
         case tool_n_gon: {
-            const double r = std::hypot(p2.x - p1.x, p2.y - p1.y);
+            const double r = std::hypot(construction()[2].x - construction()[1].x, construction()[2].y - construction()[1].y);
             state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = r;
             create_line_group(regular_polygon_vertices(p1, p2, tool_work.polygon_corner_count));
             break;

@@ -35,7 +35,7 @@ TPointD minus(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
 
 // The working values of the gradient tools beyond the shared ones.
 struct GradientWork {
-    double inner_radius = 0;             // tool 405: point 3 to point 4
+    double inner_radius = 0;             // tool 405: point 3 to point 4 (drawing units)
     TPointD offset_a{}, offset_b{};      // tool 400: points 1 and 2 less the foot of point 3
     TPointD foot{};
 };
@@ -51,6 +51,7 @@ void linear_offsets(TPointD p) {
 
 void rectangle(Canvas& c, TPointD a, TPointD b) { path(c, {a, {b.x, a.y}, b, {a.x, b.y}, a}); }
 
+// A circle band about a centre with a radius in drawing units.
 void circle(Canvas& c, TPointD centre, double r) { preview_arc(c, centre, r, r, 0, 360, 0); }
 
 // The spline of the collected vertices (drawing units) on to the pointer.
@@ -81,8 +82,9 @@ void figure(Canvas& c, int phase, TPointD at) {
                 break;
             case tool_circular_gradient:
             case tool_radial_gradient:
-                state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, at);
-                circle(c, p1, state.tool.work_radius);
+                state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y =
+                    distance(construction()[1], drawing_at(at));
+                circle(c, construction()[1], state.tool.work_radius);
                 break;
             case tool_n_gon_gradient: path(c, gradient_outline_n_gon(p1, at, tool_work.polygon_corner_count)); break;
             default: break;
@@ -103,7 +105,7 @@ void figure(Canvas& c, int phase, TPointD at) {
                 segment(c, p1, at);
                 break;
             case tool_radial_gradient:
-                circle(c, p1, state.tool.work_radius);
+                circle(c, construction()[1], state.tool.work_radius);
                 segment(c, p1, at);
                 break;
             case tool_polygon_gradient:
@@ -129,9 +131,9 @@ void figure(Canvas& c, int phase, TPointD at) {
             segment(c, p1, p3);
             segment(c, p2, at);
         } else if (tool == tool_radial_gradient) {
-            circle(c, p1, state.tool.work_radius);
-            work.inner_radius = distance(p3, at);
-            circle(c, p3, work.inner_radius);
+            circle(c, construction()[1], state.tool.work_radius);
+            work.inner_radius = distance(construction()[3], drawing_at(at));
+            circle(c, construction()[3], work.inner_radius);
             segment(c, p1, p3);
         }
     }
@@ -174,6 +176,7 @@ void click(int phase) {
     const uint16_t tool = state.tool.tool_state;
     const TPointD p1 = point_px(1), p2 = point_px(2), p3 = point_px(3),
                   p4 = point_px(4);
+    const TToolPoints& at = construction();
     auto& points = tool_work.collected_points;
     switch (phase) {
         case 1:
@@ -191,16 +194,16 @@ void click(int phase) {
                     state.tool.awaiting_point3 = 1;
                     return;
                 case tool_circular_gradient:
-                    state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, p2);
-                    create_gradient(drawing_of(gradient_outline_circular(p1, state.tool.work_radius)), 5);
+                    state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(at[1], at[2]);
+                    create_gradient(gradient_outline_circular(at[1], state.tool.work_radius), 5);
                     return;
                 case tool_n_gon_gradient:
-                    state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, p2);
-                    create_gradient(drawing_of(gradient_outline_n_gon(p1, p2, tool_work.polygon_corner_count)), 3);
+                    state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(at[1], at[2]);
+                    create_gradient(gradient_outline_n_gon(at[1], at[2], tool_work.polygon_corner_count), 3);
                     return;
                 default:
                     if (tool == tool_radial_gradient)
-                        state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, p2);
+                        state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(at[1], at[2]);
                     set_only_phase(3);
                     return;
             }
@@ -224,8 +227,8 @@ void click(int phase) {
             if (tool == tool_rectangular_gradient) {
                 create_gradient(drawing_of(gradient_outline_rectangular(p1, p2, p3, p4)), 2);
             } else if (tool == tool_radial_gradient) {
-                work.inner_radius = distance(p3, p4);
-                create_gradient(drawing_of(gradient_outline_radial(p1, state.tool.work_radius, p3, work.inner_radius)), 6);
+                work.inner_radius = distance(at[3], at[4]);
+                create_gradient(gradient_outline_radial(at[1], state.tool.work_radius, at[3], work.inner_radius), 6);
             }
             return;
         default: return;

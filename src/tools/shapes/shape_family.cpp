@@ -13,6 +13,7 @@
 #include "model/object_store.h"
 #include "model/state.h"
 #include "model/tool_numbers.h"
+#include "model/view_transform.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/element/circles_arcs.h"
 #include "tools/element/element_common.h"
@@ -57,9 +58,10 @@ float axes() { return state.sheet.user_axes_angle; }
 
 double distance(TPointD a, TPointD b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-// The radius or semi-axes set by point 2 (or the pointer after point 1).
+// The radius or semi-axes set by point 2 (or the pointer after point 1),
+// drawing units.
 void size_from_second_point(TPointD at) {
-    const TPointD p1 = point_px(1);
+    const TPointD p1 = construction()[1];
     if (is_elliptic(state.tool.tool_state)) {
         ellipse_semi_axes(p1, at, state.tool.work_radius_x, state.tool.work_radius_y);
         return;
@@ -70,7 +72,7 @@ void size_from_second_point(TPointD at) {
 // The direction of `at` from point 1 in the user coordinate system; for the
 // elliptic arc the ellipse's own angle (the vertical part scaled by rx / ry).
 float direction_angle(TPointD at) {
-    const TPointD p1 = point_px(1);
+    const TPointD p1 = construction()[1];
     if (state.tool.tool_state != tool_area_elliptic_arc || !(state.tool.work_radius_y > 0))
         return compute_user_line_angle(p1.x, p1.y, at.x, at.y);
     const double t = double(axes()) * deg;
@@ -88,8 +90,12 @@ float end_angle(TPointD at) {
     return a;
 }
 
-// The ring's second radius: whole pixels, halves to even.
-double inner_radius(TPointD at) { return std::nearbyint(distance(point_px(1), at)); }
+// The ring's second radius (drawing units): whole pixels of the surface's
+// view, halves to even.
+double inner_radius(TPointD at) {
+    const ViewTransform view = current_view().guarded();
+    return view.units(std::nearbyint(view.pixels(distance(construction()[1], at))));
+}
 
 TPointD around(TPointD centre, double radius, double screen_degrees) {
     return {centre.x + radius * std::cos(screen_degrees * deg), centre.y - radius * std::sin(screen_degrees * deg)};
@@ -97,18 +103,22 @@ TPointD around(TPointD centre, double radius, double screen_degrees) {
 
 // ---- bands
 
+// `at` is the pointer's view pixel.
 void ring_segment_band(Canvas& c, TPointD at, double start, double end, double radial_at) {
-    const TPointD p1 = point_px(1);
+    const TPointD p1 = construction()[1];
     preview_arc(c, p1, state.tool.work_radius, state.tool.work_radius, start, end, axes());
     if (state.tool.work_radius2 > 0) preview_arc(c, p1, state.tool.work_radius2, state.tool.work_radius2, start, end, axes());
     const double radial = radial_at + double(axes());
-    segment(c, around(p1, state.tool.work_radius, radial), around(p1, state.tool.work_radius2, radial));
-    segment(c, p1, at);
+    segment(c, pixel_at(around(p1, state.tool.work_radius, radial)), pixel_at(around(p1, state.tool.work_radius2, radial)));
+    segment(c, pixel_at(p1), at);
 }
 
+// `at` is the pointer's view pixel; the radii, angles and the centre are
+// worked out in drawing units (`d1`, `d_at`), the marks drawn in pixels.
 void figure(Canvas& c, int phase, TPointD at) {
     const uint16_t tool = state.tool.tool_state;
     const TPointD p1 = point_px(1);
+    const TPointD d1 = construction()[1], d_at = drawing_at(at);
     if (tool == tool_area_bezier_curve || tool == tool_area_spline) {
         curve_tools().figure(c, phase, at);
         return;
@@ -128,7 +138,7 @@ void figure(Canvas& c, int phase, TPointD at) {
                 return;
             }
             case tool_area_n_gon:
-                state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, at);
+                state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(d1, d_at);
                 path(c, regular_polygon_vertices(p1, at, tool_work.polygon_corner_count));
                 return;
             case tool_area_circle_three_points:
@@ -138,8 +148,8 @@ void figure(Canvas& c, int phase, TPointD at) {
                 segment(c, p1, at);
                 return;
             default:
-                size_from_second_point(at);
-                preview_arc(c, p1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, is_elliptic(tool) ? axes() : 0);
+                size_from_second_point(d_at);
+                preview_arc(c, d1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, is_elliptic(tool) ? axes() : 0);
                 return;
         }
     }
@@ -148,9 +158,10 @@ void figure(Canvas& c, int phase, TPointD at) {
             const TPointD p2 = point_px(2);
             x_mark(c, p1);
             x_mark(c, p2);
+            const TPointD d2 = construction()[2];
             if (tool == tool_area_segment_three_points) {
-                if (!arc_through_points(p1, at, p2)) return;
-            } else if (!arc_through_points(p1, p2, at)) {
+                if (!arc_through_points(d1, d_at, d2)) return;
+            } else if (!arc_through_points(d1, d2, d_at)) {
                 return;
             }
             const TPointD centre = state.tool.arc_centre;
@@ -160,7 +171,7 @@ void figure(Canvas& c, int phase, TPointD at) {
             } else {
                 preview_arc(c, centre, r, r, state.tool.work_angles[0], state.tool.work_angles[2], 0);
                 if (tool == tool_area_arc_three_points)
-                    path(c, {p1, centre, at});
+                    path(c, {p1, pixel_at(centre), at});
                 else
                     segment(c, p1, p2);
             }
@@ -169,33 +180,33 @@ void figure(Canvas& c, int phase, TPointD at) {
         switch (tool) {
             case tool_area_arc:
             case tool_area_elliptic_arc:
-                set_point_px(4, {p1.x + state.tool.work_radius_x, p1.y});
-                state.tool.work_angles[0] = direction_angle(at);
-                preview_arc(c, p1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, axes());
+                construction()[4] = {d1.x + state.tool.work_radius_x, d1.y};
+                state.tool.work_angles[0] = direction_angle(d_at);
+                preview_arc(c, d1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, axes());
                 segment(c, p1, at);
                 return;
             case tool_area_ring:
-                state.tool.work_radius2 = inner_radius(at);
-                preview_arc(c, p1, state.tool.work_radius, state.tool.work_radius, 0, 360, 0);
-                if (state.tool.work_radius2 > 0) preview_arc(c, p1, state.tool.work_radius2, state.tool.work_radius2, 0, 360, 0);
+                state.tool.work_radius2 = inner_radius(d_at);
+                preview_arc(c, d1, state.tool.work_radius, state.tool.work_radius, 0, 360, 0);
+                if (state.tool.work_radius2 > 0) preview_arc(c, d1, state.tool.work_radius2, state.tool.work_radius2, 0, 360, 0);
                 return;
             case tool_area_ring_segment:
-                set_point_px(4, {p1.x + state.tool.work_radius, p1.y});
-                state.tool.work_angles[0] = direction_angle(at);
-                state.tool.work_radius2 = inner_radius(at);
+                construction()[4] = {d1.x + state.tool.work_radius, d1.y};
+                state.tool.work_angles[0] = direction_angle(d_at);
+                state.tool.work_radius2 = inner_radius(d_at);
                 ring_segment_band(c, at, state.tool.work_angles[0], 360, 0);
                 return;
             default: return;
         }
     }
     if (phase == 4) {
-        const float a1 = end_angle(at);
+        const float a1 = end_angle(d_at);
         state.tool.work_angles[1] = a1;
         if (tool == tool_area_ring_segment) {
             ring_segment_band(c, at, state.tool.work_angles[0], a1, state.tool.work_angles[0]);
             return;
         }
-        preview_arc(c, p1, state.tool.work_radius_x, state.tool.work_radius_y, state.tool.work_angles[0], a1, axes());
+        preview_arc(c, d1, state.tool.work_radius_x, state.tool.work_radius_y, state.tool.work_angles[0], a1, axes());
         segment(c, p1, point_px(3));
         segment(c, p1, at);
     }
@@ -211,10 +222,11 @@ int32_t polygon_of(const std::vector<TPointD>& outline) {
     });
 }
 
+// One closed arc about a centre with radii in drawing units.
 int32_t arc_of(TPointD centre, double rx, double ry, float start, float end, float turn) {
     return finish_new_closed_shape([&] {
         if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) return int32_t(0);
-        return add_drawn_arc(state.attributes.current_colour, centre, rx, ry, start, end, turn);
+        return add_arc_object(state.attributes.current_colour, centre.x, centre.y, rx, ry, start, end, turn);
     });
 }
 
@@ -228,6 +240,7 @@ void read_corner_count() {
 void second_click() {
     const uint16_t tool = state.tool.tool_state;
     const TPointD p1 = point_px(1), p2 = point_px(2);
+    const TToolPoints& at = construction();
     switch (tool) {
         case tool_area_polygon: {
             auto& points = tool_work.collected_points;
@@ -250,16 +263,16 @@ void second_click() {
         case tool_area_circle:
         case tool_area_ellipse:
             set_only_phase(1);
-            size_from_second_point(p2);
-            arc_of(p1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, axes());
+            size_from_second_point(at[2]);
+            arc_of(at[1], state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, axes());
             return;
         case tool_area_n_gon:
             set_only_phase(1);
-            state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, p2);
-            polygon_of(drawing_of(regular_polygon_vertices(p1, p2, tool_work.polygon_corner_count)));
+            state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(at[1], at[2]);
+            polygon_of(regular_polygon_vertices(at[1], at[2], tool_work.polygon_corner_count));
             return;
         default:
-            if (!is_three_point(tool)) size_from_second_point(p2);
+            if (!is_three_point(tool)) size_from_second_point(at[2]);
             state.tool.work_radius = std::fabs(state.tool.work_radius);
             state.tool.work_radius_x = std::fabs(state.tool.work_radius_x);
             state.tool.work_radius_y = std::fabs(state.tool.work_radius_y);
@@ -270,7 +283,8 @@ void second_click() {
 
 void third_click() {
     const uint16_t tool = state.tool.tool_state;
-    const TPointD p1 = point_px(1), p2 = point_px(2), p3 = point_px(3);
+    const TToolPoints& at = construction();
+    const TPointD p1 = at[1], p2 = at[2], p3 = at[3];
     switch (tool) {
         case tool_area_arc:
         case tool_area_elliptic_arc:
@@ -282,7 +296,7 @@ void third_click() {
         case tool_area_ring:
             set_only_phase(1);
             state.tool.work_radius2 = inner_radius(p3);
-            polygon_of(drawing_of(ring_outline(p1, state.tool.work_radius, state.tool.work_radius2)));
+            polygon_of(ring_outline(p1, state.tool.work_radius, state.tool.work_radius2));
             return;
         default: break;
     }
@@ -298,7 +312,7 @@ void third_click() {
         case tool_area_circle_three_points: arc_of(centre, r, r, 0, 360, 0); break;
         case tool_area_arc_three_points: arc_of(centre, r, r, state.tool.work_angles[0], state.tool.work_angles[2], 0); break;
         case tool_area_segment_three_points:
-            polygon_of(drawing_of(circle_segment_outline(centre, r, state.tool.work_angles[0], state.tool.work_angles[2])));
+            polygon_of(circle_segment_outline(centre, r, state.tool.work_angles[0], state.tool.work_angles[2]));
             break;
         default: break;
     }
@@ -306,9 +320,9 @@ void third_click() {
 
 void fourth_click() {
     const uint16_t tool = state.tool.tool_state;
-    const TPointD p1 = point_px(1);
+    const TPointD p1 = construction()[1];
     set_only_phase(1);
-    const float a1 = end_angle(point_px(4));
+    const float a1 = end_angle(construction()[4]);
     state.tool.work_angles[1] = a1;
     switch (tool) {
         case tool_area_arc:
@@ -316,7 +330,7 @@ void fourth_click() {
             arc_of(p1, state.tool.work_radius_x, state.tool.work_radius_y, state.tool.work_angles[0], a1, axes());
             break;
         case tool_area_ring_segment:
-            polygon_of(drawing_of(ring_segment_outline(p1, state.tool.work_radius, state.tool.work_radius2, state.tool.work_angles[0], a1, axes())));
+            polygon_of(ring_segment_outline(p1, state.tool.work_radius, state.tool.work_radius2, state.tool.work_angles[0], a1, axes()));
             break;
         default: break;
     }
@@ -429,8 +443,8 @@ void register_shape_coord_entries() {
         row.prepare = [](int phase, bool) {
             if (phase != 2) return;
             const double r = std::fabs(state.tool.work_radius_x), a = double(axes()) * deg;
-            const TPointD p1 = construction_point(1);
-            set_construction_point(2, {p1.x + r * std::cos(a), p1.y - r * std::sin(a)});
+            const TPointD p1 = construction_at(1);
+            set_construction_at(2, {p1.x + r * std::cos(a), p1.y - r * std::sin(a)});
         };
         register_coord_entry(t, t, std::move(row));
     }
@@ -441,8 +455,8 @@ void register_shape_coord_entries() {
             if (phase != 2) return;
             const double rx = std::fabs(state.tool.work_radius_x), ry = std::fabs(state.tool.work_radius_y);
             const double a = double(axes()) * deg, s = std::sin(a), co = std::cos(a);
-            const TPointD p1 = construction_point(1);
-            set_construction_point(2, {p1.x + rx * co - ry * s, p1.y - rx * s - ry * co});
+            const TPointD p1 = construction_at(1);
+            set_construction_at(2, {p1.x + rx * co - ry * s, p1.y - rx * s - ry * co});
         };
         register_coord_entry(t, t, std::move(row));
     }
