@@ -1,7 +1,9 @@
 #pragma once
-// The working variables of the window's parts, as the start of the shared
-// window left them (see SharedWindow in main_window_fixture.h): a test that
-// takes the shared window finds them as after a start of its own.
+// What the start of the shared window installs and keeps beside the program
+// state (see SharedWindow in main_window_fixture.h): the hook tables, the
+// input dispatch's and the keyboard's own variables, the line styles read
+// at the start. A tool's working variables are not among them: the fixtures
+// set those themselves before they take the window.
 
 #include <functional>
 #include <type_traits>
@@ -57,19 +59,9 @@ class WindowGlobals {
 public:
     void take() {
         restore_.clear();
-        keep(dimension_numbers);
-        keep(hatch_patterns);
-        keep(picking_state);
-        keep(list_helpers);
-        keep(attribute_edit_state);
-        keep(hit_test_state);
         keep(line_styles);
         keep(undo_state);
-        keep(picture_export);
-        keep(macro_draw);
-        keep(macro_wait);
         keep(macro_panels);
-        keep(macro_editor);
         keep(macro_menus);
         keep(keyboard_hooks);
         keep(keyboard);
@@ -78,36 +70,15 @@ public:
         keep(command_enabling);
         keep(dispatch_hooks);
         keep(tool_dispatch);
-        keep(tool_work);
-        keep(gradient_tool_settings);
         keep(document_state);
-        keep(view_commands);
         keep(drawing_file_hooks);
         keep(picture_drawing);
         keep(printing);
         keep(filled_areas);
         keep(status_line_hooks);
         keep(view_state);
-        keep(import_scale_factor);
-        keep(texture_choice);
-        keep(text_tool);
-        keep(text_editor);
-        keep(snap_state);
-        keep(coord_entry_typed);
-        keep(coord_entry_rows);
-        keep(coord_entry_panel);
-        keep(number_input);
-        keep(new_pattern_pending);
-        keep(new_pattern_name);
-        keep(dimension_tool);
-        keep(arch::wall_tool);
-        keep(transform_panel_state);
-        keep(duplicate_search_confirmed);
         keep(select_tool);
         keep(select_hooks);
-        keep(edit_commands);
-        keep(multiple_copies_state);
-        keep(node_editing);
     }
     void restore() const {
         for (const auto& r : restore_) r();
