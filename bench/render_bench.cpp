@@ -1,8 +1,9 @@
 // Drawing 100,000 lines of mixed pens and line styles at full-sheet zoom into
 // a 1920 x 1080 picture, through draw_objects (in bands on every core, and on
 // one thread) and, for comparison, as plain QPainter calls on one thread with
-// the same pens and dash patterns; and a million short thin lines, the whole
-// drawing in view, both ways.
+// the same pens and dash patterns; a million short thin lines, the whole
+// drawing in view, both ways; and 8,000 dimensions with 3,000 flowing texts,
+// both ways.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
@@ -153,6 +155,47 @@ Frame make_short_lines(int32_t count) {
     return f;
 }
 
+// Dimensions of every family and two-line flowing texts over the sheet, the
+// whole sheet in view: the drawers that measure and set text.
+constexpr int32_t dimension_objects = 8000, flowing_text_objects = 3000;
+
+Frame make_dimensions_and_texts() {
+    Frame f = make_drawing();
+    start_empty_drawing();
+    state.display.use_pen_widths = 1;
+    std::copy(std::begin(pen_table), std::end(pen_table), state.sheet.pen_widths.begin());
+    std::mt19937 random(2024);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    state.attributes.dimension_settings.number_format = 2;
+    state.tool.measure_text.clear();
+    for (int32_t i = 0; i < dimension_objects; ++i) {
+        const double x = state.sheet.sheet_origin_x + uniform(0, state.sheet.sheet_width - 40);
+        const double y = state.sheet.sheet_origin_y + uniform(0, state.sheet.sheet_height - 20);
+        const double s = uniform(8, 40);
+        const TColor colour = colours[random() % 8];
+        int32_t p = 0;
+        switch (i % 5) {
+            case 0: p = add_dimension_object(2, colour, {x, y}, {x + s, y}, {x, y + 5}, {x + s, y + 5}, {}); break;
+            case 1: p = add_dimension_object(7, colour, {x, y}, {x + s / 2, y + s / 3}, {x + s / 2, y - 5}, {x + s, y - 5}, {}); break;
+            case 2: p = add_dimension_object(10, colour, {x, y}, {x + s, y}, {x + s / 2, y + s / 2}, {s / 2, 0}, {}); break;
+            case 3: p = add_dimension_object(11, colour, {x + s, y}, {x + s * 1.2, y}, {x, y + s}, {x, y + s * 1.2}, {}); break;
+            default: p = add_dimension_object(12, colour, {x, y}, {x, y + s}, {x, y + s / 2}, {x + s, y + s / 3}, {}); break;
+        }
+        stamp_new_object(p);
+    }
+    for (int32_t i = 0; i < flowing_text_objects; ++i) {
+        state.text.text_lines[1] = "Raum " + std::to_string(i);
+        state.text.text_line_styles[1] = std::string(state.text.text_lines[1].size(), i % 2 ? '1' : '0');
+        state.text.text_lines[2] = "Fl\xC3\xA4" "che 12,5 m\xC2\xB2";
+        state.text.text_line_styles[2].clear();
+        const double x = state.sheet.sheet_origin_x + uniform(0, state.sheet.sheet_width - 30);
+        const double y = state.sheet.sheet_origin_y + uniform(0, state.sheet.sheet_height - 10);
+        stamp_new_object(add_flowing_text_object("Arial", 2, x, y, 30, 2.5f, float(i % 4) * 15, uint8_t(i % 3),
+                                                 colours[random() % 8], 0, 0, 0, 0, 100));
+    }
+    return f;
+}
+
 // Processor time of the whole process (every thread), milliseconds.
 double process_cpu_ms() {
     rusage u{};
@@ -212,6 +255,15 @@ void print_figures() {
     std::printf("figure: render_full_ms_1m = %.1f ms\n", full);
     std::printf("figure: render_full_ms_1m_one_thread = %.1f ms\n", full_one);
     std::printf("goal: render_full_ms_1m <= 150\n");
+
+    f.frame = make_dimensions_and_texts();
+    double dims = 1e300, dims_one = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        dims = std::min(dims, best_frame_ms(f, 0, 1));
+        dims_one = std::min(dims_one, best_frame_ms(f, 1, 1));
+    }
+    std::printf("figure: render_dimensions_ms = %.1f ms\n", dims);
+    std::printf("figure: render_dimensions_ms_one_thread = %.1f ms\n", dims_one);
 }
 
 }  // namespace

@@ -26,14 +26,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     set_message_headless(true);
     restore_fresh_store();
     set_decoded_picture_budget(8 << 20);
+    fuzz::empty_drawing();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::empty_drawing();
-    read_drawing_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
-    take_shown_messages();
-    if (store.object_count == 0) return 0;
+namespace {
+
+void draw_drawing() {
     constexpr int side = 96;
     QImage image(side, side, QImage::Format_RGB32);
     const double sheet = std::max(state.sheet.sheet_width, state.sheet.sheet_height) / double(side);
@@ -47,5 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RenderContext rc(canvas, view, side, side, {0, 0, side, side}, state.sheet.drawing_scale);
         draw_objects(rc, 0, store.object_count);
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    read_drawing_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    take_shown_messages();
+    if (store.object_count > 0) draw_drawing();
+    // The drawing is emptied within the input that read it (the next one
+    // starts from an empty drawing all the same): what an input allocates is
+    // freed before it ends, so that libFuzzer does not take every input that
+    // leaves its records behind for a leak and run it a second time.
+    fuzz::empty_drawing();
     return 0;
 }

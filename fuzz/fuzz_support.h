@@ -3,14 +3,15 @@
 // take a file name, and a check that stops the run with a message when a
 // round trip loses something.
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -49,9 +50,18 @@ inline const std::string& scratch_folder() {
 
 inline std::string scratch_file(const char* name) { return scratch_folder() + "/" + name; }
 
+// With the system's calls directly: a file stream sets up its buffer and
+// locale for every input.
 inline void write_file(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    ::close(fd);
 }
 
 inline std::string_view as_text(const uint8_t* data, size_t size) {

@@ -30,6 +30,13 @@ public:
     int64_t tick_ms() override { return 1000; }
 };
 
+// The state every input starts from: an empty drawing, the program's fresh
+// state and the scratch folder for the macros' files.
+void start_afresh() {
+    fuzz::empty_drawing();
+    settings.paths.macro_folder = fuzz::scratch_folder();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -37,15 +44,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QGuiApplication app(*argc, *argv);
     set_message_headless(true);
     restore_fresh_store();
-    settings.paths.macro_folder = fuzz::scratch_folder();
+    start_afresh();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    clear_all_objects();
-    store.undo_step_current = store.undo_step_newest = 0;
-    reset_program_state();
-    settings.paths.macro_folder = fuzz::scratch_folder();
 
     const std::string_view text = fuzz::as_text(data, size);
     const MacroProgram program = compile_macro_source(QString::fromUtf8(text.data(), qsizetype(text.size())));
@@ -83,5 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.start(1);
     m.finish();
     take_shown_messages();
+    // The program and the drawing the run made go within the input (the next
+    // input starts from an empty drawing all the same): what an input
+    // allocates is freed before it ends, so that libFuzzer does not take every
+    // longer program for a leak and run it a second time.
+    m.set_program(MacroProgram{});
+    start_afresh();
     return 0;
 }

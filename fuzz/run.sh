@@ -101,6 +101,17 @@ for t in "${targets[@]}"; do
             expression | number_lists) max_len=${FUZZ_MAX_LEN:-1024} ;;
         *) max_len=${FUZZ_MAX_LEN:-4096} ;;
     esac
+    # How libFuzzer shares out its runs, where the default scheduling costs
+    # more than it finds: a feature counts as rare up to 32 sightings rather
+    # than 255 (drawing_render looked each of the several thousand features
+    # of every run up in the list of rare ones: a quarter of its time), and an
+    # input's share shrinks with its run time (a few macros that run to the
+    # step bound took half of macro's time). Both targets reached as much in
+    # 60 s as with the default scheduling, or more.
+    case $t in
+        drawing_render | macro) schedule=(-entropic_feature_frequency_threshold=32 -entropic_scale_per_exec_time=1) ;;
+        *) schedule=() ;;
+    esac
     # The corpus merged into a fresh folder; an input that stops the merge
     # leaves the corpus as it was, and the run below finds it again.
     fresh="$out/corpus/$t.merging"
@@ -114,7 +125,8 @@ for t in "${targets[@]}"; do
     load=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo '?')
     TIMEFORMAT='%R %U %S'
     { time "$out/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="$max_len" \
-        -reload=0 -artifact_prefix="$root/$out/findings/$t-" "$out/corpus/$t" >"$log" 2>&1 || status=$?; } \
+        -reload=0 "${schedule[@]}" -artifact_prefix="$root/$out/findings/$t-" "$out/corpus/$t" >"$log" 2>&1 ||
+        status=$?; } \
         2>"$out/logs/$t.time"
     read -r wall user sys <"$out/logs/$t.time" || true
     runs=$(grep -o '^Done [0-9]* runs' "$log" | awk '{print $2}' || true)

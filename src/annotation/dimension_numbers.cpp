@@ -62,7 +62,7 @@ std::string fraction_text(const Fraction& f) {
     return text;
 }
 
-std::string format_imperial_magnitude(int64_t v) {
+std::string format_imperial_magnitude(int64_t v, int precision) {
     int64_t whole = v / 10000;
     int64_t fraction = v % 10000;
     if (10000 - fraction < 10) {  // within 0.001 of the next whole unit
@@ -72,7 +72,7 @@ std::string format_imperial_magnitude(int64_t v) {
     if (fraction < 10) fraction = 0;
 
     int64_t denominator = 4;
-    switch (state.sheet.display_precision) {
+    switch (precision) {
         case 1: denominator = 16; break;
         case 2: denominator = 64; break;
         case 3: denominator = 256; break;
@@ -147,12 +147,14 @@ int64_t round_by_precision(int64_t value, int precision) {
 
 std::string format_decimal_value(int64_t value) { return float_to_text(double(value) / 10000.0); }
 
-std::string format_imperial_fraction(int64_t value) {
-    if (value >= 0) return format_imperial_magnitude(value);
+std::string format_imperial_fraction(int64_t value) { return format_imperial_fraction(value, state.sheet.display_precision); }
+
+std::string format_imperial_fraction(int64_t value, int precision) {
+    if (value >= 0) return format_imperial_magnitude(value, precision);
     // Negative coordinates of the rulers and the status line read as their
     // magnitude with a minus sign.
     const int64_t magnitude = value < -int64_t(value_limit) ? int64_t(value_limit) : -value;
-    std::string text = format_imperial_magnitude(magnitude);
+    std::string text = format_imperial_magnitude(magnitude, precision);
     return text == "0" ? text : "-" + text;
 }
 

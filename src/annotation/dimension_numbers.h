@@ -53,6 +53,8 @@ std::string format_decimal_value(int64_t value);
 // chosen by display_precision and reduced by halving; feet as 5'-6 1/2".
 // A negative value is written as its magnitude with a leading minus.
 std::string format_imperial_fraction(int64_t value);
+// The same with D chosen by `precision` in place of display_precision.
+std::string format_imperial_fraction(int64_t value, int precision);
 
 // Points in drawing units. kind: the dimension kind (2..13) of the dimension
 // being made; it chooses the "R", "D" and "Ø" prefixes.

@@ -1,9 +1,15 @@
 #include "files/drawing_writer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <future>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,6 +32,7 @@
 #include "model/attributes.h"
 #include "model/object_store.h"
 #include "model/services.h"
+#include "model/spatial_index.h"
 #include "model/state.h"
 #include "platform/diagnostics.h"
 #include "platform/codepage.h"
@@ -159,6 +166,10 @@ struct RecordScratch {
     ShapeExtras extras;
     TextRecord text;
     GroupRecord group;
+    // A flowing text's lines and styles, entries 1..n (the writer may run
+    // beside the preview: it fills no buffer of the program-wide state).
+    std::vector<std::string> lines = std::vector<std::string>(text_buffer_lines);
+    std::vector<std::string> styles = std::vector<std::string>(text_buffer_lines);
 };
 
 bool shape_extras(int32_t p, ShapeExtras& e) {
@@ -241,10 +252,16 @@ bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f, Record
             FlowingTextAttributesRecord d;
             TColor first = 0;
             FlowingTextRecord r;
-            int n = 0;
-            if (!get_flowing_text_attributes(p, a) || !get_gradient_colours(p, first, d.second_colour) ||
-                !get_flowing_text_lines_second_buffers(p, r.x, r.y, n))
+            const Tfliestextdaten* t = record_at<Tfliestextdaten>(p);
+            if (!t || !get_flowing_text_attributes(p, a) || !get_gradient_colours(p, first, d.second_colour))
                 return false;
+            r.x = t->x;
+            r.y = t->y;
+            const int n = std::clamp<int>(t->count, 0, max_flowing_text_lines);
+            for (size_t k = 1; k <= size_t(n); ++k) {
+                scratch.lines[k] = k < t->lines.size() ? t->lines[k] : std::string();
+                scratch.styles[k] = k < t->styles.size() ? t->styles[k] : std::string();
+            }
             d.gradient_code = a.gradient_code;
             d.direction_3d = a.direction_3d;
             d.depth_3d = a.depth_3d;
@@ -256,13 +273,15 @@ bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f, Record
             r.angle = a.angle;
             r.alignment = a.alignment;
             r.font_name = a.font_name;
-            write_flowing_text_record(out, r, n, state.text.text_lines_2, state.text.text_line_styles_2);
+            write_flowing_text_record(out, r, n, scratch.lines, scratch.styles);
             return true;
         }
         case kind_group_start: {
             GroupRecord& r = scratch.group;
-            if (!get_group_box(p, r.box)) return false;
-            r.name = state.selection.queried_group_name;
+            const tgruppendaten* g = record_at<tgruppendaten>(p);
+            if (!g) return false;
+            r.box = {g->min_x, g->min_y, g->max_x, g->max_y};
+            r.name = g->name;
             write_group_record(out, r);
             return true;
         }
@@ -324,10 +343,8 @@ std::string render_preview_picture() {
 
 namespace {
 
-// The whole file into out: with a sink on out it goes on piece by piece.
-void write_drawing(ByteWriter& out, int& failed_objects) {
-    failed_objects = 0;
-    const FileFormat f;  // "ZEI.01", format word 4
+// The header's fields of the drawing in force, without its preview.
+DrawingHeader drawing_header(const FileFormat& f) {
     DrawingHeader h;
     h.format = f;
     h.sheet_view = state.view.sheet_view_on;
@@ -335,32 +352,36 @@ void write_drawing(ByteWriter& out, int& failed_objects) {
     h.sheet_height = clamped_u16(state.sheet.sheet_height);
     h.pen_widths.resize(file_pen_count);
     for (size_t k = 1; k <= size_t(file_pen_count); ++k) h.pen_widths[k - 1] = double(state.sheet.pen_widths[k]) / 10000.0;
-    if (!state.ops.skip_preview_picture) {
-        // A preview that cannot be made leaves the file without one.
-        try {
-            h.preview = render_preview_picture();
-        } catch (const std::exception&) {
-            record_current_exception("drawing writer: preview");
-            h.preview.clear();
-        }
-    }
+    return h;
+}
 
-    write_header(out, h);
+// The preview, or none when it cannot be made.
+std::string preview_or_none() {
+    try {
+        return render_preview_picture();
+    } catch (const std::exception&) {
+        record_current_exception("drawing writer: preview");
+        return {};
+    }
+}
+
+// Everything after the header: the settings sections, the data records, the
+// objects and the end tag. `reached(p)` learns of every object written. It
+// reads the store and the program-wide state and writes neither, so that it
+// can run beside the preview.
+void write_body(ByteWriter& out, const FileFormat& f, bool write_all, int& failed_objects,
+                const std::function<void(int32_t)>& reached) {
+    failed_objects = 0;
     write_sections(out, f);
-    call_hook(drawing_file_hooks.status_text, std::string("  Zeichnung speichern... "));
-    call_hook(drawing_file_hooks.progress, 0, 0, true);
-    call_hook(drawing_file_hooks.process_events);
     write_data_records(out);
     out.spill();
 
-    const bool write_all = store.undo_step_current == 0 && state.ops.skip_preview_picture;
     StateRecordWriter state_records;
     RecordScratch scratch;
-    int last_percent = -1;
     for (int32_t p = 1; p <= store.object_count; ++p) {
         const int8_t s = get_object_step(p);
         if (!write_all && !(s > 0 && s <= store.undo_step_current)) continue;
-        show_progress(p, last_percent);
+        reached(p);
         ObjectAttributes a;
         a.fixed = is_object_fixed(p) ? 1 : 0;
         a.has_colour = get_object_colour(p, a.colour);
@@ -380,6 +401,28 @@ void write_drawing(ByteWriter& out, int& failed_objects) {
     out.drain();
 }
 
+void show_save_started() {
+    call_hook(drawing_file_hooks.status_text, std::string("  Zeichnung speichern... "));
+    call_hook(drawing_file_hooks.progress, 0, 0, true);
+    call_hook(drawing_file_hooks.process_events);
+}
+
+// Every object of the store at undo step 0 when no preview is embedded.
+bool writes_every_object() { return store.undo_step_current == 0 && state.ops.skip_preview_picture; }
+
+// The whole file into out, one part after the other: with a sink on out it
+// goes on piece by piece.
+void write_drawing(ByteWriter& out, int& failed_objects) {
+    const FileFormat f;  // "ZEI.01", format word 4
+    DrawingHeader h = drawing_header(f);
+    // A preview that cannot be made leaves the file without one.
+    if (!state.ops.skip_preview_picture) h.preview = preview_or_none();
+    write_header(out, h);
+    show_save_started();
+    int last_percent = -1;
+    write_body(out, f, writes_every_object(), failed_objects, [&](int32_t p) { show_progress(p, last_percent); });
+}
+
 // The file being saved: a temporary file beside the target, renamed over it
 // when complete (the target stays as it was until then).
 class SaveFileSink : public ByteSink {
@@ -390,7 +433,18 @@ public:
     }
     bool is_open() const { return open_; }
     bool put(std::string_view bytes) override {
-        return file_.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+        const bool whole = file_.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+        if (whole) written_ += qint64(bytes.size());
+        return whole;
+    }
+    // Bytes passed on so far: the place of the next byte in the file.
+    qint64 written() const { return written_; }
+    // Writes `bytes` over what stands at `at` (already written), and leaves
+    // the file's end where it was.
+    bool put_at(qint64 at, std::string_view bytes) {
+        if (at < 0 || at + qint64(bytes.size()) > written_ || !file_.seek(at)) return false;
+        const bool whole = file_.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+        return file_.seek(written_) && whole;
     }
     bool commit(bool complete) {
         if (!complete) {
@@ -403,8 +457,79 @@ public:
 
 private:
     QSaveFile file_;
+    qint64 written_ = 0;
     bool open_ = false;
 };
+
+// The size of every preview: 168 × 168 pixels in 24 bits, rows of 504 bytes.
+constexpr size_t preview_bmp_bytes = 54 + preview_side * ((preview_side * 3 + 3) / 4 * 4);
+
+// The save of the window's drawing, its preview drawn while the records are
+// written: the header goes first with room for the preview, the rest of the
+// file follows from another thread while this one draws the preview (and
+// keeps the progress shown), and the preview goes into its room before the
+// file is committed. False when the file is incomplete; `no_preview` when
+// the preview could not be made (nothing of it is in the file then).
+bool write_drawing_beside_preview(SaveFileSink& file, int& failed_objects, bool& no_preview) {
+    no_preview = false;
+    const FileFormat f;
+    DrawingHeader h = drawing_header(f);
+    h.preview.assign(preview_bmp_bytes, '\0');
+    ByteWriter head;
+    head.sink = &file;
+    write_header(head, h);
+    head.drain();
+    if (head.sink_failed) return false;
+    // The header ends with the preview and a marker.
+    const qint64 preview_at = file.written() - 3 - qint64(preview_bmp_bytes);
+    show_save_started();
+    // The preview walks the spatial index: it is brought in step here, before
+    // the other thread reads the store.
+    refresh_spatial_index();
+
+    const bool write_all = writes_every_object();
+    std::atomic<int32_t> reached{0};
+    ByteWriter body;
+    body.sink = &file;
+    std::exception_ptr fault;
+    std::promise<void> finished;
+    std::future<void> done = finished.get_future();
+    // Whatever this thread meets, the writing thread has ended before the
+    // file is committed or given up.
+    struct JoinedWriter {
+        std::thread thread;
+        ~JoinedWriter() {
+            if (thread.joinable()) thread.join();
+        }
+    } writer{std::thread([&] {
+        try {
+            write_body(body, f, write_all, failed_objects,
+                       [&](int32_t p) { reached.store(p, std::memory_order_relaxed); });
+        } catch (...) {
+            fault = std::current_exception();
+        }
+        finished.set_value();
+    })};
+    std::string preview;
+    try {
+        preview = preview_or_none();
+    } catch (...) {
+        // Recording the fault failed too: the save goes on without a preview.
+    }
+    int last_percent = -1;
+    while (done.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready) {
+        const int32_t p = reached.load(std::memory_order_relaxed);
+        if (p > 0) show_progress(p, last_percent);
+    }
+    writer.thread.join();
+    if (fault) std::rethrow_exception(fault);
+    if (body.sink_failed) return false;
+    if (preview.size() != preview_bmp_bytes) {
+        no_preview = true;
+        return false;
+    }
+    return file.put_at(preview_at, preview);
+}
 
 }  // namespace
 
@@ -435,20 +560,33 @@ bool write_drawing_file(const std::string& path) {
     remove_stray_save_copies(path);
     int failed = 0;
     bool written = false;
-    {
+    // The emergency save (memory may be short) and a save without a preview
+    // write on this thread alone.
+    bool beside_preview = !quiet && !state.ops.skip_preview_picture;
+    for (bool again = true; again;) {
+        again = false;
         // Streamed: memory may be short (this is also the emergency save).
         SaveFileSink file(path);
-        if (file.is_open()) {
-            ByteWriter out;
-            out.sink = &file;
-            bool complete = false;
-            try {
+        if (!file.is_open()) break;
+        bool complete = false;
+        bool no_preview = false;
+        try {
+            if (beside_preview) {
+                complete = write_drawing_beside_preview(file, failed, no_preview);
+            } else {
+                ByteWriter out;
+                out.sink = &file;
                 write_drawing(out, failed);
                 complete = !out.sink_failed;
-            } catch (const std::exception&) {
-                record_current_exception("drawing writer");
             }
-            written = file.commit(complete);
+        } catch (const std::exception&) {
+            record_current_exception("drawing writer");
+        }
+        written = file.commit(complete);
+        if (no_preview) {
+            // Written again from the start, as a file without a preview.
+            beside_preview = false;
+            again = true;
         }
     }
     if (!written) {

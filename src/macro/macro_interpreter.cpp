@@ -1,5 +1,6 @@
 #include "macro/macro_interpreter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -53,6 +54,31 @@ const MacroCommandTable& command_table() {
         return t;
     }();
     return table;
+}
+
+// The keywords as strings, made once: every keyword item of a run is
+// reported under its name.
+const std::vector<std::string>& keyword_names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        for (const char* k : macro_keywords()) v.emplace_back(k);
+        return v;
+    }();
+    return names;
+}
+
+// The control commands by their keyword index, so that an item is told
+// apart from them without comparing its text with each.
+struct ControlKeywords {
+    int def = macro_keyword_index("DEF"), call = macro_keyword_index("CALL"), ret = macro_keyword_index("RETURN"),
+        loop_start = macro_keyword_index("{"), loop_end = macro_keyword_index("}"), exit = macro_keyword_index("EXIT"),
+        if_ = macro_keyword_index("IF"), else_ = macro_keyword_index("ELSE"), endif = macro_keyword_index("ENDIF"),
+        comment = macro_keyword_index("%"), clear = macro_keyword_index("CLEAR");
+};
+
+const ControlKeywords& control_keywords() {
+    static const ControlKeywords k;
+    return k;
 }
 
 // Lower case as variable names are kept: ASCII at once, other letters by
@@ -270,7 +296,7 @@ void MacroInterpreter::execute(int32_t item) {
     const std::string& text = program_.items[size_t(item)];
     const int keyword = keyword_cache_[size_t(item)];
     if (keyword >= 0) {
-        const std::string upper = macro_keywords()[size_t(keyword)];
+        const std::string& upper = keyword_names()[size_t(keyword)];
         current_token_ = upper;
         try {
             execute_keyword(upper, keyword);
@@ -284,7 +310,11 @@ void MacroInterpreter::execute(int32_t item) {
     std::string value = text;
     size_t from = 0;
     for (;;) {
-        const auto it = variable_rows_.find(lower_case(value));
+        // Most words are numbers and names in small letters already.
+        const bool folded = std::none_of(value.begin(), value.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+        });
+        const auto it = variable_rows_.find(folded ? value : lower_case(value));
         if (it == variable_rows_.end() || it->second < from) break;
         from = it->second + 1;
         value = variables_[it->second].second;
@@ -320,13 +350,14 @@ int32_t MacroInterpreter::jump_target(int32_t item, uint8_t kind) {
 
 void MacroInterpreter::execute_keyword(const std::string& t, int index) {
     // The control commands; the others are in the command table.
-    if (t == "DEF") {
+    const ControlKeywords& k = control_keywords();
+    if (index == k.def) {
         if (!need(2, t)) return;
         const std::string name = lower_case(without_first_character(top(1)));
         std::string value = top(0);
         drop(2);
         set_variable(name, value);
-    } else if (t == "CALL") {
+    } else if (index == k.call) {
         if (!need(1, t)) return;
         const std::string name = pop();
         const auto it = labels_.find(name + "#");
@@ -340,14 +371,14 @@ void MacroInterpreter::execute_keyword(const std::string& t, int index) {
         }
         return_stack_.push_back(pc_);
         pc_ = it->second;
-    } else if (t == "RETURN") {
+    } else if (index == k.ret) {
         if (return_stack_.empty()) {
             fail(MacroErrorCode::return_without_call, t);
             return;
         }
         pc_ = return_stack_.back();
         return_stack_.pop_back();
-    } else if (t == "{") {
+    } else if (index == k.loop_start) {
         if (!need(1, t)) return;
         const int32_t count = integer(top());
         drop(1);
@@ -356,7 +387,7 @@ void MacroInterpreter::execute_keyword(const std::string& t, int index) {
             return;
         }
         loops_.push_back({pc_, count, 0});
-    } else if (t == "}") {
+    } else if (index == k.loop_end) {
         if (loops_.empty()) {
             fail(MacroErrorCode::loop_end_without_start, t);
             return;
@@ -368,7 +399,7 @@ void MacroInterpreter::execute_keyword(const std::string& t, int index) {
             loops_.pop_back();
         else
             pc_ = f.start;
-    } else if (t == "EXIT") {
+    } else if (index == k.exit) {
         if (!need(1, t)) return;
         const std::string condition = pop();
         if (loops_.empty()) {
@@ -380,18 +411,18 @@ void MacroInterpreter::execute_keyword(const std::string& t, int index) {
         // On to the "}" that closes the loop the EXIT stands in.
         const int32_t end = jump_target(pc_, jump_exit);
         if (end >= 0) pc_ = end - 1;
-    } else if (t == "IF") {
+    } else if (index == k.if_) {
         if (!need(1, t)) return;
         const std::string condition = pop();
         if (condition != "0") return;
         const int32_t target = jump_target(pc_, jump_if);
         if (target >= 0) pc_ = target;
-    } else if (t == "ELSE") {
+    } else if (index == k.else_) {
         const int32_t target = jump_target(pc_, jump_else);
         if (target >= 0) pc_ = target;
-    } else if (t == "ENDIF" || t == "%") {
+    } else if (index == k.endif || index == k.comment) {
         // Nothing to do.
-    } else if (t == "CLEAR") {
+    } else if (index == k.clear) {
         stack_.clear();
     } else {
         if (index < 0) return;

@@ -318,6 +318,17 @@ bool get_flowing_text_lines_second_buffers(int32_t p, double& x, double& y, int&
     return copy_flowing_text_lines(p, x, y, n, state.text.text_lines_2, state.text.text_line_styles_2);
 }
 
+bool get_flowing_text_lines(int32_t p, double& x, double& y, FlowingTextLines& lines) {
+    const Tfliestextdaten* r = record_of_kind<Tfliestextdaten>(p, kind_flowing_text);
+    if (!r) return false;
+    x = r->x;
+    y = r->y;
+    lines.lines = r->lines;
+    lines.styles = r->styles;
+    lines.count = std::min<int>(r->count, max_flowing_text_lines);
+    return true;
+}
+
 bool get_flowing_text_corners(int32_t p, TTextCorners& corners) {
     TFlowingTextAttributes a;
     if (!get_flowing_text_attributes(p, a)) return false;
@@ -326,6 +337,14 @@ bool get_flowing_text_corners(int32_t p, TTextCorners& corners) {
     double x = 0, y = 0;
     int n = 0;
     get_flowing_text_lines(p, x, y, n);
+    return flowing_text_corners(p, a, corners);
+}
+
+bool flowing_text_corners(int32_t p, const TFlowingTextAttributes& a, TTextCorners& corners) {
+    double x = 0, y = 0;
+    FlowingTextLines lines;
+    if (!get_flowing_text_lines(p, x, y, lines)) return false;
+    const int n = lines.count;
 
     const double line_height = 1.38 * double(a.height) * 20;
     double width = a.box_width;
@@ -333,7 +352,7 @@ bool get_flowing_text_corners(int32_t p, TTextCorners& corners) {
     // A first line that names a drawing-information field is as wide as what
     // the field shows.
     if (n >= 1) {
-        const std::string& first = state.text.text_lines[1];
+        const std::string_view first = lines.line(1);
         int matched = -1;
         for (int row = 0; row <= 46; ++row) {
             const std::string name = drawing_info_cell(row, 0);
@@ -342,7 +361,7 @@ bool get_flowing_text_corners(int32_t p, TTextCorners& corners) {
         if (matched >= 0) {
             QString shown;
             if (state.display.resolve_placeholders != 1)
-                shown = QString::fromStdString(first);
+                shown = QString::fromUtf8(first.data(), qsizetype(first.size()));
             else if (matched < 34)
                 shown = QString::fromStdString(drawing_info_cell(matched, 1));
             else

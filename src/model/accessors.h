@@ -13,7 +13,8 @@
 //   groups           get_group_name, set_group_name, get_group_box
 //   texts            get_text_position_and_string, get_text_attributes, get_text_corners
 //   flowing texts    get_flowing_text_lines(_second_buffers), get_flowing_text_attributes,
-//                    get_flowing_text_corners, set_flowing_text_width, update_flowing_text_object
+//                    get_flowing_text_corners, flowing_text_corners, set_flowing_text_width,
+//                    update_flowing_text_object; FlowingTextLines
 //   pictures         get/set_bitmap_corners, set_bitmap_mode, get_bitmap_object, get_bitmap_image,
 //                    get_bitmap_object_stream, set_bitmap_image
 //   metafiles        get/set_metafile_corners, get_metafile_object, copy_metafile_object
@@ -21,7 +22,9 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include <QImage>
 
@@ -111,9 +114,25 @@ bool get_flowing_text_attributes(int32_t p, TFlowingTextAttributes& attributes);
 bool get_flowing_text_lines(int32_t p, double& x, double& y, int& n);
 // The same into text_lines_2 / text_line_styles_2.
 bool get_flowing_text_lines_second_buffers(int32_t p, double& x, double& y, int& n);
+// Lines 1..count of a flowing text and their style strings where they are
+// kept (entries past the end read as empty): a text's own lines, read while
+// the drawing does not change, or the shared buffer.
+struct FlowingTextLines {
+    std::span<const std::string> lines, styles;
+    int count = 0;
+    std::string_view line(int i) const { return i >= 0 && size_t(i) < lines.size() ? lines[size_t(i)] : std::string_view(); }
+    std::string_view styles_of(int i) const {
+        return i >= 0 && size_t(i) < styles.size() ? styles[size_t(i)] : std::string_view();
+    }
+};
+// The text's own lines, without copying them into a buffer.
+bool get_flowing_text_lines(int32_t p, double& x, double& y, FlowingTextLines& lines);
 // Reads the text's lines into text_lines and its line spacing and gradient
 // code into flow_line_spacing and flow_gradient_code on the way.
 bool get_flowing_text_corners(int32_t p, TTextCorners& corners);
+// The corners of the text with attributes `a`, the shared buffers and
+// settings left alone.
+bool flowing_text_corners(int32_t p, const TFlowingTextAttributes& a, TTextCorners& corners);
 void set_flowing_text_width(int32_t p, int32_t width);  // the box width; the signed width stays
 // Rewrites the text in place with the arguments of add_flowing_text_object
 // (drawing units, as every creator takes); lines from text_lines as

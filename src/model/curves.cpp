@@ -70,8 +70,9 @@ int32_t bspline_step_count(int32_t count, bool dashed, const CurveSteps& rule) {
     if (dashed) return 1024;
     if (!rule.adaptive) return std::max(count, 0);
     double sum = 0;
-    const auto& bx = store.point_buffer_x;
-    const auto& by = store.point_buffer_y;
+    // This thread's buffers, looked up once rather than at every point.
+    const std::vector<double>& bx = store.point_buffer_x;
+    const std::vector<double>& by = store.point_buffer_y;
     const int32_t last = std::min(count, point_buffer_capacity) - 1;
     for (int32_t i = 0; i < last; ++i) {
         const double len = std::hypot(bx[size_t(i + 1)] - bx[size_t(i)], by[size_t(i + 1)] - by[size_t(i)]);
@@ -90,8 +91,9 @@ int32_t bspline_step_count(int32_t count, bool dashed, const CurveSteps& rule) {
 bool compute_bspline_curve(int32_t count, int32_t order, int32_t steps, bool to_point_buffer) {
     state.curve.curve_point_count = 0;
     if (count < 1 || count >= point_buffer_capacity) return false;
-    auto& bx = store.point_buffer_x;
-    auto& by = store.point_buffer_y;
+    // This thread's buffers, looked up once rather than at every point.
+    std::vector<double>& bx = store.point_buffer_x;
+    std::vector<double>& by = store.point_buffer_y;
     bx[size_t(count)] = bx[size_t(count - 1)];
     by[size_t(count)] = by[size_t(count - 1)];
 
@@ -100,8 +102,8 @@ bool compute_bspline_curve(int32_t count, int32_t order, int32_t steps, bool to_
     steps = std::max(steps, 1);
     if (to_point_buffer) steps = std::min(steps, point_buffer_capacity - 3);
     ensure_curve_point_room(steps + 3);
-    auto& cx = state.curve.curve_points_x;
-    auto& cy = state.curve.curve_points_y;
+    std::vector<double>& cx = state.curve.curve_points_x;
+    std::vector<double>& cy = state.curve.curve_points_y;
 
     cx[1] = bx[0];
     cy[1] = by[0];

@@ -248,10 +248,13 @@ template <int K = 0>
 void point_at(int n, int order, int s, double& x, double& y) {
     const int k = K > 0 ? K : order;
     const auto& N = geometry_state.bspline_basis;
+    // This thread's buffers, looked up once rather than at every term.
+    const std::vector<double>& px = store.point_buffer_x;
+    const std::vector<double>& py = store.point_buffer_y;
     long double sx = 0, sy = 0;
     for (int i = s; i <= std::min(n, s + k - 1); ++i) {
-        sx += N[size_t(i - s)] * store.point_buffer_x[size_t(i)];
-        sy += N[size_t(i - s)] * store.point_buffer_y[size_t(i)];
+        sx += N[size_t(i - s)] * px[size_t(i)];
+        sy += N[size_t(i - s)] * py[size_t(i)];
     }
     x = double(sx);
     y = double(sy);

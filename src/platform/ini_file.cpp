@@ -124,7 +124,7 @@ std::optional<int64_t> parse_integer(std::string_view text) {
 
 
 // Lists up to this long are searched in order; longer ones through an index.
-constexpr std::size_t linear_search_limit = 16;
+constexpr std::size_t linear_search_limit = 4;
 constexpr std::size_t no_position = std::string_view::npos;
 
 // One line on disk per value: a line break inside a name or value becomes a

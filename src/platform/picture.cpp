@@ -99,7 +99,10 @@ std::string encode_png(const QImage& image, int compression_level) {
 }
 
 QImage decode_picture(std::string_view data, const char* format) {
-    if (!png_chunks_fit(data)) return QImage();
+    // One rule with picture_too_large: a GIF whose picture claims more than
+    // its screen is cut to the screen by the decoder, yet its header says too
+    // large, and the picture is refused wherever that is asked first.
+    if (!png_chunks_fit(data) || picture_too_large(data)) return QImage();
     QByteArray bytes = QByteArray::fromRawData(data.data(), qsizetype(data.size()));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -110,6 +113,8 @@ QImage decode_picture(std::string_view data, const char* format) {
 }
 
 QSize picture_header_size(std::string_view data) {
+    // The header reader passes every chunk before the pixels as well.
+    if (!png_chunks_fit(data)) return QSize();
     QByteArray bytes = QByteArray::fromRawData(data.data(), qsizetype(data.size()));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+
+#include <QCoreApplication>
 
 #include <QPaintDevice>
 #include <QString>
@@ -10,6 +17,33 @@
 namespace zk {
 
 namespace {
+
+// Widths of texts in the fonts canvases made, kept once shaped: a drawing
+// measures the same texts in the same fonts at every redraw and preview, and
+// shaping is what a text costs most. The width depends only on the font's
+// face, size and style (not on its direction) and the text.
+struct KeptTextWidths {
+    std::unordered_map<std::string, int32_t> widths;
+    std::shared_mutex guard;  // the redraw's threads measure at once
+};
+KeptTextWidths kept_text_widths;
+constexpr size_t max_kept_text_widths = 1 << 16;
+
+void drop_kept_text_widths() {
+    std::unique_lock lock(kept_text_widths.guard);
+    kept_text_widths.widths.clear();
+}
+
+// The key of a text in a font: the face's length leads, so that no face and
+// text run into another's.
+void text_width_key(std::string& key, const CanvasFont& f, std::string_view text) {
+    const int32_t fields[3] = {int32_t(f.face.size()), f.height, f.weight};
+    key.assign(reinterpret_cast<const char*>(fields), sizeof fields);
+    key.append(f.face);
+    key.push_back(char('0' + (f.italic ? 1 : 0) + (f.underline ? 2 : 0) + (f.strike_out ? 4 : 0)));
+    key.append(text);
+}
+
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -360,8 +394,21 @@ void QtCanvas::text_out(int32_t x, int32_t y, std::string_view utf8) {
 }
 
 int32_t QtCanvas::text_width(std::string_view utf8) {
+    thread_local std::string key;
+    text_width_key(key, now_.font, utf8);
+    {
+        std::shared_lock lock(kept_text_widths.guard);
+        const auto kept = kept_text_widths.widths.find(key);
+        if (kept != kept_text_widths.widths.end()) return kept->second;
+    }
     sync_font();
-    return metrics_.horizontalAdvance(to_qstring(utf8));
+    const int32_t width = metrics_.horizontalAdvance(to_qstring(utf8));
+    std::unique_lock lock(kept_text_widths.guard);
+    // The fonts go with the application: so do the widths measured in them.
+    if (kept_text_widths.widths.empty() && QCoreApplication::instance()) qAddPostRoutine(drop_kept_text_widths);
+    if (kept_text_widths.widths.size() >= max_kept_text_widths) kept_text_widths.widths.clear();
+    kept_text_widths.widths.emplace(key, width);
+    return width;
 }
 
 int32_t QtCanvas::text_height(std::string_view) {

@@ -58,16 +58,16 @@ struct DimensionFrame {
     int32_t line_width, ext_width, terminator_width, object_width;
     double ov, eov, elen, ts;
     int32_t th, th2;
+    TCurrentDimensionSettings& s;
     CanvasFont saved_font;
 
-    DimensionFrame(RenderContext& rc, TColor object_colour, uint8_t pen)
-        : canvas(rc.canvas), erase(rc.options.erase), zoom(rc.view.safe_zoom()) {
-        const TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
+    DimensionFrame(RenderContext& rc, const DimensionInForce& w, TColor object_colour, uint8_t pen)
+        : canvas(rc.canvas), erase(rc.options.erase), zoom(rc.view.safe_zoom()), s(w.settings) {
         colour = erase ? white : object_colour;
         const TVermassOpt& in_force = state.attributes.dimension_settings;
         if (erase)
             number_colour = white;
-        else if (state.dimension.dimension_number_edited_shown &&
+        else if (w.number_edited_shown &&
                  !(!in_force.edit_print && canvas.target() == DrawTarget::printer))
             number_colour = TColor(in_force.edit_colour);
         else
@@ -87,16 +87,16 @@ struct DimensionFrame {
     ~DimensionFrame() {
         canvas.set_font(saved_font);
         canvas.set_brush_style(BrushStyle::solid);
-        state.dimension.current_dimension_settings.measure_value = 0;
+        s.measure_value = 0;
     }
     DimensionFrame(const DimensionFrame&) = delete;
     DimensionFrame& operator=(const DimensionFrame&) = delete;
 
     // A font of the dimension's face, `size` pixels, turned by `angle` degrees.
     void font(int32_t size, double angle) {
-        set_text_logfont(std::max(size, 1), 0, int32_t(std::nearbyint(angle * 10)), false, false, false,
-                         state.dimension.current_dimension_settings.font_name);
-        canvas.set_font(canvas_font_from_logfont(state.text.text_logfont));
+        // A leg of no direction has no angle: its number is set level.
+        canvas.set_font(canvas_font_from_logfont(text_logfont_of(
+            std::max(size, 1), 0, round_i32(angle * 10), false, false, false, s.font_name)));
     }
     double width(const std::string& text) { return text.empty() ? 0 : canvas.text_width(text); }
     double height(const std::string& text) { return canvas.text_height(text); }
@@ -114,7 +114,7 @@ struct DimensionFrame {
     // Pen of the terminators: their pen's width when widths are shown,
     // otherwise that pen's screen colour; the brush in the object's colour.
     void terminator_pen() {
-        const uint8_t pen = state.dimension.current_dimension_settings.terminator_pen;
+        const uint8_t pen = s.terminator_pen;
         if (state.display.use_pen_widths) {
             set_pen(canvas, terminator_width, colour);
         } else {
@@ -126,8 +126,8 @@ struct DimensionFrame {
 };
 
 // The terminator geometry; an open arrow leaves out the arrow's back.
-void terminator(Canvas& canvas, uint8_t kind, double x, double y, double angle, double size, bool open_arrow) {
-    const bool filled = state.dimension.current_dimension_settings.filled_terminators != 0;
+void terminator(Canvas& canvas, uint8_t kind, double x, double y, double angle, double size, bool open_arrow,
+                bool filled) {
     const double phi = angle + 90;
     switch (kind) {
         case 0: {
@@ -170,18 +170,19 @@ void terminator(Canvas& canvas, uint8_t kind, double x, double y, double angle, 
 }  // namespace
 
 void draw_terminator(Canvas& canvas, uint8_t terminator_kind, double x, double y, double angle, double size) {
-    terminator(canvas, terminator_kind, x, y, angle, size, false);
+    terminator(canvas, terminator_kind, x, y, angle, size, false,
+               state.dimension.current_dimension_settings.filled_terminators != 0);
 }
 
 // ---- linear family (kinds 2..6)
 
-void draw_linear_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
+void draw_linear_dimension(RenderContext& rc, const DimensionInForce& w, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
     Canvas& canvas = rc.canvas;
-    DimensionFrame f(rc, colour, pen);
-    const TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
+    DimensionFrame f(rc, w, colour, pen);
+    const TCurrentDimensionSettings& s = w.settings;
     const bool radius = kind == dim_kind_radius;
     // The hit tests and extents lay the number out with the same routine.
-    const LinearNumberLayout l = lay_out_linear_number(canvas, kind, p1, p2, p3, p4, f.zoom, scale, s.text_offset);
+    const LinearNumberLayout l = lay_out_linear_number(w, canvas, kind, p1, p2, p3, p4, f.zoom, scale, s.text_offset);
     const TPointD P1 = l.P1, P2 = l.P2, m = l.m, d = l.d;
     const double a = l.a;
 
@@ -220,10 +221,10 @@ void draw_linear_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD 
         f.terminator_pen();
         if (!radius) {
             const bool reversed = l.outside && l.arrows;
-            terminator(canvas, s.terminator_kind, P1.x, P1.y, reversed ? a + 180 : a, l.ts, false);
-            terminator(canvas, s.terminator_kind, P2.x, P2.y, reversed ? a : a + 180, l.ts, false);
+            terminator(canvas, s.terminator_kind, P1.x, P1.y, reversed ? a + 180 : a, l.ts, false, s.filled_terminators != 0);
+            terminator(canvas, s.terminator_kind, P2.x, P2.y, reversed ? a : a + 180, l.ts, false, s.filled_terminators != 0);
         } else {
-            terminator(canvas, s.terminator_kind, P2.x, P2.y, l.outside ? a : a + 180, l.ts, false);
+            terminator(canvas, s.terminator_kind, P2.x, P2.y, l.outside ? a : a + 180, l.ts, false, s.filled_terminators != 0);
         }
 
         if (!radius) {
@@ -247,12 +248,12 @@ void draw_linear_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD 
 
 // ---- dimension arrows (kinds 7..9)
 
-void draw_dimension_arrow(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
+void draw_dimension_arrow(RenderContext& rc, const DimensionInForce& w, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
     Canvas& canvas = rc.canvas;
-    DimensionFrame f(rc, colour, pen);
-    TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
+    DimensionFrame f(rc, w, colour, pen);
+    TCurrentDimensionSettings& s = w.settings;
     const TPointD tip = kind == dim_kind_arrow ? (p1 + p2) * 0.5 : p2;
-    const std::string number = compose_dimension_number(kind, p1, p2, p3, p4, f.zoom, scale);
+    const std::string number = compose_dimension_number(w, kind, p1, p2, p3, p4, f.zoom, scale);
 
     f.font(f.th, 0);
     const double tw = f.width(number), tht = f.height(number);
@@ -260,14 +261,14 @@ void draw_dimension_arrow(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p
     const bool on_or_below = s.text_position != 0;
     f.text({x, on_or_below ? p3.y - 0.5 * tht : p3.y - 1.1 * tht}, number);
 
-    apply_plus_minus_sign();
+    apply_plus_minus_sign(s);
     double tolerance_width = 0;
-    if (dimension_has_tolerances()) {
+    if (dimension_has_tolerances(s)) {
         f.font(f.th2, 0);
         const double th2t = f.height(s.upper_tolerance.empty() ? s.lower_tolerance : s.upper_tolerance);
         tolerance_width = std::max(f.width(s.upper_tolerance), f.width(s.lower_tolerance));
         double upper_top = 0;
-        if (dimension_tolerances_raised())
+        if (dimension_tolerances_raised(s))
             upper_top = on_or_below ? p3.y - 0.9 * th2t : p3.y - 0.7 * tht - 0.9 * th2t;
         else
             upper_top = on_or_below ? p3.y - 0.7 * tht : p3.y - 1.1 * tht;
@@ -294,16 +295,16 @@ void draw_dimension_arrow(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p
             if (t1 < hi) line(canvas, {t1, p3.y}, {hi, p3.y});
         }
     }
-    terminator(canvas, s.terminator_kind, start.x, start.y, angle_of(start, p3), f.ts, true);
+    terminator(canvas, s.terminator_kind, start.x, start.y, angle_of(start, p3), f.ts, true, s.filled_terminators != 0);
 }
 
 // ---- height marks (kinds 12, 13)
 
-void draw_height_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
+void draw_height_dimension(RenderContext& rc, const DimensionInForce& w, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
     Canvas& canvas = rc.canvas;
-    DimensionFrame f(rc, colour, pen);
-    TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
-    const std::string number = compose_dimension_number(kind, p1, p2, p3, p4, f.zoom, scale);
+    DimensionFrame f(rc, w, colour, pen);
+    TCurrentDimensionSettings& s = w.settings;
+    const std::string number = compose_dimension_number(w, kind, p1, p2, p3, p4, f.zoom, scale);
 
     const double a = angle_of(p1, p2);
     const TPointD along_reference = p3 + dir(a + 90);
@@ -331,13 +332,13 @@ void draw_height_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD 
     const TPointD number_corner{corner.x, p3.y < p4.y ? corner.y + 0.1 * tht : corner.y - 1.1 * tht};
     f.text(number_corner, number);
 
-    apply_plus_minus_sign();
-    if (dimension_has_tolerances()) {
+    apply_plus_minus_sign(s);
+    if (dimension_has_tolerances(s)) {
         f.font(f.th2, 0);
         const double th2t = f.height(s.upper_tolerance.empty() ? s.lower_tolerance : s.upper_tolerance);
         const double x = number_corner.x + tw;
         const double upper_top =
-            dimension_tolerances_raised() ? number_corner.y + 0.5 * tht - 0.9 * th2t : number_corner.y;
+            dimension_tolerances_raised(s) ? number_corner.y + 0.5 * tht - 0.9 * th2t : number_corner.y;
         f.text({x, upper_top}, s.upper_tolerance);
         f.text({x, number_corner.y + 0.5 * tht - 0.1 * th2t}, s.lower_tolerance);
     }
@@ -345,11 +346,11 @@ void draw_height_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD 
 
 // ---- angles (kind 10)
 
-void draw_angle_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
+void draw_angle_dimension(RenderContext& rc, const DimensionInForce& w, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
     Canvas& canvas = rc.canvas;
-    DimensionFrame f(rc, colour, pen);
-    const TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
-    const AngleNumberLayout l = lay_out_angle_number(canvas, kind, p1, p2, p3, p4, f.zoom, scale, s.text_offset);
+    DimensionFrame f(rc, w, colour, pen);
+    const TCurrentDimensionSettings& s = w.settings;
+    const AngleNumberLayout l = lay_out_angle_number(w, canvas, kind, p1, p2, p3, p4, f.zoom, scale, s.text_offset);
     const double a1 = l.a1, a2 = l.a2, R = l.R;
     const TPointD V = l.V;
 
@@ -365,14 +366,14 @@ void draw_angle_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p
 
 // ---- arc lengths (kind 11)
 
-void draw_arc_length_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
+void draw_arc_length_dimension(RenderContext& rc, const DimensionInForce& w, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
     Canvas& canvas = rc.canvas;
-    DimensionFrame f(rc, colour, pen);
-    TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
+    DimensionFrame f(rc, w, colour, pen);
+    TCurrentDimensionSettings& s = w.settings;
     TPointD C;
     // Radial lines that do not cross give no arc to draw.
     if (!intersect_lines(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y, C.x, C.y)) return;
-    const std::string number = compose_dimension_number(kind, p1, p2, p3, p4, f.zoom, scale);
+    const std::string number = compose_dimension_number(w, kind, p1, p2, p3, p4, f.zoom, scale);
     const double a1 = angle_of(C, p1);
     double a2 = angle_of(C, p3);
     if (a2 < a1) a2 += 360;
@@ -393,14 +394,14 @@ void draw_arc_length_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPoi
     };
     f.text(radial_corner(on_line ? 0.5 * tht : 1.1 * tht, -tw / 2), number);
 
-    apply_plus_minus_sign();
+    apply_plus_minus_sign(s);
     double tw2 = 0;
-    if (dimension_has_tolerances()) {
+    if (dimension_has_tolerances(s)) {
         f.font(f.th2, t);
         tw2 = f.width(s.upper_tolerance);
         const double th2t = f.height(s.upper_tolerance.empty() ? s.lower_tolerance : s.upper_tolerance);
         double upper = 0;
-        if (dimension_tolerances_raised())
+        if (dimension_tolerances_raised(s))
             upper = on_line ? 0.9 * th2t : 0.7 * tht + 0.9 * th2t;
         else
             upper = on_line ? 0.5 * tht : 1.1 * tht;
@@ -437,8 +438,8 @@ void draw_arc_length_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPoi
 
     f.terminator_pen();
     const TPointD end1 = C + dir(a1) * W, end2 = C + dir(a2) * W;
-    terminator(canvas, s.terminator_kind, end1.x, end1.y, a1 + 90, f.ts, false);
-    terminator(canvas, s.terminator_kind, end2.x, end2.y, a2 + 270, f.ts, false);
+    terminator(canvas, s.terminator_kind, end1.x, end1.y, a1 + 90, f.ts, false, s.filled_terminators != 0);
+    terminator(canvas, s.terminator_kind, end2.x, end2.y, a2 + 270, f.ts, false, s.filled_terminators != 0);
 
     set_pen(canvas, f.ext_width, f.colour);
     auto extension = [&](TPointD end, TPointD inner) {
@@ -453,21 +454,24 @@ void draw_arc_length_dimension(RenderContext& rc, uint8_t kind, TPointD p1, TPoi
 
 // ---- dispatch
 
-void draw_dimension_of_kind(RenderContext& rc, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
+void draw_dimension_of_kind(RenderContext& rc, const DimensionInForce& w, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, uint8_t pen, TColor colour, double scale) {
     if (kind < dim_kind_arrow)
-        draw_linear_dimension(rc, kind, p1, p2, p3, p4, pen, colour, scale);
+        draw_linear_dimension(rc, w, kind, p1, p2, p3, p4, pen, colour, scale);
     else if (kind <= dim_kind_diameter_arrow)
-        draw_dimension_arrow(rc, kind, p1, p2, p3, p4, pen, colour, scale);
+        draw_dimension_arrow(rc, w, kind, p1, p2, p3, p4, pen, colour, scale);
     else if (kind == dim_kind_angle)
-        draw_angle_dimension(rc, kind, p1, p2, p3, p4, pen, colour, scale);
+        draw_angle_dimension(rc, w, kind, p1, p2, p3, p4, pen, colour, scale);
     else if (kind == dim_kind_arc_length)
-        draw_arc_length_dimension(rc, kind, p1, p2, p3, p4, pen, colour, scale);
+        draw_arc_length_dimension(rc, w, kind, p1, p2, p3, p4, pen, colour, scale);
     else
-        draw_height_dimension(rc, kind, p1, p2, p3, p4, pen, colour, scale);
+        draw_height_dimension(rc, w, kind, p1, p2, p3, p4, pen, colour, scale);
 }
 
 void prepare_dimension_drawing(double zoom, double pen_width_mm, double pen) {
-    TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
+    prepare_dimension_drawing(state.dimension.current_dimension_settings, zoom, pen_width_mm, pen);
+}
+
+void prepare_dimension_drawing(TCurrentDimensionSettings& s, double zoom, double pen_width_mm, double pen) {
     if (zoom > 0 && std::isfinite(zoom)) {
         s.text_offset.x /= zoom;
         s.text_offset.y /= zoom;

@@ -72,9 +72,9 @@ double measured_value(const UnitOfMeasure& unit, uint8_t kind, TPointD p1, TPoin
     return std::hypot(p1.x - p2.x, p1.y - p2.y) * zoom * unit.factor * scale;
 }
 
-std::string composed_number(const UnitOfMeasure& unit, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
-                            TPointD p4, double zoom, double scale) {
-    int format = state.sheet.display_precision;
+std::string composed_number(const DimensionInForce& w, const UnitOfMeasure& unit, uint8_t kind, TPointD p1,
+                            TPointD p2, TPointD p3, TPointD p4, double zoom, double scale) {
+    int format = w.number_format;
     if (is_centimetre_format(format)) {
         if (!is_linear_kind(kind) && !is_height_kind(kind)) return {};
         format -= 5;  // in centimetres (dimension_unit)
@@ -82,8 +82,8 @@ std::string composed_number(const UnitOfMeasure& unit, uint8_t kind, TPointD p1,
     const int64_t value = round_ten_thousandths(measured_value(unit, kind, p1, p2, p3, p4, zoom, scale));
     std::string text;
     // Angles are degrees and never take the fraction form of English units.
-    if (kind != dim_kind_angle && unit.code >= 5 && state.dimension.current_dimension_settings.decimal_imperial == 0)
-        text = format_imperial_fraction(value);
+    if (kind != dim_kind_angle && unit.code >= 5 && w.settings.decimal_imperial == 0)
+        text = format_imperial_fraction(value, w.number_format);
     else if (format >= 0 && format <= 3)
         text = fixed_text(round_by_precision(value, format), format);
     else
@@ -94,6 +94,34 @@ std::string composed_number(const UnitOfMeasure& unit, uint8_t kind, TPointD p1,
 
 }  // namespace
 
+// ---- working sets
+
+DimensionInForce program_dimension_in_force() {
+    return {state.dimension.current_dimension_settings,
+            state.sheet.display_precision,
+            state.tool.measure_text,
+            state.dimension.dim_text_offset,
+            state.dimension.dimension_stored_number,
+            state.dimension.dimension_edited_value_text,
+            state.dimension.dimension_has_edited_number,
+            state.dimension.dimension_number_edited_shown};
+}
+
+DimensionWorkingSet::DimensionWorkingSet()
+    : settings(state.dimension.current_dimension_settings),
+      number_format(state.sheet.display_precision),
+      number_text(state.tool.measure_text),
+      stored_text_offset(state.dimension.dim_text_offset),
+      stored_number(state.dimension.dimension_stored_number),
+      edited_value_text(state.dimension.dimension_edited_value_text),
+      has_edited_number(state.dimension.dimension_has_edited_number),
+      number_edited_shown(state.dimension.dimension_number_edited_shown) {}
+
+DimensionInForce DimensionWorkingSet::in_force() {
+    return {settings,          number_format,     number_text,       stored_text_offset,
+            stored_number,     edited_value_text, has_edited_number, number_edited_shown};
+}
+
 // ---- evaluation
 
 double dimension_layer_scale(uint8_t layer) {
@@ -103,13 +131,19 @@ double dimension_layer_scale(uint8_t layer) {
 
 bool evaluate_dimension(int32_t position, double view_offset_x, double view_offset_y, TPointD& p1, TPointD& p2,
                         TPointD& p3, TPointD& p4, uint8_t& kind) {
+    return evaluate_dimension(program_dimension_in_force(), position, view_offset_x, view_offset_y, p1, p2, p3, p4,
+                              kind);
+}
+
+bool evaluate_dimension(const DimensionInForce& w, int32_t position, double view_offset_x, double view_offset_y,
+                        TPointD& p1, TPointD& p2, TPointD& p3, TPointD& p4, uint8_t& kind) {
     if (position < 1 || position > store.object_positions_used || get_object_kind(position) != kind_dimension)
         return false;
     const tmessdaten* d = record_at<tmessdaten>(position);
     if (!d) return false;
 
     const double scale = dimension_layer_scale(get_object_layer(position));
-    TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
+    TCurrentDimensionSettings& c = w.settings;
     const bool raw = state.dimension.dimension_raw_evaluation != 0;
     const bool show_edited = settings.show_edited_dimensions;
 
@@ -126,50 +160,52 @@ bool evaluate_dimension(int32_t position, double view_offset_x, double view_offs
         c.text_offset.y -= view_offset_y;
     }
     // The dimension dialog writes this back into the record, so it stays as stored.
-    state.dimension.dim_text_offset = d->text_offset;
+    w.stored_text_offset = d->text_offset;
 
-    state.tool.measure_text = d->number_text;
-    state.dimension.dimension_stored_number = d->number_text;
-    if (!raw && !show_edited) state.tool.measure_text.clear();
+    w.number_text = d->number_text;
+    w.stored_number = d->number_text;
+    if (!raw && !show_edited) w.number_text.clear();
 
     copy_dimension_snapshot(*d, c);
-    state.sheet.display_precision = d->number_format;
+    w.number_format = d->number_format;
 
-    state.dimension.dimension_edited_value_text.clear();
+    w.edited_value_text.clear();
     double edited = 0;
-    if (!state.tool.measure_text.empty()) {
+    if (!w.number_text.empty()) {
         // An edited number that is no number counts as not edited: the
         // dimension shows its measured value and every caller goes on.
         if (try_convert_text_to_float(d->number_text, edited) && std::isfinite(edited * state.sheet.display_unit_factor * scale)) {
             const double v = double(round_ten_thousandths(edited * state.sheet.display_unit_factor * scale)) / 10000.0;
-            state.dimension.dimension_edited_value_text = float_to_text(v);
-            if (!(state.sheet.display_precision == 4 && !raw)) state.tool.measure_text = state.dimension.dimension_edited_value_text;
+            w.edited_value_text = float_to_text(v);
+            if (!(w.number_format == 4 && !raw)) w.number_text = w.edited_value_text;
         } else {
-            state.tool.measure_text.clear();
+            w.number_text.clear();
         }
     }
-    state.dimension.dimension_has_edited_number = !state.tool.measure_text.empty();
-    state.dimension.dimension_number_edited_shown = !state.tool.measure_text.empty() && show_edited;
+    w.has_edited_number = !w.number_text.empty();
+    w.number_edited_shown = !w.number_text.empty() && show_edited;
 
-    if ((kind == dim_kind_angle || kind == dim_kind_arc_length) && state.sheet.display_precision == 4)
-        state.sheet.display_precision = 2;
+    if ((kind == dim_kind_angle || kind == dim_kind_arc_length) && w.number_format == 4) w.number_format = 2;
 
-    if (state.sheet.display_precision == 4 && !raw) {
+    if (w.number_format == 4 && !raw) {
         double v = 0;
-        if (state.tool.measure_text.empty()) {
+        if (w.number_text.empty()) {
             v = std::hypot(p1.x - p2.x, p1.y - p2.y) * scale * 0.001;
         } else {
             v = edited * scale * 0.001;
             if (v > architect_value_limit) v = architect_value_limit;
             if (v < -architect_value_limit) v = -architect_value_limit;
         }
-        state.tool.measure_text = format_architect_number(v, kind);
+        w.number_text = format_architect_number(c, v, kind);
     }
     return true;
 }
 
 std::string format_architect_number(double v, uint8_t kind) {
-    TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
+    return format_architect_number(state.dimension.current_dimension_settings, v, kind);
+}
+
+std::string format_architect_number(TCurrentDimensionSettings& c, double v, uint8_t kind) {
     c.tolerance_text_height = c.text_height * 3 / 4;
 
     // v rounded to whole millimetres; the last digit is the fraction of a centimetre.
@@ -195,8 +231,10 @@ std::string format_architect_number(double v, uint8_t kind) {
 
 // ---- the unit of the number
 
-UnitOfMeasure dimension_unit(uint8_t kind) {
-    if (is_centimetre_format(state.sheet.display_precision) && (is_linear_kind(kind) || is_height_kind(kind)))
+UnitOfMeasure dimension_unit(uint8_t kind) { return dimension_unit(kind, state.sheet.display_precision); }
+
+UnitOfMeasure dimension_unit(uint8_t kind, int number_format) {
+    if (is_centimetre_format(number_format) && (is_linear_kind(kind) || is_height_kind(kind)))
         return {2, 0.1, "cm"};
     return current_unit();
 }
@@ -205,13 +243,18 @@ UnitOfMeasure dimension_unit(uint8_t kind) {
 
 std::string compose_dimension_number(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, double zoom,
                                      double scale) {
-    const TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
-    const bool composed = state.tool.measure_text.empty();
-    const UnitOfMeasure unit = dimension_unit(kind);
+    return compose_dimension_number(program_dimension_in_force(), kind, p1, p2, p3, p4, zoom, scale);
+}
+
+std::string compose_dimension_number(const DimensionInForce& w, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
+                                     TPointD p4, double zoom, double scale) {
+    const TCurrentDimensionSettings& c = w.settings;
+    const bool composed = w.number_text.empty();
+    const UnitOfMeasure unit = dimension_unit(kind, w.number_format);
     // Arrows, angles and arc lengths have no centimetre form: no text at all.
-    if (composed && is_centimetre_format(state.sheet.display_precision) && !is_linear_kind(kind) && !is_height_kind(kind))
+    if (composed && is_centimetre_format(w.number_format) && !is_linear_kind(kind) && !is_height_kind(kind))
         return {};
-    std::string text = composed ? composed_number(unit, kind, p1, p2, p3, p4, zoom, scale) : state.tool.measure_text;
+    std::string text = composed ? composed_number(w, unit, kind, p1, p2, p3, p4, zoom, scale) : w.number_text;
 
     if (is_linear_kind(kind)) {
         if (kind == dim_kind_radius && c.radius_prefix) text = "R" + text;
@@ -219,7 +262,7 @@ std::string compose_dimension_number(uint8_t kind, TPointD p1, TPointD p2, TPoin
         if (kind == dim_kind_diameter && c.diameter_sign) text = diameter_sign_text + text;
         if (c.m_prefix) text = "M" + text;
         if (c.approx_sign) text = "~" + text;
-        if (c.show_unit && state.sheet.display_precision != 4) text += " " + unit.name;
+        if (c.show_unit && w.number_format != 4) text += " " + unit.name;
         return text;
     }
     if (!composed) return text;
@@ -246,8 +289,9 @@ std::string compose_dimension_number(uint8_t kind, TPointD p1, TPointD p2, TPoin
     return text;
 }
 
-void apply_plus_minus_sign() {
-    TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
+void apply_plus_minus_sign() { apply_plus_minus_sign(state.dimension.current_dimension_settings); }
+
+void apply_plus_minus_sign(TCurrentDimensionSettings& c) {
     if (c.plus_minus_sign && !c.upper_tolerance.empty() && c.lower_tolerance.empty() &&
         c.upper_tolerance.rfind(plus_minus_text, 0) != 0)
         c.upper_tolerance = plus_minus_text + c.upper_tolerance;

@@ -42,21 +42,22 @@ float angle_of(TPointD from, TPointD to) { return compute_line_angle(from.x, fro
 // Measures in the dimension's face and gives the canvas its font back.
 class Measure {
 public:
-    explicit Measure(Canvas& canvas) : canvas_(canvas), saved_(canvas.font()) {}
+    Measure(Canvas& canvas, const std::string& face) : canvas_(canvas), face_(face), saved_(canvas.font()) {}
     ~Measure() { canvas_.set_font(saved_); }
     Measure(const Measure&) = delete;
     Measure& operator=(const Measure&) = delete;
 
     void font(int32_t size, double angle) {
-        set_text_logfont(std::max(size, 1), 0, int32_t(std::nearbyint(angle * 10)), false, false, false,
-                         state.dimension.current_dimension_settings.font_name);
-        canvas_.set_font(canvas_font_from_logfont(state.text.text_logfont));
+        // A leg of no direction has no angle: its number is set level.
+        canvas_.set_font(canvas_font_from_logfont(
+            text_logfont_of(std::max(size, 1), 0, round_i32(angle * 10), false, false, false, face_)));
     }
     double width(const std::string& text) { return text.empty() ? 0 : canvas_.text_width(text); }
     double height(const std::string& text) { return canvas_.text_height(text); }
 
 private:
     Canvas& canvas_;
+    const std::string& face_;
     CanvasFont saved_;
 };
 
@@ -97,11 +98,11 @@ struct LaidOutLinear {
 LaidOutLinear lay_out_linear(const ViewTransform& v, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
     Canvas& canvas = measuring_canvas();
     LaidOutLinear r;
-    r.l = lay_out_linear_number(canvas, kind, v.pixel(p1), v.pixel(p2), v.pixel(p3), v.pixel(p4), v.zoom,
-                                scale_in_force(), text_offset_pixels(v));
+    r.l = lay_out_linear_number(program_dimension_in_force(), canvas, kind, v.pixel(p1), v.pixel(p2), v.pixel(p3),
+                                v.pixel(p4), v.zoom, scale_in_force(), text_offset_pixels(v));
     // The box covers the number with its upper tolerance following it, both
     // measured in the number's font.
-    Measure measure(canvas);
+    Measure measure(canvas, state.dimension.current_dimension_settings.font_name);
     measure.font(r.l.th, r.l.a0);
     const std::string text = r.l.number + state.dimension.current_dimension_settings.upper_tolerance;
     const double w = measure.width(text), h = measure.height(text);
@@ -123,21 +124,20 @@ int32_t dimension_pen_pixels(int pen, double zoom) {
     return scaled_pen_width(pen, zoom);
 }
 
-bool dimension_has_tolerances() {
-    const TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
+bool dimension_has_tolerances(const TCurrentDimensionSettings& s) {
     return !s.upper_tolerance.empty() || !s.lower_tolerance.empty();
 }
 
-bool dimension_tolerances_raised() {
-    const TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
+bool dimension_tolerances_raised(const TCurrentDimensionSettings& s) {
     return (!s.upper_tolerance.empty() && !s.lower_tolerance.empty()) || !s.tolerance_not_raised;
 }
 
 // ---- linear family
 
-LinearNumberLayout lay_out_linear_number(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
-                                         TPointD p4, double zoom, double scale, TPointD text_offset) {
-    TCurrentDimensionSettings& s = state.dimension.current_dimension_settings;
+LinearNumberLayout lay_out_linear_number(const DimensionInForce& w, Canvas& canvas, uint8_t kind, TPointD p1,
+                                         TPointD p2, TPointD p3, TPointD p4, double zoom, double scale,
+                                         TPointD text_offset) {
+    TCurrentDimensionSettings& s = w.settings;
     LinearNumberLayout l;
     const bool radius = kind == dim_kind_radius;
     l.arrows = s.terminator_kind == 0;
@@ -156,7 +156,7 @@ LinearNumberLayout lay_out_linear_number(Canvas& canvas, uint8_t kind, TPointD p
     l.m = (l.P1 + l.P2) * 0.5;
     l.a = angle_of(l.P1, l.P2);
     l.d = dir(l.a);
-    l.number = compose_dimension_number(kind, p1, p2, p3, p4, zoom, scale);
+    l.number = compose_dimension_number(w, kind, p1, p2, p3, p4, zoom, scale);
 
     // The text never reads upside down.
     l.a0 = (l.a > 91 && l.a < 271) ? l.a + 180 : l.a;
@@ -165,15 +165,15 @@ LinearNumberLayout lay_out_linear_number(Canvas& canvas, uint8_t kind, TPointD p
     l.flipped = l.a0 != l.a;
 
     // Sizes first: the placement of every text depends on all of them.
-    Measure measure(canvas);
+    Measure measure(canvas, s.font_name);
     l.number_drawn = l.th > 3;
     if (l.number_drawn) {
         measure.font(l.th, l.a0);
         l.tw = measure.width(l.number);
         l.tht = measure.height(l.number);
     }
-    apply_plus_minus_sign();
-    l.tolerances = dimension_has_tolerances();
+    apply_plus_minus_sign(s);
+    l.tolerances = dimension_has_tolerances(s);
     if (l.tolerances) {
         measure.font(l.th2, l.a0);
         l.tw2 = measure.width(s.upper_tolerance);
@@ -202,7 +202,7 @@ LinearNumberLayout lay_out_linear_number(Canvas& canvas, uint8_t kind, TPointD p
     const double th2t = l.th2t;
     if (l.hand)
         l.upper_corner = S2 + n * (0.25 * th2t);
-    else if (dimension_tolerances_raised())
+    else if (dimension_tolerances_raised(s))
         l.upper_corner = s.text_position == 1   ? S2 + n * (0.75 * th2t)
                          : s.text_position == 2 ? S2 - n * (0.6 * tht) + n * (0.75 * th2t)
                                                 : S2 + n * (0.7 * tht) + n * (0.75 * th2t);
@@ -225,10 +225,10 @@ void extension_line_ends(const LinearNumberLayout& l, TPointD end, TPointD measu
 
 // ---- angles
 
-AngleNumberLayout lay_out_angle_number(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
-                                       TPointD p4, double zoom, double scale, TPointD V) {
+AngleNumberLayout lay_out_angle_number(const DimensionInForce& w, Canvas& canvas, uint8_t kind, TPointD p1,
+                                       TPointD p2, TPointD p3, TPointD p4, double zoom, double scale, TPointD V) {
     AngleNumberLayout l;
-    l.number = compose_dimension_number(kind, p1, p2, p3, p4, zoom, scale);
+    l.number = compose_dimension_number(w, kind, p1, p2, p3, p4, zoom, scale);
     l.a1 = angle_of(p1, p2);
     l.a2 = angle_of(p1, p3);
     if (l.a2 < l.a1) l.a2 += 360;
@@ -237,8 +237,8 @@ AngleNumberLayout lay_out_angle_number(Canvas& canvas, uint8_t kind, TPointD p1,
 
     const bool turned = l.a1 >= 90 && l.a1 <= 270;
     l.text_angle = turned ? l.a1 + 180 : l.a1;
-    l.th = dimension_font_pixels(state.dimension.current_dimension_settings.text_height, zoom);
-    Measure measure(canvas);
+    l.th = dimension_font_pixels(w.settings.text_height, zoom);
+    Measure measure(canvas, w.settings.font_name);
     measure.font(l.th, l.text_angle);
     l.tw = measure.width(l.number);
     l.tht = measure.height(l.number);
@@ -309,7 +309,7 @@ void compute_laid_out_angle_extents(const ViewTransform& v, uint8_t kind, TPoint
         state.dimension.current_dimension_settings.measure_value = 0;
         return;
     }
-    const AngleNumberLayout l = lay_out_angle_number(measuring_canvas(), kind, v.pixel(p1), v.pixel(p2), v.pixel(p3),
+    const AngleNumberLayout l = lay_out_angle_number(program_dimension_in_force(), measuring_canvas(), kind, v.pixel(p1), v.pixel(p2), v.pixel(p3),
                                                      {v.pixels(p4.x), v.pixels(p4.y)}, v.zoom, scale_in_force(),
                                                      text_offset_pixels(v));
     extend(v.drawing(l.V + dir(l.a1) * l.R));

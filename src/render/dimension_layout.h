@@ -25,6 +25,7 @@
 
 #include "model/records.h"
 #include "model/view_transform.h"
+#include "render/dimension_evaluation.h"
 
 namespace zk {
 
@@ -36,8 +37,8 @@ int32_t dimension_font_pixels(double height_mm, double zoom);
 // when widths are not shown.
 int32_t dimension_pen_pixels(int pen, double zoom);
 // An upper or a lower tolerance is in force; both, or a single one that is raised.
-bool dimension_has_tolerances();
-bool dimension_tolerances_raised();
+bool dimension_has_tolerances(const TCurrentDimensionSettings& in_force);
+bool dimension_tolerances_raised(const TCurrentDimensionSettings& in_force);
 
 struct LinearNumberLayout {
     std::string number;          // the number text
@@ -63,11 +64,12 @@ struct LinearNumberLayout {
 
 // Lays out the number of a linear dimension (kinds 2..6) as its drawer draws
 // it: points and text_offset (top-left corner of a hand-placed number, (0, 0)
-// when automatic) in view pixels, zoom usable. Reads the working set (and
+// when automatic) in view pixels, zoom usable. Reads the working set `w` (and
 // applies its "±" rule); measures on the canvas and gives its font back.
-// The number is written in dimension_unit(kind).
-LinearNumberLayout lay_out_linear_number(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
-                                         TPointD p4, double zoom, double scale, TPointD text_offset);
+// The number is written in the dimension's unit.
+LinearNumberLayout lay_out_linear_number(const DimensionInForce& w, Canvas& canvas, uint8_t kind, TPointD p1,
+                                         TPointD p2, TPointD p3, TPointD p4, double zoom, double scale,
+                                         TPointD text_offset);
 
 // The extension line at the dimension line's end `end` towards the measured
 // point: from `end` + e × eov to `end` − e × elen, e the unit vector from
@@ -87,8 +89,8 @@ struct AngleNumberLayout {
 
 // Lays out an angle dimension (kind 10) as its drawer draws it: p1..p3 in
 // view pixels, p4.x the leg length in pixels, V the symbol's position.
-AngleNumberLayout lay_out_angle_number(Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
-                                       TPointD p4, double zoom, double scale, TPointD V);
+AngleNumberLayout lay_out_angle_number(const DimensionInForce& w, Canvas& canvas, uint8_t kind, TPointD p1,
+                                       TPointD p2, TPointD p3, TPointD p4, double zoom, double scale, TPointD V);
 
 // Notes the layer scale of the dimension evaluated at `position`, which its
 // number is measured with until the next evaluation.

@@ -20,9 +20,6 @@ struct ParallelRedraw {
     // What the last pass over a range did: the number of bands it drew, 0
     // when it drew on the calling thread alone. For tests and measurements.
     int32_t last_band_count = 0;
-    // The kinds the last pass in bands drew one band at a time (bit k for
-    // kind k): the drawers that still write shared state.
-    uint32_t last_kinds_taking_turns = 0;
 };
 extern ParallelRedraw parallel_redraw;
 

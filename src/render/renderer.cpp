@@ -2,7 +2,6 @@
 #include "render/renderer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -279,18 +278,22 @@ void draw_dimension_object(RenderContext& rc, int32_t p, uint8_t layer) {
     const ViewTransform& v = rc.view;
     TPointD q[4];
     uint8_t dimension_kind = 0;
-    if (!evaluate_dimension(p, v.origin_x, v.origin_y, q[0], q[1], q[2], q[3], dimension_kind)) return;
+    // A working set of its own: the program's stays as the tools and dialogs
+    // left it, and dimensions in other bands draw at the same time.
+    DimensionWorkingSet own;
+    const DimensionInForce w = own.in_force();
+    if (!evaluate_dimension(w, p, v.origin_x, v.origin_y, q[0], q[1], q[2], q[3], dimension_kind)) return;
     double scale_in_force = layer <= layer_count ? state.layers.layer_scales[layer] : 0;
     if (scale_in_force == 0) scale_in_force = rc.scale;
     const uint8_t pen = get_object_pen(p);
     const double pen_mm = double(state.sheet.pen_widths[pen < pen_count ? pen : 0]) / 10000.0;
-    prepare_dimension_drawing(v.zoom, pen_mm, double(pen));
+    prepare_dimension_drawing(w.settings, v.zoom, pen_mm, double(pen));
     for (int i = 0; i < 3; ++i) q[i] = v.pixel(q[i]);
     if (dimension_kind == 10)
         q[3] = {v.pixels(q[3].x), v.pixels(q[3].y)};  // a direction, not a position
     else
         q[3] = v.pixel(q[3]);
-    draw_dimension_of_kind(rc, dimension_kind, q[0], q[1], q[2], q[3], pen, colour_for_target(rc, p),
+    draw_dimension_of_kind(rc, w, dimension_kind, q[0], q[1], q[2], q[3], pen, colour_for_target(rc, p),
                            scale_in_force);
 }
 
@@ -329,23 +332,24 @@ void draw_metafile_object_at(RenderContext& rc, int32_t p) {
 void draw_flowing_text_object(RenderContext& rc, int32_t p) {
     const ViewTransform& v = rc.view;
     if (p == state.text.edited_text_object && state.tool.text_typing_active) return;
+    // The text's own lines and attributes, read where they are stored: the
+    // shared text buffer and flow settings stay as the tools left them, and
+    // texts in other bands draw at the same time.
     TTextCorners corners;
     TFlowingTextAttributes attributes;
     double x = 0, y = 0;
-    int n = 0;
-    if (!get_flowing_text_corners(p, corners) || !get_flowing_text_attributes(p, attributes) ||
-        !get_flowing_text_lines(p, x, y, n))
+    FlowingTextLines lines;
+    if (!get_flowing_text_attributes(p, attributes) || !flowing_text_corners(p, attributes, corners) ||
+        !get_flowing_text_lines(p, x, y, lines))
         return;
-    // The text drawer reads the 3D settings of the text being drawn from the shared variables.
-    state.attributes.flow_3d_direction = attributes.direction_3d;
-    state.attributes.flow_3d_depth = attributes.depth_3d;
+    const FlowingTextLook look{attributes.line_spacing, attributes.direction_3d, attributes.depth_3d};
     TColor first = 0, second = 0;
     if (rc.screen())
         get_gradient_draw_colours(p, first, second);
     else
         get_gradient_colours(p, first, second);
     for (TPointD& c : corners) c = v.pixel(c);
-    draw_flowing_text(rc, n, v.pixel_x(x), v.pixel_y(y), corners[0], corners[1], corners[2], corners[3],
+    draw_flowing_text(rc, lines, look, v.pixel_x(x), v.pixel_y(y), corners[0], corners[1], corners[2], corners[3],
                       v.pixels(attributes.box_width), attributes.alignment, attributes.font_name,
                       v.pixels(attributes.height), attributes.angle, first, second, attributes.gradient_code);
 }
@@ -433,12 +437,6 @@ bool display_switch_shows(int32_t p, TObjectKind kind, int8_t style) {
 
 // ---- the redraw in bands
 
-// Whether the object's drawer writes nothing that other drawers share: the
-// dimensions (their settings, number format and measured text) and the
-// flowing texts (the shared text-line buffer) take turns, the others draw in
-// several bands at once.
-bool draws_on_its_own(TObjectKind kind) { return kind != kind_dimension && kind != kind_flowing_text; }
-
 // A plain stroke of its box's geometry: it reaches no farther than half the
 // widest pen beyond its box. The freehand look wanders off its line.
 bool plain_stroke(int32_t p, TObjectKind kind) {
@@ -454,23 +452,19 @@ bool plain_stroke(int32_t p, TObjectKind kind) {
     }
 }
 
-// The drawers that do write shared working storage draw one at a time.
-std::mutex shared_drawers;
 // Faults are recorded one at a time.
 std::mutex fault_log;
 
 struct FoundObject {
     int32_t position;
     uint8_t layer;
-    // draws_on_its_own
-    bool on_its_own;
     // plain_stroke
     bool stroke;
 };
 
 FoundObject found_object(int32_t p, uint8_t layer) {
     const TObjectKind kind = get_object_kind(p);
-    return {p, layer, draws_on_its_own(kind), plain_stroke(p, kind)};
+    return {p, layer, plain_stroke(p, kind)};
 }
 
 // A picture of the target's size and format for one band, its memory taken
@@ -618,8 +612,6 @@ void draw_in_bands(RenderContext& rc, const std::vector<SliceFound>& slices, con
     const QImage::Format format = picture.format();
     const int32_t band_count = layout.count, band_height = layout.height;
     parallel_redraw.last_band_count = band_count;
-    std::atomic<uint32_t> kinds_taking_turns{0};
-
     // The band that draws the last object hands its pen and brush on.
     int32_t handing_band = -1;
     for (int32_t k = band_count - 1; k >= 0 && handing_band < 0; --k)
@@ -663,14 +655,7 @@ void draw_in_bands(RenderContext& rc, const std::vector<SliceFound>& slices, con
                 for (const SliceFound& s : slices)
                     for (const FoundObject& f : s.bands[size_t(k)]) {
                         try {
-                            const TObjectKind kind = get_object_kind(f.position);
-                            if (f.on_its_own) {
-                                dispatch_object(brc, f.position, f.layer, kind);
-                            } else {
-                                kinds_taking_turns.fetch_or(uint32_t(1) << (kind & 31));
-                                const std::lock_guard<std::mutex> turn(shared_drawers);
-                                dispatch_object(brc, f.position, f.layer, kind);
-                            }
+                            dispatch_object(brc, f.position, f.layer, get_object_kind(f.position));
                         } catch (...) {
                             {
                                 const std::lock_guard<std::mutex> one(fault_log);
@@ -689,7 +674,6 @@ void draw_in_bands(RenderContext& rc, const std::vector<SliceFound>& slices, con
         }
     });
     canvas.apply_settings(handed);
-    parallel_redraw.last_kinds_taking_turns = kinds_taking_turns.load();
 }
 
 }  // namespace
@@ -727,7 +711,6 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
     WorkPictureScope work_scope{rc};
     if (range) {
         parallel_redraw.last_band_count = 0;
-        parallel_redraw.last_kinds_taking_turns = 0;
     }
     const bool work_picture_wanted =
         range || (first >= 1 && first <= last && get_shape_transparency(first) != 0);

@@ -180,8 +180,8 @@ uint8_t decode_text_gradient_code(uint8_t code, bool& hls, bool& hue_wrap) {
     return code;
 }
 
-void resolve_placeholder_line(const Canvas& canvas) {
-    std::string& line = state.text.text_lines[1];
+std::string placeholder_line_shown(std::string_view first, const Canvas& canvas) {
+    std::string line(first);
     const bool show_values = state.display.resolve_placeholders == 1 || canvas.target() != DrawTarget::back_buffer;
     for (int row = 0; row < drawing_info_rows; ++row) {
         const std::string name = drawing_info_cell(row, 0);
@@ -207,16 +207,23 @@ void resolve_placeholder_line(const Canvas& canvas) {
         // shown as it stands.
         break;
     }
+    return line;
+}
+
+void resolve_placeholder_line(const Canvas& canvas) {
+    state.text.text_lines[1] = placeholder_line_shown(state.text.text_lines[1], canvas);
 }
 
 // ---- flowing texts
 
-void draw_flowing_text(RenderContext& rc, int line_count, double x, double y, TPointD p0, TPointD p1, TPointD p2,
-                       TPointD p3, double box_width, uint8_t alignment, const std::string& face_name, double height,
-                       double angle, TColor text_colour, TColor second_colour, uint8_t gradient_code) {
+void draw_flowing_text(RenderContext& rc, const FlowingTextLines& text, const FlowingTextLook& look, double x,
+                       double y, TPointD p0, TPointD p1, TPointD p2, TPointD p3, double box_width, uint8_t alignment,
+                       const std::string& face_name, double height, double angle, TColor text_colour,
+                       TColor second_colour, uint8_t gradient_code) {
     Canvas& canvas = rc.canvas;
-    line_count = std::clamp(line_count, 0, text_buffer_lines - 1);
-    if (line_count >= 1) resolve_placeholder_line(canvas);
+    const int line_count = std::clamp(text.count, 0, text_buffer_lines - 1);
+    const std::string first_line = line_count >= 1 ? placeholder_line_shown(text.line(1), canvas) : std::string();
+    auto line_text = [&](int i) { return i == 1 ? std::string_view(first_line) : text.line(i); };
 
     const CanvasFont previous_font = canvas.font();
     const double hpx = text_font_factor * height;
@@ -241,18 +248,18 @@ void draw_flowing_text(RenderContext& rc, int line_count, double x, double y, TP
 
     // Passes of the 3D fan: the first d pixels away in the second colour, the
     // last one pixel away, the colour stepping towards the text colour.
-    const uint8_t direction = state.attributes.flow_3d_direction <= 8 ? state.attributes.flow_3d_direction : 0;
+    const uint8_t direction = look.direction_3d <= 8 ? look.direction_3d : 0;
     int passes = 1, depth = 0;
     Channels from = channels_of(text_colour), to = channels_of(second_colour);
     if (direction != 0) {
         // A fan deeper than any surface is wide shows nothing more; the bound
         // keeps a corrupt height from drawing without end.
-        depth = std::clamp(round_i32(height / 100 * state.attributes.flow_3d_depth), 2, max_fan_depth);
+        depth = std::clamp(round_i32(height / 100 * look.depth_3d), 2, max_fan_depth);
         passes = depth;
         from = channels_of(second_colour);
         to = channels_of(text_colour);
     }
-    const double spacing = state.attributes.flow_line_spacing;
+    const double spacing = look.line_spacing;
     const int32_t start_x = round_i32(x), start_y = round_i32(y);
 
     uint8_t current_style = no_style;
@@ -272,14 +279,15 @@ void draw_flowing_text(RenderContext& rc, int line_count, double x, double y, TP
             int32_t X = round_i32(pass_x + vx * (i - 1) * hpx / 100 * spacing);
             int32_t Y = round_i32(pass_y + vy * (i - 1) * hpx / 100 * spacing);
             if (alignment == 1 || alignment == 2) {
-                const int32_t w = measure_styled_text_line(canvas, i, face_name, fs, a10);
+                const int32_t w = styled_text_width(canvas, line_text(i), text.styles_of(i),
+                                                    std::numeric_limits<size_t>::max(), face_name, fs, a10);
                 double shift_along = box_width - double(w) * hpx / fs;
                 if (alignment == 1) shift_along /= 2;
                 X = round_i32(X + ux * shift_along);
                 Y = round_i32(Y + uy * shift_along);
             }
             for_each_style_run(
-                state.text.text_lines[size_t(i)], state.text.text_line_styles[size_t(i)], std::numeric_limits<size_t>::max(),
+                line_text(i), text.styles_of(i), std::numeric_limits<size_t>::max(),
                 [&](std::string_view run, uint8_t style) {
                     if (style != current_style) {
                         select_style_font(canvas, style, fs, a10, face_name);
@@ -353,7 +361,10 @@ void draw_single_line_text(Canvas& canvas, double x, double y, const std::string
         canvas.set_pen_colour(colour & 0xFFFFFF);
         canvas.set_pen_width(1);
         canvas.move_to(X, Y);
-        canvas.line_to(X + round_i32(ux * tw * hpx / fs), Y + round_i32(uy * tw * hpx / fs));
+        // Summed as doubles: a text at the edge of the coordinate range
+        // would leave the range of int32_t.
+        canvas.line_to(round_i32(double(X) + round_i32(ux * tw * hpx / fs)),
+                       round_i32(double(Y) + round_i32(uy * tw * hpx / fs)));
     }
     canvas.set_font(previous_font);
     canvas.set_brush_style(BrushStyle::solid);

@@ -10,7 +10,8 @@
 //   measuring_canvas                             a canvas for measuring without a target
 //   decode_text_gradient_code                    the flowing text's gradient code
 //   resolve_placeholder_line                     drawing-information variables in line 1
-//   draw_flowing_text                            one flowing text from the shared buffer
+//   placeholder_line_shown                       what a first line naming a variable shows
+//   FlowingTextLook, draw_flowing_text           one flowing text from its lines
 //   draw_single_line_text                        one single-line text
 //   install_text_services                        the model's text re-wrap hook
 
@@ -19,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/accessors.h"
 #include "model/records.h"
 #include "platform/canvas.h"
 
@@ -69,19 +71,29 @@ Canvas& measuring_canvas();
 // across the lines), and its colour model: steps in HLS, the hue the other way.
 uint8_t decode_text_gradient_code(uint8_t code, bool& hls, bool& hue_wrap);
 
-// Replaces line 1 of text_lines when it names a drawing-information
-// variable: its value (or the date, file name, layer name, scale) when
-// values are shown, else "$" + its description + "$".
+// A first line that names a drawing-information variable as the canvas's
+// target shows it: its value (or the date, file name, layer name, scale) when
+// values are shown, else "$" + its description + "$". Any other line as it is.
+std::string placeholder_line_shown(std::string_view line, const Canvas& canvas);
+// The same for line 1 of text_lines, in place.
 void resolve_placeholder_line(const Canvas& canvas);
 
-// Draws lines 1..line_count of the shared buffer. Positions in view pixels:
-// (x, y) the top-left corner of the first line, p0..p3 the text box corners;
-// box_width in pixels; height the text height divided by the zoom; angle in
-// degrees anticlockwise. Reads flow_line_spacing, flow_3d_direction and
-// flow_3d_depth.
-void draw_flowing_text(RenderContext& rc, int line_count, double x, double y, TPointD p0, TPointD p1, TPointD p2,
-                       TPointD p3, double box_width, uint8_t alignment, const std::string& face_name, double height,
-                       double angle, TColor text_colour, TColor second_colour, uint8_t gradient_code);
+// How a flowing text's lines are set: line spacing in per cent, the 3D fan's
+// direction code (0 none, 1..8) and depth.
+struct FlowingTextLook {
+    uint8_t line_spacing = 100;
+    uint8_t direction_3d = 0;
+    uint8_t depth_3d = 0;
+};
+
+// Draws lines 1..count of `text` (line 1 with its placeholder shown).
+// Positions in view pixels: (x, y) the top-left corner of the first line,
+// p0..p3 the text box corners; box_width in pixels; height the text height
+// divided by the zoom; angle in degrees anticlockwise.
+void draw_flowing_text(RenderContext& rc, const FlowingTextLines& text, const FlowingTextLook& look, double x,
+                       double y, TPointD p0, TPointD p1, TPointD p2, TPointD p3, double box_width, uint8_t alignment,
+                       const std::string& face_name, double height, double angle, TColor text_colour,
+                       TColor second_colour, uint8_t gradient_code);
 
 // A single-line text: its string with (x, y) the top-left corner of the
 // unrotated text, height divided by the zoom, angle in degrees.

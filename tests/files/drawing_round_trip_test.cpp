@@ -6,7 +6,9 @@
 #include <functional>
 #include <type_traits>
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include "file_test_support.h"
 #include "files/drawing_reader.h"
@@ -424,6 +426,41 @@ TEST_P(DrawingRoundTrip, ReadsBackWhatWasWritten) {
 INSTANTIATE_TEST_SUITE_P(EveryRecordForm, DrawingRoundTrip, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+
+// A file saved with its preview drawn while the records are written holds
+// the bytes of the same drawing written part after part: every kind, its
+// preview, the group names and flowing-text lines read beside the drawing.
+TEST(DrawingRoundTripOf, TheFileSavedBesideItsPreviewIsTheDrawingWrittenInOrder) {
+    test::fresh_drawing();
+    state.sheet.sheet_origin_x = 0;
+    state.sheet.sheet_origin_y = 0;
+    state.layers.layer_display_mode = 1;  // every layer and sub-layer shown
+    state.layers.sub_layer_display_modes[1] = 1;
+    state.sheet.user_origin_x = origin_probe;
+    begin_undo_step();
+    for (const Case& c : cases()) c.make();
+    for (int32_t p = 1; p <= store.object_count; ++p) stamp_new_object(p);
+    state.ops.skip_preview_picture = 0;
+    int failed = -1;
+    const std::string in_order = encode_drawing(failed);
+    EXPECT_EQ(failed, 0);
+    const QImage preview = QImage::fromData(QByteArray::fromStdString(in_order.substr(213, 84726)), "BMP");
+    ASSERT_FALSE(preview.isNull());
+    int drawn = 0;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x) drawn += preview.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(drawn, 50);
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("plan.zkz").toStdString();
+    ASSERT_TRUE(write_drawing_file(path));
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    EXPECT_TRUE(std::string(saved.constData(), size_t(saved.size())) == in_order);
+    EXPECT_TRUE(take_shown_messages().empty());
+    EXPECT_FALSE(state.ops.file_io_active);
+}
 
 // A line of kind 15 is a line in every respect: it is saved as one and comes
 // back as one.

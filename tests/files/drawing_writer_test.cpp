@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 
+#include <sys/resource.h>
+
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -176,6 +180,41 @@ TEST_F(DrawingWriter, FileIsReplacedWholeAndAFailedWriteIsReported) {
     EXPECT_EQ(shown[0], "Fehler beim Speichern aufgetreten!");
     EXPECT_FALSE(state.ops.file_io_active);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+}
+
+// A save that cannot write the whole file (here: the process may write no
+// file larger than a limit) fails while its records are written, beside the
+// preview: the old file stays as it was, nothing is left beside it, and the
+// failure is reported.
+TEST_F(DrawingWriter, ASaveThatFailsMidwayLeavesTheOldFile) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("plan.zkz").toStdString();
+    state.ops.skip_preview_picture = 0;
+    stamp_new_object(test::add_view_line(0, 1, 1, 2, 2));
+    ASSERT_TRUE(write_drawing_file(path));
+    QFile old_file(QString::fromStdString(path));
+    ASSERT_TRUE(old_file.open(QIODevice::ReadOnly));
+    const QByteArray old_bytes = old_file.readAll();
+    old_file.close();
+
+    // About 1 MB of lines; the limit lets the header and preview through.
+    for (int i = 0; i < 25000; ++i) stamp_new_object(test::add_view_line(0, i, 1, i + 5, 2));
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = 300 * 1024;
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = write_drawing_file(path);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous_handler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Fehler beim Speichern aufgetreten!"});
+    EXPECT_FALSE(state.ops.file_io_active);
+    ASSERT_TRUE(old_file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(old_file.readAll() == old_bytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plan.zkz"});
 }
 
 TEST_F(DrawingWriter, EmergencySaveWritesThroughTheWriter) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -227,6 +230,57 @@ TEST(CanvasTest, TextIsMeasuredAndDrawnTurnedByTheEscapement) {
     EXPECT_TRUE(ink(100, 150 - w, 100 + h, 150));
     EXPECT_FALSE(ink(0, 151, 200, 200));
     EXPECT_FALSE(ink(0, 0, 99, 200));
+}
+
+// Widths are kept once measured: each font and text keeps its own, on every
+// canvas, whatever was measured before (a font that differs only in one
+// field, or a face and text that join to the same characters, is another).
+TEST(CanvasTest, KeptTextWidthsAreThoseOfTheirFontAndText) {
+    const CanvasFont arial{"Arial", -20, 0, 400, false, false, false};
+    auto with = [&](auto change) {
+        CanvasFont f = arial;
+        change(f);
+        return f;
+    };
+    const struct {
+        CanvasFont font;
+        std::string text;
+    } cases[] = {
+        {arial, "Raum 1.01"},
+        {with([](CanvasFont& f) { f.height = -40; }), "Raum 1.01"},
+        {with([](CanvasFont& f) { f.height = 20; }), "Raum 1.01"},
+        {with([](CanvasFont& f) { f.weight = 700; }), "Raum 1.01"},
+        {with([](CanvasFont& f) { f.italic = true; }), "Raum 1.01"},
+        {with([](CanvasFont& f) { f.face = "Courier New"; }), "Raum 1.01"},
+        {with([](CanvasFont& f) { f.face = "Arial R"; }), "aum 1.01"},
+        {arial, "R"},
+        {arial, ""},
+    };
+    // What the font's metrics give, measured before anything was kept.
+    std::vector<int> fresh;
+    for (const auto& c : cases) {
+        QImage img = white_image();
+        QtCanvas canvas(img, DrawTarget::other);
+        canvas.set_font(c.font);
+        fresh.push_back(canvas.text_width(c.text + "\x01"));  // a text measured nowhere else
+    }
+    for (int round = 0; round < 2; ++round)
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            const size_t i = round == 0 ? k : std::size(cases) - 1 - k;
+            QImage img = white_image();
+            QtCanvas canvas(img, DrawTarget::other);
+            canvas.set_font(cases[i].font);
+            EXPECT_EQ(canvas.text_width(cases[i].text + "\x01"), fresh[i]) << i;
+        }
+    // The direction changes no width.
+    QImage img = white_image();
+    QtCanvas canvas(img, DrawTarget::other);
+    canvas.set_font(with([](CanvasFont& f) { f.escapement = 450; }));
+    EXPECT_EQ(canvas.text_width(std::string("Raum 1.01") + "\x01"), fresh[0]);
+    EXPECT_NE(fresh[0], fresh[1]);
+    EXPECT_NE(fresh[0], fresh[3]);
+    EXPECT_NE(fresh[0], fresh[5]);
+    EXPECT_NE(fresh[0], fresh[6]);
 }
 
 TEST(CanvasTest, RecordingCanvasKeepsCallsWithTheirPen) {

@@ -54,6 +54,25 @@ TEST(PictureTest, AChunkLongerThanTheDataRefusesThePicture) {
     EXPECT_TRUE(decode_picture(damaged).isNull());
     EXPECT_EQ(decode_picture(good).size(), QSize(16, 16));
     EXPECT_TRUE(decode_picture(good.substr(0, good.size() - 4)).isNull());  // cut inside the last chunk
+
+    // Before the pixels, where reading the header alone passes it too.
+    constexpr std::size_t after_header = 8 + 25;  // signature, IHDR chunk
+    const std::string early = good.substr(0, after_header) + std::string("\x64\x61\x74\x25" "tEXt" "date:modify", 19) +
+                              good.substr(after_header);
+    EXPECT_FALSE(picture_header_size(early).isValid());
+    EXPECT_FALSE(picture_too_large(early));
+    EXPECT_TRUE(decode_picture(early).isNull());
+    EXPECT_EQ(picture_header_size(good), QSize(16, 16));
+}
+
+// A GIF of a 6 by 32774 screen whose picture claims far more (its header
+// calls it too large): decoding refuses it as well.
+TEST(PictureTest, AGifWhosePictureClaimsMoreThanTheLimitIsNotDecoded) {
+    const std::string gif("GIF89a\x06\x00\x06\x80\x00\x00\x00,\x02\x00\x00\xf9\xf9\xff\xff\x02\x00\x05\xfa\xc4", 26);
+    set_picture_allocation_limit_mb(1);
+    EXPECT_TRUE(picture_too_large(gif));
+    EXPECT_TRUE(decode_picture(gif, "GIF").isNull());
+    set_picture_allocation_limit_mb(0);
 }
 
 // The limit is one rule at any size: under a limit of one megabyte a picture

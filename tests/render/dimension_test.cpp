@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QImage>
 
 #include "model/creators.h"
@@ -304,7 +306,7 @@ protected:
 };
 
 TEST_F(DimensionDrawingTest, LinearInsideWithArrowsAndExtensionLines) {
-    draw_linear_dimension(pass(), 2, {100, 150}, {300, 150}, {100, 250}, {300, 250}, 1, blue, 1);
+    draw_linear_dimension(pass(), program_dimension_in_force(), 2, {100, 150}, {300, 150}, {100, 250}, {300, 250}, 1, blue, 1);
     const int th = 19;
     EXPECT_GT(inked(185, 150 - th - 2, 215, 148), 10);  // the number, centred above the line
     EXPECT_EQ(inked(170, 152, 230, 150 + th), 0);        // nothing below it
@@ -320,7 +322,7 @@ TEST_F(DimensionDrawingTest, LinearInsideWithArrowsAndExtensionLines) {
 }
 
 TEST_F(DimensionDrawingTest, LinearOutsideReversesTheArrows) {
-    draw_linear_dimension(pass(), 2, {100, 150}, {120, 150}, {100, 250}, {120, 250}, 1, blue, 1);
+    draw_linear_dimension(pass(), program_dimension_in_force(), 2, {100, 150}, {120, 150}, {100, 250}, {120, 250}, 1, blue, 1);
     EXPECT_GT(inked(122, 150 - 21, 160, 148), 10);  // beyond p2
     EXPECT_EQ(at(92, 151), blue);                   // arrow bodies outside
     EXPECT_EQ(at(128, 151), blue);
@@ -329,7 +331,7 @@ TEST_F(DimensionDrawingTest, LinearOutsideReversesTheArrows) {
 
 TEST_F(DimensionDrawingTest, NumberOnTheLineOpensTheLine) {
     state.dimension.current_dimension_settings.text_position = 1;
-    draw_linear_dimension(pass(), 3, {100, 150}, {300, 150}, {100, 200}, {300, 200}, 1, blue, 1);
+    draw_linear_dimension(pass(), program_dimension_in_force(), 3, {100, 150}, {300, 150}, {100, 200}, {300, 200}, 1, blue, 1);
     EXPECT_EQ(at(130, 150), blue);
     EXPECT_GT(inked(185, 140, 215, 160), 10);  // the number straddles the line
     EXPECT_EQ(at(188, 150), white);             // where the line is open before it
@@ -338,7 +340,7 @@ TEST_F(DimensionDrawingTest, NumberOnTheLineOpensTheLine) {
 
 TEST_F(DimensionDrawingTest, RadiusHasOneTerminatorAtTheArc) {
     state.dimension.current_dimension_settings.radius_prefix = 1;
-    draw_linear_dimension(pass(), 6, {100, 150}, {300, 150}, {100, 150}, {300, 150}, 1, blue, 1);
+    draw_linear_dimension(pass(), program_dimension_in_force(), 6, {100, 150}, {300, 150}, {100, 150}, {300, 150}, 1, blue, 1);
     EXPECT_EQ(at(292, 151), blue);   // pointing at the arc from inside
     EXPECT_EQ(at(108, 152), white);  // none at the centre
     EXPECT_EQ(at(150, 150), blue);
@@ -370,7 +372,7 @@ TEST_F(DimensionDrawingTest, TerminatorKinds) {
 }
 
 TEST_F(DimensionDrawingTest, DimensionArrowWithShoulder) {
-    draw_dimension_arrow(pass(), 8, {100, 100}, {150, 100}, {200, 50}, {300, 50}, 1, blue, 1);
+    draw_dimension_arrow(pass(), program_dimension_in_force(), 8, {100, 100}, {150, 100}, {200, 50}, {300, 50}, 1, blue, 1);
     EXPECT_EQ(at(175, 75), blue);                   // leader
     EXPECT_EQ(at(230, 50), blue);                   // shoulder
     EXPECT_GT(inked(250, 50 - 21, 300, 48), 10);    // number ends at the shoulder's end, above it
@@ -380,20 +382,29 @@ TEST_F(DimensionDrawingTest, DimensionArrowWithShoulder) {
 
 TEST_F(DimensionDrawingTest, AngleDrawsTheMeasuredArc) {
     state.dimension.current_dimension_settings.text_offset = {200, 150};  // the symbol, pixels
-    draw_angle_dimension(pass(), 10, {200, 150}, {300, 150}, {200, 50}, {80, 0}, 1, blue, 1);
+    draw_angle_dimension(pass(), program_dimension_in_force(), 10, {200, 150}, {300, 150}, {200, 50}, {80, 0}, 1, blue, 1);
     EXPECT_EQ(at(240, 150), blue);  // legs
     EXPECT_EQ(at(200, 110), blue);
     EXPECT_GT(inked(226, 120, 230, 124), 0);        // arc at 45 degrees
     EXPECT_GT(inked(248, 150 - 20, 290, 148), 10);  // number above the first leg
     // 270 degrees: the arc runs the long way round.
     clear();
-    draw_angle_dimension(pass(), 10, {200, 150}, {200, 50}, {300, 150}, {80, 0}, 1, blue, 1);
+    draw_angle_dimension(pass(), program_dimension_in_force(), 10, {200, 150}, {200, 50}, {300, 150}, {80, 0}, 1, blue, 1);
     EXPECT_GT(inked(169, 175, 174, 181), 0);  // at 225 degrees
     EXPECT_EQ(inked(226, 120, 230, 124), 0);  // not at 45
 }
 
+TEST_F(DimensionDrawingTest, AnAngleWithALegOfNoDirectionIsDrawnWithoutFault) {
+    // A point that is no number, as a damaged file can give one.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    draw_angle_dimension(pass(), program_dimension_in_force(), 10, {200, 150}, {nan, 150}, {200, 50}, {80, 0}, 1, blue, 1);
+    // The number is set level, its font restored afterwards.
+    EXPECT_GT(inked(0, 0, 399, 299), 0);
+    EXPECT_EQ(canvas_->font().escapement, 0);
+}
+
 TEST_F(DimensionDrawingTest, ArcLengthWithTerminatorsAndExtensionLines) {
-    draw_arc_length_dimension(pass(), 11, {300, 200}, {340, 200}, {200, 100}, {200, 60}, 1, blue, 1);
+    draw_arc_length_dimension(pass(), program_dimension_in_force(), 11, {300, 200}, {340, 200}, {200, 100}, {200, 60}, 1, blue, 1);
     EXPECT_GT(inked(297, 99, 301, 103), 0);   // the arc at 45 degrees, radius 140
     EXPECT_EQ(at(339, 193), blue);            // arrow at the arc's start, along the arc
     EXPECT_EQ(at(348, 200), blue);            // extension line beyond the arc
@@ -403,12 +414,12 @@ TEST_F(DimensionDrawingTest, ArcLengthWithTerminatorsAndExtensionLines) {
 }
 
 TEST_F(DimensionDrawingTest, HeightMarks) {
-    draw_height_dimension(pass(), 13, {100, 200}, {100, 100}, {100, 150}, {200, 120}, 1, blue, 1);
+    draw_height_dimension(pass(), program_dimension_in_force(), 13, {100, 200}, {100, 100}, {100, 150}, {200, 120}, 1, blue, 1);
     EXPECT_EQ(at(150, 150), blue);  // reference to the foot
     EXPECT_EQ(at(200, 140), blue);  // filled triangle, 16 px high
     EXPECT_GT(inked(192, 134 - 21, 230, 132), 10);  // the number above the first base corner
     clear();
-    draw_height_dimension(pass(), 12, {100, 200}, {100, 100}, {100, 150}, {200, 120}, 1, blue, 1);
+    draw_height_dimension(pass(), program_dimension_in_force(), 12, {100, 200}, {100, 100}, {100, 150}, {200, 120}, 1, blue, 1);
     EXPECT_EQ(at(200, 140), white);  // outline only
     EXPECT_EQ(at(200, 134), blue);   // its base
 }

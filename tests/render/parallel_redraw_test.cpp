@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -120,9 +121,40 @@ protected:
             state.text.text_lines[2] = "zwei";
             state.text.text_line_styles[2] = std::string(4, '1');
             stamped(test::add_view_flowing_text("Arial", 2, x, y, 60, 5, 0, 0, colour, rgb(0, 200, 0), 0, 0, 0, 100));
-            // A dimension, a picture, a metafile.
-            state.tool.measure_text.clear();
+            // Flowing texts centred and right-aligned, turned, spaced, with a
+            // 3D fan or a gradient, and one whose first line names a variable.
+            stamped(test::add_view_flowing_text("Arial", 2, x, y + s / 2, 70, 4, float(i % 3) * 20, uint8_t(1 + i % 2),
+                                                colour, rgb(200, 0, 0), uint8_t(i % 3 == 0 ? 1 : i % 3 == 1 ? 52 : 0),
+                                                uint8_t(i % 4 == 2 ? 1 + i % 8 : 0), 30, uint8_t(100 + 25 * (i % 3))));
+            state.text.text_lines[1] = drawing_info_cell(i % 2 ? 30 : 29, 0);
+            state.text.text_line_styles[1] = "";
+            stamped(test::add_view_flowing_text("Arial", 2, x + s / 3, y, 50, 5, 0, 0, colour, 0, 0, 0, 0, 0));
+            // Dimensions of every kind, in decimal, architect and centimetre
+            // numbers, with tolerances, edited numbers and terminators of each kind.
+            TVermassOpt& d = state.attributes.dimension_settings;
+            d.number_format = uint8_t(std::array{2, 4, 5, 0}[size_t(i % 4)]);
+            d.upper_tolerance = i % 3 == 0 ? "0,2" : "";
+            d.lower_tolerance = i % 6 == 0 ? "-0,1" : "";
+            d.plus_minus_sign = uint8_t(i % 2);
+            d.terminator_kind = uint8_t(i % 4);
+            d.filled_terminators = uint8_t(i % 3 == 1);
+            d.text_position = uint8_t(i % 3);
+            d.show_unit = uint8_t(i % 5 == 0);
+            d.degree_sign = 1;
+            state.tool.measure_text = i % 5 == 3 ? "12,5" : "";
             stamped(test::add_view_dimension(2, colour, {x, y + 20}, {x + s, y + 20}, {x, y + 30}, {x + s, y + 30}, {0, 0}));
+            state.tool.measure_text.clear();
+            stamped(test::add_view_dimension(uint8_t(3 + i % 4), colour, {x, y + s}, {x + s, y + s * 0.8}, {x, y + s / 2},
+                                             {x + s, y + s / 2}, i % 4 == 3 ? TPointD{x + 5, y + s + 15} : TPointD{}));
+            stamped(test::add_view_dimension(uint8_t(7 + i % 3), colour, {x, y}, {x + s / 2, y + s / 3},
+                                             {x + s / 2, y - s / 3}, {x + s, y - s / 3}, {0, 0}));
+            stamped(test::add_view_dimension(10, colour, {x + s / 2, y + s / 2}, {x + s, y + s / 2}, {x + s / 2, y}, {s / 2, 0},
+                                             {0, 0}));
+            stamped(test::add_view_dimension(11, colour, {x + s, y + s / 2}, {x + s * 1.2, y + s / 2}, {x + s / 2, y},
+                                             {x + s / 2, y - s / 5}, {0, 0}));
+            stamped(test::add_view_dimension(uint8_t(12 + i % 2), colour, {x, y + s}, {x, y}, {x, y + s / 2},
+                                             {x + s, y + s / 3}, {0, 0}));
+            // A picture, a metafile.
             stamped(test::add_view_bitmap(0, picture, {x, y}, {x + s, y}, {x, y + s / 2}, 0));
             stamped(test::add_view_metafile(0, test::one_inch_wmf(), {x + s, y}, {x + 2 * s, y}, {x + s, y + s}));
             // A symbol: a named group of lines.
@@ -198,16 +230,94 @@ TEST_F(ParallelRedrawTest, BandsOnSeveralThreadsDrawTheSamePictureAsOneThread) {
             std::fill(store.object_drawn.begin(), store.object_drawn.begin() + store.object_count + 1, 0);
             const QImage many = redraw(threads, c.target, c.clip);
             EXPECT_GT(parallel_redraw.last_band_count, 1);
-            // Every kind draws in several bands at once but the two whose
-            // drawers still write shared settings and text lines.
-            EXPECT_EQ(parallel_redraw.last_kinds_taking_turns,
-                      (uint32_t(1) << kind_dimension) | (uint32_t(1) << kind_flowing_text));
             EXPECT_EQ(differing_pixels(one, many), 0);
             EXPECT_TRUE(std::equal(drawn_by_one.begin(), drawn_by_one.end(), store.object_drawn.begin()));
         }
         EXPECT_GT(inked_pixels(one), 3000);  // every kind shows
     }
     EXPECT_EQ(diagnostic_count(), 0u);
+}
+
+// What the tools and dialogs left in the program's dimension working set,
+// number format, measured text, text buffer and flow settings stays as it
+// was through a redraw of dimensions and flowing texts, on one thread or many.
+TEST_F(ParallelRedrawTest, ARedrawLeavesTheProgramsWorkingSetsAsTheToolsLeftThem) {
+    every_kind(4);
+    struct Left {
+        TCurrentDimensionSettings settings;
+        uint8_t precision;
+        std::string measure_text, stored_number, edited_value_text;
+        TPointD text_offset;
+        uint8_t has_edited, edited_shown;
+        std::string line1, line2, styles1;
+        uint8_t spacing, direction, depth, gradient;
+        std::string logfont_face;
+
+        static Left now() {
+            return {state.dimension.current_dimension_settings, state.sheet.display_precision, state.tool.measure_text,
+                    state.dimension.dimension_stored_number, state.dimension.dimension_edited_value_text,
+                    state.dimension.dim_text_offset, state.dimension.dimension_has_edited_number,
+                    state.dimension.dimension_number_edited_shown, state.text.text_lines[1], state.text.text_lines[2],
+                    state.text.text_line_styles[1], state.attributes.flow_line_spacing,
+                    state.attributes.flow_3d_direction, state.attributes.flow_3d_depth,
+                    state.attributes.flow_gradient_code, state.text.text_logfont.face_name};
+        }
+        void expect_equal(const Left& o) const {
+            EXPECT_EQ(settings.font_name, o.settings.font_name);
+            EXPECT_EQ(settings.text_height, o.settings.text_height);
+            EXPECT_EQ(settings.upper_tolerance, o.settings.upper_tolerance);
+            EXPECT_EQ(settings.lower_tolerance, o.settings.lower_tolerance);
+            EXPECT_EQ(settings.text_offset, o.settings.text_offset);
+            EXPECT_EQ(settings.measure_value, o.settings.measure_value);
+            EXPECT_EQ(settings.pen_width_mm, o.settings.pen_width_mm);
+            EXPECT_EQ(settings.terminator_kind, o.settings.terminator_kind);
+            EXPECT_EQ(precision, o.precision);
+            EXPECT_EQ(measure_text, o.measure_text);
+            EXPECT_EQ(stored_number, o.stored_number);
+            EXPECT_EQ(edited_value_text, o.edited_value_text);
+            EXPECT_EQ(text_offset, o.text_offset);
+            EXPECT_EQ(has_edited, o.has_edited);
+            EXPECT_EQ(edited_shown, o.edited_shown);
+            EXPECT_EQ(line1, o.line1);
+            EXPECT_EQ(line2, o.line2);
+            EXPECT_EQ(styles1, o.styles1);
+            EXPECT_EQ(spacing, o.spacing);
+            EXPECT_EQ(direction, o.direction);
+            EXPECT_EQ(depth, o.depth);
+            EXPECT_EQ(gradient, o.gradient);
+            EXPECT_EQ(logfont_face, o.logfont_face);
+        }
+    };
+    TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
+    c.font_name = "Courier";
+    c.text_height = 9;
+    c.upper_tolerance = "+1";
+    c.lower_tolerance = "";
+    c.text_offset = {3, 4};
+    c.measure_value = 17;
+    c.pen_width_mm = 0.7;
+    c.terminator_kind = 2;
+    state.sheet.display_precision = 3;
+    state.tool.measure_text = "99,9";
+    state.dimension.dimension_stored_number = "7";
+    state.dimension.dimension_edited_value_text = "8";
+    state.dimension.dim_text_offset = {5, 6};
+    state.dimension.dimension_has_edited_number = 1;
+    state.dimension.dimension_number_edited_shown = 1;
+    state.text.text_lines[1] = "im Editor";
+    state.text.text_lines[2] = "getippt";
+    state.text.text_line_styles[1] = "111111111";
+    state.attributes.flow_line_spacing = 175;
+    state.attributes.flow_3d_direction = 3;
+    state.attributes.flow_3d_depth = 12;
+    state.attributes.flow_gradient_code = 2;
+    state.text.text_logfont.face_name = "Times";
+    const Left before = Left::now();
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        redraw(threads);
+        Left::now().expect_equal(before);
+    }
 }
 
 TEST_F(ParallelRedrawTest, SmallDrawingsAndOtherTargetsStayOnOneThread) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,8 +50,14 @@ protected:
     void draw(Canvas& c, double x, double y, int px, double angle = 0, uint8_t alignment = 0, double box_width = 0,
               TColor colour = 0, TColor second = 0, uint8_t gradient = 0) {
         const TPointD p0{x, y}, p1{x + 100, y}, p2{x + 100, y + 50}, p3{x, y + 50};
-        draw_flowing_text(passes.on(c), state.text.text_line_count, x, y, p0, p1, p2, p3, box_width, alignment, "Arial",
-                          height_for(px), angle, colour, second, gradient);
+        draw_flowing_text(passes.on(c), buffer(state.text.text_line_count), look(), x, y, p0, p1, p2, p3, box_width,
+                          alignment, "Arial", height_for(px), angle, colour, second, gradient);
+    }
+
+    // Lines 1..count of the shared buffer; the look of the flow settings.
+    static FlowingTextLines buffer(int count) { return {state.text.text_lines, state.text.text_line_styles, count}; }
+    static FlowingTextLook look() {
+        return {state.attributes.flow_line_spacing, state.attributes.flow_3d_direction, state.attributes.flow_3d_depth};
     }
 
     test::RenderPasses passes;
@@ -230,7 +237,7 @@ TEST_F(TextRenderingTest, ThreeDFanStepsFromTheSecondColourTowardsTheTextColour)
     state.attributes.flow_3d_depth = 10;
     RecordingCanvas c(800, 600);
     // height argument 20 pixels: depth 2
-    draw_flowing_text(passes.on(c), 1, 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, rgb(0, 0, 0), rgb(255, 255, 255), 0);
+    draw_flowing_text(passes.on(c), buffer(1), look(), 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, rgb(0, 0, 0), rgb(255, 255, 255), 0);
     const auto t = texts(c);
     ASSERT_EQ(t.size(), 2u);
     EXPECT_EQ(t[0].points[0], (CanvasPoint{12, 20}));
@@ -242,7 +249,7 @@ TEST_F(TextRenderingTest, ThreeDFanStepsFromTheSecondColourTowardsTheTextColour)
     state.attributes.flow_3d_direction = 4;
     state.attributes.flow_3d_depth = 50;
     RecordingCanvas d(800, 600);
-    draw_flowing_text(passes.on(d), 1, 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, 0, 0, 0);
+    draw_flowing_text(passes.on(d), buffer(1), look(), 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, 0, 0, 0);
     const auto u = texts(d);
     ASSERT_EQ(u.size(), 10u);
     EXPECT_EQ(u[0].points[0], (CanvasPoint{0, 10}));
@@ -251,7 +258,7 @@ TEST_F(TextRenderingTest, ThreeDFanStepsFromTheSecondColourTowardsTheTextColour)
     // A direction code beyond the table draws one plain pass.
     state.attributes.flow_3d_direction = 200;
     RecordingCanvas e(800, 600);
-    draw_flowing_text(passes.on(e), 1, 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, 0, 0, 0);
+    draw_flowing_text(passes.on(e), buffer(1), look(), 10, 20, {}, {}, {}, {}, 0, 0, "Arial", 20, 0, 0, 0, 0);
     EXPECT_EQ(texts(e).size(), 1u);
 }
 
@@ -313,11 +320,16 @@ protected:
         state.layers.layer_names[2] = "Erdgeschoss";
         state.sheet.drawing_scale = 50;
     }
+    // What the first line shows on the target; the buffer keeps the line as it was.
     std::string first_line_drawn(DrawTarget target, const std::string& line) {
         set_lines({line, "zweite"});
         RecordingCanvas c(800, 600, target);
         draw(c, 0, 0, 40);
-        return state.text.text_lines[1];
+        EXPECT_EQ(state.text.text_lines[1], line);
+        std::string shown;
+        for (const CanvasCall& t : texts(c))
+            if (t.points[0].y == 0) shown += t.text;
+        return shown;
     }
 };
 
@@ -398,6 +410,24 @@ TEST_F(TextRenderingTest, SingleLineTextIsDrawnWithItsOwnAttributes) {
     EXPECT_EQ(tiny.count(CanvasOp::text_out), 0u);
     ASSERT_EQ(tiny.count(CanvasOp::line_to), 1u);
     EXPECT_EQ(tiny.calls[0].points[1], (CanvasPoint{16, 20}));  // 40 × 3 / 20
+}
+
+TEST_F(TextRenderingTest, TinyTextAtTheEdgeOfTheCoordinateRangeEndsThere) {
+    // The line that stands for the text would end beyond int32_t.
+    constexpr int32_t edge = std::numeric_limits<int32_t>::max();
+    const struct {
+        double x, y, angle;
+        CanvasPoint end;
+    } cases[] = {
+        {double(edge), 20, 0, {edge, 20}},
+        {10, -double(edge) - 1, 90, {10, std::numeric_limits<int32_t>::min()}},
+    };
+    for (const auto& k : cases) {
+        RecordingCanvas c(800, 600);
+        draw_single_line_text(c, k.x, k.y, "abcd", "Arial", height_for(3), k.angle, false, false, false, rgb(1, 1, 1));
+        ASSERT_EQ(c.count(CanvasOp::line_to), 1u);
+        EXPECT_EQ(c.calls[0].points[1], k.end);
+    }
 }
 
 TEST_F(TextRenderingTest, TheRendererDrawsBothTextKindsThroughTheInstalledDrawers) {
