@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +110,20 @@ void fill_program_home() {
         QDir().mkpath(QFileInfo(to).path());
         QFile::copy(from, to);
     }
+}
+
+void let_event_loops_run_again() {
+    bool ran = false;
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, [&] {
+        ran = true;
+        probe.quit();
+    });
+    probe.exec();
+    if (ran) return;
+    // Only the application's own loop clears the request to quit.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 void at_end_of_run(std::function<void()> done) { end_of_run.push_back(std::move(done)); }

@@ -18,6 +18,11 @@ void reset_model();
 // a throwaway folder needs no sync, and the start then finds every file there.
 void fill_program_home();
 
+// After a start that ended the program (QCoreApplication::exit with no loop
+// running) every later event loop returns at once: a modal dialog would
+// never open. Lets the loops run again when that happened.
+void let_event_loops_run_again();
+
 // Runs `done` at the end of the test run, before the application goes: what
 // a test program keeps across its tests (a started window) ends with it.
 void at_end_of_run(std::function<void()> done);

@@ -30,12 +30,16 @@
 #include "model/services.h"
 #include "model/settings.h"
 #include "model/state.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
 #include "platform/message.h"
+#include "platform/popup_menu.h"
+#include "platform/scanner.h"
 #include "render/overlays.h"
 #include "test_support.h"
+#include "widget_values.h"
 #include "window_globals.h"
 
 namespace zk::test {
@@ -51,15 +55,7 @@ struct SharedWindow {
     HelpState help;
     std::vector<std::string> start_messages;
     QSize size;
-    // The controls as the start left them: the menu rows' marks and
-    // switches, the bars and panels shown, the buttons pressed.
-    struct ActionMarks {
-        QPointer<QAction> action;
-        bool checked, enabled, visible;
-    };
-    std::vector<ActionMarks> actions;
-    std::vector<std::pair<QPointer<QWidget>, bool>> hidden;
-    std::vector<std::pair<QPointer<QAbstractButton>, bool>> pressed;
+    WidgetValues controls;
     WindowGlobals globals;
 
     static SharedWindow& get() {
@@ -75,16 +71,15 @@ struct SharedWindow {
         globals.take();
         start_messages = messages;
         size = w->size();
-        actions.clear();
-        hidden.clear();
-        pressed.clear();
-        for (QAction* a : w->findChildren<QAction*>())
-            actions.push_back({a, a->isChecked(), a->isEnabled(), a->isVisible()});
-        for (QWidget* c : w->findChildren<QWidget*>()) hidden.emplace_back(c, c->isHidden());
-        for (QWidget* c : QApplication::topLevelWidgets())
-            if (c != w) hidden.emplace_back(c, c->isHidden());
-        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-            if (b->isCheckable()) pressed.emplace_back(b, b->isChecked());
+        controls.take(w);
+    }
+
+    void restore_variables() const {
+        globals.restore();
+        zk::state = state;
+        zk::settings = settings;
+        zk::services = services;
+        help_state = help;
     }
 
     // Back to the just-started window: no popup or dialog open, the program
@@ -100,28 +95,7 @@ struct SharedWindow {
             else
                 d->close();
         }
-        std::vector<QWidget*> known;
-        for (auto& [c, was_hidden] : hidden)
-            if (c) {
-                known.push_back(c);
-                if (c->isHidden() != was_hidden) c->setHidden(was_hidden);
-            }
-        // A window the test opened (a palette, a dialog without a loop) goes.
-        for (QWidget* c : QApplication::topLevelWidgets())
-            if (c != w && c->isVisible() && std::find(known.begin(), known.end(), c) == known.end()) c->hide();
-        for (const ActionMarks& m : actions)
-            if (m.action) {
-                m.action->setChecked(m.checked);
-                m.action->setEnabled(m.enabled);
-                m.action->setVisible(m.visible);
-            }
-        for (auto& [b, was_pressed] : pressed)
-            if (b && b->isChecked() != was_pressed) b->setChecked(was_pressed);
-        globals.restore();
-        zk::state = state;
-        zk::settings = settings;
-        zk::services = services;
-        help_state = help;
+        restore_variables();
         // The program folder as the start left it (each test's set-up
         // removes the INI and the hatch file).
         const QString hatch = to_qstring(hatch_file_path());
@@ -131,11 +105,12 @@ struct SharedWindow {
         QApplication::processEvents();
         restore_fresh_store();
         new_drawing(*w);
-        // What the new drawing sets, it sets as at the start; the rest (the
-        // tool, the view, the attributes) comes back with the state.
-        zk::state = state;
         pfeilaktiv();
-        zk::state = state;
+        // What the new drawing and the arrow tool set on the controls and in
+        // the variables goes back to what the start left; the controls
+        // first, since setting them feeds the settings.
+        controls.restore(w);
+        restore_variables();
         w->Figurzeichnen();
     }
 };
@@ -167,6 +142,17 @@ protected:
         script_message_answers({});
         take_shown_messages();
         services = Services{};
+        // What a test scripted on the platform's test side and did not use
+        // up would answer in the next test.
+        release_clock();
+        script_popup_choices({});
+        take_popup_requests();
+        script_colour_answers({});
+        take_colour_requests();
+        script_print_answers({});
+        take_print_requests();
+        script_scanner_source_answers({});
+        let_event_loops_run_again();
     }
 
     // Starts the program as main() does; the messages of the start are kept
