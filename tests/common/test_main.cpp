@@ -31,6 +31,34 @@
 #include "platform/message.h"
 #include "test_support.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZK_TEST_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZK_TEST_LEAK_CHECK 1
+#endif
+#endif
+
+#ifdef ZK_TEST_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+
+namespace {
+
+// glib's constructor makes a table that lives until the process ends, while
+// the dynamic loader sets up the libraries before main. Reported, it would
+// be matched against the suppressions at exit, and the matching symbolizes
+// its stack, reading the debug information of every module: half a
+// CPU-second and more for each test program. What the libraries'
+// constructors allocate stays out of the leak check instead: the program's
+// first initialiser turns the check off, and the executable's own first
+// constructor, which runs after every library's, turns it on again.
+void leak_check_off() { __lsan_disable(); }
+__attribute__((section(".preinit_array"), used)) void (*const leak_check_off_first)() = &leak_check_off;
+__attribute__((constructor(101))) void leak_check_on() { __lsan_enable(); }
+
+}  // namespace
+#endif
+
 namespace {
 
 QTemporaryDir* home_dir = nullptr;
