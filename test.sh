@@ -1,34 +1,47 @@
 #!/usr/bin/env bash
-# Builds the tests with AddressSanitizer and UBSan in build-test/ and runs them:
-#   ./test.sh            every test
-#   ./test.sh FILTER     the tests a GoogleTest filter selects, e.g. ./test.sh 'UndoTest*'
+# Builds the tests and runs them:
+#   ./test.sh [FILTER]              in build-test/: Debug at -O1, the everyday run
+#   ./test.sh --sanitize [FILTER]   in build-asan/: the same suite under AddressSanitizer and UBSan
+# FILTER is a GoogleTest filter, e.g. ./test.sh 'UndoTest*'. CI runs both.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 zk_install_deps
-# -O1: the instrumented code runs a good part faster than at -O0. -g1: line
-# tables only, which still give function, file and line in every report, and
-# the leak check at exit, which names the stacks it matches against the
-# suppressions, reads far less debug information.
+sanitize=0
+if [[ "${1:-}" == "--sanitize" ]]; then
+    sanitize=1
+    shift
+fi
+# -O1: the tests run a good part faster than at -O0. -g1: line tables only,
+# which still give function, file and line in every report (and, under the
+# sanitizers, make the leak check at exit read far less debug information).
+build=build-test
+options=()
+if [[ $sanitize -eq 1 ]]; then
+    build=build-asan
+    options=(-DZK_SANITIZE=ON)
+fi
 # shellcheck disable=SC2046
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DZK_SANITIZE=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "${options[@]}" \
     -DZK_BUILD_TESTS=ON $(zk_cmake_launcher_args) >/dev/null
-cmake --build build-test --parallel "$(nproc)"
+cmake --build "$build" --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-# A quarantine of 64 MB instead of 256: a freed block is still held back for
-# 64 MB of allocations after it, and the window tests, which allocate and
-# free their surface images anew for every test, no longer touch fresh pages
-# for each (a third of their time went to page faults).
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:quarantine_size_mb=64"
-# use_tls=0: the leak checker of this compiler crashes on the thread-local
-# storage of unloaded image plugins; without TLS roots it only reports more.
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0:use_tls=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+if [[ $sanitize -eq 1 ]]; then
+    # A quarantine of 64 MB instead of 256: a freed block is still held back for
+    # 64 MB of allocations after it, and the window tests, which allocate and
+    # free their surface images anew for every test, no longer touch fresh pages
+    # for each (a third of their time went to page faults).
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:quarantine_size_mb=64"
+    # use_tls=0: the leak checker of this compiler crashes on the thread-local
+    # storage of unloaded image plugins; without TLS roots it only reports more.
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0:use_tls=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+fi
 if [[ $# -gt 0 ]]; then
     # Each test program honours GTEST_FILTER; one that has no matching test passes.
     export GTEST_FILTER="$1"
 fi
-cd build-test
+cd "$build"
 # The CPU time the finished children of this shell took (user + system), in
 # seconds, into children_cpu_s; `times` reports it on its second line. It runs
 # in this shell, not in a command substitution, whose children start at zero.
@@ -49,6 +62,8 @@ elapsed_ms=$(( $(date +%s%N) / 1000000 - started_ms ))
 # wall time was the suite's own.
 children_cpu
 cpu=$(awk -v a="$cpu_before" -v b="$children_cpu_s" 'BEGIN { printf "%.0f", b - a }')
-printf 'Test run wall time: %d.%01d s on %d cores (%s CPU-seconds, load %s)\n' $(( elapsed_ms / 1000 )) \
+kind=""
+if [[ $sanitize -eq 1 ]]; then kind=" under ASan + UBSan"; fi
+printf 'Test run wall time%s: %d.%01d s on %d cores (%s CPU-seconds, load %s)\n' "$kind" $(( elapsed_ms / 1000 )) \
     $(( elapsed_ms % 1000 / 100 )) "$(nproc)" "$cpu" "$(cut -d' ' -f1 /proc/loadavg)"
 exit "$status"

@@ -13,6 +13,7 @@
 #include "files/drawing_writer.h"
 #include "model/attributes.h"
 #include "model/creators.h"
+#include "model/groups.h"
 #include "model/object_store.h"
 #include "model/spatial_index.h"
 #include "model/state.h"
@@ -144,6 +145,33 @@ void BM_PreviewPicture(benchmark::State& st) {
 }
 BENCHMARK(BM_PreviewPicture)->Unit(benchmark::kMillisecond);
 
+// A damaged file: groups nested `depth` deep, none closed, ten lines in
+// each. The reader closes them all and gives each its box.
+double read_open_groups_s(int depth) {
+    fresh_drawing();
+    state.ops.skip_preview_picture = 1;
+    begin_undo_step();
+    for (int g = 0; g < depth; ++g) {
+        state.selection.selection_box = TBox{};
+        stamp_new_object(insert_group_start());
+        for (int k = 0; k < 10; ++k) {
+            const double x = 4800 + g % 300, y = 4860 + k;
+            stamp_new_object(add_line_object(0, x, y, x + 5, y + 2));
+        }
+    }
+    write_drawing_file(bench_path());
+    state.ops.skip_preview_picture = 0;
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        fresh_drawing();
+        const auto t0 = std::chrono::steady_clock::now();
+        read_drawing_file(bench_path());
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    if (store.object_count != depth * 12) std::fprintf(stderr, "read %d objects\n", store.object_count);
+    return best;
+}
+
 // The figures the goals speak of: the best of five rounds.
 void print_figures() {
     Measured best, cold;
@@ -178,6 +206,8 @@ void print_figures() {
                 mixed_objects / records_s);
     std::printf("figure: file_load_objects_per_s = %.0f objects/s\n", mixed_objects / best.load_s);
     std::printf("figure: file_bytes_per_object = %.1f bytes\n", double(best.bytes) / mixed_objects);
+    std::printf("figure: file_load_open_groups_ms = %.1f ms (a damaged file: 2,000 groups nested, none closed)\n",
+                read_open_groups_s(2000) * 1000);
     std::printf("goal: file_save_objects_per_s >= 3000000\n");
     std::printf("goal: file_load_objects_per_s >= 1000000\n");
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/resource.h>
@@ -204,6 +205,21 @@ double process_cpu_ms() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
+// The dimensions and flowing texts alone, on the given number of threads
+// (0: one per core); the lines come back afterwards for the figures.
+void BM_RenderDimensionsAndTexts(benchmark::State& st) {
+    Fixture& f = fixture();
+    f.frame = make_dimensions_and_texts();
+    parallel_redraw.threads = int(st.range(0));
+    const double cpu0 = process_cpu_ms();
+    for (auto _ : st) draw_frame(f.image, f.frame);
+    st.counters["process_cpu_ms"] = (process_cpu_ms() - cpu0) / double(st.iterations());
+    parallel_redraw.threads = 0;
+    f.frame = make_drawing();
+    st.SetItemsProcessed(st.iterations() * (dimension_objects + flowing_text_objects));
+}
+BENCHMARK(BM_RenderDimensionsAndTexts)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 // The best of several frames drawn with the given number of threads.
 double best_frame_ms(Fixture& f, int threads, int frames) {
     parallel_redraw.threads = threads;
@@ -270,9 +286,15 @@ void print_figures() {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    // Before Initialize, which takes its flags out of argv.
+    const bool filtered = std::any_of(argv + 1, argv + argc, [](const char* a) {
+        return std::string_view(a).starts_with("--benchmark_filter");
+    });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    print_figures();
+    // A filtered run looks at its benchmarks alone; the figures take the
+    // whole set of drawings.
+    if (!filtered) print_figures();
     return 0;
 }

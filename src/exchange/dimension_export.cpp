@@ -55,7 +55,7 @@ TextSize measure(const std::string& text, const std::string& font, double height
     CanvasFont f;
     f.face = font;
     f.height = -int32_t(std::isfinite(size) ? std::clamp(size, 1.0, 1e6) : 1.0);
-    f.escapement = int32_t(std::nearbyint(angle * 10.0));
+    f.escapement = angle_tenths_in_turn(angle);
     Canvas& canvas = measuring_canvas();
     canvas.set_font(f);
     return {canvas.text_width(text) / 100.0, canvas.text_height(text.empty() ? std::string("0") : text) / 100.0};

@@ -40,7 +40,9 @@ constexpr std::array<int, 24> line_weights = {0,  5,  9,  13, 15, 18,  20,  25, 
 
 int dxf_line_weight(double mm) {
     if (!(mm > 0)) return -3;  // the default
-    const int w = int(std::lround(mm * 100));
+    // A width from a damaged drawing (far beyond the widest weight, or
+    // infinite) is taken as the widest before it is rounded.
+    const int w = int(std::lround(std::min(mm, 10.0) * 100));
     int best = line_weights[0];
     for (int v : line_weights)
         if (std::abs(v - w) < std::abs(best - w)) best = v;

@@ -8,6 +8,7 @@
 
 #include "exchange/cad_import.h"
 #include "exchange/hpgl_reader.h"
+#include "model/geometry.h"
 #include "model/state.h"
 #include "pictures/picture_commands.h"
 #include "platform/message.h"
@@ -118,7 +119,7 @@ public:
                 CanvasFont font;
                 font.face = e.font_name.empty() ? "Arial" : e.font_name;
                 font.height = -std::max(1, whole(e.height * k_));
-                font.escapement = whole(e.rotation * 10);
+                font.escapement = angle_tenths_in_turn(e.rotation);
                 c_.set_font(font);
                 c_.set_font_colour(e.colour);
                 const TPointD top_left = label_corners(e)[2];

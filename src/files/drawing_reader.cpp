@@ -17,6 +17,7 @@
 #include "files/drawing_records.h"
 #include "model/attributes.h"
 #include "model/creators.h"
+#include "model/extents.h"
 #include "model/groups.h"
 #include "model/integrity.h"
 #include "model/object_store.h"
@@ -125,6 +126,10 @@ private:
     void apply_shape_extras(int32_t p, const ShapeExtras& e);
     int16_t map_texture(int16_t file_number) const;
 
+    // ---- group boxes
+    void extend_open_group(int32_t p);
+    void close_group_box();
+
     // ---- end
     void repair_groups();
     void finish();
@@ -140,6 +145,9 @@ private:
     bool fixed_ = false;
     int32_t group_depth_ = 0;
     int32_t open_groups_ = 0;
+    // The groups open at this point of the file: each object's extent is
+    // measured once, into its innermost group.
+    GroupBoxes group_boxes_;
     int view_slot_ = 0;
     FlowingTextAttributesRecord flow_attributes_;
     int last_percent_ = -1;
@@ -384,6 +392,7 @@ void DrawingReader::record_loop() {
             set_object_step(r.position, store.undo_step_current);
             set_object_prev_step(r.position, 0);
             set_object_fixed(r.position, fixed_ ? 1 : 0);
+            extend_open_group(r.position);
         }
         if (stop_) break;
         if ((state.ops.load_discard_rest || state.ops.load_discard_all) && group_depth_ == 0) break;
@@ -630,6 +639,7 @@ Outcome DrawingReader::group_start_record() {
     insert_group_start();
     ++group_depth_;
     ++open_groups_;
+    group_boxes_.open(store.object_count);
     return made(store.object_count);
 }
 
@@ -641,9 +651,25 @@ Outcome DrawingReader::group_end_record() {
     --open_groups_;
     const int32_t p = store.object_count;
     set_object_step(p, store.undo_step_current);
-    update_group_box(p, unit_view());
+    close_group_box();
     return made(p);
 }
+
+// ---- group boxes -----------------------------------------------------------------
+
+// The object read at p widens the box of the group it lies in, measured in
+// the unit view like every group box of the store; the group markers
+// themselves have no extent.
+void DrawingReader::extend_open_group(int32_t p) {
+    if (!group_boxes_.any_open()) return;
+    const TObjectKind kind = get_object_kind(p);
+    if (kind != kind_group_start && kind != kind_group_end) group_boxes_.add(unit_view(), p);
+}
+
+// The innermost open group has just got its end: its box is complete and
+// goes into its start record. The selection box holds it afterwards, as
+// after a group box update.
+void DrawingReader::close_group_box() { state.selection.selection_box = group_boxes_.close(); }
 
 Outcome DrawingReader::picture_record(bool axis_parallel) {
     PictureRecord r;
@@ -787,7 +813,7 @@ void DrawingReader::repair_groups() {
         const int32_t p = insert_group_end();
         set_object_step(p, store.undo_step_current);
         set_object_prev_step(p, 0);
-        update_group_box(p, unit_view());
+        close_group_box();
     }
     state.ops.load_failed = 0;
 }

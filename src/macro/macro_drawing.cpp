@@ -315,7 +315,8 @@ void fellipse(M& m, const std::string& t) {
     make_filled(m, [&] { return arc(macro_draw.current_point, rx, ry, 0, 360, state.sheet.user_axes_angle); });
 }
 
-// x y r a1 a2 of ARC, ARCN and PIE; the angles also go to work_angles.
+// x y r a1 a2 of ARC, ARCN and PIE. The angles go straight to the arc: the
+// interactive tools' working angles stay as the user left them.
 struct ArcOperands {
     TPointD centre;
     double r = 0;
@@ -329,8 +330,6 @@ bool arc_operands(M& m, const std::string& t, ArcOperands& a) {
     m.drop(5);
     a.a1 = float(a1);
     a.a2 = float(a2);
-    state.tool.work_angles[0] = a.a1;
-    state.tool.work_angles[1] = a.a2;
     return true;
 }
 

@@ -13,8 +13,12 @@
 namespace zk {
 
 void ellipse_point(double cx, double cy, double rx, double ry, float rotation, double t, double& x, double& y) {
-    const double u = rx * cos_deg(float(t));
-    const double v = -ry * sin_deg(float(t));
+    // cos_deg and sin_deg of the same angle, its reduction taken once: the
+    // same values, for half the work of the point.
+    double sin_t = 0, cos_t = 0;
+    sincos(std::fmod(double(float(t)), 360.0) * (M_PI / 180.0), &sin_t, &cos_t);
+    const double u = rx * double(float(cos_t));
+    const double v = -ry * double(float(sin_t));
     // An arc is walked point by point at one rotation: its sine and cosine
     // are taken once (per thread, as the redraw draws on several).
     thread_local float kept_rotation = 0;
@@ -45,8 +49,15 @@ int32_t arc_step_count(double start, double end, double s) {
     // A span of more than two turns (bad data) is walked as two turns at
     // most: nothing more can show.
     const double cap = std::min(720.0 / s + 2, 1e6);
-    int32_t m = 1;
-    while (m < cap && start + (m + 1) * s < end - s) ++m;
+    // The first m from 1 with start + (m + 1)·s no longer below end - s (or
+    // reaching the cap): estimated from the quotient, then settled by that
+    // very test, so that rounding gives the count a step-by-step walk gives.
+    const auto goes_on = [&](int32_t k) { return k < cap && start + (k + 1) * s < end - s; };
+    double estimate = std::floor((end - s - start) / s) - 1;
+    if (!(estimate >= 1)) estimate = 1;
+    int32_t m = int32_t(std::clamp(estimate, 1.0, std::ceil(cap)));
+    while (m > 1 && !goes_on(m - 1)) --m;
+    while (goes_on(m)) ++m;
     return m;
 }
 

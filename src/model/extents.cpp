@@ -378,4 +378,47 @@ void compute_angle_dimension_extents(const ViewTransform& view, uint8_t kind, TP
         extend_selection_bounds(v.x + p4.x * cos_deg(float(a)), v.y - p4.x * sin_deg(float(a)));
 }
 
+// ---- group boxes
+
+void GroupBoxes::open(int32_t start, bool stored) {
+    open_.push_back({start, TBox{}, stored});
+    stored_open_ += stored ? 1 : 0;
+}
+
+void GroupBoxes::add(const ViewTransform& view, int32_t p) {
+    if (open_.empty()) return;
+    // The points accumulate in the selection box, which is left as it was.
+    TBox& accumulator = state.selection.selection_box;
+    const TBox kept = accumulator;
+    accumulator = open_.back().box;
+    extend_by_object(view, p, ExtentRule::selection);
+    open_.back().box = accumulator;
+    accumulator = kept;
+}
+
+TBox GroupBoxes::close() {
+    if (open_.empty()) return TBox{};
+    const Open g = open_.back();
+    open_.pop_back();
+    stored_open_ -= g.stored ? 1 : 0;
+    if (g.stored) {
+        if (auto* r = record_at<tgruppendaten>(g.start)) {
+            r->min_x = g.box.min_x;
+            r->min_y = g.box.min_y;
+            r->max_x = g.box.max_x;
+            r->max_y = g.box.max_y;
+        }
+    }
+    if (!open_.empty()) {
+        // Minimum and maximum over the union: the same as measuring the
+        // inner group's members again (an empty box changes nothing).
+        TBox& outer = open_.back().box;
+        outer.min_x = std::min(outer.min_x, g.box.min_x);
+        outer.min_y = std::min(outer.min_y, g.box.min_y);
+        outer.max_x = std::max(outer.max_x, g.box.max_x);
+        outer.max_y = std::max(outer.max_y, g.box.max_y);
+    }
+    return g.box;
+}
+
 }  // namespace zk

@@ -10,10 +10,13 @@
 //   compute_edited_object_bounds                       the box of the edited object
 //   compute_linear_dimension_extents, compute_angle_dimension_extents
 //                                                      one dimension as it is laid out
+//   GroupBoxes                                         nested group boxes measured bottom-up
 
 #include <cstdint>
+#include <vector>
 
 #include "model/records.h"
+#include "model/state.h"
 #include "model/view_transform.h"
 
 namespace zk {
@@ -48,5 +51,34 @@ void compute_linear_dimension_extents(const ViewTransform& view, uint8_t kind, T
                                       TPointD p4);
 void compute_angle_dimension_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
                                      TPointD p4);
+
+// The boxes of nested groups in one walk over the store: every object widens
+// the box of its innermost open group once, and a group that closes widens
+// the group around it, which gives each group the box a measure of all its
+// members (at every depth) gives. The boxes follow the selection rule; an
+// empty group keeps TBox{}.
+class GroupBoxes {
+public:
+    // A group starts at `start`; `stored`: its box goes into its record when it closes.
+    void open(int32_t start, bool stored = true);
+    // The object at p (no group marker) lies in the innermost open group;
+    // its extent as measured in `view`.
+    void add(const ViewTransform& view, int32_t p);
+    // The innermost open group ends: its box, also stored when asked. TBox{}
+    // when no group is open.
+    TBox close();
+    bool any_open() const { return !open_.empty(); }
+    // Open groups whose box is stored.
+    int32_t stored_open() const { return stored_open_; }
+
+private:
+    struct Open {
+        int32_t start;
+        TBox box;
+        bool stored;
+    };
+    std::vector<Open> open_;
+    int32_t stored_open_ = 0;
+};
 
 }  // namespace zk

@@ -27,6 +27,11 @@ bool is_elliptic_arc_tool(uint16_t tool) { return tool == tool_elliptic_arc_ccw 
 float sin_deg(float angle) { return float(std::sin(std::fmod(double(angle), 360.0) * (M_PI / 180.0))); }
 float cos_deg(float angle) { return float(std::cos(std::fmod(double(angle), 360.0) * (M_PI / 180.0))); }
 
+int32_t angle_tenths_in_turn(double degrees) {
+    if (!std::isfinite(degrees)) return 0;
+    return int32_t(std::nearbyint(std::fmod(degrees, 360.0) * 10.0));
+}
+
 // ---- direction angles
 
 float compute_line_angle(double x1, double y1, double x2, double y2) {
@@ -138,8 +143,9 @@ void project_point_on_line(double x1, double y1, double x2, double y2, double px
 
 // ---- circles and arcs through three points
 
-bool compute_circle_through_points(double x1, double y1, double x2, double y2, double x3, double y3) {
-    if ((x1 == x2 && x2 == x3) || (y1 == y2 && y2 == y3)) return false;
+std::optional<CircleThroughPoints> compute_circle_through_points(double x1, double y1, double x2, double y2,
+                                                                 double x3, double y3) {
+    if ((x1 == x2 && x2 == x3) || (y1 == y2 && y2 == y3)) return std::nullopt;
 
     double d = y2 - y1;
     if (d == 0) d = 0.1;
@@ -161,19 +167,16 @@ bool compute_circle_through_points(double x1, double y1, double x2, double y2, d
     constexpr double centre_limit = 16384;
     if (!(std::fabs(cx) <= centre_limit)) cx = std::signbit(cx) ? -centre_limit : centre_limit;
     if (!(std::fabs(cy) <= centre_limit)) cy = std::signbit(cy) ? -centre_limit : centre_limit;
-    double r = std::hypot(x1 - cx, y1 - cy);
-    if (r > 32768) r = 32768;
-    state.tool.arc_centre = {cx, cy};
-    state.tool.work_radius = r;
-
-    if (state.tool.tool_state == tool_circle_three_points || state.tool.tool_state == tool_area_circle_three_points) return true;
-    compute_arc_angles_through_points(x1, y1, x2, y2, x3, y3);
-    if (state.tool.work_angles[0] >= state.tool.work_angles[2]) state.tool.work_angles[2] += 360;
-    return true;
+    CircleThroughPoints circle;
+    circle.centre = {cx, cy};
+    circle.radius = std::min(std::hypot(x1 - cx, y1 - cy), 32768.0);
+    circle.angles = compute_arc_angles_through_points(circle.centre, x1, y1, x2, y2, x3, y3);
+    if (circle.angles[0] >= circle.angles[2]) circle.angles[2] += 360;
+    return circle;
 }
 
-void compute_arc_angles_through_points(double x1, double y1, double x2, double y2, double x3, double y3) {
-    const TPointD c = state.tool.arc_centre;
+std::array<float, 3> compute_arc_angles_through_points(TPointD c, double x1, double y1, double x2, double y2,
+                                                       double x3, double y3) {
     auto angle_of = [&](double x, double y) -> float {
         if (x == c.x) x += 0.1;
         const float a = float(std::atan(std::fabs(c.y - y) / std::fabs(c.x - x)) * rad_to_deg);
@@ -188,9 +191,7 @@ void compute_arc_angles_through_points(double x1, double y1, double x2, double y
     float b = angle_of(x3, y3);
     // Exchange the ends when the middle point is not on the anticlockwise sweep.
     if ((b < m && m < a) || (a < b && b < m) || (m < a && a < b)) std::swap(a, b);
-    state.tool.work_angles[0] = a;
-    state.tool.work_angles[1] = m;
-    state.tool.work_angles[2] = b;
+    return {a, m, b};
 }
 
 // ---- B-splines

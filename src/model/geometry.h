@@ -7,16 +7,20 @@
 //   sin_deg, cos_deg                       degree sine and cosine in single precision
 //   compute_line_angle                     direction angle of point 1 -> point 2
 //   compute_user_line_angle                the same relative to the turned user axes
+//   angle_tenths_in_turn                   an angle as a font's escapement (tenths, one turn)
 //   intersect_lines                        crossing of two infinite lines (found flag)
 //   project_point_on_line                  foot of the perpendicular
-//   compute_circle_through_points          circle (and arc angles) through three points
-//   compute_arc_angles_through_points      start, middle and end angle about arc_centre
+//   CircleThroughPoints, compute_circle_through_points   circle and arc through three points
+//   compute_arc_angles_through_points      start, middle and end angle about a centre
 //   build_bspline_knots, compute_bspline_basis, evaluate_bspline_point, bspline_curve_point
 //                                          B-spline curve points over the point buffer
 //   compute_polygon_area, edge_area_term   area in square units of measure
 
 #include <array>
 #include <cstdint>
+#include <optional>
+
+#include "model/records.h"
 
 namespace zk {
 
@@ -29,6 +33,11 @@ float cos_deg(float angle);
 float compute_line_angle(double x1, double y1, double x2, double y2);
 float compute_user_line_angle(double x1, double y1, double x2, double y2);
 
+// Degrees as tenths of a degree within one turn (-3600..3600), the form of a
+// font's escapement; 0 for an angle that is no finite number. An angle from a
+// damaged drawing thus never reaches an integer conversion out of its range.
+int32_t angle_tenths_in_turn(double degrees);
+
 // Crossing of the infinite lines through (x1, y1)-(x2, y2) and (x3, y3)-(x4, y4).
 // False (and x = y = 0) for parallel lines, a crossing beyond 1e8 and
 // arithmetic faults. Lines sharing an end point cross exactly there.
@@ -37,12 +46,24 @@ bool intersect_lines(double x1, double y1, double x2, double y2, double x3, doub
 
 void project_point_on_line(double x1, double y1, double x2, double y2, double px, double py, double& x, double& y);
 
-// View units. Writes arc_centre and work_radius; outside the full-circle
-// tool states (15, 30) also work_angles (end above start). False, and nothing
-// changed, for three points on one vertical or one horizontal line. The
-// previews belong to the tools.
-bool compute_circle_through_points(double x1, double y1, double x2, double y2, double x3, double y3);
-void compute_arc_angles_through_points(double x1, double y1, double x2, double y2, double x3, double y3);
+// The circle through three points and the arc on it that runs anticlockwise
+// from one end through the middle point to the other: angles start, middle,
+// end, the end above the start. A caller that keeps them (a tool's working
+// state) writes them itself.
+struct CircleThroughPoints {
+    TPointD centre;
+    double radius = 0;
+    std::array<float, 3> angles{};
+};
+// View units. Nothing for three points on one vertical or one horizontal
+// line; nearly collinear points give a centre held within 16384 and a radius
+// within 32768.
+std::optional<CircleThroughPoints> compute_circle_through_points(double x1, double y1, double x2, double y2,
+                                                                 double x3, double y3);
+// The angles of the three points about the centre: start, middle, end, the
+// ends exchanged when the middle point is not on the anticlockwise sweep.
+std::array<float, 3> compute_arc_angles_through_points(TPointD centre, double x1, double y1, double x2, double y2,
+                                                       double x3, double y3);
 
 // ---- B-splines of order k over the control points 0..n of the point buffer,
 // open uniform knots, parameter 0 <= t <= n - k + 2. Called in this order for

@@ -69,48 +69,19 @@ void refresh_selected_group_boxes() {
         }
     }
 
-    struct Open {
-        int32_t start;
-        TBox box;
-        bool wanted;
-    };
-    std::vector<Open> open;
-    int32_t wanted_open = 0;
-    const TBox saved = state.selection.selection_box;
+    const ViewTransform view = current_view();
+    GroupBoxes boxes;
     for (int32_t p = 1; p <= n; ++p) {
         if (!is_object_live(p)) continue;
         const TObjectKind k = get_object_kind(p);
         if (k == kind_group_start) {
-            const bool w = wanted[size_t(p)] != 0;
-            open.push_back({p, TBox{}, w});
-            wanted_open += w;
+            boxes.open(p, wanted[size_t(p)] != 0);
         } else if (k == kind_group_end) {
-            if (open.empty()) continue;
-            const Open g = open.back();
-            open.pop_back();
-            wanted_open -= g.wanted;
-            if (g.wanted) {
-                if (auto* r = record_at<tgruppendaten>(g.start)) {
-                    r->min_x = g.box.min_x;
-                    r->min_y = g.box.min_y;
-                    r->max_x = g.box.max_x;
-                    r->max_y = g.box.max_y;
-                }
-            }
-            if (!open.empty()) {
-                TBox& outer = open.back().box;
-                outer.min_x = std::min(outer.min_x, g.box.min_x);
-                outer.min_y = std::min(outer.min_y, g.box.min_y);
-                outer.max_x = std::max(outer.max_x, g.box.max_x);
-                outer.max_y = std::max(outer.max_y, g.box.max_y);
-            }
-        } else if (wanted_open > 0 && !open.empty()) {
-            state.selection.selection_box = open.back().box;
-            extend_by_object(current_view(), p, ExtentRule::selection);
-            open.back().box = state.selection.selection_box;
+            boxes.close();
+        } else if (boxes.stored_open() > 0) {
+            boxes.add(view, p);
         }
     }
-    state.selection.selection_box = saved;
 }
 
 // ---- turning

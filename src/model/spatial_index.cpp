@@ -646,13 +646,39 @@ const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, doubl
         const int32_t p = x.id_pos[size_t(id)];
         if (p >= 1 && p <= n && ids[p] == id) out.push_back(p);
     };
-    for (const Level& lv : x.levels) {
-        // An object's box reaches at most half a cell beyond its home cell.
+    // The cells a question looks at on a level: an object's box reaches at
+    // most half a cell beyond its home cell.
+    struct CellRange {
+        int32_t i0, i1, j0, j1;
+    };
+    const auto range_on = [&](const Level& lv) {
         const double half = lv.cell / 2;
-        const int32_t i0 = cell_coordinate(double(q.min_x) - half, x.min_x, lv.cell, lv.nx);
-        const int32_t i1 = cell_coordinate(double(q.max_x) + half, x.min_x, lv.cell, lv.nx);
-        const int32_t j0 = cell_coordinate(double(q.min_y) - half, x.min_y, lv.cell, lv.ny);
-        const int32_t j1 = cell_coordinate(double(q.max_y) + half, x.min_y, lv.cell, lv.ny);
+        return CellRange{cell_coordinate(double(q.min_x) - half, x.min_x, lv.cell, lv.nx),
+                         cell_coordinate(double(q.max_x) + half, x.min_x, lv.cell, lv.nx),
+                         cell_coordinate(double(q.min_y) - half, x.min_y, lv.cell, lv.ny),
+                         cell_coordinate(double(q.max_y) + half, x.min_y, lv.cell, lv.ny)};
+    };
+    const bool every_cell = std::all_of(x.levels.begin(), x.levels.end(), [&](const Level& lv) {
+        const CellRange r = range_on(lv);
+        return r.i0 == 0 && r.j0 == 0 && r.i1 == lv.nx - 1 && r.j1 == lv.ny - 1;
+    });
+    if (every_cell) {
+        // A question over every cell (a view of the whole drawing) meets
+        // every identity the grid and the loose list keep: taken in the
+        // order of positions, with no sort after, and the positions kept
+        // everywhere merged in.
+        for (int32_t p = 1; p <= n; ++p) {
+            const int32_t id = ids[p];
+            if (id < 1 || size_t(id) >= x.id_pos.size() || x.id_pos[size_t(id)] != p) continue;
+            if (x.places[size_t(id)] == IndexPlace::boxed && x.boxes[size_t(id)].meets(q)) out.push_back(p);
+        }
+        const size_t boxed = out.size();
+        out.insert(out.end(), x.everywhere.begin(), x.everywhere.end());
+        std::inplace_merge(out.begin(), out.begin() + std::ptrdiff_t(boxed), out.end());
+        return out;
+    }
+    for (const Level& lv : x.levels) {
+        const auto [i0, i1, j0, j1] = range_on(lv);
         for (int32_t j = j0; j <= j1; ++j) {
             const size_t row = lv.first_cell + size_t(j) * size_t(lv.nx);
             for (uint32_t k = x.cell_start[row + size_t(i0)], e = x.cell_start[row + size_t(i1) + 1]; k < e; ++k) {

@@ -5,15 +5,81 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <tuple>
-#include <unordered_map>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QString>
 
 namespace zk {
+
+// ---- kept widths
+
+void KeptTextWidths::key_of(std::string& key, std::string_view font_key, std::string_view text) {
+    // The font key's length leads, so that no font and text run into another's.
+    const uint32_t length = uint32_t(font_key.size());
+    key.assign(reinterpret_cast<const char*>(&length), sizeof length);
+    key.append(font_key);
+    key.append(text);
+}
+
+std::optional<KeptTextWidths::Kept> KeptTextWidths::find(std::string_view font_key, std::string_view text) {
+    thread_local std::string key;
+    key_of(key, font_key, text);
+    std::shared_lock lock(guard_);
+    const auto kept = kept_.find(key);
+    if (kept == kept_.end()) return std::nullopt;
+    return kept->second;
+}
+
+namespace {
+
+// The caches to empty when the application goes; a cache lives as long as
+// the program.
+std::mutex cleanup_guard;
+std::vector<KeptTextWidths*>& caches_to_empty() {
+    static std::vector<KeptTextWidths*> caches;
+    return caches;
+}
+void empty_caches() {
+    std::lock_guard lock(cleanup_guard);
+    for (KeptTextWidths* c : caches_to_empty()) c->clear();
+}
+
+}  // namespace
+
+// Never under the cache's own lock: emptying the caches takes that after
+// this one.
+void KeptTextWidths::register_cleanup() {
+    if (cleanup_registered_.load(std::memory_order_acquire) || !QCoreApplication::instance()) return;
+    std::lock_guard lock(cleanup_guard);
+    if (cleanup_registered_.load(std::memory_order_relaxed)) return;
+    if (caches_to_empty().empty()) qAddPostRoutine(empty_caches);
+    caches_to_empty().push_back(this);
+    cleanup_registered_.store(true, std::memory_order_release);
+}
+
+void KeptTextWidths::keep(std::string_view font_key, std::string_view text, Kept value) {
+    register_cleanup();
+    thread_local std::string key;
+    key_of(key, font_key, text);
+    std::unique_lock lock(guard_);
+    if (kept_.size() >= capacity_) kept_.clear();
+    kept_.insert_or_assign(key, value);
+}
+
+void KeptTextWidths::clear() {
+    std::unique_lock lock(guard_);
+    kept_.clear();
+}
+
+size_t KeptTextWidths::size() {
+    std::shared_lock lock(guard_);
+    return kept_.size();
+}
+
+// ---- measuring at a cell height
 
 namespace {
 
@@ -26,31 +92,26 @@ struct ReferenceMetrics {
     double cell_height;  // ascent + descent at the reference size
 };
 
-// Shaping a text costs microseconds, and the same texts are measured again
-// by every redraw, index build and preview: widths at the reference size
-// are kept by face, style and text. Bounded: a full cache starts over.
-constexpr size_t max_kept_widths = 1 << 16;
+// Widths at the reference size by face, style and text, with the face's
+// reference cell height.
+KeptTextWidths reference_widths(1 << 16);
 
-struct FontState {
-    std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<ReferenceMetrics>> reference;
-    // Width and cell height at the reference size, by face, style and text.
-    std::unordered_map<std::string, std::pair<double, double>> widths;
-    // The redraw measures on several threads; font metrics are not to be
-    // shared between threads unguarded.
-    std::shared_mutex guard;
+struct ReferenceFonts {
+    std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<ReferenceMetrics>> metrics;
+    // Font metrics are not to be shared between threads unguarded.
+    std::mutex guard;
 };
-FontState font_state;
+ReferenceFonts reference_fonts;
 
 // The metrics hold font engines, which must go before the application does.
 void drop_reference_metrics() {
-    std::unique_lock lock(font_state.guard);
-    font_state.reference.clear();
-    font_state.widths.clear();
+    std::lock_guard lock(reference_fonts.guard);
+    reference_fonts.metrics.clear();
 }
 
 const ReferenceMetrics& reference_metrics(const std::string& face, bool bold, bool italic) {
-    if (font_state.reference.empty()) qAddPostRoutine(drop_reference_metrics);
-    auto& slot = font_state.reference[{face, bold, italic}];
+    if (reference_fonts.metrics.empty()) qAddPostRoutine(drop_reference_metrics);
+    auto& slot = reference_fonts.metrics[{face, bold, italic}];
     if (!slot) {
         QFontMetricsF fm(make_font(face, reference_em, bold, italic, false));
         const double cell = fm.ascent() + fm.descent();
@@ -75,25 +136,20 @@ QFont make_font(const std::string& face_name, double em_pixels, bool bold, bool 
 
 QSizeF measure_text_at_cell_height(const std::string& face_name, double cell_height, bool bold, bool italic,
                                    const std::string& text) {
-    // The face's length leads, so that no face and text run into another's.
-    thread_local std::string key;
-    const uint32_t face_length = uint32_t(face_name.size());
-    key.assign(reinterpret_cast<const char*>(&face_length), sizeof face_length);
-    key.append(face_name);
-    key.push_back(char('0' + (bold ? 1 : 0) + (italic ? 2 : 0)));
-    key.append(text);
+    thread_local std::string font_key;
+    font_key.assign(face_name);
+    font_key.push_back(char('0' + (bold ? 1 : 0) + (italic ? 2 : 0)));
+    if (const auto kept = reference_widths.find(font_key, text))
+        return {kept->width * cell_height / kept->extra, cell_height};
+    double width = 0, cell = 0;
     {
-        std::shared_lock lock(font_state.guard);
-        const auto kept = font_state.widths.find(key);
-        if (kept != font_state.widths.end())
-            return {kept->second.first * cell_height / kept->second.second, cell_height};
+        std::lock_guard lock(reference_fonts.guard);
+        const ReferenceMetrics& ref = reference_metrics(face_name, bold, italic);
+        width = ref.metrics.horizontalAdvance(QString::fromStdString(text));
+        cell = ref.cell_height;
     }
-    std::unique_lock lock(font_state.guard);
-    const ReferenceMetrics& ref = reference_metrics(face_name, bold, italic);
-    const double width = ref.metrics.horizontalAdvance(QString::fromStdString(text));
-    if (font_state.widths.size() >= max_kept_widths) font_state.widths.clear();
-    font_state.widths.emplace(key, std::pair{width, ref.cell_height});
-    return {width * cell_height / ref.cell_height, cell_height};
+    reference_widths.keep(font_key, text, {width, cell});
+    return {width * cell_height / cell, cell_height};
 }
 
 }  // namespace zk

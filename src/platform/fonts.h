@@ -2,8 +2,18 @@
 // Fonts by Windows face name. Faces such as "Arial" resolve through fontconfig
 // to their metric-compatible substitutes, so text measured here matches the
 // widths the drawings were made with.
+//
+//   make_font                     a font of a face and style at an em size
+//   measure_text_at_cell_height   a text's width at a cell height
+//   KeptTextWidths                widths of texts by font, kept once measured
 
+#include <atomic>
+#include <cstddef>
+#include <optional>
+#include <shared_mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include <QFont>
 #include <QSizeF>
@@ -21,5 +31,35 @@ QFont make_font(const std::string& face_name, double em_pixels, bool bold, bool 
 // height is the cell height.
 QSizeF measure_text_at_cell_height(const std::string& face_name, double cell_height, bool bold, bool italic,
                                    const std::string& text);
+
+// Widths of texts by font, kept once measured: a drawing measures the same
+// texts in the same fonts at every redraw, index build and preview, and
+// shaping is what a text costs most. The font is a key its owner makes (from
+// everything the width depends on); a value carries the width and one more
+// figure of the owner's. Safe on several threads at once (the redraw measures
+// in bands); bounded: a full cache starts over. Emptied when the application
+// object goes, with the fonts the widths were measured in.
+class KeptTextWidths {
+public:
+    struct Kept {
+        double width = 0;
+        double extra = 0;
+    };
+    explicit KeptTextWidths(size_t capacity) : capacity_(capacity) {}
+
+    std::optional<Kept> find(std::string_view font_key, std::string_view text);
+    void keep(std::string_view font_key, std::string_view text, Kept value);
+    void clear();
+    size_t size();
+
+private:
+    static void key_of(std::string& key, std::string_view font_key, std::string_view text);
+    void register_cleanup();
+
+    const size_t capacity_;
+    std::unordered_map<std::string, Kept> kept_;
+    std::atomic<bool> cleanup_registered_{false};
+    std::shared_mutex guard_;
+};
 
 }  // namespace zk

@@ -128,10 +128,22 @@ public:
            double frame_bottom)
         : canvas_(canvas) {
         const double fw = frame_right - frame_left, fh = frame_bottom - frame_top;
-        // In doubles: a destination far out spans more than an int holds.
-        const double sx = fw != 0 ? (double(dest.right) - double(dest.left)) / fw : 1;
-        const double sy = fh != 0 ? (double(dest.bottom) - double(dest.top)) / fh : 1;
-        to_dest_ = QTransform(sx, 0, 0, sy, dest.left - frame_left * sx, dest.top - frame_top * sy);
+        // The frame holds its right and bottom edge (a border line drawn on
+        // it belongs to the picture); dest leaves its right and bottom out.
+        // So the frame's edges go onto the outermost pixels inside dest:
+        // the first and the last column and row. In doubles: a destination
+        // far out spans more than an int holds.
+        const auto inner = [](int32_t from, int32_t to, double& first, double& last) {
+            first = from <= to ? double(from) : double(from) - 1;
+            last = from <= to ? double(to) - 1 : double(to);
+            if (from == to) last = first;
+        };
+        double left = 0, right = 0, top = 0, bottom = 0;
+        inner(dest.left, dest.right, left, right);
+        inner(dest.top, dest.bottom, top, bottom);
+        const double sx = fw != 0 ? (right - left) / fw : 1;
+        const double sy = fh != 0 ? (bottom - top) / fh : 1;
+        to_dest_ = QTransform(sx, 0, 0, sy, left - frame_left * sx, top - frame_top * sy);
         dest_clip_ = CanvasRect{std::min(dest.left, dest.right), std::min(dest.top, dest.bottom),
                                 std::max(dest.left, dest.right), std::max(dest.top, dest.bottom)};
         const CanvasRect outer = canvas.clip_rect();

@@ -1,15 +1,14 @@
 #include "platform/qt_canvas.h"
 
+#include "platform/fonts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <mutex>
-#include <shared_mutex>
 #include <string>
-#include <unordered_map>
 
-#include <QCoreApplication>
-
+#include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QString>
 #include <QTransform>
@@ -18,32 +17,43 @@ namespace zk {
 
 namespace {
 
-// Widths of texts in the fonts canvases made, kept once shaped: a drawing
-// measures the same texts in the same fonts at every redraw and preview, and
-// shaping is what a text costs most. The width depends only on the font's
-// face, size and style (not on its direction) and the text.
-struct KeptTextWidths {
-    std::unordered_map<std::string, int32_t> widths;
-    std::shared_mutex guard;  // the redraw's threads measure at once
-};
-KeptTextWidths kept_text_widths;
-constexpr size_t max_kept_text_widths = 1 << 16;
+// Widths of texts in the fonts canvases made, kept once measured. The width
+// depends on the font's face, size and style (not on its direction) and the
+// text.
+KeptTextWidths kept_text_widths(1 << 16);
 
-void drop_kept_text_widths() {
-    std::unique_lock lock(kept_text_widths.guard);
-    kept_text_widths.widths.clear();
-}
-
-// The key of a text in a font: the face's length leads, so that no face and
-// text run into another's.
-void text_width_key(std::string& key, const CanvasFont& f, std::string_view text) {
-    const int32_t fields[3] = {int32_t(f.face.size()), f.height, f.weight};
-    key.assign(reinterpret_cast<const char*>(fields), sizeof fields);
-    key.append(f.face);
+// The font's key among the kept widths.
+std::string text_width_key(const CanvasFont& f) {
+    const int32_t fields[2] = {f.height, f.weight};
+    std::string key(reinterpret_cast<const char*>(fields), sizeof fields);
     key.push_back(char('0' + (f.italic ? 1 : 0) + (f.underline ? 2 : 0) + (f.strike_out ? 4 : 0)));
-    key.append(text);
+    key.append(f.face);
+    return key;
 }
 
+// Characters that a face's glyphs set side by side show as Qt's text layout
+// shows them: none that joins, combines, reorders or vanishes (marks,
+// scripts that shape their letters, joiners, direction marks, variation
+// selectors, soft hyphens, control characters, surrogate pairs).
+bool set_side_by_side(const QString& text) {
+    struct Range {
+        char16_t first, last;
+    };
+    static constexpr Range shaped[] = {
+        {0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD}, {0x0300, 0x036F}, {0x0483, 0x0489},
+        {0x0590, 0x10FF}, {0x1100, 0x11FF}, {0x1700, 0x1DFF}, {0x200B, 0x200F}, {0x2028, 0x202F},
+        {0x205F, 0x206F}, {0x20D0, 0x20FF}, {0x302A, 0x302F}, {0x3099, 0x309A}, {0xA66F, 0xA69F},
+        {0xA6F0, 0xA6F1}, {0xA800, 0xABFF}, {0xD800, 0xDFFF}, {0xFB1D, 0xFDFF}, {0xFE00, 0xFE0F},
+        {0xFE20, 0xFE2F}, {0xFE70, 0xFEFF}, {0xFFF0, 0xFFFF},
+    };
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u < 0x7F) continue;
+        for (const Range& r : shaped)
+            if (u >= r.first && u <= r.last) return false;
+    }
+    return true;
+}
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -246,25 +256,78 @@ void QtCanvas::sync_font() {
     if (font_valid_ && applied_font_ == now_.font) return;
     applied_font_ = now_.font;
     font_valid_ = true;
-    QFont f(QString::fromStdString(now_.font.face));
+    CanvasFont wanted = now_.font;
+    wanted.escapement = 0;
+    for (size_t i = 0; i < resolved_count_; ++i)
+        if (resolved_fonts_[i].font == wanted) {
+            font_ = &resolved_fonts_[i];
+            return;
+        }
+    ResolvedFont& r = resolved_fonts_[next_resolved_];
+    next_resolved_ = (next_resolved_ + 1) % resolved_fonts_.size();
+    resolved_count_ = std::max(resolved_count_, next_resolved_ == 0 ? resolved_fonts_.size() : next_resolved_);
+    r.font = wanted;
+    QFont f(QString::fromStdString(wanted.face));
     f.setStyleStrategy(QFont::PreferMatch);
+    // Windows sets text without kerning pairs; the glyphs laid out side by
+    // side and Qt's layout of the rest then agree.
+    f.setKerning(false);
     int px = 13;
-    if (now_.font.height < 0) {
-        px = -now_.font.height;
-    } else if (now_.font.height > 0) {
+    if (wanted.height < 0) {
+        px = -wanted.height;
+    } else if (wanted.height > 0) {
         // A cell height: scale the em size by the face's em / cell ratio.
-        f.setPixelSize(now_.font.height);
+        f.setPixelSize(wanted.height);
         const QFontMetrics m(f);
         const int cell = std::max(1, m.height());
-        px = int(std::lround(double(now_.font.height) * now_.font.height / cell));
+        px = int(std::lround(double(wanted.height) * wanted.height / cell));
     }
     f.setPixelSize(std::clamp(px, 1, 32000));
-    f.setWeight(QFont::Weight(std::clamp(now_.font.weight <= 0 ? 400 : now_.font.weight, 100, 900)));
-    f.setItalic(now_.font.italic);
-    f.setUnderline(now_.font.underline);
-    f.setStrikeOut(now_.font.strike_out);
-    qfont_ = f;
-    metrics_ = QFontMetrics(qfont_);
+    f.setWeight(QFont::Weight(std::clamp(wanted.weight <= 0 ? 400 : wanted.weight, 100, 900)));
+    f.setItalic(wanted.italic);
+    // Underline and strike-out are drawn as bars of the canvas's own, not
+    // antialiased like its other lines: Qt's antialiased bars of a turned
+    // text come out a shade apart when drawn clipped to a band.
+    r.qfont = f;
+    const QFontMetrics metrics(f);
+    r.ascent = metrics.ascent();
+    r.height = metrics.height();
+    const QFontMetricsF exact(f);
+    r.line_thickness = std::max(1.0, std::round(exact.lineWidth()));
+    r.underline_top = r.ascent + std::ceil(exact.underlinePos()) - r.line_thickness / 2;
+    r.strike_out_top = r.ascent - std::round(exact.strikeOutPos()) - r.line_thickness / 2;
+    r.raw = QRawFont::fromFont(f);
+    r.width_key = text_width_key(wanted);
+    font_ = &r;
+}
+
+QPainterPath QtCanvas::decoration_bars(double width) const {
+    QPainterPath bars;
+    if (font_->font.underline) bars.addRect(QRectF(0, font_->underline_top, width, font_->line_thickness));
+    if (font_->font.strike_out) bars.addRect(QRectF(0, font_->strike_out_top, width, font_->line_thickness));
+    return bars;
+}
+
+bool QtCanvas::lay_out_glyphs(const QString& text, double& width) {
+    const ResolvedFont& f = *font_;
+    if (!f.raw.isValid() || !set_side_by_side(text)) return false;
+    const int n = int(text.size());
+    glyphs_.resize(n);
+    advances_.resize(n);
+    positions_.resize(n);
+    int count = n;
+    if (!f.raw.glyphIndexesForChars(text.constData(), n, glyphs_.data(), &count) || count != n) return false;
+    for (const quint32 g : glyphs_)
+        if (g == 0) return false;  // not in the face: Qt's layout finds another
+    if (!f.raw.advancesForGlyphIndexes(glyphs_.constData(), advances_.data(), n, QRawFont::SeparateAdvances))
+        return false;
+    double x = 0;
+    for (int i = 0; i < n; ++i) {
+        positions_[i] = QPointF(x, 0);
+        x += advances_[i].x();
+    }
+    width = x;
+    return true;
 }
 
 void QtCanvas::set_brush_pattern(const QImage& picture) {
@@ -369,11 +432,22 @@ void QtCanvas::pie(const CanvasRect& box, CanvasPoint start, CanvasPoint end) {
 void QtCanvas::text_out(int32_t x, int32_t y, std::string_view utf8) {
     if (!painter_.isActive() || utf8.empty()) return;
     sync_font();
+    const ResolvedFont& f = *font_;
     const QString text = to_qstring(utf8);
+    double laid_out_width = 0;
+    const bool laid_out = lay_out_glyphs(text, laid_out_width);
+    const int width = laid_out ? qRound(laid_out_width) : QFontMetrics(f.qfont).horizontalAdvance(text);
+    const bool decorated = f.font.underline || f.font.strike_out;
     const double angle = -now_.font.escapement / 10.0;
     if (in_path_) {
         QPainterPath glyphs;
-        glyphs.addText(0, metrics_.ascent(), qfont_, text);
+        if (laid_out) {
+            for (qsizetype i = 0; i < glyphs_.size(); ++i)
+                glyphs.addPath(f.raw.pathForGlyph(glyphs_[i]).translated(positions_[i].x(), f.ascent));
+        } else {
+            glyphs.addText(0, f.ascent, f.qfont, text);
+        }
+        if (decorated) glyphs.addPath(decoration_bars(width));
         QTransform t;
         t.translate(x, y);
         t.rotate(angle);
@@ -385,35 +459,37 @@ void QtCanvas::text_out(int32_t x, int32_t y, std::string_view utf8) {
     painter_.translate(x, y);
     if (angle != 0) painter_.rotate(angle);
     if (now_.brush_style != BrushStyle::clear)
-        painter_.fillRect(QRect(0, 0, metrics_.horizontalAdvance(text), metrics_.height()), to_qcolor(now_.brush_colour));
-    painter_.setFont(qfont_);
+        painter_.fillRect(QRect(0, 0, width, f.height), to_qcolor(now_.brush_colour));
     painter_.setPen(to_qcolor(now_.font_colour));
-    painter_.drawText(0, metrics_.ascent(), text);
+    if (laid_out) {
+        QGlyphRun run;
+        run.setRawFont(f.raw);
+        run.setRawData(glyphs_.constData(), positions_.constData(), int(glyphs_.size()));
+        painter_.drawGlyphRun(QPointF(0, f.ascent), run);
+    } else {
+        painter_.setFont(f.qfont);
+        painter_.drawText(0, f.ascent, text);
+    }
+    if (decorated) painter_.fillPath(decoration_bars(width), to_qcolor(now_.font_colour));
     painter_.restore();
     invalidate_painter_state();
 }
 
 int32_t QtCanvas::text_width(std::string_view utf8) {
-    thread_local std::string key;
-    text_width_key(key, now_.font, utf8);
-    {
-        std::shared_lock lock(kept_text_widths.guard);
-        const auto kept = kept_text_widths.widths.find(key);
-        if (kept != kept_text_widths.widths.end()) return kept->second;
-    }
     sync_font();
-    const int32_t width = metrics_.horizontalAdvance(to_qstring(utf8));
-    std::unique_lock lock(kept_text_widths.guard);
-    // The fonts go with the application: so do the widths measured in them.
-    if (kept_text_widths.widths.empty() && QCoreApplication::instance()) qAddPostRoutine(drop_kept_text_widths);
-    if (kept_text_widths.widths.size() >= max_kept_text_widths) kept_text_widths.widths.clear();
-    kept_text_widths.widths.emplace(key, width);
+    const ResolvedFont& f = *font_;
+    if (const auto kept = kept_text_widths.find(f.width_key, utf8)) return int32_t(kept->width);
+    const QString text = to_qstring(utf8);
+    double laid_out_width = 0;
+    const int32_t width =
+        lay_out_glyphs(text, laid_out_width) ? qRound(laid_out_width) : QFontMetrics(f.qfont).horizontalAdvance(text);
+    kept_text_widths.keep(f.width_key, utf8, {double(width), 0});
     return width;
 }
 
 int32_t QtCanvas::text_height(std::string_view) {
     sync_font();
-    return metrics_.height();
+    return font_->height;
 }
 
 void QtCanvas::begin_path() {

@@ -5,15 +5,17 @@
 // pixels cannot be read back).
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include <QFont>
-#include <QFontMetrics>
 #include <QImage>
 #include <QLine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPoint>
+#include <QPointF>
+#include <QRawFont>
 
 #include "platform/canvas.h"
 
@@ -80,7 +82,29 @@ private:
     void sync_pen();
     void sync_fill();
     void sync_mode();
+    // A canvas font as Qt holds it, with what measuring and drawing in it
+    // need, resolved once per canvas: Qt looks a font's engine up under one
+    // lock for the whole program at every call on a QFont or its metrics,
+    // and the redraw's threads would wait on it at every text.
+    struct ResolvedFont {
+        CanvasFont font;  // escapement 0: the direction turns the painter, not the font
+        QFont qfont;
+        QRawFont raw;  // the face's own glyphs, drawn without Qt's shaping
+        int32_t ascent = 0, height = 0;
+        // Underline and strike-out: their tops below the baseline and thickness.
+        double underline_top = 0, strike_out_top = 0, line_thickness = 1;
+        std::string width_key;  // the font among the kept widths
+    };
     void sync_font();
+    // Lays the text out in the face's own glyphs, side by side without
+    // kerning or ligatures (as Windows sets text) into glyphs_ and
+    // positions_, and gives its width; false where the text needs more than
+    // that (a character the face lacks, a script that joins or combines its
+    // letters), which Qt's text layout then sets.
+    bool lay_out_glyphs(const QString& text, double& width);
+    // The underline and strike-out bars of a text `width` wide, in the
+    // text's own coordinates (top-left of its cell at the origin).
+    QPainterPath decoration_bars(double width) const;
     void invalidate_painter_state();
     const QPoint* to_qpoints(std::span<const CanvasPoint> points);
 
@@ -116,8 +140,12 @@ private:
     QImage brush_pattern_;
     bool font_valid_ = false;
     CanvasFont applied_font_;
-    QFont qfont_;
-    QFontMetrics metrics_{QFont()};
+    std::array<ResolvedFont, 8> resolved_fonts_;
+    size_t resolved_count_ = 0, next_resolved_ = 0;
+    const ResolvedFont* font_ = nullptr;  // the one of applied_font_
+    QList<quint32> glyphs_;
+    QList<QPointF> advances_;
+    QList<QPointF> positions_;
 
     bool in_path_ = false;
     QPainterPath path_;

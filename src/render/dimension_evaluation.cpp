@@ -107,15 +107,7 @@ DimensionInForce program_dimension_in_force() {
             state.dimension.dimension_number_edited_shown};
 }
 
-DimensionWorkingSet::DimensionWorkingSet()
-    : settings(state.dimension.current_dimension_settings),
-      number_format(state.sheet.display_precision),
-      number_text(state.tool.measure_text),
-      stored_text_offset(state.dimension.dim_text_offset),
-      stored_number(state.dimension.dimension_stored_number),
-      edited_value_text(state.dimension.dimension_edited_value_text),
-      has_edited_number(state.dimension.dimension_has_edited_number),
-      number_edited_shown(state.dimension.dimension_number_edited_shown) {}
+DimensionWorkingSet::DimensionWorkingSet() { in_force().values() = program_dimension_in_force().values(); }
 
 DimensionInForce DimensionWorkingSet::in_force() {
     return {settings,          number_format,     number_text,       stored_text_offset,

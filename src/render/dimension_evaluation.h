@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "model/records.h"
 #include "model/state.h"
@@ -38,6 +39,13 @@ struct DimensionInForce {
     std::string& edited_value_text;       // edited number in the current unit and scale
     uint8_t& has_edited_number;
     uint8_t& number_edited_shown;         // drawn in the edit colour
+
+    // The values, as one tuple of references: assigning one to another
+    // copies a working set's values.
+    auto values() const {
+        return std::tie(settings, number_format, number_text, stored_text_offset, stored_number, edited_value_text,
+                        has_edited_number, number_edited_shown);
+    }
 };
 
 // The program's working set.

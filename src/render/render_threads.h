@@ -20,6 +20,9 @@ struct ParallelRedraw {
     // What the last pass over a range did: the number of bands it drew, 0
     // when it drew on the calling thread alone. For tests and measurements.
     int32_t last_band_count = 0;
+    // Of that pass, the objects whose rows their drawing on an extent canvas
+    // told before the bands started.
+    int32_t last_narrowed = 0;
 };
 extern ParallelRedraw parallel_redraw;
 

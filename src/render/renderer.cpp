@@ -18,6 +18,7 @@
 #include "model/services.h"
 #include "model/spatial_index.h"
 #include "platform/qt_canvas.h"
+#include "platform/recording_canvas.h"
 #include "render/curves.h"
 #include "render/dimension_drawing.h"
 #include "render/dimension_evaluation.h"
@@ -512,7 +513,23 @@ BandLayout band_layout(int32_t picture_height) {
 struct SliceFound {
     std::vector<std::vector<FoundObject>> bands;
     int32_t last_position = -1;  // the last object found, -1 none
+    // Objects found in three bands or more whose rows their drawing tells
+    // (narrowed_by_drawing), in drawing order, with the rows it told.
+    struct ToNarrow {
+        FoundObject object;
+        int32_t first_band, last_band;
+        bool known = false;
+        double top = 0, bottom = 0;
+    };
+    std::vector<ToNarrow> to_narrow;
 };
+
+// Kinds whose box the index keeps wide (a flowing text everywhere, as its
+// layout decides its size; a dimension with room for any number beside it)
+// and whose drawing is dear (every text laid out and measured): drawn once
+// on an extent canvas before the bands start, they go only to the bands they
+// reach instead of costing every band their layout.
+bool narrowed_by_drawing(TObjectKind kind) { return kind == kind_dimension || kind == kind_flowing_text; }
 
 // The walk of the whole-view redraw over `visit` (ascending positions, the
 // group markers around them included), cut into slices that the redraw
@@ -581,6 +598,8 @@ std::vector<SliceFound> collect_in_slices(RenderContext& rc, const std::vector<i
                     top_band = int32_t(std::max(top, 0.0));
                     bottom_band = int32_t(std::min(bottom, double(layout.count - 1)));
                 }
+                if (bottom_band - top_band >= 2 && narrowed_by_drawing(get_object_kind(p)))
+                    out.to_narrow.push_back({f, top_band, bottom_band});
                 for (int32_t k = top_band; k <= bottom_band; ++k) out.bands[size_t(k)].push_back(f);
                 out.last_position = p;
             } catch (...) {
@@ -590,6 +609,59 @@ std::vector<SliceFound> collect_in_slices(RenderContext& rc, const std::vector<i
         }
     });
     return slices;
+}
+
+// Draws each object to narrow once on an extent canvas, the objects shared
+// out among the redraw threads, and takes it out of the bands its rows (grown
+// by `margin`) miss. An object whose drawing fails or draws nothing stays in
+// every band it was found in: its band draws it and records the fault.
+void narrow_by_drawing(RenderContext& rc, std::vector<SliceFound>& slices, const BandLayout& layout, double margin) {
+    std::vector<SliceFound::ToNarrow*> all;
+    for (SliceFound& s : slices)
+        for (SliceFound::ToNarrow& n : s.to_narrow) all.push_back(&n);
+    parallel_redraw.last_narrowed = int32_t(all.size());
+    if (all.empty()) return;
+    constexpr size_t chunk = 128;
+    const CanvasSettings start = rc.canvas.settings();
+    const int32_t w = rc.canvas.width(), h = rc.canvas.height();
+    run_redraw_tasks(int((all.size() + chunk - 1) / chunk), [&](int t) {
+        ExtentCanvas extent(w, h, rc.target);
+        RenderContext erc(extent, rc);
+        const size_t from = size_t(t) * chunk, to = std::min(all.size(), from + chunk);
+        for (size_t i = from; i < to; ++i) {
+            SliceFound::ToNarrow& n = *all[i];
+            try {
+                extent.apply_settings(start);
+                extent.forget_extent();
+                dispatch_object(erc, n.object.position, n.object.layer, get_object_kind(n.object.position));
+                n.known = extent.drew();
+                n.top = extent.top() - margin;
+                n.bottom = extent.bottom() + margin;
+            } catch (...) {
+                n.known = false;
+            }
+        }
+    });
+    run_redraw_tasks(layout.count, [&](int k) {
+        const double band_top = double(k) * layout.height, band_bottom = band_top + layout.height;
+        for (SliceFound& s : slices) {
+            if (s.to_narrow.empty()) continue;
+            const auto& narrowed = s.to_narrow;
+            std::erase_if(s.bands[size_t(k)], [&](const FoundObject& f) {
+                const auto at = std::lower_bound(
+                    narrowed.begin(), narrowed.end(), f.position,
+                    [](const SliceFound::ToNarrow& n, int32_t p) { return n.object.position < p; });
+                if (at == narrowed.end() || at->object.position != f.position || !at->known) return false;
+                if (at->bottom >= band_top && at->top < band_bottom) return false;
+                // One that reaches no band's rows stays in its first: the
+                // canvas hands on the pen of the last object drawn.
+                const double first_top = double(at->first_band) * layout.height;
+                const double last_bottom = double(at->last_band + 1) * layout.height;
+                const bool reaches_none = !(at->bottom >= first_top && at->top < last_bottom);
+                return !(reaches_none && k == at->first_band);
+            });
+        }
+    });
 }
 
 // Draws what the slices found in horizontal bands of the target picture on
@@ -711,6 +783,7 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
     WorkPictureScope work_scope{rc};
     if (range) {
         parallel_redraw.last_band_count = 0;
+        parallel_redraw.last_narrowed = 0;
     }
     const bool work_picture_wanted =
         range || (first >= 1 && first <= last && get_shape_transparency(first) != 0);
@@ -808,9 +881,10 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
         if (in_bands) {
             try {
                 const BandLayout layout = band_layout(canvas.raster_image()->height());
-                const std::vector<SliceFound> slices =
+                std::vector<SliceFound> slices =
                     collect_in_slices(rc, visit, first, last, shown, layout, 32.0 + double(widest_pen),
                                       2.0 + double(widest_pen) / 2.0);
+                narrow_by_drawing(rc, slices, layout, 32.0 + double(widest_pen));
                 progress_over(first, last);
                 draw_in_bands(rc, slices, layout);
             } catch (...) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include <QComboBox>
-#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +36,7 @@
 #include "render/render_context.h"
 #include "tools/shapes/shape_fill.h"
 #include "tools/styles/hatch_dialog.h"
+#include "tools/styles/texture_catalogue.h"
 
 namespace zk {
 
@@ -70,11 +71,6 @@ int32_t shape_at(QPoint at) {
     find_object_at_point(view, at.x(), at.y(), p);
     deselect_all_quiet();
     return p > 0 && fillable_kind(get_object_kind(p)) ? p : 0;
-}
-
-// Only square pictures of 8 to 1024 pixels are textures.
-bool texture_picture(const QImage& image) {
-    return !image.isNull() && image.width() == image.height() && image.width() >= 8 && image.width() <= 1024;
 }
 
 // The picture of a hatch item: the pattern inside a white field with a black
@@ -145,18 +141,16 @@ TTextureCatalogue::TTextureCatalogue(TFenster& window) : QDockWidget(" Texturen"
     });
 }
 
-void TTextureCatalogue::refreshtexturen() {
+void TTextureCatalogue::refreshtexturen() { refresh_texture_catalogue(); }
+
+void TTextureCatalogue::fill_list() {
     texturListBox->clear();
-    const QDir dir(to_qstring(settings.paths.path_textures));
-    if (settings.paths.path_textures.empty() || !dir.exists()) return;
-    for (const QFileInfo& f :
-         dir.entryInfoList({"*.jpg", "*.JPG", "*.bmp", "*.BMP", "*.png", "*.PNG"}, QDir::Files, QDir::Name)) {
-        if (f.size() > (qint64(64) << 20)) continue;
-        QImage image(f.filePath());
-        // A file that is no texture is left out; the listing goes on.
-        if (!texture_picture(image)) continue;
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(image.scaled(64, 64))), f.fileName());
-        item->setData(Qt::UserRole, f.absoluteFilePath());
+    const TextureCatalogue& catalogue = texture_catalogue();
+    for (size_t i = 0; i < catalogue.paths.size(); ++i) {
+        const QString path = to_qstring(catalogue.paths[i]);
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(catalogue.pictures[i].scaled(64, 64))),
+                                         QFileInfo(path).fileName());
+        item->setData(Qt::UserRole, path);
         texturListBox->addItem(item);
     }
     if (texturListBox->count() > 0) {
@@ -170,7 +164,12 @@ void TTextureCatalogue::texturListBoxClick() {
     if (!item) return;
     const QString path = item->data(Qt::UserRole).toString();
     texture_choice.file_path = from_qstring(path);
-    texture_choice.picture = QImage(path);
+    // The picture the catalogue read, unless the folder was read again since the list was filled.
+    const TextureCatalogue& catalogue = texture_catalogue();
+    const size_t row = size_t(texturListBox->row(item));
+    texture_choice.picture =
+        row < catalogue.paths.size() && catalogue.paths[row] == texture_choice.file_path ? catalogue.pictures[row]
+                                                                                         : QImage(path);
     if (Fenster && Fenster->statusanzeige) Fenster->statusanzeige->setText(path);
 }
 

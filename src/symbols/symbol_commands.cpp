@@ -50,6 +50,7 @@
 #include "symbols/fill_panels.h"
 #include "symbols/symbol_converter.h"
 #include "symbols/symbol_file.h"
+#include "tools/styles/texture_catalogue.h"
 
 namespace zk {
 
@@ -564,13 +565,16 @@ TSymbolCatalogue* symbol_catalogue() { return catalogue; }
 TStueckliste* stueckliste() { return parts_list; }
 TSymbolinfo* symbolinfo() { return info_dialog; }
 TSymbolkonverterdialog* symbol_converter() { return converter; }
-TTextureCatalogue* texture_catalogue() { return textures; }
+TTextureCatalogue* texture_panel() { return textures; }
 THatchList* hatch_list() { return hatches; }
 
 void install_symbols(TFenster& window) {
     catalogue = new TSymbolCatalogue(window);
     window.addDockWidget(Qt::LeftDockWidgetArea, catalogue);
     textures = new TTextureCatalogue(window);
+    texture_catalogue_hooks.refreshed = [] {
+        if (textures) textures->fill_list();
+    };
     hatches = new THatchList(window);
     window.tabifyDockWidget(catalogue, textures);
     window.tabifyDockWidget(textures, hatches);
@@ -604,6 +608,7 @@ void install_symbols(TFenster& window) {
 
 void uninstall_symbols() {
     dispatch_hooks.insert_dragged_symbol = nullptr;
+    texture_catalogue_hooks.refreshed = nullptr;
     delete parts_list;
     delete info_dialog;
     delete converter;

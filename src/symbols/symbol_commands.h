@@ -108,7 +108,7 @@ TSymbolCatalogue* symbol_catalogue();
 TStueckliste* stueckliste();
 TSymbolinfo* symbolinfo();
 TSymbolkonverterdialog* symbol_converter();
-TTextureCatalogue* texture_catalogue();
+TTextureCatalogue* texture_panel();
 THatchList* hatch_list();
 
 }  // namespace zk

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -474,6 +476,30 @@ TEST_F(DxfExportTest, ExportOpensInLibreCad) {
     ASSERT_TRUE(p.waitForFinished(120000)) << "LibreCAD did not finish";
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_GT(QFileInfo(to_qstring(out("alles.pdf"))).size(), 1000);
+}
+
+// A pen width far beyond the widest line weight (as a hand-edited MBA text
+// may hold) is written as the widest weight, 2.11 mm.
+TEST_F(DxfExportTest, AFarTooWidePenIsTheWidestLineWeight) {
+    draw_every_kind();  // its first line is drawn with pen 2
+    int failed = 0;
+    std::string mba = encode_mba(MbaExportScope::whole_drawing, failed);
+    ASSERT_EQ(failed, 0);
+    // "Stifte", the count, then one width per line: pen 2 becomes 1e300 mm.
+    const size_t pens = mba.find("Stifte\r\n");
+    ASSERT_NE(pens, std::string::npos);
+    size_t at = pens;
+    for (int k = 0; k < 3; ++k) at = mba.find("\r\n", at) + 2;
+    mba.replace(at, mba.find("\r\n", at) - at, "1e300");
+    ASSERT_TRUE(convert_mba_to_dxf(mba, out("breit.dxf")));
+    QFile file(QString::fromStdString(out("breit.dxf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split('\n');
+    std::set<int> weights;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].trimmed() == "370") weights.insert(lines[i + 1].trimmed().toInt());
+    EXPECT_TRUE(weights.count(211)) << "the wide pen's line";
+    for (int w : weights) EXPECT_TRUE(w == -3 || (w >= 0 && w <= 211)) << w;
 }
 
 TEST_F(DxfExportTest, AFailedConversionIsReportedAndLeavesNoFile) {

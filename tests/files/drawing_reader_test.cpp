@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "file_test_support.h"
+#include "model/attributes.h"
 #include "model/creators.h"
 #include "model/groups.h"
 #include "model/integrity.h"
@@ -503,6 +504,72 @@ TEST_F(DrawingReader, GroupBoxesDoNotFollowTheWindowsZoom) {
     EXPECT_EQ(at_one[0], 0);
     EXPECT_EQ(at_one[2], 800);
     EXPECT_EQ(box_read_at(2.5), at_one);
+}
+
+// Every group box the reader stores is the one a group box update measures
+// afterwards, for nested groups closed in the file and for nested groups the
+// repair closes: each object counts in every group around it.
+TEST_F(DrawingReader, NestedGroupBoxesEqualAGroupBoxUpdate) {
+    ArcRecord arc;
+    arc.centre_x = 50;
+    arc.centre_y = 60;
+    arc.radius_x = 7;
+    arc.radius_y = 3;
+    arc.end_angle = 270;
+    arc.rotation = 30;
+    BezierRecord bezier;
+    bezier.p[0] = {-5, 2};
+    bezier.p[1] = {-9, 40};
+    bezier.p[2] = {3, 41};
+    bezier.p[3] = {8, 0};
+    ByteWriter curves;
+    write_arc_record(curves, arc, FileFormat{});
+    curves.marker();
+    const std::string arc_bytes = curves.bytes;
+    curves.bytes.clear();
+    write_bezier_record(curves, bezier, FileFormat{});
+    curves.marker();
+    const std::string bezier_bytes = curves.bytes;
+    const std::string end = "Y" + marker;
+    const std::string g = group_start_record();
+    struct Case {
+        const char* name;
+        std::string records;
+        size_t repaired;  // groups left open in the file
+    };
+    const Case cases[] = {
+        {"closed", g + test::line_record(1, 2, 3, 4) + g + arc_bytes + g + bezier_bytes + end + end + g + end +
+                       test::line_record(-20, 0, 0, 90) + end + "Z",
+         0},
+        {"empty inner groups only", g + g + end + g + end + end + "Z", 0},
+        {"left open", g + test::line_record(1, 2, 3, 4) + g + arc_bytes + g + g + bezier_bytes + end + "Z", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::fresh_drawing();
+        const auto shown = load(test::minimal_file(c.records));
+        EXPECT_EQ(shown.size(), c.repaired > 0 ? 2u : 0u);
+        std::vector<std::array<double, 4>> read, updated;
+        const auto boxes = [](std::vector<std::array<double, 4>>& out) {
+            for (int32_t p = 1; p <= store.object_count; ++p)
+                if (const tgruppendaten* r = get_object_kind(p) == kind_group_start ? record_at<tgruppendaten>(p) : nullptr)
+                    out.push_back({r->min_x, r->min_y, r->max_x, r->max_y});
+        };
+        boxes(read);
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (get_object_kind(p) == kind_group_end) update_group_box(p, unit_view());
+        boxes(updated);
+        ASSERT_FALSE(read.empty());
+        EXPECT_EQ(read, updated);
+    }
+    // The outermost group of the closed case holds everything inside it.
+    test::fresh_drawing();
+    load(test::minimal_file(cases[0].records));
+    const tgruppendaten* outer = record_at<tgruppendaten>(1);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->min_x, -20);
+    EXPECT_EQ(outer->max_y, 90);
+    EXPECT_GT(outer->max_x, 56);  // the arc's right end, 50 + 6.2
 }
 
 // The integrity check run from the window while a drawing is read or written

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "macro_test_support.h"
@@ -76,6 +77,22 @@ TEST_F(MacroDrawingTest, ProgramsLeaveTheirObjects) {
     for (const StoreCase& c : cases) {
         SCOPED_TRACE(c.source);
         EXPECT_EQ(draw(c.source), c.store);
+    }
+}
+
+// A macro's arcs take their angles as values: the working angles of an arc
+// tool the user is in the middle of stay as they were.
+TEST_F(MacroDrawingTest, ArcsLeaveTheToolsWorkingAnglesAlone) {
+    for (const StoreCase c : {StoreCase{"0 0 5 30 120 ARC", "A 0,0 r5,5 30..120 s1"},
+                              StoreCase{"0 0 5 30 120 ARCN", "A 0,0 r5,5 120..390 s1"},
+                              StoreCase{"0 0 5 30 120 PIE", "A 0,0 r5,5 30..120 s-1"}}) {
+        SCOPED_TRACE(c.source);
+        reset_macro_model();
+        state.tool.work_angles = {11, 22, 33};
+        run_source(m, c.source);
+        EXPECT_EQ(m.last_error().message, "");
+        EXPECT_EQ(store_text(), c.store);
+        EXPECT_EQ(state.tool.work_angles, (std::array<float, 3>{11, 22, 33}));
     }
 }
 

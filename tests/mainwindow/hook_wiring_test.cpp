@@ -19,6 +19,7 @@
 #include "model/services.h"
 #include "render/overlays.h"
 #include "selection/select_family.h"
+#include "tools/styles/texture_catalogue.h"
 
 namespace zk {
 namespace {
@@ -50,6 +51,7 @@ void visit_hook_tables(const std::function<void(const char* table, const char* h
     keyboard_hooks.for_each_hook(table("keyboard_hooks"));
     command_enabling_hooks.for_each_hook(table("command_enabling_hooks"));
     select_hooks.for_each_hook(table("select_hooks"));
+    texture_catalogue_hooks.for_each_hook(table("texture_catalogue_hooks"));
 }
 
 std::vector<std::string> empty_hooks() {
@@ -124,6 +126,7 @@ TEST(HookTables, TheVisitorsSeeEveryHook) {
     expect_visitor_sees_every_hook(KeyboardHooks{}, &KeyboardHooks::coord_entry_ok);
     expect_visitor_sees_every_hook(CommandEnablingHooks{}, &CommandEnablingHooks::text_editor_colours_off);
     expect_visitor_sees_every_hook(SelectHooks{}, &SelectHooks::current_colour_changed);
+    expect_visitor_sees_every_hook(TextureCatalogueHooks{}, &TextureCatalogueHooks::refreshed);
 }
 
 }  // namespace

@@ -73,7 +73,10 @@ protected:
         settle();
         const QImage now = surface();
         window->Figurzeichnen();
-        const QImage clean = surface();
+        // The redrawn surface is compared where it lies; only a difference
+        // is looked for pixel by pixel, to name its place.
+        const QImage& clean = zf->surface_image();
+        if (now == clean) return;
         int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
         if (now.size() == clean.size())
             for (int y = 0; y < now.height(); ++y)
@@ -84,8 +87,8 @@ protected:
                         right = std::max(right, x);
                         bottom = std::max(bottom, y);
                     }
-        EXPECT_TRUE(now == clean) << "marks left after " << what << " in (" << left << ", " << top << ") - ("
-                                  << right << ", " << bottom << ")";
+        ADD_FAILURE() << "marks left after " << what << " in (" << left << ", " << top << ") - (" << right << ", "
+                      << bottom << ")";
     }
 
     // Takes the program's started window (see start_shared), or with

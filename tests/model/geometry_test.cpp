@@ -2,9 +2,13 @@
 
 #include <cmath>
 #include <iterator>
+#include <limits>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "model/creators.h"
+#include "model/curves.h"
 #include "model/geometry.h"
 #include "model/object_store.h"
 #include "model/state.h"
@@ -49,6 +53,38 @@ TEST_F(GeometryTest, UserLineAngleIsMeasuredFromTheTurnedAxes) {
     state.view.zoom_factor = 2;
     EXPECT_NEAR(compute_user_line_angle(0, 0, 10, 0), 330, 1e-3);
     EXPECT_NEAR(compute_user_line_angle(0, 0, 0, -10), 60, 1e-3);
+}
+
+// The points of an arc and the number of its steps are those of the plain
+// rule: the sine and cosine of the angle in single precision, and the inner
+// steps counted one by one (also where rounding decides the last step).
+TEST_F(GeometryTest, ArcPointsAndStepCountsFollowThePlainRule) {
+    const auto counted = [](double start, double end, double s) {
+        if (!(s > 0) || !std::isfinite(start) || !std::isfinite(end) || !(start + s < end)) return 0;
+        const double cap = std::min(720.0 / s + 2, 1e6);
+        int32_t m = 1;
+        while (m < cap && start + (m + 1) * s < end - s) ++m;
+        return m;
+    };
+    struct Case { double start, end, s; };
+    std::vector<Case> cases = {{0, 360, 20}, {0, 270, 20}, {10, 30, 10}, {0, 60, 20}, {0, 59.999, 20},
+                               {0.1f, 0.7f, 0.1f}, {-45, 45, 1}, {0, 1e9, 0.5}, {0, 1e-9, 1}, {5, 5, 1},
+                               {0, 360, 1e-7}, {-1e30, 1e30, 1}, {0, 10, -1}};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> angle(-400, 400), step(0.01f, 25);
+    for (int i = 0; i < 2000; ++i) {
+        const float a = angle(random), b = angle(random);
+        cases.push_back({std::min(a, b), std::max(a, b), step(random)});
+    }
+    for (const Case& c : cases) EXPECT_EQ(arc_step_count(c.start, c.end, c.s), counted(c.start, c.end, c.s)) << c.start << " " << c.end << " " << c.s;
+
+    for (double t : {0.0, 30.0, 90.0, 123.456, 359.9, 720.5, -45.0, 1e7}) {
+        double x = 0, y = 0;
+        ellipse_point(10, 20, 8, 4, 30, t, x, y);
+        const double u = 8 * cos_deg(float(t)), v = -4 * sin_deg(float(t));
+        EXPECT_EQ(x, 10 + v * sin_deg(30) + u * cos_deg(30)) << t;
+        EXPECT_EQ(y, 20 + v * cos_deg(30) - u * sin_deg(30)) << t;
+    }
 }
 
 TEST_F(GeometryTest, IntersectLinesTable) {
@@ -97,62 +133,79 @@ TEST_F(GeometryTest, ProjectPointOnLine) {
     }
 }
 
-TEST_F(GeometryTest, CircleThroughThreePoints) {
-    state.tool.tool_state = 15;
+// The circle and the arc through three points are values: the tools'
+// working state stays as it was, whichever tool is active.
+TEST_F(GeometryTest, CircleThroughThreePointsLeavesTheToolStateAlone) {
+    state.tool.tool_state = 14;
+    state.tool.arc_centre = {1, 2};
+    state.tool.work_radius = 3;
     state.tool.work_angles = {1, 2, 3};
-    ASSERT_TRUE(compute_circle_through_points(0, 0, 10, 10, 20, 0));
-    EXPECT_NEAR(state.tool.arc_centre.x, 10, 1e-9);
-    EXPECT_NEAR(state.tool.arc_centre.y, 0, 1e-9);
-    EXPECT_NEAR(state.tool.work_radius, 10, 1e-9);
-    // The full-circle tools take no angles.
+    const std::optional<CircleThroughPoints> c = compute_circle_through_points(0, 0, 10, 10, 20, 0);
+    ASSERT_TRUE(c);
+    EXPECT_NEAR(c->centre.x, 10, 1e-9);
+    EXPECT_NEAR(c->centre.y, 0, 1e-9);
+    EXPECT_NEAR(c->radius, 10, 1e-9);
+    EXPECT_EQ(state.tool.arc_centre, (TPointD{1, 2}));
+    EXPECT_EQ(state.tool.work_radius, 3);
     EXPECT_EQ(state.tool.work_angles, (std::array<float, 3>{1, 2, 3}));
 }
 
-TEST_F(GeometryTest, CircleThroughPointsOnOneAxisLineChangesNothing) {
-    state.tool.arc_centre = {1, 2};
-    state.tool.work_radius = 3;
+TEST_F(GeometryTest, CircleThroughPointsOnOneAxisLineIsNone) {
     EXPECT_FALSE(compute_circle_through_points(5, 0, 5, 10, 5, 30));
     EXPECT_FALSE(compute_circle_through_points(0, 5, 10, 5, 30, 5));
-    EXPECT_EQ(state.tool.arc_centre, (TPointD{1, 2}));
-    EXPECT_EQ(state.tool.work_radius, 3);
 }
 
 TEST_F(GeometryTest, CircleThroughCollinearPointsStaysWithinTheLimits) {
-    ASSERT_TRUE(compute_circle_through_points(0, 0, 10, 10, 20, 20));
-    EXPECT_TRUE(std::isfinite(state.tool.arc_centre.x));
-    EXPECT_TRUE(std::isfinite(state.tool.arc_centre.y));
-    EXPECT_LE(std::fabs(state.tool.arc_centre.x), 16384);
-    EXPECT_LE(std::fabs(state.tool.arc_centre.y), 16384);
-    EXPECT_LE(state.tool.work_radius, 32768);
+    const std::optional<CircleThroughPoints> c = compute_circle_through_points(0, 0, 10, 10, 20, 20);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(std::isfinite(c->centre.x));
+    EXPECT_TRUE(std::isfinite(c->centre.y));
+    EXPECT_LE(std::fabs(c->centre.x), 16384);
+    EXPECT_LE(std::fabs(c->centre.y), 16384);
+    EXPECT_LE(c->radius, 32768);
 }
 
 TEST_F(GeometryTest, FarCentreKeepsItsSide) {
-    state.tool.tool_state = 15;
     // The middle point lies a hair below the chord: the centre is far above it.
-    ASSERT_TRUE(compute_circle_through_points(0, 0, 10, 0.001, 20, 0));
-    EXPECT_EQ(state.tool.arc_centre.y, -16384);
-    EXPECT_NEAR(state.tool.arc_centre.x, 10, 1e-6);
-    ASSERT_TRUE(compute_circle_through_points(0, 0, 10, -0.001, 20, 0));
-    EXPECT_EQ(state.tool.arc_centre.y, 16384);
+    std::optional<CircleThroughPoints> c = compute_circle_through_points(0, 0, 10, 0.001, 20, 0);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->centre.y, -16384);
+    EXPECT_NEAR(c->centre.x, 10, 1e-6);
+    c = compute_circle_through_points(0, 0, 10, -0.001, 20, 0);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->centre.y, 16384);
 }
 
 TEST_F(GeometryTest, ArcAnglesRunAnticlockwiseThroughTheMiddlePoint) {
-    state.tool.arc_centre = {10, 0};
-    compute_arc_angles_through_points(0, 0, 10, -10, 20, 0);
-    EXPECT_NEAR(state.tool.work_angles[0], 0, 1e-4);
-    EXPECT_NEAR(state.tool.work_angles[1], std::atan(100.0) * 180 / M_PI, 1e-3);
-    EXPECT_NEAR(state.tool.work_angles[2], 180, 1e-4);
+    const std::array<float, 3> a = compute_arc_angles_through_points({10, 0}, 0, 0, 10, -10, 20, 0);
+    EXPECT_NEAR(a[0], 0, 1e-4);
+    EXPECT_NEAR(a[1], std::atan(100.0) * 180 / M_PI, 1e-3);
+    EXPECT_NEAR(a[2], 180, 1e-4);
 
-    // Through the arc tools: the upper half circle, and the lower one the
-    // other way round with the end raised by 360.
-    state.tool.tool_state = 14;
-    ASSERT_TRUE(compute_circle_through_points(0, 0, 10, -10, 20, 0));
-    EXPECT_NEAR(state.tool.work_angles[0], 0, 1e-4);
-    EXPECT_NEAR(state.tool.work_angles[2], 180, 1e-4);
-    ASSERT_TRUE(compute_circle_through_points(20, 0, 10, 10, 0, 0));
-    EXPECT_NEAR(state.tool.work_angles[0], 180, 1e-4);
-    EXPECT_NEAR(state.tool.work_angles[1], 270, 1);
-    EXPECT_NEAR(state.tool.work_angles[2], 360, 1e-4);
+    // Through the circle: the upper half circle, and the lower one the other
+    // way round with the end raised by 360.
+    std::optional<CircleThroughPoints> c = compute_circle_through_points(0, 0, 10, -10, 20, 0);
+    ASSERT_TRUE(c);
+    EXPECT_NEAR(c->angles[0], 0, 1e-4);
+    EXPECT_NEAR(c->angles[2], 180, 1e-4);
+    c = compute_circle_through_points(20, 0, 10, 10, 0, 0);
+    ASSERT_TRUE(c);
+    EXPECT_NEAR(c->angles[0], 180, 1e-4);
+    EXPECT_NEAR(c->angles[1], 270, 1);
+    EXPECT_NEAR(c->angles[2], 360, 1e-4);
+}
+
+// Tenths of a degree within one turn; what is no finite number gives 0.
+TEST_F(GeometryTest, AngleTenthsStayWithinOneTurn) {
+    struct Case { double degrees; int32_t want; };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (Case c : {Case{0, 0}, Case{45.04, 450}, Case{-30, -300}, Case{725.3, 53}, Case{-725.3, -53},
+                   Case{1e300, int32_t(std::nearbyint(std::fmod(1e300, 360.0) * 10))},
+                   Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{inf, 0}, Case{-inf, 0}}) {
+        const int32_t got = angle_tenths_in_turn(c.degrees);
+        EXPECT_EQ(got, c.want) << c.degrees;
+        EXPECT_LE(std::abs(got), 3600) << c.degrees;
+    }
 }
 
 // One curve point through the three steps.

@@ -491,5 +491,37 @@ TEST_F(SpatialIndexTest, ALargeDrawingIsIndexedWholeAndAnsweredInOrder) {
     EXPECT_GT(half.size(), 4096u);
 }
 
+// A question over the whole drawing (a view of all of it) and questions
+// over parts answer, through every kind of change, what the boxes the index
+// keeps say: each position whose box meets the question, and each kept
+// everywhere, once and ascending.
+TEST_F(SpatialIndexTest, WholeAndPartQuestionsAnswerWhatTheKeptBoxesSay) {
+    const auto kept_answer = [](double x0, double y0, double x1, double y1) {
+        const IndexBox q = outward_index_box(x0, y0, x1, y1);
+        std::vector<int32_t> out;
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            IndexBox box;
+            const IndexPlace place = kept_index_place(p, box);
+            if (place == IndexPlace::everywhere || (place == IndexPlace::boxed && box.meets(q))) out.push_back(p);
+        }
+        return out;
+    };
+    create_some(300);
+    int whole_answers = 0;
+    for (int batch = 0; batch < 60; ++batch) {
+        change_something();
+        refresh_spatial_index();
+        struct Question { double x0, y0, x1, y1; };
+        for (const Question& q : {Question{-1e9, -1e9, 1e9, 1e9}, Question{-50, -50, 1050, 1050},
+                                  Question{0, 0, 500, 1000}, Question{200, 300, 260, 310}}) {
+            const std::vector<int32_t> found = spatial_candidates(q.x0, q.y0, q.x1, q.y1);
+            ASSERT_EQ(found, kept_answer(q.x0, q.y0, q.x1, q.y1))
+                << "batch " << batch << " change " << last_change_ << " question " << q.x0 << ", " << q.y0;
+            whole_answers += q.x0 < 0 && !found.empty() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(whole_answers, 60);
+}
+
 }  // namespace
 }  // namespace zk::test

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
+
+#include <QFont>
+#include <QFontMetrics>
 
 #include <QImage>
 #include <QPainter>
@@ -281,6 +286,123 @@ TEST(CanvasTest, KeptTextWidthsAreThoseOfTheirFontAndText) {
     EXPECT_NE(fresh[0], fresh[3]);
     EXPECT_NE(fresh[0], fresh[5]);
     EXPECT_NE(fresh[0], fresh[6]);
+}
+
+// Text set from the face's glyphs side by side draws and measures as Qt's
+// text layout draws and measures the same font without kerning: the same
+// pixels (hinting, antialiasing, subpixel places) and the same widths, turned
+// or not; texts the face cannot set alone (marks, joining scripts, missing
+// glyphs) are Qt's layout's in any case.
+TEST(CanvasTest, TextDrawsAndMeasuresAsQtsLayoutWithoutKerning) {
+    struct Case {
+        const char* face;
+        int32_t height;  // as CanvasFont: negative em, positive cell
+        int32_t weight;
+        bool italic;
+        int32_t escapement;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Arial", -13, 400, false, 0, "Raum 1.01"},
+        {"Arial", -9, 400, false, 0, "Fl\xC3\xA4" "che 12,5 m\xC2\xB2"},
+        {"Arial", -20, 700, false, 0, "AVATAR To Wave Te"},  // kerning pairs, set without
+        {"Arial", -17, 400, true, 150, "\xC3\x98 120 \xC2\xB1" "0,5 90\xC2\xBA"},
+        {"Arial", 35, 400, false, 900, "Kellerraum"},
+        {"Arial", -47, 700, true, -300, "Wohnen / Essen"},
+        {"Times New Roman", -23, 400, false, 1800, "Schlafzimmer 3"},
+        {"Courier New", -15, 400, false, 450, "x = 1.250,00"},
+        {"Arial", -16, 400, false, 0, "fi ff fl"},
+        {"Arial", -16, 400, false, 0, "e\xCC\x81t\xC3\xA9"},  // a combining accent
+        {"Arial", -16, 400, false, 200, "\xE6\xBC\xA2\xE5\xAD\x97 Plan"},  // glyphs from another face
+        {"Arial", -16, 400, false, 0, "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"},  // a joining script
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CanvasFont font{c.face, c.height, c.escapement, c.weight, c.italic, false, false};
+        QImage ours = white_image(240, 240);
+        int32_t width = 0;
+        {
+            QtCanvas canvas(ours, DrawTarget::other);
+            canvas.set_font(font);
+            canvas.set_font_colour(canvas_rgb(20, 40, 200));
+            canvas.set_brush_style(BrushStyle::clear);
+            canvas.text_out(120, 120, c.text);
+            width = canvas.text_width(c.text);
+        }
+        // The same font for Qt's layout, made as a Windows font of that height is.
+        QFont q(QString::fromUtf8(c.face));
+        q.setStyleStrategy(QFont::PreferMatch);
+        q.setKerning(false);
+        int px = -c.height;
+        if (c.height > 0) {
+            q.setPixelSize(c.height);
+            px = int(std::lround(double(c.height) * c.height / std::max(1, QFontMetrics(q).height())));
+        }
+        q.setPixelSize(px);
+        q.setWeight(QFont::Weight(c.weight));
+        q.setItalic(c.italic);
+        QImage qts = white_image(240, 240);
+        {
+            QPainter painter(&qts);
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
+            painter.translate(120, 120);
+            painter.rotate(-c.escapement / 10.0);
+            painter.setFont(q);
+            painter.setPen(QColor(20, 40, 200));
+            painter.drawText(0, QFontMetrics(q).ascent(), QString::fromUtf8(c.text));
+        }
+        EXPECT_EQ(width, QFontMetrics(q).horizontalAdvance(QString::fromUtf8(c.text)));
+        EXPECT_TRUE(ours == qts);
+        EXPECT_FALSE(ours == white_image(240, 240));
+    }
+}
+
+// Underline and strike-out are solid bars in the font colour (no shades at
+// their edges) across the text's width: below the baseline, and through the
+// middle of the small letters.
+TEST(CanvasTest, UnderlineAndStrikeOutAreBarsAcrossTheText) {
+    const auto drawn = [](bool underline, bool strike_out) {
+        QImage img = white_image(200, 60);
+        QtCanvas canvas(img, DrawTarget::other);
+        canvas.set_font(CanvasFont{"Arial", -30, 0, 400, false, underline, strike_out});
+        canvas.set_font_colour(blue);
+        canvas.set_brush_style(BrushStyle::clear);
+        canvas.text_out(10, 5, "nun");
+        return img;
+    };
+    const QImage plain = drawn(false, false);
+    QImage img = white_image(200, 60);
+    QtCanvas measuring(img, DrawTarget::other);
+    measuring.set_font(CanvasFont{"Arial", -30, 0, 400, false, false, false});
+    const int width = measuring.text_width("nun");
+    // The rows where the decorated text has ink the plain one lacks, and
+    // whether every such pixel is the font colour.
+    const auto added_rows = [&](const QImage& decorated, bool& solid) {
+        std::vector<int> rows;
+        solid = true;
+        for (int y = 0; y < decorated.height(); ++y) {
+            int added = 0;
+            for (int x = 0; x < decorated.width(); ++x)
+                if (decorated.pixel(x, y) != plain.pixel(x, y)) {
+                    ++added;
+                    solid = solid && decorated.pixel(x, y) == qRgb(0, 0, 255);
+                }
+            if (added > 0) {
+                EXPECT_GE(added, width - 12) << y;  // across the text, the letters' own ink left out
+                rows.push_back(y);
+            }
+        }
+        return rows;
+    };
+    bool solid = false;
+    const std::vector<int> under = added_rows(drawn(true, false), solid);
+    EXPECT_TRUE(solid);
+    ASSERT_FALSE(under.empty());
+    EXPECT_GT(under.front(), 5 + 26);  // below the baseline (ascent about 27 of 30)
+    const std::vector<int> through = added_rows(drawn(false, true), solid);
+    ASSERT_FALSE(through.empty());
+    EXPECT_GT(through.front(), 5 + 12);
+    EXPECT_LT(through.back(), 5 + 27);
 }
 
 TEST(CanvasTest, RecordingCanvasKeepsCallsWithTheirPen) {

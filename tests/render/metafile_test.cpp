@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -36,7 +38,8 @@ constexpr QRgb blue = qRgb(0, 0, 255);
 constexpr QRgb green = qRgb(0, 128, 0);
 
 // An enhanced metafile of 100 by 100 device pixels (10 by 10 mm at 10 pixels
-// per millimetre) built record by record with libuemf.
+// per millimetre) built record by record with libuemf. Bounds and frame
+// hold their right and bottom edge: pixels 0 to 99, 0 to 9.9 mm.
 class EmfBuilder {
 public:
     EmfBuilder() {
@@ -44,7 +47,7 @@ public:
         emf_start(scratch_file().c_str(), 4096, 4096, &track_);
         emf_htable_create(16, 16, &handles_);
         const U_RECTL bounds = rectl_set(pointl_set(0, 0), pointl_set(99, 99));
-        const U_RECTL frame = rectl_set(pointl_set(0, 0), pointl_set(1000, 1000));
+        const U_RECTL frame = rectl_set(pointl_set(0, 0), pointl_set(990, 990));
         append(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, sizel_set(1000, 1000), sizel_set(100, 100), 0));
     }
     ~EmfBuilder() {
@@ -127,7 +130,7 @@ TEST(MetafilePlayerTest, AnEnhancedMetafileDrawsItsLinesAndFillsAtTheirPlaces) {
     ASSERT_EQ(metafile_kind(data), MetafileKind::emf);
     double l = 0, t = 0, r = 0, b = 0;
     ASSERT_TRUE(metafile_frame(data, l, t, r, b));
-    EXPECT_DOUBLE_EQ(r - l, 100);
+    EXPECT_DOUBLE_EQ(r - l, 99);
     const QImage img = play(data);
     EXPECT_EQ(at(img, 30, 25), blue) << "filled inside";
     EXPECT_EQ(at(img, 10, 25), red) << "outline left";
@@ -145,10 +148,10 @@ TEST(MetafilePlayerTest, TheMetafileStretchesIntoItsRectangleAndStaysInside) {
     EXPECT_EQ(at(img, 20 + 60, 20 + 50), blue);
     EXPECT_EQ(at(img, 20 + 20, 20 + 50), red);
     EXPECT_EQ(at(img, 20 + 150, 20 + 50), green);
-    // Mirrored about a vertical axis.
+    // Mirrored about a vertical axis: pixel x goes to 99 - x.
     const QImage mirrored = play(data, {100, 0, 0, 100});
     EXPECT_EQ(at(mirrored, 70, 25), blue);
-    EXPECT_EQ(at(mirrored, 25, 25), green);
+    EXPECT_EQ(at(mirrored, 99 - 75, 25), green);
     // Nothing leaves the destination.
     const QImage small = play(data, {0, 0, 50, 50});
     for (int y = 0; y < 100; ++y)
@@ -222,6 +225,57 @@ TEST(MetafilePlayerTest, AWindowsMetafileDrawsInItsPlaceableBox) {
     EXPECT_EQ(at(img, 10, 25), qRgb(0, 0, 0)) << "the default black pen";
     EXPECT_EQ(at(img, 60, 25), white);
     for (size_t cut = 0; cut < data.size(); ++cut) play(data.substr(0, cut));
+}
+
+// A placeable Windows metafile whose box runs from (0, 0) to (100, 100), with
+// the default black pen drawing the lines through the points. Written as
+// little-endian words: the placeable header (key, handle, box, 96 units per
+// inch, reserved, checksum), the header, MoveTo then LineTo records (five
+// words: size, function, y, x) and the end record.
+std::string wmf_lines(std::initializer_list<std::pair<int16_t, int16_t>> points) {
+    std::vector<uint16_t> words = {0xCDD7, 0x9AC6, 0, 0, 0, 100, 100, 96, 0, 0, 0, 1, 9, 0x300, 0, 0, 0, 0, 0, 0};
+    uint16_t function = 0x0214;
+    for (auto [x, y] : points) {
+        words.insert(words.end(), {5, 0, function, uint16_t(y), uint16_t(x)});
+        function = 0x0213;
+    }
+    words.insert(words.end(), {3, 0, 0});
+    std::string d;
+    for (uint16_t w : words) d += {char(w & 0xFF), char(w >> 8)};
+    return d;
+}
+
+// The frame of a metafile holds its right and bottom edge: a border drawn
+// there is part of the picture and is seen in the destination, on its last
+// column and row, whichever way round the destination lies; nothing falls
+// outside it.
+TEST(MetafilePlayerTest, LinesOnTheFramesRightAndBottomEdgeAreDrawnInsideTheDestination) {
+    EmfBuilder emf;
+    emf.pen(0, 0, 0);
+    emf.polyline16({{99, 0}, {99, 99}, {0, 99}});
+    const std::string files[] = {emf.finish(), wmf_lines({{100, 0}, {100, 100}, {0, 100}})};
+    const QRgb black = qRgb(0, 0, 0);
+    for (const std::string& data : files) {
+        SCOPED_TRACE(metafile_kind(data) == MetafileKind::emf ? "EMF" : "WMF");
+        struct Case {
+            CanvasRect dest;
+            int edge_column, edge_row;  // where the frame's right and bottom edge land
+        };
+        for (const Case c : {Case{{10, 10, 110, 110}, 109, 109}, Case{{110, 10, 10, 110}, 10, 109},
+                             Case{{10, 110, 110, 10}, 109, 10}, Case{{10, 10, 40, 70}, 39, 69}}) {
+            const QImage img = play(data, c.dest, 130);
+            const int left = std::min(c.dest.left, c.dest.right), right = std::max(c.dest.left, c.dest.right);
+            const int top = std::min(c.dest.top, c.dest.bottom), bottom = std::max(c.dest.top, c.dest.bottom);
+            const int mid_x = (left + right) / 2, mid_y = (top + bottom) / 2;
+            EXPECT_EQ(at(img, c.edge_column, mid_y), black) << "the right edge, dest left " << c.dest.left;
+            EXPECT_EQ(at(img, mid_x, c.edge_row), black) << "the bottom edge, dest left " << c.dest.left;
+            for (int y = 0; y < 130; ++y)
+                for (int x = 0; x < 130; ++x)
+                    if (x < left || x >= right || y < top || y >= bottom) {
+                        ASSERT_EQ(at(img, x, y), white) << x << "," << y << ", dest left " << c.dest.left;
+                    }
+        }
+    }
 }
 
 // Both fixtures with a few bytes overwritten at random, the same every run: no read

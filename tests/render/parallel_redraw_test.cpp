@@ -230,6 +230,7 @@ TEST_F(ParallelRedrawTest, BandsOnSeveralThreadsDrawTheSamePictureAsOneThread) {
             std::fill(store.object_drawn.begin(), store.object_drawn.begin() + store.object_count + 1, 0);
             const QImage many = redraw(threads, c.target, c.clip);
             EXPECT_GT(parallel_redraw.last_band_count, 1);
+            EXPECT_GT(parallel_redraw.last_narrowed, 0);
             EXPECT_EQ(differing_pixels(one, many), 0);
             EXPECT_TRUE(std::equal(drawn_by_one.begin(), drawn_by_one.end(), store.object_drawn.begin()));
         }
@@ -318,6 +319,46 @@ TEST_F(ParallelRedrawTest, ARedrawLeavesTheProgramsWorkingSetsAsTheToolsLeftThem
         redraw(threads);
         Left::now().expect_equal(before);
     }
+}
+
+// Texts and dimensions tall, turned and long enough to cross many bands go
+// only to the bands their drawing reaches, which every stand-out of their
+// glyphs (slant, 3D fan, underline, a number placed far away) still lies in;
+// a turned underlined run draws the same clipped to a band as whole.
+TEST_F(ParallelRedrawTest, LargeTextsAndDimensionsDrawOnlyInTheBandsTheyReach) {
+    TextStyleBytes plain;
+    int i = 0;
+    for (int angle = 0; angle < 360; angle += 45, ++i) {
+        const double x = 60 + (i % 4) * 90, y = 50 + (i / 4) * 150;
+        state.text.text_lines[1] = "Wohnen und Essen";
+        state.text.text_line_styles[1] = std::string("3333300004444400");
+        state.text.text_lines[2] = "K\xC3\xBC" "che 12,5 m\xC2\xB2";
+        state.text.text_line_styles[2] = std::string(15, char('0' + i % 4));
+        stamped(test::add_view_flowing_text("Arial", 2, x, y, 90, 16, float(angle), uint8_t(i % 3),
+                                            rgb(uint8_t(30 * i), 40, 90), rgb(200, 30, 0), 0,
+                                            uint8_t(i % 2 ? 1 + i % 8 : 0), 40, uint8_t(100 + 25 * (i % 3))));
+        stamped(test::add_view_text("Flur " + std::to_string(i), "Arial", x, y + 30, 14, 14, float(angle), plain,
+                                    rgb(0, 90, 0)));
+        TVermassOpt& d = state.attributes.dimension_settings;
+        d.text_height = 9;
+        d.tolerance_text_height = 6;
+        d.upper_tolerance = i % 2 ? "0,25" : "";
+        d.lower_tolerance = i % 3 ? "-0,1" : "";
+        d.text_position = uint8_t(i % 3);
+        stamped(test::add_view_dimension(uint8_t(3 + i % 4), rgb(0, 0, 160), {x, y}, {x + 70, y + 20}, {x, y + 40},
+                                         {x + 70, y + 40}, i % 2 ? TPointD{x + 20, y + 110} : TPointD{}));
+        stamped(test::add_view_dimension(11, rgb(120, 0, 0), {x + 60, y + 30}, {x + 80, y + 30}, {x + 20, y - 10},
+                                         {x + 20, y - 30}, {0, 0}));
+    }
+    const QImage one = redraw(1);
+    EXPECT_EQ(parallel_redraw.last_narrowed, 0);
+    for (int threads : {2, 4, 7}) {
+        SCOPED_TRACE(threads);
+        const QImage many = redraw(threads);
+        EXPECT_GT(parallel_redraw.last_narrowed, 0);
+        EXPECT_EQ(differing_pixels(one, many), 0);
+    }
+    EXPECT_GT(inked_pixels(one), 3000);
 }
 
 TEST_F(ParallelRedrawTest, SmallDrawingsAndOtherTargetsStayOnOneThread) {

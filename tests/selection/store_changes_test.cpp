@@ -94,7 +94,13 @@ public:  // the cases' lambdas drive the fixture
         start_with_plain_surface();
         if (HasFatalFailure()) return;
         state.settings.save_on_exit = 1;
-        create_context_menus(window.get());
+        // No case compares the surface: the smallest window the bars allow,
+        // its surface still above 400 x 300 pixels, makes every redraw of
+        // the cases cheaper.
+        window->resize(640, 480);
+        settle();
+        ASSERT_GT(zf->width(), 400);
+        ASSERT_GT(zf->height(), 300);
         // The drawing of every kind with a duplicate line and circle, a guide
         // line, a filled transparent polygon and a fixed line, saved where
         // no save of the cases can reach the fixture.
@@ -186,13 +192,32 @@ public:  // the cases' lambdas drive the fixture
             dirty = false;
         }
         pfeilaktiv();
-        run_row("Alles1");
+        select_all_unredrawn();
         command_state_pass();
         window->Timer1Timer();  // the press after the open dialog counts again
         QApplication::setActiveWindow(window.get());  // as after any dialog the case closed
         state.window.main_window_active = 1;
         take_shown_messages();
         take_file_dialog_requests();
+    }
+
+    // Everything selected as "Alles" leaves it (its frame shown, the arrow
+    // tool), without its redraws of the whole drawing (one for the old
+    // selection going, one for the new): no case here compares the surface,
+    // and those redraws were the larger part of a case's time. The row
+    // itself is one of the menu rows the table runs.
+    static void select_all_unredrawn() {
+        clr();
+        deselect_all_quiet();
+        select_all();
+        compute_selection_extents();
+        state.selection.stretch_window = state.selection.selection_box;
+        state.view.partial_redraw_pending = 0;
+        // What a redraw leaves: the frame drawn anew, no grip marks.
+        state.selection.selection_frame_shown = 0;
+        state.tool.grip_marks_shown = 0;
+        if (state.selection.something_selected) Fenster->rahmenzeichnen();
+        pfeilaktiv();
     }
 
     void run_row(const char* name) {

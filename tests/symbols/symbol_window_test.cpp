@@ -392,7 +392,7 @@ TEST_F(SymbolWindowTest, TextureAndHatchDroppedOnAShape) {
     ASSERT_TRUE(wide.save(folder + "/breit.png"));
     settings.paths.path_textures = from_qstring(folder);
     window->action("Symbolmanager1")->trigger();
-    TTextureCatalogue* t = texture_catalogue();
+    TTextureCatalogue* t = texture_panel();
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->texturListBox->count(), 1);  // the wide picture is no texture
     ASSERT_GT(hatch_list()->schraffurlistbox->count(), 2);

@@ -38,9 +38,12 @@
 #include "model/object_store.h"
 #include "model/selection.h"
 #include "platform/ini_file.h"
+#include "symbols/fill_panels.h"
+#include "symbols/symbol_commands.h"
 #include "tools/shapes/shape_fill.h"
 #include "tools/styles/hatch_dialog.h"
 #include "tools/styles/line_style_form.h"
+#include "tools/styles/texture_catalogue.h"
 #include "tools/styles/texture_dialog.h"
 
 using namespace zk;
@@ -58,7 +61,8 @@ protected:
     }
     void TearDown() override {
         texture_choice = TextureChoice{};
-        texture_catalogue = TextureCatalogue{};
+        settings.paths.path_textures.clear();
+        refresh_texture_catalogue();
         SurfaceInputTest::TearDown();
         hatch_patterns.hatch_pattern.reset();
         hatch_patterns.hatch_pattern_loaded = 0;
@@ -535,6 +539,55 @@ TEST_F(StyleDialogsTest, TheTextureWindowGivesTheSelectionAndNewShapesItsTexture
     // New textured shapes take the chosen texture.
     EXPECT_EQ(texture_choice.file_path, from_qstring(folder.filePath("blau.png")));
     EXPECT_FALSE(texture_choice.picture.isNull());
+}
+
+// The texture panel of the main window and the texture window show one
+// catalogue of the folder: a texture added and read again, from either side,
+// is in both; a picture that is no texture is in neither.
+TEST_F(StyleDialogsTest, ThePanelAndTheTextureWindowShowOneCatalogue) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto add = [&](const char* name, int width) {
+        QImage tile(width, 8, QImage::Format_RGB32);
+        tile.fill(Qt::blue);
+        ASSERT_TRUE(tile.save(folder.filePath(name)));
+    };
+    const auto texts = [](QListWidget* list, int role) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->count(); ++i) out.push_back(from_qstring(list->item(i)->data(role).toString()));
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    add("a.png", 8);
+    add("breit.png", 16);
+    settings.paths.path_textures = from_qstring(folder.path());
+    hatched_rectangle({100, 100}, {220, 180});
+    select_all();
+    bereichsfunktionen_aktiv();
+    trigger("Symbolmanager1");  // the panel shows and reads the folder
+    TTextureCatalogue* panel = texture_panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(texts(panel->texturListBox, Qt::DisplayRole), (Names{"a.png"}));
+
+    // Added, and read again by the texture window's library button.
+    add("b.png", 8);
+    settings.paths.path_textures_more[0] = settings.paths.path_textures;
+    run_modal("Texturen1", texturendialog, [&] {
+        EXPECT_EQ(texts(texturendialog->texturListBox, Qt::ToolTipRole), (Names{"A.PNG"}));
+        texturendialog->library_click(0);
+        EXPECT_EQ(texts(texturendialog->texturListBox, Qt::ToolTipRole), (Names{"A.PNG", "B.PNG"}));
+        EXPECT_EQ(texts(panel->texturListBox, Qt::DisplayRole), (Names{"a.png", "b.png"}));
+        texturendialog->BitBtn2->click();
+    });
+
+    // Added, and read again by the panel.
+    add("c.png", 8);
+    panel->refreshtexturen();
+    EXPECT_EQ(texts(panel->texturListBox, Qt::DisplayRole), (Names{"a.png", "b.png", "c.png"}));
+    run_modal("Texturen1", texturendialog, [&] {
+        EXPECT_EQ(texts(texturendialog->texturListBox, Qt::ToolTipRole), (Names{"A.PNG", "B.PNG", "C.PNG"}));
+        texturendialog->BitBtn2->click();
+    });
 }
 
 }  // namespace

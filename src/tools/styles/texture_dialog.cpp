@@ -5,10 +5,8 @@
 
 #include <QShowEvent>
 #include <QCheckBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -28,10 +26,10 @@
 #include "model/state.h"
 #include "platform/codepage.h"
 #include "tools/shapes/shape_fill.h"
+#include "tools/styles/texture_catalogue.h"
 
 namespace zk {
 
-TextureCatalogue texture_catalogue;
 uint16_t edited_texture_number = 0;
 uint8_t edited_texture_percent = 100;
 TTexturendialog* texturendialog = nullptr;
@@ -39,16 +37,7 @@ TTexturendialog* texturendialog = nullptr;
 namespace {
 
 constexpr int item_size = 76;
-// What a folder can hand the list: more pictures are left out.
-constexpr int catalogue_limit = 2000;
-
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QImage read_picture_file(const QString& path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    return reader.read();
-}
 
 // The number of the drawing's texture of that name (the last equal entry);
 // added to the drawing's list when it has none.
@@ -72,22 +61,6 @@ int16_t drawing_texture_number(const std::string& name, const QImage& picture) {
 }
 
 }  // namespace
-
-void refresh_texture_catalogue() {
-    texture_catalogue = TextureCatalogue{};
-    texture_catalogue.folder = settings.paths.path_textures;
-    const QDir folder(to_qstring(settings.paths.path_textures));
-    if (settings.paths.path_textures.empty() || !folder.exists()) return;
-    const QStringList files =
-        folder.entryList({"*.bmp", "*.jpg", "*.jpeg", "*.png", "*.gif", "*.tif", "*.tiff"},
-                         QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-    for (const QString& file : files) {
-        if (int(texture_catalogue.names.size()) >= catalogue_limit) break;
-        texture_catalogue.names.push_back(from_qstring(file.toUpper()));
-        texture_catalogue.paths.push_back(from_qstring(folder.filePath(file)));
-        texture_catalogue.pictures.push_back(read_picture_file(folder.filePath(file)));
-    }
-}
 
 TTexturendialog::TTexturendialog(QWidget* parent) : QDialog(parent) {
     setObjectName("Texturendialog");
@@ -182,11 +155,12 @@ TTexturendialog::TTexturendialog(QWidget* parent) : QDialog(parent) {
 
 void TTexturendialog::fill_list() {
     texturListBox->clear();
-    for (size_t i = 0; i < texture_catalogue.names.size(); ++i) {
+    const TextureCatalogue& catalogue = texture_catalogue();
+    for (size_t i = 0; i < catalogue.names.size(); ++i) {
         auto* item = new QListWidgetItem(texturListBox);
-        item->setToolTip(to_qstring(texture_catalogue.names[i]));
-        if (!texture_catalogue.pictures[i].isNull())
-            item->setIcon(QIcon(QPixmap::fromImage(texture_catalogue.pictures[i].scaled(
+        item->setToolTip(to_qstring(catalogue.names[i]));
+        if (!catalogue.pictures[i].isNull())
+            item->setIcon(QIcon(QPixmap::fromImage(catalogue.pictures[i].scaled(
                 texturListBox->iconSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation))));
     }
     texturListBox->setCurrentRow(-1);
@@ -233,9 +207,10 @@ bool TTexturendialog::eventFilter(QObject* watched, QEvent* event) {
 
 void TTexturendialog::texturListBoxClick() {
     const int row = texturListBox->currentRow();
-    if (row < 0 || size_t(row) >= texture_catalogue.names.size()) return;
-    Panel1->setText(" " + to_qstring(texture_catalogue.names[size_t(row)]));
-    const QImage& picture = texture_catalogue.pictures[size_t(row)];
+    const TextureCatalogue& catalogue = texture_catalogue();
+    if (row < 0 || size_t(row) >= catalogue.names.size()) return;
+    Panel1->setText(" " + to_qstring(catalogue.names[size_t(row)]));
+    const QImage& picture = catalogue.pictures[size_t(row)];
     Image1->setPixmap(QPixmap::fromImage(picture));
     Image1->resize(picture.size());
 }
@@ -267,7 +242,8 @@ void TTexturendialog::library_set(int library) {
 
 void TTexturendialog::BitBtn1Click() {
     const int row = texturListBox->currentRow();
-    const bool chosen = row >= 0 && size_t(row) < texture_catalogue.names.size();
+    const TextureCatalogue& catalogue = texture_catalogue();
+    const bool chosen = row >= 0 && size_t(row) < catalogue.names.size();
     factor_binding_.copy_out();
     switch_binding_.copy_out();
     const std::string factor_text = from_qstring(to_qstring(factor_text_).trimmed());
@@ -279,8 +255,8 @@ void TTexturendialog::BitBtn1Click() {
     if ((state.selection.something_selected || edited_texture_number != 0) && (chosen || factor_given)) {
         // -1: the shapes keep their texture.
         int16_t n = -1;
-        if (chosen && !texture_catalogue.names[size_t(row)].empty() && !texture_catalogue.pictures[size_t(row)].isNull())
-            n = drawing_texture_number(texture_catalogue.names[size_t(row)], texture_catalogue.pictures[size_t(row)]);
+        if (chosen && !catalogue.names[size_t(row)].empty() && !catalogue.pictures[size_t(row)].isNull())
+            n = drawing_texture_number(catalogue.names[size_t(row)], catalogue.pictures[size_t(row)]);
         if (edited_texture_number != 0) {
             if (factor_given) edited_texture_percent = factor;
             if (n > 0) edited_texture_number = uint16_t(n);
@@ -289,9 +265,9 @@ void TTexturendialog::BitBtn1Click() {
         }
     }
     // Chosen from the menu, the texture is also the one new textured shapes take.
-    if (edited_texture_number == 0 && chosen && !texture_catalogue.pictures[size_t(row)].isNull()) {
-        texture_choice.file_path = texture_catalogue.paths[size_t(row)];
-        texture_choice.picture = texture_catalogue.pictures[size_t(row)];
+    if (edited_texture_number == 0 && chosen && !catalogue.pictures[size_t(row)].isNull()) {
+        texture_choice.file_path = catalogue.paths[size_t(row)];
+        texture_choice.picture = catalogue.pictures[size_t(row)];
         if (factor_given) texture_choice.factor_percent = factor;
     }
     accept();
@@ -309,7 +285,7 @@ void register_texture_dialog() {
 
 bool show_texture_dialog() {
     if (!texturendialog) return false;
-    if (texture_catalogue.names.empty() || texture_catalogue.folder != settings.paths.path_textures)
+    if (texture_catalogue().names.empty() || texture_catalogue().folder != settings.paths.path_textures)
         refresh_texture_catalogue();
     return texturendialog->exec() == QDialog::Accepted;
 }

@@ -1,13 +1,11 @@
 #pragma once
-// The texture picker ("Texturen"): the pictures of the current texture folder
+// The texture picker ("Texturen"): the texture catalogue of the current folder
 // (or one of the three texture libraries), a size factor and, opened from the
 // menu, whether shapes without a texture take it too. Opened from the menu it
 // gives the selected closed shapes the chosen texture and factor (and new
 // textured shapes take it from then on); opened from a property dialog it
 // hands the choice back through edited_texture_number and edited_texture_percent.
 //
-//   TextureCatalogue, texture_catalogue   the pictures of the current texture folder
-//   refresh_texture_catalogue             reads the folder settings.paths.path_textures
 //   edited_texture_number, edited_texture_percent   the property dialogs' hand-over (0: the selection)
 //   TTexturendialog, texturendialog       the window (created hidden at start-up)
 //   register_texture_dialog, show_texture_dialog
@@ -15,7 +13,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include <QDialog>
 #include <QImage>
@@ -31,17 +28,6 @@ class QToolButton;
 namespace zk {
 
 class TFSpinEdit;
-
-struct TextureCatalogue {
-    std::string folder;              // the folder read
-    std::vector<std::string> names;  // file names in capitals, as drawings keep them
-    std::vector<std::string> paths;
-    std::vector<QImage> pictures;    // null when the file is no readable picture
-};
-extern TextureCatalogue texture_catalogue;
-
-// The picture files of the folder (BMP, JPEG, PNG, GIF, TIFF), sorted by name.
-void refresh_texture_catalogue();
 
 extern uint16_t edited_texture_number;  // 1-based; 0: the window works on the selection
 extern uint8_t edited_texture_percent;
