@@ -56,6 +56,8 @@ class StyleDialogsTest : public test::SurfaceInputTest {
 protected:
     void SetUp() override {
         SurfaceInputTest::SetUp();
+        // The cases restart the program over the files they edit.
+        fresh_window = true;
         QFile::remove(to_qstring(line_styles_file_path()));
         start_plain();
     }
