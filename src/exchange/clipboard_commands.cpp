@@ -71,8 +71,9 @@ bool metafile_physical_size(const std::string& data, double& w100, double& h100)
     switch (metafile_kind(data)) {
         case MetafileKind::emf:
             if (data.size() < 40) return false;
-            w100 = double(i32(32)) - i32(24);
-            h100 = double(i32(36)) - i32(28);
+            // The frame holds its right and bottom hundredth.
+            w100 = double(i32(32)) - i32(24) + 1;
+            h100 = double(i32(36)) - i32(28) + 1;
             break;
         case MetafileKind::wmf: {
             if (data.size() < 22 || uint32_t(i32(0)) != 0x9AC6CDD7u) return false;

@@ -109,21 +109,47 @@ void ImportRun::progress(size_t position, size_t size) {
     }
 }
 
+// Each object widens the box of the innermost group open when it was made,
+// measured in the unit view like every group box of the store; the group
+// markers themselves have no extent. Every position is measured once in a
+// run, so deep nesting costs no more than flat groups.
+void ImportRun::measure_new_objects() {
+    const int32_t last = store.object_count;
+    if (group_boxes_.any_open()) {
+        const ViewTransform view = unit_view();
+        for (int32_t p = measured_up_to_ + 1; p <= last; ++p) {
+            if (!is_object_live(p)) continue;
+            const TObjectKind kind = get_object_kind(p);
+            if (kind != kind_group_start && kind != kind_group_end) group_boxes_.add(view, p);
+        }
+    }
+    measured_up_to_ = last;
+}
+
 int32_t ImportRun::group_start(const TBox& box, const std::string& name) {
+    measure_new_objects();
     state.selection.selection_box = box;
     state.attributes.next_group_name = name;
     const int32_t p = insert_group_start();
     stamp(p);
     ++depth_;
+    group_boxes_.open(p);
+    measured_up_to_ = p;
     return p;
 }
 
+// Without recompute_box the start keeps the box the file gave; the members
+// still count in the groups around it.
 int32_t ImportRun::group_end(bool recompute_box) {
     if (depth_ <= 0) return 0;
+    measure_new_objects();
     const int32_t p = insert_group_end();
     stamp(p);
     --depth_;
-    if (recompute_box) update_group_box(p, unit_view());
+    measured_up_to_ = p;
+    const TBox box = group_boxes_.close(recompute_box);
+    // The selection box holds the new box afterwards, as after a group box update.
+    if (recompute_box) state.selection.selection_box = box;
     return p;
 }
 
@@ -136,6 +162,7 @@ void ImportRun::discard_objects() {
     scope_->abandon();
     discarded_ = true;
     depth_ = 0;
+    group_boxes_ = GroupBoxes{};
 }
 
 ImportOutcome ImportRun::finish(bool defect, const std::string& defect_message) {

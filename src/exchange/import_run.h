@@ -31,6 +31,7 @@
 
 #include "model/dimension_settings.h"
 #include "model/edit_scope.h"
+#include "model/extents.h"
 #include "model/records.h"
 #include "model/state.h"
 #include "model/view_transform.h"
@@ -100,10 +101,17 @@ public:
     void name_layers_in_use();
 
 private:
+    void measure_new_objects();
+
     bool merging_;
     std::optional<EditScope> scope_;
     bool discarded_ = false;
     int32_t depth_ = 0;
+    // The boxes of the open groups, and the last position whose extent went
+    // into them: the objects after it are measured at the next group marker,
+    // when the records that made them have set them up whole.
+    GroupBoxes group_boxes_;
+    int32_t measured_up_to_ = 0;
     int32_t first_new_ = 0;
     int last_percent_ = -1;
 

@@ -188,7 +188,6 @@ ConstructionResult read_corner(const TwoObjectPick& pick, Corner& c) {
     if (pick.first == pick.second || !read_segment(pick.first, c.l1) || !read_segment(pick.second, c.l2))
         return ConstructionResult::impossible;
     if (parallel(c.l1, c.l2) || !crossing(c.l1, c.l2, c.x)) return report_parallel();
-    state.tool.lines_crossing = c.x;
     c.f1 = kept_end(c.l1, c.x, pick.first_click);
     c.f2 = kept_end(c.l2, c.x, pick.second_click);
     const double d1 = distance(c.x, c.f1), d2 = distance(c.x, c.f2);
@@ -197,8 +196,6 @@ ConstructionResult read_corner(const TwoObjectPick& pick, Corner& c) {
     c.u2 = (1 / d2) * (c.f2 - c.x);
     c.opening = std::acos(std::clamp(dot(c.u1, c.u2), -1.0, 1.0)) / deg;
     if (!(c.opening > 1e-9 && c.opening < 180 - 1e-9)) return report_parallel();
-    state.tool.work_angles[0] = float(angle_of(c.x, c.f1));
-    state.tool.work_angles[1] = float(angle_of(c.x, c.f2));
     return ConstructionResult::done;
 }
 
@@ -229,7 +226,6 @@ ConstructionResult trim_lines_to_intersection(const TwoObjectPick& pick, bool tr
         return ConstructionResult::impossible;
     TPointD x;
     if (parallel(l1, l2) || !crossing(l1, l2, x)) return report_parallel();
-    state.tool.lines_crossing = x;
     const Segment n1 = kept_part(l1, x, pick.first_click);
     const Segment n2 = kept_part(l2, x, pick.second_click);
     int32_t a = pick.first, b = trim_both ? pick.second : 0;
@@ -256,7 +252,6 @@ ConstructionResult fillet_lines(const TwoObjectPick& pick, double radius, uint8_
     const TPointD t1 = c.x + dt * c.u1, t2 = c.x + dt * c.u2;
     const TPointD m = c.x + (dc - radius) * bisector;
     if (!sound(t1) || !sound(t2) || !sound(m) || !(distance(t1, t2) > 0)) return ConstructionResult::impossible;
-    state.tool.work_angles[2] = float(angle_of(c.x, c.x + bisector));
     finish_corner(pick, c, trim_mode, t1, t2, [&] { add_arc_through_points(t1, m, t2, colour); });
     return ConstructionResult::done;
 }
@@ -270,7 +265,6 @@ ConstructionResult chamfer_lines(const TwoObjectPick& pick, double chamfer_lengt
     const double d = (chamfer_length / 2) / std::sin(c.opening / 2 * deg);
     const TPointD c1 = c.x + d * c.u1, c2 = c.x + d * c.u2;
     if (!sound(c1) || !sound(c2)) return ConstructionResult::impossible;
-    state.tool.work_angles[2] = float(c.opening);
     finish_corner(pick, c, trim_mode, c1, c2, [&] { add_line({c1, c2}, colour); });
     return ConstructionResult::done;
 }
@@ -384,7 +378,6 @@ ConstructionResult add_tangent_arc_to_circles(const TwoObjectPick& pick, TColor 
     const double radius = distance(q1, q2) / 2;
     // Circles that touch from outside leave no room for a half circle.
     if (!(radius > 1e-9 * (c1.r + c2.r)) || !sound(centre)) return ConstructionResult::impossible;
-    state.tool.work_radius = radius;
     double start = angle_of(centre, q1), end = angle_of(centre, q2);
     if (end < start) end += 360;
     EditScope scope(EditKind::new_objects);
@@ -393,27 +386,10 @@ ConstructionResult add_tangent_arc_to_circles(const TwoObjectPick& pick, TColor 
 }
 
 int32_t add_arc_through_points(TPointD a, TPointD b, TPointD c, TColor colour) {
-    // The circumcircle, about a for precision.
-    const TPointD pb = b - a, pc = c - a;
-    const double d = 2 * cross(pb, pc);
-    const double scale = std::max(dot(pb, pb), dot(pc, pc));
-    if (!(std::fabs(d) > 1e-12 * scale)) return 0;  // on one line, or points that coincide
-    const double bb = dot(pb, pb), cc = dot(pc, pc);
-    const TPointD centre = a + TPointD{(pc.y * bb - pb.y * cc) / d, (pb.x * cc - pc.x * bb) / d};
-    const double radius = distance(centre, a);
-    if (!sound(centre) || !(radius > 0) || !(radius <= coordinate_limit)) return 0;
-    state.tool.arc_centre = centre;
-    state.tool.work_radius = radius;
-    double start = angle_of(centre, a), end = angle_of(centre, c);
-    const double middle = angle_of(centre, b);
-    // The arc runs anticlockwise from start to end through the middle point.
-    if ((end < middle && middle < start) || (start < end && end < middle) || (middle < start && start < end))
-        std::swap(start, end);
-    state.tool.work_angles = {float(start), float(middle), float(end)};
-    if (start > end) end += 360;
-    return add_arc(centre, radius, start, end, colour);
+    const std::optional<CircleThroughPoints> circle = compute_circle_through_points(a, b, c, coordinate_limit);
+    if (!circle || !sound(circle->centre)) return 0;
+    return add_arc(circle->centre, circle->radius, circle->angles[0], circle->angles[2], colour);
 }
-
 
 namespace {
 

@@ -396,12 +396,12 @@ void GroupBoxes::add(const ViewTransform& view, int32_t p) {
     accumulator = kept;
 }
 
-TBox GroupBoxes::close() {
+TBox GroupBoxes::close(bool store) {
     if (open_.empty()) return TBox{};
     const Open g = open_.back();
     open_.pop_back();
     stored_open_ -= g.stored ? 1 : 0;
-    if (g.stored) {
+    if (g.stored && store) {
         if (auto* r = record_at<tgruppendaten>(g.start)) {
             r->min_x = g.box.min_x;
             r->min_y = g.box.min_y;

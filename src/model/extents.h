@@ -64,9 +64,11 @@ public:
     // The object at p (no group marker) lies in the innermost open group;
     // its extent as measured in `view`.
     void add(const ViewTransform& view, int32_t p);
-    // The innermost open group ends: its box, also stored when asked. TBox{}
-    // when no group is open.
-    TBox close();
+    // The innermost open group ends: its box, also stored when asked at the
+    // open and by `store` (a reader that keeps the box its file gave says
+    // false: the box still widens the group around it). TBox{} when no group
+    // is open.
+    TBox close(bool store = true);
     bool any_open() const { return !open_.empty(); }
     // Open groups whose box is stored.
     int32_t stored_open() const { return stored_open_; }

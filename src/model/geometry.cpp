@@ -143,35 +143,37 @@ void project_point_on_line(double x1, double y1, double x2, double y2, double px
 
 // ---- circles and arcs through three points
 
-std::optional<CircleThroughPoints> compute_circle_through_points(double x1, double y1, double x2, double y2,
-                                                                 double x3, double y3) {
-    if ((x1 == x2 && x2 == x3) || (y1 == y2 && y2 == y3)) return std::nullopt;
+namespace {
 
-    double d = y2 - y1;
-    if (d == 0) d = 0.1;
-    double m1 = -(x2 - x1) / d;
-    const TPointD mid1{(x1 + x2) / 2, (y1 + y2) / 2};
-    const double b1 = mid1.y - m1 * mid1.x;
+// The direction of p seen from the centre on the screen, 0 <= a < 360.
+double screen_angle(TPointD centre, TPointD p) {
+    double a = std::atan2(centre.y - p.y, p.x - centre.x) / (std::numbers::pi / 180.0);
+    if (a < 0) a += 360;
+    if (a >= 360) a -= 360;
+    return a;
+}
 
-    d = y3 - y2;
-    if (d == 0) d = 0.1;
-    const double m2 = -(x3 - x2) / d;
-    const TPointD mid2{(x2 + x3) / 2, (y2 + y3) / 2};
-    const double b2 = mid2.y - m2 * mid2.x;
+}  // namespace
 
-    if (m1 == m2) m1 += 0.1;
-    double cx = (b2 - b1) / (m1 - m2);
-    double cy = m1 * cx + b1;
-    // A far centre is pulled in along its own side, so that the arc stays on
-    // the side of the chord where its points are.
-    constexpr double centre_limit = 16384;
-    if (!(std::fabs(cx) <= centre_limit)) cx = std::signbit(cx) ? -centre_limit : centre_limit;
-    if (!(std::fabs(cy) <= centre_limit)) cy = std::signbit(cy) ? -centre_limit : centre_limit;
+std::optional<CircleThroughPoints> compute_circle_through_points(TPointD a, TPointD via, TPointD b,
+                                                                 double radius_limit) {
+    const double bx = via.x - a.x, by = via.y - a.y, cx = b.x - a.x, cy = b.y - a.y;
+    const double d = 2 * (bx * cy - by * cx);
+    const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    // On one line, coincident, or so nearly so that the centre is noise.
+    if (d == 0 || !std::isfinite(d) || std::fabs(d) <= 1e-12 * (b2 + c2)) return std::nullopt;
+    const double ux = (cy * b2 - by * c2) / d, uy = (bx * c2 - cx * b2) / d;
+    const double r = std::hypot(ux, uy);
+    if (!std::isfinite(r) || r > radius_limit) return std::nullopt;
     CircleThroughPoints circle;
-    circle.centre = {cx, cy};
-    circle.radius = std::min(std::hypot(x1 - cx, y1 - cy), 32768.0);
-    circle.angles = compute_arc_angles_through_points(circle.centre, x1, y1, x2, y2, x3, y3);
-    if (circle.angles[0] >= circle.angles[2]) circle.angles[2] += 360;
+    circle.centre = {a.x + ux, a.y + uy};
+    circle.radius = r;
+    double start = screen_angle(circle.centre, a), end = screen_angle(circle.centre, b);
+    const double middle = screen_angle(circle.centre, via);
+    const auto sweep = [](double from, double to) { return std::fmod(to - from + 720, 360); };
+    if (sweep(start, middle) > sweep(start, end)) std::swap(start, end);
+    if (end <= start) end += 360;
+    circle.angles = {start, middle, end};
     return circle;
 }
 

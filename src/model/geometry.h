@@ -10,7 +10,7 @@
 //   angle_tenths_in_turn                   an angle as a font's escapement (tenths, one turn)
 //   intersect_lines                        crossing of two infinite lines (found flag)
 //   project_point_on_line                  foot of the perpendicular
-//   CircleThroughPoints, compute_circle_through_points   circle and arc through three points
+//   CircleThroughPoints, compute_circle_through_points   circle and arc through three points (exact)
 //   compute_arc_angles_through_points      start, middle and end angle about a centre
 //   build_bspline_knots, compute_bspline_basis, evaluate_bspline_point, bspline_curve_point
 //                                          B-spline curve points over the point buffer
@@ -47,19 +47,20 @@ bool intersect_lines(double x1, double y1, double x2, double y2, double x3, doub
 void project_point_on_line(double x1, double y1, double x2, double y2, double px, double py, double& x, double& y);
 
 // The circle through three points and the arc on it that runs anticlockwise
-// from one end through the middle point to the other: angles start, middle,
-// end, the end above the start. A caller that keeps them (a tool's working
-// state) writes them itself.
+// (as seen on the screen, y growing downwards) from one end through the
+// middle point to the other: angles start, middle, end in degrees,
+// 0 <= start < 360 and start < end < start + 360.
 struct CircleThroughPoints {
     TPointD centre;
     double radius = 0;
-    std::array<float, 3> angles{};
+    std::array<double, 3> angles{};
 };
-// View units. Nothing for three points on one vertical or one horizontal
-// line; nearly collinear points give a centre held within 16384 and a radius
-// within 32768.
-std::optional<CircleThroughPoints> compute_circle_through_points(double x1, double y1, double x2, double y2,
-                                                                 double x3, double y3);
+// The exact circumcircle of a, via and b, worked out about a so that far
+// coordinates keep their precision. Nothing for points on one line or points
+// that coincide, and for a radius beyond radius_limit. A pure value: callers
+// that keep it (a tool's working state) write it themselves.
+std::optional<CircleThroughPoints> compute_circle_through_points(TPointD a, TPointD via, TPointD b,
+                                                                 double radius_limit = 1e8);
 // The angles of the three points about the centre: start, middle, end, the
 // ends exchanged when the middle point is not on the anticlockwise sweep.
 std::array<float, 3> compute_arc_angles_through_points(TPointD centre, double x1, double y1, double x2, double y2,

@@ -1070,9 +1070,10 @@ bool metafile_size_mm(std::string_view data, double& width, double& height) {
         width = std::abs(right - left) * 25.4 / inch;
         height = std::abs(bottom - top) * 25.4 / inch;
     } else if (metafile_kind(data) == MetafileKind::emf && data.size() >= 40) {
-        // The frame in hundredths of a millimetre.
-        width = std::abs(double(int32_t(size_le32(data, 32))) - double(int32_t(size_le32(data, 24)))) / 100.0;
-        height = std::abs(double(int32_t(size_le32(data, 36))) - double(int32_t(size_le32(data, 28)))) / 100.0;
+        // The frame in hundredths of a millimetre, its right and bottom
+        // hundredth included.
+        width = (std::abs(double(int32_t(size_le32(data, 32))) - double(int32_t(size_le32(data, 24)))) + 1) / 100.0;
+        height = (std::abs(double(int32_t(size_le32(data, 36))) - double(int32_t(size_le32(data, 28)))) + 1) / 100.0;
     } else {
         double l = 0, t = 0, r = 0, b = 0;
         if (!metafile_frame(data, l, t, r, b)) return false;

@@ -326,7 +326,11 @@ MetafileCanvas::MetafileCanvas(MetafileKind kind, const MetafileLayout& layout, 
     layout_.frame_height = std::max(1, layout_.frame_height);
     if (w.emf()) {
         const U_RECTL bounds = rectl_set(point32_set(0, 0), point32_set(layout_.viewport_width - 1, layout_.viewport_height - 1));
-        const U_RECTL frame = rectl_set(point32_set(0, 0), point32_set(layout_.frame_width, layout_.frame_height));
+        // Both rectangles hold their right and bottom edge, as players read
+        // them: the frame's last hundredth is the picture's last, not the
+        // first one beyond it (which would play the picture a pixel small).
+        const U_RECTL frame =
+            rectl_set(point32_set(0, 0), point32_set(layout_.frame_width - 1, layout_.frame_height - 1));
         w.add(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr,
                               sizel_set(layout_.viewport_width, layout_.viewport_height),
                               sizel_set(std::max(1, layout_.frame_width / 100), std::max(1, layout_.frame_height / 100)), 0));

@@ -322,6 +322,7 @@ void draw_transparent_gradient(RenderContext& rc, uint8_t type, int count, TColo
     QImage* work = nullptr;
     Canvas* work_canvas = nullptr;
     std::unique_ptr<QtCanvas> own_canvas;
+    if (!rc.work_canvas && rc.work_picture_due) make_work_picture(rc);
     if (rc.work_canvas && rc.work_bitmap.width() >= canvas.width() && rc.work_bitmap.height() >= canvas.height()) {
         work = &rc.work_bitmap;
         work_canvas = rc.work_canvas.get();

@@ -9,6 +9,7 @@
 //   RenderOptions       what the caller asks: erase, picked highlight, selection only, tool preview
 //   RenderContext       canvas, view, target size and kind, clip, scale, options; working values
 //   scaled_pen_width    a pen's width in pixels at a zoom
+//   make_work_picture   the pass's work picture of transparent fills, white, sized by the target
 
 #include <array>
 #include <cstdint>
@@ -73,6 +74,10 @@ struct RenderContext {
     // to the picture).
     QImage work_bitmap;
     std::unique_ptr<Canvas> work_canvas;
+    // The pass wants a work picture: made when the first transparent
+    // gradient asks for it, so that a pass without one allocates and
+    // clears no target-sized picture.
+    bool work_picture_due = false;
     // The group walk of the filter.
     int32_t group_draw_depth = 0;
     uint8_t group_draw_visible = 0;
@@ -89,5 +94,9 @@ struct RenderContext {
     int32_t stroke_pen_width(int pen) const;
     bool screen() const { return is_screen_target(target); }
 };
+
+// Gives the pass its work picture (RGB32, white, sized by the target, with a
+// canvas clipped to it); an allocation that fails leaves none.
+void make_work_picture(RenderContext& rc);
 
 }  // namespace zk

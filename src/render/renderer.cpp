@@ -35,53 +35,11 @@ namespace {
 bool is_guide_style(int8_t s) { return s >= 50 && s <= 69; }
 bool is_endless_guide_style(int8_t s) { return s >= 60 && s <= 69; }
 
-// Size of the work picture of transparent fills on each target.
-void work_picture_size(const RenderContext& rc, int32_t& w, int32_t& h) {
-    switch (rc.target) {
-        case DrawTarget::back_buffer:
-        case DrawTarget::surface:
-        case DrawTarget::preview:
-        case DrawTarget::symbol_preview:
-        case DrawTarget::export_picture:
-        case DrawTarget::overview:
-            w = rc.canvas.width();
-            h = rc.canvas.height();
-            return;
-        case DrawTarget::printer:
-            update_transparency_present();
-            if (state.document.transparency_present) {
-                w = rc.canvas.width();
-                h = rc.canvas.height();
-            } else {
-                w = h = 2;
-            }
-            return;
-        case DrawTarget::metafile: w = h = 2; return;
-        default: w = h = 1; return;
-    }
-}
-
-void make_work_picture(RenderContext& rc) {
-    int32_t w = 1, h = 1;
-    work_picture_size(rc, w, h);
-    w = std::max(1, w);
-    h = std::max(1, h);
-    rc.work_bitmap = QImage(w, h, QImage::Format_RGB32);
-    if (rc.work_bitmap.isNull()) return;  // out of memory: transparent fills draw nothing
-    // The last row and column lie outside the work canvas's clip and are
-    // never painted, but a transparent gradient blends them too: white, they
-    // leave the target as it is.
-    rc.work_bitmap.fill(Qt::white);
-    auto work = std::make_unique<QtCanvas>(rc.work_bitmap, DrawTarget::other);
-    work->set_pen_style(PenStyle::solid);
-    work->set_clip_rect({0, 0, w - 1, h - 1});
-    rc.work_canvas = std::move(work);
-}
-
 // The work picture lives only during a pass, however the pass ends.
 struct WorkPictureScope {
     RenderContext& rc;
     ~WorkPictureScope() {
+        rc.work_picture_due = false;
         rc.work_canvas.reset();
         rc.work_bitmap = QImage();
     }
@@ -863,7 +821,7 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
     };
 
     if (!cull) {
-        if (work_picture_wanted) make_work_picture(rc);
+        rc.work_picture_due = work_picture_wanted;
         for (int32_t p = first; p <= last; ++p) {
             progress_over(p, p);
             draw_position(p);
@@ -892,7 +850,7 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
                 snapshot.put_back(canvas);
             }
         } else {
-            if (work_picture_wanted) make_work_picture(rc);
+            rc.work_picture_due = work_picture_wanted;
             int32_t passed = first - 1;
             for (const int32_t p : visit) {
                 if (p < first || p > last) continue;

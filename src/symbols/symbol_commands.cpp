@@ -305,9 +305,9 @@ bool save_symbol_file(const std::string& path) {
     return true;
 }
 
-void unpack_catalogue_archive_in(const std::string& folder) {
-    if (folder.empty() || !QFile::exists(QDir(to_qstring(folder)).filePath(to_qstring(archive_name(0))))) return;
-    const ArchiveResult r = auspacken(0, folder);
+void unpack_catalogue_archive_in(int kind, const std::string& folder) {
+    if (folder.empty() || !QFile::exists(QDir(to_qstring(folder)).filePath(to_qstring(archive_name(kind))))) return;
+    const ArchiveResult r = auspacken(kind, folder);
     if (!r.message.empty()) show_message(r.message, MessageKind::Warning);
 }
 
@@ -320,9 +320,9 @@ QFileDialog* make_symbol_file_dialog(const FileDialogRequest& request, QWidget* 
     dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QObject::connect(dialog, &QFileDialog::directoryEntered, dialog,
-                     [](const QString& folder) { unpack_catalogue_archive_in(from_qstring(folder)); });
+                     [](const QString& folder) { unpack_catalogue_archive_in(0, from_qstring(folder)); });
     // The folder it opens in counts as entered.
-    unpack_catalogue_archive_in(from_qstring(dialog->directory().absolutePath()));
+    unpack_catalogue_archive_in(0, from_qstring(dialog->directory().absolutePath()));
     return dialog;
 }
 
@@ -496,7 +496,7 @@ void TSymbolCatalogue::refreshkatalog() {
     Symbollistbox->clear();
     if (folder.empty()) return;
     const QDir dir(to_qstring(folder));
-    unpack_catalogue_archive_in(folder);
+    unpack_catalogue_archive_in(0, folder);
     for (const QFileInfo& f :
          dir.entryInfoList({"*.zks", "*.ZKS", "*.det", "*.DET", "*.sy1", "*.SY1", "*.wmf", "*.WMF"}, QDir::Files,
                            QDir::Name | QDir::IgnoreCase)) {
@@ -575,6 +575,7 @@ void install_symbols(TFenster& window) {
     texture_catalogue_hooks.refreshed = [] {
         if (textures) textures->fill_list();
     };
+    texture_catalogue_hooks.unpack_archive = [](const std::string& folder) { unpack_catalogue_archive_in(1, folder); };
     hatches = new THatchList(window);
     window.tabifyDockWidget(catalogue, textures);
     window.tabifyDockWidget(textures, hatches);
@@ -609,6 +610,7 @@ void install_symbols(TFenster& window) {
 void uninstall_symbols() {
     dispatch_hooks.insert_dragged_symbol = nullptr;
     texture_catalogue_hooks.refreshed = nullptr;
+    texture_catalogue_hooks.unpack_archive = nullptr;
     delete parts_list;
     delete info_dialog;
     delete converter;

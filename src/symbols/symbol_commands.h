@@ -9,7 +9,7 @@
 //   insert_dragged_symbol                a dropped file hung at the pointer (move state)
 //   SymbolDragOptions                    reference point and angle of a dropped file
 //   TSymbolCatalogue, symbol_catalogue   the panel "Detailpanel" and refreshkatalog
-//   unpack_catalogue_archive_in          a folder's "Symbole.zkk" unpacked (the catalogue, the symbol dialogs)
+//   unpack_catalogue_archive_in          a folder's "Symbole.zkk" or "Texturen.zkk" unpacked (the catalogues, the symbol dialogs)
 //   make_symbol_file_dialog              the dialogs "Symbol laden" and "Symbol speichern"
 //   SymbolDropText, parse_symbol_drop_text   the three lines of a dropped text
 //   symbol_mime_type                     the drag data of the list
@@ -78,9 +78,10 @@ bool parse_symbol_drop_text(const std::string& text, SymbolDropText& drop);
 // A regular, existing symbol file (".ZKS", ".DET", ".SY1"), as a drop may name.
 bool is_droppable_symbol_file(const std::string& path);
 
-// When the folder holds the symbol catalogue's archive, it is unpacked there
-// (a refused or damaged entry said to the user).
-void unpack_catalogue_archive_in(const std::string& folder);
+// When the folder holds the catalogue archive of the kind (0 symbols,
+// 1 textures), it is unpacked there (a refused or damaged entry said to the
+// user; the archive then stays).
+void unpack_catalogue_archive_in(int kind, const std::string& folder);
 // The symbol open or save dialog for the request: every folder it shows,
 // the first one included, has its catalogue archive unpacked.
 QFileDialog* make_symbol_file_dialog(const FileDialogRequest& request, QWidget* parent);

@@ -115,12 +115,18 @@ private:
     size_t mapped_pens_ = 0;
     std::vector<int16_t> texture_map_{0};  // file texture k -> drawing texture number (0: dropped)
     int32_t open_groups_ = 0;
+    GroupBoxes group_boxes_;
     FlowingTextAttributesRecord flow_;
     SymbolReadResult result_;
 };
 
+// Every record creates its object whole, so its extent is final here: it
+// widens the box of the group it lies in, measured in the unit view like
+// every group box of the store.
 void SymbolReader::created(int32_t p) {
     if (p <= 0) return;
+    const TObjectKind kind = get_object_kind(p);
+    if (kind != kind_group_start && kind != kind_group_end) group_boxes_.add(unit_view(), p);
     stamp_new_object(p);
     set_object_selected(p, 1);
     ++result_.objects_created;
@@ -238,14 +244,16 @@ void SymbolReader::group_start() {
     state.attributes.next_group_name = r.name;
     const int32_t p = insert_group_start();
     ++open_groups_;
+    group_boxes_.open(p);
     created(p);
 }
 
+// The group's box is complete with its end and goes into its start record;
+// the selection box holds it afterwards, as after a group box update.
 void SymbolReader::close_group() {
     --open_groups_;
-    const int32_t p = insert_group_end();
-    created(p);
-    update_group_box(p, unit_view());
+    created(insert_group_end());
+    state.selection.selection_box = group_boxes_.close();
 }
 
 void SymbolReader::group_end() {

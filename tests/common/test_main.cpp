@@ -10,15 +10,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
 #include <memory>
+#include <vector>
 
 #include "model/fresh_start.h"
 #include "model/integrity.h"
@@ -28,9 +31,38 @@
 #include "platform/message.h"
 #include "test_support.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZK_TEST_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZK_TEST_LEAK_CHECK 1
+#endif
+#endif
+
+#ifdef ZK_TEST_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+
+namespace {
+
+// glib's constructor makes a table that lives until the process ends, while
+// the dynamic loader sets up the libraries before main. Reported, it would
+// be matched against the suppressions at exit, and the matching symbolizes
+// its stack, reading the debug information of every module: half a
+// CPU-second and more for each test program. What the libraries'
+// constructors allocate stays out of the leak check instead: the program's
+// first initialiser turns the check off, and the executable's own first
+// constructor, which runs after every library's, turns it on again.
+void leak_check_off() { __lsan_disable(); }
+__attribute__((section(".preinit_array"), used)) void (*const leak_check_off_first)() = &leak_check_off;
+__attribute__((constructor(101))) void leak_check_on() { __lsan_enable(); }
+
+}  // namespace
+#endif
+
 namespace {
 
 QTemporaryDir* home_dir = nullptr;
+std::vector<std::function<void()>> end_of_run;
 
 class QtEnvironment : public ::testing::Environment {
 public:
@@ -53,6 +85,8 @@ public:
         zk::test::reset_model();
     }
     void TearDown() override {
+        for (auto it = end_of_run.rbegin(); it != end_of_run.rend(); ++it) (*it)();
+        end_of_run.clear();
         keep_plugins_loaded();
         app_.reset();
         home_dir = nullptr;
@@ -105,6 +139,22 @@ void fill_program_home() {
         QFile::copy(from, to);
     }
 }
+
+void let_event_loops_run_again() {
+    bool ran = false;
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, [&] {
+        ran = true;
+        probe.quit();
+    });
+    probe.exec();
+    if (ran) return;
+    // Only the application's own loop clears the request to quit.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+void at_end_of_run(std::function<void()> done) { end_of_run.push_back(std::move(done)); }
 
 }  // namespace zk::test
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the test executables.
 
+#include <functional>
 #include <string>
 
 namespace zk::test {
@@ -16,5 +17,14 @@ void reset_model();
 // every file on its own, which costs a started window about a second of CPU;
 // a throwaway folder needs no sync, and the start then finds every file there.
 void fill_program_home();
+
+// After a start that ended the program (QCoreApplication::exit with no loop
+// running) every later event loop returns at once: a modal dialog would
+// never open. Lets the loops run again when that happened.
+void let_event_loops_run_again();
+
+// Runs `done` at the end of the test run, before the application goes: what
+// a test program keeps across its tests (a started window) ends with it.
+void at_end_of_run(std::function<void()> done);
 
 }  // namespace zk::test

@@ -45,6 +45,8 @@ class LayerCommandsTest : public zk::test::SurfaceInputTest {
 protected:
     void SetUp() override {
         SurfaceInputTest::SetUp();
+        // The layer windows keep their lists from the last case.
+        fresh_window = true;
         start_with_plain_surface();
         state.sheet.drawing_scale = 100;
     }

@@ -4,32 +4,116 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
 #include "files/drawing_file_hooks.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
+#include "mainwindow/document_commands.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/tool_dispatch.h"
+#include "model/fresh_start.h"
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/settings.h"
 #include "model/state.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
 #include "platform/message.h"
+#include "platform/popup_menu.h"
+#include "platform/scanner.h"
 #include "render/overlays.h"
 #include "test_support.h"
+#include "widget_values.h"
+#include "window_globals.h"
 
 namespace zk::test {
+
+// The one started window of a test program that the tests which take it
+// share (MainWindowTest::start_shared), with what the start left behind:
+// a test gets the window back as it was just started.
+struct SharedWindow {
+    std::unique_ptr<TFenster> window;
+    ProgramState state;
+    SettingsStore settings;
+    Services services;
+    HelpState help;
+    std::vector<std::string> start_messages;
+    QSize size;
+    WidgetValues controls;
+    WindowGlobals globals;
+
+    static SharedWindow& get() {
+        static SharedWindow shared;
+        return shared;
+    }
+
+    void take_snapshot(TFenster* w, const std::vector<std::string>& messages) {
+        state = zk::state;
+        settings = zk::settings;
+        services = zk::services;
+        help = help_state;
+        globals.take();
+        start_messages = messages;
+        size = w->size();
+        controls.take(w);
+    }
+
+    void restore_variables() const {
+        globals.restore();
+        zk::state = state;
+        zk::settings = settings;
+        zk::services = services;
+        help_state = help;
+    }
+
+    // Back to the just-started window: no popup or dialog open, the program
+    // state, settings and hooks of the start, an empty new drawing, the
+    // controls and the size of the start.
+    void reset(TFenster* w) {
+        for (int guard = 0; guard < 20 && QApplication::activePopupWidget(); ++guard)
+            QApplication::activePopupWidget()->close();
+        for (int guard = 0; guard < 20 && QApplication::activeModalWidget(); ++guard) {
+            QWidget* d = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QDialog*>(d))
+                dialog->reject();
+            else
+                d->close();
+        }
+        restore_variables();
+        // The program folder as the start left it (each test's set-up
+        // removes the INI and the hatch file).
+        const QString hatch = to_qstring(hatch_file_path());
+        if (!QFile::exists(hatch)) QFile::copy(QStringLiteral(ZK_DATA_DIR) + "/Schraffur.ini", hatch);
+        if (w->size() != size) w->resize(size);
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+        restore_fresh_store();
+        new_drawing(*w);
+        pfeilaktiv();
+        // What the new drawing and the arrow tool set on the controls and in
+        // the variables goes back to what the start left; the controls
+        // first, since setting them feeds the settings.
+        controls.restore(w);
+        restore_variables();
+        w->Figurzeichnen();
+    }
+};
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -49,15 +133,33 @@ protected:
     }
     void TearDown() override {
         drop_dialog_actions();
+        // The shared window goes back for the next test; after a failure it
+        // ends, so that what went wrong stays with this test.
+        if (window && window.get() == lent_ && !HasFailure())
+            SharedWindow::get().window = std::move(window);
+        lent_ = nullptr;
         window.reset();
         script_message_answers({});
         take_shown_messages();
         services = Services{};
+        // What a test scripted on the platform's test side and did not use
+        // up would answer in the next test.
+        release_clock();
+        script_popup_choices({});
+        take_popup_requests();
+        script_colour_answers({});
+        take_colour_requests();
+        script_print_answers({});
+        take_print_requests();
+        script_scanner_source_answers({});
+        let_event_loops_run_again();
     }
 
     // Starts the program as main() does; the messages of the start are kept
     // in start_messages.
     TFenster* start(const QStringList& arguments = {"zelkora"}, bool show = true) {
+        // One main window at a time, as in the program.
+        SharedWindow::get().window.reset();
         fill_program_home();
         StartOptions options;
         options.shipped_data = ZK_DATA_DIR;
@@ -66,6 +168,29 @@ protected:
         window.reset(start_program(options));
         QApplication::processEvents();
         start_messages = take_shown_messages();
+        return window.get();
+    }
+
+    // The test program's one started window, reset to its just-started
+    // state when a test before used it; started as start() starts it for the
+    // first test that asks. A test that needs a start of its own (other
+    // arguments, a start that fails, the program's end) calls start().
+    TFenster* start_shared() {
+        SharedWindow& shared = SharedWindow::get();
+        if (shared.window) {
+            window = std::move(shared.window);
+            shared.reset(window.get());
+            start_messages = shared.start_messages;
+        } else {
+            if (!start()) return nullptr;
+            static bool registered = false;
+            if (!registered) {
+                registered = true;
+                at_end_of_run([] { SharedWindow::get().window.reset(); });
+            }
+            shared.take_snapshot(window.get(), start_messages);
+        }
+        lent_ = window.get();
         return window.get();
     }
 
@@ -106,6 +231,7 @@ protected:
 
 private:
     std::vector<std::unique_ptr<QTimer>> dialog_actions_;
+    TFenster* lent_ = nullptr;
 };
 
 }  // namespace zk::test

@@ -91,10 +91,11 @@ protected:
                       << bottom << ")";
     }
 
-    // Starts the window, takes its surface and leaves snapping to what a
-    // test turns on.
+    // Takes the program's started window (see start_shared), or with
+    // fresh_window a window of its own, its surface, and leaves snapping to
+    // what a test turns on.
     void start_with_plain_surface() {
-        ASSERT_NE(start(), nullptr);
+        ASSERT_NE(fresh_window ? start() : start_shared(), nullptr);
         zf = window->Zeichenflaeche;
         ASSERT_GT(zf->width(), 400);
         ASSERT_GT(zf->height(), 300);
@@ -127,6 +128,7 @@ protected:
 
     TZeichenflaeche* zf = nullptr;
     ulong time = 0;
+    bool fresh_window = false;
 };
 
 }  // namespace zk::test

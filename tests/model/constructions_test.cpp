@@ -418,6 +418,40 @@ TEST_F(Constructions, TangentHalfCircle) {
     EXPECT_NEAR(r->end_angle, 360, 1e-4);
 }
 
+// The construction commands hand their results to the drawing only: the
+// interactive tools' working state (centre, radii, angles of a three-point
+// arc in progress) is the same before and after each.
+TEST_F(Constructions, ConstructionsLeaveTheToolsWorkingStateAlone) {
+    struct Case {
+        const char* what;
+        std::function<bool()> run;  // true: it did construct
+    };
+    const auto done = ConstructionResult::done;
+    const auto two_lines = [&] { return std::array{line({0, 0, 10, 0}), line({0, 0, 0, 10})}; };
+    const TPointD k1{8, 0}, k2{0, 8};
+    const Case cases[] = {
+        {"trim", [&] { const auto l = two_lines(); return trim_lines_to_intersection({l[0], l[1], k1, k2}, true) == done; }},
+        {"fillet", [&] { const auto l = two_lines(); return fillet_lines({l[0], l[1], k1, k2}, 2, 2, 0) == done; }},
+        {"fillet, no trim", [&] { const auto l = two_lines(); return fillet_lines({l[0], l[1], k1, k2}, 2, 0, 0) == done; }},
+        {"chamfer", [&] { const auto l = two_lines(); return chamfer_lines({l[0], l[1], k1, k2}, 2, 2, 0) == done; }},
+        {"tangent arc", [&] { return add_tangent_arc_to_circles({circle(0, 0, 2), circle(20, 0, 3), {}, {}}, 0) == done; }},
+        {"arc through points", [&] { return add_arc_through_points({0, 0}, {5, -5}, {10, 0}, 0) != 0; }},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        state.tool.arc_centre = {-1, -2};
+        state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = state.tool.work_radius2 = 99;
+        state.tool.work_angles = {11, 22, 33};
+        EXPECT_TRUE(c.run()) << c.what;
+        EXPECT_EQ(state.tool.arc_centre, (TPointD{-1, -2})) << c.what;
+        EXPECT_EQ(state.tool.work_radius, 99) << c.what;
+        EXPECT_EQ(state.tool.work_radius_x, 99) << c.what;
+        EXPECT_EQ(state.tool.work_radius_y, 99) << c.what;
+        EXPECT_EQ(state.tool.work_radius2, 99) << c.what;
+        EXPECT_EQ(state.tool.work_angles, (std::array<float, 3>{11, 22, 33})) << c.what;
+    }
+}
+
 TEST_F(Constructions, ArcThroughThreePointsIsExactAndRefusesPointsOnOneLine) {
     const int32_t p = add_arc_through_points({0, 0}, {5, -5}, {10, 0}, 0);  // a horizontal chord
     ASSERT_NE(p, 0);

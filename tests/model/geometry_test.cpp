@@ -140,7 +140,7 @@ TEST_F(GeometryTest, CircleThroughThreePointsLeavesTheToolStateAlone) {
     state.tool.arc_centre = {1, 2};
     state.tool.work_radius = 3;
     state.tool.work_angles = {1, 2, 3};
-    const std::optional<CircleThroughPoints> c = compute_circle_through_points(0, 0, 10, 10, 20, 0);
+    const std::optional<CircleThroughPoints> c = compute_circle_through_points({0, 0}, {10, 10}, {20, 0});
     ASSERT_TRUE(c);
     EXPECT_NEAR(c->centre.x, 10, 1e-9);
     EXPECT_NEAR(c->centre.y, 0, 1e-9);
@@ -150,30 +150,53 @@ TEST_F(GeometryTest, CircleThroughThreePointsLeavesTheToolStateAlone) {
     EXPECT_EQ(state.tool.work_angles, (std::array<float, 3>{1, 2, 3}));
 }
 
-TEST_F(GeometryTest, CircleThroughPointsOnOneAxisLineIsNone) {
-    EXPECT_FALSE(compute_circle_through_points(5, 0, 5, 10, 5, 30));
-    EXPECT_FALSE(compute_circle_through_points(0, 5, 10, 5, 30, 5));
-}
-
-TEST_F(GeometryTest, CircleThroughCollinearPointsStaysWithinTheLimits) {
-    const std::optional<CircleThroughPoints> c = compute_circle_through_points(0, 0, 10, 10, 20, 20);
-    ASSERT_TRUE(c);
-    EXPECT_TRUE(std::isfinite(c->centre.x));
-    EXPECT_TRUE(std::isfinite(c->centre.y));
-    EXPECT_LE(std::fabs(c->centre.x), 16384);
-    EXPECT_LE(std::fabs(c->centre.y), 16384);
-    EXPECT_LE(c->radius, 32768);
+// Points with no circle through them, or none within the limit, give none;
+// nearly collinear points within the limit give the exact far circle.
+TEST_F(GeometryTest, CircleThroughPointsRefusesWhatHasNoSoundCircle) {
+    struct Case {
+        const char* what;
+        TPointD a, via, b;
+        double limit;
+        std::optional<double> radius;  // none: refused
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"one vertical line", {5, 0}, {5, 10}, {5, 30}, 1e8, {}},
+        {"one horizontal line", {0, 5}, {10, 5}, {30, 5}, 1e8, {}},
+        {"one slanted line", {0, 0}, {10, 10}, {20, 20}, 1e8, {}},
+        {"the middle point beyond the ends", {0, 0}, {30, 30}, {10, 10}, 1e8, {}},
+        {"two points coincide", {3, 0}, {3, 0}, {8, 2}, 1e8, {}},
+        {"the ends coincide", {3, 4}, {8, 2}, {3, 4}, 1e8, {}},
+        {"all three coincide", {7, 7}, {7, 7}, {7, 7}, 1e8, {}},
+        {"tiny and on one line", {0, 0}, {1e-9, 0}, {2e-9, 0}, 1e8, {}},
+        {"a hair off the chord", {0, 0}, {10, 0.001}, {20, 0}, 1e8, 50000.0005},
+        {"a hair off, beyond the limit", {0, 0}, {10, 0.001}, {20, 0}, 40000, {}},
+        {"far off the origin", {1e7, 1e7}, {1e7 + 10, 1e7 + 10}, {1e7 + 20, 1e7}, 1e8, 10},
+        {"on the limit", {0, 0}, {10, 10}, {20, 0}, 10, 10},
+        {"an endless coordinate", {0, 0}, {inf, 10}, {20, 0}, 1e8, {}},
+        {"no number", {0, 0}, {nan, 10}, {20, 0}, 1e8, {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<CircleThroughPoints> circle = compute_circle_through_points(c.a, c.via, c.b, c.limit);
+        ASSERT_EQ(circle.has_value(), c.radius.has_value()) << c.what;
+        if (!circle) continue;
+        EXPECT_NEAR(circle->radius, *c.radius, 1e-6 * *c.radius) << c.what;
+        for (const TPointD p : {c.a, c.via, c.b})
+            EXPECT_NEAR(std::hypot(p.x - circle->centre.x, p.y - circle->centre.y), circle->radius, 1e-6) << c.what;
+    }
 }
 
 TEST_F(GeometryTest, FarCentreKeepsItsSide) {
-    // The middle point lies a hair below the chord: the centre is far above it.
-    std::optional<CircleThroughPoints> c = compute_circle_through_points(0, 0, 10, 0.001, 20, 0);
+    // The middle point lies a hair below the chord (y grows downwards): the
+    // centre is far above it, and the other way round.
+    std::optional<CircleThroughPoints> c = compute_circle_through_points({0, 0}, {10, 0.001}, {20, 0});
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->centre.y, -16384);
+    EXPECT_NEAR(c->centre.y, -49999.9995, 1e-6);
     EXPECT_NEAR(c->centre.x, 10, 1e-6);
-    c = compute_circle_through_points(0, 0, 10, -0.001, 20, 0);
+    c = compute_circle_through_points({0, 0}, {10, -0.001}, {20, 0});
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->centre.y, 16384);
+    EXPECT_NEAR(c->centre.y, 49999.9995, 1e-6);
 }
 
 TEST_F(GeometryTest, ArcAnglesRunAnticlockwiseThroughTheMiddlePoint) {
@@ -184,11 +207,11 @@ TEST_F(GeometryTest, ArcAnglesRunAnticlockwiseThroughTheMiddlePoint) {
 
     // Through the circle: the upper half circle, and the lower one the other
     // way round with the end raised by 360.
-    std::optional<CircleThroughPoints> c = compute_circle_through_points(0, 0, 10, -10, 20, 0);
+    std::optional<CircleThroughPoints> c = compute_circle_through_points({0, 0}, {10, -10}, {20, 0});
     ASSERT_TRUE(c);
     EXPECT_NEAR(c->angles[0], 0, 1e-4);
     EXPECT_NEAR(c->angles[2], 180, 1e-4);
-    c = compute_circle_through_points(20, 0, 10, 10, 0, 0);
+    c = compute_circle_through_points({20, 0}, {10, 10}, {0, 0});
     ASSERT_TRUE(c);
     EXPECT_NEAR(c->angles[0], 180, 1e-4);
     EXPECT_NEAR(c->angles[1], 270, 1);

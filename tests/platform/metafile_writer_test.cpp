@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -76,8 +78,13 @@ TEST(MetafileWriter, TheFrameAndTheHeadersCarryTheLayout) {
     const std::string emf = drawing(MetafileKind::emf);
     int32_t frame[4];
     std::memcpy(frame, emf.data() + 24, 16);
-    EXPECT_EQ(frame[2] - frame[0], 4000);
-    EXPECT_EQ(frame[3] - frame[1], 2000);
+    // 40 by 20 mm, the right and bottom hundredth included.
+    EXPECT_EQ(frame[2] - frame[0], 3999);
+    EXPECT_EQ(frame[3] - frame[1], 1999);
+    double width_mm = 0, height_mm = 0;
+    ASSERT_TRUE(metafile_size_mm(emf, width_mm, height_mm));
+    EXPECT_DOUBLE_EQ(width_mm, 40);
+    EXPECT_DOUBLE_EQ(height_mm, 20);
     uint32_t bytes = 0;
     std::memcpy(&bytes, emf.data() + 48, 4);
     EXPECT_EQ(bytes, emf.size());
@@ -97,6 +104,60 @@ TEST(MetafileWriter, TheFrameAndTheHeadersCarryTheLayout) {
     uint32_t words = 0;
     std::memcpy(&words, wmf.data() + 22 + 6, 4);
     EXPECT_EQ(words * 2, wmf.size() - 22);
+}
+
+// The picture's box, outlined on its outermost pixels and filled inside,
+// plays onto the whole destination: its last column and row are reached and
+// nothing beyond is touched, at half, once and twice the size it was drawn.
+// A file written before, whose frame ends one hundredth further out, still
+// plays within the destination.
+TEST(MetafileWriter, ABoxToTheFramesEdgeReachesTheDestinationsLastPixel) {
+    // One logical unit, one device pixel and one hundredth of a millimetre
+    // alike: a frame one hundredth too large plays a pixel short.
+    MetafileCanvas c(MetafileKind::emf, {400, 200, 400, 200, 400, 200});
+    c.set_pen_style(PenStyle::clear);
+    c.set_brush_colour(canvas_rgb(0, 0, 255));
+    c.fill_rect({0, 0, 399, 199});
+    c.set_pen_style(PenStyle::solid);
+    c.set_pen_colour(canvas_rgb(255, 0, 0));
+    const CanvasPoint border[5] = {{0, 0}, {399, 0}, {399, 199}, {0, 199}, {0, 0}};
+    c.polyline(border);
+    const std::string ours = c.finish();
+    int32_t frame[4];
+    std::memcpy(frame, ours.data() + 24, 16);
+    EXPECT_EQ(frame[2], 399);
+    EXPECT_EQ(frame[3], 199);
+    std::string before = ours;
+    const int32_t exclusive[2] = {400, 200};
+    std::memcpy(before.data() + 32, exclusive, 8);
+
+    for (const auto& [data, name] : {std::pair{ours, "ours"}, std::pair{before, "written before"}}) {
+        for (const CanvasRect dest : {CanvasRect{5, 5, 205, 105}, CanvasRect{5, 5, 405, 205}, CanvasRect{5, 5, 805, 405}}) {
+            SCOPED_TRACE(testing::Message() << name << ", " << dest.right - dest.left << " wide");
+            QImage image(dest.right + 5, dest.bottom + 5, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QtCanvas canvas(image, DrawTarget::other);
+            ASSERT_GT(play_metafile(canvas, data, dest), 0);
+            int left = image.width(), top = image.height(), right = -1, bottom = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                        left = std::min(left, x);
+                        top = std::min(top, y);
+                        right = std::max(right, x);
+                        bottom = std::max(bottom, y);
+                    }
+            EXPECT_EQ(left, dest.left);
+            EXPECT_EQ(top, dest.top);
+            EXPECT_LE(right, dest.right - 1);
+            EXPECT_LE(bottom, dest.bottom - 1);
+            if (data == ours) {
+                EXPECT_EQ(right, dest.right - 1);
+                EXPECT_EQ(bottom, dest.bottom - 1);
+                EXPECT_EQ(image.pixel(dest.right - 1, dest.bottom - 1), qRgb(255, 0, 0));
+            }
+        }
+    }
 }
 
 TEST(MetafileWriter, WmfCoordinatesStayWithinSixteenBits) {

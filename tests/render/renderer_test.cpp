@@ -605,7 +605,11 @@ TEST_F(RendererTest, ProgressWorkPictureAndFrameOfAFullDraw) {
     services.end_render_progress = [&] { ++ended; };
     services.copy_back_buffer_to_surface = [&] { ++copies; };
     QSize work_size;
-    const auto note_work_size = [&](Canvas&) { work_size = pass->work_bitmap.size(); };
+    bool work_due = false;
+    const auto note_work_size = [&](Canvas&) {
+        work_size = pass->work_bitmap.size();
+        work_due = pass->work_picture_due;
+    };
     const int32_t text = test::add_view_text("x", "Arial", 10, 10, 5, 5, 0, TextStyleBytes{}, red);
     record_at<Ttextdaten>(text)->layer = record_at<Ttextdaten>(text)->sub_layer = 1;
     stamp_new_object(text);
@@ -619,8 +623,12 @@ TEST_F(RendererTest, ProgressWorkPictureAndFrameOfAFullDraw) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(copies, 4);  // 21 objects: a copy after every 5 drawn (more than a fifth of the range)
-    EXPECT_EQ(work_size, QSize(120, 80));
-    EXPECT_TRUE(pass->work_bitmap.isNull());  // freed after the draw
+    // A full draw may use a work picture, but makes none until a transparent
+    // gradient asks for it.
+    EXPECT_TRUE(work_due);
+    EXPECT_TRUE(work_size.isEmpty());
+    EXPECT_TRUE(pass->work_bitmap.isNull());
+    EXPECT_FALSE(pass->work_picture_due);  // over with the draw
     const CanvasCall& frame = canvas.calls.back();
     EXPECT_EQ(frame.op, CanvasOp::rectangle);
     EXPECT_EQ(frame.rect, (CanvasRect{0, 0, 120, 80}));
@@ -636,6 +644,7 @@ TEST_F(RendererTest, ProgressWorkPictureAndFrameOfAFullDraw) {
     EXPECT_TRUE(progress.empty());
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(work_size.isEmpty());
+    EXPECT_FALSE(work_due);
     EXPECT_EQ(single.count(CanvasOp::rectangle), 0u);
 }
 
@@ -647,7 +656,13 @@ TEST_F(RendererTest, WorkPictureSizeFollowsTheTarget) {
     auto work_width = [&](DrawTarget t) {
         width = -1;
         TextProbeCanvas canvas(300, 200, t);
-        canvas.on_text = [&](Canvas&) { width = pass->work_bitmap.width(); };
+        // A pass makes its work picture only when a transparent gradient
+        // asks for one; made here, it has the target's size.
+        canvas.on_text = [&](Canvas&) {
+            EXPECT_TRUE(pass->work_bitmap.isNull());
+            make_work_picture(*pass);
+            width = pass->work_bitmap.width();
+        };
         draw_all(canvas);
         return width;
     };

@@ -24,6 +24,7 @@
 #include "model/object_store.h"
 #include "model/undo.h"
 #include "mainwindow/tool_work.h"
+#include "model/geometry.h"
 #include "tools/element/circles_arcs.h"
 #include "tools/element/element_family.h"
 #include "tools/element/polylines.h"
@@ -579,18 +580,14 @@ TEST_F(CurveToolsTest, DegenerateInputCreatesNothing) {
 }
 
 TEST_F(CurveToolsTest, TheExactCircumcircleAndItsRefusals) {
-    TPointD c;
-    double r = 0;
-    ASSERT_TRUE(circle_through_points({0, 50}, {50, 0}, {100, 50}, c, r));
-    EXPECT_EQ(c, (TPointD{50, 50}));
-    EXPECT_EQ(r, 50);
+    const std::optional<CircleThroughPoints> circle = compute_circle_through_points({0, 50}, {50, 0}, {100, 50});
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(circle->centre, (TPointD{50, 50}));
+    EXPECT_EQ(circle->radius, 50);
     for (const auto& pts : std::vector<std::array<TPointD, 3>>{{{{0, 0}, {1, 1}, {5, 5}}},
                                                               {{{3, 0}, {3, 0}, {8, 2}}},
-                                                              {{{0, 0}, {1e-9, 0}, {2e-9, 0}}}}) {
-        c = {7, 7};
-        EXPECT_FALSE(circle_through_points(pts[0], pts[1], pts[2], c, r));
-        EXPECT_EQ(c, (TPointD{7, 7})) << "nothing written";
-    }
+                                                              {{{0, 0}, {1e-9, 0}, {2e-9, 0}}}})
+        EXPECT_FALSE(compute_circle_through_points(pts[0], pts[1], pts[2]));
 }
 
 // Esc or the right button in every phase of every tool leaves the surface

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,7 @@
 #include "model/object_store.h"
 #include "model/selection.h"
 #include "platform/ini_file.h"
+#include "symbols/catalogue_archive.h"
 #include "symbols/fill_panels.h"
 #include "symbols/symbol_commands.h"
 #include "tools/shapes/shape_fill.h"
@@ -54,6 +56,8 @@ class StyleDialogsTest : public test::SurfaceInputTest {
 protected:
     void SetUp() override {
         SurfaceInputTest::SetUp();
+        // The cases restart the program over the files they edit.
+        fresh_window = true;
         QFile::remove(to_qstring(line_styles_file_path()));
         start_plain();
     }
@@ -586,6 +590,60 @@ TEST_F(StyleDialogsTest, ThePanelAndTheTextureWindowShowOneCatalogue) {
         EXPECT_EQ(texts(texturendialog->texturListBox, Qt::ToolTipRole), (Names{"A.PNG", "B.PNG", "C.PNG"}));
         texturendialog->BitBtn2->click();
     });
+}
+
+// A texture folder holding our own "Texturen.zkk": the refresh unpacks it
+// first, so its textures are single files again, listed by the panel and the
+// texture window, and the archive is gone. A damaged archive stays, the user
+// is told once, and what is in the folder is still listed.
+TEST_F(StyleDialogsTest, TheTextureRefreshUnpacksTheFoldersArchiveFirst) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"rot.jpg", "gruen.jpg"}) {
+        QImage tile(8, 8, QImage::Format_RGB32);
+        tile.fill(Qt::red);
+        ASSERT_TRUE(tile.save(folder.filePath(name), "JPG"));
+    }
+    ASSERT_TRUE(pack_catalogue(1, from_qstring(folder.path())).ok);
+    ASSERT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Texturen.zkk"});
+    const auto texts = [](QListWidget* list, int role) {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i) out << list->item(i)->data(role).toString();
+        return out;
+    };
+    settings.paths.path_textures = from_qstring(folder.path());
+    // The texture window is open to an area with its tools on.
+    hatched_rectangle({100, 100}, {220, 180});
+    select_all();
+    bereichsfunktionen_aktiv();
+    take_shown_messages();
+    trigger("Symbolmanager1");
+    TTextureCatalogue* panel = texture_panel();
+    ASSERT_NE(panel, nullptr);
+    panel->refreshtexturen();
+    EXPECT_TRUE(take_shown_messages().empty());
+    EXPECT_FALSE(QFile::exists(folder.filePath("Texturen.zkk")));
+    EXPECT_TRUE(QFileInfo(folder.filePath("rot.jpg")).isFile());
+    EXPECT_EQ(texts(panel->texturListBox, Qt::DisplayRole), (QStringList{"gruen.jpg", "rot.jpg"}));
+    run_modal("Texturen1", texturendialog, [&] {
+        EXPECT_EQ(texts(texturendialog->texturListBox, Qt::ToolTipRole), (QStringList{"GRUEN.JPG", "ROT.JPG"}));
+        texturendialog->BitBtn2->click();
+    });
+
+    // Cut short inside its only entry.
+    QFile damaged(folder.filePath("Texturen.zkk"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    QByteArray entry;
+    entry.append(char(8)).append("blau.jpg").append(char(100)).append(3, '\0').append("abc");  // 100 bytes promised
+    damaged.write(entry);
+    damaged.close();
+    panel->refreshtexturen();
+    const std::vector<std::string> shown = take_shown_messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("beschädigt"), std::string::npos);
+    EXPECT_TRUE(QFile::exists(folder.filePath("Texturen.zkk")));
+    EXPECT_FALSE(QFile::exists(folder.filePath("blau.jpg")));
+    EXPECT_EQ(texts(panel->texturListBox, Qt::DisplayRole), (QStringList{"gruen.jpg", "rot.jpg"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/element/circles_arcs.h"
 
 #include <cmath>
+#include <optional>
 #include <numbers>
 
 #include "model/creators.h"
@@ -42,14 +43,6 @@ bool is_elliptic(uint16_t tool) { return tool == tool_ellipse_centre_radii || to
 bool is_three_point(uint16_t tool) { return tool == tool_arc_three_points || tool == tool_circle_three_points; }
 
 TPointD midpoint(TPointD a, TPointD b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
-
-// The angle of the point about the centre as seen on the screen, 0 <= a < 360.
-double screen_angle(TPointD centre, TPointD p) {
-    double a = std::atan2(centre.y - p.y, p.x - centre.x) / deg;
-    if (a < 0) a += 360;
-    if (a >= 360) a -= 360;
-    return a;
-}
 
 // The radii and centre of the band after point 1 with the pointer at `at`
 // (drawing units, as the radii and the centre are held).
@@ -219,20 +212,6 @@ void end(bool) {}
 
 }  // namespace
 
-bool circle_through_points(TPointD a, TPointD b, TPointD c, TPointD& centre, double& radius) {
-    // About a, so that the products stay small.
-    const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
-    const double d = 2 * (bx * cy - by * cx);
-    const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
-    if (d == 0 || !std::isfinite(d) || std::fabs(d) <= 1e-12 * (b2 + c2)) return false;
-    const double ux = (cy * b2 - by * c2) / d, uy = (bx * c2 - cx * b2) / d;
-    const double r = std::hypot(ux, uy);
-    if (!std::isfinite(r) || r > 1e8) return false;
-    centre = {a.x + ux, a.y + uy};
-    radius = r;
-    return true;
-}
-
 void ellipse_semi_axes(TPointD p1, TPointD p2, double& radius_x, double& radius_y) {
     const double dx = p2.x - p1.x, dy = p2.y - p1.y;
     const double a = double(state.sheet.user_axes_angle);
@@ -258,18 +237,12 @@ void preview_arc(Canvas& c, TPointD centre, double rx, double ry, double start, 
 }
 
 bool arc_through_points(TPointD a, TPointD via_point, TPointD b) {
-    TPointD centre;
-    double r = 0;
-    if (!circle_through_points(a, via_point, b, centre, r)) return false;
-    state.tool.arc_centre = centre;
-    state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = r;
-    double a0 = screen_angle(centre, a), a2 = screen_angle(centre, b);
-    const double via = screen_angle(centre, via_point);
-    const auto ccw = [](double from, double to) { return std::fmod(to - from + 720, 360); };
-    if (ccw(a0, via) > ccw(a0, a2)) std::swap(a0, a2);
-    if (a2 <= a0) a2 += 360;
-    state.tool.work_angles[0] = float(a0);
-    state.tool.work_angles[2] = float(a2);
+    const std::optional<CircleThroughPoints> circle = compute_circle_through_points(a, via_point, b);
+    if (!circle) return false;
+    state.tool.arc_centre = circle->centre;
+    state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = circle->radius;
+    state.tool.work_angles[0] = float(circle->angles[0]);
+    state.tool.work_angles[2] = float(circle->angles[2]);
     return true;
 }
 

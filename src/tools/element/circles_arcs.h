@@ -5,7 +5,6 @@
 // stored as the counter-clockwise arc from its end ray to its start ray) and
 // the arc through three points.
 //
-//   circle_through_points     exact circumcircle, none for collinear points
 //   ellipse_semi_axes         semi-axes of the ellipse about p1 with corner p2, along the user axes
 //   start_circle_arc_tool     what the tool buttons do
 
@@ -14,11 +13,6 @@
 #include "model/records.h"
 
 namespace zk {
-
-// The circle through the three points (drawing units); false, and nothing
-// written, for points on one line (or two equal ones) and for a circle
-// beyond the coordinate range.
-bool circle_through_points(TPointD a, TPointD b, TPointD c, TPointD& centre, double& radius);
 
 // The semi-axes of the ellipse about p1 whose box, turned with the user axes,
 // has a corner at p2.

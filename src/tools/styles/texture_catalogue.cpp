@@ -29,6 +29,9 @@ bool texture_picture(const QImage& image) {
 const TextureCatalogue& texture_catalogue() { return catalogue; }
 
 void refresh_texture_catalogue() {
+    // An archive comes out first, so its textures are listed with the rest.
+    if (!settings.paths.path_textures.empty())
+        call_hook(texture_catalogue_hooks.unpack_archive, settings.paths.path_textures);
     catalogue = TextureCatalogue{};
     catalogue.folder = settings.paths.path_textures;
     const QDir folder(to_qstring(settings.paths.path_textures));
@@ -51,8 +54,11 @@ void refresh_texture_catalogue() {
     call_hook(texture_catalogue_hooks.refreshed);
 }
 
-void TextureCatalogueHooks::for_each_hook(const HookVisitor& visit) const { visit("refreshed", bool(refreshed)); }
+void TextureCatalogueHooks::for_each_hook(const HookVisitor& visit) const {
+    visit("refreshed", bool(refreshed));
+    visit("unpack_archive", bool(unpack_archive));
+}
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(TextureCatalogueHooks) == 1 * sizeof(std::function<void()>));
+static_assert(sizeof(TextureCatalogueHooks) == 2 * sizeof(std::function<void()>));
 
 }  // namespace zk

@@ -28,7 +28,8 @@ struct TextureCatalogue {
 // Written only by refresh_texture_catalogue.
 const TextureCatalogue& texture_catalogue();
 
-// Lists settings.paths.path_textures anew (a missing or unset folder gives an
+// Unpacks the folder's "Texturen.zkk" when it holds one, lists
+// settings.paths.path_textures anew (a missing or unset folder gives an
 // empty catalogue), then lets the lists that show it follow.
 void refresh_texture_catalogue();
 
@@ -36,6 +37,9 @@ void refresh_texture_catalogue();
 struct TextureCatalogueHooks {
     // The main window's texture list fills itself from the new catalogue.
     std::function<void()> refreshed;
+    // The folder's texture archive, when it holds one, unpacked into single
+    // files (the archive reader lives with the symbols, above this folder).
+    std::function<void(const std::string& folder)> unpack_archive;
 
     // Calls visit(name, installed) for every hook above.
     void for_each_hook(const HookVisitor& visit) const;
