@@ -16,7 +16,7 @@ fi
 # which still give function, file and line in every report (and, under the
 # sanitizers, make the leak check at exit read far less debug information).
 build=build-test
-options=()
+options=(-DZK_SANITIZE=OFF)
 if [[ $sanitize -eq 1 ]]; then
     build=build-asan
     options=(-DZK_SANITIZE=ON)

@@ -96,7 +96,6 @@ void WindowGlobals::take() {
     keep(coord_entry_rows);
     keep(coord_entry_panel);
     keep(number_input);
-    keep(texture_catalogue);
     keep(edited_texture_number);
     keep(edited_texture_percent);
     keep(new_pattern_pending);

@@ -38,6 +38,7 @@
 #include "platform/popup_menu.h"
 #include "platform/scanner.h"
 #include "render/overlays.h"
+#include "tools/styles/texture_catalogue.h"
 #include "test_support.h"
 #include "widget_values.h"
 #include "window_globals.h"
@@ -96,6 +97,9 @@ struct SharedWindow {
                 d->close();
         }
         restore_variables();
+        // The texture catalogue is read from the texture folder only: a test
+        // that pointed the folder elsewhere leaves a list of that folder.
+        if (texture_catalogue().folder != zk::settings.paths.path_textures) refresh_texture_catalogue();
         // The program folder as the start left it (each test's set-up
         // removes the INI and the hatch file).
         const QString hatch = to_qstring(hatch_file_path());
