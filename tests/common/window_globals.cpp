@@ -39,6 +39,7 @@
 #include "selection/node_editing.h"
 #include "selection/select_family.h"
 #include "selection/transform_panels.h"
+#include "symbols/symbol_commands.h"
 #include "tools/common/number_input_dialog.h"
 #include "tools/coordinate_entry/coord_entry_panel.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
@@ -114,7 +115,7 @@ void WindowGlobals::take() {
     keep(hatch_patterns.preview_tab);
     keep(filled_areas.hatch_pattern_of_renderer);
     keep(filled_areas.reload_hatch_pattern);
-    keep_symbol_options();
+    keep(symbol_drag);
 }
 
 }  // namespace zk::test

@@ -37,9 +37,6 @@ private:
             global = kept ? std::make_unique<T>(*kept) : nullptr;
         });
     }
-    // In a file of its own: its header and the texture dialog's name two
-    // different things alike.
-    void keep_symbol_options();
 
     std::vector<std::function<void()>> restore_;
 };
