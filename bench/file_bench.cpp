@@ -19,6 +19,7 @@
 #include "model/state.h"
 #include "model/undo.h"
 #include "platform/message.h"
+#include "render/render_threads.h"
 
 using namespace zk;
 
@@ -138,12 +139,17 @@ void BM_SaveRecords(benchmark::State& st) {
 }
 BENCHMARK(BM_SaveRecords)->Unit(benchmark::kMillisecond);
 
+// threads: 1 draws on the calling thread alone, 0 on one thread per core.
+// The CPU time is that of every thread.
 void BM_PreviewPicture(benchmark::State& st) {
     make_drawing();
+    const ParallelRedraw saved = parallel_redraw;
+    parallel_redraw.threads = int(st.range(0));
     for (auto _ : st) benchmark::DoNotOptimize(render_preview_picture());
+    parallel_redraw = saved;
     st.SetItemsProcessed(st.iterations() * mixed_objects);
 }
-BENCHMARK(BM_PreviewPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewPicture)->ArgName("threads")->Arg(1)->Arg(0)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A damaged file: groups nested `depth` deep, none closed, ten lines in
 // each. The reader closes them all and gives each its box.

@@ -397,7 +397,10 @@ bool display_switch_shows(int32_t p, TObjectKind kind, int8_t style) {
 // ---- the redraw in bands
 
 // A plain stroke of its box's geometry: it reaches no farther than half the
-// widest pen beyond its box. The freehand look wanders off its line.
+// widest pen beyond its box. The freehand look wanders off its line. An
+// outlined polygon is the polyline through its points; an open curve draws
+// pieces of the polyline through its curve points, which lie within the hull
+// of its control points, and so within its box, whatever its line style.
 bool plain_stroke(int32_t p, TObjectKind kind) {
     switch (kind) {
         case kind_line:
@@ -407,6 +410,9 @@ bool plain_stroke(int32_t p, TObjectKind kind) {
             const int8_t style = get_object_line_style(p);
             return style >= 0 && style != 10;
         }
+        case kind_polygon: return get_object_line_style(p) > 0;
+        case kind_bezier:
+        case kind_spline: return get_object_line_style(p) >= 0;
         default: return false;
     }
 }
@@ -428,10 +434,17 @@ FoundObject found_object(int32_t p, uint8_t layer) {
 
 // A picture of the target's size and format for one band, its memory taken
 // from the system as it is touched: a band writes only its own rows and the
-// rows its objects reach, so only those take memory.
+// rows its objects reach, so only those take memory. A small one (a file's
+// preview) comes from the heap, cleared as the system clears its pages:
+// mapping and unmapping it would cost more than the band's drawing.
 QImage band_picture(int32_t w, int32_t h, QImage::Format format) {
     const size_t row_bytes = size_t(w) * 4;
     const size_t bytes = row_bytes * size_t(h);
+    if (bytes <= (size_t(1) << 20)) {
+        QImage small(w, h, format);
+        if (!small.isNull()) small.fill(0);
+        return small;
+    }
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return QImage();
     struct Mapping {
@@ -449,20 +462,75 @@ QImage band_picture(int32_t w, int32_t h, QImage::Format format) {
         mapping);
 }
 
-// How the target picture is cut into horizontal bands.
+// How the target picture is cut into horizontal bands: band k holds rows
+// starts[k] .. starts[k + 1] - 1 (those of the picture), the bands one after
+// the other from row 0 on.
 struct BandLayout {
-    int32_t height = 1;  // rows of each band (the last may have fewer)
-    int32_t count = 0;
+    std::vector<int32_t> starts{0, 1};
+    // The band of each row from 0 to rows_end() - 1.
+    std::vector<int32_t> band_of_row{0};
+
+    int32_t count() const { return int32_t(starts.size()) - 1; }
+    int32_t rows_end() const { return starts.back(); }
+    int32_t top(int32_t k) const { return starts[size_t(k)]; }
+    int32_t bottom(int32_t k) const { return starts[size_t(k) + 1]; }  // the row after the band
+
+    void set_starts(std::vector<int32_t> s) {
+        starts = std::move(s);
+        band_of_row.assign(size_t(rows_end()), 0);
+        for (int32_t k = 0; k < count(); ++k)
+            std::fill(band_of_row.begin() + top(k), band_of_row.begin() + bottom(k), k);
+    }
 };
 
+// Bands of equal height.
 BandLayout band_layout(int32_t picture_height) {
     const int threads = redraw_thread_count();
     // An object across a band's edge is drawn in both bands: few bands, and
     // the threads share them as they come free.
     const int32_t wanted = std::clamp(threads + threads / 2, 1, std::max(1, picture_height / 16));
+    const int32_t height = std::max(1, (picture_height + wanted - 1) / wanted);
+    const int32_t count = std::max(1, (picture_height + height - 1) / height);
+    std::vector<int32_t> starts(size_t(count) + 1);
+    for (int32_t k = 0; k <= count; ++k) starts[size_t(k)] = k * height;
     BandLayout b;
-    b.height = std::max(1, (picture_height + wanted - 1) / wanted);
-    b.count = (picture_height + b.height - 1) / b.height;
+    b.set_starts(std::move(starts));
+    return b;
+}
+
+// The file's preview: a small picture, drawn while a save writes the records
+// on another thread. One band for each thread but the one the records take,
+// each with about as many objects as the next (the rows of the objects'
+// centres counted over the walk), so that no thread waits for another.
+BandLayout preview_band_layout(const RenderContext& rc, const std::vector<int32_t>& visit, int32_t first,
+                               int32_t last, int32_t picture_height) {
+    const int threads = redraw_thread_count();
+    const int32_t wanted =
+        std::clamp(threads > 2 ? threads - 1 : threads, 1, std::max(1, picture_height / 8));
+    std::vector<int64_t> at_row(size_t(std::max(picture_height, 1)), 0);
+    int64_t total = 0;
+    // Every object's centre, or a sample of them: only the shares matter.
+    const size_t stride = std::max<size_t>(1, visit.size() / 16384);
+    for (size_t i = 0; i < visit.size(); i += stride) {
+        const int32_t p = visit[i];
+        IndexBox box;
+        if (p < first || p > last || kept_index_place(p, box) != IndexPlace::boxed) continue;
+        const double y = rc.view.pixel_y((double(box.min_y) + double(box.max_y)) / 2);
+        if (!(y >= 0 && y < picture_height)) continue;
+        ++at_row[size_t(y)];
+        ++total;
+    }
+    if (total == 0) return band_layout(picture_height);
+    std::vector<int32_t> starts{0};
+    int64_t passed = 0;
+    for (int32_t row = 0; row < picture_height && int32_t(starts.size()) < wanted; ++row) {
+        passed += at_row[size_t(row)];
+        // The band ends after the row that completes its share.
+        if (passed * wanted >= total * int64_t(starts.size()) && row + 1 < picture_height) starts.push_back(row + 1);
+    }
+    starts.push_back(picture_height);
+    BandLayout b;
+    b.set_starts(std::move(starts));
     return b;
 }
 
@@ -501,7 +569,9 @@ std::vector<SliceFound> collect_in_slices(RenderContext& rc, const std::vector<i
     const size_t lo = size_t(std::lower_bound(visit.begin(), visit.end(), first) - visit.begin());
     const size_t hi = size_t(std::upper_bound(visit.begin(), visit.end(), last) - visit.begin());
     const size_t total = hi > lo ? hi - lo : 0;
-    constexpr size_t slice_size = 1 << 15;
+    // Slices enough for every thread twice over, of a size worth a task.
+    const size_t threads = size_t(redraw_thread_count());
+    const size_t slice_size = std::clamp<size_t>((total + 2 * threads - 1) / (2 * threads), 1 << 12, 1 << 15);
     const size_t slice_count = std::max<size_t>(1, (total + slice_size - 1) / slice_size);
 
     // The group walk's state at the start of each slice.
@@ -531,12 +601,12 @@ std::vector<SliceFound> collect_in_slices(RenderContext& rc, const std::vector<i
     const ViewTransform view = rc.view;
     run_redraw_tasks(int(slice_count), [&](int c) {
         SliceFound& out = slices[size_t(c)];
-        out.bands.resize(size_t(layout.count));
+        out.bands.resize(size_t(layout.count()));
         RenderContext walk(rc.canvas, rc);
         walk.group_draw_depth = walk_at[size_t(c)].depth;
         walk.group_draw_visible = walk_at[size_t(c)].visible;
         const size_t from = lo + size_t(c) * slice_size, to = std::min(hi, from + slice_size);
-        for (auto& b : out.bands) b.reserve((to - from) / size_t(layout.count) + 16);
+        for (auto& b : out.bands) b.reserve((to - from) / size_t(layout.count()) + 16);
         for (size_t i = from; i < to; ++i) {
             const int32_t p = visit[i];
             try {
@@ -546,15 +616,15 @@ std::vector<SliceFound> collect_in_slices(RenderContext& rc, const std::vector<i
                 if (!index_may_reach(p, shown)) continue;
                 const FoundObject f = found_object(p, layer);
                 IndexBox box;
-                int32_t top_band = 0, bottom_band = layout.count - 1;
+                int32_t top_band = 0, bottom_band = layout.count() - 1;
                 if (kept_index_place(p, box) == IndexPlace::boxed) {
                     const double a = view.pixel_y(double(box.min_y)), b = view.pixel_y(double(box.max_y));
                     const double m = f.stroke ? stroke_margin : margin;
-                    const double top = std::floor((std::min(a, b) - m) / layout.height);
-                    const double bottom = std::floor((std::max(a, b) + m) / layout.height);
-                    if (!(bottom >= 0) || !(top <= double(layout.count - 1))) continue;  // no row of the picture
-                    top_band = int32_t(std::max(top, 0.0));
-                    bottom_band = int32_t(std::min(bottom, double(layout.count - 1)));
+                    const double top = std::floor(std::min(a, b) - m);
+                    const double bottom = std::floor(std::max(a, b) + m);
+                    if (!(bottom >= 0) || !(top < double(layout.rows_end()))) continue;  // no row of the picture
+                    top_band = layout.band_of_row[size_t(std::max(top, 0.0))];
+                    bottom_band = layout.band_of_row[size_t(std::min(bottom, double(layout.rows_end() - 1)))];
                 }
                 if (bottom_band - top_band >= 2 && narrowed_by_drawing(get_object_kind(p)))
                     out.to_narrow.push_back({f, top_band, bottom_band});
@@ -600,8 +670,8 @@ void narrow_by_drawing(RenderContext& rc, std::vector<SliceFound>& slices, const
             }
         }
     });
-    run_redraw_tasks(layout.count, [&](int k) {
-        const double band_top = double(k) * layout.height, band_bottom = band_top + layout.height;
+    run_redraw_tasks(layout.count(), [&](int k) {
+        const double band_top = layout.top(k), band_bottom = layout.bottom(k);
         for (SliceFound& s : slices) {
             if (s.to_narrow.empty()) continue;
             const auto& narrowed = s.to_narrow;
@@ -613,8 +683,8 @@ void narrow_by_drawing(RenderContext& rc, std::vector<SliceFound>& slices, const
                 if (at->bottom >= band_top && at->top < band_bottom) return false;
                 // One that reaches no band's rows stays in its first: the
                 // canvas hands on the pen of the last object drawn.
-                const double first_top = double(at->first_band) * layout.height;
-                const double last_bottom = double(at->last_band + 1) * layout.height;
+                const double first_top = layout.top(at->first_band);
+                const double last_bottom = layout.bottom(at->last_band);
                 const bool reaches_none = !(at->bottom >= first_top && at->top < last_bottom);
                 return !(reaches_none && k == at->first_band);
             });
@@ -640,7 +710,7 @@ void draw_in_bands(RenderContext& rc, const std::vector<SliceFound>& slices, con
     uchar* const bits = picture.bits();
     const qsizetype row_bytes = picture.bytesPerLine();
     const QImage::Format format = picture.format();
-    const int32_t band_count = layout.count, band_height = layout.height;
+    const int32_t band_count = layout.count();
     parallel_redraw.last_band_count = band_count;
     // The band that draws the last object hands its pen and brush on.
     int32_t handing_band = -1;
@@ -665,7 +735,7 @@ void draw_in_bands(RenderContext& rc, const std::vector<SliceFound>& slices, con
                                                                 get_shape_transparency(f.position) != 0);
             }
         if (!any) return;
-        const int32_t top = k * band_height, bottom = std::min(h, top + band_height);
+        const int32_t top = layout.top(k), bottom = std::min(h, layout.bottom(k));
         try {
             QImage own = band_picture(w, h, format);
             if (own.isNull()) throw std::bad_alloc();
@@ -832,13 +902,19 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
         const std::vector<int32_t> visit = with_enclosing_groups(
             spatial_candidates(reach.min_x, reach.min_y, reach.max_x, reach.max_y), true);
         // A whole-view redraw of many objects on a picture draws in bands on
-        // several threads; the walk itself is shared out first.
-        const bool in_bands = range && screen && canvas.raster_image() && canvas.raster_image()->depth() == 32 &&
+        // several threads; the walk itself is shared out first. So does the
+        // file's preview, which a save waits for.
+        const bool banded_target = screen || target == DrawTarget::preview;
+        const bool in_bands = range && banded_target && canvas.raster_image() &&
+                              canvas.raster_image()->depth() == 32 &&
                               redraw_thread_count() > 1 &&
                               int64_t(visit.size()) >= int64_t(parallel_redraw.min_objects);
         if (in_bands) {
             try {
-                const BandLayout layout = band_layout(canvas.raster_image()->height());
+                const int32_t rows = canvas.raster_image()->height();
+                const BandLayout layout = target == DrawTarget::preview
+                                              ? preview_band_layout(rc, visit, first, last, rows)
+                                              : band_layout(rows);
                 std::vector<SliceFound> slices =
                     collect_in_slices(rc, visit, first, last, shown, layout, 32.0 + double(widest_pen),
                                       2.0 + double(widest_pen) / 2.0);
