@@ -16,10 +16,13 @@
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "model/copy_edits.h"
 #include "model/creators.h"
 #include "model/integrity.h"
+#include "model/selection.h"
 #include "model/undo.h"
 #include "platform/message.h"
+#include "render/render_threads.h"
 #include "view_lines.h"
 
 namespace zk {
@@ -111,6 +114,52 @@ TEST_F(DrawingWriter, PreviewOfTheDrawingReadBackIsThePictureSaved) {
     test::fresh_drawing();
     ASSERT_TRUE(read_drawing_bytes(bytes));
     EXPECT_EQ(render_preview_picture(), before);
+}
+
+// The preview drawn in bands on several threads, alone or beside the records
+// of a save, is the picture one thread draws: the drawing of every kind of
+// object, copied over the sheet in a grid whose rows fall across the bands'
+// edges.
+TEST_F(DrawingWriter, PreviewDrawnInBandsIsThePictureOfOneThread) {
+    ASSERT_TRUE(read_drawing_file(std::string(ZK_FIXTURES_DIR) + "/drawings/all_kinds.zkz"));
+    const int32_t kinds = store.object_count;
+    state.layers.layer_display_mode = 1;  // every layer and sub-layer shown
+    state.layers.sub_layer_display_modes[1] = 1;
+    // The drawing lies at 0 .. 130 x 0 .. 310 mm; the sheet's corner just before it.
+    state.sheet.sheet_origin_x = -10;
+    state.sheet.sheet_origin_y = -10;
+    select_all();
+    copy_selection_matrix(2, 4, 140, 29);
+    ASSERT_EQ(store.object_count, kinds * 15);
+    deselect_all_quiet();
+    state.ops.skip_preview_picture = 0;
+    const ParallelRedraw saved = parallel_redraw;
+    parallel_redraw.min_objects = 1;
+
+    parallel_redraw.threads = 1;
+    const std::string one = render_preview_picture();
+    EXPECT_EQ(parallel_redraw.last_band_count, 0);
+    const QImage picture = QImage::fromData(QByteArray::fromStdString(one), "BMP");
+    ASSERT_FALSE(picture.isNull());
+    int drawn = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) drawn += picture.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(drawn, 1500);
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("plan.zkz").toStdString();
+    for (int threads : {2, 4, 7}) {
+        SCOPED_TRACE(threads);
+        parallel_redraw.threads = threads;
+        EXPECT_EQ(render_preview_picture(), one);
+        EXPECT_GT(parallel_redraw.last_band_count, 1);
+        ASSERT_TRUE(write_drawing_file(path));
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().mid(213, qsizetype(one.size())).toStdString() == one);
+    }
+    parallel_redraw = saved;
+    EXPECT_TRUE(take_shown_messages().empty());
 }
 
 TEST_F(DrawingWriter, StateRecordsOnlyWhereAValueChanges) {

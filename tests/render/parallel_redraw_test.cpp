@@ -361,6 +361,50 @@ TEST_F(ParallelRedrawTest, LargeTextsAndDimensionsDrawOnlyInTheBandsTheyReach) {
     EXPECT_GT(inked_pixels(one), 3000);
 }
 
+// Outlined polygons and open curves go only to the bands their box (grown by
+// half the widest pen) reaches: drawn in every line style (freehand, brush,
+// guide and dashed looks among them), with pens up to 20 pixels wide, at
+// sharp turns and across every band edge, they draw the picture one thread
+// draws.
+TEST_F(ParallelRedrawTest, OutlinesAndOpenCurvesOfEveryLineStyleStayInTheBandsOfTheirBoxes) {
+    std::mt19937 random(7);
+    auto at = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    const std::vector<int8_t> styles{0, 1, 2, 3, 4, 7, 10, 11, 20, 32, 50, 52, 55};
+    state.sheet.pen_widths[2] = 120000;
+    state.sheet.pen_widths[3] = 200000;
+    for (int i = 0; i < 240; ++i) {
+        const int8_t style = styles[size_t(i) % styles.size()];
+        const TColor colour = rgb(uint8_t(random() % 200), uint8_t(random() % 200), uint8_t(random() % 200));
+        const double x = at(10, picture_width - 60), y = at(-10, picture_height - 20), s = at(4, 50);
+        state.attributes.current_pen = uint8_t(i % 4);
+        state.attributes.current_colour = colour;
+        state.attributes.current_line_style = style;
+        switch (i % 3) {
+            case 0:
+                // A zigzag whose sharp turns would stand out far, were they mitred.
+                outline({{x, y}, {x + s, y + 2}, {x, y + 4}, {x + s, y + s / 3}, {x + 2, y + s}});
+                stamped(test::add_view_polygon());
+                break;
+            case 1:
+                stamped(test::add_view_bezier(colour, {x, y}, {x + s, y - s}, {x - s / 2, y + 2 * s}, {x + s, y + s / 3}));
+                break;
+            default:
+                outline({{x, y}, {x + s / 3, y + s}, {x + s / 2, y - s / 2}, {x + s, y + s / 4}, {x + s / 4, y + 3}});
+                stamped(test::add_view_spline());
+        }
+    }
+    clear_diagnostics();
+    const QImage one = redraw(1);
+    for (int threads : {3, 7}) {
+        SCOPED_TRACE(threads);
+        const QImage many = redraw(threads);
+        EXPECT_GT(parallel_redraw.last_band_count, 2);
+        EXPECT_EQ(differing_pixels(one, many), 0);
+    }
+    EXPECT_GT(inked_pixels(one), 5000);
+    EXPECT_EQ(diagnostic_count(), 0u);
+}
+
 TEST_F(ParallelRedrawTest, SmallDrawingsAndOtherTargetsStayOnOneThread) {
     every_kind(1);
     struct Case {
