@@ -100,6 +100,8 @@ for t in "${targets[@]}"; do
     case $t in
         ini_file | settings_values | hatch_patterns | line_styles | dimension_settings_file | text_editor_load | \
             expression | number_lists) max_len=${FUZZ_MAX_LEN:-1024} ;;
+        # A DXF file spends its first kilobytes on tables before any entity.
+        cad_import) max_len=${FUZZ_MAX_LEN:-16384} ;;
         *) max_len=${FUZZ_MAX_LEN:-4096} ;;
     esac
     # How libFuzzer shares out its runs, where the default scheduling costs
