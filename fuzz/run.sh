@@ -5,7 +5,8 @@
 # Targets: every fuzz/*_fuzz.cpp (drawing_reader drawing_render preview_picture
 # old_picture picture_decoding metafile_player ini_file settings_values
 # hatch_patterns line_styles dimension_settings_file expression number_lists
-# rtf_text text_editor_load mba_reader qrx_reader dvg_import cad_import macro).
+# rtf_text text_editor_load mba_reader qrx_reader dvg_import cad_import macro
+# macro_program).
 # Each starts from the samples below and those in fuzz/samples/<target>/, and
 # takes fuzz/<target>.dict as its dictionary where there is one.
 # Each target's corpus is first merged into a fresh folder (only inputs that
