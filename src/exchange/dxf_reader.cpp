@@ -686,6 +686,40 @@ void trim(std::string& s) {
     s = s.substr(a, b - a + 1);
 }
 
+// One code and value pair of the file.
+struct DxfPair {
+    int code = 0;
+    std::string value;
+};
+
+// The entities whose count of points libdxflib allocates for as soon as it
+// reads it: light-weight polylines (90), splines (72 knots, 73 control
+// points, 74 fit points) and leaders (76).
+bool counts_its_points(const std::string& type) {
+    return type == "LWPOLYLINE" || type == "SPLINE" || type == "LEADER";
+}
+
+// Each count of an entity's pairs cut to the pairs that carry what it counts.
+void cap_point_counts(const std::string& type, std::vector<DxfPair>& entity) {
+    size_t first_x = 0, second_x = 0, knots = 0;  // codes 10, 11, 40
+    for (const DxfPair& p : entity) {
+        first_x += p.code == 10;
+        second_x += p.code == 11;
+        knots += p.code == 40;
+    }
+    const auto cap = [](std::string& value, size_t present) {
+        const long declared = std::strtol(value.c_str(), nullptr, 10);
+        if (declared > 0 && size_t(declared) > present) value = std::to_string(present);
+    };
+    for (DxfPair& p : entity) {
+        if (type == "LWPOLYLINE" && p.code == 90) cap(p.value, first_x);
+        if (type == "LEADER" && p.code == 76) cap(p.value, first_x);
+        if (type == "SPLINE" && p.code == 72) cap(p.value, knots);
+        if (type == "SPLINE" && p.code == 73) cap(p.value, first_x);
+        if (type == "SPLINE" && p.code == 74) cap(p.value, second_x);
+    }
+}
+
 }  // namespace
 
 CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std::string& error) {
@@ -698,38 +732,68 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
         pair_stream.clear();
         dxf.readDxfGroups(pair_stream, &adapter);
     };
-    std::string code_line, value;
+    // The next pair of the file: false at its end or at a defect (error set).
+    std::string code_line;
     size_t pairs = 0;
+    bool stopped = false;
+    const auto next_pair = [&](DxfPair& pair) {
+        if (!read_line(in, code_line)) return false;
+        trim(code_line);
+        if (code_line.empty() && in.eof()) return false;
+        char* end = nullptr;
+        const long code = std::strtol(code_line.c_str(), &end, 10);
+        if (end == code_line.c_str() || *end != '\0' || code < 0 || code > 1071) {
+            error = "Die DXF-Datei ist beschädigt (Gruppencode \"" + code_line.substr(0, 20) + "\").";
+            return false;
+        }
+        if (!read_line(in, pair.value)) return false;
+        pair.code = int(code);
+        if (code != 1 && code != 3) trim(pair.value);
+        if (++pairs % 4096 == 0 && walk.progress) {
+            const std::streamoff at = in.tellg();
+            stopped = !walk.progress(at < 0 ? size : size_t(at), size);
+        }
+        return true;
+    };
+    const auto take = [&](const DxfPair& pair) {
+        if (pair.code == 0) {
+            feed(0, pair.value);
+            adapter.begin_entity(pair.value);
+        } else {
+            adapter.pair(pair.code, pair.value);
+            feed(pair.code, pair.value);
+        }
+    };
     bool any = false;
     try {
-        while (read_line(in, code_line)) {
-            trim(code_line);
-            if (code_line.empty() && in.eof()) break;
-            char* end = nullptr;
-            const long code = std::strtol(code_line.c_str(), &end, 10);
-            if (end == code_line.c_str() || *end != '\0' || code < 0 || code > 1071) {
-                error = "Die DXF-Datei ist beschädigt (Gruppencode \"" + code_line.substr(0, 20) + "\").";
-                return CadLoad::unreadable;
-            }
-            if (!read_line(in, value)) break;
-            if (code != 1 && code != 3) trim(value);
+        DxfPair pair;
+        bool have = next_pair(pair);
+        std::vector<DxfPair> entity;
+        while (have && error.empty()) {
             any = true;
-            if (code == 0) {
-                feed(0, value);
-                adapter.begin_entity(value);
+            take(pair);
+            if (pair.code == 0 && counts_its_points(pair.value)) {
+                // libdxflib makes room for as many points as the entity's
+                // count says before any arrives: the count is cut to the
+                // points that follow, read ahead up to the next entity.
+                const std::string type = pair.value;
+                entity.clear();
+                while ((have = next_pair(pair)) && pair.code != 0 && !stopped) entity.push_back(pair);
+                cap_point_counts(type, entity);
+                for (const DxfPair& p : entity) {
+                    take(p);
+                    if (adapter.references_too_large()) break;
+                }
             } else {
-                adapter.pair(int(code), value);
-                feed(int(code), value);
+                have = next_pair(pair);
             }
             if (adapter.references_too_large()) {
                 error = msg_references_too_large;
                 return CadLoad::unreadable;
             }
-            if (++pairs % 4096 == 0 && walk.progress) {
-                const std::streamoff at = in.tellg();
-                if (!walk.progress(at < 0 ? size : size_t(at), size)) return CadLoad::stopped;
-            }
+            if (stopped) return CadLoad::stopped;
         }
+        if (!error.empty()) return CadLoad::unreadable;
         feed(0, "EOF");
         adapter.finish();
         if (adapter.references_too_large()) {

@@ -360,7 +360,7 @@ TEST_F(CadImportTest, HpglAndSvgReadersGiveTheirEntities) {
 
 // DXF text of code and value pairs: blocks (name, then their entities) and
 // the model space's entities.
-std::string dxf_text(const std::vector<std::pair<std::string, std::string>>& blocks, const std::string& entities) {
+std::string dxf_file(const std::vector<std::pair<std::string, std::string>>& blocks, const std::string& entities) {
     std::string s = "0\nSECTION\n2\nBLOCKS\n";
     for (const auto& [name, items] : blocks)
         s += "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n0\n10\n0\n20\n0\n30\n0\n" + items + "0\nENDBLK\n";
@@ -382,19 +382,19 @@ TEST_F(CadImportTest, BlockReferencesThatNeverEndAreCutOrRefused) {
         size_t lines;  // placed; for a refused file an upper bound
     };
     const Case cases[] = {
-        {"nested arrays within bounds", dxf_text({{"C", line}, {"B", dxf_insert("C", 2, 2)}}, dxf_insert("B", 3, 1)),
+        {"nested arrays within bounds", dxf_file({{"C", line}, {"B", dxf_insert("C", 2, 2)}}, dxf_insert("B", 3, 1)),
          CadLoad::read, 12},
         {"a block holding itself is not placed again inside itself",
-         dxf_text({{"A", line + dxf_insert("A", 100, 100)}}, dxf_insert("A", 1, 1)), CadLoad::read, 1},
+         dxf_file({{"A", line + dxf_insert("A", 100, 100)}}, dxf_insert("A", 1, 1)), CadLoad::read, 1},
         {"a cycle over two blocks",
-         dxf_text({{"A", line + dxf_insert("B", 1, 1)}, {"B", line + dxf_insert("A", 100, 100)}}, dxf_insert("A", 1, 1)),
+         dxf_file({{"A", line + dxf_insert("B", 1, 1)}, {"B", line + dxf_insert("A", 100, 100)}}, dxf_insert("A", 1, 1)),
          CadLoad::read, 2},
         // 10^8 lines from a few hundred bytes
         {"nested arrays asking for too much",
-         dxf_text({{"C", line}, {"B", dxf_insert("C", 100, 100)}}, dxf_insert("B", 100, 100)), CadLoad::unreadable,
+         dxf_file({{"C", line}, {"B", dxf_insert("C", 100, 100)}}, dxf_insert("B", 100, 100)), CadLoad::unreadable,
          1'000'000},
         // empty copies cost time too: 10^8 of them
-        {"nested arrays of an empty block", dxf_text({{"C", ""}, {"B", dxf_insert("C", 100, 100)}}, dxf_insert("B", 100, 100)),
+        {"nested arrays of an empty block", dxf_file({{"C", ""}, {"B", dxf_insert("C", 100, 100)}}, dxf_insert("B", 100, 100)),
          CadLoad::unreadable, 0},
     };
     for (const Case& c : cases) {
@@ -411,6 +411,35 @@ TEST_F(CadImportTest, BlockReferencesThatNeverEndAreCutOrRefused) {
             EXPECT_LE(lines, c.lines);
             EXPECT_NE(error.find("beschädigt"), std::string::npos) << error;
         }
+    }
+}
+
+TEST_F(CadImportTest, DxfPointCountsBeyondThePointsThatFollowAreCut) {
+    // Counts that would have the reader make room for hundreds of millions
+    // of points before the two or four that follow.
+    struct Case {
+        const char* entity;
+        CadEntityKind kind;
+        size_t points;
+    };
+    const Case cases[] = {
+        {"0\nLWPOLYLINE\n8\n0\n90\n500000000\n70\n0\n10\n1\n20\n2\n10\n3\n20\n4\n", CadEntityKind::polyline, 2},
+        {"0\nSPLINE\n8\n0\n71\n3\n72\n500000000\n73\n500000000\n74\n500000000\n10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n0\n"
+         "10\n3\n20\n1\n",
+         CadEntityKind::spline, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entity);
+        std::vector<CadEntity> got;
+        CadWalk walk;
+        walk.entity = [&](const CadEntity& e) { got.push_back(e); };
+        const std::string dxf = dxf_file({}, c.entity);
+        std::istringstream in(dxf);
+        std::string error;
+        ASSERT_EQ(read_dxf_stream(in, dxf.size(), walk, error), CadLoad::read) << error;
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].kind, c.kind);
+        EXPECT_EQ(c.kind == CadEntityKind::spline ? got[0].points.size() : got[0].vertices.size(), c.points);
     }
 }
 
