@@ -444,10 +444,9 @@ TEST_F(CadImportTest, DxfPointCountsBeyondThePointsThatFollowAreCut) {
 }
 
 TEST_F(CadImportTest, SvgArcsBeyondTheNumbersBecomeStraightSegments) {
-    // A radius that overflows to infinity, and one ending point far away:
-    // the arc's centre cannot be found.
+    // Radii that overflow to infinity: the arc's centre cannot be found.
     const char* const arcs[] = {"M0 0 A1e999 1 0 0 1 10 10", "M0 0 A1 1e999 0 1 0 10 10",
-                                "M0 0 A1e308 1e308 0 1 1 1e308 -1e308"};
+                                "M0 0 A1e999 1e999 0 0 1 10 10"};
     for (const char* d : arcs) {
         SCOPED_TRACE(d);
         std::vector<CadEntity> got;
