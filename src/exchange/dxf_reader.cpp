@@ -20,8 +20,8 @@ namespace {
 constexpr int max_insert_depth = 16;
 constexpr int max_array_copies = 10000;  // columns × rows of one reference
 // Copies of blocks and the items in them visited while block references
-// are resolved, in the whole file: nested arrays multiply, and a few hundred bytes could
-// otherwise ask for more entities than any drawing holds.
+// are resolved, in the whole file: nested arrays multiply, and a few
+// hundred bytes could otherwise ask for more entities than any drawing holds.
 constexpr size_t max_reference_items = 500'000;
 constexpr double deg_per_rad = 180.0 / std::numbers::pi;
 
