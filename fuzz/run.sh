@@ -5,8 +5,10 @@
 # Targets: every fuzz/*_fuzz.cpp (drawing_reader drawing_render preview_picture
 # old_picture picture_decoding metafile_player ini_file settings_values
 # hatch_patterns line_styles dimension_settings_file expression number_lists
-# rtf_text text_editor_load). Each starts from the samples below and those in
-# fuzz/samples/<target>/.
+# rtf_text text_editor_load mba_reader qrx_reader dvg_import cad_import macro
+# macro_program).
+# Each starts from the samples below and those in fuzz/samples/<target>/, and
+# takes fuzz/<target>.dict as its dictionary where there is one.
 # Each target's corpus is first merged into a fresh folder (only inputs that
 # reach something new stay), so that it does not grow from run to run and the
 # rate measures the fuzzing rather than a replay of old inputs.
@@ -99,6 +101,8 @@ for t in "${targets[@]}"; do
     case $t in
         ini_file | settings_values | hatch_patterns | line_styles | dimension_settings_file | text_editor_load | \
             expression | number_lists) max_len=${FUZZ_MAX_LEN:-1024} ;;
+        # A DXF file spends its first kilobytes on tables before any entity.
+        cad_import) max_len=${FUZZ_MAX_LEN:-16384} ;;
         *) max_len=${FUZZ_MAX_LEN:-4096} ;;
     esac
     # How libFuzzer shares out its runs, where the default scheduling costs
@@ -112,6 +116,9 @@ for t in "${targets[@]}"; do
         drawing_render | macro) schedule=(-entropic_feature_frequency_threshold=32 -entropic_scale_per_exec_time=1) ;;
         *) schedule=() ;;
     esac
+    # A target's dictionary of the words of its formats, where it has one.
+    dict=()
+    [[ -f fuzz/$t.dict ]] && dict=(-dict="fuzz/$t.dict")
     # The corpus merged into a fresh folder; an input that stops the merge
     # leaves the corpus as it was, and the run below finds it again.
     fresh="$out/corpus/$t.merging"
@@ -125,7 +132,7 @@ for t in "${targets[@]}"; do
     load=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo '?')
     TIMEFORMAT='%R %U %S'
     { time "$out/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="$max_len" \
-        -reload=0 "${schedule[@]}" -artifact_prefix="$root/$out/findings/$t-" "$out/corpus/$t" >"$log" 2>&1 ||
+        -reload=0 "${schedule[@]}" "${dict[@]}" -artifact_prefix="$root/$out/findings/$t-" "$out/corpus/$t" >"$log" 2>&1 ||
         status=$?; } \
         2>"$out/logs/$t.time"
     read -r wall user sys <"$out/logs/$t.time" || true

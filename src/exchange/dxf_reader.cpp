@@ -19,6 +19,10 @@ namespace {
 
 constexpr int max_insert_depth = 16;
 constexpr int max_array_copies = 10000;  // columns × rows of one reference
+// Copies of blocks and the items in them visited while block references
+// are resolved, in the whole file: nested arrays multiply, and a few
+// hundred bytes could otherwise ask for more entities than any drawing holds.
+constexpr size_t max_reference_items = 500'000;
 constexpr double deg_per_rad = 180.0 / std::numbers::pi;
 
 // x' = a x + c y + e, y' = b x + d y + f
@@ -105,6 +109,8 @@ public:
     void finish() {
         flush_pending();
     }
+    // The block references asked for more than max_reference_items.
+    bool references_too_large() const { return references_too_large_; }
 
     // ---- tables
     void addLayer(const DL_LayerData& d) override {
@@ -461,10 +467,14 @@ private:
     }
 
     void place_reference(const BlockItem& r, const Placement& outer, int depth, bool dimension = false) {
-        if (depth >= max_insert_depth) return;
+        if (depth >= max_insert_depth || references_too_large_) return;
         const auto it = blocks_.find(r.block);
         if (it == blocks_.end()) return;
         const Block& block = it->second;
+        // A block that holds a reference to itself (at any depth) is left out
+        // where it comes back, as CAD programs refuse such a block.
+        if (std::find(open_blocks_.begin(), open_blocks_.end(), &block) != open_blocks_.end()) return;
+        open_blocks_.push_back(&block);
         // the reference's own attributes, resolved where it stands, are what by-block entities take
         CadEntity self;
         resolve(r.attributes, outer, self);
@@ -477,12 +487,14 @@ private:
         const int columns = std::min(r.columns, max_array_copies);
         const int rows = std::min(r.rows, std::max(1, max_array_copies / columns));
         const Affine to_base{1, 0, 0, 1, -block.base.x, -block.base.y};
-        for (int row = 0; row < rows; ++row) {
-            for (int column = 0; column < columns; ++column) {
+        for (int row = 0; row < rows && !references_too_large_; ++row) {
+            for (int column = 0; column < columns && !references_too_large_; ++column) {
+                if (!spend_reference_item()) break;
                 Affine local = dimension ? to_base : to_base.then(Affine{1, 0, 0, 1, column * r.column_spacing, row * r.row_spacing});
                 if (!dimension) local = local.then(r.transform);
                 inner.m = local.then(outer.m);
                 for (const BlockItem& item : block.items) {
+                    if (!spend_reference_item()) break;
                     if (item.is_reference)
                         place_reference(item, inner, depth + 1, false);
                     else
@@ -490,6 +502,14 @@ private:
                 }
             }
         }
+        open_blocks_.pop_back();
+    }
+
+    // Counts one copy of a block or one item of a copy; false once the file
+    // has asked for too many.
+    bool spend_reference_item() {
+        if (++reference_items_ > max_reference_items) references_too_large_ = true;
+        return !references_too_large_;
     }
 
     static void flatten_arc(CadEntity& e, const Affine& m, double rx, double ry, double rot_deg, double from,
@@ -583,6 +603,9 @@ private:
     std::vector<double> dashes_;
     std::map<std::string, Block> blocks_;
     Block* block_ = nullptr;
+    std::vector<const Block*> open_blocks_;  // the references being resolved, outermost first
+    size_t reference_items_ = 0;
+    bool references_too_large_ = false;
     std::optional<CadEntity> polyline_, spline_, hatch_entity_;
     RawAttributes polyline_attributes_, spline_attributes_, hatch_attributes_;
     int polyline_expected_ = 0;
@@ -627,6 +650,9 @@ void DxfAdapter::pair(int code, const std::string& value) {
     }
 }
 
+constexpr const char* msg_references_too_large =
+    "Die DXF-Datei ist beschädigt (die Blockreferenzen ergeben zu viele Elemente).";
+
 // One code and value pair handed to libdxflib's own pair reader, which
 // keeps the pair in its members for every handler.
 class PairBuffer : public std::streambuf {
@@ -660,6 +686,40 @@ void trim(std::string& s) {
     s = s.substr(a, b - a + 1);
 }
 
+// One code and value pair of the file.
+struct DxfPair {
+    int code = 0;
+    std::string value;
+};
+
+// The entities whose count of points libdxflib allocates for as soon as it
+// reads it: light-weight polylines (90), splines (72 knots, 73 control
+// points, 74 fit points) and leaders (76).
+bool counts_its_points(const std::string& type) {
+    return type == "LWPOLYLINE" || type == "SPLINE" || type == "LEADER";
+}
+
+// Each count of an entity's pairs cut to the pairs that carry what it counts.
+void cap_point_counts(const std::string& type, std::vector<DxfPair>& entity) {
+    size_t first_x = 0, second_x = 0, knots = 0;  // codes 10, 11, 40
+    for (const DxfPair& p : entity) {
+        first_x += p.code == 10;
+        second_x += p.code == 11;
+        knots += p.code == 40;
+    }
+    const auto cap = [](std::string& value, size_t present) {
+        const long declared = std::strtol(value.c_str(), nullptr, 10);
+        if (declared > 0 && size_t(declared) > present) value = std::to_string(present);
+    };
+    for (DxfPair& p : entity) {
+        if (type == "LWPOLYLINE" && p.code == 90) cap(p.value, first_x);
+        if (type == "LEADER" && p.code == 76) cap(p.value, first_x);
+        if (type == "SPLINE" && p.code == 72) cap(p.value, knots);
+        if (type == "SPLINE" && p.code == 73) cap(p.value, first_x);
+        if (type == "SPLINE" && p.code == 74) cap(p.value, second_x);
+    }
+}
+
 }  // namespace
 
 CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std::string& error) {
@@ -672,36 +732,74 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
         pair_stream.clear();
         dxf.readDxfGroups(pair_stream, &adapter);
     };
-    std::string code_line, value;
+    // The next pair of the file: false at its end or at a defect (error set).
+    std::string code_line;
     size_t pairs = 0;
+    bool stopped = false;
+    const auto next_pair = [&](DxfPair& pair) {
+        if (!read_line(in, code_line)) return false;
+        trim(code_line);
+        if (code_line.empty() && in.eof()) return false;
+        char* end = nullptr;
+        const long code = std::strtol(code_line.c_str(), &end, 10);
+        if (end == code_line.c_str() || *end != '\0' || code < 0 || code > 1071) {
+            error = "Die DXF-Datei ist beschädigt (Gruppencode \"" + code_line.substr(0, 20) + "\").";
+            return false;
+        }
+        if (!read_line(in, pair.value)) return false;
+        pair.code = int(code);
+        if (code != 1 && code != 3) trim(pair.value);
+        if (++pairs % 4096 == 0 && walk.progress) {
+            const std::streamoff at = in.tellg();
+            stopped = !walk.progress(at < 0 ? size : size_t(at), size);
+        }
+        return true;
+    };
+    const auto take = [&](const DxfPair& pair) {
+        if (pair.code == 0) {
+            feed(0, pair.value);
+            adapter.begin_entity(pair.value);
+        } else {
+            adapter.pair(pair.code, pair.value);
+            feed(pair.code, pair.value);
+        }
+    };
     bool any = false;
     try {
-        while (read_line(in, code_line)) {
-            trim(code_line);
-            if (code_line.empty() && in.eof()) break;
-            char* end = nullptr;
-            const long code = std::strtol(code_line.c_str(), &end, 10);
-            if (end == code_line.c_str() || *end != '\0' || code < 0 || code > 1071) {
-                error = "Die DXF-Datei ist beschädigt (Gruppencode \"" + code_line.substr(0, 20) + "\").";
+        DxfPair pair;
+        bool have = next_pair(pair);
+        std::vector<DxfPair> entity;
+        while (have && error.empty()) {
+            any = true;
+            take(pair);
+            if (pair.code == 0 && counts_its_points(pair.value)) {
+                // libdxflib makes room for as many points as the entity's
+                // count says before any arrives: the count is cut to the
+                // points that follow, read ahead up to the next entity.
+                const std::string type = pair.value;
+                entity.clear();
+                while ((have = next_pair(pair)) && pair.code != 0 && !stopped) entity.push_back(pair);
+                cap_point_counts(type, entity);
+                for (const DxfPair& p : entity) {
+                    take(p);
+                    if (adapter.references_too_large()) break;
+                }
+            } else {
+                have = next_pair(pair);
+            }
+            if (adapter.references_too_large()) {
+                error = msg_references_too_large;
                 return CadLoad::unreadable;
             }
-            if (!read_line(in, value)) break;
-            if (code != 1 && code != 3) trim(value);
-            any = true;
-            if (code == 0) {
-                feed(0, value);
-                adapter.begin_entity(value);
-            } else {
-                adapter.pair(int(code), value);
-                feed(int(code), value);
-            }
-            if (++pairs % 4096 == 0 && walk.progress) {
-                const std::streamoff at = in.tellg();
-                if (!walk.progress(at < 0 ? size : size_t(at), size)) return CadLoad::stopped;
-            }
+            if (stopped) return CadLoad::stopped;
         }
+        if (!error.empty()) return CadLoad::unreadable;
         feed(0, "EOF");
         adapter.finish();
+        if (adapter.references_too_large()) {
+            error = msg_references_too_large;
+            return CadLoad::unreadable;
+        }
     } catch (const std::exception&) {
         error = "Die DXF-Datei konnte nicht gelesen werden.";
         return CadLoad::unreadable;

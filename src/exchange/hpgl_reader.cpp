@@ -1,5 +1,6 @@
 #include "exchange/hpgl_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -113,14 +114,16 @@ private:
         const double cx = relative ? x_ + v[0] : v[0], cy = relative ? y_ + v[1] : v[1];
         const double r = std::hypot(x_ - cx, y_ - cy);
         const double a0 = std::atan2(y_ - cy, x_ - cx) * 180 / std::numbers::pi;
-        const double a1 = a0 + v[2];
+        // The pen stops where the sweep ends; a sweep of a turn or more draws the whole circle.
+        const double a1 = a0 + std::fmod(v[2], 360.0);
         if (down_ && r > 0) {
             flush();
             CadEntity e = make(CadEntityKind::arc);
             e.centre = {cx * mm_per_unit, cy * mm_per_unit};
             e.radius = r * mm_per_unit;
-            e.start_angle = std::min(a0, a1);
-            e.end_angle = std::max(a0, a1);
+            const bool full = std::abs(v[2]) >= 360;
+            e.start_angle = full ? a0 : std::min(a0, a1);
+            e.end_angle = full ? a0 + 360 : std::max(a0, a1);
             walk_.entity(e);
         }
         x_ = x0_ = cx + r * std::cos(a1 * std::numbers::pi / 180);

@@ -51,7 +51,14 @@ void add_arc(Box& box, const CadEntity& e) {
     auto at = [&](double a) { box.add(e.centre.x + e.radius * std::cos(a * degrees), e.centre.y + e.radius * std::sin(a * degrees)); };
     at(a0);
     at(a1);
-    for (double q = std::ceil(a0 / 90) * 90; q < a1; q += 90) at(q);
+    // A full turn or more passes every quadrant point (counted from its
+    // angle, a sweep of many turns would take as many steps).
+    if (!(a1 - a0 < 360)) {
+        for (int q = 0; q < 360; q += 90) at(q);
+        return;
+    }
+    const double first = std::ceil(a0 / 90);
+    for (int i = 0; i < 4 && (first + i) * 90 < a1; ++i) at((first + i) * 90);
 }
 
 // The corners of a label's box: the base line's left end, the top above it,

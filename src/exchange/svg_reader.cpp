@@ -346,6 +346,8 @@ private:
                 case 'Z':
                     p.closeSubpath();
                     cur = start;
+                    // Z takes no numbers: one after it is an error, where the path ends.
+                    if (i < t.size() && !t[i][0].isLetter()) return p;
                     break;
                 default: ++i; break;
             }
@@ -378,6 +380,11 @@ private:
         double dt = std::atan2((-y1 - cy1) / ry, (-x1 - cx1) / rx) - t1;
         if (sweep && dt < 0) dt += 2 * std::numbers::pi;
         if (!sweep && dt > 0) dt -= 2 * std::numbers::pi;
+        // Radii or ends beyond what a double holds leave no arc to follow.
+        if (!std::isfinite(dt) || !std::isfinite(cx) || !std::isfinite(cy)) {
+            p.lineTo(to);
+            return;
+        }
         const int steps = std::max(2, int(std::abs(dt) / (std::numbers::pi / 36)));
         for (int s = 1; s <= steps; ++s) {
             const double t = t1 + dt * s / steps;

@@ -265,8 +265,10 @@ MacroRunStatus MacroInterpreter::run(int64_t max_steps) {
     int64_t done = 0;
     while (!stop_) {
         // The first item of a fresh run is executed whatever it is; every
-        // later one that is an end marker, a label or empty ends the run.
-        if (!fresh_ && ends_run(pc_)) break;
+        // later one that is an end marker, a label or empty ends the run, as
+        // does the end of the list (an empty program file has no first item).
+        const bool in_list = pc_ >= 0 && size_t(pc_) < program_.items.size();
+        if ((!fresh_ || !in_list) && ends_run(pc_)) break;
         if (done >= max_steps) return MacroRunStatus::sliced;
         fresh_ = false;
         execute(pc_);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include <QDir>
 #include <QFile>
@@ -355,6 +356,122 @@ TEST_F(CadImportTest, HpglAndSvgReadersGiveTheirEntities) {
     EXPECT_EQ(got[2].dash_class, 1);
     EXPECT_EQ(got[3].text_lines, std::vector<std::string>({"Text"}));
     EXPECT_EQ(read_svg_bytes("kein svg", walk, error), CadLoad::unreadable);
+}
+
+// DXF text of code and value pairs: blocks (name, then their entities) and
+// the model space's entities.
+std::string dxf_file(const std::vector<std::pair<std::string, std::string>>& blocks, const std::string& entities) {
+    std::string s = "0\nSECTION\n2\nBLOCKS\n";
+    for (const auto& [name, items] : blocks)
+        s += "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n0\n10\n0\n20\n0\n30\n0\n" + items + "0\nENDBLK\n";
+    return s + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+// A reference to a block with an array of columns × rows copies.
+std::string dxf_insert(const std::string& block, int columns, int rows) {
+    return "0\nINSERT\n8\n0\n2\n" + block + "\n10\n0\n20\n0\n70\n" + std::to_string(columns) + "\n71\n" +
+           std::to_string(rows) + "\n44\n1\n45\n1\n";
+}
+
+TEST_F(CadImportTest, BlockReferencesThatNeverEndAreCutOrRefused) {
+    const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+    struct Case {
+        const char* what;
+        std::string dxf;
+        CadLoad load;
+        size_t lines;  // placed; for a refused file an upper bound
+    };
+    const Case cases[] = {
+        {"nested arrays within bounds", dxf_file({{"C", line}, {"B", dxf_insert("C", 2, 2)}}, dxf_insert("B", 3, 1)),
+         CadLoad::read, 12},
+        {"a block holding itself is not placed again inside itself",
+         dxf_file({{"A", line + dxf_insert("A", 100, 100)}}, dxf_insert("A", 1, 1)), CadLoad::read, 1},
+        {"a cycle over two blocks",
+         dxf_file({{"A", line + dxf_insert("B", 1, 1)}, {"B", line + dxf_insert("A", 100, 100)}}, dxf_insert("A", 1, 1)),
+         CadLoad::read, 2},
+        // 10^8 lines from a few hundred bytes
+        {"nested arrays asking for too much",
+         dxf_file({{"C", line}, {"B", dxf_insert("C", 100, 100)}}, dxf_insert("B", 100, 100)), CadLoad::unreadable,
+         1'000'000},
+        // empty copies cost time too: 10^8 of them
+        {"nested arrays of an empty block", dxf_file({{"C", ""}, {"B", dxf_insert("C", 100, 100)}}, dxf_insert("B", 100, 100)),
+         CadLoad::unreadable, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t lines = 0;
+        CadWalk walk;
+        walk.entity = [&](const CadEntity& e) { lines += e.kind == CadEntityKind::line; };
+        std::istringstream in(c.dxf);
+        std::string error;
+        EXPECT_EQ(read_dxf_stream(in, c.dxf.size(), walk, error), c.load) << error;
+        if (c.load == CadLoad::read) {
+            EXPECT_EQ(lines, c.lines);
+        } else {
+            EXPECT_LE(lines, c.lines);
+            EXPECT_NE(error.find("beschädigt"), std::string::npos) << error;
+        }
+    }
+}
+
+TEST_F(CadImportTest, DxfPointCountsBeyondThePointsThatFollowAreCut) {
+    // Counts that would have the reader make room for hundreds of millions
+    // of points before the two or four that follow.
+    struct Case {
+        const char* entity;
+        CadEntityKind kind;
+        size_t points;
+    };
+    const Case cases[] = {
+        {"0\nLWPOLYLINE\n8\n0\n90\n500000000\n70\n0\n10\n1\n20\n2\n10\n3\n20\n4\n", CadEntityKind::polyline, 2},
+        {"0\nSPLINE\n8\n0\n71\n3\n72\n500000000\n73\n500000000\n74\n500000000\n10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n0\n"
+         "10\n3\n20\n1\n",
+         CadEntityKind::spline, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entity);
+        std::vector<CadEntity> got;
+        CadWalk walk;
+        walk.entity = [&](const CadEntity& e) { got.push_back(e); };
+        const std::string dxf = dxf_file({}, c.entity);
+        std::istringstream in(dxf);
+        std::string error;
+        ASSERT_EQ(read_dxf_stream(in, dxf.size(), walk, error), CadLoad::read) << error;
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].kind, c.kind);
+        EXPECT_EQ(c.kind == CadEntityKind::spline ? got[0].points.size() : got[0].vertices.size(), c.points);
+    }
+}
+
+TEST_F(CadImportTest, SvgArcsBeyondTheNumbersBecomeStraightSegments) {
+    // Radii that overflow to infinity: the arc's centre cannot be found.
+    const char* const arcs[] = {"M0 0 A1e999 1 0 0 1 10 10", "M0 0 A1 1e999 0 1 0 10 10",
+                                "M0 0 A1e999 1e999 0 0 1 10 10"};
+    for (const char* d : arcs) {
+        SCOPED_TRACE(d);
+        std::vector<CadEntity> got;
+        CadWalk walk;
+        walk.entity = [&](const CadEntity& e) { got.push_back(e); };
+        std::string error;
+        const std::string svg = std::string(R"(<svg><path stroke="black" d=")") + d + R"("/></svg>)";
+        ASSERT_EQ(read_svg_bytes(svg, walk, error), CadLoad::read) << error;
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].vertices.size(), 2u) << "from the start straight to the end";
+        for (const CadVertex& v : got[0].vertices) EXPECT_FALSE(std::isnan(v.x) || std::isnan(v.y));
+    }
+}
+
+TEST_F(CadImportTest, SvgPathWithNumbersAfterItsCloseEndsThere) {
+    std::vector<CadEntity> got;
+    CadWalk walk;
+    walk.entity = [&](const CadEntity& e) { got.push_back(e); };
+    std::string error;
+    ASSERT_EQ(read_svg_bytes(R"(<svg><path stroke="black" d="M0 0 L10 0 L10 10 Z 3 4 L 1 1"/></svg>)", walk, error),
+              CadLoad::read)
+        << error;
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(got[0].closed);
+    EXPECT_EQ(got[0].vertices.size(), 3u) << "what follows the error is left out";
 }
 
 TEST_F(CadImportTest, TextCodesAreDecoded) {

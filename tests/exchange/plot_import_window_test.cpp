@@ -157,6 +157,17 @@ TEST_F(PlotImportWindow, PlotSizesFollowTheLongerSideAndTheSheet) {
     EXPECT_EQ(m.height, 800000);
 }
 
+TEST_F(PlotImportWindow, AnArcOfCountlessTurnsIsMeasuredAsAFullCircle) {
+    // A line to (100, 0), then an arc about the origin whose sweep no count
+    // of steps reaches: the plot's extent is the circle's square.
+    for (const char* plot : {"IN;PU0,0;PD100,0;AA0,0,1e300;", "IN;PU0,0;PD100,0;AA0,0,-1e300;"}) {
+        bool empty = true;
+        const PlotMetafile m = render_plot_metafile(plot, empty);
+        EXPECT_FALSE(empty) << plot;
+        EXPECT_EQ(m.width, m.height) << plot;
+    }
+}
+
 TEST_F(PlotImportWindow, FilesWithoutAPlotAreRefusedAndChangeNothing) {
     struct Case {
         const char* name;

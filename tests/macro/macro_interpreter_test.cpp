@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include "macro_test_support.h"
@@ -227,6 +228,24 @@ TEST_F(MacroInterpreterTest, ARunGoesOnSliceBySliceAndStopsWhenAsked) {
     // A new run starts afresh.
     EXPECT_EQ(run_source(m, "1 2 ADD"), MacroRunStatus::ended);
     EXPECT_EQ(stack_text(m), "3");
+}
+
+TEST_F(MacroInterpreterTest, AnEmptyProgramFileRunsNothing) {
+    // A compiled file of no lines loads as a list without even its end markers.
+    const std::string path = QDir::temp().filePath("zk_empty_program.mak").toStdString();
+    {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    MacroProgram program;
+    ASSERT_TRUE(read_macro_program_file(path, program));
+    QFile::remove(QString::fromStdString(path));
+    ASSERT_TRUE(program.items.empty());
+    m.set_program(program);
+    m.start(1);
+    EXPECT_EQ(m.run(1000), MacroRunStatus::ended);
+    EXPECT_EQ(m.steps(), 0);
+    EXPECT_EQ(m.last_error().code, 0);
 }
 
 TEST_F(MacroInterpreterTest, RandomNumbersStayInTheirRange) {
