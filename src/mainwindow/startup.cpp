@@ -8,6 +8,7 @@
 
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
+#include "mainwindow/surface.h"
 #include "mainwindow/tool_palettes.h"
 #include "model/line_styles_file.h"
 #include "model/message_texts.h"
@@ -67,6 +68,8 @@ TFenster* start_program(const StartOptions& options) {
         set_icon_folder(options.shipped_data + "/icons");
     }
     if (!check_hatch_file()) return nullptr;
+    // Answered while the window is built; its first redraw shows the margins.
+    start_printer_page_query();
     // The user line styles before the window builds its line-style lists.
     init_line_type_table();
 

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -67,6 +71,18 @@ struct PrinterCache {
     PrinterPage page[2];
 };
 PrinterCache printer_cache;
+
+// A query started ahead: its thread, and what it found once joined.
+struct PrinterQuery {
+    std::thread worker;
+    PrinterCache answer;
+    std::string fault;  // recorded on this thread after the join
+    ~PrinterQuery() {
+        if (worker.joinable()) worker.join();
+    }
+};
+PrinterQuery printer_query;
+PrinterPageSource printer_source;
 
 constexpr CanvasColor band_grey = canvas_rgb(232, 232, 232);
 
@@ -225,33 +241,92 @@ void TLineal::resizeEvent(QResizeEvent* event) {
 
 // ---- the printer
 
+namespace {
+
+bool ask_default_printer(bool landscape, PrinterPage& p) {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return false;
+    QPrinter printer(info);
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const QPageLayout layout = printer.pageLayout();
+    const QRectF full = layout.fullRect(QPageLayout::Millimeter);
+    const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
+    p.paper_width = rnd(full.width());
+    p.paper_height = rnd(full.height());
+    p.printable_width = rnd(paint.width());
+    p.printable_height = rnd(paint.height());
+    p.offset_x = rnd(paint.left());
+    p.offset_y = rnd(paint.top());
+    return p.paper_width > 0 && p.paper_height > 0;
+}
+
+bool ask_printer(const PrinterPageSource& source, bool landscape, PrinterPage& p) {
+    p = PrinterPage{};
+    return source ? source(landscape, p) : ask_default_printer(landscape, p);
+}
+
+}  // namespace
+
+void start_printer_page_query() {
+    if (printer_query.worker.joinable() || (printer_cache.valid[0] && printer_cache.valid[1])) return;
+    // The print support needs the application; without one the first query asks.
+    if (!QCoreApplication::instance()) return;
+    // The thread never outlives the application whose print support it asks.
+    static bool joined_at_exit = false;
+    if (!joined_at_exit) qAddPostRoutine([] { finish_printer_page_query(); });
+    joined_at_exit = true;
+    printer_query.answer = PrinterCache{};
+    printer_query.fault.clear();
+    try {
+        printer_query.worker = std::thread([source = printer_source] {
+            PrinterQuery& q = printer_query;
+            try {
+                for (int k = 0; k < 2; ++k) {
+                    q.answer.present[k] = ask_printer(source, k == 1, q.answer.page[k]);
+                    q.answer.valid[k] = true;
+                }
+            } catch (const std::exception& e) {
+                q.fault = e.what();
+            }
+        });
+    } catch (const std::system_error& e) {
+        // No thread to be had: the first redraw asks itself.
+        record_fault("start_printer_page_query", e.what());
+    }
+}
+
+void finish_printer_page_query() {
+    if (!printer_query.worker.joinable()) return;
+    printer_query.worker.join();
+    if (!printer_query.fault.empty()) record_fault("start_printer_page_query", printer_query.fault);
+    for (int k = 0; k < 2; ++k) {
+        if (!printer_query.answer.valid[k] || printer_cache.valid[k]) continue;
+        printer_cache.valid[k] = true;
+        printer_cache.present[k] = printer_query.answer.present[k];
+        printer_cache.page[k] = printer_query.answer.page[k];
+    }
+}
+
 bool query_printer_page(bool landscape, PrinterPage& page) {
+    finish_printer_page_query();
     const int k = landscape ? 1 : 0;
     if (!printer_cache.valid[k]) {
         printer_cache.valid[k] = true;
-        printer_cache.present[k] = false;
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (!info.isNull()) {
-            QPrinter printer(info);
-            printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-            const QPageLayout layout = printer.pageLayout();
-            const QRectF full = layout.fullRect(QPageLayout::Millimeter);
-            const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
-            PrinterPage& p = printer_cache.page[k];
-            p.paper_width = rnd(full.width());
-            p.paper_height = rnd(full.height());
-            p.printable_width = rnd(paint.width());
-            p.printable_height = rnd(paint.height());
-            p.offset_x = rnd(paint.left());
-            p.offset_y = rnd(paint.top());
-            printer_cache.present[k] = p.paper_width > 0 && p.paper_height > 0;
-        }
+        printer_cache.present[k] = ask_printer(printer_source, landscape, printer_cache.page[k]);
     }
     page = printer_cache.page[k];
     return printer_cache.present[k];
 }
 
-void invalidate_printer_page() { printer_cache = PrinterCache{}; }
+void invalidate_printer_page() {
+    finish_printer_page_query();
+    printer_cache = PrinterCache{};
+}
+
+void set_printer_page_source(PrinterPageSource source) {
+    invalidate_printer_page();
+    printer_source = std::move(source);
+}
 
 // ---- the redraw of the main window
 

@@ -9,8 +9,12 @@
 //   TLineal              a ruler: one picture painted by draw_rulers
 //   PrinterPage, query_printer_page, invalidate_printer_page
 //                        the default printer's paper and printable area in millimetres
+//   start_printer_page_query, finish_printer_page_query
+//                        the same asked ahead on a helper thread at start-up
+//   set_printer_page_source   test seam: a printer of the test's own
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QImage>
@@ -109,8 +113,25 @@ struct PrinterPage {
     int32_t offset_x = 0, offset_y = 0;
 };
 // False when no printer is installed. The answer is kept per orientation
-// until invalidate_printer_page.
+// until invalidate_printer_page. Waits for a query started ahead.
 bool query_printer_page(bool landscape, PrinterPage& page);
 void invalidate_printer_page();
+
+// Asking the printer loads the print support and its printer system, which
+// takes a good part of the first redraw: the start-up asks for both
+// orientations on a helper thread while the window is built, and the first
+// query waits only for what has not come yet. Nothing when the answers are
+// kept already or a query runs.
+void start_printer_page_query();
+// Waits for a query started ahead and keeps its answers. Whatever else uses
+// the print support on this thread calls it first: the print support is
+// set up once, by one thread at a time.
+void finish_printer_page_query();
+
+// Where the answers come from: the default printer, or for tests a source
+// of their own (empty: the default printer again). Waits for a running
+// query and forgets the answers kept.
+using PrinterPageSource = std::function<bool(bool landscape, PrinterPage& page)>;
+void set_printer_page_source(PrinterPageSource source);
 
 }  // namespace zk

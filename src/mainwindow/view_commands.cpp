@@ -185,6 +185,8 @@ std::string print_job_name(const std::string& drawing_file_name) {
 }
 
 QPrinter& program_printer() {
+    // The print support is set up by one thread at a time.
+    finish_printer_page_query();
     static std::unique_ptr<QPrinter> printer;
     if (!printer) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *printer;

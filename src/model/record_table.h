@@ -2,11 +2,18 @@
 // A record table: records addressed by slot from 1, with a capacity that grows
 // in fixed steps. Records live in chunks of one growth step each, so growing
 // never moves the records already stored and a reset keeps the storage.
+// A table that grows chunk after chunk (a large drawing being read) has its
+// next chunks made ready on helper threads: their fresh memory is first
+// touched there, so that the thread filling the table does not stop for a
+// page fault every four kilobytes.
 
 #include <bit>
 #include <cstdint>
+#include <deque>
+#include <future>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <type_traits>
 #include <vector>
 
@@ -70,9 +77,10 @@ public:
         if (chunk < chunks_.size()) {
             chunks_[chunk].reset_all();
         } else {
-            chunks_.push_back(Chunk(step_));
+            chunks_.push_back(next_chunk());
         }
         capacity_ += step_;
+        prepare_ahead();
     }
 
     // Capacity back to 0; the chunks stay allocated for the next growth.
@@ -93,6 +101,40 @@ public:
     static constexpr size_t step_bytes() { return size_t(step_) * sizeof(T) + Chunk::bits_bytes(size_t(step_)); }
 
 private:
+    // From this many chunks on, a table that used every chunk it has is
+    // growing: the next ones are made ready beside it.
+    static constexpr size_t prepare_from_chunks = 2;
+    static constexpr size_t chunks_prepared_ahead = 2;
+
+    // The chunk for the next growth: one made ready, else a new one.
+    auto next_chunk() {
+        while (!ahead_.empty()) {
+            std::future<Chunk> ready = std::move(ahead_.front());
+            ahead_.pop_front();
+            try {
+                return ready.get();
+            } catch (const std::bad_alloc&) {
+                // Made ahead, it may have found the memory short when this
+                // thread had not taken its own yet: asked for now, as without help.
+            }
+        }
+        return Chunk(step_);
+    }
+    void prepare_ahead() {
+        if (chunks_.size() < prepare_from_chunks || size_t(capacity_ / step_) < chunks_.size()) return;
+        while (ahead_.size() < chunks_prepared_ahead) {
+            try {
+                ahead_.push_back(std::async(std::launch::async, [] {
+                    Chunk c(step_);
+                    c.touch();
+                    return c;
+                }));
+            } catch (const std::system_error&) {
+                return;  // no thread to be had: the chunks come as they are needed
+            }
+        }
+    }
+
     // One growth step of slots on a large block. Which slots hold a record
     // is kept in bits beside them: a slot is only written when a record
     // comes into it, so that a new chunk costs no pass over its memory
@@ -119,6 +161,12 @@ private:
             if (!slots_) return;
             reset_all();
             free_large_block(slots_, n_ * sizeof(T));
+        }
+        // Writes to every page of the empty slots, so that the memory is
+        // the system's before a record comes in.
+        void touch() {
+            volatile unsigned char* bytes = reinterpret_cast<unsigned char*>(slots_);
+            for (size_t i = 0; i < n_ * sizeof(T); i += 4096) bytes[i] = 0;
         }
         static constexpr size_t words(size_t n) { return (n + 63) / 64; }
         static constexpr size_t bits_bytes(size_t n) { return words(n) * sizeof(uint64_t); }
@@ -156,6 +204,7 @@ private:
     int32_t capacity_ = 0;
     int32_t lowest_free_ = 1;
     std::vector<Chunk> chunks_;
+    std::deque<std::future<Chunk>> ahead_;  // chunks being made ready, in order
 };
 
 }  // namespace zk

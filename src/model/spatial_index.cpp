@@ -11,6 +11,7 @@
 #include "model/object_store.h"
 #include "model/records.h"
 #include "model/state.h"
+#include "platform/large_block.h"
 
 namespace zk {
 
@@ -26,6 +27,12 @@ struct Level {
     size_t first_cell = 0;  // into cell_start
 };
 
+// The per-object arrays of a large drawing take megabytes that are filled
+// at once: on large blocks they take a page fault per huge page, not per
+// four kilobytes.
+template <class T>
+using LargeVector = std::vector<T, LargeBlockAllocator<T>>;
+
 struct Index {
     // What the index was built from: a change of any of them that the
     // geometry journal cannot account for means a rebuild.
@@ -38,13 +45,13 @@ struct Index {
 
     // Per identity (the store's object_index_ids), so that objects moving
     // to other positions keep their entries; 0 is no object.
-    std::vector<IndexBox> boxes;
-    std::vector<IndexPlace> places;
-    std::vector<int32_t> id_pos;          // the position, 0 when gone
+    LargeVector<IndexBox> boxes;
+    LargeVector<IndexPlace> places;
+    LargeVector<int32_t> id_pos;          // the position, 0 when gone
     double min_x = 0, min_y = 0;
     std::vector<Level> levels;
-    std::vector<uint32_t> cell_start;     // all levels' cells, one past the end each
-    std::vector<int32_t> cell_items;      // identities, in cell order; 0 where one has left its cell
+    LargeVector<uint32_t> cell_start;     // all levels' cells, one past the end each
+    LargeVector<int32_t> cell_items;      // identities, in cell order; 0 where one has left its cell
     std::vector<int32_t> loose;           // identities kept outside the grid since it was laid out, ascending
     std::vector<int32_t> everywhere_ids;  // identities kept `everywhere`
     std::vector<int32_t> everywhere;      // their positions, ascending
@@ -354,7 +361,7 @@ void lay_out_grid() {
     Level& top = x.levels.back();
     top.cell = std::max({top.cell, w, h}) * 2;
     x.cell_start.assign(cells + 1, 0);
-    std::vector<uint32_t> home(size_t(n) + 1, 0);
+    LargeVector<uint32_t> home(size_t(n) + 1, 0);
     for (int32_t p = 1; p <= n; ++p) {
         const int32_t id = ids[p];
         if (x.places[size_t(id)] != IndexPlace::boxed) continue;
@@ -364,7 +371,7 @@ void lay_out_grid() {
     }
     for (size_t c = 1; c < x.cell_start.size(); ++c) x.cell_start[c] += x.cell_start[c - 1];
     x.cell_items.resize(x.cell_start.back());
-    std::vector<uint32_t> fill(x.cell_start.begin(), x.cell_start.end() - 1);
+    LargeVector<uint32_t> fill(x.cell_start.begin(), x.cell_start.end() - 1);
     for (int32_t p = 1; p <= n; ++p) {
         const int32_t id = ids[p];
         if (x.places[size_t(id)] == IndexPlace::boxed) x.cell_items[fill[home[size_t(p)]]++] = id;

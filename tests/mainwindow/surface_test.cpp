@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <QImage>
 #include <QPixmap>
@@ -255,6 +259,97 @@ TEST_F(SurfaceTest, AClickBesideTheScrollBarHandleMovesByTheLargeStep) {
         c.bar->setValue(c.bar->maximum() - 1);
         c.bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
         EXPECT_EQ(state.view.view_origin.*c.axis, c.bar->maximum());
+    }
+}
+
+}  // namespace
+
+// ---- the printer's page, asked ahead
+
+namespace {
+
+// A printer whose page is larger than the usual sheets, with unprintable
+// margins on the left and at the top; it notes the threads that ask it and,
+// while its gate is closed, keeps them waiting.
+struct TestPrinter {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool gate_open = true;
+    std::vector<std::thread::id> asked_on;
+
+    PrinterPageSource source() {
+        return [this](bool landscape, PrinterPage& page) {
+            std::unique_lock lock(mutex);
+            opened.wait(lock, [this] { return gate_open; });
+            asked_on.push_back(std::this_thread::get_id());
+            page.paper_width = page.paper_height = 500;
+            page.printable_width = landscape ? 480 : 470;
+            page.printable_height = landscape ? 470 : 480;
+            page.offset_x = 12;
+            page.offset_y = 9;
+            return true;
+        };
+    }
+    void set_gate(bool open) {
+        {
+            const std::lock_guard lock(mutex);
+            gate_open = open;
+        }
+        opened.notify_all();
+    }
+};
+
+class PrinterMarginsTest : public MainWindowTest {
+protected:
+    void TearDown() override {
+        printer.set_gate(true);
+        set_printer_page_source({});
+        MainWindowTest::TearDown();
+    }
+    // The sheet view redrawn with the answers asked on this thread.
+    QImage asked_at_once() {
+        set_printer_page_source(printer.source());
+        window->Figurzeichnen();
+        return window->Zeichenflaeche->surface_image().copy();
+    }
+    TestPrinter printer;
+};
+
+TEST_F(PrinterMarginsTest, TheStartAsksThePrinterBesideTheWindowAndDrawsItsMargins) {
+    set_printer_page_source(printer.source());
+    ASSERT_NE(start(), nullptr);
+    ASSERT_EQ(state.view.sheet_view_on, 1);
+    window->Figurzeichnen();
+    const QImage drawn = window->Zeichenflaeche->surface_image().copy();
+    {
+        const std::lock_guard lock(printer.mutex);
+        ASSERT_EQ(printer.asked_on.size(), 2u);  // both orientations, once
+        for (const std::thread::id id : printer.asked_on) EXPECT_NE(id, std::this_thread::get_id());
+    }
+    EXPECT_EQ(drawn, asked_at_once());
+
+    // The margins are there: without a printer the picture differs.
+    set_printer_page_source([](bool, PrinterPage&) { return false; });
+    window->Figurzeichnen();
+    EXPECT_NE(window->Zeichenflaeche->surface_image(), drawn);
+}
+
+TEST_F(PrinterMarginsTest, AnAnswerThatComesAfterTheRedrawBeganIsWaitedForAndDrawnTheSame) {
+    ASSERT_NE(start(), nullptr);
+    begin_undo_step();  // the line below is live
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        state.sheet.sheet_width = landscape ? 420 : 297;
+        state.sheet.sheet_height = landscape ? 297 : 420;
+        printer.set_gate(false);
+        set_printer_page_source(printer.source());
+        start_printer_page_query();
+        stamp_new_object(test::add_view_line(red, 40, 60, 300, 60));
+        // The helper cannot have answered before the redraw was asked for.
+        printer.set_gate(true);
+        window->Figurzeichnen();
+        const QImage late = window->Zeichenflaeche->surface_image().copy();
+        EXPECT_EQ(late, asked_at_once());
     }
 }
 

@@ -151,6 +151,37 @@ TEST(RecordTableTest, SlotsHoldRecordsUntilFreedAcrossWordsAndChunks) {
     table.emplace(step).text = long_text;  // left for the table's destructor
 }
 
+// A table growing chunk after chunk takes chunks made ready beside it: each
+// starts empty, holds its records at both of its ends, and counts as the
+// table's storage once taken; after a reset the chunks held come first.
+TEST(RecordTableTest, ChunksMadeReadyAheadStartEmptyAndKeepTheirRecords) {
+    RecordTable<Ttextdaten> table;
+    const int32_t step = table.step();
+    constexpr int32_t chunks = 6;
+    for (int32_t c = 0; c < chunks; ++c) {
+        table.grow();
+        ASSERT_EQ(table.capacity(), (c + 1) * step);
+        EXPECT_EQ(table.storage_bytes(), size_t(c + 1) * RecordTable<Ttextdaten>::step_bytes());
+        for (const int32_t slot : {c * step + 1, c * step + 64, (c + 1) * step}) {
+            ASSERT_FALSE(table.occupied(slot)) << slot;
+            table.emplace(slot).text = std::string(40, 'a' + char(c)) + std::to_string(slot);
+        }
+        for (int32_t slot = c * step + 2; slot < (c + 1) * step; ++slot)
+            if (slot != c * step + 64) ASSERT_FALSE(table.occupied(slot)) << slot;
+    }
+    for (int32_t c = 0; c < chunks; ++c)
+        for (const int32_t slot : {c * step + 1, c * step + 64, (c + 1) * step}) {
+            ASSERT_NE(table.get(slot), nullptr) << slot;
+            EXPECT_EQ(table.get(slot)->text, std::string(40, 'a' + char(c)) + std::to_string(slot));
+        }
+
+    table.reset_capacity();
+    for (int32_t c = 0; c < chunks + 3; ++c) table.grow();
+    EXPECT_EQ(table.storage_bytes(), size_t(chunks + 3) * RecordTable<Ttextdaten>::step_bytes());
+    for (int32_t slot = 1; slot <= (chunks + 3) * step; ++slot) ASSERT_FALSE(table.occupied(slot)) << slot;
+    table.emplace((chunks + 3) * step).text = std::string(100, 'z');  // left for the table's destructor
+}
+
 TEST_F(ObjectStoreTest, DeleteSelectedRemovesSeparateRunsAndKeepsOrder) {
     for (int i = 1; i <= 8; ++i) line(i, i == 2 || i == 3 || i == 6 || i == 8);
     set_object_fixed(4, 1);
