@@ -8,6 +8,7 @@
 #include <string>
 
 #include "exchange/cad_import.h"
+#include "exchange/dxf_reader.h"
 #include "exchange/plot_import.h"
 #include "exchange_fuzz_support.h"
 #include "fuzz_support.h"
@@ -16,6 +17,9 @@ using namespace zk;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::start_exchange_reader(argc, argv);
+    // Refusing a file of endless block references takes as long as the
+    // items it visits first: a lower limit keeps every run within seconds.
+    dxf_reference_item_limit = 500'000;
     return 0;
 }
 

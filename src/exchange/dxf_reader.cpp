@@ -15,14 +15,12 @@
 
 namespace zk {
 
+size_t dxf_reference_item_limit = 5'000'000;
+
 namespace {
 
 constexpr int max_insert_depth = 16;
 constexpr int max_array_copies = 10000;  // columns × rows of one reference
-// Copies of blocks and the items in them visited while block references
-// are resolved, in the whole file: nested arrays multiply, and a few
-// hundred bytes could otherwise ask for more entities than any drawing holds.
-constexpr size_t max_reference_items = 500'000;
 constexpr double deg_per_rad = 180.0 / std::numbers::pi;
 
 // x' = a x + c y + e, y' = b x + d y + f
@@ -109,7 +107,7 @@ public:
     void finish() {
         flush_pending();
     }
-    // The block references asked for more than max_reference_items.
+    // The block references asked for more than dxf_reference_item_limit.
     bool references_too_large() const { return references_too_large_; }
 
     // ---- tables
@@ -508,7 +506,7 @@ private:
     // Counts one copy of a block or one item of a copy; false once the file
     // has asked for too many.
     bool spend_reference_item() {
-        if (++reference_items_ > max_reference_items) references_too_large_ = true;
+        if (++reference_items_ > dxf_reference_item_limit) references_too_large_ = true;
         return !references_too_large_;
     }
 

@@ -375,6 +375,25 @@ std::string dxf_insert(const std::string& block, int columns, int rows) {
 
 TEST_F(CadImportTest, BlockReferencesThatNeverEndAreCutOrRefused) {
     const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+    // A drawing of many references within the program's limit reads whole:
+    // 600,000 lines from 60 copies of a 100 × 100 array.
+    {
+        const std::string dxf = dxf_file({{"C", line}, {"B", dxf_insert("C", 100, 100)}}, dxf_insert("B", 10, 6));
+        size_t lines = 0;
+        CadWalk walk;
+        walk.entity = [&](const CadEntity& e) { lines += e.kind == CadEntityKind::line; };
+        std::istringstream in(dxf);
+        std::string error;
+        EXPECT_EQ(read_dxf_stream(in, dxf.size(), walk, error), CadLoad::read) << error;
+        EXPECT_EQ(lines, 600'000u);
+    }
+    // A lower limit than the program's keeps the refused cases short; the
+    // cases within bounds stay far below either.
+    struct LowerLimit {
+        size_t kept = dxf_reference_item_limit;
+        LowerLimit() { dxf_reference_item_limit = 500'000; }
+        ~LowerLimit() { dxf_reference_item_limit = kept; }
+    } lower;
     struct Case {
         const char* what;
         std::string dxf;
