@@ -1,0 +1,147 @@
+// The help pages of the macro language: every keyword has its page under its
+// help topic, and the example on each page runs on an empty drawing without an
+// error, leaving the stack the page says it leaves.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+
+#include "macro_test_support.h"
+#include "model/settings.h"
+#include "model/view_transform.h"
+
+namespace zk::test {
+namespace {
+
+QString help_page(const QString& name) {
+    QFile f(QString(ZK_DATA_DIR) + "/help/" + name);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+QString keyword_page(int index) { return help_page(QString::number(20000 + index) + ".html"); }
+
+// The text of the first element "<tag class="name">…</tag>", entities
+// resolved; nullopt when there is none.
+std::optional<QString> marked_text(const QString& page, const QString& tag, const QString& name) {
+    const QRegularExpression re("<" + tag + " class=\"" + name + "\">(.*?)</" + tag + ">",
+                                QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(page);
+    if (!m.hasMatch()) return std::nullopt;
+    QString text = m.captured(1);
+    text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+    return text;
+}
+
+// The user as the examples expect him: he answers a question with "3", clicks
+// a point, and closes a dialog with its first button, changing nothing.
+class ExampleHost : public MacroHost {
+public:
+    std::vector<std::string> errors, alerts;
+    void show_error(const std::string& message) override { errors.push_back(message); }
+    void alert(const std::string& text) override { alerts.push_back(text); }
+    std::string input(const std::string&) override { return "3"; }
+    MacroDialogResult show_dialog(const MacroDialog& dialog) override {
+        MacroDialogResult r;
+        r.button = 1;
+        for (const MacroDialogControl& c : dialog.controls) {
+            switch (c.kind) {
+                case MacroDialogControl::Kind::radio_button:
+                    if (c.checked) r.radio_button = c.number;
+                    break;
+                case MacroDialogControl::Kind::edit: r.edits.push_back("3"); break;
+                case MacroDialogControl::Kind::spin_edit: r.spin_edits.push_back(c.value); break;
+                case MacroDialogControl::Kind::check_box: r.check_boxes.push_back(false); break;
+                case MacroDialogControl::Kind::combo_box: r.combo_boxes.push_back(1); break;
+                default: break;
+            }
+        }
+        return r;
+    }
+};
+
+class KeywordHelpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_macro_model();
+        take_shown_messages();
+        // The picture that the IMAGE example shows lies in the macro folder.
+        const QString folder = QString::fromStdString(program_home() + "/makros");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QImage picture(8, 4, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        ASSERT_TRUE(picture.save(folder + "/logo.png"));
+        settings.paths.macro_folder = folder.toStdString();
+    }
+    void TearDown() override {
+        take_shown_messages();
+        list_helpers.decimal_separator = system_decimal_separator();
+    }
+};
+
+TEST_F(KeywordHelpTest, EveryKeywordHasItsPageUnderItsTopic) {
+    const auto keywords = macro_keywords();
+    ASSERT_EQ(keywords.size(), size_t(macro_keyword_count));
+    const QString language = help_page("makrosprache.html");
+    ASSERT_FALSE(language.isEmpty());
+    for (size_t i = 0; i < keywords.size(); ++i) {
+        const QString k = QString::fromUtf8(keywords[i]);
+        SCOPED_TRACE(keywords[i]);
+        const QString page = keyword_page(int(i));
+        ASSERT_FALSE(page.isEmpty()) << "no page " << 20000 + i;
+        EXPECT_TRUE(page.contains("<h1>" + k.toHtmlEscaped() + "</h1>"));
+        EXPECT_TRUE(page.contains("Nimmt vom Stack"));
+        EXPECT_TRUE(page.contains("Legt auf den Stack"));
+        EXPECT_TRUE(page.contains("<h2>Fehler</h2>"));
+        EXPECT_TRUE(page.contains("href=\"makrosprache.html\""));
+        // The language page lists every keyword with its page.
+        EXPECT_TRUE(language.contains("href=\"" + QString::number(20000 + i) + ".html\""));
+    }
+    EXPECT_TRUE(language.contains("2 2 MOVETO 6 5 BOX"));
+    // The editor's page, which its help button shows with no keyword chosen, and
+    // the pages of the macro menus lead to the language.
+    for (const char* page : {"19997.html", "19998.html", "19999.html", "index.html"})
+        EXPECT_TRUE(help_page(page).contains("href=\"makrosprache.html\"")) << page;
+}
+
+TEST_F(KeywordHelpTest, EveryPagesExampleRunsOnAnEmptyDrawing) {
+    const auto keywords = macro_keywords();
+    for (size_t i = 0; i < keywords.size(); ++i) {
+        SCOPED_TRACE(keywords[i]);
+        const QString page = keyword_page(int(i));
+        const std::optional<QString> example = marked_text(page, "pre", "example");
+        ASSERT_TRUE(example.has_value()) << "no example on page " << 20000 + i;
+        EXPECT_EQ(example->count('\n'), 1) << "two lines";
+        // The example uses its keyword (the comment sign as a comment).
+        const QString k = QRegularExpression::escape(QString::fromUtf8(keywords[i]));
+        EXPECT_TRUE(example->contains(QRegularExpression("(^|\\s)" + k + "(\\s|$)",
+                                                         QRegularExpression::CaseInsensitiveOption)));
+
+        reset_macro_model();
+        ExampleHost host;
+        MacroInterpreter m;
+        m.set_host(&host);
+        MacroRunStatus status = run_source(m, example->toStdString());
+        // A point request is answered with a click at the user origin.
+        for (int requests = 0; status == MacroRunStatus::waiting && requests < 3; ++requests) {
+            MacroPointAnswer click;
+            click.button = 1;
+            click.view_point = current_view().pixel(TPointD{state.sheet.user_origin_x, state.sheet.user_origin_y});
+            m.resume(click);
+            status = m.run(10'000'000);
+        }
+        EXPECT_EQ(status, MacroRunStatus::ended);
+        EXPECT_EQ(m.last_error().code, 0) << m.last_error().message;
+        EXPECT_TRUE(host.errors.empty());
+        if (const std::optional<QString> stack = marked_text(page, "code", "stack")) {
+            EXPECT_EQ(stack_text(m), stack->toStdString());
+        }
+        m.finish();
+    }
+}
+
+}  // namespace
+}  // namespace zk::test
