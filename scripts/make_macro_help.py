@@ -728,7 +728,7 @@ psbutton 1 EQ IF 0 0 MOVETO psedit1 2 BOX ENDIF</pre>
 Text des ersten Eingabefeldes.</p>
 
 <h2>Fehler und Abbrechen</h2>
-<p>Ein Fehler zeigt seine Nummer und Meldung, hält das Makro an und markiert im Editor die Zeile. Alles, was ein
+<p>Ein Fehler zeigt seine Meldung, hält das Makro an, und der Editor springt in die Zeile des Fehlers. Alles, was ein
 Lauf zeichnet, ist ein Schritt zum Rückgängigmachen. Esc oder „Abbrechen“ in der Leiste „Makro läuft...“
 beendet ein Makro. Ein Makro darf nicht beliebig viel Speicher belegen: wachsen Stack, Variablen oder ein Text
 über die Grenze, endet es mit Fehler 12, „Speichergrenze überschritten bei …“.</p>
