@@ -665,9 +665,9 @@ gelegt. Ein Befehl nimmt seine Werte von dort und legt ein Ergebnis zurück. Die
 <b>vor</b> dem Befehl, nicht dahinter:</p>
 <pre>2 2 MOVETO 6 5 BOX</pre>
 <p>legt 2 und 2 auf den Stack; MOVETO nimmt sie und setzt den aktuellen Punkt auf (2, 2). Dann nimmt BOX die 6 und
-die 5 und zeichnet ein Rechteck von (2, 2) bis (6, 5). <code>MOVETO 2 2</code> dagegen fände bei MOVETO nichts auf
-dem Stack (Fehler 1, „Zuwenig Parameter für MOVETO“), und die beiden Zahlen blieben für den nächsten Befehl
-liegen.</p>
+die 5 und zeichnet ein Rechteck von (2, 2) bis (6, 5). <code>MOVETO 2 2</code> dagegen findet bei MOVETO noch
+nichts auf dem Stack und hält mit Fehler 1 an, „Zuwenig Parameter für MOVETO“. Liegen dort noch Werte eines
+früheren Befehls, nimmt MOVETO eben diese: darum immer erst die Werte, dann den Befehl.</p>
 <p>Gerechnet wird ebenso: <code>3 4 ADD</code> ergibt 7, <code>10 3 SUB</code> ergibt 7,
 <code>2 3 ADD 4 MUL</code> ergibt 20. Auf jeder Befehlsseite steht, was der Befehl vom Stack nimmt (der zuletzt
 genannte Wert liegt oben) und was er zurücklegt. Mit „Debugmodus“ zeigt der Editor den Stack nach dem Lauf.</p>
