@@ -349,7 +349,10 @@ void TMakroeditor::CheckBox2Click() {
 }
 
 void TMakroeditor::HilfeClick() {
-    const int row = Memo1->currentRow();
+    // The chosen keyword; the list's current row alone (set when the list takes
+    // the focus) chooses nothing.
+    const QList<QListWidgetItem*> chosen = Memo1->selectedItems();
+    const int row = chosen.isEmpty() ? -1 : Memo1->row(chosen.first());
     show_help_topic(row >= 0 ? 20000 + row : 19999);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QToolButton>
 
@@ -39,7 +40,11 @@ protected:
 TEST_F(EditorKeywordHelpTest, TheChosenKeywordsPageOpensAndWithoutOneTheEditorsPage) {
     QListWidget* list = Makroeditor->Memo1;
     ASSERT_EQ(list->count(), macro_keyword_count);
-    // Nothing chosen yet: the editor's page.
+    // Nothing chosen yet: the editor's page; a current row that is not chosen
+    // (as the list sets when it takes the focus) chooses nothing either.
+    Makroeditor->HilfeButton->click();
+    EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(19999)});
+    list->setCurrentRow(5, QItemSelectionModel::NoUpdate);
     Makroeditor->HilfeButton->click();
     EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(19999)});
     // The first keyword, one from the middle and the last; each page is shipped.
