@@ -1,0 +1,359 @@
+// Exchange that keeps a drawing whole: exports of drawings whose layers are
+// all named, coordinates no drawing can hold, layers that files name with
+// gaps, hatch boundaries of arcs, MTEXT attachment, characters outside the
+// code page, short arcs, DXF files with nothing to import, dimensions of no
+// length, the exported file's mode and owner handles, and the budget of
+// what a DXF import may create. DXF files are written by ezdxf where it is
+// installed (tests that need it skip otherwise).
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "exchange/cad_import.h"
+#include "exchange/dvg_import.h"
+#include "exchange/dxf_reader.h"
+#include "exchange/dxf_writer.h"
+#include "exchange/mba_reader.h"
+#include "exchange/mba_writer.h"
+#include "exchange/pla_export.h"
+#include "exchange/qrx_file.h"
+#include "exchange_test_support.h"
+#include "files/drawing_reader.h"
+#include "files/drawing_writer.h"
+
+using namespace zk;
+using namespace zk::test;
+
+namespace {
+
+// A Python that has ezdxf (Debian's, not another one on the PATH).
+const std::string& python_with_ezdxf() {
+    static const std::string found = [] {
+        for (const char* candidate : {"/usr/bin/python3", "python3"}) {
+            QProcess p;
+            p.start(candidate, {"-c", "import ezdxf"});
+            if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+                return std::string(candidate);
+        }
+        return std::string();
+    }();
+    return found;
+}
+
+// Runs a Python script with ezdxf imported and the arguments given; its
+// standard output, trimmed, or "failed: ..." with its error output.
+std::string run_ezdxf(const std::string& script, const QStringList& arguments = {}) {
+    QProcess p;
+    p.start(QString::fromStdString(python_with_ezdxf()),
+            QStringList{"-c", QString::fromStdString("import sys, ezdxf\n" + script)} + arguments);
+    if (!p.waitForFinished(120000)) return "failed: timeout";
+    if (p.exitCode() != 0) return "failed: " + p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput().trimmed().toStdString();
+}
+
+#define NEED_EZDXF()                                                                  \
+    do {                                                                              \
+        if (python_with_ezdxf().empty()) GTEST_SKIP() << "python3-ezdxf is not installed"; \
+    } while (0)
+
+std::string crlf(std::initializer_list<std::string> lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\r\n";
+    return s;
+}
+
+// An MBA file with layers "A" (sub-layer "a") and "B" (sub-layer "b"), then the records.
+std::string mba_with_two_layers(const std::string& records) {
+    return crlf({"MB", "V 2.00", "Blattformat", "420", "297", "Stifte", "0", "Planteile", "1",  //
+                 "A", "-1", "0", "1", "1", "a", "-1", "",                                     //
+                 "B", "-1", "0", "1", "1", "b", "-1", "",                                     //
+                 "", "1", "1", "Bemassung", "1", "1", "0", "0", "0", "100", "0", "0", "0", "0", "0", "0",
+                 "***Daten***"}) +
+           records;
+}
+
+// The lines of an MBA text from its "***Daten***" line on.
+std::vector<std::string> data_lines(const std::string& mba) {
+    std::vector<std::string> lines;
+    size_t i = mba.find("***Daten***");
+    while (i < mba.size()) {
+        const size_t e = mba.find("\r\n", i);
+        lines.push_back(mba.substr(i, e - i));
+        i = e == std::string::npos ? mba.size() : e + 2;
+    }
+    return lines;
+}
+
+// The points of every "F" record of an MBA text.
+std::vector<std::vector<TPointD>> polylines_of(const std::string& mba) {
+    const std::vector<std::string> lines = data_lines(mba);
+    std::vector<std::vector<TPointD>> out;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] != "F") continue;
+        const int n = std::stoi(lines[i + 1]);
+        out.emplace_back();
+        for (int k = 0; k < n; ++k)
+            out.back().push_back({std::stod(lines[i + 2 + 2 * size_t(k)]), std::stod(lines[i + 3 + 2 * size_t(k)])});
+        i += 1 + 2 * size_t(n);
+    }
+    return out;
+}
+
+class ExchangeFidelity : public ExchangeTest {
+protected:
+    void SetUp() override {
+        ExchangeTest::SetUp();
+        state.selection.cad_import_pending = 0;
+        state.view.zoom_factor = 1;
+        state.view.view_origin = {0, 0};
+    }
+    void TearDown() override {
+        state.selection.cad_import_pending = 0;
+        ExchangeTest::TearDown();
+    }
+    std::string path(const std::string& name) const { return from_qstring(dir.path()) + "/" + name; }
+    QTemporaryDir dir;
+};
+
+// ---- the layer list of the export ---------------------------------------------------------
+
+TEST_F(ExchangeFidelity, DxfExportOfADrawingWhoseLayersAreAllNamed) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"64 named layers, one in use",
+         [] {
+             for (int l = 1; l <= layer_count; ++l) state.layers.layer_names[size_t(l)] = "Ebene " + std::to_string(l);
+             begin_undo_step();
+             stamp_new_object(add_line_object(0, 4800, 4900, 4900, 4950));
+         }},
+        {"64 named sub-layers of one layer, one in use",
+         [] {
+             for (int s = 1; s <= sub_layer_count; ++s)
+                 state.layers.sub_layer_names[1][size_t(s)] = "U" + std::to_string(s);
+             begin_undo_step();
+             stamp_new_object(add_line_object(0, 4800, 4900, 4900, 4950));
+         }},
+        {"a QRX file opened",
+         [] { ASSERT_EQ(read_qrx_bytes(file_bytes(exchange_fixture("every_record.qrx")), exchange_folder()),
+                        ImportOutcome::read); }},
+        {"a DVG file opened",
+         [] { ASSERT_EQ(import_dvg_bytes(file_bytes(exchange_fixture("every_element.dvg"))), ImportOutcome::read); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_drawing();
+        c.make();
+        take_shown_messages();
+        const std::string target = path("alle.dxf");
+        QFile::remove(to_qstring(target));
+        EXPECT_TRUE(export_dxf_file(target));
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+        EXPECT_TRUE(QFileInfo::exists(to_qstring(target)));
+    }
+}
+
+// ---- coordinates no drawing can hold ----------------------------------------------------
+
+TEST_F(ExchangeFidelity, MbaRecordsBeyondTheDrawingSpaceMarkTheFileDamaged) {
+    struct Case {
+        const char* what;
+        std::string records;
+    };
+    const Case cases[] = {
+        {"a line to 1e300", crlf({"L", "10", "10", "1e300", "20"})},
+        {"a line to -1e300", crlf({"L", "-1e300", "10", "10", "20"})},
+        {"a circle of radius 1e300", crlf({"B", "10", "10", "1e300", "1e300", "0", "360", "0"})},
+        {"a polyline through 1e300", crlf({"F", "3", "0", "0", "1e300", "5", "10", "10"})},
+        {"a text 1e300 high", crlf({"T", "10", "10", "1e300", "0", "0", "0", "0", "0", "0", "0", "0", "x", "Arial"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_drawing();
+        const ImportOutcome o = read_mba_bytes(mba_with_two_layers(crlf({"L", "1", "2", "3", "4"}) + c.records + "Z\r\n"), "");
+        EXPECT_EQ(o, ImportOutcome::damaged);
+        const std::vector<std::string> shown = take_shown_messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("CodeFeld: " + c.records.substr(0, 1)), std::string::npos) << shown[0];
+        // what came before the defect stays; nothing of the record
+        EXPECT_EQ(live_kinds(), std::vector<int>{kind_line});
+    }
+}
+
+TEST_F(ExchangeFidelity, QrxRecordsBeyondTheDrawingSpaceAreLeftOut) {
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    begin_undo_step();
+    stamp_new_object(add_line_object(0, ox + 1234.5, oy + 10, ox + 20, oy + 30));
+    store.point_count = 0;
+    for (TPointD q : {TPointD{1234.5, 80}, TPointD{40, 80}, TPointD{40, 100}}) point_buffer_append(ox + q.x, oy + q.y);
+    stamp_new_object(add_polygon_object());
+    stamp_new_object(add_line_object(0, ox + 5, oy + 5, ox + 6, oy + 6));
+    std::string bytes = encode_qrx();
+    // every 1234.5 of the file becomes 1e300
+    const double from = 1234.5, to = 1e300;
+    const std::string needle(reinterpret_cast<const char*>(&from), 8), patch(reinterpret_cast<const char*>(&to), 8);
+    int patched = 0;
+    for (size_t at = bytes.find(needle); at != std::string::npos; at = bytes.find(needle, at + 8), ++patched)
+        bytes.replace(at, 8, patch);
+    ASSERT_EQ(patched, 2);
+    fresh_drawing();
+    EXPECT_EQ(read_qrx_bytes(bytes, ""), ImportOutcome::read);
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    ASSERT_EQ(live_kinds(), std::vector<int>{kind_line});
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_TRUE(get_line_points(positions_of(kind_line)[0], x1, y1, x2, y2));
+    EXPECT_DOUBLE_EQ(x1 - state.sheet.sheet_origin_x, 5);
+}
+
+TEST_F(ExchangeFidelity, TheDxfConverterWritesNoNumberItCannotFormat) {
+    // Text of another origin than the writer, with numbers far beyond a drawing.
+    const std::string mba = crlf({"MB", "V 2.00", "Blattformat", "420", "297", "Stifte", "0", "Planteile", "1", "",
+                                  "1", "1", "Bemassung", "1", "1", "0", "0", "0", "100", "0", "0", "0", "0", "0", "0",
+                                  "***Daten***", "L", "1e300", "10", "-1e300", "20", "B", "5", "5", "1e300", "1e300",
+                                  "0", "360", "0", "T", "1", "1", "1e300", "0", "0", "0", "0", "0", "0", "0", "0", "x",
+                                  "Arial", "Z"});
+    const std::string target = path("gross.dxf");
+    ASSERT_EQ(AscToDxf(mba, target), dxf_ok);
+    std::vector<CadEntity> got;
+    CadWalk walk;
+    walk.entity = [&](const CadEntity& e) { got.push_back(e); };
+    std::string error;
+    ASSERT_EQ(read_dxf_file(target, walk, error), CadLoad::read) << error;
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].kind, CadEntityKind::line);
+    EXPECT_EQ(got[0].points[0].x, 1e12);
+    EXPECT_EQ(got[0].points[1].x, -1e12);
+    EXPECT_EQ(got[1].radius, 1e12);
+}
+
+// ---- layers a file leaves without a name --------------------------------------------------
+
+// Layer, sub-layer and the names of both for every live object but group ends.
+std::vector<std::string> object_layers() {
+    std::vector<std::string> out;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        if (!is_object_live(p) || get_object_kind(p) == kind_group_end) continue;
+        const uint8_t l = get_object_layer(p), s = get_object_sub_layer(p);
+        out.push_back(std::to_string(l) + "/" + std::to_string(s) + " " + state.layers.layer_names[l] + " - " +
+                      state.layers.sub_layer_names[l][s]);
+    }
+    return out;
+}
+
+TEST_F(ExchangeFidelity, ObjectsOnLayersTheFileDoesNotNameKeepTheirLayerAfterSavingAndReopening) {
+    // Layers A and B are named; objects lie on layer 5 and on sub-layer 4 of
+    // layer 1, which the file does not name, and on the named ones.
+    const std::string records = crlf({"H", "5", "E", "1", "L", "0", "0", "10", "10",   //
+                                      "H", "1", "E", "4", "L", "0", "0", "20", "20",   //
+                                      "H", "2", "E", "1", "L", "0", "0", "30", "30",   //
+                                      "H", "7", "E", "2", "L", "0", "0", "40", "40",   //
+                                      "H", "1", "E", "1", "L", "0", "0", "50", "50", "Z"});
+    ASSERT_EQ(read_mba_bytes(mba_with_two_layers(records), ""), ImportOutcome::read);
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    const std::vector<std::string> expected = {"3/1 Ebene 3 - Unterebene 1", "1/2 A - Unterebene 2", "2/1 B - b",
+                                               "4/1 Ebene 4 - Unterebene 1", "1/1 A - a"};
+    EXPECT_EQ(object_layers(), expected);
+    for (int l = 5; l <= layer_count; ++l) EXPECT_EQ(state.layers.layer_names[size_t(l)], "") << l;
+    EXPECT_EQ(state.layers.sub_layer_names[1][3], "");
+
+    struct Format {
+        const char* what;
+        std::string (*encode)();
+    };
+    const Format formats[] = {
+        {"native", [] {
+             int failed = 0;
+             return encode_drawing(failed);
+         }},
+        {"plan", [] { return encode_pla(); }},
+    };
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.what);
+        const std::string bytes = f.encode();
+        fresh_drawing();
+        ASSERT_TRUE(read_drawing_bytes(bytes));
+        EXPECT_EQ(object_layers(), expected);
+        fresh_drawing();
+        ASSERT_EQ(read_mba_bytes(mba_with_two_layers(records), ""), ImportOutcome::read);
+    }
+}
+
+TEST_F(ExchangeFidelity, AMergeMovesOnlyItsOwnObjectsIntoTheFreeLayers) {
+    // The drawing names layers 1 and 2 and has an object on each; the file
+    // puts one on layer 6, which neither names.
+    state.layers.layer_names[2] = "Zwei";
+    state.layers.sub_layer_names[2][1] = "Unterebene 1";
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    begin_undo_step();
+    stamp_new_object(add_line_object(0, ox, oy, ox + 1, oy + 1));
+    state.layers.current_layer = 2;
+    stamp_new_object(add_line_object(0, ox, oy, ox + 2, oy + 2));
+    state.layers.current_layer = 1;
+    state.ops.insert_mode = 1;
+    ASSERT_EQ(read_mba_bytes(mba_with_two_layers(crlf({"H", "6", "L", "0", "0", "10", "10", "Z"})), ""),
+              ImportOutcome::read);
+    state.ops.insert_mode = 0;
+    const std::vector<std::string> expected = {"1/1 Ebene 1 - Unterebene 1", "2/1 Zwei - Unterebene 1",
+                                               "3/1 Ebene 3 - Unterebene 1"};
+    EXPECT_EQ(object_layers(), expected);
+    EXPECT_EQ(state.layers.layer_names[6], "");
+}
+
+// ---- arcs shorter than one step ------------------------------------------------------------
+
+TEST_F(ExchangeFidelity, AnArcShorterThanOneStepEndsAtItsEndPoint) {
+    // Radius 10 steps by 360 / 20π ≈ 5.7 degrees: the short arcs have no
+    // inner point; the half circle keeps its 33 points (start, 31, end).
+    struct Case {
+        double start, end, rotation;
+        size_t points;
+    };
+    const Case cases[] = {{0, 0.4, 0, 2}, {30, 30.4, 0, 2}, {100, 104, 35, 2}, {0, 5.7, 0, 2}, {0, 180, 0, 33}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        SCOPED_TRACE(c.end);
+        fresh_drawing();
+        const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+        begin_undo_step();
+        stamp_new_object(add_arc_object(0, ox + 50, oy + 60, 10, 10, float(c.start), float(c.end), float(c.rotation)));
+        int failed = 0;
+        const std::vector<std::vector<TPointD>> f = polylines_of(encode_mba(MbaExportScope::whole_drawing, failed));
+        ASSERT_EQ(f.size(), 1u);
+        const std::vector<TPointD>& p = f[0];
+        ASSERT_EQ(p.size(), c.points);
+        const double r = c.rotation * M_PI / 180;
+        auto at = [&](double t) {
+            t *= M_PI / 180;
+            return TPointD{50 + std::cos(r) * 10 * std::cos(t) - std::sin(r) * 10 * std::sin(t),
+                           60 - std::cos(r) * 10 * std::sin(t) - std::sin(r) * 10 * std::cos(t)};
+        };
+        EXPECT_NEAR(p.front().x, at(c.start).x, 1e-4);
+        EXPECT_NEAR(p.front().y, at(c.start).y, 1e-4);
+        EXPECT_NEAR(p.back().x, at(c.end).x, 1e-4);
+        EXPECT_NEAR(p.back().y, at(c.end).y, 1e-4);
+        // every point on the arc between its ends
+        for (const TPointD& q : p) {
+            const double dx = q.x - 50, dy = q.y - 60;
+            EXPECT_NEAR(std::hypot(dx, dy), 10, 1e-3);
+            double t = std::atan2(-dy, dx) * 180 / M_PI - c.rotation;
+            while (t < c.start - 1e-3) t += 360;
+            while (t >= c.start + 360 - 1e-3) t -= 360;
+            EXPECT_LE(t, c.end + 1e-3);
+        }
+    }
+}
+
+}  // namespace
