@@ -32,6 +32,7 @@ namespace {
 
 constexpr double deg = 180.0 / std::numbers::pi;
 const char* const export_title = "Zeichnung exportieren";
+constexpr double dxf_real_limit = 1e12;
 const char* const export_filter = "Autocad (*.DXF) (*.DXF *.dxf)";
 
 // The line weights DXF allows, hundredths of a millimetre.
@@ -99,13 +100,13 @@ public:
 private:
     void header() {
         if (in_.raw() != "Blattformat") throw MbaDefect("Blattformat");
-        sheet_width_ = in_.number();
-        sheet_height_ = in_.number();
+        sheet_width_ = real();
+        sheet_height_ = real();
         if (in_.raw() != "Stifte") throw MbaDefect("Stifte");
         const int32_t n = in_.integer();
         if (n < 0 || n > 255) throw MbaDefect("Stifte");
         pen_widths_.assign(size_t(n) + 1, 0);
-        for (int32_t i = 1; i <= n; ++i) pen_widths_[size_t(i)] = in_.number();
+        for (int32_t i = 1; i <= n; ++i) pen_widths_[size_t(i)] = real();
         if (in_.raw() != "Planteile") throw MbaDefect("Planteile");
         in_.integer();  // layer display mode
         for (int l = 0; l < 64; ++l) {
@@ -113,7 +114,7 @@ private:
             layer.name = in_.text();
             if (layer.name.empty()) break;
             in_.boolean();
-            in_.number();
+            real();
             in_.integer();
             in_.integer();
             for (int s = 0; s < 64; ++s) {
@@ -210,6 +211,11 @@ private:
         return DL_Attributes(layer, aci, c24, dxf_line_weight(width), line_type_of(style_));
     }
 
+    // A number of the text as libdxflib can write it: the library formats
+    // reals with sixteen decimals into a fixed buffer, which a value such as
+    // 1e300 overruns; none that large belongs to a drawing.
+    double real() { return std::clamp(in_.number(), -dxf_real_limit, dxf_real_limit); }
+
     // MBA coordinates run down from the sheet's top edge; DXF's up from its bottom edge.
     double y(double v) const { return sheet_height_ - v; }
 
@@ -235,7 +241,7 @@ private:
     }
 
     void line() {
-        const double x1 = in_.number(), y1 = in_.number(), x2 = in_.number(), y2 = in_.number();
+        const double x1 = real(), y1 = real(), x2 = real(), y2 = real();
         dxf_.writeLine(dw_, DL_LineData(x1, y(y1), 0, x2, y(y2), 0), attributes());
     }
 
@@ -244,8 +250,8 @@ private:
         if (n < 0 || n > (1 << 24)) throw MbaDefect("F");
         std::vector<TPointD> p(static_cast<size_t>(n));
         for (TPointD& q : p) {
-            q.x = in_.number();
-            q.y = y(in_.number());
+            q.x = real();
+            q.y = y(real());
         }
         // An outline whose last point returns to the first is closed.
         bool closed = false;
@@ -260,11 +266,11 @@ private:
     }
 
     void circle() {
-        const double cx = in_.number(), cy = in_.number(), rx = in_.number();
-        in_.number();  // radius y, start, end, rotation: a full circle
-        in_.number();
-        in_.number();
-        in_.number();
+        const double cx = real(), cy = real(), rx = real();
+        real();  // radius y, start, end, rotation: a full circle
+        real();
+        real();
+        real();
         dxf_.writeCircle(dw_, DL_CircleData(cx, y(cy), 0, rx), attributes());
     }
 
@@ -296,8 +302,8 @@ private:
     }
 
     void text_block() {
-        const double x1 = in_.number(), y1 = in_.number(), h = in_.number(), width = in_.number(),
-                     angle = in_.number();
+        const double x1 = real(), y1 = real(), h = real(), width = real(),
+                     angle = real();
         in_.text();     // font
         in_.integer();  // alignment
         const int32_t n = in_.integer();
@@ -317,9 +323,9 @@ private:
     }
 
     void single_text() {
-        const double x = in_.number(), yy = in_.number(), h = in_.number();
-        in_.number();  // second size
-        const double angle = in_.number();
+        const double x = real(), yy = real(), h = real();
+        real();  // second size
+        const double angle = real();
         for (int k = 0; k < 6; ++k) in_.boolean();
         const std::string text = in_.text();
         in_.text();  // font

@@ -95,6 +95,9 @@ int64_t MbaLines::leading_integer() {
 
 double round_four_decimals(double v) {
     if (!std::isfinite(v)) return 0;
+    // Beyond 2^53 / 10^4 a double holds no ten-thousandths to round, and
+    // the product could overflow.
+    if (std::fabs(v) >= 9e11) return v;
     return std::nearbyint(v * 10000.0) / 10000.0;
 }
 
