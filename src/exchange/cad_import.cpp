@@ -362,6 +362,11 @@ void Tdwgdialog::convert_cad_text(const CadEntity& e) {
         const double rise = text_font_factor * h * up[std::min<uint8_t>(e.v_align, 3)];
         x -= rise * sa;
         y += rise * ca;
+    } else if (e.v_align != 0) {
+        // The middle or the bottom of all lines, each a line height high.
+        const double rise = text_font_factor * h * n * (e.v_align == 1 ? 0.5 : 1.0);
+        x -= rise * sa;
+        y += rise * ca;
     }
     const double shift = e.h_align == 1 ? box / 2 : (e.h_align == 2 ? box : 0);
     x -= shift * ca;

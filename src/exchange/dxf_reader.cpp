@@ -92,6 +92,43 @@ std::string upper(std::string s) {
 
 double weight_mm(int w) { return w > 0 ? w / 100.0 : 0; }
 
+// The points of an arc (radians, sweep signed) from its start up to its end,
+// the end left out: the next edge of the boundary starts there. Steps of at
+// most 10 degrees.
+void step_arc(std::vector<CadVertex>& loop, double cx, double cy, double r, double from, double sweep) {
+    if (!std::isfinite(from) || !std::isfinite(sweep) || !std::isfinite(r)) return;
+    const int steps = std::clamp(int(std::ceil(std::abs(sweep) / (std::numbers::pi / 18))), 1, 36);
+    for (int i = 0; i < steps; ++i) {
+        const double t = from + sweep * i / steps;
+        loop.push_back({cx + r * std::cos(t), cy + r * std::sin(t), 0});
+    }
+}
+
+// A closed boundary with its bulged segments stepped into points: a path of
+// two bulged points (a circle) then has the corners of an outline.
+std::vector<CadVertex> without_bulges(const std::vector<CadVertex>& v) {
+    bool any = false;
+    for (const CadVertex& p : v) any = any || p.bulge != 0;
+    if (!any) return v;
+    std::vector<CadVertex> out;
+    const size_t n = v.size();
+    for (size_t i = 0; i < n; ++i) {
+        const CadVertex& a = v[i];
+        const CadVertex& b = v[(i + 1) % n];
+        const double theta = 4 * std::atan(a.bulge);
+        const double dx = b.x - a.x, dy = b.y - a.y, d = std::hypot(dx, dy);
+        if (a.bulge == 0 || !(d > 0) || !std::isfinite(theta)) {
+            out.push_back({a.x, a.y, 0});
+            continue;
+        }
+        // the centre lies on the chord's perpendicular bisector
+        const double h = d / 2 / std::tan(theta / 2);
+        const double cx = (a.x + b.x) / 2 - dy / d * h, cy = (a.y + b.y) / 2 + dx / d * h;
+        step_arc(out, cx, cy, std::hypot(a.x - cx, a.y - cy), std::atan2(a.y - cy, a.x - cx), theta);
+    }
+    return out;
+}
+
 class DxfAdapter : public DL_CreationAdapter {
 public:
     DxfAdapter(const CadWalk& walk) : walk_(walk) {}
@@ -99,6 +136,7 @@ public:
     // ---- what the pair loop passes along beside libdxflib
     void begin_entity(const std::string& type) {
         type_ = type;
+        mtext_rotation_ = 0;
         dimension_block_.clear();
         paper_space_ = false;
         hatch_ = {};
@@ -210,17 +248,22 @@ public:
         CadEntity e = make(CadEntityKind::text);
         const std::string content = mtext_ + d.text;
         mtext_.clear();
-        e.text_lines = mtext_lines(dxf_text(content));
+        e.text_lines = mtext_lines(dxf_text(content, true));
         for (std::string& line : e.text_lines) line = special_characters(line);
         e.height = d.height;
-        e.rotation = d.angle * deg_per_rad;
-        if (std::abs(d.dirx) + std::abs(d.diry) > 0 && d.angle == 0) e.rotation = std::atan2(d.diry, d.dirx) * deg_per_rad;
+        // The direction, when given, decides; else the rotation in degrees
+        // (libdxflib takes it for radians in files of other writers).
+        if (std::abs(d.dirx) + std::abs(d.diry) > 0)
+            e.rotation = std::atan2(d.diry, d.dirx) * deg_per_rad;
+        else
+            e.rotation = std::isfinite(mtext_rotation_) ? mtext_rotation_ : 0;
         e.anchor = {d.ipx, d.ipy};
         e.top_anchor = true;
         e.font_name = style_font(d.style);
         // attachment 1..9: top/middle/bottom × left/centre/right
-        const int column = (std::clamp(d.attachmentPoint, 1, 9) - 1) % 3;
-        e.h_align = uint8_t(column);
+        const int attachment = std::clamp(d.attachmentPoint, 1, 9) - 1;
+        e.h_align = uint8_t(attachment % 3);
+        e.v_align = uint8_t(attachment / 3);
         hand_on(std::move(e));
     }
     void addInsert(const DL_InsertData& d) override {
@@ -338,6 +381,7 @@ private:
         if (hatch_entity_) {
             std::optional<CadEntity> e = std::move(hatch_entity_);
             hatch_entity_.reset();
+            for (std::vector<CadVertex>& loop : e->loops) loop = without_bulges(loop);
             std::erase_if(e->loops, [](const std::vector<CadVertex>& l) { return l.size() < 3; });
             if (!e->loops.empty()) hand_on(std::move(*e), hatch_attributes_);
         }
@@ -393,10 +437,12 @@ private:
                     a1 = -a1;
                     a2 = -a2;
                 }
-                double sweep = d.ccw ? a2 - a1 : a2 - a1;
+                double sweep = a2 - a1;
                 if (d.ccw && sweep < 0) sweep += 2 * std::numbers::pi;
                 if (!d.ccw && sweep > 0) sweep -= 2 * std::numbers::pi;
-                loop.push_back({d.cx + d.radius * std::cos(a1), d.cy + d.radius * std::sin(a1), std::tan(sweep / 4)});
+                // Stepped here: a boundary of one or two arc edges (a whole
+                // circle, two halves) has no three corners otherwise.
+                step_arc(loop, d.cx, d.cy, d.radius, a1, sweep);
                 break;
             }
             case 3: {  // elliptic arc: flattened
@@ -609,11 +655,13 @@ private:
     int polyline_expected_ = 0;
     std::vector<TPointD> fit_points_;
     std::string mtext_;
+    double mtext_rotation_ = 0;  // degrees, as the file gives it
 };
 
 void DxfAdapter::pair(int code, const std::string& value) {
     if (code == 67 && type_ != "HATCH") paper_space_ = value.find('1') != std::string::npos;
     if (type_ == "DIMENSION" && code == 2) dimension_block_ = value;
+    if (type_ == "MTEXT" && code == 50) mtext_rotation_ = std::atof(value.c_str());
     if (type_ != "HATCH") return;
     // libdxflib leaves out boundary paths given as polylines: they are read here.
     HatchPairs& h = hatch_;

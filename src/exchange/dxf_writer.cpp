@@ -76,7 +76,7 @@ struct MbaLayer {
 
 class MbaToDxf {
 public:
-    MbaToDxf(std::string_view mba, DL_Dxf& dxf, DL_WriterA& dw) : in_(mba), dxf_(dxf), dw_(dw) {}
+    MbaToDxf(std::string_view mba, bool utf8, DL_Dxf& dxf, DL_WriterA& dw) : in_(mba, utf8), dxf_(dxf), dw_(dw) {}
 
     int16_t run() {
         try {
@@ -281,23 +281,25 @@ private:
             // the base line lies 1.38 heights below the top of the text box
             const double bx = x + 1.38 * h * std::sin(a), by = yy + 1.38 * h * std::cos(a);
             dxf_.writeText(dw_,
-                           DL_TextData(bx, y(by), 0, bx, y(by), 0, h, 1.0, 0, 0, 0, utf8_to_cp1252(lines[0]), "Standard", a),
+                           DL_TextData(bx, y(by), 0, bx, y(by), 0, h, 1.0, 0, 0, 0, dxf_code_page_text(lines[0]), "Standard", a),
                            attributes());
             return;
         }
         std::string joined;
         for (size_t i = 0; i < lines.size(); ++i) {
             if (i) joined += "\\P";
-            for (char c : utf8_to_cp1252(lines[i])) {
+            for (char c : lines[i]) {
                 if (c == '\\') joined += "\\\\";
                 else if (c == '{') joined += "\\{";
                 else if (c == '}') joined += "\\}";
                 else joined += c;
             }
         }
+        // The escapes of the characters outside the code page come after the
+        // text's own backslashes are doubled.
         dxf_.writeMText(dw_,
                         DL_MTextData(x, y(yy), 0, std::cos(a), std::sin(a), 0, h, std::max(width, 0.0), 1, 1, 1, 1.0,
-                                     joined, "Standard", a),
+                                     dxf_code_page_text(joined), "Standard", a),
                         attributes());
     }
 
@@ -330,7 +332,7 @@ private:
         const std::string text = in_.text();
         in_.text();  // font
         dxf_.writeText(dw_,
-                       DL_TextData(x, y(yy), 0, x, y(yy), 0, h, 1.0, 0, 0, 0, utf8_to_cp1252(text), "Standard",
+                       DL_TextData(x, y(yy), 0, x, y(yy), 0, h, 1.0, 0, 0, 0, dxf_code_page_text(text), "Standard",
                                    angle / deg),
                        attributes());
     }
@@ -354,7 +356,7 @@ std::string& dxf_export_last_name() {
 
 }  // namespace
 
-int16_t AscToDxf(std::string_view mba, const std::string& target) {
+int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8) {
     // Written beside the target and renamed over it once complete.
     const QFileInfo info(to_qstring(target));
     QTemporaryFile scratch(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
@@ -367,7 +369,7 @@ int16_t AscToDxf(std::string_view mba, const std::string& target) {
         DL_Dxf dxf;
         std::unique_ptr<DL_WriterA> dw(dxf.out(scratch_name.c_str(), DL_Codes::AC1015));
         if (!dw) return dxf_error_write;
-        code = MbaToDxf(mba, dxf, *dw).run();
+        code = MbaToDxf(mba, utf8, dxf, *dw).run();
         dw->close();
     }
     if (code != dxf_ok) return code;
@@ -377,10 +379,10 @@ int16_t AscToDxf(std::string_view mba, const std::string& target) {
     return dxf_ok;
 }
 
-bool convert_mba_to_dxf(std::string_view mba, const std::string& target) {
+bool convert_mba_to_dxf(std::string_view mba, const std::string& target, bool utf8) {
     int16_t code = dxf_error_write;
     try {
-        code = AscToDxf(mba, target);
+        code = AscToDxf(mba, target, utf8);
     } catch (const std::exception&) {
         code = dxf_error_write;  // a failure inside the converter is a failure, never a silent success
     }
@@ -391,9 +393,11 @@ bool convert_mba_to_dxf(std::string_view mba, const std::string& target) {
 
 bool export_dxf_file(const std::string& target, MbaExportScope scope) {
     int failed = 0;
-    const std::string mba = encode_mba(scope, failed);
+    // In memory only: the text keeps the characters Windows-1252 lacks, which
+    // the DXF file then carries as escapes.
+    const std::string mba = encode_mba(scope, failed, true);
     call_hook(services.status_text, std::string("Konverter aktiv, bitte warten."));
-    const bool ok = convert_mba_to_dxf(mba, target);
+    const bool ok = convert_mba_to_dxf(mba, target, true);
     call_hook(services.status_text, std::string());
     return ok;
 }

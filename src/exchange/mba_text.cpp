@@ -49,7 +49,7 @@ std::string MbaLines::raw() {
 
 std::string MbaLines::text() {
     const std::string line = raw();
-    return is_ascii(line) ? line : cp1252_to_utf8(line);
+    return utf8_ || is_ascii(line) ? line : cp1252_to_utf8(line);
 }
 
 int32_t MbaLines::integer() {
@@ -102,7 +102,7 @@ double round_four_decimals(double v) {
 }
 
 void MbaText::line(std::string_view utf8) {
-    if (is_ascii(utf8))
+    if (keep_utf8 || is_ascii(utf8))
         bytes.append(utf8);
     else
         bytes.append(utf8_to_cp1252(utf8));

@@ -66,8 +66,10 @@ private:
 
 }  // namespace
 
-MbaWriter::MbaWriter(MbaExportScope scope)
-    : scope_(scope), origin_x_(state.sheet.sheet_origin_x), origin_y_(state.sheet.sheet_origin_y) {}
+MbaWriter::MbaWriter(MbaExportScope scope, bool utf8)
+    : scope_(scope), origin_x_(state.sheet.sheet_origin_x), origin_y_(state.sheet.sheet_origin_y) {
+    out_.keep_utf8 = utf8;
+}
 
 // ---- header -----------------------------------------------------------------------------
 
@@ -504,8 +506,8 @@ int MbaWriter::write_all() {
     return failed;
 }
 
-std::string encode_mba(MbaExportScope scope, int& failed_objects) {
-    MbaWriter writer(scope);
+std::string encode_mba(MbaExportScope scope, int& failed_objects, bool utf8) {
+    MbaWriter writer(scope, utf8);
     failed_objects = writer.write_all();
     return writer.bytes();
 }

@@ -356,4 +356,200 @@ TEST_F(ExchangeFidelity, AnArcShorterThanOneStepEndsAtItsEndPoint) {
     }
 }
 
+// ---- hatch boundaries of arcs and bulges ------------------------------------------------
+
+// Writes a DXF with ezdxf: the script gets `doc` (R2000 unless it makes its
+// own) and `msp`; the file is saved to the given path.
+bool write_dxf(const std::string& target, const std::string& body, const char* version = "R2000") {
+    const std::string script = std::string("doc = ezdxf.new('") + version + "', setup=True)\nmsp = doc.modelspace()\n" +
+                               body + "\ndoc.saveas(sys.argv[1])\nprint('ok')\n";
+    const std::string answer = run_ezdxf(script, {to_qstring(target)});
+    EXPECT_EQ(answer, "ok");
+    return answer == "ok";
+}
+
+class CadFidelity : public ExchangeFidelity {
+protected:
+    bool import(const std::string& file) {
+        before = store.object_count;
+        return importer.importieren(file);
+    }
+    std::vector<int32_t> added(TObjectKind kind) const {
+        std::vector<int32_t> out;
+        for (int32_t p = before + 1; p <= store.object_count; ++p)
+            if (is_object_live(p) && get_object_kind(p) == kind) out.push_back(p);
+        return out;
+    }
+    Tdwgdialog importer;
+    int32_t before = 0;
+};
+
+TEST_F(CadFidelity, HatchBoundariesOfArcsEllipsesAndBulgesAreStepped) {
+    NEED_EZDXF();
+    // Each boundary is a circle or ellipse round (cx, cy) with the half axes a (x) and b (y).
+    struct Case {
+        const char* what;
+        const char* body;
+        double cx, cy, a, b;
+    };
+    const Case cases[] = {
+        {"one arc edge, a whole circle",
+         "h = msp.add_hatch(color=1)\nh.set_solid_fill()\nh.paths.add_edge_path().add_arc((10, 20), 5, 0, 360)", 10, 20,
+         5, 5},
+        {"two half-circle arc edges",
+         "h = msp.add_hatch(color=1)\nh.set_solid_fill()\np = h.paths.add_edge_path()\n"
+         "p.add_arc((0, 0), 4, 0, 180)\np.add_arc((0, 0), 4, 180, 360)",
+         0, 0, 4, 4},
+        {"two clockwise half-circle arc edges",
+         "h = msp.add_hatch(color=1)\nh.set_solid_fill()\np = h.paths.add_edge_path()\n"
+         "p.add_arc((0, 0), 4, 0, 180, ccw=False)\np.add_arc((0, 0), 4, 180, 360, ccw=False)",
+         0, 0, 4, 4},
+        {"a polyline path of two bulged points",
+         "h = msp.add_hatch(color=1)\nh.set_solid_fill()\n"
+         "h.paths.add_polyline_path([(0, 0, 1), (6, 0, 1)], is_closed=True)",
+         3, 0, 3, 3},
+        {"one ellipse edge",
+         "h = msp.add_hatch(color=1)\nh.set_solid_fill()\n"
+         "h.paths.add_edge_path().add_ellipse((0, 0), major_axis=(0, 8), ratio=0.5)",
+         0, 0, 4, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_drawing();
+        const std::string file = path("schraffur.dxf");
+        ASSERT_TRUE(write_dxf(file, c.body));
+        EXPECT_TRUE(import(file));
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+        const std::vector<int32_t> polygons = added(kind_polygon);
+        ASSERT_EQ(polygons.size(), 1u);
+        const int n = load_polygon_to_point_buffer(polygons[0]);
+        EXPECT_GE(n, 16);
+        double min_x = 1e9, max_x = -1e9, min_y = 1e9, max_y = -1e9;
+        for (int i = 0; i < n; ++i) {
+            // the import turns y over
+            const double x = store.point_buffer_x[size_t(i)], y = -store.point_buffer_y[size_t(i)];
+            EXPECT_NEAR(std::hypot((x - c.cx) / c.a, (y - c.cy) / c.b), 1, 1e-6) << x << " " << y;
+            min_x = std::min(min_x, x);
+            max_x = std::max(max_x, x);
+            min_y = std::min(min_y, y);
+            max_y = std::max(max_y, y);
+        }
+        // all the way round
+        EXPECT_NEAR(min_x, c.cx - c.a, 0.05 * c.a);
+        EXPECT_NEAR(max_x, c.cx + c.a, 0.05 * c.a);
+        EXPECT_NEAR(min_y, c.cy - c.b, 0.05 * c.b);
+        EXPECT_NEAR(max_y, c.cy + c.b, 0.05 * c.b);
+    }
+}
+
+// ---- MTEXT attachment -------------------------------------------------------------------
+
+TEST_F(CadFidelity, MtextAttachmentPointsPlaceTheText) {
+    NEED_EZDXF();
+    // attachment, rotation, lines: the top-left corner lies from the
+    // insertion point by the rows' share of the text's height (up) and the
+    // columns' share of its width (left)
+    struct Case {
+        int attachment;
+        double rotation;
+        const char* text;
+        int lines;
+    };
+    std::vector<Case> cases;
+    for (int k = 1; k <= 9; ++k) cases.push_back({k, 0, "Zeile", 1});
+    cases.push_back({4, 0, "Erste\\\\PZweite", 2});
+    cases.push_back({9, 0, "Erste\\\\PZweite", 2});
+    cases.push_back({7, 90, "Zeile", 1});
+    cases.push_back({6, 30, "Zeile", 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attachment);
+        SCOPED_TRACE(c.rotation);
+        fresh_drawing();
+        const std::string file = path("mtext.dxf");
+        ASSERT_TRUE(write_dxf(file, "msp.add_mtext('" + std::string(c.text) +
+                                        "', dxfattribs={'insert': (10, 20), 'char_height': 2.5, 'rotation': " +
+                                        std::to_string(c.rotation) +
+                                        ", 'attachment_point': " + std::to_string(c.attachment) + "})"));
+        EXPECT_TRUE(import(file));
+        const std::vector<int32_t> texts = added(kind_flowing_text);
+        ASSERT_EQ(texts.size(), 1u);
+        double x = 0, y = 0;
+        int n = 0;
+        ASSERT_TRUE(get_flowing_text_lines(texts[0], x, y, n));
+        EXPECT_EQ(n, c.lines);
+        TFlowingTextAttributes t;
+        ASSERT_TRUE(get_flowing_text_attributes(texts[0], t));
+        const int row = (c.attachment - 1) / 3, column = (c.attachment - 1) % 3;
+        const double rise = c.lines * 1.38 * 2.5 * (row == 0 ? 0 : row == 1 ? 0.5 : 1);
+        const double shift = t.box_width * (column == 0 ? 0 : column == 1 ? 0.5 : 1);
+        const double a = c.rotation * M_PI / 180;
+        // in the file's frame (y up): up is (-sin a, cos a), along is (cos a, sin a)
+        const double ex = 10 - rise * std::sin(a) - shift * std::cos(a);
+        const double ey = 20 + rise * std::cos(a) - shift * std::sin(a);
+        EXPECT_NEAR(x, ex, 1e-3);
+        EXPECT_NEAR(-y, ey, 1e-3);
+    }
+}
+
+// ---- characters outside the code page ------------------------------------------------------
+
+TEST_F(CadFidelity, TextsOutsideTheCodePageSurviveTheDxfExport) {
+    NEED_EZDXF();
+    const std::string one_line = "Чертёж №1 – Ø 5 €";
+    const std::string first = "Лист 1 / Äußeres", second = "Масштаб 1:50";
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    begin_undo_step();
+    stamp_new_object(add_text_object(one_line, "Arial", ox + 10, oy + 20, 3.5f, 0, 0, TextStyleBytes{}, 0));
+    state.text.text_lines[1] = first + "\r";
+    state.text.text_line_styles[1] = std::string(17, '0');
+    state.text.text_lines[2] = second;
+    state.text.text_line_styles[2] = std::string(12, '0');
+    stamp_new_object(add_flowing_text_object("Arial", 2, ox + 10, oy + 40, 60, 3.5f, 0, 0, 0, 0, 0, 0, 0, 100));
+    const std::string file = path("kyrillisch.dxf");
+    ASSERT_TRUE(export_dxf_file(file));
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    // ezdxf reads the texts back whole, the escapes decoded
+    EXPECT_EQ(run_ezdxf("import re\n"
+                        "u = lambda s: re.sub(r'\\\\U\\+([0-9A-Fa-f]{4})', lambda m: chr(int(m.group(1), 16)), s)\n"
+                        "doc = ezdxf.readfile(sys.argv[1])\n"
+                        "for e in doc.modelspace():\n"
+                        "    if e.dxftype() == 'TEXT': print(u(e.dxf.text).encode('utf-8').hex())\n"
+                        "    if e.dxftype() == 'MTEXT': print(u(e.plain_text()).encode('utf-8').hex())\n",
+                        {to_qstring(file)}),
+              QByteArray::fromStdString(one_line).toHex().toStdString() + "\n" +
+                  QByteArray::fromStdString(first + "\n" + second).toHex().toStdString());
+    // and so does the import
+    fresh_drawing();
+    ASSERT_TRUE(import(file));
+    std::vector<std::string> lines;
+    for (int32_t p : added(kind_flowing_text)) {
+        double x = 0, y = 0;
+        int n = 0;
+        ASSERT_TRUE(get_flowing_text_lines(p, x, y, n));
+        for (int i = 1; i <= n; ++i) lines.push_back(state.text.text_lines[size_t(i)]);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{one_line, first, second}));
+    EXPECT_EQ(file_bytes(file).find("?"), std::string::npos);
+}
+
+TEST_F(CadFidelity, UnicodeEscapesOfAnOlderDxfAreRead) {
+    NEED_EZDXF();
+    // ezdxf writes what the code page of an R2000 file lacks as \U+ escapes
+    const std::string file = path("escapes.dxf");
+    ASSERT_TRUE(write_dxf(file,
+                          "msp.add_text('Чертёж', dxfattribs={'height': 2.5})\n"
+                          "msp.add_mtext('Лист\\\\PЖ\\\\\\\\U+0416', dxfattribs={'char_height': 2.5, 'insert': (0, 10)})"));
+    EXPECT_NE(file_bytes(file).find("\\U+0427"), std::string::npos) << "an escape in the file";
+    ASSERT_TRUE(import(file));
+    std::vector<std::string> lines;
+    for (int32_t p : added(kind_flowing_text)) {
+        double x = 0, y = 0;
+        int n = 0;
+        ASSERT_TRUE(get_flowing_text_lines(p, x, y, n));
+        for (int i = 1; i <= n; ++i) lines.push_back(state.text.text_lines[size_t(i)]);
+    }
+    // a backslash escaped in MTEXT stays a backslash
+    EXPECT_EQ(lines, (std::vector<std::string>{"Чертёж", "Лист", "Ж\\U+0416"}));
+}
+
 }  // namespace
