@@ -194,6 +194,9 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
     // Objects taken back (the user discarded the import) do not count.
     for (int32_t p = count_before + 1; p <= store.object_count; ++p)
         if (is_object_live(p)) return true;
+    // A file read whole that holds nothing the import brings over (points,
+    // pictures, paper space only) is no drawing for it: said, not passed over.
+    if (loaded == CadLoad::read && !state.ops.load_discard_all) show_message(msg_not_a_drawing, MessageKind::Error);
     return false;
 }
 
