@@ -4,9 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +72,72 @@ std::string layer_name(std::string name) {
     return name.empty() ? std::string("0") : name;
 }
 
+// The OBJECTS section as libdxflib writes it, taken down pair by pair and
+// then written with the owner handle (330) each object needs: libdxflib
+// leaves it out, and strict readers then repair every dictionary, layout and
+// style of the section. The owner of an object is the dictionary that lists
+// it; the root dictionary has none (0).
+class ObjectsSection : public DL_WriterA {
+public:
+    // Handles continue from those the file has used.
+    explicit ObjectsSection(const DL_WriterA& file) : DL_WriterA("", DL_Codes::AC1015) {
+        m_handle = file.getNextHandle();
+    }
+
+    void dxfReal(int gc, double value) const override { pairs_.push_back({gc, Kind::real, value, 0, {}}); }
+    void dxfInt(int gc, int value) const override { pairs_.push_back({gc, Kind::integer, 0, value, {}}); }
+    void dxfHex(int gc, int value) const override { pairs_.push_back({gc, Kind::hex, 0, value, {}}); }
+    void dxfString(int gc, const char* value) const override { dxfString(gc, std::string(value ? value : "")); }
+    void dxfString(int gc, const std::string& value) const override {
+        pairs_.push_back({gc, Kind::text, 0, 0, value});
+    }
+
+    void write_to(const DL_WriterA& out) const {
+        // Who lists whom: the handles after 350 in a dictionary.
+        std::map<int, int> owner;
+        int current = -1;
+        bool dictionary = false, first = true;
+        for (size_t i = 0; i < pairs_.size(); ++i) {
+            const Pair& p = pairs_[i];
+            if (p.code == 0) {
+                dictionary = p.text == "DICTIONARY" || p.text == "ACDBDICTIONARYWDFLT";
+                current = -1;
+            } else if (p.code == 5 && p.kind == Kind::hex) {
+                current = p.number;
+                if (first) owner[current] = 0;  // the root
+                first = false;
+            } else if (p.code == 350 && dictionary && current >= 0 && p.kind == Kind::hex) {
+                owner.emplace(p.number, current);
+            }
+        }
+        bool after_type = false;
+        for (const Pair& p : pairs_) {
+            switch (p.kind) {
+                case Kind::real: out.dxfReal(p.code, p.real); break;
+                case Kind::integer: out.dxfInt(p.code, p.number); break;
+                case Kind::hex: out.dxfHex(p.code, p.number); break;
+                case Kind::text: out.dxfString(p.code, p.text); break;
+            }
+            if (after_type && p.code == 5 && p.kind == Kind::hex) {
+                const auto it = owner.find(p.number);
+                if (it != owner.end()) out.dxfHex(330, it->second);
+            }
+            after_type = p.code == 0;
+        }
+    }
+
+private:
+    enum class Kind : uint8_t { real, integer, hex, text };
+    struct Pair {
+        int code;
+        Kind kind;
+        double real;
+        int number;
+        std::string text;
+    };
+    mutable std::vector<Pair> pairs_;
+};
+
 struct MbaLayer {
     std::string name;
     std::vector<std::string> sub_layers;
@@ -88,8 +157,10 @@ public:
             dw_.sectionEntities();
             records();
             dw_.sectionEnd();
-            dxf_.writeObjects(dw_);
-            dxf_.writeObjectsEnd(dw_);
+            ObjectsSection objects(dw_);
+            dxf_.writeObjects(objects);
+            dxf_.writeObjectsEnd(objects);
+            objects.write_to(dw_);
             dw_.dxfEOF();
         } catch (const MbaDefect&) {
             return dxf_error_damaged;
@@ -349,6 +420,12 @@ private:
     int pen_ = 0, style_ = 1, layer_ = 1, sub_layer_ = 1;
 };
 
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 std::string& dxf_export_last_name() {
     static std::string name;
     return name;
@@ -373,6 +450,9 @@ int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8) {
         dw->close();
     }
     if (code != dxf_ok) return code;
+    // The scratch file is private (0600); the export is a new file for the
+    // user, with the mode the user's umask gives new files.
+    if (::chmod(scratch_name.c_str(), new_file_mode()) != 0) return dxf_error_write;
     if (QFile::exists(to_qstring(target)) && !QFile::remove(to_qstring(target))) return dxf_error_write;
     if (!QFile::rename(scratch.fileName(), to_qstring(target))) return dxf_error_write;
     scratch.setAutoRemove(false);

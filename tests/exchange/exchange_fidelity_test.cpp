@@ -552,4 +552,98 @@ TEST_F(CadFidelity, UnicodeEscapesOfAnOlderDxfAreRead) {
     EXPECT_EQ(lines, (std::vector<std::string>{"Чертёж", "Лист", "Ж\\U+0416"}));
 }
 
+
+// ---- a DXF with nothing to import ---------------------------------------------------------
+
+TEST_F(CadFidelity, ADxfWithNothingToImportSaysSo) {
+    const std::string head = "0\nSECTION\n2\nENTITIES\n";
+    const std::string tail = "0\nENDSEC\n0\nEOF\n";
+    struct Case {
+        const char* what;
+        std::string entities;
+    };
+    const Case cases[] = {
+        {"points only", "0\nPOINT\n8\n0\n10\n1\n20\n2\n0\nPOINT\n8\n0\n10\n3\n20\n4\n"},
+        {"no entity", ""},
+        {"paper space only", "0\nLINE\n67\n1\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_drawing();
+        const std::string file = path("leer.dxf");
+        QFile f(to_qstring(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::fromStdString(head + c.entities + tail));
+        f.close();
+        EXPECT_FALSE(import(file));
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_not_a_drawing});
+        EXPECT_EQ(live_objects(), 0);
+    }
+}
+
+// ---- dimensions of no length --------------------------------------------------------------
+
+TEST_F(ExchangeFidelity, ADimensionOfNoLengthIsReportedInTheExport) {
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    begin_undo_step();
+    stamp_new_object(add_line_object(0, ox + 1, oy + 1, ox + 2, oy + 2));
+    state.tool.measure_text.clear();
+    // The creators refuse such a dimension; a file's record can hold one.
+    const int32_t zero = add_view_dimension(2, 0, {ox + 10, oy + 150}, {ox + 20, oy + 150}, {ox + 10, oy + 140},
+                                            {ox + 20, oy + 140}, {0, 0});
+    stamp_new_object(zero);
+    tmessdaten* d = record_at<tmessdaten>(zero);
+    ASSERT_NE(d, nullptr);
+    d->p2 = d->p1;
+    stamp_new_object(add_view_dimension(2, 0, {ox + 10, oy + 150}, {ox + 60, oy + 150}, {ox + 10, oy + 140},
+                                        {ox + 60, oy + 140}, {0, 0}));
+    int failed = 0;
+    const std::string mba = encode_mba(MbaExportScope::whole_drawing, failed);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"Teilungsfehler beim Exportieren von Vermassungslinien aufgetreten: Objekt 2\r"
+                                       "Gleitkommadivision durch Null"});
+    // the next dimension is written
+    EXPECT_NE(mba.find("D\r\n"), std::string::npos);
+}
+
+
+// ---- the exported file ---------------------------------------------------------------------
+
+TEST_F(CadFidelity, AnExportOfEveryKindNeedsNoRepairByAStrictReader) {
+    NEED_EZDXF();
+    draw_every_kind();
+    const std::string file = path("alles.dxf");
+    ASSERT_TRUE(export_dxf_file(file));
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    EXPECT_EQ(run_ezdxf("doc = ezdxf.readfile(sys.argv[1])\n"
+                        "a = doc.audit()\n"
+                        "print(len(a.errors), len(a.fixes))\n"
+                        "for e in a.errors + a.fixes: print(e.code, e.message)\n",
+                        {to_qstring(file)}),
+              "0 0");
+}
+
+TEST_F(ExchangeFidelity, AnExportedDxfGetsTheModeOfANewFile) {
+    begin_undo_step();
+    stamp_new_object(add_line_object(0, 4800, 4900, 4900, 4950));
+    const std::string file = path("modus.dxf");
+    const mode_t kept = ::umask(022);
+    for (mode_t mask : {mode_t(022), mode_t(027), mode_t(002)}) {
+        SCOPED_TRACE(mask);
+        ::umask(mask);
+        // a new file and one written over
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(export_dxf_file(file));
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+        }
+        QFile::remove(to_qstring(file));
+    }
+    ::umask(kept);
+    // nothing left beside it
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
 }  // namespace
