@@ -140,6 +140,7 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
     }
     state.selection.cad_import_pending = 1;
     state.selection.count_before_cad_import = store.object_count;
+    const LayersPart layers_before = state.layers;
 
     // The layer after the last of the named ones counted from layer 1.
     int named = 0;
@@ -185,7 +186,16 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
             loaded = CadLoad::unreadable;
             error = "Der Speicher reicht für diese Zeichnung nicht aus.";
         }
-        run.keep_layers(import_layer_, state.layers.current_sub_layer);
+        // A file that asks for more than the budget is refused whole: what
+        // came before the reference that went past it goes too.
+        const bool refused = loaded == CadLoad::unreadable && error == msg_dxf_references_too_large;
+        if (refused) {
+            run.discard_objects();
+            state.layers = layers_before;
+            run.keep_layers(layers_before.current_layer, layers_before.current_sub_layer);
+        } else {
+            run.keep_layers(import_layer_, state.layers.current_sub_layer);
+        }
         run.finish(loaded == CadLoad::unreadable, error);
         run_ = nullptr;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -16,6 +17,8 @@
 namespace zk {
 
 size_t dxf_reference_item_limit = 5'000'000;
+const char* const msg_dxf_references_too_large =
+    "Die DXF-Datei ist beschädigt (die Blockreferenzen ergeben zu viele Elemente).";
 
 namespace {
 
@@ -172,6 +175,7 @@ public:
     void addBlock(const DL_BlockData& d) override {
         flush_pending();
         const std::string name = upper(d.name);
+        block_costs_.clear();
         block_ = &blocks_[name];
         *block_ = Block{};
         block_->base = {d.bpx, d.bpy};
@@ -512,6 +516,19 @@ private:
 
     void place_reference(const BlockItem& r, const Placement& outer, int depth, bool dimension = false) {
         if (depth >= max_insert_depth || references_too_large_) return;
+        if (depth == 0) {
+            // What the reference will bring is counted before any of it is
+            // placed: a file past the budget is refused before it costs.
+            std::vector<const Block*> open;
+            size_t work = 0;
+            bool cut = false;
+            const double cost = reference_cost(r, 0, open, work, cut);
+            if (!(double(spent_) + cost <= double(dxf_reference_item_limit))) {
+                references_too_large_ = true;
+                return;
+            }
+            spent_ += size_t(cost);
+        }
         const auto it = blocks_.find(r.block);
         if (it == blocks_.end()) return;
         const Block& block = it->second;
@@ -533,12 +550,10 @@ private:
         const Affine to_base{1, 0, 0, 1, -block.base.x, -block.base.y};
         for (int row = 0; row < rows && !references_too_large_; ++row) {
             for (int column = 0; column < columns && !references_too_large_; ++column) {
-                if (!spend_reference_item()) break;
                 Affine local = dimension ? to_base : to_base.then(Affine{1, 0, 0, 1, column * r.column_spacing, row * r.row_spacing});
                 if (!dimension) local = local.then(r.transform);
                 inner.m = local.then(outer.m);
                 for (const BlockItem& item : block.items) {
-                    if (!spend_reference_item()) break;
                     if (item.is_reference)
                         place_reference(item, inner, depth + 1, false);
                     else
@@ -549,11 +564,55 @@ private:
         open_blocks_.pop_back();
     }
 
-    // Counts one copy of a block or one item of a copy; false once the file
-    // has asked for too many.
-    bool spend_reference_item() {
-        if (++reference_items_ > dxf_reference_item_limit) references_too_large_ = true;
-        return !references_too_large_;
+    // What one entity brings into the drawing: an object and its vertices.
+    static double entity_cost(const CadEntity& e) {
+        double n = 1 + double(e.points.size()) + double(e.vertices.size());
+        for (const std::vector<CadVertex>& loop : e.loops) n += double(loop.size());
+        return n;
+    }
+
+    // What placing a reference creates, by the rules place_reference walks
+    // by: each copy counts, and so does each entity with its vertices and
+    // each nested reference with what it brings. `cut` tells that a block
+    // was left out because it was open (a cycle) or too deep, so that the
+    // cost depends on the way there and is not kept for other ways. `work`
+    // counts the items looked at; past the budget the answer is "too much".
+    double reference_cost(const BlockItem& r, int depth, std::vector<const Block*>& open, size_t& work, bool& cut) {
+        if (depth >= max_insert_depth) {
+            cut = true;
+            return 0;
+        }
+        const auto it = blocks_.find(r.block);
+        if (it == blocks_.end()) return 0;
+        const Block& block = it->second;
+        if (std::find(open.begin(), open.end(), &block) != open.end()) {
+            cut = true;
+            return 0;
+        }
+        const int columns = std::min(r.columns, max_array_copies);
+        const int rows = std::min(r.rows, std::max(1, max_array_copies / columns));
+        const double copies = double(columns) * double(rows);
+        double per_copy = 0;
+        if (const auto known = block_costs_.find(&block); known != block_costs_.end()) {
+            per_copy = known->second;
+        } else {
+            bool inner_cut = false;
+            open.push_back(&block);
+            for (const BlockItem& item : block.items) {
+                if (++work > dxf_reference_item_limit) {
+                    per_copy = std::numeric_limits<double>::infinity();
+                    break;
+                }
+                per_copy += item.is_reference ? 1 + reference_cost(item, depth + 1, open, work, inner_cut)
+                                              : entity_cost(item.entity);
+            }
+            open.pop_back();
+            if (inner_cut)
+                cut = true;
+            else
+                block_costs_[&block] = per_copy;
+        }
+        return copies * (1 + per_copy);
     }
 
     static void flatten_arc(CadEntity& e, const Affine& m, double rx, double ry, double rot_deg, double from,
@@ -648,7 +707,8 @@ private:
     std::map<std::string, Block> blocks_;
     Block* block_ = nullptr;
     std::vector<const Block*> open_blocks_;  // the references being resolved, outermost first
-    size_t reference_items_ = 0;
+    size_t spent_ = 0;  // what the references placed so far have brought
+    std::map<const Block*, double> block_costs_;  // per copy, for blocks whose cost holds on every way
     bool references_too_large_ = false;
     std::optional<CadEntity> polyline_, spline_, hatch_entity_;
     RawAttributes polyline_attributes_, spline_attributes_, hatch_attributes_;
@@ -696,8 +756,6 @@ void DxfAdapter::pair(int code, const std::string& value) {
     }
 }
 
-constexpr const char* msg_references_too_large =
-    "Die DXF-Datei ist beschädigt (die Blockreferenzen ergeben zu viele Elemente).";
 
 // One code and value pair handed to libdxflib's own pair reader, which
 // keeps the pair in its members for every handler.
@@ -834,7 +892,7 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
                 have = next_pair(pair);
             }
             if (adapter.references_too_large()) {
-                error = msg_references_too_large;
+                error = msg_dxf_references_too_large;
                 return CadLoad::unreadable;
             }
             if (stopped) return CadLoad::stopped;
@@ -843,7 +901,7 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
         feed(0, "EOF");
         adapter.finish();
         if (adapter.references_too_large()) {
-            error = msg_references_too_large;
+            error = msg_dxf_references_too_large;
             return CadLoad::unreadable;
         }
     } catch (const std::exception&) {

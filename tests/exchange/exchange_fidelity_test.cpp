@@ -646,4 +646,87 @@ TEST_F(ExchangeFidelity, AnExportedDxfGetsTheModeOfANewFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
+
+// ---- the budget of what a DXF import creates ---------------------------------------------
+
+// A drawing of 472 KB and more: one block holding a polyline of 40,000
+// vertices, inserted as an array of 100 × 100 copies, after a line of its own.
+std::string crafted_block_array_dxf() {
+    std::string polyline = "0\nLWPOLYLINE\n8\n0\n90\n40000\n70\n0\n";
+    for (int i = 0; i < 40000; ++i)
+        polyline += "10\n" + std::to_string(i % 200) + "\n20\n" + std::to_string(i / 200) + "\n";
+    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nP\n70\n0\n10\n0\n20\n0\n30\n0\n" + polyline +
+           "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+           "0\nINSERT\n8\n0\n2\nP\n10\n0\n20\n0\n70\n100\n71\n100\n44\n300\n45\n300\n"
+           "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST_F(CadFidelity, ABlockArrayCarryingMoreVerticesThanTheBudgetIsRefusedBeforeItIsPlaced) {
+    const std::string dxf = crafted_block_array_dxf();
+    // The reader hands on nothing of the array: the count comes first.
+    {
+        size_t entities = 0, vertices = 0;
+        CadWalk walk;
+        walk.entity = [&](const CadEntity& e) {
+            ++entities;
+            vertices += e.vertices.size();
+        };
+        std::istringstream in(dxf);
+        std::string error;
+        EXPECT_EQ(read_dxf_stream(in, dxf.size(), walk, error), CadLoad::unreadable);
+        EXPECT_EQ(error, msg_dxf_references_too_large);
+        EXPECT_EQ(entities, 1u);  // the line before the reference
+        EXPECT_EQ(vertices, 0u);
+    }
+    // The import changes nothing and says why.
+    const std::string file = path("blockfeld.dxf");
+    QFile f(to_qstring(file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(dxf));
+    f.close();
+    const LayersPart layers = state.layers;
+    EXPECT_FALSE(import(file));
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_dxf_references_too_large});
+    EXPECT_EQ(live_objects(), 0);
+    EXPECT_EQ(state.layers.layer_names, layers.layer_names);
+    EXPECT_EQ(state.layers.sub_layer_names, layers.sub_layer_names);
+    EXPECT_EQ(state.layers.current_layer, layers.current_layer);
+}
+
+TEST_F(CadFidelity, TheBudgetCountsVerticesAndObjectsOfEveryCopy) {
+    // One block of a polyline of n vertices, inserted as columns × rows
+    // copies: copies × (1 + the polyline and its vertices) against a budget
+    // of 10,000.
+    struct LowerLimit {
+        size_t kept = dxf_reference_item_limit;
+        LowerLimit() { dxf_reference_item_limit = 10'000; }
+        ~LowerLimit() { dxf_reference_item_limit = kept; }
+    } lower;
+    struct Case {
+        int vertices, columns, rows;
+        bool read;
+    };
+    // 100 copies of 98 vertices: 100 × 100 = 10,000; of 99: 10,100
+    const Case cases[] = {{98, 10, 10, true}, {99, 10, 10, false}, {2, 1000, 1, true}, {9998, 1, 1, true},
+                          {9999, 1, 1, false}, {50, 1, 200, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vertices);
+        SCOPED_TRACE(c.columns * c.rows);
+        std::string polyline = "0\nLWPOLYLINE\n8\n0\n90\n" + std::to_string(c.vertices) + "\n70\n0\n";
+        for (int i = 0; i < c.vertices; ++i) polyline += "10\n" + std::to_string(i) + "\n20\n0\n";
+        const std::string dxf = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nP\n70\n0\n10\n0\n20\n0\n30\n0\n" +
+                                polyline + "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nP\n10\n0\n20\n0\n70\n" +
+                                std::to_string(c.columns) + "\n71\n" + std::to_string(c.rows) +
+                                "\n44\n1\n45\n1\n0\nENDSEC\n0\nEOF\n";
+        size_t placed = 0;
+        CadWalk walk;
+        walk.entity = [&](const CadEntity&) { ++placed; };
+        std::istringstream in(dxf);
+        std::string error;
+        EXPECT_EQ(read_dxf_stream(in, dxf.size(), walk, error), c.read ? CadLoad::read : CadLoad::unreadable) << error;
+        EXPECT_EQ(placed, c.read ? size_t(c.columns * c.rows) : 0u);
+    }
+}
+
 }  // namespace
