@@ -360,13 +360,20 @@ TEST_F(ExchangeFidelity, AnArcShorterThanOneStepEndsAtItsEndPoint) {
 
 // Writes a DXF with ezdxf: the script gets `doc` (R2000 unless it makes its
 // own) and `msp`; the file is saved to the given path.
-bool write_dxf(const std::string& target, const std::string& body, const char* version = "R2000") {
-    const std::string script = std::string("doc = ezdxf.new('") + version + "', setup=True)\nmsp = doc.modelspace()\n" +
-                               body + "\ndoc.saveas(sys.argv[1])\nprint('ok')\n";
-    const std::string answer = run_ezdxf(script, {to_qstring(target)});
+// Several files in one run: (path, body) each.
+bool write_dxfs(const std::vector<std::pair<std::string, std::string>>& files, const char* version = "R2000") {
+    std::string script;
+    QStringList paths;
+    for (const auto& [target, body] : files) {
+        paths << to_qstring(target);
+        script += std::string("doc = ezdxf.new('") + version + "', setup=True)\nmsp = doc.modelspace()\n" + body +
+                  "\ndoc.saveas(sys.argv[" + std::to_string(paths.size()) + "])\n";
+    }
+    const std::string answer = run_ezdxf(script + "print('ok')\n", paths);
     EXPECT_EQ(answer, "ok");
     return answer == "ok";
 }
+bool write_dxf(const std::string& target, const std::string& body) { return write_dxfs({{target, body}}); }
 
 class CadFidelity : public ExchangeFidelity {
 protected:
@@ -413,12 +420,14 @@ TEST_F(CadFidelity, HatchBoundariesOfArcsEllipsesAndBulgesAreStepped) {
          "h.paths.add_edge_path().add_ellipse((0, 0), major_axis=(0, 8), ratio=0.5)",
          0, 0, 4, 8},
     };
-    for (const Case& c : cases) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const Case& c : cases) files.push_back({path("schraffur" + std::to_string(files.size()) + ".dxf"), c.body});
+    ASSERT_TRUE(write_dxfs(files));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
         SCOPED_TRACE(c.what);
         fresh_drawing();
-        const std::string file = path("schraffur.dxf");
-        ASSERT_TRUE(write_dxf(file, c.body));
-        EXPECT_TRUE(import(file));
+        EXPECT_TRUE(import(files[k].first));
         EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
         const std::vector<int32_t> polygons = added(kind_polygon);
         ASSERT_EQ(polygons.size(), 1u);
@@ -461,16 +470,19 @@ TEST_F(CadFidelity, MtextAttachmentPointsPlaceTheText) {
     cases.push_back({9, 0, "Erste\\\\PZweite", 2});
     cases.push_back({7, 90, "Zeile", 1});
     cases.push_back({6, 30, "Zeile", 1});
-    for (const Case& c : cases) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const Case& c : cases)
+        files.push_back({path("mtext" + std::to_string(files.size()) + ".dxf"),
+                         "msp.add_mtext('" + std::string(c.text) +
+                             "', dxfattribs={'insert': (10, 20), 'char_height': 2.5, 'rotation': " +
+                             std::to_string(c.rotation) + ", 'attachment_point': " + std::to_string(c.attachment) + "})"});
+    ASSERT_TRUE(write_dxfs(files));
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
         SCOPED_TRACE(c.attachment);
         SCOPED_TRACE(c.rotation);
         fresh_drawing();
-        const std::string file = path("mtext.dxf");
-        ASSERT_TRUE(write_dxf(file, "msp.add_mtext('" + std::string(c.text) +
-                                        "', dxfattribs={'insert': (10, 20), 'char_height': 2.5, 'rotation': " +
-                                        std::to_string(c.rotation) +
-                                        ", 'attachment_point': " + std::to_string(c.attachment) + "})"));
-        EXPECT_TRUE(import(file));
+        EXPECT_TRUE(import(files[k].first));
         const std::vector<int32_t> texts = added(kind_flowing_text);
         ASSERT_EQ(texts.size(), 1u);
         double x = 0, y = 0;
