@@ -71,7 +71,9 @@ struct CadEntity {
     TPointD anchor;
     bool top_anchor = false;
     uint8_t h_align = 0;  // the anchor lies at the text's 0 left end, 1 middle, 2 right end
-    uint8_t v_align = 0;  // single-line texts: 0 base line, 1 bottom, 2 middle, 3 top
+    // single-line texts: 0 base line, 1 bottom, 2 middle, 3 top; multi-line
+    // texts (top_anchor): the anchor at the 0 top, 1 middle, 2 bottom of all lines
+    uint8_t v_align = 0;
 };
 
 struct CadWalk {

@@ -140,6 +140,7 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
     }
     state.selection.cad_import_pending = 1;
     state.selection.count_before_cad_import = store.object_count;
+    const LayersPart layers_before = state.layers;
 
     // The layer after the last of the named ones counted from layer 1.
     int named = 0;
@@ -185,7 +186,16 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
             loaded = CadLoad::unreadable;
             error = "Der Speicher reicht für diese Zeichnung nicht aus.";
         }
-        run.keep_layers(import_layer_, state.layers.current_sub_layer);
+        // A file that asks for more than the budget is refused whole: what
+        // came before the reference that went past it goes too.
+        const bool refused = loaded == CadLoad::unreadable && error == msg_dxf_references_too_large;
+        if (refused) {
+            run.discard_objects();
+            state.layers = layers_before;
+            run.keep_layers(layers_before.current_layer, layers_before.current_sub_layer);
+        } else {
+            run.keep_layers(import_layer_, state.layers.current_sub_layer);
+        }
         run.finish(loaded == CadLoad::unreadable, error);
         run_ = nullptr;
     }
@@ -194,6 +204,9 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
     // Objects taken back (the user discarded the import) do not count.
     for (int32_t p = count_before + 1; p <= store.object_count; ++p)
         if (is_object_live(p)) return true;
+    // A file read whole that holds nothing the import brings over (points,
+    // pictures, paper space only) is no drawing for it: said, not passed over.
+    if (loaded == CadLoad::read && !state.ops.load_discard_all) show_message(msg_not_a_drawing, MessageKind::Error);
     return false;
 }
 
@@ -360,6 +373,11 @@ void Tdwgdialog::convert_cad_text(const CadEntity& e) {
     if (!e.top_anchor) {
         static constexpr double up[4] = {1, 1, 0.5, 0};  // base line, bottom, middle, top
         const double rise = text_font_factor * h * up[std::min<uint8_t>(e.v_align, 3)];
+        x -= rise * sa;
+        y += rise * ca;
+    } else if (e.v_align != 0) {
+        // The middle or the bottom of all lines, each a line height high.
+        const double rise = text_font_factor * h * n * (e.v_align == 1 ? 0.5 : 1.0);
         x -= rise * sa;
         y += rise * ca;
     }

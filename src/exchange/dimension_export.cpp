@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 
 #include "annotation/dimension_numbers.h"
@@ -13,6 +14,7 @@
 #include "model/object_store.h"
 #include "model/state.h"
 #include "platform/canvas.h"
+#include "platform/message.h"
 #include "render/dimension_evaluation.h"
 #include "render/text_rendering.h"
 
@@ -23,6 +25,12 @@ namespace {
 constexpr double deg = std::numbers::pi / 180.0;
 constexpr const char* diameter_sign = "\xC3\x98";  // Ø
 constexpr const char* degree_sign = "\xC2\xBA";    // º, as the dimensions draw it
+
+// What stops a linear dimension: its line has no length, an infinite one,
+// or one too short for any direction to be taken from it.
+constexpr const char* msg_overflow = "Overflow beim Exportieren von Vermassungslinien aufgetreten: Objekt ";
+constexpr const char* msg_underflow = "Underflow  beim Exportieren von Vermassungslinien aufgetreten: Objekt ";
+constexpr const char* msg_division = "Teilungsfehler beim Exportieren von Vermassungslinien aufgetreten: Objekt ";
 
 struct V2 {
     double x = 0, y = 0;
@@ -69,7 +77,7 @@ double normalised(double a) {
 class DimensionExport {
 public:
     DimensionExport(MbaWriter& w, int32_t p, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)
-        : w_(w), kind_(kind), p1_(of(p1)), p2_(of(p2)), p3_(of(p3)), p4_(of(p4)), pen_(get_object_pen(p)),
+        : w_(w), position_(p), kind_(kind), p1_(of(p1)), p2_(of(p2)), p3_(of(p3)), p4_(of(p4)), pen_(get_object_pen(p)),
           s_(state.dimension.current_dimension_settings) {
         // The number is computed at the scale of the dimension's layer.
         number_ = dimension_number_text(kind, p1, p2, p3, dimension_layer_scale(get_object_layer(p)));
@@ -86,6 +94,7 @@ private:
     void extension_line(V2 end, V2 measured, V2 across);
 
     MbaWriter& w_;
+    int32_t position_;
     uint8_t kind_;
     V2 p1_, p2_, p3_, p4_;
     uint8_t pen_;
@@ -127,6 +136,24 @@ void DimensionExport::extension_line(V2 end, V2 measured, V2 across) {
 
 void DimensionExport::linear() {
     const double len = length(p2_ - p1_);
+    // The direction of the line divides by its length. A length that is no
+    // number ends the dimension without a word.
+    const char* fault = nullptr;
+    const char* cause = nullptr;
+    if (len == 0) {
+        fault = msg_division;
+        cause = "Gleitkommadivision durch Null";
+    } else if (std::isinf(len)) {
+        fault = msg_overflow;
+        cause = "Gleitkommaüberlauf";
+    } else if (len > 0 && len < std::numeric_limits<double>::min()) {
+        fault = msg_underflow;
+        cause = "Gleitkommaunterlauf";
+    }
+    if (fault) {
+        show_message(fault + std::to_string(position_) + "\r" + cause, MessageKind::Error);
+        return;
+    }
     if (!(len > 0)) return;
     const V2 d = (p2_ - p1_) * (1 / len);
     const double a = angle_of(p1_, p2_);

@@ -1,8 +1,12 @@
 #include "exchange/dxf_codes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+
+#include <QString>
 
 #include "platform/codepage.h"
 
@@ -84,11 +88,17 @@ int hex_value(char c) {
     return -1;
 }
 
-// "\U+00E4" escapes as their characters.
-std::string decode_unicode_escapes(std::string_view s) {
+// "\U+00E4" escapes as their characters. In MTEXT a doubled backslash is a
+// backslash of the text, whatever follows it.
+std::string decode_unicode_escapes(std::string_view s, bool mtext) {
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
+        if (mtext && s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\\') {
+            out += "\\\\";
+            ++i;
+            continue;
+        }
         if (s[i] == '\\' && i + 6 < s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
             uint32_t c = 0;
             bool ok = true;
@@ -148,11 +158,35 @@ uint8_t classify_dashes(const std::vector<double>& dashes) {
     return dash ? 1 : 0;
 }
 
-std::string dxf_text(std::string_view raw) {
+std::string dxf_text(std::string_view raw, bool mtext) {
     // Files before AutoCAD 2007 are in the ANSI code page, later ones UTF-8;
     // a string that is no valid UTF-8 can only be the former.
     const std::string text = valid_utf8(raw) ? std::string(raw) : cp1252_to_utf8(raw);
-    return decode_unicode_escapes(text);
+    return decode_unicode_escapes(text, mtext);
+}
+
+std::string dxf_code_page_text(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t n = std::min(utf8_sequence_length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+        const std::string_view ch = utf8.substr(i, n);
+        i += n;
+        if (fits_cp1252(ch)) {
+            out += utf8_to_cp1252(ch);
+            continue;
+        }
+        const QString q = QString::fromUtf8(ch.data(), qsizetype(ch.size()));
+        const uint32_t c = q.isEmpty() ? 0xFFFD : uint32_t(q.toUcs4().value(0, 0xFFFD));
+        if (c > 0xFFFF) {
+            out += '?';  // the escape has four hex digits
+            continue;
+        }
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\U+%04X", unsigned(c));
+        out += escape;
+    }
+    return out;
 }
 
 std::string special_characters(std::string_view text) {

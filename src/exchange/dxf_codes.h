@@ -6,6 +6,7 @@
 //   nearest_aci          the index whose colour lies nearest to a Windows colour value
 //   classify_dashes      a line type's dash lengths as dash class 0..3
 //   dxf_text             a DXF string as UTF-8 (cp1252 files and \U+ escapes decoded)
+//   dxf_code_page_text   UTF-8 as a DXF string in Windows-1252 with \U+ escapes
 //   mtext_lines          a multi-line text's content without its format codes, cut into lines
 //   special_characters   "%%c", "%%d", "%%p" as the characters they stand for
 
@@ -25,7 +26,12 @@ int nearest_aci(TColor colour);
 // Lengths as a line type lists them: positive dashes, negative gaps, 0 dots.
 uint8_t classify_dashes(const std::vector<double>& dashes);
 
-std::string dxf_text(std::string_view raw);
+// mtext: a doubled backslash stays two backslashes for mtext_lines, so that
+// "\\U+0416" in an MTEXT is the text's backslash and no escape.
+std::string dxf_text(std::string_view raw, bool mtext = false);
+// A text (UTF-8) in the code page of the files the export writes, every
+// character the code page lacks as its "\U+XXXX" escape.
+std::string dxf_code_page_text(std::string_view utf8);
 std::vector<std::string> mtext_lines(std::string_view text);
 std::string special_characters(std::string_view text);
 

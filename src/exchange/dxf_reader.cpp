@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -16,6 +17,8 @@
 namespace zk {
 
 size_t dxf_reference_item_limit = 5'000'000;
+const char* const msg_dxf_references_too_large =
+    "Die DXF-Datei ist beschädigt (die Blockreferenzen ergeben zu viele Elemente).";
 
 namespace {
 
@@ -92,6 +95,43 @@ std::string upper(std::string s) {
 
 double weight_mm(int w) { return w > 0 ? w / 100.0 : 0; }
 
+// The points of an arc (radians, sweep signed) from its start up to its end,
+// the end left out: the next edge of the boundary starts there. Steps of at
+// most 10 degrees.
+void step_arc(std::vector<CadVertex>& loop, double cx, double cy, double r, double from, double sweep) {
+    if (!std::isfinite(from) || !std::isfinite(sweep) || !std::isfinite(r)) return;
+    const int steps = std::clamp(int(std::ceil(std::abs(sweep) / (std::numbers::pi / 18))), 1, 36);
+    for (int i = 0; i < steps; ++i) {
+        const double t = from + sweep * i / steps;
+        loop.push_back({cx + r * std::cos(t), cy + r * std::sin(t), 0});
+    }
+}
+
+// A closed boundary with its bulged segments stepped into points: a path of
+// two bulged points (a circle) then has the corners of an outline.
+std::vector<CadVertex> without_bulges(const std::vector<CadVertex>& v) {
+    bool any = false;
+    for (const CadVertex& p : v) any = any || p.bulge != 0;
+    if (!any) return v;
+    std::vector<CadVertex> out;
+    const size_t n = v.size();
+    for (size_t i = 0; i < n; ++i) {
+        const CadVertex& a = v[i];
+        const CadVertex& b = v[(i + 1) % n];
+        const double theta = 4 * std::atan(a.bulge);
+        const double dx = b.x - a.x, dy = b.y - a.y, d = std::hypot(dx, dy);
+        if (a.bulge == 0 || !(d > 0) || !std::isfinite(theta)) {
+            out.push_back({a.x, a.y, 0});
+            continue;
+        }
+        // the centre lies on the chord's perpendicular bisector
+        const double h = d / 2 / std::tan(theta / 2);
+        const double cx = (a.x + b.x) / 2 - dy / d * h, cy = (a.y + b.y) / 2 + dx / d * h;
+        step_arc(out, cx, cy, std::hypot(a.x - cx, a.y - cy), std::atan2(a.y - cy, a.x - cx), theta);
+    }
+    return out;
+}
+
 class DxfAdapter : public DL_CreationAdapter {
 public:
     DxfAdapter(const CadWalk& walk) : walk_(walk) {}
@@ -99,6 +139,7 @@ public:
     // ---- what the pair loop passes along beside libdxflib
     void begin_entity(const std::string& type) {
         type_ = type;
+        mtext_rotation_ = 0;
         dimension_block_.clear();
         paper_space_ = false;
         hatch_ = {};
@@ -134,6 +175,7 @@ public:
     void addBlock(const DL_BlockData& d) override {
         flush_pending();
         const std::string name = upper(d.name);
+        block_costs_.clear();
         block_ = &blocks_[name];
         *block_ = Block{};
         block_->base = {d.bpx, d.bpy};
@@ -210,17 +252,22 @@ public:
         CadEntity e = make(CadEntityKind::text);
         const std::string content = mtext_ + d.text;
         mtext_.clear();
-        e.text_lines = mtext_lines(dxf_text(content));
+        e.text_lines = mtext_lines(dxf_text(content, true));
         for (std::string& line : e.text_lines) line = special_characters(line);
         e.height = d.height;
-        e.rotation = d.angle * deg_per_rad;
-        if (std::abs(d.dirx) + std::abs(d.diry) > 0 && d.angle == 0) e.rotation = std::atan2(d.diry, d.dirx) * deg_per_rad;
+        // The direction, when given, decides; else the rotation in degrees
+        // (libdxflib takes it for radians in files of other writers).
+        if (std::abs(d.dirx) + std::abs(d.diry) > 0)
+            e.rotation = std::atan2(d.diry, d.dirx) * deg_per_rad;
+        else
+            e.rotation = std::isfinite(mtext_rotation_) ? mtext_rotation_ : 0;
         e.anchor = {d.ipx, d.ipy};
         e.top_anchor = true;
         e.font_name = style_font(d.style);
         // attachment 1..9: top/middle/bottom × left/centre/right
-        const int column = (std::clamp(d.attachmentPoint, 1, 9) - 1) % 3;
-        e.h_align = uint8_t(column);
+        const int attachment = std::clamp(d.attachmentPoint, 1, 9) - 1;
+        e.h_align = uint8_t(attachment % 3);
+        e.v_align = uint8_t(attachment / 3);
         hand_on(std::move(e));
     }
     void addInsert(const DL_InsertData& d) override {
@@ -338,6 +385,7 @@ private:
         if (hatch_entity_) {
             std::optional<CadEntity> e = std::move(hatch_entity_);
             hatch_entity_.reset();
+            for (std::vector<CadVertex>& loop : e->loops) loop = without_bulges(loop);
             std::erase_if(e->loops, [](const std::vector<CadVertex>& l) { return l.size() < 3; });
             if (!e->loops.empty()) hand_on(std::move(*e), hatch_attributes_);
         }
@@ -393,10 +441,12 @@ private:
                     a1 = -a1;
                     a2 = -a2;
                 }
-                double sweep = d.ccw ? a2 - a1 : a2 - a1;
+                double sweep = a2 - a1;
                 if (d.ccw && sweep < 0) sweep += 2 * std::numbers::pi;
                 if (!d.ccw && sweep > 0) sweep -= 2 * std::numbers::pi;
-                loop.push_back({d.cx + d.radius * std::cos(a1), d.cy + d.radius * std::sin(a1), std::tan(sweep / 4)});
+                // Stepped here: a boundary of one or two arc edges (a whole
+                // circle, two halves) has no three corners otherwise.
+                step_arc(loop, d.cx, d.cy, d.radius, a1, sweep);
                 break;
             }
             case 3: {  // elliptic arc: flattened
@@ -466,6 +516,19 @@ private:
 
     void place_reference(const BlockItem& r, const Placement& outer, int depth, bool dimension = false) {
         if (depth >= max_insert_depth || references_too_large_) return;
+        if (depth == 0) {
+            // What the reference will bring is counted before any of it is
+            // placed: a file past the budget is refused before it costs.
+            std::vector<const Block*> open;
+            size_t work = 0;
+            bool cut = false;
+            const double cost = reference_cost(r, 0, open, work, cut);
+            if (!(double(spent_) + cost <= double(dxf_reference_item_limit))) {
+                references_too_large_ = true;
+                return;
+            }
+            spent_ += size_t(cost);
+        }
         const auto it = blocks_.find(r.block);
         if (it == blocks_.end()) return;
         const Block& block = it->second;
@@ -487,12 +550,10 @@ private:
         const Affine to_base{1, 0, 0, 1, -block.base.x, -block.base.y};
         for (int row = 0; row < rows && !references_too_large_; ++row) {
             for (int column = 0; column < columns && !references_too_large_; ++column) {
-                if (!spend_reference_item()) break;
                 Affine local = dimension ? to_base : to_base.then(Affine{1, 0, 0, 1, column * r.column_spacing, row * r.row_spacing});
                 if (!dimension) local = local.then(r.transform);
                 inner.m = local.then(outer.m);
                 for (const BlockItem& item : block.items) {
-                    if (!spend_reference_item()) break;
                     if (item.is_reference)
                         place_reference(item, inner, depth + 1, false);
                     else
@@ -503,11 +564,55 @@ private:
         open_blocks_.pop_back();
     }
 
-    // Counts one copy of a block or one item of a copy; false once the file
-    // has asked for too many.
-    bool spend_reference_item() {
-        if (++reference_items_ > dxf_reference_item_limit) references_too_large_ = true;
-        return !references_too_large_;
+    // What one entity brings into the drawing: an object and its vertices.
+    static double entity_cost(const CadEntity& e) {
+        double n = 1 + double(e.points.size()) + double(e.vertices.size());
+        for (const std::vector<CadVertex>& loop : e.loops) n += double(loop.size());
+        return n;
+    }
+
+    // What placing a reference creates, by the rules place_reference walks
+    // by: each copy counts, and so does each entity with its vertices and
+    // each nested reference with what it brings. `cut` tells that a block
+    // was left out because it was open (a cycle) or too deep, so that the
+    // cost depends on the way there and is not kept for other ways. `work`
+    // counts the items looked at; past the budget the answer is "too much".
+    double reference_cost(const BlockItem& r, int depth, std::vector<const Block*>& open, size_t& work, bool& cut) {
+        if (depth >= max_insert_depth) {
+            cut = true;
+            return 0;
+        }
+        const auto it = blocks_.find(r.block);
+        if (it == blocks_.end()) return 0;
+        const Block& block = it->second;
+        if (std::find(open.begin(), open.end(), &block) != open.end()) {
+            cut = true;
+            return 0;
+        }
+        const int columns = std::min(r.columns, max_array_copies);
+        const int rows = std::min(r.rows, std::max(1, max_array_copies / columns));
+        const double copies = double(columns) * double(rows);
+        double per_copy = 0;
+        if (const auto known = block_costs_.find(&block); known != block_costs_.end()) {
+            per_copy = known->second;
+        } else {
+            bool inner_cut = false;
+            open.push_back(&block);
+            for (const BlockItem& item : block.items) {
+                if (++work > dxf_reference_item_limit) {
+                    per_copy = std::numeric_limits<double>::infinity();
+                    break;
+                }
+                per_copy += item.is_reference ? 1 + reference_cost(item, depth + 1, open, work, inner_cut)
+                                              : entity_cost(item.entity);
+            }
+            open.pop_back();
+            if (inner_cut)
+                cut = true;
+            else
+                block_costs_[&block] = per_copy;
+        }
+        return copies * (1 + per_copy);
     }
 
     static void flatten_arc(CadEntity& e, const Affine& m, double rx, double ry, double rot_deg, double from,
@@ -602,18 +707,21 @@ private:
     std::map<std::string, Block> blocks_;
     Block* block_ = nullptr;
     std::vector<const Block*> open_blocks_;  // the references being resolved, outermost first
-    size_t reference_items_ = 0;
+    size_t spent_ = 0;  // what the references placed so far have brought
+    std::map<const Block*, double> block_costs_;  // per copy, for blocks whose cost holds on every way
     bool references_too_large_ = false;
     std::optional<CadEntity> polyline_, spline_, hatch_entity_;
     RawAttributes polyline_attributes_, spline_attributes_, hatch_attributes_;
     int polyline_expected_ = 0;
     std::vector<TPointD> fit_points_;
     std::string mtext_;
+    double mtext_rotation_ = 0;  // degrees, as the file gives it
 };
 
 void DxfAdapter::pair(int code, const std::string& value) {
     if (code == 67 && type_ != "HATCH") paper_space_ = value.find('1') != std::string::npos;
     if (type_ == "DIMENSION" && code == 2) dimension_block_ = value;
+    if (type_ == "MTEXT" && code == 50) mtext_rotation_ = std::atof(value.c_str());
     if (type_ != "HATCH") return;
     // libdxflib leaves out boundary paths given as polylines: they are read here.
     HatchPairs& h = hatch_;
@@ -648,8 +756,6 @@ void DxfAdapter::pair(int code, const std::string& value) {
     }
 }
 
-constexpr const char* msg_references_too_large =
-    "Die DXF-Datei ist beschädigt (die Blockreferenzen ergeben zu viele Elemente).";
 
 // One code and value pair handed to libdxflib's own pair reader, which
 // keeps the pair in its members for every handler.
@@ -786,7 +892,7 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
                 have = next_pair(pair);
             }
             if (adapter.references_too_large()) {
-                error = msg_references_too_large;
+                error = msg_dxf_references_too_large;
                 return CadLoad::unreadable;
             }
             if (stopped) return CadLoad::stopped;
@@ -795,7 +901,7 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
         feed(0, "EOF");
         adapter.finish();
         if (adapter.references_too_large()) {
-            error = msg_references_too_large;
+            error = msg_dxf_references_too_large;
             return CadLoad::unreadable;
         }
     } catch (const std::exception&) {

@@ -25,12 +25,16 @@ namespace zk {
 
 CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std::string& error);
 
-// Copies of blocks and items in them that resolving one file's block
-// references may visit before the file is refused as damaged: nested arrays
-// multiply, and a few hundred bytes could otherwise ask for more entities
-// than any drawing holds. Set well above the largest drawings the program
-// works with; tests and the fuzz target lower it to keep their runs short.
+// What resolving one file's block references may create before the file is
+// refused as damaged: every copy of a block, every object and every vertex
+// the copies carry count against this one budget, reckoned before a
+// reference is placed. Nested arrays multiply, and a few hundred bytes could
+// otherwise ask for more than any drawing holds. Set well above the largest
+// drawings the program works with; tests and the fuzz target lower it to
+// keep their runs short.
 extern size_t dxf_reference_item_limit;
+// The message of a file refused for it.
+extern const char* const msg_dxf_references_too_large;
 CadLoad read_dxf_file(const std::string& path, const CadWalk& walk, std::string& error);
 
 // True when `head` (the start of a file) opens a section after any comments,

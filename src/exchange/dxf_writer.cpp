@@ -4,9 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +35,7 @@ namespace {
 
 constexpr double deg = 180.0 / std::numbers::pi;
 const char* const export_title = "Zeichnung exportieren";
+constexpr double dxf_real_limit = 1e12;
 const char* const export_filter = "Autocad (*.DXF) (*.DXF *.dxf)";
 
 // The line weights DXF allows, hundredths of a millimetre.
@@ -68,6 +72,72 @@ std::string layer_name(std::string name) {
     return name.empty() ? std::string("0") : name;
 }
 
+// The OBJECTS section as libdxflib writes it, taken down pair by pair and
+// then written with the owner handle (330) each object needs: libdxflib
+// leaves it out, and strict readers then repair every dictionary, layout and
+// style of the section. The owner of an object is the dictionary that lists
+// it; the root dictionary has none (0).
+class ObjectsSection : public DL_WriterA {
+public:
+    // Handles continue from those the file has used.
+    explicit ObjectsSection(const DL_WriterA& file) : DL_WriterA("", DL_Codes::AC1015) {
+        m_handle = file.getNextHandle();
+    }
+
+    void dxfReal(int gc, double value) const override { pairs_.push_back({gc, Kind::real, value, 0, {}}); }
+    void dxfInt(int gc, int value) const override { pairs_.push_back({gc, Kind::integer, 0, value, {}}); }
+    void dxfHex(int gc, int value) const override { pairs_.push_back({gc, Kind::hex, 0, value, {}}); }
+    void dxfString(int gc, const char* value) const override { dxfString(gc, std::string(value ? value : "")); }
+    void dxfString(int gc, const std::string& value) const override {
+        pairs_.push_back({gc, Kind::text, 0, 0, value});
+    }
+
+    void write_to(const DL_WriterA& out) const {
+        // Who lists whom: the handles after 350 in a dictionary.
+        std::map<int, int> owner;
+        int current = -1;
+        bool dictionary = false, first = true;
+        for (size_t i = 0; i < pairs_.size(); ++i) {
+            const Pair& p = pairs_[i];
+            if (p.code == 0) {
+                dictionary = p.text == "DICTIONARY" || p.text == "ACDBDICTIONARYWDFLT";
+                current = -1;
+            } else if (p.code == 5 && p.kind == Kind::hex) {
+                current = p.number;
+                if (first) owner[current] = 0;  // the root
+                first = false;
+            } else if (p.code == 350 && dictionary && current >= 0 && p.kind == Kind::hex) {
+                owner.emplace(p.number, current);
+            }
+        }
+        bool after_type = false;
+        for (const Pair& p : pairs_) {
+            switch (p.kind) {
+                case Kind::real: out.dxfReal(p.code, p.real); break;
+                case Kind::integer: out.dxfInt(p.code, p.number); break;
+                case Kind::hex: out.dxfHex(p.code, p.number); break;
+                case Kind::text: out.dxfString(p.code, p.text); break;
+            }
+            if (after_type && p.code == 5 && p.kind == Kind::hex) {
+                const auto it = owner.find(p.number);
+                if (it != owner.end()) out.dxfHex(330, it->second);
+            }
+            after_type = p.code == 0;
+        }
+    }
+
+private:
+    enum class Kind : uint8_t { real, integer, hex, text };
+    struct Pair {
+        int code;
+        Kind kind;
+        double real;
+        int number;
+        std::string text;
+    };
+    mutable std::vector<Pair> pairs_;
+};
+
 struct MbaLayer {
     std::string name;
     std::vector<std::string> sub_layers;
@@ -75,7 +145,7 @@ struct MbaLayer {
 
 class MbaToDxf {
 public:
-    MbaToDxf(std::string_view mba, DL_Dxf& dxf, DL_WriterA& dw) : in_(mba), dxf_(dxf), dw_(dw) {}
+    MbaToDxf(std::string_view mba, bool utf8, DL_Dxf& dxf, DL_WriterA& dw) : in_(mba, utf8), dxf_(dxf), dw_(dw) {}
 
     int16_t run() {
         try {
@@ -87,8 +157,10 @@ public:
             dw_.sectionEntities();
             records();
             dw_.sectionEnd();
-            dxf_.writeObjects(dw_);
-            dxf_.writeObjectsEnd(dw_);
+            ObjectsSection objects(dw_);
+            dxf_.writeObjects(objects);
+            dxf_.writeObjectsEnd(objects);
+            objects.write_to(dw_);
             dw_.dxfEOF();
         } catch (const MbaDefect&) {
             return dxf_error_damaged;
@@ -99,13 +171,13 @@ public:
 private:
     void header() {
         if (in_.raw() != "Blattformat") throw MbaDefect("Blattformat");
-        sheet_width_ = in_.number();
-        sheet_height_ = in_.number();
+        sheet_width_ = real();
+        sheet_height_ = real();
         if (in_.raw() != "Stifte") throw MbaDefect("Stifte");
         const int32_t n = in_.integer();
         if (n < 0 || n > 255) throw MbaDefect("Stifte");
         pen_widths_.assign(size_t(n) + 1, 0);
-        for (int32_t i = 1; i <= n; ++i) pen_widths_[size_t(i)] = in_.number();
+        for (int32_t i = 1; i <= n; ++i) pen_widths_[size_t(i)] = real();
         if (in_.raw() != "Planteile") throw MbaDefect("Planteile");
         in_.integer();  // layer display mode
         for (int l = 0; l < 64; ++l) {
@@ -113,7 +185,7 @@ private:
             layer.name = in_.text();
             if (layer.name.empty()) break;
             in_.boolean();
-            in_.number();
+            real();
             in_.integer();
             in_.integer();
             for (int s = 0; s < 64; ++s) {
@@ -210,6 +282,11 @@ private:
         return DL_Attributes(layer, aci, c24, dxf_line_weight(width), line_type_of(style_));
     }
 
+    // A number of the text as libdxflib can write it: the library formats
+    // reals with sixteen decimals into a fixed buffer, which a value such as
+    // 1e300 overruns; none that large belongs to a drawing.
+    double real() { return std::clamp(in_.number(), -dxf_real_limit, dxf_real_limit); }
+
     // MBA coordinates run down from the sheet's top edge; DXF's up from its bottom edge.
     double y(double v) const { return sheet_height_ - v; }
 
@@ -235,7 +312,7 @@ private:
     }
 
     void line() {
-        const double x1 = in_.number(), y1 = in_.number(), x2 = in_.number(), y2 = in_.number();
+        const double x1 = real(), y1 = real(), x2 = real(), y2 = real();
         dxf_.writeLine(dw_, DL_LineData(x1, y(y1), 0, x2, y(y2), 0), attributes());
     }
 
@@ -244,8 +321,8 @@ private:
         if (n < 0 || n > (1 << 24)) throw MbaDefect("F");
         std::vector<TPointD> p(static_cast<size_t>(n));
         for (TPointD& q : p) {
-            q.x = in_.number();
-            q.y = y(in_.number());
+            q.x = real();
+            q.y = y(real());
         }
         // An outline whose last point returns to the first is closed.
         bool closed = false;
@@ -260,11 +337,11 @@ private:
     }
 
     void circle() {
-        const double cx = in_.number(), cy = in_.number(), rx = in_.number();
-        in_.number();  // radius y, start, end, rotation: a full circle
-        in_.number();
-        in_.number();
-        in_.number();
+        const double cx = real(), cy = real(), rx = real();
+        real();  // radius y, start, end, rotation: a full circle
+        real();
+        real();
+        real();
         dxf_.writeCircle(dw_, DL_CircleData(cx, y(cy), 0, rx), attributes());
     }
 
@@ -275,29 +352,31 @@ private:
             // the base line lies 1.38 heights below the top of the text box
             const double bx = x + 1.38 * h * std::sin(a), by = yy + 1.38 * h * std::cos(a);
             dxf_.writeText(dw_,
-                           DL_TextData(bx, y(by), 0, bx, y(by), 0, h, 1.0, 0, 0, 0, utf8_to_cp1252(lines[0]), "Standard", a),
+                           DL_TextData(bx, y(by), 0, bx, y(by), 0, h, 1.0, 0, 0, 0, dxf_code_page_text(lines[0]), "Standard", a),
                            attributes());
             return;
         }
         std::string joined;
         for (size_t i = 0; i < lines.size(); ++i) {
             if (i) joined += "\\P";
-            for (char c : utf8_to_cp1252(lines[i])) {
+            for (char c : lines[i]) {
                 if (c == '\\') joined += "\\\\";
                 else if (c == '{') joined += "\\{";
                 else if (c == '}') joined += "\\}";
                 else joined += c;
             }
         }
+        // The escapes of the characters outside the code page come after the
+        // text's own backslashes are doubled.
         dxf_.writeMText(dw_,
                         DL_MTextData(x, y(yy), 0, std::cos(a), std::sin(a), 0, h, std::max(width, 0.0), 1, 1, 1, 1.0,
-                                     joined, "Standard", a),
+                                     dxf_code_page_text(joined), "Standard", a),
                         attributes());
     }
 
     void text_block() {
-        const double x1 = in_.number(), y1 = in_.number(), h = in_.number(), width = in_.number(),
-                     angle = in_.number();
+        const double x1 = real(), y1 = real(), h = real(), width = real(),
+                     angle = real();
         in_.text();     // font
         in_.integer();  // alignment
         const int32_t n = in_.integer();
@@ -317,14 +396,14 @@ private:
     }
 
     void single_text() {
-        const double x = in_.number(), yy = in_.number(), h = in_.number();
-        in_.number();  // second size
-        const double angle = in_.number();
+        const double x = real(), yy = real(), h = real();
+        real();  // second size
+        const double angle = real();
         for (int k = 0; k < 6; ++k) in_.boolean();
         const std::string text = in_.text();
         in_.text();  // font
         dxf_.writeText(dw_,
-                       DL_TextData(x, y(yy), 0, x, y(yy), 0, h, 1.0, 0, 0, 0, utf8_to_cp1252(text), "Standard",
+                       DL_TextData(x, y(yy), 0, x, y(yy), 0, h, 1.0, 0, 0, 0, dxf_code_page_text(text), "Standard",
                                    angle / deg),
                        attributes());
     }
@@ -341,6 +420,12 @@ private:
     int pen_ = 0, style_ = 1, layer_ = 1, sub_layer_ = 1;
 };
 
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 std::string& dxf_export_last_name() {
     static std::string name;
     return name;
@@ -348,7 +433,7 @@ std::string& dxf_export_last_name() {
 
 }  // namespace
 
-int16_t AscToDxf(std::string_view mba, const std::string& target) {
+int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8) {
     // Written beside the target and renamed over it once complete.
     const QFileInfo info(to_qstring(target));
     QTemporaryFile scratch(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
@@ -361,20 +446,23 @@ int16_t AscToDxf(std::string_view mba, const std::string& target) {
         DL_Dxf dxf;
         std::unique_ptr<DL_WriterA> dw(dxf.out(scratch_name.c_str(), DL_Codes::AC1015));
         if (!dw) return dxf_error_write;
-        code = MbaToDxf(mba, dxf, *dw).run();
+        code = MbaToDxf(mba, utf8, dxf, *dw).run();
         dw->close();
     }
     if (code != dxf_ok) return code;
+    // The scratch file is private (0600); the export is a new file for the
+    // user, with the mode the user's umask gives new files.
+    if (::chmod(scratch_name.c_str(), new_file_mode()) != 0) return dxf_error_write;
     if (QFile::exists(to_qstring(target)) && !QFile::remove(to_qstring(target))) return dxf_error_write;
     if (!QFile::rename(scratch.fileName(), to_qstring(target))) return dxf_error_write;
     scratch.setAutoRemove(false);
     return dxf_ok;
 }
 
-bool convert_mba_to_dxf(std::string_view mba, const std::string& target) {
+bool convert_mba_to_dxf(std::string_view mba, const std::string& target, bool utf8) {
     int16_t code = dxf_error_write;
     try {
-        code = AscToDxf(mba, target);
+        code = AscToDxf(mba, target, utf8);
     } catch (const std::exception&) {
         code = dxf_error_write;  // a failure inside the converter is a failure, never a silent success
     }
@@ -385,9 +473,11 @@ bool convert_mba_to_dxf(std::string_view mba, const std::string& target) {
 
 bool export_dxf_file(const std::string& target, MbaExportScope scope) {
     int failed = 0;
-    const std::string mba = encode_mba(scope, failed);
+    // In memory only: the text keeps the characters Windows-1252 lacks, which
+    // the DXF file then carries as escapes.
+    const std::string mba = encode_mba(scope, failed, true);
     call_hook(services.status_text, std::string("Konverter aktiv, bitte warten."));
-    const bool ok = convert_mba_to_dxf(mba, target);
+    const bool ok = convert_mba_to_dxf(mba, target, true);
     call_hook(services.status_text, std::string());
     return ok;
 }

@@ -31,8 +31,9 @@ enum DxfErrorCode : int16_t {
     dxf_error_write = 3,      // the target could not be written
 };
 
-int16_t AscToDxf(std::string_view mba, const std::string& target);
-bool convert_mba_to_dxf(std::string_view mba, const std::string& target);
+// utf8: the MBA text's lines are UTF-8 (MbaLines), as the export hands them on.
+int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8 = false);
+bool convert_mba_to_dxf(std::string_view mba, const std::string& target, bool utf8 = false);
 bool export_dxf_file(const std::string& target, MbaExportScope scope = MbaExportScope::whole_drawing);
 std::string dxf_export_file_name(const std::string& chosen);
 

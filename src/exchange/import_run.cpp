@@ -1,6 +1,7 @@
 #include "exchange/import_run.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include "model/groups.h"
 #include "model/message_texts.h"
 #include "model/object_store.h"
+#include "model/record_visit.h"
 #include "model/selection.h"
 #include "model/services.h"
 #include "model/undo.h"
@@ -198,19 +200,70 @@ void ImportRun::keep_layers(uint8_t layer, uint8_t sub_layer) {
 
 void ImportRun::name_layers_in_use() {
     if (!scope_ || discarded_) return;
-    for (int32_t p = std::max(first_new_, 1); p <= store.object_count; ++p) {
-        if (!is_object_live(p) || get_object_kind(p) == kind_group_end) continue;
-        const uint8_t l = get_object_layer(p), s = get_object_sub_layer(p);
-        if (l < 1 || l > layer_count || s < 1 || s > sub_layer_count) continue;
-        if (state.layers.layer_names[l].empty()) {
-            state.layers.layer_names[l] = system_texts.text_layer_prefix + std::to_string(l);
-            state.layers.layer_visible[l] = 1;
-        }
-        if (state.layers.sub_layer_names[l][s].empty()) {
-            state.layers.sub_layer_names[l][s] = system_texts.text_sub_layer_prefix + std::to_string(s);
-            state.layers.sub_layer_visible[l][s] = 1;
+    const int32_t first = std::max(first_new_, 1);
+    LayersPart& t = state.layers;
+    // What the objects from before the run occupy, and what the new ones use.
+    std::array<bool, layer_count + 1> occupied{}, used{};
+    std::array<std::array<bool, sub_layer_count + 1>, layer_count + 1> sub_occupied{}, sub_used{};
+    auto layers_of = [](int32_t p, uint8_t& l, uint8_t& s) {
+        if (!is_object_live(p) || get_object_kind(p) == kind_group_end) return false;
+        l = get_object_layer(p);
+        s = get_object_sub_layer(p);
+        return l >= 1 && l <= layer_count && s >= 1 && s <= sub_layer_count;
+    };
+    uint8_t l = 0, s = 0;
+    for (int32_t p = 1; p < first; ++p) {
+        if (!layers_of(p, l, s)) continue;
+        occupied[l] = true;
+        sub_occupied[l][s] = true;
+    }
+    for (int32_t p = first; p <= store.object_count; ++p)
+        if (layers_of(p, l, s)) used[l] = true;
+
+    // A layer the new objects lie on without a name takes the lowest number
+    // without a name (and without objects of the drawing): the named layers
+    // stay a run without gaps, which every drawing file keeps as it is.
+    std::array<uint8_t, layer_count + 1> layer_to{};
+    for (int from = 1; from <= layer_count; ++from) {
+        if (!used[size_t(from)] || !t.layer_names[size_t(from)].empty()) continue;
+        int to = 1;
+        while (to < from && !(t.layer_names[size_t(to)].empty() && !occupied[size_t(to)])) ++to;
+        layer_to[size_t(from)] = uint8_t(to);
+        t.layer_names[size_t(to)] = system_texts.text_layer_prefix + std::to_string(to);
+        t.layer_visible[size_t(to)] = 1;
+    }
+    for (int32_t p = first; p <= store.object_count; ++p) {
+        if (!layers_of(p, l, s)) continue;
+        if (const uint8_t to = layer_to[l]; to != 0 && to != l) visit_record(p, [to](auto& r) { r.layer = to; });
+        sub_used[get_object_layer(p)][s] = true;
+    }
+    if (layer_to[saved_layer_ <= layer_count ? saved_layer_ : 0] != 0) saved_layer_ = layer_to[saved_layer_];
+
+    // The same for the sub-layers within each layer.
+    std::array<std::array<uint8_t, sub_layer_count + 1>, layer_count + 1> sub_to{};
+    bool any_sub_moved = false;
+    for (int layer = 1; layer <= layer_count; ++layer) {
+        for (int from = 1; from <= sub_layer_count; ++from) {
+            std::string& name = t.sub_layer_names[size_t(layer)][size_t(from)];
+            if (!sub_used[size_t(layer)][size_t(from)] || !name.empty()) continue;
+            int to = 1;
+            while (to < from && !(t.sub_layer_names[size_t(layer)][size_t(to)].empty() &&
+                                  !sub_occupied[size_t(layer)][size_t(to)]))
+                ++to;
+            sub_to[size_t(layer)][size_t(from)] = uint8_t(to);
+            any_sub_moved = any_sub_moved || to != from;
+            t.sub_layer_names[size_t(layer)][size_t(to)] = system_texts.text_sub_layer_prefix + std::to_string(to);
+            t.sub_layer_visible[size_t(layer)][size_t(to)] = 1;
         }
     }
+    if (!any_sub_moved) return;
+    for (int32_t p = first; p <= store.object_count; ++p) {
+        if (!layers_of(p, l, s)) continue;
+        if (const uint8_t to = sub_to[l][s]; to != 0 && to != s) visit_record(p, [to](auto& r) { r.sub_layer = to; });
+    }
+    if (saved_layer_ >= 1 && saved_layer_ <= layer_count && saved_sub_layer_ >= 1 && saved_sub_layer_ <= sub_layer_count &&
+        sub_to[saved_layer_][saved_sub_layer_] != 0)
+        saved_sub_layer_ = sub_to[saved_layer_][saved_sub_layer_];
 }
 
 // ---- sheet and layers -------------------------------------------------------------------

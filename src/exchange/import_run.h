@@ -97,7 +97,10 @@ public:
 
     // A layer or sub-layer that objects of this run lie on but that has no
     // name gets "Ebene n" / "Unterebene n" and is shown: nothing read ends up
-    // where the layer lists cannot reach it.
+    // where the layer lists cannot reach it. Such a layer moves down to the
+    // lowest number without a name, its objects with it, so that no gap
+    // opens in the named layers (and sub-layers) that a drawing file would
+    // close and so move objects to other layers.
     void name_layers_in_use();
 
 private:

@@ -53,9 +53,16 @@ private:
     void read_settings_block();
     bool record(const std::string& letter);
 
+    // A number of a record: coordinates, lengths and angles beyond what the
+    // drawing space holds mark a damaged file, as a value that is no number.
+    double value() {
+        const double v = in_.number();
+        if (!usable_coordinate(v)) throw MbaDefect("value out of range");
+        return v;
+    }
     TPointD point() {
-        const double x = in_.number();
-        const double y = in_.number();
+        const double x = value();
+        const double y = value();
         return {x + ox_, y + oy_};
     }
     void read_points(int64_t n);
@@ -265,11 +272,11 @@ void MbaReader::record_point_list(char letter) {
 
 void MbaReader::record_arc(bool filled) {
     const TPointD c = point();
-    const double rx = in_.number();
-    const double ry = in_.number();
-    const double start = in_.number();
-    const double end = in_.number();
-    const double rotation = in_.number();
+    const double rx = value();
+    const double ry = value();
+    const double start = value();
+    const double end = value();
+    const double rotation = value();
     FillLines f;
     if (filled) f = fill_lines();
     const int8_t s = state.attributes.current_line_style;
@@ -307,20 +314,20 @@ void MbaReader::record_bezier(bool filled) {
 
 void MbaReader::record_dimension() {
     const TPointD p1 = point(), p2 = point(), p3 = point();
-    const double v4x = in_.number(), v4y = in_.number();
+    const double v4x = value(), v4y = value();
     const int32_t kind = in_.integer();
-    const double tx = in_.number(), ty = in_.number();
+    const double tx = value(), ty = value();
     const std::string text = in_.text();
     const int32_t terminator = in_.integer();
     const int32_t position_mode = in_.integer();
     const std::string font = in_.text();
-    const double height = in_.number();
+    const double height = value();
     const int32_t style = in_.integer();
-    const double terminator_size = in_.number();
+    const double terminator_size = value();
     const int32_t terminator_pen = in_.integer();
-    const double line_overshoot = in_.number();
-    const double ext_overshoot = in_.number();
-    const double ext_length = in_.number();
+    const double line_overshoot = value();
+    const double ext_overshoot = value();
+    const double ext_length = value();
     // The ten settings go where new dimensions take them from; the run puts
     // the user's back at its end.
     TVermassOpt& d = state.attributes.dimension_settings;
@@ -345,9 +352,9 @@ void MbaReader::record_dimension() {
 
 void MbaReader::record_text() {
     const TPointD at = point();
-    const double height = in_.number();
+    const double height = value();
     in_.number();  // the second size
-    const double angle = in_.number();
+    const double angle = value();
     for (int k = 0; k < 6; ++k) in_.boolean();
     const std::string text = in_.text();
     const std::string font = in_.text();
@@ -362,9 +369,9 @@ void MbaReader::record_text() {
 
 void MbaReader::record_flowing_text() {
     const TPointD at = point();
-    const double height = in_.number();
-    const double box_width = in_.number();
-    const double angle = in_.number();
+    const double height = value();
+    const double box_width = value();
+    const double angle = value();
     const std::string font = in_.text();
     const int32_t alignment = in_.integer();
     const int32_t n = in_.integer();
@@ -421,10 +428,10 @@ void MbaReader::record_picture() {
 
 void MbaReader::record_group() {
     TBox box;
-    box.min_x = in_.number() + ox_;
-    box.min_y = in_.number() + oy_;
-    box.max_x = in_.number() + ox_;
-    box.max_y = in_.number() + oy_;
+    box.min_x = value() + ox_;
+    box.min_y = value() + oy_;
+    box.max_x = value() + ox_;
+    box.max_y = value() + oy_;
     const std::string name = in_.text();
     run_.group_start(box, name);
 }

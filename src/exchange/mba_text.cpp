@@ -49,7 +49,7 @@ std::string MbaLines::raw() {
 
 std::string MbaLines::text() {
     const std::string line = raw();
-    return is_ascii(line) ? line : cp1252_to_utf8(line);
+    return utf8_ || is_ascii(line) ? line : cp1252_to_utf8(line);
 }
 
 int32_t MbaLines::integer() {
@@ -95,11 +95,14 @@ int64_t MbaLines::leading_integer() {
 
 double round_four_decimals(double v) {
     if (!std::isfinite(v)) return 0;
+    // Beyond 2^53 / 10^4 a double holds no ten-thousandths to round, and
+    // the product could overflow.
+    if (std::fabs(v) >= 9e11) return v;
     return std::nearbyint(v * 10000.0) / 10000.0;
 }
 
 void MbaText::line(std::string_view utf8) {
-    if (is_ascii(utf8))
+    if (keep_utf8 || is_ascii(utf8))
         bytes.append(utf8);
     else
         bytes.append(utf8_to_cp1252(utf8));

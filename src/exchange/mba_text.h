@@ -24,7 +24,9 @@ inline constexpr std::string_view mba_record_letters = "CPSHELRWOFfAaBbKkMTDIGYX
 
 class MbaLines {
 public:
-    explicit MbaLines(std::string_view bytes) : data_(bytes) {}
+    // utf8: the text lines are UTF-8 already (the text the DXF export hands
+    // its converter in memory, which keeps every character).
+    explicit MbaLines(std::string_view bytes, bool utf8 = false) : data_(bytes), utf8_(utf8) {}
 
     size_t position() const { return pos_; }
     size_t size() const { return data_.size(); }
@@ -47,6 +49,7 @@ public:
 
 private:
     std::string_view data_;
+    bool utf8_ = false;
     size_t pos_ = 0;
     bool has_pushed_ = false;
     std::string pushed_;
@@ -56,6 +59,8 @@ private:
 class MbaText {
 public:
     std::string bytes;
+    // Text lines kept in UTF-8 instead of Windows-1252 (see MbaLines).
+    bool keep_utf8 = false;
 
     void line(std::string_view utf8);  // a text line
     void integer(int64_t v);

@@ -66,8 +66,10 @@ private:
 
 }  // namespace
 
-MbaWriter::MbaWriter(MbaExportScope scope)
-    : scope_(scope), origin_x_(state.sheet.sheet_origin_x), origin_y_(state.sheet.sheet_origin_y) {}
+MbaWriter::MbaWriter(MbaExportScope scope, bool utf8)
+    : scope_(scope), origin_x_(state.sheet.sheet_origin_x), origin_y_(state.sheet.sheet_origin_y) {
+    out_.keep_utf8 = utf8;
+}
 
 // ---- header -----------------------------------------------------------------------------
 
@@ -105,23 +107,37 @@ void MbaWriter::write_layer_entries() {
         out_.integer(t.sub_layer_display_modes[size_t(l)]);
     };
     if (scope_ == MbaExportScope::whole_drawing) {
+        // Only a list of all 64 entries ends without its empty line: a
+        // drawing that names every layer but leaves some unused needs it too.
+        int layers_written = 0;
+        bool layers_ended = false;
         for (int l = 1; l <= layer_count; ++l) {
             const std::string& name = t.layer_names[size_t(l)];
             if (!layer_used_[size_t(l)] && !name.empty()) continue;
             if (name.empty()) {
                 out_.line("");
+                layers_ended = true;
                 break;
             }
             layer_head(l);
             out_.integer(1);
+            int subs_written = 0;
+            bool subs_ended = false;
             for (int s = 1; s <= sub_layer_count; ++s) {
                 const std::string& sub = t.sub_layer_names[size_t(l)][size_t(s)];
                 if (!sub_layer_used_[size_t(l)][size_t(s)] && !sub.empty()) continue;
                 out_.line(sub);
-                if (sub.empty()) break;
+                if (sub.empty()) {
+                    subs_ended = true;
+                    break;
+                }
                 out_.boolean(t.sub_layer_visible[size_t(l)][size_t(s)] != 0);
+                ++subs_written;
             }
+            if (!subs_ended && subs_written < sub_layer_count) out_.line("");
+            ++layers_written;
         }
+        if (!layers_ended && layers_written < layer_count) out_.line("");
         return;
     }
     const int l = std::clamp<int>(t.current_layer, 1, layer_count);
@@ -280,7 +296,9 @@ void MbaWriter::write_mba_arc(uint8_t pen, bool filled, double cx, double cy, do
     at(start, q.x, q.y);
     points.push_back(q);
     // Inner points up to and including the first one not below end − step.
-    for (int k = 1; k <= 400; ++k) {
+    // An arc shorter than one step has none: its end follows its start, so
+    // that no point lies beyond the end.
+    for (int k = 1; k <= 400 && start + step < end; ++k) {
         const double t = start + k * step;
         at(t, q.x, q.y);
         points.push_back(q);
@@ -488,8 +506,8 @@ int MbaWriter::write_all() {
     return failed;
 }
 
-std::string encode_mba(MbaExportScope scope, int& failed_objects) {
-    MbaWriter writer(scope);
+std::string encode_mba(MbaExportScope scope, int& failed_objects, bool utf8) {
+    MbaWriter writer(scope, utf8);
     failed_objects = writer.write_all();
     return writer.bytes();
 }

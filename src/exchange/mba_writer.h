@@ -27,7 +27,7 @@ enum class MbaExportScope : uint8_t { whole_drawing, current_layer, current_sub_
 
 class MbaWriter {
 public:
-    explicit MbaWriter(MbaExportScope scope);
+    explicit MbaWriter(MbaExportScope scope, bool utf8 = false);
 
     // Everything from "MB" to "Z"; the number of objects that could not be
     // written (each was reported with its kind's message).
@@ -75,7 +75,8 @@ private:
     std::array<std::array<bool, 65>, 65> sub_layer_used_{};
 };
 
-std::string encode_mba(MbaExportScope scope, int& failed_objects);
+// utf8: text lines in UTF-8, for the DXF converter in memory (see MbaLines).
+std::string encode_mba(MbaExportScope scope, int& failed_objects, bool utf8 = false);
 bool write_mba_file(const std::string& path, MbaExportScope scope = MbaExportScope::whole_drawing);
 
 }  // namespace zk

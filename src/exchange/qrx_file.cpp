@@ -30,9 +30,11 @@ constexpr size_t magic_size = 9;
 constexpr int written_pens = 8;
 constexpr int palette_bytes = 2 + 18 * 4;
 
-bool finite_all(std::initializer_list<double> v) {
+// Coordinates, lengths and angles the drawing can hold; a record with any
+// other is left out.
+bool usable_all(std::initializer_list<double> v) {
     for (double x : v)
-        if (!std::isfinite(x)) return false;
+        if (!usable_coordinate(x)) return false;
     return true;
 }
 
@@ -55,7 +57,7 @@ private:
         return {x + ox_, y + oy_};
     }
     // Reads count points into the point buffer; false when they do not fit
-    // (they are read and dropped then).
+    // or one lies beyond what the drawing holds (they are read and dropped then).
     bool points(uint16_t n);
     void closed_shape(int32_t p);
     bool picture_record();
@@ -166,9 +168,10 @@ void QrxReader::read_settings(bool open) {
 }
 
 bool QrxReader::points(uint16_t n) {
-    const bool fits = n <= point_buffer_capacity;
+    bool fits = n <= point_buffer_capacity;
     for (uint16_t i = 0; i < n; ++i) {
         const TPointD q = point();
+        if (!usable_all({q.x, q.y})) fits = false;
         if (!fits) continue;
         store.point_buffer_x[i] = q.x;
         store.point_buffer_y[i] = q.y;
@@ -199,7 +202,7 @@ void QrxReader::flowing_text_record(bool extra_float) {
         state.text.text_lines[size_t(i)] = line;
         state.text.text_line_styles[size_t(i)] = styles_from_file(line, styles);
     }
-    if (in_.failed || !finite_all({at.x, at.y, height, width, angle})) return;
+    if (in_.failed || !usable_all({at.x, at.y, height, width, angle})) return;
     run_.stamp(add_flowing_text_object(font, n, at.x, at.y, width, height, angle, alignment <= 2 ? alignment : 0,
                                        state.attributes.current_colour, 0, 0, 0, 0, 100));
 }
@@ -226,7 +229,7 @@ bool QrxReader::picture_record() {
         data.assign(bytes.constData(), size_t(bytes.size()));
         if (decode_picture(data).isNull()) return false;
     }
-    if (!finite_all({a.x, a.y, b.x, b.y})) return true;
+    if (!usable_all({a.x, a.y, b.x, b.y})) return true;
     run_.stamp(add_bitmap_object_from_stream(0, std::move(data), a, TPointD{b.x, a.y}, TPointD{a.x, b.y}, 0));
     return true;
 }
@@ -249,7 +252,7 @@ bool QrxReader::record(uint8_t tag, bool& end) {
             const TPointD a = point();
             const TPointD b = point();
             if (in_.failed) return false;
-            if (!finite_all({a.x, a.y, b.x, b.y})) break;
+            if (!usable_all({a.x, a.y, b.x, b.y})) break;
             const int32_t p = add_line_object(at.current_colour, a.x, a.y, b.x, b.y);
             if (p > 0 && tag == 'R') set_object_kind(p, kind_hatch_line);
             if (p > 0 && tag == 'W') set_object_kind(p, kind_wall_line);
@@ -260,7 +263,7 @@ bool QrxReader::record(uint8_t tag, bool& end) {
         case 'K': {
             const TPointD p1 = point(), p4 = point(), p2 = point(), p3 = point();
             if (in_.failed) return false;
-            if (!finite_all({p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y})) break;
+            if (!usable_all({p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y})) break;
             closed_shape(add_bezier_object(at.current_colour, p1, p2, p3, p4));
             break;
         }
@@ -293,7 +296,7 @@ bool QrxReader::record(uint8_t tag, bool& end) {
             const double rx = in_.f64(), ry = in_.f64();
             const float start = in_.f32(), finish = in_.f32(), rotation = in_.f32();
             if (in_.failed) return false;
-            if (!finite_all({c.x, c.y, rx, ry, start, finish, rotation})) break;
+            if (!usable_all({c.x, c.y, rx, ry, start, finish, rotation})) break;
             closed_shape(add_arc_object(at.current_colour, c.x, c.y, rx, ry, start, finish, rotation));
             break;
         }
@@ -306,7 +309,9 @@ bool QrxReader::record(uint8_t tag, bool& end) {
             const std::string upper = in_.short_string();
             const std::string lower = in_.short_string();
             if (in_.failed) return false;
-            if (!finite_all({p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, v4x, v4y, value}) || kind < 2 || kind > 13) break;
+            if (!usable_all({p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, v4x, v4y}) || !std::isfinite(value) || kind < 2 ||
+                kind > 13)
+                break;
             // An angle dimension's fourth point is a vector.
             const TPointD p4 = kind == dim_kind_angle ? TPointD{v4x, v4y} : TPointD{v4x + ox_, v4y + oy_};
             state.tool.measure_text = text;
@@ -327,7 +332,7 @@ bool QrxReader::record(uint8_t tag, bool& end) {
             const std::string text = in_.short_string();
             const std::string font = in_.short_string();
             if (in_.failed) return false;
-            if (!finite_all({p.x, p.y, height, angle})) break;
+            if (!usable_all({p.x, p.y, height, angle})) break;
             const char digit = char('0' + (bold ? 1 : 0) + (italic ? 2 : 0) + (underline ? 4 : 0));
             state.text.text_lines[1] = text;
             size_t characters = 0;

@@ -228,10 +228,12 @@ TEST_F(MbaReader, RecordsEdgeCases) {
     });
     ASSERT_EQ(read(mba_file(records)), ImportOutcome::read);
     EXPECT_EQ(test::live_kinds(), (std::vector<int>{kind_line, kind_line, kind_line}));
-    EXPECT_EQ(get_object_layer(3), 64);
     EXPECT_EQ(get_object_pen(3), 24);
-    // Layer 64 had no name: the objects on it stay reachable.
-    EXPECT_EQ(state.layers.layer_names[64], "Ebene 64");
+    // Layer 64 had no name: the objects on it stay reachable, on the lowest
+    // layer without a name, so that no gap opens in the named layers.
+    EXPECT_EQ(get_object_layer(3), 2);
+    EXPECT_EQ(state.layers.layer_names[2], "Ebene 2");
+    EXPECT_EQ(state.layers.layer_names[64], "");
 }
 
 TEST_F(MbaReader, DamagedFileKeepsWhatWasReadAndNamesTheRecord) {
