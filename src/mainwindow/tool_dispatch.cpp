@@ -490,6 +490,7 @@ void symbol_drop() {
     state.tool.awaiting_point2 = 1;
     forget_crosshair();
     state.tool.tool_state = tool_move_selection;
+    state.tool.select_drag_moved = 0;
     // The symbol hangs at the pointer: the drag starts there.
     const TPointI at = state.view.last_mouse_pos;
     set_construction_point(1, {double(at.x), double(at.y)});
