@@ -8,7 +8,7 @@
 //
 //   MenuHeading, main_menus           the top-level menus in their order
 //   popup_menus, is_popup_row         the popup menus (the surface's Kontextmenu, Kontextmenu2,
-//                                     TextPopUp, bereichpopup; the macro editor's Quelltextmenu),
+//                                     bereichpopup; the macro editor's Quelltextmenu),
 //                                     built hidden on the window
 //   MenuCommand, main_menu_commands   the commands in menu order
 //   add_menu_commands                 rows a tool group adds to the started window

@@ -391,15 +391,8 @@ void press(MouseButton button, ShiftState shift, int x, int y, int64_t timestamp
         toolboxcursor();
         open_popup(context_menus.bereichpopup, x, y);
     }
-    if (button == MouseButton::right && state.tool.text_typing_active) {
-        if (context_menus.TextPopUp) {
-            const bool marked = dispatch_hooks.has_marked_typed_text && dispatch_hooks.has_marked_typed_text();
-            prepare_text_popup(*context_menus.TextPopUp, marked, clipboard_has_text());
-        }
-        toolboxcursor();
-        open_popup(context_menus.TextPopUp, x, y);
-        return;
-    }
+    // Typed text has its menu in the text editor's window.
+    if (button == MouseButton::right && state.tool.text_typing_active) return;
     state.selection.cad_import_pending = 0;
     if (state.layers.current_layer == 0) return;
 
@@ -990,7 +983,6 @@ void uninstall_tool_dispatch() {
 }
 
 void DispatchHooks::for_each_hook(const HookVisitor& visit) const {
-    visit("has_marked_typed_text", bool(has_marked_typed_text));
     visit("commit_typed_text", bool(commit_typed_text));
     visit("begin_node_editing", bool(begin_node_editing));
     visit("toggle_select_drag_band", bool(toggle_select_drag_band));
@@ -1003,7 +995,7 @@ void DispatchHooks::for_each_hook(const HookVisitor& visit) const {
     visit("paint_object_in_overview", bool(paint_object_in_overview));
 }
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(DispatchHooks) == 11 * sizeof(std::function<void()>));
+static_assert(sizeof(DispatchHooks) == 10 * sizeof(std::function<void()>));
 
 bool enters_node_editing(int32_t position) {
     if (position < 1 || position > store.object_positions_used || !is_object_live(position)) return false;
