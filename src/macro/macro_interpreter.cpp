@@ -516,7 +516,13 @@ void MacroInterpreter::fail(MacroErrorCode code, const std::string& token) {
 
 void MacroInterpreter::open_undo_step() {
     if (scope_) return;
-    scope_ = std::make_unique<EditScope>(EditKind::new_objects, false);
+    // Drawing again after a wait: the run's step is still the newest and
+    // nothing changed the drawing meanwhile, so the objects join it. An edit
+    // or an undo while the run waited leaves that step as the user has it.
+    const bool join = run_step_ != 0 && store.undo_step_current == run_step_ &&
+                      store.undo_step_newest == run_step_ &&
+                      state.document.store_change_count == changes_after_step_;
+    scope_ = std::make_unique<EditScope>(join ? EditKind::no_step : EditKind::new_objects, false);
     changes_in_step_ = 0;
     run_step_ = store.undo_step_current;
 }

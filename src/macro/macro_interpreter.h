@@ -9,7 +9,8 @@
 // (GETCURSOR, GETLINE) parks the run, a stop is asked for, or the step budget
 // of one slice is used up; the caller calls run() again to go on. All objects
 // a run creates form one undo step, opened before its first object and closed
-// when the run ends or parks.
+// when the run ends or parks; a parked run that draws again joins that step,
+// unless the drawing changed while it waited.
 //
 // The window side of the commands (message boxes, the input window, the
 // point request, hints, run-time dialogs) goes through MacroHost, whose plain
