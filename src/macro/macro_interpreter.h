@@ -153,6 +153,11 @@ public:
     static constexpr size_t max_calls = 1000;
     static constexpr size_t max_loops = 1000;
     static constexpr size_t max_text_bytes = 1 << 20;
+    // The bytes one run may hold in its stack and variables together: a
+    // program that copies large texts stops here, not at the machine's end.
+    static constexpr size_t max_run_bytes = size_t(32) << 20;
+    // What one stack entry or variable value of this text counts against it.
+    static constexpr size_t entry_bytes(const std::string& text) { return text.size() + sizeof(std::string); }
     static constexpr int max_dialog_controls = 100, max_dialog_images = 10, max_dialog_combo_boxes = 20;
 
     MacroInterpreter();
@@ -190,6 +195,8 @@ public:
     int32_t program_counter() const { return pc_; }
     const MacroErrorInfo& last_error() const { return error_; }
     int64_t steps() const { return steps_; }
+    // The bytes the stack and the variables hold now (entry_bytes each).
+    size_t held_bytes() const { return held_bytes_; }
 
     // ---- for the commands (macro_commands.cpp, macro_drawing.cpp, macro_interaction.cpp)
     // The stack has n operands; else error 1 with the token, and false.
@@ -251,6 +258,9 @@ private:
     int32_t jump_target(int32_t item, uint8_t kind);
     void write_predefined_variables();
     void close_undo_step();
+    // The budget has room for `more` bytes besides the `less` given back;
+    // else error 12 and false.
+    bool bytes_fit(size_t more, size_t less = 0);
 
     MacroHost* host_ = nullptr;
     MacroProgram program_;
@@ -258,6 +268,7 @@ private:
     std::vector<int32_t> jump_cache_;
     std::vector<int16_t> keyword_cache_;  // per item: its keyword's index, or -1
     std::vector<std::string> stack_;
+    size_t held_bytes_ = 0;
     std::vector<std::pair<std::string, std::string>> variables_;
     std::unordered_map<std::string, size_t> variable_rows_;
     std::vector<int32_t> return_stack_;
