@@ -93,7 +93,7 @@ constexpr std::array routes = {
     R(tool_bezier_curve, tool_elliptic_arc_cw, E, "1234", "1234", "rcax"),
     R(tool_arc_three_points, tool_circle_three_points, E, "123", "123", "rcax"),
     R(tool_element_29, tool_element_29, E, "123", "123", "rcax"),
-    R(tool_macro_point, tool_macro_point, Mac, "1", "1", "re"),
+    R(tool_macro_point, tool_macro_point, Mac, "1", "1", "rex"),
     // shape
     R(tool_area_polygon, tool_area_polygon, S, "12", "12", "rcaex"),
     R(tool_area_rectangle, tool_area_ellipse, S, "12", "12", "rcax"),
