@@ -79,6 +79,7 @@ struct MacroDialogControl {
     std::vector<std::string> entries;            // combo box
     bool stretch = false;                        // image
     bool checked = false;                        // radio button: the first is
+    TColor colour = 0;  // labels, radio buttons, check boxes: the dialog colour when made
 };
 
 struct MacroDialog {
@@ -292,7 +293,10 @@ private:
     uint32_t changes_after_step_ = 0;  // the store's change counter when that step closed
 };
 
-// A file named by a macro, in the macro folder.
+// The folder of the files a macro names (pictures, help files): the macro
+// folder, or the program folder while none is chosen.
+std::string macro_files_folder();
+// A file named by a macro, in that folder.
 std::string macro_folder_file(const std::string& name);
 
 }  // namespace zk

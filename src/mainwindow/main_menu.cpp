@@ -159,7 +159,8 @@ void make_menu_action(TFenster& window, const MenuCommand& command) {
 }
 
 void run_menu_command(TFenster& window, const MenuCommand& command) {
-    if (is_help_mode()) {
+    // A command without a page of its own runs in help mode too.
+    if (command.help_topic != no_help_topic && is_help_mode()) {
         show_help_topic(command.help_topic);
         end_help_mode();
         return;
