@@ -324,7 +324,7 @@ std::string load_picture_file(const std::string& path) {
     }
     QImage image;
     if (!image.loadFromData(bytes, "BMP")) return {};
-    return encode_png(image, 9);
+    return encode_png(image);
 }
 
 }  // namespace zk

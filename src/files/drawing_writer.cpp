@@ -145,7 +145,7 @@ void write_data_records(ByteWriter& out) {
         out.u8(t);
         out.short_string(name);
         const QImage& picture = state.document.texture_pictures[k];
-        out.blob(t == tag::texture_jpeg ? encode_jpeg(picture) : encode_png(picture, 9));
+        out.blob(t == tag::texture_jpeg ? encode_jpeg(picture) : encode_png(picture));
         out.marker();
     }
     out.u8(tag::origins);

@@ -150,7 +150,7 @@ TMakrodialog::TMakrodialog(const MacroDialog& d, QWidget* parent) : QDialog(pare
             case Kind::label: {
                 auto* l = new QLabel(q(c.text), this);
                 l->adjustSize();
-                coloured(l, d.colour);
+                coloured(l, c.colour);
                 widget = l;
                 break;
             }
@@ -173,7 +173,7 @@ TMakrodialog::TMakrodialog(const MacroDialog& d, QWidget* parent) : QDialog(pare
             }
             case Kind::radio_button: {
                 auto* r = new QRadioButton(q(c.text), this);
-                coloured(r, d.colour);
+                coloured(r, c.colour);
                 // Of several marked checked, the last stays checked (they exclude each other).
                 if (c.checked) radio_ = int(radio_names.size());
                 radio_names.push_back(name.toStdString());
@@ -182,7 +182,7 @@ TMakrodialog::TMakrodialog(const MacroDialog& d, QWidget* parent) : QDialog(pare
             }
             case Kind::check_box: {
                 auto* x = new QCheckBox(q(c.text), this);
-                coloured(x, d.colour);
+                coloured(x, c.colour);
                 ++check;
                 widget = x;
                 break;
@@ -270,7 +270,7 @@ bool is_document(const QFileInfo& f) {
 }  // namespace
 
 void open_macro_help_file(const std::string& name) {
-    const QString folder = QFileInfo(q(settings.paths.macro_folder)).canonicalFilePath();
+    const QString folder = QFileInfo(q(macro_files_folder())).canonicalFilePath();
     const QFileInfo file(QDir(folder).filePath(q(name)));
     const QString path = file.canonicalFilePath();
     const bool inside = !folder.isEmpty() && !path.isEmpty() && path.startsWith(folder + QLatin1Char('/'));

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -58,6 +59,25 @@ QString seconds_text(double seconds) {
     if (s.endsWith(QLatin1Char('.'))) s.chop(1);
     return s + QStringLiteral(" s");
 }
+
+// The line a long check or compile has reached, in the status panel: the
+// text follows every line, the panel is painted a few times a second.
+class LineProgress {
+public:
+    LineProgress(QLabel& panel, const char* caption) : panel_(panel), caption_(QString::fromUtf8(caption)) {}
+    void operator()(int line) {
+        panel_.setText(caption_ + QString::number(line));
+        const auto now = std::chrono::steady_clock::now();
+        if (now - painted_ < std::chrono::milliseconds(100)) return;
+        painted_ = now;
+        panel_.repaint();
+    }
+
+private:
+    QLabel& panel_;
+    const QString caption_;
+    std::chrono::steady_clock::time_point painted_{};
+};
 
 QToolButton* text_button(QWidget* parent, const char* name, const char* caption) {
     auto* b = new QToolButton(parent);
@@ -322,7 +342,10 @@ void TMakroeditor::SpeichernClick() {
     settings.paths.macro_folder = folder_of(path);
 }
 
-MacroProgram TMakroeditor::compile() { return compile_macro_source(Quelltext->toPlainText()); }
+MacroProgram TMakroeditor::compile() {
+    LineProgress progress(*Statuspanel, " Compiliere Zeile: ");
+    return compile_macro_source(Quelltext->toPlainText(), std::ref(progress));
+}
 
 // ---- switches and help
 
@@ -331,7 +354,11 @@ void TMakroeditor::CheckBox1Click() { Panel4->setVisible(CheckBox1->isChecked())
 void TMakroeditor::colour_all() {
     const auto t0 = std::chrono::steady_clock::now();
     highlighter->setDocument(Quelltext->document());
-    highlighter->rehighlight();
+    LineProgress progress(*Statuspanel, " Prüfe Zeile: ");
+    for (QTextBlock block = Quelltext->document()->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().isEmpty()) progress(block.blockNumber());
+        highlighter->rehighlightBlock(block);
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     Label10->setText(seconds_text(seconds));

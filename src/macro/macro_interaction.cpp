@@ -14,11 +14,16 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "platform/codepage.h"
+#include "platform/folders.h"
 
 namespace zk {
 
+std::string macro_files_folder() {
+    return settings.paths.macro_folder.empty() ? program_folder() : settings.paths.macro_folder;
+}
+
 std::string macro_folder_file(const std::string& name) {
-    std::string folder = settings.paths.macro_folder;
+    std::string folder = macro_files_folder();
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder + name;
 }
@@ -108,6 +113,8 @@ MacroDialogControl* add_control(M& m, const std::string& t, Kind kind) {
     MacroDialogControl& c = m.dialog.controls.emplace_back();
     c.kind = kind;
     c.number = n + 1;
+    // A colour set inside the definition is that of the controls made after it.
+    c.colour = m.dialog_colour;
     return &c;
 }
 
@@ -205,7 +212,7 @@ void image(M& m, const std::string& t) {
                   height = M::integer(m.top(1)), stretch = M::integer(m.top(0));
     m.drop(6);
     // A macro shows pictures of its own folder only.
-    const QString folder = QFileInfo(to_qstring(settings.paths.macro_folder)).canonicalFilePath();
+    const QString folder = QFileInfo(to_qstring(macro_files_folder())).canonicalFilePath();
     const QString found = QFileInfo(to_qstring(path)).canonicalFilePath();
     if (folder.isEmpty() || !found.startsWith(folder + QLatin1Char('/')) || !QFileInfo(found).isFile()) {
         m.fail(MacroErrorCode::missing_file, path);

@@ -105,6 +105,12 @@ MacroHost& plain_host() {
     return host;
 }
 
+// What a variable holds against the run's budget: its name twice (the row
+// and the index by name) and its value.
+size_t variable_bytes(const std::string& name, const std::string& value) {
+    return 2 * MacroInterpreter::entry_bytes(name) + MacroInterpreter::entry_bytes(value);
+}
+
 // A failure inside a command: the guard reports it as error 13.
 struct CommandFault {};
 
@@ -187,6 +193,7 @@ void MacroInterpreter::start(uint32_t random_start) {
     stack_.clear();
     variables_.clear();
     variable_rows_.clear();
+    held_bytes_ = 0;
     return_stack_.clear();
     loops_.clear();
     pc_ = 0;
@@ -249,6 +256,7 @@ void MacroInterpreter::write_predefined_variables() {
     for (const auto& [name, value] : rows) {
         variable_rows_[name] = variables_.size();
         variables_.emplace_back(name, value);
+        held_bytes_ += variable_bytes(variables_.back().first, variables_.back().second);
     }
 }
 
@@ -425,7 +433,7 @@ void MacroInterpreter::execute_keyword(const std::string& t, int index) {
     } else if (index == k.endif || index == k.comment) {
         // Nothing to do.
     } else if (index == k.clear) {
-        stack_.clear();
+        drop(stack_.size());
     } else {
         if (index < 0) return;
         if (const MacroCommand command = command_table()[size_t(index)]) command(*this, t);
@@ -443,16 +451,29 @@ bool MacroInterpreter::need(size_t n, const std::string& token) {
 std::string MacroInterpreter::pop() {
     std::string s = std::move(stack_.back());
     stack_.pop_back();
+    held_bytes_ -= entry_bytes(s);
     return s;
 }
 
-void MacroInterpreter::drop(size_t n) { stack_.resize(stack_.size() - std::min(n, stack_.size())); }
+void MacroInterpreter::drop(size_t n) {
+    const size_t keep = stack_.size() - std::min(n, stack_.size());
+    for (size_t i = keep; i < stack_.size(); ++i) held_bytes_ -= entry_bytes(stack_[i]);
+    stack_.resize(keep);
+}
+
+bool MacroInterpreter::bytes_fit(size_t more, size_t less) {
+    if (held_bytes_ - less + more <= max_run_bytes) return true;
+    fail(MacroErrorCode::limit_reached, current_token_);
+    return false;
+}
 
 void MacroInterpreter::push(std::string text) {
     if (stack_.size() >= max_stack || text.size() > max_text_bytes) {
         fail(MacroErrorCode::limit_reached, current_token_);
         return;
     }
+    if (!bytes_fit(entry_bytes(text))) return;
+    held_bytes_ += entry_bytes(text);
     stack_.push_back(std::move(text));
 }
 
@@ -487,15 +508,21 @@ std::string MacroInterpreter::format(double value) {
 void MacroInterpreter::set_variable(const std::string& name, const std::string& value) {
     const auto it = variable_rows_.find(name);
     if (it != variable_rows_.end()) {
-        variables_[it->second].second = value;
+        std::string& held = variables_[it->second].second;
+        if (!bytes_fit(entry_bytes(value), entry_bytes(held))) return;
+        held_bytes_ = held_bytes_ - entry_bytes(held) + entry_bytes(value);
+        held = value;
         return;
     }
     if (variables_.size() >= max_variables) {
         fail(MacroErrorCode::limit_reached, current_token_);
         return;
     }
+    const size_t bytes = variable_bytes(name, value);
+    if (!bytes_fit(bytes)) return;
     variable_rows_[name] = variables_.size();
     variables_.emplace_back(name, value);
+    held_bytes_ += bytes;
 }
 
 void MacroInterpreter::fail(MacroErrorCode code, const std::string& token) {
@@ -516,7 +543,13 @@ void MacroInterpreter::fail(MacroErrorCode code, const std::string& token) {
 
 void MacroInterpreter::open_undo_step() {
     if (scope_) return;
-    scope_ = std::make_unique<EditScope>(EditKind::new_objects, false);
+    // Drawing again after a wait: the run's step is still the newest and
+    // nothing changed the drawing meanwhile, so the objects join it. An edit
+    // or an undo while the run waited leaves that step as the user has it.
+    const bool join = run_step_ != 0 && store.undo_step_current == run_step_ &&
+                      store.undo_step_newest == run_step_ &&
+                      state.document.store_change_count == changes_after_step_;
+    scope_ = std::make_unique<EditScope>(join ? EditKind::no_step : EditKind::new_objects, false);
     changes_in_step_ = 0;
     run_step_ = store.undo_step_current;
 }

@@ -9,7 +9,8 @@
 // (GETCURSOR, GETLINE) parks the run, a stop is asked for, or the step budget
 // of one slice is used up; the caller calls run() again to go on. All objects
 // a run creates form one undo step, opened before its first object and closed
-// when the run ends or parks.
+// when the run ends or parks; a parked run that draws again joins that step,
+// unless the drawing changed while it waited.
 //
 // The window side of the commands (message boxes, the input window, the
 // point request, hints, run-time dialogs) goes through MacroHost, whose plain
@@ -78,6 +79,7 @@ struct MacroDialogControl {
     std::vector<std::string> entries;            // combo box
     bool stretch = false;                        // image
     bool checked = false;                        // radio button: the first is
+    TColor colour = 0;  // labels, radio buttons, check boxes: the dialog colour when made
 };
 
 struct MacroDialog {
@@ -152,6 +154,11 @@ public:
     static constexpr size_t max_calls = 1000;
     static constexpr size_t max_loops = 1000;
     static constexpr size_t max_text_bytes = 1 << 20;
+    // The bytes one run may hold in its stack and variables together: a
+    // program that copies large texts stops here, not at the machine's end.
+    static constexpr size_t max_run_bytes = size_t(32) << 20;
+    // What one stack entry or variable value of this text counts against it.
+    static constexpr size_t entry_bytes(const std::string& text) { return text.size() + sizeof(std::string); }
     static constexpr int max_dialog_controls = 100, max_dialog_images = 10, max_dialog_combo_boxes = 20;
 
     MacroInterpreter();
@@ -189,6 +196,8 @@ public:
     int32_t program_counter() const { return pc_; }
     const MacroErrorInfo& last_error() const { return error_; }
     int64_t steps() const { return steps_; }
+    // The bytes the stack and the variables hold now (entry_bytes each).
+    size_t held_bytes() const { return held_bytes_; }
 
     // ---- for the commands (macro_commands.cpp, macro_drawing.cpp, macro_interaction.cpp)
     // The stack has n operands; else error 1 with the token, and false.
@@ -250,6 +259,9 @@ private:
     int32_t jump_target(int32_t item, uint8_t kind);
     void write_predefined_variables();
     void close_undo_step();
+    // The budget has room for `more` bytes besides the `less` given back;
+    // else error 12 and false.
+    bool bytes_fit(size_t more, size_t less = 0);
 
     MacroHost* host_ = nullptr;
     MacroProgram program_;
@@ -257,6 +269,7 @@ private:
     std::vector<int32_t> jump_cache_;
     std::vector<int16_t> keyword_cache_;  // per item: its keyword's index, or -1
     std::vector<std::string> stack_;
+    size_t held_bytes_ = 0;
     std::vector<std::pair<std::string, std::string>> variables_;
     std::unordered_map<std::string, size_t> variable_rows_;
     std::vector<int32_t> return_stack_;
@@ -280,7 +293,10 @@ private:
     uint32_t changes_after_step_ = 0;  // the store's change counter when that step closed
 };
 
-// A file named by a macro, in the macro folder.
+// The folder of the files a macro names (pictures, help files): the macro
+// folder, or the program folder while none is chosen.
+std::string macro_files_folder();
+// A file named by a macro, in that folder.
 std::string macro_folder_file(const std::string& name);
 
 }  // namespace zk

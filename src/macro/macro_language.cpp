@@ -112,7 +112,7 @@ TokenisedLine tokenise_macro_line(QStringView line) {
     return out;
 }
 
-MacroProgram compile_macro_source(const QString& source) {
+MacroProgram compile_macro_source(const QString& source, const std::function<void(int line)>& progress) {
     MacroProgram program;
     program.items.clear();
     program.source_lines.clear();
@@ -121,6 +121,7 @@ MacroProgram compile_macro_source(const QString& source) {
         QStringView line(lines[l]);
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         if (line.isEmpty()) continue;
+        if (progress) progress(l);
         TokenisedLine t = tokenise_macro_line(line);
         for (std::string& token : t.tokens) {
             program.items.push_back(std::move(token));

@@ -22,6 +22,7 @@
 //   read_macro_source_file, write_macro_source_file         ".PSQ"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,8 +74,9 @@ struct MacroProgram {
     std::vector<int32_t> source_lines{-1, -1};
 };
 
-// Lines end with "\n" (a "\r" before it is dropped).
-MacroProgram compile_macro_source(const QString& source);
+// Lines end with "\n" (a "\r" before it is dropped). progress, when set,
+// is told the 0-based number of each line that is not empty before it is read.
+MacroProgram compile_macro_source(const QString& source, const std::function<void(int line)>& progress = {});
 
 // The lines of a text that ends its lines with "\n" or "\r\n"; a last line
 // without an end counts, an empty rest after the last end does not.

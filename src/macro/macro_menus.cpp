@@ -292,9 +292,9 @@ std::span<const MenuCommand> macro_menu_commands() {
                         macro_menus.foreign_file = false;
                         save_menus();
                     },
-                    topic_menus, true},
+                    no_help_topic, true},
         MenuCommand{"Makros1", "Menstrukturladen1", "Menüstruktur laden", "", [](F&) { Menstrukturladen1Click(); },
-                    topic_menus},
+                    no_help_topic},
     };
     return rows;
 }

@@ -18,7 +18,10 @@
 #include "macro/macro_runner.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/main_menu.h"
+#include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_families.h"
+#include "model/tool_numbers.h"
+#include "tools/coordinate_entry/coordinate_replay.h"
 
 namespace zk {
 
@@ -83,10 +86,22 @@ const std::array source_popup_rows{
     MenuCommand{"Quelltextmenu", "QuelltextEinfgen1", "&Einfügen", "", &on_source<&QPlainTextEdit::paste>, 19999},
 };
 
+// A point request takes a typed point as a click: OK hands it to the run
+// with button 1 (the panel's "Abbrechen" ends the request with button 2).
+void register_point_request_entry() {
+    CoordEntryRow row;
+    row.groups = {EntryGroup{EntryField::point, true, "1.) Punkt setzen"}, EntryGroup{EntryField::point, false, ""},
+                  EntryGroup{EntryField::point, false, ""}};
+    row.press_phases = phase_bit(1);
+    row.move_phases = phase_bit(1);
+    register_coord_entry(tool_macro_point, tool_macro_point, std::move(row));
+}
+
 }  // namespace
 
 void install_macros(TFenster& window) {
     register_tool_family(ToolFamilyId::macro, &macro_point_family());
+    register_point_request_entry();
     register_input_window();
     register_macro_editor();
     install_macro_menus(window);

@@ -46,8 +46,7 @@ QAction* menu_item(const QMenu& menu, const char* object_name) {
 
 void create_context_menus(QWidget* parent) {
     QPointer<QMenu>* const kept[] = {&context_menus.Kontextmenu, &context_menus.Kontextmenu2,
-                                     &context_menus.TextPopUp, &context_menus.bereichpopup,
-                                     &context_menus.Quelltextmenu};
+                                     &context_menus.bereichpopup, &context_menus.Quelltextmenu};
     const std::span<const MenuHeading> popups = popup_menus();
     for (size_t i = 0; i < popups.size() && i < std::size(kept); ++i) {
         QPointer<QMenu>& menu = *kept[i];
@@ -93,11 +92,6 @@ void prepare_edit_popup(QMenu& menu) {
         transform = kind != kind_metafile;
     }
     for (const char* name : {"Drehen2", "SpiegelnohneKopie1", "SpiegelnmitKopie1"}) set_enabled(menu, name, transform);
-}
-
-void prepare_text_popup(QMenu& menu, bool text_marked, bool clipboard_has_text) {
-    for (const char* name : {"Lschen3", "Ausschneiden3", "Kopieren3"}) set_enabled(menu, name, text_marked);
-    set_enabled(menu, "Einfgen4", clipboard_has_text);
 }
 
 }  // namespace zk

@@ -40,7 +40,6 @@ constexpr std::array menus = {
 constexpr std::array popups = {
     MenuHeading{"Kontextmenu", ""},   // over a picked object or a selection
     MenuHeading{"Kontextmenu2", ""},  // elsewhere: paste only
-    MenuHeading{"TextPopUp", ""},     // over text typed on the surface
     MenuHeading{"bereichpopup", ""},  // the frame cut-out
     MenuHeading{"Quelltextmenu", ""},  // the macro editor's source
 };
@@ -74,13 +73,6 @@ const std::array commands = {
                 11004},
     MenuCommand{"Test1", "AlternativeDruckroutineeinschalten1", "Alternative Druckroutine einschalten",
                 "Ctrl+Shift+F1", &AlternativeDruckroutineeinschalten1Click, 11005},
-    // ---- the popup of text typed on the surface: its commands come with that
-    // typing, which is not built yet.
-    MenuCommand{"TextPopUp", "Lschen3", "Löschen", "", nullptr, 10209},
-    MenuCommand{"TextPopUp", "Ausschneiden3", "Ausschneiden", "", nullptr, 10203},
-    MenuCommand{"TextPopUp", "Kopieren3", "Kopieren", "", nullptr, 10204},
-    MenuCommand{"TextPopUp", "Einfgen4", "Einfügen", "", nullptr, 10205},
-    MenuCommand{"TextPopUp", "Eigenschaften1", "Eigenschaften", "", nullptr, 506, true, "N_Text1"},
 };
 
 }  // namespace
@@ -167,7 +159,8 @@ void make_menu_action(TFenster& window, const MenuCommand& command) {
 }
 
 void run_menu_command(TFenster& window, const MenuCommand& command) {
-    if (is_help_mode()) {
+    // A command without a page of its own runs in help mode too.
+    if (command.help_topic != no_help_topic && is_help_mode()) {
         show_help_topic(command.help_topic);
         end_help_mode();
         return;

@@ -8,7 +8,7 @@
 //
 //   MenuHeading, main_menus           the top-level menus in their order
 //   popup_menus, is_popup_row         the popup menus (the surface's Kontextmenu, Kontextmenu2,
-//                                     TextPopUp, bereichpopup; the macro editor's Quelltextmenu),
+//                                     bereichpopup; the macro editor's Quelltextmenu),
 //                                     built hidden on the window
 //   MenuCommand, main_menu_commands   the commands in menu order
 //   add_menu_commands                 rows a tool group adds to the started window
@@ -31,13 +31,15 @@ struct MenuHeading {
     const char* caption;  // "&" marks the mnemonic
 };
 
+inline constexpr int32_t no_help_topic = 0;
+
 struct MenuCommand {
     const char* menu;      // objectName of its menu; nullptr: no menu entry, only the shortcut
     const char* name;      // objectName of the QAction
     const char* caption;   // German, "&" marks the mnemonic
     const char* shortcut;  // QKeySequence portable text ("Ctrl+Shift+F7"), "" for none
     std::function<void(TFenster&)> handler;
-    int32_t help_topic;    // the page data/help/<topic>.html
+    int32_t help_topic;    // the page data/help/<topic>.html; no_help_topic: none
     bool separator_before = false;
     const char* separator_name = nullptr;  // objectName of that separator
 };

@@ -93,7 +93,7 @@ constexpr std::array routes = {
     R(tool_bezier_curve, tool_elliptic_arc_cw, E, "1234", "1234", "rcax"),
     R(tool_arc_three_points, tool_circle_three_points, E, "123", "123", "rcax"),
     R(tool_element_29, tool_element_29, E, "123", "123", "rcax"),
-    R(tool_macro_point, tool_macro_point, Mac, "1", "1", "re"),
+    R(tool_macro_point, tool_macro_point, Mac, "1", "1", "rex"),
     // shape
     R(tool_area_polygon, tool_area_polygon, S, "12", "12", "rcaex"),
     R(tool_area_rectangle, tool_area_ellipse, S, "12", "12", "rcax"),
@@ -391,15 +391,8 @@ void press(MouseButton button, ShiftState shift, int x, int y, int64_t timestamp
         toolboxcursor();
         open_popup(context_menus.bereichpopup, x, y);
     }
-    if (button == MouseButton::right && state.tool.text_typing_active) {
-        if (context_menus.TextPopUp) {
-            const bool marked = dispatch_hooks.has_marked_typed_text && dispatch_hooks.has_marked_typed_text();
-            prepare_text_popup(*context_menus.TextPopUp, marked, clipboard_has_text());
-        }
-        toolboxcursor();
-        open_popup(context_menus.TextPopUp, x, y);
-        return;
-    }
+    // Typed text has its menu in the text editor's window.
+    if (button == MouseButton::right && state.tool.text_typing_active) return;
     state.selection.cad_import_pending = 0;
     if (state.layers.current_layer == 0) return;
 
@@ -490,6 +483,7 @@ void symbol_drop() {
     state.tool.awaiting_point2 = 1;
     forget_crosshair();
     state.tool.tool_state = tool_move_selection;
+    state.tool.select_drag_moved = 0;
     // The symbol hangs at the pointer: the drag starts there.
     const TPointI at = state.view.last_mouse_pos;
     set_construction_point(1, {double(at.x), double(at.y)});
@@ -989,7 +983,6 @@ void uninstall_tool_dispatch() {
 }
 
 void DispatchHooks::for_each_hook(const HookVisitor& visit) const {
-    visit("has_marked_typed_text", bool(has_marked_typed_text));
     visit("commit_typed_text", bool(commit_typed_text));
     visit("begin_node_editing", bool(begin_node_editing));
     visit("toggle_select_drag_band", bool(toggle_select_drag_band));
@@ -1002,7 +995,7 @@ void DispatchHooks::for_each_hook(const HookVisitor& visit) const {
     visit("paint_object_in_overview", bool(paint_object_in_overview));
 }
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(DispatchHooks) == 11 * sizeof(std::function<void()>));
+static_assert(sizeof(DispatchHooks) == 10 * sizeof(std::function<void()>));
 
 bool enters_node_editing(int32_t position) {
     if (position < 1 || position > store.object_positions_used || !is_object_live(position)) return false;

@@ -112,9 +112,7 @@ using SurfaceCursor = PointerShape;
 // Operations of the tool families, bars and windows above the dispatch that
 // it calls. Unset hooks are skipped.
 struct DispatchHooks {
-    // Text family: part of the text typed on the surface is marked; end the
-    // typing and store the text.
-    std::function<bool()> has_marked_typed_text;
+    // Text family: end the typing and store the text.
     std::function<void()> commit_typed_text;
     // Select family: start grip editing of first_picked_pos; XOR the drag band.
     std::function<void()> begin_node_editing;

@@ -465,7 +465,7 @@ bool get_bitmap_object_stream(int32_t p, std::string& png_data, TPointD& a, TPoi
 void set_bitmap_image(int32_t p, const QImage& image) {
     TBitmapData* r = record_of_kind<TBitmapData>(p, kind_bitmap);
     if (!r) return;
-    r->png_data = encode_png(image, 9);
+    r->png_data = encode_png(image);
     r->decoded.clear();
 }
 

@@ -335,7 +335,7 @@ void place_corners(auto& rec, TPointD a, TPointD b, TPointD c) {
 }  // namespace
 
 int32_t add_bitmap_object(int32_t reserved, const QImage& image, TPointD a, TPointD b, TPointD c, uint8_t mode) {
-    return add_bitmap_object_from_stream(reserved, encode_png(image, 1), a, b, c, mode);
+    return add_bitmap_object_from_stream(reserved, encode_png(image), a, b, c, mode);
 }
 
 int32_t add_bitmap_object_from_stream(int32_t reserved, std::string png_data, TPointD a, TPointD b, TPointD c,

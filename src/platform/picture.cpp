@@ -1,5 +1,6 @@
 #include "platform/picture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <string_view>
@@ -88,12 +89,21 @@ void set_picture_allocation_limit_mb(int megabytes) {
     apply_picture_allocation_limit();
 }
 
+static int png_quality_of_level(int compression_level) {
+    const int level = compression_level < 0 ? png_default_level : std::min(compression_level, 9);
+    // Qt's PNG writer takes its zlib level only from the quality (100 none,
+    // 0 best), in steps of ten; its compression option means something
+    // else (level 0 for 1..9). The middle of each step holds in every
+    // rounding Qt has used.
+    return (9 - level) * 10 + 5;
+}
+
 std::string encode_png(const QImage& image, int compression_level) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    writer.setCompression(compression_level);
+    writer.setQuality(png_quality_of_level(compression_level));
     if (!writer.write(image)) return {};
     return std::string(bytes.constData(), size_t(bytes.size()));
 }

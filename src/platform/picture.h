@@ -31,8 +31,11 @@ void apply_picture_allocation_limit();
 // limit's size at most); 0 sets the default again.
 void set_picture_allocation_limit_mb(int megabytes);
 
-// PNG data of an image at the given zlib compression level (0..9).
-std::string encode_png(const QImage& image, int compression_level);
+// zlib's own default, for pictures kept in drawings, textures and symbols.
+inline constexpr int png_default_level = 6;
+// PNG data of an image at the given zlib compression level (0 stored .. 9
+// smallest; negative: the default, above 9: 9).
+std::string encode_png(const QImage& image, int compression_level = png_default_level);
 // The decoded image, or a null image when the data is no picture or its
 // picture is larger than the limit. format: a format name ("PNG", "JPG")
 // when the data must be of that format, else nullptr.

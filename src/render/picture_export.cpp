@@ -17,13 +17,12 @@ namespace zk {
 
 namespace {
 
-std::string encode_with_qt(const QImage& image, const char* format, int quality = -1, int compression = -1) {
+std::string encode_with_qt(const QImage& image, const char* format, int quality = -1) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     if (quality >= 0) writer.setQuality(quality);
-    if (compression >= 0) writer.setCompression(compression);
     if (!writer.write(image)) return {};
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
@@ -124,8 +123,7 @@ std::string encode_export_picture(const QImage& picture, const PictureEncoding& 
             return encode_with_qt(image, "jpeg", jpeg_quality_of(encoding.quality));
         }
         case PictureFormat::png:
-            return encode_with_qt(picture.convertToFormat(QImage::Format_RGB32), "png", -1,
-                                  png_level_of(encoding.quality));
+            return encode_png(picture.convertToFormat(QImage::Format_RGB32), png_level_of(encoding.quality));
         case PictureFormat::tif: return encode_with_qt(picture.convertToFormat(QImage::Format_RGB32), "tiff");
         case PictureFormat::none: break;
     }

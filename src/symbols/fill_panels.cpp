@@ -117,6 +117,19 @@ TTextureCatalogue::TTextureCatalogue(TFenster& window) : QDockWidget(" Texturen"
     SpeedButton4->setText("…");
     SpeedButton4->setToolTip("Pfad für Texturen auswählen");
     top->addWidget(SpeedButton4);
+    const char* hints[3] = {"Erste Texturbibliothek", "Zweite Texturbibliothek", "Dritte Texturbibliothek"};
+    for (int k = 0; k < 3; ++k) {
+        // The texture dialog's buttons carry the plain names.
+        auto* b = new QToolButton(body);
+        b->setObjectName(QString("Texturkatalog_SpeedButton%1").arg(36 + k));
+        b->setText(QString::number(k + 1));
+        b->setToolTip(hints[k]);
+        b->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(b, &QToolButton::clicked, this, [this, k] { library_click(k, false); });
+        connect(b, &QToolButton::customContextMenuRequested, this, [this, k] { library_click(k, true); });
+        library_buttons[k] = b;
+        top->addWidget(b);
+    }
     top->addWidget(new QLabel("Faktor:", body));
     SpinEdit2 = new QSpinBox(body);
     SpinEdit2->setObjectName("Texturkatalog_SpinEdit2");
@@ -142,6 +155,18 @@ TTextureCatalogue::TTextureCatalogue(TFenster& window) : QDockWidget(" Texturen"
 }
 
 void TTextureCatalogue::refreshtexturen() { refresh_texture_catalogue(); }
+
+void TTextureCatalogue::library_click(int k, bool right_button) {
+    if (k < 0 || k > 2) return;
+    std::string& slot = settings.paths.path_textures_more[size_t(k)];
+    if (right_button) {
+        slot = settings.paths.path_textures;
+        return;
+    }
+    if (slot.empty()) return;
+    settings.paths.path_textures = slot;
+    refreshtexturen();
+}
 
 void TTextureCatalogue::fill_list() {
     texturListBox->clear();

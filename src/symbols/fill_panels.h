@@ -2,7 +2,8 @@
 // The texture catalogue ("Texturpanel") and the hatch list ("Schraffurpanel"):
 // their entries are dragged onto a closed shape of the drawing and become its fill.
 //
-//   TTextureCatalogue   refreshtexturen, the list of the texture catalogue, item click, factor field
+//   TTextureCatalogue   refreshtexturen, the list of the texture catalogue, item click, factor field,
+//                       the three texture libraries
 //   THatchList          the hatch names of "Schraffur.ini"; a click makes one the standard
 //   drop_fill_on_shape  a texture or hatch dropped at a surface point
 
@@ -28,11 +29,15 @@ public:
     QListWidget* texturListBox = nullptr;
     QSpinBox* SpinEdit2 = nullptr;          // "Faktor:" 1..250 %
     QToolButton* SpeedButton4 = nullptr;    // "Pfad für Texturen auswählen"
+    QToolButton* library_buttons[3] = {nullptr, nullptr, nullptr};  // SpeedButton36..38
     // Reads the texture folder again; the list follows through fill_list.
     void refreshtexturen();
     // The list from the texture catalogue as it stands; the first item chosen.
     void fill_list();
     void texturListBoxClick();
+    // Library k (0..2): shown when its folder is set; the right button
+    // stores the shown folder in it.
+    void library_click(int k, bool right_button);
 };
 
 class THatchList : public QDockWidget {

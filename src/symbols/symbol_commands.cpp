@@ -251,7 +251,16 @@ bool handle_surface_drop(TFenster& window, const QMimeData& data, QPoint at) {
     symbol_drag.symbol_drop_angle = drop.angle;
     state.tool.dragged_symbol_file = path;
     state.view.last_mouse_pos = {at.x(), at.y()};
+    // The symbol comes in hanging at the pointer, as a drag over the surface
+    // brings it; the drop is the release that places it there.
     drop_dragged_symbol();
+    if (state.tool.symbol_drag_inserted) {
+        ZeichenflaecheMouseUp(MouseButton::left, 0, at.x(), at.y(), 0);
+        // The drag's marks go; the placed symbol shows with its frame.
+        window.Figurzeichnen();
+    }
+    state.tool.drag_in_progress = 0;
+    state.tool.symbol_drag_inserted = 0;
     return true;
 }
 
@@ -475,6 +484,9 @@ TSymbolCatalogue::TSymbolCatalogue(TFenster& window) : QDockWidget(" Symbole", &
     Button1->setObjectName("Symbolkatalog_Button1");
     Button1->setEnabled(false);
     layout->addWidget(Button1);
+    Label50 = new QLabel(body);
+    Label50->setObjectName("Label50");
+    layout->addWidget(Label50);
     setWidget(body);
     setMinimumWidth(113);
 
@@ -486,7 +498,9 @@ TSymbolCatalogue::TSymbolCatalogue(TFenster& window) : QDockWidget(" Symbole", &
     connect(Button1, &QPushButton::clicked, this, [this] {
         QListWidgetItem* item = Symbollistbox->currentItem();
         if (!item || !info_dialog) return;
-        info_dialog->show_for(from_qstring(item->data(Qt::UserRole).toString()));
+        const std::string path = from_qstring(item->data(Qt::UserRole).toString());
+        if (const std::string base = symbol_base_name(path); !base.empty()) Label50->setText(to_qstring(base));
+        info_dialog->show_for(path);
         info_dialog->exec();
     });
 }
@@ -593,7 +607,7 @@ void install_symbols(TFenster& window) {
     window.Zeichenflaeche->installEventFilter(drop_filter);
     dispatch_hooks.insert_dragged_symbol = &insert_dragged_symbol;
     const std::array rows{
-        MenuCommand{"Symbole1", "Laden1", "&Laden...", "", &Laden1Click, 10500},
+        MenuCommand{"Symbole1", "Laden1", "&Laden...", "", &Laden1Click, 1},
         MenuCommand{"Symbole1", "Definieren1", "&Speichern...", "", &Definieren1Click, 10502},
         MenuCommand{"Symbole1", "Symbolmanager1", "&Katalog...", "", &toggle_catalogue, 10501, true},
         MenuCommand{"Symbole1", "Stckliste1", "Stückliste...", "", &show_parts_list, 540},

@@ -22,6 +22,7 @@
 #include "platform/desktop.h"
 
 class QCheckBox;
+class QLabel;
 class QFileDialog;
 class QWidget;
 class QMimeData;
@@ -94,6 +95,7 @@ public:
     QPushButton* Button1 = nullptr;       // "Informationen"
     QToolButton* SpeedButton32 = nullptr;  // "Symbolverzeichnis wählen"
     QToolButton* library_buttons[3] = {nullptr, nullptr, nullptr};  // SpeedButton33..35
+    QLabel* Label50 = nullptr;  // the name of the symbol last shown with its information
 
     void refreshkatalog();
     void SymbollistboxClick();

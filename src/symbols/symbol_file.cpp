@@ -499,7 +499,7 @@ int16_t SymbolWriter::file_texture(int16_t t) {
     if (found != textures_.end()) return int16_t(found - textures_.begin() + 1);
     const uint8_t tag = texture_tag_for(name);
     const QImage& picture = state.document.texture_pictures[k];
-    const std::string data = tag == tag::texture_jpeg ? encode_jpeg(picture) : encode_png(picture, 9);
+    const std::string data = tag == tag::texture_jpeg ? encode_jpeg(picture) : encode_png(picture);
     if (data.empty()) return 0;
     out_.u8(tag);
     out_.short_string(file_name_of(name));

@@ -115,6 +115,8 @@ TEST_F(HelpTest, EveryMenuCommandShowsItsTopicAndEndsHelpMode) {
     for (const MenuCommand* row : main_menu_commands()) {
         const MenuCommand& command = *row;
         SCOPED_TRACE(command.name);
+        // Saving and loading the macro menus have no page: they run in help mode too.
+        if (command.help_topic == no_help_topic) continue;
         QAction* a = window->action(command.name);
         ASSERT_NE(a, nullptr);
         // A command disabled in this state ("Zeichnung speichern" of an
@@ -183,6 +185,7 @@ TEST_F(HelpTest, EveryTopicTheWindowUsesHasAShippedPageNamingTheCommand) {
     };
     for (const MenuCommand* row : main_menu_commands()) {
         const MenuCommand& command = *row;
+        if (command.help_topic == no_help_topic) continue;
         const QString caption = QString::fromUtf8(command.caption).remove('&');
         // "&&" stands for the "&" a page may write as "&amp;".
         const QString with_ampersand =
@@ -227,7 +230,12 @@ TEST_F(HelpTest, TheMenuBarIsBuiltFromTheTable) {
         }
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(command.shortcut), QKeySequence::PortableText));
         EXPECT_EQ(command.shortcut[0] == '\0', a->shortcut().isEmpty()) << "shortcut text not understood";
-        EXPECT_GT(command.help_topic, 0);
+        // Only the two commands of the macro menu file go without a page.
+        const bool pageless = std::string(command.name) == "Menspeichern1" || std::string(command.name) == "Menstrukturladen1";
+        if (pageless)
+            EXPECT_EQ(command.help_topic, no_help_topic);
+        else
+            EXPECT_GT(command.help_topic, 0);
         if (command.menu) {
             auto* menu = window->findChild<QMenu*>(QString::fromUtf8(command.menu));
             ASSERT_NE(menu, nullptr) << command.menu;

@@ -34,8 +34,7 @@ using test::MainWindowTest;
 const std::set<std::string> not_yet_installed = {
     // The windows, panels and tools behind these are not built yet; their
     // callers skip them.
-    "dispatch_hooks.has_marked_typed_text",  // the text typed on the surface
-    "dispatch_hooks.commit_typed_text",
+    "dispatch_hooks.commit_typed_text",  // the text typed on the surface
 };
 
 // Every hook table of the program, by name.

@@ -61,10 +61,10 @@ TEST(ToolRoutes, RowsNeverOverlapAndNumbersWithoutFamilyFindNone) {
     for (uint16_t t : {300, 305, 311, 315, 700, 705, 132, 133, 134}) EXPECT_FALSE(find_tool_route(t)->abort_ends) << t;
     for (uint16_t t : {9, 25, 35, 39, 107, 311}) EXPECT_TRUE(find_tool_route(t)->esc_ends) << t;
     for (uint16_t t : {8, 26, 312, 100, 501}) EXPECT_FALSE(find_tool_route(t)->esc_ends) << t;
-    // The coordinate panel's Cancel: walls, the macro cursor and the plain
-    // select tool run no end routine.
-    for (uint16_t t : {700, 701, 39, 100, 120, 130, 604}) EXPECT_FALSE(find_tool_route(t)->cancel_ends) << t;
-    for (uint16_t t : {1, 9, 38, 107, 606, 129, 808, 313, 406, 451, 500}) EXPECT_TRUE(find_tool_route(t)->cancel_ends) << t;
+    // The coordinate panel's Cancel: walls and the plain select tool run no
+    // end routine; the macro cursor's end answers its request with button 2.
+    for (uint16_t t : {700, 701, 100, 120, 130, 604}) EXPECT_FALSE(find_tool_route(t)->cancel_ends) << t;
+    for (uint16_t t : {1, 9, 38, 39, 107, 606, 129, 808, 313, 406, 451, 500}) EXPECT_TRUE(find_tool_route(t)->cancel_ends) << t;
 }
 
 struct RouteCase {

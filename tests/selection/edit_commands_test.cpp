@@ -141,7 +141,8 @@ TEST_F(EditCommandsTest, TheEditPopupIsBuiltFromTheMenuTableAndFollowsThePickedO
         EXPECT_TRUE(menu_item(menu, name) && menu_item(menu, name)->isSeparator()) << name;
     EXPECT_NE(menu_item(*context_menus.Kontextmenu2, "Einfgen3"), nullptr);
     EXPECT_NE(menu_item(*context_menus.bereichpopup, "Ausschneiden4"), nullptr);
-    EXPECT_NE(menu_item(*context_menus.TextPopUp, "Eigenschaften1"), nullptr);
+    // Typed text has its menu in the text editor's window, none on the surface.
+    EXPECT_EQ(window->findChild<QMenu*>("TextPopUp"), nullptr);
 
     const auto enabled = [&](const char* n) { return menu_item(menu, n)->isEnabled(); };
     const auto visible = [&](const char* n) { return menu_item(menu, n)->isVisible(); };

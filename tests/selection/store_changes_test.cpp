@@ -632,7 +632,7 @@ TEST_F(StoreChangesTest, CommandsWithTheirInput) {
 
 TEST_F(StoreChangesTest, EveryContextMenuEntry) {
     for (QMenu* menu : {context_menus.Kontextmenu.data(), context_menus.Kontextmenu2.data(),
-                        context_menus.TextPopUp.data(), context_menus.bereichpopup.data()}) {
+                        context_menus.bereichpopup.data()}) {
         ASSERT_NE(menu, nullptr);
         for (QAction* a : menu->actions()) {
             if (a->isSeparator() || a->objectName().isEmpty()) continue;

@@ -86,7 +86,8 @@ TEST_F(SymbolDropWindow, ADroppedTextInsertsTheNamedSymbolTurnedAtItsCorner) {
     EXPECT_GT(store.object_count, count);
     EXPECT_EQ(symbol_drag.symbol_reference_mode, 2);
     EXPECT_FLOAT_EQ(symbol_drag.symbol_drop_angle, 90);
-    EXPECT_EQ(state.tool.tool_state, tool_move_selection);
+    // The drop places it: the arrow tool is back.
+    EXPECT_EQ(state.tool.tool_state, tool_select);
     compute_selection_extents();
     const TBox b = state.selection.selection_box;
     // Turned by 90 degrees: 10 wide and 40 high (at the view's zoom).

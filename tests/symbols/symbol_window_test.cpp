@@ -256,14 +256,13 @@ TEST_F(SymbolWindowTest, CatalogueListsTheShippedSymbolsAndADropPlacesOne) {
     EXPECT_FALSE(handle_surface_drop(*window, text, at));
     EXPECT_EQ(store.object_count, count);
 
-    // A text that names the file (another application's drag): the symbol hangs
-    // at the pointer in the move state, its centre on the drop point.
+    // A text that names the file (another application's drag): the drop
+    // places the symbol, its centre on the drop point, and the arrow tool is back.
     QMimeData named;
     named.setText(path + "\nweitere Zeile");
     EXPECT_TRUE(handle_surface_drop(*window, named, QPoint(200, 150)));
-    EXPECT_EQ(state.tool.tool_state, tool_move_selection);
+    EXPECT_EQ(state.tool.tool_state, tool_select);
     EXPECT_TRUE(state.tool.dragged_symbol_file.empty());
-    EXPECT_EQ(construction_point(1), (TPointD{200, 150}));
     compute_selection_extents();
     const TBox c = state.selection.selection_box;
     EXPECT_NEAR((c.min_x + c.max_x) / 2, current_view().drawing_x(200), 1e-6);

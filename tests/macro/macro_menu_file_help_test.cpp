@@ -1,0 +1,58 @@
+// Saving and loading the macro menu file have no help page of their own: in
+// help mode they open no page (least of all the page of the menus they do
+// not make) and do their work, as outside it.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QToolButton>
+
+#include "../mainwindow/main_window_fixture.h"
+#include "mainwindow/help.h"
+#include "mainwindow/main_menu.h"
+#include "model/state.h"
+#include "platform/codepage.h"
+#include "platform/desktop.h"
+
+namespace zk::test {
+namespace {
+
+class MacroMenuFileHelp : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_NE(start(), nullptr);
+    }
+    void TearDown() override {
+        if (is_help_mode()) end_help_mode();
+        MainWindowTest::TearDown();
+    }
+};
+
+TEST_F(MacroMenuFileHelp, InHelpModeTheyOpenNoPageAndDoTheirWork) {
+    for (const char* name : {"Menspeichern1", "Menstrukturladen1"}) {
+        SCOPED_TRACE(name);
+        const MenuCommand* row = find_menu_command(name);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->help_topic, no_help_topic);
+    }
+    const std::string file = state.settings.macro_menu_file;
+    QFile::remove(to_qstring(file));
+    window->ToolButton50->click();
+    ASSERT_TRUE(is_help_mode());
+    window->action("Menspeichern1")->trigger();
+    EXPECT_TRUE(take_opened_files().empty());
+    EXPECT_TRUE(QFile::exists(to_qstring(file)));
+    window->action("Menstrukturladen1")->trigger();
+    EXPECT_TRUE(take_opened_files().empty());
+    EXPECT_TRUE(take_shown_messages().empty());
+    // The commands with a page still show it in help mode.
+    if (!is_help_mode()) window->ToolButton50->click();
+    window->action("NeuesMenerstellen1")->trigger();
+    EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(19998)});
+    EXPECT_FALSE(is_help_mode());
+}
+
+}  // namespace
+}  // namespace zk::test
