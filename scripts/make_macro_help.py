@@ -532,7 +532,7 @@ K = {
                    example="(Wahl) 220 60 BEGINDIALOG (Links) 10 10 BUTTON\n(Rechts) 110 10 BUTTON ENDDIALOG psbutton",
                    stack="1", see=("BEGINDIALOG", "ENDDIALOG")),
     "HELPBUTTON": dict(group="dialog", takes="datei links oben", leaves="nichts",
-                       text="Setzt die Schaltfläche „Hilfe“. Ein Klick darauf öffnet die Datei (aus dem Makroordner) "
+                       text="Setzt die Schaltfläche „Hilfe“. Ein Klick darauf öffnet die Datei (aus dem Makroordner, ohne ihn aus dem Programmordner) "
                             "mit dem Programm, das das System dafür vorsieht; der Dialog bleibt offen.",
                        errors=[E1(3), E8, E13_INT],
                        example="(Maße) 200 80 BEGINDIALOG (hilfe.html) 10 40 HELPBUTTON\n"
@@ -570,10 +570,10 @@ K = {
                      example="(Farbe) 200 80 BEGINDIALOG (Blau) (Grün) (Rot) 100 10 10 3 COMBOBOX\n"
                              "(OK) 60 45 BUTTON ENDDIALOG pscombobox1", stack="1", see=("RADIOBUTTON",)),
     "IMAGE": dict(group="dialog", takes="datei links oben breite höhe strecken", leaves="nichts",
-                  text="Zeigt ein Bild aus dem Makroordner im Dialog. Mit strecken 1 füllt es die Fläche, mit 0 "
-                       "bleibt es in seiner Größe.",
+                  text="Zeigt ein Bild aus dem Makroordner im Dialog (ist keiner eingestellt, aus dem Programmordner). "
+                       "Mit strecken 1 füllt es die Fläche, mit 0 bleibt es in seiner Größe.",
                   errors=[(1, "weniger als 6 Werte auf dem Stack."), E8,
-                          (6, "die Datei liegt nicht im Makroordner."), E13_INT],
+                          (6, "die Datei liegt nicht im Makroordner (oder, ohne Makroordner, im Programmordner)."), E13_INT],
                   example="(Bild) 220 160 BEGINDIALOG (logo.png) 10 10 200 100 1 IMAGE\n"
                           "(OK) 80 120 BUTTON ENDDIALOG", stack="", see=("BEGINDIALOG",)),
     "SETDIALOGCOLOR": dict(group="dialog", takes="r g b", leaves="nichts",
