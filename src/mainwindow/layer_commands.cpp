@@ -95,10 +95,10 @@ void close_layer_gap(size_t from) {
 
 // Deletes the objects `select` selects, renumbers, and closes the gap. One scope:
 // its step holds nothing (the delete cannot be undone), but it drops the redo
-// branch, counts the change and redraws once. The renumbering purges the
-// copies of the deleted layer's objects that the history keeps and renumbers
-// the others, so no undo or redo brings an object back on a layer it never
-// stood on.
+// branch, counts the change and redraws once. The renumbering keeps the
+// history: an undo brings back every object the user had, those of the
+// deleted number on the one that takes its place. It runs before the name
+// tables close their gap, which it reads.
 template <class Select, class Renumber>
 void delete_and_renumber(Select select, Renumber renumber) {
     deselect_all_quiet();
