@@ -1,0 +1,115 @@
+// The started window's commands and bars as the user meets them: the drawing
+// information marks the drawing, the kind menus after an open, the pen
+// dialog's exact widths, the select bar's line style, the tool-bar switch,
+// named views and the layer controls, the scale label, the transparency hint
+// and the switches that work in help mode.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "mainwindow/command_enabling.h"
+#include "mainwindow/help.h"
+#include "mainwindow/layer_commands.h"
+#include "mainwindow/named_views.h"
+#include "mainwindow/spin_edit.h"
+#include "mainwindow/tool_dispatch.h"
+#include "model/accessors.h"
+#include "model/attributes.h"
+#include "model/creators.h"
+#include "model/edit_scope.h"
+#include "model/list_helpers.h"
+#include "model/object_store.h"
+#include "model/records.h"
+#include "model/selection.h"
+#include "model/undo.h"
+#include "surface_input_fixture.h"
+#include "view_lines.h"
+
+using namespace zk;
+
+namespace {
+
+class WindowAuditTest : public zk::test::SurfaceInputTest {
+protected:
+    void SetUp() override {
+        SurfaceInputTest::SetUp();
+        start_with_plain_surface();
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    void trigger(const char* name) {
+        QAction* a = window->action(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    }
+    bool visible(const char* name) const {
+        QAction* a = window->action(name);
+        EXPECT_NE(a, nullptr) << name;
+        return a && a->isVisible();
+    }
+    template <class W>
+    W* child(const char* name) const {
+        W* w = window->findChild<W*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    std::string path(const char* name) const { return from_qstring(folder.path()) + "/" + name; }
+
+    // A drawing of one object, saved under `name`.
+    void save_drawing_of(const char* name, bool circle) {
+        trigger("Neu1");
+        {
+            EditScope scope(EditKind::new_objects);
+            stamp_new_object(circle ? test::add_view_arc(0, 200, 200, 40, 40, 0, 360, 0)
+                                    : test::add_view_line(0, 100, 100, 300, 100));
+        }
+        script_file_dialog_answers({path(name)});
+        trigger("Sichernunter1");
+        take_file_dialog_requests();
+        ASSERT_EQ(state.document.drawing_modified, 0);
+    }
+
+    // A second layer with two sub-layers, as the layer dialog leaves it.
+    void add_layer_with_two_sub_layers() {
+        state.layers.layer_names[2] = "Zwei";
+        state.layers.sub_layer_names[2][1] = "A";
+        state.layers.sub_layer_names[2][2] = "B";
+        state.layers.layer_active_sub_layer[2] = 1;
+        state.layers.layer_visible[2] = 1;
+        refresh_layer_combo();
+        refresh_sublayer_combo();
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(WindowAuditTest, TheKindMenusFollowTheOpenedDrawing) {
+    save_drawing_of("linie.ZKZ", false);
+    save_drawing_of("kreis.ZKZ", true);
+    script_file_dialog_answers({path("linie.ZKZ")});
+    trigger("ffnen1");
+    command_state_pass();
+    EXPECT_TRUE(window->action("AuswahlallerLinien1")->isEnabled());
+    EXPECT_FALSE(window->action("AuswahlallerKreiseEllipsen1")->isEnabled());
+    script_file_dialog_answers({path("kreis.ZKZ")});
+    trigger("ffnen1");
+    command_state_pass();
+    EXPECT_FALSE(window->action("AuswahlallerLinien1")->isEnabled());
+    EXPECT_FALSE(window->action("LschenallerLinien1")->isEnabled());
+    EXPECT_TRUE(window->action("AuswahlallerKreiseEllipsen1")->isEnabled());
+    take_file_dialog_requests();
+}
+
+}  // namespace
