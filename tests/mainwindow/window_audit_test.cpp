@@ -95,6 +95,47 @@ protected:
     QTemporaryDir folder;
 };
 
+TEST_F(WindowAuditTest, DrawingInformationChangedByOkMarksTheDrawing) {
+    state.document.drawing_modified = 0;
+    const uint32_t changes = state.document.store_change_count;
+    // OK with nothing changed: the drawing stays as it was.
+    on_dialog([](QWidget* d) { d->findChild<QPushButton*>("Button1")->click(); });
+    trigger("Projektdatenbearbeiten1");
+    EXPECT_EQ(state.document.drawing_modified, 0);
+    EXPECT_EQ(state.document.store_change_count, changes);
+
+    on_dialog([](QWidget* d) {
+        d->findChild<QLineEdit*>("Edit1")->setText("Haus Meier");
+        d->findChild<QPushButton*>("Button1")->click();
+    });
+    trigger("Projektdatenbearbeiten1");
+    EXPECT_EQ(state.document.drawing_info_values[9], "Haus Meier");
+    EXPECT_EQ(state.document.drawing_modified, 1);
+    EXPECT_EQ(state.document.store_change_count, changes + 1);
+
+    // Cancel keeps the value and the flag.
+    state.document.drawing_modified = 0;
+    on_dialog([](QWidget* d) {
+        d->findChild<QLineEdit*>("Edit1")->setText("Anders");
+        d->findChild<QPushButton*>("Button2")->click();
+    });
+    trigger("Projektdatenbearbeiten1");
+    EXPECT_EQ(state.document.drawing_info_values[9], "Haus Meier");
+    EXPECT_EQ(state.document.drawing_modified, 0);
+
+    // Typed into a saved drawing, the data is not lost at "Neu": the question comes.
+    on_dialog([](QWidget* d) {
+        d->findChild<QLineEdit*>("Edit1")->setText("Haus Schulz");
+        d->findChild<QPushButton*>("Button1")->click();
+    });
+    trigger("Projektdatenbearbeiten1");
+    script_message_answers({MessageResult::Cancel});
+    trigger("Neu1");
+    EXPECT_EQ(take_shown_messages().size(), 1u);
+    EXPECT_EQ(state.document.drawing_info_values[9], "Haus Schulz");
+    state.document.drawing_modified = 0;
+}
+
 TEST_F(WindowAuditTest, TheKindMenusFollowTheOpenedDrawing) {
     save_drawing_of("linie.ZKZ", false);
     save_drawing_of("kreis.ZKZ", true);
