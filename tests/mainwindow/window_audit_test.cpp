@@ -153,4 +153,27 @@ TEST_F(WindowAuditTest, TheKindMenusFollowTheOpenedDrawing) {
     take_file_dialog_requests();
 }
 
+TEST_F(WindowAuditTest, PenDialogKeepsTheWidthsTheUserLeftExactly) {
+    state.sheet.pen_widths[12] = 1250;  // 0.125 mm
+    state.sheet.pen_widths[13] = 10;    // 0.001 mm
+    state.sheet.pen_widths[14] = 3333;
+    settings.din_pens = false;
+    on_dialog([](QWidget* d) {
+        auto* f12 = d->findChild<TFSpinEdit*>("edit12");
+        auto* f13 = d->findChild<TFSpinEdit*>("edit13");
+        ASSERT_NE(f12, nullptr);
+        EXPECT_EQ(f12->text(), to_qstring(float_to_text(0.125)));
+        EXPECT_EQ(f13->text(), to_qstring(float_to_text(0.001)));
+        // Passing through a field changes nothing.
+        f12->OnExit();
+        EXPECT_EQ(f12->text(), to_qstring(float_to_text(0.125)));
+        d->findChild<TFSpinEdit*>("edit14")->setText(to_qstring(float_to_text(0.7)));
+        d->findChild<QPushButton*>("Button1")->click();
+    });
+    trigger("Zeichenstifte1");
+    EXPECT_EQ(state.sheet.pen_widths[12], 1250);
+    EXPECT_EQ(state.sheet.pen_widths[13], 10);
+    EXPECT_EQ(state.sheet.pen_widths[14], 7000);
+}
+
 }  // namespace
