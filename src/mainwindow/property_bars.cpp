@@ -174,18 +174,34 @@ void choose_line_style(int item) {
     syncing = false;
 }
 
-void give_selection_pen(int pen) {
-    if (pen < 0 || pen > 24 || !state.selection.something_selected) return;
+// A selection, or the one object under grip editing (a single click with
+// the arrow tool).
+bool editing_selection() { return state.selection.something_selected || state.tool.grip_edit_active; }
+
+// The selector's edit runs as the selection's attribute command (tool state
+// 902 while it runs), then the drawing is redrawn in full.
+template <class Edit>
+void edit_selection_attribute(Edit edit) {
     if (state.tool.grip_edit_active) compute_edited_object_bounds();
-    apply_pen_to_selection(uint8_t(pen));
-    redraw();
+    {
+        struct ToolBack {
+            uint16_t tool = state.tool.tool_state;
+            ~ToolBack() { state.tool.tool_state = tool; }
+        } back;
+        state.tool.tool_state = 902;
+        edit();
+    }
+    if (Fenster) Fenster->Figurzeichnen();
+}
+
+void give_selection_pen(int pen) {
+    if (pen < 0 || pen > 24 || !editing_selection()) return;
+    edit_selection_attribute([pen] { apply_pen_to_selection(uint8_t(pen)); });
 }
 
 void give_selection_line_style(int item) {
-    if (item < 0 || item >= line_style_item_count || !state.selection.something_selected) return;
-    if (state.tool.grip_edit_active) compute_edited_object_bounds();
-    apply_line_style_to_selection(int8_t(item + 1));
-    redraw();
+    if (item < 0 || item >= line_style_item_count || !editing_selection()) return;
+    edit_selection_attribute([item] { apply_line_style_to_selection(int8_t(item + 1)); });
 }
 
 void show_current_attributes() {

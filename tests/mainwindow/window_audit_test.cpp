@@ -176,4 +176,36 @@ TEST_F(WindowAuditTest, PenDialogKeepsTheWidthsTheUserLeftExactly) {
     EXPECT_EQ(state.sheet.pen_widths[14], 7000);
 }
 
+TEST_F(WindowAuditTest, SelectBarLineStyleChangesTheClickedLineInOneStep) {
+    const int32_t p = line(100, 200, 400, 200);
+    pfeilaktiv();
+    click(QPoint(250, 200));
+    settle();
+    ASSERT_TRUE(is_object_selected(p) || state.tool.grip_edit_active);
+    auto* box = child<QComboBox>("ComboBox13");
+    ASSERT_TRUE(box->isVisibleTo(window.get()));
+    const int8_t step = store.undo_step_current;
+    box->setCurrentIndex(3);
+    emit box->activated(3);
+    // The live line carries the new style, in one undo step.
+    int32_t live = 0;
+    for (int32_t q = 1; q <= store.object_count; ++q)
+        if (is_object_live(q)) live = q;
+    ASSERT_NE(live, 0);
+    EXPECT_EQ(get_object_line_style(live), 4);
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    expect_no_litter("the line style");
+    escape();
+    undo_step();
+    for (int32_t q = 1; q <= store.object_count; ++q) {
+        if (is_object_live(q)) EXPECT_EQ(get_object_line_style(q), 1);
+    }
+    redo_step();
+    for (int32_t q = 1; q <= store.object_count; ++q) {
+        if (is_object_live(q)) EXPECT_EQ(get_object_line_style(q), 4);
+    }
+    window->Figurzeichnen();
+    expect_no_litter("undo and redo");
+}
+
 }  // namespace
