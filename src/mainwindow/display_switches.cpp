@@ -77,11 +77,14 @@ void show_rulers(TFenster& w) {
 void Symbolleiste1Click(TFenster& w) {
     QAction* a = w.action("Symbolleiste1");
     if (!a) return;
+    // The bar's own state decides: the action toggles its check itself when
+    // triggered, before this runs.
+    const bool show = w.ToolBar1->maximumHeight() == 1;
     a->setCheckable(true);
-    a->setChecked(!a->isChecked());
+    a->setChecked(show);
     // A one-pixel strip stands in for the hidden bar.
-    w.ToolBar1->setMaximumHeight(a->isChecked() ? QWIDGETSIZE_MAX : 1);
-    w.ToolBar1->setMinimumHeight(a->isChecked() ? 0 : 1);
+    w.ToolBar1->setMaximumHeight(show ? QWIDGETSIZE_MAX : 1);
+    w.ToolBar1->setMinimumHeight(show ? 0 : 1);
 }
 
 void Hilfslinie1Click(TFenster& w) {

@@ -208,4 +208,15 @@ TEST_F(WindowAuditTest, SelectBarLineStyleChangesTheClickedLineInOneStep) {
     expect_no_litter("undo and redo");
 }
 
+TEST_F(WindowAuditTest, ToolBarSwitchHidesAndShowsTheBar) {
+    QAction* a = window->action("Symbolleiste1");
+    ASSERT_TRUE(a->isChecked());
+    trigger("Symbolleiste1");
+    EXPECT_FALSE(a->isChecked());
+    EXPECT_EQ(window->ToolBar1->maximumHeight(), 1);
+    trigger("Symbolleiste1");
+    EXPECT_TRUE(a->isChecked());
+    EXPECT_GT(window->ToolBar1->maximumHeight(), 1);
+}
+
 }  // namespace
