@@ -219,4 +219,32 @@ TEST_F(WindowAuditTest, ToolBarSwitchHidesAndShowsTheBar) {
     EXPECT_GT(window->ToolBar1->maximumHeight(), 1);
 }
 
+TEST_F(WindowAuditTest, RecallingANamedViewRefreshesLayerMenusAndPlaceholderCheck) {
+    add_layer_with_two_sub_layers();
+    PlanteilaktivierenClick(2);
+    folieaktivierenClick(2);
+    state.display.resolve_placeholders = 0;
+    state.document.view_names[1] = "Zwei";
+    store_named_view(1);
+
+    PlanteilaktivierenClick(1);
+    trigger("Projektdaten1");  // placeholders resolved now: no check
+    ASSERT_FALSE(window->action("Projektdaten1")->isChecked());
+    ASSERT_FALSE(visible("AktuelleUnterebenelschen1"));
+
+    recall_named_view(1);
+    EXPECT_EQ(state.layers.current_layer, 2);
+    EXPECT_EQ(state.layers.current_sub_layer, 2);
+    EXPECT_TRUE(window->action("Planteil2")->isChecked());
+    EXPECT_FALSE(window->action("Planteil1")->isChecked());
+    EXPECT_TRUE(visible("Folie2"));
+    EXPECT_TRUE(window->action("Folie2")->isChecked());
+    EXPECT_TRUE(visible("AktuelleUnterebenelschen1"));
+    EXPECT_TRUE(window->action("AktuelleUnterebenelschen1")->isEnabled());
+    EXPECT_EQ(state.display.resolve_placeholders, 0);
+    EXPECT_TRUE(window->action("Projektdaten1")->isChecked());
+    EXPECT_EQ(child<QComboBox>("ComboBox5")->currentIndex(), 1);
+    EXPECT_EQ(child<QComboBox>("ComboBox8")->currentIndex(), 1);
+}
+
 }  // namespace
