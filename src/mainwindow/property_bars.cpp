@@ -282,6 +282,12 @@ uint8_t transparency_byte(int percent) {
 void refresh_layer_lists() {
     auto* layers = child<QComboBox>("ComboBox5");
     auto* subs = child<QComboBox>("ComboBox8");
+    if (auto* scale = child<QLabel>("Panel1")) {
+        // The scale the current layer draws in; the drawing's while it has none of its own.
+        const uint8_t l = state.layers.current_layer;
+        scale->setText(l >= 1 && l <= layer_count ? to_qstring("M 1:" + float_to_text(layer_scale_or_drawing(l)))
+                                                  : QString());
+    }
     syncing = true;
     if (layers) {
         layers->clear();
@@ -379,6 +385,8 @@ void install_property_bars(TFenster& window) {
         slider->setValue(10);
         slider->setFixedWidth(90);
         slider->setToolTip(q("Transparenz 50%"));
+        QObject::connect(slider, &QSlider::valueChanged, slider,
+                         [slider](int p) { slider->setToolTip(q("Transparenz ") + QString::number(5 * p) + "%"); });
         tl->addWidget(slider);
         transparency->hide();
         layout->addWidget(transparency);
@@ -444,6 +452,12 @@ void install_property_bars(TFenster& window) {
         QComboBox* subs = add_combo(layout, "ComboBox8", "Aktuelle Unterebene");
         layers->setMinimumContentsLength(10);
         subs->setMinimumContentsLength(10);
+        auto* scale = new QLabel(layout->parentWidget());
+        scale->setObjectName("Panel1");
+        scale->setToolTip(q("Aktueller Maßstab"));
+        scale->setFrameShape(QFrame::StyledPanel);
+        scale->setMinimumWidth(64);
+        layout->addWidget(scale);
         QObject::connect(layers, &QComboBox::activated, &window, [](int i) {
             if (!syncing) PlanteilaktivierenClick(uint8_t(i + 1));
         });

@@ -247,4 +247,22 @@ TEST_F(WindowAuditTest, RecallingANamedViewRefreshesLayerMenusAndPlaceholderChec
     EXPECT_EQ(child<QComboBox>("ComboBox8")->currentIndex(), 1);
 }
 
+TEST_F(WindowAuditTest, TheScaleLabelShowsTheCurrentLayersScale) {
+    state.sheet.drawing_scale = 100;
+    refresh_layer_combo();
+    auto* label = child<QLabel>("Panel1");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->toolTip(), "Aktueller Maßstab");
+    EXPECT_EQ(label->text(), "M 1:100");
+    add_layer_with_two_sub_layers();
+    state.layers.layer_scales[2] = 20;
+    PlanteilaktivierenClick(2);
+    EXPECT_EQ(label->text(), "M 1:20");
+    state.layers.layer_scales[2] = 2.5;
+    refresh_layer_combo();
+    EXPECT_EQ(label->text(), to_qstring("M 1:" + float_to_text(2.5)));
+    PlanteilaktivierenClick(1);
+    EXPECT_EQ(label->text(), "M 1:100");
+}
+
 }  // namespace
