@@ -115,6 +115,8 @@ TEST_F(HelpTest, EveryMenuCommandShowsItsTopicAndEndsHelpMode) {
     for (const MenuCommand* row : main_menu_commands()) {
         const MenuCommand& command = *row;
         SCOPED_TRACE(command.name);
+        // The switches without a help test toggle in help mode (their own test).
+        if (command.runs_in_help_mode) continue;
         QAction* a = window->action(command.name);
         ASSERT_NE(a, nullptr);
         // A command disabled in this state ("Zeichnung speichern" of an

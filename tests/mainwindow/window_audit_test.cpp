@@ -265,4 +265,66 @@ TEST_F(WindowAuditTest, TheScaleLabelShowsTheCurrentLayersScale) {
     EXPECT_EQ(label->text(), "M 1:100");
 }
 
+TEST_F(WindowAuditTest, AreaBarTransparencyHintFollowsTheSlider) {
+    auto* slider = child<QSlider>("TrackBar1");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->toolTip(), "Transparenz 50%");
+    slider->setValue(3);
+    EXPECT_EQ(slider->toolTip(), "Transparenz 15%");
+    slider->setValue(20);
+    EXPECT_EQ(slider->toolTip(), "Transparenz 100%");
+    slider->setValue(10);
+}
+
+TEST_F(WindowAuditTest, SubLayerCommandsShowOnlyWithASecondSubLayer) {
+    const char* names[] = {"AktuelleFoliespeichern1", "AktiveUnterebene1", "AktuelleUnterebenelschen1",
+                           "SichtbareUnterebenen1"};
+    refresh_sublayer_combo();
+    for (const char* name : names) EXPECT_FALSE(visible(name)) << name;
+    EXPECT_TRUE(visible("NeueUnterebene1"));
+    add_layer_with_two_sub_layers();
+    PlanteilaktivierenClick(2);
+    for (const char* name : names) EXPECT_TRUE(visible(name)) << name;
+    PlanteilaktivierenClick(1);
+    for (const char* name : names) EXPECT_FALSE(visible(name)) << name;
+    // No separator of the hidden group is left standing on its own.
+    auto* menu = window->findChild<QMenu*>("Ebenen1");
+    ASSERT_NE(menu, nullptr);
+    int separators_in_a_row = 0, most = 0;
+    for (QAction* a : menu->actions()) {
+        if (!a->isVisible()) continue;
+        separators_in_a_row = a->isSeparator() ? separators_in_a_row + 1 : 0;
+        most = std::max(most, separators_in_a_row);
+    }
+    EXPECT_LE(most, 1);
+}
+
+TEST_F(WindowAuditTest, SwitchesWithoutAHelpTestToggleInHelpMode) {
+    window->ToolButton50->click();
+    ASSERT_TRUE(is_help_mode());
+    take_opened_files();
+    const bool snap = settings.snap_enabled;
+    const uint8_t guides = state.display.show_guide_lines;
+    const bool angle_grid = settings.angle_grid_on;
+    const uint8_t crosshair = state.display.crosshair_mode;
+    trigger("Fangeneinaus1");  // F3
+    EXPECT_NE(settings.snap_enabled, snap);
+    trigger("Fadenkreuz2");  // F6
+    EXPECT_NE(state.display.crosshair_mode, crosshair);
+    trigger("Hilfslinie1");  // F7
+    EXPECT_NE(state.display.show_guide_lines, guides);
+    trigger("Hilfslinien2");  // the menu's guide-line switch
+    EXPECT_EQ(state.display.show_guide_lines, guides);
+    trigger("Winkelraster1");  // Ctrl+W
+    EXPECT_NE(settings.angle_grid_on, angle_grid);
+    EXPECT_TRUE(take_opened_files().empty());
+    EXPECT_TRUE(is_help_mode());
+    // Every other switch still shows its help.
+    trigger("Symbolleiste1");
+    EXPECT_FALSE(is_help_mode());
+    EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(10715)});
+    EXPECT_TRUE(window->action("Symbolleiste1")->isChecked());
+    trigger("Fadenkreuz2");
+}
+
 }  // namespace
