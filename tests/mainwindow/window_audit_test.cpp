@@ -317,6 +317,12 @@ TEST_F(WindowAuditTest, SwitchesWithoutAHelpTestToggleInHelpMode) {
     EXPECT_EQ(state.display.show_guide_lines, guides);
     trigger("Winkelraster1");  // Ctrl+W
     EXPECT_NE(settings.angle_grid_on, angle_grid);
+    // The tool button "Hilfslinien sichtbar" as well.
+    auto* guide_button = child<QToolButton>("ToolButton12");
+    ASSERT_NE(guide_button, nullptr);
+    guide_button->click();
+    EXPECT_NE(state.display.show_guide_lines, guides);
+    EXPECT_EQ(guide_button->isChecked(), state.display.show_guide_lines != 0);
     EXPECT_TRUE(take_opened_files().empty());
     EXPECT_TRUE(is_help_mode());
     // Every other switch still shows its help.
