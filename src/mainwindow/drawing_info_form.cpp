@@ -209,12 +209,12 @@ void TProjektdaten::Button1Click() {
         if ((row < computed_first || row > computed_last) && fields_[size_t(row)] != shown_fields_[size_t(row)])
             changed = true;
     if (changed) {
-        EditScope scope(EditKind::no_step, false);
+        // Texts naming the variables show the new values: the scope redraws.
+        EditScope scope(EditKind::no_step);
         store_fields();
     } else {
         for (int row = computed_first; row <= computed_last; ++row) set_value(row, drawing_info_cell(row, 0));
     }
-    if (state.display.resolve_placeholders && Fenster) Fenster->Figurzeichnen();
     accept();
 }
 

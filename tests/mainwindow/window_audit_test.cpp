@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <QToolButton>
 
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/document_commands.h"
 #include "mainwindow/help.h"
 #include "mainwindow/layer_commands.h"
 #include "mainwindow/named_views.h"
@@ -92,6 +95,64 @@ protected:
         refresh_sublayer_combo();
     }
 
+
+    static int live_count() {
+        int n = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p) n += is_object_live(p) ? 1 : 0;
+        return n;
+    }
+    // Draw, undo, redo, Esc half-way, drag, delete and close, each leaving the
+    // surface as a clean redraw of the store.
+    void everyday_gestures(const std::string& after) {
+        SCOPED_TRACE("after " + after);
+        // The user's next click goes to the main window again.
+        QApplication::setActiveWindow(window.get());
+        settle();
+        state.window.main_window_active = 1;
+        // The press that closed a dialog is over.
+        tool_dispatch.dialog_close_press_pending = false;
+        trigger("Werkzeug_Linie");
+        const int before = live_count();
+        const uint16_t tool_now = state.tool.tool_state;
+        click({150, 100});
+        click({350, 150});
+        settle();
+        ASSERT_EQ(live_count(), before + 1) << "a line drawn with tool " << tool_now;
+        expect_no_litter("drawing");
+        trigger("Undo1");
+        EXPECT_EQ(live_count(), before);
+        expect_no_litter("undo");
+        trigger("Redo1");
+        EXPECT_EQ(live_count(), before + 1);
+        expect_no_litter("redo");
+        click({150, 250});
+        move({300, 260});
+        escape();
+        EXPECT_EQ(live_count(), before + 1);
+        expect_no_litter("Esc half-way");
+        pfeilaktiv();
+        settle();
+        click({250, 125});
+        ASSERT_EQ(state.tool.grip_edit_active, 1) << "the line picked";
+        const int32_t picked = state.tool.first_picked_pos;
+        ASSERT_NE(picked, 0);
+        const double y = record_at<TLineData>(picked)->y1;
+        drag({250, 125}, {250, 165});
+        settle();
+        bool moved = false;
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (is_object_live(p) && get_object_kind(p) == kind_line) moved = moved || record_at<TLineData>(p)->y1 != y;
+        EXPECT_TRUE(moved) << "dragged";
+        expect_no_litter("the drag");
+        command_state_pass();
+        trigger("MarkiertenBereich1");
+        EXPECT_EQ(live_count(), before);
+        expect_no_litter("the delete");
+        script_message_answers({MessageResult::No});
+        PlanSchlieen1Click(*window);
+        take_shown_messages();
+        EXPECT_EQ(store.object_count, 0);
+    }
     QTemporaryDir folder;
 };
 
@@ -331,6 +392,65 @@ TEST_F(WindowAuditTest, SwitchesWithoutAHelpTestToggleInHelpMode) {
     EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(10715)});
     EXPECT_TRUE(window->action("Symbolleiste1")->isChecked());
     trigger("Fadenkreuz2");
+}
+
+TEST_F(WindowAuditTest, EverydayGesturesAfterEachTouchedCommand) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"the drawing information", [this] {
+             on_dialog([](QWidget* d) {
+                 d->findChild<QLineEdit*>("Edit1")->setText("Haus");
+                 d->findChild<QPushButton*>("Button1")->click();
+             });
+             trigger("Projektdatenbearbeiten1");
+         }},
+        {"the pen dialog", [this] {
+             on_dialog([](QWidget* d) {
+                 d->findChild<TFSpinEdit*>("edit14")->setText(to_qstring(float_to_text(0.7)));
+                 d->findChild<QPushButton*>("Button1")->click();
+             });
+             trigger("Zeichenstifte1");
+         }},
+        {"an open", [this] {
+             save_drawing_of("offen.ZKZ", true);
+             script_file_dialog_answers({path("offen.ZKZ")});
+             trigger("ffnen1");
+             take_file_dialog_requests();
+         }},
+        {"the select bar", [this] {
+             line(100, 400, 400, 400);
+             pfeilaktiv();
+             click({250, 400});
+             auto* box = child<QComboBox>("ComboBox13");
+             box->setCurrentIndex(2);
+             emit box->activated(2);
+             escape();
+         }},
+        {"the tool-bar switch", [this] {
+             trigger("Symbolleiste1");
+             trigger("Symbolleiste1");
+         }},
+        {"a named view", [this] {
+             state.document.view_names[2] = "Ansicht";
+             store_named_view(2);
+             recall_named_view(2);
+         }},
+        {"switches in help mode", [this] {
+             window->ToolButton50->click();
+             trigger("Hilfslinie1");
+             trigger("Hilfslinie1");
+             window->ToolButton50->click();
+         }},
+    };
+    for (const Case& c : cases) {
+        c.run();
+        settle();
+        everyday_gestures(c.name);
+        if (HasFatalFailure()) return;
+    }
 }
 
 }  // namespace
