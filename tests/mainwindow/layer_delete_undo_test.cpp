@@ -341,9 +341,9 @@ TEST_F(LayerDeleteUndoTest, EverydayGesturesAroundALayerDeletion) {
 }
 
 TEST_F(LayerDeleteUndoTest, RandomEditsDeletionsUndosAndRedosMatchTheModel) {
-    for (unsigned seed = 1; seed <= 6; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        std::mt19937 rng(seed);
+    for (unsigned run = 1; run <= 6; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::mt19937 rng(run);
         add_layer(3);
         add_layer(1);
         add_layer(2);
@@ -397,7 +397,7 @@ TEST_F(LayerDeleteUndoTest, RandomEditsDeletionsUndosAndRedosMatchTheModel) {
             check("undo to the start");
             if (HasFatalFailure()) return;
         }
-        // Next seed: a new drawing without layers.
+        // Next run: a new drawing without layers.
         restore_fresh_store();
         new_drawing(*window);
         clear_layer_menus();
