@@ -340,7 +340,8 @@ TEST_F(WindowAuditTest, AreaBarTransparencyHintFollowsTheSlider) {
 TEST_F(WindowAuditTest, SubLayerCommandsShowOnlyWithASecondSubLayer) {
     const char* names[] = {"AktuelleFoliespeichern1", "AktiveUnterebene1", "AktuelleUnterebenelschen1",
                            "SichtbareUnterebenen1"};
-    refresh_sublayer_combo();
+    // A new drawing: one layer with one sub-layer.
+    trigger("Neu1");
     for (const char* name : names) EXPECT_FALSE(visible(name)) << name;
     EXPECT_TRUE(visible("NeueUnterebene1"));
     add_layer_with_two_sub_layers();
