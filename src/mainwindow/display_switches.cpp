@@ -77,11 +77,14 @@ void show_rulers(TFenster& w) {
 void Symbolleiste1Click(TFenster& w) {
     QAction* a = w.action("Symbolleiste1");
     if (!a) return;
+    // The bar's own state decides: the action toggles its check itself when
+    // triggered, before this runs.
+    const bool show = w.ToolBar1->maximumHeight() == 1;
     a->setCheckable(true);
-    a->setChecked(!a->isChecked());
+    a->setChecked(show);
     // A one-pixel strip stands in for the hidden bar.
-    w.ToolBar1->setMaximumHeight(a->isChecked() ? QWIDGETSIZE_MAX : 1);
-    w.ToolBar1->setMinimumHeight(a->isChecked() ? 0 : 1);
+    w.ToolBar1->setMaximumHeight(show ? QWIDGETSIZE_MAX : 1);
+    w.ToolBar1->setMinimumHeight(show ? 0 : 1);
 }
 
 void Hilfslinie1Click(TFenster& w) {
@@ -104,7 +107,8 @@ std::vector<MenuCommand> menu_rows() {
         MenuCommand{"Elemente1", "Vermaung1", "&Bemaßungen", "", toggle("Vermaung1"), 14},
         MenuCommand{"Elemente1", "Bitmaps1", "B&itmaps", "", toggle("Bitmaps1"), 12},
         MenuCommand{"Elemente1", "Flchen1", "&Flächen", "", toggle("Flchen1"), 17},
-        MenuCommand{"Elemente1", "Hilfslinien2", "&Hilfslinien                      F7", "", toggle("Hilfslinien2"), 10708},
+        MenuCommand{"Elemente1", "Hilfslinien2", "&Hilfslinien                      F7", "", toggle("Hilfslinien2"), 10708,
+                    false, nullptr, true},
         MenuCommand{"Elemente1", "Schraffuren1", "&Schraffuren", "", toggle("Schraffuren1"), 18},
         MenuCommand{"Elemente1", "Details1", "Symbole && Gr&uppen", "", toggle("Details1"), 5008},
         MenuCommand{"Elemente1", "Beschriftungen1", "&Texte", "", toggle("Beschriftungen1"), 13},
@@ -127,10 +131,11 @@ std::vector<MenuCommand> menu_rows() {
         MenuCommand{"Zeichenhilfen1", "Raster3", "&Raster", "Ctrl+R", &Raster3Click, 11},
         MenuCommand{"Zeichenhilfen1", "Referenzpunkt1", "Referenzpunkt", "", &Referenzpunkt1Click, 10712},
         // Shortcuts only.
-        MenuCommand{nullptr, "Winkelraster1", "Winkelraster", "Ctrl+W", &Winkelraster1Click, 10712},
-        MenuCommand{nullptr, "Fadenkreuz2", "Fadenkreuz", "F6", [](F& w) { crosshair_toggle(w, true); }, 10712},
-        MenuCommand{nullptr, "Fangeneinaus1", "Fangen ein/aus", "F3", &snap_toggle, 10712},
-        MenuCommand{nullptr, "Hilfslinie1", "Hilfslinie", "F7", &Hilfslinie1Click, 10712},
+        MenuCommand{nullptr, "Winkelraster1", "Winkelraster", "Ctrl+W", &Winkelraster1Click, 10712, false, nullptr, true},
+        MenuCommand{nullptr, "Fadenkreuz2", "Fadenkreuz", "F6", [](F& w) { crosshair_toggle(w, true); }, 10712, false,
+                    nullptr, true},
+        MenuCommand{nullptr, "Fangeneinaus1", "Fangen ein/aus", "F3", &snap_toggle, 10712, false, nullptr, true},
+        MenuCommand{nullptr, "Hilfslinie1", "Hilfslinie", "F7", &Hilfslinie1Click, 10712, false, nullptr, true},
     };
 }
 

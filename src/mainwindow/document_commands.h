@@ -31,9 +31,9 @@ struct DocumentState {
 extern DocumentState document_state;
 
 inline constexpr const char* drawing_open_filter =
-    "Zelkora Zeichnungen (*.ZKZ *.zkz *.zei);;PLA-Dateien (*.PLA *.pla);;QRX-Dateien  (*.QRX *.qrx);;"
+    "Zelkora Zeichnungen (*.ZKZ *.zkz *.ZEI *.zei);;PLA-Dateien (*.PLA *.pla);;QRX-Dateien  (*.QRX *.qrx);;"
     "DVG-Dateien  (*.DVG *.dvg);;MBA-Dateien  (*.MBA *.mba);;DXF-Dateien  (*.DXF *.dxf);;Backup-Dateien (*.BAK *.bak);;"
-    "Alle geeigneten Dateien (*.zkz *.ZKZ *.zei *.pla *.PLA *.qrx *.QRX *.dvg *.DVG *.mba *.MBA *.dxf *.DXF *.bak *.BAK)";
+    "Alle geeigneten Dateien (*.zkz *.ZKZ *.zei *.ZEI *.pla *.PLA *.qrx *.QRX *.dvg *.DVG *.mba *.MBA *.dxf *.DXF *.bak *.BAK)";
 inline constexpr const char* drawing_save_filter = "Zelkora Zeichnung (*.ZKZ)";
 
 // Adds the rows of the "Datei" menu, sets the recent-file items and

@@ -18,6 +18,7 @@
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
 #include "mainwindow/main_menu.h"
+#include "model/edit_scope.h"
 #include "model/state.h"
 #include "platform/codepage.h"
 
@@ -183,6 +184,7 @@ void TProjektdaten::FormShow() {
     // The salutations of client and drawer keep their last text while none is stored.
     for (size_t i = 0; i < 2; ++i)
         if (fields_[size_t(combo_rows[i])].empty()) fields_[size_t(combo_rows[i])] = last_salutations_[i];
+    shown_fields_ = fields_;
     binding_.copy_in();
     set_value(today_row, today());
 
@@ -200,6 +202,23 @@ void TProjektdaten::FormShow() {
 
 void TProjektdaten::Button1Click() {
     binding_.copy_out();
+    // What the user changed of what the form showed is an edit of the
+    // drawing; the computed rows only name themselves.
+    bool changed = false;
+    for (int row = 0; row < int(fields_.size()); ++row)
+        if ((row < computed_first || row > computed_last) && fields_[size_t(row)] != shown_fields_[size_t(row)])
+            changed = true;
+    if (changed) {
+        // Texts naming the variables show the new values: the scope redraws.
+        EditScope scope(EditKind::no_step);
+        store_fields();
+    } else {
+        for (int row = computed_first; row <= computed_last; ++row) set_value(row, drawing_info_cell(row, 0));
+    }
+    accept();
+}
+
+void TProjektdaten::store_fields() {
     for (size_t k = 0; k < edits.size(); ++k) {
         const int row = edit_rows[k];
         if (row < 0 || row > 27) continue;
@@ -219,8 +238,6 @@ void TProjektdaten::Button1Click() {
         }
         set_value(combo_rows[2 + g], fields_[size_t(combo_rows[2 + g])]);
     }
-    if (state.display.resolve_placeholders && Fenster) Fenster->Figurzeichnen();
-    accept();
 }
 
 void TProjektdaten::Button2Click() { reject(); }

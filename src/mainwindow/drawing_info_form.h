@@ -53,8 +53,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void store_fields();  // the controls' values into the drawing information
     // The values as the controls show them, row by row.
     std::array<std::string, drawing_info_row_count> fields_{};
+    std::array<std::string, drawing_info_row_count> shown_fields_{};  // as the form showed them
     // The salutations of client and drawer last confirmed.
     std::array<std::string, 2> last_salutations_{};
     DialogBinding binding_{this};

@@ -466,7 +466,10 @@ TStifte::TStifte(QWidget* parent) : QDialog(parent) {
         grid->addWidget(new QLabel(q("Stift %1:").arg(n).toUtf8().constData(), this), row, col);
         widths[size_t(n)] = make_spin(this, ("edit" + std::to_string(n)).c_str(), 0, 2, 2, 0.5);
         TFSpinEdit* f = widths[size_t(n)];
-        f->OnExit = [f] { check_spin_number(f, 0, 2); };
+        // Passing through a field leaves its exact width as it was shown.
+        f->OnExit = [this, f, n] {
+            if (f->text() != shown_widths_[size_t(n)]) check_spin_number(f, 0, 2);
+        };
         grid->addWidget(f, row, col + 1);
         grid->addWidget(new QLabel("mm", this), row, col + 2);
         colours[size_t(n)] = new TColourSwatch(("Shape" + std::to_string(n)).c_str(), this, QSize(15, 15));
@@ -509,6 +512,7 @@ void TStifte::FormShow() {
     din_on_show_ = settings.din_pens;
     for (size_t n = 1; n <= 24; ++n) width_mm_[n] = double(state.sheet.pen_widths[n]) / 10000.0;
     binding_.copy_in();
+    for (size_t n = 1; n <= 24; ++n) shown_widths_[n] = widths[n]->text();
     for (int n = 1; n <= 8; ++n) widths[size_t(n)]->setEnabled(!settings.din_pens);
 }
 
@@ -524,9 +528,16 @@ void TStifte::CheckBox1Click() {
 void TStifte::OKClick() {
     // Typed expressions are evaluated and every width kept inside 0..2 mm,
     // as leaving each field would.
-    for (size_t n = 1; n <= 24; ++n) check_spin_number(widths[n], 0, 2);
+    // Only the fields the user changed: the others keep the pen's width to
+    // the ten-thousandth, however many places the field rounds to.
+    std::array<bool, 25> edited{};
+    for (size_t n = 1; n <= 24; ++n) {
+        edited[n] = widths[n]->text() != shown_widths_[n];
+        if (edited[n]) check_spin_number(widths[n], 0, 2);
+    }
     if (!binding_.copy_out()) return;
-    for (size_t n = 1; n <= 24; ++n) state.sheet.pen_widths[n] = int64_t(std::llround(width_mm_[n] * 10000));
+    for (size_t n = 1; n <= 24; ++n)
+        if (edited[n]) state.sheet.pen_widths[n] = int64_t(std::llround(width_mm_[n] * 10000));
     write_ini_pen_table(state.sheet.pen_widths, state.sheet.pen_colours, 24, settings.din_pens);
     // Every pen list shows the new widths.
     refresh_pen_lists();

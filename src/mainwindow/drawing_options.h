@@ -112,6 +112,8 @@ private:
     // The widths in millimetres as the fields show them; the pens hold
     // ten-thousandths of a millimetre.
     std::array<double, 25> width_mm_{};
+    // What each field showed: a field the user left keeps its pen's exact width.
+    std::array<QString, 25> shown_widths_{};
     DialogBinding binding_{this};
 };
 

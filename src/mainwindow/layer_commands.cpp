@@ -72,8 +72,18 @@ void refresh_layer_menus() {
 void show_sub_layer_controls(bool on) {
     if (!Fenster) return;
     for (const char* name : {"AktuelleUnterebene1_action", "SichtbareUnterebenen1", "AktuelleUnterebenelschen1",
-                             "AktuelleUnterebeneverschieben1", "AktuelleUnterebenebearbeiten1"})
+                             "AktuelleUnterebeneverschieben1", "AktuelleUnterebenebearbeiten1",
+                             "AktuelleFoliespeichern1", "AktiveUnterebene1"})
         if (QAction* a = Fenster->findChild<QAction*>(name)) a->setVisible(on);
+    // The separators that open the delete and the export group go with them.
+    if (auto* menu = Fenster->findChild<QMenu*>("Ebenen1")) {
+        const QList<QAction*> items = menu->actions();
+        for (qsizetype i = 1; i < items.size(); ++i) {
+            const QString name = items[i]->objectName();
+            if ((name == "AktuelleUnterebenelschen1" || name == "AktuelleFoliespeichern1") && items[i - 1]->isSeparator())
+                items[i - 1]->setVisible(on);
+        }
+    }
 }
 
 // The layer's tables slot k takes those of slot k + 1 (k < 64); slot 64 is emptied.
@@ -95,10 +105,10 @@ void close_layer_gap(size_t from) {
 
 // Deletes the objects `select` selects, renumbers, and closes the gap. One scope:
 // its step holds nothing (the delete cannot be undone), but it drops the redo
-// branch, counts the change and redraws once. The renumbering purges the
-// copies of the deleted layer's objects that the history keeps and renumbers
-// the others, so no undo or redo brings an object back on a layer it never
-// stood on.
+// branch, counts the change and redraws once. The renumbering keeps the
+// history: an undo brings back every object the user had, those of the
+// deleted number on the one that takes its place. It runs before the name
+// tables close their gap, which it reads.
 template <class Select, class Renumber>
 void delete_and_renumber(Select select, Renumber renumber) {
     deselect_all_quiet();

@@ -42,6 +42,9 @@ struct MenuCommand {
     int32_t help_topic;    // the page data/help/<topic>.html; no_help_topic: none
     bool separator_before = false;
     const char* separator_name = nullptr;  // objectName of that separator
+    // A switch without a help test: it toggles in help mode too, and help
+    // mode goes on.
+    bool runs_in_help_mode = false;
 };
 
 std::span<const MenuHeading> main_menus();

@@ -18,9 +18,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "mainwindow/command_enabling.h"
 #include "mainwindow/display_switches.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
+#include "mainwindow/layer_commands.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/property_bars.h"
 #include "model/services.h"
@@ -135,8 +137,16 @@ void recall_named_view(int n) {
         }
         if (Fenster) {
             sync_display_switch_controls(*Fenster);
-            refresh_layer_lists();
+            if (QAction* a = Fenster->action("Projektdaten1")) {
+                a->setCheckable(true);
+                a->setChecked(!state.display.resolve_placeholders);
+            }
+            // The layer and sub-layer menus, boxes and sub-layer commands follow
+            // the recalled current layer.
+            refresh_layer_combo();
+            refresh_sublayer_combo();
             Fenster->Figurzeichnen();
+            command_state_pass();
         }
     } catch (...) {
         record_current_exception("recall_named_view");

@@ -174,18 +174,34 @@ void choose_line_style(int item) {
     syncing = false;
 }
 
-void give_selection_pen(int pen) {
-    if (pen < 0 || pen > 24 || !state.selection.something_selected) return;
+// A selection, or the one object under grip editing (a single click with
+// the arrow tool).
+bool editing_selection() { return state.selection.something_selected || state.tool.grip_edit_active; }
+
+// The selector's edit runs as the selection's attribute command (tool state
+// 902 while it runs), then the drawing is redrawn in full.
+template <class Edit>
+void edit_selection_attribute(Edit edit) {
     if (state.tool.grip_edit_active) compute_edited_object_bounds();
-    apply_pen_to_selection(uint8_t(pen));
-    redraw();
+    {
+        struct ToolBack {
+            uint16_t tool = state.tool.tool_state;
+            ~ToolBack() { state.tool.tool_state = tool; }
+        } back;
+        state.tool.tool_state = 902;
+        edit();
+    }
+    if (Fenster) Fenster->Figurzeichnen();
+}
+
+void give_selection_pen(int pen) {
+    if (pen < 0 || pen > 24 || !editing_selection()) return;
+    edit_selection_attribute([pen] { apply_pen_to_selection(uint8_t(pen)); });
 }
 
 void give_selection_line_style(int item) {
-    if (item < 0 || item >= line_style_item_count || !state.selection.something_selected) return;
-    if (state.tool.grip_edit_active) compute_edited_object_bounds();
-    apply_line_style_to_selection(int8_t(item + 1));
-    redraw();
+    if (item < 0 || item >= line_style_item_count || !editing_selection()) return;
+    edit_selection_attribute([item] { apply_line_style_to_selection(int8_t(item + 1)); });
 }
 
 void show_current_attributes() {
@@ -266,6 +282,12 @@ uint8_t transparency_byte(int percent) {
 void refresh_layer_lists() {
     auto* layers = child<QComboBox>("ComboBox5");
     auto* subs = child<QComboBox>("ComboBox8");
+    if (auto* scale = child<QLabel>("Panel1")) {
+        // The scale the current layer draws in; the drawing's while it has none of its own.
+        const uint8_t l = state.layers.current_layer;
+        scale->setText(l >= 1 && l <= layer_count ? to_qstring("M 1:" + float_to_text(layer_scale_or_drawing(l)))
+                                                  : QString());
+    }
     syncing = true;
     if (layers) {
         layers->clear();
@@ -363,6 +385,8 @@ void install_property_bars(TFenster& window) {
         slider->setValue(10);
         slider->setFixedWidth(90);
         slider->setToolTip(q("Transparenz 50%"));
+        QObject::connect(slider, &QSlider::valueChanged, slider,
+                         [slider](int p) { slider->setToolTip(q("Transparenz ") + QString::number(5 * p) + "%"); });
         tl->addWidget(slider);
         transparency->hide();
         layout->addWidget(transparency);
@@ -428,6 +452,12 @@ void install_property_bars(TFenster& window) {
         QComboBox* subs = add_combo(layout, "ComboBox8", "Aktuelle Unterebene");
         layers->setMinimumContentsLength(10);
         subs->setMinimumContentsLength(10);
+        auto* scale = new QLabel(layout->parentWidget());
+        scale->setObjectName("Panel1");
+        scale->setToolTip(q("Aktueller Maßstab"));
+        scale->setFrameShape(QFrame::StyledPanel);
+        scale->setMinimumWidth(64);
+        layout->addWidget(scale);
         QObject::connect(layers, &QComboBox::activated, &window, [](int i) {
             if (!syncing) PlanteilaktivierenClick(uint8_t(i + 1));
         });

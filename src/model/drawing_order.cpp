@@ -1,5 +1,6 @@
 #include "model/drawing_order.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -89,46 +90,21 @@ bool object_layers(int32_t p, uint8_t& layer, uint8_t& sub_layer) {
     });
 }
 
-// Removes every object of the history (not live) for which `doomed` holds,
-// and with a group start also the end that closes it among the objects of the
-// same step, so that no group end comes back alone. One pass to decide, one
-// to close the gaps.
-template <class Pred>
-void purge_history_objects(Pred doomed) {
-    ObjectStore& s = store;
-    const int32_t used = s.object_positions_used;
-    std::vector<uint8_t> gone(size_t(used) + 1, 0);
-    // Open group starts of the history, by step byte: whether each is doomed.
-    std::array<std::vector<uint8_t>, 256> open;
-    bool any = false;
-    for (int32_t p = 1; p <= used; ++p) {
-        if (is_object_live(p)) continue;
-        auto& stack = open[size_t(uint8_t(get_object_step(p)))];
-        const TObjectKind k = get_object_kind(p);
-        if (k == kind_group_end) {
-            if (!stack.empty()) {
-                gone[size_t(p)] = stack.back();
-                stack.pop_back();
-            }
-        } else {
-            gone[size_t(p)] = doomed(p) ? 1 : 0;
-            if (k == kind_group_start) stack.push_back(gone[size_t(p)]);
-        }
-        any = any || gone[size_t(p)];
-    }
-    if (!any) return;
-    int32_t kept = 0;
-    for (int32_t r = 1; r <= used; ++r) {
-        if (gone[size_t(r)]) {
-            free_object_record(r);
-            continue;
-        }
-        ++kept;
-        if (kept != r) put(kept, take(r));
-    }
-    s.object_count -= used - kept;
-    if (s.object_count < 0) s.object_count = 0;
-    s.object_positions_used = kept;
+// How many slots of a name table are in use (they form the run 1..k).
+template <class Names>
+int used_names(const Names& names) {
+    int k = 0;
+    for (size_t i = 1; i < names.size() && !names[i].empty(); ++i) ++k;
+    return k;
+}
+
+// Where the objects of the history that still name the deleted number n go:
+// the number that takes n's place, or the new last one when n was the last.
+// Undo brings them back there: they are kept rather than lost with the step
+// that would restore them.
+uint8_t landing_number(uint8_t n, int used_before) {
+    const int after = used_before - 1;
+    return uint8_t(std::max(1, std::min(int(n), after)));
 }
 
 bool selection_stands_at_end(bool at_end) {
@@ -177,28 +153,45 @@ bool send_selection_to_back_command() {
 
 void renumber_layers_after_delete(uint8_t n) {
     if (store.object_positions_used < 1) return;
-    purge_history_objects([n](int32_t p) {
-        uint8_t layer = 0, sub_layer = 0;
-        return object_layers(p, layer, sub_layer) && layer == n;
-    });
-    for (int32_t p = 1; p <= store.object_positions_used; ++p)
-        visit_record(p, [n](auto& rec) {
-            if (rec.layer > n) --rec.layer;
+    const int used = used_names(state.layers.layer_names);
+    const uint8_t landing = landing_number(n, used);
+    // The landing layer's sub-layers (its number before the gap closes): a
+    // landing object keeps its sub-layer where that exists, else takes the last.
+    const int landing_before = landing == n ? n + 1 : landing;
+    const int landing_subs = used > 1 && landing_before <= layer_count
+                                 ? std::max(1, used_names(state.layers.sub_layer_names[size_t(landing_before)]))
+                                 : sub_layer_count;
+    for (int32_t p = 1; p <= store.object_positions_used; ++p) {
+        const bool history = !is_object_live(p);
+        visit_record(p, [n, landing, landing_subs, history](auto& rec) {
+            const uint8_t layer = rec.layer == 0 ? 1 : rec.layer;
+            if (layer > n) {
+                rec.layer = uint8_t(layer - 1);
+            } else if (layer == n && history) {
+                rec.layer = landing;
+                if (rec.sub_layer > landing_subs) rec.sub_layer = uint8_t(landing_subs);
+            }
         });
+    }
 }
 
 void renumber_sublayers_after_delete(uint8_t n) {
     if (store.object_positions_used < 1) return;
     const uint8_t current = state.layers.current_layer == 0 ? 1 : state.layers.current_layer;
-    purge_history_objects([n, current](int32_t p) {
-        uint8_t layer = 0, sub_layer = 0;
-        return object_layers(p, layer, sub_layer) && layer == current && sub_layer == n;
-    });
-    for (int32_t p = 1; p <= store.object_positions_used; ++p)
-        visit_record(p, [n, current](auto& rec) {
+    const uint8_t landing =
+        current <= layer_count ? landing_number(n, used_names(state.layers.sub_layer_names[current])) : n;
+    for (int32_t p = 1; p <= store.object_positions_used; ++p) {
+        const bool history = !is_object_live(p);
+        visit_record(p, [n, current, landing, history](auto& rec) {
             const uint8_t layer = rec.layer == 0 ? 1 : rec.layer;
-            if (layer == current && rec.sub_layer > n) --rec.sub_layer;
+            if (layer != current) return;
+            const uint8_t sub_layer = rec.sub_layer == 0 ? 1 : rec.sub_layer;
+            if (sub_layer > n)
+                rec.sub_layer = uint8_t(sub_layer - 1);
+            else if (sub_layer == n && history)
+                rec.sub_layer = landing;
         });
+    }
 }
 
 }  // namespace zk

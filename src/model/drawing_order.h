@@ -27,11 +27,12 @@ bool bring_selection_to_front_command();
 bool send_selection_to_back_command();
 
 // Both run inside the edit scope of the layer deletion that removed the
-// layer's objects.
+// layer's objects, before the name tables close their gap.
 // After layer n has been deleted (its live objects removed): every object on
-// a layer above n moves down one number. Objects of the history that still
-// name layer n are removed from the store: undoing would otherwise bring them
-// back on the layer that now carries number n.
+// a layer above n moves down one number, objects of the history included.
+// Objects of the history that still name layer n are kept, so that undo
+// brings back every object the user had; they go to the layer that takes
+// number n (the new last layer when n was the last).
 void renumber_layers_after_delete(uint8_t n);
 // The same for sub-layer n of current_layer.
 void renumber_sublayers_after_delete(uint8_t n);

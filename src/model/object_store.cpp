@@ -292,6 +292,9 @@ void delete_object_at(int32_t p) {
 
 void clear_all_objects() {
     note_geometry_changed();
+    // A drawing opened in its place may hold the same counts: the change
+    // counter tells what was derived from the old one (command states) apart.
+    ++state.document.store_change_count;
     ObjectStore& s = store;
     for (int32_t p = 1; p <= s.object_positions_used; ++p) {
         free_object_record(p);
@@ -307,6 +310,7 @@ void clear_all_objects() {
 
 void reset_object_store() {
     note_geometry_changed();
+    ++state.document.store_change_count;
     ObjectStore& s = store;
     s.object_capacity = 0;
     s.line_records.reset_capacity();

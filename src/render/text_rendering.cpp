@@ -190,7 +190,8 @@ std::string placeholder_line_shown(std::string_view first, const Canvas& canvas)
             const std::string key = drawing_info_cell(row, 2);
             line = "$" + key + "$";
         } else if (row == row_last_change_date) {
-            line = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
+            // As every other date of the drawing information.
+            line = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")).toStdString();
         } else if (row == row_file_name) {
             const std::string path = services.drawing_file_name ? services.drawing_file_name() : std::string();
             line = QFileInfo(QString::fromStdString(path)).fileName().toStdString();

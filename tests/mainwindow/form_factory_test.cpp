@@ -115,8 +115,9 @@ TEST_F(HelpTest, EveryMenuCommandShowsItsTopicAndEndsHelpMode) {
     for (const MenuCommand* row : main_menu_commands()) {
         const MenuCommand& command = *row;
         SCOPED_TRACE(command.name);
-        // Saving and loading the macro menus have no page: they run in help mode too.
-        if (command.help_topic == no_help_topic) continue;
+        // Saving and loading the macro menus have no page, and the switches
+        // without a help test toggle: both run in help mode (their own tests).
+        if (command.help_topic == no_help_topic || command.runs_in_help_mode) continue;
         QAction* a = window->action(command.name);
         ASSERT_NE(a, nullptr);
         // A command disabled in this state ("Zeichnung speichern" of an

@@ -319,11 +319,12 @@ TEST_F(LayerCommandsTest, HiddenSubLayersFollowTheSameRuleEverywhere) {
     EXPECT_TRUE(sub_layer_shown(2, 2, false));
 }
 
-TEST_F(LayerCommandsTest, DeletingALayerRenumbersAndUndoNeverRevivesItsObjects) {
+TEST_F(LayerCommandsTest, DeletingALayerRenumbersAndUndoBringsBackItsHistory) {
     new_layer("Zwei");
     new_layer("Drei");
-    line_on(1, 1, 100);
+    const double y_first = record_at<TLineData>(line_on(1, 1, 100))->y1;
     const int32_t on2 = line_on(2, 1, 120);
+    const double y_before_move = record_at<TLineData>(on2)->y1;
     // An edit in place on layer 2 leaves a copy in the history.
     store.object_selected[size_t(on2)] = true;
     state.selection.something_selected = 1;
@@ -351,17 +352,25 @@ TEST_F(LayerCommandsTest, DeletingALayerRenumbersAndUndoNeverRevivesItsObjects) 
     EXPECT_EQ(live_on_layer(1), 1);
     EXPECT_EQ(live_on_layer(2), 1);  // the former layer 3's line
     EXPECT_EQ(live_on_layer(3), 0);
-    // However far back the user goes, no object of the deleted layer returns,
-    // and the lines of the other layers stay on theirs.
+    // However far back the user goes, every object stands on a layer in use;
+    // the line moved on the deleted layer comes back as it was before the
+    // move, on the layer that took its number, and the other lines stay on theirs.
+    bool revived = false;
     while (store.undo_step_current > 0) {
         undo_step();
-        EXPECT_LE(live_on_layer(2), 1);
         for (int32_t p = 1; p <= store.object_count; ++p)
             if (is_object_live(p)) {
                 const double y = record_at<TLineData>(p)->y1;
-                EXPECT_TRUE(y != 120 && y != 125) << "revived at step " << int(store.undo_step_current);
+                EXPECT_LE(get_object_layer(p), 2) << "at step " << int(store.undo_step_current);
+                EXPECT_NE(y, y_before_move + 5) << "the deleted version at step " << int(store.undo_step_current);
+                if (y == y_before_move) {
+                    revived = true;
+                    EXPECT_EQ(get_object_layer(p), 2);
+                }
+                if (y == y_first) EXPECT_EQ(get_object_layer(p), 1);
             }
     }
+    EXPECT_TRUE(revived);
     while (store.undo_step_current < store.undo_step_newest) redo_step();
     EXPECT_EQ(live_on_layer(1), 1);
     EXPECT_EQ(live_on_layer(2), 1);

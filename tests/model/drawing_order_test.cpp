@@ -327,7 +327,8 @@ TEST_F(DrawingOrder, RenumberingLayersAndSubLayers) {
     EXPECT_EQ(layer_of(6), 5);
 }
 
-TEST_F(DrawingOrder, DeletingALayerThenUndoNeverRevivesObjectsOnTheWrongLayer) {
+TEST_F(DrawingOrder, DeletingALayerKeepsTheHistoryAndUndoBringsItBack) {
+    for (int k = 1; k <= 3; ++k) state.layers.layer_names[size_t(k)] = "E" + std::to_string(k);
     line(1, 1);
     line(2, 2);
     line(3, 3);
@@ -351,12 +352,39 @@ TEST_F(DrawingOrder, DeletingALayerThenUndoNeverRevivesObjectsOnTheWrongLayer) {
     undo_step();  // line 3 returns, now on layer 2
     EXPECT_EQ(live_ids(), (std::vector<int>{1, 3}));
     EXPECT_EQ(layer_of(3), 2);
-    undo_step();  // line 2 and the group's markers were on the deleted layer: only the member returns
-    EXPECT_EQ(live_ids(), (std::vector<int>{1, 3, 4}));
+    // Line 2 and the group stood on the deleted layer: they come back whole,
+    // on the layer that took its number.
+    undo_step();
+    EXPECT_EQ(live_ids(), (std::vector<int>{1, 2, 3, 1007, 4, -1}));
+    EXPECT_EQ(layer_of(2), 2);
+    EXPECT_EQ(record_at<tgruppendaten>(position_of(1007))->layer, 2);
     EXPECT_EQ(layer_of(4), 1);
     redo_step();
     redo_step();
     EXPECT_EQ(live_ids(), (std::vector<int>{1}));
+}
+
+TEST_F(DrawingOrder, HistoryOfTheDeletedLastLayerOrSubLayerLandsOnTheNewLastOne) {
+    for (int k = 1; k <= 3; ++k) state.layers.layer_names[size_t(k)] = "E" + std::to_string(k);
+    state.layers.sub_layer_names[2][1] = "U1";
+    state.layers.sub_layer_names[2][2] = "U2";
+    line(1, 3);
+    line(2, 2, 2);
+    select_ids({1, 2});
+    delete_selection_undoably();
+    deselect();
+    renumber_layers_after_delete(3);
+    undo_step();
+    EXPECT_EQ(layer_of(1), 2);  // no layer 3 any more
+    EXPECT_EQ(sub_layer_of(2), 2);
+    redo_step();
+
+    state.layers.current_layer = 2;
+    renumber_sublayers_after_delete(2);
+    undo_step();
+    EXPECT_EQ(layer_of(1), 2);
+    EXPECT_EQ(sub_layer_of(1), 1);  // the object of layer 3 had sub-layer 1
+    EXPECT_EQ(sub_layer_of(2), 1);  // no sub-layer 2 any more
 }
 
 }  // namespace
