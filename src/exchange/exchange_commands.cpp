@@ -44,7 +44,7 @@ const std::array exchange_rows = {
     MenuCommand{"Datei1", "Pla1", "Plan...", "", &Pla1Click, 10120},
     MenuCommand{"Test1", "Planspeicherneinschalten1", "Plan speichern einschalten", "Ctrl+Shift+F8",
                 &Planspeicherneinschalten1Click, 11006},
-    MenuCommand{"Importieren1", "DXFDWG1", "DXF/DWG...", "", &DXFDWG1Click, 10107},
+    MenuCommand{"Importieren1", "DXFDWG1", "DXF...", "", &DXFDWG1Click, 10107},
     MenuCommand{"Exportieren1", "DXF2", "&DXF...", "", &DXF2Click, 10110},
     MenuCommand{"Importieren1", "HPGLPlotdatei1", "HPGL-Plotdateien...", "", &HPGLPlotdatei1Click, 10121},
     // Hidden; it runs the CAD import, whose help topic it shows in help mode.
