@@ -155,6 +155,11 @@ struct ToolDispatchState {
     // window switch does not set it, so the first click after one lands.
     bool dialog_close_press_pending = false;
     SurfaceCursor surface_cursor = SurfaceCursor::arrow;
+    // The tool and phase whose point the last move tracked; phase 0 once a
+    // press has taken it. A press finding another tool or phase here tracks
+    // its own position first.
+    uint16_t tracked_tool = 0;
+    int tracked_phase = 0;
     // The construction's points (drawing units) of a family that keeps none
     // of its own: the points its moves tracked and the coordinate entry placed.
     TToolPoints points;
