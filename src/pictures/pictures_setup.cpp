@@ -71,6 +71,18 @@ std::array<MenuCommand, 4> colour_rows(const char* menu, const char* minus10, co
             MenuCommand{menu, plus10, "+10%", "", &colour_shift<component, 100>, colour_topic}};
 }
 
+// A shown menu that is disabled (no picture selected, a long operation
+// running) holds back its items, chosen or reached by shortcut.
+bool menu_locked(TFenster& window, const char* menu_name) {
+    if (!menu_name) return false;
+    for (QMenu* m = window.findChild<QMenu*>(QString::fromUtf8(menu_name)); m;
+         m = qobject_cast<QMenu*>(m->parentWidget())) {
+        const QAction* a = m->menuAction();
+        if (a->isVisible() && !a->isEnabled()) return true;
+    }
+    return false;
+}
+
 // Items that make no help test: they run in help mode as well, which stays
 // on. Their actions go straight to the handler.
 template <size_t n>
@@ -80,8 +92,10 @@ void run_without_help_test(TFenster& window, const std::array<MenuCommand, n>& r
         const MenuCommand* command = find_menu_command(row.name);
         if (!a || !command || !command->handler) continue;
         a->disconnect(&window);
-        QObject::connect(a, &QAction::triggered, &window,
-                         [&window, command] { run_guarded(command->name, [&] { command->handler(window); }); });
+        QObject::connect(a, &QAction::triggered, &window, [&window, command] {
+            if (menu_locked(window, command->menu)) return;
+            run_guarded(command->name, [&] { command->handler(window); });
+        });
     }
 }
 
