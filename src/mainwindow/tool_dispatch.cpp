@@ -705,6 +705,11 @@ TPointD construction_point(int n) { return construction_points().pixel(n, curren
 
 void set_construction_point(int n, TPointD pixel) { construction_points().set_pixel(n, pixel, current_view().guarded()); }
 
+void hold_point_until_move(int phase) {
+    tool_dispatch.tracked_tool = state.tool.tool_state;
+    tool_dispatch.tracked_phase = phase;
+}
+
 TPointD construction_at(int n) { return construction_points()[n]; }
 
 void set_construction_at(int n, TPointD at) { construction_points()[n] = at; }

@@ -84,6 +84,9 @@ void set_only_phase(int phase);
 // it from there; the coordinate entry and the status line go through these.
 TPointD construction_point(int n);
 void set_construction_point(int n, TPointD pixel);
+// The point the tool has set for `phase` of the current tool stands as if a
+// move had tracked it: a press there with no move before takes it.
+void hold_point_until_move(int phase);
 // The same point in drawing units.
 TPointD construction_at(int n);
 void set_construction_at(int n, TPointD at);
