@@ -173,7 +173,9 @@ TEST_F(DispatchTest, BlockedInputReachesNoFamily) {
         left_press(100, 100);
         const std::vector<FamilyCall> pressed = take_calls();
         EXPECT_EQ(presses_in(pressed), g.blocks_presses ? 0u : 1u);
-        if (g.blocks_presses) EXPECT_TRUE(pressed.empty());
+        if (g.blocks_presses) {
+            EXPECT_TRUE(pressed.empty());
+        }
         tool_dispatch.dialog_close_press_pending = false;
         SetUp();
     }
