@@ -145,6 +145,7 @@ private:
         const double t = w.t;
         std::optional<size_t> corner, abutted, continued;
         bool corner_other_end = false;
+        std::vector<size_t> crossing;  // walls sharing the end, not running on with this one
         for (size_t k : walls_near(self, {e.e1, e.e2, e3}, t + 1)) {
             const Wall& v = walls_[k];
             bool shared = false, other_at_end = false;
@@ -158,6 +159,7 @@ private:
             }
             if (shared) {
                 if (!parallel(w.g.mid, v.g.mid)) {
+                    crossing.push_back(k);
                     if (!corner) corner = k, corner_other_end = other_at_end;
                 } else if (!continued) {
                     continued = k;
@@ -167,6 +169,20 @@ private:
             const double tol = std::min(t, v.t) / 20;
             if (!abutted && (inside_body(v, e3, tol) || inside_body(v, e.e1, tol) || inside_body(v, e.e2, tol)))
                 abutted = k;
+        }
+        // A wall that runs on through this end makes the joint a straight
+        // run: the end is no corner of a wall meeting the run there.
+        if (continued) corner.reset();
+        // Two walls continuing each other at this end form a straight run
+        // that this wall meets as a plain T does: it joins the near face only.
+        if (corner) {
+            for (size_t a = 0; a < crossing.size() && corner; ++a)
+                for (size_t b = a + 1; b < crossing.size(); ++b)
+                    if (parallel(walls_[crossing[a]].g.mid, walls_[crossing[b]].g.mid)) {
+                        abutted = crossing[a];
+                        corner.reset();
+                        break;
+                    }
         }
         if (corner) {
             const Wall& v = walls_[*corner];

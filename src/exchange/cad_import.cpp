@@ -39,9 +39,10 @@ namespace {
 constexpr double deg = 180.0 / std::numbers::pi;
 constexpr double text_font_factor = 1.38;
 
-const char* const import_title = "DXF/DWG importieren";
-// The extensions of the other readers are taken when typed.
-const char* const import_filter = "CAD-Dateien (*.DXF,*.DWG) (*.DWG *.DXF *.dwg *.dxf)";
+// DXF is what the dialog offers; the extensions of the other readers are
+// taken when typed, and DWG or CGM names get the refusal.
+const char* const import_title = "DXF importieren";
+const char* const import_filter = "DXF-Dateien (*.DXF *.dxf)";
 
 size_t characters_of(const std::string& text) {
     size_t n = 0;

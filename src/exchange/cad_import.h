@@ -10,7 +10,7 @@
 //   Tdwgdialog           one import: importieren, convert_cad_entity, select_cad_sub_layer,
 //                        and one converter per entity class
 //   find_nearest_pen     the pen whose width lies nearest to a line weight
-//   DXFDWG1Click         the menu command ("DXF/DWG..."): file, import, dialog, scale, place
+//   DXFDWG1Click         the menu command ("DXF..."): file, import, dialog, scale, place
 //   import_cad_file      the same for a named file (the command after its dialog)
 
 #include <array>

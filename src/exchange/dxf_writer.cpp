@@ -20,6 +20,7 @@
 #include <dxflib/dl_writer_ascii.h>
 
 #include "exchange/dxf_codes.h"
+#include "exchange/export_commands.h"
 #include "exchange/mba_text.h"
 #include "files/document_files.h"
 #include "mainwindow/fenster.h"
@@ -36,7 +37,6 @@ namespace {
 constexpr double deg = 180.0 / std::numbers::pi;
 const char* const export_title = "Zeichnung exportieren";
 constexpr double dxf_real_limit = 1e12;
-const char* const export_filter = "Autocad (*.DXF) (*.DXF *.dxf)";
 
 // The line weights DXF allows, hundredths of a millimetre.
 constexpr std::array<int, 24> line_weights = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
@@ -426,11 +426,6 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
-std::string& dxf_export_last_name() {
-    static std::string name;
-    return name;
-}
-
 }  // namespace
 
 int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8) {
@@ -487,17 +482,9 @@ std::string dxf_export_file_name(const std::string& chosen) {
     return with_suffix(chosen, "DXF");
 }
 
+// The export dialog with both filters, DXF first: the filter chosen there decides.
 void DXF2Click(TFenster&) {
-    state.ops.operation_busy = 1;
-    const std::string& last = dxf_export_last_name();
-    const std::string proposal = last.size() > 4 ? last.substr(0, last.size() - 4) : std::string();
-    const std::string chosen = ask_file_name(FileDialogKind::Save, export_title, proposal, export_filter);
-    if (!chosen.empty()) {
-        const std::string name = dxf_export_file_name(chosen);
-        dxf_export_last_name() = name;
-        export_dxf_file(name);
-    }
-    state.ops.operation_busy = 0;
+    export_drawing_file(1, export_title);
     state.view.partial_redraw_pending = 0;
     call_hook(services.redraw);
 }

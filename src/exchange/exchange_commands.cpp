@@ -44,7 +44,7 @@ const std::array exchange_rows = {
     MenuCommand{"Datei1", "Pla1", "Plan...", "", &Pla1Click, 10120},
     MenuCommand{"Test1", "Planspeicherneinschalten1", "Plan speichern einschalten", "Ctrl+Shift+F8",
                 &Planspeicherneinschalten1Click, 11006},
-    MenuCommand{"Importieren1", "DXFDWG1", "DXF/DWG...", "", &DXFDWG1Click, 10107},
+    MenuCommand{"Importieren1", "DXFDWG1", "DXF...", "", &DXFDWG1Click, 10107},
     MenuCommand{"Exportieren1", "DXF2", "&DXF...", "", &DXF2Click, 10110},
     MenuCommand{"Importieren1", "HPGLPlotdatei1", "HPGL-Plotdateien...", "", &HPGLPlotdatei1Click, 10121},
     // Hidden; it runs the CAD import, whose help topic it shows in help mode.
@@ -88,19 +88,20 @@ std::string folder_of(const std::string& path) { return from_qstring(QFileInfo(t
 
 }  // namespace
 
-std::string plan_export_file_name(const std::string& chosen) {
+std::string plan_export_file_name(const std::string& chosen, int filter_index) {
     const std::string ext = upper_suffix(chosen);
     if (ext == "PLA" || ext == "QRX") return chosen;
-    return with_suffix(chosen, "PLA");
+    return with_suffix(chosen, filter_index == 2 ? "QRX" : "PLA");
 }
 
 void Pla1Click(TFenster&) {
     state.ops.operation_busy = 1;
     const std::string& last = plan_export_last_name();
     const std::string proposal = last.size() > 4 ? last.substr(0, last.size() - 4) : std::string();
-    const std::string chosen = ask_file_name(FileDialogKind::Save, plan_export_title, proposal, plan_export_filter);
-    if (!chosen.empty()) {
-        const std::string name = plan_export_file_name(chosen);
+    const FileDialogChoice chosen =
+        ask_file_choice(FileDialogKind::Save, plan_export_title, proposal, plan_export_filter);
+    if (!chosen.path.empty()) {
+        const std::string name = plan_export_file_name(chosen.path, chosen.filter_index);
         plan_export_last_name() = name;
         if (upper_suffix(name) == "QRX")
             write_qrx_file(name);

@@ -86,9 +86,11 @@ bool export_drawing_file(int filter_index, const std::string& title, MbaExportSc
     // The filter of the command comes first: the dialog starts with it.
     const int first = filter_index == 2 ? 1 : 0;
     const std::string filter = std::string(export_filters[first]) + ";;" + export_filters[1 - first];
-    const std::string chosen = ask_file_name(FileDialogKind::Save, title, proposal, filter);
-    if (chosen.empty()) return false;
-    const std::string name = export_file_name(chosen, filter_index);
+    const FileDialogChoice chosen = ask_file_choice(FileDialogKind::Save, title, proposal, filter);
+    if (chosen.path.empty()) return false;
+    // The filter the user left chosen decides, not the command that opened the dialog.
+    const int chosen_filter = chosen.filter_index == 1 ? filter_index : 3 - filter_index;
+    const std::string name = export_file_name(chosen.path, chosen_filter);
     export_last_name() = name;
     if (upper_suffix(name) == "DXF") return export_dxf_file(name, scope);
     const std::string bytes = metafile_bytes_of_drawing(MetafileKind::wmf, scope);

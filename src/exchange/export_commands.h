@@ -4,7 +4,7 @@
 // and the current layer or sub-layer as DXF (or, under a ".WMF" name, as a
 // metafile of that layer's objects). The drawing's own file name stays.
 //
-//   export_drawing_file          the export dialog, then DXF or WMF by the chosen name
+//   export_drawing_file          the export dialog, then DXF or WMF by the chosen name and filter
 //   export_file_name             the name written, from the name the dialog gave and the filter
 //   wmf_bytes_of_drawing         the sheet as a placeable WMF (or EMF) file's bytes
 //   WMF3Click, AktuellenPlanteilspeichern1Click, AktuelleFoliespeichern1Click

@@ -320,12 +320,16 @@ void TMakroeditor::SpeichernClick() {
     std::string start = start_folder();
     if (!open_file_name.empty())
         start.append("/").append(from_qstring(QFileInfo(to_qstring(open_file_name)).completeBaseName()));
-    std::string path = ask_file_name(FileDialogKind::Save, "Speichern unter", start,
-                                     "Quelltext (*.PSQ *.psq);;Makro (*.MAK *.mak)");
-    if (path.empty()) return;
-    const QFileInfo info(to_qstring(path));
-    const bool compiled = info.suffix().compare(QStringLiteral("mak"), Qt::CaseInsensitive) == 0;
-    if (info.suffix().isEmpty()) path += ".PSQ";
+    const char* const filter = "Quelltext (*.PSQ *.psq);;Makro (*.MAK *.mak)";
+    const FileDialogChoice chosen = ask_file_choice(FileDialogKind::Save, "Speichern unter", start, filter);
+    if (chosen.path.empty()) return;
+    // The chosen file type decides what is written; a name typed with the
+    // other type's suffix keeps what its suffix promises, so that a ".PSQ"
+    // never holds a compiled program nor a ".MAK" source text.
+    const std::string path = with_chosen_suffix(chosen.path, filter, chosen.filter_index);
+    const QString suffix = QFileInfo(to_qstring(path)).suffix();
+    const bool compiled = suffix.compare(QStringLiteral("mak"), Qt::CaseInsensitive) == 0 ||
+                          (suffix.compare(QStringLiteral("psq"), Qt::CaseInsensitive) != 0 && chosen.filter_index == 2);
     bool ok = false;
     if (compiled) {
         const MacroProgram program = compile();

@@ -201,6 +201,29 @@ void track_with(TToolFamily& family, int phase, int x, int y, ShiftState shift) 
     }
 }
 
+// The point of the phase at the pointer, as the family snaps it (or the
+// pixel itself in a first phase the family does not track); a phase after
+// the first that takes no moves keeps its point.
+void track_pointer(int phase, int x, int y, ShiftState shift) {
+    const uint16_t tool = state.tool.tool_state;
+    const ToolRoute* route = nullptr;
+    TToolFamily* family = family_for_tool(tool, &route);
+    if (phase == 1) {
+        if (family && route->moves_in(1)) {
+            track_with(*family, 1, x, y, shift);
+        } else {
+            set_tracked_point(1, {double(x), double(y)});
+            koordinaten();
+        }
+    } else if (phase >= 2 && family && route->moves_in(phase)) {
+        track_with(*family, phase, x, y, shift);
+    } else {
+        return;
+    }
+    tool_dispatch.tracked_tool = tool;
+    tool_dispatch.tracked_phase = phase;
+}
+
 void forget_crosshair() { state.view.crosshair_pos = {-1, -1}; }
 
 // last_point is the view point in units of the whole drawing space.
@@ -294,7 +317,7 @@ void run_double_click(int x, int y, ShiftState shift) {
     if (state.tool.tool_state == tool_information_pick) state.tool.tool_state = tool_select;
 }
 
-void left_press(int phase, ShiftState shift) {
+void left_press(int phase, int x, int y, ShiftState shift) {
     if (state.tool.context_menu_open) {
         state.tool.context_menu_open = 0;
         return;
@@ -304,6 +327,13 @@ void left_press(int phase, ShiftState shift) {
         return;
     }
     if (phase == 0) return;
+    // A press with no move of its own since the last press or phase change
+    // (a click without moving the mouse, a phase begun by a typed point)
+    // takes the point a move to it would have snapped to, not the point
+    // another phase or tool left behind.
+    if (tool_dispatch.tracked_phase != phase || tool_dispatch.tracked_tool != state.tool.tool_state)
+        track_pointer(phase, x, y, shift);
+    tool_dispatch.tracked_phase = 0;
     const TPointD point = tracked_point(phase);
     const ToolRoute* route = nullptr;
     TToolFamily* family = family_for_tool(state.tool.tool_state, &route);
@@ -421,7 +451,7 @@ void press(MouseButton button, ShiftState shift, int x, int y, int64_t timestamp
     const int phase = current_phase();
     switch (button) {
         case MouseButton::middle: return;
-        case MouseButton::left: left_press(phase, shift); return;
+        case MouseButton::left: left_press(phase, x, y, shift); return;
         case MouseButton::right: right_press(phase, x, y); return;
     }
 }
@@ -520,23 +550,12 @@ void move(ShiftState shift, int x, int y) {
     if (input_blocked() || state.tool.dialog_just_closed) return;
 
     const int phase = current_phase();
-    const ToolRoute* route = nullptr;
-    TToolFamily* family = family_for_tool(state.tool.tool_state, &route);
-    if (phase == 1) {
-        if (state.selection.something_selected && !keeps_selection_while_tracking(state.tool.tool_state)) {
-            deselect_all();
-            call_hook(services.erase_selection_frame);
-            forget_crosshair();
-        }
-        if (family && route->moves_in(1)) {
-            track_with(*family, 1, x, y, shift);
-        } else {
-            set_tracked_point(1, {double(x), double(y)});
-            koordinaten();
-        }
-    } else if (phase >= 2 && family && route->moves_in(phase)) {
-        track_with(*family, phase, x, y, shift);
+    if (phase == 1 && state.selection.something_selected && !keeps_selection_while_tracking(state.tool.tool_state)) {
+        deselect_all();
+        call_hook(services.erase_selection_frame);
+        forget_crosshair();
     }
+    track_pointer(phase, x, y, shift);
 }
 
 void release(ShiftState shift, int x, int y) {
@@ -679,6 +698,11 @@ TToolPoints& construction_points() {
 TPointD construction_point(int n) { return construction_points().pixel(n, current_view().guarded()); }
 
 void set_construction_point(int n, TPointD pixel) { construction_points().set_pixel(n, pixel, current_view().guarded()); }
+
+void hold_point_until_move(int phase) {
+    tool_dispatch.tracked_tool = state.tool.tool_state;
+    tool_dispatch.tracked_phase = phase;
+}
 
 TPointD construction_at(int n) { return construction_points()[n]; }
 

@@ -84,6 +84,9 @@ void set_only_phase(int phase);
 // it from there; the coordinate entry and the status line go through these.
 TPointD construction_point(int n);
 void set_construction_point(int n, TPointD pixel);
+// The point the tool has set for `phase` of the current tool stands as if a
+// move had tracked it: a press there with no move before takes it.
+void hold_point_until_move(int phase);
 // The same point in drawing units.
 TPointD construction_at(int n);
 void set_construction_at(int n, TPointD at);
@@ -153,6 +156,11 @@ struct ToolDispatchState {
     // window switch does not set it, so the first click after one lands.
     bool dialog_close_press_pending = false;
     SurfaceCursor surface_cursor = SurfaceCursor::arrow;
+    // The tool and phase whose point the last move tracked; phase 0 once a
+    // press has taken it. A press finding another tool or phase here tracks
+    // its own position first.
+    uint16_t tracked_tool = 0;
+    int tracked_phase = 0;
     // The construction's points (drawing units) of a family that keeps none
     // of its own: the points its moves tracked and the coordinate entry placed.
     TToolPoints points;

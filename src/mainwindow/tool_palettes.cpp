@@ -282,6 +282,7 @@ const CommandButtonRow command_buttons[] = {
     {"Panel3", "ToolButton140", "paste.svg", "Einfügen", 10205, "Einfgen1", nullptr, "Zwischenablage1"},
     {"Panel3", "ToolButton21", "undo.svg", "Schritt zurück", 10201, nullptr, nullptr, nullptr},
     {"Panel3", "ToolButton22", "redo.svg", "Schritt vor", 10202, nullptr, nullptr, nullptr},
+    {"Architekturpanel", "ToolButtonWaende", "walls_recompute.svg", "Wände berechnen", 1708, "Wndeberechnen1", nullptr, nullptr},
     {"Lupenpanel", "ToolButton8", "show_whole_sheet.svg", "Gesamtes Blatt zeigen", 10706, "GesamtesBlatt1", nullptr, nullptr},
     {"Lupenpanel", "ToolButton75", "show_all.svg", "Alles Zeigen", 10705, "AllesZeigen1", nullptr, nullptr},
     {"Lupenpanel", "ToolButton143", "drawing_overview.svg", "Zeichnungsübersicht", 10707, "GesamterPlan1", nullptr, nullptr},

@@ -278,13 +278,16 @@ void TUebersicht::rubber_band(TPointI to) {
     PaintBox1->update();
 }
 
-void TUebersicht::PaintBox1MouseDown(int x, int y, Qt::MouseButton button) {
+void TUebersicht::PaintBox1MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                     Qt::MouseButtons buttons) {
     overview.overview_view_rect = overview_view_rectangle(overview.overview_zoom, overview.overview_origin);
     const OverviewRect& r = overview.overview_view_rect;
     const bool inside = r.left < x && x < r.right && r.top < y && y < r.bottom;
     overview.overview_drag_last = {-1, -1};
     overview.overview_drag_start = {x, y};
-    if (inside && button == Qt::RightButton) {
+    const bool right_alone = button == Qt::RightButton && !(buttons & ~Qt::MouseButtons(Qt::RightButton)) &&
+                             !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (inside && right_alone) {
         overview.overview_dragging_view = true;
         PaintBox1->setCursor(Qt::ClosedHandCursor);
     } else {
@@ -384,7 +387,8 @@ bool TUebersicht::eventFilter(QObject* watched, QEvent* event) {
             }
             case QEvent::MouseButtonPress: {
                 auto* m = static_cast<QMouseEvent*>(event);
-                PaintBox1MouseDown(m->position().toPoint().x(), m->position().toPoint().y(), m->button());
+                PaintBox1MouseDown(m->position().toPoint().x(), m->position().toPoint().y(), m->button(), m->modifiers(),
+                                   m->buttons());
                 return true;
             }
             case QEvent::MouseMove: {

@@ -80,7 +80,10 @@ public:
     // The paint box as it shows now.
     const QImage& picture() const { return surface_; }
 
-    void PaintBox1MouseDown(int x, int y, Qt::MouseButton button);
+    // The right button alone, no Shift, Ctrl or Alt with it, inside the view
+    // rectangle drags the view; any other press spans a zoom rectangle.
+    void PaintBox1MouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {},
+                            Qt::MouseButtons buttons = {});
     void PaintBox1MouseMove(int x, int y);
     void PaintBox1MouseUp(int x, int y);
 

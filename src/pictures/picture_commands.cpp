@@ -21,9 +21,11 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "model/edit_progress.h"
+#include "model/message_texts.h"
 #include "model/view_transform.h"
 #include "pictures/bitmap_status.h"
 #include "pictures/vectorizer.h"
+#include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/message.h"
 #include "platform/metafile_player.h"
@@ -280,7 +282,29 @@ void reduce_resolution(int percent) {
     wartecursor(false);
 }
 
+namespace {
+
+// The main window's counter label in the status bar.
+void show_counter(const QString& text) {
+    QLabel* label = Fenster ? Fenster->findChild<QLabel*>(QStringLiteral("Label16")) : nullptr;
+    if (!label) return;
+    label->setText(text);
+    label->show();
+}
+
+void hide_counter() {
+    if (QLabel* label = Fenster ? Fenster->findChild<QLabel*>(QStringLiteral("Label16")) : nullptr) label->hide();
+}
+
+struct CounterShown {
+    ~CounterShown() { hide_counter(); }
+};
+
+}  // namespace
+
 void vectorize_bitmap() {
+    const CounterShown counter;
+    show_counter(QStringLiteral("Bild optimieren"));
     const int32_t p = state.tool.selected_bitmap_object;
     if (!is_live_kind(p, kind_bitmap)) return;
     QImage picture;
@@ -301,9 +325,10 @@ void vectorize_bitmap() {
             analysed = true;
             progress.set_caption("Bild vektorisieren");
             try {
-                if (uses_area_tracer(*covered, picture.size()))
+                if (uses_area_tracer(*covered, picture.size())) {
+                    show_counter(QStringLiteral("Vektoren erzeugen"));
                     trace_colour_areas(picture, buffer, step);
-                else
+                } else
                     trace_pixel_runs(picture, buffer, step);
                 progress.set_caption("Vektoren optimieren");
                 TBitmapstatus& window = bitmap_status();
@@ -336,7 +361,18 @@ void vectorize_bitmap() {
         };
         EditScope scope(EditKind::new_objects);
         int32_t made = 0;
-        for (const TPixelVector& v : buffer.pixel_vectors) {
+        show_counter(QString::number(0) + to_qstring(system_texts.text_objects_suffix));
+        call_hook(services.progress_gauge, 0, true);
+        const size_t count = buffer.pixel_vectors.size();
+        int shown_percent = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const TPixelVector& v = buffer.pixel_vectors[i];
+            const int percent = int(std::lround(double(i) / double(count) * 100.0));
+            if (percent != shown_percent) {
+                shown_percent = percent;
+                show_counter(QString::number(made) + QStringLiteral(" Vektoren"));
+                call_hook(services.progress_gauge, percent, true);
+            }
             if (v.merged) continue;
             const TPointD s = at(v.start_x, v.start_y), e = at(v.end_x, v.end_y);
             const TColor colour = rgb(uint8_t(qRed(v.colour)), uint8_t(qGreen(v.colour)), uint8_t(qBlue(v.colour)));

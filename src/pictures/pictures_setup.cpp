@@ -1,9 +1,12 @@
 #include <array>
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/tool_dispatch.h"
@@ -68,6 +71,34 @@ std::array<MenuCommand, 4> colour_rows(const char* menu, const char* minus10, co
             MenuCommand{menu, plus10, "+10%", "", &colour_shift<component, 100>, colour_topic}};
 }
 
+// A shown menu that is disabled (no picture selected, a long operation
+// running) holds back its items, chosen or reached by shortcut.
+bool menu_locked(TFenster& window, const char* menu_name) {
+    if (!menu_name) return false;
+    for (QMenu* m = window.findChild<QMenu*>(QString::fromUtf8(menu_name)); m;
+         m = qobject_cast<QMenu*>(m->parentWidget())) {
+        const QAction* a = m->menuAction();
+        if (a->isVisible() && !a->isEnabled()) return true;
+    }
+    return false;
+}
+
+// Items that make no help test: they run in help mode as well, which stays
+// on. Their actions go straight to the handler.
+template <size_t n>
+void run_without_help_test(TFenster& window, const std::array<MenuCommand, n>& rows) {
+    for (const MenuCommand& row : rows) {
+        QAction* a = window.action(row.name);
+        const MenuCommand* command = find_menu_command(row.name);
+        if (!a || !command || !command->handler) continue;
+        a->disconnect(&window);
+        QObject::connect(a, &QAction::triggered, &window, [&window, command] {
+            if (menu_locked(window, command->menu)) return;
+            run_guarded(command->name, [&] { command->handler(window); });
+        });
+    }
+}
+
 }  // namespace
 
 void install_pictures(TFenster& window) {
@@ -98,12 +129,15 @@ void install_pictures(TFenster& window) {
                            Group{"Rotanteil1", "Rotanteil"}, Group{"Grnanteil1", "Grünanteil"},
                            Group{"Blauanteil1", "Blauanteil"}})
         add_submenu(window, "Farben1", g.name, g.caption);
-    add_menu_commands(window, colour_rows<0>("Farbton1", "N104", "N112", "N113", "N105"));
-    add_menu_commands(window, colour_rows<1>("Helligkeit1", "N103", "N110", "N111", "N102"));
-    add_menu_commands(window, colour_rows<2>("Reinheit1", "N106", "N114", "N115", "N107"));
-    add_menu_commands(window, colour_rows<3>("Rotanteil1", "N108", "N116", "N117", "N109"));
-    add_menu_commands(window, colour_rows<4>("Grnanteil1", "N1051", "N118", "N119", "N1010"));
-    add_menu_commands(window, colour_rows<5>("Blauanteil1", "N1011", "N120", "N121", "N1012"));
+    for (const std::array<MenuCommand, 4>& rows : {colour_rows<0>("Farbton1", "N104", "N112", "N113", "N105"),
+                                                    colour_rows<1>("Helligkeit1", "N103", "N110", "N111", "N102"),
+                                                    colour_rows<2>("Reinheit1", "N106", "N114", "N115", "N107"),
+                                                    colour_rows<3>("Rotanteil1", "N108", "N116", "N117", "N109"),
+                                                    colour_rows<4>("Grnanteil1", "N1051", "N118", "N119", "N1010"),
+                                                    colour_rows<5>("Blauanteil1", "N1011", "N120", "N121", "N1012")}) {
+        add_menu_commands(window, rows);
+        run_without_help_test(window, rows);
+    }
 
     const std::array filter_rows{
         MenuCommand{"Bitmap1", "Aushhlen1", "&Flächen in Umrisse umwandeln", "", &outlines, 10805},
@@ -123,6 +157,16 @@ void install_pictures(TFenster& window) {
         MenuCommand{"Bitmap1", "Vektorisieren1", "In &Vektoren umwandeln", "", &vectors, 10807, true},
     };
     add_menu_commands(window, resolution_rows);
+    const std::array resolution_items{resolution_rows[0], resolution_rows[1], resolution_rows[2], resolution_rows[3],
+                                      resolution_rows[4], resolution_rows[5], resolution_rows[6]};
+    run_without_help_test(window, resolution_items);
+    // The status bar's counter label, which long operations fill.
+    if (!window.findChild<QLabel*>(QStringLiteral("Label16"))) {
+        auto* label = new QLabel(&window);
+        label->setObjectName(QStringLiteral("Label16"));
+        label->hide();
+        window.statusBar()->addPermanentWidget(label);
+    }
     install_picture_export(window);
     // Nothing is selected at the start: the raster commands wait for a picture.
     bitmapfunktionen_inaktiv();

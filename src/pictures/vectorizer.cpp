@@ -1,8 +1,11 @@
 #include "pictures/vectorizer.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace zk::pictures {
 
@@ -176,36 +179,126 @@ void trace_colour_areas(const QImage& picture, VectorBuffer& buffer, const RowSt
     });
 }
 
+namespace {
+
+using V = TPixelVector;
+
+// One merge pass: the vectors of its class join the later vector whose start
+// (pass 2: end) lies next to their end (pass 2: start) as `fits` says. The
+// offsets name every position `fits` accepts, relative to that point, so
+// that the candidates are looked up instead of searched for.
+struct MergePass {
+    uint8_t direction;
+    bool (*fits)(const V& i, const V& j);
+    bool takes_end;
+    std::array<int8_t, 2> dx, dy;
+};
+
+const std::array<MergePass, 8> merge_passes = {{
+    {run_horizontal, [](const V& i, const V& j) { return (j.start_x == i.end_x || j.start_x == i.end_x + 1) && j.start_y == i.end_y + 1; }, false, {0, 1}, {1, 1}},
+    {run_horizontal, [](const V& i, const V& j) { return (j.end_x == i.start_x || j.end_x == i.start_x - 1) && j.end_y == i.start_y + 1; }, true, {0, -1}, {1, 1}},
+    {run_vertical, [](const V& i, const V& j) { return j.start_x == i.end_x + 1 && (j.start_y == i.end_y || j.start_y == i.end_y + 1); }, false, {1, 1}, {0, 1}},
+    {run_vertical, [](const V& i, const V& j) { return j.start_x == i.end_x - 1 && (j.start_y == i.end_y || j.start_y == i.end_y + 1); }, false, {-1, -1}, {0, 1}},
+    {run_down_right, [](const V& i, const V& j) { return (j.start_x == i.end_x || j.start_x == i.end_x + 1) && (j.start_y == i.end_y || j.start_y == i.end_y + 1); }, false, {0, 1}, {0, 1}},
+    {run_down_right, [](const V& i, const V& j) { return (j.start_x == i.end_x || j.start_x == i.end_x + 1) && (j.start_y == i.end_y || j.start_y == i.end_y - 1); }, false, {0, 1}, {0, -1}},
+    {run_down_left, [](const V& i, const V& j) { return (j.start_x == i.end_x || j.start_x == i.end_x - 1) && (j.start_y == i.end_y || j.start_y == i.end_y + 1); }, false, {0, -1}, {0, 1}},
+    {run_down_right, [](const V& i, const V& j) { return (j.start_x == i.end_x || j.start_x == i.end_x - 1) && (j.start_y == i.end_y || j.start_y == i.end_y - 1); }, false, {0, -1}, {0, -1}},
+}};
+
+// Where a vector waits to be joined in a pass (its start, pass 2 its end)
+// with its colour: only vectors of one colour join.
+struct EndKey {
+    int32_t x, y;
+    QRgb colour;
+    bool operator==(const EndKey&) const = default;
+};
+
+struct EndKeyHash {
+    size_t operator()(const EndKey& k) const {
+        uint64_t h = (uint64_t(uint32_t(k.x)) << 32) ^ uint64_t(uint32_t(k.y));
+        h ^= uint64_t(k.colour) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        return size_t(h);
+    }
+};
+
+// The vectors of a pass that may still be joined, by their waiting end, each
+// list in buffer order.
+class EndIndex {
+public:
+    void add(const EndKey& key, uint32_t i) {
+        std::vector<uint32_t>& list = lists_[key];
+        list.insert(std::lower_bound(list.begin(), list.end(), i), i);
+    }
+    void remove(const EndKey& key, uint32_t i) {
+        auto it = lists_.find(key);
+        if (it == lists_.end()) return;
+        std::vector<uint32_t>& list = it->second;
+        auto at = std::lower_bound(list.begin(), list.end(), i);
+        if (at != list.end() && *at == i) list.erase(at);
+    }
+    const std::vector<uint32_t>* find(const EndKey& key) const {
+        auto it = lists_.find(key);
+        return it == lists_.end() || it->second.empty() ? nullptr : &it->second;
+    }
+    void clear_and_reserve(size_t n) {
+        lists_.clear();
+        lists_.reserve(n);
+    }
+
+private:
+    std::unordered_map<EndKey, std::vector<uint32_t>, EndKeyHash> lists_;
+};
+
+EndKey waiting_end(const V& v, bool takes_end) {
+    return takes_end ? EndKey{v.end_x, v.end_y, v.colour} : EndKey{v.start_x, v.start_y, v.colour};
+}
+
+}  // namespace
+
+// Each pass walks the vectors in buffer order as the joins need (a vector
+// joined into a later one hands that one its start, which a still later
+// vector may meet), but finds the later vectors that fit through an index of
+// their waiting ends instead of comparing with every one of them.
 void merge_pixel_vectors(VectorBuffer& buffer, const MergeStep& step) {
-    using V = TPixelVector;
-    struct Pass {
-        uint8_t direction;
-        bool (*fits)(const V& i, const V& j);
-        bool takes_end;
-    };
-    static const std::array<Pass, 8> passes = {{
-        {run_horizontal, [](const V& i, const V& j) { return (j.start_x == i.end_x || j.start_x == i.end_x + 1) && j.start_y == i.end_y + 1; }, false},
-        {run_horizontal, [](const V& i, const V& j) { return (j.end_x == i.start_x || j.end_x == i.start_x - 1) && j.end_y == i.start_y + 1; }, true},
-        {run_vertical, [](const V& i, const V& j) { return j.start_x == i.end_x + 1 && (j.start_y == i.end_y || j.start_y == i.end_y + 1); }, false},
-        {run_vertical, [](const V& i, const V& j) { return j.start_x == i.end_x - 1 && (j.start_y == i.end_y || j.start_y == i.end_y + 1); }, false},
-        {run_down_right, [](const V& i, const V& j) { return (j.start_x == i.end_x || j.start_x == i.end_x + 1) && (j.start_y == i.end_y || j.start_y == i.end_y + 1); }, false},
-        {run_down_right, [](const V& i, const V& j) { return (j.start_x == i.end_x || j.start_x == i.end_x + 1) && (j.start_y == i.end_y || j.start_y == i.end_y - 1); }, false},
-        {run_down_left, [](const V& i, const V& j) { return (j.start_x == i.end_x || j.start_x == i.end_x - 1) && (j.start_y == i.end_y || j.start_y == i.end_y + 1); }, false},
-        {run_down_right, [](const V& i, const V& j) { return (j.start_x == i.end_x || j.start_x == i.end_x - 1) && (j.start_y == i.end_y || j.start_y == i.end_y - 1); }, false},
-    }};
     std::vector<V>& v = buffer.pixel_vectors;
     const size_t count = v.size();
+    EndIndex index;
+    std::vector<uint32_t> candidates;
     for (int p = 0; p < 8; ++p) {
-        const Pass& pass = passes[size_t(p)];
+        const MergePass& pass = merge_passes[size_t(p)];
+        size_t in_class = 0;
+        for (const V& x : v) in_class += x.direction == pass.direction && !x.merged;
+        index.clear_and_reserve(in_class);
+        for (size_t k = 0; k < count; ++k)
+            if (v[k].direction == pass.direction && !v[k].merged) index.add(waiting_end(v[k], pass.takes_end), uint32_t(k));
         for (size_t i = 0; i + 1 < count; ++i) {
             if (step && !step(p + 1, i, count)) return;
             V& a = v[i];
             if (a.direction != pass.direction || a.merged) continue;
-            for (size_t k = i + 1; k < count; ++k) {
+            // Only later vectors are joined: the index holds none before this one.
+            index.remove(waiting_end(a, pass.takes_end), uint32_t(i));
+            const int64_t rx = pass.takes_end ? a.start_x : a.end_x;
+            const int64_t ry = pass.takes_end ? a.start_y : a.end_y;
+            candidates.clear();
+            for (int8_t dx : {pass.dx[0], pass.dx[1]}) {
+                for (int8_t dy : {pass.dy[0], pass.dy[1]}) {
+                    const int64_t x = rx + dx, y = ry + dy;
+                    if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
+                    if (const std::vector<uint32_t>* list = index.find({int32_t(x), int32_t(y), a.colour}))
+                        candidates.insert(candidates.end(), list->begin(), list->end());
+                }
+            }
+            if (candidates.empty()) continue;
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            buffer.merge_pairs_examined += int64_t(candidates.size());
+            for (uint32_t k : candidates) {
                 V& b = v[k];
-                if (b.direction != pass.direction || b.merged || b.colour != a.colour || std::abs(b.length - a.length) >= 3)
-                    continue;
-                if (!pass.fits(a, b)) continue;
+                if (b.merged || std::abs(b.length - a.length) >= 3 || !pass.fits(a, b)) continue;
+                index.remove(waiting_end(b, pass.takes_end), k);
                 if (pass.takes_end) {
                     b.end_x = a.end_x;
                     b.end_y = a.end_y;
@@ -213,6 +306,7 @@ void merge_pixel_vectors(VectorBuffer& buffer, const MergeStep& step) {
                     b.start_x = a.start_x;
                     b.start_y = a.start_y;
                 }
+                index.add(waiting_end(b, pass.takes_end), k);
                 if (!a.merged) ++buffer.merged_vector_count;
                 a.merged = 1;
             }

@@ -39,6 +39,10 @@ struct TPixelVector {
 struct VectorBuffer {
     std::vector<TPixelVector> pixel_vectors;
     int32_t merged_vector_count = 0;
+    // Pairs of vectors the merge passes compared: the passes look only at
+    // vectors waiting next to a vector's end, so this grows with the number
+    // of vectors, not with its square.
+    int64_t merge_pairs_examined = 0;
 };
 
 void add_pixel_vector(VectorBuffer& buffer, int32_t start_x, int32_t start_y, int32_t end_x, int32_t end_y,

@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QUrl>
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/codepage.h"
@@ -20,7 +21,7 @@ namespace zk {
 namespace {
 
 struct DesktopScript {
-    std::deque<std::string> answers;
+    std::deque<FileDialogChoice> answers;
     std::vector<FileDialogRequest> requests;
     std::vector<std::string> opened;
     std::deque<std::optional<uint32_t>> colours;
@@ -33,26 +34,84 @@ bool widgets_running() { return qobject_cast<QApplication*>(QCoreApplication::in
 
 DesktopScript script;
 
+// The ";;"-separated entries of a filter text.
+std::vector<std::string> filter_entries(const std::string& filter) {
+    std::vector<std::string> entries;
+    size_t from = 0;
+    while (true) {
+        const size_t at = filter.find(";;", from);
+        entries.push_back(filter.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) break;
+        from = at + 2;
+    }
+    return entries;
+}
+
 }  // namespace
 
-std::string ask_file_name(FileDialogKind kind, const std::string& caption, const std::string& start_name,
-                          const std::string& filter) {
+FileDialogChoice ask_file_choice(FileDialogKind kind, const std::string& caption, const std::string& start_name,
+                                 const std::string& filter) {
+    const int entries = kind == FileDialogKind::Folder ? 1 : int(filter_entries(filter).size());
     if (message_headless()) {
         script.requests.push_back({kind, caption, start_name, filter});
         if (script.answers.empty()) return {};
-        std::string answer = std::move(script.answers.front());
+        FileDialogChoice answer = std::move(script.answers.front());
         script.answers.pop_front();
+        // A script naming a filter the dialog does not offer is a script error:
+        // the dialog could only have answered with one of its own.
+        if (answer.filter_index < 1 || answer.filter_index > entries) answer.filter_index = 1;
         return answer;
     }
     // Without a widget application there is nothing to show a dialog on.
     if (!widgets_running()) return {};
     QWidget* parent = QApplication::activeWindow();
+    if (kind == FileDialogKind::Folder)
+        return {from_qstring(QFileDialog::getExistingDirectory(parent, to_qstring(caption), to_qstring(start_name))), 1};
+    QString selected;
     const QString chosen =
-        kind == FileDialogKind::Folder ? QFileDialog::getExistingDirectory(parent, to_qstring(caption), to_qstring(start_name))
-        : kind == FileDialogKind::Save
-            ? QFileDialog::getSaveFileName(parent, to_qstring(caption), to_qstring(start_name), to_qstring(filter))
-            : QFileDialog::getOpenFileName(parent, to_qstring(caption), to_qstring(start_name), to_qstring(filter));
-    return from_qstring(chosen);
+        kind == FileDialogKind::Save
+            ? QFileDialog::getSaveFileName(parent, to_qstring(caption), to_qstring(start_name), to_qstring(filter), &selected)
+            : QFileDialog::getOpenFileName(parent, to_qstring(caption), to_qstring(start_name), to_qstring(filter), &selected);
+    const std::vector<std::string> list = filter_entries(filter);
+    const auto at = std::find(list.begin(), list.end(), from_qstring(selected));
+    return {from_qstring(chosen), at == list.end() ? 1 : int(at - list.begin()) + 1};
+}
+
+std::string ask_file_name(FileDialogKind kind, const std::string& caption, const std::string& start_name,
+                          const std::string& filter) {
+    return ask_file_choice(kind, caption, start_name, filter).path;
+}
+
+std::string filter_suffix(const std::string& filter, int filter_index) {
+    const std::vector<std::string> list = filter_entries(filter);
+    if (filter_index < 1 || filter_index > int(list.size())) return {};
+    const std::string& entry = list[size_t(filter_index - 1)];
+    // The patterns stand in the last parentheses: "Autocad (*.DXF *.dxf)".
+    const size_t open = entry.rfind('(');
+    const size_t close = entry.find(')', open == std::string::npos ? 0 : open);
+    const std::string patterns =
+        open == std::string::npos ? entry : entry.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    const size_t star = patterns.find("*.");
+    if (star == std::string::npos) return {};
+    size_t end = star + 2;
+    while (end < patterns.size() && patterns[end] != ' ' && patterns[end] != ';' && patterns[end] != ')') ++end;
+    const std::string suffix = patterns.substr(star + 2, end - star - 2);
+    if (suffix.find_first_of("*?[") != std::string::npos) return {};
+    return suffix;
+}
+
+std::string with_chosen_suffix(const std::string& path, const std::string& filter, int filter_index) {
+    if (path.empty()) return path;
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    // "plan." and ".plan" carry no suffix of their own either.
+    if (dot != std::string::npos && dot > 0 && dot + 1 < name.size()) return path;
+    const std::string suffix = filter_suffix(filter, filter_index);
+    if (suffix.empty()) return path;
+    std::string out = path;
+    if (!out.empty() && out.back() == '.') out.pop_back();
+    return out + "." + suffix;
 }
 
 std::string ask_file_name_with(const FileDialogRunner& runner, FileDialogKind kind, const std::string& caption,
@@ -63,6 +122,11 @@ std::string ask_file_name_with(const FileDialogRunner& runner, FileDialogKind ki
 }
 
 void script_file_dialog_answers(std::vector<std::string> answers) {
+    script.answers.clear();
+    for (std::string& a : answers) script.answers.push_back({std::move(a), 1});
+}
+
+void script_file_dialog_choices(std::vector<FileDialogChoice> answers) {
     script.answers.assign(answers.begin(), answers.end());
 }
 

@@ -6,7 +6,9 @@
 // drive the same path the program runs.
 //
 //   FileDialogKind, ask_file_name            the open and save dialogs
-//   script_file_dialog_answers, take_file_dialog_requests
+//   FileDialogChoice, ask_file_choice        the same with the filter the user chose
+//   filter_suffix, with_chosen_suffix        the suffix a chosen filter stands for
+//   script_file_dialog_answers, script_file_dialog_choices, take_file_dialog_requests
 //   ask_colour, script_colour_answers, take_colour_requests
 //   ask_print, ask_page_setup, script_print_answers, take_print_requests
 //   open_with_desktop, take_opened_files
@@ -35,6 +37,25 @@ struct FileDialogRequest {
 std::string ask_file_name(FileDialogKind kind, const std::string& caption, const std::string& start_name,
                           const std::string& filter);
 
+// A file dialog's answer: the path (empty when the user cancelled) and the
+// entry of the filter text (its ";;"-separated entries counted from 1) that
+// was chosen when the user confirmed.
+struct FileDialogChoice {
+    std::string path;
+    int filter_index = 1;
+    bool operator==(const FileDialogChoice&) const = default;
+};
+FileDialogChoice ask_file_choice(FileDialogKind kind, const std::string& caption, const std::string& start_name,
+                                 const std::string& filter);
+
+// The suffix of the filter entry's first pattern without its dot ("MAK" for
+// entry 2 of "Quelltext (*.PSQ *.psq);;Makro (*.MAK *.mak)"); empty when the
+// entry is missing or its pattern names no suffix ("*", "*.*").
+std::string filter_suffix(const std::string& filter, int filter_index);
+// The path with the chosen filter's suffix appended when its file name has
+// no suffix of its own; otherwise the path as typed.
+std::string with_chosen_suffix(const std::string& path, const std::string& filter, int filter_index);
+
 // The same with a dialog of the caller's own (an open dialog with a preview
 // panel): runner shows it and returns the chosen path, empty on cancel.
 // Headless the script answers and the runner is not called.
@@ -45,6 +66,9 @@ std::string ask_file_name_with(const FileDialogRunner& runner, FileDialogKind ki
 // Headless: the answers the next file dialogs give, in order; an empty answer
 // or a used-up script is a cancel.
 void script_file_dialog_answers(std::vector<std::string> answers);
+// Headless: answers that also name the filter chosen. A plain answer above
+// chooses the first filter, as a dialog that was left at its start does.
+void script_file_dialog_choices(std::vector<FileDialogChoice> answers);
 // The file dialogs asked headless since the last call.
 std::vector<FileDialogRequest> take_file_dialog_requests();
 

@@ -318,9 +318,10 @@ void TStueckliste::FormResize() {
 }
 
 void TStueckliste::Speichern1Click() {
-    const std::string path =
-        ask_file_name(FileDialogKind::Save, "Stückliste Speichern", "", "HTML-Datei (*.htm)");
-    if (path.empty()) return;
+    const char* const filter = "HTML-Datei (*.htm)";
+    const FileDialogChoice chosen = ask_file_choice(FileDialogKind::Save, "Stückliste Speichern", "", filter);
+    if (chosen.path.empty()) return;
+    const std::string path = with_chosen_suffix(chosen.path, filter, chosen.filter_index);
     const std::string drawing = Fenster ? Fenster->drawing_file_name : std::string();
     const size_t slash = drawing.find_last_of("/\\");
     std::string message;

@@ -93,7 +93,7 @@ TEST_F(CadImportWindow, TheFileMenuReachesImportAndExport) {
     QAction* out = window->action("DXF2");
     ASSERT_NE(in, nullptr);
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(in->text(), "DXF/DWG...");
+    EXPECT_EQ(in->text(), "DXF...");
     EXPECT_EQ(out->text(), "&DXF...");
     auto* import_menu = window->findChild<QMenu*>("Importieren1");
     auto* export_menu = window->findChild<QMenu*>("Exportieren1");
@@ -109,7 +109,7 @@ TEST_F(CadImportWindow, TheFileMenuReachesImportAndExport) {
     in->trigger();
     const std::vector<FileDialogRequest> asked = take_file_dialog_requests();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].caption, "DXF/DWG importieren");
+    EXPECT_EQ(asked[0].caption, "DXF importieren");
     EXPECT_EQ(store.object_count, count);
 }
 

@@ -208,7 +208,7 @@ TEST_F(PlotImportWindow, TheHiddenDxfEntryRunsTheCadImport) {
     a->trigger();
     const auto requests = take_file_dialog_requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].caption, "DXF/DWG importieren");
+    EXPECT_EQ(requests[0].caption, "DXF importieren");
 }
 
 }  // namespace

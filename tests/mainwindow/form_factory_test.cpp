@@ -2,6 +2,7 @@
 
 #include <set>
 #include <stdexcept>
+#include <string_view>
 
 #include <QAction>
 #include <QDialog>
@@ -106,6 +107,14 @@ protected:
     }
 };
 
+bool runs_in_help_mode(const MenuCommand& command) {
+    if (!command.menu) return false;
+    for (const char* menu : {"Farbton1", "Helligkeit1", "Reinheit1", "Rotanteil1", "Grnanteil1", "Blauanteil1",
+                             "auflsungndern1"})
+        if (std::string_view(command.menu) == menu) return true;
+    return false;
+}
+
 TEST_F(HelpTest, EveryMenuCommandShowsItsTopicAndEndsHelpMode) {
     int dialogs_made = 0;
     register_dialog_factory("info", [&](QWidget* parent) {
@@ -127,6 +136,14 @@ TEST_F(HelpTest, EveryMenuCommandShowsItsTopicAndEndsHelpMode) {
         window->ToolButton50->click();
         ASSERT_TRUE(is_help_mode());
         a->trigger();
+        // The colour and resolution items of the pictures menu make no help
+        // test: they run, and help mode stays on.
+        if (runs_in_help_mode(command)) {
+            EXPECT_TRUE(is_help_mode());
+            EXPECT_TRUE(take_opened_files().empty());
+            end_help_mode();
+            continue;
+        }
         EXPECT_FALSE(is_help_mode());
         EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(command.help_topic)});
         // The command itself did not run.

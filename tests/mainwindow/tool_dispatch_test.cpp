@@ -109,6 +109,12 @@ TEST_F(DispatchTest, PressesAndMovesReachTheFamilyOfToolAndPhase) {
     }
 }
 
+// The presses among the calls: a press with no move tracked before it in
+// its phase tracks its own position first.
+size_t presses_in(const std::vector<FamilyCall>& calls) {
+    return size_t(std::count_if(calls.begin(), calls.end(), [](const FamilyCall& c) { return c.entry == "press"; }));
+}
+
 TEST_F(DispatchTest, APressSetsTheLastPointFromTheTrackedPoint) {
     tool_in_phase(1, 1);
     move(200, 150);
@@ -165,7 +171,11 @@ TEST_F(DispatchTest, BlockedInputReachesNoFamily) {
         // Only the dropped press of a dialog's close leaves the moves alone.
         EXPECT_EQ(take_calls().empty(), std::string_view(g.name) != "press of a dialog's close");
         left_press(100, 100);
-        EXPECT_EQ(take_calls().size(), g.blocks_presses ? 0u : 1u);
+        const std::vector<FamilyCall> pressed = take_calls();
+        EXPECT_EQ(presses_in(pressed), g.blocks_presses ? 0u : 1u);
+        if (g.blocks_presses) {
+            EXPECT_TRUE(pressed.empty());
+        }
         tool_dispatch.dialog_close_press_pending = false;
         SetUp();
     }
@@ -205,7 +215,7 @@ TEST_F(DispatchTest, RightPressEndsAConstructionOrOpensAContextMenu) {
     EXPECT_TRUE(take_calls().empty());
     EXPECT_EQ(state.tool.context_menu_open, 0);
     left_press(70, 80);
-    EXPECT_EQ(take_calls().size(), 1u);
+    EXPECT_EQ(presses_in(take_calls()), 1u);
 
     // Origin tools and the macro cursor end instead.
     tool_in_phase(134, 1);
@@ -246,6 +256,8 @@ TEST_F(DispatchTest, RightPressOnAnObjectSelectsItAndOpensTheEditMenu) {
 TEST_F(DispatchTest, AFailingPressChecksTheStoreAndDropsTheHalfBuiltConstruction) {
     fake(E).throw_on_press = true;
     tool_in_phase(5, 3);
+    move(40, 40);
+    take_calls();
     state.document.last_integrity_check_tick = 0;
     clear_diagnostics();
     EXPECT_NO_THROW(left_press(40, 40));
@@ -288,8 +300,9 @@ TEST_F(DispatchTest, DoubleClickOfTheSelectToolOpensTheInformationPick) {
         take_calls();
         left_press(300, 200, again);
         got = take_calls();
-        ASSERT_EQ(got.size(), 1u);
-        EXPECT_EQ(got[0].tool, 100);
+        ASSERT_EQ(presses_in(got), 1u);
+        EXPECT_EQ(got.back().entry, "press");
+        EXPECT_EQ(got.back().tool, 100);
     }
     // While a file is read or written there is no double click.
     state.ops.file_io_active = 1;

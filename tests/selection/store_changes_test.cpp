@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -426,6 +427,13 @@ class StoreChangesSlice : public StoreChangesTest, public ::testing::WithParamIn
 public:
     // The slice takes the cases whose running number falls to it.
     bool mine(size_t& number) const { return number++ % slice_count == GetParam(); }
+    // The window's controls fall to a slice by their name, so that a control
+    // added to a bar moves no other control into another slice.
+    bool mine(const std::string& name) const {
+        uint32_t h = 2166136261u;
+        for (const unsigned char c : name) h = (h ^ c) * 16777619u;
+        return h % slice_count == GetParam();
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Slices, StoreChangesSlice, ::testing::Range<size_t>(0, slice_count));
@@ -440,11 +448,13 @@ TEST_P(StoreChangesSlice, EveryMenuRow) {
 }
 
 TEST_P(StoreChangesSlice, EveryButtonAndBarControl) {
-    size_t number = 0;
     std::vector<std::string> document_commands;
     for (const MenuCommand* c : main_menu_commands())
         if (document_row(*c)) document_commands.push_back(c->name);
-    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+    // A case may close a dialog for good and take its buttons with it.
+    const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+    for (const QPointer<QAbstractButton>& b : std::vector<QPointer<QAbstractButton>>(buttons.begin(), buttons.end())) {
+        if (!b) continue;
         QWidget* up = b;
         while (up && !qobject_cast<QDialog*>(up)) up = up->parentWidget();
         if (up) continue;
@@ -454,14 +464,14 @@ TEST_P(StoreChangesSlice, EveryButtonAndBarControl) {
         for (const CommandButtonRow& r : command_button_rows())
             if (name == r.name && r.command)
                 for (const std::string& command : document_commands) document = document || command == r.command;
-        if (document || !mine(number)) continue;
+        if (document || !mine(name)) continue;
         check("button " + name, [&] {
             command_state_pass();
             if (b->isEnabled()) b->click();
         }, steps_of(name));
     }
     for (QComboBox* box : window->findChildren<QComboBox*>()) {
-        if (box->count() < 2 || !mine(number)) continue;
+        if (box->count() < 2 || !mine(box->objectName().toStdString())) continue;
         check("list " + box->objectName().toStdString(), [box] {
             const int i = (box->currentIndex() + 1) % box->count();
             box->setCurrentIndex(i);
@@ -469,7 +479,7 @@ TEST_P(StoreChangesSlice, EveryButtonAndBarControl) {
         });
     }
     for (QAbstractSlider* slider : window->findChildren<QAbstractSlider*>()) {
-        if (!slider->objectName().startsWith("TrackBar") || !mine(number)) continue;
+        if (!slider->objectName().startsWith("TrackBar") || !mine(slider->objectName().toStdString())) continue;
         check("slider " + slider->objectName().toStdString(), [slider] {
             slider->setValue(slider->value() == slider->maximum() ? slider->minimum() : slider->maximum());
         });

@@ -6,6 +6,7 @@
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "render/strokes.h"
+#include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_work.h"
 #include "tools/element/element_common.h"
 #include "tools/element/element_family.h"
@@ -87,6 +88,7 @@ void click(int phase) {
         case 3:
             // Until the pointer moves, the second handle mirrors the first.
             set_point_px(4, mirrored_handle(point_px(1), point_px(2), point_px(3)));
+            hold_point_until_move(4);
             set_only_phase(4);
             break;
         case 4:
