@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -41,6 +42,9 @@
 #include "model/tool_numbers.h"
 #include "model/undo.h"
 #include "platform/diagnostics.h"
+#include "symbols/fill_panels.h"
+#include "symbols/symbol_commands.h"
+#include "symbols/symbol_file.h"
 #include "view_lines.h"
 
 using namespace zk;
@@ -323,6 +327,36 @@ TEST_F(RedrawAfterCommandsTest, GripsFollowTheViewWhenItMoves) {
         with_dialogs([&] { trigger(command); });
         expect_no_litter(command);
     }
+}
+
+// A hatch dropped onto the polygon and a symbol dropped onto the surface.
+TEST_F(RedrawAfterCommandsTest, DropsOntoTheSurface) {
+    start_case();
+    // The whole drawing as a symbol file.
+    const std::string symbol = folder.path().toStdString() + "/Teil.ZKS";
+    {
+        const std::string bytes = symbol_bytes_of_selection(current_symbol_scale());
+        ASSERT_FALSE(bytes.empty());
+        QFile f(QString::fromStdString(symbol));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+    }
+    const auto drop = [this](const char* mime, const std::string& text, QPoint at) {
+        QMimeData data;
+        data.setData(QString::fromUtf8(mime), QByteArray::fromStdString(text));
+        EXPECT_TRUE(handle_surface_drop(*window, data, at)) << mime;
+    };
+    start_case(false);
+    const int32_t polygon = 5;
+    ASSERT_EQ(get_object_kind(polygon), kind_polygon);
+    ASSERT_GE(load_polygon_to_point_buffer(polygon), 3);
+    TPointD inside{0, 0};
+    for (int i = 0; i < 3; ++i) inside = {inside.x + store.point_buffer_x[size_t(i)] / 3, inside.y + store.point_buffer_y[size_t(i)] / 3};
+    const TPointD px = current_view().pixel(inside);
+    const QPoint at(int(std::lround(px.x)), int(std::lround(px.y)));
+    EXPECT_TRUE(check("a hatch dropped on the polygon", [&] { drop(hatch_mime_type, "Windows-Standard 1", at); }));
+    start_case(false);
+    EXPECT_TRUE(check("a symbol dropped", [&] { drop(symbol_mime_type, symbol, QPoint(200, 150)); }));
 }
 
 TEST_F(RedrawAfterCommandsTest, ADoorAndAWindowPlacedIntoAWall) {
