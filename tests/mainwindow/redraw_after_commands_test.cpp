@@ -202,6 +202,8 @@ constexpr size_t slice_count = 3;
 class RedrawSlice : public RedrawAfterCommandsTest, public ::testing::WithParamInterface<size_t> {
 public:
     bool mine(size_t& number) const { return number++ % slice_count == GetParam(); }
+    // Each tool with presses on the drawing until one changes it.
+    void run_tools(bool selected);
 };
 
 INSTANTIATE_TEST_SUITE_P(Slices, RedrawSlice, ::testing::Range<size_t>(0, slice_count));
@@ -242,12 +244,12 @@ TEST_P(RedrawSlice, EveryMenuRowWithAPickedLine) {
 
 // Each tool with presses on the drawing until one changes it (a right click
 // ends the tools that collect points): that last press leaves a clean surface.
-TEST_P(RedrawSlice, EveryToolsLastPress) {
+void RedrawSlice::run_tools(bool selected) {
     size_t number = 0;
     const QPoint presses[] = {{200, 300}, {330, 200}, {360, 240}, {150, 220}};
     for (const ToolButtonRow& row : tool_button_rows()) {
         if (row.tool == 0 || row.tool == tool_select || !mine(number)) continue;
-        start_case(false);
+        start_case(selected);
         if (HasFatalFailure()) return;
         const std::string what = std::string("the last press of ") + row.name;
         press(row.name);
@@ -261,6 +263,16 @@ TEST_P(RedrawSlice, EveryToolsLastPress) {
         with_dialogs([this] { escape(); });
         settle();
     }
+}
+
+TEST_P(RedrawSlice, EveryToolsLastPress) {
+    run_tools(false);
+    EXPECT_GT(changes_seen, 5);
+}
+
+// The same with everything selected before the tool starts.
+TEST_P(RedrawSlice, EveryToolsLastPressWithASelection) {
+    run_tools(true);
     EXPECT_GT(changes_seen, 5);
 }
 
@@ -384,10 +396,25 @@ TEST_F(RedrawAfterCommandsTest, ADoorAndAWindowPlacedIntoAWall) {
     ASSERT_EQ(state.tool.tool_state, tool_single_wall);
     click({60, 200});
     EXPECT_TRUE(check("a wall", [this] { click({560, 200}); }, false));
+    // A short line away from the wall, selected before some of the placements.
+    int32_t away = 0;
+    {
+        EditScope scope(EditKind::new_objects);
+        away = test::add_view_line(0, 480, 400, 520, 420);
+        stamp_new_object(away);
+    }
     const int face_y = 212;
-    int x = 150;
-    for (const char* tool : {"ToolButton153", "ToolButton168", "ToolButton153"}) {
+    int x = 100;
+    for (const char* tool : {"ToolButton153", "ToolButton168", "ToolButton153", "ToolButton153"}) {
         SCOPED_TRACE(tool);
+        if (x >= 340) {
+            deselect_all_quiet();
+            set_object_selected(away, 1);
+            state.selection.something_selected = 1;
+            compute_selection_extents();
+            window->Figurzeichnen();
+            settle();
+        }
         press(tool);
         move({x, face_y});
         click({x, face_y});
@@ -397,6 +424,7 @@ TEST_F(RedrawAfterCommandsTest, ADoorAndAWindowPlacedIntoAWall) {
         EXPECT_TRUE(check(std::string("placing with ") + tool, [&] { click({x + 20, face_y + 40}); }));
         with_dialogs([this] { escape(); });
         x += 120;
+        if (x > 460) break;
     }
 }
 
