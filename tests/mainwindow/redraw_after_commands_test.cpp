@@ -31,6 +31,7 @@
 #include "mainwindow/help.h"
 #include "mainwindow/keyboard.h"
 #include "mainwindow/main_menu.h"
+#include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_palettes.h"
 #include "model/accessors.h"
@@ -41,7 +42,9 @@
 #include "model/selection.h"
 #include "model/tool_numbers.h"
 #include "model/undo.h"
+#include "model/view_transform.h"
 #include "platform/diagnostics.h"
+#include "selection/transform_panels.h"
 #include "symbols/fill_panels.h"
 #include "symbols/symbol_commands.h"
 #include "symbols/symbol_file.h"
@@ -339,6 +342,43 @@ TEST_F(RedrawAfterCommandsTest, GripsFollowTheViewWhenItMoves) {
         with_dialogs([&] { trigger(command); });
         expect_no_litter(command);
     }
+}
+
+// The transform panels on a picked line (its node grips shown) and on
+// everything selected: the grips and the frame go where the objects went.
+TEST_F(RedrawAfterCommandsTest, TransformPanelsTakeGripsAndFrameAlong) {
+    const auto type = [this](const char* field, const char* text) {
+        auto* f = window->findChild<TFSpinEdit*>(field);
+        ASSERT_NE(f, nullptr) << field;
+        f->setText(QString::fromUtf8(text));
+    };
+    struct Case {
+        const char* command;
+        const char* field;
+        const char* value;
+        const char* apply;
+    };
+    const Case cases[] = {{"Drehpanel1", "FSpinEdit11", "90", "SpeedButton23"},
+                          {"Verschiebenpanel1", "FSpinEdit12", "5", "SpeedButton25"},
+                          {"Skalierenpanel1", "FSpinEdit14", "200", "SpeedButton27"}};
+    for (const bool picked : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.command) + (picked ? " on a picked line" : " on the selection"));
+            start_case(!picked);
+            if (picked) {
+                click(along_line(1, 1.0 / 3));
+                settle();
+                ASSERT_EQ(state.tool.first_picked_pos, 1);
+            }
+            trigger(c.command);
+            settle();
+            type(c.field, c.value);
+            // The panel stays open with the preview of one more step: closed, it takes that along.
+            EXPECT_TRUE(check(c.command, [&] {
+                press(c.apply);
+                cancel_open_transform_panel(true);
+            }));
+        }
 }
 
 // A hatch dropped onto the polygon and a symbol dropped onto the surface.
