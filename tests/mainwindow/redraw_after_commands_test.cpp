@@ -153,7 +153,7 @@ protected:
     }
 
     // Runs one change; when the drawing changed, the surface must be a
-    // clean redraw, and after "Rückgängig" again. True when it changed.
+    // clean redraw, and after its undo and redo again. True when it changed.
     bool check(const std::string& what, const std::function<void()>& act, bool undo_after = true) {
         SCOPED_TRACE(what);
         const uint32_t changes = state.document.store_change_count;
@@ -166,6 +166,8 @@ protected:
         if (undo_after && store.undo_step_current > 0) {
             with_dialogs([this] { trigger("Undo1"); });
             expect_no_litter(("undo of " + what).c_str());
+            with_dialogs([this] { trigger("Redo1"); });
+            expect_no_litter(("redo of " + what).c_str());
         }
         return true;
     }
