@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -362,7 +363,8 @@ TEST_F(RedrawAfterCommandsTest, TransformPanelsTakeGripsAndFrameAlong) {
     };
     const Case cases[] = {{"Drehpanel1", "FSpinEdit11", "90", "SpeedButton23"},
                           {"Verschiebenpanel1", "FSpinEdit12", "5", "SpeedButton25"},
-                          {"Skalierenpanel1", "FSpinEdit14", "200", "SpeedButton27"}};
+                          {"Skalierenpanel1", "FSpinEdit14", "200", "SpeedButton27"},
+                          {"Spiegelnpanel1", nullptr, nullptr, "SpeedButton29"}};
     for (const bool picked : {true, false})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.command) + (picked ? " on a picked line" : " on the selection"));
@@ -374,12 +376,20 @@ TEST_F(RedrawAfterCommandsTest, TransformPanelsTakeGripsAndFrameAlong) {
             }
             trigger(c.command);
             settle();
-            type(c.field, c.value);
-            // The panel stays open with the preview of one more step: closed, it takes that along.
-            EXPECT_TRUE(check(c.command, [&] {
-                press(c.apply);
-                cancel_open_transform_panel(true);
-            }));
+            if (c.field) {
+                type(c.field, c.value);
+            } else {
+                // The mirror axis: the left edge of the chooser.
+                QWidget* chooser = window->findChild<QWidget*>("Image17");
+                ASSERT_NE(chooser, nullptr);
+                QMouseEvent e(QEvent::MouseButtonPress, QPointF(2, 13), QPointF(2, 13), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+                QCoreApplication::sendEvent(chooser, &e);
+            }
+            const bool changed = check(c.command, [&] { press(c.apply); });
+            // A flat line's box has no left edge of any length to mirror about.
+            if (c.field || !picked) EXPECT_TRUE(changed);
+            cancel_open_transform_panel(true);
         }
 }
 
