@@ -100,6 +100,9 @@ struct PasteEnd {
 void show_new_selection(TFenster& window) {
     compute_selection_extents();
     state.selection.something_selected = 1;
+    // The selection dropped before the paste left its area for a partial
+    // redraw; the copy may lie beyond it, so the whole surface is redrawn.
+    state.view.partial_redraw_pending = 0;
     window.Figurzeichnen();
     window.rahmenzeichnen();
     pfeilaktiv();

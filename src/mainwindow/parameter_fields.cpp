@@ -75,7 +75,10 @@ void leave_check(const std::string& field, TFSpinEdit* spin) {
     } else if (field == "FSpinEdit2") {
         check_spin_number(spin, 0, 100000);
         settings.guide_line_division = spin->Value();
-    } else if (field == "FSpinEdit3" || field == "FSpinEdit5") {
+    } else if (field == "FSpinEdit3") {
+        // The guide parallel's distance: a negative one puts it on the other side.
+        check_spin_number(spin, -100000 * f() * S, 100000 * f() * S);
+    } else if (field == "FSpinEdit5") {
         // Each distance field checks itself.
         check_spin_number(spin, 0, 100000);
     } else if (field == "FSpinEdit6") {

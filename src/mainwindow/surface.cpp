@@ -560,7 +560,10 @@ void TFenster::objektzeichnen(int32_t position, bool final, const ObjectPaint& h
     Canvas& surface = zf.surface_canvas();
 
     target.set_clip_rect({0, 0, w, h});
-    if (final) draw_reference_point_marker(how.on_surface);
+    // The XOR marker is taken off around every object painted, not only the
+    // last of a group: an object painted over it would otherwise turn the
+    // marker's later erase into a mark of its own.
+    draw_reference_point_marker(how.on_surface);
     state.ops.redraw_running = 1;
     target.set_pen_colour(canvas_black);
     target.set_pen_width(1);
@@ -580,7 +583,9 @@ void TFenster::objektzeichnen(int32_t position, bool final, const ObjectPaint& h
     if (dispatch_hooks.paint_object_in_overview) dispatch_hooks.paint_object_in_overview(position, how.options.erase);
     set_xor_pen(surface);
     state.ops.redraw_running = 0;
-    if (final) draw_reference_point_marker(how.on_surface);
+    // The user origin's marker stands above the objects, as a full redraw leaves it.
+    if (final && !how.on_surface && settings.show_user_origin) draw_origin_marker();
+    draw_reference_point_marker(how.on_surface);
     if (final && to_back_buffer) {
         zf.copy_back_buffer_to_surface();
         state.view.crosshair_pos = {-1, -1};

@@ -284,6 +284,10 @@ void deselect_all() {
     if (was_selected && !state.ops.wall_merge_running && !state.selection.cad_import_pending && !state.ops.group_box_update_running &&
         state.display.marked_colour_choice < 3 && redraw_allowed_for_tool())
         call_hook(services.redraw);
+    else if (was_selected)
+        // Not redrawn here: the area must not turn the caller's later full
+        // redraw (after a wall, a door, a paste) into one of that area alone.
+        state.view.partial_redraw_pending = 0;
     disable_selection_commands();
     reset_grip_and_preview_flags();
     state.layers.layer_move_mode = 0;

@@ -534,6 +534,13 @@ void execute_transform_panel() {
     const TransformPanel panel = st.open;
     if (panel == TransformPanel::none) return;
     erase_preview();
+    // A field leaving while the redraw takes the focus must not draw the
+    // preview again over the transformed objects: the panel closes below.
+    struct Quiet {
+        bool was = syncing;
+        Quiet() { syncing = true; }
+        ~Quiet() { syncing = was; }
+    } quiet;
     switch (panel) {
         case TransformPanel::rotate:
             if (rotation_pending()) {

@@ -69,8 +69,9 @@ TEST_F(ParameterFieldTest, DistanceFieldsCheckThemselves) {
     press("Toolbutton160");
     press("ToolButton42");
     spin("FSpinEdit2")->set_spin_value(50);
+    // A negative guide distance puts the parallel on the other side.
     type_and_leave("FSpinEdit3", "-3");
-    EXPECT_EQ(spin("FSpinEdit3")->Value(), 0.0f);
+    EXPECT_EQ(spin("FSpinEdit3")->Value(), -3.0f);
     EXPECT_EQ(spin("FSpinEdit2")->Value(), 50.0f);
     spin("FSpinEdit3")->setText("2");  // 2 m at 1:100 is 20 mm on the sheet
     EXPECT_DOUBLE_EQ(tool_work.parallel_distance, 20);

@@ -28,10 +28,11 @@ QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 bool is_filled_code(int s) { return s <= -1 && s >= -100; }
 bool is_hatched_code(int s) { return s <= -101; }
 
-// The hatch the shared pattern holds, when a pattern has been chosen there.
+// The current hatch: the shared pattern, or before the hatch dialog made one
+// the name a new pattern gets (drawn as the standard hatch), as new shapes take it.
 std::string shared_hatch_name() {
-    const auto& pattern = hatch_patterns.hatch_pattern;
-    return pattern && hatch_patterns.hatch_pattern_loaded ? pattern->Name : std::string();
+    const TMBSchraffur* pattern = get_hatch_pattern();
+    return pattern ? pattern->Name : create_hatch_pattern().Name;
 }
 
 void set_shape_style_byte(int32_t p, int8_t style) {
@@ -60,9 +61,10 @@ int fill_mode_of(int8_t line_style, int16_t texture) {
 }
 
 int outline_style_of_code(int8_t s) {
-    if (s >= 1) return s;
-    if (s >= -100) return -s;
-    return -(s + 100);
+    if (s >= 0) return s;
+    if (s >= -83) return -s;
+    if (s >= -85) return 0;
+    return std::abs(s + 100);
 }
 
 int transparency_percent(uint8_t t) { return t == 0 ? 0 : int(std::lround((256.0 - t) / 2.55)); }
@@ -143,6 +145,10 @@ void TFillSection::load(const ShapeFill& fill, const CommonProperties& common, b
     chosen_texture_ = fill.texture;
     chosen_texture_percent_ = fill.texture_percent;
     hatch_chosen_ = false;
+    // The main window's selection bar shows the shape's transparency too.
+    if (Fenster)
+        if (auto* bar_field = Fenster->findChild<TFSpinEdit*>(QStringLiteral("SpinEdit3")))
+            bar_field->setText(QString::number(opened_percent_));
     RandInfo->setEnabled(true);
     auswahlbutton->setEnabled(true);
     // The shape's own pattern becomes the shared one the hatch command edits.
@@ -255,6 +261,8 @@ ShapeFill TFillSection::chosen_fill() {
             else if (was <= 0) f.line_style = 1;
             f.hatch_name.clear();
             f.texture = 0;
+            // A fill turned into an outline leaves no transparency behind.
+            if (opened_mode_ != fill_none) f.transparency = 0;
             break;
         }
         case fill_plain:
@@ -272,9 +280,8 @@ ShapeFill TFillSection::chosen_fill() {
             break;
         case fill_hatch: {
             if (!is_hatched_code(was)) f.line_style = -101;
-            const std::string shared = shared_hatch_name();
-            if (hatch_chosen_ && !shared.empty()) f.hatch_name = shared;
-            else if (f.hatch_name.empty()) f.hatch_name = shared;
+            // The shape's own pattern stands in the shared one unless another was chosen.
+            if (hatch_chosen_ || f.hatch_name.empty()) f.hatch_name = shared_hatch_name();
             f.texture = 0;
             break;
         }

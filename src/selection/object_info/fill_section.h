@@ -7,7 +7,7 @@
 // its style and texture give, with its transparency in the percentage field
 // of every filled mode, so confirming a transparent hatched or textured
 // shape keeps its hatch or texture. "transparent" is a plain fill whose
-// percentage the user sets.
+// percentage the user sets; a fill turned into an outline becomes opaque.
 //
 //   ShapeFill, read_shape_fill      the stored fill of a shape
 //   fill_mode_of                    the mode a style byte and texture show (0..3)
@@ -48,7 +48,9 @@ ShapeFill read_shape_fill(int32_t p);
 
 enum FillMode { fill_none = 0, fill_plain = 1, fill_hatch = 2, fill_texture = 3, fill_transparent = 4 };
 int fill_mode_of(int8_t line_style, int16_t texture);
-// 1 and above: itself; -1..-100: its absolute value; -101 and below: -(v + 100).
+// The outline style the line-style list shows for a style byte: 0 and above
+// itself; -1..-83 its absolute value; -84, -85 none (0); -86 and below
+// |v + 100| (0 for -100: none).
 int outline_style_of_code(int8_t line_style);
 // (256 - t) / 2.55 rounded; 0 for the opaque 0.
 int transparency_percent(uint8_t transparency);

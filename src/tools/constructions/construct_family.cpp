@@ -30,6 +30,7 @@
 #include "model/view_transform.h"
 #include "platform/canvas.h"
 #include "platform/codepage.h"
+#include "platform/message.h"
 #include "render/overlays.h"
 #include "render/strokes.h"
 #include "tools/common/number_input_dialog.h"
@@ -75,6 +76,9 @@ struct ConstructWork {
     double line_direction = 0; // 805, 807 segments: the reference line's direction
     // 803, 804 endless: the previewed guide line (view), while a line is under the pointer.
     bool guide_preview = false;
+    // 803, 804: the line was picked in segment mode; the construction keeps
+    // that geometry to its second press whatever mode is switched to between.
+    bool guide_segment_pick = false;
     TPointD guide_a, guide_b;
     // Circle constructions.
     TPointD centre;
@@ -98,10 +102,10 @@ bool is_guide_tool(uint16_t t) { return t >= tool_perpendicular_guide && t <= to
 // Point 2 slides onto the perpendicular through the foot.
 bool perpendicular_tool(uint16_t t) {
     return t == tool_perpendicular || t == tool_construct_211 || t == tool_guide_808 ||
-           (t == tool_perpendicular_guide && !endless_mode());
+           (t == tool_perpendicular_guide && work.guide_segment_pick);
 }
 // Point 2 slides onto the line at the set angle through the foot.
-bool angled_tool(uint16_t t) { return t == tool_construct_angle || (t == tool_angled_guide && !endless_mode()); }
+bool angled_tool(uint16_t t) { return t == tool_construct_angle || (t == tool_angled_guide && work.guide_segment_pick); }
 bool parallel_tool(uint16_t t) {
     return t == tool_parallel || t == tool_parallel_at_distance || t == tool_parallel_guide ||
            t == tool_parallel_guide_at_distance;
@@ -266,8 +270,10 @@ LineKind kind_of_result() {
 
 // ---- bands (each drawn a second time at the same point erases itself)
 
+// The preview shows only while drawn in endless mode; it is erased as it
+// was drawn, whatever the mode is now.
 void figure_phase1(Canvas& c) {
-    if (!one_press_guide(tool()) || !work.guide_preview) return;
+    if (!work.guide_preview) return;
     c.set_pen_colour(mark_colour(state.display.drawing_colour_choice));
     element::segment(c, work.guide_a, work.guide_b);
 }
@@ -410,10 +416,13 @@ void first_click(TPointD press_point) {
     work.first_click = construction_points[1];
     const uint16_t t = tool();
     const TPointI at = pick_pixel(press_point);
+    // The band erased above showed the preview; it goes with this press.
+    const bool shown_preview = work.guide_preview;
+    work.guide_preview = false;
+    work.guide_segment_pick = is_guide_tool(t) && !endless_mode();
     if (one_press_guide(t)) {
         back_to_phase1();
-        if (work.guide_preview) create_line(work.guide_a, work.guide_b, LineKind::endless_guide);
-        work.guide_preview = false;
+        if (shown_preview) create_line(work.guide_a, work.guide_b, LineKind::endless_guide);
         return;
     }
     bool picked = true;
@@ -453,11 +462,16 @@ double typed_distance() {
                                   format_general_number(kept * f * s)};
         const double value = Eingabefenster->run();
         kept = value / f / s;
+        // The guide bar's fixed distance offers the distance typed last.
+        if (kept != 0 && std::isfinite(kept)) tool_work.parallel_distance = kept;
         return kept;
     }
     const double value = field_value(guide ? "FSpinEdit3" : "FSpinEdit5", kept * f * s);
     kept = value / f / s;
     tool_work.number_input_value = value;
+    // The guide bar's field at 0: the press would make nothing without a word.
+    if (guide && value == 0)
+        show_message("Der Abstand zur Referenzlinie ist 0: Es wird keine Hilfslinie erzeugt.", MessageKind::Information);
     return kept;
 }
 
@@ -559,7 +573,8 @@ void second_click(TPointD press_point) {
     set_point_px(2, constrained_point2(point_px(2)));
     const TPointD p2 = point_px(2), p = construction_points[2];
     if (perpendicular_tool(t) || angled_tool(t)) {
-        create_drawing_line(p, work.foot, kind_of_result());
+        // The angled guide line has a second press only as a segment.
+        create_drawing_line(p, work.foot, t == tool_angled_guide ? LineKind::guide_segment : kind_of_result());
         if (t == tool_construct_211) state.tool.tool_state = tool_middle_line;
         if (t == tool_guide_808) state.tool.tool_state = tool_middle_guide;
     } else if (parallel_tool(t)) {
@@ -695,6 +710,7 @@ void ConstructFamily::end() {
     stop_blink();
     leave_division_state();
     work.guide_preview = false;
+    work.guide_segment_pick = false;
 }
 
 void ConstructFamily::clear() {

@@ -25,6 +25,7 @@
 #include "model/attribute_edits.h"
 #include "model/attributes.h"
 #include "model/extents.h"
+#include "model/hit_tests.h"
 #include "model/list_helpers.h"
 #include "model/message_texts.h"
 #include "model/object_store.h"
@@ -33,6 +34,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "model/user_coordinates.h"
+#include "model/view_transform.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/diagnostics.h"
@@ -55,6 +57,17 @@ W* named(W* w, const char* name) {
 }
 
 double two_decimals(double v) { return std::nearbyint(v * 100) / 100; }
+
+// The top-left corner of a number placed on its own, drawing units, as the
+// number is drawn in the surface's view; false for kinds without a number box.
+bool automatic_number_place(int32_t position, TPointD& place) {
+    TPointD p1, p2, p3, p4, offset;
+    uint8_t kind = 0;
+    if (!evaluate_dimension_points(current_view(), position, p1, p2, p3, p4, kind, offset)) return false;
+    if (!compute_dimension_number_box(kind, p1, p2, p3, p4)) return false;
+    place = state.dimension.dimension_number_anchor;
+    return std::isfinite(place.x) && std::isfinite(place.y);
+}
 
 // The scale a dimension's numbers are shown at: its layer's, else the drawing's.
 double dimension_layer_scale(int32_t position) {
@@ -131,8 +144,10 @@ TVermassung::TVermassung(QWidget* parent) : QDialog(parent) {
     auto* fields = new QGroupBox(q(" Grundeinstellungen "), this);
     auto* grid = new QGridLayout(fields);
     int row = 0;
+    QLabel* last_label = nullptr;
     const auto add_row = [&](const char* label, QWidget* field) {
-        grid->addWidget(new QLabel(q(label), fields), row, 0);
+        last_label = new QLabel(q(label), fields);
+        grid->addWidget(last_label, row, 0);
         grid->addWidget(field, row, 1);
         ++row;
     };
@@ -143,6 +158,7 @@ TVermassung::TVermassung(QWidget* parent) : QDialog(parent) {
     FSpinEdit2->MinValue = 0;
     FSpinEdit2->MaxValue = 25;
     add_row("Abstand der Maßlinien bei Mehrfachbemaßungen:", FSpinEdit2);
+    spacing_label = named(last_label, "spacing_label");
     edit2 = line_edit("edit2");
     add_row("Länge der Maßhilfslinien:", edit2);
     edit3 = line_edit("edit3");
@@ -346,12 +362,14 @@ void TVermassung::show_settings(const TVermassOpt& o, bool undecided) {
         f.upper_tolerance = f.lower_tolerance = std::nullopt;
         f.terminator_pen = f.ext_line_pen = f.line_pen = -1;
         f.font.clear();
-        // The spacing of multiple dimensions is no property of a dimension.
+        // The spacing of multiple dimensions is no property of a dimension: its row goes.
         FSpinEdit2->hide();
+        spacing_label->hide();
         show_fields();
         return;
     }
     FSpinEdit2->show();
+    spacing_label->show();
     f.terminator = std::min<int>(o.terminator_kind, 3);
     if (o.auto_text_position == 1)
         f.position = 3;
@@ -563,6 +581,14 @@ void TVermassung::BitBtn1Click() {
     }
     // Object mode: the dimension alone changes, in one undo step.
     tmessdaten* d = get_object_kind(edited_object) == kind_dimension ? record_at<tmessdaten>(edited_object) : nullptr;
+    // A value that is no number stops OK with the reason, before anything changes.
+    const std::string typed_value = from_qstring(Edit6->text());
+    double typed_number = 0;
+    if (d && !typed_value.empty() && typed_value != "0" && !try_convert_text_to_float(typed_value, typed_number)) {
+        show_message("'" + typed_value + "' ist kein gültiger Gleitkommawert.", MessageKind::Error);
+        Edit6->setFocus();
+        return;
+    }
     if (d) {
         save_selection();
         deselect_all_quiet();
@@ -578,7 +604,8 @@ void TVermassung::BitBtn1Click() {
             if (d) {
                 if (f.position == 3) {
                     double x = 0, y = 0;
-                    try {
+                    // An empty position (a number without a place of its own) keeps it where it is.
+                    if (!f.offset_x.empty() && !f.offset_y.empty()) try {
                         parse_user_coords_text(f.offset_x, f.offset_y, x, y);
                         d->text_offset = {x, y};
                     } catch (const ConversionError&) {
@@ -717,8 +744,12 @@ bool show_dimension_object_dialog(int32_t position) {
     fields.value.clear();
     if (!d->number_text.empty() && try_convert_text_to_float(d->number_text, stored))
         fields.value = float_to_text(stored * state.sheet.display_unit_factor * dimension_layer_scale(position));
-    fields.offset_x = fields.offset_y = std::string("0");
-    if (o.auto_text_position == 1) format_user_coords_text(d->text_offset.x, d->text_offset.y, fields.offset_x, fields.offset_y);
+    // The number's place: where it was put by hand, else where it stands on its own.
+    fields.offset_x.clear();
+    fields.offset_y.clear();
+    TPointD place = d->text_offset;
+    if (o.auto_text_position == 1 || automatic_number_place(position, place))
+        format_user_coords_text(place.x, place.y, fields.offset_x, fields.offset_y);
     f->show_settings(o, false);
     f->einheit_label->setText(to_qstring(state.sheet.display_unit_name));
     // The hand-placed position is not offered for angles.

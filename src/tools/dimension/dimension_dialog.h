@@ -73,6 +73,7 @@ public:
     std::array<QCheckBox*, 14> CheckBox{};        // 1..13
     QLineEdit *edit1 = nullptr, *edit2 = nullptr, *edit3 = nullptr, *edit4 = nullptr, *edit5 = nullptr;
     TFSpinEdit* FSpinEdit2 = nullptr;
+    QLabel* spacing_label = nullptr;  // FSpinEdit2's caption
     QLineEdit *mastexthoehe = nullptr, *toleranztexthoehe = nullptr;
     QLineEdit *Edit7 = nullptr, *Edit8 = nullptr;  // tolerance texts
     TColourSwatch *Shape1 = nullptr, *Shape2 = nullptr;  // colour fields
