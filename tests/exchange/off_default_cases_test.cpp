@@ -1,0 +1,576 @@
+// The exchange writers and readers away from their default values: turned
+// ellipse arcs, turned texts and dimension numbers with their placed anchor,
+// a sheet whose corner is not at the origin, blocks placed mirrored and
+// turned. Each case holds a fixed expected value worked out by hand, since a
+// round trip cannot see a fault that is the same in both directions.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+
+#include "exchange/dxf_codes.h"
+#include "exchange/dxf_reader.h"
+#include "exchange/dxf_writer.h"
+#include "exchange/hpgl_reader.h"
+#include "exchange/mba_reader.h"
+#include "exchange/svg_reader.h"
+#include "exchange/mba_writer.h"
+#include "exchange_test_support.h"
+#include "view_lines.h"
+
+namespace zk {
+namespace {
+
+using test::ExchangeTest;
+
+constexpr double pi = std::numbers::pi;
+double rad(double degrees) { return degrees * pi / 180; }
+
+std::vector<std::string> crlf_lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            out.push_back(text.substr(at));
+            break;
+        }
+        out.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return out;
+}
+
+// The records of one letter after "***Daten***": the `n` lines after each.
+std::vector<std::vector<std::string>> mba_records(const std::string& mba, const std::string& letter, size_t n) {
+    const std::vector<std::string> all = crlf_lines(mba);
+    size_t i = 0;
+    while (i < all.size() && all[i] != "***Daten***") ++i;
+    std::vector<std::vector<std::string>> out;
+    for (++i; i < all.size(); ++i) {
+        if (all[i] != letter) continue;
+        out.emplace_back(all.begin() + ptrdiff_t(i + 1), all.begin() + ptrdiff_t(std::min(all.size(), i + 1 + n)));
+        i += n;
+    }
+    return out;
+}
+
+// An "F" record's points.
+std::vector<TPointD> f_points(const std::string& mba, size_t skip = 0) {
+    const std::vector<std::string> all = crlf_lines(mba);
+    size_t i = 0;
+    while (i < all.size() && all[i] != "***Daten***") ++i;
+    for (++i; i < all.size(); ++i) {
+        if (all[i] != "F" || skip-- > 0) continue;
+        const size_t n = std::stoul(all.at(i + 1));
+        std::vector<TPointD> p(n);
+        for (size_t k = 0; k < n; ++k) p[k] = {std::stod(all.at(i + 2 + 2 * k)), std::stod(all.at(i + 3 + 2 * k))};
+        return p;
+    }
+    return {};
+}
+
+// The entities of a DXF file's ENTITIES section: code → values, in order.
+using DxfEntity = std::multimap<int, std::string>;
+std::vector<std::pair<std::string, DxfEntity>> dxf_entities(const std::string& dxf) {
+    std::istringstream in(dxf);
+    std::vector<std::pair<int, std::string>> pairs;
+    std::string code, value;
+    auto trim = [](std::string s) {
+        while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+        size_t b = 0;
+        while (b < s.size() && s[b] == ' ') ++b;
+        return s.substr(b);
+    };
+    while (std::getline(in, code) && std::getline(in, value)) pairs.push_back({std::stoi(trim(code)), trim(value)});
+    std::vector<std::pair<std::string, DxfEntity>> out;
+    bool in_entities = false;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const auto& [c, v] = pairs[i];
+        if (c == 2 && v == "ENTITIES" && i > 0 && pairs[i - 1].second == "SECTION") in_entities = true;
+        if (!in_entities) continue;
+        if (c == 0) {
+            if (v == "ENDSEC") break;
+            out.push_back({v, {}});
+        } else if (!out.empty()) {
+            out.back().second.insert({c, v});
+        }
+    }
+    return out;
+}
+
+double real(const DxfEntity& e, int code) {
+    auto it = e.find(code);
+    return it == e.end() ? std::nan("") : std::stod(it->second);
+}
+
+class OffDefaultWriters : public ExchangeTest {
+protected:
+    void SetUp() override {
+        ExchangeTest::SetUp();
+        state.view.zoom_factor = 1;
+        state.view.view_origin = {0, 0};
+        // The sheet's corner away from the origin: every coordinate is written relative to it.
+        state.sheet.sheet_origin_x = 30;
+        state.sheet.sheet_origin_y = 15;
+        begin_undo_step();
+    }
+    std::string mba() {
+        int failed = 0;
+        const std::string bytes = encode_mba(MbaExportScope::whole_drawing, failed);
+        EXPECT_EQ(failed, 0);
+        return bytes;
+    }
+    std::string dxf() {
+        const std::string path = from_qstring(dir.path()) + "/t.dxf";
+        EXPECT_TRUE(export_dxf_file(path));
+        EXPECT_TRUE(take_shown_messages().empty());
+        return test::file_bytes(path);
+    }
+    int32_t flowing_text(const std::string& text, double x, double y, float height, float angle) {
+        state.text.text_lines[1] = text;
+        state.text.text_line_styles[1] = std::string(text.size(), '0');
+        const int32_t p = test::add_view_flowing_text("Arial", 1, x, y, 40, height, angle, 0, 0, 0, 0, 0, 0, 100);
+        stamp_new_object(p);
+        return p;
+    }
+    QTemporaryDir dir;
+};
+
+// ---- MBA: turned ellipse arcs ------------------------------------------------------------
+
+TEST_F(OffDefaultWriters, TurnedEllipseArcsAreWrittenAtTheirTurnedPoints) {
+    struct Case {
+        const char* what;
+        double cx, cy, rx, ry, start, end, rotation;
+        bool filled;
+        size_t count;  // points written
+    };
+    const Case cases[] = {
+        {"quarter turned by 30", 80, 60, 10, 5, 0, 90, 30, false, 0},
+        {"a lower arc turned by 120", 100, 50, 12, 4, 200, 330, 120, false, 0},
+        {"filled, turned by -45", 60, 40, 8, 3, 45, 200, -45, true, 0},
+        {"whole turn of an ellipse turned by 90", 50, 50, 6, 2, 0, 360, 90, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::fresh_drawing();
+        SetUp();
+        state.attributes.current_line_style = c.filled ? -1 : 1;
+        stamp_new_object(test::add_view_arc(0, c.cx, c.cy, c.rx, c.ry, float(c.start), float(c.end), float(c.rotation)));
+        const std::vector<TPointD> p = f_points(mba());
+        ASSERT_GE(p.size(), 3u);
+        // A point of the ellipse at parameter t, anticlockwise on the screen
+        // (y grows downwards), the ellipse turned anticlockwise by the rotation.
+        const double r = rad(c.rotation);
+        auto at = [&](double t) {
+            const double u = c.rx * std::cos(rad(t)), v = c.ry * std::sin(rad(t));
+            return TPointD{c.cx + u * std::cos(r) - v * std::sin(r) - 30, c.cy - u * std::sin(r) - v * std::cos(r) - 15};
+        };
+        const size_t first = c.filled ? 1 : 0;
+        const size_t last = c.filled ? p.size() - 2 : p.size() - 1;
+        EXPECT_NEAR(p[first].x, at(c.start).x, 1e-4);
+        EXPECT_NEAR(p[first].y, at(c.start).y, 1e-4);
+        EXPECT_NEAR(p[last].x, at(c.end).x, 1e-4);
+        EXPECT_NEAR(p[last].y, at(c.end).y, 1e-4);
+        if (c.filled) {
+            EXPECT_NEAR(p.front().x, c.cx - 30, 1e-9);
+            EXPECT_NEAR(p.front().y, c.cy - 15, 1e-9);
+            EXPECT_NEAR(p.back().x, c.cx - 30, 1e-9);
+            EXPECT_NEAR(p.back().y, c.cy - 15, 1e-9);
+        }
+        // The second point is one step along: step = 360 / (pi (rx + ry)), at least one degree.
+        const double step = std::clamp(360 / (pi * (c.rx + c.ry)), 1.0, 20.0);
+        EXPECT_NEAR(p[first + 1].x, at(c.start + step).x, 1e-4);
+        EXPECT_NEAR(p[first + 1].y, at(c.start + step).y, 1e-4);
+    }
+}
+
+TEST_F(OffDefaultWriters, TheQuarterArcTurnedBy30HasItsEndsAtFixedPoints) {
+    // Worked by hand: centre (80, 60), radii 10 and 5, turned by 30 degrees.
+    stamp_new_object(test::add_view_arc(0, 80, 60, 10, 5, 0, 90, 30));
+    const std::vector<TPointD> p = f_points(mba());
+    ASSERT_EQ(p.size(), 13u);  // start, 11 inner points at 360 / (15 pi) degrees, end
+    EXPECT_NEAR(p.front().x, 80 + 8.660254 - 30, 1e-4);
+    EXPECT_NEAR(p.front().y, 60 - 5 - 15, 1e-4);
+    EXPECT_NEAR(p.back().x, 80 - 2.5 - 30, 1e-4);
+    EXPECT_NEAR(p.back().y, 60 - 4.330127 - 15, 1e-4);
+}
+
+// ---- MBA and DXF: turned texts and dimension numbers --------------------------------
+
+TEST_F(OffDefaultWriters, TurnedOneLineTextsMoveTheirAnchorByTheAngle) {
+    // x + h sin a, y − (sin(a/2) + 1) h sin(a/2), relative to the sheet's corner.
+    struct Case {
+        float angle;
+        double x, y;  // expected
+    };
+    const Case cases[] = {
+        {0, 50 - 30, 40 - 15},
+        {30, 50 + 2 - 30, 40 - 1.2588190451 * 4 * 0.2588190451 - 15},
+        {90, 50 + 4 - 30, 40 - 1.7071067812 * 4 * 0.7071067812 - 15},
+        {210, 50 - 2 - 30, 40 - 1.9659258263 * 4 * 0.9659258263 - 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        test::fresh_drawing();
+        SetUp();
+        flowing_text("Turm", 50, 40, 4, c.angle);
+        const auto d = mba_records(mba(), "D", 10);
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_NEAR(std::stod(d[0][0]), c.x, 1e-4);
+        EXPECT_NEAR(std::stod(d[0][1]), c.y, 1e-4);
+        EXPECT_EQ(d[0][2], "4");
+        EXPECT_GT(std::stod(d[0][3]), 0);  // the width a reader gives it
+        EXPECT_NEAR(std::stod(d[0][4]), c.angle, 1e-9);
+        EXPECT_EQ(d[0][5], "Arial");
+        EXPECT_EQ(d[0][6], "0");
+        EXPECT_EQ(d[0][7], "1");
+        EXPECT_EQ(d[0][8], "Turm");
+        EXPECT_EQ(d[0][9], "0000");
+    }
+}
+
+TEST_F(OffDefaultWriters, AHandPlacedNumberOfATurnedDimensionMovesItsAnchorByTheAngle) {
+    TVermassOpt& s = state.attributes.dimension_settings;
+    s.number_format = 3;
+    s.text_height = 4;
+    s.terminator_kind = 0;
+    s.line_overshoot = 0;
+    // Upwards: the number turned by 90, put by hand at (40, 70).
+    stamp_new_object(test::add_view_dimension(dim_kind_linear, 0, {50, 80}, {50, 20}, {50, 90}, {50, 30}, {40, 70}));
+    const auto d = mba_records(mba(), "D", 10);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_NEAR(std::stod(d[0][0]), 40 + 4 - 30, 1e-4);
+    EXPECT_NEAR(std::stod(d[0][1]), 70 - 1.7071067812 * 4 * 0.7071067812 - 15, 1e-4);
+    EXPECT_EQ(d[0][2], "4");
+    EXPECT_EQ(d[0][4], "90");
+
+    // In the DXF the base line's left end: 1.38 heights below the box's
+    // top-left corner, across the turned text.
+    const auto entities = dxf_entities(dxf());
+    int texts = 0;
+    for (const auto& [type, e] : entities) {
+        if (type != "TEXT") continue;
+        ++texts;
+        EXPECT_NEAR(real(e, 10), 40 - 30 + 1.38 * 4, 1e-4);
+        EXPECT_NEAR(real(e, 20), 297 - (70 - 15), 1e-4);
+        EXPECT_NEAR(real(e, 40), 4, 1e-9);
+        EXPECT_NEAR(real(e, 50), 90, 1e-6);
+    }
+    EXPECT_EQ(texts, 1);
+}
+
+TEST_F(OffDefaultWriters, TurnedTextsStandAtTheirBaseLineInTheDxf) {
+    // A one-line flowing text (its box's top-left corner at (50, 40)) and a
+    // single-line text (its base line's left end at (120, 90)), both turned.
+    for (float angle : {0.0f, 30.0f, 90.0f, 135.0f, 270.0f}) {
+        SCOPED_TRACE(angle);
+        test::fresh_drawing();
+        SetUp();
+        flowing_text("Turm", 50, 40, 4, angle);
+        stamp_new_object(test::add_view_text("Einzeilig", "Arial", 120, 90, 5, 0, angle, TextStyleBytes{}, 0));
+        std::vector<DxfEntity> texts;
+        for (const auto& [type, e] : dxf_entities(dxf()))
+            if (type == "TEXT") texts.push_back(e);
+        ASSERT_EQ(texts.size(), 2u);
+        const double a = rad(angle);
+        EXPECT_NEAR(real(texts[0], 10), 50 - 30 + 1.38 * 4 * std::sin(a), 1e-4);
+        EXPECT_NEAR(real(texts[0], 20), 297 - (40 - 15 + 1.38 * 4 * std::cos(a)), 1e-4);
+        EXPECT_NEAR(real(texts[0], 40), 4, 1e-9);
+        EXPECT_NEAR(std::fmod(real(texts[0], 50) + 360, 360), angle, 1e-6);
+        EXPECT_EQ(texts[0].find(1)->second, "Turm");
+        EXPECT_NEAR(real(texts[1], 10), 120 - 30, 1e-4);
+        EXPECT_NEAR(real(texts[1], 20), 297 - (90 - 15), 1e-4);
+        EXPECT_NEAR(real(texts[1], 40), 5, 1e-9);
+        EXPECT_NEAR(std::fmod(real(texts[1], 50) + 360, 360), angle, 1e-6);
+        EXPECT_EQ(texts[1].find(1)->second, "Einzeilig");
+    }
+}
+
+// ---- DXF reader: blocks placed mirrored and turned --------------------------------------
+
+std::string dxf_with_block(const std::string& block_items, const std::string& insert_codes) {
+    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n" + block_items +
+           "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\nL\n2\nB\n" + insert_codes +
+           "0\nENDSEC\n0\nEOF\n";
+}
+
+std::vector<CadEntity> read_entities(const std::string& dxf) {
+    std::vector<CadEntity> got;
+    CadWalk walk;
+    walk.entity = [&](const CadEntity& e) { got.push_back(e); };
+    std::istringstream in(dxf);
+    std::string error;
+    EXPECT_EQ(read_dxf_stream(in, dxf.size(), walk, error), CadLoad::read) << error;
+    return got;
+}
+
+double norm360(double a) {
+    a = std::fmod(a, 360);
+    return a < 0 ? a + 360 : a;
+}
+
+// The point of an arc at the middle of its angles: on which side it bows.
+TPointD arc_middle(const CadEntity& e) {
+    double from = e.start_angle, to = e.end_angle;
+    if (to < from) to += 360;
+    const double t = rad((from + to) / 2);
+    return {e.centre.x + e.radius * std::cos(t), e.centre.y + e.radius * std::sin(t)};
+}
+
+TEST_F(ExchangeTest, ArcsOfAMirroredOrTurnedBlockBowToTheirSide) {
+    // In the block: a quarter arc about (20, 0) of radius 10 from 0 to 90
+    // degrees, anticlockwise (y up).
+    const std::string arc = "0\nARC\n8\n0\n10\n20\n20\n0\n30\n0\n40\n10\n50\n0\n51\n90\n";
+    struct Case {
+        const char* what;
+        std::string insert;
+        TPointD centre;
+        double start, end;
+        TPointD middle;
+    };
+    const double s45 = 10 * std::sqrt(0.5);
+    const Case cases[] = {
+        {"plain at (100, 100)", "10\n100\n20\n100\n30\n0\n", {120, 100}, 0, 90, {120 + s45, 100 + s45}},
+        {"mirrored in x", "10\n100\n20\n100\n30\n0\n41\n-1\n42\n1\n", {80, 100}, 90, 180, {80 - s45, 100 + s45}},
+        {"mirrored in y", "10\n100\n20\n100\n30\n0\n41\n1\n42\n-1\n", {120, 100}, 270, 360, {120 + s45, 100 - s45}},
+        {"turned by 90", "10\n100\n20\n100\n30\n0\n50\n90\n", {100, 120}, 90, 180, {100 - s45, 120 + s45}},
+        // mirrored in x, then turned by 30: 0..90 becomes 90..180, then 120..210
+        {"mirrored in x and turned by 30", "10\n100\n20\n100\n30\n0\n41\n-1\n42\n1\n50\n30\n",
+         {100 - 20 * std::cos(rad(30)), 100 - 20 * std::sin(rad(30))}, 120, 210,
+         {100 - 20 * std::cos(rad(30)) + 10 * std::cos(rad(165)), 100 - 20 * std::sin(rad(30)) + 10 * std::sin(rad(165))}},
+        {"mirrored in x at twice the size", "10\n100\n20\n100\n30\n0\n41\n-2\n42\n2\n", {60, 100}, 90, 180,
+         {60 - 2 * s45, 100 + 2 * s45}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<CadEntity> got = read_entities(dxf_with_block(arc, c.insert));
+        ASSERT_EQ(got.size(), 1u);
+        const CadEntity& e = got[0];
+        EXPECT_EQ(e.kind, CadEntityKind::arc);
+        EXPECT_EQ(e.layer, "L");  // an item on layer 0 takes the reference's
+        EXPECT_NEAR(e.centre.x, c.centre.x, 1e-9);
+        EXPECT_NEAR(e.centre.y, c.centre.y, 1e-9);
+        const double scale = std::string(c.what).find("twice") != std::string::npos ? 2 : 1;
+        EXPECT_NEAR(e.radius, 10 * scale, 1e-9);
+        EXPECT_NEAR(norm360(e.start_angle), norm360(c.start), 1e-9);
+        EXPECT_NEAR(norm360(e.end_angle - e.start_angle), 90, 1e-9);
+        const TPointD m = arc_middle(e);
+        EXPECT_NEAR(m.x, c.middle.x, 1e-9);
+        EXPECT_NEAR(m.y, c.middle.y, 1e-9);
+    }
+}
+
+TEST_F(ExchangeTest, EllipseArcsAndBulgesOfAMirroredBlockBowToTheirSide) {
+    // An elliptic arc about (20, 0), major axis (10, 0), ratio 0.5, parameters
+    // 0 to 90 degrees; a polyline from (10, 0) to (30, 0) bulging by a half
+    // circle anticlockwise (through (20, -10)).
+    const std::string items =
+        "0\nELLIPSE\n8\n0\n10\n20\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n40\n0.5\n41\n0\n42\n" +
+        std::to_string(pi / 2) +
+        "\n0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n10\n10\n20\n0\n42\n1\n10\n30\n20\n0\n";
+    const std::vector<CadEntity> got = read_entities(dxf_with_block(items, "10\n100\n20\n100\n30\n0\n41\n-1\n42\n1\n"));
+    ASSERT_EQ(got.size(), 2u);
+    const CadEntity& ellipse = got[0];
+    ASSERT_EQ(ellipse.kind, CadEntityKind::ellipse);
+    EXPECT_NEAR(ellipse.centre.x, 80, 1e-9);
+    EXPECT_NEAR(ellipse.centre.y, 100, 1e-9);
+    EXPECT_NEAR(ellipse.major_axis.x, -10, 1e-9);
+    EXPECT_NEAR(ellipse.major_axis.y, 0, 1e-9);
+    EXPECT_NEAR(ellipse.radius, 10, 1e-9);
+    EXPECT_NEAR(ellipse.ratio, 0.5, 1e-9);
+    // The middle parameter's point: mirrored from (20 + 7.07, 3.54) to (80 − 7.07, 103.54).
+    {
+        const double t = rad((ellipse.start_angle + ellipse.end_angle) / 2);
+        const double mx = ellipse.major_axis.x, my = ellipse.major_axis.y;
+        const double nx = -my * ellipse.ratio, ny = mx * ellipse.ratio;  // the minor axis, anticlockwise
+        const double x = ellipse.centre.x + mx * std::cos(t) + nx * std::sin(t);
+        const double y = ellipse.centre.y + my * std::cos(t) + ny * std::sin(t);
+        // (the file gives the end parameter to six decimals)
+        EXPECT_NEAR(x, 80 - 10 * std::sqrt(0.5), 1e-5);
+        EXPECT_NEAR(y, 100 + 5 * std::sqrt(0.5), 1e-5);
+        EXPECT_NEAR(ellipse.end_angle - ellipse.start_angle, 90, 1e-4);
+    }
+    const CadEntity& poly = got[1];
+    ASSERT_EQ(poly.kind, CadEntityKind::polyline);
+    ASSERT_EQ(poly.vertices.size(), 2u);
+    EXPECT_NEAR(poly.vertices[0].x, 90, 1e-9);
+    EXPECT_NEAR(poly.vertices[0].y, 100, 1e-9);
+    EXPECT_NEAR(poly.vertices[1].x, 70, 1e-9);
+    // Mirrored, the half circle runs clockwise from (90, 100) to (70, 100): still through y 90.
+    EXPECT_NEAR(poly.vertices[0].bulge, -1, 1e-9);
+}
+
+// ---- HPGL: arcs of either sweep, relative moves, a later pen, turned labels --------------
+
+std::vector<CadEntity> read_hpgl(const std::string& hpgl) {
+    std::vector<CadEntity> got;
+    CadWalk walk;
+    walk.entity = [&](const CadEntity& e) { got.push_back(e); };
+    std::string error;
+    EXPECT_EQ(read_hpgl_bytes(hpgl, walk, error), CadLoad::read) << error;
+    return got;
+}
+
+TEST_F(ExchangeTest, HpglArcsOfEitherSweepAndWhereThePenStopsAfterThem) {
+    // 40 plotter units are one millimetre.
+    struct Case {
+        const char* what;
+        const char* hpgl;
+        TPointD centre;
+        double radius, start, end;
+        TPointD pen_after;  // the start of the line drawn next
+    };
+    const Case cases[] = {
+        {"clockwise quarter", "IN;SP3;PU400,0;PD;AA0,0,-90;PD0,-800;", {0, 0}, 10, -90, 0, {0, -10}},
+        {"anticlockwise half, relative centre", "IN;SP3;PU400,400;PD;AR-400,0,180;PD-400,800;", {0, 10}, 10, 0, 180,
+         {-10, 10}},
+        {"from the left, clockwise", "IN;SP3;PU-200,0;PD;AA0,0,-45;PD0,0;", {0, 0}, 5, 135, 180,
+         {-5 * std::sqrt(0.5), 5 * std::sqrt(0.5)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<CadEntity> got = read_hpgl(c.hpgl);
+        ASSERT_EQ(got.size(), 2u);
+        const CadEntity& a = got[0];
+        ASSERT_EQ(a.kind, CadEntityKind::arc);
+        EXPECT_EQ(a.layer, "Stift 3");
+        EXPECT_EQ(a.colour, aci_colour(3));
+        EXPECT_NEAR(a.centre.x, c.centre.x, 1e-9);
+        EXPECT_NEAR(a.centre.y, c.centre.y, 1e-9);
+        EXPECT_NEAR(a.radius, c.radius, 1e-9);
+        EXPECT_NEAR(a.start_angle, c.start, 1e-9);
+        EXPECT_NEAR(a.end_angle, c.end, 1e-9);
+        ASSERT_EQ(got[1].kind, CadEntityKind::polyline);
+        ASSERT_GE(got[1].vertices.size(), 2u);
+        EXPECT_NEAR(got[1].vertices[0].x, c.pen_after.x, 1e-9);
+        EXPECT_NEAR(got[1].vertices[0].y, c.pen_after.y, 1e-9);
+    }
+}
+
+TEST_F(ExchangeTest, HpglRelativeMovesLineTypesAndTurnedLabels) {
+    const std::vector<CadEntity> got =
+        read_hpgl("IN;SP5;LT2;PU40,80;PR;PD40,0,0,40,-40,0;PA;PU;DI0,1;SI0.2,0.3;LBTurm\x03;DI-1,0;LBKopf\x03;");
+    ASSERT_EQ(got.size(), 3u);
+    const CadEntity& l = got[0];
+    ASSERT_EQ(l.kind, CadEntityKind::polyline);
+    EXPECT_EQ(l.layer, "Stift 5");
+    EXPECT_EQ(l.dash_class, 1);
+    ASSERT_EQ(l.vertices.size(), 4u);
+    const TPointD expected[] = {{1, 2}, {2, 2}, {2, 3}, {1, 3}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(l.vertices[i].x, expected[i].x, 1e-9) << i;
+        EXPECT_NEAR(l.vertices[i].y, expected[i].y, 1e-9) << i;
+    }
+    ASSERT_EQ(got[1].kind, CadEntityKind::text);
+    EXPECT_EQ(got[1].text_lines, std::vector<std::string>{"Turm"});
+    EXPECT_NEAR(got[1].rotation, 90, 1e-9);
+    EXPECT_NEAR(got[1].height, 3, 1e-9);
+    EXPECT_NEAR(got[1].anchor.x, 1, 1e-9);  // where the pen stands
+    EXPECT_NEAR(got[1].anchor.y, 3, 1e-9);
+    EXPECT_NEAR(got[2].rotation, 180, 1e-9);
+}
+
+// ---- SVG: mirrored and turned groups --------------------------------------------------
+
+TEST_F(ExchangeTest, SvgElementsOfMirroredAndTurnedGroupsLandWhereTheTransformPutsThem) {
+    const std::string head =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" viewBox="0 0 100 50">)";
+    std::vector<CadEntity> got;
+    CadWalk walk;
+    walk.entity = [&](const CadEntity& e) { got.push_back(e); };
+    std::string error;
+    const std::string svg = head +
+                            R"x(<g transform="translate(50,20) scale(-1,1)"><line x1="0" y1="0" x2="10" y2="5" stroke="black"/></g>)x"
+                            R"x(<g transform="rotate(90)"><circle cx="10" cy="0" r="2" stroke="black" fill="none"/></g>)x"
+                            R"x(<g transform="scale(-1,1)"><path d="M 10 0 A 10 10 0 0 1 30 0" stroke="black" fill="none"/></g>)x"
+                            "</svg>";
+    ASSERT_EQ(read_svg_bytes(svg, walk, error), CadLoad::read) << error;
+    ASSERT_EQ(got.size(), 3u);
+    // y points up: the SVG's y is negated.
+    ASSERT_GE(got[0].vertices.size(), 2u);
+    EXPECT_NEAR(got[0].vertices[0].x, 50, 1e-9);
+    EXPECT_NEAR(got[0].vertices[0].y, -20, 1e-9);
+    EXPECT_NEAR(got[0].vertices[1].x, 40, 1e-9);
+    EXPECT_NEAR(got[0].vertices[1].y, -25, 1e-9);
+    // The turned circle comes as its outline: about (0, −10), two across each way.
+    {
+        ASSERT_EQ(got[1].kind, CadEntityKind::polyline);
+        double l = 1e9, r = -1e9, b = 1e9, t = -1e9;
+        for (const CadVertex& q : got[1].vertices) {
+            l = std::min(l, q.x), r = std::max(r, q.x), b = std::min(b, q.y), t = std::max(t, q.y);
+        }
+        EXPECT_NEAR((l + r) / 2, 0, 0.01);
+        EXPECT_NEAR((b + t) / 2, -10, 0.01);
+        EXPECT_NEAR((r - l) / 2, 2, 0.01);
+        EXPECT_NEAR((t - b) / 2, 2, 0.01);
+    }
+    // The arc from (10, 0) to (30, 0) bows up on the page through (20, −10);
+    // mirrored, it runs from (−10, 0) to (−30, 0) and bows up as well: y 10.
+    const std::vector<CadVertex>& v = got[2].vertices;
+    ASSERT_GE(v.size(), 3u);
+    double top = -1e9, bottom = 1e9;
+    for (const CadVertex& q : v) {
+        EXPECT_GE(q.x, -30 - 1e-6);
+        EXPECT_LE(q.x, -10 + 1e-6);
+        top = std::max(top, q.y);
+        bottom = std::min(bottom, q.y);
+    }
+    EXPECT_NEAR(top, 10, 0.05);
+    EXPECT_NEAR(bottom, 0, 1e-6);
+    EXPECT_NEAR(v.front().x, -10, 1e-6);
+    EXPECT_NEAR(v.back().x, -30, 1e-6);
+}
+
+// ---- MBA reader: a "D" record's point is the flowing text's anchor as it stands ---------------
+
+TEST_F(OffDefaultWriters, TheReaderPlacesATurnedTextAtTheRecordsPointFromTheSheetsCorner) {
+    // The writer moved the anchor by the angle; the reader takes the point as
+    // the file gives it, so a turned text comes back moved by that much.
+    struct Case {
+        float angle;
+        double dx, dy;  // the writer's move
+    };
+    const Case cases[] = {
+        {30, 2, -1.2588190451 * 4 * 0.2588190451},
+        {90, 4, -1.7071067812 * 4 * 0.7071067812},
+        {210, -2, -1.9659258263 * 4 * 0.9659258263},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        test::fresh_drawing();
+        SetUp();
+        flowing_text("Turm", 50, 40, 4, c.angle);
+        const std::string bytes = mba();
+        test::fresh_drawing();
+        state.sheet.sheet_origin_x = 10;
+        state.sheet.sheet_origin_y = 5;
+        (void)read_mba_bytes(bytes, "");
+        const std::vector<int32_t> texts = test::positions_of(kind_flowing_text);
+        ASSERT_EQ(texts.size(), 1u);
+        double x = 0, y = 0;
+        int n = 0;
+        ASSERT_TRUE(get_flowing_text_lines(texts[0], x, y, n));
+        EXPECT_NEAR(x - state.sheet.sheet_origin_x, 50 - 30 + c.dx, 1e-3);
+        EXPECT_NEAR(y - state.sheet.sheet_origin_y, 40 - 15 + c.dy, 1e-3);
+        EXPECT_EQ(n, 1);
+        EXPECT_EQ(state.text.text_lines[1], "Turm");
+        TFlowingTextAttributes a;
+        ASSERT_TRUE(get_flowing_text_attributes(texts[0], a));
+        EXPECT_NEAR(a.angle, c.angle, 1e-4);
+        EXPECT_NEAR(a.height, 4, 1e-6);
+        EXPECT_EQ(a.font_name, "Arial");
+        EXPECT_EQ(a.alignment, 0);
+    }
+}
+
+}  // namespace
+}  // namespace zk
