@@ -572,5 +572,145 @@ TEST_F(OffDefaultWriters, TheReaderPlacesATurnedTextAtTheRecordsPointFromTheShee
     }
 }
 
+// ---- MBA reader: the records of other origin ----------------------------------------------
+
+TEST_F(OffDefaultWriters, TheMbaReaderTakesTheRecordsOfOtherOriginWithEveryField) {
+    // The head of an empty drawing, then records this program never writes.
+    state.sheet.sheet_origin_x = 0;
+    state.sheet.sheet_origin_y = 0;
+    std::string head = mba();
+    head = head.substr(0, head.find("***Daten***")) + "***Daten***\r\n";
+    const std::string records =
+        "C\r\n255\r\nS\r\n1\r\n"
+        "L\r\n0\r\n0\r\n1\r\n1\r\n"
+        // a turned ellipse arc
+        "B\r\n40\r\n30\r\n10\r\n5\r\n20\r\n110\r\n30\r\n"
+        // hatched, with a blue border, turned the other way
+        "b\r\n60\r\n30\r\n8\r\n4\r\n0\r\n180\r\n-45\r\nKreuz\r\n-1\r\n16711680\r\n"
+        // start, end, the control point next to the start, the one next to the end
+        "K\r\n10\r\n50\r\n40\r\n50\r\n15\r\n40\r\n35\r\n42\r\n"
+        "R\r\n0\r\n60\r\n10\r\n60\r\n"
+        "W\r\n0\r\n70\r\n10\r\n70\r\n"
+        "O\r\n0\r\n80\r\n10\r\n80\r\n"
+        "C\r\n65280\r\n"
+        "F\r\n3\r\n0\r\n90\r\n10\r\n90\r\n10\r\n100\r\n"
+        "V\r\n2\r\n1\r\n0\r\n255\r\n1\r\n1\r\n2\r\n2\r\n"
+        "Z\r\n";
+    test::fresh_drawing();
+    state.sheet.sheet_origin_x = 0;
+    state.sheet.sheet_origin_y = 0;
+    (void)read_mba_bytes(head + records, "");
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    EXPECT_EQ(test::live_kinds(), (std::vector<int>{kind_line, kind_arc, kind_arc, kind_bezier, kind_hatch_line,
+                                                   kind_wall_line, kind_wall_aux_line, kind_polygon}));
+    const std::vector<int32_t> arcs = test::positions_of(kind_arc);
+    ASSERT_EQ(arcs.size(), 2u);
+    struct ArcCase {
+        double cx, cy, rx, ry;
+        float start, end, rotation;
+        int8_t style;
+        const char* hatch;
+        uint8_t border;
+        TColor border_colour;
+    };
+    const ArcCase expected[] = {
+        {40, 30, 10, 5, 20, 110, 30, 1, "", 0, 0},
+        {60, 30, 8, 4, 0, 180, -45, -101, "Kreuz", 1, rgb(0, 0, 255)},
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const ArcCase& c = expected[i];
+        double cx, cy, rx, ry;
+        float start, end, rotation;
+        ASSERT_TRUE(get_arc_geometry(arcs[i], cx, cy, rx, ry, start, end, rotation));
+        EXPECT_NEAR(cx - ox, c.cx, 1e-9);
+        EXPECT_NEAR(cy - oy, c.cy, 1e-9);
+        EXPECT_NEAR(rx, c.rx, 1e-9);
+        EXPECT_NEAR(ry, c.ry, 1e-9);
+        EXPECT_FLOAT_EQ(start, c.start);
+        EXPECT_FLOAT_EQ(end, c.end);
+        EXPECT_FLOAT_EQ(rotation, c.rotation);
+        EXPECT_EQ(get_object_line_style(arcs[i]), c.style);
+        EXPECT_EQ(get_shape_hatch(arcs[i]), c.hatch);
+        EXPECT_EQ(get_shape_border_flag(arcs[i]), c.border);
+        EXPECT_EQ(get_shape_border_colour(arcs[i]), c.border_colour);
+        TColor colour = 0;
+        get_object_colour(arcs[i], colour);
+        EXPECT_EQ(colour, rgb(255, 0, 0));
+    }
+    // The current line style is back after the hatched arc.
+    EXPECT_EQ(state.attributes.current_line_style, 1);
+    TPointD b[4];
+    ASSERT_TRUE(get_bezier_points(test::positions_of(kind_bezier).at(0), b[0], b[1], b[2], b[3]));
+    const TPointD bezier[4] = {{10, 50}, {15, 40}, {35, 42}, {40, 50}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(b[i].x - ox, bezier[i].x, 1e-9) << i;
+        EXPECT_NEAR(b[i].y - oy, bezier[i].y, 1e-9) << i;
+    }
+    for (auto [kind, y] : {std::pair{kind_hatch_line, 60.0}, {kind_wall_line, 70.0}, {kind_wall_aux_line, 80.0}}) {
+        double x1, y1, x2, y2;
+        ASSERT_TRUE(get_line_points(test::positions_of(kind).at(0), x1, y1, x2, y2)) << int(kind);
+        EXPECT_NEAR(x1 - ox, 0, 1e-9);
+        EXPECT_NEAR(y1 - oy, y, 1e-9);
+        EXPECT_NEAR(x2 - ox, 10, 1e-9);
+        EXPECT_NEAR(y2 - oy, y, 1e-9);
+    }
+    const int32_t polygon = test::positions_of(kind_polygon).at(0);
+    ASSERT_EQ(load_polygon_to_point_buffer(polygon), 3);
+    EXPECT_NEAR(store.point_buffer_x[2] - ox, 10, 1e-9);
+    EXPECT_NEAR(store.point_buffer_y[2] - oy, 100, 1e-9);
+    TColor green = 0;
+    get_object_colour(polygon, green);
+    EXPECT_EQ(green, rgb(0, 255, 0));
+}
+
+// ---- DXF writer: layer names of a middle sub-layer, true colours, weights, types -----------
+
+TEST_F(OffDefaultWriters, DxfEntitiesCarryTheirSubLayerColourWeightAndType) {
+    LayersPart& t = state.layers;
+    t.layer_names[1] = "Erdgeschoss";
+    t.sub_layer_names[1][1] = "Leer";
+    t.sub_layer_names[1][2] = "M\xC3\xB6" "bel";
+    t.sub_layer_names[1][3] = "Ma\xC3\x9F" "e";
+    state.sheet.pen_widths[3] = 3500;
+    state.attributes.current_pen = 3;
+    state.attributes.current_line_style = 2;
+    t.current_sub_layer = 3;
+    stamp_new_object(test::add_view_line(rgb(12, 34, 56), 40, 20, 140, 70));
+    state.attributes.current_pen = 1;
+    state.attributes.current_line_style = 1;
+    t.current_sub_layer = 2;
+    stamp_new_object(test::add_view_arc(rgb(255, 0, 0), 80, 60, 10, 10, 0, 360, 0));
+    store.point_count = 0;
+    for (TPointD q : {TPointD{100, 100}, TPointD{130, 100}, TPointD{130, 120}, TPointD{100, 100}})
+        point_buffer_append(q.x, q.y);
+    stamp_new_object(test::add_view_polygon());
+    const auto entities = dxf_entities(dxf());
+    std::vector<std::pair<std::string, DxfEntity>> drawn;
+    for (const auto& e : entities)
+        if (e.first == "LINE" || e.first == "CIRCLE" || e.first == "POLYLINE" || e.first == "LWPOLYLINE") drawn.push_back(e);
+    ASSERT_EQ(drawn.size(), 3u);
+    const DxfEntity& line = drawn[0].second;
+    EXPECT_EQ(drawn[0].first, "LINE");
+    EXPECT_EQ(line.find(8)->second, "Erdgeschoss - Ma\xDF" "e");
+    EXPECT_EQ(real(line, 420), (12 << 16) | (34 << 8) | 56);
+    EXPECT_EQ(real(line, 370), 35);
+    EXPECT_EQ(line.find(6)->second, "DASHED");
+    EXPECT_NEAR(real(line, 10), 40 - 30, 1e-9);
+    EXPECT_NEAR(real(line, 20), 297 - (20 - 15), 1e-9);
+    EXPECT_NEAR(real(line, 11), 140 - 30, 1e-9);
+    EXPECT_NEAR(real(line, 21), 297 - (70 - 15), 1e-9);
+    const DxfEntity& circle = drawn[1].second;
+    EXPECT_EQ(drawn[1].first, "CIRCLE");
+    EXPECT_EQ(circle.find(8)->second, "Erdgeschoss - M\xF6" "bel");
+    EXPECT_EQ(real(circle, 62), 1);
+    EXPECT_EQ(circle.count(420), 0u);  // an index colour of its own
+    EXPECT_NEAR(real(circle, 10), 80 - 30, 1e-9);
+    EXPECT_NEAR(real(circle, 20), 297 - (60 - 15), 1e-9);
+    EXPECT_NEAR(real(circle, 40), 10, 1e-9);
+    const DxfEntity& outline = drawn[2].second;
+    EXPECT_EQ(int(real(outline, 70)) & 1, 1) << "closed";
+}
+
 }  // namespace
 }  // namespace zk
