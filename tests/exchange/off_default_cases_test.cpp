@@ -22,6 +22,8 @@
 #include "exchange/mba_reader.h"
 #include "exchange/svg_reader.h"
 #include "exchange/mba_writer.h"
+#include "exchange/qrx_file.h"
+#include "files/drawing_format.h"
 #include "exchange_test_support.h"
 #include "view_lines.h"
 
@@ -710,6 +712,63 @@ TEST_F(OffDefaultWriters, DxfEntitiesCarryTheirSubLayerColourWeightAndType) {
     EXPECT_NEAR(real(circle, 40), 10, 1e-9);
     const DxfEntity& outline = drawn[2].second;
     EXPECT_EQ(int(real(outline, 70)) & 1, 1) << "closed";
+}
+
+// ---- QRX: a turned ellipse arc and a turned bold text, from a sheet corner away from the origin ----
+
+TEST_F(OffDefaultWriters, QrxRecordsOfTurnedShapesHoldTheirValuesFromTheSheetsCorner) {
+    stamp_new_object(test::add_view_line(0, 40, 20, 50, 30));
+    stamp_new_object(test::add_view_arc(0, 80, 60, 10, 5, 20, 110, 30));
+    TextStyleBytes bold{};
+    bold.bold = 1;
+    stamp_new_object(test::add_view_text("Turm", "Arial", 120, 90, 5, 0, 135, bold, 0));
+    const std::string bytes = encode_qrx();
+    ByteWriter arc;
+    arc.u8('B');
+    for (double v : {80.0 - 30, 60.0 - 15, 10.0, 5.0}) arc.f64(v);
+    for (float v : {20.0f, 110.0f, 30.0f}) arc.f32(v);
+    EXPECT_NE(bytes.find(arc.bytes), std::string::npos) << "the arc's record";
+    ByteWriter text;
+    text.u8('T');
+    text.f64(120 - 30);
+    text.f64(90 - 15);
+    text.f32(5);
+    text.f32(0);
+    text.f32(135);
+    for (uint8_t b : {1, 0, 0, 0, 0, 0}) text.u8(b);
+    text.short_string("Turm");
+    text.short_string("Arial");
+    EXPECT_NE(bytes.find(text.bytes), std::string::npos) << "the text's record";
+
+    // Read back: at the reading drawing's sheet corner plus the values.
+    test::fresh_drawing();
+    (void)read_qrx_bytes(bytes, "");
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    const std::vector<int32_t> arcs = test::positions_of(kind_arc);
+    ASSERT_EQ(arcs.size(), 1u);
+    double cx, cy, rx, ry;
+    float start, end, rotation;
+    ASSERT_TRUE(get_arc_geometry(arcs[0], cx, cy, rx, ry, start, end, rotation));
+    EXPECT_NEAR(cx - ox, 50, 1e-9);
+    EXPECT_NEAR(cy - oy, 45, 1e-9);
+    EXPECT_EQ(rx, 10);
+    EXPECT_EQ(ry, 5);
+    EXPECT_EQ(start, 20);
+    EXPECT_EQ(end, 110);
+    EXPECT_EQ(rotation, 30);
+    const std::vector<int32_t> texts = test::positions_of(kind_flowing_text);
+    ASSERT_EQ(texts.size(), 1u);
+    double x = 0, y = 0;
+    int n = 0;
+    ASSERT_TRUE(get_flowing_text_lines(texts[0], x, y, n));
+    EXPECT_NEAR(x - ox, 90, 1e-9);
+    EXPECT_NEAR(y - oy, 75, 1e-9);
+    EXPECT_EQ(state.text.text_lines[1], "Turm");
+    EXPECT_EQ(state.text.text_line_styles[1], "1111");  // bold
+    TFlowingTextAttributes a;
+    ASSERT_TRUE(get_flowing_text_attributes(texts[0], a));
+    EXPECT_EQ(a.angle, 135);
+    EXPECT_EQ(a.height, 5);
 }
 
 }  // namespace
