@@ -17,6 +17,7 @@
 
 #include "exchange/dxf_codes.h"
 #include "exchange/dxf_reader.h"
+#include "exchange/dvg_import.h"
 #include "exchange/dxf_writer.h"
 #include "exchange/hpgl_reader.h"
 #include "exchange/mba_reader.h"
@@ -769,6 +770,77 @@ TEST_F(OffDefaultWriters, QrxRecordsOfTurnedShapesHoldTheirValuesFromTheSheetsCo
     ASSERT_TRUE(get_flowing_text_attributes(texts[0], a));
     EXPECT_EQ(a.angle, 135);
     EXPECT_EQ(a.height, 5);
+}
+
+// ---- DVG: turned arcs across the zero angle, filled, in the middle of the elements ----------
+
+// The smallest DVG header: paper 104, margins, scale, unit, eight pens, 250 empty layer names.
+std::string dvg_header() {
+    std::vector<std::string> lines = {"Quarvel 2.0 DVG", "Test", "1", "STANDARD.FNT", "104", "0", "10", "10", "5", "5",
+                                      "0", "0", "0,0001", "Text", "0", "0", "0", "0", "8"};
+    for (int i = 0; i < 14; ++i) lines.push_back(i < 8 ? std::to_string(100 * (i + 1)) : "0");
+    lines.push_back("250");
+    std::string s;
+    for (const std::string& l : lines) s += l + "\r\n";
+    for (int k = 0; k < 250; ++k) s += "N\xFF";
+    return s;
+}
+
+std::string dvg_coordinates(std::initializer_list<int> micrometres) {
+    std::string s;
+    for (int v : micrometres) {
+        s.push_back(char(v & 0xFF));
+        s.push_back(char((v >> 8) & 0xFF));
+        s.push_back(char((v >> 16) & 0xFF));
+    }
+    return s;
+}
+
+std::string dvg_i16(int v) {
+    const uint16_t u = uint16_t(int16_t(v));
+    return std::string{char(u >> 8), char(u & 0xFF)};
+}
+
+TEST_F(ExchangeTest, DvgArcsTurnMirrorTheirAnglesAndCrossZero) {
+    const std::string bytes =
+        dvg_header() + "\x4c" + dvg_coordinates({0, 0, 1000, 1000}) +
+        // turned by 45 degrees, red
+        "\x57" + dvg_i16(45) + "\x64" + std::string("\xFF\x00\x00", 3) +
+        // from 30 to 120 degrees in the file's sense: 240 to 330 in the drawing's
+        "\x4b" + dvg_coordinates({50000, 30000, 10000, 5000}) + dvg_i16(300) + dvg_i16(1200) +
+        // from 300 to 60: 300 to 420, across the zero angle; filled
+        "\x16" + dvg_coordinates({80000, 40000, 6000, 6000}) + dvg_i16(3000) + dvg_i16(600) +
+        "\x4c" + dvg_coordinates({2000, 2000, 3000, 3000});
+    ASSERT_EQ(import_dvg_bytes(bytes), ImportOutcome::read);
+    EXPECT_TRUE(take_shown_messages().empty());
+    EXPECT_EQ(test::live_kinds(), (std::vector<int>{kind_line, kind_arc, kind_arc, kind_line}));
+    const std::vector<int32_t> arcs = test::positions_of(kind_arc);
+    ASSERT_EQ(arcs.size(), 2u);
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    struct Case {
+        double cx, cy, rx, ry;
+        float start, end, rotation;
+        bool filled;
+    };
+    const Case cases[] = {{50, 30, 10, 5, 240, 330, 45, false}, {80, 40, 6, 6, 300, 420, 45, true}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        double cx, cy, rx, ry;
+        float start, end, rotation;
+        ASSERT_TRUE(get_arc_geometry(arcs[i], cx, cy, rx, ry, start, end, rotation));
+        EXPECT_NEAR(cx - ox, c.cx, 1e-9);
+        EXPECT_NEAR(cy - oy, c.cy, 1e-9);
+        EXPECT_NEAR(rx, c.rx, 1e-9);
+        EXPECT_NEAR(ry, c.ry, 1e-9);
+        EXPECT_FLOAT_EQ(start, c.start);
+        EXPECT_FLOAT_EQ(end, c.end);
+        EXPECT_FLOAT_EQ(rotation, c.rotation);
+        EXPECT_EQ(get_object_line_style(arcs[i]) < 0, c.filled);
+        TColor colour = 0;
+        get_object_colour(arcs[i], colour);
+        EXPECT_EQ(colour, rgb(255, 0, 0));
+    }
 }
 
 }  // namespace
