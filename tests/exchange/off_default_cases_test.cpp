@@ -23,6 +23,8 @@
 #include "exchange/mba_reader.h"
 #include "exchange/svg_reader.h"
 #include "exchange/mba_writer.h"
+#include "exchange/pla_export.h"
+#include "files/drawing_records.h"
 #include "exchange/qrx_file.h"
 #include "files/drawing_format.h"
 #include "exchange_test_support.h"
@@ -841,6 +843,25 @@ TEST_F(ExchangeTest, DvgArcsTurnMirrorTheirAnglesAndCrossZero) {
         get_object_colour(arcs[i], colour);
         EXPECT_EQ(colour, rgb(255, 0, 0));
     }
+}
+
+// ---- PLA: the records of a turned ellipse arc and a turned text carry every value ----------
+
+TEST_F(OffDefaultWriters, PlaRecordsOfTurnedShapesCarryTheirAngles) {
+    stamp_new_object(test::add_view_line(0, 40, 20, 50, 30));
+    stamp_new_object(test::add_view_arc(0, 80, 60, 10, 5, 200, 330, -60));
+    TextStyleBytes italic{};
+    italic.italic = 1;
+    stamp_new_object(test::add_view_text("Turm", "Arial", 120, 90, 5, 2, 135, italic, 0));
+    stamp_new_object(test::add_view_line(0, 60, 20, 70, 30));
+    const std::string bytes = encode_pla();
+    const FileFormat pla{DrawingVersion::NB100, 1};
+    ByteWriter arc;
+    write_arc_record(arc, ArcRecord{80, 60, 10, 5, 200, 330, -60, {}}, pla);
+    EXPECT_NE(bytes.find(arc.bytes), std::string::npos) << "the arc's record";
+    ByteWriter text;
+    write_text_record(text, TextRecord{120, 90, 5, 2, 135, italic, "Turm", "Arial"});
+    EXPECT_NE(bytes.find(text.bytes), std::string::npos) << "the text's record";
 }
 
 }  // namespace
