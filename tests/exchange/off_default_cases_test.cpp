@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "exchange/dxf_reader.h"
 #include "exchange/dvg_import.h"
 #include "exchange/dxf_writer.h"
+#include "exchange/export_commands.h"
 #include "exchange/hpgl_reader.h"
 #include "exchange/mba_reader.h"
 #include "exchange/svg_reader.h"
@@ -862,6 +864,47 @@ TEST_F(OffDefaultWriters, PlaRecordsOfTurnedShapesCarryTheirAngles) {
     ByteWriter text;
     write_text_record(text, TextRecord{120, 90, 5, 2, 135, italic, "Turm", "Arial"});
     EXPECT_NE(bytes.find(text.bytes), std::string::npos) << "the text's record";
+}
+
+// ---- WMF export of the current layer or sub-layer: a middle one ------------------------------
+
+TEST_F(OffDefaultWriters, TheMetafileOfAMiddleSubLayerHoldsItsObjectsOnly) {
+    // Three layers of three sub-layers, all shown; one line on each chosen
+    // sub-layer, each in a place of its own; layer 2, sub-layer 2 current.
+    auto drawing = [this](const std::function<bool(int, int)>& chosen) {
+        test::fresh_drawing();
+        SetUp();
+        LayersPart& t = state.layers;
+        t.layer_names[2] = "Zwei";
+        t.layer_names[3] = "Drei";
+        t.layer_display_mode = 1;
+        for (int l = 1; l <= 3; ++l) {
+            t.sub_layer_display_modes[size_t(l)] = 1;
+            for (int s = 1; s <= 3; ++s) t.sub_layer_names[size_t(l)][size_t(s)] = "U" + std::to_string(s);
+        }
+        for (uint8_t l = 1; l <= 3; ++l)
+            for (uint8_t s = 1; s <= 3; ++s) {
+                if (!chosen(l, s)) continue;
+                t.current_layer = l;
+                t.current_sub_layer = s;
+                stamp_new_object(
+                    test::add_view_line(rgb(10 * l, 20 * s, 0), 40 + 30 * s, 40 + 30 * l, 60 + 30 * s, 50 + 30 * l));
+            }
+        t.current_layer = 2;
+        t.current_sub_layer = 2;
+    };
+    drawing([](int, int) { return true; });
+    const std::string layer = metafile_bytes_of_drawing(MetafileKind::wmf, MbaExportScope::current_layer);
+    const std::string sub_layer = metafile_bytes_of_drawing(MetafileKind::wmf, MbaExportScope::current_sub_layer);
+    const std::string whole = metafile_bytes_of_drawing(MetafileKind::wmf, MbaExportScope::whole_drawing);
+    ASSERT_FALSE(layer.empty());
+    EXPECT_NE(layer, sub_layer);
+    EXPECT_NE(layer, whole);
+    // Each the same picture as the whole drawing of only those objects.
+    drawing([](int l, int) { return l == 2; });
+    EXPECT_EQ(layer, metafile_bytes_of_drawing(MetafileKind::wmf, MbaExportScope::whole_drawing));
+    drawing([](int l, int s) { return l == 2 && s == 2; });
+    EXPECT_EQ(sub_layer, metafile_bytes_of_drawing(MetafileKind::wmf, MbaExportScope::whole_drawing));
 }
 
 }  // namespace
