@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -905,6 +906,65 @@ TEST_F(OffDefaultWriters, TheMetafileOfAMiddleSubLayerHoldsItsObjectsOnly) {
     EXPECT_EQ(layer, metafile_bytes_of_drawing(MetafileKind::wmf, MbaExportScope::whole_drawing));
     drawing([](int l, int s) { return l == 2 && s == 2; });
     EXPECT_EQ(sub_layer, metafile_bytes_of_drawing(MetafileKind::wmf, MbaExportScope::whole_drawing));
+}
+
+// ---- DXF reader: turned texts in a turned block, circles stretched, array copies ----------
+
+TEST_F(ExchangeTest, DxfTextsOfATurnedBlockTurnWithIt) {
+    const std::string text = "0\nTEXT\n8\n0\n10\n10\n20\n0\n30\n0\n40\n2.5\n1\nTurm\n50\n15\n";
+    // Placed at (100, 50), twice the size, turned by 30 degrees.
+    const std::vector<CadEntity> got =
+        read_entities(dxf_with_block(text, "10\n100\n20\n50\n30\n0\n41\n2\n42\n2\n50\n30\n"));
+    ASSERT_EQ(got.size(), 1u);
+    const CadEntity& e = got[0];
+    ASSERT_EQ(e.kind, CadEntityKind::text);
+    EXPECT_EQ(e.text_lines, std::vector<std::string>{"Turm"});
+    EXPECT_NEAR(e.anchor.x, 100 + 20 * std::cos(rad(30)), 1e-9);
+    EXPECT_NEAR(e.anchor.y, 50 + 20 * std::sin(rad(30)), 1e-9);
+    EXPECT_NEAR(e.height, 5, 1e-9);
+    EXPECT_NEAR(e.rotation, 45, 1e-9);
+    EXPECT_EQ(e.layer, "L");
+}
+
+TEST_F(ExchangeTest, DxfCirclesOfAStretchedBlockBecomeTheirOutline) {
+    const std::string circle = "0\nCIRCLE\n8\n0\n10\n10\n20\n0\n30\n0\n40\n5\n";
+    // Twice as wide as high: no circle any more.
+    const std::vector<CadEntity> got = read_entities(dxf_with_block(circle, "10\n100\n20\n50\n30\n0\n41\n2\n42\n1\n"));
+    ASSERT_EQ(got.size(), 1u);
+    const CadEntity& e = got[0];
+    ASSERT_EQ(e.kind, CadEntityKind::polyline);
+    EXPECT_TRUE(e.closed);
+    double l = 1e9, r = -1e9, b = 1e9, t = -1e9;
+    for (const CadVertex& v : e.vertices) {
+        l = std::min(l, v.x), r = std::max(r, v.x), b = std::min(b, v.y), t = std::max(t, v.y);
+        // On the ellipse about (120, 50) with half axes 10 and 5.
+        EXPECT_NEAR(std::pow((v.x - 120) / 10, 2) + std::pow((v.y - 50) / 5, 2), 1, 1e-9);
+    }
+    EXPECT_NEAR(l, 110, 1e-9);
+    EXPECT_NEAR(r, 130, 1e-9);
+    EXPECT_NEAR(b, 45, 1e-9);
+    EXPECT_NEAR(t, 55, 1e-9);
+}
+
+TEST_F(ExchangeTest, DxfArrayCopiesStandAtTheirColumnAndRowOfTheTurnedGrid) {
+    const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n";
+    // Three columns 10 apart, two rows 20 apart, the grid turned by 90 degrees about the insert point.
+    const std::vector<CadEntity> got =
+        read_entities(dxf_with_block(line, "10\n100\n20\n50\n30\n0\n50\n90\n70\n3\n71\n2\n44\n10\n45\n20\n"));
+    ASSERT_EQ(got.size(), 6u);
+    std::vector<std::pair<long, long>> starts;
+    for (const CadEntity& e : got) {
+        ASSERT_EQ(e.kind, CadEntityKind::line);
+        ASSERT_EQ(e.points.size(), 2u);
+        // Each copy's line turned too: it runs up by 1.
+        EXPECT_NEAR(e.points[1].x - e.points[0].x, 0, 1e-9);
+        EXPECT_NEAR(e.points[1].y - e.points[0].y, 1, 1e-9);
+        starts.push_back({std::lround(e.points[0].x), std::lround(e.points[0].y)});
+    }
+    std::sort(starts.begin(), starts.end());
+    // Columns go along the turned x axis (up), rows along the turned y axis (left).
+    const std::vector<std::pair<long, long>> want = {{80, 50}, {80, 60}, {80, 70}, {100, 50}, {100, 60}, {100, 70}};
+    EXPECT_EQ(starts, want);
 }
 
 }  // namespace
