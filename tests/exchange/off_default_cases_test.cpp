@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "exchange/dxf_codes.h"
 #include "exchange/dxf_reader.h"
+#include "exchange/cad_import.h"
 #include "exchange/dvg_import.h"
 #include "exchange/dxf_writer.h"
 #include "exchange/export_commands.h"
@@ -965,6 +967,49 @@ TEST_F(ExchangeTest, DxfArrayCopiesStandAtTheirColumnAndRowOfTheTurnedGrid) {
     // Columns go along the turned x axis (up), rows along the turned y axis (left).
     const std::vector<std::pair<long, long>> want = {{80, 50}, {80, 60}, {80, 70}, {100, 50}, {100, 60}, {100, 70}};
     EXPECT_EQ(starts, want);
+}
+
+// ---- CAD import: a turned elliptic arc keeps its ends with y turned over ---------------------
+
+TEST_F(ExchangeTest, ATurnedEllipticArcImportsWithItsEndsWhereTheFileHasThem) {
+    // About (0, 0), major axis 10 along 30 degrees, ratio 0.5, parameters 0 to 90.
+    const double a = rad(30);
+    const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nELLIPSE\n8\nE\n10\n0\n20\n0\n30\n0\n11\n" +
+                            std::to_string(10 * std::cos(a)) + "\n21\n" + std::to_string(10 * std::sin(a)) +
+                            "\n31\n0\n40\n0.5\n41\n0\n42\n" + std::to_string(pi / 2) + "\n0\nENDSEC\n0\nEOF\n";
+    QTemporaryDir dir;
+    const std::string path = from_qstring(dir.path()) + "/ellipse.dxf";
+    {
+        QFile f(to_qstring(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dxf.data(), qint64(dxf.size()));
+    }
+    state.selection.cad_import_pending = 0;
+    Tdwgdialog importer;
+    ASSERT_TRUE(importer.importieren(path));
+    state.selection.cad_import_pending = 0;
+    EXPECT_TRUE(take_shown_messages().empty());
+    const std::vector<int32_t> arcs = test::positions_of(kind_arc);
+    ASSERT_EQ(arcs.size(), 1u);
+    double cx, cy, rx, ry;
+    float start, end, rotation;
+    ASSERT_TRUE(get_arc_geometry(arcs[0], cx, cy, rx, ry, start, end, rotation));
+    const double k = ry / 10;  // the import's scale
+    ASSERT_GT(k, 0);
+    EXPECT_NEAR(rx, 5 * k, 1e-5 * k);
+    // A point of the arc object at its parameter t, anticlockwise on the screen (y down).
+    auto point = [&](double t) {
+        const double r = rad(rotation), c = std::cos(rad(t)), s = std::sin(rad(t));
+        return TPointD{(std::cos(r) * rx * c + std::sin(r) * (-ry * s)) / k,
+                       (std::cos(r) * (-ry * s) - std::sin(r) * rx * c) / k};
+    };
+    // The file's ends, y turned over: (10 cos 30, -10 sin 30) and 0.5 × (−10 sin 30, −10 cos 30).
+    const TPointD first = point(start), last = point(end);
+    EXPECT_NEAR(first.x, 10 * std::cos(a), 1e-4);
+    EXPECT_NEAR(first.y, -10 * std::sin(a), 1e-4);
+    EXPECT_NEAR(last.x, -5 * std::sin(a), 1e-4);
+    EXPECT_NEAR(last.y, -5 * std::cos(a), 1e-4);
+    EXPECT_NEAR(end - start, 90, 1e-3);
 }
 
 }  // namespace
