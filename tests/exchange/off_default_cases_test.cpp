@@ -1012,5 +1012,32 @@ TEST_F(ExchangeTest, ATurnedEllipticArcImportsWithItsEndsWhereTheFileHasThem) {
     EXPECT_NEAR(end - start, 90, 1e-3);
 }
 
+// ---- DXF writer: a turned text of several lines as MTEXT at its own corner -----------------
+
+TEST_F(OffDefaultWriters, ATurnedTextOfTwoLinesIsMtextAtItsCornerAlongItsDirection) {
+    for (float angle : {30.0f, 200.0f}) {
+        SCOPED_TRACE(angle);
+        test::fresh_drawing();
+        SetUp();
+        state.text.text_lines[1] = "Erste";
+        state.text.text_line_styles[1] = "00000";
+        state.text.text_lines[2] = "{Zweite}";
+        state.text.text_line_styles[2] = "00000000";
+        stamp_new_object(test::add_view_flowing_text("Arial", 2, 50, 40, 40, 4, angle, 0, 0, 0, 0, 0, 0, 100));
+        std::vector<DxfEntity> texts;
+        for (const auto& [type, e] : dxf_entities(dxf()))
+            if (type == "MTEXT") texts.push_back(e);
+        ASSERT_EQ(texts.size(), 1u);
+        const DxfEntity& e = texts[0];
+        EXPECT_NEAR(real(e, 10), 50 - 30, 1e-4);
+        EXPECT_NEAR(real(e, 20), 297 - (40 - 15), 1e-4);
+        // The direction as its angle (the writer gives the angle, not the x-direction vector).
+        EXPECT_NEAR(std::fmod(real(e, 50) + 360, 360), angle, 1e-6);
+        EXPECT_NEAR(real(e, 40), 4, 1e-9);
+        EXPECT_GT(real(e, 41), 0);
+        EXPECT_EQ(e.find(1)->second, "Erste\\P\\{Zweite\\}");
+    }
+}
+
 }  // namespace
 }  // namespace zk
