@@ -1039,5 +1039,31 @@ TEST_F(OffDefaultWriters, ATurnedTextOfTwoLinesIsMtextAtItsCornerAlongItsDirecti
     }
 }
 
+// ---- SVG: a text in a turned group runs along its group's lines ------------------------------
+
+// Fault in today's svg_reader.cpp: a text's rotation takes the opposite sign of its transform's turn (30 for a group turned to -30).
+TEST_F(ExchangeTest, DISABLED_SvgTextsOfATurnedGroupRunAlongTheGroupsLines) {
+    std::vector<CadEntity> got;
+    CadWalk walk;
+    walk.entity = [&](const CadEntity& e) { got.push_back(e); };
+    std::string error;
+    // rotate(30) turns clockwise on the page: y up, the line and the text run at −30 degrees.
+    const std::string svg =
+        R"x(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" viewBox="0 0 100 50">)x"
+        R"x(<g transform="rotate(30 10 10)"><line x1="10" y1="10" x2="20" y2="10" stroke="black"/>)x"
+        R"x(<text x="10" y="10" font-size="5">Turm</text></g></svg>)x";
+    ASSERT_EQ(read_svg_bytes(svg, walk, error), CadLoad::read) << error;
+    ASSERT_EQ(got.size(), 2u);
+    ASSERT_EQ(got[0].vertices.size(), 2u);
+    const double line_angle = std::atan2(got[0].vertices[1].y - got[0].vertices[0].y,
+                                         got[0].vertices[1].x - got[0].vertices[0].x) * 180 / pi;
+    EXPECT_NEAR(line_angle, -30, 1e-9);
+    ASSERT_EQ(got[1].kind, CadEntityKind::text);
+    EXPECT_NEAR(got[1].anchor.x, 10, 1e-9);
+    EXPECT_NEAR(got[1].anchor.y, -10, 1e-9);
+    EXPECT_NEAR(got[1].rotation, -30, 1e-9);
+    EXPECT_NEAR(got[1].height, 5 * 0.7, 1e-9);
+}
+
 }  // namespace
 }  // namespace zk
