@@ -1065,5 +1065,25 @@ TEST_F(ExchangeTest, DISABLED_SvgTextsOfATurnedGroupRunAlongTheGroupsLines) {
     EXPECT_NEAR(got[1].height, 5 * 0.7, 1e-9);
 }
 
+// ---- DXF reader: an arc whose extrusion points down (what mirroring leaves in a CAD file) ------
+
+// Fault in today's dxf_reader.cpp: the extrusion direction (codes 210..230) is ignored, so such arcs land mirrored.
+TEST_F(ExchangeTest, DISABLED_DxfArcsWithADownwardExtrusionAreMirroredIntoPlace) {
+    // In its own coordinates about (20, 0) from 0 to 90 degrees; seen from
+    // above, x runs the other way: about (−20, 0) from 90 to 180.
+    const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nARC\n8\n0\n10\n20\n20\n0\n30\n0\n40\n10\n210\n0\n220\n0\n230\n-1\n"
+                            "50\n0\n51\n90\n0\nENDSEC\n0\nEOF\n";
+    const std::vector<CadEntity> got = read_entities(dxf);
+    ASSERT_EQ(got.size(), 1u);
+    const CadEntity& e = got[0];
+    ASSERT_EQ(e.kind, CadEntityKind::arc);
+    EXPECT_NEAR(e.centre.x, -20, 1e-9);
+    EXPECT_NEAR(e.centre.y, 0, 1e-9);
+    EXPECT_NEAR(e.radius, 10, 1e-9);
+    const TPointD m = arc_middle(e);
+    EXPECT_NEAR(m.x, -20 - 10 * std::sqrt(0.5), 1e-9);
+    EXPECT_NEAR(m.y, 10 * std::sqrt(0.5), 1e-9);
+}
+
 }  // namespace
 }  // namespace zk
