@@ -19,6 +19,7 @@
 
 #include "../mainwindow/main_window_fixture.h"
 #include "exchange/clipboard_commands.h"
+#include "files/drawing_format.h"
 #include "model/accessors.h"
 #include "model/creators.h"
 #include "model/edit_scope.h"
@@ -356,6 +357,39 @@ TEST_F(ClipboardWindow, PasteIsEnabledTheMomentAnotherProgramFillsTheClipboard) 
     EXPECT_TRUE(window->action("Einfgen1")->isEnabled());
     set_clipboard_text("nur Text");
     EXPECT_FALSE(window->action("Einfgen1")->isEnabled());
+}
+
+TEST_F(ClipboardWindow, TheOlderProgramsFormatPastesRescaledFromItsScaleAtTheLastPoint) {
+    // A symbol of the older program at 1:50, its coordinates from its top-left corner: two lines.
+    ByteWriter out;
+    out.u8(13);
+    out.raw("Ombrix Detail");
+    out.u8(2);
+    out.f64(0.25);
+    out.f64(0.5);
+    out.f64(50);
+    out.u8('L');
+    for (double v : {0.0, 0.0, 100.0, 40.0}) out.f64(v);
+    out.u8('L');
+    for (double v : {20.0, 20.0, 40.0, 0.0}) out.f64(v);
+    out.u8('Z');
+    put_on_clipboard(qrx_clipboard_mime, out.bytes);
+    state.layers.layer_scales[state.layers.current_layer] = 100;
+    const double z = state.view.zoom_factor;
+    state.tool.last_point = {200 / z, 300 / z};
+    key(Qt::Key_V);
+    const std::vector<Line> pasted = live_lines();
+    ASSERT_EQ(pasted.size(), 2u) << "nothing pasted";
+    // Drawn at 1:50, placed on a 1:100 layer: half the size, the top-left corner on the last point.
+    const Line expected[] = {{200, 300, 250, 320}, {210, 310, 220, 300}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(pasted[i].x1, expected[i].x1, 1e-6);
+        EXPECT_NEAR(pasted[i].y1, expected[i].y1, 1e-6);
+        EXPECT_NEAR(pasted[i].x2, expected[i].x2, 1e-6);
+        EXPECT_NEAR(pasted[i].y2, expected[i].y2, 1e-6);
+    }
+    EXPECT_EQ(state.selection.something_selected, 1);
 }
 
 }  // namespace
