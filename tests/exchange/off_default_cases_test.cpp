@@ -1085,5 +1085,29 @@ TEST_F(ExchangeTest, DISABLED_DxfArcsWithADownwardExtrusionAreMirroredIntoPlace)
     EXPECT_NEAR(m.y, 10 * std::sqrt(0.5), 1e-9);
 }
 
+// ---- DXF writer: a turned ellipse arc as a polyline from the sheet's bottom edge -------------
+
+TEST_F(OffDefaultWriters, ATurnedEllipseArcIsAPolylineWithItsEndsTurnedOver) {
+    stamp_new_object(test::add_view_arc(0, 80, 60, 10, 5, 0, 90, 30));
+    std::vector<DxfEntity> lines;
+    std::string type;
+    for (const auto& [t, e] : dxf_entities(dxf()))
+        if (t == "LWPOLYLINE" || t == "POLYLINE") lines.push_back(e), type = t;
+    ASSERT_EQ(lines.size(), 1u);
+    const DxfEntity& e = lines[0];
+    std::vector<double> xs, ys;
+    for (auto [it, end] = e.equal_range(10); it != end; ++it) xs.push_back(std::stod(it->second));
+    for (auto [it, end] = e.equal_range(20); it != end; ++it) ys.push_back(std::stod(it->second));
+    ASSERT_EQ(type, "LWPOLYLINE");
+    ASSERT_EQ(xs.size(), 13u);
+    ASSERT_EQ(ys.size(), 13u);
+    EXPECT_EQ(int(real(e, 70)) & 1, 0) << "open";
+    // (88.660254, 55) and (77.5, 55.669873) on the sheet, y from the bottom edge.
+    EXPECT_NEAR(xs.front(), 88.660254 - 30, 1e-4);
+    EXPECT_NEAR(ys.front(), 297 - (55 - 15), 1e-4);
+    EXPECT_NEAR(xs.back(), 77.5 - 30, 1e-4);
+    EXPECT_NEAR(ys.back(), 297 - (55.669873 - 15), 1e-4);
+}
+
 }  // namespace
 }  // namespace zk
