@@ -1109,5 +1109,73 @@ TEST_F(OffDefaultWriters, ATurnedEllipseArcIsAPolylineWithItsEndsTurnedOver) {
     EXPECT_NEAR(ys.back(), 297 - (55.669873 - 15), 1e-4);
 }
 
+// ---- SVG: mirrored ellipses, turned rectangles, scaled texts ------------------------------
+
+TEST_F(ExchangeTest, SvgMirroredEllipsesTurnedRectanglesAndScaledTexts) {
+    std::vector<CadEntity> got;
+    CadWalk walk;
+    walk.entity = [&](const CadEntity& e) { got.push_back(e); };
+    std::string error;
+    const std::string svg =
+        R"x(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" viewBox="0 0 100 50">)x"
+        R"x(<g transform="scale(-1,1) translate(-40,0)"><ellipse cx="10" cy="10" rx="6" ry="3" stroke="black" fill="none"/></g>)x"
+        R"x(<rect x="0" y="0" width="10" height="5" transform="rotate(90)" stroke="black" fill="none"/>)x"
+        R"x(<g transform="scale(2)"><text x="5" y="5" font-size="10">A</text></g>)x"
+        "</svg>";
+    ASSERT_EQ(read_svg_bytes(svg, walk, error), CadLoad::read) << error;
+    ASSERT_EQ(got.size(), 3u);
+    // Moved to (−30, 10), then mirrored to (30, 10): y up, (30, −10).
+    const CadEntity& ellipse = got[0];
+    ASSERT_EQ(ellipse.kind, CadEntityKind::ellipse);
+    EXPECT_NEAR(ellipse.centre.x, 30, 1e-9);
+    EXPECT_NEAR(ellipse.centre.y, -10, 1e-9);
+    EXPECT_NEAR(ellipse.radius, 6, 1e-9);
+    EXPECT_NEAR(ellipse.ratio, 0.5, 1e-9);
+    EXPECT_NEAR(std::abs(ellipse.major_axis.x), 6, 1e-9);
+    EXPECT_NEAR(ellipse.major_axis.y, 0, 1e-9);
+    EXPECT_NEAR(ellipse.end_angle - ellipse.start_angle, 360, 1e-9);
+    // Turned a quarter: corners (0, 0), (0, 10), (−5, 10), (−5, 0) on the page; y up.
+    const CadEntity& rect = got[1];
+    ASSERT_EQ(rect.kind, CadEntityKind::polyline);
+    EXPECT_TRUE(rect.closed);
+    double l = 1e9, r = -1e9, b = 1e9, t = -1e9;
+    for (const CadVertex& v : rect.vertices) {
+        l = std::min(l, v.x), r = std::max(r, v.x), b = std::min(b, v.y), t = std::max(t, v.y);
+        EXPECT_EQ(v.bulge, 0);
+    }
+    EXPECT_NEAR(l, -5, 1e-9);
+    EXPECT_NEAR(r, 0, 1e-9);
+    EXPECT_NEAR(b, -10, 1e-9);
+    EXPECT_NEAR(t, 0, 1e-9);
+    // Twice the size: the anchor at (10, −10), the cap height 0.7 of a 20 em.
+    const CadEntity& text = got[2];
+    ASSERT_EQ(text.kind, CadEntityKind::text);
+    EXPECT_NEAR(text.anchor.x, 10, 1e-9);
+    EXPECT_NEAR(text.anchor.y, -10, 1e-9);
+    EXPECT_NEAR(text.height, 14, 1e-9);
+    EXPECT_NEAR(text.rotation, 0, 1e-9);
+}
+
+// Fault in today's svg_reader.cpp: reading a text's content takes its end tag, so its group's transform and layer stay on for what follows the group.
+TEST_F(ExchangeTest, DISABLED_SvgElementsAfterAGroupWithATextAreNotInThatGroup) {
+    std::vector<CadEntity> got;
+    CadWalk walk;
+    walk.entity = [&](const CadEntity& e) { got.push_back(e); };
+    std::string error;
+    const std::string svg =
+        R"x(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" viewBox="0 0 100 50">)x"
+        R"x(<g id="Beschriftung" transform="scale(2)"><text x="5" y="5" font-size="10">A</text></g>)x"
+        R"x(<line x1="1" y1="2" x2="3" y2="4" stroke="black"/></svg>)x";
+    ASSERT_EQ(read_svg_bytes(svg, walk, error), CadLoad::read) << error;
+    ASSERT_EQ(got.size(), 2u);
+    const CadEntity& line = got[1];
+    ASSERT_EQ(line.vertices.size(), 2u);
+    EXPECT_NEAR(line.vertices[0].x, 1, 1e-9);
+    EXPECT_NEAR(line.vertices[0].y, -2, 1e-9);
+    EXPECT_NEAR(line.vertices[1].x, 3, 1e-9);
+    EXPECT_NEAR(line.vertices[1].y, -4, 1e-9);
+    EXPECT_NE(line.layer, "Beschriftung");
+}
+
 }  // namespace
 }  // namespace zk
