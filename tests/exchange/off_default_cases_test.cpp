@@ -1177,5 +1177,40 @@ TEST_F(ExchangeTest, DISABLED_SvgElementsAfterAGroupWithATextAreNotInThatGroup) 
     EXPECT_NE(line.layer, "Beschriftung");
 }
 
+// ---- Readers: outlines of far more points than one point buffer -----------------------------
+
+TEST_F(ExchangeTest, LongOutlinesComeThroughTheReadersWholeWithTheirMiddlePoint) {
+    constexpr int n = 40000;
+    auto x_of = [](int i) { return double(i % 1000); };
+    auto y_of = [](int i) { return double(i / 1000) + (i % 2) * 0.5; };
+    // DXF: one LWPOLYLINE.
+    {
+        std::string entity = "0\nLWPOLYLINE\n8\nLang\n90\n" + std::to_string(n) + "\n70\n0\n";
+        for (int i = 0; i < n; ++i) entity += "10\n" + std::to_string(x_of(i)) + "\n20\n" + std::to_string(y_of(i)) + "\n";
+        const std::vector<CadEntity> got = read_entities("0\nSECTION\n2\nENTITIES\n" + entity + "0\nENDSEC\n0\nEOF\n");
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_EQ(got[0].vertices.size(), size_t(n));
+        EXPECT_EQ(got[0].layer, "Lang");
+        for (int i : {0, 16383, 16384, n / 2 + 1, 32767, 32768, n - 1}) {
+            EXPECT_NEAR(got[0].vertices[size_t(i)].x, x_of(i), 1e-9) << i;
+            EXPECT_NEAR(got[0].vertices[size_t(i)].y, y_of(i), 1e-9) << i;
+        }
+    }
+    // HPGL: one pen-down run of as many points (40 plotter units a millimetre).
+    {
+        std::string hpgl = "IN;SP1;PU0,0;PD";
+        for (int i = 1; i < n; ++i) hpgl += (i > 1 ? "," : "") + std::to_string(int(x_of(i) * 40)) + "," +
+                                           std::to_string(int(y_of(i) * 40));
+        hpgl += ";PU;";
+        const std::vector<CadEntity> got = read_hpgl(hpgl);
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_EQ(got[0].vertices.size(), size_t(n));
+        for (int i : {0, 16384, n / 2 + 1, 32768, n - 1}) {
+            EXPECT_NEAR(got[0].vertices[size_t(i)].x, x_of(i), 1e-9) << i;
+            EXPECT_NEAR(got[0].vertices[size_t(i)].y, y_of(i), 1e-9) << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zk
