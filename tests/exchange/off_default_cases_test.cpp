@@ -1212,5 +1212,57 @@ TEST_F(ExchangeTest, LongOutlinesComeThroughTheReadersWholeWithTheirMiddlePoint)
     }
 }
 
+// ---- CAD import: a turned text aligned right and in the middle finds its top-left corner ----------
+
+TEST_F(ExchangeTest, ATurnedRightAlignedTextImportsAtItsTopLeftCorner) {
+    struct Case {
+        const char* what;
+        int h, v;             // DXF codes 72 and 73
+        double shift, rise;   // the box widths and the 1.38 heights the corner lies back and up
+    };
+    const Case cases[] = {
+        {"left on the base line", 0, 0, 0, 1},
+        {"right in the middle", 2, 2, 1, 0.5},
+        {"centred at the top", 1, 3, 0.5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::fresh_drawing();
+        ExchangeTest::SetUp();
+        const std::string codes = c.h == 0 && c.v == 0 ? "10\n100\n20\n50\n30\n0\n"
+                                                       : "10\n0\n20\n0\n30\n0\n11\n100\n21\n50\n31\n0\n72\n" +
+                                                             std::to_string(c.h) + "\n73\n" + std::to_string(c.v) + "\n";
+        const std::string dxf =
+            "0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\nT\n" + codes + "40\n2.5\n1\nTurm\n50\n30\n0\nENDSEC\n0\nEOF\n";
+        QTemporaryDir dir;
+        const std::string path = from_qstring(dir.path()) + "/text.dxf";
+        {
+            QFile f(to_qstring(path));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(dxf.data(), qint64(dxf.size()));
+        }
+        state.selection.cad_import_pending = 0;
+        Tdwgdialog importer;
+        ASSERT_TRUE(importer.importieren(path));
+        state.selection.cad_import_pending = 0;
+        const std::vector<int32_t> texts = test::positions_of(kind_flowing_text);
+        ASSERT_EQ(texts.size(), 1u);
+        TFlowingTextAttributes a;
+        ASSERT_TRUE(get_flowing_text_attributes(texts[0], a));
+        EXPECT_NEAR(a.angle, 30, 1e-4);
+        EXPECT_NEAR(a.height, 2.5, 1e-6);
+        EXPECT_GT(a.box_width, 0);
+        double x = 0, y = 0;
+        int n = 0;
+        ASSERT_TRUE(get_flowing_text_lines(texts[0], x, y, n));
+        EXPECT_EQ(n, 1);
+        // In the file (y up) the corner lies back along the text and up across it; the drawing turns y over.
+        const double s30 = 0.5, c30 = std::sqrt(0.75);
+        const double rise = 1.38 * 2.5 * c.rise, back = a.box_width * c.shift;
+        EXPECT_NEAR(x, 100 - rise * s30 - back * c30, 1e-3);
+        EXPECT_NEAR(y, -(50 + rise * c30 - back * s30), 1e-3);
+    }
+}
+
 }  // namespace
 }  // namespace zk
