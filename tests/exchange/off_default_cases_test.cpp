@@ -1,8 +1,11 @@
 // The exchange writers and readers away from their default values: turned
 // ellipse arcs, turned texts and dimension numbers with their placed anchor,
-// a sheet whose corner is not at the origin, blocks placed mirrored and
-// turned. Each case holds a fixed expected value worked out by hand, since a
-// round trip cannot see a fault that is the same in both directions.
+// a sheet whose corner is not at the origin, middle layers and sub-layers,
+// blocks placed mirrored, turned, stretched and in arrays, outlines longer
+// than one point buffer, and the records of other origin each reader accepts
+// (MBA, DXF, HPGL, SVG, DVG, QRX, PLA). Each case holds a fixed expected value
+// worked out by hand, since a round trip cannot see a fault that is the same
+// in both directions.
 
 #include <gtest/gtest.h>
 
@@ -161,13 +164,12 @@ TEST_F(OffDefaultWriters, TurnedEllipseArcsAreWrittenAtTheirTurnedPoints) {
         const char* what;
         double cx, cy, rx, ry, start, end, rotation;
         bool filled;
-        size_t count;  // points written
     };
     const Case cases[] = {
-        {"quarter turned by 30", 80, 60, 10, 5, 0, 90, 30, false, 0},
-        {"a lower arc turned by 120", 100, 50, 12, 4, 200, 330, 120, false, 0},
-        {"filled, turned by -45", 60, 40, 8, 3, 45, 200, -45, true, 0},
-        {"whole turn of an ellipse turned by 90", 50, 50, 6, 2, 0, 360, 90, false, 0},
+        {"quarter turned by 30", 80, 60, 10, 5, 0, 90, 30, false},
+        {"a lower arc turned by 120", 100, 50, 12, 4, 200, 330, 120, false},
+        {"filled, turned by -45", 60, 40, 8, 3, 45, 200, -45, true},
+        {"whole turn of an ellipse turned by 90", 50, 50, 6, 2, 0, 360, 90, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
