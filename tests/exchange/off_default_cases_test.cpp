@@ -1266,5 +1266,81 @@ TEST_F(ExchangeTest, ATurnedRightAlignedTextImportsAtItsTopLeftCorner) {
     }
 }
 
+TEST_F(OffDefaultWriters, TheMbaReaderTakesFilledShapesGroupsAndPicturesOfOtherOrigin) {
+    state.sheet.sheet_origin_x = 0;
+    state.sheet.sheet_origin_y = 0;
+    std::string head = mba();
+    head = head.substr(0, head.find("***Daten***")) + "***Daten***\r\n";
+    // A picture beside the file, named with a folder that does not exist here.
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.path() + "/Bild.png"));
+    const std::string records =
+        "S\r\n1\r\n"
+        "G\r\n1\r\n2\r\n300\r\n400\r\nGruppe\r\n"
+        // a polygon with an empty hatch name: the plain line style, its border kept
+        "f\r\n3\r\n0\r\n0\r\n10\r\n0\r\n10\r\n10\r\n\r\n-1\r\n255\r\n"
+        // a spline and a Bezier curve, hatched
+        "a\r\n3\r\n20\r\n0\r\n30\r\n10\r\n40\r\n0\r\nKreuz\r\n0\r\n0\r\n"
+        "k\r\n50\r\n0\r\n80\r\n0\r\n55\r\n10\r\n75\r\n12\r\nLinien\r\n-1\r\n65280\r\n"
+        "X\r\nfreier Text\r\n"
+        "I\r\n100\r\n20\r\n140\r\n50\r\nC:\\Bilder\\Bild.png\r\n"
+        "Z\r\n";
+    test::fresh_drawing();
+    state.sheet.sheet_origin_x = 0;
+    state.sheet.sheet_origin_y = 0;
+    (void)read_mba_bytes(head + records, from_qstring(dir.path()));
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    EXPECT_EQ(test::live_kinds(), (std::vector<int>{kind_group_start, kind_polygon, kind_spline, kind_bezier,
+                                                   kind_group_end, kind_bitmap}));
+    const int32_t group = test::positions_of(kind_group_start).at(0);
+    EXPECT_EQ(get_group_name(group), "Gruppe");
+    // "X" keeps the box of "G" (from the sheet's corner like every coordinate), not its members' box.
+    TBox box;
+    ASSERT_TRUE(get_group_box(group, box));
+    EXPECT_NEAR(box.min_x - ox, 1, 1e-9);
+    EXPECT_NEAR(box.min_y - oy, 2, 1e-9);
+    EXPECT_NEAR(box.max_x - ox, 300, 1e-9);
+    EXPECT_NEAR(box.max_y - oy, 400, 1e-9);
+    struct Shape {
+        TObjectKind kind;
+        int8_t style;
+        const char* hatch;
+        uint8_t border;
+        TColor border_colour;
+    };
+    const Shape shapes[] = {{kind_polygon, 1, "", 1, rgb(255, 0, 0)},
+                            {kind_spline, -101, "Kreuz", 0, 0},
+                            {kind_bezier, -101, "Linien", 1, rgb(0, 255, 0)}};
+    for (const Shape& c : shapes) {
+        SCOPED_TRACE(int(c.kind));
+        const int32_t p = test::positions_of(c.kind).at(0);
+        EXPECT_EQ(get_object_line_style(p), c.style);
+        EXPECT_EQ(get_shape_hatch(p), c.hatch);
+        EXPECT_EQ(get_shape_border_flag(p), c.border);
+        EXPECT_EQ(get_shape_border_colour(p), c.border_colour);
+    }
+    EXPECT_EQ(state.attributes.current_line_style, 1);
+    TPointD b[4];
+    ASSERT_TRUE(get_bezier_points(test::positions_of(kind_bezier).at(0), b[0], b[1], b[2], b[3]));
+    EXPECT_NEAR(b[1].x - ox, 55, 1e-9);
+    EXPECT_NEAR(b[2].y - oy, 12, 1e-9);
+    EXPECT_NEAR(b[3].x - ox, 80, 1e-9);
+    TPointD pa, pb, pc;
+    const int32_t bitmap = test::positions_of(kind_bitmap).at(0);
+    ASSERT_TRUE(get_bitmap_corners(bitmap, pa, pb, pc));
+    EXPECT_NEAR(pa.x - ox, 100, 1e-9);
+    EXPECT_NEAR(pa.y - oy, 20, 1e-9);
+    EXPECT_NEAR(pb.x - ox, 140, 1e-9);
+    EXPECT_NEAR(pb.y - oy, 20, 1e-9);
+    EXPECT_NEAR(pc.x - ox, 100, 1e-9);
+    EXPECT_NEAR(pc.y - oy, 50, 1e-9);
+    QImage image;
+    uint8_t mode = 9;
+    ASSERT_TRUE(get_bitmap_image(bitmap, image, mode));
+    EXPECT_EQ(image.size(), QSize(4, 3));
+    EXPECT_EQ(mode, 0);
+}
+
 }  // namespace
 }  // namespace zk
