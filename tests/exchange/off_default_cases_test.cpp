@@ -1342,5 +1342,71 @@ TEST_F(OffDefaultWriters, TheMbaReaderTakesFilledShapesGroupsAndPicturesOfOtherO
     EXPECT_EQ(mode, 0);
 }
 
+TEST_F(OffDefaultWriters, TheMbaReaderTakesTurnedDimensionsWithTheirTenSettings) {
+    state.sheet.sheet_origin_x = 0;
+    state.sheet.sheet_origin_y = 0;
+    std::string head = mba();
+    head = head.substr(0, head.find("***Daten***")) + "***Daten***\r\n";
+    auto m = [](std::initializer_list<const char*> lines) {
+        std::string r = "M\r\n";
+        for (const char* l : lines) r += std::string(l) + "\r\n";
+        return r;
+    };
+    const std::string records =
+        // a linear dimension measured along a slope, its number put by hand
+        m({"10", "10", "40", "50", "14", "7", "44", "47", "2", "30", "20", "Hand", "2", "1", "Times New Roman", "4.5",
+           "3", "2.5", "3", "1.5", "2", "3"}) +
+        // an angle dimension: the fourth point is a vector, the number placed automatically
+        m({"60", "60", "90", "60", "60", "30", "30", "0", "10", "0", "0", "", "1", "2", "Arial", "3", "1", "2", "1",
+           "0", "1", "2"}) +
+        "Z\r\n";
+    test::fresh_drawing();
+    state.sheet.sheet_origin_x = 0;
+    state.sheet.sheet_origin_y = 0;
+    const TVermassOpt before = state.attributes.dimension_settings;
+    (void)read_mba_bytes(head + records, "");
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    const std::vector<int32_t> dims = test::positions_of(kind_dimension);
+    ASSERT_EQ(dims.size(), 2u);
+    const tmessdaten& a = *record_at<tmessdaten>(dims[0]);
+    EXPECT_EQ(a.dimension_kind, 2);
+    EXPECT_NEAR(a.p1.x - ox, 10, 1e-9);
+    EXPECT_NEAR(a.p1.y - oy, 10, 1e-9);
+    EXPECT_NEAR(a.p2.x - ox, 40, 1e-9);
+    EXPECT_NEAR(a.p2.y - oy, 50, 1e-9);
+    EXPECT_NEAR(a.p3.x - ox, 14, 1e-9);
+    EXPECT_NEAR(a.p3.y - oy, 7, 1e-9);
+    EXPECT_NEAR(a.p4.x - ox, 44, 1e-9);
+    EXPECT_NEAR(a.p4.y - oy, 47, 1e-9);
+    EXPECT_NEAR(a.text_offset.x - ox, 30, 1e-9);
+    EXPECT_NEAR(a.text_offset.y - oy, 20, 1e-9);
+    EXPECT_EQ(a.number_text, "Hand");
+    EXPECT_EQ(a.terminator_kind, 2);
+    EXPECT_EQ(a.text_position, 1);
+    EXPECT_EQ(a.font_name, "Times New Roman");
+    EXPECT_FLOAT_EQ(a.text_height, 4.5f);
+    EXPECT_EQ(a.number_format, 3);
+    EXPECT_FLOAT_EQ(a.terminator_size, 2.5f);
+    EXPECT_EQ(a.terminator_pen, 3);
+    EXPECT_FLOAT_EQ(a.line_overshoot, 1.5f);
+    EXPECT_FLOAT_EQ(a.ext_line_overshoot, 2);
+    EXPECT_FLOAT_EQ(a.ext_line_length, 3);
+    const tmessdaten& b = *record_at<tmessdaten>(dims[1]);
+    EXPECT_EQ(b.dimension_kind, dim_kind_angle);
+    EXPECT_NEAR(b.p1.x - ox, 60, 1e-9);
+    EXPECT_NEAR(b.p4.x, 30, 1e-9);  // a vector: no sheet corner added
+    EXPECT_NEAR(b.p4.y, 0, 1e-9);
+    EXPECT_EQ(b.text_offset.x, 0);
+    EXPECT_EQ(b.text_offset.y, 0);
+    EXPECT_EQ(b.terminator_kind, 1);
+    EXPECT_EQ(b.text_position, 2);
+    EXPECT_FLOAT_EQ(b.text_height, 3);
+    // The user's settings are back after the reading.
+    EXPECT_EQ(state.attributes.dimension_settings.font_name, before.font_name);
+    EXPECT_EQ(state.attributes.dimension_settings.text_height, before.text_height);
+    EXPECT_EQ(state.attributes.dimension_settings.terminator_kind, before.terminator_kind);
+    EXPECT_EQ(state.attributes.dimension_settings.ext_line_length, before.ext_line_length);
+}
+
 }  // namespace
 }  // namespace zk
