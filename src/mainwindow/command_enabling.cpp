@@ -143,6 +143,10 @@ bool clipboard_pastable() {
     return ce.clipboard_pastable;
 }
 
+void decide_paste(bool paste) {
+    if (command_enabling.current.enabled("Einfgen1") != paste) enable({"Einfgen1", "Einfgen3", "ToolButton140"}, paste);
+}
+
 bool second_colour_usable() {
     const uint16_t t = state.tool.tool_state;
     static constexpr std::array<uint16_t, 12> shape_tools = {tool_area_polygon, tool_area_rectangle, tool_area_circle, tool_area_ellipse, tool_area_arc, tool_area_elliptic_arc, tool_area_circle_three_points, tool_area_arc_three_points, tool_area_bezier_curve, tool_area_spline, tool_area_n_gon, tool_area_segment_three_points};
@@ -481,8 +485,7 @@ void command_state_pass() {
     set_text("Panel_undoanzeige", std::to_string(newest < 2 ? current : current - 1), true);
     set_text("Panel_redoanzeige", std::to_string(newest - current), true);
 
-    const bool paste = clipboard_pastable();
-    if (ce.current.enabled("Einfgen1") != paste) enable({"Einfgen1", "Einfgen3", "ToolButton140"}, paste);
+    decide_paste(clipboard_pastable());
 
     const bool layer2 = !state.layers.layer_names[2].empty();
     const uint8_t layer = state.layers.current_layer;
@@ -667,9 +670,15 @@ void install_command_enabling(QWidget* main_window) {
     };
     services.undo_commands_enabled = [](bool undo, bool redo) { undo_commands(undo, redo); };
     services.set_delete_shortcut = [] { shortcutsein(); };
+    // A copy here or in another program enables "&Einfügen" before the next key, not at the next timer pass.
+    set_clipboard_change_listener([] {
+        decide_paste(clipboard_pastable());
+        flush_command_states();
+    });
 }
 
 void uninstall_command_enabling() {
+    set_clipboard_change_listener({});
     command_enabling = CommandEnablingState{};
     services.selection_commands_enabled = nullptr;
     services.bitmap_commands_enabled = nullptr;

@@ -14,6 +14,7 @@ namespace {
 struct ClipboardWatch {
     QPointer<QClipboard> watched;
     uint64_t generation = 1;
+    std::function<void()> listener;
 };
 
 ClipboardWatch watch;
@@ -25,7 +26,11 @@ QClipboard* system_clipboard() {
         // A clipboard not watched yet: what was read from another is stale.
         watch.watched = c;
         ++watch.generation;
-        QObject::connect(c, &QClipboard::dataChanged, c, [] { ++watch.generation; });
+        QObject::connect(c, &QClipboard::dataChanged, c, [] {
+            ++watch.generation;
+            // A copy: the listener may change itself while it runs.
+            if (const std::function<void()> tell = watch.listener) tell();
+        });
     }
     return c;
 }
@@ -70,6 +75,11 @@ void clear_clipboard() {
 uint64_t clipboard_generation() {
     system_clipboard();
     return watch.generation;
+}
+
+void set_clipboard_change_listener(std::function<void()> listener) {
+    watch.listener = std::move(listener);
+    system_clipboard();
 }
 
 }  // namespace zk

@@ -19,6 +19,7 @@
 
 #include "../mainwindow/main_window_fixture.h"
 #include "exchange/clipboard_commands.h"
+#include "files/drawing_format.h"
 #include "model/accessors.h"
 #include "model/creators.h"
 #include "model/edit_scope.h"
@@ -27,13 +28,63 @@
 #include "model/selection.h"
 #include "model/settings.h"
 #include "model/undo.h"
+#include "model/accessors.h"
+#include "platform/clipboard.h"
 #include "platform/metafile_player.h"
+#include "platform/metafile_writer.h"
 #include "view_lines.h"
 
 namespace zk {
 namespace {
 
 using test::MainWindowTest;
+
+// A placeable Windows metafile as other programs put it on the clipboard:
+// the placeable header with its box in units per inch, the metafile header,
+// the window, one rectangle and the end record.
+std::string placeable_wmf(int16_t left, int16_t top, int16_t right, int16_t bottom, uint16_t inch) {
+    std::string out;
+    auto w16 = [&](uint16_t v) {
+        out.push_back(char(v & 0xFF));
+        out.push_back(char(v >> 8));
+    };
+    auto w32 = [&](uint32_t v) {
+        w16(uint16_t(v & 0xFFFF));
+        w16(uint16_t(v >> 16));
+    };
+    w32(0x9AC6CDD7u);
+    w16(0);  // handle
+    w16(uint16_t(left));
+    w16(uint16_t(top));
+    w16(uint16_t(right));
+    w16(uint16_t(bottom));
+    w16(inch);
+    w32(0);  // reserved
+    uint16_t checksum = 0;
+    for (size_t i = 0; i + 1 < out.size(); i += 2) checksum ^= uint16_t(uint8_t(out[i]) | (uint8_t(out[i + 1]) << 8));
+    w16(checksum);
+    // records: window origin (5 words), window extent (5), rectangle (7), end (3)
+    const uint32_t records = 5 + 5 + 7 + 3;
+    w16(1);       // in memory
+    w16(9);       // header words
+    w16(0x0300);  // version
+    w32(9 + records);
+    w16(0);  // objects
+    w32(7);  // the largest record
+    w16(0);
+    w32(5), w16(0x020B), w16(uint16_t(top)), w16(uint16_t(left));
+    w32(5), w16(0x020C), w16(uint16_t(bottom - top)), w16(uint16_t(right - left));
+    w32(7), w16(0x041B), w16(uint16_t(bottom)), w16(uint16_t(right)), w16(uint16_t(top)), w16(uint16_t(left));
+    w32(3), w16(0);
+    return out;
+}
+
+// Data of one format on the clipboard, as another program leaves it.
+void put_on_clipboard(const char* mime, const std::string& bytes) {
+    auto* data = new QMimeData;
+    data->setData(mime, QByteArray(bytes.data(), qsizetype(bytes.size())));
+    set_clipboard_data(data);
+}
 
 struct Line {
     double x1, y1, x2, y2;
@@ -209,6 +260,136 @@ TEST_F(ClipboardWindow, TheCutIsOneUndoStepAndTheMenuHoldsTheThreeCommands) {
     EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(own_clipboard_mime));
     undo_step();
     EXPECT_EQ(live_count(), 2);
+}
+
+// ---- content of other programs ----------------------------------------------------------
+
+TEST_F(ClipboardWindow, APlaceableWmfOfAnotherProgramPastesAtItsSizeInUnitsPerInch) {
+    struct Case {
+        const char* what;
+        int16_t left, top, right, bottom;
+        uint16_t inch;
+        double width_mm, height_mm;
+    };
+    const Case cases[] = {
+        {"two by one inch at 1440 units", 0, 0, 2880, 1440, 1440, 50.8, 25.4},
+        {"a box away from the origin at 576 units", 100, 50, 1540, 770, 576, 63.5, 31.75},
+        {"a small one at 96 units", -20, -10, 76, 38, 96, 25.4, 12.7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string wmf = placeable_wmf(c.left, c.top, c.right, c.bottom, c.inch);
+        ASSERT_EQ(metafile_kind(wmf), MetafileKind::wmf);
+        put_on_clipboard("image/x-wmf", wmf);
+        const int32_t before = store.object_count;
+        key(Qt::Key_V);
+        ASSERT_EQ(store.object_count, before + 1) << "nothing pasted";
+        const int32_t p = store.object_count;
+        ASSERT_EQ(get_object_kind(p), kind_metafile);
+        std::string data;
+        TPointD a, b, corner_c;
+        ASSERT_TRUE(get_metafile_object(p, data, a, b, corner_c));
+        EXPECT_EQ(data, wmf);
+        // At the sheet's top-left corner, its width along x, its height along y.
+        EXPECT_NEAR(a.x, state.sheet.sheet_origin_x, 1e-9);
+        EXPECT_NEAR(a.y, state.sheet.sheet_origin_y, 1e-9);
+        EXPECT_NEAR(b.x - a.x, c.width_mm, 1e-9);
+        EXPECT_NEAR(b.y - a.y, 0, 1e-9);
+        EXPECT_NEAR(corner_c.x - a.x, 0, 1e-9);
+        EXPECT_NEAR(corner_c.y - a.y, c.height_mm, 1e-9);
+        EXPECT_TRUE(is_object_selected(p));
+        EXPECT_EQ(state.selection.something_selected, 1);
+    }
+}
+
+TEST_F(ClipboardWindow, AnEnhancedMetafileOfAnotherProgramPastesAtItsFrame) {
+    // 40 by 20 mm in its frame, as any program writes it.
+    MetafileCanvas canvas(MetafileKind::emf, {400, 200, 200, 100, 4000, 2000});
+    const CanvasPoint line[2] = {{0, 100}, {400, 100}};
+    canvas.polyline(line);
+    const std::string emf = canvas.finish();
+    put_on_clipboard(emf_clipboard_mime, emf);
+    state.sheet.sheet_origin_x = 12;
+    state.sheet.sheet_origin_y = 7;
+    key(Qt::Key_V);
+    const int32_t p = store.object_count;
+    ASSERT_EQ(get_object_kind(p), kind_metafile) << "nothing pasted";
+    std::string data;
+    TPointD a, b, c;
+    ASSERT_TRUE(get_metafile_object(p, data, a, b, c));
+    EXPECT_EQ(data, emf);
+    EXPECT_NEAR(a.x, 12, 1e-9);
+    EXPECT_NEAR(a.y, 7, 1e-9);
+    EXPECT_NEAR(b.x, 52, 1e-9);
+    EXPECT_NEAR(b.y, 7, 1e-9);
+    EXPECT_NEAR(c.x, 12, 1e-9);
+    EXPECT_NEAR(c.y, 27, 1e-9);
+}
+
+TEST_F(ClipboardWindow, APictureOfAnotherProgramPastesOnePixelPerScreenPixelAtTheLastPoint) {
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    set_clipboard_data(data);
+    state.view.zoom_factor = 0.5;
+    state.view.view_origin = {0, 0};
+    state.tool.last_point = {40, 60};
+    key(Qt::Key_V);
+    const int32_t p = store.object_count;
+    ASSERT_EQ(get_object_kind(p), kind_bitmap) << "nothing pasted";
+    TPointD a, b, c;
+    ASSERT_TRUE(get_bitmap_corners(p, a, b, c));
+    // The last point is in drawing units over the zoom: (40, 60) at 0.5 is (20, 30).
+    EXPECT_NEAR(a.x, 20, 1e-9);
+    EXPECT_NEAR(a.y, 30, 1e-9);
+    EXPECT_NEAR(b.x, 20 + 15, 1e-9);
+    EXPECT_NEAR(b.y, 30, 1e-9);
+    EXPECT_NEAR(c.x, 20, 1e-9);
+    EXPECT_NEAR(c.y, 30 + 10, 1e-9);
+    EXPECT_TRUE(is_object_selected(p));
+}
+
+TEST_F(ClipboardWindow, PasteIsEnabledTheMomentAnotherProgramFillsTheClipboard) {
+    clear_clipboard();
+    EXPECT_FALSE(window->action("Einfgen1")->isEnabled());
+    put_on_clipboard("image/x-wmf", placeable_wmf(0, 0, 1440, 1440, 1440));
+    EXPECT_TRUE(window->action("Einfgen1")->isEnabled());
+    set_clipboard_text("nur Text");
+    EXPECT_FALSE(window->action("Einfgen1")->isEnabled());
+}
+
+TEST_F(ClipboardWindow, TheOlderProgramsFormatPastesRescaledFromItsScaleAtTheLastPoint) {
+    // A symbol of the older program at 1:50, its coordinates from its top-left corner: two lines.
+    ByteWriter out;
+    out.u8(13);
+    out.raw("Ombrix Detail");
+    out.u8(2);
+    out.f64(0.25);
+    out.f64(0.5);
+    out.f64(50);
+    out.u8('L');
+    for (double v : {0.0, 0.0, 100.0, 40.0}) out.f64(v);
+    out.u8('L');
+    for (double v : {20.0, 20.0, 40.0, 0.0}) out.f64(v);
+    out.u8('Z');
+    put_on_clipboard(qrx_clipboard_mime, out.bytes);
+    state.layers.layer_scales[state.layers.current_layer] = 100;
+    const double z = state.view.zoom_factor;
+    state.tool.last_point = {200 / z, 300 / z};
+    key(Qt::Key_V);
+    const std::vector<Line> pasted = live_lines();
+    ASSERT_EQ(pasted.size(), 2u) << "nothing pasted";
+    // Drawn at 1:50, placed on a 1:100 layer: half the size, the top-left corner on the last point.
+    const Line expected[] = {{200, 300, 250, 320}, {210, 310, 220, 300}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(pasted[i].x1, expected[i].x1, 1e-6);
+        EXPECT_NEAR(pasted[i].y1, expected[i].y1, 1e-6);
+        EXPECT_NEAR(pasted[i].x2, expected[i].x2, 1e-6);
+        EXPECT_NEAR(pasted[i].y2, expected[i].y2, 1e-6);
+    }
+    EXPECT_EQ(state.selection.something_selected, 1);
 }
 
 }  // namespace
