@@ -257,7 +257,8 @@ private:
             e.colour = f.style.fill || !f.style.stroke ? f.style.colour : e.colour;
             e.text_lines = {from_qstring(content)};
             e.height = f.style.font_size * std::sqrt(std::abs(f.m.determinant())) * 0.7;  // cap height of the em size
-            e.rotation = -std::atan2(f.m.m12(), f.m.m11()) * 180 / std::numbers::pi;
+            // The direction its base line takes on the page (y up).
+            e.rotation = std::atan2(f.m.m12(), f.m.m11()) * 180 / std::numbers::pi;
             e.anchor = {p.x(), p.y()};
             e.font_name = f.style.font;
             walk_.entity(e);

@@ -1043,8 +1043,7 @@ TEST_F(OffDefaultWriters, ATurnedTextOfTwoLinesIsMtextAtItsCornerAlongItsDirecti
 
 // ---- SVG: a text in a turned group runs along its group's lines ------------------------------
 
-// Fault in today's svg_reader.cpp: a text's rotation takes the opposite sign of its transform's turn (30 for a group turned to -30).
-TEST_F(ExchangeTest, DISABLED_SvgTextsOfATurnedGroupRunAlongTheGroupsLines) {
+TEST_F(ExchangeTest, SvgTextsOfATurnedGroupRunAlongTheGroupsLines) {
     std::vector<CadEntity> got;
     CadWalk walk;
     walk.entity = [&](const CadEntity& e) { got.push_back(e); };
