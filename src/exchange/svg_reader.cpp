@@ -152,7 +152,8 @@ public:
                 stack.pop_back();
                 continue;
             }
-            element(name, a, f);
+            // A text's content is read with its end tag: its frame ends here.
+            if (element(name, a, f)) stack.pop_back();
             if (++elements % 1024 == 0 && walk_.progress &&
                 !walk_.progress(size_t(std::max<qint64>(0, xml_.characterOffset())), size_))
                 return CadLoad::stopped;
@@ -214,7 +215,8 @@ private:
         }
     }
 
-    void element(QStringView name, const QXmlStreamAttributes& a, const Frame& f) {
+    // True when the element was read up to and with its end tag.
+    bool element(QStringView name, const QXmlStreamAttributes& a, const Frame& f) {
         const auto num = [&a](const char* key, double fallback = 0) { return length(a.value(key).toString(), fallback); };
         QPainterPath path;
         if (name == u"line") {
@@ -224,7 +226,7 @@ private:
             path.addRect(num("x"), num("y"), num("width"), num("height"));
         } else if (name == u"circle" || name == u"ellipse") {
             const double rx = name == u"circle" ? num("r") : num("rx"), ry = name == u"circle" ? num("r") : num("ry");
-            if (!(rx > 0 && ry > 0)) return;
+            if (!(rx > 0 && ry > 0)) return false;
             if (f.m.isRotating() || std::abs(std::abs(f.m.m11()) - std::abs(f.m.m22())) > 1e-9 || f.style.fill) {
                 path.addEllipse(QPointF(num("cx"), num("cy")), rx, ry);
             } else {
@@ -238,7 +240,7 @@ private:
                 e.start_angle = 0;
                 e.end_angle = 360;
                 walk_.entity(e);
-                return;
+                return false;
             }
         } else if (name == u"polyline" || name == u"polygon") {
             const std::vector<double> v = number_list(a.value("points").toString());
@@ -252,7 +254,7 @@ private:
         } else if (name == u"text") {
             const QPointF p = f.m.map(QPointF(num("x"), num("y")));
             const QString content = xml_.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
-            if (content.isEmpty()) return;
+            if (content.isEmpty()) return true;
             CadEntity e = make(CadEntityKind::text, f);
             e.colour = f.style.fill || !f.style.stroke ? f.style.colour : e.colour;
             e.text_lines = {from_qstring(content)};
@@ -262,11 +264,12 @@ private:
             e.anchor = {p.x(), p.y()};
             e.font_name = f.style.font;
             walk_.entity(e);
-            return;
+            return true;
         } else {
-            return;
+            return false;
         }
         outline(path, f);
+        return false;
     }
 
     static QPainterPath path_data(const QString& d) {

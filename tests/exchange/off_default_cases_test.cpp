@@ -1157,8 +1157,7 @@ TEST_F(ExchangeTest, SvgMirroredEllipsesTurnedRectanglesAndScaledTexts) {
     EXPECT_NEAR(text.rotation, 0, 1e-9);
 }
 
-// Fault in today's svg_reader.cpp: reading a text's content takes its end tag, so its group's transform and layer stay on for what follows the group.
-TEST_F(ExchangeTest, DISABLED_SvgElementsAfterAGroupWithATextAreNotInThatGroup) {
+TEST_F(ExchangeTest, SvgElementsAfterAGroupWithATextAreNotInThatGroup) {
     std::vector<CadEntity> got;
     CadWalk walk;
     walk.entity = [&](const CadEntity& e) { got.push_back(e); };
