@@ -143,6 +143,10 @@ public:
         dimension_block_.clear();
         paper_space_ = false;
         hatch_ = {};
+        extrusion_[0] = extrusion_[1] = 0;
+        extrusion_[2] = 1;
+        elevation_ = 0;
+        elevation_seen_ = false;
     }
     void pair(int code, const std::string& value);
     void finish() {
@@ -197,13 +201,13 @@ public:
         e.radius = d.radius;
         e.start_angle = d.angle1;
         e.end_angle = d.angle2;
-        hand_on(std::move(e));
+        hand_on_planar(std::move(e));
     }
     void addCircle(const DL_CircleData& d) override {
         CadEntity e = make(CadEntityKind::circle);
         e.centre = {d.cx, d.cy};
         e.radius = d.radius;
-        hand_on(std::move(e));
+        hand_on_planar(std::move(e));
     }
     void addEllipse(const DL_EllipseData& d) override {
         CadEntity e = make(CadEntityKind::ellipse);
@@ -224,6 +228,8 @@ public:
         polyline_ = make(CadEntityKind::polyline);
         polyline_->closed = (d.flags & 1) != 0;
         polyline_attributes_ = current_attributes();
+        // A 3D polyline gives its points in the drawing's own coordinates.
+        polyline_plane_ = (d.flags & 8) ? Affine{} : plane_to_drawing();
         // An LWPOLYLINE ends with its last vertex; a POLYLINE with its SEQEND.
         polyline_expected_ = type_ == "LWPOLYLINE" ? int(d.number) : 0;
     }
@@ -279,7 +285,7 @@ public:
         const double rad = d.angle / deg_per_rad;
         const double sx = d.sx == 0 ? 1 : d.sx, sy = d.sy == 0 ? 1 : d.sy;
         const double cs = std::cos(rad), sn = std::sin(rad);
-        r.transform = {cs * sx, sn * sx, -sn * sy, cs * sy, d.ipx, d.ipy};
+        r.transform = Affine{cs * sx, sn * sx, -sn * sy, cs * sy, d.ipx, d.ipy}.then(plane_to_drawing());
         r.columns = std::max(1, d.cols);
         r.rows = std::max(1, d.rows);
         r.column_spacing = d.colSp;
@@ -302,6 +308,7 @@ public:
         hatch_entity_ = make(CadEntityKind::hatch);
         hatch_entity_->filled = d.solid;
         hatch_attributes_ = current_attributes();
+        hatch_plane_ = plane_to_drawing();
         hatch_entity_->loops = std::move(hatch_.polyline_loops);
     }
     void addHatchLoop(const DL_HatchLoopData&) override {
@@ -373,7 +380,13 @@ private:
         if (polyline_) {
             std::optional<CadEntity> e = std::move(polyline_);
             polyline_.reset();
-            if (e->vertices.size() >= 2) hand_on(std::move(*e), polyline_attributes_);
+            // Under a tilted plane the bulges' arcs turn into elliptic ones: stepped into points first.
+            if (e->vertices.size() >= 2 && !polyline_plane_.similar()) {
+                if (!e->closed) e->vertices.back().bulge = 0;
+                e->vertices = without_bulges(e->vertices);
+            }
+            if (e->vertices.size() >= 2 && (polyline_plane_.identity() || transform(*e, polyline_plane_)))
+                hand_on(std::move(*e), polyline_attributes_);
         }
         if (spline_) {
             std::optional<CadEntity> e = std::move(spline_);
@@ -387,7 +400,8 @@ private:
             hatch_entity_.reset();
             for (std::vector<CadVertex>& loop : e->loops) loop = without_bulges(loop);
             std::erase_if(e->loops, [](const std::vector<CadVertex>& l) { return l.size() < 3; });
-            if (!e->loops.empty()) hand_on(std::move(*e), hatch_attributes_);
+            if (!e->loops.empty() && (hatch_plane_.identity() || transform(*e, hatch_plane_)))
+                hand_on(std::move(*e), hatch_attributes_);
         }
     }
 
@@ -396,7 +410,7 @@ private:
         CadEntity e = make(CadEntityKind::solid);
         // DXF lists the corners crosswise: 1, 2, 4, 3 go round the outline.
         e.points = {{d.x[0], d.y[0]}, {d.x[1], d.y[1]}, {d.x[3], d.y[3]}, {d.x[2], d.y[2]}};
-        hand_on(std::move(e));
+        hand_on_planar(std::move(e));
     }
 
     void text(const DL_TextData& d, CadEntity e) {
@@ -411,7 +425,53 @@ private:
         e.h_align = d.hJustification == 2 ? 2 : (d.hJustification == 0 ? 0 : 1);
         e.v_align = uint8_t(std::clamp(d.vJustification, 0, 3));
         if (d.hJustification == 4) e.v_align = 2;
+        const Affine m = plane_to_drawing();
+        if (!m.identity()) {
+            // A plane seen edge-on leaves nothing of a text to show.
+            if (!(m.scale() > 1e-9)) return;
+            const double t = e.rotation / deg_per_rad;
+            const TPointD run = m.map_vector(std::cos(t), std::sin(t)), up = m.map_vector(-std::sin(t), std::cos(t));
+            e.anchor = m.map(e.anchor.x, e.anchor.y);
+            e.height *= m.scale();
+            if (m.det() < 0) {
+                // Seen from behind, the text would read mirrored: it is kept
+                // readable with its up side where it was, so it runs the other
+                // way from its anchor and left and right alignment swap.
+                e.rotation = std::atan2(-up.x, up.y) * deg_per_rad;
+                if (e.h_align != 1) e.h_align = uint8_t(2 - e.h_align);
+            } else {
+                e.rotation = std::atan2(run.y, run.x) * deg_per_rad;
+            }
+        }
         hand_on(std::move(e));
+    }
+
+    // Arcs, circles, texts, polylines, solids, hatches and references lie in a
+    // plane given by their extrusion; their coordinates are the plane's own,
+    // whose axes the arbitrary axis rule of DXF gives. Seen from above, the
+    // plane maps onto the drawing by this transform (a mirror for a plane
+    // seen from below, which is what mirroring in a CAD program leaves).
+    Affine plane_to_drawing() const {
+        double n[3] = {extrusion_[0], extrusion_[1], extrusion_[2]};
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (!(len > 0) || !std::isfinite(len)) return {};
+        for (double& c : n) c /= len;
+        if (n[0] == 0 && n[1] == 0 && n[2] > 0) return {};
+        double ax[3];
+        if (std::abs(n[0]) < 1.0 / 64 && std::abs(n[1]) < 1.0 / 64)
+            ax[0] = n[2], ax[1] = 0, ax[2] = -n[0];  // world y × n
+        else
+            ax[0] = -n[1], ax[1] = n[0], ax[2] = 0;  // world z × n
+        const double ax_len = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
+        for (double& c : ax) c /= ax_len;
+        const double ay[3] = {n[1] * ax[2] - n[2] * ax[1], n[2] * ax[0] - n[0] * ax[2], n[0] * ax[1] - n[1] * ax[0]};
+        const double z = std::isfinite(elevation_) ? elevation_ : 0;
+        return {ax[0], ax[1], ay[0], ay[1], z * n[0], z * n[1]};
+    }
+
+    void hand_on_planar(CadEntity e) {
+        const Affine m = plane_to_drawing();
+        if (m.identity() || transform(e, m)) hand_on(std::move(e));
     }
 
     void dimension() {
@@ -716,12 +776,25 @@ private:
     std::vector<TPointD> fit_points_;
     std::string mtext_;
     double mtext_rotation_ = 0;  // degrees, as the file gives it
+    double extrusion_[3] = {0, 0, 1};  // of the entity being read
+    double elevation_ = 0;
+    bool elevation_seen_ = false;
+    Affine polyline_plane_, hatch_plane_;
 };
 
 void DxfAdapter::pair(int code, const std::string& value) {
     if (code == 67 && type_ != "HATCH") paper_space_ = value.find('1') != std::string::npos;
     if (type_ == "DIMENSION" && code == 2) dimension_block_ = value;
     if (type_ == "MTEXT" && code == 50) mtext_rotation_ = std::atof(value.c_str());
+    if (code >= 210 && code <= 230 && code % 10 == 0) {
+        const double v = std::atof(value.c_str());
+        extrusion_[(code - 210) / 10] = std::isfinite(v) ? v : 0;
+    }
+    // The plane's height: a light-weight polyline's own, else the first point's.
+    if (code == 38 || (code == 30 && !elevation_seen_)) {
+        elevation_ = std::atof(value.c_str());
+        elevation_seen_ = true;
+    }
     if (type_ != "HATCH") return;
     // libdxflib leaves out boundary paths given as polylines: they are read here.
     HatchPairs& h = hatch_;

@@ -1068,8 +1068,7 @@ TEST_F(ExchangeTest, SvgTextsOfATurnedGroupRunAlongTheGroupsLines) {
 
 // ---- DXF reader: an arc whose extrusion points down (what mirroring leaves in a CAD file) ------
 
-// Fault in today's dxf_reader.cpp: the extrusion direction (codes 210..230) is ignored, so such arcs land mirrored.
-TEST_F(ExchangeTest, DISABLED_DxfArcsWithADownwardExtrusionAreMirroredIntoPlace) {
+TEST_F(ExchangeTest, DxfArcsWithADownwardExtrusionAreMirroredIntoPlace) {
     // In its own coordinates about (20, 0) from 0 to 90 degrees; seen from
     // above, x runs the other way: about (−20, 0) from 90 to 180.
     const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nARC\n8\n0\n10\n20\n20\n0\n30\n0\n40\n10\n210\n0\n220\n0\n230\n-1\n"
@@ -1084,6 +1083,89 @@ TEST_F(ExchangeTest, DISABLED_DxfArcsWithADownwardExtrusionAreMirroredIntoPlace)
     const TPointD m = arc_middle(e);
     EXPECT_NEAR(m.x, -20 - 10 * std::sqrt(0.5), 1e-9);
     EXPECT_NEAR(m.y, 10 * std::sqrt(0.5), 1e-9);
+}
+
+// The other entities that lie in their own plane: with a downward extrusion, x runs the other way seen from above.
+TEST_F(ExchangeTest, DxfPlanarEntitiesLandWhereTheirExtrusionPutsThem) {
+    const std::string down = "210\n0\n220\n0\n230\n-1\n";
+    const auto entities = [](const std::string& items) {
+        return read_entities("0\nSECTION\n2\nENTITIES\n" + items + "0\nENDSEC\n0\nEOF\n");
+    };
+    {
+        const std::vector<CadEntity> got = entities("0\nCIRCLE\n8\n0\n10\n3\n20\n4\n30\n0\n40\n2\n" + down);
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_EQ(got[0].kind, CadEntityKind::circle);
+        EXPECT_NEAR(got[0].centre.x, -3, 1e-9);
+        EXPECT_NEAR(got[0].centre.y, 4, 1e-9);
+        EXPECT_NEAR(got[0].radius, 2, 1e-9);
+    }
+    {
+        // A half circle bowing below its chord from (0, 0) to (10, 0): it still bows below.
+        const std::vector<CadEntity> got =
+            entities("0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n" + down + "10\n0\n20\n0\n42\n1\n10\n10\n20\n0\n");
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_EQ(got[0].vertices.size(), 2u);
+        EXPECT_NEAR(got[0].vertices[0].x, 0, 1e-9);
+        EXPECT_NEAR(got[0].vertices[0].y, 0, 1e-9);
+        EXPECT_NEAR(got[0].vertices[0].bulge, -1, 1e-9);
+        EXPECT_NEAR(got[0].vertices[1].x, -10, 1e-9);
+        EXPECT_NEAR(got[0].vertices[1].y, 0, 1e-9);
+        EXPECT_FALSE(got[0].closed);
+    }
+    {
+        // Kept readable: it runs from its mirrored anchor to the left, so it is right-aligned there.
+        const std::vector<CadEntity> got =
+            entities("0\nTEXT\n8\n0\n10\n5\n20\n2\n30\n0\n40\n2.5\n1\nNord\n50\n30\n" + down);
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_EQ(got[0].kind, CadEntityKind::text);
+        EXPECT_NEAR(got[0].anchor.x, -5, 1e-9);
+        EXPECT_NEAR(got[0].anchor.y, 2, 1e-9);
+        EXPECT_NEAR(got[0].height, 2.5, 1e-9);
+        EXPECT_NEAR(got[0].rotation, -30, 1e-9);
+        EXPECT_EQ(got[0].h_align, 2);
+        EXPECT_EQ(got[0].v_align, 0);
+    }
+    {
+        // A reference at (10, 5) of its plane lands at (−10, 5), its block mirrored with it.
+        const std::vector<CadEntity> got =
+            read_entities(dxf_with_block("0\nLINE\n8\n0\n10\n1\n20\n0\n30\n0\n11\n2\n21\n1\n31\n0\n",
+                                         "10\n10\n20\n5\n30\n0\n" + down));
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_EQ(got[0].points.size(), 2u);
+        EXPECT_NEAR(got[0].points[0].x, -11, 1e-9);
+        EXPECT_NEAR(got[0].points[0].y, 5, 1e-9);
+        EXPECT_NEAR(got[0].points[1].x, -12, 1e-9);
+        EXPECT_NEAR(got[0].points[1].y, 6, 1e-9);
+    }
+    {
+        // A plane standing upright, facing x: its x axis runs along y and its height lies along x.
+        // Seen from above, a circle there is a stroke and a text nothing.
+        const std::vector<CadEntity> got =
+            entities("0\nCIRCLE\n8\n0\n10\n3\n20\n4\n30\n5\n40\n2\n210\n1\n220\n0\n230\n0\n"
+                     "0\nTEXT\n8\n0\n10\n5\n20\n2\n30\n0\n40\n2.5\n1\nNord\n210\n1\n220\n0\n230\n0\n");
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_EQ(got[0].kind, CadEntityKind::polyline);
+        double low = 1e9, high = -1e9;
+        for (const CadVertex& v : got[0].vertices) {
+            EXPECT_NEAR(v.x, 5, 1e-9);
+            low = std::min(low, v.y), high = std::max(high, v.y);
+        }
+        EXPECT_NEAR(low, 1, 1e-9);
+        EXPECT_NEAR(high, 5, 1e-9);
+    }
+    {
+        // An upward extrusion leaves everything where it stands, and a line is never in a plane of its own.
+        const std::vector<CadEntity> got =
+            entities("0\nARC\n8\n0\n10\n20\n20\n0\n30\n0\n40\n10\n210\n0\n220\n0\n230\n1\n50\n0\n51\n90\n"
+                     "0\nLINE\n8\n0\n10\n1\n20\n2\n30\n0\n11\n3\n21\n4\n31\n0\n" + down);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_NEAR(got[0].centre.x, 20, 1e-9);
+        EXPECT_NEAR(got[0].start_angle, 0, 1e-9);
+        EXPECT_NEAR(got[0].end_angle, 90, 1e-9);
+        ASSERT_EQ(got[1].points.size(), 2u);
+        EXPECT_NEAR(got[1].points[0].x, 1, 1e-9);
+        EXPECT_NEAR(got[1].points[1].x, 3, 1e-9);
+    }
 }
 
 // ---- DXF writer: a turned ellipse arc as a polyline from the sheet's bottom edge -------------
