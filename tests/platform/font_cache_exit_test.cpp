@@ -25,11 +25,15 @@ TEST(FontCacheExitDeathTest, TheApplicationMayGoAfterEveryOtherStatic) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            // The list of the routines to run at the application's end is
+            // made now, before everything below (as the application's own
+            // start makes it), and so outlives it.
+            qAddPostRoutine(+[] {});
             // The application's end comes at exit, after the statics below
             // are gone (the exit routines run in the reverse order of their
-            // making), as with an application kept in a static.
-            // The process ends right after: what the test harness keeps
-            // beyond that is not what is tested here.
+            // making), as with an application kept in a static. The process
+            // ends right after: what the test harness keeps beyond that is
+            // not what is tested here.
             std::atexit([] {
                 qt_call_post_routines();
                 std::_Exit(exit_status);
