@@ -1,6 +1,6 @@
 // libFuzzer target: a drawing read from arbitrary bytes and then drawn onto
-// a picture, once as a whole sheet and once zoomed in, as the window and the
-// preview draw it (what a file asks the renderer to allocate shows here).
+// a picture of a window's size, once as a whole sheet and once zoomed in, as
+// the window draws it (what a file asks the renderer to allocate shows here).
 
 #include <cstddef>
 #include <cstdint>
@@ -30,30 +30,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     return 0;
 }
 
-namespace {
-
-void draw_drawing() {
-    constexpr int side = 96;
-    QImage image(side, side, QImage::Format_RGB32);
-    const double sheet = std::max(state.sheet.sheet_width, state.sheet.sheet_height) / double(side);
-    const ViewTransform views[] = {
-        ViewTransform{sheet > 0 ? sheet : 1, double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)},
-        ViewTransform{0.05, double(state.sheet.sheet_origin_x) + 20, double(state.sheet.sheet_origin_y) + 20},
-    };
-    for (const ViewTransform& view : views) {
-        image.fill(Qt::white);
-        QtCanvas canvas(image, DrawTarget::back_buffer);
-        RenderContext rc(canvas, view, side, side, {0, 0, side, side}, state.sheet.drawing_scale);
-        draw_objects(rc, 0, store.object_count);
-    }
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read_drawing_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
     take_shown_messages();
-    if (store.object_count > 0) draw_drawing();
+    if (store.object_count > 0) fuzz::draw_drawing();
     // The drawing is emptied within the input that read it (the next one
     // starts from an empty drawing all the same): what an input allocates is
     // freed before it ends, so that libFuzzer does not take every input that

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -19,10 +20,16 @@
 #include <QtGlobal>
 
 #include "../tests/common/drawing_bytes.h"
+#include <QImage>
+
 #include "files/drawing_format.h"
 #include "model/fresh_start.h"
 #include "model/object_store.h"
+#include "model/state.h"
+#include "model/view_transform.h"
 #include "platform/picture.h"
+#include "platform/qt_canvas.h"
+#include "render/renderer.h"
 
 namespace zk::fuzz {
 
@@ -100,6 +107,29 @@ inline void require(bool ok, const char* what) {
     if (ok) return;
     std::fprintf(stderr, "round trip failed: %s\n", what);
     std::abort();
+}
+
+// The size a window shows a drawing at: what a file asks of the renderer
+// shows at this size as it would on the screen.
+inline constexpr int surface_width = 1024, surface_height = 768;
+
+// The drawing in the store drawn as the window draws it: the whole sheet, and
+// zoomed in on its corner.
+inline void draw_drawing(int width = surface_width, int height = surface_height) {
+    static QImage image(width, height, QImage::Format_RGB32);
+    if (image.width() != width || image.height() != height) image = QImage(width, height, QImage::Format_RGB32);
+    const double sheet = std::max(zk::state.sheet.sheet_width / double(width), zk::state.sheet.sheet_height / double(height));
+    const zk::ViewTransform views[] = {
+        zk::ViewTransform{sheet > 0 ? sheet : 1, double(zk::state.sheet.sheet_origin_x),
+                          double(zk::state.sheet.sheet_origin_y)},
+        zk::ViewTransform{0.05, double(zk::state.sheet.sheet_origin_x) + 20, double(zk::state.sheet.sheet_origin_y) + 20},
+    };
+    for (const zk::ViewTransform& view : views) {
+        image.fill(Qt::white);
+        zk::QtCanvas canvas(image, zk::DrawTarget::back_buffer);
+        zk::RenderContext rc(canvas, view, width, height, {0, 0, width, height}, zk::state.sheet.drawing_scale);
+        zk::draw_objects(rc, 0, zk::store.object_count);
+    }
 }
 
 }  // namespace zk::fuzz

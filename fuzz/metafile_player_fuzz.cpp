@@ -1,5 +1,5 @@
 // libFuzzer target: the metafile player on arbitrary bytes, drawn into a
-// small picture and onto a turned destination. The first byte says whether
+// picture of a window's size and onto a turned destination. The first byte says whether
 // the data is taken as it comes or behind a valid enhanced-metafile header,
 // so that the run reaches the records.
 
@@ -50,10 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     if (data[0] & 1) bytes = emf_header() + bytes;
-    QImage picture(64, 64, QImage::Format_RGB32);
+    static QImage picture(1024, 768, QImage::Format_RGB32);
     picture.fill(Qt::white);
     QtCanvas canvas(picture, DrawTarget::other);
-    play_metafile(canvas, bytes, {0, 0, 64, 64});
-    play_metafile(canvas, bytes, {60, 2, 4, 50});
+    play_metafile(canvas, bytes, {0, 0, 1024, 768});
+    play_metafile(canvas, bytes, {1000, 20, 40, 700});
     return 0;
 }

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, ASan + UBSan, build-fuzz/) and fuzzes
-# each in turn on one core, starting from the sample inputs below:
+# Builds the libFuzzer targets (clang, ASan + UBSan, build-fuzz/, with
+# FUZZ_BUILD_JOBS compilers at once, default 3: the machine is shared) and
+# fuzzes each in turn on one core, starting from the sample inputs below:
 #   fuzz/run.sh [seconds per target, default 60] [target ...]
 # Targets: every fuzz/*_fuzz.cpp (drawing_reader drawing_render preview_picture
 # old_picture picture_decoding metafile_player ini_file settings_values
 # hatch_patterns line_styles dimension_settings_file expression number_lists
 # rtf_text text_editor_load mba_reader qrx_reader dvg_import cad_import macro
-# macro_program).
+# macro_program symbol_file catalogue_archive symbol_converter palette_file
+# plot_import).
+# An input is a finding when it crashes, when it takes more than 10 s, when
+# the process holds more than 256 MB or when one allocation asks for more:
+# no input of the sizes fuzzed here has a right to more.
 # Each starts from the samples below and those in fuzz/samples/<target>/, and
 # takes fuzz/<target>.dict as its dictionary where there is one.
 # Each target's corpus is first merged into a fresh folder (only inputs that
@@ -17,8 +22,9 @@
 # per CPU-second of the target's own process and the machine's load, since
 # other work on the machine slows the first figure; where a target stopped
 # on a finding, the file that holds the input; the last line counts the
-# targets that ran clean. Inputs are at most FUZZ_MAX_LEN bytes
-# (default 4096, settings files and texts 1024). Exits non-zero when a target
+# targets that ran clean. Inputs are at most FUZZ_MAX_LEN bytes (default
+# 64 KB, so that a small file that asks for gigabytes can be found; DXF
+# files 512 KB; settings files and texts 4 KB). Exits non-zero when a target
 # had a finding.
 # Not part of ./test.sh.
 set -euo pipefail
@@ -42,7 +48,7 @@ if [[ ${#targets[@]} -eq 0 ]]; then
         targets+=("${f%_fuzz.cpp}")
     done
 fi
-cmake --build "$out" --parallel "$(nproc)" --target "${targets[@]/%/_fuzz}"
+cmake --build "$out" --parallel "${FUZZ_BUILD_JOBS:-3}" --target "${targets[@]/%/_fuzz}"
 
 # Sample inputs. The targets that read settings take the decimal separator
 # from the first byte, so their samples start with one.
@@ -68,6 +74,11 @@ add_samples line_styles data/Linien.ini
 mkdir -p "$out/corpus/mba_reader" && cp -n tests/fixtures/exchange/*.mba "$out/corpus/mba_reader/"
 mkdir -p "$out/corpus/qrx_reader" && cp -n tests/fixtures/exchange/*.qrx "$out/corpus/qrx_reader/"
 mkdir -p "$out/corpus/dvg_import" && cp -n tests/fixtures/exchange/*.dvg "$out/corpus/dvg_import/"
+# The shipped symbols, behind the byte that picks ".ZKS".
+mkdir -p "$out/corpus/symbol_file"
+for f in data/Symbole/*.zks; do
+    [[ -f "$f" ]] && { printf '\0'; cat "$f"; } >"$out/corpus/symbol_file/sample-$(basename "$f")"
+done
 mkdir -p "$out/corpus/expression" "$out/corpus/number_lists"
 printf ',(1+2)*3-4/5^2 MOD 3+sin(x)' >"$out/corpus/expression/sample-1"
 printf '.1;-2;0x1F;$ff;2,5;1E5;;' >"$out/corpus/number_lists/sample-1"
@@ -84,11 +95,13 @@ export QT_QPA_PLATFORM=offscreen
 # A smaller quarantine than the default 256 MB: the targets allocate anew on
 # every input, and touching fresh pages for each would take most of the time;
 # a freed block is still held back for 16 MB of allocations after it.
-export ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=16"
+export ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=16:allocator_may_return_null=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 mkdir -p "$out/findings" "$out/logs"
 clean=0
 findings=0
+# What any one input may take.
+limits=(-timeout=10 -rss_limit_mb=256 -malloc_limit_mb=256)
 # Scratch files of the targets that read files, in memory where possible.
 ZK_FUZZ_SCRATCH=$(mktemp -d /dev/shm/zk_fuzz_run.XXXXXX 2>/dev/null || mktemp -d)
 export ZK_FUZZ_SCRATCH
@@ -100,10 +113,11 @@ for t in "${targets[@]}"; do
     # Settings files and texts reach all their rules within a kilobyte.
     case $t in
         ini_file | settings_values | hatch_patterns | line_styles | dimension_settings_file | text_editor_load | \
-            expression | number_lists) max_len=${FUZZ_MAX_LEN:-1024} ;;
-        # A DXF file spends its first kilobytes on tables before any entity.
-        cad_import) max_len=${FUZZ_MAX_LEN:-16384} ;;
-        *) max_len=${FUZZ_MAX_LEN:-4096} ;;
+            expression | number_lists | palette_file) max_len=${FUZZ_MAX_LEN:-4096} ;;
+        # A DXF file spends its first kilobytes on tables before any entity,
+        # and its text takes ten times the bytes of a binary file's numbers.
+        cad_import) max_len=${FUZZ_MAX_LEN:-524288} ;;
+        *) max_len=${FUZZ_MAX_LEN:-65536} ;;
     esac
     # How libFuzzer shares out its runs, where the default scheduling costs
     # more than it finds: a feature counts as rare up to 32 sightings rather
@@ -123,7 +137,7 @@ for t in "${targets[@]}"; do
     # leaves the corpus as it was, and the run below finds it again.
     fresh="$out/corpus/$t.merging"
     rm -rf "$fresh" && mkdir -p "$fresh"
-    if "$out/fuzz/${t}_fuzz" -merge=1 -timeout=10 -rss_limit_mb=4096 -max_len="$max_len" \
+    if "$out/fuzz/${t}_fuzz" -merge=1 "${limits[@]}" -max_len="$max_len" \
         -artifact_prefix="$root/$out/findings/$t-" "$fresh" "$out/corpus/$t" >"$out/logs/$t.merge.log" 2>&1; then
         rm -rf "$out/corpus/$t" && mv "$fresh" "$out/corpus/$t"
     else
@@ -131,7 +145,7 @@ for t in "${targets[@]}"; do
     fi
     load=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo '?')
     TIMEFORMAT='%R %U %S'
-    { time "$out/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="$max_len" \
+    { time "$out/fuzz/${t}_fuzz" -max_total_time="$seconds" "${limits[@]}" -max_len="$max_len" \
         -reload=0 "${schedule[@]}" "${dict[@]}" -artifact_prefix="$root/$out/findings/$t-" "$out/corpus/$t" >"$log" 2>&1 ||
         status=$?; } \
         2>"$out/logs/$t.time"

@@ -11,7 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -28,6 +32,7 @@
 #include "files/drawing_format.h"
 #include "files/drawing_records.h"
 #include "model/extents.h"
+#include "model/message_texts.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
 #include "model/object_store.h"
@@ -317,10 +322,26 @@ void show_progress(int32_t position, int& last_percent) {
     call_hook(drawing_file_hooks.process_events);
 }
 
-void end_of_save() {
-    call_hook(drawing_file_hooks.status_text, std::string());
-    call_hook(drawing_file_hooks.progress, 0, 0, false);
-    state.ops.file_io_active = 0;
+// The status line and the progress bar back to rest. Memory may be short
+// when a save ends: a hook that fails here must not keep the failure from
+// being reported.
+void end_of_save() noexcept {
+    try {
+        call_hook(drawing_file_hooks.status_text, std::string());
+        call_hook(drawing_file_hooks.progress, 0, 0, false);
+    } catch (...) {
+        std::fputs("zelkora: save: the status line could not be reset\n", stderr);
+    }
+}
+
+// A fault met while saving goes to the diagnostics log; when even that needs
+// memory there is none of, only a plain line reaches stderr.
+void note_fault(const char* where) noexcept {
+    try {
+        record_current_exception(where);
+    } catch (...) {
+        std::fprintf(stderr, "zelkora: %s: fault not recorded\n", where);
+    }
 }
 
 }  // namespace
@@ -429,14 +450,20 @@ class SaveFileSink : public ByteSink {
 public:
     explicit SaveFileSink(const std::string& path) : file_(to_qstring(path)) {
         // Every byte goes straight to the file: the writer holds its pieces.
+        errno = 0;
         open_ = !path.empty() && file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        if (!open_) error_ = errno;
     }
     bool is_open() const { return open_; }
     bool put(std::string_view bytes) override {
+        errno = 0;
         const bool whole = file_.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
         if (whole) written_ += qint64(bytes.size());
+        else if (error_ == 0) error_ = errno;
         return whole;
     }
+    // The system's error number of the first call that failed (0: none known).
+    int error() const { return error_; }
     // Bytes passed on so far: the place of the next byte in the file.
     qint64 written() const { return written_; }
     // Writes `bytes` over what stands at `at` (already written), and leaves
@@ -452,11 +479,15 @@ public:
             file_.commit();  // only removes the temporary file
             return false;
         }
-        return file_.commit();
+        errno = 0;
+        const bool committed = file_.commit();
+        if (!committed && error_ == 0) error_ = errno;
+        return committed;
     }
 
 private:
     QSaveFile file_;
+    int error_ = 0;
     qint64 written_ = 0;
     bool open_ = false;
 };
@@ -550,63 +581,143 @@ bool sync_folder_of(const std::string& path) {
     return synced;
 }
 
+SaveFailure save_failure_cause(const std::string& path, int error) {
+    const QFileInfo target(to_qstring(path));
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    struct stat st {};
+    if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return SaveFailure::missing_folder;
+    if (error == ENOSPC || error == EDQUOT) return SaveFailure::disk_full;
+    if (error == ENOMEM) return SaveFailure::out_of_memory;
+    struct statvfs fs {};
+    const bool have_fs = ::statvfs(folder.constData(), &fs) == 0;
+    if (error == EROFS || (have_fs && (fs.f_flag & ST_RDONLY))) return SaveFailure::read_only_file_system;
+    const QByteArray file = QFile::encodeName(target.absoluteFilePath());
+    if (::access(file.constData(), F_OK) == 0 && ::access(file.constData(), W_OK) != 0)
+        return SaveFailure::read_only_file;
+    if (::access(folder.constData(), W_OK) != 0 || error == EACCES || error == EPERM)
+        return SaveFailure::read_only_folder;
+    // A write cut short without a reason given: the disk is what runs out.
+    if (have_fs && fs.f_bavail == 0) return SaveFailure::disk_full;
+    return SaveFailure::unknown;
+}
+
+namespace {
+
+// One attempt at the file: written beside the preview or on this thread
+// alone; the cause when it failed. Whatever is thrown ends the attempt with
+// the temporary copy removed (the file object discards it).
+bool write_attempt(const std::string& path, bool& beside_preview, int& failed, SaveFailure& cause) noexcept {
+    for (bool again = true; again;) {
+        again = false;
+        int error = 0;
+        bool written = false;
+        try {
+            // Streamed: memory may be short (this is also the emergency save).
+            SaveFileSink file(path);
+            if (!file.is_open()) {
+                cause = save_failure_cause(path, file.error());
+                return false;
+            }
+            bool complete = false;
+            bool no_preview = false;
+            try {
+                if (beside_preview) {
+                    complete = write_drawing_beside_preview(file, failed, no_preview);
+                } else {
+                    ByteWriter out;
+                    out.sink = &file;
+                    write_drawing(out, failed);
+                    complete = !out.sink_failed;
+                }
+            } catch (const std::bad_alloc&) {
+                note_fault("drawing writer");
+                error = ENOMEM;
+            } catch (...) {
+                note_fault("drawing writer");
+            }
+            written = file.commit(complete);
+            if (!written && error == 0) error = file.error();
+            if (no_preview) {
+                // Written again from the start, as a file without a preview.
+                beside_preview = false;
+                again = true;
+                continue;
+            }
+        } catch (const std::bad_alloc&) {
+            note_fault("drawing writer: file");
+            error = ENOMEM;
+        } catch (...) {
+            note_fault("drawing writer: file");
+        }
+        if (written) return true;
+        try {
+            cause = save_failure_cause(path, error);
+        } catch (...) {
+            cause = error == ENOMEM ? SaveFailure::out_of_memory : SaveFailure::unknown;
+        }
+        return false;
+    }
+    return false;
+}
+
+void report_failed_save(const std::string& path, SaveFailure cause, bool old_file_exists) noexcept {
+    try {
+        const std::string folder = from_qstring(QFileInfo(to_qstring(path)).absolutePath());
+        show_message(save_failed_text(cause, folder, old_file_exists), MessageKind::Error);
+    } catch (...) {
+        // Not even the message could be made: the plain words at least.
+        try {
+            show_message("Fehler beim Speichern aufgetreten!", MessageKind::Error);
+        } catch (...) {
+            std::fputs("zelkora: Fehler beim Speichern aufgetreten!\n", stderr);
+        }
+    }
+}
+
+}  // namespace
+
 bool write_drawing_file(const std::string& path) {
-    state.ops.file_io_active = 1;
+    // Released on every way out: a save that failed must not block the next.
+    const OperationFlag io(state.ops.file_io_active);
     // The emergency save reports for itself; the writer's boxes would stack
     // on top of its message.
     const bool quiet = state.ops.emergency_save_running != 0;
-    // What an interrupted save left beside the drawing goes first (it may be
-    // what fills the disk).
-    remove_stray_save_copies(path);
+    bool old_file_exists = false;
+    try {
+        old_file_exists = QFileInfo::exists(to_qstring(path));
+        // What an interrupted save left beside the drawing goes first (it may
+        // be what fills the disk). A clean-up that fails leaves them for the
+        // next save; this one goes on.
+        remove_stray_save_copies(path);
+    } catch (...) {
+        note_fault("drawing writer: stray copies");
+    }
     int failed = 0;
-    bool written = false;
+    SaveFailure cause = SaveFailure::unknown;
     // The emergency save (memory may be short) and a save without a preview
     // write on this thread alone.
     bool beside_preview = !quiet && !state.ops.skip_preview_picture;
-    for (bool again = true; again;) {
-        again = false;
-        // Streamed: memory may be short (this is also the emergency save).
-        SaveFileSink file(path);
-        if (!file.is_open()) break;
-        bool complete = false;
-        bool no_preview = false;
-        try {
-            if (beside_preview) {
-                complete = write_drawing_beside_preview(file, failed, no_preview);
-            } else {
-                ByteWriter out;
-                out.sink = &file;
-                write_drawing(out, failed);
-                complete = !out.sink_failed;
-            }
-        } catch (const std::exception&) {
-            record_current_exception("drawing writer");
-        }
-        written = file.commit(complete);
-        if (no_preview) {
-            // Written again from the start, as a file without a preview.
-            beside_preview = false;
-            again = true;
-        }
-    }
-    if (!written) {
-        if (!quiet) show_message("Fehler beim Speichern aufgetreten!", MessageKind::Error);
+    if (!write_attempt(path, beside_preview, failed, cause)) {
+        if (!quiet) report_failed_save(path, cause, old_file_exists);
         end_of_save();
         return false;
     }
-    // The rename is only lasting once the folder's entry is on the disk.
-    if (!sync_folder_of(path)) std::fprintf(stderr, "zelkora: folder of %s not synced\n", path.c_str());
-    if (failed > 0 && !quiet) {
-        show_message("Speichern unvollständig: " + std::to_string(failed) +
-                         " Objekte konnten nicht gespeichert werden!\r\n\r\n"
-                         "Eventuell ist der Datenträger voll oder es liegt ein anderes Problem vor.\r\n\r\n"
-                         "Versuchen Sie die Zeichnung auf einem anderen Speichermedium zu sichern.",
-                     MessageKind::Warning);
+    try {
+        // The rename is only lasting once the folder's entry is on the disk.
+        if (!sync_folder_of(path)) std::fprintf(stderr, "zelkora: folder of %s not synced\n", path.c_str());
+        if (failed > 0 && !quiet) {
+            show_message("Speichern unvollständig: " + std::to_string(failed) +
+                             " Objekte konnten nicht gespeichert werden!\r\n\r\n"
+                             "Eventuell ist der Datenträger voll oder es liegt ein anderes Problem vor.\r\n\r\n"
+                             "Versuchen Sie die Zeichnung auf einem anderen Speichermedium zu sichern.",
+                         MessageKind::Warning);
+        }
+        if (!state.tool.grip_marks_shown) compute_selection_extents();
+    } catch (...) {
+        // The file is complete and in place: what failed after is only shown.
+        note_fault("drawing writer: after the save");
     }
-    if (!state.tool.grip_marks_shown) compute_selection_extents();
-    call_hook(drawing_file_hooks.status_text, std::string());
-    call_hook(drawing_file_hooks.progress, 0, 0, false);
-    state.ops.file_io_active = 0;
+    end_of_save();
     return true;
 }
 

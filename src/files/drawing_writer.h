@@ -8,6 +8,7 @@
 //
 //   write_drawing_file               to a file; false (after the message) when it failed;
 //                                    removes the stray copies of interrupted saves first
+//   save_failure_cause               why a file could not be written there
 //   sync_folder_of                   the folder entry of a renamed file to the disk
 //   encode_drawing                   the file's bytes in memory; the number of objects that could not be written
 //   render_preview_picture           the preview as BMP file bytes
@@ -15,9 +16,18 @@
 
 #include <string>
 
+#include "model/message_texts.h"
+
 namespace zk {
 
+// The failure is reported with its cause; the flags the save sets are back as
+// they were on every way out, so the next save runs as if none had failed.
 bool write_drawing_file(const std::string& path);
+
+// Why writing path failed, from the system's error number of the failed call
+// (0 when none is known) and the state of its folder: a missing folder, a
+// read-only file system, folder or file, a full disk.
+SaveFailure save_failure_cause(const std::string& path, int error);
 
 // Flushes the entry of the file's folder to the disk (after the rename of a
 // saved file); false when the folder cannot be opened or synced.

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <optional>
+#include <new>
 
 #include <QAction>
 #include <QDate>
@@ -32,6 +33,7 @@
 #include "model/services.h"
 #include "model/settings.h"
 #include "model/state.h"
+#include "platform/diagnostics.h"
 #include "model/undo.h"
 #include "model/tool_numbers.h"
 #include "platform/clock.h"
@@ -559,8 +561,13 @@ namespace {
 // the atomic replace. The drawing's name and flags are left to the caller.
 bool write_with_backup(const std::string& target) {
     if (state.settings.make_backup && !is_program_drawing_name(target) && QFileInfo::exists(to_qstring(target))) {
-        const std::string backup = backup_name_for(target);
-        if (make_backup_copy(target, backup)) state.document.backup_file_name = backup;
+        try {
+            const std::string backup = backup_name_for(target);
+            if (make_backup_copy(target, backup)) state.document.backup_file_name = backup;
+        } catch (const std::bad_alloc&) {
+            // No memory for the copy: the save itself still replaces the file whole.
+            record_current_exception("save: backup copy");
+        }
     }
     return write_drawing_file(target);
 }
@@ -568,7 +575,7 @@ bool write_with_backup(const std::string& target) {
 // The save under name (already brought to ".ZKZ").
 bool save_under(TFenster& w, const std::string& name) {
     if (state.ops.file_io_active) return false;
-    state.ops.operation_busy = 1;
+    const OperationFlag busy(state.ops.operation_busy);
     wait_cursor(true);
     const bool automatic = document_state.autosave_in_progress;
     std::string target = name;
@@ -589,7 +596,6 @@ bool save_under(TFenster& w, const std::string& name) {
         set_save_enabled(w, true);
         state.document.drawing_modified = 0;
     }
-    state.ops.operation_busy = 0;
     wait_cursor(false);
     return ok;
 }
@@ -606,7 +612,7 @@ bool save_drawing_as(TFenster& w) {
     const QFileInfo current(to_qstring(w.drawing_file_name));
     const std::string proposal =
         w.drawing_file_name.empty() ? std::string() : drawing_save_name(w.drawing_file_name);
-    state.ops.operation_busy = 1;
+    const OperationFlag busy(state.ops.operation_busy);
     const std::string title = document_state.autosave_in_progress ? autosave_title : "Zeichnung speichern";
     const std::string chosen = ask_file_name(FileDialogKind::Save, title, proposal, drawing_save_filter);
     bool saved = false;
@@ -622,7 +628,6 @@ bool save_drawing_as(TFenster& w) {
         saved = save_under(w, name);
         if (!saved) state.document.drawing_info_values = saved_info;
     }
-    state.ops.operation_busy = 0;
     return saved;
 }
 
@@ -666,7 +671,7 @@ void autosave(TFenster& w) {
     const int64_t now = tick_ms();
     if (now <= state.document.autosave_start_tick + state.settings.autosave_interval) return;
     const uint8_t modified = state.document.drawing_modified;
-    state.ops.operation_busy = 1;
+    const OperationFlag busy(state.ops.operation_busy);
     document_state.autosave_in_progress = true;
     if (w.save_command_enabled && !w.drawing_file_name.empty()) {
         w.setEnabled(false);
@@ -679,7 +684,6 @@ void autosave(TFenster& w) {
     }
     // An automatic save leaves the drawing marked as changed.
     state.document.drawing_modified = modified;
-    state.ops.operation_busy = 0;
     document_state.autosave_in_progress = false;
     state.document.autosave_start_tick = tick_ms();
 }

@@ -61,6 +61,22 @@ struct SystemTexts {
 };
 extern SystemTexts system_texts;
 
+// Why a save failed, as far as the system says.
+enum class SaveFailure {
+    unknown,
+    disk_full,
+    read_only_file_system,
+    read_only_folder,
+    read_only_file,
+    missing_folder,
+    out_of_memory,
+};
+
+// "Fehler beim Speichern aufgetreten!" with the cause (the folder named where
+// it is the folder's) and what became of the file that was there: the save
+// writes a copy beside it, so the old file is always as it was.
+std::string save_failed_text(SaveFailure cause, const std::string& folder, bool old_file_exists);
+
 // The string table entry of that number; empty when there is none.
 std::string load_string(int id);
 

@@ -14,7 +14,10 @@ ObjectStore store;
 uint64_t store_geometry_epoch = 0;
 GeometryJournal geometry_journal;
 
-void note_geometry_changed(int32_t p) {
+// The journal only spares the index a rebuild: a change it has no memory to
+// name makes the index look at the whole store instead, and the store's own
+// operation goes on undisturbed.
+void note_geometry_changed(int32_t p) noexcept {
     ++store_geometry_epoch;
     GeometryJournal& j = geometry_journal;
     if (j.unnamed) return;
@@ -26,10 +29,15 @@ void note_geometry_changed(int32_t p) {
         j.ids.clear();
         return;
     }
-    j.ids.push_back(id);
+    try {
+        j.ids.push_back(id);
+    } catch (const std::bad_alloc&) {
+        j.unnamed = true;
+        j.ids.clear();
+    }
 }
 
-void note_object_removed(int32_t p) {
+void note_object_removed(int32_t p) noexcept {
     ++store_geometry_epoch;
     GeometryJournal& j = geometry_journal;
     if (j.unnamed) return;
@@ -37,10 +45,14 @@ void note_object_removed(int32_t p) {
         note_geometry_changed();
         return;
     }
-    j.removed_ids.push_back(store.object_index_ids[size_t(p)]);
+    try {
+        j.removed_ids.push_back(store.object_index_ids[size_t(p)]);
+    } catch (const std::bad_alloc&) {
+        note_geometry_changed();
+    }
 }
 
-void give_new_index_id(int32_t p) {
+void give_new_index_id(int32_t p) noexcept {
     GeometryJournal& j = geometry_journal;
     int32_t id;
     if (!j.free_ids.empty()) {
@@ -228,19 +240,26 @@ void reserve_object_storage(int32_t positions) noexcept {
 
 int32_t insert_position(TObjectKind kind) {
     ObjectStore& s = store;
+    // All or nothing: the arrays grow first (that alone may fail), and only
+    // then does anything of the new position appear. What follows takes no
+    // memory, so a failure never leaves a position without its record.
+    if (s.object_positions_used + 1 >= s.object_capacity) grow_object_arrays();
     if (s.object_count == s.object_positions_used) {
         ++s.object_count;
         ++s.object_positions_used;
-        if (s.object_positions_used >= s.object_capacity) grow_object_arrays();
     } else {
         ++s.object_positions_used;
-        if (s.object_positions_used >= s.object_capacity) grow_object_arrays();
         ++s.object_count;
         // Positions count..used-1 move up by one.
         shift_lasting_state(s.object_count, s.object_positions_used - 1, s.object_count + 1);
     }
     const size_t p = size_t(s.object_count);
     s.object_kinds[p] = kind;
+    // No record yet and no step: the caller names its record, and stamps it
+    // live, right after.
+    s.object_record_index[p] = 0;
+    s.object_step[p] = 0;
+    s.object_prev_step[p] = 0;
     s.object_selected[p] = 0;
     s.object_saved_selection[p] = 0;
     s.object_mark[p] = 0;

@@ -130,16 +130,16 @@ inline void note_geometry_changed() {
     geometry_journal.unnamed = true;
 }
 // A change of the object at a known position.
-void note_geometry_changed(int32_t p);
+void note_geometry_changed(int32_t p) noexcept;
 // The object at position p is another one than before (moved there, or new).
 inline void note_position_moved(int32_t p) {
     ++store_geometry_epoch;
     if (p < geometry_journal.first_moved) geometry_journal.first_moved = p;
 }
 // Gives the object at position p a new identity: it is a new object.
-void give_new_index_id(int32_t p);
+void give_new_index_id(int32_t p) noexcept;
 // The object at position p leaves the store.
-void note_object_removed(int32_t p);
+void note_object_removed(int32_t p) noexcept;
 
 // ---- per-position accessors (positions 1..object_positions_used, unchecked)
 
@@ -202,7 +202,9 @@ template <class T>
 int32_t find_free_slot(RecordTable<T>& table, int32_t start);
 
 // Makes room for one new object after the cursor, sets its kind and returns
-// its position (the new object_count).
+// its position (the new object_count), with no record (slot 0) and step 0.
+// All or nothing: when it throws (the arrays could not grow) the store is as
+// it was.
 int32_t insert_position(TObjectKind kind);
 
 void grow_object_arrays();

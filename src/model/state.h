@@ -345,6 +345,22 @@ struct OperationsPart {
     uint8_t stop_reading_at_damage = 0;
 };
 
+// Holds one flag of the operations part set while a command runs and puts
+// back what it held before on every way out, an exception included, so that
+// no failed command leaves the program believing it still runs.
+//   OperationFlag io(state.ops.file_io_active);
+class OperationFlag {
+public:
+    explicit OperationFlag(uint8_t& flag, uint8_t value = 1) noexcept : flag_(flag), before_(flag) { flag_ = value; }
+    ~OperationFlag() { flag_ = before_; }
+    OperationFlag(const OperationFlag&) = delete;
+    OperationFlag& operator=(const OperationFlag&) = delete;
+
+private:
+    uint8_t& flag_;
+    const uint8_t before_;
+};
+
 // Mirror of the program's settings sections that are not parts above.
 // Owner: the settings store (model/settings) and the settings dialogs.
 struct SettingsPart {

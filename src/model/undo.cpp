@@ -302,7 +302,15 @@ void abandon_current_step() {
     // The step is dropped as a new step drops an undone one: with the current
     // step standing at its number while the branch goes.
     s.undo_step_current = int8_t(s.undo_step_current + 1);
+    const int8_t abandoned = s.undo_step_current;
     drop_redo_branch();
+    // The objects the step added go now rather than at the next step: a
+    // command that failed half-way may have added half a group, and its
+    // start without its end would read as a broken group structure.
+    if (s.object_positions_used > 0) {
+        const BusyWhileMoving busy;
+        remove_positions_if([abandoned](int32_t p) { return get_object_step(p) >= abandoned; });
+    }
     s.undo_step_current = int8_t(s.undo_step_current - 1);
     s.undo_step_newest = s.undo_step_current;
     set_command_states(s.undo_step_current > 0, false);

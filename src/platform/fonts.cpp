@@ -35,28 +35,49 @@ std::optional<KeptTextWidths::Kept> KeptTextWidths::find(std::string_view font_k
 
 namespace {
 
-// The caches to empty when the application goes; a cache lives as long as
-// the program.
-std::mutex cleanup_guard;
-std::vector<KeptTextWidths*>& caches_to_empty() {
-    static std::vector<KeptTextWidths*> caches;
-    return caches;
+// The caches to empty when the application goes. The application may
+// outlive main (a program that keeps it in a static) and go after every
+// other static of the program: this list and its lock are made once and
+// never destroyed, and a cache that goes first takes itself off the list.
+struct CleanupList {
+    std::mutex guard;
+    std::vector<KeptTextWidths*> caches;
+};
+CleanupList& cleanup_list() {
+    static CleanupList* const list = new CleanupList;
+    return *list;
 }
 void empty_caches() {
-    std::lock_guard lock(cleanup_guard);
-    for (KeptTextWidths* c : caches_to_empty()) c->clear();
+    CleanupList& list = cleanup_list();
+    std::lock_guard lock(list.guard);
+    for (KeptTextWidths* c : list.caches) c->forget_application();
+    // A later application registers them afresh.
+    list.caches.clear();
 }
 
 }  // namespace
+
+KeptTextWidths::~KeptTextWidths() {
+    if (!cleanup_registered_.load(std::memory_order_acquire)) return;
+    CleanupList& list = cleanup_list();
+    std::lock_guard lock(list.guard);
+    std::erase(list.caches, this);
+}
+
+void KeptTextWidths::forget_application() {
+    clear();
+    cleanup_registered_.store(false, std::memory_order_release);
+}
 
 // Never under the cache's own lock: emptying the caches takes that after
 // this one.
 void KeptTextWidths::register_cleanup() {
     if (cleanup_registered_.load(std::memory_order_acquire) || !QCoreApplication::instance()) return;
-    std::lock_guard lock(cleanup_guard);
+    CleanupList& list = cleanup_list();
+    std::lock_guard lock(list.guard);
     if (cleanup_registered_.load(std::memory_order_relaxed)) return;
-    if (caches_to_empty().empty()) qAddPostRoutine(empty_caches);
-    caches_to_empty().push_back(this);
+    if (list.caches.empty()) qAddPostRoutine(empty_caches);
+    list.caches.push_back(this);
     cleanup_registered_.store(true, std::memory_order_release);
 }
 
@@ -101,17 +122,24 @@ struct ReferenceFonts {
     // Font metrics are not to be shared between threads unguarded.
     std::mutex guard;
 };
-ReferenceFonts reference_fonts;
+// Made once and never destroyed: the application's clean-up below may run
+// after every other static of the program is gone.
+ReferenceFonts& reference_fonts() {
+    static ReferenceFonts* const fonts = new ReferenceFonts;
+    return *fonts;
+}
 
 // The metrics hold font engines, which must go before the application does.
 void drop_reference_metrics() {
-    std::lock_guard lock(reference_fonts.guard);
-    reference_fonts.metrics.clear();
+    ReferenceFonts& fonts = reference_fonts();
+    std::lock_guard lock(fonts.guard);
+    fonts.metrics.clear();
 }
 
 const ReferenceMetrics& reference_metrics(const std::string& face, bool bold, bool italic) {
-    if (reference_fonts.metrics.empty()) qAddPostRoutine(drop_reference_metrics);
-    auto& slot = reference_fonts.metrics[{face, bold, italic}];
+    ReferenceFonts& fonts = reference_fonts();
+    if (fonts.metrics.empty()) qAddPostRoutine(drop_reference_metrics);
+    auto& slot = fonts.metrics[{face, bold, italic}];
     if (!slot) {
         QFontMetricsF fm(make_font(face, reference_em, bold, italic, false));
         const double cell = fm.ascent() + fm.descent();
@@ -143,7 +171,7 @@ QSizeF measure_text_at_cell_height(const std::string& face_name, double cell_hei
         return {kept->width * cell_height / kept->extra, cell_height};
     double width = 0, cell = 0;
     {
-        std::lock_guard lock(reference_fonts.guard);
+        std::lock_guard lock(reference_fonts().guard);
         const ReferenceMetrics& ref = reference_metrics(face_name, bold, italic);
         width = ref.metrics.horizontalAdvance(QString::fromStdString(text));
         cell = ref.cell_height;

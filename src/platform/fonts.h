@@ -46,6 +46,10 @@ public:
         double extra = 0;
     };
     explicit KeptTextWidths(size_t capacity) : capacity_(capacity) {}
+    // Takes the cache off the list that the application's end empties.
+    ~KeptTextWidths();
+    KeptTextWidths(const KeptTextWidths&) = delete;
+    KeptTextWidths& operator=(const KeptTextWidths&) = delete;
 
     std::optional<Kept> find(std::string_view font_key, std::string_view text);
     void keep(std::string_view font_key, std::string_view text, Kept value);
@@ -55,6 +59,12 @@ public:
 private:
     static void key_of(std::string& key, std::string_view font_key, std::string_view text);
     void register_cleanup();
+
+public:
+    // The application went: emptied, and registered again with the next one.
+    void forget_application();
+
+private:
 
     const size_t capacity_;
     std::unordered_map<std::string, Kept> kept_;

@@ -52,6 +52,39 @@ constexpr size_t max_points = 1u << 20;
 constexpr int64_t max_bitmap_pixels = 40'000'000;
 // Object slots a metafile may fill.
 constexpr uint32_t max_objects = 65536;
+// Dashes one play may have drawn (each costs the painter a stroked piece of
+// its own); past them dashed pens draw solid. A real picture stays far below.
+constexpr double max_dashes_per_play = double(1 << 19);
+
+bool is_dashed(PenStyle s) {
+    return s == PenStyle::dash || s == PenStyle::dot || s == PenStyle::dash_dot || s == PenStyle::dash_dot_dot;
+}
+
+// The part of the segment a-b inside box (Liang-Barsky); false when none.
+bool clip_segment(QPointF& a, QPointF& b, const QRectF& box) {
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) {
+            if (t > t1) return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    const QPointF from = a;
+    if (t1 < 1) b = QPointF(from.x() + t1 * dx, from.y() + t1 * dy);
+    if (t0 > 0) a = QPointF(from.x() + t0 * dx, from.y() + t0 * dy);
+    return true;
+}
 
 struct PenObject {
     CanvasColor colour = canvas_black;
@@ -152,6 +185,11 @@ public:
         dest_clip_.right = std::min(dest_clip_.right, outer.right);
         dest_clip_.bottom = std::min(dest_clip_.bottom, outer.bottom);
         canvas_.set_clip_rect(dest_clip_);
+        // No pen is drawn wider than twice the picture's diagonal: wider
+        // ones cover it the same way and only cost the painter more.
+        const double cw = std::max(1, dest_clip_.right - dest_clip_.left);
+        const double ch = std::max(1, dest_clip_.bottom - dest_clip_.top);
+        max_pen_px_ = std::min(10000.0, 2 * std::hypot(cw, ch) + 2);
         update_transform();
     }
 
@@ -251,10 +289,78 @@ public:
     // ---- canvas state from the DC
     void apply_pen() {
         canvas_.set_pen_colour(dc_.pen.colour);
-        canvas_.set_pen_style(dc_.pen.style);
+        canvas_.set_pen_style(dashes_left_ > 0 || !is_dashed(dc_.pen.style) ? dc_.pen.style : PenStyle::solid);
         const double w = dc_.pen.width * length_scale_;
-        canvas_.set_pen_width(w < 1.5 ? 1 : int32_t(std::min(w, 10000.0) + 0.5));
+        pen_px_ = !(w >= 1.5) ? 1 : int32_t(std::min(w, max_pen_px_) + 0.5);
+        canvas_.set_pen_width(pen_px_);
         canvas_.set_pen_mode(PenMode::copy);
+    }
+    // A stroke of about this many pixels is going to be drawn with the pen in
+    // force: its dashes are counted against the play's, and once those are
+    // spent the pen draws solid.
+    void count_dashes(double length_px) {
+        if (!is_dashed(canvas_.pen_style())) return;
+        // The shortest period of the dash styles is three pen widths.
+        const double dashes = length_px / (3.0 * std::max(pen_px_, 1));
+        if (!(dashes <= dashes_left_)) {
+            dashes_left_ = 0;
+            canvas_.set_pen_style(PenStyle::solid);
+            return;
+        }
+        dashes_left_ -= dashes;
+    }
+    // The box outside which a line drawn with the pen in force leaves no mark.
+    QRectF reach() const {
+        const double m = pen_px_ / 2.0 + 2;
+        return QRectF(QPointF(dest_clip_.left - m, dest_clip_.top - m), QPointF(dest_clip_.right + m, dest_clip_.bottom + m));
+    }
+    // A polyline in destination pixels, cut to the pen's reach over the
+    // picture: a line thousands of pictures long draws only what shows,
+    // and its dashes are counted for that part only.
+    void stroke(const std::vector<QPointF>& pts) {
+        if (pts.size() < 2) return;
+        const QRectF box = reach();
+        run_.clear();
+        auto flush = [&] {
+            if (run_.size() >= 2) {
+                double length = 0;
+                for (size_t i = 1; i < run_.size(); ++i)
+                    length += std::hypot(double(run_[i].x) - run_[i - 1].x, double(run_[i].y) - run_[i - 1].y);
+                count_dashes(length);
+                canvas_.polyline(run_);
+            }
+            run_.clear();
+        };
+        for (size_t i = 1; i < pts.size(); ++i) {
+            QPointF a = pts[i - 1], b = pts[i];
+            if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()) ||
+                !clip_segment(a, b, box)) {
+                flush();
+                continue;
+            }
+            const CanvasPoint ca = {clamp_px(a.x()), clamp_px(a.y())}, cb = {clamp_px(b.x()), clamp_px(b.y())};
+            // A piece that starts where the last one ended goes on with it.
+            if (run_.empty() || a != pts[i - 1] || run_.back().x != ca.x || run_.back().y != ca.y) {
+                flush();
+                run_.push_back(ca);
+            }
+            run_.push_back(cb);
+            if (b != pts[i]) flush();
+        }
+        flush();
+    }
+    QPointF map_f(double x, double y) const { return total_.map(QPointF(x, y)); }
+    void count_polygon(std::span<const CanvasPoint> pts) {
+        double length = 0;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const CanvasPoint a = pts[i], b = pts[(i + 1) % pts.size()];
+            length += std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+        }
+        count_dashes(length);
+    }
+    // The outline of a closed shape with this box: its dashes counted.
+    void count_outline(const CanvasRect& box) {
+        count_dashes(2.0 * (std::fabs(double(box.right) - box.left) + std::fabs(double(box.bottom) - box.top)));
     }
     void apply_brush() {
         canvas_.set_brush_colour(dc_.brush.colour);
@@ -316,9 +422,7 @@ public:
             ++path_counts_.back();
         } else {
             apply_pen();
-            const CanvasPoint a = map(dc_.position.x(), dc_.position.y()), b = map(x, y);
-            const CanvasPoint line[2] = {a, b};
-            canvas_.polyline(line);
+            stroke({map_f(dc_.position.x(), dc_.position.y()), map_f(x, y)});
         }
         dc_.position = {x, y};
     }
@@ -330,11 +434,11 @@ public:
             for (size_t i = from_position ? 0 : 1; i < pts.size(); ++i) line_to(pts[i].x(), pts[i].y());
             return;
         }
-        scratch_.clear();
-        if (from_position) scratch_.push_back(map(dc_.position.x(), dc_.position.y()));
-        for (const QPointF& p : pts) scratch_.push_back(map(p.x(), p.y()));
+        stroke_points_.clear();
+        if (from_position) stroke_points_.push_back(map_f(dc_.position.x(), dc_.position.y()));
+        for (const QPointF& p : pts) stroke_points_.push_back(map_f(p.x(), p.y()));
         apply_pen();
-        canvas_.polyline(scratch_);
+        stroke(stroke_points_);
         if (update_position) dc_.position = pts.back();
     }
     void polygon(const std::vector<QPointF>& pts) {
@@ -348,6 +452,7 @@ public:
         for (const QPointF& p : pts) scratch_.push_back(map(p.x(), p.y()));
         apply_pen();
         apply_brush();
+        count_polygon(scratch_);
         canvas_.polygon(scratch_);
     }
     // Cubic Bézier pieces (start + 3 points each), flattened.
@@ -371,6 +476,7 @@ public:
         apply_brush();
         if (total_.isScaling() && !total_.isRotating()) {
             CanvasRect box = map_box(l, t, r, b);
+            count_outline(box);
             canvas_.rectangle(box);
         } else {
             polygon({{l, t}, {r, t}, {r, b}, {l, b}});
@@ -379,21 +485,23 @@ public:
     void ellipse(double l, double t, double r, double b) {
         apply_pen();
         apply_brush();
-        canvas_.ellipse(map_box(l, t, r, b));
+        const CanvasRect box = map_box(l, t, r, b);
+        count_outline(box);
+        canvas_.ellipse(box);
     }
     void arc(int kind, double l, double t, double r, double b, double sx, double sy, double ex, double ey) {
         apply_pen();
         apply_brush();
         const CanvasRect box = map_box(l, t, r, b);
         const CanvasPoint s = map(sx, sy), e = map(ex, ey);
+        count_outline(box);
         if (kind == 0) {
             canvas_.arc(box, s, e);
         } else if (kind == 2) {
             canvas_.pie(box, s, e);
         } else {  // chord: the arc and its closing segment
             canvas_.arc(box, s, e);
-            const CanvasPoint line[2] = {s, e};
-            canvas_.polyline(line);
+            stroke({QPointF(s.x, s.y), QPointF(e.x, e.y)});
         }
     }
     void text(double x, double y, const QString& s) {
@@ -448,14 +556,14 @@ public:
                 apply_pen();
                 if (!stroke) canvas_.set_pen_style(PenStyle::clear);
                 apply_brush();
+                count_polygon(pts);
                 canvas_.polygon(pts);
             } else if (stroke) {
                 apply_pen();
-                canvas_.polyline(pts);
-                if (path_closed_[f]) {
-                    const CanvasPoint closing[2] = {pts.back(), pts.front()};
-                    canvas_.polyline(closing);
-                }
+                stroke_points_.clear();
+                for (const CanvasPoint& q : pts) stroke_points_.emplace_back(q.x, q.y);
+                if (path_closed_[f]) stroke_points_.emplace_back(pts.front().x, pts.front().y);
+                this->stroke(stroke_points_);
             }
         }
         path_points_.clear();
@@ -477,7 +585,12 @@ private:
     QTransform to_dest_, device_, total_;
     double length_scale_ = 1;
     CanvasRect dest_clip_;
+    double max_pen_px_ = 10000;
+    int32_t pen_px_ = 1;  // the width apply_pen last set
+    double dashes_left_ = max_dashes_per_play;
     std::vector<CanvasPoint> scratch_;
+    std::vector<CanvasPoint> run_;
+    std::vector<QPointF> stroke_points_;
     bool in_path_ = false;
     std::vector<CanvasPoint> path_points_;
     std::vector<size_t> path_counts_;

@@ -226,7 +226,8 @@ TEST_F(DrawingWriter, FileIsReplacedWholeAndAFailedWriteIsReported) {
     EXPECT_FALSE(write_drawing_file(impossible));
     const auto shown = take_shown_messages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "Fehler beim Speichern aufgetreten!");
+    EXPECT_EQ(shown[0], "Fehler beim Speichern aufgetreten!\r\n\r\nDer Ordner \"" + path +
+                            "\" existiert nicht.\r\n\r\nEs wurde keine Datei angelegt.");
     EXPECT_FALSE(state.ops.file_io_active);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
 }
@@ -259,7 +260,9 @@ TEST_F(DrawingWriter, ASaveThatFailsMidwayLeavesTheOldFile) {
     std::signal(SIGXFSZ, previous_handler);
 
     EXPECT_FALSE(written);
-    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Fehler beim Speichern aufgetreten!"});
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"Fehler beim Speichern aufgetreten!\r\n\r\nDie Datei konnte nicht "
+                                       "geschrieben werden.\r\n\r\nDie bisherige Datei ist unverändert."});
     EXPECT_FALSE(state.ops.file_io_active);
     ASSERT_TRUE(old_file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(old_file.readAll() == old_bytes);

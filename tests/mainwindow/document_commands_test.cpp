@@ -380,7 +380,9 @@ TEST_F(DocumentCommandsTest, AFailedSaveIsReportedKeepsTheDrawingAndTheOldFile) 
     }
     draw_lines(1, 300);
     run("Sichern1");
-    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{"Fehler beim Speichern aufgetreten!"});
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"Fehler beim Speichern aufgetreten!\r\n\r\nDer Ordner \"" + path("locked") +
+                                       "\" ist schreibgeschützt.\r\n\r\nDie bisherige Datei ist unverändert."});
     EXPECT_EQ(state.document.drawing_modified, 1);
     EXPECT_EQ(file_bytes(target), old_file);
     // New with "Yes" keeps the drawing whose save failed.

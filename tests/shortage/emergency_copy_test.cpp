@@ -30,6 +30,7 @@
 #include "platform/diagnostics.h"
 #include "platform/large_block.h"
 #include "platform/message.h"
+#include "counted_allocation.h"
 #include "test_support.h"
 #include "view_lines.h"
 
@@ -49,6 +50,7 @@ long long room() {
 }
 
 void* take(size_t n) {
+    if (zk::test::counted_allocation::refuse_now()) throw std::bad_alloc();
     if (shortage.on.load(std::memory_order_relaxed) &&
         shortage.held.load(std::memory_order_relaxed) + (long long)n > room())
         throw std::bad_alloc();
