@@ -82,14 +82,6 @@ void move_to_start(int32_t limit, Pred moves) {
     for (auto it = moved.rbegin(); it != moved.rend(); ++it) put(p++, *it);
 }
 
-// The layer and sub-layer of an object with a record; a stored 0 counts as 1.
-bool object_layers(int32_t p, uint8_t& layer, uint8_t& sub_layer) {
-    return visit_record(p, [&](auto& rec) {
-        layer = rec.layer == 0 ? 1 : rec.layer;
-        sub_layer = rec.sub_layer == 0 ? 1 : rec.sub_layer;
-    });
-}
-
 // How many slots of a name table are in use (they form the run 1..k).
 template <class Names>
 int used_names(const Names& names) {

@@ -367,7 +367,9 @@ TEST_F(LayerCommandsTest, DeletingALayerRenumbersAndUndoBringsBackItsHistory) {
                     revived = true;
                     EXPECT_EQ(get_object_layer(p), 2);
                 }
-                if (y == y_first) EXPECT_EQ(get_object_layer(p), 1);
+                if (y == y_first) {
+                    EXPECT_EQ(get_object_layer(p), 1);
+                }
             }
     }
     EXPECT_TRUE(revived);

@@ -388,7 +388,9 @@ TEST_F(RedrawAfterCommandsTest, TransformPanelsTakeGripsAndFrameAlong) {
             }
             const bool changed = check(c.command, [&] { press(c.apply); });
             // A flat line's box has no left edge of any length to mirror about.
-            if (c.field || !picked) EXPECT_TRUE(changed);
+            if (c.field || !picked) {
+                EXPECT_TRUE(changed);
+            }
             cancel_open_transform_panel(true);
         }
 }

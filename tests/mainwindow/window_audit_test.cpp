@@ -259,11 +259,15 @@ TEST_F(WindowAuditTest, SelectBarLineStyleChangesTheClickedLineInOneStep) {
     escape();
     undo_step();
     for (int32_t q = 1; q <= store.object_count; ++q) {
-        if (is_object_live(q)) EXPECT_EQ(get_object_line_style(q), 1);
+        if (is_object_live(q)) {
+            EXPECT_EQ(get_object_line_style(q), 1);
+        }
     }
     redo_step();
     for (int32_t q = 1; q <= store.object_count; ++q) {
-        if (is_object_live(q)) EXPECT_EQ(get_object_line_style(q), 4);
+        if (is_object_live(q)) {
+            EXPECT_EQ(get_object_line_style(q), 4);
+        }
     }
     window->Figurzeichnen();
     expect_no_litter("undo and redo");
