@@ -7,6 +7,7 @@
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_format.h"
 #include "files/drawing_records.h"
+#include "files/drawing_sections.h"
 #include "files/drawing_writer.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
@@ -49,9 +50,10 @@ private:
     ShapeExtras extras(int32_t p) const {
         // Plan files carry hatch and border only: no texture, no transparency.
         ShapeExtras e;
-        e.hatch_name = get_shape_hatch(p);
-        e.border = get_shape_border_flag(p);
-        e.border_colour = get_shape_border_colour(p);
+        shape_extras_of(p, e);
+        e.texture = 0;
+        e.texture_percent = 0;
+        e.transparency = 0;
         return e;
     }
 
@@ -59,14 +61,7 @@ private:
 };
 
 void PlaWriter::header() {
-    DrawingHeader h;
-    h.format = pla_format;
-    h.sheet_view = state.view.sheet_view_on;
-    h.sheet_width = uint16_t(std::clamp(state.sheet.sheet_width, 0, 65535));
-    h.sheet_height = uint16_t(std::clamp(state.sheet.sheet_height, 0, 65535));
-    h.pen_widths.resize(file_pen_count);
-    for (size_t k = 1; k <= size_t(file_pen_count); ++k)
-        h.pen_widths[k - 1] = double(state.sheet.pen_widths[k]) / 10000.0;
+    DrawingHeader h = drawing_header_of_state(pla_format);
     if (!state.ops.skip_preview_picture) {
         // A preview that cannot be made leaves the file without one.
         try {
@@ -102,73 +97,25 @@ void PlaWriter::line_style_names() {
 }
 
 void PlaWriter::layer_table() {
-    LayerTableSection t;
-    t.display_mode = state.layers.layer_display_mode;
-    for (size_t l = 1; l <= size_t(layer_count); ++l) {
-        if (state.layers.layer_names[l].empty()) continue;
-        LayerEntry& e = t.layers.emplace_back();
-        e.name = state.layers.layer_names[l];
-        e.visible = state.layers.layer_visible[l];
-        e.scale = state.layers.layer_scales[l];
-        e.sub_layer_display_mode = state.layers.sub_layer_display_modes[l];
-        e.active_sub_layer = state.layers.layer_active_sub_layer[l];
-        for (size_t s = 1; s <= size_t(sub_layer_count); ++s)
-            if (!state.layers.sub_layer_names[l][s].empty())
-                e.sub_layers.push_back({state.layers.sub_layer_names[l][s], state.layers.sub_layer_visible[l][s]});
-    }
-    t.current_layer = state.layers.current_layer;
-    t.current_sub_layer = state.layers.current_sub_layer;
-    write_layer_table(out_, t);
+    write_layer_table(out_, layer_table_of_state());
     out_.marker();
 }
 
 void PlaWriter::settings_section() {
     for (size_t k = 13; k <= 30; ++k) out_.u32(state.document.palette_colours[k]);
     const TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
-    const TVermassOpt& d = state.attributes.dimension_settings;
-    UnitSection u;
-    u.unit = state.sheet.display_unit;
-    u.unit_factor = state.sheet.display_unit_factor;
+    // The plan file takes its switches from the current dimension settings.
+    UnitSection u = unit_section_of_state();
     u.tolerance_switches = {c.plus_minus_sign, c.tolerance_not_raised, c.approx_sign};
-    u.drawing_scale = state.sheet.drawing_scale;
     u.switches = {c.show_unit, c.decimal_imperial, c.radius_prefix, c.diameter_d_prefix, c.diameter_sign,
                   c.degree_sign};
-    u.terminator_pen = d.terminator_pen;
-    u.line_overshoot = d.line_overshoot;
-    u.ext_line_length = d.ext_line_length;
-    u.ext_line_overshoot = d.ext_line_overshoot;
-    u.terminator_size = d.terminator_size;
-    u.symbol_length = d.symbol_length;
-    u.line_pen = d.line_pen;
-    u.text_height = d.text_height;
-    u.font_name = d.font_name;
     // The 18 colours stand above: the rest of the section is laid out as in
     // the files that have no colours there.
     write_unit_section(out_, u, FileFormat{DrawingVersion::NB100, 3});
     out_.marker();
 }
 
-void PlaWriter::data_records() {
-    for (size_t v = 1; v <= size_t(named_view_slots); ++v) {
-        if (state.document.view_names[v].empty()) continue;
-        out_.u8(tag::named_view);
-        out_.short_string(state.document.view_names[v]);
-        out_.blob(encode_named_view(state.document.named_views[v]));
-        out_.marker();
-    }
-    out_.u8(tag::drawing_info);
-    for (size_t row = 0; row < size_t(pla_drawing_info_rows); ++row)
-        out_.long_string(state.document.drawing_info_values[row]);
-    out_.marker();
-    out_.u8(tag::layer_protection);
-    for (size_t l = 1; l <= size_t(layer_count); ++l)
-        for (size_t s = 0; s <= size_t(sub_layer_count); ++s) out_.u8(state.layers.layer_protect[l][s]);
-    out_.marker();
-    out_.u8(tag::palette);
-    out_.u8(palette_size);
-    for (size_t k = 1; k <= size_t(palette_size); ++k) out_.u32(state.document.palette_colours[k]);
-    out_.marker();
-}
+void PlaWriter::data_records() { write_document_records(out_, pla_drawing_info_rows); }
 
 void PlaWriter::dimension(int32_t p) {
     TPointD p1, p2, p3, p4;
@@ -180,24 +127,25 @@ void PlaWriter::dimension(int32_t p) {
     out_.u8(tag::legacy_byte);
     out_.u8(high);
     out_.marker();
-    out_.u8(tag::legacy_dimension);
-    out_.point(p1);
-    out_.point(p2);
-    out_.point(p3);
-    out_.point(p4);
-    out_.u8(kind);
-    out_.point(state.dimension.dim_text_offset);
-    out_.short_string(state.dimension.dimension_stored_number);
-    out_.u8(c.terminator_kind);
-    out_.u8(c.text_position);
-    out_.short_string(c.font_name);
-    out_.f32(c.text_height);
-    out_.u8(uint8_t(precision - high));
-    out_.f32(c.terminator_size);
-    out_.u8(c.terminator_pen);
-    out_.f32(c.line_overshoot);
-    out_.f32(c.ext_line_overshoot);
-    out_.f32(c.ext_line_length);
+    DimensionRecord r;
+    r.p1 = p1;
+    r.p2 = p2;
+    r.p3 = p3;
+    r.p4 = p4;
+    r.dimension_kind = kind;
+    r.text_position = state.dimension.dim_text_offset;
+    r.measure_text = state.dimension.dimension_stored_number;
+    r.terminator_kind = c.terminator_kind;
+    r.text_position_mode = c.text_position;
+    r.font_name = c.font_name;
+    r.text_height = c.text_height;
+    r.number_format = uint8_t(precision - high);
+    r.terminator_size = c.terminator_size;
+    r.terminator_pen = c.terminator_pen;
+    r.line_overshoot = c.line_overshoot;
+    r.ext_line_overshoot = c.ext_line_overshoot;
+    r.ext_line_length = c.ext_line_length;
+    write_dimension_record(out_, r, true);
 }
 
 bool PlaWriter::object(int32_t p) {
@@ -210,18 +158,12 @@ bool PlaWriter::object(int32_t p) {
         case kind_wall_aux_line: {
             LineRecord r;
             if (!get_line_points(p, r.x1, r.y1, r.x2, r.y2)) return false;
-            const uint8_t t = kind == kind_hatch_line     ? tag::hatch_line
-                              : kind == kind_wall_line     ? tag::wall_line
-                              : kind == kind_wall_aux_line ? tag::wall_aux_line
-                                                           : tag::line;
-            write_line_record(out_, t, r);
+            write_line_record(out_, line_tag_of(kind), r);
             return true;
         }
         case kind_arc: {
             ArcRecord r;
-            if (!get_arc_geometry(p, r.centre_x, r.centre_y, r.radius_x, r.radius_y, r.start_angle, r.end_angle,
-                                  r.rotation))
-                return false;
+            if (!arc_record_of(p, r)) return false;
             r.extras = extras(p);
             write_arc_record(out_, r, f);
             return true;
@@ -256,9 +198,7 @@ bool PlaWriter::object(int32_t p) {
         case kind_dimension: dimension(p); return true;
         case kind_text: {
             TextRecord r;
-            if (!get_text_position_and_string(p, r.x, r.y, r.text) ||
-                !get_text_attributes(p, r.font_name, r.height, r.second_size, r.angle, r.style))
-                return false;
+            if (!text_record_of(p, r)) return false;
             write_text_record(out_, r);
             return true;
         }
@@ -268,11 +208,7 @@ bool PlaWriter::object(int32_t p) {
             int n = 0;
             if (!get_flowing_text_attributes(p, a) || !get_flowing_text_lines_second_buffers(p, r.x, r.y, n))
                 return false;
-            r.height = a.height;
-            r.box_width = a.box_width;
-            r.angle = a.angle;
-            r.alignment = a.alignment;
-            r.font_name = a.font_name;
+            flowing_text_fields(a, r);
             write_flowing_text_record(out_, r, n, state.text.text_lines_2, state.text.text_line_styles_2);
             return true;
         }
@@ -316,14 +252,7 @@ void PlaWriter::objects() {
                 call_hook(drawing_file_hooks.progress, percent, p, true);
                 call_hook(drawing_file_hooks.process_events);
             }
-            ObjectAttributes a;
-            a.fixed = is_object_fixed(p) ? 1 : 0;
-            a.has_colour = get_object_colour(p, a.colour);
-            a.layer = get_object_layer(p);
-            a.sub_layer = get_object_sub_layer(p);
-            a.pen = get_object_pen(p);
-            a.line_style = get_object_line_style(p);
-            state_records.write(out_, a);
+            state_records.write(out_, object_attributes_of(p));
             const size_t before = out_.bytes.size();
             // A record that cannot be written leaves nothing half-written.
             if (!object(p)) out_.bytes.resize(before);

@@ -15,6 +15,7 @@
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_format.h"
 #include "files/drawing_records.h"
+#include "files/drawing_sections.h"
 #include "model/attributes.h"
 #include "model/creators.h"
 #include "model/extents.h"
@@ -524,9 +525,7 @@ Outcome DrawingReader::line_record(uint8_t t) {
     auto inside = [](TPointD p) { return p.x > -1e8 && p.x < 1e8 && p.y > -1e7 && p.y < 1e7; };
     if (!inside(a) || !inside(b)) return {};
     const int32_t p = add_line_object(state.attributes.current_colour, a.x, a.y, b.x, b.y);
-    if (p > 0 && t != tag::line)
-        set_object_kind(p, t == tag::hatch_line ? kind_hatch_line : t == tag::wall_line ? kind_wall_line
-                                                                                       : kind_wall_aux_line);
+    if (p > 0 && t != tag::line) set_object_kind(p, line_kind_of(t));
     return made(p);
 }
 
@@ -540,11 +539,7 @@ int16_t DrawingReader::map_texture(int16_t n) const {
 }
 
 void DrawingReader::apply_shape_extras(int32_t p, const ShapeExtras& e) {
-    set_shape_hatch(p, e.hatch_name);
-    set_shape_border_flag(p, e.border);
-    set_shape_border_colour(p, e.border_colour);
-    set_shape_texture(p, map_texture(e.texture), e.texture_percent);
-    set_shape_transparency(p, e.transparency);
+    zk::apply_shape_extras(p, e, map_texture(e.texture));
 }
 
 Outcome DrawingReader::arc_record(bool long_form) {

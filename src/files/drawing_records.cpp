@@ -472,8 +472,8 @@ void write_dimension_records(ByteWriter& out, const DimensionRecord& r) {
     write_dimension_record(out, r);
 }
 
-void write_dimension_record(ByteWriter& out, const DimensionRecord& r) {
-    out.u8(tag::dimension);
+void write_dimension_record(ByteWriter& out, const DimensionRecord& r, bool legacy) {
+    out.u8(legacy ? tag::legacy_dimension : tag::dimension);
     out.point(r.p1);
     out.point(r.p2);
     out.point(r.p3);
@@ -491,6 +491,7 @@ void write_dimension_record(ByteWriter& out, const DimensionRecord& r) {
     out.f32(r.line_overshoot);
     out.f32(r.ext_line_overshoot);
     out.f32(r.ext_line_length);
+    if (legacy) return;
     out.short_string(r.tolerance_1);
     out.short_string(r.tolerance_2);
     out.f32(r.tolerance_text_height);

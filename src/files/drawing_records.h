@@ -190,8 +190,9 @@ struct DimensionRecord {
 DimensionRecord dimension_record_of(const tmessdaten& d);
 // Writes 'ä', marker, 'l', marker, 'e' and the fields of 'e'.
 void write_dimension_records(ByteWriter& out, const DimensionRecord& r);
-// 'e' and its fields alone.
-void write_dimension_record(ByteWriter& out, const DimensionRecord& r);
+// 'e' and its fields alone, or the legacy 'M' with the fields up to the
+// extension line length.
+void write_dimension_record(ByteWriter& out, const DimensionRecord& r, bool legacy = false);
 bool read_dimension_switch_record(ByteReader& in, uint8_t& switch_6);
 bool read_dimension_pens_record(ByteReader& in, uint8_t& line_pen, uint8_t& ext_line_pen);
 // 'e', or the legacy 'M' with the fields up to the extension line length.

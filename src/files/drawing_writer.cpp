@@ -22,15 +22,14 @@
 #include <QSaveFile>
 #include <QFileInfo>
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 
 #include "files/bmp_writer.h"
 #include "files/document_files.h"
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_format.h"
 #include "files/drawing_records.h"
+#include "files/drawing_sections.h"
 #include "model/extents.h"
 #include "model/message_texts.h"
 #include "model/accessors.h"
@@ -57,17 +56,6 @@ uint32_t rounded_u32(double v) {
     return v >= 4294967295.0 ? 4294967295u : uint32_t(std::nearbyint(v));
 }
 
-uint16_t clamped_u16(int32_t v) { return uint16_t(std::clamp<int32_t>(v, 0, 65535)); }
-
-std::string encode_jpeg(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpg");
-    if (!writer.write(image)) return {};
-    return std::string(bytes.constData(), size_t(bytes.size()));
-}
-
 void write_sections(ByteWriter& out, const FileFormat& f) {
     // Freehand options.
     const TFreehandOpt& o = line_styles.freehand;
@@ -80,68 +68,16 @@ void write_sections(ByteWriter& out, const FileFormat& f) {
     write_freehand_section(out, fh, f);
     out.marker();
 
-    // Layer table: named layers and sub-layers only.
-    LayerTableSection t;
-    t.display_mode = state.layers.layer_display_mode;
-    for (size_t l = 1; l <= size_t(layer_count); ++l) {
-        if (state.layers.layer_names[l].empty()) continue;
-        LayerEntry& e = t.layers.emplace_back();
-        e.name = state.layers.layer_names[l];
-        e.visible = state.layers.layer_visible[l];
-        e.scale = state.layers.layer_scales[l];
-        e.sub_layer_display_mode = state.layers.sub_layer_display_modes[l];
-        e.active_sub_layer = state.layers.layer_active_sub_layer[l];
-        for (size_t s = 1; s <= size_t(sub_layer_count); ++s)
-            if (!state.layers.sub_layer_names[l][s].empty())
-                e.sub_layers.push_back({state.layers.sub_layer_names[l][s], state.layers.sub_layer_visible[l][s]});
-    }
-    t.current_layer = state.layers.current_layer;
-    t.current_sub_layer = state.layers.current_sub_layer;
-    write_layer_table(out, t);
+    write_layer_table(out, layer_table_of_state());
     out.marker();
 
     // Units and dimension defaults.
-    const TVermassOpt& d = state.attributes.dimension_settings;
-    UnitSection u;
-    u.unit = state.sheet.display_unit;
-    u.unit_factor = state.sheet.display_unit_factor;
-    u.tolerance_switches = {d.plus_minus_sign, d.tolerance_not_raised, d.approx_sign};
-    u.drawing_scale = state.sheet.drawing_scale;
-    u.switches = {d.show_unit, d.decimal_imperial, d.radius_prefix, d.diameter_d_prefix, d.diameter_sign,
-                  d.degree_sign};
-    u.terminator_pen = d.terminator_pen;
-    u.line_overshoot = d.line_overshoot;
-    u.ext_line_length = d.ext_line_length;
-    u.ext_line_overshoot = d.ext_line_overshoot;
-    u.terminator_size = d.terminator_size;
-    u.symbol_length = d.symbol_length;
-    u.line_pen = d.line_pen;
-    u.text_height = d.text_height;
-    u.font_name = d.font_name;
-    write_unit_section(out, u, f);
+    write_unit_section(out, unit_section_of_state(), f);
     out.marker();
 }
 
 void write_data_records(ByteWriter& out) {
-    for (size_t v = 1; v <= size_t(named_view_slots); ++v) {
-        if (state.document.view_names[v].empty()) continue;
-        out.u8(tag::named_view);
-        out.short_string(state.document.view_names[v]);
-        out.blob(encode_named_view(state.document.named_views[v]));
-        out.marker();
-    }
-    out.u8(tag::drawing_info);
-    for (int row = 0; row < drawing_info_rows; ++row)
-        out.long_string(state.document.drawing_info_values[size_t(row)]);
-    out.marker();
-    out.u8(tag::layer_protection);
-    for (size_t l = 1; l <= size_t(layer_count); ++l)
-        for (size_t s = 0; s <= size_t(sub_layer_count); ++s) out.u8(state.layers.layer_protect[l][s]);
-    out.marker();
-    out.u8(tag::palette);
-    out.u8(palette_size);
-    for (size_t k = 1; k <= size_t(palette_size); ++k) out.u32(state.document.palette_colours[k]);
-    out.marker();
+    write_document_records(out, drawing_info_rows);
     const size_t textures = std::min({size_t(std::max(state.document.texture_count, 0)), state.document.texture_names.size(),
                                       state.document.texture_pictures.size()});
     for (size_t k = 0; k < textures; ++k) {
@@ -150,7 +86,7 @@ void write_data_records(ByteWriter& out) {
         out.u8(t);
         out.short_string(name);
         const QImage& picture = state.document.texture_pictures[k];
-        out.blob(t == tag::texture_jpeg ? encode_jpeg(picture) : encode_png(picture));
+        out.blob(texture_bytes(t, picture));
         out.marker();
     }
     out.u8(tag::origins);
@@ -177,15 +113,6 @@ struct RecordScratch {
     std::vector<std::string> styles = std::vector<std::string>(text_buffer_lines);
 };
 
-bool shape_extras(int32_t p, ShapeExtras& e) {
-    e.hatch_name = get_shape_hatch(p);
-    e.border = get_shape_border_flag(p);
-    e.border_colour = get_shape_border_colour(p);
-    get_shape_texture(p, e.texture, e.texture_percent);
-    e.transparency = get_shape_transparency(p);
-    return true;
-}
-
 std::span<const double> buffer_x(int n) { return {store.point_buffer_x.data(), size_t(n)}; }
 std::span<const double> buffer_y(int n) { return {store.point_buffer_y.data(), size_t(n)}; }
 
@@ -201,19 +128,13 @@ bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f, Record
         case kind_wall_aux_line: {
             LineRecord r;
             if (!get_line_points(p, r.x1, r.y1, r.x2, r.y2)) return false;
-            const uint8_t t = kind == kind_hatch_line     ? tag::hatch_line
-                              : kind == kind_wall_line      ? tag::wall_line
-                              : kind == kind_wall_aux_line  ? tag::wall_aux_line
-                                                            : tag::line;
-            write_line_record(out, t, r);
+            write_line_record(out, line_tag_of(kind), r);
             return true;
         }
         case kind_arc: {
             ArcRecord& r = scratch.arc;
-            if (!get_arc_geometry(p, r.centre_x, r.centre_y, r.radius_x, r.radius_y, r.start_angle, r.end_angle,
-                                  r.rotation))
-                return false;
-            shape_extras(p, r.extras);
+            if (!arc_record_of(p, r)) return false;
+            shape_extras_of(p, r.extras);
             write_arc_record(out, r, f);
             return true;
         }
@@ -221,14 +142,14 @@ bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f, Record
         case kind_spline: {
             if (!record_at<Tpolygondaten>(p)) return false;
             const int n = load_polygon_to_point_buffer(p);
-            shape_extras(p, scratch.extras);
+            shape_extras_of(p, scratch.extras);
             write_point_list_record(out, kind == kind_spline, buffer_x(n), buffer_y(n), scratch.extras, f);
             return true;
         }
         case kind_bezier: {
             BezierRecord& r = scratch.bezier;
             if (!get_bezier_points(p, r.p[0], r.p[1], r.p[2], r.p[3])) return false;
-            shape_extras(p, r.extras);
+            shape_extras_of(p, r.extras);
             write_bezier_record(out, r, f);
             return true;
         }
@@ -246,9 +167,7 @@ bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f, Record
         }
         case kind_text: {
             TextRecord& r = scratch.text;
-            if (!get_text_position_and_string(p, r.x, r.y, r.text) ||
-                !get_text_attributes(p, r.font_name, r.height, r.second_size, r.angle, r.style))
-                return false;
+            if (!text_record_of(p, r)) return false;
             write_text_record(out, r);
             return true;
         }
@@ -273,11 +192,7 @@ bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f, Record
             d.line_spacing = a.line_spacing;
             write_flowing_text_attributes_record(out, d);
             out.marker();
-            r.height = a.height;
-            r.box_width = a.box_width;
-            r.angle = a.angle;
-            r.alignment = a.alignment;
-            r.font_name = a.font_name;
+            flowing_text_fields(a, r);
             write_flowing_text_record(out, r, n, scratch.lines, scratch.styles);
             return true;
         }
@@ -364,18 +279,6 @@ std::string render_preview_picture() {
 
 namespace {
 
-// The header's fields of the drawing in force, without its preview.
-DrawingHeader drawing_header(const FileFormat& f) {
-    DrawingHeader h;
-    h.format = f;
-    h.sheet_view = state.view.sheet_view_on;
-    h.sheet_width = clamped_u16(state.sheet.sheet_width);
-    h.sheet_height = clamped_u16(state.sheet.sheet_height);
-    h.pen_widths.resize(file_pen_count);
-    for (size_t k = 1; k <= size_t(file_pen_count); ++k) h.pen_widths[k - 1] = double(state.sheet.pen_widths[k]) / 10000.0;
-    return h;
-}
-
 // The preview, or none when it cannot be made.
 std::string preview_or_none() {
     try {
@@ -403,14 +306,7 @@ void write_body(ByteWriter& out, const FileFormat& f, bool write_all, int& faile
         const int8_t s = get_object_step(p);
         if (!write_all && !(s > 0 && s <= store.undo_step_current)) continue;
         reached(p);
-        ObjectAttributes a;
-        a.fixed = is_object_fixed(p) ? 1 : 0;
-        a.has_colour = get_object_colour(p, a.colour);
-        a.layer = get_object_layer(p);
-        a.sub_layer = get_object_sub_layer(p);
-        a.pen = get_object_pen(p);
-        a.line_style = get_object_line_style(p);
-        state_records.write(out, a);
+        state_records.write(out, object_attributes_of(p));
         if (!write_object_record(out, p, f, scratch)) {
             ++failed_objects;
             continue;
@@ -435,7 +331,7 @@ bool writes_every_object() { return store.undo_step_current == 0 && state.ops.sk
 // goes on piece by piece.
 void write_drawing(ByteWriter& out, int& failed_objects) {
     const FileFormat f;  // "ZEI.01", format word 4
-    DrawingHeader h = drawing_header(f);
+    DrawingHeader h = drawing_header_of_state(f);
     // A preview that cannot be made leaves the file without one.
     if (!state.ops.skip_preview_picture) h.preview = preview_or_none();
     write_header(out, h);
@@ -504,7 +400,7 @@ constexpr size_t preview_bmp_bytes = 54 + preview_side * ((preview_side * 3 + 3)
 bool write_drawing_beside_preview(SaveFileSink& file, int& failed_objects, bool& no_preview) {
     no_preview = false;
     const FileFormat f;
-    DrawingHeader h = drawing_header(f);
+    DrawingHeader h = drawing_header_of_state(f);
     h.preview.assign(preview_bmp_bytes, '\0');
     ByteWriter head;
     head.sink = &file;

@@ -4,13 +4,12 @@
 #include <array>
 #include <cmath>
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
 
 #include "files/bmp_writer.h"
 #include "files/drawing_format.h"
 #include "files/drawing_records.h"
+#include "files/drawing_sections.h"
 #include "mainwindow/layer_commands.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
@@ -54,15 +53,6 @@ constexpr float max_file_angle = 100000;
 bool usable_texture(const QImage& picture) {
     return !picture.isNull() && picture.width() == picture.height() && picture.width() >= 8 &&
            picture.width() <= 1024;
-}
-
-std::string encode_jpeg(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpg");
-    if (!writer.write(image)) return {};
-    return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
 std::string file_name_of(const std::string& path) {
@@ -140,11 +130,7 @@ int16_t SymbolReader::map_texture(int16_t n) const {
 }
 
 void SymbolReader::apply_extras(int32_t p, const ShapeExtras& e) {
-    set_shape_hatch(p, e.hatch_name);
-    set_shape_border_flag(p, e.border);
-    set_shape_border_colour(p, e.border_colour);
-    set_shape_texture(p, map_texture(e.texture), e.texture_percent);
-    set_shape_transparency(p, e.transparency);
+    apply_shape_extras(p, e, map_texture(e.texture));
 }
 
 void SymbolReader::line(uint8_t t) {
@@ -152,10 +138,7 @@ void SymbolReader::line(uint8_t t) {
     if (!read_line_record(in_, r)) return;
     if (!all_finite(r.x1, r.y1, r.x2, r.y2)) return;
     const int32_t p = add_line_object(state.attributes.current_colour, r.x1, r.y1, r.x2, r.y2);
-    if (p > 0 && t != tag::line)
-        set_object_kind(p, t == tag::hatch_line ? kind_hatch_line
-                           : t == tag::wall_line ? kind_wall_line
-                                                 : kind_wall_aux_line);
+    if (p > 0 && t != tag::line) set_object_kind(p, line_kind_of(t));
     created(p);
 }
 
@@ -499,7 +482,7 @@ int16_t SymbolWriter::file_texture(int16_t t) {
     if (found != textures_.end()) return int16_t(found - textures_.begin() + 1);
     const uint8_t tag = texture_tag_for(name);
     const QImage& picture = state.document.texture_pictures[k];
-    const std::string data = tag == tag::texture_jpeg ? encode_jpeg(picture) : encode_png(picture);
+    const std::string data = texture_bytes(tag, picture);
     if (data.empty()) return 0;
     out_.u8(tag);
     out_.short_string(file_name_of(name));
@@ -511,12 +494,8 @@ int16_t SymbolWriter::file_texture(int16_t t) {
 void SymbolWriter::extras_of(int32_t p, bool own_always, ShapeExtras& e) {
     e = ShapeExtras{};
     if (own_always || get_object_line_style(p) < 0) {
-        e.hatch_name = get_shape_hatch(p);
-        e.border = get_shape_border_flag(p);
-        e.border_colour = get_shape_border_colour(p);
-        int16_t t = 0;
-        get_shape_texture(p, t, e.texture_percent);
-        e.texture = file_texture(t);
+        shape_extras_of(p, e);
+        e.texture = file_texture(e.texture);
     }
     e.transparency = get_shape_transparency(p);
 }
@@ -574,18 +553,12 @@ void SymbolWriter::object(int32_t p) {
             LineRecord r;
             if (!get_line_points(p, r.x1, r.y1, r.x2, r.y2)) return;
             r = {r.x1 - corner_.x, r.y1 - corner_.y, r.x2 - corner_.x, r.y2 - corner_.y};
-            const uint8_t t = kind == kind_hatch_line      ? tag::hatch_line
-                              : kind == kind_wall_line     ? tag::wall_line
-                              : kind == kind_wall_aux_line ? tag::wall_aux_line
-                                                           : tag::line;
-            write_line_record(out_, t, r);
+            write_line_record(out_, line_tag_of(kind), r);
             return;
         }
         case kind_arc: {
             ArcRecord r;
-            if (!get_arc_geometry(p, r.centre_x, r.centre_y, r.radius_x, r.radius_y, r.start_angle, r.end_angle,
-                                  r.rotation))
-                return;
+            if (!arc_record_of(p, r)) return;
             extras_of(p, false, r.extras);
             r.centre_x -= corner_.x;
             r.centre_y -= corner_.y;
@@ -623,9 +596,7 @@ void SymbolWriter::object(int32_t p) {
         }
         case kind_text: {
             TextRecord r;
-            if (!get_text_position_and_string(p, r.x, r.y, r.text) ||
-                !get_text_attributes(p, r.font_name, r.height, r.second_size, r.angle, r.style))
-                return;
+            if (!text_record_of(p, r)) return;
             r.x -= corner_.x;
             r.y -= corner_.y;
             write_text_record(out_, r);
