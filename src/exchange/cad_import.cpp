@@ -10,6 +10,7 @@
 #include "exchange/hpgl_reader.h"
 #include "exchange/import_scale_dialog.h"
 #include "exchange/svg_reader.h"
+#include "files/load_session.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/property_bars.h"
 #include "mainwindow/view_commands.h"
@@ -162,11 +163,10 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
     if (kind == CadFileKind::unknown) return false;
 
     const int32_t count_before = store.object_count;
-    const uint8_t insert_mode = state.ops.insert_mode;
-    state.ops.insert_mode = 1;  // the import adds a step to the user's history
     std::string error;
     CadLoad loaded = CadLoad::read;
     {
+        const LoadSession session(ReadMode::merge);  // the import adds a step to the user's history
         ImportRun run(system_texts.progress_import);
         run_ = &run;
         run.begin_objects();
@@ -200,7 +200,6 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
         run.finish(loaded == CadLoad::unreadable, error);
         run_ = nullptr;
     }
-    state.ops.insert_mode = insert_mode;
     refresh_layer_lists();
     // Objects taken back (the user discarded the import) do not count.
     for (int32_t p = count_before + 1; p <= store.object_count; ++p)

@@ -16,6 +16,7 @@
 #include "files/drawing_format.h"
 #include "files/drawing_records.h"
 #include "files/drawing_sections.h"
+#include "files/load_session.h"
 #include "model/attributes.h"
 #include "model/creators.h"
 #include "model/extents.h"
@@ -85,8 +86,10 @@ bool parse_settings_sections(ByteReader& in, const FileFormat& format, SettingsS
 
 class DrawingReader {
 public:
-    DrawingReader(std::string_view bytes, std::string folder) : in_(bytes), folder_(std::move(folder)) {}
-    DrawingReader(ByteSource& source, std::string folder) : in_(source), folder_(std::move(folder)) {}
+    DrawingReader(std::string_view bytes, std::string folder, LoadSession& session)
+        : in_(bytes), folder_(std::move(folder)), session_(session) {}
+    DrawingReader(ByteSource& source, std::string folder, LoadSession& session)
+        : in_(source), folder_(std::move(folder)), session_(session) {}
     bool run();
     // The store could not grow: what was read is kept whole (groups closed,
     // the settings of the window back) and saved as the emergency copy.
@@ -101,7 +104,6 @@ private:
 
     // ---- record loop
     void record_loop();
-    void show_progress();
     Outcome read_record(uint8_t tag);
     bool marker_ok() { return !format_.has_markers() || in_.marker(); }
     void state_byte_record(uint8_t tag);
@@ -140,6 +142,7 @@ private:
 
     ByteReader in_;
     std::string folder_;
+    LoadSession& session_;
     FileFormat format_;
     bool stop_ = false;
     bool stopped_at_damage_ = false;
@@ -165,8 +168,6 @@ private:
     uint8_t saved_layer_ = 0, saved_sub_layer_ = 0;
     TVermassOpt saved_dimension_settings_ = state.attributes.dimension_settings;
     uint16_t saved_tool_state_ = state.tool.tool_state;
-    uint8_t saved_file_reading_ = state.ops.file_reading;
-    uint8_t saved_file_io_active_ = state.ops.file_io_active;
 };
 
 // ---- header and sections ----------------------------------------------------------
@@ -283,7 +284,7 @@ bool DrawingReader::read_sections() {
 }
 
 void DrawingReader::apply_layer_table(const LayerTableSection& t) {
-    if (!state.ops.insert_mode) {
+    if (!session_.merging()) {
         for (int l = 1; l <= layer_count; ++l) {
             state.layers.layer_names[size_t(l)].clear();
             for (int s = 1; s <= sub_layer_count; ++s) state.layers.sub_layer_names[size_t(l)][size_t(s)].clear();
@@ -348,22 +349,6 @@ void DrawingReader::apply_unit_section(const UnitSection& u) {
 
 // ---- record loop ---------------------------------------------------------------------
 
-void DrawingReader::show_progress() {
-    const int percent =
-        in_.size() == 0 ? 100 : int(std::nearbyint(double(in_.pos()) / double(in_.size()) * 100.0));
-    if (percent == last_percent_ || state.ops.load_discard_rest || state.ops.load_discard_all) return;
-    last_percent_ = percent;
-    call_hook(drawing_file_hooks.progress, percent, store.object_count, true);
-    call_hook(drawing_file_hooks.process_events);
-    if (state.ops.escape_key_down) {
-        state.ops.escape_key_down = 0;
-        const LoadAbortChoice choice =
-            drawing_file_hooks.ask_load_abort ? drawing_file_hooks.ask_load_abort() : LoadAbortChoice::continue_loading;
-        if (choice == LoadAbortChoice::discard_rest) state.ops.load_discard_rest = 1;
-        if (choice == LoadAbortChoice::discard_all) state.ops.load_discard_all = 1;
-    }
-}
-
 void DrawingReader::record_loop() {
     // The smallest common object, a line, takes 36 bytes with its tag and
     // marker: room for that many objects, so that the arrays are not moved
@@ -371,7 +356,7 @@ void DrawingReader::record_loop() {
     reserve_object_storage(int32_t(std::min<size_t>(size_t(store.object_count) + in_.remaining() / 36, INT32_MAX)));
     for (;;) {
         in_.release_views();  // nothing of the records before is held
-        show_progress();
+        session_.show_progress(in_.pos(), in_.size());
         if (in_.at_end()) break;
         const uint8_t tag = in_.u8();
         const size_t record_start = in_.pos();
@@ -396,7 +381,7 @@ void DrawingReader::record_loop() {
             extend_open_group(r.position);
         }
         if (stop_) break;
-        if ((state.ops.load_discard_rest || state.ops.load_discard_all) && group_depth_ == 0) break;
+        if (session_.stop_requested() && group_depth_ == 0) break;
     }
 }
 
@@ -816,13 +801,7 @@ void DrawingReader::repair_groups() {
 void DrawingReader::finish() {
     deselect_all_quiet();
     state.selection.something_selected = 0;
-    call_hook(drawing_file_hooks.status_text, std::string());
-    call_hook(drawing_file_hooks.progress, 0, store.object_count, false);
-    if (state.ops.load_discard_all) state.ops.load_failed = 1;
-    state.ops.loading_objects = 0;
-    state.ops.file_reading = saved_file_reading_;
-    call_hook(drawing_file_hooks.process_events);
-    state.ops.file_io_active = saved_file_io_active_;
+    session_.end_reading();
 }
 
 void DrawingReader::out_of_memory() {
@@ -841,9 +820,7 @@ void DrawingReader::out_of_memory() {
         state.ops.load_failed = 1;
         finish();
     } catch (const std::bad_alloc&) {
-        state.ops.loading_objects = 0;
-        state.ops.file_reading = saved_file_reading_;
-        state.ops.file_io_active = saved_file_io_active_;
+        session_.release_reading();
         state.ops.load_failed = 1;
     }
     // The emergency save shows its own message, writes the copy and closes
@@ -855,11 +832,8 @@ void DrawingReader::out_of_memory() {
 
 bool DrawingReader::run() {
     // Step 1: flags, the texture list of a drawing being opened.
-    state.ops.file_io_active = 1;
-    state.ops.loading_objects = 1;
-    state.ops.file_reading = 1;
-    state.ops.load_failed = 0;
-    if (!state.ops.insert_mode) {
+    session_.begin_reading();
+    if (!session_.merging()) {
         state.document.texture_names.clear();
         state.document.texture_pictures.clear();
         state.document.texture_count = 0;
@@ -884,7 +858,7 @@ bool DrawingReader::run() {
     // Step 14: one undo step for everything read.
     saved_layer_ = state.layers.current_layer;
     saved_sub_layer_ = state.layers.current_sub_layer;
-    if (!state.ops.insert_mode) {
+    if (!session_.merging()) {
         store.undo_step_current = 0;
         store.undo_step_newest = 0;
     }
@@ -897,7 +871,7 @@ bool DrawingReader::run() {
     state.tool.tool_state = saved_tool_state_;
     // Reading stopped where the data ended, short of the drawing's end: what
     // came before stays, and the user learns that the rest is missing.
-    const bool stopped_by_user = state.ops.load_discard_rest || state.ops.load_discard_all;
+    const bool stopped_by_user = session_.stop_requested();
     last_read_incomplete = !end_reached_ && !stopped_by_user;
     if (last_read_incomplete)
         show_message(stopped_at_damage_ ? msg_stopped_at_damage : msg_incomplete, MessageKind::Warning);
@@ -1009,12 +983,13 @@ std::optional<DrawingCheck> check_drawing_file(const std::string& path) {
     return check_drawing(in);
 }
 
-bool read_drawing_bytes(std::string_view bytes, const std::string& folder) {
-    DrawingReader reader(bytes, folder);
+bool read_drawing_bytes(std::string_view bytes, const std::string& folder, ReadMode mode) {
+    LoadSession session(mode);
+    DrawingReader reader(bytes, folder, session);
     return run_reader(reader);
 }
 
-bool read_drawing_file(const std::string& path) {
+bool read_drawing_file(const std::string& path, LoadSession& session) {
     // What an interrupted save of this drawing left beside it goes now.
     remove_stray_save_copies(path);
     FileByteSource source(path);
@@ -1022,8 +997,13 @@ bool read_drawing_file(const std::string& path) {
         state.ops.load_failed = 1;
         return false;
     }
-    DrawingReader reader(source, from_qstring(source.absolute_folder()));
+    DrawingReader reader(source, from_qstring(source.absolute_folder()), session);
     return run_reader(reader);
+}
+
+bool read_drawing_file(const std::string& path, ReadMode mode) {
+    LoadSession session(mode);
+    return read_drawing_file(path, session);
 }
 
 }  // namespace zk

@@ -200,8 +200,8 @@ bool readable_drawing_file(const std::string& name) {
 // Reads a native drawing, streamed from its file; on failure the message
 // unless everything was discarded. What an interrupted save of this drawing
 // left beside it goes at its open.
-bool read_native(const std::string& name) {
-    const bool ok = read_drawing_file(name) && !state.ops.load_failed;
+bool read_native(const std::string& name, LoadSession& session) {
+    const bool ok = read_drawing_file(name, session) && !state.ops.load_failed;
     if (!ok && !state.ops.load_discard_all)
         show_message(system_texts.msg_file_damaged, MessageKind::Error, MessageButtons::Ok);
     return ok;
@@ -246,8 +246,6 @@ OpenResult open_foreign(TFenster& w, const ForeignFormat& format, const std::str
         state.document.texture_count = 0;
     }
     wait_cursor(true);
-    state.ops.load_failed = 0;
-    state.ops.load_discard_all = 0;
     const ForeignReadResult result = format.import_file ? format.import_file(name) : format.read(data, name);
     wait_cursor(false);
     if (result == ForeignReadResult::discarded || result == ForeignReadResult::not_this_format) {
@@ -384,7 +382,7 @@ void ffnen1Click(TFenster& w) {
             toolboxcursor();
             deselect_all();
             state.tool.grip_edit_active = 0;
-            opened = open_drawing_with_dialog(w);
+            opened = open_drawing_with_dialog(w, ReadMode::open);
             // The autosave copies belong to the drawing that stays when nothing was opened.
             if (opened) delete_autosave_files();
             if (!document_state.open_dialog_file_name.empty())
@@ -398,137 +396,115 @@ void ffnen1Click(TFenster& w) {
 }
 
 void Zuladen1Click(TFenster& w) {
-    state.ops.insert_mode = 1;
     if (!state.ops.file_io_active) {
         toolboxcursor();
         deselect_all();
         state.tool.grip_edit_active = 0;
-        open_drawing_with_dialog(w);
+        open_drawing_with_dialog(w, ReadMode::merge);
     }
-    state.ops.insert_mode = 0;
     integrity_check_now();
     activate_select_tool();
 }
 
-bool open_drawing_with_dialog(TFenster& w) {
-    state.ops.operation_busy = 1;
-    const bool merging = state.ops.insert_mode != 0;
-    const std::string chosen =
-        ask_file_name_with(run_open_pla_dialog, FileDialogKind::Open,
-                           merging ? "Zeichnung zuladen" : "Zeichnung öffnen", settings.paths.path_drawings,
-                           drawing_open_filter);
-    bool read = false;
-    bool began = false;
-    if (!chosen.empty()) document_state.open_dialog_file_name = chosen;
-    const ForeignFormat* foreign = chosen.empty() ? nullptr : foreign_format_for(upper_suffix(chosen));
-    // A file that cannot be read leaves the drawing as it is, name and all.
-    const bool readable = !chosen.empty() && !foreign && readable_drawing_file(chosen);
-    if (!merging && (foreign || readable)) show_working_surface();
-    if (foreign) {
-        const OpenResult result = open_foreign(w, *foreign, chosen, merging);
-        began = result != OpenResult::kept;
-        read = result == OpenResult::opened;
-        if (began) w.Figurzeichnen();
-    } else if (readable) {
-        began = true;
-        const std::string ext = upper_suffix(chosen);
-        if (!merging) {
-            call_hook(services.clear_named_views);
-            w.drawing_file_name = chosen;
-            set_caption(w, chosen);
-        }
-        wait_cursor(true);
-        const int8_t step_before = store.undo_step_current;
-        const int64_t live_before = live_object_count();
-        if (!merging) clear_all_objects();
-        state.ops.load_failed = 0;
-        state.ops.load_discard_all = 0;
-        read = read_native(chosen);
-        if (!read) {
-            state.ops.load_failed = 1;
-            if (merging) {
-                // Everything discarded: the objects read so far go again.
-                if (state.ops.load_discard_all && live_object_count() > live_before &&
-                    store.undo_step_current != step_before)
-                    abandon_current_step();
-            } else {
-                // Only the user's "discard all" or a lack of memory end here.
-                close_without_question(w);
-            }
-        } else {
-            if (!merging) set_save_enabled(w, ext != "BAK" && !drawing_read_was_incomplete());
-            ringspeicher(w, chosen);
-            state.view.partial_redraw_pending = 0;
-            zoom_to_sheet();
-            state.tool.dialog_just_closed = 1;
-            // A merge changes the drawing, which keeps its own name.
-            state.document.drawing_modified = merging ? 1 : 0;
-        }
-        wait_cursor(false);
-        w.Figurzeichnen();
+namespace {
+
+enum class ZoomRedraw { at_zoom, left_to_caller };
+
+// The one open sequence of a named file, native or foreign, into the drawing
+// (open: replacing it; merge: adding to it), within the caller's session.
+// Ends with the drawing read and zoomed; the caller draws it and does what
+// its command adds.
+OpenResult read_into_drawing(TFenster& w, const std::string& name, LoadSession& session, ZoomRedraw zoom) {
+    const bool merging = session.merging();
+    document_state.open_dialog_file_name = name;
+    if (const ForeignFormat* foreign = foreign_format_for(upper_suffix(name))) {
+        if (!merging) show_working_surface();
+        return open_foreign(w, *foreign, name, merging);
     }
-    state.ops.operation_busy = 0;
-    state.ops.load_failed = 0;
+    // A file that cannot be read leaves the drawing as it is, name and all.
+    if (!readable_drawing_file(name)) return OpenResult::kept;
+    if (!merging) {
+        show_working_surface();
+        call_hook(services.clear_named_views);
+        w.drawing_file_name = name;
+        set_caption(w, name);
+    }
+    wait_cursor(true);
+    const int8_t step_before = store.undo_step_current;
+    const int64_t live_before = merging ? live_object_count() : 0;
+    if (!merging) clear_all_objects();
+    const bool read = read_native(name, session);
+    if (!read) {
+        state.ops.load_failed = 1;
+        if (merging) {
+            // Everything discarded: the objects read so far go again.
+            if (state.ops.load_discard_all && live_object_count() > live_before &&
+                store.undo_step_current != step_before)
+                abandon_current_step();
+        } else {
+            // Only the user's "discard all" or a lack of memory end here.
+            close_without_question(w);
+        }
+    } else {
+        if (!merging) set_save_enabled(w, upper_suffix(name) != "BAK" && !drawing_read_was_incomplete());
+        ringspeicher(w, name);
+        state.view.partial_redraw_pending = 0;
+        if (zoom == ZoomRedraw::at_zoom) {
+            zoom_to_sheet();
+        } else {
+            const OperationFlag quiet(state.view.redraw_suppressed);
+            zoom_to_sheet();
+        }
+        // A merge changes the drawing, which keeps its own name.
+        state.document.drawing_modified = merging ? 1 : 0;
+    }
+    wait_cursor(false);
+    return read ? OpenResult::opened : OpenResult::given_up;
+}
+
+}  // namespace
+
+bool open_drawing_with_dialog(TFenster& w, ReadMode mode) {
+    OpenResult result = OpenResult::kept;
+    {
+        LoadSession session(mode, LoadSession::Span::command);
+        const std::string chosen =
+            ask_file_name_with(run_open_pla_dialog, FileDialogKind::Open,
+                               session.merging() ? "Zeichnung zuladen" : "Zeichnung öffnen",
+                               settings.paths.path_drawings, drawing_open_filter);
+        if (!chosen.empty()) {
+            result = read_into_drawing(w, chosen, session, ZoomRedraw::at_zoom);
+            if (result == OpenResult::opened) state.tool.dialog_just_closed = 1;
+            if (result != OpenResult::kept) w.Figurzeichnen();
+        }
+    }
     reset_autosave_count();
-    return began && (read || !merging);
+    return result != OpenResult::kept && (result == OpenResult::opened || mode == ReadMode::open);
 }
 
 namespace {
 
 OpenResult open_by_name(TFenster& w, const std::string& file_name) {
-    if (const ForeignFormat* foreign = foreign_format_for(upper_suffix(file_name))) {
-        document_state.open_dialog_file_name = file_name;
-        state.ops.operation_busy = 1;
-        show_working_surface();
-        const OpenResult result = open_foreign(w, *foreign, file_name, false);
-        state.ops.operation_busy = 0;
-        state.ops.load_failed = 0;
-        if (result == OpenResult::kept) return result;
-        state.document.drawing_modified = 0;
-        reset_autosave_count();
-        check_store_integrity();
-        w.Figurzeichnen();
-        return result;
-    }
-    state.ops.load_failed = 0;
-    state.ops.load_discard_all = 0;
-    document_state.open_dialog_file_name = file_name;
-    // A file that cannot be read leaves the drawing as it is, name and all.
-    if (!readable_drawing_file(file_name)) return OpenResult::kept;
-    call_hook(services.clear_named_views);
-    show_working_surface();
-    w.drawing_file_name = file_name;
-    set_caption(w, file_name);
-    wait_cursor(true);
-    clear_all_objects();
-    state.ops.operation_busy = 1;
-    const std::string ext = upper_suffix(file_name);
-    const bool loaded = read_native(file_name);
-    if (!loaded) {
-        close_without_question(w);
-    } else {
-        set_save_enabled(w, ext != "BAK" && !drawing_read_was_incomplete());
-        ringspeicher(w, file_name);
-        state.view.partial_redraw_pending = 0;
+    const bool native = foreign_format_for(upper_suffix(file_name)) == nullptr;
+    OpenResult result = OpenResult::kept;
+    {
+        LoadSession session(ReadMode::open, LoadSession::Span::command);
         // The drawing is drawn once, below, when everything of the open is
         // done: not also at the zoom.
-        const uint8_t suppressed = state.view.redraw_suppressed;
-        state.view.redraw_suppressed = 1;
-        zoom_to_sheet();
-        state.view.redraw_suppressed = suppressed;
+        result = read_into_drawing(w, file_name, session, ZoomRedraw::left_to_caller);
     }
-    wait_cursor(false);
+    if (result == OpenResult::kept) return result;
     state.document.drawing_modified = 0;
-    state.ops.operation_busy = 0;
-    state.ops.load_failed = 0;
     reset_autosave_count();
     check_store_integrity();
-    refresh_layer_combo();
-    refresh_sublayer_combo();
-    // Older drawing files bring line styles of their own.
-    refresh_line_style_lists();
+    if (native) {
+        refresh_layer_combo();
+        refresh_sublayer_combo();
+        // Older drawing files bring line styles of their own.
+        refresh_line_style_lists();
+    }
     w.Figurzeichnen();
-    return loaded ? OpenResult::opened : OpenResult::given_up;
+    return result;
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <string>
 
+#include "files/load_session.h"
+
 namespace zk {
 
 class TFenster;
@@ -59,8 +61,9 @@ void new_drawing(TFenster& window);
 // begin (no drawing, damaged header or settings) leaves the drawing as it was;
 // one given up while reading (the user's "discard all") leaves a new drawing.
 bool open_drawing_by_name(TFenster& window, const std::string& file_name);
-// True when the drawing on the screen was replaced or merged into.
-bool open_drawing_with_dialog(TFenster& window);
+// Open (the drawing is replaced) or merge (read into it) through the open
+// dialog. True when the drawing on the screen was replaced or merged into.
+bool open_drawing_with_dialog(TFenster& window, ReadMode mode);
 // True when the drawing was written; a failure has been reported and leaves
 // the drawing modified.
 bool save_drawing_file(TFenster& window);

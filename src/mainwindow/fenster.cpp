@@ -42,6 +42,7 @@
 #include "mainwindow/surface.h"
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/context_menus.h"
+#include "mainwindow/input_dispatch.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_families.h"
 #include "mainwindow/parameter_fields.h"

@@ -17,7 +17,6 @@
 #include "mainwindow/context_menus.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/keyboard.h"
-#include "mainwindow/status_bar.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
 #include "model/extents.h"
@@ -980,22 +979,6 @@ void install_tool_dispatch(QWidget* main_window) {
         tool_dispatch.surface_filter = filter;
     }
     create_context_menus(main_window);
-}
-
-void install_input_dispatch(QWidget* main_window) {
-    install_tool_dispatch(main_window);
-    install_keyboard(main_window);
-    install_status_bar(main_window);
-    install_command_enabling(main_window);
-    services.cancel_construction = [] { clr(); };
-}
-
-void uninstall_input_dispatch() {
-    services.cancel_construction = nullptr;
-    uninstall_command_enabling();
-    uninstall_status_bar();
-    uninstall_keyboard();
-    uninstall_tool_dispatch();
 }
 
 void uninstall_tool_dispatch() {

@@ -21,8 +21,7 @@
 //   progress_gauge_visible
 //   adjust_entered_point, note_modify_first_phase, note_modify_second_phase   empty hooks of the families
 //   install_tool_dispatch                     routes the surface widget's mouse events here
-//   install_input_dispatch                    everything of this file, the keys, the status bar and the
-//                                             command states on the main window, with its hooks
+//                                             (the whole input side: mainwindow/input_dispatch.h)
 
 #include <cstdint>
 #include <functional>
@@ -222,12 +221,5 @@ void note_modify_second_phase();
 // above and keeps the window for the built-in hook behaviour.
 void install_tool_dispatch(QWidget* main_window);
 void uninstall_tool_dispatch();
-
-// The main window's whole input side in one call: install_tool_dispatch,
-// install_keyboard, install_status_bar and install_command_enabling on the
-// window, and the model's services.cancel_construction. Call it once the
-// window's controls and services exist.
-void install_input_dispatch(QWidget* main_window);
-void uninstall_input_dispatch();
 
 }  // namespace zk

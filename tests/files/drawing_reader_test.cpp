@@ -333,9 +333,9 @@ TEST_F(DrawingReader, MergeAppendsInANewStepAndKeepsOtherViews) {
         q.blob(encode_named_view(v));
         q.marker();
     }
-    state.ops.insert_mode = 1;
-    load(test::minimal_file(q.bytes + test::line_record(5, 6, 7, 8) + "Z"));
-    state.ops.insert_mode = 0;
+    EXPECT_TRUE(read_drawing_bytes(test::minimal_file(q.bytes + test::line_record(5, 6, 7, 8) + "Z"), std::string(),
+                                   ReadMode::merge));
+    take_shown_messages();
     ASSERT_EQ(store.object_count, 2);
     EXPECT_EQ(state.document.view_names[1], "Eins");
     EXPECT_EQ(state.document.view_names[2], "Zwei");

@@ -22,6 +22,7 @@
 
 #include "dispatch_test_support.h"
 #include "main_window_fixture.h"
+#include "mainwindow/input_dispatch.h"
 #include "mainwindow/surface.h"
 #include "model/creators.h"
 #include "model/selection.h"

@@ -1,0 +1,83 @@
+#include "files/load_session.h"
+
+#include <cmath>
+#include <string>
+
+#include "files/drawing_file_hooks.h"
+#include "model/object_store.h"
+#include "model/state.h"
+
+namespace zk {
+
+LoadSession::LoadSession(ReadMode mode, Span span)
+    : mode_(mode), span_(span), saved_insert_mode_(state.ops.insert_mode) {
+    state.ops.insert_mode = mode == ReadMode::merge ? 1 : 0;
+    if (span_ == Span::command) {
+        state.ops.operation_busy = 1;
+        state.ops.load_failed = 0;
+        state.ops.load_discard_all = 0;
+    }
+}
+
+LoadSession::~LoadSession() {
+    release_reading();
+    if (span_ == Span::command) {
+        state.ops.operation_busy = 0;
+        state.ops.load_failed = 0;
+    }
+    state.ops.insert_mode = saved_insert_mode_;
+}
+
+void LoadSession::begin_reading() {
+    if (!reading_) {
+        saved_file_reading_ = state.ops.file_reading;
+        saved_file_io_active_ = state.ops.file_io_active;
+        reading_ = true;
+    }
+    last_percent_ = -1;
+    state.ops.file_io_active = 1;
+    state.ops.loading_objects = 1;
+    state.ops.file_reading = 1;
+    state.ops.load_failed = 0;
+}
+
+void LoadSession::end_reading() {
+    if (!reading_) return;
+    call_hook(drawing_file_hooks.status_text, std::string());
+    call_hook(drawing_file_hooks.progress, 0, store.object_count, false);
+    if (state.ops.load_discard_all) state.ops.load_failed = 1;
+    state.ops.loading_objects = 0;
+    state.ops.file_reading = saved_file_reading_;
+    // The window catches up while the file still counts as open, so that
+    // nothing it runs meanwhile touches the drawing.
+    call_hook(drawing_file_hooks.process_events);
+    state.ops.file_io_active = saved_file_io_active_;
+    reading_ = false;
+}
+
+void LoadSession::release_reading() {
+    if (!reading_) return;
+    state.ops.loading_objects = 0;
+    state.ops.file_reading = saved_file_reading_;
+    state.ops.file_io_active = saved_file_io_active_;
+    reading_ = false;
+}
+
+void LoadSession::show_progress(size_t position, size_t size) {
+    const int percent = size == 0 ? 100 : int(std::nearbyint(double(position) / double(size) * 100.0));
+    if (percent == last_percent_ || stop_requested()) return;
+    last_percent_ = percent;
+    call_hook(drawing_file_hooks.progress, percent, store.object_count, true);
+    call_hook(drawing_file_hooks.process_events);
+    if (state.ops.escape_key_down) {
+        state.ops.escape_key_down = 0;
+        const LoadAbortChoice choice =
+            drawing_file_hooks.ask_load_abort ? drawing_file_hooks.ask_load_abort() : LoadAbortChoice::continue_loading;
+        if (choice == LoadAbortChoice::discard_rest) state.ops.load_discard_rest = 1;
+        if (choice == LoadAbortChoice::discard_all) state.ops.load_discard_all = 1;
+    }
+}
+
+bool LoadSession::stop_requested() const { return state.ops.load_discard_rest || state.ops.load_discard_all; }
+
+}  // namespace zk
