@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 
+#include "annotation/dimension_evaluation.h"
 #include "annotation/dimension_numbers.h"
 #include "exchange/mba_writer.h"
 #include "model/attributes.h"
@@ -15,7 +16,6 @@
 #include "model/state.h"
 #include "platform/canvas.h"
 #include "platform/message.h"
-#include "render/dimension_evaluation.h"
 #include "render/text_rendering.h"
 
 namespace zk {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "annotation/dimension_evaluation.h"
 #include "files/drawing_format.h"
 #include "model/accessors.h"
 #include "model/attributes.h"
@@ -17,7 +18,6 @@
 #include "platform/folders.h"
 #include "platform/message.h"
 #include "platform/picture.h"
-#include "render/dimension_evaluation.h"
 
 namespace zk {
 

@@ -11,10 +11,12 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include "annotation/dimension_evaluation.h"
+#include "annotation/dimension_layout.h"
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_writer.h"
-#include "mainwindow/layer_commands.h"
 #include "mainwindow/fenster.h"
+#include "mainwindow/layer_commands.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/extents.h"
@@ -24,8 +26,6 @@
 #include "model/state.h"
 #include "model/tool_numbers.h"
 #include "platform/codepage.h"
-#include "render/dimension_drawing.h"
-#include "render/dimension_evaluation.h"
 #include "render/gradient_fills.h"
 #include "render/overlays.h"
 #include "render/text_rendering.h"

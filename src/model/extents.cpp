@@ -354,8 +354,8 @@ void compute_edited_object_bounds() {
 
 void compute_linear_dimension_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
                                       TPointD p4) {
-    if (services.linear_dimension_extents) {
-        services.linear_dimension_extents(view, kind, p1, p2, p3, p4);
+    if (services.dimension_extents) {
+        services.dimension_extents(view, kind, p1, p2, p3, p4);
         return;
     }
     // Without the dimension drawing's layout: the dimension line.
@@ -365,8 +365,8 @@ void compute_linear_dimension_extents(const ViewTransform& view, uint8_t kind, T
 
 void compute_angle_dimension_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
                                      TPointD p4) {
-    if (services.angle_dimension_extents) {
-        services.angle_dimension_extents(view, kind, p1, p2, p3, p4);
+    if (services.dimension_extents) {
+        services.dimension_extents(view, kind, p1, p2, p3, p4);
         return;
     }
     // Without the dimension drawing's layout: the vertex and the legs.

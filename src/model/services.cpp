@@ -36,8 +36,7 @@ void Services::for_each_hook(const HookVisitor& visit) const {
     visit("set_delete_shortcut", bool(set_delete_shortcut));
     visit("evaluate_dimension", bool(evaluate_dimension));
     visit("dimension_number_box", bool(dimension_number_box));
-    visit("linear_dimension_extents", bool(linear_dimension_extents));
-    visit("angle_dimension_extents", bool(angle_dimension_extents));
+    visit("dimension_extents", bool(dimension_extents));
     visit("autosave", bool(autosave));
     visit("status_text", bool(status_text));
     visit("progress_gauge", bool(progress_gauge));
@@ -45,6 +44,6 @@ void Services::for_each_hook(const HookVisitor& visit) const {
     visit("rewrap_text_buffer", bool(rewrap_text_buffer));
 }
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(Services) == 38 * sizeof(std::function<void()>));
+static_assert(sizeof(Services) == 37 * sizeof(std::function<void()>));
 
 }  // namespace zk

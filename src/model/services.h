@@ -9,7 +9,7 @@
 //   install_input_dispatch (mainwindow)        cancel_construction
 //   install_drawing_file_services (files)      write_emergency_file
 //   install_text_services (render)             rewrap_text_buffer
-//   install_dimension_services (render)        the dimension evaluation, number box and extents
+//   install_dimension_services (annotation)    the dimension evaluation, number box and extents
 // Tests install their own; an empty hook does nothing. Services::for_each_hook
 // walks them all (a test checks that the started program leaves none empty).
 
@@ -108,8 +108,9 @@ struct Services {
     // The menu item MarkiertenBereich1 gets the shortcut "Entf".
     std::function<void()> set_delete_shortcut;
 
-    // ---- hit tests, picking, extents and selection: the dimension layout
-    // of the renderer side. Unset, the model takes the stored points alone.
+    // ---- hit tests, picking, extents and selection: the dimension
+    // evaluation and layout of the annotation floor above. Unset, the model
+    // takes the stored points alone.
     // evaluate_dimension: loads the dimension into the working set (the text
     // offset less the given view origin) and gives its points and kind.
     std::function<bool(int32_t position, double origin_x, double origin_y, TPointD& p1, TPointD& p2, TPointD& p3,
@@ -124,11 +125,9 @@ struct Services {
     // compute_linear_dimension_extents (kinds 2..6) and
     // compute_angle_dimension_extents (kind 10) for the dimension just
     // evaluated: every point of its layout, laid out in the view given, goes
-    // to extend_selection_bounds.
+    // to extend_selection_bounds. The kind chooses the layout.
     std::function<void(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)>
-        linear_dimension_extents;
-    std::function<void(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)>
-        angle_dimension_extents;
+        dimension_extents;
 
     // ---- tool dispatch
     // The main window's automatic save: saves when it is on and its interval

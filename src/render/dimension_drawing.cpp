@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "annotation/dimension_evaluation.h"
+#include "annotation/dimension_layout.h"
 #include "model/geometry.h"
-#include "model/services.h"
 #include "model/state.h"
 #include "platform/canvas.h"
 #include "render/curves.h"
-#include "render/dimension_evaluation.h"
-#include "render/dimension_layout.h"
 #include "render/render_context.h"
 #include "render/strokes.h"
 #include "render/text_rendering.h"
@@ -478,27 +477,6 @@ void prepare_dimension_drawing(TCurrentDimensionSettings& s, double zoom, double
     }
     s.pen_width_mm = pen_width_mm;
     s.line_pen_in_force = pen;
-}
-
-void install_dimension_services() {
-    // The hit tests and extents of the model: their numbers are measured at
-    // the scale of the dimension's layer, as the renderer draws them.
-    services.evaluate_dimension = [](int32_t position, double origin_x, double origin_y, TPointD& p1, TPointD& p2,
-                                     TPointD& p3, TPointD& p4, uint8_t& kind) {
-        if (!evaluate_dimension(position, origin_x, origin_y, p1, p2, p3, p4, kind)) return false;
-        remember_dimension_scale(position);
-        return true;
-    };
-    services.dimension_number_box = compute_laid_out_number_box;
-    services.linear_dimension_extents = compute_laid_out_linear_extents;
-    services.angle_dimension_extents = compute_laid_out_angle_extents;
-}
-
-void uninstall_dimension_services() {
-    services.evaluate_dimension = nullptr;
-    services.dimension_number_box = nullptr;
-    services.linear_dimension_extents = nullptr;
-    services.angle_dimension_extents = nullptr;
 }
 
 }  // namespace zk

@@ -11,8 +11,6 @@
 //   draw_arc_length_dimension     kind 11: dimension arc
 //   draw_dimension_of_kind        the drawer of a dimension kind
 //   prepare_dimension_drawing     text offset to pixels, pen in force
-//   install_dimension_services    the evaluation, number box and extents into the model's services
-//   uninstall_dimension_services  clears those hooks again
 //
 // Every drawer takes: the render context (its canvas, the view's zoom and
 // whether the pass erases), the working set it reads, dimension kind, p1..p4 (view pixels; for kind 10
@@ -23,8 +21,9 @@
 
 #include <cstdint>
 
+#include "annotation/dimension_evaluation.h"
+#include "annotation/dimension_layout.h"
 #include "model/records.h"
-#include "render/dimension_evaluation.h"
 
 namespace zk {
 
@@ -56,8 +55,5 @@ void draw_dimension_of_kind(RenderContext& rc, const DimensionInForce& w, uint8_
 // pen of the dimension's lines into the working set (the program's when none is given).
 void prepare_dimension_drawing(double zoom, double pen_width_mm, double pen);
 void prepare_dimension_drawing(TCurrentDimensionSettings& in_force, double zoom, double pen_width_mm, double pen);
-
-void install_dimension_services();
-void uninstall_dimension_services();
 
 }  // namespace zk

@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "annotation/layout_measures.h"
 #include "model/attributes.h"
 #include "model/curves.h"
 #include "platform/qt_canvas.h"
 
 namespace zk {
-
-int32_t scaled_pen_width(int pen, double zoom) {
-    if (pen < 1 || pen >= pen_count) return 1;
-    const double w = double(state.sheet.pen_widths[size_t(pen)]) / zoom / 10000.0;
-    return std::clamp(round_px(w), 0, 32767);
-}
 
 namespace {
 

@@ -8,7 +8,6 @@
 //
 //   RenderOptions       what the caller asks: erase, picked highlight, selection only, tool preview
 //   RenderContext       canvas, view, target size and kind, clip, scale, options; working values
-//   scaled_pen_width    a pen's width in pixels at a zoom
 //   make_work_picture   the pass's work picture of transparent fills, white, sized by the target
 
 #include <array>
@@ -35,11 +34,6 @@ struct RenderOptions {
     // the pen the canvas has.
     bool preview = false;
 };
-
-// Pen n's width in pixels at `zoom` (drawing units per pixel): its width in
-// ten-thousandths of a millimetre over the zoom, rounded, held to 0..32767;
-// pen 0 (and a pen outside 1..24) is one pixel.
-int32_t scaled_pen_width(int pen, double zoom);
 
 struct RenderContext {
     // The whole canvas as target and clip; dimensions at the drawing scale.

@@ -11,9 +11,10 @@
 
 #include <sys/mman.h>
 
-#include "model/layer_visibility.h"
+#include "annotation/dimension_evaluation.h"
 #include "model/attributes.h"
 #include "model/clipping.h"
+#include "model/layer_visibility.h"
 #include "model/object_store.h"
 #include "model/services.h"
 #include "model/spatial_index.h"
@@ -21,7 +22,6 @@
 #include "platform/recording_canvas.h"
 #include "render/curves.h"
 #include "render/dimension_drawing.h"
-#include "render/dimension_evaluation.h"
 #include "render/filled_areas.h"
 #include "render/gradient_fills.h"
 #include "render/render_threads.h"

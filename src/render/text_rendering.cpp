@@ -26,7 +26,6 @@ namespace zk {
 
 namespace {
 
-constexpr size_t max_face_name_chars = 31;
 constexpr int drawing_info_rows = 47;
 constexpr int row_last_change_date = 34;
 constexpr int row_file_name = 28;
@@ -35,15 +34,6 @@ constexpr int row_scale = 30;
 constexpr uint8_t no_style = 255;
 constexpr int max_fan_depth = 4096;
 
-
-std::string cut_to_chars(const std::string& s, size_t max_chars) {
-    size_t pos = 0, chars = 0;
-    while (pos < s.size() && chars < max_chars) {
-        pos += std::min(utf8_sequence_length(static_cast<unsigned char>(s[pos])), s.size() - pos);
-        ++chars;
-    }
-    return s.substr(0, pos);
-}
 
 bool style_bold(uint8_t s) { return s & 1; }
 bool style_italic(uint8_t s) { return s & 2; }
@@ -77,39 +67,9 @@ constexpr int fan_dy[9] = {0, 0, -1, -1, -1, 0, 1, 1, 1};
 
 // ---- fonts
 
-TLogFont text_logfont_of(int32_t size, int32_t width, int32_t angle_tenths, bool bold, bool italic, bool underline,
-                         const std::string& face_name) {
-    TLogFont f;
-    f.height = -size;
-    f.width = width;
-    f.escapement = angle_tenths;
-    f.orientation = angle_tenths;
-    f.weight = bold ? 700 : 400;
-    f.italic = italic ? 1 : 0;
-    f.underline = underline ? 1 : 0;
-    f.out_precision = 0;
-    f.clip_precision = 2;
-    f.quality = 2;
-    f.pitch_and_family = 2;
-    f.face_name = cut_to_chars(face_name, max_face_name_chars);
-    return f;
-}
-
 void set_text_logfont(int32_t size, int32_t width, int32_t angle_tenths, bool bold, bool italic, bool underline,
                       const std::string& face_name) {
     state.text.text_logfont = text_logfont_of(size, width, angle_tenths, bold, italic, underline, face_name);
-}
-
-CanvasFont canvas_font_from_logfont(const TLogFont& f) {
-    CanvasFont c;
-    c.face = f.face_name;
-    c.height = f.height;
-    c.escapement = f.escapement;
-    c.weight = f.weight;
-    c.italic = f.italic != 0;
-    c.underline = f.underline != 0;
-    c.strike_out = f.strike_out != 0;
-    return c;
 }
 
 // ---- styles and measurement
@@ -158,16 +118,6 @@ int32_t measure_styled_text_line(Canvas& canvas, int line_index, const std::stri
     if (line_index < 1 || line_index >= text_buffer_lines) return 0;
     return styled_text_width(canvas, state.text.text_lines[size_t(line_index)], state.text.text_line_styles[size_t(line_index)],
                              std::numeric_limits<size_t>::max(), face_name, size, angle_tenths);
-}
-
-Canvas& measuring_canvas() {
-    // Made once and kept to the end: fonts must not outlive the application
-    // object, which static destruction would not guarantee.
-    static QtCanvas* canvas = [] {
-        auto* image = new QImage(1, 1, QImage::Format_RGB32);
-        return new QtCanvas(*image, DrawTarget::other);
-    }();
-    return *canvas;
 }
 
 // ---- gradient code and placeholders

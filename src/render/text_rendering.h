@@ -4,10 +4,9 @@
 // 10); the measurement of styled lines that agrees with what is drawn; and the
 // shared font description every rotated or styled font is made from.
 //
-//   set_text_logfont, canvas_font_from_logfont   the shared font description and its canvas font
+//   set_text_logfont                             the shared font description (layout_measures: its canvas font)
 //   char_style_at, for_each_style_run            style digits and runs of equal style
 //   styled_text_width, measure_styled_text_line  widths of styled text
-//   measuring_canvas                             a canvas for measuring without a target
 //   decode_text_gradient_code                    the flowing text's gradient code
 //   resolve_placeholder_line                     drawing-information variables in line 1
 //   placeholder_line_shown                       what a first line naming a variable shows
@@ -20,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "annotation/layout_measures.h"
 #include "model/accessors.h"
 #include "model/records.h"
 #include "platform/canvas.h"
@@ -29,18 +29,9 @@ namespace zk {
 struct RenderContext;
 struct TLogFont;
 
-// Text heights in millimetres become pixel font sizes as height × this / zoom.
-inline constexpr double text_font_factor = 1.38;
-
-// The logical font: height −size, the width, escapement and orientation
-// angle_tenths, weight 700 or 400, italic, underline, clip precision 2,
-// quality 2, pitch and family 2, the face cut to 31 characters.
-TLogFont text_logfont_of(int32_t size, int32_t width, int32_t angle_tenths, bool bold, bool italic, bool underline,
-                         const std::string& face_name);
-// The same into the shared text_logfont.
+// text_logfont_of into the shared text_logfont.
 void set_text_logfont(int32_t size, int32_t width, int32_t angle_tenths, bool bold, bool italic, bool underline,
                       const std::string& face_name);
-CanvasFont canvas_font_from_logfont(const TLogFont& f);
 
 // The style of character `index` (0-based): 0..7; 0 past the end of the
 // style string and for 8, 9 and anything that is not a digit.
@@ -62,10 +53,6 @@ int32_t styled_text_width(Canvas& canvas, std::string_view text, std::string_vie
 // 0 for an empty line or an index outside the buffer.
 int32_t measure_styled_text_line(Canvas& canvas, int line_index, const std::string& face_name, int32_t size,
                                  int32_t angle_tenths);
-
-// A canvas on a small picture, for measuring where no target is at hand. Its
-// text widths are those of every picture canvas.
-Canvas& measuring_canvas();
 
 // The gradient kind of a flowing text's gradient code (0 none, 1 along, 2
 // across the lines), and its colour model: steps in HLS, the hue the other way.

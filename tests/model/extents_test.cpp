@@ -198,7 +198,7 @@ TEST_F(Extents, EditedObjectBounds) {
 
     // A dimension adds its layout: here what the renderer side reports.
     std::vector<uint8_t> laid_out;
-    services.linear_dimension_extents = [&](const ViewTransform&, uint8_t kind, TPointD, TPointD, TPointD, TPointD) {
+    services.dimension_extents = [&](const ViewTransform&, uint8_t kind, TPointD, TPointD, TPointD, TPointD) {
         laid_out.push_back(kind);
         extend_selection_bounds(-100, -100);
     };

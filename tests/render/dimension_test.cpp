@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include "annotation/dimension_evaluation.h"
 #include "model/creators.h"
 #include "model/list_helpers.h"
 #include "model/object_store.h"
@@ -12,7 +13,6 @@
 #include "model/state.h"
 #include "platform/qt_canvas.h"
 #include "render/dimension_drawing.h"
-#include "render/dimension_evaluation.h"
 #include "render/renderer.h"
 #include "render_pass.h"
 #include "test_support.h"

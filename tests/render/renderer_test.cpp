@@ -9,6 +9,7 @@
 
 #include <QImage>
 
+#include "annotation/layout_measures.h"
 #include "platform/diagnostics.h"
 #include "model/attributes.h"
 #include "model/creators.h"

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "annotation/hatch_patterns.h"
+#include "annotation/layout_measures.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"

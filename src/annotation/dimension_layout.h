@@ -15,6 +15,8 @@
 //   compute_laid_out_number_box        the number's box into the point buffer (model hook)
 //   compute_laid_out_linear_extents    selection_box widened by a linear dimension (model hook)
 //   compute_laid_out_angle_extents     selection_box widened by an angle dimension (model hook)
+//   install_dimension_services         the evaluation, number box and extents into the model's services
+//   uninstall_dimension_services       clears those hooks again
 //
 // Layouts are in view pixels, as the drawers work; the model hooks take the
 // stored points in drawing units through the surface view (the extents
@@ -23,9 +25,9 @@
 #include <cstdint>
 #include <string>
 
+#include "annotation/dimension_evaluation.h"
 #include "model/records.h"
 #include "model/view_transform.h"
-#include "render/dimension_evaluation.h"
 
 namespace zk {
 
@@ -108,5 +110,10 @@ void compute_laid_out_linear_extents(const ViewTransform& view, uint8_t kind, TP
                                      TPointD p4);
 void compute_laid_out_angle_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
                                     TPointD p4);
+
+// The model's hit tests and extents reach the evaluation and the layouts
+// above them through these hooks.
+void install_dimension_services();
+void uninstall_dimension_services();
 
 }  // namespace zk

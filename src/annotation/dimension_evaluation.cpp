@@ -1,4 +1,4 @@
-#include "render/dimension_evaluation.h"
+#include "annotation/dimension_evaluation.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,0 +1,108 @@
+// Picking on a plan rich in dimensions: a drawing of 1,000,000 objects of
+// which every tenth is a linear dimension, the rest lines, spread over the
+// area the index benchmark gives a million objects, viewed whole. Every pick
+// asks the spatial index for the candidates under the pixel, so what a
+// dimension's box covers beyond its drawn layout is paid for here.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include <QGuiApplication>
+
+#include "empty_drawing.h"
+#include "model/creators.h"
+#include "model/object_store.h"
+#include "model/picking.h"
+#include "model/selection.h"
+#include "model/state.h"
+
+using namespace zk;
+
+namespace {
+
+constexpr int32_t object_target = 1'000'000;
+constexpr double extent = 40000 * 3.16227766;  // drawing units on each axis: ten times the area of 100,000
+constexpr int view_pixels = 2000;              // the whole drawing fits into this many pixels
+
+using Clock = std::chrono::steady_clock;
+
+// Creator arguments are view pixels; the view stands at zoom 1 while building.
+void build_drawing() {
+    bench::start_empty_drawing();
+    state.layers.layer_visible[1] = 1;
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<double> pos(0, extent);
+    std::uniform_real_distribution<double> size(20, 400);
+    std::uniform_int_distribution<int> pick(0, 9);
+    while (store.object_count < object_target) {
+        const double x = pos(rng), y = pos(rng), s = size(rng);
+        if (pick(rng) == 0) {
+            state.tool.measure_text.clear();
+            stamp_new_object(add_dimension_object(2, 0, {x, y}, {x + s, y}, {x, y + 30}, {x + s, y + 30}, {0, 0}));
+        } else {
+            state.attributes.current_line_style = 1;
+            stamp_new_object(add_line_object(0, x, y, x + s, y + s / 3));
+        }
+    }
+    state.attributes.current_line_style = 1;
+    state.view.zoom_factor = extent / view_pixels;
+    state.tool.tool_state = 100;
+    state.snap.snap_radius_px = 5;
+}
+
+struct PickPoints {
+    std::mt19937 rng{777};
+    std::uniform_int_distribution<int32_t> px{0, view_pixels};
+    void next(int32_t& x, int32_t& y) {
+        x = px(rng);
+        y = px(rng);
+    }
+};
+
+void BM_PickOnDimensionRichDrawing(benchmark::State& st) {
+    PickPoints points;
+    int64_t hits = 0;
+    for (auto _ : st) {
+        int32_t x = 0, y = 0, result = 0;
+        points.next(x, y);
+        find_object_at_point(current_view(), x, y, result);
+        hits += result != 0;
+        benchmark::DoNotOptimize(result);
+    }
+    deselect_all_quiet();
+    st.counters["hit_ratio"] = double(hits) / double(st.iterations());
+}
+BENCHMARK(BM_PickOnDimensionRichDrawing)->Unit(benchmark::kMicrosecond);
+
+void print_figures() {
+    PickPoints points;
+    constexpr int picks = 500;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < picks; ++i) {
+        int32_t x = 0, y = 0, result = 0;
+        points.next(x, y);
+        find_object_at_point(current_view(), x, y, result);
+        benchmark::DoNotOptimize(result);
+    }
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / picks;
+    deselect_all_quiet();
+    std::printf("figure: pick_us_1m_dimensions = %.1f us\n", us);
+    std::printf("goal: pick_us_1m_dimensions <= 50\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    build_drawing();
+    std::printf("objects: %d\n", store.object_count);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    print_figures();
+    return 0;
+}
