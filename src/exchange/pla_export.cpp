@@ -18,7 +18,7 @@
 #include "platform/diagnostics.h"
 #include "platform/folders.h"
 #include "platform/message.h"
-#include "render/dimension_evaluation.h"
+#include "annotation/dimension_evaluation.h"
 
 namespace zk {
 
