@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "annotation/dimension_evaluation.h"
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_format.h"
 #include "files/drawing_records.h"
@@ -18,7 +19,6 @@
 #include "platform/diagnostics.h"
 #include "platform/folders.h"
 #include "platform/message.h"
-#include "annotation/dimension_evaluation.h"
 
 namespace zk {
 
