@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include "files/drawing_file_hooks.h"
+#include "files/load_session.h"
 #include "model/attributes.h"
 #include "model/creators.h"
 #include "model/groups.h"
@@ -96,20 +97,7 @@ void ImportRun::stamp(int32_t position) {
     set_object_prev_step(position, 0);
 }
 
-void ImportRun::progress(size_t position, size_t size) {
-    const int percent = size == 0 ? 100 : int(std::nearbyint(double(position) / double(size) * 100.0));
-    if (percent == last_percent_ || abort_chosen()) return;
-    last_percent_ = percent;
-    call_hook(drawing_file_hooks.progress, percent, store.object_count, true);
-    call_hook(drawing_file_hooks.process_events);
-    if (state.ops.escape_key_down) {
-        state.ops.escape_key_down = 0;
-        const LoadAbortChoice choice =
-            drawing_file_hooks.ask_load_abort ? drawing_file_hooks.ask_load_abort() : LoadAbortChoice::continue_loading;
-        if (choice == LoadAbortChoice::discard_rest) state.ops.load_discard_rest = 1;
-        if (choice == LoadAbortChoice::discard_all) state.ops.load_discard_all = 1;
-    }
-}
+void ImportRun::progress(size_t position, size_t size) { show_load_progress(position, size, last_percent_); }
 
 // Each object widens the box of the innermost group open when it was made,
 // measured in the unit view like every group box of the store; the group

@@ -63,10 +63,11 @@ void LoadSession::release_reading() {
     reading_ = false;
 }
 
-void LoadSession::show_progress(size_t position, size_t size) {
+void show_load_progress(size_t position, size_t size, int& last_percent) {
+    const bool stop = state.ops.load_discard_rest || state.ops.load_discard_all;
     const int percent = size == 0 ? 100 : int(std::nearbyint(double(position) / double(size) * 100.0));
-    if (percent == last_percent_ || stop_requested()) return;
-    last_percent_ = percent;
+    if (percent == last_percent || stop) return;
+    last_percent = percent;
     call_hook(drawing_file_hooks.progress, percent, store.object_count, true);
     call_hook(drawing_file_hooks.process_events);
     if (state.ops.escape_key_down) {
@@ -77,6 +78,8 @@ void LoadSession::show_progress(size_t position, size_t size) {
         if (choice == LoadAbortChoice::discard_all) state.ops.load_discard_all = 1;
     }
 }
+
+void LoadSession::show_progress(size_t position, size_t size) { show_load_progress(position, size, last_percent_); }
 
 bool LoadSession::stop_requested() const { return state.ops.load_discard_rest || state.ops.load_discard_all; }
 

@@ -11,6 +11,7 @@
 //     release_reading             the same flags back without asking the window (no memory left)
 //     show_progress               gauge, window messages and the Esc question
 //     stop_requested              the user chose to discard the rest or everything
+//   show_load_progress            that loop for any reader: gauge, messages, the Esc question
 //
 // The mode is published as state.ops.insert_mode for the readers of other
 // formats, which still look it up there.
@@ -21,6 +22,11 @@
 namespace zk {
 
 enum class ReadMode : uint8_t { open, merge };
+
+// The gauge at the read position (only when its percentage moved), window
+// messages, and Esc's question whether to discard the rest or everything.
+// Quiet once the user has chosen.
+void show_load_progress(size_t position, size_t size, int& last_percent);
 
 class LoadSession {
 public:
