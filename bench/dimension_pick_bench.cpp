@@ -14,11 +14,11 @@
 #include <QGuiApplication>
 
 #include "empty_drawing.h"
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/picking.h"
-#include "model/selection.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/selection/picking.h"
+#include "model/selection/selection.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 
 using namespace zk;
 

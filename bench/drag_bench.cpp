@@ -14,10 +14,10 @@
 #include <QImage>
 
 #include "empty_drawing.h"
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/edits/creators.h"
+#include "model/geometry/view_transform.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/qt_canvas.h"
 #include "render/overlays.h"
 #include "selection/transform_preview.h"

@@ -21,7 +21,7 @@
 
 #include "empty_drawing.h"
 #include "exchange/cad_import.h"
-#include "model/message_texts.h"
+#include "model/settings/message_texts.h"
 #include "platform/message.h"
 #include "render/printing.h"
 

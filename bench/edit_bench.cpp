@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <functional>
 
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/rotate_mirror.h"
-#include "model/state.h"
-#include "model/transform_edits.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/rotate_mirror.h"
+#include "model/edits/transform_edits.h"
+#include "model/edits/undo.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 
 using namespace zk;
 

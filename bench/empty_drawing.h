@@ -3,8 +3,8 @@
 // step, the view at zoom 1 and origin (0, 0) (creator arguments are view
 // pixels), layer 1 and its first sub-layer current.
 
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 
 namespace zk::bench {
 

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <cstdio>
 
-#include "model/creators.h"
-#include "model/drawing_order.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/edits/drawing_order.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 
 using namespace zk;
 

@@ -12,12 +12,12 @@
 #include <QImage>
 
 #include "empty_drawing.h"
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/picking.h"
-#include "model/selection.h"
-#include "model/state.h"
 #include "mixed_drawing.h"
+#include "model/edits/creators.h"
+#include "model/selection/picking.h"
+#include "model/selection/selection.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 
 using namespace zk;
 

@@ -22,9 +22,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/qt_canvas.h"
 #include "render/render_threads.h"
 #include "render/renderer.h"

@@ -10,9 +10,9 @@
 #include <random>
 
 #include "empty_drawing.h"
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 
 namespace zk::bench {
 

@@ -18,17 +18,17 @@
 #include <QImage>
 
 #include "empty_drawing.h"
-#include "model/view_transform.h"
-#include "model/creators.h"
-#include "model/extents.h"
-#include "model/object_store.h"
-#include "model/selection.h"
-#include "model/settings.h"
-#include "model/spatial_index.h"
-#include "model/transform_edits.h"
-#include "model/state.h"
-#include "tools/snapping/snap_engine.h"
 #include "mixed_drawing.h"
+#include "model/edits/creators.h"
+#include "model/edits/transform_edits.h"
+#include "model/geometry/view_transform.h"
+#include "model/selection/extents.h"
+#include "model/selection/selection.h"
+#include "model/settings/settings.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
+#include "model/store/spatial_index.h"
+#include "tools/snapping/snap_engine.h"
 
 using namespace zk;
 

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 
 using namespace zk;
 

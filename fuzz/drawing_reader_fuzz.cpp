@@ -9,8 +9,8 @@
 
 #include "files/drawing_reader.h"
 #include "fuzz_support.h"
-#include "model/fresh_start.h"
-#include "model/object_store.h"
+#include "model/store/fresh_start.h"
+#include "model/store/object_store.h"
 #include "platform/message.h"
 
 using namespace zk;

@@ -11,9 +11,9 @@
 
 #include "files/drawing_reader.h"
 #include "fuzz_support.h"
-#include "model/object_store.h"
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/geometry/view_transform.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/message.h"
 #include "platform/picture.h"
 #include "platform/qt_canvas.h"

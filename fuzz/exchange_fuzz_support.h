@@ -9,10 +9,10 @@
 
 #include <QGuiApplication>
 
-#include "model/fresh_start.h"
-#include "model/message_texts.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/settings/message_texts.h"
+#include "model/state/state.h"
+#include "model/store/fresh_start.h"
+#include "model/store/object_store.h"
 #include "platform/message.h"
 
 namespace zk::fuzz {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "model/expression.h"
-#include "model/list_helpers.h"
+#include "model/geometry/expression.h"
+#include "model/settings/list_helpers.h"
 
 using namespace zk;
 

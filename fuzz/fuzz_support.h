@@ -23,10 +23,10 @@
 #include <QImage>
 
 #include "files/drawing_format.h"
-#include "model/fresh_start.h"
-#include "model/object_store.h"
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/geometry/view_transform.h"
+#include "model/state/state.h"
+#include "model/store/fresh_start.h"
+#include "model/store/object_store.h"
 #include "platform/picture.h"
 #include "platform/qt_canvas.h"
 #include "render/renderer.h"

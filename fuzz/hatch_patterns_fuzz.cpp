@@ -9,7 +9,7 @@
 
 #include "annotation/hatch_patterns.h"
 #include "fuzz_support.h"
-#include "model/list_helpers.h"
+#include "model/settings/list_helpers.h"
 #include "platform/ini_file.h"
 
 using namespace zk;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "model/line_styles_file.h"
-#include "model/list_helpers.h"
+#include "model/settings/line_styles_file.h"
+#include "model/settings/list_helpers.h"
 #include "platform/message.h"
 
 using namespace zk;

@@ -9,9 +9,9 @@
 #include "fuzz_support.h"
 #include "macro/macro_interpreter.h"
 #include "macro/macro_language.h"
-#include "model/fresh_start.h"
-#include "model/object_store.h"
-#include "model/settings.h"
+#include "model/settings/settings.h"
+#include "model/store/fresh_start.h"
+#include "model/store/object_store.h"
 #include "platform/message.h"
 
 namespace zk::fuzz {

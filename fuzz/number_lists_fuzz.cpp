@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "model/list_helpers.h"
+#include "model/settings/list_helpers.h"
 
 using namespace zk;
 

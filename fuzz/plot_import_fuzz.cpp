@@ -10,7 +10,7 @@
 
 #include "exchange/plot_import.h"
 #include "fuzz_support.h"
-#include "model/message_texts.h"
+#include "model/settings/message_texts.h"
 #include "platform/message.h"
 
 using namespace zk;

@@ -9,8 +9,8 @@
 #include <QCoreApplication>
 
 #include "fuzz_support.h"
-#include "model/list_helpers.h"
-#include "model/settings.h"
+#include "model/settings/list_helpers.h"
+#include "model/settings/settings.h"
 #include "platform/folders.h"
 
 using namespace zk;

@@ -9,8 +9,8 @@
 #include <QApplication>
 
 #include "fuzz_support.h"
-#include "model/message_texts.h"
-#include "model/undo.h"
+#include "model/edits/undo.h"
+#include "model/settings/message_texts.h"
 #include "platform/message.h"
 #include "symbols/symbol_converter.h"
 #include "symbols/symbol_file.h"

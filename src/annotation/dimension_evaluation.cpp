@@ -5,12 +5,12 @@
 #include <numbers>
 
 #include "annotation/dimension_numbers.h"
-#include "model/attributes.h"
-#include "model/geometry.h"
-#include "model/list_helpers.h"
-#include "model/object_store.h"
-#include "model/settings.h"
-#include "model/state.h"
+#include "model/geometry/geometry.h"
+#include "model/settings/list_helpers.h"
+#include "model/settings/settings.h"
+#include "model/state/state.h"
+#include "model/store/attributes.h"
+#include "model/store/object_store.h"
 
 namespace zk {
 

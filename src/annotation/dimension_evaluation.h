@@ -24,8 +24,8 @@
 #include <string>
 #include <tuple>
 
-#include "model/records.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/records.h"
 
 namespace zk {
 

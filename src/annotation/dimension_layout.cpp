@@ -6,14 +6,14 @@
 
 #include "annotation/dimension_evaluation.h"
 #include "annotation/layout_measures.h"
-#include "model/attributes.h"
-#include "model/curves.h"
-#include "model/extents.h"
-#include "model/geometry.h"
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/geometry/curves.h"
+#include "model/geometry/geometry.h"
+#include "model/geometry/view_transform.h"
+#include "model/selection/extents.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/attributes.h"
+#include "model/store/object_store.h"
 #include "platform/canvas.h"
 
 namespace zk {

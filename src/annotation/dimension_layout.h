@@ -26,8 +26,8 @@
 #include <string>
 
 #include "annotation/dimension_evaluation.h"
-#include "model/records.h"
-#include "model/view_transform.h"
+#include "model/geometry/view_transform.h"
+#include "model/store/records.h"
 
 namespace zk {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "model/geometry.h"
-#include "model/list_helpers.h"
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/geometry/geometry.h"
+#include "model/geometry/view_transform.h"
+#include "model/settings/list_helpers.h"
+#include "model/state/state.h"
 #include "platform/canvas.h"
 
 namespace zk {

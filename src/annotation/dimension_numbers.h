@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/list_helpers.h"
+#include "model/settings/list_helpers.h"
 
 namespace zk {
 

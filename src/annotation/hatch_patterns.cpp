@@ -5,10 +5,10 @@
 #include <numbers>
 #include <span>
 
-#include "model/ini_names.h"
-#include "model/list_helpers.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/settings/ini_names.h"
+#include "model/settings/list_helpers.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/ini_file.h"
 #include "platform/message.h"
 

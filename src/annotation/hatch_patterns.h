@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "model/records.h"
+#include "model/store/records.h"
 #include "platform/canvas.h"
 
 namespace zk {

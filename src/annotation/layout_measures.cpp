@@ -4,8 +4,8 @@
 
 #include <QImage>
 
-#include "model/curves.h"
-#include "model/state.h"
+#include "model/geometry/curves.h"
+#include "model/state/state.h"
 #include "platform/codepage.h"
 #include "platform/qt_canvas.h"
 

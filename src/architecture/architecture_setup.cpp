@@ -5,7 +5,7 @@
 #include "mainwindow/fenster.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/tool_families.h"
-#include "model/edit_scope.h"
+#include "model/edits/edit_scope.h"
 
 namespace zk {
 

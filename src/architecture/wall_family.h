@@ -19,8 +19,8 @@
 #include "architecture/wall_geometry.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_families.h"
-#include "model/records.h"
-#include "model/view_transform.h"
+#include "model/geometry/view_transform.h"
+#include "model/store/records.h"
 
 namespace zk::arch {
 

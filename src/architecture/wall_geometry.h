@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk::arch {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "architecture/wall_objects.h"
-#include "model/accessors.h"
-#include "model/attributes.h"
-#include "model/object_store.h"
-#include "model/spatial_index.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/accessors.h"
+#include "model/store/attributes.h"
+#include "model/store/object_store.h"
+#include "model/store/spatial_index.h"
 #include "platform/diagnostics.h"
 #include "platform/message.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "annotation/hatch_patterns.h"
-#include "model/accessors.h"
-#include "model/attributes.h"
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/state/state.h"
+#include "model/store/accessors.h"
+#include "model/store/attributes.h"
+#include "model/store/object_store.h"
 
 namespace zk::arch {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "architecture/wall_geometry.h"
-#include "model/state.h"
-#include "model/records.h"
+#include "model/state/state.h"
+#include "model/store/records.h"
 
 namespace zk::arch {
 

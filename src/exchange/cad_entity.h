@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

@@ -8,12 +8,12 @@
 
 
 #include "files/drawing_format.h"
-#include "model/attributes.h"
-#include "model/creators.h"
-#include "model/list_helpers.h"
-#include "model/message_texts.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/settings/list_helpers.h"
+#include "model/settings/message_texts.h"
+#include "model/state/state.h"
+#include "model/store/attributes.h"
+#include "model/store/object_store.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
 

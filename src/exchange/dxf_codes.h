@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

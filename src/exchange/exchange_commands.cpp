@@ -7,9 +7,9 @@
 #include <QMenu>
 
 #include "exchange/cad_import.h"
+#include "exchange/clipboard_commands.h"
 #include "exchange/dvg_import.h"
 #include "exchange/dxf_reader.h"
-#include "exchange/clipboard_commands.h"
 #include "exchange/dxf_writer.h"
 #include "exchange/export_commands.h"
 #include "exchange/import_scale_dialog.h"
@@ -21,8 +21,8 @@
 #include "mainwindow/exchange_formats.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/main_menu.h"
-#include "model/settings.h"
-#include "model/state.h"
+#include "model/settings/settings.h"
+#include "model/state/state.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/ini_file.h"

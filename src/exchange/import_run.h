@@ -29,12 +29,12 @@
 #include <string>
 #include <string_view>
 
-#include "model/dimension_settings.h"
-#include "model/edit_scope.h"
-#include "model/extents.h"
-#include "model/records.h"
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/edits/edit_scope.h"
+#include "model/geometry/view_transform.h"
+#include "model/selection/extents.h"
+#include "model/settings/dimension_settings.h"
+#include "model/state/state.h"
+#include "model/store/records.h"
 
 namespace zk {
 

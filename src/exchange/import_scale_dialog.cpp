@@ -16,8 +16,8 @@
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
-#include "model/settings.h"
-#include "model/state.h"
+#include "model/settings/settings.h"
+#include "model/state/state.h"
 #include "platform/codepage.h"
 #include "tools/styles/style_window_buttons.h"
 

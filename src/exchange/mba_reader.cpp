@@ -7,12 +7,12 @@
 #include <QFileInfo>
 
 #include "exchange/mba_text.h"
-#include "model/accessors.h"
-#include "model/attributes.h"
-#include "model/creators.h"
-#include "model/message_texts.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/settings/message_texts.h"
+#include "model/state/state.h"
+#include "model/store/accessors.h"
+#include "model/store/attributes.h"
+#include "model/store/object_store.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
 

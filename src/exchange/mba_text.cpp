@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "annotation/dimension_numbers.h"
-#include "model/list_helpers.h"
+#include "model/settings/list_helpers.h"
 #include "platform/codepage.h"
 
 namespace zk {

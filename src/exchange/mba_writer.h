@@ -19,7 +19,7 @@
 #include <string>
 
 #include "exchange/mba_text.h"
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

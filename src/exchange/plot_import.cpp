@@ -8,8 +8,8 @@
 
 #include "exchange/cad_import.h"
 #include "exchange/hpgl_reader.h"
-#include "model/geometry.h"
-#include "model/state.h"
+#include "model/geometry/geometry.h"
+#include "model/state/state.h"
 #include "pictures/picture_commands.h"
 #include "platform/message.h"
 #include "platform/metafile_writer.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

@@ -6,7 +6,7 @@
 #include <QFile>
 
 #include "annotation/dimension_numbers.h"
-#include "model/list_helpers.h"
+#include "model/settings/list_helpers.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 

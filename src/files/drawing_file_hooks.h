@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "model/services.h"
+#include "model/state/services.h"
 
 namespace zk {
 

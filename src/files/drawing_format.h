@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/records.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/records.h"
 
 namespace zk {
 

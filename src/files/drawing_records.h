@@ -25,9 +25,9 @@
 #include <QImage>
 
 #include "files/drawing_format.h"
-#include "model/creators.h"
-#include "model/dimension_settings.h"
-#include "model/records.h"
+#include "model/edits/creators.h"
+#include "model/settings/dimension_settings.h"
+#include "model/store/records.h"
 
 namespace zk {
 

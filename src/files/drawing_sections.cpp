@@ -5,9 +5,9 @@
 #include <QBuffer>
 #include <QImageWriter>
 
-#include "model/attributes.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/attributes.h"
+#include "model/store/object_store.h"
 #include "platform/picture.h"
 
 namespace zk {

@@ -23,8 +23,8 @@
 
 #include "files/drawing_format.h"
 #include "files/drawing_records.h"
-#include "model/accessors.h"
-#include "model/records.h"
+#include "model/store/accessors.h"
+#include "model/store/records.h"
 
 namespace zk {
 

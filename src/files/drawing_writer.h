@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "model/message_texts.h"
+#include "model/settings/message_texts.h"
 
 namespace zk {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "files/drawing_file_hooks.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 
 namespace zk {
 

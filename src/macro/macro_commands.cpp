@@ -10,7 +10,7 @@
 #include <numbers>
 
 #include "macro/macro_interpreter.h"
-#include "model/geometry.h"
+#include "model/geometry/geometry.h"
 
 namespace zk {
 

@@ -18,7 +18,7 @@
 
 #include "mainwindow/form_factory.h"
 #include "mainwindow/spin_edit.h"
-#include "model/settings.h"
+#include "model/settings/settings.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/message.h"

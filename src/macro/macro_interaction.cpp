@@ -11,8 +11,8 @@
 
 #include "macro/macro_commands.h"
 #include "macro/macro_interpreter.h"
-#include "model/settings.h"
-#include "model/state.h"
+#include "model/settings/settings.h"
+#include "model/state/state.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "macro/macro_language.h"
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

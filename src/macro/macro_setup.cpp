@@ -20,7 +20,7 @@
 #include "mainwindow/main_menu.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_families.h"
-#include "model/tool_numbers.h"
+#include "model/state/tool_numbers.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
 
 namespace zk {

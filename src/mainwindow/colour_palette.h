@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "model/records.h"
+#include "model/store/records.h"
 
 class QWidget;
 

@@ -8,7 +8,7 @@
 
 #include <QPushButton>
 
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

@@ -23,11 +23,11 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "model/attributes.h"
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/state.h"
-#include "model/tool_numbers.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/state/tool_numbers.h"
+#include "model/store/attributes.h"
+#include "model/store/object_store.h"
 #include "platform/clipboard.h"
 #include "platform/qt_canvas.h"
 

@@ -51,8 +51,8 @@
 
 #include <QPointer>
 
-#include "model/records.h"
-#include "model/services.h"
+#include "model/state/services.h"
+#include "model/store/records.h"
 
 class QObject;
 class QWidget;

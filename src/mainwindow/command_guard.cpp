@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "model/state.h"
+#include "model/state/state.h"
 #include "platform/diagnostics.h"
 #include "platform/message.h"
 

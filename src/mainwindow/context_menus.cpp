@@ -7,9 +7,9 @@
 
 #include "mainwindow/main_menu.h"
 
-#include "model/accessors.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/accessors.h"
+#include "model/store/object_store.h"
 
 namespace zk {
 

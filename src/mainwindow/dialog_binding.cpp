@@ -16,7 +16,7 @@
 
 #include "mainwindow/colour_swatch.h"
 #include "mainwindow/spin_edit.h"
-#include "model/list_helpers.h"
+#include "model/settings/list_helpers.h"
 #include "platform/codepage.h"
 
 namespace zk {

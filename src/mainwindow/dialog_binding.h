@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "model/records.h"
+#include "model/store/records.h"
 
 class QLineEdit;
 class QWidget;

@@ -12,8 +12,8 @@
 #include "mainwindow/fenster.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/tool_dispatch.h"
-#include "model/settings.h"
-#include "model/state.h"
+#include "model/settings/settings.h"
+#include "model/state/state.h"
 #include "render/overlays.h"
 
 namespace zk {

@@ -18,8 +18,8 @@
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
 #include "mainwindow/main_menu.h"
-#include "model/edit_scope.h"
-#include "model/state.h"
+#include "model/edits/edit_scope.h"
+#include "model/state/state.h"
 #include "platform/codepage.h"
 
 namespace zk {

@@ -16,7 +16,7 @@
 #include <QDialog>
 
 #include "mainwindow/dialog_binding.h"
-#include "model/state.h"
+#include "model/state/state.h"
 
 class QComboBox;
 class QGroupBox;

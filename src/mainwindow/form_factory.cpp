@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "mainwindow/fenster.h"
-#include "model/integrity.h"
+#include "model/store/integrity.h"
 #include "platform/codepage.h"
 #include "platform/diagnostics.h"
 #include "platform/message.h"

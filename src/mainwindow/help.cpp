@@ -7,8 +7,8 @@
 
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
-#include "model/services.h"
-#include "model/state.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/message.h"

@@ -4,7 +4,7 @@
 #include "mainwindow/keyboard.h"
 #include "mainwindow/status_bar.h"
 #include "mainwindow/tool_dispatch.h"
-#include "model/services.h"
+#include "model/state/services.h"
 
 namespace zk {
 

@@ -14,10 +14,10 @@
 
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/command_guard.h"
-#include "model/services.h"
-#include "model/state.h"
-#include "model/tool_numbers.h"
-#include "model/view_transform.h"
+#include "model/geometry/view_transform.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/state/tool_numbers.h"
 #include "render/overlays.h"
 #include "render/view.h"
 

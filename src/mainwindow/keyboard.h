@@ -20,7 +20,7 @@
 #include <Qt>
 
 #include "mainwindow/tool_dispatch.h"
-#include "model/services.h"
+#include "model/state/services.h"
 
 class QLineEdit;
 class QObject;

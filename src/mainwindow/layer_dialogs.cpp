@@ -24,11 +24,11 @@
 #include "mainwindow/layer_commands.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
-#include "model/attribute_edits.h"
-#include "model/edit_scope.h"
-#include "model/message_texts.h"
-#include "model/selection.h"
-#include "model/state.h"
+#include "model/edits/attribute_edits.h"
+#include "model/edits/edit_scope.h"
+#include "model/selection/selection.h"
+#include "model/settings/message_texts.h"
+#include "model/state/state.h"
 #include "platform/codepage.h"
 
 namespace zk {

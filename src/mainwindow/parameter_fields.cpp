@@ -19,11 +19,11 @@
 #include "mainwindow/fenster.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
-#include "model/list_helpers.h"
-#include "model/settings.h"
-#include "model/state.h"
-#include "platform/codepage.h"
 #include "mainwindow/tool_work.h"
+#include "model/settings/list_helpers.h"
+#include "model/settings/settings.h"
+#include "model/state/state.h"
+#include "platform/codepage.h"
 
 namespace zk {
 

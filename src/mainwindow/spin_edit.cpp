@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "model/expression.h"
-#include "model/list_helpers.h"
+#include "model/geometry/expression.h"
+#include "model/settings/list_helpers.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 

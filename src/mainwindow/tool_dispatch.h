@@ -31,8 +31,8 @@
 #include <Qt>
 
 #include "mainwindow/tool_families.h"
-#include "model/records.h"
-#include "model/services.h"
+#include "model/state/services.h"
+#include "model/store/records.h"
 #include "platform/pointer.h"
 
 class QMenu;

@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "model/records.h"
-#include "model/view_transform.h"
+#include "model/geometry/view_transform.h"
+#include "model/store/records.h"
 
 namespace zk {
 

@@ -1,7 +1,7 @@
 #include "mainwindow/tool_work.h"
 
-#include "model/state.h"
-#include "model/tool_numbers.h"
+#include "model/state/state.h"
+#include "model/state/tool_numbers.h"
 
 namespace zk {
 

@@ -14,8 +14,8 @@
 
 #include "mainwindow/fenster.h"
 #include "mainwindow/tool_dispatch.h"
-#include "model/services.h"
-#include "model/state.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
 
 namespace zk {
 

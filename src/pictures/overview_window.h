@@ -19,8 +19,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include "model/records.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/records.h"
 
 namespace zk {
 

@@ -23,9 +23,9 @@
 
 #include <QImage>
 
-#include "model/records.h"
-#include "platform/metafile_player.h"
+#include "model/store/records.h"
 #include "pictures/raster_operations.h"
+#include "platform/metafile_player.h"
 
 namespace zk {
 

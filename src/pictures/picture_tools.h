@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

@@ -8,8 +8,8 @@
 
 #include "annotation/dimension_evaluation.h"
 #include "annotation/dimension_layout.h"
-#include "model/geometry.h"
-#include "model/state.h"
+#include "model/geometry/geometry.h"
+#include "model/state/state.h"
 #include "platform/canvas.h"
 #include "render/curves.h"
 #include "render/render_context.h"

@@ -23,7 +23,7 @@
 
 #include "annotation/dimension_evaluation.h"
 #include "annotation/dimension_layout.h"
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

@@ -7,12 +7,12 @@
 
 #include <QPainter>
 
-#include "model/clipping.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/geometry/clipping.h"
+#include "model/geometry/curves.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/folders.h"
 #include "platform/qt_canvas.h"
-#include "model/curves.h"
 #include "render/render_context.h"
 #include "render/strokes.h"
 

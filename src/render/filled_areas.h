@@ -15,9 +15,9 @@
 
 #include <QImage>
 
-#include "render/hatch_fill.h"
-#include "model/records.h"
+#include "model/store/records.h"
 #include "platform/canvas.h"
+#include "render/hatch_fill.h"
 #include "render/render_context.h"
 
 namespace zk {

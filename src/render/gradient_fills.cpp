@@ -8,9 +8,9 @@
 
 #include <QImage>
 
-#include "model/object_store.h"
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/geometry/view_transform.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/canvas.h"
 #include "platform/qt_canvas.h"
 #include "render/curves.h"

@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

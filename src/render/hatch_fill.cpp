@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "model/curves.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/geometry/curves.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "render/strokes.h"
 
 namespace zk {

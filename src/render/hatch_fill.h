@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "annotation/hatch_patterns.h"
-#include "model/records.h"
+#include "model/store/records.h"
 #include "platform/canvas.h"
 #include "render/render_context.h"
 

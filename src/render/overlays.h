@@ -30,9 +30,9 @@
 #include <optional>
 #include <string>
 
-#include "model/view_transform.h"
+#include "model/geometry/view_transform.h"
+#include "model/state/services.h"
 #include "platform/canvas.h"
-#include "model/services.h"
 
 class QImage;
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/curves.h"
-#include "model/object_store.h"
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/geometry/curves.h"
+#include "model/geometry/view_transform.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/metafile_player.h"
 #include "platform/qt_canvas.h"
 

@@ -14,7 +14,7 @@
 
 #include <QImage>
 
-#include "model/records.h"
+#include "model/store/records.h"
 #include "platform/canvas.h"
 
 namespace zk {

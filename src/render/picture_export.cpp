@@ -6,8 +6,8 @@
 #include <QBuffer>
 #include <QImageWriter>
 
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/gif_writer.h"
 #include "platform/picture.h"
 #include "platform/qt_canvas.h"

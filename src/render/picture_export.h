@@ -17,7 +17,7 @@
 
 #include <QImage>
 
-#include "model/view_transform.h"
+#include "model/geometry/view_transform.h"
 
 namespace zk {
 

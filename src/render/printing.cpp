@@ -6,13 +6,13 @@
 #include <QPageLayout>
 #include <QPrinter>
 
-#include "model/curves.h"
-#include "model/extents.h"
-#include "model/message_texts.h"
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/geometry/curves.h"
+#include "model/geometry/view_transform.h"
+#include "model/selection/extents.h"
+#include "model/settings/message_texts.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/message.h"
 #include "platform/qt_canvas.h"
 #include "render/picture_drawing.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "annotation/layout_measures.h"
-#include "model/attributes.h"
-#include "model/curves.h"
+#include "model/geometry/curves.h"
+#include "model/store/attributes.h"
 #include "platform/qt_canvas.h"
 
 namespace zk {

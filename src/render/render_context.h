@@ -16,9 +16,9 @@
 
 #include <QImage>
 
-#include "model/curves.h"
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/geometry/curves.h"
+#include "model/geometry/view_transform.h"
+#include "model/state/state.h"
 #include "platform/canvas.h"
 
 namespace zk {

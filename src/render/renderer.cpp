@@ -12,12 +12,12 @@
 #include <sys/mman.h>
 
 #include "annotation/dimension_evaluation.h"
-#include "model/attributes.h"
-#include "model/clipping.h"
-#include "model/layer_visibility.h"
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/spatial_index.h"
+#include "model/geometry/clipping.h"
+#include "model/state/services.h"
+#include "model/store/attributes.h"
+#include "model/store/layer_visibility.h"
+#include "model/store/object_store.h"
+#include "model/store/spatial_index.h"
 #include "platform/qt_canvas.h"
 #include "platform/recording_canvas.h"
 #include "render/curves.h"

@@ -10,14 +10,14 @@
 //                                  box tests in view pixels, edges included
 //   (the context: render_context.h; pictures and metafiles: picture_drawing.h)
 //
-// sin_deg and cos_deg live in model/geometry.h.
+// sin_deg and cos_deg live in model/geometry/geometry.h.
 
 #include <cstdint>
 
-#include "model/accessors.h"
-#include "model/records.h"
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/geometry/view_transform.h"
+#include "model/state/state.h"
+#include "model/store/accessors.h"
+#include "model/store/records.h"
 #include "platform/canvas.h"
 #include "render/picture_drawing.h"
 #include "render/render_context.h"

@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cmath>
 
-#include "model/clipping.h"
-#include "model/geometry.h"
-#include "model/object_store.h"
-#include "model/state.h"
-#include "model/curves.h"
+#include "model/geometry/clipping.h"
+#include "model/geometry/curves.h"
+#include "model/geometry/geometry.h"
+#include "model/state/state.h"
+#include "model/state/tool_numbers.h"
+#include "model/store/object_store.h"
 #include "render/filled_areas.h"
-#include "model/tool_numbers.h"
 #include "render/render_context.h"
 
 namespace zk {

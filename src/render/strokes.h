@@ -14,8 +14,8 @@
 //
 // They draw through the render context (its canvas, pen widths, curve steps
 // and the preview look) and read the switch use_pen_widths. The curve
-// evaluation itself is in model/curves.h; the line-style table and the
-// freehand settings are the drawing's, in model/line_styles.h.
+// evaluation itself is in model/geometry/curves.h; the line-style table and the
+// freehand settings are the drawing's, in model/settings/line_styles.h.
 
 #include <array>
 #include <cstdint>
@@ -25,9 +25,9 @@
 
 #include <QImage>
 
-#include "model/line_styles.h"
-#include "model/records.h"
-#include "model/settings.h"
+#include "model/settings/line_styles.h"
+#include "model/settings/settings.h"
+#include "model/store/records.h"
 #include "platform/canvas.h"
 #include "render/render_context.h"
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "model/state.h"
+#include "model/state/state.h"
 #include "platform/codepage.h"
 #include "render/text_rendering.h"
 

@@ -10,12 +10,12 @@
 #include <QLocale>
 #include <QString>
 
-#include "model/geometry.h"
-#include "model/list_helpers.h"
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/geometry/geometry.h"
+#include "model/geometry/view_transform.h"
+#include "model/settings/list_helpers.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/codepage.h"
 #include "platform/qt_canvas.h"
 #include "render/gradient_fills.h"

@@ -20,8 +20,8 @@
 #include <string_view>
 
 #include "annotation/layout_measures.h"
-#include "model/accessors.h"
-#include "model/records.h"
+#include "model/store/accessors.h"
+#include "model/store/records.h"
 #include "platform/canvas.h"
 
 namespace zk {

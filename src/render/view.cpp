@@ -6,11 +6,11 @@
 #include <limits>
 #include <vector>
 
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/state.h"
-#include "model/tool_numbers.h"
-#include "model/view_transform.h"
+#include "model/geometry/view_transform.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/state/tool_numbers.h"
+#include "model/store/object_store.h"
 
 namespace zk {
 

@@ -16,14 +16,14 @@
 //   sync_scroll_bars                     scroll bars in line with the view, then redraw
 //   move_view_origin                     a scroll: new origin, the construction carried along
 //
-// The window is reached through the hooks of model/services.h: surface_size,
+// The window is reached through the hooks of model/state/services.h: surface_size,
 // set_scroll_bars, pointer_surface_pos, show_first_named_view, redraw and
 // zoom_extents_box.
 
 #include <cstdint>
 #include <functional>
 
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

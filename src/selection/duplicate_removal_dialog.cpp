@@ -12,7 +12,7 @@
 
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
-#include "model/duplicate_search.h"
+#include "model/edits/duplicate_search.h"
 
 namespace zk {
 

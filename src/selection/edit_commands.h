@@ -18,7 +18,7 @@
 #include <span>
 #include <string>
 
-#include "model/state.h"
+#include "model/state/state.h"
 
 namespace zk {
 

@@ -7,8 +7,8 @@
 
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
-#include "model/selection.h"
-#include "model/state.h"
+#include "model/selection/selection.h"
+#include "model/state/state.h"
 #include "platform/codepage.h"
 #include "selection/edit_commands.h"
 

@@ -17,13 +17,13 @@
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
-#include "model/copy_edits.h"
-#include "model/extents.h"
-#include "model/message_texts.h"
-#include "model/multiple_copies.h"
-#include "model/state.h"
-#include "model/tool_numbers.h"
-#include "model/view_transform.h"
+#include "model/edits/copy_edits.h"
+#include "model/edits/multiple_copies.h"
+#include "model/geometry/view_transform.h"
+#include "model/selection/extents.h"
+#include "model/settings/message_texts.h"
+#include "model/state/state.h"
+#include "model/state/tool_numbers.h"
 
 namespace zk {
 

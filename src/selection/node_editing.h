@@ -28,8 +28,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/records.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/records.h"
 #include "platform/canvas.h"
 
 namespace zk {

@@ -19,7 +19,7 @@
 
 #include "mainwindow/colour_swatch.h"
 #include "mainwindow/dialog_binding.h"
-#include "model/records.h"
+#include "model/store/records.h"
 
 class QCheckBox;
 class QComboBox;

@@ -23,10 +23,10 @@
 #include <functional>
 
 #include "mainwindow/tool_families.h"
-#include "model/records.h"
-#include "model/services.h"
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/geometry/view_transform.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/records.h"
 
 namespace zk {
 

@@ -17,7 +17,7 @@
 
 #include "mainwindow/colour_swatch.h"
 #include "mainwindow/dialog_binding.h"
-#include "model/records.h"
+#include "model/store/records.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "model/state.h"
+#include "model/state/state.h"
 
 namespace zk {
 

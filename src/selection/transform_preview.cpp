@@ -6,17 +6,17 @@
 #include <cmath>
 #include <numbers>
 
-#include "model/accessors.h"
-#include "model/attributes.h"
-#include "model/clipping.h"
-#include "model/geometry.h"
-#include "model/hit_tests.h"
-#include "model/dimension_settings.h"
-#include "model/object_store.h"
-#include "model/rotate_mirror.h"
-#include "model/services.h"
-#include "model/settings.h"
-#include "model/view_transform.h"
+#include "model/edits/rotate_mirror.h"
+#include "model/geometry/clipping.h"
+#include "model/geometry/geometry.h"
+#include "model/geometry/hit_tests.h"
+#include "model/geometry/view_transform.h"
+#include "model/settings/dimension_settings.h"
+#include "model/settings/settings.h"
+#include "model/state/services.h"
+#include "model/store/accessors.h"
+#include "model/store/attributes.h"
+#include "model/store/object_store.h"
 #include "platform/canvas.h"
 #include "render/overlays.h"
 

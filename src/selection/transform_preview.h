@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "model/records.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/records.h"
 
 namespace zk {
 

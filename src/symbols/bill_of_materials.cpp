@@ -21,9 +21,9 @@
 
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
-#include "model/accessors.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/accessors.h"
+#include "model/store/object_store.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"

@@ -12,14 +12,14 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "model/extents.h"
-#include "model/fresh_start.h"
-#include "model/groups.h"
-#include "model/object_store.h"
-#include "model/selection.h"
-#include "model/state.h"
-#include "model/transform_edits.h"
-#include "model/undo.h"
+#include "model/edits/transform_edits.h"
+#include "model/edits/undo.h"
+#include "model/selection/extents.h"
+#include "model/selection/selection.h"
+#include "model/state/state.h"
+#include "model/store/fresh_start.h"
+#include "model/store/groups.h"
+#include "model/store/object_store.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"

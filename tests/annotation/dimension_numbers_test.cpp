@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/list_helpers.h"
-#include "model/state.h"
+#include "model/settings/list_helpers.h"
+#include "model/state/state.h"
 #include "test_support.h"
 
 namespace zk {

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "annotation/hatch_patterns.h"
-#include "render/hatch_fill.h"
-#include "model/list_helpers.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/settings/list_helpers.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/ini_file.h"
 #include "platform/message.h"
 #include "platform/recording_canvas.h"
+#include "render/hatch_fill.h"
 #include "render/renderer.h"
 #include "render/strokes.h"
 #include "render_pass.h"

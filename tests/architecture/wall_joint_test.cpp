@@ -20,8 +20,8 @@
 #include "architecture/wall_objects.h"
 #include "mainwindow/document_commands.h"
 #include "mainwindow/tool_work.h"
-#include "model/accessors.h"
-#include "model/object_store.h"
+#include "model/store/accessors.h"
+#include "model/store/object_store.h"
 
 using namespace zk;
 using arch::Segment;

@@ -17,9 +17,9 @@
 #include "mainwindow/help.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/tool_work.h"
-#include "model/edit_scope.h"
-#include "model/object_store.h"
-#include "model/undo.h"
+#include "model/edits/edit_scope.h"
+#include "model/edits/undo.h"
+#include "model/store/object_store.h"
 
 using namespace zk;
 

@@ -16,22 +16,22 @@
 #include <vector>
 
 #include "../mainwindow/surface_input_fixture.h"
+#include "annotation/hatch_patterns.h"
 #include "architecture/wall_family.h"
 #include "architecture/wall_geometry.h"
 #include "architecture/wall_merge.h"
-#include "annotation/hatch_patterns.h"
 #include "architecture/wall_objects.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/tool_work.h"
-#include "model/accessors.h"
-#include "model/attributes.h"
-#include "model/edit_scope.h"
-#include "model/object_store.h"
-#include "model/settings.h"
-#include "model/spatial_index.h"
-#include "model/undo.h"
+#include "model/edits/edit_scope.h"
+#include "model/edits/undo.h"
+#include "model/settings/settings.h"
+#include "model/store/accessors.h"
+#include "model/store/attributes.h"
+#include "model/store/object_store.h"
+#include "model/store/spatial_index.h"
 
 using namespace zk;
 using arch::Segment;

@@ -23,11 +23,11 @@
 #include <memory>
 #include <vector>
 
-#include "model/fresh_start.h"
-#include "model/integrity.h"
-#include "model/object_store.h"
-#include "model/state.h"
 #include "diagnostics_listener.h"
+#include "model/state/state.h"
+#include "model/store/fresh_start.h"
+#include "model/store/integrity.h"
+#include "model/store/object_store.h"
 #include "platform/message.h"
 #include "test_support.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/edits/creators.h"
+#include "model/geometry/view_transform.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 
 namespace zk::test {
 

@@ -11,7 +11,7 @@
 
 #include "../mainwindow/main_window_fixture.h"
 #include "exchange/cad_import.h"
-#include "model/object_store.h"
+#include "model/store/object_store.h"
 
 namespace zk {
 namespace {

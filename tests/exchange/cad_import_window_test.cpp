@@ -21,10 +21,10 @@
 #include "exchange_test_support.h"
 #include "mainwindow/document_commands.h"
 #include "mainwindow/spin_edit.h"
-#include "model/extents.h"
-#include "model/object_store.h"
-#include "model/selection.h"
-#include "model/settings.h"
+#include "model/selection/extents.h"
+#include "model/selection/selection.h"
+#include "model/settings/settings.h"
+#include "model/store/object_store.h"
 #include "view_lines.h"
 
 namespace zk {

@@ -16,9 +16,9 @@
 
 #include "../mainwindow/main_window_fixture.h"
 #include "exchange/export_commands.h"
-#include "model/creators.h"
-#include "model/edit_scope.h"
-#include "model/object_store.h"
+#include "model/edits/creators.h"
+#include "model/edits/edit_scope.h"
+#include "model/store/object_store.h"
 #include "platform/metafile_player.h"
 #include "platform/qt_canvas.h"
 #include "view_lines.h"

@@ -13,8 +13,8 @@
 #include "exchange/exchange_commands.h"
 #include "exchange/qrx_file.h"
 #include "exchange_test_support.h"
-#include "model/edit_scope.h"
-#include "model/object_store.h"
+#include "model/edits/edit_scope.h"
+#include "model/store/object_store.h"
 #include "platform/metafile_player.h"
 #include "view_lines.h"
 

@@ -13,7 +13,7 @@
 
 #include "annotation/dimension_numbers.h"
 #include "files/dimension_settings_file.h"
-#include "model/list_helpers.h"
+#include "model/settings/list_helpers.h"
 #include "platform/codepage.h"
 
 using namespace zk;

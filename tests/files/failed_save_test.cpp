@@ -11,11 +11,11 @@
 #include <QTemporaryDir>
 
 #include "file_test_support.h"
-#include "files/drawing_reader.h"
 #include "files/document_files.h"
+#include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
-#include "model/creators.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
 #include "platform/message.h"
 #include "view_lines.h"
 

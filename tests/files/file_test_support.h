@@ -8,9 +8,9 @@
 
 #include "drawing_bytes.h"
 #include "files/drawing_format.h"
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/state.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "test_support.h"
 
 namespace zk::test {

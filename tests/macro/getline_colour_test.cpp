@@ -7,8 +7,8 @@
 #include <string>
 
 #include "macro_test_support.h"
-#include "model/creators.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
 
 namespace zk::test {
 namespace {

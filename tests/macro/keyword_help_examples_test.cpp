@@ -10,8 +10,8 @@
 #include <QRegularExpression>
 
 #include "macro_test_support.h"
-#include "model/settings.h"
-#include "model/view_transform.h"
+#include "model/geometry/view_transform.h"
+#include "model/settings/settings.h"
 
 namespace zk::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "macro_test_support.h"
-#include "model/creators.h"
-#include "model/edit_scope.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/edit_scope.h"
+#include "model/edits/undo.h"
 #include "render/picture_drawing.h"
 #include "view_lines.h"
 

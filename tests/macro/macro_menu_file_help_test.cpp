@@ -11,7 +11,7 @@
 #include "../mainwindow/main_window_fixture.h"
 #include "mainwindow/help.h"
 #include "mainwindow/main_menu.h"
-#include "model/state.h"
+#include "model/state/state.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 

@@ -19,10 +19,10 @@
 #include "macro/macro_runner.h"
 #include "macro_test_support.h"
 #include "mainwindow/main_menu.h"
-#include "model/accessors.h"
-#include "model/tool_numbers.h"
-#include "model/undo.h"
-#include "model/user_coordinates.h"
+#include "model/edits/undo.h"
+#include "model/geometry/user_coordinates.h"
+#include "model/state/tool_numbers.h"
+#include "model/store/accessors.h"
 #include "tools/coordinate_entry/coord_entry_panel.h"
 
 namespace zk::test {

@@ -13,12 +13,12 @@
 
 #include "macro/macro_interpreter.h"
 #include "macro/macro_language.h"
-#include "model/list_helpers.h"
-#include "model/object_store.h"
-#include "model/records.h"
-#include "model/settings.h"
-#include "model/state.h"
-#include "model/user_coordinates.h"
+#include "model/geometry/user_coordinates.h"
+#include "model/settings/list_helpers.h"
+#include "model/settings/settings.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
+#include "model/store/records.h"
 #include "platform/message.h"
 #include "test_support.h"
 

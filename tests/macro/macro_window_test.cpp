@@ -30,13 +30,13 @@
 #include "macro/macro_editor.h"
 #include "macro/macro_menus.h"
 #include "macro/macro_runner.h"
+#include "macro_test_support.h"
 #include "mainwindow/context_menus.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/spin_edit.h"
-#include "macro_test_support.h"
-#include "model/accessors.h"
-#include "model/undo.h"
-#include "model/tool_numbers.h"
+#include "model/edits/undo.h"
+#include "model/state/tool_numbers.h"
+#include "model/store/accessors.h"
 #include "platform/folders.h"
 
 namespace zk::test {

@@ -21,7 +21,7 @@
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_palettes.h"
 #include "mainwindow/tool_work.h"
-#include "model/settings.h"
+#include "model/settings/settings.h"
 #include "render/overlays.h"
 
 namespace zk::test {

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 
 #include "main_window_fixture.h"
-#include "model/creators.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
 #include "view_lines.h"
 
 using namespace zk;

@@ -16,13 +16,13 @@
 #include <QWidget>
 
 #include "dispatch_test_support.h"
-#include "model/accessors.h"
-#include "model/attributes.h"
-#include "model/creators.h"
-#include "model/edit_scope.h"
-#include "model/extents.h"
-#include "model/selection.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/edit_scope.h"
+#include "model/edits/undo.h"
+#include "model/selection/extents.h"
+#include "model/selection/selection.h"
+#include "model/store/accessors.h"
+#include "model/store/attributes.h"
 #include "platform/clipboard.h"
 #include "view_lines.h"
 

@@ -12,11 +12,11 @@
 
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_writer.h"
+#include "main_window_fixture.h"
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/keyboard.h"
 #include "mainwindow/tool_dispatch.h"
-#include "main_window_fixture.h"
-#include "model/services.h"
+#include "model/state/services.h"
 #include "render/overlays.h"
 #include "selection/select_family.h"
 #include "tools/styles/texture_catalogue.h"

@@ -9,8 +9,8 @@
 #include "main_window_fixture.h"
 #include "mainwindow/parameter_fields.h"
 #include "mainwindow/spin_edit.h"
-#include "model/list_helpers.h"
 #include "mainwindow/tool_work.h"
+#include "model/settings/list_helpers.h"
 
 namespace zk::test {
 namespace {

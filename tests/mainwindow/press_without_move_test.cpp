@@ -14,8 +14,8 @@
 #include "architecture/wall_family.h"
 #include "architecture/wall_objects.h"
 #include "mainwindow/tool_work.h"
-#include "model/accessors.h"
-#include "model/object_store.h"
+#include "model/store/accessors.h"
+#include "model/store/object_store.h"
 #include "surface_input_fixture.h"
 
 using namespace zk;

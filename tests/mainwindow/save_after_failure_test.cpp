@@ -11,9 +11,9 @@
 
 #include "files/document_files.h"
 #include "main_window_fixture.h"
-#include "model/creators.h"
-#include "model/state.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
+#include "model/state/state.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/message.h"

@@ -22,11 +22,11 @@
 #include "main_window_fixture.h"
 #include "mainwindow/drawing_options.h"
 #include "mainwindow/settings_dialogs.h"
-#include "model/creators.h"
-#include "model/edit_scope.h"
-#include "model/object_store.h"
-#include "model/settings.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/edit_scope.h"
+#include "model/edits/undo.h"
+#include "model/settings/settings.h"
+#include "model/store/object_store.h"
 #include "view_lines.h"
 
 namespace zk::test {

@@ -12,7 +12,7 @@
 #include <QKeyEvent>
 
 #include "mainwindow/spin_edit.h"
-#include "model/list_helpers.h"
+#include "model/settings/list_helpers.h"
 #include "platform/desktop.h"
 
 namespace zk {

@@ -14,8 +14,8 @@
 #include "files/drawing_writer.h"
 #include "main_window_fixture.h"
 #include "mainwindow/surface.h"
-#include "model/creators.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
 #include "render/strokes.h"
 #include "view_lines.h"
 

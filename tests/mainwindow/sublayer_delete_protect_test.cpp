@@ -13,13 +13,13 @@
 #include <QAction>
 
 #include "mainwindow/layer_commands.h"
-#include "model/accessors.h"
-#include "model/attributes.h"
-#include "model/creators.h"
-#include "model/edit_scope.h"
-#include "model/object_store.h"
-#include "model/picking.h"
-#include "model/settings.h"
+#include "model/edits/creators.h"
+#include "model/edits/edit_scope.h"
+#include "model/selection/picking.h"
+#include "model/settings/settings.h"
+#include "model/store/accessors.h"
+#include "model/store/attributes.h"
+#include "model/store/object_store.h"
 #include "surface_input_fixture.h"
 #include "view_lines.h"
 

@@ -13,8 +13,8 @@
 
 #include "main_window_fixture.h"
 #include "mainwindow/surface.h"
-#include "model/creators.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
 #include "render/printing.h"
 #include "render/view.h"
 #include "view_lines.h"

@@ -24,9 +24,9 @@
 #include "main_window_fixture.h"
 #include "mainwindow/input_dispatch.h"
 #include "mainwindow/surface.h"
-#include "model/creators.h"
-#include "model/selection.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
+#include "model/selection/selection.h"
 #include "platform/diagnostics.h"
 #include "view_lines.h"
 

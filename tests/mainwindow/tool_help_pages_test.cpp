@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "mainwindow/tool_palettes.h"
-#include "model/tool_numbers.h"
+#include "model/state/tool_numbers.h"
 
 namespace zk::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <QMenu>
 
 #include "mainwindow/context_menus.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/popup_menu.h"
 #include "surface_input_fixture.h"
 

@@ -18,9 +18,9 @@
 
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/view_commands.h"
-#include "model/accessors.h"
-#include "model/creators.h"
-#include "model/settings.h"
+#include "model/edits/creators.h"
+#include "model/settings/settings.h"
+#include "model/store/accessors.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/ini_file.h"

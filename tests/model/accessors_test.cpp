@@ -5,12 +5,12 @@
 #include <QDate>
 #include <QImage>
 
-#include "model/accessors.h"
-#include "model/creators.h"
-#include "model/geometry.h"
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/geometry/geometry.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/accessors.h"
+#include "model/store/object_store.h"
 #include "platform/fonts.h"
 #include "platform/picture.h"
 #include "test_support.h"

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "model/attribute_edits.h"
-#include "model/attributes.h"
-#include "model/creators.h"
-#include "model/groups.h"
-#include "model/object_store.h"
-#include "model/record_visit.h"
-#include "model/selection.h"
-#include "model/services.h"
-#include "model/state.h"
-#include "model/undo.h"
+#include "model/edits/attribute_edits.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
+#include "model/selection/selection.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/attributes.h"
+#include "model/store/groups.h"
+#include "model/store/object_store.h"
+#include "model/store/record_visit.h"
 #include "test_support.h"
 #include "view_lines.h"
 

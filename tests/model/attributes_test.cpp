@@ -4,12 +4,12 @@
 #include <set>
 #include <string>
 
-#include "model/accessors.h"
-#include "model/attributes.h"
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/accessors.h"
+#include "model/store/attributes.h"
+#include "model/store/object_store.h"
 #include "test_support.h"
 #include "view_lines.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "model/clipping.h"
-#include "model/object_store.h"
+#include "model/geometry/clipping.h"
+#include "model/store/object_store.h"
 #include "test_support.h"
 
 using namespace zk;

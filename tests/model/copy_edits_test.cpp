@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "copy_fixtures.h"
-#include "model/copy_edits.h"
+#include "model/edits/copy_edits.h"
 #include "view_lines.h"
 
 using namespace zk;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "model/accessors.h"
-#include "model/attributes.h"
-#include "model/integrity.h"
-#include "model/message_texts.h"
-#include "model/undo.h"
+#include "model/edits/undo.h"
+#include "model/settings/message_texts.h"
+#include "model/store/accessors.h"
+#include "model/store/attributes.h"
+#include "model/store/integrity.h"
 #include "pick_fixtures.h"
 #include "platform/message.h"
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "model/accessors.h"
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/state/state.h"
+#include "model/store/accessors.h"
+#include "model/store/object_store.h"
 #include "platform/picture.h"
 #include "test_support.h"
 #include "view_lines.h"

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "model/line_styles_file.h"
-#include "model/list_helpers.h"
+#include "model/settings/line_styles_file.h"
+#include "model/settings/list_helpers.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "model/accessors.h"
-#include "model/creators.h"
-#include "model/drawing_order.h"
-#include "model/groups.h"
-#include "model/object_store.h"
-#include "model/selection.h"
-#include "model/services.h"
-#include "model/state.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/drawing_order.h"
+#include "model/edits/undo.h"
+#include "model/selection/selection.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/accessors.h"
+#include "model/store/groups.h"
+#include "model/store/object_store.h"
 #include "test_support.h"
 #include "view_lines.h"
 

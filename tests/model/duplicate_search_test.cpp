@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "copy_fixtures.h"
-#include "model/duplicate_search.h"
+#include "model/edits/duplicate_search.h"
 
 using namespace zk;
 using zk::test::CopyFixture;

@@ -14,16 +14,16 @@
 
 #include <QImage>
 
-#include "model/creators.h"
-#include "model/curves.h"
-#include "model/groups.h"
-#include "model/hit_tests.h"
-#include "model/object_store.h"
-#include "model/picking.h"
-#include "model/services.h"
-#include "model/settings.h"
-#include "model/state.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
+#include "model/geometry/curves.h"
+#include "model/geometry/hit_tests.h"
+#include "model/selection/picking.h"
+#include "model/settings/settings.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/groups.h"
+#include "model/store/object_store.h"
 #include "test_support.h"
 #include "view_lines.h"
 

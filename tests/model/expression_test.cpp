@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "model/expression.h"
-#include "model/list_helpers.h"
+#include "model/geometry/expression.h"
+#include "model/settings/list_helpers.h"
 
 using namespace zk;
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "model/accessors.h"
-#include "model/extents.h"
+#include "model/selection/extents.h"
+#include "model/store/accessors.h"
 #include "pick_fixtures.h"
 
 using namespace zk;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "copy_fixtures.h"
-#include "model/attributes.h"
-#include "model/frame_cut.h"
+#include "model/edits/frame_cut.h"
+#include "model/store/attributes.h"
 #include "view_lines.h"
 
 using namespace zk;

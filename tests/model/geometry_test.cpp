@@ -7,11 +7,11 @@
 #include <random>
 #include <vector>
 
-#include "model/creators.h"
-#include "model/curves.h"
-#include "model/geometry.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/geometry/curves.h"
+#include "model/geometry/geometry.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "test_support.h"
 #include "view_lines.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "model/accessors.h"
-#include "model/hit_tests.h"
+#include "model/geometry/hit_tests.h"
+#include "model/store/accessors.h"
 #include "pick_fixtures.h"
 #include "view_lines.h"
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
+#include "model/store/object_store.h"
 #include "platform/message.h"
 #include "test_support.h"
 

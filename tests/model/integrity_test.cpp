@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
+#include "model/settings/settings.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/integrity.h"
+#include "model/store/object_store.h"
 #include "platform/diagnostics.h"
-#include "model/creators.h"
-#include "model/integrity.h"
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/settings.h"
-#include "model/state.h"
-#include "model/undo.h"
 #include "platform/folders.h"
 #include "platform/message.h"
 #include "test_support.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "model/creators.h"
-#include "model/intersections.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/geometry/intersections.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "test_support.h"
 #include "view_lines.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "model/line_styles_file.h"
-#include "model/list_helpers.h"
+#include "model/settings/line_styles_file.h"
+#include "model/settings/list_helpers.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/list_helpers.h"
+#include "model/settings/list_helpers.h"
 
 namespace zk {
 namespace {

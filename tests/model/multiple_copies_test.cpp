@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "copy_fixtures.h"
-#include "model/accessors.h"
-#include "model/multiple_copies.h"
-#include "model/undo.h"
+#include "model/edits/multiple_copies.h"
+#include "model/edits/undo.h"
+#include "model/store/accessors.h"
 
 using namespace zk;
 using zk::test::CopyFixture;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "test_support.h"
 #include "view_lines.h"
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "model/creators.h"
-#include "model/hit_tests.h"
-#include "model/object_store.h"
-#include "model/picking.h"
-#include "model/services.h"
-#include "model/settings.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/geometry/hit_tests.h"
+#include "model/selection/picking.h"
+#include "model/settings/settings.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "test_support.h"
 #include "view_lines.h"
 

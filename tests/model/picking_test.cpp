@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/diagnostics.h"
-#include "model/selection.h"
+#include "model/selection/selection.h"
 #include "pick_fixtures.h"
+#include "platform/diagnostics.h"
 #include "view_lines.h"
 
 using namespace zk;

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "model/accessors.h"
-#include "model/creators.h"
-#include "model/object_store.h"
+#include "model/edits/creators.h"
+#include "model/store/accessors.h"
+#include "model/store/object_store.h"
 #include "platform/picture.h"
 #include "test_support.h"
 

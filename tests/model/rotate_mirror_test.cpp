@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "edit_fixtures.h"
-#include "model/accessors.h"
-#include "model/rotate_mirror.h"
+#include "model/edits/rotate_mirror.h"
+#include "model/store/accessors.h"
 
 using namespace zk;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/searches.h"
+#include "model/selection/searches.h"
 #include "pick_fixtures.h"
 
 using namespace zk;

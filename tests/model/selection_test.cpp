@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "model/attributes.h"
-#include "model/extents.h"
-#include "model/selection.h"
+#include "model/selection/extents.h"
+#include "model/selection/selection.h"
+#include "model/store/attributes.h"
 #include "pick_fixtures.h"
 #include "view_lines.h"
 

@@ -5,9 +5,9 @@
 #include <array>
 #include <string>
 
-#include "model/list_helpers.h"
-#include "model/settings.h"
-#include "model/state.h"
+#include "model/settings/list_helpers.h"
+#include "model/settings/settings.h"
+#include "model/state/state.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"

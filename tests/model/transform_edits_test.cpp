@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "render/text_line_buffer.h"
 #include "edit_fixtures.h"
-#include "model/accessors.h"
-#include "model/curves.h"
-#include "model/extents.h"
-#include "model/transform_edits.h"
+#include "model/edits/transform_edits.h"
+#include "model/geometry/curves.h"
+#include "model/selection/extents.h"
+#include "model/store/accessors.h"
+#include "render/text_line_buffer.h"
 
 using namespace zk;
 

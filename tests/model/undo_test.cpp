@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "model/creators.h"
-#include "model/edit_scope.h"
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/state.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/edit_scope.h"
+#include "model/edits/undo.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "test_support.h"
 #include "view_lines.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "model/list_helpers.h"
-#include "model/state.h"
-#include "model/user_coordinates.h"
+#include "model/geometry/user_coordinates.h"
+#include "model/settings/list_helpers.h"
+#include "model/state/state.h"
 #include "test_support.h"
 
 using namespace zk;

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/geometry/view_transform.h"
+#include "model/state/state.h"
 
 namespace zk {
 namespace {

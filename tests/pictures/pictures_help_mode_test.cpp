@@ -19,8 +19,8 @@
 
 #include "../mainwindow/surface_input_fixture.h"
 #include "mainwindow/help.h"
-#include "model/accessors.h"
-#include "model/object_store.h"
+#include "model/store/accessors.h"
+#include "model/store/object_store.h"
 #include "pictures/bitmap_status.h"
 #include "pictures/overview_window.h"
 

@@ -23,16 +23,16 @@
 
 #include "../mainwindow/surface_input_fixture.h"
 #include "annotation/dimension_numbers.h"
-#include "model/accessors.h"
-#include "model/object_store.h"
-#include "model/selection.h"
-#include "model/tool_numbers.h"
-#include "model/undo.h"
 #include "mainwindow/tool_dispatch.h"
-#include "pictures/picture_tools.h"
+#include "model/edits/undo.h"
+#include "model/selection/selection.h"
+#include "model/state/tool_numbers.h"
+#include "model/store/accessors.h"
+#include "model/store/object_store.h"
 #include "pictures/bitmap_status.h"
 #include "pictures/overview_window.h"
 #include "pictures/picture_commands.h"
+#include "pictures/picture_tools.h"
 #include "platform/scanner.h"
 
 using namespace zk;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "model/object_store.h"
-#include "model/state.h"
-#include "model/curves.h"
+#include "model/geometry/curves.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "render/renderer.h"
 #include "test_support.h"
 

@@ -9,14 +9,14 @@
 #include <numbers>
 #include <string>
 
-#include "model/creators.h"
-#include "model/extents.h"
-#include "model/hit_tests.h"
-#include "model/object_store.h"
-#include "model/picking.h"
-#include "model/services.h"
-#include "model/settings.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/geometry/hit_tests.h"
+#include "model/selection/extents.h"
+#include "model/selection/picking.h"
+#include "model/settings/settings.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/qt_canvas.h"
 #include "render/dimension_drawing.h"
 #include "render/renderer.h"

@@ -7,8 +7,8 @@
 #include <QImage>
 
 #include "annotation/hatch_patterns.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/folders.h"
 #include "platform/qt_canvas.h"
 #include "platform/recording_canvas.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/recording_canvas.h"
 #include "render/renderer.h"
 #include "render_pass.h"

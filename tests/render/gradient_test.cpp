@@ -7,8 +7,8 @@
 
 #include <QImage>
 
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/qt_canvas.h"
 #include "platform/recording_canvas.h"
 #include "render/gradient_fills.h"

@@ -17,13 +17,13 @@
 #include <uemf.h>
 #include <unistd.h>
 
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "crafted_pictures.h"
+#include "model/edits/creators.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/metafile_player.h"
 #include "platform/qt_canvas.h"
 #include "render/renderer.h"
-#include "crafted_pictures.h"
 #include "render_pass.h"
 #include "test_support.h"
 #include "view_lines.h"

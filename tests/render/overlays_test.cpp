@@ -5,12 +5,12 @@
 
 #include <QImage>
 
-#include "model/creators.h"
-#include "model/list_helpers.h"
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/settings.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/settings/list_helpers.h"
+#include "model/settings/settings.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/qt_canvas.h"
 #include "render/overlays.h"
 #include "test_support.h"

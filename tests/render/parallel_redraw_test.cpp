@@ -12,11 +12,11 @@
 #include <QImage>
 
 #include "crafted_pictures.h"
-#include "model/attributes.h"
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/spatial_index.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/state/state.h"
+#include "model/store/attributes.h"
+#include "model/store/object_store.h"
+#include "model/store/spatial_index.h"
 #include "platform/diagnostics.h"
 #include "platform/qt_canvas.h"
 #include "render/render_threads.h"

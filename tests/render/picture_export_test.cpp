@@ -8,10 +8,10 @@
 #include <QBuffer>
 #include <QImageReader>
 
-#include "model/creators.h"
-#include "model/edit_scope.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/edits/edit_scope.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/picture.h"
 #include "render/picture_export.h"
 #include "test_support.h"

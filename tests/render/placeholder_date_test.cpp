@@ -3,8 +3,8 @@
 #include <QDate>
 #include <QLocale>
 
-#include "model/services.h"
-#include "model/state.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
 #include "platform/recording_canvas.h"
 #include "render/text_rendering.h"
 #include "test_support.h"

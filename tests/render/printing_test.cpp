@@ -13,10 +13,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "model/creators.h"
-#include "model/message_texts.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/settings/message_texts.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/message.h"
 #include "render/printing.h"
 #include "test_support.h"

@@ -10,12 +10,12 @@
 #include <QImage>
 
 #include "annotation/layout_measures.h"
+#include "model/edits/creators.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/attributes.h"
+#include "model/store/object_store.h"
 #include "platform/diagnostics.h"
-#include "model/attributes.h"
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/state.h"
 #include "platform/qt_canvas.h"
 #include "platform/recording_canvas.h"
 #include "render/renderer.h"

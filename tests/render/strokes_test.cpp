@@ -5,9 +5,9 @@
 
 #include <QImage>
 
-#include "model/line_styles_file.h"
-#include "model/object_store.h"
-#include "model/state.h"
+#include "model/settings/line_styles_file.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/qt_canvas.h"
 #include "platform/recording_canvas.h"
 #include "render/renderer.h"

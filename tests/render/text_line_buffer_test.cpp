@@ -8,8 +8,8 @@
 #include <QFontMetrics>
 #include <QString>
 
+#include "model/state/state.h"
 #include "render/text_line_buffer.h"
-#include "model/state.h"
 #include "test_support.h"
 
 using namespace zk;

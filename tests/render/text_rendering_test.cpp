@@ -10,10 +10,10 @@
 #include <QFontInfo>
 #include <QImage>
 
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/state.h"
+#include "model/edits/creators.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/qt_canvas.h"
 #include "platform/recording_canvas.h"
 #include "render/renderer.h"

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "mainwindow/tool_dispatch.h"
-#include "model/creators.h"
-#include "model/curves.h"
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/edits/creators.h"
+#include "model/geometry/curves.h"
+#include "model/geometry/view_transform.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "render/view.h"
 #include "test_support.h"
 #include "view_lines.h"

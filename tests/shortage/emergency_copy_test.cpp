@@ -18,19 +18,19 @@
 #include <string>
 #include <vector>
 
+#include "counted_allocation.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
-#include "model/copy_edits.h"
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/selection.h"
-#include "model/services.h"
-#include "model/state.h"
-#include "model/undo.h"
+#include "model/edits/copy_edits.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
+#include "model/selection/selection.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "platform/diagnostics.h"
 #include "platform/large_block.h"
 #include "platform/message.h"
-#include "counted_allocation.h"
 #include "test_support.h"
 #include "view_lines.h"
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "model/creators.h"
-#include "model/extents.h"
-#include "model/groups.h"
-#include "model/selection.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
+#include "model/selection/extents.h"
+#include "model/selection/selection.h"
+#include "model/store/groups.h"
 #include "symbol_test_support.h"
 #include "symbols/bill_of_materials.h"
 #include "view_lines.h"

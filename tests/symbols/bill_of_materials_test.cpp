@@ -4,11 +4,11 @@
 
 #include <QFile>
 
-#include "model/creators.h"
-#include "model/groups.h"
-#include "model/selection.h"
-#include "model/extents.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
+#include "model/selection/extents.h"
+#include "model/selection/selection.h"
+#include "model/store/groups.h"
 #include "platform/codepage.h"
 #include "symbol_test_support.h"
 #include "symbols/bill_of_materials.h"

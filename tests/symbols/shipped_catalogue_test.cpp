@@ -10,13 +10,13 @@
 
 #include <QFile>
 
-#include "model/accessors.h"
-#include "model/creators.h"
-#include "model/extents.h"
-#include "model/groups.h"
-#include "model/object_store.h"
-#include "model/selection.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
+#include "model/selection/extents.h"
+#include "model/selection/selection.h"
+#include "model/store/accessors.h"
+#include "model/store/groups.h"
+#include "model/store/object_store.h"
 #include "platform/codepage.h"
 #include "platform/picture.h"
 #include "symbol_test_support.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/state.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "test_support.h"
 
 namespace zk::test {

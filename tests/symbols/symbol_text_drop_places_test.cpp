@@ -10,11 +10,11 @@
 #include <QMimeData>
 
 #include "../mainwindow/surface_input_fixture.h"
-#include "model/extents.h"
-#include "model/object_store.h"
-#include "model/selection.h"
-#include "model/tool_numbers.h"
-#include "model/undo.h"
+#include "model/edits/undo.h"
+#include "model/selection/extents.h"
+#include "model/selection/selection.h"
+#include "model/state/tool_numbers.h"
+#include "model/store/object_store.h"
 #include "symbols/symbol_commands.h"
 #include "symbols/symbol_file.h"
 

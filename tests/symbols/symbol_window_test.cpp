@@ -16,23 +16,23 @@
 #include <QTableWidget>
 
 #include "../mainwindow/surface_input_fixture.h"
+#include "annotation/hatch_patterns.h"
 #include "crafted_pictures.h"
 #include "files/drawing_format.h"
-#include "model/accessors.h"
-#include "model/attributes.h"
+#include "mainwindow/tool_dispatch.h"
+#include "model/edits/undo.h"
+#include "model/selection/extents.h"
+#include "model/selection/selection.h"
+#include "model/state/tool_numbers.h"
+#include "model/store/accessors.h"
+#include "model/store/attributes.h"
 #include "platform/ini_file.h"
-#include "model/extents.h"
-#include "model/selection.h"
-#include "model/tool_numbers.h"
-#include "model/undo.h"
 #include "platform/metafile_player.h"
 #include "symbols/bill_of_materials.h"
-#include "symbols/symbol_commands.h"
 #include "symbols/fill_panels.h"
+#include "symbols/symbol_commands.h"
 #include "symbols/symbol_converter.h"
 #include "symbols/symbol_file.h"
-#include "annotation/hatch_patterns.h"
-#include "mainwindow/tool_dispatch.h"
 
 namespace zk::test {
 namespace {

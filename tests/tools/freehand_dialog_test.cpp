@@ -15,7 +15,7 @@
 
 #include "../mainwindow/main_window_fixture.h"
 #include "mainwindow/main_menu.h"
-#include "model/settings.h"
+#include "model/settings/settings.h"
 #include "render/strokes.h"
 #include "tools/common/freehand_dialog.h"
 

@@ -10,16 +10,16 @@
 
 #include <cmath>
 
-#include "pick_tools_fixture.h"
 #include "mainwindow/parameter_fields.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_work.h"
-#include "model/accessors.h"
-#include "model/attributes.h"
-#include "model/object_store.h"
-#include "model/settings.h"
-#include "model/tool_numbers.h"
+#include "model/settings/settings.h"
+#include "model/state/tool_numbers.h"
+#include "model/store/accessors.h"
+#include "model/store/attributes.h"
+#include "model/store/object_store.h"
+#include "pick_tools_fixture.h"
 #include "platform/message.h"
 #include "tools/common/number_input_dialog.h"
 #include "tools/constructions/construct_family.h"

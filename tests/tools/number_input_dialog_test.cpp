@@ -14,7 +14,7 @@
 #include <string>
 
 #include "mainwindow/spin_edit.h"
-#include "model/state.h"
+#include "model/state/state.h"
 #include "test_support.h"
 #include "tools/common/number_input_dialog.h"
 

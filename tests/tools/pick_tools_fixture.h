@@ -10,11 +10,11 @@
 
 #include "../mainwindow/surface_input_fixture.h"
 #include "mainwindow/spin_edit.h"
-#include "model/accessors.h"
-#include "model/creators.h"
-#include "model/object_store.h"
-#include "model/settings.h"
-#include "model/undo.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
+#include "model/settings/settings.h"
+#include "model/store/accessors.h"
+#include "model/store/object_store.h"
 #include "tools/snapping/snap_engine.h"
 
 namespace zk::test {

@@ -10,18 +10,18 @@
 #include <random>
 #include <string>
 
-#include "model/accessors.h"
-#include "model/creators.h"
-#include "model/groups.h"
-#include "model/object_store.h"
-#include "model/services.h"
-#include "model/settings.h"
-#include "model/state.h"
-#include "model/undo.h"
+#include "mainwindow/tool_work.h"
+#include "model/edits/creators.h"
+#include "model/edits/undo.h"
+#include "model/settings/settings.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/accessors.h"
+#include "model/store/groups.h"
+#include "model/store/object_store.h"
 #include "platform/clock.h"
 #include "test_support.h"
 #include "tools/snapping/snap_engine.h"
-#include "mainwindow/tool_work.h"
 #include "view_lines.h"
 
 using namespace zk;

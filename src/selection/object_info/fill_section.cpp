@@ -13,9 +13,9 @@
 #include "mainwindow/fenster.h"
 #include "mainwindow/property_bars.h"
 #include "mainwindow/spin_edit.h"
-#include "model/attributes.h"
-#include "model/record_visit.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/attributes.h"
+#include "model/store/record_visit.h"
 #include "tools/styles/hatch_dialog.h"
 #include "tools/styles/texture_dialog.h"
 

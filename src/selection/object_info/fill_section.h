@@ -21,7 +21,7 @@
 
 #include <QWidget>
 
-#include "model/records.h"
+#include "model/store/records.h"
 #include "selection/object_info/info_common.h"
 
 class QCheckBox;

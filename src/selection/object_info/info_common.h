@@ -30,7 +30,7 @@
 
 #include "mainwindow/colour_swatch.h"
 #include "mainwindow/dialog_binding.h"
-#include "model/records.h"
+#include "model/store/records.h"
 #include "platform/qt_canvas.h"
 
 class QComboBox;

@@ -18,9 +18,9 @@
 
 #include <QImage>
 
-#include "model/attributes.h"
-#include "model/records.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/attributes.h"
+#include "model/store/records.h"
 #include "selection/object_info/fill_section.h"
 #include "selection/object_info/info_common.h"
 

@@ -15,8 +15,8 @@
 
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
-#include "model/services.h"
-#include "model/settings.h"
+#include "model/settings/settings.h"
+#include "model/state/services.h"
 #include "platform/diagnostics.h"
 #include "render/strokes.h"
 

@@ -15,7 +15,7 @@
 #include <QDialog>
 
 #include "mainwindow/dialog_binding.h"
-#include "model/settings.h"
+#include "model/settings/settings.h"
 
 class QButtonGroup;
 class QCheckBox;

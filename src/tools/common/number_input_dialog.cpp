@@ -14,8 +14,8 @@
 #include "mainwindow/form_factory.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
-#include "model/expression.h"
-#include "model/state.h"
+#include "model/geometry/expression.h"
+#include "model/state/state.h"
 #include "platform/codepage.h"
 
 namespace zk {

@@ -6,11 +6,11 @@
 
 #include "mainwindow/fenster.h"
 #include "mainwindow/tool_dispatch.h"
-#include "model/object_store.h"
-#include "model/picking.h"
-#include "model/searches.h"
-#include "model/state.h"
-#include "model/view_transform.h"
+#include "model/geometry/view_transform.h"
+#include "model/selection/picking.h"
+#include "model/selection/searches.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "tools/element/element_common.h"
 #include "tools/snapping/snap_engine.h"
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "mainwindow/tool_families.h"
-#include "model/records.h"
-#include "model/state.h"
+#include "model/state/state.h"
+#include "model/store/records.h"
 
 namespace zk::picks {
 

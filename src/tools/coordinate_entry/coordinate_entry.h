@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

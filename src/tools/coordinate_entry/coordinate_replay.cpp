@@ -5,10 +5,10 @@
 
 #include "annotation/dimension_numbers.h"
 #include "mainwindow/tool_dispatch.h"
-#include "model/state.h"
-#include "model/tool_numbers.h"
-#include "model/user_coordinates.h"
-#include "model/view_transform.h"
+#include "model/geometry/user_coordinates.h"
+#include "model/geometry/view_transform.h"
+#include "model/state/state.h"
+#include "model/state/tool_numbers.h"
 #include "render/overlays.h"
 
 namespace zk {

@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

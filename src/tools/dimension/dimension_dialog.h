@@ -26,8 +26,8 @@
 #include "files/dimension_settings_file.h"
 #include "mainwindow/colour_swatch.h"
 #include "mainwindow/dialog_binding.h"
-#include "model/attribute_edits.h"
-#include "model/dimension_settings.h"
+#include "model/edits/attribute_edits.h"
+#include "model/settings/dimension_settings.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -4,12 +4,12 @@
 #include <optional>
 #include <numbers>
 
-#include "model/creators.h"
-#include "model/edit_scope.h"
-#include "model/geometry.h"
-#include "model/state.h"
-#include "model/tool_numbers.h"
-#include "model/view_transform.h"
+#include "model/edits/creators.h"
+#include "model/edits/edit_scope.h"
+#include "model/geometry/geometry.h"
+#include "model/geometry/view_transform.h"
+#include "model/state/state.h"
+#include "model/state/tool_numbers.h"
 #include "render/strokes.h"
 #include "tools/element/element_common.h"
 #include "tools/element/element_family.h"

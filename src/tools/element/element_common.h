@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "mainwindow/tool_dispatch.h"
-#include "model/records.h"
-#include "model/services.h"
+#include "model/state/services.h"
+#include "model/store/records.h"
 #include "platform/canvas.h"
 
 namespace zk::element {

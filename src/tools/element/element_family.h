@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "mainwindow/tool_families.h"
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <limits>
 
-#include "model/creators.h"
-#include "model/edit_scope.h"
-#include "model/geometry.h"
-#include "model/groups.h"
-#include "model/object_store.h"
-#include "model/settings.h"
-#include "model/state.h"
-#include "model/tool_numbers.h"
-#include "model/view_transform.h"
 #include "mainwindow/tool_work.h"
+#include "model/edits/creators.h"
+#include "model/edits/edit_scope.h"
+#include "model/geometry/geometry.h"
+#include "model/geometry/view_transform.h"
+#include "model/settings/settings.h"
+#include "model/state/state.h"
+#include "model/state/tool_numbers.h"
+#include "model/store/groups.h"
+#include "model/store/object_store.h"
 #include "tools/element/element_common.h"
 #include "tools/element/element_family.h"
 

@@ -6,7 +6,7 @@
 // divide a line into equal pieces and close an arc into its circle (one
 // pick); cut a piece out of a line or out of a circle or circular arc (two
 // clicks marking the piece). The geometry is the store's constructions
-// (model/constructions.h); this family picks, tracks the crosshair and
+// (model/edits/constructions.h); this family picks, tracks the crosshair and
 // passes the clicks on.
 //
 //   ModifyFamily, modify_family       the TToolFamily of tools 101..106, 123, 125..127

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "mainwindow/tool_work.h"
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

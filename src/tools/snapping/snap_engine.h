@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

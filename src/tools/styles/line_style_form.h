@@ -14,7 +14,7 @@
 
 #include "mainwindow/dialog_binding.h"
 
-#include "model/line_styles_file.h"
+#include "model/settings/line_styles_file.h"
 
 class QComboBox;
 class QLabel;

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-#include "model/settings.h"
+#include "model/settings/settings.h"
 #include "platform/codepage.h"
 
 namespace zk {

@@ -14,7 +14,7 @@
 
 #include <QImage>
 
-#include "model/services.h"
+#include "model/state/services.h"
 
 namespace zk {
 

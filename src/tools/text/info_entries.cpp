@@ -1,10 +1,10 @@
 #include "tools/text/info_entries.h"
 
 #include "mainwindow/tool_dispatch.h"
-#include "model/object_store.h"
-#include "model/selection.h"
-#include "model/services.h"
-#include "model/state.h"
+#include "model/selection/selection.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
 #include "tools/dimension/dimension_dialog.h"
 #include "tools/text/text_tool.h"
 

@@ -32,15 +32,15 @@
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
-#include "model/list_helpers.h"
-#include "model/settings.h"
-#include "model/state.h"
+#include "model/settings/list_helpers.h"
+#include "model/settings/settings.h"
+#include "model/state/state.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/folders.h"
 #include "platform/message.h"
-#include "render/gradient_fills.h"
 #include "platform/qt_canvas.h"
+#include "render/gradient_fills.h"
 
 namespace zk {
 

@@ -28,7 +28,7 @@
 #include "files/rtf_text.h"
 #include "mainwindow/colour_swatch.h"
 #include "mainwindow/dialog_binding.h"
-#include "model/records.h"
+#include "model/store/records.h"
 
 class QButtonGroup;
 class QComboBox;

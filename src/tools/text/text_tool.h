@@ -14,7 +14,7 @@
 //   install_text_tool, uninstall_text_tool
 
 #include "mainwindow/tool_families.h"
-#include "model/records.h"
+#include "model/store/records.h"
 
 namespace zk {
 

@@ -1,0 +1,96 @@
+#include "model/edits/edit_scope.h"
+
+#include "model/edits/undo.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
+#include "platform/diagnostics.h"
+
+namespace zk {
+
+namespace {
+
+void name_stamped_objects() {
+    const ObjectStore& s = store;
+    const int8_t c = s.undo_step_current;
+    const int32_t n = s.object_positions_used;
+    for (int32_t p = 1; p <= n; ++p) {
+        const int8_t step = s.object_step[size_t(p)];
+        if (step == c || step == -c || s.object_selected[size_t(p)]) note_geometry_changed(p);
+    }
+}
+
+}  // namespace
+
+EditScope::EditScope(EditKind kind, bool redraw)
+    : kind_(kind), redraw_(redraw), modified_before_(state.document.drawing_modified) {
+    const int8_t before = store.undo_step_current;
+    if (kind == EditKind::in_place) {
+        snapshot_selection_for_undo();
+    } else if (kind == EditKind::new_objects) {
+        begin_undo_step();
+        if (store.object_count == store.object_positions_used) appended_after_ = store.object_count;
+    }
+    // A snapshot of nothing, or one that continues a drag, opens no step.
+    if (store.undo_step_current != before) step_ = store.undo_step_current;
+}
+
+void EditScope::abandon() {
+    if (abandoned_) return;
+    abandoned_ = true;
+    // A scope without a step of its own cannot take back the step it joined.
+    if (kind_ == EditKind::in_place || kind_ == EditKind::new_objects) abandon_current_step();
+    state.document.drawing_modified = modified_before_;
+}
+
+// The command's step goes with what it had done of it. The emergency save
+// may have taken it back already (the store could not grow); then the step
+// is forgotten as abandon() forgets it, so that no redo brings the half-done
+// edit back.
+void EditScope::take_back_failed_edit() noexcept {
+    try {
+        ObjectStore& s = store;
+        if (step_ != 0 && s.undo_step_current == step_) {
+            abandon();
+        } else if (step_ != 0 && s.undo_step_current == step_ - 1 && s.undo_step_newest >= step_) {
+            s.undo_step_current = step_;
+            drop_redo_branch();
+            s.undo_step_current = int8_t(step_ - 1);
+            s.undo_step_newest = s.undo_step_current;
+        }
+    } catch (...) {
+        record_current_exception("edit: taking back a failed command");
+    }
+}
+
+EditScope::~EditScope() {
+    // A command that failed with an exception is taken back below; marking
+    // or redrawing a half-done edit helps nobody.
+    const bool thrown = std::uncaught_exceptions() > uncaught_;
+    const bool failed = abandoned_ || thrown;
+    // What a command changed is what its step carries: the objects it added
+    // (named as they were given their identities), the objects it stamped
+    // with its step (the originals an edit in place changes, their copies,
+    // the objects it took out) and the selection it worked on. Those are
+    // named for the spatial index, and undo and redo name the step bytes
+    // they swap. A change without a step of its own (a layer rescaled, the
+    // whole drawing shifted), and a command that failed half-way, have the
+    // index look at the whole store again. A command abandoned took its step
+    // back through the step bytes and the removals, which name themselves.
+    const bool only_appended = !failed && appended_after_ >= 0 &&
+                               store.object_count == store.object_positions_used &&
+                               store.object_count >= appended_after_;
+    const bool named = !thrown && kind_ != EditKind::no_step;
+    if (named && !only_appended && kind_ != EditKind::history) name_stamped_objects();
+    if (!named) note_geometry_changed();
+    if (failed) {
+        if (!abandoned_) take_back_failed_edit();
+        return;
+    }
+    state.document.drawing_modified = 1;
+    ++state.document.store_change_count;
+    if (named) ++geometry_journal.scoped_changes;
+    if (redraw_) call_hook(services.redraw);
+}
+
+}  // namespace zk

@@ -1,0 +1,205 @@
+#include "model/store/integrity.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
+#include <algorithm>
+#include <vector>
+
+#include "model/edits/undo.h"
+#include "model/settings/settings.h"
+#include "model/state/services.h"
+#include "model/state/state.h"
+#include "model/store/object_store.h"
+#include "model/store/spatial_index.h"
+#include "platform/diagnostics.h"
+#include "platform/folders.h"
+#include "platform/large_block.h"
+#include "platform/message.h"
+
+namespace zk {
+
+namespace {
+
+const std::string emergency_leaf = "Notsicherung.zkz";
+
+bool spatial_index_check = false;
+
+// The record of a position can be reached: kinds with a record name an
+// occupied slot of their table; a group end has none; any other kind is damage.
+bool record_reachable(int32_t p) {
+    const TObjectKind k = get_object_kind(p);
+    if (is_line_kind(k)) return record_at<TLineData>(p) != nullptr;
+    if (is_polygon_record_kind(k)) return record_at<Tpolygondaten>(p) != nullptr;
+    switch (k) {
+        case kind_arc: return record_at<tbogendaten>(p) != nullptr;
+        case kind_bezier: return record_at<Tbezierdaten>(p) != nullptr;
+        case kind_dimension: return record_at<tmessdaten>(p) != nullptr;
+        case kind_group_start: return record_at<tgruppendaten>(p) != nullptr;
+        case kind_group_end: return true;
+        case kind_text: return record_at<Ttextdaten>(p) != nullptr;
+        case kind_flowing_text: return record_at<Tfliestextdaten>(p) != nullptr;
+        case kind_bitmap: return record_at<TBitmapData>(p) != nullptr;
+        case kind_metafile: return record_at<TMetafileData>(p) != nullptr;
+        default: return false;
+    }
+}
+
+// The writer's failure, thrown or reported, is a failed attempt.
+bool try_write(const std::string& path) {
+    if (!services.write_emergency_file) return false;
+    try {
+        return services.write_emergency_file(path);
+    } catch (...) {
+        record_current_exception("emergency save: writer");
+        return false;
+    }
+}
+
+bool writable_folder(const QString& folder) {
+    const QFileInfo info(folder.isEmpty() ? QDir::currentPath() : folder);
+    return info.isDir() && info.isWritable();
+}
+
+struct Candidate {
+    std::string name;
+    bool writable = false;
+};
+
+// Where the copy may go, first choice first: the drawing's folder (the
+// working folder for a drawing never saved), the drawing folder of the
+// settings, the home folder. Each of them outlives the program; the private
+// temporary folder does not and so is never one of them.
+std::vector<Candidate> emergency_candidates() {
+    const std::string drawing = services.drawing_file_name ? services.drawing_file_name() : std::string();
+    std::vector<QString> folders{drawing.empty() ? QString() : QFileInfo(QString::fromStdString(drawing)).path()};
+    if (!settings.paths.path_drawings.empty())
+        folders.push_back(QDir::cleanPath(QString::fromStdString(settings.paths.path_drawings)));
+    folders.push_back(QDir::homePath());
+    std::vector<Candidate> out;
+    for (const QString& f : folders) {
+        const std::string name = f.isEmpty() ? emergency_leaf : f.toStdString() + "/" + emergency_leaf;
+        if (std::none_of(out.begin(), out.end(), [&](const Candidate& c) { return c.name == name; }))
+            out.push_back({name, writable_folder(f)});
+    }
+    return out;
+}
+
+// A message of the emergency path: a box that cannot be shown (memory may be
+// short) must not stop the copy from being written.
+void tell(const std::string& text, MessageKind kind) {
+    try {
+        show_message(text, kind, MessageButtons::Ok);
+    } catch (...) {
+        record_current_exception("emergency save: message");
+    }
+}
+
+void save_and_quit(bool step_under_way) {
+    if (state.ops.skip_preview_picture) return;  // an emergency save has already run
+    // Memory may be what ran out: the reserve held for this moment goes back
+    // to the system first, so that the messages and the writer find some.
+    release_memory_reserve();
+    if (step_under_way && store.undo_step_current > 1) roll_back_current_step();
+    state.ops.skip_preview_picture = 1;
+    state.ops.abort_requested = 1;
+
+    const std::string name = emergency_file_name();
+    if (!state.ops.store_defect_reported)
+        tell("Schwerwiegender Systemfehler! Der Plan wird unter " + name + " gespeichert und das Programm beendet!",
+             MessageKind::Warning);
+
+    std::string saved;
+    state.ops.emergency_save_running = 1;
+    if (try_write(name)) {
+        saved = name;
+    } else {
+        for (const Candidate& fallback : emergency_candidates()) {
+            if (fallback.writable && fallback.name != name && try_write(fallback.name)) {
+                saved = fallback.name;
+                break;
+            }
+        }
+    }
+    state.ops.emergency_save_running = 0;
+    if (saved.empty())
+        tell("Die Notsicherung der Zeichnung ist fehlgeschlagen! Die Zeichnung konnte nicht unter " + name +
+                 " gespeichert werden.",
+             MessageKind::Error);
+    else if (saved != name)
+        tell("Die Notsicherung konnte nicht unter " + name + " gespeichert werden. Sie wurde unter " + saved +
+                 " gespeichert.",
+             MessageKind::Warning);
+
+    // Closing asks no question only when the drawing is safe in a copy;
+    // otherwise the save question is the user's last chance to keep it.
+    if (!saved.empty()) state.document.drawing_modified = 0;
+    state.ops.abort_requested = 1;
+    call_hook(services.close_program);
+}
+
+}  // namespace
+
+std::string emergency_file_name() {
+    const std::vector<Candidate> candidates = emergency_candidates();
+    for (const Candidate& c : candidates)
+        if (c.writable) return c.name;
+    return candidates.front().name;
+}
+
+void emergency_save_and_quit() { save_and_quit(false); }
+
+void emergency_save() { save_and_quit(true); }
+
+void set_spatial_index_check(bool on) { spatial_index_check = on; }
+
+void check_store_integrity() {
+    state.ops.integrity_check_running = 1;
+    bool damaged = false;
+    bool groups_defective = false;
+    if (!state.ops.operation_busy && !state.ops.file_io_active && store.object_count > 0) {
+        int32_t balance = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            const TObjectKind k = get_object_kind(p);
+            if (k == kind_group_start) ++balance;
+            if (k == kind_group_end && --balance < 0) groups_defective = true;
+            if (!record_reachable(p)) {
+                damaged = true;
+                break;
+            }
+        }
+        if (balance != 0) groups_defective = true;
+        // A change of the store that the spatial index missed shows up here.
+        if (spatial_index_check)
+            if (const std::string why = compare_spatial_index(); !why.empty()) record_fault("spatial index", why);
+    }
+
+    if (damaged) {
+        if (!state.ops.store_defect_reported)
+            show_message("Schwerer Fehler in der Datenstruktur! Der Plan wird unter " + emergency_file_name() +
+                             " gespeichert und das Programm beendet",
+                         MessageKind::Warning, MessageButtons::Ok);
+        call_hook(services.corner_panel_hint, std::string("Störung: schwerer Fehler in der Datenstruktur"));
+        state.ops.store_defect_reported = 1;
+        emergency_save_and_quit();
+    } else if (groups_defective) {
+        if (!state.ops.store_defect_reported)
+            show_message("Die Gruppenstruktur der Zeichnung ist defekt! Die Zeichnung wird unter " +
+                             emergency_file_name() + " gespeichert und das Programm beendet",
+                         MessageKind::Warning, MessageButtons::Ok);
+        call_hook(services.corner_panel_hint, std::string("Störung: Gruppenstruktur defekt"));
+        state.ops.store_defect_reported = 1;
+        emergency_save_and_quit();
+    } else {
+        state.ops.store_defect_reported = 0;
+    }
+
+    if (state.ops.store_defect_reported)
+        call_hook(services.corner_panel_red);
+    else
+        call_hook(services.corner_panel_hint, std::string());
+    state.ops.integrity_check_running = 0;
+}
+
+}  // namespace zk
