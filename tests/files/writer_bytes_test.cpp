@@ -10,12 +10,14 @@
 
 #include <QFile>
 
+#include "annotation/dimension_numbers.h"
 #include "exchange/pla_export.h"
 #include "file_test_support.h"
 #include "files/drawing_format.h"
 #include "files/drawing_writer.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
+#include "model/settings/line_styles.h"
 #include "model/store/attributes.h"
 #include "model/store/groups.h"
 #include "platform/codepage.h"
@@ -71,6 +73,8 @@ void points(std::initializer_list<TPointD> list) {
 // among them: the symbol file takes the selection.
 void every_kind_drawing() {
     test::fresh_drawing();
+    line_styles = LineStylesState{};
+    dimension_numbers = DimensionNumbersState{};
     for (int i = 1; i < pen_count; ++i) state.sheet.pen_widths[size_t(i)] = 1000 * i + 1000;
     state.layers.layer_names[2] = "Möbel";
     state.layers.sub_layer_names[2][1] = "Tische";
