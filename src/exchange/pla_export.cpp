@@ -10,6 +10,7 @@
 #include "files/drawing_records.h"
 #include "files/drawing_sections.h"
 #include "files/drawing_writer.h"
+#include "files/object_records.h"
 #include "model/selection/extents.h"
 #include "model/settings/line_styles.h"
 #include "model/state/state.h"
@@ -33,6 +34,38 @@ int32_t rounded_i32(double v) {
     return int32_t(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
 }
 
+// The dimension as the settings in force evaluate it, in the legacy record.
+void write_evaluated_dimension(ByteWriter& out, int32_t p) {
+    TPointD p1, p2, p3, p4;
+    uint8_t kind = 0;
+    if (!evaluate_dimension(p, 0, 0, p1, p2, p3, p4, kind)) return;
+    const TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
+    const uint8_t precision = state.sheet.display_precision;
+    const uint8_t high = precision >= 5 ? 5 : 0;
+    out.u8(tag::legacy_byte);
+    out.u8(high);
+    out.marker();
+    DimensionRecord r;
+    r.p1 = p1;
+    r.p2 = p2;
+    r.p3 = p3;
+    r.p4 = p4;
+    r.dimension_kind = kind;
+    r.text_position = state.dimension.dim_text_offset;
+    r.measure_text = state.dimension.dimension_stored_number;
+    r.terminator_kind = c.terminator_kind;
+    r.text_position_mode = c.text_position;
+    r.font_name = c.font_name;
+    r.text_height = c.text_height;
+    r.number_format = uint8_t(precision - high);
+    r.terminator_size = c.terminator_size;
+    r.terminator_pen = c.terminator_pen;
+    r.line_overshoot = c.line_overshoot;
+    r.ext_line_overshoot = c.ext_line_overshoot;
+    r.ext_line_length = c.ext_line_length;
+    write_dimension_record(out, r, true);
+}
+
 class PlaWriter {
 public:
     std::string run();
@@ -45,17 +78,6 @@ private:
     void settings_section();
     void data_records();
     void objects();
-    bool object(int32_t p);
-    void dimension(int32_t p);
-    ShapeExtras extras(int32_t p) const {
-        // Plan files carry hatch and border only: no texture, no transparency.
-        ShapeExtras e;
-        shape_extras_of(p, e);
-        e.texture = 0;
-        e.texture_percent = 0;
-        e.transparency = 0;
-        return e;
-    }
 
     ByteWriter out_;
 };
@@ -117,131 +139,17 @@ void PlaWriter::settings_section() {
 
 void PlaWriter::data_records() { write_document_records(out_, pla_drawing_info_rows); }
 
-void PlaWriter::dimension(int32_t p) {
-    TPointD p1, p2, p3, p4;
-    uint8_t kind = 0;
-    if (!evaluate_dimension(p, 0, 0, p1, p2, p3, p4, kind)) return;
-    const TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
-    const uint8_t precision = state.sheet.display_precision;
-    const uint8_t high = precision >= 5 ? 5 : 0;
-    out_.u8(tag::legacy_byte);
-    out_.u8(high);
-    out_.marker();
-    DimensionRecord r;
-    r.p1 = p1;
-    r.p2 = p2;
-    r.p3 = p3;
-    r.p4 = p4;
-    r.dimension_kind = kind;
-    r.text_position = state.dimension.dim_text_offset;
-    r.measure_text = state.dimension.dimension_stored_number;
-    r.terminator_kind = c.terminator_kind;
-    r.text_position_mode = c.text_position;
-    r.font_name = c.font_name;
-    r.text_height = c.text_height;
-    r.number_format = uint8_t(precision - high);
-    r.terminator_size = c.terminator_size;
-    r.terminator_pen = c.terminator_pen;
-    r.line_overshoot = c.line_overshoot;
-    r.ext_line_overshoot = c.ext_line_overshoot;
-    r.ext_line_length = c.ext_line_length;
-    write_dimension_record(out_, r, true);
-}
-
-bool PlaWriter::object(int32_t p) {
-    const FileFormat& f = pla_format;
-    const TObjectKind kind = get_object_kind(p);
-    switch (kind) {
-        case kind_line:
-        case kind_hatch_line:
-        case kind_wall_line:
-        case kind_wall_aux_line: {
-            LineRecord r;
-            if (!get_line_points(p, r.x1, r.y1, r.x2, r.y2)) return false;
-            write_line_record(out_, line_tag_of(kind), r);
-            return true;
-        }
-        case kind_arc: {
-            ArcRecord r;
-            if (!arc_record_of(p, r)) return false;
-            r.extras = extras(p);
-            write_arc_record(out_, r, f);
-            return true;
-        }
-        case kind_polygon:
-        case kind_spline: {
-            if (!record_at<Tpolygondaten>(p)) return false;
-            const size_t n = size_t(load_polygon_to_point_buffer(p));
-            write_point_list_record(out_, kind == kind_spline, std::span<const double>(store.point_buffer_x).first(n),
-                                    std::span<const double>(store.point_buffer_y).first(n), extras(p), f);
-            return true;
-        }
-        case kind_bezier: {
-            BezierRecord r;
-            if (!get_bezier_points(p, r.p[0], r.p[1], r.p[2], r.p[3])) return false;
-            r.extras = extras(p);
-            write_bezier_record(out_, r, f);
-            return true;
-        }
-        case kind_gradient: {
-            GradientRecord r;
-            TGradientKind g;
-            if (!record_at<Tpolygondaten>(p) || !get_gradient_colours(p, r.colour_1, r.colour_2) ||
-                !get_gradient_kind(p, g))
-                return false;
-            r.gradient_code = g.type;  // the two flags of the gradient have no place here
-            const size_t n = size_t(load_polygon_to_point_buffer(p));
-            write_gradient_record(out_, r, std::span<const double>(store.point_buffer_x).first(n),
-                                  std::span<const double>(store.point_buffer_y).first(n), f);
-            return true;
-        }
-        case kind_dimension: dimension(p); return true;
-        case kind_text: {
-            TextRecord r;
-            if (!text_record_of(p, r)) return false;
-            write_text_record(out_, r);
-            return true;
-        }
-        case kind_flowing_text: {
-            TFlowingTextAttributes a;
-            FlowingTextRecord r;
-            int n = 0;
-            if (!get_flowing_text_attributes(p, a) || !get_flowing_text_lines_second_buffers(p, r.x, r.y, n))
-                return false;
-            flowing_text_fields(a, r);
-            write_flowing_text_record(out_, r, n, state.text.text_lines_2, state.text.text_line_styles_2);
-            return true;
-        }
-        case kind_group_start: {
-            GroupRecord r;
-            if (!get_group_box(p, r.box)) return false;
-            r.name = state.selection.queried_group_name;
-            write_group_record(out_, r);
-            return true;
-        }
-        case kind_group_end: out_.u8(tag::group_end); return true;
-        case kind_bitmap:
-        case kind_metafile: {
-            std::string data;
-            TPointD a, b, c;
-            uint8_t mode = 0;
-            const bool ok = kind == kind_bitmap ? get_bitmap_object_stream(p, data, a, b, c, mode)
-                                                : get_metafile_object(p, data, a, b, c);
-            if (!ok) return false;
-            out_.u8(kind == kind_bitmap ? tag::picture : tag::metafile);
-            out_.f64(a.x);
-            out_.f64(a.y);
-            out_.f64(b.x);
-            out_.f64(c.y);
-            out_.blob(data);
-            return true;
-        }
-        default: return true;  // kind 15 and others: the state records only
-    }
-}
-
 void PlaWriter::objects() {
-    StateRecordWriter state_records;
+    // The plan file's records: no line variants, no textures, no
+    // transparency, gradients by their type, flowing texts without their
+    // attributes, every picture in the axis-parallel form.
+    ObjectRecordWriter records({.format = pla_format,
+                                .line_variants = false,
+                                .extras = ObjectRecordOptions::Extras::hatch_and_border,
+                                .gradient_flags = false,
+                                .flowing_text_attributes = false,
+                                .pictures = ObjectRecordOptions::Pictures::png_axis_parallel,
+                                .dimension = write_evaluated_dimension});
     int last_percent = -1;
     const int32_t n = store.object_count;
     for (int32_t p = 1; p <= n; ++p) {
@@ -252,10 +160,10 @@ void PlaWriter::objects() {
                 call_hook(drawing_file_hooks.progress, percent, p, true);
                 call_hook(drawing_file_hooks.process_events);
             }
-            state_records.write(out_, object_attributes_of(p));
+            records.write_state_records(out_, p);
             const size_t before = out_.bytes.size();
             // A record that cannot be written leaves nothing half-written.
-            if (!object(p)) out_.bytes.resize(before);
+            if (!records.write_record(out_, p)) out_.bytes.resize(before);
         }
         out_.marker();
     }

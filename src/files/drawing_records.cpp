@@ -1,5 +1,6 @@
 #include "files/drawing_records.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zk {
@@ -7,7 +8,7 @@ namespace zk {
 // ---- state records ----------------------------------------------------------------
 
 void StateRecordWriter::write(ByteWriter& out, const ObjectAttributes& a) {
-    if (a.fixed != fixed_) {
+    if (layers_ && a.fixed != fixed_) {
         out.u8(tag::fixed);
         out.u8(a.fixed);
         fixed_ = a.fixed;
@@ -17,12 +18,12 @@ void StateRecordWriter::write(ByteWriter& out, const ObjectAttributes& a) {
         out.u32(a.colour);
         colour_ = a.colour;
     }
-    if (a.layer != layer_) {
+    if (layers_ && a.layer != layer_) {
         out.u8(tag::layer);
         out.u8(a.layer);
         layer_ = a.layer;
     }
-    if (a.sub_layer != sub_layer_) {
+    if (layers_ && a.sub_layer != sub_layer_) {
         out.u8(tag::sub_layer);
         out.u8(a.sub_layer);
         sub_layer_ = a.sub_layer;
@@ -331,11 +332,34 @@ void read_corners(ByteReader& in, bool axis_parallel, PictureRecord& r) {
 
 }  // namespace
 
-void write_picture_record(ByteWriter& out, const PictureRecord& r, const FileFormat& f) {
-    const bool axis_parallel = is_axis_parallel(r.a, r.b, r.c);
+void write_picture_record(ByteWriter& out, const PictureRecord& r, const FileFormat& f, bool turned_form) {
+    const bool axis_parallel = !turned_form || is_axis_parallel(r.a, r.b, r.c);
     out.u8(axis_parallel ? tag::picture : tag::picture_free);
     write_corners(out, axis_parallel, r);
     out.blob(r.data);
+    if (f.has_picture_mode()) out.u8(r.mode);
+}
+
+void write_raw_picture_record(ByteWriter& out, bool axis_parallel, const PictureRecord& r, QImage image,
+                              const FileFormat& f) {
+    constexpr int max_width = 32768 / 3;
+    if (image.width() > max_width) image = image.scaledToWidth(max_width, Qt::SmoothTransformation);
+    image = image.convertToFormat(QImage::Format_RGB888);
+    out.u8(axis_parallel ? tag::picture : tag::picture_free);
+    write_corners(out, axis_parallel, r);
+    const int w = std::min(image.width(), 65535), h = std::min(image.height(), 65535);
+    out.u16(uint16_t(w));
+    out.u16(uint16_t(h));
+    std::string row(size_t(w) * 3, '\0');
+    for (int y = h - 1; y >= 0; --y) {
+        const uchar* line = image.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            row[size_t(3 * x)] = char(line[3 * x + 2]);
+            row[size_t(3 * x + 1)] = char(line[3 * x + 1]);
+            row[size_t(3 * x + 2)] = char(line[3 * x]);
+        }
+        out.raw(row);
+    }
     if (f.has_picture_mode()) out.u8(r.mode);
 }
 
@@ -382,8 +406,8 @@ bool read_raw_picture_record(ByteReader& in, bool axis_parallel, PictureRecord& 
     return !in.failed;
 }
 
-void write_metafile_record(ByteWriter& out, const PictureRecord& r) {
-    const bool axis_parallel = is_axis_parallel(r.a, r.b, r.c);
+void write_metafile_record(ByteWriter& out, const PictureRecord& r, bool turned_form) {
+    const bool axis_parallel = !turned_form || is_axis_parallel(r.a, r.b, r.c);
     out.u8(axis_parallel ? tag::metafile : tag::metafile_free);
     write_corners(out, axis_parallel, r);
     out.blob(r.data);
@@ -461,14 +485,14 @@ void apply_dimension_record(const DimensionRecord& r, bool legacy, TVermassOpt& 
     for (size_t i = 0; i < 10; ++i) *sw[i] = r.switches[i];
 }
 
-void write_dimension_records(ByteWriter& out, const DimensionRecord& r) {
+void write_dimension_records(ByteWriter& out, const DimensionRecord& r, bool markers) {
     out.u8(tag::dimension_switch_6);
     out.u8(r.switch_6);
-    out.marker();
+    if (markers) out.marker();
     out.u8(tag::dimension_pens);
     out.u8(r.line_pen);
     out.u8(r.ext_line_pen);
-    out.marker();
+    if (markers) out.marker();
     write_dimension_record(out, r);
 }
 

@@ -42,12 +42,16 @@ struct ObjectAttributes {
 };
 
 // Remembers the values written last: fixed 0, colour -1, layer 0, sub-layer 0,
-// pen 127, line style 127 at the start of the stream.
+// pen 127, line style 127 at the start of the stream. Without `layers` only
+// colour, pen and line style are written (a symbol goes into the layer it is
+// inserted into).
 class StateRecordWriter {
 public:
+    explicit StateRecordWriter(bool layers = true) : layers_(layers) {}
     void write(ByteWriter& out, const ObjectAttributes& a);
 
 private:
+    bool layers_ = true;
     uint8_t fixed_ = 0;
     TColor colour_ = TColor(-1);
     uint8_t layer_ = 0, sub_layer_ = 0, pen_ = 127;
@@ -154,15 +158,21 @@ struct PictureRecord {
 };
 // The axis-parallel form stores x1, y1, x2, y3.
 bool is_axis_parallel(const TPointD& a, const TPointD& b, const TPointD& c);
-// 'I' or 'Ö', tag included.
-void write_picture_record(ByteWriter& out, const PictureRecord& r, const FileFormat& f);
+// 'I' or 'Ö', tag included. Without `turned_form` every picture goes in the
+// axis-parallel form, by its corners A, B and C (files that know no other).
+void write_picture_record(ByteWriter& out, const PictureRecord& r, const FileFormat& f, bool turned_form = true);
 bool read_picture_record(ByteReader& in, bool axis_parallel, PictureRecord& r, const FileFormat& f);
 // Versions before "NB1.00": 'I' with a PNG file name instead of the picture.
 bool read_picture_name_record(ByteReader& in, PictureRecord& r, std::string& file_name);
+// The picture's pixels in raw rows, bottom row first, tag included ('I' or
+// 'Ö' by `axis_parallel`), then the mode when the format has it. Rows are at
+// most 32768 bytes: a wider picture is written at 10922 pixels across.
+void write_raw_picture_record(ByteWriter& out, bool axis_parallel, const PictureRecord& r, QImage image,
+                              const FileFormat& f);
 // Legacy raw rows, bottom row first; a null image for an empty size.
 bool read_raw_picture_record(ByteReader& in, bool axis_parallel, PictureRecord& r, QImage& image);
-// 'J' or 'j', tag included.
-void write_metafile_record(ByteWriter& out, const PictureRecord& r);
+// 'J' or 'j', tag included; `turned_form` as for pictures.
+void write_metafile_record(ByteWriter& out, const PictureRecord& r, bool turned_form = true);
 bool read_metafile_record(ByteReader& in, bool axis_parallel, PictureRecord& r);
 // The bytes start like a Windows or enhanced metafile.
 bool looks_like_metafile(std::string_view data);
@@ -188,8 +198,9 @@ struct DimensionRecord {
     uint8_t line_pen = 0, ext_line_pen = 0;
 };
 DimensionRecord dimension_record_of(const tmessdaten& d);
-// Writes 'ä', marker, 'l', marker, 'e' and the fields of 'e'.
-void write_dimension_records(ByteWriter& out, const DimensionRecord& r);
+// Writes 'ä', marker, 'l', marker, 'e' and the fields of 'e'; the markers
+// only with `markers`.
+void write_dimension_records(ByteWriter& out, const DimensionRecord& r, bool markers = true);
 // 'e' and its fields alone, or the legacy 'M' with the fields up to the
 // extension line length.
 void write_dimension_record(ByteWriter& out, const DimensionRecord& r, bool legacy = false);

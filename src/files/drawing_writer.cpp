@@ -30,6 +30,7 @@
 #include "files/drawing_format.h"
 #include "files/drawing_records.h"
 #include "files/drawing_sections.h"
+#include "files/object_records.h"
 #include "model/selection/extents.h"
 #include "model/settings/message_texts.h"
 #include "model/state/services.h"
@@ -97,136 +98,6 @@ void write_data_records(ByteWriter& out) {
     out.f32(state.snap.grid_angle);
     out.f32(state.sheet.user_axes_angle);
     out.marker();
-}
-
-// The records of one object, kept from object to object so that their
-// texts reuse their storage instead of taking new memory for each object.
-struct RecordScratch {
-    ArcRecord arc;
-    BezierRecord bezier;
-    ShapeExtras extras;
-    TextRecord text;
-    GroupRecord group;
-    // A flowing text's lines and styles, entries 1..n (the writer may run
-    // beside the preview: it fills no buffer of the program-wide state).
-    std::vector<std::string> lines = std::vector<std::string>(text_buffer_lines);
-    std::vector<std::string> styles = std::vector<std::string>(text_buffer_lines);
-};
-
-std::span<const double> buffer_x(int n) { return {store.point_buffer_x.data(), size_t(n)}; }
-std::span<const double> buffer_y(int n) { return {store.point_buffer_y.data(), size_t(n)}; }
-
-// The object's record (without its state records); false when it cannot be
-// written, with what was written of it left in place.
-bool write_object_record(ByteWriter& out, int32_t p, const FileFormat& f, RecordScratch& scratch) {
-    const TObjectKind kind = get_object_kind(p);
-    switch (kind) {
-        case kind_line:
-        case kind_line_variant:  // a line in every respect; it comes back as one
-        case kind_hatch_line:
-        case kind_wall_line:
-        case kind_wall_aux_line: {
-            LineRecord r;
-            if (!get_line_points(p, r.x1, r.y1, r.x2, r.y2)) return false;
-            write_line_record(out, line_tag_of(kind), r);
-            return true;
-        }
-        case kind_arc: {
-            ArcRecord& r = scratch.arc;
-            if (!arc_record_of(p, r)) return false;
-            shape_extras_of(p, r.extras);
-            write_arc_record(out, r, f);
-            return true;
-        }
-        case kind_polygon:
-        case kind_spline: {
-            if (!record_at<Tpolygondaten>(p)) return false;
-            const int n = load_polygon_to_point_buffer(p);
-            shape_extras_of(p, scratch.extras);
-            write_point_list_record(out, kind == kind_spline, buffer_x(n), buffer_y(n), scratch.extras, f);
-            return true;
-        }
-        case kind_bezier: {
-            BezierRecord& r = scratch.bezier;
-            if (!get_bezier_points(p, r.p[0], r.p[1], r.p[2], r.p[3])) return false;
-            shape_extras_of(p, r.extras);
-            write_bezier_record(out, r, f);
-            return true;
-        }
-        case kind_gradient: {
-            GradientRecord r;
-            TGradientKind g;
-            if (!record_at<Tpolygondaten>(p) || !get_gradient_colours(p, r.colour_1, r.colour_2) ||
-                !get_gradient_kind(p, g))
-                return false;
-            r.gradient_code = encode_gradient_code(g.type, g.hls, g.hue_other_way);
-            r.transparency = get_shape_transparency(p);
-            const int n = load_polygon_to_point_buffer(p);
-            write_gradient_record(out, r, buffer_x(n), buffer_y(n), f);
-            return true;
-        }
-        case kind_text: {
-            TextRecord& r = scratch.text;
-            if (!text_record_of(p, r)) return false;
-            write_text_record(out, r);
-            return true;
-        }
-        case kind_flowing_text: {
-            TFlowingTextAttributes a;
-            FlowingTextAttributesRecord d;
-            TColor first = 0;
-            FlowingTextRecord r;
-            const Tfliestextdaten* t = record_at<Tfliestextdaten>(p);
-            if (!t || !get_flowing_text_attributes(p, a) || !get_gradient_colours(p, first, d.second_colour))
-                return false;
-            r.x = t->x;
-            r.y = t->y;
-            const int n = std::clamp<int>(t->count, 0, max_flowing_text_lines);
-            for (size_t k = 1; k <= size_t(n); ++k) {
-                scratch.lines[k] = k < t->lines.size() ? t->lines[k] : std::string();
-                scratch.styles[k] = k < t->styles.size() ? t->styles[k] : std::string();
-            }
-            d.gradient_code = a.gradient_code;
-            d.direction_3d = a.direction_3d;
-            d.depth_3d = a.depth_3d;
-            d.line_spacing = a.line_spacing;
-            write_flowing_text_attributes_record(out, d);
-            out.marker();
-            flowing_text_fields(a, r);
-            write_flowing_text_record(out, r, n, scratch.lines, scratch.styles);
-            return true;
-        }
-        case kind_group_start: {
-            GroupRecord& r = scratch.group;
-            const tgruppendaten* g = record_at<tgruppendaten>(p);
-            if (!g) return false;
-            r.box = {g->min_x, g->min_y, g->max_x, g->max_y};
-            r.name = g->name;
-            write_group_record(out, r);
-            return true;
-        }
-        case kind_group_end: out.u8(tag::group_end); return true;
-        case kind_bitmap: {
-            PictureRecord r;
-            if (!get_bitmap_object_stream(p, r.data, r.a, r.b, r.c, r.mode)) return false;
-            write_picture_record(out, r, f);
-            return true;
-        }
-        case kind_metafile: {
-            PictureRecord r;
-            if (!get_metafile_object(p, r.data, r.a, r.b, r.c)) return false;
-            write_metafile_record(out, r);
-            return true;
-        }
-        case kind_dimension: {
-            // The dimension's own settings and text, never the ones in force.
-            const tmessdaten* d = record_at<tmessdaten>(p);
-            if (!d) return false;
-            write_dimension_records(out, dimension_record_of(*d));
-            return true;
-        }
-        default: return true;  // kinds without a record of their own
-    }
 }
 
 void show_progress(int32_t position, int& last_percent) {
@@ -300,14 +171,13 @@ void write_body(ByteWriter& out, const FileFormat& f, bool write_all, int& faile
     write_data_records(out);
     out.spill();
 
-    StateRecordWriter state_records;
-    RecordScratch scratch;
+    ObjectRecordWriter records({.format = f});
     for (int32_t p = 1; p <= store.object_count; ++p) {
         const int8_t s = get_object_step(p);
         if (!write_all && !(s > 0 && s <= store.undo_step_current)) continue;
         reached(p);
-        state_records.write(out, object_attributes_of(p));
-        if (!write_object_record(out, p, f, scratch)) {
+        records.write_state_records(out, p);
+        if (!records.write_record(out, p)) {
             ++failed_objects;
             continue;
         }

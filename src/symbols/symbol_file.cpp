@@ -10,6 +10,7 @@
 #include "files/drawing_format.h"
 #include "files/drawing_records.h"
 #include "files/drawing_sections.h"
+#include "files/object_records.h"
 #include "mainwindow/layer_commands.h"
 #include "model/edits/creators.h"
 #include "model/geometry/view_transform.h"
@@ -53,11 +54,6 @@ constexpr float max_file_angle = 100000;
 bool usable_texture(const QImage& picture) {
     return !picture.isNull() && picture.width() == picture.height() && picture.width() >= 8 &&
            picture.width() <= 1024;
-}
-
-std::string file_name_of(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // ---- reading ------------------------------------------------------------------
@@ -415,258 +411,6 @@ private:
     uint8_t file_io_, loading_;
 };
 
-// ---- writing ------------------------------------------------------------------
-
-class SymbolWriter {
-public:
-    explicit SymbolWriter(TPointD corner) : corner_(corner) {}
-    void object(int32_t p);
-    std::string take() { return std::move(out_.bytes); }
-    ByteWriter& out() { return out_; }
-
-private:
-    TPointD rel(TPointD p) const { return {p.x - corner_.x, p.y - corner_.y}; }
-    // The outline of a polygon, spline or gradient area relative to the corner.
-    void relative_points(int32_t p, std::vector<double>& x, std::vector<double>& y) const {
-        const int n = load_polygon_to_point_buffer(p);
-        x.resize(size_t(n));
-        y.resize(size_t(n));
-        for (size_t i = 0; i < size_t(n); ++i) {
-            x[i] = store.point_buffer_x[i] - corner_.x;
-            y[i] = store.point_buffer_y[i] - corner_.y;
-        }
-    }
-    void state_records(int32_t p);
-    int16_t file_texture(int16_t drawing_number);
-    void extras_of(int32_t p, bool own_always, ShapeExtras& e);
-    void picture(int32_t p);
-
-    TPointD corner_;
-    ByteWriter out_;
-    const FileFormat format_{};
-    TColor colour_ = TColor(-1);
-    int pen_ = 127;
-    int line_style_ = 127;
-    std::vector<std::string> textures_;
-};
-
-void SymbolWriter::state_records(int32_t p) {
-    TColor c = 0;
-    if (get_object_colour(p, c) && c != colour_) {
-        out_.u8(tag::colour);
-        out_.u32(c);
-        colour_ = c;
-    }
-    const uint8_t pen = get_object_pen(p);
-    if (pen != pen_) {
-        out_.u8(tag::pen);
-        out_.u8(pen);
-        pen_ = pen;
-    }
-    const int8_t style = get_object_line_style(p);
-    if (style != line_style_) {
-        out_.u8(tag::line_style);
-        out_.i8(style);
-        line_style_ = style;
-    }
-}
-
-// The file's own texture number of a drawing texture, its record written in
-// front of the first shape that uses it.
-int16_t SymbolWriter::file_texture(int16_t t) {
-    if (t < 1) return 0;
-    const size_t k = size_t(t - 1);
-    if (k >= state.document.texture_names.size() || k >= state.document.texture_pictures.size()) return 0;
-    const std::string& name = state.document.texture_names[k];
-    const auto found = std::find(textures_.begin(), textures_.end(), name);
-    if (found != textures_.end()) return int16_t(found - textures_.begin() + 1);
-    const uint8_t tag = texture_tag_for(name);
-    const QImage& picture = state.document.texture_pictures[k];
-    const std::string data = texture_bytes(tag, picture);
-    if (data.empty()) return 0;
-    out_.u8(tag);
-    out_.short_string(file_name_of(name));
-    out_.blob(data);
-    textures_.push_back(name);
-    return int16_t(textures_.size());
-}
-
-void SymbolWriter::extras_of(int32_t p, bool own_always, ShapeExtras& e) {
-    e = ShapeExtras{};
-    if (own_always || get_object_line_style(p) < 0) {
-        shape_extras_of(p, e);
-        e.texture = file_texture(e.texture);
-    }
-    e.transparency = get_shape_transparency(p);
-}
-
-void SymbolWriter::picture(int32_t p) {
-    QImage image;
-    TPointD a, b, c;
-    uint8_t mode = 0;
-    if (!get_bitmap_object(p, image, a, b, c, mode) || image.isNull()) return;
-    // Raw rows hold at most 10922 pixels across (32768 bytes a row): wider
-    // pictures are written at that width.
-    constexpr int max_width = 32768 / 3;
-    if (image.width() > max_width) image = image.scaledToWidth(max_width, Qt::SmoothTransformation);
-    image = image.convertToFormat(QImage::Format_RGB888);
-    const bool axis_parallel = is_axis_parallel(a, b, c);
-    out_.u8(axis_parallel ? tag::picture : tag::picture_free);
-    a = rel(a);
-    b = rel(b);
-    c = rel(c);
-    if (axis_parallel) {
-        out_.f64(a.x);
-        out_.f64(a.y);
-        out_.f64(b.x);
-        out_.f64(c.y);
-    } else {
-        out_.point(a);
-        out_.point(b);
-        out_.point(c);
-    }
-    const int w = std::min(image.width(), 65535), h = std::min(image.height(), 65535);
-    out_.u16(uint16_t(w));
-    out_.u16(uint16_t(h));
-    std::string row(size_t(w) * 3, '\0');
-    for (int y = h - 1; y >= 0; --y) {
-        const uchar* line = image.constScanLine(y);
-        for (int x = 0; x < w; ++x) {
-            row[size_t(3 * x)] = char(line[3 * x + 2]);
-            row[size_t(3 * x + 1)] = char(line[3 * x + 1]);
-            row[size_t(3 * x + 2)] = char(line[3 * x]);
-        }
-        out_.raw(row);
-    }
-    out_.u8(mode);
-}
-
-void SymbolWriter::object(int32_t p) {
-    const TObjectKind kind = get_object_kind(p);
-    state_records(p);
-    switch (kind) {
-        case kind_line:
-        case kind_line_variant:
-        case kind_hatch_line:
-        case kind_wall_line:
-        case kind_wall_aux_line: {
-            LineRecord r;
-            if (!get_line_points(p, r.x1, r.y1, r.x2, r.y2)) return;
-            r = {r.x1 - corner_.x, r.y1 - corner_.y, r.x2 - corner_.x, r.y2 - corner_.y};
-            write_line_record(out_, line_tag_of(kind), r);
-            return;
-        }
-        case kind_arc: {
-            ArcRecord r;
-            if (!arc_record_of(p, r)) return;
-            extras_of(p, false, r.extras);
-            r.centre_x -= corner_.x;
-            r.centre_y -= corner_.y;
-            write_arc_record(out_, r, format_);
-            return;
-        }
-        case kind_polygon:
-        case kind_spline: {
-            if (!record_at<Tpolygondaten>(p)) return;
-            ShapeExtras e;
-            extras_of(p, kind == kind_polygon, e);
-            std::vector<double> x, y;
-            relative_points(p, x, y);
-            write_point_list_record(out_, kind == kind_spline, x, y, e, format_);
-            return;
-        }
-        case kind_bezier: {
-            BezierRecord r;
-            if (!get_bezier_points(p, r.p[0], r.p[1], r.p[2], r.p[3])) return;
-            extras_of(p, false, r.extras);
-            for (TPointD& q : r.p) q = rel(q);
-            write_bezier_record(out_, r, format_);
-            return;
-        }
-        case kind_gradient: {
-            GradientRecord r;
-            const Tpolygondaten* rec = record_at<Tpolygondaten>(p);
-            if (!rec || !get_gradient_colours(p, r.colour_1, r.colour_2)) return;
-            r.gradient_code = rec->gradient_code;
-            r.transparency = get_shape_transparency(p);
-            std::vector<double> x, y;
-            relative_points(p, x, y);
-            write_gradient_record(out_, r, x, y, format_);
-            return;
-        }
-        case kind_text: {
-            TextRecord r;
-            if (!text_record_of(p, r)) return;
-            r.x -= corner_.x;
-            r.y -= corner_.y;
-            write_text_record(out_, r);
-            return;
-        }
-        case kind_flowing_text: {
-            const Tfliestextdaten* rec = record_at<Tfliestextdaten>(p);
-            if (!rec) return;
-            FlowingTextAttributesRecord d;
-            d.second_colour = rec->second_colour;
-            d.gradient_code = rec->gradient_code;
-            d.direction_3d = rec->direction_3d;
-            d.depth_3d = rec->depth_3d;
-            d.line_spacing = rec->line_spacing;
-            write_flowing_text_attributes_record(out_, d);
-            out_.marker();
-            FlowingTextRecord r;
-            r.x = rec->x - corner_.x;
-            r.y = rec->y - corner_.y;
-            r.height = rec->height;
-            r.box_width = rec->box_width;
-            r.angle = rec->angle;
-            r.alignment = rec->alignment;
-            r.font_name = rec->font_name;
-            write_flowing_text_record(out_, r, rec->count, rec->lines, rec->styles);
-            return;
-        }
-        case kind_group_start: {
-            GroupRecord r;
-            if (!get_group_box(p, r.box)) return;
-            r.name = state.selection.queried_group_name;
-            r.box = TBox{r.box.min_x - corner_.x, r.box.min_y - corner_.y, r.box.max_x - corner_.x,
-                         r.box.max_y - corner_.y};
-            write_group_record(out_, r);
-            return;
-        }
-        case kind_group_end: out_.u8(tag::group_end); return;
-        case kind_bitmap: picture(p); return;
-        case kind_metafile: {
-            PictureRecord r;
-            if (!get_metafile_object(p, r.data, r.a, r.b, r.c)) return;
-            r.a = rel(r.a);
-            r.b = rel(r.b);
-            r.c = rel(r.c);
-            write_metafile_record(out_, r);
-            return;
-        }
-        case kind_dimension: {
-            // The dimension's own settings whole: tolerances and every switch
-            // travel with it, so a copy is the same dimension.
-            const tmessdaten* d = record_at<tmessdaten>(p);
-            if (!d) return;
-            DimensionRecord r = dimension_record_of(*d);
-            r.p1 = rel(r.p1);
-            r.p2 = rel(r.p2);
-            r.p3 = rel(r.p3);
-            if (r.dimension_kind != 10) r.p4 = rel(r.p4);  // an angle dimension's fourth point is a vector
-            if (r.text_position.x != 0 && r.text_position.y != 0) r.text_position = rel(r.text_position);
-            out_.u8(tag::dimension_switch_6);
-            out_.u8(r.switch_6);
-            out_.u8(tag::dimension_pens);
-            out_.u8(r.line_pen);
-            out_.u8(r.ext_line_pen);
-            write_dimension_record(out_, r);
-            return;
-        }
-        default: return;
-    }
-}
-
 }  // namespace
 
 // ---- header --------------------------------------------------------------------------
@@ -811,8 +555,16 @@ std::string symbol_bytes_of_selection(double scale, bool even_if_empty) {
     const TBox box = empty ? TBox{0, 0, 0, 0} : state.selection.selection_box;
     const uint8_t writing = state.ops.file_io_active;
     state.ops.file_io_active = 1;
-    SymbolWriter w(TPointD{box.min_x, box.min_y});
-    ByteWriter& out = w.out();
+    // The records of the drawing file relative to the box's corner, without
+    // layers and markers; only filled shapes and polygons keep their hatch,
+    // border and texture, the textures travel with the shapes.
+    ObjectRecordWriter records({.origin = TPointD{box.min_x, box.min_y},
+                                .layer_state_records = false,
+                                .extras = ObjectRecordOptions::Extras::filled_shapes,
+                                .textures_on_first_use = true,
+                                .pictures = ObjectRecordOptions::Pictures::raw_rows,
+                                .dimension_markers = false});
+    ByteWriter out;
     out.u8(13);
     out.raw(symbol_magic_text);
     out.blob(encode_bmp24(render_symbol_preview()));
@@ -820,11 +572,14 @@ std::string symbol_bytes_of_selection(double scale, bool even_if_empty) {
     out.u8(symbol_file_pen_count);
     for (int i = 1; i <= symbol_file_pen_count; ++i) out.f64(double(state.sheet.pen_widths[size_t(i)]) / 10000.0);
     out.f64(scale);
-    for (int32_t p = 1; p <= store.object_count; ++p)
-        if (is_object_selected(p) && is_object_live(p)) w.object(p);
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        if (!is_object_selected(p) || !is_object_live(p)) continue;
+        records.write_state_records(out, p);
+        records.write_record(out, p);
+    }
     out.u8(tag::end);
     state.ops.file_io_active = writing;
-    return w.take();
+    return std::move(out.bytes);
 }
 
 bool write_symbol_file(const std::string& path, double scale) {
