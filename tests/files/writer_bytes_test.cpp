@@ -84,6 +84,13 @@ void every_kind_drawing() {
     state.document.texture_names = {"/texturen/holz.png", "/texturen/stein.jpg"};
     state.document.texture_pictures = {pattern(8, 0xFF8B4513, 0xFFDEB887), pattern(16, 0xFF808080, 0xFFC0C0C0)};
     state.document.texture_count = 2;
+    for (size_t k = 1; k <= size_t(palette_size); ++k) state.document.palette_colours[k] = TColor(k * 0x010203);
+    line_styles.freehand.overhang_relative = true;
+    line_styles.freehand.relative_overhang = 12.5;
+    line_styles.freehand.factor = 2.6;
+    line_styles.freehand.deflection = 7.4;
+    line_styles.user_line_style_names[1] = "Strichpunkt";
+    state.layers.layer_protect[2][3] = 1;
     state.document.view_names[2] = "Küche";
     state.document.drawing_info_values[0] = "Wohnhaus";
     state.sheet.user_origin_x = 12.5;
