@@ -97,19 +97,13 @@ void PlaWriter::header() {
 }
 
 void PlaWriter::display_section() {
-    for (size_t k = 1; k <= 12; ++k) out_.u32(state.document.palette_colours[k]);
-    out_.u8(1);  // the status line's scale field is shown
-    out_.u8(is_freehand_overhang_relative() ? 1 : 0);
-    out_.i32(rounded_i32(get_freehand_deflection_factor()));
-    out_.i32(rounded_i32(get_freehand_deflection_count()));
-    out_.f64(get_freehand_overhang());
-    out_.u8(line_styles.freehand.accelerated_display ? 1 : 0);
-    for (size_t code = 1; code <= size_t(line_style_table_size); ++code) {
-        const TLineStyleEntry& e = line_styles.line_style_table[code];
-        out_.f64(e.total_length);
-        out_.f64(e.length_count);
-        for (double l : e.lengths) out_.f64(l);
-    }
+    FreehandSection fh = freehand_section_of_state();
+    for (size_t k = 1; k <= fh.colours.size(); ++k) fh.colours[k - 1] = state.document.palette_colours[k];
+    fh.scale_field_shown = 1;
+    // The plan file rounds the deflections to signed numbers.
+    fh.deflection_factor = uint32_t(rounded_i32(get_freehand_deflection_factor()));
+    fh.deflections_per_line = uint32_t(rounded_i32(get_freehand_deflection_count()));
+    write_freehand_section(out_, fh, pla_format);
     out_.marker();
 }
 
@@ -124,16 +118,14 @@ void PlaWriter::layer_table() {
 }
 
 void PlaWriter::settings_section() {
-    for (size_t k = 13; k <= 30; ++k) out_.u32(state.document.palette_colours[k]);
     const TCurrentDimensionSettings& c = state.dimension.current_dimension_settings;
     // The plan file takes its switches from the current dimension settings.
     UnitSection u = unit_section_of_state();
     u.tolerance_switches = {c.plus_minus_sign, c.tolerance_not_raised, c.approx_sign};
     u.switches = {c.show_unit, c.decimal_imperial, c.radius_prefix, c.diameter_d_prefix, c.diameter_sign,
                   c.degree_sign};
-    // The 18 colours stand above: the rest of the section is laid out as in
-    // the files that have no colours there.
-    write_unit_section(out_, u, FileFormat{DrawingVersion::NB100, 3});
+    for (size_t k = 13; k <= 30; ++k) u.colours[k - 13] = state.document.palette_colours[k];
+    write_unit_section(out_, u, pla_format);
     out_.marker();
 }
 

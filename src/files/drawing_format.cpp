@@ -171,8 +171,8 @@ HeaderStatus read_header(ByteReader& in, DrawingHeader& h, bool& fields_read) {
 
 void write_freehand_section(ByteWriter& out, const FreehandSection& s, const FileFormat& f) {
     if (f.has_legacy_blocks()) {
-        for (int i = 0; i < 12; ++i) out.u32(0);
-        out.u8(0);
+        for (uint32_t c : s.colours) out.u32(c);
+        out.u8(s.scale_field_shown);
     }
     out.u8(s.overhang_relative);
     out.u32(s.deflection_factor);
@@ -261,7 +261,7 @@ bool read_layer_table(ByteReader& in, LayerTableSection& s) {
 
 void write_unit_section(ByteWriter& out, const UnitSection& s, const FileFormat& f) {
     if (f.format_word < 3)
-        for (int i = 0; i < 18; ++i) out.u32(0);
+        for (uint32_t c : s.colours) out.u32(c);
     out.u8(s.unit);
     out.f64(s.unit_factor);
     for (uint8_t b : s.tolerance_switches) out.u8(b);

@@ -323,6 +323,10 @@ struct TLineTypeEntry {
 };
 
 struct FreehandSection {
+    // Only in files with format word 1 or 2: palette colours 1..12 and
+    // whether the status line shows the scale field.
+    std::array<uint32_t, 12> colours{};
+    uint8_t scale_field_shown = 0;
     uint8_t overhang_relative = 0;
     uint32_t deflection_factor = 0;
     uint32_t deflections_per_line = 0;
@@ -361,6 +365,8 @@ void write_layer_table(ByteWriter& out, const LayerTableSection& s);
 bool read_layer_table(ByteReader& in, LayerTableSection& s);
 
 struct UnitSection {
+    // Only in files with a format word below 3: palette colours 13..30.
+    std::array<uint32_t, 18> colours{};
     uint8_t unit = 1;
     double unit_factor = 1;
     std::array<uint8_t, 3> tolerance_switches{};

@@ -1,10 +1,12 @@
 #include "files/drawing_sections.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QBuffer>
 #include <QImageWriter>
 
+#include "model/settings/line_styles.h"
 #include "model/state/state.h"
 #include "model/store/attributes.h"
 #include "model/store/object_store.h"
@@ -22,6 +24,33 @@ DrawingHeader drawing_header_of_state(const FileFormat& f) {
     for (size_t k = 1; k <= size_t(file_pen_count); ++k)
         h.pen_widths[k - 1] = double(state.sheet.pen_widths[k]) / 10000.0;
     return h;
+}
+
+namespace {
+
+uint32_t rounded_u32(double v) {
+    if (!std::isfinite(v) || v <= 0) return 0;
+    return v >= 4294967295.0 ? 4294967295u : uint32_t(std::nearbyint(v));
+}
+
+}  // namespace
+
+FreehandSection freehand_section_of_state() {
+    const TFreehandOpt& o = line_styles.freehand;
+    FreehandSection fh;
+    fh.overhang_relative = o.overhang_relative ? 1 : 0;
+    fh.deflection_factor = rounded_u32(o.factor);
+    fh.deflections_per_line = rounded_u32(o.deflection);
+    fh.overhang = o.overhang_relative ? o.relative_overhang : o.absolute_overhang;
+    fh.fast_display = o.accelerated_display ? 1 : 0;
+    for (size_t code = 1; code <= size_t(line_style_table_size); ++code) {
+        const TLineStyleEntry& e = line_styles.line_style_table[code];
+        TLineTypeEntry& t = fh.line_styles[code - 1];
+        t.total_length = e.total_length;
+        t.element_count = e.length_count;
+        t.lengths = e.lengths;
+    }
+    return fh;
 }
 
 LayerTableSection layer_table_of_state() {

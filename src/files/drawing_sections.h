@@ -5,6 +5,7 @@
 // so that a field added to a section goes into one place.
 //
 //   drawing_header_of_state        magic, sheet and pens (no preview)
+//   freehand_section_of_state      freehand options and the line style table
 //   layer_table_of_state           named layers and sub-layers only
 //   unit_section_of_state          units and dimension defaults
 //   write_document_records         named views, drawing info, layer protection, palette
@@ -29,6 +30,10 @@
 namespace zk {
 
 DrawingHeader drawing_header_of_state(const FileFormat& f);
+
+// The line style table too (files with format word 1 or 2 hold it); the
+// colours of those files are left 0.
+FreehandSection freehand_section_of_state();
 
 LayerTableSection layer_table_of_state();
 

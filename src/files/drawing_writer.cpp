@@ -52,21 +52,8 @@ namespace zk {
 
 namespace {
 
-uint32_t rounded_u32(double v) {
-    if (!std::isfinite(v) || v <= 0) return 0;
-    return v >= 4294967295.0 ? 4294967295u : uint32_t(std::nearbyint(v));
-}
-
 void write_sections(ByteWriter& out, const FileFormat& f) {
-    // Freehand options.
-    const TFreehandOpt& o = line_styles.freehand;
-    FreehandSection fh;
-    fh.overhang_relative = o.overhang_relative ? 1 : 0;
-    fh.deflection_factor = rounded_u32(o.factor);
-    fh.deflections_per_line = rounded_u32(o.deflection);
-    fh.overhang = o.overhang_relative ? o.relative_overhang : o.absolute_overhang;
-    fh.fast_display = o.accelerated_display ? 1 : 0;
-    write_freehand_section(out, fh, f);
+    write_freehand_section(out, freehand_section_of_state(), f);
     out.marker();
 
     write_layer_table(out, layer_table_of_state());
