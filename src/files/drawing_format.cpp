@@ -101,12 +101,16 @@ void write_header(ByteWriter& out, const DrawingHeader& h) {
     if (f.has_sheet_view_byte()) out.u8(h.sheet_view);
     out.u16(h.sheet_width);
     out.u16(h.sheet_height);
-    const size_t pens = std::min<size_t>(h.pen_widths.size(), 255);
-    out.u8(uint8_t(pens));
-    for (size_t k = 0; k < pens; ++k) out.f64(h.pen_widths[k]);
+    write_pen_widths(out, h.pen_widths);
     if (!f.has_markers()) return;
     if (!h.preview.empty()) out.blob(h.preview);
     out.marker();
+}
+
+void write_pen_widths(ByteWriter& out, const std::vector<double>& widths) {
+    const size_t pens = std::min<size_t>(widths.size(), 255);
+    out.u8(uint8_t(pens));
+    for (size_t k = 0; k < pens; ++k) out.f64(widths[k]);
 }
 
 HeaderStatus read_header(ByteReader& in, DrawingHeader& h, bool& fields_read) {

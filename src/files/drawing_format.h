@@ -301,6 +301,8 @@ struct DrawingHeader {
 
 // Magic, header fields, preview and the closing marker (with markers).
 void write_header(ByteWriter& out, const DrawingHeader& header);
+// The pen table of the header: the count (at most 255), then each width.
+void write_pen_widths(ByteWriter& out, const std::vector<double>& widths);
 
 enum class HeaderStatus : uint8_t {
     ok,

@@ -95,6 +95,14 @@ void write_points(ByteWriter& out, std::span<const double> x, std::span<const do
 
 }  // namespace
 
+// ---- textures -------------------------------------------------------------------------
+
+void write_texture_record(ByteWriter& out, uint8_t tag, const std::string& name, const std::string& data) {
+    out.u8(tag);
+    out.short_string(name);
+    out.blob(data);
+}
+
 // ---- object records ---------------------------------------------------------------
 
 void write_line_record(ByteWriter& out, uint8_t tag, const LineRecord& r) {

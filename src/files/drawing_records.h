@@ -71,6 +71,11 @@ struct ShapeExtras {
 };
 bool needs_long_form(const ShapeExtras& e);
 
+// ---- textures -------------------------------------------------------------------------
+
+// 'X' or 'x' (texture_tag_for the name), the name and the picture's bytes.
+void write_texture_record(ByteWriter& out, uint8_t tag, const std::string& name, const std::string& data);
+
 // ---- object records ---------------------------------------------------------------
 
 struct LineRecord {

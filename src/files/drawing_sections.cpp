@@ -20,10 +20,14 @@ DrawingHeader drawing_header_of_state(const FileFormat& f) {
     h.sheet_view = state.view.sheet_view_on;
     h.sheet_width = uint16_t(std::clamp<int32_t>(state.sheet.sheet_width, 0, 65535));
     h.sheet_height = uint16_t(std::clamp<int32_t>(state.sheet.sheet_height, 0, 65535));
-    h.pen_widths.resize(file_pen_count);
-    for (size_t k = 1; k <= size_t(file_pen_count); ++k)
-        h.pen_widths[k - 1] = double(state.sheet.pen_widths[k]) / 10000.0;
+    h.pen_widths = pen_widths_of_state();
     return h;
+}
+
+std::vector<double> pen_widths_of_state() {
+    std::vector<double> widths(file_pen_count);
+    for (size_t k = 1; k <= size_t(file_pen_count); ++k) widths[k - 1] = double(state.sheet.pen_widths[k]) / 10000.0;
+    return widths;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // so that a field added to a section goes into one place.
 //
 //   drawing_header_of_state        magic, sheet and pens (no preview)
+//   pen_widths_of_state            the pen table's widths
 //   freehand_section_of_state      freehand options and the line style table
 //   layer_table_of_state           named layers and sub-layers only
 //   unit_section_of_state          units and dimension defaults
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -30,6 +32,9 @@
 namespace zk {
 
 DrawingHeader drawing_header_of_state(const FileFormat& f);
+
+// Pens 1..24 in millimetres.
+std::vector<double> pen_widths_of_state();
 
 // The line style table too (files with format word 1 or 2 hold it); the
 // colours of those files are left 0.

@@ -71,10 +71,7 @@ void write_data_records(ByteWriter& out) {
     for (size_t k = 0; k < textures; ++k) {
         const std::string& name = state.document.texture_names[k];
         const uint8_t t = texture_tag_for(name);
-        out.u8(t);
-        out.short_string(name);
-        const QImage& picture = state.document.texture_pictures[k];
-        out.blob(texture_bytes(t, picture));
+        write_texture_record(out, t, name, texture_bytes(t, state.document.texture_pictures[k]));
         out.marker();
     }
     out.u8(tag::origins);

@@ -41,9 +41,7 @@ int16_t ObjectRecordWriter::file_texture(ByteWriter& out, int16_t t) {
     const uint8_t tag = texture_tag_for(name);
     const std::string data = texture_bytes(tag, doc.texture_pictures[k]);
     if (data.empty()) return 0;
-    out.u8(tag);
-    out.short_string(file_name_of(name));
-    out.blob(data);
+    write_texture_record(out, tag, file_name_of(name), data);
     textures_.push_back(name);
     return int16_t(textures_.size());
 }

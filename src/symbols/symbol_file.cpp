@@ -569,8 +569,8 @@ std::string symbol_bytes_of_selection(double scale, bool even_if_empty) {
     out.raw(symbol_magic_text);
     out.blob(encode_bmp24(render_symbol_preview()));
     out.u8(0);
-    out.u8(symbol_file_pen_count);
-    for (int i = 1; i <= symbol_file_pen_count; ++i) out.f64(double(state.sheet.pen_widths[size_t(i)]) / 10000.0);
+    static_assert(symbol_file_pen_count == file_pen_count);
+    write_pen_widths(out, pen_widths_of_state());
     out.f64(scale);
     for (int32_t p = 1; p <= store.object_count; ++p) {
         if (!is_object_selected(p) || !is_object_live(p)) continue;
