@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "annotation/dimension_evaluation.h"
 #include "files/drawing_file_hooks.h"
@@ -17,7 +16,6 @@
 #include "model/store/accessors.h"
 #include "model/store/attributes.h"
 #include "model/store/object_store.h"
-#include "platform/diagnostics.h"
 #include "platform/folders.h"
 #include "platform/message.h"
 
@@ -84,15 +82,8 @@ private:
 
 void PlaWriter::header() {
     DrawingHeader h = drawing_header_of_state(pla_format);
-    if (!state.ops.skip_preview_picture) {
-        // A preview that cannot be made leaves the file without one.
-        try {
-            h.preview = render_preview_picture();
-        } catch (const std::exception&) {
-            record_current_exception("plan export: preview");
-            h.preview.clear();
-        }
-    }
+    // A preview that cannot be made leaves the file without one.
+    if (!state.ops.skip_preview_picture) h.preview = preview_or_none("plan export: preview");
     write_header(out_, h);
 }
 
@@ -146,12 +137,7 @@ void PlaWriter::objects() {
     const int32_t n = store.object_count;
     for (int32_t p = 1; p <= n; ++p) {
         if (is_object_live(p)) {
-            const int percent = int(std::nearbyint(double(p) / double(n) * 100.0));
-            if (percent != last_percent) {
-                last_percent = percent;
-                call_hook(drawing_file_hooks.progress, percent, p, true);
-                call_hook(drawing_file_hooks.process_events);
-            }
+            show_save_progress(p, last_percent);
             records.write_state_records(out_, p);
             const size_t before = out_.bytes.size();
             // A record that cannot be written leaves nothing half-written.
@@ -167,9 +153,7 @@ std::string PlaWriter::run() {
     line_style_names();
     layer_table();
     settings_section();
-    call_hook(drawing_file_hooks.status_text, std::string("  Zeichnung speichern... "));
-    call_hook(drawing_file_hooks.progress, 0, 0, true);
-    call_hook(drawing_file_hooks.process_events);
+    show_save_started();
     data_records();
     objects();
     out_.u8(tag::end);

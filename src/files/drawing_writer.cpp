@@ -84,13 +84,23 @@ void write_data_records(ByteWriter& out) {
     out.marker();
 }
 
-void show_progress(int32_t position, int& last_percent) {
+}  // namespace
+
+void show_save_progress(int32_t position, int& last_percent) {
     const int percent = int(std::nearbyint(double(position) / double(store.object_count) * 100.0));
     if (percent == last_percent) return;
     last_percent = percent;
     call_hook(drawing_file_hooks.progress, percent, position, true);
     call_hook(drawing_file_hooks.process_events);
 }
+
+void show_save_started() {
+    call_hook(drawing_file_hooks.status_text, std::string("  Zeichnung speichern... "));
+    call_hook(drawing_file_hooks.progress, 0, 0, true);
+    call_hook(drawing_file_hooks.process_events);
+}
+
+namespace {
 
 // The status line and the progress bar back to rest. Memory may be short
 // when a save ends: a hook that fails here must not keep the failure from
@@ -132,17 +142,16 @@ std::string render_preview_picture() {
     return encode_bmp24(image);
 }
 
-namespace {
-
-// The preview, or none when it cannot be made.
-std::string preview_or_none() {
+std::string preview_or_none(const char* where) {
     try {
         return render_preview_picture();
     } catch (const std::exception&) {
-        record_current_exception("drawing writer: preview");
+        record_current_exception(where);
         return {};
     }
 }
+
+namespace {
 
 // Everything after the header: the settings sections, the data records, the
 // objects and the end tag. `reached(p)` learns of every object written. It
@@ -172,12 +181,6 @@ void write_body(ByteWriter& out, const FileFormat& f, bool write_all, int& faile
     out.drain();
 }
 
-void show_save_started() {
-    call_hook(drawing_file_hooks.status_text, std::string("  Zeichnung speichern... "));
-    call_hook(drawing_file_hooks.progress, 0, 0, true);
-    call_hook(drawing_file_hooks.process_events);
-}
-
 // Every object of the store at undo step 0 when no preview is embedded.
 bool writes_every_object() { return store.undo_step_current == 0 && state.ops.skip_preview_picture; }
 
@@ -187,11 +190,11 @@ void write_drawing(ByteWriter& out, int& failed_objects) {
     const FileFormat f;  // "ZEI.01", format word 4
     DrawingHeader h = drawing_header_of_state(f);
     // A preview that cannot be made leaves the file without one.
-    if (!state.ops.skip_preview_picture) h.preview = preview_or_none();
+    if (!state.ops.skip_preview_picture) h.preview = preview_or_none("drawing writer: preview");
     write_header(out, h);
     show_save_started();
     int last_percent = -1;
-    write_body(out, f, writes_every_object(), failed_objects, [&](int32_t p) { show_progress(p, last_percent); });
+    write_body(out, f, writes_every_object(), failed_objects, [&](int32_t p) { show_save_progress(p, last_percent); });
 }
 
 // The file being saved: a temporary file beside the target, renamed over it
@@ -293,14 +296,14 @@ bool write_drawing_beside_preview(SaveFileSink& file, int& failed_objects, bool&
     })};
     std::string preview;
     try {
-        preview = preview_or_none();
+        preview = preview_or_none("drawing writer: preview");
     } catch (...) {
         // Recording the fault failed too: the save goes on without a preview.
     }
     int last_percent = -1;
     while (done.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready) {
         const int32_t p = reached.load(std::memory_order_relaxed);
-        if (p > 0) show_progress(p, last_percent);
+        if (p > 0) show_save_progress(p, last_percent);
     }
     writer.thread.join();
     if (fault) std::rethrow_exception(fault);

@@ -12,8 +12,11 @@
 //   sync_folder_of                   the folder entry of a renamed file to the disk
 //   encode_drawing                   the file's bytes in memory; the number of objects that could not be written
 //   render_preview_picture           the preview as BMP file bytes
+//   preview_or_none                  the same, empty when it cannot be made
+//   show_save_started, show_save_progress   the status line and progress bar of a save
 //   install_drawing_file_services    hooks of the model that this writer serves (emergency save)
 
+#include <cstdint>
 #include <string>
 
 #include "model/settings/message_texts.h"
@@ -38,6 +41,14 @@ bool sync_folder_of(const std::string& path);
 std::string encode_drawing(int& failed_objects);
 
 std::string render_preview_picture();
+// The fault goes to the diagnostics log under `where`.
+std::string preview_or_none(const char* where);
+
+// "Zeichnung speichern..." in the status line, the progress bar at 0.
+void show_save_started();
+// The progress bar at `position` among the store's objects, when its
+// percentage changed from last_percent (-1 at the start).
+void show_save_progress(int32_t position, int& last_percent);
 
 // Called by the main window at start-up: the emergency save of the integrity
 // check writes through write_drawing_file.
