@@ -122,6 +122,10 @@ void every_kind_drawing() {
     attributes(1, 1, 3, 2);
     p = add_arc_object(0xFF0000, -20, 30, 8, 8, 10, 200, -150);
     set_shape_hatch(p, "Linien");
+    // Not filled, with a border and a texture of their own.
+    p = add_arc_object(0x00FF00, 70, -30, 12, 4, 300, 60, 200);
+    set_shape_border_flag(p, 1);
+    set_shape_texture(p, 2, 30);
 
     // Polygons: filled with the second texture, unfilled with a hatch; a spline.
     attributes(1, 1, 2, -1);
@@ -136,6 +140,11 @@ void every_kind_drawing() {
     set_shape_hatch(p, "Ziegel");
     points({{0, 0}, {10, 20}, {20, -20}, {30, 0}});
     add_spline_object();
+    points({{5, 5}, {15, 25}, {25, -15}});
+    p = add_spline_object();
+    set_shape_border_flag(p, 1);
+    set_shape_border_colour(p, 0x0000FF);
+    set_shape_texture(p, 1, 80);
 
     attributes(1, 1, 6, -2);
     p = add_bezier_object(0x0000FF, {0, 0}, {10, 20}, {20, 20}, {30, 0});
