@@ -6,6 +6,7 @@
 //
 //   StateRecordWriter                 'N' 'C' 'H' 'E' 'P' 'S' only where a value changed
 //   ShapeExtras, needs_long_form      hatch, border, texture, transparency; short or long form
+//   textures    'X' 'x'
 //   lines       'L' 'R' 'W' 'O'
 //   arcs        'B' 'b'
 //   point lists 'F' 'f' 'A' 'a'       polygons and splines
@@ -13,7 +14,7 @@
 //   gradient    'V'
 //   texts       'T'; flowing texts 'd' then 'D'
 //   groups      'G' 'Y'
-//   pictures    'I' 'Ö' (PNG), legacy 'i' 'ö' (raw rows); metafiles 'J' 'j'
+//   pictures    'I' 'Ö' (PNG or, in symbol files, raw rows), legacy 'i' 'ö' (raw rows); metafiles 'J' 'j'
 //   dimensions  'ä' 'l' 'e', legacy 'M'
 
 #include <array>

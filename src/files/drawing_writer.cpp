@@ -35,18 +35,14 @@
 #include "model/settings/message_texts.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
-#include "model/store/accessors.h"
-#include "model/store/attributes.h"
 #include "model/store/object_store.h"
 #include "model/store/spatial_index.h"
 #include "platform/codepage.h"
 #include "platform/diagnostics.h"
 #include "platform/folders.h"
 #include "platform/message.h"
-#include "platform/picture.h"
 #include "platform/qt_canvas.h"
 #include "render/renderer.h"
-#include "render/strokes.h"
 
 namespace zk {
 
