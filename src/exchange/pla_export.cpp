@@ -1,6 +1,7 @@
 #include "exchange/pla_export.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "annotation/dimension_evaluation.h"
@@ -99,7 +100,9 @@ void PlaWriter::display_section() {
 }
 
 void PlaWriter::line_style_names() {
-    for (size_t k = 1; k <= 20; ++k) out_.short_string(line_styles.user_line_style_names[k]);
+    std::array<std::string, 20> names;
+    for (size_t k = 1; k <= names.size(); ++k) names[k - 1] = line_styles.user_line_style_names[k];
+    write_line_style_names(out_, names);
     out_.marker();
 }
 

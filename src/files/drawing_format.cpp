@@ -210,6 +210,10 @@ bool read_freehand_section(ByteReader& in, FreehandSection& s, const FileFormat&
     return !in.failed;
 }
 
+void write_line_style_names(ByteWriter& out, const std::array<std::string, 20>& names) {
+    for (const std::string& n : names) out.short_string(n);
+}
+
 bool read_line_style_names(ByteReader& in, std::array<std::string, 20>& names) {
     for (std::string& n : names) n = in.short_string();
     return !in.failed;

@@ -343,6 +343,7 @@ void write_freehand_section(ByteWriter& out, const FreehandSection& s, const Fil
 bool read_freehand_section(ByteReader& in, FreehandSection& s, const FileFormat& f);
 
 // Names of the user line styles 12..31 (format word 1 or 2).
+void write_line_style_names(ByteWriter& out, const std::array<std::string, 20>& names);
 bool read_line_style_names(ByteReader& in, std::array<std::string, 20>& names);
 
 struct SubLayerEntry {
