@@ -202,8 +202,8 @@ bool nodes_to_store(std::vector<TPointD>& out) {
 
 bool node_moved(size_t i) {
     const NodeEditing& e = node_editing;
-    return i >= e.nodes_at_press.size() || i >= size_t(state.selection.grip_count) || i >= state.selection.grip_points.size() ||
-           !(state.selection.grip_points[i] == e.nodes_at_press[i]);
+    return i >= e.nodes_at_press.size() || i >= size_t(state.selection.grip_count) ||
+           i >= state.selection.grip_points.size() || !(state.selection.grip_points[i] == e.nodes_at_press[i]);
 }
 
 void store_dimension(int32_t p, const std::vector<TPointD>& v) {
@@ -422,7 +422,8 @@ void take_back_node_list() {
     const int32_t n = std::clamp<int32_t>(e.lent_count, 0, std::min(node_capacity() + 1, int32_t(e.lent_xs.size()) - 1));
     const int32_t kept = std::min<int32_t>(n, grip_capacity);
     state.selection.grip_points.resize(size_t(kept));
-    for (int32_t i = 1; i <= kept; ++i) state.selection.grip_points[size_t(i - 1)] = {e.lent_xs[size_t(i)], e.lent_ys[size_t(i)]};
+    for (int32_t i = 1; i <= kept; ++i)
+        state.selection.grip_points[size_t(i - 1)] = {e.lent_xs[size_t(i)], e.lent_ys[size_t(i)]};
     state.selection.grip_count = kept;
     e.lent_xs.clear();
     e.lent_ys.clear();
@@ -430,7 +431,8 @@ void take_back_node_list() {
 
 void cancel_node_drag() {
     const std::vector<TPointD>& saved = node_editing.nodes_at_press;
-    if (saved.size() == size_t(std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()))))
+    if (saved.size() ==
+        size_t(std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()))))
         std::copy(saved.begin(), saved.end(), state.selection.grip_points.begin());
     select_tool.dragged_grip = 0;
 }

@@ -858,7 +858,8 @@ void next_base_point() {
     state.tool.ctrl_held = 0;
     int32_t& k = select_tool.base_point_cycle;
     if (state.selection.grip_edit_active) {
-        const int32_t n = std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()));
+        const int32_t n =
+            std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()));
         if (k < 0 || k > n) k = 0;
         if (k == 0) select_tool.saved_base_point = point_px(1);
         if (k == n) {

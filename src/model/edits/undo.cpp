@@ -182,7 +182,8 @@ void refind_picked_positions() {
     if (state.selection.first_picked_pos != 0 || state.selection.second_picked_pos != 0) {
         const int32_t a = next_selected_after(0);
         const int32_t b = a != 0 ? next_selected_after(a) : 0;
-        if (state.selection.first_picked_pos < state.selection.second_picked_pos || state.selection.second_picked_pos == 0) {
+        if (state.selection.first_picked_pos < state.selection.second_picked_pos ||
+            state.selection.second_picked_pos == 0) {
             if (a != 0) state.selection.first_picked_pos = a;
             if (b != 0) state.selection.second_picked_pos = b;
         } else {

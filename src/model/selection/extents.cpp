@@ -308,7 +308,8 @@ void compute_edited_object_bounds() {
     const ViewTransform view = current_view();
     const int32_t n = std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()));
     for (int32_t i = 0; i < n; ++i)
-        extend_selection_bounds(view.units(state.selection.grip_points[size_t(i)].x), view.units(state.selection.grip_points[size_t(i)].y));
+        extend_selection_bounds(view.units(state.selection.grip_points[size_t(i)].x),
+                                view.units(state.selection.grip_points[size_t(i)].y));
 
     const int32_t p = state.selection.first_picked_pos;
     if (p < 1 || p > store.object_count) return;

@@ -117,8 +117,8 @@ void figure(Canvas& c, int phase, TPointD pointer) {
             if (tool == tool_circle_three_points)
                 preview_arc(c, element_work().arc_centre, element_work().radius, element_work().radius, 0, 360, 0);
             else
-                preview_arc(c, element_work().arc_centre, element_work().radius, element_work().radius, element_work().angles[0],
-                            element_work().angles[2], 0);
+                preview_arc(c, element_work().arc_centre, element_work().radius, element_work().radius,
+                            element_work().angles[0], element_work().angles[2], 0);
             return;
         }
         if (!is_arc_tool(tool)) return;
@@ -171,10 +171,18 @@ void click(int phase) {
         set_only_phase(1);
         size_from_second_point(at[2]);
         switch (tool) {
-            case tool_circle_centre_radius: create_arc(p1, element_work().radius, element_work().radius, 0, 360, rotation()); break;
-            case tool_ellipse_centre_radii: create_arc(p1, element_work().radius_x, element_work().radius_y, 0, 360, rotation()); break;
-            case tool_circle_two_points: create_arc(element_work().arc_centre, element_work().radius, element_work().radius, 0, 360, 0); break;
-            case tool_ellipse_in_rectangle: create_arc(element_work().arc_centre, element_work().radius_x, element_work().radius_y, 0, 360, 0); break;
+            case tool_circle_centre_radius:
+                create_arc(p1, element_work().radius, element_work().radius, 0, 360, rotation());
+                break;
+            case tool_ellipse_centre_radii:
+                create_arc(p1, element_work().radius_x, element_work().radius_y, 0, 360, rotation());
+                break;
+            case tool_circle_two_points:
+                create_arc(element_work().arc_centre, element_work().radius, element_work().radius, 0, 360, 0);
+                break;
+            case tool_ellipse_in_rectangle:
+                create_arc(element_work().arc_centre, element_work().radius_x, element_work().radius_y, 0, 360, 0);
+                break;
             default: break;
         }
         return;
@@ -189,8 +197,8 @@ void click(int phase) {
                 create_arc(element_work().arc_centre, element_work().radius, element_work().radius, 0, 360, 0);
             } else {
                 element_work().angles[1] = element_work().angles[2];
-                create_arc(element_work().arc_centre, element_work().radius, element_work().radius, element_work().angles[0],
-                           element_work().angles[2], 0);
+                create_arc(element_work().arc_centre, element_work().radius, element_work().radius,
+                           element_work().angles[0], element_work().angles[2], 0);
             }
             return;
         }

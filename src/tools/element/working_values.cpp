@@ -34,8 +34,8 @@ WorkingValues& element_work() {
 
 double line_angle_stretch() {
     const WorkingValues& w = element_work();
-    if (is_elliptic_arc_tool(state.tool.tool_state) && w.radius_y != 0 && w.radius_x != 0) return w.radius_x / w.radius_y;
-    return 1;
+    const bool stretched = is_elliptic_arc_tool(state.tool.tool_state) && w.radius_y != 0 && w.radius_x != 0;
+    return stretched ? w.radius_x / w.radius_y : 1;
 }
 
 }  // namespace zk

@@ -204,7 +204,8 @@ void click(int phase) {
                     return;
                 default:
                     if (tool == tool_radial_gradient)
-                        element_work().radius = element_work().radius_x = element_work().radius_y = distance(at[1], at[2]);
+                        element_work().radius = element_work().radius_x = element_work().radius_y =
+                            distance(at[1], at[2]);
                     set_only_phase(3);
                     return;
             }

@@ -108,9 +108,11 @@ TPointD around(TPointD centre, double radius, double screen_degrees) {
 void ring_segment_band(Canvas& c, TPointD at, double start, double end, double radial_at) {
     const TPointD p1 = construction()[1];
     preview_arc(c, p1, element_work().radius, element_work().radius, start, end, axes());
-    if (element_work().radius2 > 0) preview_arc(c, p1, element_work().radius2, element_work().radius2, start, end, axes());
+    if (element_work().radius2 > 0)
+        preview_arc(c, p1, element_work().radius2, element_work().radius2, start, end, axes());
     const double radial = radial_at + double(axes());
-    segment(c, pixel_at(around(p1, element_work().radius, radial)), pixel_at(around(p1, element_work().radius2, radial)));
+    segment(c, pixel_at(around(p1, element_work().radius, radial)),
+            pixel_at(around(p1, element_work().radius2, radial)));
     segment(c, pixel_at(p1), at);
 }
 
@@ -150,7 +152,8 @@ void figure(Canvas& c, int phase, TPointD at) {
                 return;
             default:
                 size_from_second_point(d_at);
-                preview_arc(c, d1, element_work().radius_x, element_work().radius_y, 0, 360, is_elliptic(tool) ? axes() : 0);
+                preview_arc(c, d1, element_work().radius_x, element_work().radius_y, 0, 360,
+                            is_elliptic(tool) ? axes() : 0);
                 return;
         }
     }
@@ -189,7 +192,8 @@ void figure(Canvas& c, int phase, TPointD at) {
             case tool_area_ring:
                 element_work().radius2 = inner_radius(d_at);
                 preview_arc(c, d1, element_work().radius, element_work().radius, 0, 360, 0);
-                if (element_work().radius2 > 0) preview_arc(c, d1, element_work().radius2, element_work().radius2, 0, 360, 0);
+                if (element_work().radius2 > 0)
+                    preview_arc(c, d1, element_work().radius2, element_work().radius2, 0, 360, 0);
                 return;
             case tool_area_ring_segment:
                 construction()[4] = {d1.x + element_work().radius, d1.y};
@@ -311,7 +315,9 @@ void third_click() {
     element_work().angles[1] = element_work().angles[2];
     switch (tool) {
         case tool_area_circle_three_points: arc_of(centre, r, r, 0, 360, 0); break;
-        case tool_area_arc_three_points: arc_of(centre, r, r, element_work().angles[0], element_work().angles[2], 0); break;
+        case tool_area_arc_three_points:
+            arc_of(centre, r, r, element_work().angles[0], element_work().angles[2], 0);
+            break;
         case tool_area_segment_three_points:
             polygon_of(circle_segment_outline(centre, r, element_work().angles[0], element_work().angles[2]));
             break;
@@ -331,7 +337,8 @@ void fourth_click() {
             arc_of(p1, element_work().radius_x, element_work().radius_y, element_work().angles[0], a1, axes());
             break;
         case tool_area_ring_segment:
-            polygon_of(ring_segment_outline(p1, element_work().radius, element_work().radius2, element_work().angles[0], a1, axes()));
+            polygon_of(ring_segment_outline(p1, element_work().radius, element_work().radius2, element_work().angles[0],
+                                            a1, axes()));
             break;
         default: break;
     }

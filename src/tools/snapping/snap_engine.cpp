@@ -590,9 +590,10 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
     x = X;
     y = Y;
 
-    const bool object_path = settings.snap_enabled && !(tool >= tool_trim_lines && tool <= tool_trim_circles) && tool != tool_zoom &&
-                             (tool != tool_select || state.selection.something_selected || state.selection.grip_edit_active) &&
-                             (state.snap.snap_to_grid || any_point_switch());
+    const bool object_path =
+        settings.snap_enabled && !(tool >= tool_trim_lines && tool <= tool_trim_circles) && tool != tool_zoom &&
+        (tool != tool_select || state.selection.something_selected || state.selection.grip_edit_active) &&
+        (state.snap.snap_to_grid || any_point_switch());
     const double Xw = v.drawing_x(X), Yw = v.drawing_y(Y);
     if (object_path) {
         s.snap_best_distance = snap_nothing_found;
