@@ -9,7 +9,6 @@
 #include "model/geometry/view_transform.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
-#include "model/state/tool_numbers.h"
 #include "model/store/object_store.h"
 
 namespace zk {
