@@ -251,7 +251,7 @@ bool copy_selection_to_clipboard(int32_t mode) {
 }
 
 void Kopieren1Click(TFenster&) {
-    const bool grip = state.tool.grip_edit_active != 0;
+    const bool grip = state.selection.grip_edit_active != 0;
     if (grip) {
         compute_edited_object_bounds();
         state.selection.something_selected = 1;
@@ -263,10 +263,10 @@ void Kopieren1Click(TFenster&) {
 }
 
 void Ausschneiden1Click(TFenster& window) {
-    if (state.tool.grip_edit_active) {
+    if (state.selection.grip_edit_active) {
         compute_edited_object_bounds();
         state.selection.something_selected = 1;
-        state.tool.grip_edit_active = 0;
+        state.selection.grip_edit_active = 0;
     }
     const bool copied = copy_selection_to_clipboard(settings.clipboard_export_mode);
     command_state_pass();

@@ -183,7 +183,7 @@ std::string encode_pla() {
 bool write_pla_file(const std::string& path) {
     const std::string bytes = encode_pla();
     const bool ok = write_file_atomically(path, bytes);
-    if (!state.tool.grip_marks_shown) compute_selection_extents();
+    if (!state.selection.grip_marks_shown) compute_selection_extents();
     call_hook(drawing_file_hooks.status_text, std::string());
     call_hook(drawing_file_hooks.progress, 0, 0, false);
     if (!ok) show_message("Fehler beim Speichern aufgetreten!", MessageKind::Error);

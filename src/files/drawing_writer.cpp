@@ -461,7 +461,7 @@ bool write_drawing_file(const std::string& path) {
                              "Versuchen Sie die Zeichnung auf einem anderen Speichermedium zu sichern.",
                          MessageKind::Warning);
         }
-        if (!state.tool.grip_marks_shown) compute_selection_extents();
+        if (!state.selection.grip_marks_shown) compute_selection_extents();
     } catch (...) {
         // The file is complete and in place: what failed after is only shown.
         note_fault("drawing writer: after the save");

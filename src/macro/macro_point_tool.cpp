@@ -34,7 +34,7 @@ void MacroPointFamily::press(int phase, const ToolInput& in) {
     int32_t picked = 0;
     if (macro_wait.macro_waiting_line) {
         find_nearest_line(in.view, element::px(in.pixel.x), element::px(in.pixel.y), picked);
-        state.tool.first_picked_pos = picked;
+        state.selection.first_picked_pos = picked;
     }
     macro_runner().answer_point(1, in.pixel, picked);
     // The click does nothing more, whichever tool the run goes on with.
@@ -48,7 +48,7 @@ void MacroPointFamily::end() {
     erase_crosshair();
     state.tool.awaiting_point1 = 1;
     macro_wait.macro_mouse_button = 2;
-    if (macro_wait.macro_waiting_line) state.tool.first_picked_pos = 0;
+    if (macro_wait.macro_waiting_line) state.selection.first_picked_pos = 0;
     // A right press answers with the point the pointer was last tracked to.
     macro_runner().answer_point(2, construction_point(1), 0);
     state.tool.awaiting_point2 = 0;

@@ -115,13 +115,13 @@ struct PaletteWindow {
 };
 PaletteWindow palette;
 
-bool editing_selection() { return state.selection.something_selected || state.tool.grip_edit_active; }
+bool editing_selection() { return state.selection.something_selected || state.selection.grip_edit_active; }
 
 // Runs the colour edits on the selection as one undo step, then redraws.
 template <class Edits>
 void apply_to_selection(Edits edits) {
     if (!editing_selection()) return;
-    if (state.tool.grip_edit_active) compute_edited_object_bounds();
+    if (state.selection.grip_edit_active) compute_edited_object_bounds();
     const uint16_t tool = state.tool.tool_state;
     state.tool.tool_state = 901;
     {

@@ -85,7 +85,7 @@ constexpr TColor white = rgb(255, 255, 255);
 bool is_picture_kind(TObjectKind k) { return k == kind_bitmap || k == kind_metafile; }
 
 int32_t first_picked() {
-    const int32_t p = state.tool.first_picked_pos;
+    const int32_t p = state.selection.first_picked_pos;
     return p >= 1 && p <= store.object_positions_used ? p : 0;
 }
 
@@ -156,7 +156,7 @@ bool second_colour_usable() {
     if ((t >= tool_linear_gradient && t <= tool_n_gon_gradient) || t == tool_single_wall || t == tool_wall_chain) return true;
     if (t == tool_flowing_text && !(command_enabling_hooks.text_editor_colours_off && command_enabling_hooks.text_editor_colours_off()))
         return true;
-    return state.selection.something_selected || state.tool.grip_edit_active;
+    return state.selection.something_selected || state.selection.grip_edit_active;
 }
 
 void kind_menus(const KindFlags& k) {
@@ -204,7 +204,7 @@ void second_colour() {
 }
 
 void colour_panels() {
-    const bool editing = state.selection.something_selected || state.tool.grip_edit_active;
+    const bool editing = state.selection.something_selected || state.selection.grip_edit_active;
     show("primaerfarbe", editing ? state.window.primary_swatch_shown != 0 : true, true);
     show("sekundaerfarbe", editing ? state.window.secondary_swatch_shown != 0 : true, true);
 }
@@ -532,7 +532,7 @@ void bereichsfunktionen_aktiv() {
         flush_command_states();
         return;
     }
-    const bool rule_a = !(state.selection.partial_move_mode && !state.tool.grip_edit_active);
+    const bool rule_a = !(state.selection.partial_move_mode && !state.selection.grip_edit_active);
     const bool rule_b = !(picture_selected() || state.selection.partial_move_mode);
     const int32_t picked = first_picked();
     const bool several = state.selection.selected_item_count > 1;

@@ -21,7 +21,7 @@ QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The picked object's position and kind; 0 for none.
 int32_t picked_position() {
-    const int32_t p = state.tool.first_picked_pos;
+    const int32_t p = state.selection.first_picked_pos;
     return p >= 1 && p <= store.object_positions_used ? p : 0;
 }
 

@@ -307,7 +307,7 @@ void new_drawing(TFenster& w) {
     reset_undo_history();
     clear_all_objects();
     reset_object_store();
-    state.tool.grip_edit_active = 0;
+    state.selection.grip_edit_active = 0;
     state.view.partial_redraw_pending = 0;
     state.document.drawing_info_values = {};
     state.document.texture_names.clear();
@@ -360,8 +360,8 @@ void Neu1Click(TFenster& w) {
 void PlanSchlieen1Click(TFenster& w) {
     w.save_cancelled = false;
     if (save_question(w) == SaveAnswer::cancel) return;
-    if (state.tool.grip_marks_shown) call_hook(services.erase_grip_marks);
-    state.tool.grip_edit_active = 0;
+    if (state.selection.grip_marks_shown) call_hook(services.erase_grip_marks);
+    state.selection.grip_edit_active = 0;
     delete_autosave_files();
     clr();
     clear_all_objects();
@@ -381,7 +381,7 @@ void ffnen1Click(TFenster& w) {
         if (save_question(w) == SaveAnswer::saved_or_no) {
             toolboxcursor();
             deselect_all();
-            state.tool.grip_edit_active = 0;
+            state.selection.grip_edit_active = 0;
             opened = open_drawing_with_dialog(w, ReadMode::open);
             // The autosave copies belong to the drawing that stays when nothing was opened.
             if (opened) delete_autosave_files();
@@ -399,7 +399,7 @@ void Zuladen1Click(TFenster& w) {
     if (!state.ops.file_io_active) {
         toolboxcursor();
         deselect_all();
-        state.tool.grip_edit_active = 0;
+        state.selection.grip_edit_active = 0;
         open_drawing_with_dialog(w, ReadMode::merge);
     }
     integrity_check_now();

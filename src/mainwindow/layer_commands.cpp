@@ -44,7 +44,7 @@ void full_redraw() {
     if (Fenster && !state.ops.insert_mode) Fenster->Figurzeichnen();
 }
 
-bool selection_or_grips() { return state.selection.something_selected || state.tool.grip_edit_active; }
+bool selection_or_grips() { return state.selection.something_selected || state.selection.grip_edit_active; }
 
 // The entries under "&Aktuelle Ebene" and "&Aktuelle Unterebene" from the tables.
 void refresh_layer_menus() {

@@ -231,7 +231,7 @@ std::string or_default(const std::string& typed, const std::string& prefix, int 
 
 // Protection switched on drops what is selected on it.
 void drop_protected_selection() {
-    if (!state.selection.something_selected && !state.tool.grip_marks_shown) return;
+    if (!state.selection.something_selected && !state.selection.grip_marks_shown) return;
     clr();
     deselect_all();
     state.view.partial_redraw_pending = 0;

@@ -176,13 +176,13 @@ void choose_line_style(int item) {
 
 // A selection, or the one object under grip editing (a single click with
 // the arrow tool).
-bool editing_selection() { return state.selection.something_selected || state.tool.grip_edit_active; }
+bool editing_selection() { return state.selection.something_selected || state.selection.grip_edit_active; }
 
 // The selector's edit runs as the selection's attribute command (tool state
 // 902 while it runs), then the drawing is redrawn in full.
 template <class Edit>
 void edit_selection_attribute(Edit edit) {
-    if (state.tool.grip_edit_active) compute_edited_object_bounds();
+    if (state.selection.grip_edit_active) compute_edited_object_bounds();
     {
         struct ToolBack {
             uint16_t tool = state.tool.tool_state;

@@ -445,8 +445,8 @@ namespace {
 void frame_and_grips(TFenster& w) {
     state.selection.selection_frame_shown = 0;
     if (state.selection.something_selected == 1 && state.tool.tool_state != tool_information_pick && !state.selection.cad_import_pending) w.rahmenzeichnen();
-    state.tool.grip_marks_shown = 0;
-    if (state.tool.grip_edit_active == 1) draw_grip_marks();
+    state.selection.grip_marks_shown = 0;
+    if (state.selection.grip_edit_active == 1) draw_grip_marks();
 }
 
 }  // namespace
@@ -624,11 +624,11 @@ void TFenster::Timer5Timer() {
     // The blink is painted straight onto the surface, whatever the refresh mode.
     const auto paint_picked = [this](RenderOptions options) {
         const ObjectPaint how{true, options};
-        objektzeichnen(state.tool.first_picked_pos, true, how);
-        if (state.tool.tool_state == tool_angle_bisector && state.tool.second_picked_pos != 0)
-            objektzeichnen(state.tool.second_picked_pos, true, how);
+        objektzeichnen(state.selection.first_picked_pos, true, how);
+        if (state.tool.tool_state == tool_angle_bisector && state.selection.second_picked_pos != 0)
+            objektzeichnen(state.selection.second_picked_pos, true, how);
     };
-    if (state.tool.first_picked_pos != 0) {
+    if (state.selection.first_picked_pos != 0) {
         if (settings.picked_blink_mode) {
             RenderOptions phase;
             phase.erase = state.window.blink_phase == 1;

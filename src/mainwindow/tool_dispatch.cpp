@@ -174,13 +174,13 @@ bool is_measure_tool(uint16_t tool) { return tool >= tool_measure_first && tool 
 // The point the last move left for a phase (view pixels): the measure tools
 // keep theirs as view positions, the others in the construction's points.
 TPointD tracked_point(int phase) {
-    if (is_measure_tool(state.tool.tool_state)) return state.tool.measure_points[size_t(std::clamp(phase, 1, 5))];
+    if (is_measure_tool(state.tool.tool_state)) return measure_phase_points()[size_t(std::clamp(phase, 1, 5))];
     return construction_point(phase);
 }
 
 void set_tracked_point(int phase, TPointD pixel) {
     if (is_measure_tool(state.tool.tool_state))
-        state.tool.measure_points[size_t(std::clamp(phase, 1, 5))] = pixel;
+        measure_phase_points()[size_t(std::clamp(phase, 1, 5))] = pixel;
     else
         set_construction_point(phase, pixel);
 }
@@ -304,7 +304,7 @@ void run_double_click(int x, int y, ShiftState shift) {
         call_hook(services.erase_selection_frame);
         deselect_all();
     }
-    if (state.tool.grip_edit_active) {
+    if (state.selection.grip_edit_active) {
         compute_edited_object_bounds();
         state.selection.something_selected = 1;
         deselect_all();
@@ -347,7 +347,7 @@ void left_press(int phase, int x, int y, ShiftState shift) {
 void right_press_first_phase(int x, int y) {
     clr();
     forget_crosshair();
-    if (state.tool.grip_marks_shown) drop_grip_editing();
+    if (state.selection.grip_marks_shown) drop_grip_editing();
     const uint16_t tool = state.tool.tool_state;
     if (tool == tool_origin || tool == tool_reference_point) {
         if (TToolFamily* select = tool_family(ToolFamilyId::select)) select->end();
@@ -363,7 +363,7 @@ void right_press_first_phase(int x, int y) {
         deselect_all();
         find_object_at_point(current_view(), x, y, picked);
         if (picked >= 1 && picked <= store.object_positions_used) {
-            state.tool.first_picked_pos = picked;
+            state.selection.first_picked_pos = picked;
             const TObjectKind kind = get_object_kind(picked);
             set_object_selected(picked, 1);
             if (kind == kind_group_start) {
@@ -814,7 +814,7 @@ void startparameter() {
     }
     try {
         const uint16_t tool = state.tool.tool_state;
-        if (state.tool.grip_edit_active && tool != tool_select && tool != tool_mirror_first && tool != tool_mirror_second &&
+        if (state.selection.grip_edit_active && tool != tool_select && tool != tool_mirror_first && tool != tool_mirror_second &&
             int(tool) != state.tool.last_tool_per_group[12] && !state.tool.keep_selection_on_tool_start &&
             !state.view.keep_selection_for_zoom)
             drop_grip_editing();

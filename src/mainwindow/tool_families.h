@@ -12,6 +12,7 @@
 //   TToolFamily                          press, track, release, end and clear entries
 //   ToolFamilyRegistry, tool_families    one slot per family
 //   register_tool_family, tool_family
+//   measure_phase_points                 the measure tools' tracked points 1..5 (view pixels)
 
 #include <algorithm>
 #include <array>
@@ -119,6 +120,9 @@ public:
     // values and the status line measures; nullptr for a family that keeps
     // none the entry or the status line could use.
     virtual TToolPoints* points() { return nullptr; }
+    // The view pixels a family tracks for the click phases 1..5 (index 1..5)
+    // in place of construction points: the measure tools'; nullptr for others.
+    virtual std::array<TPointD, 6>* phase_points() { return nullptr; }
 };
 
 // The registered families, not owned.
@@ -136,6 +140,15 @@ inline void register_tool_family(ToolFamilyId id, TToolFamily* family) {
 inline TToolFamily* tool_family(ToolFamilyId id) {
     const auto i = static_cast<size_t>(id);
     return i < tool_families.families.size() ? tool_families.families[i] : nullptr;
+}
+
+// The points the measure family tracks; while no family that keeps them is
+// registered, a set of the dispatcher's own.
+inline std::array<TPointD, 6>& measure_phase_points() {
+    static std::array<TPointD, 6> unregistered{};
+    TToolFamily* family = tool_family(ToolFamilyId::measure);
+    std::array<TPointD, 6>* points = family ? family->phase_points() : nullptr;
+    return points ? *points : unregistered;
 }
 
 // The tool groups' entry points, which the window calls when it starts and

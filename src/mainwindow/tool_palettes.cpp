@@ -487,8 +487,8 @@ void step_button_click(void (*step)()) {
         call_hook(services.erase_selection_frame);
         deselect_all();
     }
-    if (state.tool.grip_edit_active) {
-        state.tool.grip_edit_active = 0;
+    if (state.selection.grip_edit_active) {
+        state.selection.grip_edit_active = 0;
         state.selection.something_selected = 1;
         deselect_all();
     }

@@ -70,9 +70,9 @@ bool edit_picture_object(int32_t p, const std::function<void(int32_t position)>&
         deselect_all_quiet();
         set_object_selected(p, 1);
     }
-    state.tool.selected_bitmap_object = p;
+    state.selection.selected_bitmap_object = p;
     EditScope scope(EditKind::in_place);
-    const int32_t live = state.tool.selected_bitmap_object;
+    const int32_t live = state.selection.selected_bitmap_object;
     change(live);
     if (!was_selected) set_object_selected(live, 0);
     return true;
@@ -112,7 +112,7 @@ void show_imported_object(TFenster& window, int32_t p) {
     window.objektzeichnen(p, true);
     pfeilaktiv();
     set_object_selected(p, 1);
-    state.tool.first_picked_pos = p;
+    state.selection.first_picked_pos = p;
     compute_selection_extents();
     call_hook(services.draw_selection_frame);
 }
@@ -251,7 +251,7 @@ void Scannen1Click(TFenster& window) {
 }
 
 void run_raster_rule(const std::string& caption, const PointRule& rule) {
-    const int32_t p = state.tool.selected_bitmap_object;
+    const int32_t p = state.selection.selected_bitmap_object;
     // Metafiles have no pixels to change.
     if (!is_live_kind(p, kind_bitmap)) return;
     QImage picture;
@@ -269,7 +269,7 @@ void run_raster_rule(const std::string& caption, const PointRule& rule) {
 }
 
 void reduce_resolution(int percent) {
-    const int32_t p = state.tool.selected_bitmap_object;
+    const int32_t p = state.selection.selected_bitmap_object;
     if (!is_live_kind(p, kind_bitmap)) return;
     QImage picture;
     TPointD a, b, c;
@@ -305,7 +305,7 @@ struct CounterShown {
 void vectorize_bitmap() {
     const CounterShown counter;
     show_counter(QStringLiteral("Bild optimieren"));
-    const int32_t p = state.tool.selected_bitmap_object;
+    const int32_t p = state.selection.selected_bitmap_object;
     if (!is_live_kind(p, kind_bitmap)) return;
     QImage picture;
     TPointD a, b, c;

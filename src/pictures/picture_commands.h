@@ -64,7 +64,7 @@ void Bitmap2Click(TFenster& window);
 void Scannerauswhlen1Click(TFenster& window);
 void Scannen1Click(TFenster& window);
 
-// The raster commands on state.tool.selected_bitmap_object.
+// The raster commands on state.selection.selected_bitmap_object.
 using PointRule = std::function<bool(QImage&, const RowStep&)>;
 void run_raster_rule(const std::string& caption, const PointRule& rule);
 void reduce_resolution(int percent);

@@ -220,11 +220,11 @@ private:
         erase_band(1);
         picture_points.p[0] = in.at;
         picture_tool.selected_metafile_object = 0;
-        state.tool.selected_bitmap_object = 0;
+        state.selection.selected_bitmap_object = 0;
         const int32_t X = px(state.view.last_mouse_pos.x), Y = px(state.view.last_mouse_pos.y);
         int32_t picked = 0;
         find_bitmap_at_point(in.view, X, Y, picked);
-        state.tool.selected_bitmap_object = picked;
+        state.selection.selected_bitmap_object = picked;
         TPointD a, b, c;
         bool found = false;
         if (picked) {
@@ -239,7 +239,7 @@ private:
             picture_tool.picture_size = QSize(1, 1);
         }
         if (!found) {
-            state.tool.selected_bitmap_object = 0;
+            state.selection.selected_bitmap_object = 0;
             picture_tool.selected_metafile_object = 0;
             set_only_phase(1);
             return;
@@ -258,7 +258,7 @@ private:
             return;
         }
         set_only_phase(1);
-        crop_picture(state.tool.selected_bitmap_object, picture_points.p[0], picture_points.p[1]);
+        crop_picture(state.selection.selected_bitmap_object, picture_points.p[0], picture_points.p[1]);
         redraw_all();
     }
 
@@ -269,7 +269,7 @@ private:
         const auto& [p1, p2, p3, p4] = picture_points.p;
         const TPointD f = fit_factors(p1, p2, p3, p4);
         const auto corners = fit_picture_corners(picture_tool.bitmap_tool_corners, f, p1, p3);
-        const int32_t p = state.tool.selected_bitmap_object ? state.tool.selected_bitmap_object
+        const int32_t p = state.selection.selected_bitmap_object ? state.selection.selected_bitmap_object
                                                             : picture_tool.selected_metafile_object;
         edit_picture_object(p, [&](int32_t live) {
             if (get_object_kind(live) == kind_bitmap)

@@ -270,9 +270,9 @@ CanvasPoint scaled_point_pixel(const ViewTransform& view, const TPointD& p) {
 }
 
 void paint_grip_squares(Canvas& c, const ViewTransform& view) {
-    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
+    const int32_t n = std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()));
     for (int32_t i = 0; i < n; ++i) {
-        const CanvasPoint p = scaled_point_pixel(view, state.tool.grip_points[size_t(i)]);
+        const CanvasPoint p = scaled_point_pixel(view, state.selection.grip_points[size_t(i)]);
         c.fill_rect({p.x - 4, p.y - 4, p.x + 5, p.y + 5});
     }
 }
@@ -290,9 +290,9 @@ bool restore_grip_squares(Canvas& surface) {
     p.resetTransform();
     p.setCompositionMode(QPainter::CompositionMode_Source);
     const ViewTransform view = current_view();
-    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
+    const int32_t n = std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()));
     for (int32_t i = 0; i < n; ++i) {
-        const CanvasPoint c = scaled_point_pixel(view, state.tool.grip_points[size_t(i)]);
+        const CanvasPoint c = scaled_point_pixel(view, state.selection.grip_points[size_t(i)]);
         const QRect r(c.x - 4, c.y - 4, 9, 9);
         p.drawImage(r.topLeft(), *source, r);
     }
@@ -542,7 +542,7 @@ void erase_selection_frame() {
 }
 
 void draw_grip_marks() {
-    if (state.tool.grip_marks_shown && !state.view.draw_to_back_buffer) return;
+    if (state.selection.grip_marks_shown && !state.view.draw_to_back_buffer) return;
     if (Canvas* c = overlay_targets.surface) {
         c->set_pen_style(PenStyle::clear);
         c->set_pen_mode(PenMode::black);
@@ -552,11 +552,11 @@ void draw_grip_marks() {
         set_xor_pen(*c);
         surface_changed();
     }
-    state.tool.grip_marks_shown = 1;
+    state.selection.grip_marks_shown = 1;
 }
 
 void erase_grip_marks() {
-    if (!state.tool.grip_marks_shown) return;
+    if (!state.selection.grip_marks_shown) return;
     if (Canvas* c = overlay_targets.surface) {
         // The drawing under the squares is in the back buffer: it comes back
         // as it was, not as white holes.
@@ -564,7 +564,7 @@ void erase_grip_marks() {
             c->set_pen_mode(PenMode::not_dest);
             c->set_brush_style(BrushStyle::solid);
             surface_changed();
-            state.tool.grip_marks_shown = 0;
+            state.selection.grip_marks_shown = 0;
             return;
         }
         c->set_pen_style(PenStyle::clear);
@@ -575,7 +575,7 @@ void erase_grip_marks() {
         c->set_pen_style(PenStyle::solid);
         surface_changed();
     }
-    state.tool.grip_marks_shown = 0;
+    state.selection.grip_marks_shown = 0;
 }
 
 void draw_xor_crosshair(double x, double y) {

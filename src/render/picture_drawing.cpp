@@ -28,7 +28,7 @@ bool is_picture_kind(TObjectKind k) { return k == kind_bitmap || k == kind_metaf
 // The raster commands are enabled while the selection is exactly one picture
 // or metafile object.
 bool raster_commands_enabled() {
-    const int32_t p = state.tool.first_picked_pos;
+    const int32_t p = state.selection.first_picked_pos;
     return state.selection.selected_item_count == 1 && p >= 1 && p <= store.object_positions_used &&
            is_picture_kind(get_object_kind(p));
 }

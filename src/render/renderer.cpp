@@ -82,8 +82,8 @@ struct FillAttributes {
 
 bool drawn_in_marking_colour(int32_t p) {
     return (is_object_selected(p) || (get_object_mark(p) != 0 && state.display.show_selection_window)) &&
-           state.display.marked_colour_choice != 3 && !state.tool.dimension_text_drag && !state.ops.dxf_export_running &&
-           !state.ops.symbol_file_writing;
+           state.display.marked_colour_choice != 3 && !state.selection.dimension_text_drag &&
+           !state.ops.dxf_export_running && !state.ops.symbol_file_writing;
 }
 
 // Transparency rule of closed shapes and gradient areas.

@@ -9,7 +9,6 @@
 #include "model/geometry/view_transform.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
-#include "model/state/tool_numbers.h"
 #include "model/store/object_store.h"
 
 namespace zk {
@@ -18,38 +17,30 @@ ViewState view_state;
 
 namespace {
 
-constexpr uint16_t angle_dimension_tool = tool_angle_dimension;
-
 SurfaceSize surface() {
     return services.surface_size ? services.surface_size() : SurfaceSize{};
 }
 
 void show_first_named_view() { call_hook(services.show_first_named_view); }
 
-// What a zoom must carry over to the new view: the running tool's working
-// values, taken before the view changes and written back after it, over
-// whatever a redraw left in them. The working radii and the angle tool's
-// point are drawing units, so a zoom keeps them as they are; the point
-// buffer is converted to stay at its drawing position.
+std::vector<ViewChangeKeeper>& view_change_keepers() {
+    static std::vector<ViewChangeKeeper> keepers;
+    return keepers;
+}
+
+// What a zoom must carry over to the new view: the working values of their
+// holders, taken before the view changes and written back after it, over
+// whatever a redraw left in them, and the point buffer, converted to stay at
+// its drawing position.
 struct KeptConstruction {
-    bool angle_tool = false;
-    double radius_x = 0, radius_y = 0, radius = 0, radius2 = 0;
-    std::array<float, 3> angles{};
-    TPointD measure_point;
+    std::vector<std::function<void()>> restorers;
     std::vector<TPointD> buffer;
 };
 
 KeptConstruction keep_construction() {
     KeptConstruction k;
-    k.angle_tool = state.tool.tool_state == angle_dimension_tool;
-    // The working angles are kept for every tool: the redraw would otherwise
-    // leave the angles of the last arc it drew in a running arc construction.
-    k.angles = state.tool.work_angles;
-    k.radius_x = state.tool.work_radius_x;
-    k.radius_y = state.tool.work_radius_y;
-    k.radius = state.tool.work_radius;
-    k.radius2 = state.tool.work_radius2;
-    if (k.angle_tool) k.measure_point = state.tool.measure_point;
+    for (const ViewChangeKeeper& keeper : view_change_keepers())
+        if (keeper) k.restorers.push_back(keeper());
     int n = std::min<int>(store.point_count, int(store.point_buffer_x.size()));
     k.buffer.resize(size_t(n));
     for (int i = 0; i < n; ++i)
@@ -58,12 +49,8 @@ KeptConstruction keep_construction() {
 }
 
 void restore_construction(const KeptConstruction& k) {
-    state.tool.work_angles = k.angles;
-    state.tool.work_radius_x = k.radius_x;
-    state.tool.work_radius_y = k.radius_y;
-    state.tool.work_radius = k.radius;
-    state.tool.work_radius2 = k.radius2;
-    if (k.angle_tool) state.tool.measure_point = k.measure_point;
+    for (const std::function<void()>& restore : k.restorers)
+        if (restore) restore();
     size_t n = std::min(k.buffer.size(), store.point_buffer_x.size());
     for (size_t i = 0; i < n; ++i) {
         TPointD p = drawing_to_view(k.buffer[i]);
@@ -76,7 +63,7 @@ void restore_construction(const KeptConstruction& k) {
 void rescale_held_points(double ratio) {
     state.tool.last_point.x *= ratio;
     state.tool.last_point.y *= ratio;
-    if (state.tool.grip_edit_active == 1) rescale_grip_points(float(ratio));
+    if (state.selection.grip_edit_active == 1) rescale_grip_points(float(ratio));
 }
 
 // ---- the simple extents used while no selection-based extents are installed
@@ -153,6 +140,8 @@ bool stored_geometry_box(bool current_layer_only, double box[4]) {
 
 }  // namespace
 
+void add_view_change_keeper(ViewChangeKeeper keeper) { view_change_keepers().push_back(std::move(keeper)); }
+
 TPointD view_to_drawing(TPointD pixel) { return current_view().drawing(pixel); }
 
 TPointD drawing_to_view(TPointD drawing) { return current_view().pixel(drawing); }
@@ -173,10 +162,10 @@ void apply_zoom_out_limit() {
 }
 
 void rescale_grip_points(float ratio) {
-    int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
+    int32_t n = std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()));
     for (int32_t i = 0; i < n; ++i) {
-        state.tool.grip_points[size_t(i)].x *= ratio;
-        state.tool.grip_points[size_t(i)].y *= ratio;
+        state.selection.grip_points[size_t(i)].x *= ratio;
+        state.selection.grip_points[size_t(i)].y *= ratio;
     }
 }
 
@@ -257,10 +246,10 @@ void zoom_to_sheet() {
 void zoom_to_extents(bool current_layer_only) {
     if (store.object_count == 0) return;
     KeptConstruction kept = keep_construction();
-    uint8_t grip_edit_active = state.tool.grip_edit_active;
-    uint8_t grip_marks_shown = state.tool.grip_marks_shown;
-    int32_t grip_count = state.tool.grip_count;
-    int32_t first_picked_pos = state.tool.first_picked_pos;
+    uint8_t grip_edit_active = state.selection.grip_edit_active;
+    uint8_t grip_marks_shown = state.selection.grip_marks_shown;
+    int32_t grip_count = state.selection.grip_count;
+    int32_t first_picked_pos = state.selection.first_picked_pos;
 
     double box[4] = {1e9, 1e9, -1e9, -1e9};
     bool found = services.zoom_extents_box ? services.zoom_extents_box(current_layer_only, grip_marks_shown == 0, box)
@@ -276,10 +265,10 @@ void zoom_to_extents(bool current_layer_only) {
     }
     if (grip_marks_shown == 0) call_hook(services.selection_commands_enabled, state.selection.something_selected != 0);
 
-    state.tool.grip_edit_active = grip_edit_active;
-    state.tool.grip_marks_shown = grip_marks_shown;
-    state.tool.grip_count = grip_count;
-    state.tool.first_picked_pos = first_picked_pos;
+    state.selection.grip_edit_active = grip_edit_active;
+    state.selection.grip_marks_shown = grip_marks_shown;
+    state.selection.grip_count = grip_count;
+    state.selection.first_picked_pos = first_picked_pos;
     zoom_to_rectangle(box[0] - 10, box[1] - 10, box[2] + 10, box[3] + 10);
     restore_construction(kept);
 }

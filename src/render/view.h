@@ -3,7 +3,8 @@
 // the drawing position of the top-left pixel (`view_origin`), and every
 // operation that changes them by zooming. A zoom carries the construction in
 // progress (tool points, point buffer, grips) over to the new view so that it
-// keeps its place in the drawing.
+// keeps its place in the drawing; the holders of other working values register
+// a keeper that carries theirs.
 //
 //   view_to_drawing, drawing_to_view     the transform: w = p × zoom + origin
 //   zoom_to_rectangle, zoom_to_sheet     fit a rectangle / the sheet into the surface
@@ -15,6 +16,7 @@
 //   zentriere                            centre the view on a drawing position
 //   sync_scroll_bars                     scroll bars in line with the view, then redraw
 //   move_view_origin                     a scroll: new origin, the construction carried along
+//   ViewChangeKeeper, add_view_change_keeper   working values a zoom or scroll carries over
 //
 // The window is reached through the hooks of model/state/services.h: surface_size,
 // set_scroll_bars, pointer_surface_pos, show_first_named_view, redraw and
@@ -59,6 +61,13 @@ void zoom_out_at_cursor(double factor);
 
 void apply_zoom_in_limit();
 void apply_zoom_out_limit();
+
+// Working values that a zoom or a scroll must carry over unchanged (a running
+// tool's, in drawing units), over whatever its redraw leaves in them: the
+// keeper takes them before the view changes and returns what puts them back
+// afterwards. Registered once by their holder, kept for the program's run.
+using ViewChangeKeeper = std::function<std::function<void()>()>;
+void add_view_change_keeper(ViewChangeKeeper keeper);
 
 // Multiplies x and y of the first grip_count grip points by ratio.
 void rescale_grip_points(float ratio);

@@ -126,7 +126,7 @@ HeldRedraw run_with_redraw_held(const std::function<void()>& body) {
         held.asked = true;
         state.view.partial_redraw_pending = 0;
         state.selection.selection_frame_shown = 0;
-        state.tool.grip_marks_shown = 0;
+        state.selection.grip_marks_shown = 0;
     })};
     body();
     return held;
@@ -215,15 +215,15 @@ void align(TFenster& w, uint8_t code) {
 }
 
 void Fixieren1Click(TFenster& w) {
-    if (state.tool.grip_edit_active) {
+    if (state.selection.grip_edit_active) {
         compute_edited_object_bounds();
         erase_grip_marks();
     }
     set_repaint_rect_to_selection_box();
     fix_selection();
     deselect_all();
-    state.tool.grip_edit_active = 0;
-    state.tool.grip_marks_shown = 0;
+    state.selection.grip_edit_active = 0;
+    state.selection.grip_marks_shown = 0;
     state.view.partial_redraw_pending = 1;
     w.Figurzeichnen();
 }
@@ -242,7 +242,7 @@ void Eigenschaftenbernehmen1Click(TFenster&) {
 }
 
 void mirror_command(bool copy) {
-    if (state.tool.grip_marks_shown) compute_edited_object_bounds();
+    if (state.selection.grip_marks_shown) compute_edited_object_bounds();
     start_mirror_tool(copy);
 }
 
@@ -372,10 +372,10 @@ bool frame_cut_available() { return state.selection.something_selected && state.
 void delete_selection_command() {
     if (!state.ops.file_io_active) {
         erase_crosshair();
-        if (state.tool.grip_edit_active) {
+        if (state.selection.grip_edit_active) {
             compute_edited_object_bounds();
             state.selection.something_selected = 1;
-            state.tool.grip_edit_active = 0;
+            state.selection.grip_edit_active = 0;
         }
         set_repaint_rect_to_selection_box();
         state.view.partial_redraw_pending = 1;
@@ -431,7 +431,7 @@ void next_picked_object(TFenster& w) {
     w.rahmenloeschen();
     if (edit_commands.pick_hit_cycle < 1 || edit_commands.pick_hit_cycle > count) edit_commands.pick_hit_cycle = 1;
     const int32_t p = picking_state.pick_candidates[size_t(edit_commands.pick_hit_cycle)];
-    state.tool.first_picked_pos = p;
+    state.selection.first_picked_pos = p;
     if (p >= 1 && p <= store.object_count) set_object_selected(p, 1);
     edit_commands.pick_hit_cycle = uint16_t(edit_commands.pick_hit_cycle % count + 1);
     // Lines, polygons, curves, dimensions and the gradient areas with nodes
@@ -507,7 +507,7 @@ std::vector<MenuCommand> popup_rows() {
               }),
         popup("Kontextmenu", "Texteditieren1", "Text editieren", 512,
               [](F&) {
-                  state.text.edited_text_object = state.tool.first_picked_pos;
+                  state.text.edited_text_object = state.selection.first_picked_pos;
                   edit_picked_flowing_text();
               },
               "N_Texteditieren"),

@@ -268,7 +268,7 @@ void run_multiple_copies(MultipleCopies kind) {
                         c = {state.sheet.user_origin_x, state.sheet.user_origin_y};
                     copy_selection_radial(mc.radial_count, mc.radial_angle, c.x, c.y, rotate);
                     wartecursor(false);
-                    if (state.tool.grip_marks_shown) state.selection.something_selected = 0;
+                    if (state.selection.grip_marks_shown) state.selection.something_selected = 0;
                     if (Fenster) Fenster->Figurzeichnen();
                     pfeilaktiv();
                 }

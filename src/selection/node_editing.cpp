@@ -22,6 +22,7 @@
 #include "render/strokes.h"
 #include "selection/edit_commands.h"
 #include "selection/select_family.h"
+#include "tools/element/working_values.h"
 
 namespace zk {
 
@@ -117,8 +118,8 @@ void take_dimension_line(int32_t p, NodeEditing& e) {
     const float measured = angle_of(r->p3, r->p4), line = angle_of(r->p3, r->p1);
     e.dimension_line_distance = current_view().guarded().pixels(std::hypot(r->p1.x - r->p3.x, r->p1.y - r->p3.y));
     e.dimension_line_angle_offset = line - measured;
-    state.tool.work_angles[0] = measured;
-    state.tool.work_angles[1] = line;
+    element_work().angles[0] = measured;
+    element_work().angles[1] = line;
 }
 
 void surface_pen_to_xor() { xor_surface(); }
@@ -137,7 +138,9 @@ void show_selection_instead() {
 }
 
 TPointD node_pixel(int32_t i) {  // 1-based
-    return current_view().guarded().pixel_of_absolute(state.tool.grip_points[size_t(i - 1)]);
+    const std::vector<TPointD>& grips = state.selection.grip_points;
+    const TPointD g = i >= 1 && size_t(i) <= grips.size() ? grips[size_t(i - 1)] : TPointD{};
+    return current_view().guarded().pixel_of_absolute(g);
 }
 
 void segment(Canvas& c, TPointD a, TPointD b) {
@@ -179,14 +182,14 @@ void dimension_feedback(Canvas& c, int32_t g, TPointD at) {
 // The nodes to store, drawing units: a node the drag left where the press
 // found it keeps its stored value bit for bit. False when none moved.
 bool nodes_to_store(std::vector<TPointD>& out) {
-    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
+    const int32_t n = std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()));
     const NodeEditing& e = node_editing;
     const bool same_count = e.nodes_at_press.size() == size_t(n) && e.points_at_press.size() == size_t(n);
     bool moved = !same_count;
     out.resize(size_t(n));
     const ViewTransform view = current_view().guarded();
     for (int32_t i = 0; i < n; ++i) {
-        const TPointD g = state.tool.grip_points[size_t(i)];
+        const TPointD g = state.selection.grip_points[size_t(i)];
         if (same_count && g == e.nodes_at_press[size_t(i)]) {
             out[size_t(i)] = e.points_at_press[size_t(i)];
         } else {
@@ -199,8 +202,8 @@ bool nodes_to_store(std::vector<TPointD>& out) {
 
 bool node_moved(size_t i) {
     const NodeEditing& e = node_editing;
-    return i >= e.nodes_at_press.size() || i >= size_t(state.tool.grip_count) ||
-           !(state.tool.grip_points[i] == e.nodes_at_press[i]);
+    return i >= e.nodes_at_press.size() || i >= size_t(state.selection.grip_count) ||
+           i >= state.selection.grip_points.size() || !(state.selection.grip_points[i] == e.nodes_at_press[i]);
 }
 
 void store_dimension(int32_t p, const std::vector<TPointD>& v) {
@@ -266,7 +269,7 @@ void store_nodes(int32_t p, const std::vector<TPointD>& v) {
 }  // namespace
 
 void begin_node_editing() {
-    const int32_t p = state.tool.first_picked_pos;
+    const int32_t p = state.selection.first_picked_pos;
     if (!valid_position(p)) {
         compute_selection_extents();
         return;
@@ -282,10 +285,11 @@ void begin_node_editing() {
     }
     // Grips still shown belong to the nodes they were drawn from.
     erase_grip_marks();
-    const size_t n = std::min(points.size(), state.tool.grip_points.size());
+    const size_t n = std::min(points.size(), size_t(grip_capacity));
     const ViewTransform view = current_view().guarded();
-    for (size_t i = 0; i < n; ++i) state.tool.grip_points[i] = view.absolute(points[i]);
-    state.tool.grip_count = int32_t(n);
+    state.selection.grip_points.resize(n);
+    for (size_t i = 0; i < n; ++i) state.selection.grip_points[i] = view.absolute(points[i]);
+    state.selection.grip_count = int32_t(n);
     if (e.kind == kind_dimension && !is_height_dimension(e.dimension_kind)) {
         take_dimension_line(p, e);
     } else {
@@ -293,7 +297,7 @@ void begin_node_editing() {
         e.dimension_line_angle_offset = node_editing.dimension_line_angle_offset;
     }
     node_editing = std::move(e);
-    state.tool.grip_edit_active = 1;
+    state.selection.grip_edit_active = 1;
     compute_edited_object_bounds();
     einzelelementfunktionen_aktiv();
     draw_grip_marks();
@@ -301,18 +305,18 @@ void begin_node_editing() {
 }
 
 int32_t node_capacity() {
-    const int32_t grips = int32_t(state.tool.grip_points.size());
+    const int32_t grips = grip_capacity;
     switch (node_editing.kind) {
         case kind_polygon:
         case kind_spline:
         case kind_gradient:
             return std::min(grips, point_buffer_capacity - (node_editing.closing_point ? 1 : 0));
-        default: return std::clamp(state.tool.grip_count, 0, grips);
+        default: return std::clamp(state.selection.grip_count, 0, grips);
     }
 }
 
 int32_t node_grip_at(double x, double y) {
-    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
+    const int32_t n = std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()));
     int32_t hit = 0;
     for (int32_t i = 1; i <= n; ++i) {
         const CanvasPoint g = pixel(node_pixel(i));
@@ -326,11 +330,11 @@ void start_node_drag(int32_t grip) {
     compute_edited_object_bounds();
     node_editing.box_at_press = state.selection.selection_box;
     set_repaint_rect_to_selection_box();
-    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
-    node_editing.nodes_at_press.assign(state.tool.grip_points.begin(), state.tool.grip_points.begin() + n);
+    const int32_t n = std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()));
+    node_editing.nodes_at_press.assign(state.selection.grip_points.begin(), state.selection.grip_points.begin() + n);
     NodeEditing now;
     std::vector<TPointD> points;
-    if (load_nodes(state.tool.first_picked_pos, points, now) && now.kind == node_editing.kind &&
+    if (load_nodes(state.selection.first_picked_pos, points, now) && now.kind == node_editing.kind &&
         now.closing_point == node_editing.closing_point)
         node_editing.points_at_press = std::move(points);
     else
@@ -339,10 +343,10 @@ void start_node_drag(int32_t grip) {
 }
 
 void place_dragged_node(TPointD at) {
-    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
+    const int32_t n = std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()));
     const int32_t g = select_tool.dragged_grip;
     if (g < 1 || g > n) return;
-    auto& grips = state.tool.grip_points;
+    auto& grips = state.selection.grip_points;
     grips[size_t(g - 1)] = current_view().guarded().absolute_of_pixel(at);
     // A picture stays a parallelogram: corner 4 lies opposite corner 1.
     if ((node_editing.kind == kind_bitmap || node_editing.kind == kind_metafile) && n >= 4) {
@@ -354,7 +358,7 @@ void place_dragged_node(TPointD at) {
 }
 
 void draw_node_drag_feedback(Canvas& c, TPointD at) {
-    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
+    const int32_t n = std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()));
     const int32_t g = select_tool.dragged_grip;
     if (g < 1 || g > n) return;
     place_dragged_node(at);
@@ -397,15 +401,15 @@ void draw_node_drag_feedback(Canvas& c, TPointD at) {
 }
 
 bool lend_node_list(int32_t& kind, NodeList& nodes) {
-    if (!state.tool.grip_edit_active) return false;
+    if (!state.selection.grip_edit_active) return false;
     NodeEditing& e = node_editing;
-    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
+    const int32_t n = std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()));
     const int32_t capacity = std::max(node_capacity(), n) + 1;
     e.lent_xs.assign(size_t(capacity) + 1, 0.0);
     e.lent_ys.assign(size_t(capacity) + 1, 0.0);
     for (int32_t i = 1; i <= n; ++i) {
-        e.lent_xs[size_t(i)] = state.tool.grip_points[size_t(i - 1)].x;
-        e.lent_ys[size_t(i)] = state.tool.grip_points[size_t(i - 1)].y;
+        e.lent_xs[size_t(i)] = state.selection.grip_points[size_t(i - 1)].x;
+        e.lent_ys[size_t(i)] = state.selection.grip_points[size_t(i - 1)].y;
     }
     e.lent_count = n;
     nodes = {e.lent_xs.data(), e.lent_ys.data(), &e.lent_count, capacity, select_tool.dragged_grip};
@@ -416,17 +420,20 @@ bool lend_node_list(int32_t& kind, NodeList& nodes) {
 void take_back_node_list() {
     NodeEditing& e = node_editing;
     const int32_t n = std::clamp<int32_t>(e.lent_count, 0, std::min(node_capacity() + 1, int32_t(e.lent_xs.size()) - 1));
-    const int32_t kept = std::min<int32_t>(n, int32_t(state.tool.grip_points.size()));
-    for (int32_t i = 1; i <= kept; ++i) state.tool.grip_points[size_t(i - 1)] = {e.lent_xs[size_t(i)], e.lent_ys[size_t(i)]};
-    state.tool.grip_count = kept;
+    const int32_t kept = std::min<int32_t>(n, grip_capacity);
+    state.selection.grip_points.resize(size_t(kept));
+    for (int32_t i = 1; i <= kept; ++i)
+        state.selection.grip_points[size_t(i - 1)] = {e.lent_xs[size_t(i)], e.lent_ys[size_t(i)]};
+    state.selection.grip_count = kept;
     e.lent_xs.clear();
     e.lent_ys.clear();
 }
 
 void cancel_node_drag() {
     const std::vector<TPointD>& saved = node_editing.nodes_at_press;
-    if (saved.size() == size_t(std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()))))
-        std::copy(saved.begin(), saved.end(), state.tool.grip_points.begin());
+    if (saved.size() ==
+        size_t(std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()))))
+        std::copy(saved.begin(), saved.end(), state.selection.grip_points.begin());
     select_tool.dragged_grip = 0;
 }
 
@@ -437,7 +444,7 @@ void finish_node_drag() {
     // A press and release that moved nothing leaves the drawing as it was:
     // no undo step, no change.
     if (!nodes_to_store(nodes)) return;
-    const int32_t p = state.tool.first_picked_pos;
+    const int32_t p = state.selection.first_picked_pos;
     if (!valid_position(p) || get_object_kind(p) != node_editing.kind) {
         record_fault("node drag", "the edited object is gone");
         cancel_node_drag();
@@ -454,9 +461,9 @@ void finish_node_drag() {
     {
         EditScope scope(EditKind::in_place, false);
         // The undo copy may have moved the edited object's position.
-        store_nodes(state.tool.first_picked_pos, nodes);
+        store_nodes(state.selection.first_picked_pos, nodes);
     }
-    node_editing.object = state.tool.first_picked_pos;
+    node_editing.object = state.selection.first_picked_pos;
     node_editing.nodes_at_press.clear();
     node_editing.points_at_press.clear();
     state.selection.selection_box = before;

@@ -3,10 +3,10 @@
 // as grips, one of which the arrow tool drags at a time (tool state 606).
 //
 // Where the node selection lives:
-//   state.tool.grip_points, state.tool.grip_count   the nodes, drawing units divided by
+//   state.selection.grip_points, state.selection.grip_count   the nodes, drawing units divided by
 //                                         the zoom, entries 0..grip_count-1
 //   select_tool.dragged_grip              the grabbed node, 1-based, 0 = none
-//   state.tool.first_picked_pos                the edited object
+//   state.selection.first_picked_pos                the edited object
 //   node_editing                          how the nodes map onto the stored
 //                                         points, and what the press saw
 // A command that adds or removes nodes while one is grabbed changes

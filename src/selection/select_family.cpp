@@ -36,6 +36,7 @@
 #include "selection/transform_panels.h"
 #include "selection/transform_preview.h"
 #include "tools/coordinate_entry/coord_entry_panel.h"
+#include "tools/dimension/dimension_family.h"
 #include "tools/element/element_common.h"
 #include "tools/snapping/snap_engine.h"
 
@@ -272,15 +273,15 @@ void repaint_changed_area() {
 // ---- press
 
 void shift_pick(TPointI raw) {
-    if (state.tool.grip_marks_shown) {
+    if (state.selection.grip_marks_shown) {
         erase_grip_marks();
-        state.tool.grip_edit_active = 0;
+        state.selection.grip_edit_active = 0;
         einzelelementfunktionen_inaktiv();
     }
     call_hook(services.erase_selection_frame);
     int32_t found = 0;
     find_object_at_point(current_view(), raw.x, raw.y, found);
-    state.tool.first_picked_pos = found;
+    state.selection.first_picked_pos = found;
     // The release after a Shift press does nothing.
     set_only_phase(1);
     if (found != 0) {
@@ -308,7 +309,7 @@ bool on_sheet_edge(int32_t x, int32_t y) {
 
 // The snapped press point (view pixels) lies on the object in node editing.
 bool on_edited_object(double x, double y) {
-    const int32_t edited = state.tool.first_picked_pos;
+    const int32_t edited = state.selection.first_picked_pos;
     if (edited < 1 || edited > store.object_positions_used || !is_object_live(edited)) return false;
     const TPointD a = view().absolute_of_pixel({x, y});
     const double ax = std::nearbyint(a.x), ay = std::nearbyint(a.y);
@@ -316,10 +317,10 @@ bool on_edited_object(double x, double y) {
 }
 
 void press_at_rest(double x, double y, TPointI raw) {
-    state.tool.measure_points[1] = {x, y};
+    dimension_tool.measure_points[1] = {x, y};
     select_tool.sheet_drag = 0;
     // A node grip on the sheet's edge is taken as the grip.
-    const bool on_grip = state.tool.grip_edit_active && node_grip_at(x, y) != 0;
+    const bool on_grip = state.selection.grip_edit_active && node_grip_at(x, y) != 0;
     if (state.view.sheet_view_on && on_sheet_edge(raw.x, raw.y) && !on_grip) {
         select_tool.sheet_drag = 1;
         state.tool.tool_state = tool_move_selection;
@@ -329,7 +330,7 @@ void press_at_rest(double x, double y, TPointI raw) {
         shift_pick(raw);
         return;
     }
-    if (state.tool.grip_edit_active) {
+    if (state.selection.grip_edit_active) {
         select_tool.dragged_grip = 0;
         // Alt skips the node grips and moves the edited object.
         if (!state.tool.alt_held) {
@@ -353,9 +354,9 @@ void press_at_rest(double x, double y, TPointI raw) {
             return;
         }
         call_hook(services.erase_selection_frame);
-        if (!state.tool.dimension_text_drag) deselect_all();
+        if (!state.selection.dimension_text_drag) deselect_all();
         state.layers.layer_move_mode = 0;
-        state.tool.dimension_text_drag = 0;
+        state.selection.dimension_text_drag = 0;
         surface_pen_to_xor();
         cursorclip(false);
         return;
@@ -393,7 +394,7 @@ void information_pick(TPointI raw) {
     state.text.edited_text_object = 0;
     int32_t found = 0;
     find_object_at_point(current_view(), raw.x, raw.y, found);
-    state.tool.first_picked_pos = found;
+    state.selection.first_picked_pos = found;
     if (found != 0) {
         set_object_selected(found, 1);
         compute_selection_extents();
@@ -417,7 +418,7 @@ void colour_pick(TPointI raw) {
         call_hook(select_hooks.current_colour_changed);
         set_object_selected(found, 0);
     }
-    state.tool.first_picked_pos = 0;
+    state.selection.first_picked_pos = 0;
     pfeilaktiv();
     set_only_phase(1);
 }
@@ -518,8 +519,8 @@ void mouse_down(double x, double y) {
         state.selection.selection_frame_shown = 0;
         if (state.selection.something_selected && state.tool.tool_state != tool_information_pick && !state.selection.cad_import_pending)
             call_hook(services.draw_selection_frame);
-        state.tool.grip_marks_shown = 0;
-        if (state.tool.grip_edit_active) draw_grip_marks();
+        state.selection.grip_marks_shown = 0;
+        if (state.selection.grip_edit_active) draw_grip_marks();
         surface_changed();
     }
     // Each drag is an undo step of its own.
@@ -534,7 +535,7 @@ void click_pick(int32_t x, int32_t y) {
     call_hook(services.erase_selection_frame);
     int32_t found = 0;
     find_object_at_point(current_view(), x, y, found);
-    state.tool.first_picked_pos = found;
+    state.selection.first_picked_pos = found;
     if (state.layers.layer_move_mode || found == 0) return;
     const TObjectKind kind = get_object_kind(found);
     // Picture commands only for what is a picture: any other kind would
@@ -556,11 +557,11 @@ void window_selection(int32_t x, int32_t y) {
         grow_repaint_rect_by_selection();
         old_area = true;
     }
-    if (state.tool.grip_edit_active) {
+    if (state.selection.grip_edit_active) {
         compute_edited_object_bounds();
         set_repaint_rect_to_selection_box();
         state.selection.something_selected = 1;
-        state.tool.grip_edit_active = 0;
+        state.selection.grip_edit_active = 0;
         old_area = true;
     }
     if (!state.tool.shift_held) deselect_all_quiet();
@@ -640,11 +641,11 @@ void sheet_release(double dx, double dy) {
     select_tool.sheet_drag = 0;
     state.tool.tool_state = tool_select;
     if (dx == 0 && dy == 0) return;
-    if (state.tool.grip_edit_active) {
+    if (state.selection.grip_edit_active) {
         const ViewTransform v = view();
-        for (int32_t i = 0; i < state.tool.grip_count && size_t(i) < state.tool.grip_points.size(); ++i)
-            state.tool.grip_points[size_t(i)] = {state.tool.grip_points[size_t(i)].x - v.pixels(dx),
-                                            state.tool.grip_points[size_t(i)].y - v.pixels(dy)};
+        for (int32_t i = 0; i < state.selection.grip_count && size_t(i) < state.selection.grip_points.size(); ++i)
+            state.selection.grip_points[size_t(i)] = {state.selection.grip_points[size_t(i)].x - v.pixels(dx),
+                                            state.selection.grip_points[size_t(i)].y - v.pixels(dy)};
     }
     move_whole_drawing(-dx, -dy);
     for (size_t v = 1; v < state.document.named_views.size(); ++v) {
@@ -654,7 +655,7 @@ void sheet_release(double dx, double dy) {
     }
     state.sheet.user_origin_x -= dx;
     state.sheet.user_origin_y -= dy;
-    if (state.tool.grip_edit_active) {
+    if (state.selection.grip_edit_active) {
         state.selection.something_selected = 0;
         state.selection.selection_box = TBox{1e6, 1e6, -1e6, -1e6};
     } else {
@@ -678,10 +679,10 @@ void move_release() {
         call_hook(services.draw_selection_frame);
         return;
     }
-    if (state.tool.dimension_text_drag && state.tool.first_picked_pos > 0) {
+    if (state.selection.dimension_text_drag && state.selection.first_picked_pos > 0) {
         const TPointD corner = picking_state.dimension_number_box[0];
         state.tool.tool_state = tool_select;
-        edit_set_dimension_text_offset(state.tool.first_picked_pos, corner.x + dx, corner.y + dy);
+        edit_set_dimension_text_offset(state.selection.first_picked_pos, corner.x + dx, corner.y + dy);
         for (TPointD& p : picking_state.dimension_number_box) p = {p.x + dx, p.y + dy};
         return;
     }
@@ -729,7 +730,7 @@ void move_release() {
     }
     scope.reset();
     // The object in node editing moved (Alt drag): its grips go with it.
-    if (state.tool.grip_edit_active) begin_node_editing();
+    if (state.selection.grip_edit_active) begin_node_editing();
     repaint_changed_area();
 }
 
@@ -744,13 +745,13 @@ void mirror_release() {
         call_hook(services.redraw);
         return;
     }
-    if (state.tool.grip_marks_shown) compute_edited_object_bounds();
+    if (state.selection.grip_marks_shown) compute_edited_object_bounds();
     set_repaint_rect_to_selection_box();
     {
         EditScope scope(copy ? EditKind::new_objects : EditKind::in_place, false);
         if (copy) append_copies_of_selection();
         mirror_selection(a.x, a.y, b.x, b.y);
-        if (state.tool.grip_marks_shown)
+        if (state.selection.grip_marks_shown)
             compute_edited_object_bounds();
         else
             compute_selection_extents();
@@ -856,8 +857,9 @@ void next_base_point() {
     state.tool.select_drag_refresh = 0;
     state.tool.ctrl_held = 0;
     int32_t& k = select_tool.base_point_cycle;
-    if (state.tool.grip_edit_active) {
-        const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
+    if (state.selection.grip_edit_active) {
+        const int32_t n =
+            std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()));
         if (k < 0 || k > n) k = 0;
         if (k == 0) select_tool.saved_base_point = point_px(1);
         if (k == n) {
@@ -865,7 +867,7 @@ void next_base_point() {
             k = 0;
         } else {
             // The grip in view pixels, on a whole pixel.
-            const TPointD g = state.tool.grip_points[size_t(k)];
+            const TPointD g = state.selection.grip_points[size_t(k)];
             const TPointD at = view().pixel_of_absolute(g);
             set_point_px(1, {std::nearbyint(at.x), std::nearbyint(at.y)});
             ++k;

@@ -202,8 +202,8 @@ DiagnosticsListing diagnostics_lines() {
         if (is_object_displayable(p)) line += "B";
         if (is_object_snappable(p)) line += "F";
         if (is_object_pickable(p, depth)) line += "S";
-        if (p == state.tool.first_picked_pos) line += " S1";
-        if (p == state.tool.second_picked_pos) line += " S2";
+        if (p == state.selection.first_picked_pos) line += " S1";
+        if (p == state.selection.second_picked_pos) line += " S2";
         line += " ST " + std::to_string(int(get_object_line_style(p)));
         out.lines.push_back(std::move(line));
     }

@@ -441,7 +441,7 @@ void set_locked(bool locked) {
 
 // After a transformation: the new box, one full redraw, the construction cancelled.
 void after_transformation() {
-    if (state.tool.grip_marks_shown)
+    if (state.selection.grip_marks_shown)
         compute_edited_object_bounds();
     else
         compute_selection_extents();

@@ -127,7 +127,7 @@ bool insert_metafile_symbol(const std::string& path) {
     set_metafile_corners(p, a, {a.x + w, a.y}, {a.x, a.y + h});
     stamp_new_object(p);
     set_object_selected(p, 1);
-    state.tool.first_picked_pos = p;
+    state.selection.first_picked_pos = p;
     compute_selection_extents();
     return true;
 }

@@ -500,7 +500,7 @@ SymbolReadResult insert_symbol_bytes(std::string_view bytes, std::string_view ex
         result = reader.run();
     }
     result.scale = header.scale;
-    state.tool.first_picked_pos = result.first_position;
+    state.selection.first_picked_pos = result.first_position;
     if (result.status == SymbolReadStatus::ok) state.document.symbol_just_inserted = 1;
     return result;
 }

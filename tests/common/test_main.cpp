@@ -30,6 +30,8 @@
 #include "model/store/object_store.h"
 #include "platform/message.h"
 #include "test_support.h"
+#include "tools/dimension/dimension_family.h"
+#include "tools/element/working_values.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZK_TEST_LEAK_CHECK 1
@@ -121,6 +123,9 @@ std::string program_home() { return home_dir->path().toStdString(); }
 
 void reset_model() {
     reset_program_state();
+    element_work() = WorkingValues{};
+    dimension_tool.measure_points = {};
+    measure_phase_points() = {};
     restore_fresh_store();
 }
 

@@ -106,7 +106,7 @@ TEST_F(PlotImportWindow, APlotLandsAsOneMetafileFittedToTheSheetInOneUndoStep) {
     EXPECT_NEAR(c.y - a.y, 156.3290625, 1e-6);
     EXPECT_EQ(store.undo_step_current, step + 1);
     EXPECT_TRUE(is_object_selected(p));
-    EXPECT_EQ(state.tool.first_picked_pos, p);
+    EXPECT_EQ(state.selection.first_picked_pos, p);
     EXPECT_EQ(state.tool.tool_state, tool_select);
     EXPECT_EQ(state.ops.operation_busy, 0);
     EXPECT_EQ(settings.paths.path_bitmaps, folder.path().toStdString() + "/");

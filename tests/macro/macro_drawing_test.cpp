@@ -11,6 +11,7 @@
 #include "model/edits/edit_scope.h"
 #include "model/edits/undo.h"
 #include "render/picture_drawing.h"
+#include "tools/element/working_values.h"
 #include "view_lines.h"
 
 namespace zk::test {
@@ -88,11 +89,11 @@ TEST_F(MacroDrawingTest, ArcsLeaveTheToolsWorkingAnglesAlone) {
                               StoreCase{"0 0 5 30 120 PIE", "A 0,0 r5,5 30..120 s-1"}}) {
         SCOPED_TRACE(c.source);
         reset_macro_model();
-        state.tool.work_angles = {11, 22, 33};
+        element_work().angles = {11, 22, 33};
         run_source(m, c.source);
         EXPECT_EQ(m.last_error().message, "");
         EXPECT_EQ(store_text(), c.store);
-        EXPECT_EQ(state.tool.work_angles, (std::array<float, 3>{11, 22, 33}));
+        EXPECT_EQ(element_work().angles, (std::array<float, 3>{11, 22, 33}));
     }
 }
 

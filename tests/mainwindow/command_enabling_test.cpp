@@ -295,13 +295,13 @@ TEST_F(CommandEnablingTest, OneObjectUnderGripEditing) {
     const int32_t pic = picture();
     const int32_t a = line(5);
     state.attributes.current_pen = 3;
-    state.tool.first_picked_pos = a;
+    state.selection.first_picked_pos = a;
     einzelelementfunktionen_aktiv();
     EXPECT_TRUE(on("Kopieren1"));
     EXPECT_TRUE(on("Drehen1"));
     EXPECT_FALSE(on("Gruppieren1"));
     EXPECT_EQ(command_enabling.current.find("ComboBox13")->current_index, 4);  // style - 1
-    state.tool.first_picked_pos = pic;
+    state.selection.first_picked_pos = pic;
     einzelelementfunktionen_aktiv();
     EXPECT_FALSE(on("Drehen1"));
     EXPECT_FALSE(on("ToolButton138"));

@@ -64,7 +64,7 @@ public:
         record("track", phase, in.pixel.x, in.pixel.y);
         const TPointD snapped{in.pixel.x + snap_dx, in.pixel.y + snap_dy};
         if (state.tool.tool_state >= 300 && state.tool.tool_state <= 315) {
-            state.tool.measure_points[size_t(phase)] = snapped;
+            measure_phase_points()[size_t(phase)] = snapped;
             return std::nullopt;
         }
         return snapped;

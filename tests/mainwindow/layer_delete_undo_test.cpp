@@ -320,7 +320,7 @@ TEST_F(LayerDeleteUndoTest, EverydayGesturesAroundALayerDeletion) {
     pfeilaktiv();
     settle();
     click({250, 300});
-    ASSERT_EQ(state.tool.grip_edit_active, 1);
+    ASSERT_EQ(state.selection.grip_edit_active, 1);
     drag({200, 300}, {200, 340});
     settle();
     bool moved = false;

@@ -46,7 +46,7 @@ TEST_F(DispatchTest, AMeasurePressWithNoMoveMeasuresFromItsOwnPosition) {
     tool_in_phase(301, 1);
     left_press(40, 30);
     EXPECT_EQ(take_calls(), (std::vector<FamilyCall>{{Me, "track", 1, 40, 30, 301, 0}, {Me, "press", 1, 40.25, 30.5, 301, 0}}));
-    EXPECT_EQ(state.tool.measure_points[1], (TPointD{40.25, 30.5}));
+    EXPECT_EQ(measure_phase_points()[1], (TPointD{40.25, 30.5}));
 }
 
 TEST_F(DispatchTest, APhaseThatTakesNoMovesKeepsItsPoint) {

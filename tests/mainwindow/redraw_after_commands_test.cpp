@@ -234,7 +234,7 @@ TEST_P(RedrawSlice, EveryMenuRowWithAPickedLine) {
         if (HasFatalFailure()) return;
         click(along_line(1, 1.0 / 3));
         settle();
-        if (state.tool.first_picked_pos != 1) {
+        if (state.selection.first_picked_pos != 1) {
             // A row before moved the view or the layers without changing the drawing.
             dirty = true;
             start_case(false);
@@ -242,7 +242,7 @@ TEST_P(RedrawSlice, EveryMenuRowWithAPickedLine) {
             settle();
         }
         // A row before left another layer current: the line cannot be picked there.
-        if (state.tool.first_picked_pos != 1) continue;
+        if (state.selection.first_picked_pos != 1) continue;
         check(std::string("menu ") + c->name + " on a picked line", [&] { trigger(c->name); });
     }
     EXPECT_GT(changes_seen, 3);
@@ -305,7 +305,7 @@ TEST_F(RedrawAfterCommandsTest, APickedObjectDraggedTakesItsGripsAlong) {
         const QPoint at = along_line(line, 1.0 / 3);
         click(at);
         settle();
-        ASSERT_EQ(state.tool.first_picked_pos, line);
+        ASSERT_EQ(state.selection.first_picked_pos, line);
         EXPECT_TRUE(check("a drag of the picked line", [&] { drag(at, at + QPoint(40, 30)); }));
     }
     // A polygon picked shows its node grips; dragged by an edge, they go along.
@@ -318,7 +318,7 @@ TEST_F(RedrawAfterCommandsTest, APickedObjectDraggedTakesItsGripsAlong) {
     const QPoint at(int(std::lround((a.x + b.x) / 2)), int(std::lround((a.y + b.y) / 2)));
     click(at);
     settle();
-    ASSERT_EQ(state.tool.first_picked_pos, polygon);
+    ASSERT_EQ(state.selection.first_picked_pos, polygon);
     EXPECT_TRUE(check("a drag of the picked polygon", [&] { drag(at, at + QPoint(40, 30)); }));
 }
 
@@ -328,8 +328,8 @@ TEST_F(RedrawAfterCommandsTest, GripsFollowTheViewWhenItMoves) {
     start_case(false);
     click(along_line(1, 1.0 / 3));
     settle();
-    ASSERT_EQ(state.tool.first_picked_pos, 1);
-    ASSERT_TRUE(state.tool.grip_edit_active);
+    ASSERT_EQ(state.selection.first_picked_pos, 1);
+    ASSERT_TRUE(state.selection.grip_edit_active);
     for (const int k : {int(Qt::Key_Left), int(Qt::Key_Down), int(Qt::Key_Right), int(Qt::Key_Up)}) {
         SCOPED_TRACE(k);
         const TPointD origin = state.view.view_origin;
@@ -372,7 +372,7 @@ TEST_F(RedrawAfterCommandsTest, TransformPanelsTakeGripsAndFrameAlong) {
             if (picked) {
                 click(along_line(1, 1.0 / 3));
                 settle();
-                ASSERT_EQ(state.tool.first_picked_pos, 1);
+                ASSERT_EQ(state.selection.first_picked_pos, 1);
             }
             trigger(c.command);
             settle();

@@ -206,7 +206,7 @@ TEST_F(SurfaceTest, PickedObjectBlinksAndComesBack) {
     stamp_new_object(line);
     window->Figurzeichnen();
     settings.picked_blink_mode = true;
-    state.tool.first_picked_pos = line;
+    state.selection.first_picked_pos = line;
     state.window.blink_stop_request = 1;  // left over from a cancel while nothing blinked
     window->start_picked_blink();
     window->Timer5Timer();  // phase 1: hidden

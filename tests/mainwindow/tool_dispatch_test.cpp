@@ -101,7 +101,7 @@ TEST_F(DispatchTest, PressesAndMovesReachTheFamilyOfToolAndPhase) {
 
         // The press takes the point the last move left; it does not snap again.
         for (int n = 1; n <= 4; ++n) set_construction_point(n, tracked);
-        state.tool.measure_points[size_t(c.phase)] = tracked;
+        measure_phase_points()[size_t(c.phase)] = tracked;
         tool_in_phase(c.tool, c.phase);
         left_press(300, 250);
         expected.clear();
@@ -241,7 +241,7 @@ TEST_F(DispatchTest, RightPressOnAnObjectSelectsItAndOpensTheEditMenu) {
     tool_in_phase(100, 1);
     right_press(150, 100);  // on the circle's outline
     EXPECT_TRUE(is_object_selected(circle));
-    EXPECT_EQ(state.tool.first_picked_pos, circle);
+    EXPECT_EQ(state.selection.first_picked_pos, circle);
     EXPECT_EQ(state.selection.something_selected, 1);
     EXPECT_FALSE(node_editing);
     EXPECT_EQ(popups(), (std::vector<std::string>{"Kontextmenu"}));

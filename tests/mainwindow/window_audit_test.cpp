@@ -133,8 +133,8 @@ protected:
         pfeilaktiv();
         settle();
         click({250, 125});
-        ASSERT_EQ(state.tool.grip_edit_active, 1) << "the line picked";
-        const int32_t picked = state.tool.first_picked_pos;
+        ASSERT_EQ(state.selection.grip_edit_active, 1) << "the line picked";
+        const int32_t picked = state.selection.first_picked_pos;
         ASSERT_NE(picked, 0);
         const double y = record_at<TLineData>(picked)->y1;
         drag({250, 125}, {250, 165});
@@ -242,7 +242,7 @@ TEST_F(WindowAuditTest, SelectBarLineStyleChangesTheClickedLineInOneStep) {
     pfeilaktiv();
     click(QPoint(250, 200));
     settle();
-    ASSERT_TRUE(is_object_selected(p) || state.tool.grip_edit_active);
+    ASSERT_TRUE(is_object_selected(p) || state.selection.grip_edit_active);
     auto* box = child<QComboBox>("ComboBox13");
     ASSERT_TRUE(box->isVisibleTo(window.get()));
     const int8_t step = store.undo_step_current;

@@ -484,7 +484,7 @@ TEST_F(AttributesTest, ChainOfLinesThroughThePickedOne) {
     const int32_t middle = line(10, 0, 10, 20);
     line(10, 20, 20, 20);
     const int32_t other = line(50, 50, 60, 60);
-    state.tool.first_picked_pos = middle;
+    state.selection.first_picked_pos = middle;
     chain_lines_to_point_buffer();
     ASSERT_EQ(store.point_count, 6);
     const double want_x[] = {100, 120, 120, 120, 120, 140};
@@ -502,7 +502,7 @@ TEST_F(AttributesTest, UndoneLinesBreakTheChain) {
     const int32_t undone = line(10, 0, 10, 20);
     line(10, 20, 20, 20);
     set_object_step(undone, -1);
-    state.tool.first_picked_pos = first;
+    state.selection.first_picked_pos = first;
     chain_lines_to_point_buffer();
     EXPECT_EQ(store.point_count, 2);
     EXPECT_FALSE(is_object_selected(undone));

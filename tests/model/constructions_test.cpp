@@ -18,6 +18,7 @@
 #include "model/store/object_store.h"
 #include "platform/message.h"
 #include "test_support.h"
+#include "tools/element/working_values.h"
 #include "view_lines.h"
 
 using namespace zk;
@@ -439,16 +440,16 @@ TEST_F(Constructions, ConstructionsLeaveTheToolsWorkingStateAlone) {
     };
     for (const Case& c : cases) {
         fresh();
-        state.tool.arc_centre = {-1, -2};
-        state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = state.tool.work_radius2 = 99;
-        state.tool.work_angles = {11, 22, 33};
+        element_work().arc_centre = {-1, -2};
+        element_work().radius = element_work().radius_x = element_work().radius_y = element_work().radius2 = 99;
+        element_work().angles = {11, 22, 33};
         EXPECT_TRUE(c.run()) << c.what;
-        EXPECT_EQ(state.tool.arc_centre, (TPointD{-1, -2})) << c.what;
-        EXPECT_EQ(state.tool.work_radius, 99) << c.what;
-        EXPECT_EQ(state.tool.work_radius_x, 99) << c.what;
-        EXPECT_EQ(state.tool.work_radius_y, 99) << c.what;
-        EXPECT_EQ(state.tool.work_radius2, 99) << c.what;
-        EXPECT_EQ(state.tool.work_angles, (std::array<float, 3>{11, 22, 33})) << c.what;
+        EXPECT_EQ(element_work().arc_centre, (TPointD{-1, -2})) << c.what;
+        EXPECT_EQ(element_work().radius, 99) << c.what;
+        EXPECT_EQ(element_work().radius_x, 99) << c.what;
+        EXPECT_EQ(element_work().radius_y, 99) << c.what;
+        EXPECT_EQ(element_work().radius2, 99) << c.what;
+        EXPECT_EQ(element_work().angles, (std::array<float, 3>{11, 22, 33})) << c.what;
     }
 }
 

@@ -38,7 +38,7 @@ TEST_F(Extents, ATextAloneHasItsCornersAsBox) {
     EXPECT_GT(x1 - x0, 10);
     EXPECT_EQ(state.selection.something_selected, 1);
     EXPECT_EQ(state.selection.selected_count, 1);
-    EXPECT_EQ(state.tool.first_picked_pos, t);
+    EXPECT_EQ(state.selection.first_picked_pos, t);
 }
 
 TEST_F(Extents, CountsItemsAndTheSingleGroup) {
@@ -53,7 +53,7 @@ TEST_F(Extents, CountsItemsAndTheSingleGroup) {
     compute_selection_extents();
     EXPECT_EQ(state.selection.selected_count, 6);
     EXPECT_EQ(state.selection.selected_item_count, 1);
-    EXPECT_EQ(state.tool.first_picked_pos, g);
+    EXPECT_EQ(state.selection.first_picked_pos, g);
     EXPECT_NE(state.selection.selected_single_group, 0);
     expect_box(state.selection.selection_box, 20, -5, 60, 40);
     // A second item before the group: no single group any more.
@@ -61,13 +61,13 @@ TEST_F(Extents, CountsItemsAndTheSingleGroup) {
     compute_selection_extents();
     EXPECT_EQ(state.selection.selected_item_count, 2);
     EXPECT_EQ(state.selection.selected_single_group, 0);
-    EXPECT_EQ(state.tool.first_picked_pos, before);
+    EXPECT_EQ(state.selection.first_picked_pos, before);
     // Nothing selected: the empty box.
     for (int32_t p = 1; p <= store.object_count; ++p) set_object_selected(p, 0);
     compute_selection_extents();
     EXPECT_TRUE(empty(state.selection.selection_box));
     EXPECT_EQ(state.selection.something_selected, 0);
-    EXPECT_EQ(state.tool.first_picked_pos, 0);
+    EXPECT_EQ(state.selection.first_picked_pos, 0);
 }
 
 TEST_F(Extents, APartlyCaughtArcGoesIntoTheSecondaryBoxWhole) {
@@ -124,7 +124,7 @@ TEST_F(Extents, FlagsAndCommandStates) {
     compute_selection_extents();
     EXPECT_EQ(selection_calls, std::vector<bool>{true});
     EXPECT_EQ(bitmap_calls, std::vector<bool>{true});
-    EXPECT_EQ(state.tool.selected_bitmap_object, pic);
+    EXPECT_EQ(state.selection.selected_bitmap_object, pic);
     EXPECT_EQ(shortcuts, 1);
 
     const int32_t g = gradient({{0, 0}, {10, 0}, {10, 10}}, 1);
@@ -188,10 +188,9 @@ TEST_F(Extents, DrawingExtentsNoteMetafiles) {
 TEST_F(Extents, EditedObjectBounds) {
     state.view.zoom_factor = 2;
     const int32_t circle = arc(50, 50, 20, 20, 0, 360, -1);
-    state.tool.first_picked_pos = circle;
-    state.tool.grip_count = 2;
-    state.tool.grip_points[0] = {10, 20};
-    state.tool.grip_points[1] = {30, 5};
+    state.selection.first_picked_pos = circle;
+    state.selection.grip_count = 2;
+    state.selection.grip_points = {{10, 20}, {30, 5}};
     compute_edited_object_bounds();
     expect_box(state.selection.selection_box, 20, 10, 60, 40);
     EXPECT_EQ(state.selection.fillable_in_selection, 0);  // arcs are not marked fillable here
@@ -202,7 +201,7 @@ TEST_F(Extents, EditedObjectBounds) {
         laid_out.push_back(kind);
         extend_selection_bounds(-100, -100);
     };
-    state.tool.first_picked_pos = dimension(4, {0, 0}, {0, 100}, {10, 0}, {10, 100});
+    state.selection.first_picked_pos = dimension(4, {0, 0}, {0, 100}, {10, 0}, {10, 100});
     compute_edited_object_bounds();
     EXPECT_EQ(laid_out, std::vector<uint8_t>{4});
     expect_box(state.selection.selection_box, -100, -100, 60, 40);

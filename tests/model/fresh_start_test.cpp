@@ -117,15 +117,15 @@ TEST(FreshStartTest, ResetProgramStateUndoesEveryKindOfField) {
     state.layers.current_layer = 9;
     state.sheet.display_unit_name = "a text longer than the short-string buffer of the library";
     state.layers.sub_layer_names[3][4] = "Teil";
-    state.tool.grip_points[100] = TPointD{5, 6};
-    state.tool.grip_points.resize(40000);
+    state.selection.grip_points.resize(40000);
+    state.selection.grip_points[100] = TPointD{5, 6};
     state.document.texture_names.push_back("holz.bmp");
     reset_program_state();
     EXPECT_EQ(state.layers.current_layer, fresh.layers.current_layer);
     EXPECT_EQ(state.sheet.display_unit_name, fresh.sheet.display_unit_name);
     EXPECT_EQ(state.layers.sub_layer_names, fresh.layers.sub_layer_names);
-    EXPECT_EQ(state.tool.grip_points.size(), fresh.tool.grip_points.size());
-    EXPECT_EQ(state.tool.grip_points[100].x, 0);
+    EXPECT_EQ(state.selection.grip_points.size(), fresh.selection.grip_points.size());
+    EXPECT_TRUE(state.selection.grip_points.empty());
     EXPECT_TRUE(state.document.texture_names.empty());
 }
 

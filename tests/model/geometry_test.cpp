@@ -13,6 +13,7 @@
 #include "model/state/state.h"
 #include "model/store/object_store.h"
 #include "test_support.h"
+#include "tools/element/working_values.h"
 #include "view_lines.h"
 
 using namespace zk;
@@ -36,12 +37,12 @@ TEST_F(GeometryTest, LineAngleFollowsTheScreenConvention) {
 }
 
 TEST_F(GeometryTest, LineAngleInEllipticArcToolsIsTheParameterAngle) {
-    state.tool.work_radius_x = 20;
-    state.tool.work_radius_y = 10;
+    element_work().radius_x = 20;
+    element_work().radius_y = 10;
     state.tool.tool_state = 6;
-    EXPECT_NEAR(compute_line_angle(0, 0, 10, -10), std::atan(2.0) * 180 / M_PI, 1e-4);
+    EXPECT_NEAR(compute_line_angle(0, 0, 10, -10, line_angle_stretch()), std::atan(2.0) * 180 / M_PI, 1e-4);
     state.tool.tool_state = 1;
-    EXPECT_NEAR(compute_line_angle(0, 0, 10, -10), 45, 1e-4);
+    EXPECT_NEAR(compute_line_angle(0, 0, 10, -10, line_angle_stretch()), 45, 1e-4);
 }
 
 TEST_F(GeometryTest, UserLineAngleIsMeasuredFromTheTurnedAxes) {
@@ -137,17 +138,17 @@ TEST_F(GeometryTest, ProjectPointOnLine) {
 // working state stays as it was, whichever tool is active.
 TEST_F(GeometryTest, CircleThroughThreePointsLeavesTheToolStateAlone) {
     state.tool.tool_state = 14;
-    state.tool.arc_centre = {1, 2};
-    state.tool.work_radius = 3;
-    state.tool.work_angles = {1, 2, 3};
+    element_work().arc_centre = {1, 2};
+    element_work().radius = 3;
+    element_work().angles = {1, 2, 3};
     const std::optional<CircleThroughPoints> c = compute_circle_through_points({0, 0}, {10, 10}, {20, 0});
     ASSERT_TRUE(c);
     EXPECT_NEAR(c->centre.x, 10, 1e-9);
     EXPECT_NEAR(c->centre.y, 0, 1e-9);
     EXPECT_NEAR(c->radius, 10, 1e-9);
-    EXPECT_EQ(state.tool.arc_centre, (TPointD{1, 2}));
-    EXPECT_EQ(state.tool.work_radius, 3);
-    EXPECT_EQ(state.tool.work_angles, (std::array<float, 3>{1, 2, 3}));
+    EXPECT_EQ(element_work().arc_centre, (TPointD{1, 2}));
+    EXPECT_EQ(element_work().radius, 3);
+    EXPECT_EQ(element_work().angles, (std::array<float, 3>{1, 2, 3}));
 }
 
 // Points with no circle through them, or none within the limit, give none;

@@ -270,8 +270,8 @@ TEST_F(Picking, ADimensionNumberStartsItsDrag) {
     state.selection.something_selected = 1;
     const int32_t d = dimension(2, {0, 0}, {100, 0}, {0, 20}, {100, 20});
     EXPECT_EQ(pick(50, -15), 0);
-    EXPECT_EQ(state.tool.dimension_text_drag, 1);
-    EXPECT_EQ(state.tool.first_picked_pos, d);
+    EXPECT_EQ(state.selection.dimension_text_drag, 1);
+    EXPECT_EQ(state.selection.first_picked_pos, d);
     EXPECT_TRUE(selected_positions().empty());
     EXPECT_EQ(state.selection.something_selected, 1);
     EXPECT_EQ(state.layers.layer_move_mode, 1);
@@ -282,7 +282,7 @@ TEST_F(Picking, ADimensionNumberStartsItsDrag) {
     EXPECT_EQ(frames, 1);
     // The next search ends the drag.
     EXPECT_EQ(pick(500, 500), 0);
-    EXPECT_EQ(state.tool.dimension_text_drag, 0);
+    EXPECT_EQ(state.selection.dimension_text_drag, 0);
     // Dropping that selection, which has no extent, repaints the whole surface.
     state.view.partial_redraw_pending = 0;
     deselect_all();

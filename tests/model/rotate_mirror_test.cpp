@@ -187,19 +187,18 @@ TEST_F(RotateMirrorTest, ShownGripMarksFollowOutsideTheTurnCommands) {
     const int32_t l = line(0, 0, 10, 0);
     select(l);
     state.view.zoom_factor = 2;
-    state.tool.grip_marks_shown = 1;
-    state.tool.grip_count = 2;
-    state.tool.grip_points[0] = {0, 0};
-    state.tool.grip_points[1] = {5, 0};
+    state.selection.grip_marks_shown = 1;
+    state.selection.grip_count = 2;
+    state.selection.grip_points = {{0, 0}, {5, 0}};
     for (uint16_t tool : {100, 604, 605}) {
         state.tool.tool_state = tool;
-        state.tool.grip_points[1] = {5, 0};
+        state.selection.grip_points[1] = {5, 0};
         rotate_selection(0, 0, 90);
-        EXPECT_EQ(state.tool.grip_points[1], (tool == 100 ? TPointD{0, -5} : TPointD{5, 0})) << tool;
+        EXPECT_EQ(state.selection.grip_points[1], (tool == 100 ? TPointD{0, -5} : TPointD{5, 0})) << tool;
     }
-    state.tool.grip_points[1] = {5, 0};
+    state.selection.grip_points[1] = {5, 0};
     mirror_selection(4, 0, 4, 10);  // x = 2 in grip units
-    EXPECT_EQ(state.tool.grip_points[1], (TPointD{-1, 0}));
+    EXPECT_EQ(state.selection.grip_points[1], (TPointD{-1, 0}));
 }
 
 TEST_F(RotateMirrorTest, MirrorPointAboutLines) {

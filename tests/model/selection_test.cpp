@@ -392,11 +392,11 @@ TEST_F(Selection, DroppingTheSelection) {
     set_object_selected(a, 1);
     set_object_mark(line(0, 0, 1, 1), 1);
     state.selection.something_selected = 1;
-    state.tool.grip_marks_shown = 1;
-    state.tool.grip_count = 4;
+    state.selection.grip_marks_shown = 1;
+    state.selection.grip_count = 4;
     state.layers.layer_move_mode = 1;
     state.document.last_snapshot_state = 7;
-    state.tool.first_picked_pos = a;
+    state.selection.first_picked_pos = a;
     deselect_all();
     EXPECT_TRUE(selected_positions().empty());
     EXPECT_TRUE(marked_positions().empty());
@@ -409,20 +409,20 @@ TEST_F(Selection, DroppingTheSelection) {
     EXPECT_EQ(grips_erased, 1);
     EXPECT_EQ(selection_calls.back(), false);
     EXPECT_EQ(bitmap_calls.back(), false);
-    EXPECT_EQ(state.tool.grip_count, 0);
+    EXPECT_EQ(state.selection.grip_count, 0);
     EXPECT_EQ(state.layers.layer_move_mode, 0);
     EXPECT_EQ(state.document.last_snapshot_state, -1);
-    EXPECT_EQ(state.tool.first_picked_pos, 0);
+    EXPECT_EQ(state.selection.first_picked_pos, 0);
 
     // An empty selection: no repaint area, no redraw, the commands still disabled.
     state.view.partial_redraw_pending = 0;
     selection_calls.clear();
-    state.tool.grip_count = 3;
+    state.selection.grip_count = 3;
     deselect_all();
     EXPECT_EQ(state.view.partial_redraw_pending, 0);
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(selection_calls, std::vector<bool>{false});
-    EXPECT_EQ(state.tool.grip_count, 0);
+    EXPECT_EQ(state.selection.grip_count, 0);
 
     // Some tools keep the drawing as it is.
     set_object_selected(a, 1);

@@ -257,8 +257,8 @@ TEST_F(UndoTest, SnapshotCopiesEachRunBehindItself) {
     select_live(1);
     select_live(3);
     select_live(4);
-    state.tool.first_picked_pos = 4;
-    state.tool.second_picked_pos = 3;
+    state.selection.first_picked_pos = 4;
+    state.selection.second_picked_pos = 3;
     state.attributes.current_colour = 77;
     snapshot_selection_for_undo();
 
@@ -280,8 +280,8 @@ TEST_F(UndoTest, SnapshotCopiesEachRunBehindItself) {
     EXPECT_NE(store.object_record_index[1], store.object_record_index[2]);
     EXPECT_NE(store.object_record_index[5], store.object_record_index[7]);
     // The picked positions followed the objects (second before first stays so).
-    EXPECT_EQ(state.tool.second_picked_pos, 1);
-    EXPECT_EQ(state.tool.first_picked_pos, 4);
+    EXPECT_EQ(state.selection.second_picked_pos, 1);
+    EXPECT_EQ(state.selection.first_picked_pos, 4);
     EXPECT_EQ(state.attributes.current_colour, 77u);
     EXPECT_EQ(state.document.last_snapshot_state, state.tool.tool_state);
 }

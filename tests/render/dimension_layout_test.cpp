@@ -200,11 +200,11 @@ TEST_F(DimensionLayoutTest, AClickInTheNumberBoxPicksTheDimension) {
     int32_t result = -1;
     find_object_at_point(current_view(), 200, 60, result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(state.tool.dimension_text_drag, 0);
+    EXPECT_EQ(state.selection.dimension_text_drag, 0);
 
     find_object_at_point(current_view(), cx, cy, result);
-    EXPECT_EQ(state.tool.dimension_text_drag, 1);
-    EXPECT_EQ(state.tool.first_picked_pos, d);
+    EXPECT_EQ(state.selection.dimension_text_drag, 1);
+    EXPECT_EQ(state.selection.first_picked_pos, d);
     EXPECT_EQ(state.layers.layer_move_mode, 1);
     EXPECT_LE(state.selection.selection_box.min_x, box[0].x * zoom);
     EXPECT_GE(state.selection.selection_box.max_x, box[1].x * zoom);

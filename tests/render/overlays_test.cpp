@@ -207,16 +207,16 @@ TEST_F(OverlaysTest, GridFarFromTheViewDrawsQuickly) {
 }
 
 TEST_F(OverlaysTest, GripSquaresAreNineByNineAndEraseToWhite) {
-    state.tool.grip_count = 0;
+    state.selection.grip_count = 0;
     draw_grip_marks();
-    EXPECT_EQ(state.tool.grip_marks_shown, 1);
-    state.tool.grip_marks_shown = 0;
+    EXPECT_EQ(state.selection.grip_marks_shown, 1);
+    state.selection.grip_marks_shown = 0;
 
     shown.fill(Qt::white);
     state.view.zoom_factor = 2;
     state.view.view_origin = {100, 40};
-    state.tool.grip_count = 1;
-    state.tool.grip_points[0] = {90, 40};  // drawing units / zoom: pixel (40, 20)
+    state.selection.grip_count = 1;
+    state.selection.grip_points = {{90, 40}};  // drawing units / zoom: pixel (40, 20)
     draw_grip_marks();
     EXPECT_TRUE(black_at(36, 16));
     EXPECT_TRUE(black_at(44, 24));
@@ -229,7 +229,7 @@ TEST_F(OverlaysTest, GripSquaresAreNineByNineAndEraseToWhite) {
         white.fill(Qt::white);
         return white;
     }());
-    EXPECT_EQ(state.tool.grip_marks_shown, 0);
+    EXPECT_EQ(state.selection.grip_marks_shown, 0);
 }
 
 TEST_F(OverlaysTest, ReferencePointMarkerIsItsOwnEraser) {

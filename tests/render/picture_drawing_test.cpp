@@ -206,7 +206,7 @@ TEST_F(PictureDrawingTest, APictureAmongOtherSelectedObjectsShowsTheMarkingRamp)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.selected_items << " items, choice " << int(c.choice));
         state.selection.selected_item_count = c.selected_items;
-        state.tool.first_picked_pos = pic;
+        state.selection.first_picked_pos = pic;
         state.display.marked_colour_choice = c.choice;
         target.fill(background);
         draw(grey, {0, 0}, {20, 0}, {0, 10}, 0, pic);

@@ -14,6 +14,7 @@
 #include "model/store/object_store.h"
 #include "render/view.h"
 #include "test_support.h"
+#include "tools/element/working_values.h"
 #include "view_lines.h"
 
 using namespace zk;
@@ -35,8 +36,8 @@ protected:
         services.redraw = [this] {
             ++redraws;
             // The redraw reads every arc it draws into the working values.
-            state.tool.work_radius_x = state.tool.work_radius_y = state.tool.work_radius = 999;
-            state.tool.work_angles = {11, 22, 33};
+            element_work().radius_x = element_work().radius_y = element_work().radius = 999;
+            element_work().angles = {11, 22, 33};
         };
         services.show_first_named_view = [this] { ++first_tab_shown; };
         state.view.zoom_factor = 1.0;
@@ -267,10 +268,10 @@ Snapshot snapshot_in_drawing_units() {
     s.points[3] = view_to_drawing(construction_point(4));
     for (int i = 0; i < store.point_count; ++i)
         s.buffer.push_back(view_to_drawing({store.point_buffer_x[size_t(i)], store.point_buffer_y[size_t(i)]}));
-    s.radius_x = state.tool.work_radius_x;
-    s.radius_y = state.tool.work_radius_y;
-    s.radius = state.tool.work_radius;
-    s.radius2 = state.tool.work_radius2;
+    s.radius_x = element_work().radius_x;
+    s.radius_y = element_work().radius_y;
+    s.radius = element_work().radius;
+    s.radius2 = element_work().radius2;
     return s;
 }
 
@@ -328,19 +329,19 @@ TEST_F(ViewTest, EveryZoomKeepsTheConstructionAtItsDrawingPosition) {
         point_buffer_append(1, 2);
         point_buffer_append(50.5, 60.5);
         point_buffer_append(700, 10);
-        state.tool.work_radius_x = 12;
-        state.tool.work_radius_y = 8;
-        state.tool.work_radius = 5;
-        state.tool.work_radius2 = 3;
-        state.tool.work_angles = {30, 120, 0};
+        element_work().radius_x = 12;
+        element_work().radius_y = 8;
+        element_work().radius = 5;
+        element_work().radius2 = 3;
+        element_work().angles = {30, 120, 0};
         const Snapshot before = snapshot_in_drawing_units();
         const double zoom_before = state.view.zoom_factor;
         op.run();
         EXPECT_NE(state.view.zoom_factor, zoom_before) << op.name;
         expect_same_place(before, snapshot_in_drawing_units(), op.name);
         // the working angles and radii (drawing units) survive the redraw unchanged
-        EXPECT_EQ(state.tool.work_angles, (std::array<float, 3>{30, 120, 0})) << op.name;
-        EXPECT_EQ(state.tool.work_radius, 5) << op.name;
+        EXPECT_EQ(element_work().angles, (std::array<float, 3>{30, 120, 0})) << op.name;
+        EXPECT_EQ(element_work().radius, 5) << op.name;
         state.view.zoom_factor = 1.0;
         state.view.view_origin = {4700, 4800};
     }
@@ -348,39 +349,35 @@ TEST_F(ViewTest, EveryZoomKeepsTheConstructionAtItsDrawingPosition) {
 
 TEST_F(ViewTest, AngleDimensionToolKeepsItsValuesUnconverted) {
     state.tool.tool_state = 310;
-    state.tool.measure_point = {5050, 4950};
-    state.tool.work_angles = {45, 135, 0};
-    state.tool.work_radius = 7;
+    element_work().angles = {45, 135, 0};
+    element_work().radius = 7;
     zoom_in_centred();
-    EXPECT_EQ(state.tool.measure_point, (TPointD{5050, 4950}));
-    EXPECT_EQ(state.tool.work_angles, (std::array<float, 3>{45, 135, 0}));
-    EXPECT_EQ(state.tool.work_radius, 7);
+    EXPECT_EQ(element_work().angles, (std::array<float, 3>{45, 135, 0}));
+    EXPECT_EQ(element_work().radius, 7);
 }
 
 TEST_F(ViewTest, HeldPointsAndGripsFollowTheZoomRatio) {
     state.tool.last_point = {100, 200};  // drawing units / zoom
-    state.tool.grip_edit_active = 1;
-    state.tool.grip_count = 2;
-    state.tool.grip_points[0] = {10, 20};
-    state.tool.grip_points[1] = {30, 40};
-    state.tool.grip_points[2] = {50, 60};  // beyond grip_count
+    state.selection.grip_edit_active = 1;
+    state.selection.grip_count = 2;
+    state.selection.grip_points = {{10, 20}, {30, 40}, {50, 60}};  // the last beyond grip_count
     state.view.last_mouse_pos = {100, 50};
     zoom_out_centred();  // ratio 1 / 1.414
     EXPECT_NEAR(state.tool.last_point.x, 100 / 1.414, 1e-9);
     EXPECT_NEAR(state.tool.last_point.y, 200 / 1.414, 1e-9);
-    EXPECT_NEAR(state.tool.grip_points[0].x, 10 / 1.414, 1e-4);
-    EXPECT_NEAR(state.tool.grip_points[1].y, 40 / 1.414, 1e-4);
-    EXPECT_EQ(state.tool.grip_points[2], (TPointD{50, 60}));
+    EXPECT_NEAR(state.selection.grip_points[0].x, 10 / 1.414, 1e-4);
+    EXPECT_NEAR(state.selection.grip_points[1].y, 40 / 1.414, 1e-4);
+    EXPECT_EQ(state.selection.grip_points[2], (TPointD{50, 60}));
     EXPECT_EQ(state.view.last_mouse_pos, (TPointI{71, 35}));
 
-    state.tool.grip_edit_active = 0;
-    state.tool.grip_points[0] = {10, 20};
+    state.selection.grip_edit_active = 0;
+    state.selection.grip_points[0] = {10, 20};
     zoom_in_centred();
-    EXPECT_EQ(state.tool.grip_points[0], (TPointD{10, 20}));
+    EXPECT_EQ(state.selection.grip_points[0], (TPointD{10, 20}));
 
-    state.tool.grip_count = 1 << 30;  // a count beyond the table is held to it
+    state.selection.grip_count = 1 << 30;  // a count beyond the table is held to it
     rescale_grip_points(2);
-    EXPECT_EQ(state.tool.grip_points[0], (TPointD{20, 40}));
+    EXPECT_EQ(state.selection.grip_points[0], (TPointD{20, 40}));
 }
 
 // ---- zoom to the extents
@@ -425,15 +422,15 @@ TEST_F(ViewTest, ExtentsOfAnEmptyLayerShowTheSheetAndAnEmptyStoreDoesNothing) {
 
 TEST_F(ViewTest, ExtentsFromTheInstalledSelectionRoutine) {
     stamp_new_object(test::add_view_line(0, 1, 1, 5, 5));
-    state.tool.grip_count = 4;
-    state.tool.first_picked_pos = 1;
-    state.tool.grip_marks_shown = 0;
+    state.selection.grip_count = 4;
+    state.selection.first_picked_pos = 1;
+    state.selection.grip_marks_shown = 0;
     bool asked_layer_only = false, asked_recompute = false;
     services.zoom_extents_box = [&](bool layer_only, bool recompute, double box[4]) {
         asked_layer_only = layer_only;
         asked_recompute = recompute;
-        state.tool.grip_count = 0;  // selecting drops the grips
-        state.tool.first_picked_pos = 0;
+        state.selection.grip_count = 0;  // selecting drops the grips
+        state.selection.first_picked_pos = 0;
         box[0] = 1000;
         box[1] = 2000;
         box[2] = 1780;
@@ -448,8 +445,8 @@ TEST_F(ViewTest, ExtentsFromTheInstalledSelectionRoutine) {
     EXPECT_FALSE(enabled);
     EXPECT_DOUBLE_EQ(state.view.zoom_factor, 1.0);  // 800 by 120
     EXPECT_EQ(state.view.view_origin.x, 990);
-    EXPECT_EQ(state.tool.grip_count, 4);
-    EXPECT_EQ(state.tool.first_picked_pos, 1);
+    EXPECT_EQ(state.selection.grip_count, 4);
+    EXPECT_EQ(state.selection.first_picked_pos, 1);
 
     // Selected objects that add nothing to the box (single-line texts): the sheet.
     state.sheet.sheet_width = 420;

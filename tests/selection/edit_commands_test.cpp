@@ -149,7 +149,7 @@ TEST_F(EditCommandsTest, TheEditPopupIsBuiltFromTheMenuTableAndFollowsThePickedO
     const auto caption = [&](const char* n) { return menu_item(menu, n)->text().toStdString(); };
 
     // Nothing picked: no text edit, no ungrouping.
-    state.tool.first_picked_pos = 0;
+    state.selection.first_picked_pos = 0;
     state.selection.selected_item_count = 0;
     prepare_edit_popup(menu);
     EXPECT_FALSE(visible("Texteditieren1"));
@@ -160,7 +160,7 @@ TEST_F(EditCommandsTest, TheEditPopupIsBuiltFromTheMenuTableAndFollowsThePickedO
 
     // A picked line: its information.
     const int32_t a = line(10, 10, 90, 10);
-    state.tool.first_picked_pos = a;
+    state.selection.first_picked_pos = a;
     state.selection.selected_item_count = 1;
     prepare_edit_popup(menu);
     EXPECT_TRUE(enabled("Information1"));
@@ -168,7 +168,7 @@ TEST_F(EditCommandsTest, TheEditPopupIsBuiltFromTheMenuTableAndFollowsThePickedO
 
     // A flowing text alone: edit it, mirror its position.
     const int32_t text = flowing_text(10, 40, 100, 5);
-    state.tool.first_picked_pos = text;
+    state.selection.first_picked_pos = text;
     prepare_edit_popup(menu);
     EXPECT_EQ(caption("Gruppeauflsen2"), "Gruppe auflösen");
     EXPECT_TRUE(visible("Texteditieren1"));
@@ -176,7 +176,7 @@ TEST_F(EditCommandsTest, TheEditPopupIsBuiltFromTheMenuTableAndFollowsThePickedO
     EXPECT_EQ(caption("SpiegelnmitKopie1"), "Position spiegeln mit Kopie");
 
     // Two items: they can be grouped.
-    state.tool.first_picked_pos = a;
+    state.selection.first_picked_pos = a;
     state.selection.selected_item_count = 2;
     prepare_edit_popup(menu);
     EXPECT_TRUE(enabled("Gruppieren2"));
@@ -185,7 +185,7 @@ TEST_F(EditCommandsTest, TheEditPopupIsBuiltFromTheMenuTableAndFollowsThePickedO
     // An entry ends the popup's state and runs its command: the picked line
     // is deleted in one step.
     select({a});
-    state.tool.first_picked_pos = a;
+    state.selection.first_picked_pos = a;
     state.tool.context_menu_open = 1;
     const int8_t step = store.undo_step_current;
     menu_item(menu, "Lschen2")->trigger();
@@ -893,7 +893,7 @@ TEST_F(EditCommandsTest, F9StepsThroughTheObjectsOfTheLastPick) {
     std::vector<int32_t> seen;
     for (int i = 0; i < 4; ++i) {
         trigger("NchstesObjektsuchen1");
-        seen.push_back(state.tool.first_picked_pos);
+        seen.push_back(state.selection.first_picked_pos);
         int selected = 0;
         for (int32_t p : {a, b, c}) selected += is_object_selected(p);
         EXPECT_EQ(selected, 1);
@@ -902,7 +902,7 @@ TEST_F(EditCommandsTest, F9StepsThroughTheObjectsOfTheLastPick) {
     picking_state.pick_candidate_count = 2;  // one object: nothing happens
     picking_state.last_pick_point = {1, 1};
     trigger("NchstesObjektsuchen1");
-    EXPECT_EQ(state.tool.first_picked_pos, c);
+    EXPECT_EQ(state.selection.first_picked_pos, c);
 }
 
 TEST_F(EditCommandsTest, F9TakesTheKindsWithNodesToNodeEditing) {
@@ -923,10 +923,10 @@ TEST_F(EditCommandsTest, F9TakesTheKindsWithNodesToNodeEditing) {
     picking_state.last_pick_point = {70, 70};
     for (const auto& c : cases) {
         trigger("NchstesObjektsuchen1");
-        ASSERT_EQ(state.tool.first_picked_pos, c.position);
-        EXPECT_EQ(state.tool.grip_edit_active, c.nodes ? 1 : 0) << c.position;
+        ASSERT_EQ(state.selection.first_picked_pos, c.position);
+        EXPECT_EQ(state.selection.grip_edit_active, c.nodes ? 1 : 0) << c.position;
         if (c.nodes) {
-            EXPECT_GE(state.tool.grip_count, 2) << c.position;
+            EXPECT_GE(state.selection.grip_count, 2) << c.position;
         }
     }
 }

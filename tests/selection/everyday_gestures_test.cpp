@@ -122,9 +122,9 @@ protected:
         ASSERT_EQ(state.tool.tool_state, tool_select);
         click(empty);
         click(on);
-        EXPECT_EQ(state.tool.grip_edit_active, 1) << "the click picked nothing";
+        EXPECT_EQ(state.selection.grip_edit_active, 1) << "the click picked nothing";
         click(empty);
-        EXPECT_EQ(state.tool.grip_edit_active, 0);
+        EXPECT_EQ(state.selection.grip_edit_active, 0);
         expect_no_litter(what.c_str());
     }
 };
@@ -173,7 +173,7 @@ TEST_F(EverydayGesturesTest, APickedLineIsDraggedByItsBody) {
     ASSERT_TRUE(has_line({100, 100}, {300, 100}));
     const QImage empty = surface();
     click({200, 100});
-    ASSERT_EQ(state.tool.grip_edit_active, 1) << "a click on a line edits its nodes";
+    ASSERT_EQ(state.selection.grip_edit_active, 1) << "a click on a line edits its nodes";
     // Pressed on the line, not on a grip: the line moves with the pointer.
     drag({150, 100}, {190, 140});
     EXPECT_EQ(state.tool.tool_state, tool_select);
@@ -204,7 +204,7 @@ TEST_F(EverydayGesturesTest, ACtrlDragLeavesTheOriginalAndPlacesACopy) {
             drag({80, 80}, {320, 120});
         else
             click({200, 100});
-        ASSERT_TRUE(state.selection.something_selected || state.tool.grip_edit_active);
+        ASSERT_TRUE(state.selection.something_selected || state.selection.grip_edit_active);
         // A modifier's own key event reports the state after it, as the window system gives it.
         key_down(Qt::Key_Control);
         drag({200, 100}, {200, 160});
@@ -224,7 +224,7 @@ TEST_F(EverydayGesturesTest, DeleteAndUndo) {
     draw_line({100, 100}, {300, 100});
     draw_line({100, 200}, {300, 200});
     click({200, 100});
-    ASSERT_EQ(state.tool.grip_edit_active, 1);
+    ASSERT_EQ(state.selection.grip_edit_active, 1);
     key(Qt::Key_Delete);
     EXPECT_FALSE(has_line({100, 100}, {300, 100}));
     EXPECT_TRUE(has_line({100, 200}, {300, 200}));

@@ -74,7 +74,7 @@ protected:
 
     // "Information..." on p; `act` works the dialog that opens.
     bool information(int32_t p, const std::function<void(QWidget*)>& act) {
-        state.tool.first_picked_pos = p;
+        state.selection.first_picked_pos = p;
         bool shown = false;
         QTimer timer;
         timer.setSingleShot(true);

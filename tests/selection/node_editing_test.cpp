@@ -107,7 +107,7 @@ protected:
     }
     // The grip of node i (1-based) in view pixels.
     static QPoint grip(int32_t i) {
-        const TPointD g = state.tool.grip_points[size_t(i - 1)];
+        const TPointD g = state.selection.grip_points[size_t(i - 1)];
         return {int(std::lround(g.x - state.view.view_origin.x / state.view.zoom_factor)),
                 int(std::lround(g.y - state.view.view_origin.y / state.view.zoom_factor))};
     }
@@ -274,10 +274,10 @@ TEST_P(NodeDragTest, ADragStoresTheNodeAPressWithoutMoveChangesNothingAndUndoRes
     const std::vector<TPointD> before = points_of(p);
 
     click(c.pick);
-    ASSERT_EQ(state.tool.first_picked_pos, p);
-    ASSERT_EQ(state.tool.grip_edit_active, 1) << "a pick starts node editing";
-    ASSERT_EQ(state.tool.grip_count, c.grips);
-    EXPECT_EQ(state.tool.grip_marks_shown, 1);
+    ASSERT_EQ(state.selection.first_picked_pos, p);
+    ASSERT_EQ(state.selection.grip_edit_active, 1) << "a pick starts node editing";
+    ASSERT_EQ(state.selection.grip_count, c.grips);
+    EXPECT_EQ(state.selection.grip_marks_shown, 1);
     expect_no_litter("the pick");
 
     // Press and release on the grip without a move.
@@ -288,13 +288,13 @@ TEST_P(NodeDragTest, ADragStoresTheNodeAPressWithoutMoveChangesNothingAndUndoRes
     release(from);
     EXPECT_EQ(state.tool.tool_state, tool_select);
     EXPECT_TRUE(same_bits(fingerprint(), untouched)) << "a press and release changed the store";
-    EXPECT_EQ(state.tool.grip_edit_active, 1);
+    EXPECT_EQ(state.selection.grip_edit_active, 1);
     expect_no_litter("a press and release");
 
     drag(from, c.to);
     EXPECT_EQ(state.tool.tool_state, tool_select);
     EXPECT_EQ(state.document.drawing_modified, 1);
-    EXPECT_EQ(state.tool.grip_edit_active, 1) << "node editing stays on";
+    EXPECT_EQ(state.selection.grip_edit_active, 1) << "node editing stays on";
     const int32_t edited = only_live_object();
     ASSERT_NE(edited, 0);
     expect_points(points_of(edited), c.expected(before), "after the drag");
@@ -321,12 +321,12 @@ TEST_F(NodeEditingTest, AHeightDimensionMovesOnlyTheDraggedPoint) {
     // Leftovers of an earlier dimension must not reach a height dimension.
     node_editing.dimension_line_angle_offset = 77;
     node_editing.dimension_line_distance = 13;
-    state.tool.first_picked_pos = p;
+    state.selection.first_picked_pos = p;
     set_object_selected(p, 1);
     begin_node_editing();
     window->Figurzeichnen();
-    ASSERT_EQ(state.tool.grip_edit_active, 1);
-    ASSERT_EQ(state.tool.grip_count, 3);
+    ASSERT_EQ(state.selection.grip_edit_active, 1);
+    ASSERT_EQ(state.selection.grip_count, 3);
     EXPECT_EQ(grip(1), QPoint(100, 100));
     EXPECT_EQ(grip(2), QPoint(200, 100));
     EXPECT_EQ(grip(3), QPoint(230, 60));
@@ -369,14 +369,14 @@ TEST_F(NodeEditingTest, WhatEntersNodeEditingAndWithWhichGrips) {
                           Case{angle, false, 0, "an angle dimension"},
                           Case{linear_gradient, false, 0, "a linear gradient area"}}) {
         deselect_all();
-        state.tool.grip_count = 0;
-        state.tool.first_picked_pos = c.position;
+        state.selection.grip_count = 0;
+        state.selection.first_picked_pos = c.position;
         set_object_selected(c.position, 1);
         // A pick hands every dimension over; angle dimensions keep their frame there.
         EXPECT_EQ(enters_node_editing(c.position), c.position != linear_gradient) << c.what;
         begin_node_editing();
-        EXPECT_EQ(state.tool.grip_edit_active, c.enters ? 1 : 0) << c.what;
-        EXPECT_EQ(state.tool.grip_count, c.grips) << c.what;
+        EXPECT_EQ(state.selection.grip_edit_active, c.enters ? 1 : 0) << c.what;
+        EXPECT_EQ(state.selection.grip_count, c.grips) << c.what;
     }
     deselect_all();
     window->Figurzeichnen();
@@ -391,15 +391,15 @@ TEST_F(NodeEditingTest, ErasedGripsGiveBackTheDrawingUnderThem) {
     const int32_t p = made(test::add_view_polygon());
     window->Figurzeichnen();
     const QImage clean = surface();
-    state.tool.first_picked_pos = p;
+    state.selection.first_picked_pos = p;
     set_object_selected(p, 1);
     begin_node_editing();
-    ASSERT_EQ(state.tool.grip_marks_shown, 1);
+    ASSERT_EQ(state.selection.grip_marks_shown, 1);
     ASSERT_NE(surface(), clean);
     erase_grip_marks();
-    EXPECT_EQ(state.tool.grip_marks_shown, 0);
+    EXPECT_EQ(state.selection.grip_marks_shown, 0);
     EXPECT_TRUE(surface() == clean) << "the erased grips left marks";
-    state.tool.grip_edit_active = 0;
+    state.selection.grip_edit_active = 0;
 }
 
 TEST_F(NodeEditingTest, AnAltDragMovesTheObjectAndItsGripsGoAlong) {
@@ -407,13 +407,13 @@ TEST_F(NodeEditingTest, AnAltDragMovesTheObjectAndItsGripsGoAlong) {
     made(test::add_view_line(0, 100, 100, 200, 150));
     window->Figurzeichnen();
     click({150, 125});
-    ASSERT_EQ(state.tool.grip_edit_active, 1);
+    ASSERT_EQ(state.selection.grip_edit_active, 1);
     state.tool.alt_held = 1;
     drag({150, 125}, {180, 165});
     state.tool.alt_held = 0;
     EXPECT_EQ(state.tool.tool_state, tool_select);
     expect_points(points_of(only_live_object()), {D(130, 140), D(230, 190)}, "moved");
-    EXPECT_EQ(state.tool.grip_edit_active, 1);
+    EXPECT_EQ(state.selection.grip_edit_active, 1);
     EXPECT_EQ(grip(1), QPoint(130, 140));
     EXPECT_EQ(grip(2), QPoint(230, 190));
     expect_no_litter("the Alt drag");
@@ -424,7 +424,7 @@ TEST_F(NodeEditingTest, TheRightButtonDuringADragLeavesTheObjectAndItsGrips) {
     const int32_t p = made(test::add_view_line(0, 100, 100, 200, 150));
     window->Figurzeichnen();
     click({150, 125});
-    ASSERT_EQ(state.tool.grip_edit_active, 1);
+    ASSERT_EQ(state.selection.grip_edit_active, 1);
     const std::vector<double> untouched = fingerprint();
     const QImage clean = surface();
     press({100, 100});
@@ -448,10 +448,10 @@ TEST_F(NodeEditingTest, AClosedOutlineFillingThePointBufferNeverGrowsPastIt) {
     fill_buffer(points);
     const int32_t p = made(test::add_view_polygon());
     ASSERT_EQ(load_polygon_to_point_buffer(p), point_buffer_capacity);
-    state.tool.first_picked_pos = p;
+    state.selection.first_picked_pos = p;
     set_object_selected(p, 1);
     begin_node_editing();
-    ASSERT_EQ(state.tool.grip_count, point_buffer_capacity - 1);
+    ASSERT_EQ(state.selection.grip_count, point_buffer_capacity - 1);
     EXPECT_EQ(node_capacity(), point_buffer_capacity - 1) << "no room for another node";
     window->Figurzeichnen();
 
@@ -467,11 +467,12 @@ TEST_F(NodeEditingTest, AClosedOutlineFillingThePointBufferNeverGrowsPastIt) {
     // A node too many (as an insert past the capacity would leave it) is not stored.
     const std::vector<double> before = fingerprint();
     press(grip(2));
-    state.tool.grip_points[size_t(point_buffer_capacity - 1)] = state.tool.grip_points[0];
-    state.tool.grip_count = point_buffer_capacity;
+    state.selection.grip_points.resize(size_t(point_buffer_capacity));
+    state.selection.grip_points[size_t(point_buffer_capacity - 1)] = state.selection.grip_points[0];
+    state.selection.grip_count = point_buffer_capacity;
     mouse(QEvent::MouseMove, grip(2) + QPoint(0, 30), Qt::NoButton, Qt::LeftButton);
     release(grip(2) + QPoint(0, 30));
-    state.tool.grip_count = point_buffer_capacity - 1;
+    state.selection.grip_count = point_buffer_capacity - 1;
     EXPECT_TRUE(same_bits(fingerprint(), before)) << "nothing stored";
     EXPECT_EQ(take_diagnostic_entries().size(), 1u);
     window->Figurzeichnen();
@@ -493,8 +494,8 @@ TEST_F(NodeEditingTest, TheEditCommandsRemoveOrDuplicateTheGrabbedNode) {
         const int32_t p = closed_square();
         window->Figurzeichnen();
         click({150, 100});
-        ASSERT_EQ(state.tool.first_picked_pos, p);
-        ASSERT_EQ(state.tool.grip_count, 4);
+        ASSERT_EQ(state.selection.first_picked_pos, p);
+        ASSERT_EQ(state.selection.grip_count, 4);
         press(grip(2));
         mouse(QEvent::MouseMove, {220, 90}, Qt::NoButton, Qt::LeftButton);
         QAction* action = window->findChild<QAction*>(c.command);
@@ -504,7 +505,7 @@ TEST_F(NodeEditingTest, TheEditCommandsRemoveOrDuplicateTheGrabbedNode) {
         release({220, 90});
         std::vector<TPointD> want;
         for (const TPointD& v : c.stored) want.push_back(D(v.x, v.y));
-        expect_points(points_of(state.tool.first_picked_pos), want, "stored");
+        expect_points(points_of(state.selection.first_picked_pos), want, "stored");
         expect_no_litter("the node command");
         undo_step();
         expect_points(points_of(only_live_object()), {D(100, 100), D(200, 100), D(200, 200), D(100, 200), D(100, 100)},
@@ -517,15 +518,14 @@ TEST_F(NodeEditingTest, TheEditCommandsRemoveOrDuplicateTheGrabbedNode) {
 }
 
 TEST_F(NodeEditingTest, OfTwoGripsUnderThePressTheLaterOneIsTaken) {
-    state.tool.grip_count = 2;
+    state.selection.grip_count = 2;
     const double ox = state.view.view_origin.x / state.view.zoom_factor, oy = state.view.view_origin.y / state.view.zoom_factor;
-    state.tool.grip_points[0] = {100 + ox, 100 + oy};
-    state.tool.grip_points[1] = {105 + ox, 100 + oy};
+    state.selection.grip_points = {{100 + ox, 100 + oy}, {105 + ox, 100 + oy}};
     EXPECT_EQ(node_grip_at(102, 100), 2);
     EXPECT_EQ(node_grip_at(97, 104), 1);
     EXPECT_EQ(node_grip_at(95, 100), 0) << "5 pixels off is outside the 9 x 9 square";
     EXPECT_EQ(node_grip_at(109, 96), 2);
-    state.tool.grip_count = 0;
+    state.selection.grip_count = 0;
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ protected:
     }
     // "Information..." on the picked object.
     bool information(int32_t p, const std::function<void(QWidget*)>& act) {
-        state.tool.first_picked_pos = p;
+        state.selection.first_picked_pos = p;
         return with_dialog(act, [] { Information1Click(); });
     }
     static bool with_dialog(const std::function<void(QWidget*)>& act, const std::function<void()>& open) {

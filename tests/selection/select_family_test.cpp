@@ -158,7 +158,7 @@ protected:
     // line edits its nodes instead).
     void pick_a() {
         drag({90, 90}, {210, 160});
-        ASSERT_EQ(state.tool.grip_edit_active, 0);
+        ASSERT_EQ(state.selection.grip_edit_active, 0);
         ASSERT_EQ(state.selection.selected_count, 1);
         ASSERT_EQ(state.selection.something_selected, 1);
     }
@@ -615,8 +615,8 @@ TEST_F(ArrowToolTest, AFlowingTextsHiddenMiddleGripsDoNotReact) {
 
 TEST_F(ArrowToolTest, F8DuringNodeEditingRunsTheBasePointThroughTheNodesAndBack) {
     click({150, 125});
-    ASSERT_EQ(state.tool.grip_edit_active, 1);
-    ASSERT_EQ(state.tool.grip_count, 2);
+    ASSERT_EQ(state.selection.grip_edit_active, 1);
+    ASSERT_EQ(state.selection.grip_count, 2);
     // Alt moves the edited object instead of taking a grip.
     state.tool.alt_held = 1;
     drag({150, 125}, {170, 135}, false);
@@ -736,8 +736,8 @@ TEST_F(ArrowToolTest, ASheetDragStartsOnlyOnAnEdgeOfTheShownSheet) {
     state.view.sheet_view_on = 1;
     const int32_t edged = line(left, 300, left + 100, 300);
     click(at(left + 50) + QPoint(0, 100));
-    ASSERT_EQ(state.tool.grip_edit_active, 1);
-    ASSERT_EQ(state.tool.first_picked_pos, edged);
+    ASSERT_EQ(state.selection.grip_edit_active, 1);
+    ASSERT_EQ(state.selection.first_picked_pos, edged);
     const QPoint node = at(left) + QPoint(0, 100);
     move(node);
     mouse(QEvent::MouseButtonPress, node, Qt::LeftButton, Qt::LeftButton);

@@ -216,7 +216,7 @@ public:  // the cases' lambdas drive the fixture
         state.view.partial_redraw_pending = 0;
         // What a redraw leaves: the frame drawn anew, no grip marks.
         state.selection.selection_frame_shown = 0;
-        state.tool.grip_marks_shown = 0;
+        state.selection.grip_marks_shown = 0;
         if (state.selection.something_selected) Fenster->rahmenzeichnen();
         pfeilaktiv();
     }

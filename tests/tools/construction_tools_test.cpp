@@ -28,6 +28,7 @@
 #include "tools/common/number_input_dialog.h"
 #include "tools/constructions/construct_family.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
+#include "tools/element/working_values.h"
 #include "tools/snapping/snap_engine.h"
 
 using namespace zk;
@@ -450,7 +451,7 @@ TEST_F(ConstructionToolsTest, TypedLengthsAndRadiiReachTheConstructions) {
     click({280, 100});
     ASSERT_EQ(current_phase(), 2);
     const double typed_radius = current_view().units(45);  // the typed radius, drawing units
-    state.tool.work_radius_x = state.tool.work_radius_y = typed_radius;
+    element_work().radius_x = element_work().radius_y = typed_radius;
     concentric->prepare(2, false);
     state.tool.typed_point_replay = 1;
     construct_family().press(2, ToolInput::of_pixel(construction_point(2), 0, current_view()));

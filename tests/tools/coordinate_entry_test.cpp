@@ -35,6 +35,7 @@
 #include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/coordinate_entry/status_measures.h"
 #include "tools/element/element_family.h"
+#include "tools/element/working_values.h"
 #include "tools/snapping/snap_engine.h"
 
 using namespace zk;
@@ -271,7 +272,7 @@ TEST_F(StatusLineTest, MeasuresByToolAndPhase) {
     EXPECT_EQ(field(4), "Höhe: 10.0 mm");
     // An arc's start angle shows its label and all its digits.
     at(tool_arc_ccw, 3, p1);
-    state.tool.work_angles = {123.4f, 200.0f, 0};
+    element_work().angles = {123.4f, 200.0f, 0};
     state.window.status_fields = {};
     format_status_measures(3);
     EXPECT_EQ(field(3), "Anfangswinkel: 123.4°");
@@ -729,7 +730,7 @@ TEST_F(TypedTargetTest, ANodeDragEndsAtTheTypedPointOrNotAtAllWithEsc) {
     pfeilaktiv();
     show_panel();
     click({200, 100});
-    ASSERT_EQ(state.tool.grip_edit_active, 1);
+    ASSERT_EQ(state.selection.grip_edit_active, 1);
     drag({100, 100}, {120, 130});
     EXPECT_EQ(state.tool.tool_state, tool_node_drag) << "the node drag waits";
     escape();

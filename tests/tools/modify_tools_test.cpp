@@ -77,7 +77,7 @@ TEST_F(ModifyToolsTest, AFilletArcIsTangentToBothTrimmedLinesInOneUndoStep) {
     const int8_t step = store.undo_step_current;
     click({150, 300});
     EXPECT_EQ(current_phase(), 2);
-    EXPECT_EQ(state.tool.first_picked_pos, 1);
+    EXPECT_EQ(state.selection.first_picked_pos, 1);
     click({300, 150});
     EXPECT_EQ(current_phase(), 1);
     EXPECT_EQ(store.undo_step_current, step + 1);

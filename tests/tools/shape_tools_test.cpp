@@ -34,6 +34,7 @@
 #include "render/view.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/element/element_family.h"
+#include "tools/element/working_values.h"
 #include "tools/shapes/gradient_family.h"
 #include "tools/shapes/shape_family.h"
 #include "tools/shapes/shape_fill.h"
@@ -784,8 +785,8 @@ TEST_F(ShapeToolsTest, TypedRadiiBecomeTheSecondPoint) {
         state.tool.tool_state = c.tool;
         set_construction_point(1, {200, 200});
         // The typed radii are held in drawing units.
-        state.tool.work_radius_x = current_view().units(c.rx);
-        state.tool.work_radius_y = current_view().units(c.ry);
+        element_work().radius_x = current_view().units(c.rx);
+        element_work().radius_y = current_view().units(c.ry);
         row->prepare(2, false);
         EXPECT_NEAR(construction_point(2).x, c.point2.x, 1e-9);
         EXPECT_NEAR(construction_point(2).y, c.point2.y, 1e-9);

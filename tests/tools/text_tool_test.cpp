@@ -118,7 +118,7 @@ protected:
         with_editor([&] { click(at); }, act);
     }
     void open_from_context_menu(int32_t p, const std::function<void()>& act) {
-        state.tool.first_picked_pos = p;
+        state.selection.first_picked_pos = p;
         QAction* item = menu_item(*context_menus.Kontextmenu, "Texteditieren1");
         ASSERT_NE(item, nullptr);
         with_editor([&] { item->trigger(); }, act);
@@ -450,7 +450,7 @@ TEST_F(TextToolTest, InformationOnADimensionOpensTheDimensionWindow) {
         ASSERT_GT(p, 0);
         const int8_t step = store.undo_step_current;
         set_object_selected(p, 1);
-        state.tool.first_picked_pos = p;
+        state.selection.first_picked_pos = p;
         TVermassung* f = dimension_dialog();
         bool shown = false;
         QTimer::singleShot(0, f, [&] {

@@ -147,11 +147,13 @@ bool rotate_one(int32_t p, const TTurn& t, double angle, bool pictures) {
 }
 
 void turn_grip_points(const TTurn& t) {
-    if (state.tool.grip_marks_shown != 1 || state.tool.tool_state == tool_radial_copy || state.tool.tool_state == tool_radial_rotate) return;
+    if (state.selection.grip_marks_shown != 1 || state.tool.tool_state == tool_radial_copy ||
+        state.tool.tool_state == tool_radial_rotate)
+        return;
     const ViewTransform v = current_view();
     const TTurn view{v.pixels(t.cx), v.pixels(t.cy), t.s, t.c};
-    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
-    for (int32_t i = 0; i < n; ++i) turn(view, state.tool.grip_points[size_t(i)]);
+    const int32_t n = std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()));
+    for (int32_t i = 0; i < n; ++i) turn(view, state.selection.grip_points[size_t(i)]);
 }
 
 // ---- mirroring
@@ -317,11 +319,12 @@ void mirror_selection(double x1, double y1, double x2, double y2) {
     for (int32_t p = 1; p <= n; ++p)
         if (store.object_selected[size_t(p)]) groups |= mirror_one(p, m);
     if (groups) refresh_selected_group_boxes();
-    if (state.tool.grip_marks_shown == 1) {
+    if (state.selection.grip_marks_shown == 1) {
         const ViewTransform view = current_view();
-        const int32_t count = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
+        const int32_t count =
+            std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()));
         for (int32_t i = 0; i < count; ++i) {
-            TPointD& g = state.tool.grip_points[size_t(i)];
+            TPointD& g = state.selection.grip_points[size_t(i)];
             double x = view.units(g.x), y = view.units(g.y);
             m(x, y);
             g = {view.pixels(x), view.pixels(y)};

@@ -179,19 +179,20 @@ int32_t next_selected_after(int32_t p) {
 // The picked positions moved with the copies: find them again by their
 // selected flags.
 void refind_picked_positions() {
-    if (state.tool.first_picked_pos != 0 || state.tool.second_picked_pos != 0) {
+    if (state.selection.first_picked_pos != 0 || state.selection.second_picked_pos != 0) {
         const int32_t a = next_selected_after(0);
         const int32_t b = a != 0 ? next_selected_after(a) : 0;
-        if (state.tool.first_picked_pos < state.tool.second_picked_pos || state.tool.second_picked_pos == 0) {
-            if (a != 0) state.tool.first_picked_pos = a;
-            if (b != 0) state.tool.second_picked_pos = b;
+        if (state.selection.first_picked_pos < state.selection.second_picked_pos ||
+            state.selection.second_picked_pos == 0) {
+            if (a != 0) state.selection.first_picked_pos = a;
+            if (b != 0) state.selection.second_picked_pos = b;
         } else {
-            if (a != 0) state.tool.second_picked_pos = a;
-            if (b != 0) state.tool.first_picked_pos = b;
+            if (a != 0) state.selection.second_picked_pos = a;
+            if (b != 0) state.selection.first_picked_pos = b;
         }
     }
-    if (state.tool.selected_bitmap_object != 0) {
-        if (const int32_t a = next_selected_after(0); a != 0) state.tool.selected_bitmap_object = a;
+    if (state.selection.selected_bitmap_object != 0) {
+        if (const int32_t a = next_selected_after(0); a != 0) state.selection.selected_bitmap_object = a;
     }
 }
 

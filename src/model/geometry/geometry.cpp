@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "model/state/state.h"
-#include "model/state/tool_numbers.h"
 #include "model/store/attributes.h"
 #include "model/store/object_store.h"
 
@@ -17,7 +16,6 @@ namespace {
 
 constexpr double rad_to_deg = 180.0 / std::numbers::pi;
 
-bool is_elliptic_arc_tool(uint16_t tool) { return tool == tool_elliptic_arc_ccw || tool == tool_elliptic_arc_cw || tool == tool_area_elliptic_arc || tool == tool_shape_22; }
 
 }  // namespace
 
@@ -34,12 +32,11 @@ int32_t angle_tenths_in_turn(double degrees) {
 
 // ---- direction angles
 
-float compute_line_angle(double x1, double y1, double x2, double y2) {
+float compute_line_angle(double x1, double y1, double x2, double y2, double y_stretch) {
     if (x1 == x2 && y1 == y2) return 0;
     const float dx = float(std::fabs(x2 - x1));
     float dy = float(std::fabs(y2 - y1));
-    if (is_elliptic_arc_tool(state.tool.tool_state) && state.tool.work_radius_y != 0 && state.tool.work_radius_x != 0)
-        dy = float(dy * (state.tool.work_radius_x / state.tool.work_radius_y));
+    if (y_stretch != 1) dy = float(dy * y_stretch);
     float angle;
     if (dx == 0) {
         angle = y2 < y1 ? 90.0f : 270.0f;
@@ -58,7 +55,7 @@ float compute_line_angle(double x1, double y1, double x2, double y2) {
     return angle;
 }
 
-float compute_user_line_angle(double x1, double y1, double x2, double y2) {
+float compute_user_line_angle(double x1, double y1, double x2, double y2, double y_stretch) {
     if (state.sheet.user_axes_angle != 0) {
         // Both points turn by the negative axes angle. The centre of the turn
         // does not change a direction, so it is the view's origin rather than
@@ -73,7 +70,7 @@ float compute_user_line_angle(double x1, double y1, double x2, double y2) {
         turn(x1, y1);
         turn(x2, y2);
     }
-    return compute_line_angle(x1, y1, x2, y2);
+    return compute_line_angle(x1, y1, x2, y2, y_stretch);
 }
 
 // ---- lines

@@ -27,11 +27,11 @@ namespace zk {
 float sin_deg(float angle);
 float cos_deg(float angle);
 
-// 0 for equal points; otherwise an angle of 0 to 360. In
-// the elliptic-arc tool states the direction is taken as the parameter angle of
-// the ellipse of work_radius_x, work_radius_y.
-float compute_line_angle(double x1, double y1, double x2, double y2);
-float compute_user_line_angle(double x1, double y1, double x2, double y2);
+// 0 for equal points; otherwise an angle of 0 to 360. With a y_stretch other
+// than 1 the direction is taken as the parameter angle of an ellipse whose x
+// radius is y_stretch times its y radius (the elliptic-arc tools).
+float compute_line_angle(double x1, double y1, double x2, double y2, double y_stretch = 1);
+float compute_user_line_angle(double x1, double y1, double x2, double y2, double y_stretch = 1);
 
 // Degrees as tenths of a degree within one turn (-3600..3600), the form of a
 // font's escapement; 0 for an angle that is no finite number. An angle from a

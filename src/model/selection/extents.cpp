@@ -236,7 +236,7 @@ void compute_selection_extents(const ViewTransform& view) {
                     case kind_gradient: state.selection.gradient_in_selection = 1; break;
                     case kind_bitmap:
                     case kind_metafile:
-                        state.tool.selected_bitmap_object = p;
+                        state.selection.selected_bitmap_object = p;
                         // The picture commands change pixels: a metafile has none.
                         picture = kind == kind_bitmap;
                         break;
@@ -250,7 +250,7 @@ void compute_selection_extents(const ViewTransform& view) {
             }
         }
         state.selection.selected_item_count = items;
-        state.tool.first_picked_pos = first;
+        state.selection.first_picked_pos = first;
     }
     if (!guards_keep_menus()) {
         if (state.selection.something_selected && state.layers.layer_move_mode == 0)
@@ -285,9 +285,9 @@ void compute_drawing_extents() {
                     break;
                 case kind_polygon: state.selection.fillable_in_selection = 1; break;
                 case kind_gradient: state.selection.gradient_in_selection = 1; break;
-                case kind_bitmap: state.tool.selected_bitmap_object = p; break;
+                case kind_bitmap: state.selection.selected_bitmap_object = p; break;
                 case kind_metafile:
-                    state.tool.selected_bitmap_object = p;
+                    state.selection.selected_bitmap_object = p;
                     state.selection.metafile_in_selection = 1;
                     break;
                 case kind_flowing_text: state.selection.flowing_text_in_selection = 1; break;
@@ -306,15 +306,16 @@ void compute_edited_object_bounds() {
     state.selection.gradient_in_selection = 0;
     state.selection.fillable_in_selection = 0;
     const ViewTransform view = current_view();
-    const int32_t n = std::clamp<int32_t>(state.tool.grip_count, 0, int32_t(state.tool.grip_points.size()));
+    const int32_t n = std::clamp<int32_t>(state.selection.grip_count, 0, int32_t(state.selection.grip_points.size()));
     for (int32_t i = 0; i < n; ++i)
-        extend_selection_bounds(view.units(state.tool.grip_points[size_t(i)].x), view.units(state.tool.grip_points[size_t(i)].y));
+        extend_selection_bounds(view.units(state.selection.grip_points[size_t(i)].x),
+                                view.units(state.selection.grip_points[size_t(i)].y));
 
-    const int32_t p = state.tool.first_picked_pos;
+    const int32_t p = state.selection.first_picked_pos;
     if (p < 1 || p > store.object_count) return;
     const TObjectKind kind = get_object_kind(p);
     switch (kind) {
-        case kind_bitmap: state.tool.selected_bitmap_object = p; break;
+        case kind_bitmap: state.selection.selected_bitmap_object = p; break;
         case kind_gradient: state.selection.gradient_in_selection = 1; break;
         case kind_polygon: state.selection.fillable_in_selection = 1; break;
         case kind_bezier:

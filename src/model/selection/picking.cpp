@@ -141,7 +141,7 @@ void start_number_drag(int32_t position) {
     deselect_all();
     // After the drop of the selection, which clears it: the selection tool
     // moves this dimension's number.
-    state.tool.first_picked_pos = position;
+    state.selection.first_picked_pos = position;
     state.selection.selection_box = TBox{1e6, 1e6, -1e6, -1e6};
     for (int i = 0; i < 4; ++i)
         extend_selection_bounds(picking_state.dimension_number_box[size_t(i)].x,
@@ -150,7 +150,7 @@ void start_number_drag(int32_t position) {
     set_repaint_rect_to_selection_box();
     state.view.partial_redraw_pending = 1;
     state.layers.layer_move_mode = 1;
-    state.tool.dimension_text_drag = 1;
+    state.selection.dimension_text_drag = 1;
     call_hook(services.redraw);
     call_hook(services.draw_selection_frame);
 }
@@ -262,7 +262,7 @@ void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32
     ps.last_pick_point = {x, y};
     const uint8_t remembered_move_mode = state.layers.layer_move_mode;
     state.layers.layer_move_mode = 0;
-    state.tool.dimension_text_drag = 0;
+    state.selection.dimension_text_drag = 0;
     if (store.object_count <= 0) return;
 
     ps.pick_with_arrow_tool = state.tool.tool_state == arrow_tool ? 1 : 0;

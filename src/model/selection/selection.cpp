@@ -44,13 +44,13 @@ bool guards_keep_menus() {
 }
 
 void clear_selection_flags() {
-    if (state.tool.grip_marks_shown) {
+    if (state.selection.grip_marks_shown) {
         call_hook(services.erase_grip_marks);
-        state.tool.grip_edit_active = 0;
-        state.tool.grip_marks_shown = 0;
+        state.selection.grip_edit_active = 0;
+        state.selection.grip_marks_shown = 0;
     }
-    state.tool.first_picked_pos = 0;
-    state.tool.second_picked_pos = 0;
+    state.selection.first_picked_pos = 0;
+    state.selection.second_picked_pos = 0;
     // Every position up to the capacity, so no stale flag survives a later insertion.
     zero_positions(store.object_selected, store.object_selected.size());
     zero_positions(store.object_mark, store.object_mark.size());
@@ -65,9 +65,9 @@ void disable_selection_commands() {
 }
 
 void reset_grip_and_preview_flags() {
-    state.tool.grip_marks_shown = 0;
-    state.tool.grip_edit_active = 0;
-    state.tool.grip_count = 0;
+    state.selection.grip_marks_shown = 0;
+    state.selection.grip_edit_active = 0;
+    state.selection.grip_count = 0;
     state.selection.large_selection_previews = {};
     state.document.last_snapshot_state = -1;
 }
@@ -335,7 +335,7 @@ void select_objects_in_window(const ViewTransform& view, double x1, double y1, d
     if (ax >= bx) std::swap(ax, bx);
     if (ay >= by) std::swap(ay, by);
     const Window w{ax, ay, bx, by};
-    state.tool.first_picked_pos = 0;
+    state.selection.first_picked_pos = 0;
     if (store.object_count <= 0) return;
     try {
         const std::vector<int32_t> order = window_scan_order(ax, ay, bx, by);

@@ -216,27 +216,12 @@ struct ToolPart {
     uint8_t awaiting_point1 = 0, awaiting_point2 = 0, awaiting_point3 = 0, awaiting_point4 = 0,
             awaiting_point5 = 0;
     TPointD last_point;
-    double work_radius_x = 0, work_radius_y = 0, work_radius = 0;
-    double work_radius2 = 0;  // second radius of the ring and the ring segment
-    std::array<float, 3> work_angles{};
-    TPointD arc_centre;
-    TPointD lines_crossing;  // where the two lines of the last trim, fillet or chamfer cross (drawing units)
-    int32_t first_picked_pos = 0, second_picked_pos = 0;
-    int32_t selected_bitmap_object = 0;
     std::string measure_text;
     double current_measure_value = 0;
     uint16_t multi_dimension_counter = 0;
     uint8_t text_typing_active = 0;
     uint8_t dialog_just_closed = 0;
     uint8_t shift_held = 0, ctrl_held = 0, alt_held = 0;
-    int32_t grip_count = 0;
-    uint8_t grip_edit_active = 0;
-    uint8_t grip_marks_shown = 0;
-    // Grip points of the object being edited (drawing units divided by the
-    // zoom), grip_count entries used.
-    std::vector<TPointD> grip_points = std::vector<TPointD>(32768);
-    TPointD measure_point;  // the angle dimension tool's point, drawing units
-    uint8_t dimension_text_drag = 0;
     // Tool states last chosen on the modify-tools and construction-tools palettes.
     int32_t last_modify_tool = 0, last_construction_tool = 0;
     uint8_t typed_point_replay = 0;
@@ -258,13 +243,15 @@ struct ToolPart {
     uint8_t select_drag_moved = 0;     // the pointer moved after a grip or selection press
     uint8_t select_drag_refresh = 0;   // F8: the drag feedback is drawn anew
     uint8_t typing_returns_to_select = 0;
-    std::array<TPointD, 6> measure_points{};  // the measure tools' points 1..5, view pixels
     // A symbol dragged from the symbol list onto the surface.
     std::string dragged_symbol_file;
     uint8_t drag_in_progress = 0, symbol_drag_inserted = 0;
     int8_t symbol_drag_undo_current = 0, symbol_drag_undo_newest = 0;
     int32_t help_context_id = 0;  // help topic of the tool button pressed last
 };
+
+// The most grips an edited object shows: one per point of the largest point buffer.
+inline constexpr int32_t grip_capacity = 32768;
 
 // What is selected and the facts the commands derive from it. Owner: the
 // selection routines (model/selection) and the arrow tool.
@@ -288,6 +275,18 @@ struct SelectionPart {
     // count_before_cad_import positions; the next press ends it.
     uint8_t cad_import_pending = 0;
     int32_t count_before_cad_import = 0;
+    // The objects the pick routines and the arrow tool took: the first and
+    // second picked, the picture under the bitmap tools.
+    int32_t first_picked_pos = 0, second_picked_pos = 0;
+    int32_t selected_bitmap_object = 0;
+    uint8_t dimension_text_drag = 0;  // the arrow tool drags a dimension's text
+    // The grips of the object being edited: its nodes as drawing units divided
+    // by the zoom, grip_count entries used (at most grip_capacity); the vector
+    // holds what was written into it, no more.
+    int32_t grip_count = 0;
+    uint8_t grip_edit_active = 0;
+    uint8_t grip_marks_shown = 0;
+    std::vector<TPointD> grip_points;
 };
 
 // The open drawing as a document: changed or not, and what it carries

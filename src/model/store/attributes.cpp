@@ -291,8 +291,8 @@ bool greyed(int32_t p) {
 
 TColor get_object_draw_colour(int32_t p) {
     TColor colour = 0;
-    if (is_highlighted(p) && !state.tool.dimension_text_drag && !state.ops.dxf_export_running && !state.ops.symbol_file_writing &&
-        state.display.marked_colour_choice < 3) {
+    if (is_highlighted(p) && !state.selection.dimension_text_drag && !state.ops.dxf_export_running &&
+        !state.ops.symbol_file_writing && state.display.marked_colour_choice < 3) {
         colour = marked_colour();
     } else {
         if (own_colours_shown())
@@ -305,8 +305,8 @@ TColor get_object_draw_colour(int32_t p) {
 }
 
 TColor get_shape_border_draw_colour(int32_t p) {
-    if (is_highlighted(p) && !state.tool.dimension_text_drag && !state.ops.symbol_file_writing && !state.ops.dxf_export_running &&
-        state.display.marked_colour_choice < 3)
+    if (is_highlighted(p) && !state.selection.dimension_text_drag && !state.ops.symbol_file_writing &&
+        !state.ops.dxf_export_running && state.display.marked_colour_choice < 3)
         return marked_colour();
     TColor colour = own_colours_shown() ? get_shape_border_colour(p) : pen_screen_colour(get_object_pen(p));
     if (greying_on() && !state.ops.printing_active && greyed(p)) colour = inactive_grey;
@@ -314,7 +314,7 @@ TColor get_shape_border_draw_colour(int32_t p) {
 }
 
 void get_gradient_draw_colours(int32_t p, TColor& first, TColor& second) {
-    if (is_highlighted(p) && !state.tool.dimension_text_drag && state.display.marked_colour_choice < 3) {
+    if (is_highlighted(p) && !state.selection.dimension_text_drag && state.display.marked_colour_choice < 3) {
         first = second = marked_colour();
         return;
     }
@@ -411,7 +411,7 @@ TLineData* chain_line_at(int32_t i) {
 
 void chain_lines_to_point_buffer() {
     store.point_count = 0;
-    const int32_t picked = state.tool.first_picked_pos;
+    const int32_t picked = state.selection.first_picked_pos;
     if (!valid_position(picked) || get_object_kind(picked) != kind_line) return;
     const TLineData* line = record_at<TLineData>(picked);
     if (!line) return;

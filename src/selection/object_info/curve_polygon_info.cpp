@@ -103,7 +103,7 @@ bool TBezierinformation::confirm() {
     select_alone(info_object);
     {
         AttributeEditBatch step;
-        info_object = state.tool.first_picked_pos;
+        info_object = state.selection.first_picked_pos;
         write_common_properties(opened_, now, false);
         write_shape_fill(info_object, opened_fill_, f);
         if (geometry) set_bezier_points(info_object, now_pts[0], now_pts[1], now_pts[2], now_pts[3]);
@@ -159,7 +159,7 @@ bool TPolygoninformation::confirm() {
     const bool explode = polygon_info_kind == 1 && opened_fill_.line_style < 0 && fill->chosen_mode() == fill_none;
     select_alone(info_object);
     AttributeEditBatch step;
-    info_object = state.tool.first_picked_pos;
+    info_object = state.selection.first_picked_pos;
     if (explode) {
         explode_polygon_to_lines(info_object,
                                  {now.pen, int8_t(f.line_style > 0 ? f.line_style : 1), now.colour, now.sub_layer});

@@ -132,12 +132,12 @@ bool TGruppeninformation::confirm() {
     if (!rename && !scale && !move) return true;
     deselect_all_quiet();
     select_group_from_start(info_object);
-    state.tool.first_picked_pos = info_object;
+    state.selection.first_picked_pos = info_object;
     state.selection.something_selected = 1;
     compute_selection_extents();
     {
         EditScope step(EditKind::in_place);
-        info_object = state.tool.first_picked_pos;
+        info_object = state.selection.first_picked_pos;
         if (rename) set_group_name(info_object, name);
         if (scale) {
             // About the drawing's origin, then back so that the first corner
@@ -387,7 +387,7 @@ bool TBitmapinformation::confirm() {
     select_alone(info_object);
     {
         AttributeEditBatch step;
-        info_object = state.tool.first_picked_pos;
+        info_object = state.selection.first_picked_pos;
         if (geometry) {
             if (metafile_)
                 set_metafile_corners(info_object, now[0], now[1], now[2]);
@@ -509,7 +509,7 @@ bool TVerlaufinformation::confirm() {
     select_alone(info_object);
     {
         AttributeEditBatch step;
-        info_object = state.tool.first_picked_pos;
+        info_object = state.selection.first_picked_pos;
         if (colours) apply_gradient_colours_to_selection(first, second);
         if (kind) set_gradient_kind(info_object, kind_.type, hls, other_way);
         if (transparency != transparency_) {

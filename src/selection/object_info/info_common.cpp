@@ -201,7 +201,7 @@ CommonProperties read_common_properties(int32_t p) {
 void select_alone(int32_t p) {
     deselect_all_quiet();
     set_object_selected(p, 1);
-    state.tool.first_picked_pos = p;
+    state.selection.first_picked_pos = p;
     state.selection.something_selected = 1;
 }
 

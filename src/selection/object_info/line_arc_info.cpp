@@ -208,7 +208,7 @@ bool TLinieninformation::confirm() {
     select_alone(info_object);
     {
         AttributeEditBatch step;
-        info_object = state.tool.first_picked_pos;
+        info_object = state.selection.first_picked_pos;
         write_common_properties(opened_, now, true);
         if (geometry) set_line_points(info_object, a.x, a.y, b.x, b.y);
     }
@@ -361,7 +361,7 @@ bool TBogeninformation::confirm() {
     select_alone(info_object);
     {
         AttributeEditBatch step;
-        info_object = state.tool.first_picked_pos;
+        info_object = state.selection.first_picked_pos;
         write_common_properties(opened_, now, false);
         write_shape_fill(info_object, opened_fill_, shape_fill);
         if (geometry) set_arc_geometry(info_object, c.x, c.y, rx, ry, start, end, rotation);

@@ -26,7 +26,7 @@ T* make_form(const char* name) {
 
 template <class T>
 void run_form(const char* name, bool keep_selection = false) {
-    const int32_t p = state.tool.first_picked_pos;
+    const int32_t p = state.selection.first_picked_pos;
     if (p < 1 || p > store.object_count || !is_object_live(p)) return;
     InfoOpening opening;
     opening.keep_selection = keep_selection;
@@ -100,7 +100,7 @@ void show_metafile_info_dialog() {
 }
 
 void show_gradient_info_dialog() {
-    const int32_t p = state.tool.first_picked_pos;
+    const int32_t p = state.selection.first_picked_pos;
     if (p < 1 || p > store.object_count || !is_object_live(p) || !Fenster) return;
     InfoOpening opening;
     // Its own window, not one of the factory's: the dialogs it opens stay.
@@ -117,7 +117,7 @@ namespace {
 
 void dispatch(int32_t p, bool by_pick) {
     if (p < 1 || p > store.object_count || !is_object_live(p)) return;
-    state.tool.first_picked_pos = p;
+    state.selection.first_picked_pos = p;
     switch (get_object_kind(p)) {
         case kind_wall_line:
             if (!by_pick) return;
@@ -163,7 +163,7 @@ int32_t picked_group_around(int32_t p) {
 
 }  // namespace
 
-void Information1Click() { dispatch(state.tool.first_picked_pos, false); }
+void Information1Click() { dispatch(state.selection.first_picked_pos, false); }
 
 void show_object_info_by_pick(int32_t position) {
     // A member picked takes its group along: the group is what was picked.

@@ -38,6 +38,7 @@
 #include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/coordinate_entry/status_measures.h"
 #include "tools/element/element_common.h"
+#include "tools/element/working_values.h"
 #include "tools/snapping/snap_engine.h"
 
 namespace zk {
@@ -345,7 +346,7 @@ bool pick_reference_line(TPointI at) {
     if (!get_line_points(line, x1, y1, x2, y2)) return false;
     clip_guide_line_to_view(current_view(), line, x1, y1, x2, y2);
     if (!(std::hypot(x2 - x1, y2 - y1) > 0)) return false;
-    state.tool.first_picked_pos = line;
+    state.selection.first_picked_pos = line;
     work.ref1 = {x1, y1};
     work.ref2 = {x2, y2};
     return true;
@@ -363,10 +364,10 @@ void update_guide_preview(int32_t x, int32_t y, TPointD at) {
     if (!one_press_guide(tool())) return;
     const uint16_t t = tool();
     if (t == tool_angled_guide && !angle_usable(set_angle())) return;
-    state.tool.first_picked_pos = 0;
+    state.selection.first_picked_pos = 0;
     work.first_click = view().drawing(at);
     if (!pick_reference_line({x, y})) return;
-    state.tool.first_picked_pos = 0;
+    state.selection.first_picked_pos = 0;
     work.foot = foot_on_reference(work.first_click);
     move_marker_to(work.foot);
     const double w = t == tool_perpendicular_guide ? 90 : set_angle();
@@ -386,7 +387,7 @@ bool pick_circle(TPointI at) {
         // Near-circles count as circles; ellipses do not.
         if (!(rx > 0) || !(ry > 0) || std::fabs(rx - ry) > 0.1) return false;
     }
-    state.tool.first_picked_pos = arc;
+    state.selection.first_picked_pos = arc;
     work.centre = {cx, cy};
     work.radius1 = rx;
     work.radius2 = ry;
@@ -408,8 +409,8 @@ void first_click(TPointD press_point) {
     if (element::hand_off_to_coord_entry(1)) return;
     toggle_band(1);
     state.tool.typed_entry_pending[0] = 0;
-    state.tool.first_picked_pos = 0;
-    state.tool.second_picked_pos = 0;
+    state.selection.first_picked_pos = 0;
+    state.selection.second_picked_pos = 0;
     set_only_phase(2);
     state.view.crosshair_pos = no_point;
     element::band_canvas();
@@ -438,7 +439,7 @@ void first_click(TPointD press_point) {
         if (picked && (t == tool_tangent_to_two_circles || t == tool_tangent_arc)) start_blink();
     }
     if (!picked) {
-        state.tool.first_picked_pos = 0;
+        state.selection.first_picked_pos = 0;
         back_to_phase1();
         return;
     }
@@ -503,16 +504,16 @@ void parallel_second_click(TPointD p) {
 
 void bisector_second_click(TPointI at) {
     const int32_t second = picked_line(at);
-    state.tool.second_picked_pos = second;
+    state.selection.second_picked_pos = second;
     double a1x, a1y, b1x, b1y, a2x, a2y, b2x, b2y;
     TPointD x;
-    const bool found = second != 0 && second != state.tool.first_picked_pos &&
-                       get_line_points(state.tool.first_picked_pos, a1x, a1y, b1x, b1y) &&
+    const bool found = second != 0 && second != state.selection.first_picked_pos &&
+                       get_line_points(state.selection.first_picked_pos, a1x, a1y, b1x, b1y) &&
                        get_line_points(second, a2x, a2y, b2x, b2y) &&
                        intersect_lines(a1x, a1y, b1x, b1y, a2x, a2y, b2x, b2y, x.x, x.y);
     if (!found) {
         stop_blink();
-        state.tool.second_picked_pos = 0;
+        state.selection.second_picked_pos = 0;
         return;
     }
     work.vertex = x;
@@ -529,11 +530,11 @@ void bisector_second_click(TPointI at) {
 void two_circle_second_click(TPointI at) {
     stop_blink();
     TwoObjectPick pick;
-    pick.first = state.tool.first_picked_pos;
+    pick.first = state.selection.first_picked_pos;
     pick.second = picked_arc(at);
     pick.first_click = work.first_click;
     pick.second_click = view().drawing({double(at.x), double(at.y)});
-    state.tool.second_picked_pos = pick.second;
+    state.selection.second_picked_pos = pick.second;
     if (pick.second == 0 || pick.second == pick.first) return;
     if (tool() == tool_tangent_to_two_circles)
         add_tangent_line_to_circles(pick, state.attributes.current_colour);
@@ -753,7 +754,7 @@ void construct_measures(int phase) {
         if (const std::optional<TPointD> base = measure_base())
             set_status_field(4, status_angle_label(),
                              status_angle(compute_user_line_angle(base->x, base->y, point_px(2).x,
-                                                                  point_px(2).y)));
+                                                                  point_px(2).y, line_angle_stretch())));
 }
 
 }  // namespace
@@ -784,7 +785,7 @@ void register_construct_coord_entries() {
     // A typed radius for the concentric copy (drawing units).
     CoordEntryRow concentric = standard_coord_entry_row(tool_concentric);
     concentric.prepare = [](int phase, bool) {
-        if (phase == 2) set_construction_at(2, work.centre + TPointD{state.tool.work_radius_x, 0});
+        if (phase == 2) set_construction_at(2, work.centre + TPointD{element_work().radius_x, 0});
     };
     register_coord_entry(tool_concentric, tool_concentric, std::move(concentric));
 }

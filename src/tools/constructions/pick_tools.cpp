@@ -50,7 +50,7 @@ void stop_blink() {
     if (!Fenster || !Fenster->Timer5 || !Fenster->Timer5->isActive()) return;
     Fenster->Timer5->stop();
     state.window.blink_stop_request = 0;
-    const int32_t p = state.tool.first_picked_pos;
+    const int32_t p = state.selection.first_picked_pos;
     if (p >= 1 && p <= store.object_count && is_object_live(p)) Fenster->objektzeichnen(p, true);
 }
 

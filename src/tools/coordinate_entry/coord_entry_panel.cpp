@@ -38,6 +38,7 @@
 #include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/coordinate_entry/status_measures.h"
 #include "tools/element/element_family.h"
+#include "tools/element/working_values.h"
 
 namespace zk {
 
@@ -185,18 +186,18 @@ FieldTexts field_texts(const CoordEntryRow& row, int phase) {
         case EntryField::mouse_only:
         case EntryField::length: return f;
         case EntryField::radius:
-            f.t1 = drawing_length_text(tool == tool_concentric ? state.tool.work_radius : state.tool.work_radius_x);
+            f.t1 = drawing_length_text(tool == tool_concentric ? element_work().radius : element_work().radius_x);
             f.set1 = true;
             return f;
         case EntryField::radii:
-            f.t1 = drawing_length_text(state.tool.work_radius_x);
-            f.t2 = drawing_length_text(state.tool.work_radius_y);
+            f.t1 = drawing_length_text(element_work().radius_x);
+            f.t2 = drawing_length_text(element_work().radius_y);
             f.set1 = f.set2 = true;
             return f;
         case EntryField::angles: {
-            double end = state.tool.work_angles[1];
+            double end = element_work().angles[1];
             if (end > 360) end -= 360;
-            f.t1 = status_number(state.tool.work_angles[0]);
+            f.t1 = status_number(element_work().angles[0]);
             f.t2 = phase == 3 ? std::string() : status_number(end);
             f.set1 = f.set2 = true;
             return f;
@@ -208,7 +209,7 @@ FieldTexts field_texts(const CoordEntryRow& row, int phase) {
         const TPointD qv = view().absolute_of_pixel(p);
         const TPointD b = rel ? state.tool.last_point : view().absolute({state.sheet.user_origin_x, state.sheet.user_origin_y});
         f.t1 = length_text(std::hypot(qv.x - b.x, qv.y - b.y));
-        f.t2 = status_number(compute_user_line_angle(b.x, b.y, qv.x, qv.y));
+        f.t2 = status_number(compute_user_line_angle(b.x, b.y, qv.x, qv.y, line_angle_stretch()));
     } else {
         const TPointD w = view().drawing(p);
         const TPointD b = rel ? view().drawing_of_absolute(state.tool.last_point)

@@ -18,6 +18,7 @@
 #include "render/overlays.h"
 #include "tools/coordinate_entry/coord_entry_panel.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
+#include "tools/element/working_values.h"
 
 namespace zk {
 
@@ -75,35 +76,35 @@ bool place_typed_values(const CoordEntryRow& row, int phase, const Typed& t, boo
             // its turned corner beside the typed one.
             if (phase == 2 && t.relative && !t.polar && state.sheet.user_axes_angle != 0 &&
                 (tool == tool_rectangle || tool == tool_area_rectangle || tool == tool_ellipse_in_rectangle)) {
-                state.tool.work_radius_x = typed_length(t.x);
-                state.tool.work_radius_y = typed_length(t.y);
+                element_work().radius_x = typed_length(t.x);
+                element_work().radius_y = typed_length(t.y);
                 const TPointD ux = user_x_axis();
-                set_construction_at(3, {p1.x + state.tool.work_radius_x * ux.x, p1.y + state.tool.work_radius_x * ux.y});
+                set_construction_at(3, {p1.x + element_work().radius_x * ux.x, p1.y + element_work().radius_x * ux.y});
             }
             if (!preview) take_point(phase);
             return true;
         }
         case EntryField::radius: {
             const double r = typed_length(t.x);
-            state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = r;
+            element_work().radius = element_work().radius_x = element_work().radius_y = r;
             const TPointD ux = user_x_axis();
             set_construction_at(2, {p1.x + r * ux.x, p1.y + r * ux.y});
             return true;
         }
         case EntryField::radii: {
-            state.tool.work_radius_x = typed_length(t.x);
-            state.tool.work_radius_y = typed_length(t.y);
+            element_work().radius_x = typed_length(t.x);
+            element_work().radius_y = typed_length(t.y);
             const TPointD ux = user_x_axis(), uy = user_y_axis();
-            set_construction_at(2, {p1.x + state.tool.work_radius_x * ux.x + state.tool.work_radius_y * uy.x,
-                                       p1.y + state.tool.work_radius_x * ux.y + state.tool.work_radius_y * uy.y});
+            set_construction_at(2, {p1.x + element_work().radius_x * ux.x + element_work().radius_y * uy.x,
+                                       p1.y + element_work().radius_x * ux.y + element_work().radius_y * uy.y});
             return true;
         }
         case EntryField::angles: {
             float start = float(t.x), end = float(t.y);
             if (phase == 3 && preview) end = 360;
             if (end < start) end += 360;
-            state.tool.work_angles[0] = start;
-            state.tool.work_angles[1] = end;
+            element_work().angles[0] = start;
+            element_work().angles[1] = end;
             set_construction_at(phase, typed_arc_point(phase == 3 ? start : end));
             return true;
         }
@@ -177,7 +178,7 @@ TPointD convert_typed_point_to_world(double x, double y, bool polar, bool relati
 TPointD typed_arc_point(double degrees) {
     const double a = state.sheet.user_axes_angle * 3.14159265358979323846 / 180.0;
     const double t = degrees * 3.14159265358979323846 / 180.0;
-    const double dx = state.tool.work_radius_x * std::cos(t), dy = -state.tool.work_radius_y * std::sin(t);
+    const double dx = element_work().radius_x * std::cos(t), dy = -element_work().radius_y * std::sin(t);
     const TPointD p1 = construction_at(1);
     return {p1.x + dx * std::cos(a) + dy * std::sin(a), p1.y + dy * std::cos(a) - dx * std::sin(a)};
 }

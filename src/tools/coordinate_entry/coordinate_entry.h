@@ -29,7 +29,7 @@ double read_coord_entry_number(const std::string& text, double minimum, double m
 TPointD convert_typed_point_to_world(double x, double y, bool polar, bool relative);
 
 // The point at the angle (degrees, user axes) on the circle or ellipse of
-// work_radius_x, work_radius_y about point 1 of the construction (drawing units).
+// element_work()'s radius_x, radius_y about point 1 of the construction (drawing units).
 TPointD typed_arc_point(double degrees);
 
 void apply_typed_coordinates();

@@ -60,9 +60,9 @@ namespace zk {
 // What one group of the panel takes. The typed value goes to:
 enum class EntryField : uint8_t {
     point,       // "x:"/"y:" with the relative and polar boxes: point n of the construction
-    radius,      // one field "r:": work_radius = work_radius_x = work_radius_y = typed radius (drawing units)
-    radii,       // "xr:", "yr:": work_radius_x, work_radius_y (drawing units)
-    angles,      // "w1:", "w2:" (degrees): work_angles[0] in phase 3, work_angles[0..1] in phase 4;
+    radius,      // one field "r:": radius = radius_x = radius_y of element_work() = typed radius (drawing units)
+    radii,       // "xr:", "yr:": radius_x, radius_y of element_work() (drawing units)
+    angles,      // "w1:", "w2:" (degrees): angles[0] in phase 3, angles[0..1] in phase 4;
                  // the point handed on is the arc point of the angle about point 1
     length,      // one field "L: ": coord_entry_typed.length (drawing units); prepare must set point 2
     mouse_only,  // "Eingabe nur mit der Maus": nothing to type, OK and Cancel hidden in this phase

@@ -18,7 +18,9 @@
 #include "model/state/tool_numbers.h"
 #include "render/overlays.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
+#include "tools/dimension/dimension_family.h"
 #include "tools/element/circles_arcs.h"
+#include "tools/element/working_values.h"
 
 namespace zk {
 
@@ -30,7 +32,7 @@ TPointD to_view(TPointD q) { return current_view().pixel(q); }
 
 double distance(TPointD a, TPointD b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-float user_angle(TPointD a, TPointD b) { return compute_user_line_angle(a.x, a.y, b.x, b.y); }
+float user_angle(TPointD a, TPointD b) { return compute_user_line_angle(a.x, a.y, b.x, b.y, line_angle_stretch()); }
 
 bool one_of(uint16_t t, std::initializer_list<uint16_t> tools) {
     return std::find(tools.begin(), tools.end(), t) != tools.end();
@@ -104,7 +106,7 @@ void width_and_height(uint16_t t) {
 void measures_after_first(uint16_t t) {
     const TPointD p1 = construction_point(1), p2 = construction_point(2);
     if (t == tool_arc_length_dimension) {
-        set_status_field(3, distance_label(), stored_mm(state.tool.work_radius));
+        set_status_field(3, distance_label(), stored_mm(element_work().radius));
         clear_field(1);
         clear_field(2);
     } else if (one_of(t, {1, 7, 8, 9, 29, 33, 135, 209, 210, 701, 800, 801, 802, 803, 804})) {
@@ -117,12 +119,12 @@ void measures_after_first(uint16_t t) {
     } else if (one_of(t, {3, 16, 700}) || (between(t, 110, 119) && t != 113)) {
         width_and_height(t);
     } else if (one_of(t, {2, 5, 11, 17, 19, 20, 23, 24, 26, 206, 404})) {
-        set_status_field(3, radius_label(), status_drawing_length(state.tool.work_radius));
+        set_status_field(3, radius_label(), status_drawing_length(element_work().radius));
     } else if (one_of(t, {4, 6, 12, 18, 21, 22, 28, 32})) {
-        set_status_field(3, "X-" + radius_label(), status_drawing_length(state.tool.work_radius_x));
-        set_status_field(4, "Y-" + radius_label(), status_drawing_length(state.tool.work_radius_y));
+        set_status_field(3, "X-" + radius_label(), status_drawing_length(element_work().radius_x));
+        set_status_field(4, "Y-" + radius_label(), status_drawing_length(element_work().radius_y));
     } else if (t == 300 || t == 304) {
-        set_status_field(3, distance_label(), status_drawing_length(state.tool.work_radius));
+        set_status_field(3, distance_label(), status_drawing_length(element_work().radius));
     }
     if (one_of(t, {209, 803, 804})) clear_field(4);
     if (one_of(t, {802, 803, 804}) && state.attributes.guide_line_mode) clear_field(3);
@@ -130,26 +132,26 @@ void measures_after_first(uint16_t t) {
 
 void measures_after_second(uint16_t t) {
     if (one_of(t, {5, 6, 11, 12, 19, 20, 21, 22})) {
-        set_status_field(3, start_angle_label(), status_angle(state.tool.work_angles[0]));
+        set_status_field(3, start_angle_label(), status_angle(element_work().angles[0]));
     } else if (t == 805 || t == 807) {
         set_status_field(3, length_label(), status_view_length(distance(construction_point(3), construction_point(4))));
         clear_field(4);
     } else if (one_of(t, {301, 311, 312})) {
-        set_status_field(3, distance_label(), stored_mm(state.tool.work_radius));
+        set_status_field(3, distance_label(), stored_mm(element_work().radius));
         clear_field(1);
         clear_field(2);
     } else if (one_of(t, {23, 24, 29, 33})) {
-        set_status_field(3, "X-" + radius_label(), status_drawing_length(state.tool.work_radius));
-        if (t == 24) set_status_field(5, start_angle_label(), status_angle(state.tool.work_angles[0]));
+        set_status_field(3, "X-" + radius_label(), status_drawing_length(element_work().radius));
+        if (t == 24) set_status_field(5, start_angle_label(), status_angle(element_work().angles[0]));
     }
 }
 
 void measures_after_third(uint16_t t) {
     if (one_of(t, {5, 6, 11, 12, 19, 20, 21, 22, 24})) {
-        double e = state.tool.work_angles[1];
+        double e = element_work().angles[1];
         if (e < 0) e += 360;
         if (e > 360) e -= 360;
-        set_status_field(3, start_angle_label(), status_angle(state.tool.work_angles[0]));
+        set_status_field(3, start_angle_label(), status_angle(element_work().angles[0]));
         set_status_field(4, end_angle_label(), status_angle(e));
     } else if (t == tool_angle_bisector) {
         set_status_field(3, length_label(), status_view_length(distance(construction_point(3), construction_point(4))));
@@ -170,7 +172,7 @@ TPointD status_point() {
                                   state.tool.awaiting_point4, state.tool.awaiting_point5};
         for (int n = 1; n <= 5; ++n)
             // The measure tools keep every point of the construction as a view position.
-            if (flags[n - 1]) return state.tool.measure_points[size_t(n)];
+            if (flags[n - 1]) return dimension_tool.measure_points[size_t(n)];
         return {};
     }
     const uint8_t flags[4] = {state.tool.awaiting_point1, state.tool.awaiting_point2, state.tool.awaiting_point3,

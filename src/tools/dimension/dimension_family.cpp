@@ -141,7 +141,7 @@ bool snapped_to_object(int32_t X, int32_t Y, TPointD p) {
 
 // The snapped cursor of the phase, view pixels; kept when a typed point is replayed.
 TPointD snap_cursor(int phase, int32_t X, int32_t Y) {
-    TPointD& p = state.tool.measure_points[size_t(phase)];
+    TPointD& p = dimension_tool.measure_points[size_t(phase)];
     if (!state.tool.snap_suspended) {
         find_snap_point(X, Y, p.x, p.y);
         t().snapped_to_object = snapped_to_object(X, Y, p);
@@ -188,7 +188,7 @@ MeasureBand dimension_line_figure(TPointD m1, TPointD m2, TPointD cursor, bool e
     place_dimension_line(m1, m2, cursor, exact, u);
     const TPointD e1 = t().position + t().offset1, e2 = t().position + t().offset2;
     b.cross = to_px(t().position);
-    state.tool.measure_points[size_t(phase)] = b.cross;
+    dimension_tool.measure_points[size_t(phase)] = b.cross;
     dimension_line_band(b, e1, e2, u, t().distance != 0);
     return b;
 }
@@ -339,7 +339,7 @@ MeasureBand figure(int phase, TPointD p) {
                 w.distance = 10 * std::nearbyint((cursor.x - w.knee.x) / 10);
                 w.end_point = {w.knee.x + w.distance, w.knee.y};
                 b.cross = to_px(w.end_point);
-                state.tool.measure_points[3] = b.cross;
+                dimension_tool.measure_points[3] = b.cross;
                 add_segment_dr(b, leader_start(), w.knee);
                 add_segment_dr(b, w.knee, w.end_point);
             }
@@ -546,7 +546,7 @@ void handle_measure_first_click(double x, double y) {
     state.tool.multi_dimension_counter = 0;
     w.chain_pending = 0;
     const TPointD p{x, y};
-    state.tool.measure_points[1] = p;
+    dimension_tool.measure_points[1] = p;
     switch (tool()) {
         case tool_measure_distance:
         case tool_dimension_chain:
@@ -724,7 +724,7 @@ void handle_measure_fifth_click(double x, double y) {
 }
 
 void track_measure_before_first_click(int32_t X, int32_t Y) {
-    TPointD& p = state.tool.measure_points[1];
+    TPointD& p = dimension_tool.measure_points[1];
     if (!state.tool.snap_suspended) find_snap_point(X, Y, p.x, p.y);
     erase_band();
     if (!state.tool.cursor_area_active) cursorclip(true);
@@ -788,7 +788,7 @@ std::optional<TPointD> DimensionFamily::track(int phase, const ToolInput& in) {
     const double x = in.pixel.x, y = in.pixel.y;
     const int32_t X = px(x), Y = px(y);
     // A typed point replayed as a move is taken exactly, unsnapped.
-    if (state.tool.snap_suspended && phase >= 1 && phase <= 5) state.tool.measure_points[size_t(phase)] = {x, y};
+    if (state.tool.snap_suspended && phase >= 1 && phase <= 5) dimension_tool.measure_points[size_t(phase)] = {x, y};
     switch (phase) {
         case 1:
             // A return to phase 1 that left a later flag set is made whole here.
@@ -830,7 +830,7 @@ void dimension_status_measures(int phase) {
         set_status_field(4, system_texts.label_angle, status_angle(compute_line_angle(from.x, from.y, to.x, to.y)));
     };
     // Every measure point is a view position, the first as the later ones.
-    const TPointD cursor = to_dr(state.tool.measure_points[size_t(std::clamp(phase, 1, 5))]);
+    const TPointD cursor = to_dr(dimension_tool.measure_points[size_t(std::clamp(phase, 1, 5))]);
     switch (phase) {
         case 2:
             if (is_arrow_tool())

@@ -4,7 +4,7 @@
 // multiple dimensions, and the area text. One press entry per click phase,
 // the mouse-move entries with their XOR bands, the end and the clear entry.
 //
-// Points: state.tool.measure_points[1..5] hold the snapped cursor of each phase in
+// Points: dimension_tool.measure_points[1..5] hold the snapped cursor of each phase in
 // view pixels (what the dispatcher hands to the press entries and the status
 // line shows); the construction itself is kept in drawing units in
 // `dimension_tool`, so that a zoom or scroll between two clicks changes
@@ -75,6 +75,8 @@ struct DimensionToolState {
     // Corners of the area tool, drawing units; at most point_buffer_capacity - 1.
     std::vector<TPointD> area_corners;
     MeasureBand band;
+    // The snapped cursor of each phase 1..5 (index 1..5), view pixels.
+    std::array<TPointD, 6> measure_points{};
 };
 extern DimensionToolState dimension_tool;
 
@@ -84,6 +86,7 @@ public:
     std::optional<TPointD> track(int phase, const ToolInput& in) override;
     void end() override;
     void clear() override;
+    std::array<TPointD, 6>* phase_points() override { return &dimension_tool.measure_points; }
 };
 DimensionFamily& dimension_family();
 

@@ -13,6 +13,7 @@
 #include "render/strokes.h"
 #include "tools/element/element_common.h"
 #include "tools/element/element_family.h"
+#include "tools/element/working_values.h"
 
 namespace zk {
 
@@ -51,22 +52,22 @@ void size_from_second_point(TPointD at) {
     switch (state.tool.tool_state) {
         case tool_ellipse_centre_radii:
         case tool_elliptic_arc_ccw:
-        case tool_elliptic_arc_cw: ellipse_semi_axes(p1, at, state.tool.work_radius_x, state.tool.work_radius_y); break;
+        case tool_elliptic_arc_cw: ellipse_semi_axes(p1, at, element_work().radius_x, element_work().radius_y); break;
         case tool_circle_two_points: {
-            state.tool.arc_centre = midpoint(p1, at);
-            state.tool.work_radius = std::hypot(at.x - state.tool.arc_centre.x, at.y - state.tool.arc_centre.y);
-            state.tool.work_radius_x = state.tool.work_radius_y = state.tool.work_radius;
+            element_work().arc_centre = midpoint(p1, at);
+            element_work().radius = std::hypot(at.x - element_work().arc_centre.x, at.y - element_work().arc_centre.y);
+            element_work().radius_x = element_work().radius_y = element_work().radius;
             break;
         }
         case tool_ellipse_in_rectangle: {
-            state.tool.arc_centre = midpoint(p1, at);
-            state.tool.work_radius_x = std::fabs(at.x - state.tool.arc_centre.x);
-            state.tool.work_radius_y = std::fabs(at.y - state.tool.arc_centre.y);
+            element_work().arc_centre = midpoint(p1, at);
+            element_work().radius_x = std::fabs(at.x - element_work().arc_centre.x);
+            element_work().radius_y = std::fabs(at.y - element_work().arc_centre.y);
             break;
         }
         default:
-            state.tool.work_radius = std::hypot(at.x - p1.x, at.y - p1.y);
-            state.tool.work_radius_x = state.tool.work_radius_y = state.tool.work_radius;
+            element_work().radius = std::hypot(at.x - p1.x, at.y - p1.y);
+            element_work().radius_x = element_work().radius_y = element_work().radius;
             break;
     }
 }
@@ -79,8 +80,8 @@ bool three_point_circle(TPointD at) { return arc_through_points(construction()[1
 // counter-clockwise tools, below it for the clockwise ones.
 float arc_end_angle(TPointD at) {
     const TPointD p1 = construction()[1];
-    float a = compute_user_line_angle(p1.x, p1.y, at.x, at.y);
-    const float a0 = state.tool.work_angles[0];
+    float a = compute_user_line_angle(p1.x, p1.y, at.x, at.y, line_angle_stretch());
+    const float a0 = element_work().angles[0];
     if (state.tool.tool_state == tool_arc_ccw || state.tool.tool_state == tool_elliptic_arc_ccw) {
         if (a < a0) a += 360;
     } else if (a > a0) {
@@ -103,8 +104,8 @@ void figure(Canvas& c, int phase, TPointD pointer) {
         }
         size_from_second_point(at);
         const bool centred_on_p1 = tool != tool_circle_two_points && tool != tool_ellipse_in_rectangle;
-        const TPointD centre = centred_on_p1 ? p1 : state.tool.arc_centre;
-        preview_arc(c, centre, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360,
+        const TPointD centre = centred_on_p1 ? p1 : element_work().arc_centre;
+        preview_arc(c, centre, element_work().radius_x, element_work().radius_y, 0, 360,
                     is_elliptic(tool) ? rotation() : 0);
         return;
     }
@@ -114,25 +115,25 @@ void figure(Canvas& c, int phase, TPointD pointer) {
             x_mark(c, pixel_at(construction()[2]));
             if (!three_point_circle(at)) return;
             if (tool == tool_circle_three_points)
-                preview_arc(c, state.tool.arc_centre, state.tool.work_radius, state.tool.work_radius, 0, 360, 0);
+                preview_arc(c, element_work().arc_centre, element_work().radius, element_work().radius, 0, 360, 0);
             else
-                preview_arc(c, state.tool.arc_centre, state.tool.work_radius, state.tool.work_radius, state.tool.work_angles[0],
-                            state.tool.work_angles[2], 0);
+                preview_arc(c, element_work().arc_centre, element_work().radius, element_work().radius,
+                            element_work().angles[0], element_work().angles[2], 0);
             return;
         }
         if (!is_arc_tool(tool)) return;
-        state.tool.work_angles[0] = compute_user_line_angle(p1.x, p1.y, at.x, at.y);
-        preview_arc(c, p1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, rotation());
+        element_work().angles[0] = compute_user_line_angle(p1.x, p1.y, at.x, at.y, line_angle_stretch());
+        preview_arc(c, p1, element_work().radius_x, element_work().radius_y, 0, 360, rotation());
         segment(c, pixel_at(p1), pointer);
         return;
     }
     if (phase == 4 && is_arc_tool(tool)) {
         const float a1 = arc_end_angle(at);
-        state.tool.work_angles[1] = a1;
+        element_work().angles[1] = a1;
         const bool ccw = tool == tool_arc_ccw || tool == tool_elliptic_arc_ccw;
-        double start = ccw ? state.tool.work_angles[0] : a1, end = ccw ? a1 : state.tool.work_angles[0];
+        double start = ccw ? element_work().angles[0] : a1, end = ccw ? a1 : element_work().angles[0];
         if (start < 0) start += 360, end += 360;
-        preview_arc(c, p1, state.tool.work_radius_x, state.tool.work_radius_y, start, end, rotation());
+        preview_arc(c, p1, element_work().radius_x, element_work().radius_y, start, end, rotation());
         segment(c, pixel_at(p1), pixel_at(construction()[3]));
         segment(c, pixel_at(p1), pointer);
     }
@@ -170,10 +171,18 @@ void click(int phase) {
         set_only_phase(1);
         size_from_second_point(at[2]);
         switch (tool) {
-            case tool_circle_centre_radius: create_arc(p1, state.tool.work_radius, state.tool.work_radius, 0, 360, rotation()); break;
-            case tool_ellipse_centre_radii: create_arc(p1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, rotation()); break;
-            case tool_circle_two_points: create_arc(state.tool.arc_centre, state.tool.work_radius, state.tool.work_radius, 0, 360, 0); break;
-            case tool_ellipse_in_rectangle: create_arc(state.tool.arc_centre, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, 0); break;
+            case tool_circle_centre_radius:
+                create_arc(p1, element_work().radius, element_work().radius, 0, 360, rotation());
+                break;
+            case tool_ellipse_centre_radii:
+                create_arc(p1, element_work().radius_x, element_work().radius_y, 0, 360, rotation());
+                break;
+            case tool_circle_two_points:
+                create_arc(element_work().arc_centre, element_work().radius, element_work().radius, 0, 360, 0);
+                break;
+            case tool_ellipse_in_rectangle:
+                create_arc(element_work().arc_centre, element_work().radius_x, element_work().radius_y, 0, 360, 0);
+                break;
             default: break;
         }
         return;
@@ -185,26 +194,26 @@ void click(int phase) {
             // Points on one line make no circle, and no earlier one is taken instead.
             if (!three_point_circle(p3)) return;
             if (tool == tool_circle_three_points) {
-                create_arc(state.tool.arc_centre, state.tool.work_radius, state.tool.work_radius, 0, 360, 0);
+                create_arc(element_work().arc_centre, element_work().radius, element_work().radius, 0, 360, 0);
             } else {
-                state.tool.work_angles[1] = state.tool.work_angles[2];
-                create_arc(state.tool.arc_centre, state.tool.work_radius, state.tool.work_radius, state.tool.work_angles[0],
-                           state.tool.work_angles[2], 0);
+                element_work().angles[1] = element_work().angles[2];
+                create_arc(element_work().arc_centre, element_work().radius, element_work().radius,
+                           element_work().angles[0], element_work().angles[2], 0);
             }
             return;
         }
-        state.tool.work_angles[0] = compute_user_line_angle(p1.x, p1.y, p3.x, p3.y);
+        element_work().angles[0] = compute_user_line_angle(p1.x, p1.y, p3.x, p3.y, line_angle_stretch());
         set_only_phase(4);
         return;
     }
     if (phase == 4) {
         set_only_phase(1);
         const float a1 = arc_end_angle(at[4]);
-        state.tool.work_angles[1] = a1;
+        element_work().angles[1] = a1;
         if (tool == tool_arc_ccw || tool == tool_elliptic_arc_ccw)
-            create_arc(p1, state.tool.work_radius_x, state.tool.work_radius_y, state.tool.work_angles[0], a1, rotation());
+            create_arc(p1, element_work().radius_x, element_work().radius_y, element_work().angles[0], a1, rotation());
         else
-            create_arc(p1, state.tool.work_radius_x, state.tool.work_radius_y, a1, state.tool.work_angles[0], rotation());
+            create_arc(p1, element_work().radius_x, element_work().radius_y, a1, element_work().angles[0], rotation());
     }
 }
 
@@ -239,10 +248,10 @@ void preview_arc(Canvas& c, TPointD centre, double rx, double ry, double start, 
 bool arc_through_points(TPointD a, TPointD via_point, TPointD b) {
     const std::optional<CircleThroughPoints> circle = compute_circle_through_points(a, via_point, b);
     if (!circle) return false;
-    state.tool.arc_centre = circle->centre;
-    state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = circle->radius;
-    state.tool.work_angles[0] = float(circle->angles[0]);
-    state.tool.work_angles[2] = float(circle->angles[2]);
+    element_work().arc_centre = circle->centre;
+    element_work().radius = element_work().radius_x = element_work().radius_y = circle->radius;
+    element_work().angles[0] = float(circle->angles[0]);
+    element_work().angles[2] = float(circle->angles[2]);
     return true;
 }
 

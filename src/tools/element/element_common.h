@@ -118,9 +118,9 @@ int32_t fill_point_buffer(const std::vector<TPointD>& points, const TPointD* ext
 // The arc or ellipse drawn as a preview (the rubber-band look): centre and
 // radii in drawing units, drawn in the surface's view.
 void preview_arc(Canvas& c, TPointD centre, double rx, double ry, double start, double end, double rotation);
-// The circle through a, via and b (drawing units) into arc_centre and the
+// The circle through a, via and b (drawing units) into element_work()'s arc_centre and the
 // working radii, and the counter-clockwise arc from one end through `via` to
-// the other into work_angles[0] and [2]; false, nothing written, for points
+// the other into its angles[0] and [2]; false, nothing written, for points
 // on one line.
 bool arc_through_points(TPointD a, TPointD via, TPointD b);
 

@@ -23,6 +23,7 @@
 #include "platform/canvas.h"
 #include "render/overlays.h"
 #include "tools/coordinate_entry/coord_entry_panel.h"
+#include "tools/element/working_values.h"
 #include "tools/snapping/snap_engine.h"
 
 namespace zk {
@@ -191,7 +192,7 @@ void surface_changed() { call_hook(overlay_targets.surface_changed); }
 
 // The endless guide line through p1 in the direction of p1 -> p2, cut to the surface.
 bool endless_guide_segment(TPointD p1, TPointD p2, TPointD& a, TPointD& b) {
-    const float angle = compute_user_line_angle(p1.x, p1.y, p2.x, p2.y);
+    const float angle = compute_user_line_angle(p1.x, p1.y, p2.x, p2.y, line_angle_stretch());
     const double shown = (double(angle) + double(state.sheet.user_axes_angle)) * deg;
     const double dx = 2000 * std::cos(shown), dy = -2000 * std::sin(shown);
     a = {p1.x + dx, p1.y + dy};
@@ -355,7 +356,7 @@ void create_line_group(const std::vector<TPointD>& outline) {
 }
 
 void rotate_user_axes(TPointD p1, TPointD p2) {
-    const float b = compute_user_line_angle(p1.x, p1.y, p2.x, p2.y);
+    const float b = compute_user_line_angle(p1.x, p1.y, p2.x, p2.y, line_angle_stretch());
     float a = std::fmod(state.sheet.user_axes_angle + b, 360.0f);
     if (a < 0) a += 360;
     state.sheet.user_axes_angle = a;
@@ -447,7 +448,7 @@ void second_click() {
         }
         case tool_n_gon: {
             const double r = std::hypot(construction()[2].x - construction()[1].x, construction()[2].y - construction()[1].y);
-            state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = r;
+            element_work().radius = element_work().radius_x = element_work().radius_y = r;
             create_line_group(regular_polygon_vertices(p1, p2, tool_work.polygon_corner_count));
             break;
         }
@@ -511,10 +512,10 @@ void rectangle_corners(TPointD p1, TPointD p2, TPointD& a, TPointD& b) {
 std::vector<TPointD> regular_polygon_vertices(TPointD p1, TPointD p2, int corners) {
     const int n = std::clamp(corners, 3, 99);
     const double r = std::hypot(p2.x - p1.x, p2.y - p1.y);
-    const float a0 = compute_user_line_angle(p1.x, p1.y, p2.x, p2.y);
+    const float a0 = compute_user_line_angle(p1.x, p1.y, p2.x, p2.y, line_angle_stretch());
     const float step = 360.0f / float(n);
-    state.tool.work_angles[0] = a0;
-    state.tool.work_angles[1] = step;
+    element_work().angles[0] = a0;
+    element_work().angles[1] = step;
     std::vector<TPointD> v(size_t(n) + 1);
     v[0] = p2;
     for (int i = 1; i < n; ++i) {

@@ -60,28 +60,28 @@ void back_to_phase1() {
 
 void first_click(const ToolInput& in) {
     toggle_crosshair();
-    state.tool.first_picked_pos = 0;
-    state.tool.second_picked_pos = 0;
+    state.selection.first_picked_pos = 0;
+    state.selection.second_picked_pos = 0;
     set_only_phase(2);
     state.view.crosshair_pos = no_point;
     element::band_canvas();
     const uint16_t tool = state.tool.tool_state;
     const TPointI at = pick_pixel(in.pixel);
-    state.tool.first_picked_pos = picks_lines_first(tool) ? picked_line(at) : picked_arc(at);
+    state.selection.first_picked_pos = picks_lines_first(tool) ? picked_line(at) : picked_arc(at);
     work.first_click = in.at;
     work.cut_point1 = in.pixel;
     work.cut_at1 = in.at;
-    const int32_t picked = state.tool.first_picked_pos;
+    const int32_t picked = state.selection.first_picked_pos;
     if (tool == tool_divide_line) {
         back_to_phase1();
-        state.tool.first_picked_pos = 0;
+        state.selection.first_picked_pos = 0;
         if (picked == 0) return;
         if (const int n = piece_count(); n >= 2) divide_line(picked, n);
         return;
     }
     if (tool == tool_complete_circle) {
         back_to_phase1();
-        state.tool.first_picked_pos = 0;
+        state.selection.first_picked_pos = 0;
         if (picked != 0) close_arc(picked);
         return;
     }
@@ -113,7 +113,7 @@ void second_click(const ToolInput& in) {
     work.cut_point2 = in.pixel;
     work.cut_at2 = in.at;
     stop_blink();
-    const int32_t first = state.tool.first_picked_pos;
+    const int32_t first = state.selection.first_picked_pos;
     TwoObjectPick pick;
     pick.first = first;
     pick.first_click = work.first_click;
@@ -126,7 +126,7 @@ void second_click(const ToolInput& in) {
         case tool_delete_line_piece: pick.second = picked_line(at); break;
         default: pick.second = picked_arc(at); break;
     }
-    state.tool.second_picked_pos = pick.second;
+    state.selection.second_picked_pos = pick.second;
     const bool other = pick.second != 0 && pick.second != first;
     switch (tool) {
         case tool_trim_lines:
@@ -157,8 +157,8 @@ void second_click(const ToolInput& in) {
             break;
         default: break;
     }
-    state.tool.first_picked_pos = 0;
-    state.tool.second_picked_pos = 0;
+    state.selection.first_picked_pos = 0;
+    state.selection.second_picked_pos = 0;
     state.view.crosshair_pos = no_point;
     element::band_canvas();
     cursorclip(false);
@@ -196,7 +196,7 @@ void ModifyFamily::end() {
     back_to_phase1();
     cursorclip(false);
     stop_blink();
-    state.tool.first_picked_pos = 0;
+    state.selection.first_picked_pos = 0;
 }
 
 void ModifyFamily::clear() {

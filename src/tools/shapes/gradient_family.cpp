@@ -17,6 +17,7 @@
 #include "render/strokes.h"
 #include "tools/element/element_common.h"
 #include "tools/element/element_family.h"
+#include "tools/element/working_values.h"
 #include "tools/shapes/shape_fill.h"
 
 namespace zk {
@@ -82,9 +83,9 @@ void figure(Canvas& c, int phase, TPointD at) {
                 break;
             case tool_circular_gradient:
             case tool_radial_gradient:
-                state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y =
+                element_work().radius = element_work().radius_x = element_work().radius_y =
                     distance(construction()[1], drawing_at(at));
-                circle(c, construction()[1], state.tool.work_radius);
+                circle(c, construction()[1], element_work().radius);
                 break;
             case tool_n_gon_gradient: path(c, gradient_outline_n_gon(p1, at, tool_work.polygon_corner_count)); break;
             default: break;
@@ -105,7 +106,7 @@ void figure(Canvas& c, int phase, TPointD at) {
                 segment(c, p1, at);
                 break;
             case tool_radial_gradient:
-                circle(c, construction()[1], state.tool.work_radius);
+                circle(c, construction()[1], element_work().radius);
                 segment(c, p1, at);
                 break;
             case tool_polygon_gradient:
@@ -131,7 +132,7 @@ void figure(Canvas& c, int phase, TPointD at) {
             segment(c, p1, p3);
             segment(c, p2, at);
         } else if (tool == tool_radial_gradient) {
-            circle(c, construction()[1], state.tool.work_radius);
+            circle(c, construction()[1], element_work().radius);
             work.inner_radius = distance(construction()[3], drawing_at(at));
             circle(c, construction()[3], work.inner_radius);
             segment(c, p1, p3);
@@ -194,16 +195,17 @@ void click(int phase) {
                     state.tool.awaiting_point3 = 1;
                     return;
                 case tool_circular_gradient:
-                    state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(at[1], at[2]);
-                    create_gradient(gradient_outline_circular(at[1], state.tool.work_radius), 5);
+                    element_work().radius = element_work().radius_x = element_work().radius_y = distance(at[1], at[2]);
+                    create_gradient(gradient_outline_circular(at[1], element_work().radius), 5);
                     return;
                 case tool_n_gon_gradient:
-                    state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(at[1], at[2]);
+                    element_work().radius = element_work().radius_x = element_work().radius_y = distance(at[1], at[2]);
                     create_gradient(gradient_outline_n_gon(at[1], at[2], tool_work.polygon_corner_count), 3);
                     return;
                 default:
                     if (tool == tool_radial_gradient)
-                        state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(at[1], at[2]);
+                        element_work().radius = element_work().radius_x = element_work().radius_y =
+                            distance(at[1], at[2]);
                     set_only_phase(3);
                     return;
             }
@@ -228,7 +230,7 @@ void click(int phase) {
                 create_gradient(drawing_of(gradient_outline_rectangular(p1, p2, p3, p4)), 2);
             } else if (tool == tool_radial_gradient) {
                 work.inner_radius = distance(at[3], at[4]);
-                create_gradient(gradient_outline_radial(at[1], state.tool.work_radius, at[3], work.inner_radius), 6);
+                create_gradient(gradient_outline_radial(at[1], element_work().radius, at[3], work.inner_radius), 6);
             }
             return;
         default: return;

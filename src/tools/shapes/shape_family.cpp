@@ -18,6 +18,7 @@
 #include "tools/element/circles_arcs.h"
 #include "tools/element/element_common.h"
 #include "tools/element/element_family.h"
+#include "tools/element/working_values.h"
 #include "tools/shapes/shape_fill.h"
 
 namespace zk {
@@ -63,22 +64,22 @@ double distance(TPointD a, TPointD b) { return std::hypot(b.x - a.x, b.y - a.y);
 void size_from_second_point(TPointD at) {
     const TPointD p1 = construction()[1];
     if (is_elliptic(state.tool.tool_state)) {
-        ellipse_semi_axes(p1, at, state.tool.work_radius_x, state.tool.work_radius_y);
+        ellipse_semi_axes(p1, at, element_work().radius_x, element_work().radius_y);
         return;
     }
-    state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(p1, at);
+    element_work().radius = element_work().radius_x = element_work().radius_y = distance(p1, at);
 }
 
 // The direction of `at` from point 1 in the user coordinate system; for the
 // elliptic arc the ellipse's own angle (the vertical part scaled by rx / ry).
 float direction_angle(TPointD at) {
     const TPointD p1 = construction()[1];
-    if (state.tool.tool_state != tool_area_elliptic_arc || !(state.tool.work_radius_y > 0))
-        return compute_user_line_angle(p1.x, p1.y, at.x, at.y);
+    if (state.tool.tool_state != tool_area_elliptic_arc || !(element_work().radius_y > 0))
+        return compute_user_line_angle(p1.x, p1.y, at.x, at.y, line_angle_stretch());
     const double t = double(axes()) * deg;
     const double dx = at.x - p1.x, dy = p1.y - at.y;
     const double ux = dx * std::cos(t) + dy * std::sin(t), uy = -dx * std::sin(t) + dy * std::cos(t);
-    double a = std::atan2(uy * state.tool.work_radius_x / state.tool.work_radius_y, ux) / deg;
+    double a = std::atan2(uy * element_work().radius_x / element_work().radius_y, ux) / deg;
     if (a < 0) a += 360;
     return a >= 360 ? 0.0f : float(a);
 }
@@ -86,7 +87,7 @@ float direction_angle(TPointD at) {
 // The end angle, not below the start.
 float end_angle(TPointD at) {
     float a = direction_angle(at);
-    if (a < state.tool.work_angles[0]) a += 360;
+    if (a < element_work().angles[0]) a += 360;
     return a;
 }
 
@@ -106,10 +107,12 @@ TPointD around(TPointD centre, double radius, double screen_degrees) {
 // `at` is the pointer's view pixel.
 void ring_segment_band(Canvas& c, TPointD at, double start, double end, double radial_at) {
     const TPointD p1 = construction()[1];
-    preview_arc(c, p1, state.tool.work_radius, state.tool.work_radius, start, end, axes());
-    if (state.tool.work_radius2 > 0) preview_arc(c, p1, state.tool.work_radius2, state.tool.work_radius2, start, end, axes());
+    preview_arc(c, p1, element_work().radius, element_work().radius, start, end, axes());
+    if (element_work().radius2 > 0)
+        preview_arc(c, p1, element_work().radius2, element_work().radius2, start, end, axes());
     const double radial = radial_at + double(axes());
-    segment(c, pixel_at(around(p1, state.tool.work_radius, radial)), pixel_at(around(p1, state.tool.work_radius2, radial)));
+    segment(c, pixel_at(around(p1, element_work().radius, radial)),
+            pixel_at(around(p1, element_work().radius2, radial)));
     segment(c, pixel_at(p1), at);
 }
 
@@ -138,7 +141,7 @@ void figure(Canvas& c, int phase, TPointD at) {
                 return;
             }
             case tool_area_n_gon:
-                state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(d1, d_at);
+                element_work().radius = element_work().radius_x = element_work().radius_y = distance(d1, d_at);
                 path(c, regular_polygon_vertices(p1, at, tool_work.polygon_corner_count));
                 return;
             case tool_area_circle_three_points:
@@ -149,7 +152,8 @@ void figure(Canvas& c, int phase, TPointD at) {
                 return;
             default:
                 size_from_second_point(d_at);
-                preview_arc(c, d1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, is_elliptic(tool) ? axes() : 0);
+                preview_arc(c, d1, element_work().radius_x, element_work().radius_y, 0, 360,
+                            is_elliptic(tool) ? axes() : 0);
                 return;
         }
     }
@@ -164,12 +168,12 @@ void figure(Canvas& c, int phase, TPointD at) {
             } else if (!arc_through_points(d1, d2, d_at)) {
                 return;
             }
-            const TPointD centre = state.tool.arc_centre;
-            const double r = state.tool.work_radius;
+            const TPointD centre = element_work().arc_centre;
+            const double r = element_work().radius;
             if (tool == tool_area_circle_three_points) {
                 preview_arc(c, centre, r, r, 0, 360, 0);
             } else {
-                preview_arc(c, centre, r, r, state.tool.work_angles[0], state.tool.work_angles[2], 0);
+                preview_arc(c, centre, r, r, element_work().angles[0], element_work().angles[2], 0);
                 if (tool == tool_area_arc_three_points)
                     path(c, {p1, pixel_at(centre), at});
                 else
@@ -180,33 +184,34 @@ void figure(Canvas& c, int phase, TPointD at) {
         switch (tool) {
             case tool_area_arc:
             case tool_area_elliptic_arc:
-                construction()[4] = {d1.x + state.tool.work_radius_x, d1.y};
-                state.tool.work_angles[0] = direction_angle(d_at);
-                preview_arc(c, d1, state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, axes());
+                construction()[4] = {d1.x + element_work().radius_x, d1.y};
+                element_work().angles[0] = direction_angle(d_at);
+                preview_arc(c, d1, element_work().radius_x, element_work().radius_y, 0, 360, axes());
                 segment(c, p1, at);
                 return;
             case tool_area_ring:
-                state.tool.work_radius2 = inner_radius(d_at);
-                preview_arc(c, d1, state.tool.work_radius, state.tool.work_radius, 0, 360, 0);
-                if (state.tool.work_radius2 > 0) preview_arc(c, d1, state.tool.work_radius2, state.tool.work_radius2, 0, 360, 0);
+                element_work().radius2 = inner_radius(d_at);
+                preview_arc(c, d1, element_work().radius, element_work().radius, 0, 360, 0);
+                if (element_work().radius2 > 0)
+                    preview_arc(c, d1, element_work().radius2, element_work().radius2, 0, 360, 0);
                 return;
             case tool_area_ring_segment:
-                construction()[4] = {d1.x + state.tool.work_radius, d1.y};
-                state.tool.work_angles[0] = direction_angle(d_at);
-                state.tool.work_radius2 = inner_radius(d_at);
-                ring_segment_band(c, at, state.tool.work_angles[0], 360, 0);
+                construction()[4] = {d1.x + element_work().radius, d1.y};
+                element_work().angles[0] = direction_angle(d_at);
+                element_work().radius2 = inner_radius(d_at);
+                ring_segment_band(c, at, element_work().angles[0], 360, 0);
                 return;
             default: return;
         }
     }
     if (phase == 4) {
         const float a1 = end_angle(d_at);
-        state.tool.work_angles[1] = a1;
+        element_work().angles[1] = a1;
         if (tool == tool_area_ring_segment) {
-            ring_segment_band(c, at, state.tool.work_angles[0], a1, state.tool.work_angles[0]);
+            ring_segment_band(c, at, element_work().angles[0], a1, element_work().angles[0]);
             return;
         }
-        preview_arc(c, d1, state.tool.work_radius_x, state.tool.work_radius_y, state.tool.work_angles[0], a1, axes());
+        preview_arc(c, d1, element_work().radius_x, element_work().radius_y, element_work().angles[0], a1, axes());
         segment(c, p1, point_px(3));
         segment(c, p1, at);
     }
@@ -264,18 +269,18 @@ void second_click() {
         case tool_area_ellipse:
             set_only_phase(1);
             size_from_second_point(at[2]);
-            arc_of(at[1], state.tool.work_radius_x, state.tool.work_radius_y, 0, 360, axes());
+            arc_of(at[1], element_work().radius_x, element_work().radius_y, 0, 360, axes());
             return;
         case tool_area_n_gon:
             set_only_phase(1);
-            state.tool.work_radius = state.tool.work_radius_x = state.tool.work_radius_y = distance(at[1], at[2]);
+            element_work().radius = element_work().radius_x = element_work().radius_y = distance(at[1], at[2]);
             polygon_of(regular_polygon_vertices(at[1], at[2], tool_work.polygon_corner_count));
             return;
         default:
             if (!is_three_point(tool)) size_from_second_point(at[2]);
-            state.tool.work_radius = std::fabs(state.tool.work_radius);
-            state.tool.work_radius_x = std::fabs(state.tool.work_radius_x);
-            state.tool.work_radius_y = std::fabs(state.tool.work_radius_y);
+            element_work().radius = std::fabs(element_work().radius);
+            element_work().radius_x = std::fabs(element_work().radius_x);
+            element_work().radius_y = std::fabs(element_work().radius_y);
             set_only_phase(3);
             return;
     }
@@ -289,14 +294,14 @@ void third_click() {
         case tool_area_arc:
         case tool_area_elliptic_arc:
         case tool_area_ring_segment:
-            state.tool.work_angles[0] = direction_angle(p3);
-            if (tool == tool_area_ring_segment) state.tool.work_radius2 = inner_radius(p3);
+            element_work().angles[0] = direction_angle(p3);
+            if (tool == tool_area_ring_segment) element_work().radius2 = inner_radius(p3);
             set_only_phase(4);
             return;
         case tool_area_ring:
             set_only_phase(1);
-            state.tool.work_radius2 = inner_radius(p3);
-            polygon_of(ring_outline(p1, state.tool.work_radius, state.tool.work_radius2));
+            element_work().radius2 = inner_radius(p3);
+            polygon_of(ring_outline(p1, element_work().radius, element_work().radius2));
             return;
         default: break;
     }
@@ -305,14 +310,16 @@ void third_click() {
     const bool found = tool == tool_area_segment_three_points ? arc_through_points(p1, p3, p2)
                                                               : arc_through_points(p1, p2, p3);
     if (!found) return;
-    const TPointD centre = state.tool.arc_centre;
-    const double r = state.tool.work_radius;
-    state.tool.work_angles[1] = state.tool.work_angles[2];
+    const TPointD centre = element_work().arc_centre;
+    const double r = element_work().radius;
+    element_work().angles[1] = element_work().angles[2];
     switch (tool) {
         case tool_area_circle_three_points: arc_of(centre, r, r, 0, 360, 0); break;
-        case tool_area_arc_three_points: arc_of(centre, r, r, state.tool.work_angles[0], state.tool.work_angles[2], 0); break;
+        case tool_area_arc_three_points:
+            arc_of(centre, r, r, element_work().angles[0], element_work().angles[2], 0);
+            break;
         case tool_area_segment_three_points:
-            polygon_of(circle_segment_outline(centre, r, state.tool.work_angles[0], state.tool.work_angles[2]));
+            polygon_of(circle_segment_outline(centre, r, element_work().angles[0], element_work().angles[2]));
             break;
         default: break;
     }
@@ -323,14 +330,15 @@ void fourth_click() {
     const TPointD p1 = construction()[1];
     set_only_phase(1);
     const float a1 = end_angle(construction()[4]);
-    state.tool.work_angles[1] = a1;
+    element_work().angles[1] = a1;
     switch (tool) {
         case tool_area_arc:
         case tool_area_elliptic_arc:
-            arc_of(p1, state.tool.work_radius_x, state.tool.work_radius_y, state.tool.work_angles[0], a1, axes());
+            arc_of(p1, element_work().radius_x, element_work().radius_y, element_work().angles[0], a1, axes());
             break;
         case tool_area_ring_segment:
-            polygon_of(ring_segment_outline(p1, state.tool.work_radius, state.tool.work_radius2, state.tool.work_angles[0], a1, axes()));
+            polygon_of(ring_segment_outline(p1, element_work().radius, element_work().radius2, element_work().angles[0],
+                                            a1, axes()));
             break;
         default: break;
     }
@@ -442,7 +450,7 @@ void register_shape_coord_entries() {
         CoordEntryRow row = standard_coord_entry_row(t);
         row.prepare = [](int phase, bool) {
             if (phase != 2) return;
-            const double r = std::fabs(state.tool.work_radius_x), a = double(axes()) * deg;
+            const double r = std::fabs(element_work().radius_x), a = double(axes()) * deg;
             const TPointD p1 = construction_at(1);
             set_construction_at(2, {p1.x + r * std::cos(a), p1.y - r * std::sin(a)});
         };
@@ -453,7 +461,7 @@ void register_shape_coord_entries() {
         CoordEntryRow row = standard_coord_entry_row(t);
         row.prepare = [](int phase, bool) {
             if (phase != 2) return;
-            const double rx = std::fabs(state.tool.work_radius_x), ry = std::fabs(state.tool.work_radius_y);
+            const double rx = std::fabs(element_work().radius_x), ry = std::fabs(element_work().radius_y);
             const double a = double(axes()) * deg, s = std::sin(a), co = std::cos(a);
             const TPointD p1 = construction_at(1);
             set_construction_at(2, {p1.x + rx * co - ry * s, p1.y - rx * s - ry * co});

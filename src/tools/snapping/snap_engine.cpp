@@ -25,6 +25,7 @@
 #include "model/store/object_store.h"
 #include "model/store/spatial_index.h"
 #include "platform/clock.h"
+#include "tools/element/working_values.h"
 
 namespace zk {
 
@@ -589,9 +590,10 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
     x = X;
     y = Y;
 
-    const bool object_path = settings.snap_enabled && !(tool >= tool_trim_lines && tool <= tool_trim_circles) && tool != tool_zoom &&
-                             (tool != tool_select || state.selection.something_selected || state.tool.grip_edit_active) &&
-                             (state.snap.snap_to_grid || any_point_switch());
+    const bool object_path =
+        settings.snap_enabled && !(tool >= tool_trim_lines && tool <= tool_trim_circles) && tool != tool_zoom &&
+        (tool != tool_select || state.selection.something_selected || state.selection.grip_edit_active) &&
+        (state.snap.snap_to_grid || any_point_switch());
     const double Xw = v.drawing_x(X), Yw = v.drawing_y(Y);
     if (object_path) {
         s.snap_best_distance = snap_nothing_found;
@@ -705,7 +707,7 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
     const double step = settings.angle_grid_step;
     if (!settings.angle_grid_on || !(step > 0) || !std::isfinite(step)) return;
     const auto turn_about = [&](TPointD base, bool length_grid) {
-        float a = compute_line_angle(base.x, base.y, x, y);
+        float a = compute_line_angle(base.x, base.y, x, y, line_angle_stretch());
         a = float(std::trunc((double(a) + step / 2) / step) * step);
         double q = std::hypot(x - base.x, y - base.y);
         if (length_grid) {

@@ -14,7 +14,7 @@ void note_text_info_request() {}
 
 void show_dimension_info_dialog(int32_t p) {
     cursorclip(false);
-    state.tool.first_picked_pos = p;
+    state.selection.first_picked_pos = p;
     show_dimension_object_dialog(p);
     deselect_all();
     call_hook(services.redraw);
