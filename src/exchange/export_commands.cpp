@@ -101,6 +101,12 @@ bool export_drawing_file(int filter_index, const std::string& title, MbaExportSc
     return true;
 }
 
+// The export dialog with both filters, DXF first: the filter chosen there decides.
+void DXF2Click(TFenster&) {
+    export_drawing_file(1, export_title);
+    redraw_after_export();
+}
+
 void WMF3Click(TFenster&) {
     export_drawing_file(2, export_title);
     redraw_after_export();
