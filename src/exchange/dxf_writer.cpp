@@ -22,7 +22,7 @@
 #include "exchange/dxf_codes.h"
 #include "exchange/mba_text.h"
 #include "files/document_files.h"
-#include "model/state/services.h"
+#include "mainwindow/window_calls.h"
 #include "model/state/state.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
@@ -468,9 +468,9 @@ bool export_dxf_file(const std::string& target, MbaExportScope scope) {
     // In memory only: the text keeps the characters Windows-1252 lacks, which
     // the DXF file then carries as escapes.
     const std::string mba = encode_mba(scope, failed, true);
-    call_hook(services.status_text, std::string("Konverter aktiv, bitte warten."));
+    show_main_status_text(std::string("Konverter aktiv, bitte warten."));
     const bool ok = convert_mba_to_dxf(mba, target, true);
-    call_hook(services.status_text, std::string());
+    show_main_status_text(std::string());
     return ok;
 }
 

@@ -8,7 +8,7 @@
 #include "files/document_files.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/main_menu.h"
-#include "model/state/services.h"
+#include "mainwindow/window_calls.h"
 #include "model/state/state.h"
 #include "model/store/object_store.h"
 #include "platform/desktop.h"
@@ -50,7 +50,7 @@ struct BusyFlag {
 
 void redraw_after_export() {
     state.view.partial_redraw_pending = 0;
-    call_hook(services.redraw);
+    redraw_main_window();
 }
 
 }  // namespace
