@@ -16,8 +16,8 @@
 # circle found.
 #
 # LEFT names a file of module includes ("a -> b", one a line, # comments)
-# that still close a circle and are not counted; each must still exist, so
-# the list only shrinks.
+# that still close a circle and are not counted; each must still exist and
+# still close a circle, so the list only shrinks.
 #
 #   cmake -DSRC=<src folder> [-DLEFT=<file>] -P check_layers.cmake
 
@@ -132,8 +132,42 @@ if(LEFT)
     if(NOT DEFINED via_${a}+${b})
       list(APPEND faults "${LEFT}: '${a} -> ${b}' names no include: take it off the list")
     else()
-      list(REMOVE_ITEM out_${a} "${b}")
+      list(APPEND left_pairs "${a}+${b}")
     endif()
+  endforeach()
+  # Each listed include must still close a circle: a chain of includes
+  # leads from the included module back to the including one.
+  set(search 0)
+  foreach(pair IN LISTS left_pairs)
+    string(REPLACE "+" ";" pair "${pair}")
+    list(GET pair 0 a)
+    list(GET pair 1 b)
+    math(EXPR search "${search} + 1")
+    set(queue "${b}")
+    set(seen_${b} ${search})
+    set(closes FALSE)
+    while(queue)
+      list(POP_FRONT queue m)
+      if(m STREQUAL a)
+        set(closes TRUE)
+        break()
+      endif()
+      foreach(t IN LISTS out_${m})
+        if(NOT seen_${t} EQUAL search)
+          set(seen_${t} ${search})
+          list(APPEND queue "${t}")
+        endif()
+      endforeach()
+    endwhile()
+    if(NOT closes)
+      list(APPEND faults "${LEFT}: '${a} -> ${b}' closes no circle any more: take it off the list")
+    endif()
+  endforeach()
+  foreach(pair IN LISTS left_pairs)
+    string(REPLACE "+" ";" pair "${pair}")
+    list(GET pair 0 a)
+    list(GET pair 1 b)
+    list(REMOVE_ITEM out_${a} "${b}")
   endforeach()
 endif()
 # Take away modules that include no remaining module until none is left;

@@ -18,7 +18,6 @@
 #include "model/state/tool_numbers.h"
 #include "render/overlays.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
-#include "tools/element/circles_arcs.h"
 
 namespace zk {
 
