@@ -5,7 +5,7 @@
 // the store's operations and redraw.
 //
 //   EditCommandState, edit_commands     group name of "&Gruppe...", the F9 cycle, the wall side
-//   NodeList, remove_grabbed_node, duplicate_grabbed_node   the node commands of node editing
+//   remove_grabbed_node, duplicate_grabbed_node   the node commands of node editing (on a NodeList)
 //   delete_selection_command            "&Löschen" outside node editing (also the context menu's)
 //   select_kind_commands                the kind table of "Löschen aller" and "A&uswahl aller"
 //   toggle_partial_move, frame_cut      "&Verschieben teilmarkierter Objekte", "&Rahmen heraustrennen"
@@ -19,20 +19,12 @@
 #include <string>
 
 #include "model/state/state.h"
+#include "selection/node_editing.h"
 
 namespace zk {
 
 class TFenster;
 
-// The node list of the object under node editing: 1-based nodes xs[1..count]
-// (room for `capacity` entries, index 0 unused) and the grabbed node.
-struct NodeList {
-    double* xs = nullptr;
-    double* ys = nullptr;
-    int32_t* count = nullptr;
-    int32_t capacity = 0;
-    int32_t grabbed = 0;
-};
 // Removes the grabbed node when more than 3 remain; false when nothing changed.
 bool remove_grabbed_node(NodeList& nodes);
 // Inserts a copy of the grabbed node after it; false on a full list.

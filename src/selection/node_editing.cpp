@@ -20,7 +20,6 @@
 #include "platform/diagnostics.h"
 #include "render/overlays.h"
 #include "render/strokes.h"
-#include "selection/edit_commands.h"
 #include "selection/select_family.h"
 
 namespace zk {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 
+#include "mainwindow/colour_palette.h"
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/property_bars.h"
 #include "mainwindow/tool_dispatch.h"
@@ -43,13 +44,6 @@
 namespace zk {
 
 SelectToolState select_tool;
-SelectHooks select_hooks;
-
-void SelectHooks::for_each_hook(const HookVisitor& visit) const {
-    visit("current_colour_changed", bool(current_colour_changed));
-}
-// Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(SelectHooks) == 1 * sizeof(std::function<void()>));
 
 namespace {
 
@@ -415,7 +409,7 @@ void colour_pick(TPointI raw) {
             TColor colour = 0;
             if (get_object_colour(found, colour)) state.attributes.current_colour = colour;
         }
-        call_hook(select_hooks.current_colour_changed);
+        show_current_colours();
         set_object_selected(found, 0);
     }
     state.tool.first_picked_pos = 0;
@@ -438,7 +432,7 @@ void property_pick(TPointI raw) {
             state.attributes.current_pen = get_object_pen(found);
             show_current_attributes();
         }
-        call_hook(select_hooks.current_colour_changed);
+        show_current_colours();
         // The pick takes attributes; the object does not stay selected.
         set_object_selected(found, 0);
     }

@@ -8,7 +8,6 @@
 // the right button or an abort.
 //
 //   SelectToolState, select_tool       the tool's own working variables
-//   SelectHooks, select_hooks          the window's side of the pick modes
 //   SelectFamily, select_family        the TToolFamily of tool numbers 100..135, 600..606
 //   FrameRect, selection_frame_rect    the frame in view pixels (rounded)
 //   frame_grip_state                   which drag state a press on the frame starts
@@ -41,16 +40,6 @@ struct SelectToolState {
     TPointD saved_base_point;  // the press point while F8 runs through the frame
 };
 extern SelectToolState select_tool;
-
-// The window's side of the pick modes. Unset: nothing shown or refreshed.
-struct SelectHooks {
-    // current_colour changed: the colour panel shows it.
-    std::function<void()> current_colour_changed;
-
-    // Calls visit(name, installed) for every hook above.
-    void for_each_hook(const HookVisitor& visit) const;
-};
-extern SelectHooks select_hooks;
 
 class SelectFamily : public TToolFamily {
 public:

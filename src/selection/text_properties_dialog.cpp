@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "mainwindow/colour_palette.h"
 #include "mainwindow/colour_swatch.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
@@ -30,7 +31,6 @@
 #include "model/store/accessors.h"
 #include "model/store/object_store.h"
 #include "platform/codepage.h"
-#include "selection/select_family.h"
 
 namespace zk {
 
@@ -286,7 +286,7 @@ void TTextEigenschaften::BitBtn1Click() {
     binding_.copy_out();
     if (!state.selection.something_selected) {
         state.attributes.current_colour = fields_.colour;
-        call_hook(select_hooks.current_colour_changed);
+        show_current_colours();
     }
     accept();
 }
