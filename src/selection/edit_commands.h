@@ -4,7 +4,7 @@
 // entries F9 and Ctrl+M. Each is a row of the menu table; the handlers call
 // the store's operations and redraw.
 //
-//   EditCommandState, edit_commands     group name of "&Gruppe...", the F9 cycle, the wall side
+//   (the commands' kept values: selection/edit_command_state.h)
 //   remove_grabbed_node, duplicate_grabbed_node   the node commands of node editing (on a NodeList)
 //   delete_selection_command            "&Löschen" outside node editing (also the context menu's)
 //   select_kind_commands                the kind table of "Löschen aller" and "A&uswahl aller"
@@ -19,6 +19,7 @@
 #include <string>
 
 #include "model/state/state.h"
+#include "selection/edit_command_state.h"
 #include "selection/node_editing.h"
 
 namespace zk {
@@ -29,13 +30,6 @@ class TFenster;
 bool remove_grabbed_node(NodeList& nodes);
 // Inserts a copy of the grabbed node after it; false on a full list.
 bool duplicate_grabbed_node(NodeList& nodes);
-
-struct EditCommandState {
-    std::string chosen_group_name;  // "&Gruppe...": kept between uses
-    uint16_t pick_hit_cycle = 1;    // F9: 1-based entry of the last pick's hits
-    TPointI cycle_pick_point{-1, -1};  // the pick the cycle belongs to
-};
-extern EditCommandState edit_commands;
 
 void delete_selection_command();
 // The 13 kinds of "Löschen aller" / "A&uswahl aller": objectName suffix and selector.

@@ -1,9 +1,4 @@
 #include "selection/select_family.h"
-#include "selection/small_dialogs.h"
-
-#include "mainwindow/fenster.h"
-#include "selection/edit_commands.h"
-#include "selection/multiple_copies_dialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1036,7 +1031,7 @@ void start_zoom_tool(uint8_t mode) {
     state.view.keep_selection_for_zoom = 0;
 }
 
-void install_select_tool() {
+void install_select_family() {
     select_tool = SelectToolState{};
     register_tool_family(ToolFamilyId::select, &select_family());
     dispatch_hooks.toggle_select_drag_band = [] { toggle_drag_band(); };
@@ -1045,23 +1040,13 @@ void install_select_tool() {
     };
     node_editing = NodeEditing{};
     dispatch_hooks.begin_node_editing = begin_node_editing;
-    // The edit and selection commands come with the select tool.
-    if (Fenster) {
-        register_multiple_copies_dialogs();
-        install_edit_commands(*Fenster);
-        install_small_dialogs(*Fenster);
-    }
-    install_object_info();
 }
 
-void uninstall_select_tool() {
+void uninstall_select_family() {
     if (tool_family(ToolFamilyId::select) == &select_family()) register_tool_family(ToolFamilyId::select, nullptr);
     dispatch_hooks.toggle_select_drag_band = nullptr;
     dispatch_hooks.cancel_transform_panel = nullptr;
     dispatch_hooks.begin_node_editing = nullptr;
-    uninstall_edit_commands();
-    uninstall_small_dialogs();
-    uninstall_object_info();
 }
 
 }  // namespace zk

@@ -15,7 +15,8 @@
 //   start_mirror_tool                  the mirror axis by two presses
 //   start_zoom_tool                    the zoom tool, returning to the tool before it
 //   grow_repaint_rect, grow_repaint_rect_by_selection   widen the area a change repaints
-//   install_select_tool, uninstall_select_tool
+//   install_select_family, uninstall_select_family   the family registered, its dispatch hooks
+//   (the select tool with its commands and dialogs: install_select_tool, selection_setup.cpp)
 
 #include <cstddef>
 #include <cstdint>
@@ -87,5 +88,8 @@ void grow_repaint_rect(const TBox& b);
 // window and the box of the objects it caught in part.
 void grow_repaint_rect_by_selection();
 
+// Registers the family and sets the dispatch's hooks it serves; and back.
+void install_select_family();
+void uninstall_select_family();
 
 }  // namespace zk
