@@ -20,11 +20,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include "mainwindow/tool_families.h"
 #include "model/geometry/view_transform.h"
-#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/records.h"
 

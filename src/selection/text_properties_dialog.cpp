@@ -26,7 +26,6 @@
 #include "model/geometry/view_transform.h"
 #include "model/selection/selection.h"
 #include "model/settings/settings.h"
-#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/accessors.h"
 #include "model/store/object_store.h"
