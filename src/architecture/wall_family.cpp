@@ -12,6 +12,7 @@
 #include "architecture/wall_objects.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/tool_work.h"
+#include "mainwindow/window_calls.h"
 #include "model/edits/edit_scope.h"
 #include "model/selection/searches.h"
 #include "model/selection/selection.h"
@@ -225,7 +226,7 @@ bool hatched_walls() {
 
 void redraw() {
     if (Fenster) Fenster->Figurzeichnen();
-    else call_hook(services.redraw);
+    else redraw_main_window();
 }
 
 }  // namespace

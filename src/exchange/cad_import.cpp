@@ -20,7 +20,6 @@
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
 #include "model/settings/message_texts.h"
-#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/attributes.h"
 #include "model/store/object_store.h"

@@ -20,11 +20,9 @@
 #include <dxflib/dl_writer_ascii.h>
 
 #include "exchange/dxf_codes.h"
-#include "exchange/export_commands.h"
 #include "exchange/mba_text.h"
 #include "files/document_files.h"
-#include "mainwindow/fenster.h"
-#include "model/state/services.h"
+#include "mainwindow/window_calls.h"
 #include "model/state/state.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
@@ -35,7 +33,6 @@ namespace zk {
 namespace {
 
 constexpr double deg = 180.0 / std::numbers::pi;
-const char* const export_title = "Zeichnung exportieren";
 constexpr double dxf_real_limit = 1e12;
 
 // The line weights DXF allows, hundredths of a millimetre.
@@ -471,22 +468,15 @@ bool export_dxf_file(const std::string& target, MbaExportScope scope) {
     // In memory only: the text keeps the characters Windows-1252 lacks, which
     // the DXF file then carries as escapes.
     const std::string mba = encode_mba(scope, failed, true);
-    call_hook(services.status_text, std::string("Konverter aktiv, bitte warten."));
+    show_main_status_text(std::string("Konverter aktiv, bitte warten."));
     const bool ok = convert_mba_to_dxf(mba, target, true);
-    call_hook(services.status_text, std::string());
+    show_main_status_text(std::string());
     return ok;
 }
 
 std::string dxf_export_file_name(const std::string& chosen) {
     if (upper_suffix(chosen) == "DXF") return chosen;
     return with_suffix(chosen, "DXF");
-}
-
-// The export dialog with both filters, DXF first: the filter chosen there decides.
-void DXF2Click(TFenster&) {
-    export_drawing_file(1, export_title);
-    state.view.partial_redraw_pending = 0;
-    call_hook(services.redraw);
 }
 
 }  // namespace zk

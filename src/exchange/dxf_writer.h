@@ -12,7 +12,6 @@
 //   convert_mba_to_dxf    AscToDxf with the message "DXF-Export-Error " + code on failure
 //   export_dxf_file       the drawing (or its current layer or sub-layer) as a DXF file
 //   dxf_export_file_name  the name the export writes, from the name the dialog gave
-//   DXF2Click             "&DXF...": the export dialog, then the export
 
 #include <cstdint>
 #include <string>
@@ -21,8 +20,6 @@
 #include "exchange/mba_writer.h"
 
 namespace zk {
-
-class TFenster;
 
 enum DxfErrorCode : int16_t {
     dxf_ok = 0,
@@ -36,7 +33,5 @@ int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8 = fa
 bool convert_mba_to_dxf(std::string_view mba, const std::string& target, bool utf8 = false);
 bool export_dxf_file(const std::string& target, MbaExportScope scope = MbaExportScope::whole_drawing);
 std::string dxf_export_file_name(const std::string& chosen);
-
-void DXF2Click(TFenster& window);
 
 }  // namespace zk

@@ -8,7 +8,7 @@
 #include "files/document_files.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/main_menu.h"
-#include "model/state/services.h"
+#include "mainwindow/window_calls.h"
 #include "model/state/state.h"
 #include "model/store/object_store.h"
 #include "platform/desktop.h"
@@ -50,7 +50,7 @@ struct BusyFlag {
 
 void redraw_after_export() {
     state.view.partial_redraw_pending = 0;
-    call_hook(services.redraw);
+    redraw_main_window();
 }
 
 }  // namespace
@@ -99,6 +99,12 @@ bool export_drawing_file(int filter_index, const std::string& title, MbaExportSc
         return false;
     }
     return true;
+}
+
+// The export dialog with both filters, DXF first: the filter chosen there decides.
+void DXF2Click(TFenster&) {
+    export_drawing_file(1, export_title);
+    redraw_after_export();
 }
 
 void WMF3Click(TFenster&) {

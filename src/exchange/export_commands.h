@@ -7,7 +7,7 @@
 //   export_drawing_file          the export dialog, then DXF or WMF by the chosen name and filter
 //   export_file_name             the name written, from the name the dialog gave and the filter
 //   wmf_bytes_of_drawing         the sheet as a placeable WMF (or EMF) file's bytes
-//   WMF3Click, AktuellenPlanteilspeichern1Click, AktuelleFoliespeichern1Click
+//   DXF2Click, WMF3Click, AktuellenPlanteilspeichern1Click, AktuelleFoliespeichern1Click
 //   install_export_commands
 
 #include <cstdint>
@@ -32,6 +32,7 @@ std::string metafile_bytes_of_drawing(MetafileKind kind, MbaExportScope scope = 
 bool export_drawing_file(int filter_index, const std::string& title,
                          MbaExportScope scope = MbaExportScope::whole_drawing);
 
+void DXF2Click(TFenster& window);
 void WMF3Click(TFenster& window);
 void AktuellenPlanteilspeichern1Click(TFenster& window);
 void AktuelleFoliespeichern1Click(TFenster& window);

@@ -8,12 +8,12 @@
 #include <QString>
 
 #include "macro/macro_commands.h"
+#include "mainwindow/window_calls.h"
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
 #include "model/geometry/user_coordinates.h"
 #include "model/geometry/view_transform.h"
 #include "model/settings/list_helpers.h"
-#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/accessors.h"
 #include "model/store/attributes.h"
@@ -147,7 +147,7 @@ void MacroHost::end_point_request() {}
 void MacroHost::show_hint(const std::string&) {}
 void MacroHost::hide_hint() {}
 MacroDialogResult MacroHost::show_dialog(const MacroDialog&) { return {}; }
-void MacroHost::paint_object(int32_t position) { call_hook(services.paint_object, position, false); }
+void MacroHost::paint_object(int32_t position) { paint_object_on_main_window(position, false); }
 int64_t MacroHost::tick_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();

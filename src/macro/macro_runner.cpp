@@ -20,8 +20,8 @@
 #include "mainwindow/fenster.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/window_calls.h"
 #include "model/settings/settings.h"
-#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/state/tool_numbers.h"
 #include "platform/codepage.h"
@@ -235,7 +235,7 @@ void MacroRunner::slice() {
     }
     guard_input(false);
     if (status == MacroRunStatus::waiting) {
-        call_hook(services.redraw);
+        redraw_main_window();
         return;
     }
     finish_run();
@@ -298,7 +298,7 @@ void MacroRunner::finish_run() {
     show_macro_bar(false);
     last_seconds_ = std::nearbyint(double(now_ms() - start_tick_) / 10.0) * 10.0 / 1000.0;
     if (options_.restore_folder) settings.paths.macro_folder = options_.restore_macro_folder;
-    call_hook(services.redraw);
+    redraw_main_window();
     if (on_run_ended) on_run_ended();
 }
 

@@ -17,11 +17,13 @@
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/command_enabling.h"
 #include "mainwindow/exchange_formats.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/load_abort_dialog.h"
 #include "mainwindow/main_menu.h"
+#include "mainwindow/named_views.h"
 #include "mainwindow/open_dialog.h"
 #include "mainwindow/property_bars.h"
 #include "mainwindow/tool_dispatch.h"
@@ -41,6 +43,7 @@
 #include "platform/diagnostics.h"
 #include "platform/folders.h"
 #include "platform/message.h"
+#include "render/overlays.h"
 #include "render/view.h"
 
 namespace zk {
@@ -108,7 +111,7 @@ void show_working_surface() {
     show_current_attributes();
 }
 
-void undo_button_off() { call_hook(services.undo_commands_enabled, false, undo_state.redo_enabled); }
+void undo_button_off() { undo_commands(false, undo_state.redo_enabled); }
 
 // The drawing's own program name: files of that name are scratch files, kept
 // in the private temporary folder and never given a backup.
@@ -236,7 +239,7 @@ OpenResult open_foreign(TFenster& w, const ForeignFormat& format, const std::str
     if (!merging) {
         // An imported file brings objects only: the drawing around them starts empty.
         if (format.import_file) new_drawing(w);
-        call_hook(services.clear_named_views);
+        clear_named_views();
         w.drawing_file_name = name;
         set_caption(w, name);
         clear_all_objects();
@@ -335,7 +338,7 @@ void new_drawing(TFenster& w) {
     state.layers.current_sub_layer = 1;
     state.layers.layer_active_sub_layer[1] = 1;
     state.layers.layer_scales[1] = 0;
-    call_hook(services.clear_named_views);
+    clear_named_views();
     refresh_layer_combo();
     refresh_sublayer_combo();
 
@@ -345,7 +348,7 @@ void new_drawing(TFenster& w) {
     state.tool.dialog_just_closed = 1;
     w.setWindowTitle(to_qstring(system_texts.caption_new_drawing));
     w.drawing_file_name.clear();
-    call_hook(services.undo_commands_enabled, false, false);
+    undo_commands(false, false);
     set_drawing_info_value(proj_datum_row, today());
 }
 
@@ -360,7 +363,7 @@ void Neu1Click(TFenster& w) {
 void PlanSchlieen1Click(TFenster& w) {
     w.save_cancelled = false;
     if (save_question(w) == SaveAnswer::cancel) return;
-    if (state.selection.grip_marks_shown) call_hook(services.erase_grip_marks);
+    if (state.selection.grip_marks_shown) erase_grip_marks();
     state.selection.grip_edit_active = 0;
     delete_autosave_files();
     clr();
@@ -425,7 +428,7 @@ OpenResult read_into_drawing(TFenster& w, const std::string& name, LoadSession& 
     if (!readable_drawing_file(name)) return OpenResult::kept;
     if (!merging) {
         show_working_surface();
-        call_hook(services.clear_named_views);
+        clear_named_views();
         w.drawing_file_name = name;
         set_caption(w, name);
     }

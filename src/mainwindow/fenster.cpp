@@ -54,7 +54,6 @@
 #include "model/geometry/view_transform.h"
 #include "model/settings/message_texts.h"
 #include "model/settings/settings.h"
-#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/state/tool_numbers.h"
 #include "model/store/integrity.h"
@@ -566,8 +565,8 @@ void TFenster::prepare_main_window() {
     zoom_to_sheet();
 
     state.layers.current_sub_layer = 1;
-    call_hook(services.selection_commands_enabled, false);
-    call_hook(services.bitmap_commands_enabled, false);
+    bereichsfunktionen_inaktiv();
+    bitmapfunktionen_inaktiv();
 
     for (size_t i = 0; i < default_palette.size(); ++i) state.document.palette_colours[i + 1] = default_palette[i];
 

@@ -7,7 +7,6 @@
 
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
-#include "model/state/services.h"
 #include "model/state/state.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"

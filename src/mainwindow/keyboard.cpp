@@ -14,6 +14,7 @@
 
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/command_guard.h"
+#include "mainwindow/tool_dispatch.h"
 #include "model/geometry/view_transform.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
@@ -24,7 +25,6 @@
 namespace zk {
 
 KeyboardHooks keyboard_hooks;
-KeyboardState keyboard;
 
 namespace {
 
@@ -290,26 +290,6 @@ void FormKeyUp(uint16_t /*key*/, ShiftState shift) {
     if (remaining != shift_flag) state.tool.shift_held = 0;
     if (remaining != ctrl_flag) state.tool.ctrl_held = 0;
     if (remaining != alt_flag) state.tool.alt_held = 0;
-}
-
-void setdummyfocus() {
-    if (QLineEdit* d = keyboard.dummy) d->setFocus();
-}
-
-bool dummy_has_focus() {
-    QLineEdit* d = keyboard.dummy;
-    if (!d) return false;
-    if (QApplication::focusWidget() == d) return true;
-    return d->window() && d->window()->focusWidget() == d;
-}
-
-void focus_after_surface_press() {
-    if (widget_shown("Linienpanel")) {
-        if (QWidget* w = window_widget("ComboBox6")) w->setFocus();
-    } else if (!widget_shown("Messen1panel") && widget_shown("Textpanel")) {
-        if (QWidget* w = window_widget("FontlistCL")) w->setFocus();
-    }
-    setdummyfocus();
 }
 
 void install_keyboard(QWidget* main_window) {

@@ -6,24 +6,20 @@
 //
 //   VirtualKey, virtual_key_from_qt        the keys as the window system's virtual-key codes
 //   KeyboardHooks, keyboard_hooks          commands of other parts the keys run
-//   KeyboardState, keyboard                recorded shift state, the window and its dummy
 //   FormKeyDown, FormKeyUp                 the key handlers
 //   escape_key                             the Esc rule
 //   scroll_step_x, scroll_step_y           one scroll key's step in drawing units
-//   setdummyfocus, dummy_has_focus, focus_after_surface_press
 //   install_keyboard                       the key preview, the dummy and its handlers on a window
+//   (the keyboard's state and the dummy's focus: mainwindow/keyboard_focus.h)
 
 #include <cstdint>
 #include <functional>
 
-#include <QPointer>
 #include <Qt>
 
-#include "mainwindow/tool_dispatch.h"
+#include "mainwindow/keyboard_focus.h"
 #include "model/state/services.h"
 
-class QLineEdit;
-class QObject;
 class QWidget;
 
 namespace zk {
@@ -67,14 +63,6 @@ struct KeyboardHooks {
 };
 extern KeyboardHooks keyboard_hooks;
 
-struct KeyboardState {
-    ShiftState recorded_shift = 0;  // shift state of the last key press; 0 after a release
-    QPointer<QWidget> main_window;
-    QPointer<QLineEdit> dummy;
-    QPointer<QObject> key_filter;
-};
-extern KeyboardState keyboard;
-
 // shift: the modifiers held with the key (the button flags are ignored).
 // Returns true when the window used the key, so that no control gets it.
 bool FormKeyDown(uint16_t key, ShiftState shift);
@@ -88,12 +76,6 @@ void escape_key();
 // max(1, round(surface client width (height) × the zoom / 8)).
 int32_t scroll_step_x();
 int32_t scroll_step_y();
-
-void setdummyfocus();
-bool dummy_has_focus();
-// A press on the surface: the line-style or font list takes the focus on its
-// way (so that it takes over what was typed into it), then the dummy.
-void focus_after_surface_press();
 
 // Previews the keys of every control of the window, creates the dummy in the
 // window's status bar when the window has none, and connects dummyChange,

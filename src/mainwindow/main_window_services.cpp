@@ -28,6 +28,7 @@
 #include "platform/codepage.h"
 #include "render/gradient_fills.h"
 #include "render/overlays.h"
+#include "render/text_line_buffer.h"
 #include "render/text_rendering.h"
 #include "render/view.h"
 

@@ -26,7 +26,6 @@
 #include "model/edits/attribute_edits.h"
 #include "model/selection/extents.h"
 #include "model/settings/list_helpers.h"
-#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/accessors.h"
 #include "model/store/object_store.h"

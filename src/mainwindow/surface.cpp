@@ -26,7 +26,6 @@
 #include "model/geometry/clipping.h"
 #include "model/settings/list_helpers.h"
 #include "model/settings/settings.h"
-#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/state/tool_numbers.h"
 #include "model/store/object_store.h"

@@ -16,7 +16,7 @@
 #include "mainwindow/command_guard.h"
 #include "mainwindow/context_menus.h"
 #include "mainwindow/fenster.h"
-#include "mainwindow/keyboard.h"
+#include "mainwindow/keyboard_focus.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
 #include "model/selection/picking.h"

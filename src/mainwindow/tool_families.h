@@ -153,7 +153,7 @@ inline std::array<TPointD, 6>& measure_phase_points() {
 
 // The tool groups' entry points, which the window calls when it starts and
 // closes. The window declares them and the tool groups (src/tools/tool_setup.cpp,
-// src/selection/select_family.cpp) define them, so that the tool groups build
+// src/selection/selection_setup.cpp) define them, so that the tool groups build
 // on the window and never the reverse.
 class TFenster;
 void install_tools(TFenster& window);

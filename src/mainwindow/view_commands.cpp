@@ -16,7 +16,6 @@
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/surface.h"
-#include "mainwindow/tool_dispatch.h"
 #include "model/geometry/view_transform.h"
 #include "model/settings/message_texts.h"
 #include "model/settings/settings.h"

@@ -14,6 +14,7 @@
 #include "annotation/dimension_numbers.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/window_calls.h"
 #include "model/geometry/view_transform.h"
 #include "model/store/object_store.h"
 #include "platform/diagnostics.h"
@@ -35,7 +36,7 @@ public:
     Box(QWidget* parent, const char* name) : QWidget(parent) { setObjectName(name); }
 };
 
-SurfaceSize main_surface_size() { return services.surface_size ? services.surface_size() : SurfaceSize{}; }
+SurfaceSize main_surface_size() { return main_window_surface_size(); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "mainwindow/fenster.h"
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/window_calls.h"
 #include "model/edits/creators.h"
 #include "model/edits/edit_progress.h"
 #include "model/edits/edit_scope.h"
@@ -114,7 +115,7 @@ void show_imported_object(TFenster& window, int32_t p) {
     set_object_selected(p, 1);
     state.selection.first_picked_pos = p;
     compute_selection_extents();
-    call_hook(services.draw_selection_frame);
+    draw_main_selection_frame();
 }
 
 std::string picture_import_filter() {
@@ -187,7 +188,7 @@ void import_file_at_sheet_corner(TFenster& window, const std::string& caption, c
         if (path.empty()) return;
         wartecursor(true);
         settings.paths.path_bitmaps = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString() + "/";
-        call_hook(services.erase_selection_frame);
+        erase_main_selection_frame();
         deselect_all();
         p = import(path);
         wartecursor(false);
@@ -313,7 +314,7 @@ void vectorize_bitmap() {
     if (!get_bitmap_object(p, picture, a, b, c, mode) || picture.isNull()) return;
     const int w = picture.width(), h = picture.height();
 
-    call_hook(services.status_text, " Bitmap umwandeln");
+    show_main_status_text(" Bitmap umwandeln");
     call_hook(services.progress_gauge, 0, true);
     VectorBuffer buffer;
     bool analysed = false;
@@ -353,7 +354,7 @@ void vectorize_bitmap() {
     }
 
     if (analysed) {
-        call_hook(services.status_text, "Vektoren übertragen");
+        show_main_status_text("Vektoren übertragen");
         // A pixel (x, y) of the picture lies at A + (B - A) x / W + (C - A) y / H,
         // so that turned and sheared pictures give their lines turned and sheared.
         const auto at = [&](int32_t x, int32_t y) {
@@ -385,7 +386,7 @@ void vectorize_bitmap() {
         if (made == 0) scope.abandon();
     }
     call_hook(services.progress_gauge, 0, false);
-    call_hook(services.status_text, "");
+    show_main_status_text("");
 }
 
 }  // namespace zk::pictures

@@ -22,6 +22,7 @@
 #include "mainwindow/main_menu.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/window_calls.h"
 #include "model/geometry/view_transform.h"
 #include "model/settings/message_texts.h"
 #include "model/settings/settings.h"
@@ -89,7 +90,7 @@ int32_t clamp_side(double v) {
     return int32_t(std::clamp<double>(std::nearbyint(v), min_export_side, max_export_side));
 }
 
-SurfaceSize surface_pixels() { return services.surface_size ? services.surface_size() : SurfaceSize{}; }
+SurfaceSize surface_pixels() { return main_window_surface_size(); }
 
 // The size a picture of the export size has: the surface's when none is chosen.
 SurfaceSize picture_size() {

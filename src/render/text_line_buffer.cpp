@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "model/state/services.h"
 #include "model/state/state.h"
 #include "platform/codepage.h"
 #include "render/text_rendering.h"
@@ -144,6 +145,12 @@ std::string get_text_style_digit() {
     const int digit = (state.text.text_style_bold == 1 ? 1 : 0) + (state.text.text_style_italic == 1 ? 2 : 0) +
                       (state.text.text_style_underline == 1 ? 4 : 0);
     return std::string(1, char('0' + digit));
+}
+
+void install_text_services() {
+    services.rewrap_text_buffer = [](int16_t height_px, const std::string& face) {
+        return set_text_font_and_rewrap(height_px, face);
+    };
 }
 
 }  // namespace zk

@@ -10,6 +10,7 @@
 //   measure_styled_text        width of a text with its style string
 //   set_text_font_and_rewrap   flow the buffer's words into lines below text_wrap_width
 //   get_text_style_digit       the current character style as one digit
+//   install_text_services      the model's text re-wrap hook
 
 #include <cstdint>
 #include <string>
@@ -36,5 +37,8 @@ bool set_text_font_and_rewrap(int16_t height_px, const std::string& face);
 
 // "0".."7" from text_style_bold, text_style_italic and text_style_underline.
 std::string get_text_style_digit();
+
+// Installs the model's rewrap_text_buffer hook. Called once at start-up.
+void install_text_services();
 
 }  // namespace zk

@@ -19,8 +19,7 @@
 #include "platform/codepage.h"
 #include "platform/qt_canvas.h"
 #include "render/gradient_fills.h"
-#include "render/renderer.h"
-#include "render/text_line_buffer.h"
+#include "render/render_context.h"
 
 namespace zk {
 
@@ -319,12 +318,6 @@ void draw_single_line_text(Canvas& canvas, double x, double y, const std::string
     }
     canvas.set_font(previous_font);
     canvas.set_brush_style(BrushStyle::solid);
-}
-
-void install_text_services() {
-    services.rewrap_text_buffer = [](int16_t height_px, const std::string& face) {
-        return set_text_font_and_rewrap(height_px, face);
-    };
 }
 
 }  // namespace zk

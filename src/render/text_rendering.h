@@ -12,7 +12,6 @@
 //   placeholder_line_shown                       what a first line naming a variable shows
 //   FlowingTextLook, draw_flowing_text           one flowing text from its lines
 //   draw_single_line_text                        one single-line text
-//   install_text_services                        the model's text re-wrap hook
 
 #include <cstdint>
 #include <functional>
@@ -86,9 +85,5 @@ void draw_flowing_text(RenderContext& rc, const FlowingTextLines& text, const Fl
 // unrotated text, height divided by the zoom, angle in degrees.
 void draw_single_line_text(Canvas& canvas, double x, double y, const std::string& text, const std::string& face_name,
                            double height, double angle, bool bold, bool italic, bool underline, TColor colour);
-
-// Installs the model's rewrap_text_buffer hook (the renderer calls its text
-// drawers directly). Called once at start-up.
-void install_text_services();
 
 }  // namespace zk

@@ -51,8 +51,6 @@
 
 namespace zk {
 
-EditCommandState edit_commands;
-
 bool remove_grabbed_node(NodeList& nodes) {
     if (!nodes.count || !nodes.xs || !nodes.ys) return false;
     int32_t& n = *nodes.count;

@@ -4,8 +4,8 @@
 // entries F9 and Ctrl+M. Each is a row of the menu table; the handlers call
 // the store's operations and redraw.
 //
-//   EditCommandState, edit_commands     group name of "&Gruppe...", the F9 cycle, the wall side
-//   NodeList, remove_grabbed_node, duplicate_grabbed_node   the node commands of node editing
+//   (the commands' kept values: selection/edit_command_state.h)
+//   remove_grabbed_node, duplicate_grabbed_node   the node commands of node editing (on a NodeList)
 //   delete_selection_command            "&Löschen" outside node editing (also the context menu's)
 //   select_kind_commands                the kind table of "Löschen aller" and "A&uswahl aller"
 //   toggle_partial_move, frame_cut      "&Verschieben teilmarkierter Objekte", "&Rahmen heraustrennen"
@@ -19,31 +19,17 @@
 #include <string>
 
 #include "model/state/state.h"
+#include "selection/edit_command_state.h"
+#include "selection/node_editing.h"
 
 namespace zk {
 
 class TFenster;
 
-// The node list of the object under node editing: 1-based nodes xs[1..count]
-// (room for `capacity` entries, index 0 unused) and the grabbed node.
-struct NodeList {
-    double* xs = nullptr;
-    double* ys = nullptr;
-    int32_t* count = nullptr;
-    int32_t capacity = 0;
-    int32_t grabbed = 0;
-};
 // Removes the grabbed node when more than 3 remain; false when nothing changed.
 bool remove_grabbed_node(NodeList& nodes);
 // Inserts a copy of the grabbed node after it; false on a full list.
 bool duplicate_grabbed_node(NodeList& nodes);
-
-struct EditCommandState {
-    std::string chosen_group_name;  // "&Gruppe...": kept between uses
-    uint16_t pick_hit_cycle = 1;    // F9: 1-based entry of the last pick's hits
-    TPointI cycle_pick_point{-1, -1};  // the pick the cycle belongs to
-};
-extern EditCommandState edit_commands;
 
 void delete_selection_command();
 // The 13 kinds of "Löschen aller" / "A&uswahl aller": objectName suffix and selector.

@@ -10,7 +10,7 @@
 #include "model/selection/selection.h"
 #include "model/state/state.h"
 #include "platform/codepage.h"
-#include "selection/edit_commands.h"
+#include "selection/edit_command_state.h"
 
 namespace zk {
 

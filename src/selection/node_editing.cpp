@@ -5,13 +5,13 @@
 
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/window_calls.h"
 #include "model/edits/edit_scope.h"
 #include "model/geometry/geometry.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
 #include "model/settings/dimension_settings.h"
-#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/state/tool_numbers.h"
 #include "model/store/accessors.h"
@@ -20,7 +20,6 @@
 #include "platform/diagnostics.h"
 #include "render/overlays.h"
 #include "render/strokes.h"
-#include "selection/edit_commands.h"
 #include "selection/select_family.h"
 #include "tools/element/working_values.h"
 
@@ -132,9 +131,9 @@ void show_selection_instead() {
         set_repaint_rect_to_selection_box();
         grow_repaint_rect_by_selection();
         state.view.partial_redraw_pending = 1;
-        call_hook(services.redraw);
+        redraw_main_window();
     }
-    call_hook(services.draw_selection_frame);
+    draw_main_selection_frame();
 }
 
 TPointD node_pixel(int32_t i) {  // 1-based
@@ -471,7 +470,7 @@ void finish_node_drag() {
     compute_edited_object_bounds();
     grow_repaint_rect(state.selection.selection_box);
     state.view.partial_redraw_pending = 1;
-    call_hook(services.redraw);
+    redraw_main_window();
 }
 
 }  // namespace zk

@@ -23,6 +23,7 @@
 //   draw_node_drag_feedback       the XOR figure of the drag, the node at a point
 //   cancel_node_drag              the drag ended without storing: the nodes as they were
 //   finish_node_drag              the release: the nodes stored in one undo step
+//   NodeList                      the nodes as the edit commands see them
 //   lend_node_list, take_back_node_list   the node list of the edit commands' "D&uplizieren" and "&Löschen"
 
 #include <cstdint>
@@ -34,7 +35,15 @@
 
 namespace zk {
 
-struct NodeList;
+// The node list of the object under node editing: 1-based nodes xs[1..count]
+// (room for `capacity` entries, index 0 unused) and the grabbed node.
+struct NodeList {
+    double* xs = nullptr;
+    double* ys = nullptr;
+    int32_t* count = nullptr;
+    int32_t capacity = 0;
+    int32_t grabbed = 0;
+};
 
 struct NodeEditing {
     int32_t object = 0;       // the position the nodes were loaded from

@@ -1,18 +1,15 @@
 #include "selection/select_family.h"
-#include "selection/small_dialogs.h"
-
-#include "mainwindow/fenster.h"
-#include "selection/edit_commands.h"
-#include "selection/multiple_copies_dialogs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
+#include "mainwindow/colour_palette.h"
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/property_bars.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_work.h"
+#include "mainwindow/window_calls.h"
 #include "model/edits/copy_edits.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/rotate_mirror.h"
@@ -43,13 +40,6 @@
 namespace zk {
 
 SelectToolState select_tool;
-SelectHooks select_hooks;
-
-void SelectHooks::for_each_hook(const HookVisitor& visit) const {
-    visit("current_colour_changed", bool(current_colour_changed));
-}
-// Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(SelectHooks) == 1 * sizeof(std::function<void()>));
 
 namespace {
 
@@ -266,8 +256,8 @@ namespace {
 // Repaints the area the change touched; the frame comes back with it.
 void repaint_changed_area() {
     state.view.partial_redraw_pending = 1;
-    call_hook(services.redraw);
-    call_hook(services.draw_selection_frame);
+    redraw_main_window();
+    draw_main_selection_frame();
 }
 
 // ---- press
@@ -278,7 +268,7 @@ void shift_pick(TPointI raw) {
         state.selection.grip_edit_active = 0;
         einzelelementfunktionen_inaktiv();
     }
-    call_hook(services.erase_selection_frame);
+    erase_main_selection_frame();
     int32_t found = 0;
     find_object_at_point(current_view(), raw.x, raw.y, found);
     state.selection.first_picked_pos = found;
@@ -293,7 +283,7 @@ void shift_pick(TPointI raw) {
         repaint_changed_area();
     } else {
         deselect_all();
-        call_hook(services.erase_selection_frame);
+        erase_main_selection_frame();
     }
     surface_pen_to_xor();
 }
@@ -353,7 +343,7 @@ void press_at_rest(double x, double y, TPointI raw) {
             state.tool.tool_state = tool_move_selection;
             return;
         }
-        call_hook(services.erase_selection_frame);
+        erase_main_selection_frame();
         if (!state.selection.dimension_text_drag) deselect_all();
         state.layers.layer_move_mode = 0;
         state.selection.dimension_text_drag = 0;
@@ -415,7 +405,7 @@ void colour_pick(TPointI raw) {
             TColor colour = 0;
             if (get_object_colour(found, colour)) state.attributes.current_colour = colour;
         }
-        call_hook(select_hooks.current_colour_changed);
+        show_current_colours();
         set_object_selected(found, 0);
     }
     state.selection.first_picked_pos = 0;
@@ -438,7 +428,7 @@ void property_pick(TPointI raw) {
             state.attributes.current_pen = get_object_pen(found);
             show_current_attributes();
         }
-        call_hook(select_hooks.current_colour_changed);
+        show_current_colours();
         // The pick takes attributes; the object does not stay selected.
         set_object_selected(found, 0);
     }
@@ -463,7 +453,7 @@ void origin_pick(double x, double y) {
     set_only_phase(1);
     // The origin marker and the rulers move: the whole drawing.
     state.view.partial_redraw_pending = 0;
-    call_hook(services.redraw);
+    redraw_main_window();
     const uint16_t tool = state.tool.tool_state;
     state.tool.keep_selection_on_tool_start = 1;
     startparameter();
@@ -514,11 +504,11 @@ void mouse_down(double x, double y) {
     if (state.layers.layer_move_mode || select_tool.sheet_drag) select_tool.move_frame_only = 1;
     select_tool.base_point_cycle = 0;
     if (state.view.draw_to_back_buffer) {
-        call_hook(services.copy_back_buffer_to_surface);
+        show_main_back_buffer();
         state.view.crosshair_pos = no_point;
         state.selection.selection_frame_shown = 0;
         if (state.selection.something_selected && state.tool.tool_state != tool_information_pick && !state.selection.cad_import_pending)
-            call_hook(services.draw_selection_frame);
+            draw_main_selection_frame();
         state.selection.grip_marks_shown = 0;
         if (state.selection.grip_edit_active) draw_grip_marks();
         surface_changed();
@@ -532,7 +522,7 @@ void mouse_down(double x, double y) {
 void click_pick(int32_t x, int32_t y) {
     compute_selection_extents();
     deselect_all();
-    call_hook(services.erase_selection_frame);
+    erase_main_selection_frame();
     int32_t found = 0;
     find_object_at_point(current_view(), x, y, found);
     state.selection.first_picked_pos = found;
@@ -596,12 +586,12 @@ void scale_release() {
     const uint16_t tool = state.tool.tool_state;
     const TBox b = state.selection.selection_box;
     set_repaint_rect_to_selection_box();
-    call_hook(services.erase_selection_frame);
+    erase_main_selection_frame();
     state.tool.tool_state = tool_select;
     const TPointD target = drag_points[2];
     const double s = scale_factor_for_grip(tool, b, target.x, target.y);
     if (s == 0 || !std::isfinite(s)) {
-        call_hook(services.draw_selection_frame);
+        draw_main_selection_frame();
         return;
     }
     const bool x_axis = tool != tool_grip_drag_115 && tool != tool_grip_drag_116;
@@ -663,7 +653,7 @@ void sheet_release(double dx, double dy) {
     }
     state.selection.cad_import_pending = 0;
     state.view.partial_redraw_pending = 0;
-    call_hook(services.redraw);
+    redraw_main_window();
 }
 
 void move_release() {
@@ -676,7 +666,7 @@ void move_release() {
     if (dx == 0 && dy == 0) {
         // Back where it started: nothing moves and no undo step is taken.
         state.tool.tool_state = tool_select;
-        call_hook(services.draw_selection_frame);
+        draw_main_selection_frame();
         return;
     }
     if (state.selection.dimension_text_drag && state.selection.first_picked_pos > 0) {
@@ -716,7 +706,7 @@ void move_release() {
     set_repaint_rect_to_selection_box();
     if (stretch) state.view.repaint_rect = repaint_box(state.selection.secondary_box);
     if (state.display.show_selection_window) grow_repaint_rect(ordered(state.selection.stretch_window));
-    call_hook(services.erase_selection_frame);
+    erase_main_selection_frame();
     state.tool.tool_state = tool_select;
     if (stretch)
         move_points_in_window(dx, dy);
@@ -742,7 +732,7 @@ void mirror_release() {
     const TPointD a = drag_points[1], b = drag_points[2];
     pfeilaktiv();
     if (px(point_px(1).x) == px(point_px(2).x) && px(point_px(1).y) == px(point_px(2).y)) {
-        call_hook(services.redraw);
+        redraw_main_window();
         return;
     }
     if (state.selection.grip_marks_shown) compute_edited_object_bounds();
@@ -757,8 +747,8 @@ void mirror_release() {
             compute_selection_extents();
     }
     state.view.partial_redraw_pending = 0;
-    call_hook(services.redraw);
-    if (copy && state.selection.something_selected) call_hook(services.draw_selection_frame);
+    redraw_main_window();
+    if (copy && state.selection.something_selected) draw_main_selection_frame();
 }
 
 void zoom_release(int32_t x, int32_t y) {
@@ -769,12 +759,12 @@ void zoom_release(int32_t x, int32_t y) {
     if (p2.x == p1.x) p2.x += 1;
     if (p2.y == p1.y) p2.y += 1;
     if (state.tool.ctrl_held) {
-        const SurfaceSize size = services.surface_size ? services.surface_size() : SurfaceSize{};
+        const SurfaceSize size = main_window_surface_size();
         if (size.width > 0 && size.height > 0) {
             const double rx = std::abs(p2.x - p1.x) / size.width, ry = std::abs(p2.y - p1.y) / size.height;
             const double r = rx > ry ? rx : ry;
             if (r > 0) set_current_view(before.zoom / r, before.origin());
-            call_hook(services.redraw);
+            redraw_main_window();
         }
     } else {
         const TPointD a = before.drawing(p1), b = before.drawing(p2);
@@ -951,7 +941,7 @@ void SelectFamily::end() {
             pfeilaktiv();
         }
         // A drag ended here changed nothing; its frame is back as it was.
-        if (state.selection.something_selected) call_hook(services.draw_selection_frame);
+        if (state.selection.something_selected) draw_main_selection_frame();
     }
     select_tool.sheet_drag = 0;
     // A target the panel waited for goes with the drag.
@@ -1043,7 +1033,7 @@ void start_zoom_tool(uint8_t mode) {
     state.view.keep_selection_for_zoom = 0;
 }
 
-void install_select_tool() {
+void install_select_family() {
     select_tool = SelectToolState{};
     register_tool_family(ToolFamilyId::select, &select_family());
     dispatch_hooks.toggle_select_drag_band = [] { toggle_drag_band(); };
@@ -1052,23 +1042,13 @@ void install_select_tool() {
     };
     node_editing = NodeEditing{};
     dispatch_hooks.begin_node_editing = begin_node_editing;
-    // The edit and selection commands come with the select tool.
-    if (Fenster) {
-        register_multiple_copies_dialogs();
-        install_edit_commands(*Fenster);
-        install_small_dialogs(*Fenster);
-    }
-    install_object_info();
 }
 
-void uninstall_select_tool() {
+void uninstall_select_family() {
     if (tool_family(ToolFamilyId::select) == &select_family()) register_tool_family(ToolFamilyId::select, nullptr);
     dispatch_hooks.toggle_select_drag_band = nullptr;
     dispatch_hooks.cancel_transform_panel = nullptr;
     dispatch_hooks.begin_node_editing = nullptr;
-    uninstall_edit_commands();
-    uninstall_small_dialogs();
-    uninstall_object_info();
 }
 
 }  // namespace zk

@@ -8,7 +8,6 @@
 // the right button or an abort.
 //
 //   SelectToolState, select_tool       the tool's own working variables
-//   SelectHooks, select_hooks          the window's side of the pick modes
 //   SelectFamily, select_family        the TToolFamily of tool numbers 100..135, 600..606
 //   FrameRect, selection_frame_rect    the frame in view pixels (rounded)
 //   frame_grip_state                   which drag state a press on the frame starts
@@ -16,15 +15,14 @@
 //   start_mirror_tool                  the mirror axis by two presses
 //   start_zoom_tool                    the zoom tool, returning to the tool before it
 //   grow_repaint_rect, grow_repaint_rect_by_selection   widen the area a change repaints
-//   install_select_tool, uninstall_select_tool
+//   install_select_family, uninstall_select_family   the family registered, its dispatch hooks
+//   (the select tool with its commands and dialogs: install_select_tool, selection_setup.cpp)
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include "mainwindow/tool_families.h"
 #include "model/geometry/view_transform.h"
-#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/records.h"
 
@@ -41,16 +39,6 @@ struct SelectToolState {
     TPointD saved_base_point;  // the press point while F8 runs through the frame
 };
 extern SelectToolState select_tool;
-
-// The window's side of the pick modes. Unset: nothing shown or refreshed.
-struct SelectHooks {
-    // current_colour changed: the colour panel shows it.
-    std::function<void()> current_colour_changed;
-
-    // Calls visit(name, installed) for every hook above.
-    void for_each_hook(const HookVisitor& visit) const;
-};
-extern SelectHooks select_hooks;
 
 class SelectFamily : public TToolFamily {
 public:
@@ -98,5 +86,8 @@ void grow_repaint_rect(const TBox& b);
 // window and the box of the objects it caught in part.
 void grow_repaint_rect_by_selection();
 
+// Registers the family and sets the dispatch's hooks it serves; and back.
+void install_select_family();
+void uninstall_select_family();
 
 }  // namespace zk

@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "mainwindow/colour_palette.h"
 #include "mainwindow/dialog_binding.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
@@ -29,7 +28,6 @@
 #include "platform/diagnostics.h"
 #include "platform/message.h"
 #include "render/overlays.h"
-#include "selection/select_family.h"
 #include "tools/snapping/snap_engine.h"
 
 namespace zk {
@@ -348,12 +346,9 @@ void install_small_dialogs(TFenster& window) {
     QObject::connect(window.Debugtimer, &QTimer::timeout, &window, [] {
         if (sysdebugger && sysdebugger->isVisible() && sysdebugger->CheckBox3->isChecked()) sysdebugger->refresh();
     });
-    // A colour picked from an object shows in the swatches.
-    select_hooks.current_colour_changed = [] { show_current_colours(); };
 }
 
 void uninstall_small_dialogs() {
-    select_hooks.current_colour_changed = nullptr;
     delete sysdebugger;
     sysdebugger = nullptr;
 }

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "mainwindow/colour_palette.h"
 #include "mainwindow/colour_swatch.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
@@ -25,12 +26,10 @@
 #include "model/geometry/view_transform.h"
 #include "model/selection/selection.h"
 #include "model/settings/settings.h"
-#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/accessors.h"
 #include "model/store/object_store.h"
 #include "platform/codepage.h"
-#include "selection/select_family.h"
 
 namespace zk {
 
@@ -286,7 +285,7 @@ void TTextEigenschaften::BitBtn1Click() {
     binding_.copy_out();
     if (!state.selection.something_selected) {
         state.attributes.current_colour = fields_.colour;
-        call_hook(select_hooks.current_colour_changed);
+        show_current_colours();
     }
     accept();
 }

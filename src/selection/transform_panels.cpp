@@ -20,6 +20,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include "mainwindow/command_enabling.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
@@ -208,7 +209,7 @@ void rotation_field_left() {
     if (a < -180) a += 360;
     if (a > 180) a -= 360;
     ui.TrackBar4->setValue(int(std::lround(a * 100)));
-    call_hook(services.set_delete_shortcut);
+    shortcutsein();
 }
 
 void offset_changed() {
@@ -333,7 +334,7 @@ void build_panels() {
     for (TFSpinEdit* f : {ui.FSpinEdit12.data(), ui.FSpinEdit13.data()}) {
         f->Precision = 3;
         f->OnChange = &offset_changed;
-        f->OnExit = [] { call_hook(services.set_delete_shortcut); };
+        f->OnExit = [] { shortcutsein(); };
     }
     QObject::connect(add_button(l, p, "SpeedButton25", "✓", "Verschieben ausführen"), &QToolButton::clicked, p,
                      &execute_transform_panel);
@@ -368,7 +369,7 @@ void build_panels() {
     ui.FSpinEdit15->OnChange = [] { size_changed(1); };
     for (TFSpinEdit* f : {ui.FSpinEdit14.data(), ui.FSpinEdit15.data()}) {
         f->Precision = 3;
-        f->OnExit = [] { call_hook(services.set_delete_shortcut); };
+        f->OnExit = [] { shortcutsein(); };
     }
     ui.SpeedButton31 = add_button(l, p, "SpeedButton31", "∝", "Proportionen erhalten");
     ui.SpeedButton31->setCheckable(true);

@@ -73,7 +73,6 @@ void WindowGlobals::take() {
     keep(status_line_hooks);
     keep(view_state);
     keep(select_tool);
-    keep(select_hooks);
     keep(dimension_numbers);
     keep(system_texts);
     keep(picking_state);

@@ -49,7 +49,6 @@ void visit_hook_tables(const std::function<void(const char* table, const char* h
     dispatch_hooks.for_each_hook(table("dispatch_hooks"));
     keyboard_hooks.for_each_hook(table("keyboard_hooks"));
     command_enabling_hooks.for_each_hook(table("command_enabling_hooks"));
-    select_hooks.for_each_hook(table("select_hooks"));
     texture_catalogue_hooks.for_each_hook(table("texture_catalogue_hooks"));
 }
 
@@ -124,7 +123,6 @@ TEST(HookTables, TheVisitorsSeeEveryHook) {
     expect_visitor_sees_every_hook(DispatchHooks{}, &DispatchHooks::commit_typed_text);
     expect_visitor_sees_every_hook(KeyboardHooks{}, &KeyboardHooks::coord_entry_ok);
     expect_visitor_sees_every_hook(CommandEnablingHooks{}, &CommandEnablingHooks::text_editor_colours_off);
-    expect_visitor_sees_every_hook(SelectHooks{}, &SelectHooks::current_colour_changed);
     expect_visitor_sees_every_hook(TextureCatalogueHooks{}, &TextureCatalogueHooks::refreshed);
 }
 

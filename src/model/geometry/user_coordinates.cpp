@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <numbers>
 
 #include "model/geometry/expression.h"
 #include "model/geometry/geometry.h"
@@ -102,6 +103,22 @@ void user_offset_to_world(double vx, double vy, double ox, double oy, double& x,
     }
     x = px;
     y = py;
+}
+
+constexpr double deg_to_rad = std::numbers::pi / 180.0;
+
+void ellipse_semi_axes(TPointD p1, TPointD p2, double& radius_x, double& radius_y) {
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+    const double a = double(state.sheet.user_axes_angle);
+    if (a == 0) {
+        radius_x = std::fabs(dx);
+        radius_y = std::fabs(dy);
+        return;
+    }
+    // The user x axis runs (cos a, -sin a) on the screen, the user y axis (-sin a, -cos a).
+    const double s = std::sin(a * deg_to_rad), co = std::cos(a * deg_to_rad);
+    radius_x = std::fabs(dx * co - dy * s);
+    radius_y = std::fabs(-dx * s - dy * co);
 }
 
 }  // namespace zk

@@ -10,8 +10,11 @@
 //   world_to_user_coords      a stored point in user coordinates
 //   parse_user_coords_text    two texts back to a stored point (the exact inverse)
 //   world_to_user_offset, user_offset_to_world   the same about any base point, numbers only
+//   ellipse_semi_axes         semi-axes of the ellipse about p1 with corner p2, along the user axes
 
 #include <string>
+
+#include "model/store/records.h"
 
 namespace zk {
 
@@ -35,5 +38,9 @@ void user_offset_to_world(double ux, double uy, double base_x, double base_y, do
 // Either decimal separator; an empty text reads as 0. Throws ConversionError
 // (list_helpers.h) for a text that is no number; x and y are then unchanged.
 void parse_user_coords_text(const std::string& x_text, const std::string& y_text, double& x, double& y);
+
+// The semi-axes of the ellipse about p1 whose box, turned with the user axes,
+// has a corner at p2.
+void ellipse_semi_axes(TPointD p1, TPointD p2, double& radius_x, double& radius_y);
 
 }  // namespace zk

@@ -1,6 +1,5 @@
 #include "model/state/state.h"
 
-#include "model/state/services.h"
 
 namespace zk {
 

@@ -10,7 +10,6 @@
 #include "model/state/state.h"
 #include "model/store/attributes.h"
 #include "model/store/object_store.h"
-#include "selection/select_family.h"
 #include "tools/text/info_entries.h"
 
 namespace zk {

@@ -15,8 +15,8 @@
 
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
+#include "mainwindow/window_calls.h"
 #include "model/settings/settings.h"
-#include "model/state/services.h"
 #include "platform/diagnostics.h"
 #include "render/strokes.h"
 
@@ -148,7 +148,7 @@ void register_freehand_dialog() {
 void show_freehand_options() {
     if (!freihand_form) return;
     freihand_form->exec();
-    call_hook(services.redraw);
+    redraw_main_window();
 }
 
 }  // namespace zk

@@ -37,7 +37,6 @@
 #include "tools/coordinate_entry/coordinate_entry.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/coordinate_entry/status_measures.h"
-#include "tools/element/element_family.h"
 #include "tools/element/working_values.h"
 
 namespace zk {

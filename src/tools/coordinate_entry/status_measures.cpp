@@ -19,7 +19,6 @@
 #include "render/overlays.h"
 #include "tools/coordinate_entry/coordinate_replay.h"
 #include "tools/dimension/dimension_family.h"
-#include "tools/element/circles_arcs.h"
 #include "tools/element/working_values.h"
 
 namespace zk {

@@ -22,6 +22,7 @@
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/window_calls.h"
 #include "model/edits/attribute_edits.h"
 #include "model/geometry/hit_tests.h"
 #include "model/geometry/user_coordinates.h"
@@ -31,7 +32,6 @@
 #include "model/settings/list_helpers.h"
 #include "model/settings/message_texts.h"
 #include "model/settings/settings.h"
-#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/attributes.h"
 #include "model/store/object_store.h"
@@ -559,7 +559,7 @@ void TVermassung::UebertragenClick() {
     if (!state.selection.something_selected) return;
     apply_dimension_dialog_to_selection(decided_transfer());
     compute_selection_extents();
-    call_hook(services.redraw);
+    redraw_main_window();
 }
 
 void TVermassung::Button2Click() {
@@ -673,7 +673,7 @@ void show_dimension_settings() {
     f->BitBtn1->setFocus();
     const int result = f->exec();
     state.tool.dialog_just_closed = 1;
-    if (result == QDialog::Accepted) call_hook(services.redraw);
+    if (result == QDialog::Accepted) redraw_main_window();
 }
 
 std::string dimension_dialog_title(uint8_t kind) {
@@ -758,7 +758,7 @@ bool show_dimension_object_dialog(int32_t position) {
     f->BitBtn1->setFocus();
     f->exec();
     state.tool.dialog_just_closed = 1;
-    call_hook(services.redraw);
+    redraw_main_window();
     return true;
 }
 

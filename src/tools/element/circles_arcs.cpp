@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <optional>
-#include <numbers>
 
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
 #include "model/geometry/geometry.h"
+#include "model/geometry/user_coordinates.h"
 #include "model/geometry/view_transform.h"
 #include "model/state/state.h"
 #include "model/state/tool_numbers.h"
@@ -20,8 +20,6 @@ namespace zk {
 namespace {
 
 using namespace element;
-
-constexpr double deg = std::numbers::pi / 180.0;
 
 bool serves(uint16_t tool) {
     switch (tool) {
@@ -220,20 +218,6 @@ void click(int phase) {
 void end(bool) {}
 
 }  // namespace
-
-void ellipse_semi_axes(TPointD p1, TPointD p2, double& radius_x, double& radius_y) {
-    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
-    const double a = double(state.sheet.user_axes_angle);
-    if (a == 0) {
-        radius_x = std::fabs(dx);
-        radius_y = std::fabs(dy);
-        return;
-    }
-    // The user x axis runs (cos a, -sin a) on the screen, the user y axis (-sin a, -cos a).
-    const double s = std::sin(a * deg), co = std::cos(a * deg);
-    radius_x = std::fabs(dx * co - dy * s);
-    radius_y = std::fabs(-dx * s - dy * co);
-}
 
 void start_circle_arc_tool(uint16_t tool) { start_tool(tool); }
 

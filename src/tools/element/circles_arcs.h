@@ -5,18 +5,11 @@
 // stored as the counter-clockwise arc from its end ray to its start ray) and
 // the arc through three points.
 //
-//   ellipse_semi_axes         semi-axes of the ellipse about p1 with corner p2, along the user axes
 //   start_circle_arc_tool     what the tool buttons do
 
 #include <cstdint>
 
-#include "model/store/records.h"
-
 namespace zk {
-
-// The semi-axes of the ellipse about p1 whose box, turned with the user axes,
-// has a corner at p2.
-void ellipse_semi_axes(TPointD p1, TPointD p2, double& radius_x, double& radius_y);
 
 // Tool numbers 2, 4, 5, 6, 11, 12, 14, 15, 26, 28.
 void start_circle_arc_tool(uint16_t tool);

@@ -9,6 +9,7 @@
 
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_work.h"
+#include "mainwindow/window_calls.h"
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
 #include "model/geometry/clipping.h"
@@ -146,7 +147,7 @@ std::vector<TPointD> drawing_of(const std::vector<TPointD>& pixels) {
 }
 
 void paint(int32_t position, bool final) {
-    if (position > 0) call_hook(services.paint_object, position, final);
+    if (position > 0) paint_object_on_main_window(position, final);
 }
 
 bool hand_off_to_coord_entry(int phase) {
@@ -361,7 +362,7 @@ void rotate_user_axes(TPointD p1, TPointD p2) {
     if (a < 0) a += 360;
     state.sheet.user_axes_angle = a;
     if (tool_work.rotate_grid_with_axes) state.snap.grid_angle = a;
-    call_hook(services.redraw);
+    redraw_main_window();
 }
 
 // ---- entry points

@@ -24,9 +24,9 @@
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/window_calls.h"
 #include "model/edits/attribute_edits.h"
 #include "model/settings/ini_names.h"
-#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/object_store.h"
 #include "platform/codepage.h"
@@ -532,7 +532,7 @@ void Tschraffur_dlg::BitBtn1Click() {
     show_hatch_names_in_main_window();
     originals_.clear();
     accept();
-    call_hook(services.redraw);
+    redraw_main_window();
 }
 
 void Tschraffur_dlg::reject() {
@@ -555,7 +555,7 @@ void Tschraffur_dlg::reject() {
     if (!name_at_show_.empty()) load_hatch_pattern(pattern, name_at_show_);
     show_hatch_names_in_main_window();
     QDialog::reject();
-    call_hook(services.redraw);
+    redraw_main_window();
 }
 
 void show_hatch_names_in_main_window() {

@@ -17,8 +17,8 @@
 #include "mainwindow/help.h"
 #include "mainwindow/property_bars.h"
 #include "mainwindow/spin_edit.h"
+#include "mainwindow/window_calls.h"
 #include "model/settings/line_styles.h"
-#include "model/state/services.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
 #include "tools/styles/hatch_dialog.h"
@@ -45,7 +45,7 @@ void store_lengths(int s, const std::array<double, 6>& values) {
 
 void lists_and_surface_changed() {
     RenderLines();
-    call_hook(services.redraw);
+    redraw_main_window();
 }
 
 }  // namespace

@@ -19,10 +19,10 @@
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
+#include "mainwindow/window_calls.h"
 #include "model/edits/attribute_edits.h"
 #include "model/settings/list_helpers.h"
 #include "model/settings/settings.h"
-#include "model/state/services.h"
 #include "model/state/state.h"
 #include "platform/codepage.h"
 #include "tools/shapes/shape_fill.h"
@@ -271,7 +271,7 @@ void TTexturendialog::BitBtn1Click() {
         if (factor_given) texture_choice.factor_percent = factor;
     }
     accept();
-    call_hook(services.redraw);
+    redraw_main_window();
 }
 
 void register_texture_dialog() {

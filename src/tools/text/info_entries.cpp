@@ -1,8 +1,8 @@
 #include "tools/text/info_entries.h"
 
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/window_calls.h"
 #include "model/selection/selection.h"
-#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/object_store.h"
 #include "tools/dimension/dimension_dialog.h"
@@ -17,7 +17,7 @@ void show_dimension_info_dialog(int32_t p) {
     state.selection.first_picked_pos = p;
     show_dimension_object_dialog(p);
     deselect_all();
-    call_hook(services.redraw);
+    redraw_main_window();
     state.tool.dialog_just_closed = 1;
 }
 

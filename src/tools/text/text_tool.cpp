@@ -11,6 +11,7 @@
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/window_calls.h"
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
 #include "model/geometry/view_transform.h"
@@ -263,12 +264,12 @@ void edit_flow_text_on_canvas() {
         deselect_all_quiet();
         compute_selection_extents();
     }
-    call_hook(services.redraw);
+    redraw_main_window();
     wartecursor(false);
 }
 
 void edit_picked_flowing_text() {
-    if (state.selection.something_selected) call_hook(services.erase_selection_frame);
+    if (state.selection.something_selected) erase_main_selection_frame();
     deselect_all_quiet();
     const int32_t p = state.text.edited_text_object;
     if (p > 0 && p <= store.object_positions_used) {
