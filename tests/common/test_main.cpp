@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "diagnostics_listener.h"
+#include "mainwindow/tool_dispatch.h"
 #include "model/state/state.h"
 #include "model/store/fresh_start.h"
 #include "model/store/integrity.h"
@@ -122,6 +123,8 @@ std::string program_home() { return home_dir->path().toStdString(); }
 void reset_model() {
     reset_program_state();
     restore_fresh_store();
+    // The running tool's click phase is kept by the tool dispatch.
+    set_only_phase(0);
 }
 
 void fill_program_home() {

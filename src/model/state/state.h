@@ -213,8 +213,6 @@ struct SnapPart {
 // (mainwindow) and the tool families.
 struct ToolPart {
     uint16_t tool_state = tool_none;
-    uint8_t awaiting_point1 = 0, awaiting_point2 = 0, awaiting_point3 = 0, awaiting_point4 = 0,
-            awaiting_point5 = 0;
     TPointD last_point;
     double work_radius_x = 0, work_radius_y = 0, work_radius = 0;
     double work_radius2 = 0;  // second radius of the ring and the ring segment
