@@ -18,6 +18,7 @@
 #include <QImage>
 
 #include "empty_drawing.h"
+#include "mainwindow/tool_dispatch.h"
 #include "mixed_drawing.h"
 #include "model/edits/creators.h"
 #include "model/edits/transform_edits.h"
@@ -73,8 +74,7 @@ void build_drawing(int32_t object_target) {
     state.snap.snap_radius_px = 5;
     // A line tool waiting for its second point, every snap kind on.
     state.tool.tool_state = 1;
-    state.tool.awaiting_point1 = 0;
-    state.tool.awaiting_point2 = 1;
+    set_only_phase(2);
     state.snap.snap_end_points = state.snap.snap_mid_points = state.snap.snap_quadrant_points = 1;
     state.snap.snap_line_intersections = state.snap.snap_line_circle_intersections = state.snap.snap_circle_intersections = 1;
     state.snap.snap_nearest_on_edge = 1;

@@ -463,7 +463,7 @@ void clear_wall_overlays() { erase_band(); }
 
 void switch_wall_side() {
     if (!is_wall_tool()) return;
-    const bool second = state.tool.awaiting_point2 != 0;
+    const bool second = current_phase() == 2;
     if (second) erase_band();
     wall_tool.side = WallSide((uint8_t(wall_tool.side) + 1) % 3);
     if (second) state.view.crosshair_pos = no_point;

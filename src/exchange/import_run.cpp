@@ -12,6 +12,7 @@
 
 #include "files/drawing_file_hooks.h"
 #include "files/load_session.h"
+#include "mainwindow/tool_dispatch.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
 #include "model/selection/selection.h"
@@ -52,7 +53,7 @@ ImportRun::ImportRun(const std::string& status)
     state.ops.load_discard_all = 0;
     state.ops.escape_key_down = 0;
     // No tool takes part in the creation (the creators look at the tool state).
-    state.tool.tool_state = tool_none;
+    set_running_tool(tool_none);
     call_hook(drawing_file_hooks.status_text, status);
     call_hook(drawing_file_hooks.progress, 0, 0, true);
     call_hook(drawing_file_hooks.process_events);
@@ -71,7 +72,7 @@ ImportRun::~ImportRun() {
     state.tool.current_measure_value = 0;
     state.layers.current_layer = saved_layer_;
     state.layers.current_sub_layer = saved_sub_layer_;
-    state.tool.tool_state = saved_tool_state_;
+    set_running_tool(saved_tool_state_);
     store.point_count = 0;
     deselect_all_quiet();
     state.selection.something_selected = 0;

@@ -38,20 +38,18 @@ void MacroPointFamily::press(int phase, const ToolInput& in) {
     }
     macro_runner().answer_point(1, in.pixel, picked);
     // The click does nothing more, whichever tool the run goes on with.
-    state.tool.awaiting_point2 = 0;
-    state.tool.awaiting_point1 = 1;
+    set_only_phase(1);
     cursorclip(true);
     tool_work.last_click_point = in.pixel;
 }
 
 void MacroPointFamily::end() {
     erase_crosshair();
-    state.tool.awaiting_point1 = 1;
+    set_only_phase(1);
     macro_wait.macro_mouse_button = 2;
     if (macro_wait.macro_waiting_line) state.selection.first_picked_pos = 0;
     // A right press answers with the point the pointer was last tracked to.
     macro_runner().answer_point(2, construction_point(1), 0);
-    state.tool.awaiting_point2 = 0;
     cursorclip(false);
 }
 

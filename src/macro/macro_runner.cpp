@@ -54,7 +54,7 @@ public:
     void begin_point_request(bool line) override {
         clr();
         macro_wait.saved_tool_state = state.tool.tool_state;
-        state.tool.tool_state = tool_macro_point;
+        set_running_tool(tool_macro_point);
         startparameter();
         set_only_phase(1);
         macro_wait.macro_waiting = true;
@@ -65,7 +65,7 @@ public:
 
     void end_point_request() override {
         macro_wait.macro_waiting = macro_wait.macro_waiting_line = false;
-        state.tool.tool_state = macro_wait.saved_tool_state;
+        set_running_tool(macro_wait.saved_tool_state);
     }
 
     void show_hint(const std::string& text) override {

@@ -25,6 +25,7 @@
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
+#include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_palettes.h"
 #include "mainwindow/tool_work.h"
 #include "model/edits/attribute_edits.h"
@@ -123,12 +124,12 @@ void apply_to_selection(Edits edits) {
     if (!editing_selection()) return;
     if (state.selection.grip_edit_active) compute_edited_object_bounds();
     const uint16_t tool = state.tool.tool_state;
-    state.tool.tool_state = 901;
+    set_running_tool(901);
     {
         AttributeEditBatch batch(AttributeEditBatch::edits_only);
         edits();
     }
-    state.tool.tool_state = tool;
+    set_running_tool(tool);
     if (Fenster) Fenster->Figurzeichnen();
 }
 

@@ -199,7 +199,7 @@ void crosshair_toggle(TFenster& w, bool keep_tool_on_leave) {
     clr();
     state.display.crosshair_mode = state.display.crosshair_mode ? 0 : 1;
     set_check(w, "Fadenkreuz1", state.display.crosshair_mode);
-    if (keep_tool_on_leave) state.tool.keep_tool_on_leave = 1;
+    if (keep_tool_on_leave) keep_tool_on_leaving_surface();
 }
 
 void snap_toggle(TFenster& w) {

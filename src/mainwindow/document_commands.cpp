@@ -260,7 +260,7 @@ OpenResult open_foreign(TFenster& w, const ForeignFormat& format, const std::str
     if (result == ForeignReadResult::read) ringspeicher(w, name);
     state.view.partial_redraw_pending = 0;
     zoom_to_sheet();
-    state.tool.dialog_just_closed = 1;
+    set_surface_moves_resting(true);
     state.document.drawing_modified = merging ? 1 : 0;
     return OpenResult::opened;
 }
@@ -345,7 +345,7 @@ void new_drawing(TFenster& w) {
     w.Figurzeichnen();
     set_save_enabled(w, false);
     state.document.drawing_modified = 0;
-    state.tool.dialog_just_closed = 1;
+    set_surface_moves_resting(true);
     w.setWindowTitle(to_qstring(system_texts.caption_new_drawing));
     w.drawing_file_name.clear();
     undo_commands(false, false);
@@ -370,7 +370,7 @@ void PlanSchlieen1Click(TFenster& w) {
     clear_all_objects();
     reset_object_store();
     reset_autosave_count();
-    state.tool.tool_state = tool_none;
+    set_running_tool(tool_none);
     new_drawing(w);
     restart_autosave_timer();
 }
@@ -477,7 +477,7 @@ bool open_drawing_with_dialog(TFenster& w, ReadMode mode) {
                                settings.paths.path_drawings, drawing_open_filter);
         if (!chosen.empty()) {
             result = read_into_drawing(w, chosen, session, ZoomRedraw::at_zoom);
-            if (result == OpenResult::opened) state.tool.dialog_just_closed = 1;
+            if (result == OpenResult::opened) set_surface_moves_resting(true);
             if (result != OpenResult::kept) w.Figurzeichnen();
         }
     }
@@ -644,7 +644,7 @@ void ringspeicher(TFenster& w, const std::string& file_name) {
 // ---- automatic save
 
 void autosave(TFenster& w) {
-    if (!state.settings.autosave_enabled || !state.document.drawing_modified || !state.tool.awaiting_point1 || state.tool.drag_in_progress ||
+    if (!state.settings.autosave_enabled || !state.document.drawing_modified || current_phase() != 1 || state.tool.drag_in_progress ||
         state.ops.file_io_active || document_state.autosave_in_progress)
         return;
     const int64_t now = tick_ms();

@@ -220,7 +220,7 @@ void TFenster::create_controls() {
     };
     // In help mode a switch button shows its topic and keeps its state.
     const auto shows_help = [](QToolButton* b, bool checked) {
-        state.tool.help_context_id = b->property("Tag").toInt();
+        set_tool_help_context(b->property("Tag").toInt());
         if (!is_help_mode()) return false;
         b->setChecked(!checked);
         show_help_topic(state.tool.help_context_id);
@@ -345,12 +345,12 @@ bool TFenster::eventFilter(QObject* watched, QEvent* event) {
 // ---- timers
 
 void TFenster::Timer1Timer() {
-    state.tool.dialog_just_closed = 0;
+    set_surface_moves_resting(false);
     tool_dispatch.dialog_close_press_pending = false;
 }
 
 void TFenster::note_dialog_closed() {
-    state.tool.dialog_just_closed = 1;
+    set_surface_moves_resting(true);
     tool_dispatch.dialog_close_press_pending = true;
 }
 
@@ -423,7 +423,7 @@ void TFenster::FormCreate() {
     read_ini_undo_steps(depth);
     if (depth == 10 || depth == 50 || depth == 100) state.settings.undo_depth_setting = depth;
 
-    state.tool.last_tool_per_group = {tool_line, tool_single_wall, tool_area_polygon, tool_linear_gradient, tool_picture_fit, tool_trim_lines, tool_perpendicular, tool_flowing_text, tool_measure_distance, tool_free_guide, tool_none, tool_none, tool_origin};
+    reset_last_tools_per_group();
 
     state.document.autosave_start_tick = tick_ms();
     state.document.autosave_file_name.clear();
@@ -462,7 +462,7 @@ void TFenster::FormCreate() {
     prepare_main_window();
     if (termination_requested) return;
 
-    state.tool.typed_point_replay = 0;
+    end_typed_point_replay();
     state.selection.selection_box = TBox{0, 0, 0, 0};
     state.view.repaint_rect = {};
     state.view.crosshair_pos = {-1, -1};
@@ -687,7 +687,7 @@ void TFenster::handle_command_line() {
 void TFenster::FormDeactivate() {
     toolboxcursor();
     state.window.main_window_active = 0;
-    state.tool.dialog_just_closed = 1;
+    set_surface_moves_resting(true);
     saved_timer_states_ = {Timer1->isActive(), Timer2->isActive(), Timer5->isActive()};
     timer_states_saved_ = true;
 }
@@ -695,7 +695,7 @@ void TFenster::FormDeactivate() {
 void TFenster::ApplicationActivate() {
     state.window.main_window_active = 1;
     state.view.crosshair_pos = {-1, -1};
-    state.tool.dialog_just_closed = 1;
+    set_surface_moves_resting(true);
     if (!timer_states_saved_) return;
     QTimer* timers[3] = {Timer1, Timer2, Timer5};
     for (int i = 0; i < 3; ++i) {
@@ -711,7 +711,7 @@ void TFenster::AppDeactivate() {
     clr();
     state.view.crosshair_pos = {-1, -1};
     state.window.main_window_active = 0;
-    state.tool.dialog_just_closed = 1;
+    set_surface_moves_resting(true);
 }
 
 int TFenster::IsInCommandLine(const std::string& text) const {

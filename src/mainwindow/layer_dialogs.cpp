@@ -219,7 +219,7 @@ bool run_form(const char* name, Values& values, Bind bind, void (*wire)(QDialog*
     }
     if (auto* first = d->findChild<QLineEdit*>("Edit1")) first->setFocus();
     const bool accepted = d->exec() == QDialog::Accepted;
-    state.tool.dialog_just_closed = 1;
+    set_surface_moves_resting(true);
     return accepted;
 }
 

@@ -22,6 +22,7 @@
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
+#include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_palettes.h"
 #include "model/edits/attribute_edits.h"
 #include "model/selection/extents.h"
@@ -185,9 +186,9 @@ void edit_selection_attribute(Edit edit) {
     {
         struct ToolBack {
             uint16_t tool = state.tool.tool_state;
-            ~ToolBack() { state.tool.tool_state = tool; }
+            ~ToolBack() { set_running_tool(tool); }
         } back;
-        state.tool.tool_state = 902;
+        set_running_tool(902);
         edit();
     }
     if (Fenster) Fenster->Figurzeichnen();

@@ -520,7 +520,7 @@ void TFenster::full_redraw(bool from_paint) {
         if (state.display.rulers_on) linealzeichnen();
         if (settings.show_user_origin) draw_origin_marker();
         draw_reference_point_marker();
-        state.tool.dialog_just_closed = 0;
+        set_surface_moves_resting(false);
         Timer1->start();
         Timer2->start();
     } catch (...) {

@@ -221,6 +221,9 @@ void track_pointer(int phase, int x, int y, ShiftState shift) {
     }
     tool_dispatch.tracked_tool = tool;
     tool_dispatch.tracked_phase = phase;
+    tool_dispatch.tracked_x = x;
+    tool_dispatch.tracked_y = y;
+    tool_dispatch.tracked_point_held = false;
 }
 
 void forget_crosshair() { state.view.crosshair_pos = {-1, -1}; }
@@ -326,13 +329,19 @@ void left_press(int phase, int x, int y, ShiftState shift) {
         return;
     }
     if (phase == 0) return;
-    // A press with no move of its own since the last press or phase change
-    // (a click without moving the mouse, a phase begun by a typed point)
-    // takes the point a move to it would have snapped to, not the point
-    // another phase or tool left behind.
-    if (tool_dispatch.tracked_phase != phase || tool_dispatch.tracked_tool != state.tool.tool_state)
-        track_pointer(phase, x, y, shift);
+    // The press takes its own position, snapped as a move there would snap
+    // it (and confined as a move is): not the point the last move, another
+    // phase or another tool left behind. A move that tracked this tool and
+    // phase at this very position has snapped it already; a point the tool
+    // set itself stands until the pointer moves.
+    int at_x = x, at_y = y;
+    clamp_to_cursor_area(at_x, at_y);
+    const ToolDispatchState& d = tool_dispatch;
+    const bool snapped_here = d.tracked_phase == phase && d.tracked_tool == state.tool.tool_state &&
+                              (d.tracked_point_held || (d.tracked_x == at_x && d.tracked_y == at_y));
+    if (!snapped_here) track_pointer(phase, at_x, at_y, shift);
     tool_dispatch.tracked_phase = 0;
+    tool_dispatch.tracked_point_held = false;
     const TPointD point = tracked_point(phase);
     const ToolRoute* route = nullptr;
     TToolFamily* family = family_for_tool(state.tool.tool_state, &route);
@@ -508,8 +517,7 @@ void symbol_drop() {
     clr();
     state.tool.drag_in_progress = 1;
     call_hook(dispatch_hooks.insert_dragged_symbol);
-    state.tool.awaiting_point1 = 0;
-    state.tool.awaiting_point2 = 1;
+    set_only_phase(2);
     forget_crosshair();
     state.tool.tool_state = tool_move_selection;
     state.tool.select_drag_moved = 0;
@@ -701,33 +709,19 @@ void set_construction_point(int n, TPointD pixel) { construction_points().set_pi
 void hold_point_until_move(int phase) {
     tool_dispatch.tracked_tool = state.tool.tool_state;
     tool_dispatch.tracked_phase = phase;
+    tool_dispatch.tracked_point_held = true;
 }
 
 TPointD construction_at(int n) { return construction_points()[n]; }
 
 void set_construction_at(int n, TPointD at) { construction_points()[n] = at; }
 
-uint8_t& phase_flag(int phase) {
-    switch (phase) {
-        case 1: return state.tool.awaiting_point1;
-        case 2: return state.tool.awaiting_point2;
-        case 3: return state.tool.awaiting_point3;
-        case 4: return state.tool.awaiting_point4;
-        default: return state.tool.awaiting_point5;
-    }
-}
-
-void set_only_phase(int phase) {
-    for (int n = 1; n <= 5; ++n) phase_flag(n) = n == phase ? 1 : 0;
-}
+void set_only_phase(int phase) { tool_dispatch.phase = phase >= 1 && phase <= 5 ? uint8_t(phase) : 0; }
 
 int current_phase() {
-    for (int n = 1; n <= 5; ++n) {
-        if (!phase_flag(n)) continue;
-        if (n == 5 && !is_measure_tool(state.tool.tool_state)) return 0;
-        return n;
-    }
-    return 0;
+    const int phase = tool_dispatch.phase;
+    if (phase == 5 && !is_measure_tool(state.tool.tool_state)) return 0;
+    return phase;
 }
 
 void end_tool_for_panel_cancel() {
@@ -822,7 +816,7 @@ void startparameter() {
             clr();
             toolboxcursor();
         }
-        state.tool.awaiting_point1 = 1;
+        set_only_phase(1);
         forget_crosshair();
         surface_pen_to_xor();
         const int64_t now = tick_ms();
@@ -934,7 +928,36 @@ void pfeilaktiv() {
 
 void funktionaus() { state.tool.tool_state = tool_none; }
 
-void koordinaten() { refresh_status_line(); }
+void set_running_tool(uint16_t tool) { state.tool.tool_state = tool; }
+
+void set_surface_moves_resting(bool resting) { state.tool.dialog_just_closed = resting ? 1 : 0; }
+
+void set_next_surface_press_ignored(bool ignored) { state.tool.ignore_next_surface_press = ignored ? 1 : 0; }
+
+void hold_modifier(ShiftFlag key) {
+    if (key == shift_flag) state.tool.shift_held = 1;
+    if (key == ctrl_flag) state.tool.ctrl_held = 1;
+    if (key == alt_flag) state.tool.alt_held = 1;
+}
+
+void close_surface_context_menu() { state.tool.context_menu_open = 0; }
+
+void keep_tool_on_leaving_surface() { state.tool.keep_tool_on_leave = 1; }
+
+void set_tool_help_context(int32_t id) { state.tool.help_context_id = id; }
+
+void reset_last_tools_per_group() { state.tool.last_tool_per_group = ToolPart{}.last_tool_per_group; }
+
+void end_typed_point_replay() { state.tool.typed_point_replay = 0; }
+
+void set_dragged_symbol_file(const std::string& file) { state.tool.dragged_symbol_file = file; }
+
+void end_symbol_drop() {
+    state.tool.drag_in_progress = 0;
+    state.tool.symbol_drag_inserted = 0;
+}
+
+void koordinaten() { refresh_status_line(current_phase()); }
 
 void pause(int32_t milliseconds) { call_hook(services.pause, milliseconds); }
 
@@ -986,7 +1009,9 @@ void uninstall_tool_dispatch() {
         if (QWidget* surface = tool_dispatch.surface) surface->removeEventFilter(filter);
         delete filter;
     }
+    const uint8_t phase = tool_dispatch.phase;
     tool_dispatch = ToolDispatchState{};
+    tool_dispatch.phase = phase;
 }
 
 void DispatchHooks::for_each_hook(const HookVisitor& visit) const {

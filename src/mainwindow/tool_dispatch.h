@@ -7,8 +7,7 @@
 // confinement of the pointer.
 //
 //   ToolRoute, tool_routes, find_tool_route   the routing table (shared with Esc and the coordinate panel's Cancel)
-//   current_phase                             the click phase the dispatchers act on
-//   phase_flag, set_only_phase                one click-phase flag, setting one phase
+//   current_phase, set_only_phase             the click phase the dispatchers act on, setting it
 //   construction_point, set_construction_point   point n of the current tool's construction
 //   end_tool_for_panel_cancel                 the coordinate panel's Cancel
 //   MouseButton, shift_state_from_qt, held_modifiers   plain event data
@@ -17,6 +16,10 @@
 //   ZeichenflaecheMouseDown / MouseMove / MouseUp
 //   startparameter, clr, funktionsabbruch, toolboxcursor, cursorclip, pfeilaktiv, funktionaus,
 //   koordinaten, pause, wartecursor
+//   set_running_tool, set_surface_moves_resting, set_next_surface_press_ignored, hold_modifier,
+//   close_surface_context_menu, keep_tool_on_leaving_surface, set_tool_help_context,
+//   reset_last_tools_per_group, end_typed_point_replay, set_dragged_symbol_file, end_symbol_drop
+//                                             the tool state that commands of other parts set
 //   clamp_to_cursor_area, surface_cursor_for  the pointer's confinement and look
 //   progress_gauge_visible
 //   adjust_entered_point, note_modify_first_phase, note_modify_second_phase   empty hooks of the families
@@ -26,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include <QPointer>
 #include <Qt>
@@ -68,23 +72,22 @@ const ToolRoute* find_tool_route(uint16_t tool);
 // The registered family of the tool and its row, nullptr when there is none.
 TToolFamily* family_for_tool(uint16_t tool, const ToolRoute** route = nullptr);
 
-// The first click-phase flag that is set, 1..5 (5 only for the measure tools
-// 300..315); 0 when none is.
+// The click phase of the running tool, 1..5 (5 only for the measure tools
+// 300..315); 0 when it awaits no point.
 int current_phase();
-// The flag awaiting_point1..5 of a phase (5 for any other number).
-uint8_t& phase_flag(int phase);
-// Sets the flag of the phase and lowers the other four.
+// The running tool awaits point `phase` (1..5) next; any other number: no point.
 void set_only_phase(int phase);
 
 // Point n (1..4) of the construction of the current tool as a view pixel of
 // the surface, and set from one: the points of the family that serves the
 // tool (TToolFamily::points), or the dispatcher's own for a family that
-// keeps none. A move leaves the point it tracked there and the press takes
-// it from there; the coordinate entry and the status line go through these.
+// keeps none. A move leaves the point it tracked there and a press at the
+// same position takes it from there; the coordinate entry and the status
+// line go through these.
 TPointD construction_point(int n);
 void set_construction_point(int n, TPointD pixel);
-// The point the tool has set for `phase` of the current tool stands as if a
-// move had tracked it: a press there with no move before takes it.
+// The point the tool has set for `phase` of the current tool stands until
+// the pointer moves: a press with no move before takes it, wherever it lands.
 void hold_point_until_move(int phase);
 // The same point in drawing units.
 TPointD construction_at(int n);
@@ -145,6 +148,9 @@ extern DispatchHooks dispatch_hooks;
 
 // The dispatch's own working variables.
 struct ToolDispatchState {
+    // The point the running tool awaits next, 1..5; 0 none. It belongs to
+    // the tool, not to the installed window: installing the dispatch keeps it.
+    uint8_t phase = 0;
     // Double click of the select tool, from the event timestamps (ms).
     int64_t left_press_time = 0, left_release_time = 0;
     bool left_press_with_select_tool = false;
@@ -155,11 +161,15 @@ struct ToolDispatchState {
     // window switch does not set it, so the first click after one lands.
     bool dialog_close_press_pending = false;
     SurfaceCursor surface_cursor = SurfaceCursor::arrow;
-    // The tool and phase whose point the last move tracked; phase 0 once a
-    // press has taken it. A press finding another tool or phase here tracks
-    // its own position first.
+    // The tool and phase whose point the last move tracked, and where that
+    // move was (surface pixels); phase 0 once a press has taken it. A press
+    // finding another tool, phase or position here tracks its own position
+    // first. tracked_point_held: the tool set the point itself
+    // (hold_point_until_move), and a press takes it wherever it lands.
     uint16_t tracked_tool = 0;
     int tracked_phase = 0;
+    int tracked_x = 0, tracked_y = 0;
+    bool tracked_point_held = false;
     // The construction's points (drawing units) of a family that keeps none
     // of its own: the points its moves tracked and the coordinate entry placed.
     TToolPoints points;
@@ -202,6 +212,34 @@ void pfeilaktiv();
 // inserted (insert_dragged_symbol) and hangs at the pointer in the move state.
 void drop_dragged_symbol();
 void funktionaus();
+// The running tool's number, set by a command that runs a tool of its own
+// (a pick, a panel, a macro's point request) or puts one back; the rest of
+// a tool start is startparameter's.
+void set_running_tool(uint16_t tool);
+// A dialog closed, the window moved or a scroll key went: the surface's
+// moves rest (no crosshair, no tracking) until the next redraw, Timer1 tick
+// or surface event lifts it.
+void set_surface_moves_resting(bool resting);
+// The next press on the surface is no drawing input (the click that gave
+// the focus back from a window over it).
+void set_next_surface_press_ignored(bool ignored);
+// A modifier key went down in a window over the surface; the main window's
+// key handling lets it go again.
+void hold_modifier(ShiftFlag key);
+// A command of the surface's context menu runs: the menu's state ends.
+void close_surface_context_menu();
+// The crosshair switch: leaving the surface keeps the running tool.
+void keep_tool_on_leaving_surface();
+// The help topic of the tool button pressed last.
+void set_tool_help_context(int32_t id);
+// The tool groups' last tools as a fresh start has them; no typed point is
+// being replayed.
+void reset_last_tools_per_group();
+void end_typed_point_replay();
+// A symbol file dragged from the symbol list onto the surface, and the end
+// of its drop.
+void set_dragged_symbol_file(const std::string& file);
+void end_symbol_drop();
 void koordinaten();
 void pause(int32_t milliseconds);
 void wartecursor(bool on);

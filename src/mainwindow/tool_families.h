@@ -60,9 +60,11 @@ enum ShiftFlag : uint8_t {
 using ShiftState = uint8_t;
 inline constexpr ShiftState modifier_flags = shift_flag | alt_flag | ctrl_flag;
 
-// One pointer event as a family receives it. For a press and a release the
-// point is the one the last move snapped to (or a typed point); for a move it
-// is the pointer itself, which the family snaps.
+// One pointer event as a family receives it. For a press the point is the
+// press's own position as the family's track entry snapped it, as for a move
+// there (or a typed point, or a point the tool holds until the pointer
+// moves); for a move and a release it is the pointer itself, which the
+// family snaps.
 struct ToolInput {
     TPointD at;          // drawing units
     TPointD pixel;       // the same point as a view pixel (fractional): where overlays are drawn

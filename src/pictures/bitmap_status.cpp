@@ -98,7 +98,7 @@ void TBitmapstatus::reject() {
 }
 
 void TBitmapstatus::closeEvent(QCloseEvent* event) {
-    state.tool.dialog_just_closed = 1;
+    set_surface_moves_resting(true);
     lock_main_window(false);
     Label2->hide();
     Label3->hide();

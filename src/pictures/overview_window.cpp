@@ -124,7 +124,7 @@ void TUebersicht::resizeEvent(QResizeEvent* event) {
     lineallinks->setGeometry(0, ruler, ruler, std::max(0, h - ruler));
     PaintBox1->setGeometry(ruler, ruler, std::max(1, w - ruler), std::max(1, h - ruler));
     Image1->raise();
-    state.tool.dialog_just_closed = 1;
+    set_surface_moves_resting(true);
     if (!fitting_ && isVisible()) PaintBox1Paint();
 }
 
@@ -143,16 +143,16 @@ void TUebersicht::FormActivate() {
 
 void TUebersicht::FormDeactivate() {
     // The click that gives the focus back to the surface is no drawing input.
-    state.tool.ignore_next_surface_press = 1;
+    set_next_surface_press_ignored(true);
     overview.overview_skip_activation_paint = false;
 }
 
 void TUebersicht::FormKeyDown(Qt::KeyboardModifiers modifiers) {
     // The main window's key handling clears them again.
     const Qt::KeyboardModifiers held = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (held == Qt::ShiftModifier) state.tool.shift_held = 1;
-    if (held == Qt::ControlModifier) state.tool.ctrl_held = 1;
-    if (held == Qt::AltModifier) state.tool.alt_held = 1;
+    if (held == Qt::ShiftModifier) hold_modifier(shift_flag);
+    if (held == Qt::ControlModifier) hold_modifier(ctrl_flag);
+    if (held == Qt::AltModifier) hold_modifier(alt_flag);
 }
 
 bool TUebersicht::event(QEvent* event) {
@@ -170,7 +170,7 @@ bool TUebersicht::event(QEvent* event) {
             break;
         }
         // A window moved over the surface: the press that follows may be the move's.
-        case QEvent::Move: state.tool.dialog_just_closed = 1; break;
+        case QEvent::Move: set_surface_moves_resting(true); break;
         // The pointer left the surface for this window: a running capture ends.
         case QEvent::Enter: toolboxcursor(); break;
         default: break;
@@ -181,8 +181,8 @@ bool TUebersicht::event(QEvent* event) {
 void TUebersicht::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     overview.overview_visible = false;
-    state.tool.ignore_next_surface_press = 0;
-    state.tool.dialog_just_closed = 1;
+    set_next_surface_press_ignored(false);
+    set_surface_moves_resting(true);
     if (Fenster) {
         if (QAction* a = Fenster->action("GesamterPlan1")) {
             a->setCheckable(true);

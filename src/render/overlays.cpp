@@ -485,7 +485,7 @@ void draw_grid() {
     if (&c == overlay_targets.surface) surface_changed();
 }
 
-void refresh_status_line() {
+void refresh_status_line(int phase) {
     if (state.display.coordinate_display != 0 || state.display.show_sizes == 1) {
         for (std::string& f : state.window.status_fields) f.clear();
         if (state.display.coordinate_display == 1)
@@ -493,13 +493,13 @@ void refresh_status_line() {
         else if (state.display.coordinate_display == 2)
             call_hook(status_line_hooks.format_status_relative_position);
         if (state.display.show_sizes == 1) {
-            if (state.tool.awaiting_point1)
+            if (phase == 1)
                 call_hook(status_line_hooks.format_status_measures_before_first);
-            else if (state.tool.awaiting_point2)
+            else if (phase == 2)
                 call_hook(status_line_hooks.format_status_measures_after_first);
-            else if (state.tool.awaiting_point3)
+            else if (phase == 3)
                 call_hook(status_line_hooks.format_status_measures_after_second);
-            else if (state.tool.awaiting_point4)
+            else if (phase == 4)
                 call_hook(status_line_hooks.format_status_measures_after_third);
         }
         QString text = "  ";

@@ -112,7 +112,9 @@ std::string ruler_label_text(double v, const RulerSteps& steps, bool left_ruler)
 
 void draw_rulers();
 void draw_grid();
-void refresh_status_line();
+// The status line for the running tool awaiting point `phase` (1..5, 0 none):
+// the sizes shown follow the points it has.
+void refresh_status_line(int phase);
 
 void draw_selection_frame();
 void erase_selection_frame();

@@ -164,8 +164,7 @@ bool node_command(bool duplicate) {
         if (changed && !duplicate) state.view.crosshair_pos = {-1.0, -1.0};
         if (changed) take_back_node_list();
     }
-    state.tool.awaiting_point1 = 0;
-    state.tool.awaiting_point2 = 1;
+    set_only_phase(2);
     return true;
 }
 
@@ -228,14 +227,14 @@ void Fixieren1Click(TFenster& w) {
 
 void Farbeauswhlen1Click(TFenster&) {
     funktionaus();
-    state.tool.tool_state = tool_colour_pick;
+    set_running_tool(tool_colour_pick);
     startparameter();
 }
 
 // The property pick: each object clicked gives its attributes to the next objects.
 void Eigenschaftenbernehmen1Click(TFenster&) {
     funktionaus();
-    state.tool.tool_state = tool_property_pick;
+    set_running_tool(tool_property_pick);
     startparameter();
 }
 
@@ -381,8 +380,7 @@ void delete_selection_command() {
         deselect_all_quiet();
         if (Fenster) Fenster->Figurzeichnen();
     }
-    state.tool.awaiting_point1 = 1;
-    state.tool.awaiting_point2 = 0;
+    set_only_phase(1);
 }
 
 std::span<const KindCommand> select_kind_commands() { return kinds; }
@@ -469,7 +467,7 @@ std::vector<MenuCommand> popup_rows() {
         const bool edit_menu = std::string_view(menu) != "bereichpopup";
         return MenuCommand{menu, name, caption, "",
                            [edit_menu, handler = std::move(handler)](F& win) {
-                               if (edit_menu) state.tool.context_menu_open = 0;
+                               if (edit_menu) close_surface_context_menu();
                                handler(win);
                            },
                            topic, separator != nullptr, separator};

@@ -7,6 +7,7 @@
 
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
+#include "mainwindow/tool_dispatch.h"
 #include "model/selection/selection.h"
 #include "model/state/state.h"
 #include "platform/codepage.h"
@@ -49,7 +50,7 @@ Tgruppenauswahl::Tgruppenauswahl(QWidget* parent) : QDialog(parent) {
     });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn3, &QPushButton::clicked, this, [] { show_help_topic(513); });
-    connect(this, &QDialog::finished, this, [] { state.tool.dialog_just_closed = 1; });
+    connect(this, &QDialog::finished, this, [] { set_surface_moves_resting(true); });
 }
 
 // "A&bbrechen", Esc and the window's close choose no group.

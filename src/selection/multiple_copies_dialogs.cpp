@@ -252,7 +252,7 @@ void run_multiple_copies(MultipleCopies kind) {
         case MultipleCopies::radial:
         case MultipleCopies::rotation: {
             const bool rotate = kind == MultipleCopies::rotation;
-            state.tool.tool_state = rotate ? tool_radial_rotate : tool_radial_copy;
+            set_running_tool(rotate ? tool_radial_rotate : tool_radial_copy);
             if (QDialog* d = make_dialog("zirkulardialog")) {
                 d->setWindowTitle(QString::fromStdString(rotate ? system_texts.caption_multi_copy_rotation
                                                                 : system_texts.caption_multi_copy_radial));
@@ -273,7 +273,7 @@ void run_multiple_copies(MultipleCopies kind) {
                     pfeilaktiv();
                 }
             }
-            state.tool.tool_state = tool_select;
+            set_running_tool(tool_select);
             return;
         }
     }

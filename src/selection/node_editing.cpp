@@ -338,7 +338,7 @@ void start_node_drag(int32_t grip) {
         node_editing.points_at_press = std::move(points);
     else
         node_editing.points_at_press.clear();
-    state.tool.tool_state = tool_node_drag;
+    set_running_tool(tool_node_drag);
 }
 
 void place_dragged_node(TPointD at) {
@@ -437,7 +437,7 @@ void cancel_node_drag() {
 }
 
 void finish_node_drag() {
-    state.tool.tool_state = tool_select;
+    set_running_tool(tool_select);
     select_tool.dragged_grip = 0;
     std::vector<TPointD> nodes;
     // A press and release that moved nothing leaves the drawing as it was:

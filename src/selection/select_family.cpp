@@ -915,7 +915,7 @@ std::optional<TPointD> SelectFamily::track(int phase, const ToolInput& in) {
 }
 
 void SelectFamily::release(const ToolInput& in) {
-    if (!state.tool.awaiting_point2) return;
+    if (current_phase() != 2) return;
     mouse_up(px(in.pixel.x), px(in.pixel.y));
 }
 
@@ -923,7 +923,7 @@ TToolPoints* SelectFamily::points() { return &drag_points; }
 
 void SelectFamily::end() {
     state.selection.cad_import_pending = 0;
-    if (state.tool.awaiting_point2)
+    if (current_phase() == 2)
         toggle_drag_band();
     else
         toggle_markers();
@@ -953,7 +953,7 @@ void SelectFamily::end() {
 }
 
 void SelectFamily::clear() {
-    if (state.tool.awaiting_point2)
+    if (current_phase() == 2)
         toggle_drag_band();
     else
         toggle_markers();

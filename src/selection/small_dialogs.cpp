@@ -96,7 +96,7 @@ void Tmaseingabe::accept() {
 
 void Tmaseingabe::done(int result) {
     QDialog::done(result);
-    state.tool.dialog_just_closed = 1;
+    set_surface_moves_resting(true);
 }
 
 void Tmaseingabe::OKClick() { binding_.copy_out(); }

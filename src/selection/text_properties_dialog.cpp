@@ -21,6 +21,7 @@
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
+#include "mainwindow/tool_dispatch.h"
 #include "model/edits/attribute_edits.h"
 #include "model/edits/rotate_mirror.h"
 #include "model/geometry/view_transform.h"
@@ -225,7 +226,7 @@ TTextEigenschaften::TTextEigenschaften(QWidget* parent) : QDialog(parent) {
     // keep what they hold for the next showing.
     connect(this, &QDialog::finished, this, [this] {
         binding_.copy_out();
-        state.tool.dialog_just_closed = 1;
+        set_surface_moves_resting(true);
     });
 
     g->addWidget(font, 0, 0, 1, 3);

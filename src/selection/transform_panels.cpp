@@ -196,7 +196,7 @@ void rotation_changed() {
     if (syncing || !ui.FSpinEdit11) return;
     bool ok = false;
     const double v = ui.FSpinEdit11->text().replace(',', '.').toDouble(&ok);
-    state.tool.tool_state = tool_rotate;
+    set_running_tool(tool_rotate);
     erase_preview();
     if (ok && std::isfinite(v)) st.rotation_angle = float(-v);
     draw_preview();
@@ -411,7 +411,7 @@ void close_panel(bool back_to_select_tool) {
     st.open = TransformPanel::none;
     st.preview_shown = false;
     if (back_to_select_tool) {
-        state.tool.tool_state = tool_select;
+        set_running_tool(tool_select);
         if (Fenster)
             if (auto* b = Fenster->findChild<QAbstractButton*>("Toolbutton9")) b->setChecked(true);
     }
@@ -486,7 +486,7 @@ void open_transform_panel(TransformPanel panel) {
             clr();
             state.view.crosshair_pos = {-1.0, -1.0};
             st.rotation_angle = 360;
-            state.tool.tool_state = tool_rotate;
+            set_running_tool(tool_rotate);
             set_field(ui.FSpinEdit11, 0);
             st.rotation_centre = {state.sheet.user_origin_x, state.sheet.user_origin_y};
             if (TPointD pt; box_point(box, st.rotation_pivot_choice, pt)) st.rotation_centre = pt;
@@ -495,7 +495,7 @@ void open_transform_panel(TransformPanel panel) {
         case TransformPanel::move:
             if (ui.move_unit_x) ui.move_unit_x->setText(QString::fromStdString(state.sheet.display_unit_name));
             if (ui.move_unit_y) ui.move_unit_y->setText(QString::fromStdString(state.sheet.display_unit_name));
-            state.tool.tool_state = tool_move_panel;
+            set_running_tool(tool_move_panel);
             st.move_offset = {0, 0};
             set_field(ui.FSpinEdit12, 0);
             set_field(ui.FSpinEdit13, 0);
@@ -509,12 +509,12 @@ void open_transform_panel(TransformPanel panel) {
             if (box_point(box, st.scale_fix_choice, pt)) st.scale_fix_point = pt;
             if (ui.Image16) ui.Image16->mark = grid_spot(st.scale_fix_choice);
             show_scale_fields();
-            state.tool.tool_state = tool_scale_panel;
+            set_running_tool(tool_scale_panel);
             break;
         }
         case TransformPanel::mirror:
             st.mirror_axis = TBox{0, 0, 0, 0};
-            state.tool.tool_state = tool_mirror_panel;
+            set_running_tool(tool_mirror_panel);
             if (ui.Image17) ui.Image17->mark = {-1, -1};
             break;
         case TransformPanel::none: break;

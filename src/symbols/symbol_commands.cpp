@@ -249,7 +249,7 @@ bool handle_surface_drop(TFenster& window, const QMimeData& data, QPoint at) {
     // them hangs the symbol by its centre, unturned, whatever came before.
     symbol_drag.symbol_reference_mode = drop.reference_mode;
     symbol_drag.symbol_drop_angle = drop.angle;
-    state.tool.dragged_symbol_file = path;
+    set_dragged_symbol_file(path);
     state.view.last_mouse_pos = {at.x(), at.y()};
     // The symbol comes in hanging at the pointer, as a drag over the surface
     // brings it; the drop is the release that places it there.
@@ -259,8 +259,7 @@ bool handle_surface_drop(TFenster& window, const QMimeData& data, QPoint at) {
         // The drag's marks go; the placed symbol shows with its frame.
         window.Figurzeichnen();
     }
-    state.tool.drag_in_progress = 0;
-    state.tool.symbol_drag_inserted = 0;
+    end_symbol_drop();
     return true;
 }
 

@@ -179,7 +179,7 @@ TEST_F(WallsTest, ASingleWallIsOneGroupWithItsFacesCapsAndFill) {
     EXPECT_EQ(get_object_line_style(filled->polygon), -1);
     window->findChild<QRadioButton*>("RadioButton6")->click();
     EXPECT_EQ(state.tool.tool_state, tool_single_wall);
-    EXPECT_TRUE(state.tool.awaiting_point1);
+    EXPECT_EQ(current_phase(), 1);
     expect_no_litter("a single wall");
 }
 
@@ -265,7 +265,7 @@ TEST_F(WallsTest, ADoorCutsTheOpeningAndDrawsItsSwing) {
     // Pick the lower face, then place the door below the wall.
     const int face_y = int(std::lround(200 + h / state.view.zoom_factor));
     click({200, face_y});
-    EXPECT_TRUE(state.tool.awaiting_point2);
+    EXPECT_EQ(current_phase(), 2);
     click({200, face_y + 40});
     EXPECT_EQ(store.undo_step_current, step + 1);
     const auto doors = live_groups_named("Tür");
@@ -321,7 +321,7 @@ TEST_F(WallsTest, AWindowAndANicheArePlacedIntoAWall) {
     // A click beside every wall picks nothing and stays in the first phase.
     press_button("ToolButton153");
     click({300, 400});
-    EXPECT_TRUE(state.tool.awaiting_point1);
+    EXPECT_EQ(current_phase(), 1);
     EXPECT_TRUE(live_groups_named("Tür").empty());
 }
 
@@ -358,14 +358,14 @@ TEST_F(WallsTest, ThePreviewFollowsThePointerAndEscOrTheRightButtonLeaveNothingB
     move({200, 150});
     EXPECT_NE(surface(), clean);
     escape();
-    EXPECT_TRUE(state.tool.awaiting_point1);
+    EXPECT_EQ(current_phase(), 1);
     expect_no_litter("Esc after the first click");
     EXPECT_TRUE(wall_groups().empty());
     click({100, 100});
     click({300, 100});
     move({300, 200});
     right_click({300, 200});
-    EXPECT_TRUE(state.tool.awaiting_point1);
+    EXPECT_EQ(current_phase(), 1);
     EXPECT_EQ(wall_groups().size(), 1u);
     expect_no_litter("the right button in a chain");
     // The door's preview goes with Esc too.

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "diagnostics_listener.h"
+#include "mainwindow/tool_dispatch.h"
 #include "model/state/state.h"
 #include "model/store/fresh_start.h"
 #include "model/store/integrity.h"
@@ -127,6 +128,8 @@ void reset_model() {
     dimension_tool.measure_points = {};
     measure_phase_points() = {};
     restore_fresh_store();
+    // The running tool's click phase is kept by the tool dispatch.
+    set_only_phase(0);
 }
 
 void fill_program_home() {

@@ -249,7 +249,7 @@ TEST_F(BarLayoutTest, TheStatusLineHoldsFiveFullFieldsAtTheUsualSize) {
         state.window.status_fields = {"X: -12345.678 m", "Y: -12345.678 m", "Länge: 12345.678 m", "Winkel: -123.690°",
                                "Anfangswinkel: 123.690°"};
     };
-    refresh_status_line();
+    refresh_status_line(current_phase());
     status_line_hooks = StatusLineHooks{};
     const QString text = window->statusanzeige->text();
     EXPECT_TRUE(text.contains(QString::fromUtf8("Anfangswinkel: 123.690°")));

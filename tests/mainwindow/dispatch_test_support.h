@@ -142,11 +142,7 @@ protected:
     // Puts the tool in a phase: that flag alone is set.
     static void tool_in_phase(uint16_t tool, int phase) {
         state.tool.tool_state = tool;
-        state.tool.awaiting_point1 = phase == 1;
-        state.tool.awaiting_point2 = phase == 2;
-        state.tool.awaiting_point3 = phase == 3;
-        state.tool.awaiting_point4 = phase == 4;
-        state.tool.awaiting_point5 = phase == 5;
+        set_only_phase(phase);
     }
 
     void left_press(int x, int y, int64_t t = 0) {

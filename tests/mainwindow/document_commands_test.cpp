@@ -301,7 +301,7 @@ TEST_F(DocumentCommandsTest, AutosaveWritesItsFileOnceTheIntervalHasPassed) {
     draw_lines(1, 100);
     state.settings.autosave_enabled = 1;
     state.settings.autosave_interval = 60000;
-    state.tool.awaiting_point1 = 1;
+    set_only_phase(1);
     state.tool.drag_in_progress = 0;
     const auto tool_start = [] { call_hook(services.autosave); };
 
@@ -310,11 +310,11 @@ TEST_F(DocumentCommandsTest, AutosaveWritesItsFileOnceTheIntervalHasPassed) {
     tool_start();
     EXPECT_FALSE(exists(path("a_autosave.ZKZ")));
     state.document.autosave_start_tick = tick_ms() - 61000;
-    state.tool.awaiting_point1 = 0;
+    set_only_phase(0);
     tool_start();
     EXPECT_FALSE(exists(path("a_autosave.ZKZ")));
 
-    state.tool.awaiting_point1 = 1;
+    set_only_phase(1);
     tool_start();
     ASSERT_TRUE(exists(path("a_autosave.ZKZ")));
     EXPECT_EQ(state.document.autosave_file_name, path("a_autosave.ZKZ"));
@@ -338,7 +338,7 @@ TEST_F(DocumentCommandsTest, AutosaveOfAnUnnamedDrawingAsksForAName) {
     draw_lines(2);
     state.settings.autosave_enabled = 1;
     state.settings.autosave_interval = 1000;
-    state.tool.awaiting_point1 = 1;
+    set_only_phase(1);
     struct Case {
         std::vector<std::string> answers;
         bool written;

@@ -125,8 +125,6 @@ TEST_F(KeyboardTest, EscDiscardsOrEndsTheConstructionByTheTable) {
         EXPECT_EQ(state.tool.tool_state, c.tool_after);
         if (c.calls.back().entry == "clear") {
             EXPECT_EQ(current_phase(), 1);
-            // Phase 1 only: no later phase flag stays raised.
-            EXPECT_EQ(state.tool.awaiting_point2 + state.tool.awaiting_point3 + state.tool.awaiting_point4 + state.tool.awaiting_point5, 0);
         }
     }
 }

@@ -472,7 +472,7 @@ TEST_F(RedrawAfterCommandsTest, ADoorAndAWindowPlacedIntoAWall) {
         press(tool);
         move({x, face_y});
         click({x, face_y});
-        ASSERT_TRUE(state.tool.awaiting_point2);
+        ASSERT_EQ(current_phase(), 2);
         move({x + 10, face_y + 30});
         move({x + 20, face_y + 40});
         EXPECT_TRUE(check(std::string("placing with ") + tool, [&] { click({x + 20, face_y + 40}); }));

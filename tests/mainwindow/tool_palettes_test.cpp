@@ -62,7 +62,7 @@ TEST_F(PaletteTest, EveryToolButtonStartsItsToolAndRemembersIt) {
             continue;
         }
         EXPECT_EQ(state.tool.tool_state, row.tool);
-        EXPECT_EQ(state.tool.awaiting_point1, 1);
+        EXPECT_EQ(current_phase(), 1);
         EXPECT_EQ(state.tool.help_context_id, row.help);
         if (row.slot >= 0) {
             EXPECT_EQ(state.tool.last_tool_per_group[size_t(row.slot)], row.tool);

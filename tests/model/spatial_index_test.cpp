@@ -16,6 +16,7 @@
 #include "edit_fixtures.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/tool_dispatch.h"
 #include "model/edits/drawing_order.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/transform_edits.h"
@@ -315,7 +316,7 @@ TEST_F(SpatialIndexTest, SnapQueriesEqualTheFullWalkThroughRandomChanges) {
         state.view.view_origin = {-20, -20};
         state.layers.layer_visible[1] = 1;
         state.tool.tool_state = 1;
-        state.tool.awaiting_point1 = 1;
+        set_only_phase(1);
         state.snap.snap_radius_px = 6;
         state.tool.last_point = {-1000, -1000};
         state.snap.snap_end_points = state.snap.snap_mid_points = state.snap.snap_quadrant_points = 1;

@@ -337,7 +337,7 @@ TEST_F(OverlaysTest, StatusLineWithAnEmptyFirstFieldBeginsWithFiveBlanks) {
         state.window.status_fields[1] = "x: 12,5";
         state.window.status_fields[4] = std::string(status_field_chars + 10, 'y');
     };
-    refresh_status_line();
+    refresh_status_line(0);
     status_line_hooks = StatusLineHooks{};
     EXPECT_EQ(text.substr(0, 12), "     x: 12,5");
     // A field longer than its room is cut at it.
@@ -347,7 +347,7 @@ TEST_F(OverlaysTest, StatusLineWithAnEmptyFirstFieldBeginsWithFiveBlanks) {
     text = "kept";
     state.display.coordinate_display = 0;
     state.display.show_sizes = 0;
-    refresh_status_line();
+    refresh_status_line(0);
     EXPECT_EQ(text, "kept");
 }
 

@@ -259,7 +259,7 @@ TEST_F(EditCommandsTest, DeleteFromTheMenuAndTheContextMenuTakesTheSameChecksAnd
         EXPECT_TRUE(is_object_live(b));
         EXPECT_EQ(store.undo_step_current, step + 1);
         EXPECT_EQ(state.selection.something_selected, 0);
-        EXPECT_EQ(state.tool.awaiting_point1, 1);
+        EXPECT_EQ(current_phase(), 1);
         undo_step();
         EXPECT_TRUE(is_object_live(a));
         set_object_selected(a, 0);

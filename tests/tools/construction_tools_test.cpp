@@ -251,7 +251,7 @@ TEST_F(ConstructionToolsTest, TheRightButtonTakesTheBisectorBandOffTheSurface) {
     const QImage with_band = surface();
     right_click({350, 250});
     EXPECT_EQ(current_phase(), 1);
-    EXPECT_EQ(state.tool.awaiting_point4, 0);
+    EXPECT_NE(current_phase(), 4);
     const QImage after = surface();
     EXPECT_NE(after, with_band);
     window->Figurzeichnen();

@@ -556,7 +556,7 @@ TEST_F(CoordEntryWindowTest, TurningTheAxesEchoesTheAngleWithoutApplyingIt) {
     set_only_phase(2);
     // 200 degrees on the screen: left and down.
     set_construction_point(2, {300 + 100 * std::cos(200 * M_PI / 180), 200 - 100 * std::sin(200 * M_PI / 180)});
-    refresh_status_line();
+    refresh_status_line(current_phase());
     EXPECT_NEAR(field4->Value(), -160, 1e-3);
     EXPECT_EQ(state.sheet.user_axes_angle, 0);
     escape();

@@ -354,7 +354,7 @@ TEST_F(ModifyToolsTest, TheRightButtonAndEscEndThePickAndLeaveNoCrosshair) {
         EXPECT_EQ(current_phase(), 1) << how;
         EXPECT_EQ(state.view.crosshair_pos, (TPointD{-1, -1}));
         move({210, 210});
-        EXPECT_EQ(state.tool.awaiting_point2, 0);
+        EXPECT_NE(current_phase(), 2);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_work.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
@@ -42,7 +43,7 @@ protected:
         state.layers.layer_visible[1] = 1;
         state.layers.sub_layer_visible[1][1] = 1;
         state.tool.tool_state = 1;
-        state.tool.awaiting_point1 = 1;
+        set_only_phase(1);
         state.snap.snap_to_grid = 0;
         state.display.rulers_on = 0;
         state.snap.snap_radius_px = 5;
@@ -232,8 +233,7 @@ TEST_F(SnapTest, EachKindFindsItsPointAndThePriorityHolds) {
              settings.angle_grid_on = true;
              settings.angle_grid_step = 15;
              state.snap.snap_end_points = 1;  // nothing found: the angle grid turns the cursor
-             state.tool.awaiting_point1 = 0;
-             state.tool.awaiting_point2 = 1;
+             set_only_phase(2);
              state.tool.last_point = {100, 100};
          },
          200, 100 - 57, 100 + std::hypot(100.0, 57.0) * std::cos(M_PI / 6), 100 - std::hypot(100.0, 57.0) * 0.5},
@@ -241,8 +241,7 @@ TEST_F(SnapTest, EachKindFindsItsPointAndThePriorityHolds) {
          [] {
              settings.angle_grid_on = true;
              settings.angle_grid_step = 90;
-             state.tool.awaiting_point1 = 0;
-             state.tool.awaiting_point2 = 1;
+             set_only_phase(2);
              state.tool.last_point = {100, 100};
          },
          124, 102, 124, 102},
@@ -252,8 +251,7 @@ TEST_F(SnapTest, EachKindFindsItsPointAndThePriorityHolds) {
              settings.angle_grid_step = 90;
              settings.length_grid_on = true;
              state.snap.snap_end_points = 1;
-             state.tool.awaiting_point1 = 0;
-             state.tool.awaiting_point2 = 1;
+             set_only_phase(2);
              state.tool.last_point = {100, 100};
          },
          124, 102, 120, 100},

@@ -213,8 +213,6 @@ struct SnapPart {
 // (mainwindow) and the tool families.
 struct ToolPart {
     uint16_t tool_state = tool_none;
-    uint8_t awaiting_point1 = 0, awaiting_point2 = 0, awaiting_point3 = 0, awaiting_point4 = 0,
-            awaiting_point5 = 0;
     TPointD last_point;
     std::string measure_text;
     double current_measure_value = 0;

@@ -46,7 +46,7 @@ TInfoDialog::TInfoDialog(const char* object_name, const char* caption, int32_t t
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn3, &QPushButton::clicked, this, [this] { show_help_topic(help_topic); });
     connect(this, &QDialog::finished, this, [] {
-        state.tool.dialog_just_closed = 1;
+        set_surface_moves_resting(true);
     });
 }
 
@@ -183,7 +183,7 @@ InfoOpening::~InfoOpening() {
     if (!keep_selection) deselect_all_quiet();
     state.selection.something_selected = 0;
     if (Fenster) Fenster->Figurzeichnen();
-    state.tool.dialog_just_closed = 1;
+    set_surface_moves_resting(true);
     attribute_edit_state.suppress_undo_snapshot = 0;
 }
 

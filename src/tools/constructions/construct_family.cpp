@@ -609,7 +609,7 @@ void second_click(TPointD press_point) {
     }
     state.view.crosshair_pos = no_point;
     element::band_canvas();
-    if (state.tool.awaiting_point1) cursorclip(false);
+    if (current_phase() == 1) cursorclip(false);
 }
 
 void third_click() {

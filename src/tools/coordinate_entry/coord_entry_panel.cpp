@@ -360,7 +360,7 @@ void build_panel(TFenster& window) {
         for (QCheckBox* c : {p.relative[g].data(), p.polar[g].data()}) {
             QObject::connect(c, &QCheckBox::clicked, c, [g] {
                 layout_coord_entry_panel();
-                refresh_status_line();
+                refresh_status_line(current_phase());
                 if (usable(P().x[g], P().groups[g])) P().x[g]->setFocus();
             });
         }
@@ -560,7 +560,7 @@ bool coord_entry_takes_point(int phase) {
 
 void hold_point_in_coord_entry(int phase) {
     layout_coord_entry_panel();
-    refresh_status_line();
+    refresh_status_line(current_phase());
     const size_t g = size_t(group_of(phase));
     if (usable(P().x[g], P().groups[g])) P().x[g]->setFocus();
 }

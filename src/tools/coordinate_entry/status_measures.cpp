@@ -166,18 +166,13 @@ std::string status_angle_label() { return label(system_texts.label_angle, "Winke
 
 TPointD status_point() {
     const uint16_t t = state.tool.tool_state;
+    const int phase = current_phase();
     if (between(t, tool_measure_first, tool_measure_block_last)) {
-        const uint8_t flags[5] = {state.tool.awaiting_point1, state.tool.awaiting_point2, state.tool.awaiting_point3,
-                                  state.tool.awaiting_point4, state.tool.awaiting_point5};
-        for (int n = 1; n <= 5; ++n)
-            // The measure tools keep every point of the construction as a view position.
-            if (flags[n - 1]) return dimension_tool.measure_points[size_t(n)];
+        // The measure tools keep every point of the construction as a view position.
+        if (phase >= 1 && phase <= 5) return dimension_tool.measure_points[size_t(phase)];
         return {};
     }
-    const uint8_t flags[4] = {state.tool.awaiting_point1, state.tool.awaiting_point2, state.tool.awaiting_point3,
-                              state.tool.awaiting_point4};
-    for (int n = 1; n <= 4; ++n)
-        if (flags[n - 1]) return construction_point(n);
+    if (phase >= 1 && phase <= 4) return construction_point(phase);
     return {};
 }
 

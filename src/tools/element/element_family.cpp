@@ -156,7 +156,7 @@ bool hand_off_to_coord_entry(int phase) {
     draw_reference_point_marker();
     state.tool.last_point = current_view().guarded().absolute_of_pixel(construction_point(phase));
     draw_reference_point_marker();
-    refresh_status_line();
+    refresh_status_line(current_phase());
     state.tool.typed_entry_pending[size_t(phase - 1)] = 1;
     hold_point_in_coord_entry(phase);
     return true;
@@ -534,7 +534,7 @@ void ElementFamily::press(int phase, const ToolInput& in) {
     if (const ElementToolGroup* g = group_for(state.tool.tool_state)) {
         if (phase == 1) {
             first_click();
-            if (state.tool.awaiting_point2) g->click(1);
+            if (current_phase() == 2) g->click(1);
         } else if (phase >= 2 && phase <= 4) {
             group_click(*g, phase);
         }
@@ -569,13 +569,9 @@ void ElementFamily::end() {
     // groups complete or discard what they collected.
     bool group_moved_phase = false;
     if (const ElementToolGroup* g = group_for(state.tool.tool_state); g && phase >= 2) {
-        const auto flags = [] {
-            return std::array{state.tool.awaiting_point1, state.tool.awaiting_point2, state.tool.awaiting_point3,
-                              state.tool.awaiting_point4, state.tool.awaiting_point5};
-        };
-        const auto before = flags();
+        const int before = current_phase();
         g->end(state.tool.tool_abort_flag != 0);
-        group_moved_phase = flags() != before;
+        group_moved_phase = current_phase() != before;
     }
     if (!group_moved_phase) set_only_phase(1);
     state.view.crosshair_pos = no_point;

@@ -192,7 +192,6 @@ void click(int phase) {
                     add_vertex(construction()[2]);
                     construction()[1] = construction()[2];
                     set_only_phase(2);
-                    state.tool.awaiting_point3 = 1;
                     return;
                 case tool_circular_gradient:
                     element_work().radius = element_work().radius_x = element_work().radius_y = distance(at[1], at[2]);
@@ -242,7 +241,7 @@ void click(int phase) {
 // abort, which never closes an outline) discards the construction.
 void end(bool aborted) {
     auto& points = tool_work.collected_points;
-    if (!aborted && collects(state.tool.tool_state) && state.tool.awaiting_point2 && !points.empty()) {
+    if (!aborted && collects(state.tool.tool_state) && current_phase() == 2 && !points.empty()) {
         add_vertex(construction()[2]);
         set_only_phase(3);
         return;

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_work.h"
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
@@ -717,9 +718,15 @@ void find_snap_point(int32_t X, int32_t Y, double& x, double& y) {
         x = base.x + q * double(sin_deg(a + 90));
         y = base.y + q * double(cos_deg(a + 90));
     };
-    if (tool != tool_area_arc && (state.tool.awaiting_point3 || state.tool.awaiting_point4)) {
+    // Past the second point the grid turns about the last click; so it does
+    // while the polygon and spline gradients collect their outline's vertices
+    // after the second, their closing press waiting.
+    const int phase = current_phase();
+    const bool collecting_outline = (tool == tool_polygon_gradient || tool == tool_spline_gradient) && phase == 2 &&
+                                    tool_work.collected_points.size() >= 2;
+    if (tool != tool_area_arc && (phase == 3 || phase == 4 || collecting_outline)) {
         turn_about(tool_work.last_click_point, false);
-    } else if (!state.tool.awaiting_point1 && (s.snap_best_distance == snap_nothing_found || settings.angle_grid_always) &&
+    } else if (phase != 1 && (s.snap_best_distance == snap_nothing_found || settings.angle_grid_always) &&
                (!state.snap.snap_to_grid || settings.orthogonal_mode)) {
         const TPointD base = v.pixel_of_absolute(state.tool.last_point);
         turn_about(base, settings.length_grid_on && !settings.orthogonal_mode);

@@ -180,7 +180,7 @@ void end_text_tool() {
 }
 
 void clear_text_overlays() {
-    if (state.tool.awaiting_point1 && has_crosshair()) element::xor_crosshair(state.view.crosshair_pos);
+    if (current_phase() == 1 && has_crosshair()) element::xor_crosshair(state.view.crosshair_pos);
     state.view.crosshair_pos = no_point;
     call_hook(overlay_targets.surface_changed);
 }
@@ -232,8 +232,7 @@ void edit_flow_text_on_canvas() {
     editor->exec();
 
     state.tool.dialog_just_closed = 1;
-    state.tool.awaiting_point1 = 1;
-    state.tool.awaiting_point2 = 1;
+    set_only_phase(1);
     state.tool.tool_state = tool_select;
     state.tool.text_typing_active = 0;
 
