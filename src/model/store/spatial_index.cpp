@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 #include <thread>
 
+#include "model/settings/list_helpers.h"
+#include "model/settings/settings.h"
+#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/accessors.h"
 #include "model/store/object_store.h"
@@ -47,6 +51,9 @@ struct Index {
     // to other positions keep their entries; 0 is no object.
     LargeVector<IndexBox> boxes;
     LargeVector<IndexPlace> places;
+    LargeVector<uint8_t> pixels;          // view pixels the object may show beyond its box
+    uint8_t most_pixels = 0;              // the most of them any identity took since the build
+    uint64_t layout_inputs = 0;           // dimension_layout_inputs() the boxes were found with
     LargeVector<int32_t> id_pos;          // the position, 0 when gone
     double min_x = 0, min_y = 0;
     std::vector<Level> levels;
@@ -120,6 +127,36 @@ double dimension_margin(const tmessdaten& d) {
            std::fabs(double(d.ext_line_overshoot)) + std::fabs(double(d.ext_line_length)) + 50;
 }
 
+// What the layout of dimensions reads beyond their records, as one value:
+// a change of any of them finds every dimension's box anew.
+uint64_t dimension_layout_inputs() {
+    if (!services.dimension_index_box) return 0;
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](const void* data, size_t bytes) {
+        const auto* c = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i + 8 <= bytes; i += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, c + i, 8);
+            h = (h ^ word) * 1099511628211ull;
+            h ^= h >> 29;
+        }
+        for (size_t i = bytes / 8 * 8; i < bytes; ++i) h = (h ^ c[i]) * 1099511628211ull;
+    };
+    const auto mix_value = [&mix](const auto& v) { mix(&v, sizeof v); };
+    mix_value(state.sheet.drawing_scale);
+    mix(state.layers.layer_scales.data(), sizeof state.layers.layer_scales);
+    mix_value(state.sheet.display_unit);
+    mix_value(state.sheet.display_unit_factor);
+    mix(state.sheet.display_unit_name.data(), state.sheet.display_unit_name.size());
+    mix_value(list_helpers.decimal_separator);
+    mix_value(settings.show_edited_dimensions);
+    mix_value(state.display.use_pen_widths);
+    mix(state.sheet.pen_widths.data(), sizeof state.sheet.pen_widths);
+    mix_value(state.dimension.current_dimension_settings.dimension_leader_gap);
+    mix_value(state.dimension.dimension_raw_evaluation);
+    return h | 1;  // never 0, the value without the layout
+}
+
 }  // namespace
 
 IndexBox outward_index_box(double min_x, double min_y, double max_x, double max_y) {
@@ -127,6 +164,12 @@ IndexBox outward_index_box(double min_x, double min_y, double max_x, double max_
 }
 
 IndexPlace index_box_of(int32_t p, IndexBox& box) {
+    uint8_t pixels = 0;
+    return index_box_of(p, box, pixels);
+}
+
+IndexPlace index_box_of(int32_t p, IndexBox& box, uint8_t& pixels) {
+    pixels = 0;
     BoxBuilder b;
     switch (get_object_kind(p)) {
         case kind_line:
@@ -189,6 +232,17 @@ IndexPlace index_box_of(int32_t p, IndexBox& box) {
         case kind_dimension: {
             const tmessdaten* d = record_at<tmessdaten>(p);
             if (!d) return IndexPlace::none;
+            if (services.dimension_index_box) {
+                // The box of its layout, with the pixels its parts of a
+                // pixel size reach beyond; many of them: kept everywhere.
+                double x0 = 0, y0 = 0, x1 = 0, y1 = 0, px = 0;
+                if (!services.dimension_index_box(p, x0, y0, x1, y1, px) || !(px >= 0 && px <= max_index_pixels))
+                    return IndexPlace::everywhere;
+                b.add(x0, y0);
+                b.add(x1, y1);
+                pixels = uint8_t(std::ceil(px));
+                break;
+            }
             const uint8_t k = d->dimension_kind;
             if (k < 2 || k > 13 || k == 11) return IndexPlace::everywhere;
             const bool hand = d->text_offset.x != 0 || d->text_offset.y != 0;
@@ -300,6 +354,7 @@ void make_room_for(int32_t id) {
     const size_t n = size_t(id) + 1;
     x.boxes.resize(n, IndexBox{});
     x.places.resize(n, IndexPlace::none);
+    x.pixels.resize(n, 0);
     x.id_pos.resize(n, 0);
 }
 
@@ -382,14 +437,19 @@ void lay_out_grid() {
 constexpr int32_t parallel_build_from = 100'000;
 
 // The boxes and places of positions 1..n (numbered by their positions), on
-// several threads, except the texts': their boxes come from the font
-// engine, which is asked on this thread only.
+// several threads, except the texts' and the laid-out dimensions': their
+// boxes come from the font engine, which is asked on this thread only.
+bool boxed_on_this_thread(TObjectKind k) {
+    return k == kind_text || (k == kind_dimension && services.dimension_index_box);
+}
+
 void find_boxes_in_parallel(int32_t n) {
     if (n < parallel_build_from) return;
     Index* const x = &index;
     const auto find = [x](int32_t from, int32_t to) {
         for (int32_t p = from; p <= to; ++p)
-            if (get_object_kind(p) != kind_text) x->places[size_t(p)] = index_box_of(p, x->boxes[size_t(p)]);
+            if (!boxed_on_this_thread(get_object_kind(p)))
+                x->places[size_t(p)] = index_box_of(p, x->boxes[size_t(p)], x->pixels[size_t(p)]);
     };
     const int32_t threads = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     const int32_t share = n / threads + 1;
@@ -420,9 +480,11 @@ void build_index() {
     const size_t room = size_t(used) + 1 + loose_limit(n);
     x.boxes.reserve(room);
     x.places.reserve(room);
+    x.pixels.reserve(room);
     x.id_pos.reserve(room);
     x.boxes.assign(size_t(used) + 1, IndexBox{});
     x.places.assign(size_t(used) + 1, IndexPlace::none);
+    x.pixels.assign(size_t(used) + 1, 0);
     x.id_pos.assign(size_t(used) + 1, 0);
     x.everywhere_ids.clear();
     x.markers.clear();
@@ -431,9 +493,12 @@ void build_index() {
         const TObjectKind k = get_object_kind(p);
         if (k == kind_group_start || k == kind_group_end) x.markers.push_back(p);
         x.id_pos[size_t(p)] = p;
-        if (k == kind_text || n < parallel_build_from) x.places[size_t(p)] = index_box_of(p, x.boxes[size_t(p)]);
+        if (boxed_on_this_thread(k) || n < parallel_build_from)
+            x.places[size_t(p)] = index_box_of(p, x.boxes[size_t(p)], x.pixels[size_t(p)]);
         if (x.places[size_t(p)] == IndexPlace::everywhere) x.everywhere_ids.push_back(p);
     }
+    x.most_pixels = 0;
+    for (int32_t p = 1; p <= n; ++p) x.most_pixels = std::max(x.most_pixels, x.pixels[size_t(p)]);
     x.everywhere = x.everywhere_ids;
     count_group_depths(n);
     lay_out_grid();
@@ -450,6 +515,7 @@ void note_built_from_store() {
     x.undo_current = store.undo_step_current;
     x.undo_newest = store.undo_step_newest;
     x.kinds_data = store.object_kinds.data();
+    x.layout_inputs = dimension_layout_inputs();
     x.built = true;
     forget_journal();
 }
@@ -552,7 +618,10 @@ bool catch_up_index() {
 
         const IndexPlace was = x.places[size_t(id)];
         IndexBox b{};
-        const IndexPlace place = index_box_of(p, b);
+        uint8_t px = 0;
+        const IndexPlace place = index_box_of(p, b, px);
+        x.pixels[size_t(id)] = px;
+        x.most_pixels = std::max(x.most_pixels, px);
         if (was == place && (place != IndexPlace::boxed || b == x.boxes[size_t(id)])) continue;
         unplace(id);
         loose_changed = true;
@@ -597,6 +666,11 @@ bool catch_up_index() {
 }  // namespace
 
 void refresh_spatial_index() {
+    // A change of what dimensions are laid out with moves every one of them.
+    if (index.built && index.layout_inputs != dimension_layout_inputs()) {
+        build_index();
+        return;
+    }
     if (!index_in_step() && !catch_up_index()) build_index();
 }
 
@@ -632,6 +706,11 @@ void put_in_order(std::vector<int32_t>& positions, int32_t n, std::vector<uint64
 }  // namespace
 
 const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, double max_x, double max_y) {
+    return spatial_candidates(min_x, min_y, max_x, max_y, 0, 0);
+}
+
+const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, double max_x, double max_y,
+                                               double units_per_pixel, double granted_pixels) {
     refresh_spatial_index();
     Index& x = index;
     std::vector<int32_t>& out = x.answer;
@@ -646,6 +725,24 @@ const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, doubl
         out = x.everywhere;
         return out;
     }
+    // The objects that show more pixels beyond their boxes than the question
+    // grants are asked with the box grown by the pixels they lack.
+    const double step = std::isfinite(units_per_pixel) && units_per_pixel > 0 ? units_per_pixel : 0;
+    const double lacking = step > 0 ? std::max(0.0, double(x.most_pixels) - std::max(granted_pixels, 0.0)) : 0;
+    const double grow = lacking * step;
+    const IndexBox reach = grow > 0 ? outward_index_box(double(q.min_x) - grow, double(q.min_y) - grow,
+                                                        double(q.max_x) + grow, double(q.max_y) + grow)
+                                    : q;
+    const uint8_t* pixels = x.pixels.data();
+    const double granted = std::max(granted_pixels, 0.0);
+    const auto meets = [&](int32_t id) {
+        const IndexBox& b = x.boxes[size_t(id)];
+        if (b.meets(q)) return true;
+        if (grow <= 0 || double(pixels[size_t(id)]) <= granted || !b.meets(reach)) return false;
+        const double g = (double(pixels[size_t(id)]) - granted) * step;
+        return double(b.min_x) - g <= double(q.max_x) && double(q.min_x) <= double(b.max_x) + g &&
+               double(b.min_y) - g <= double(q.max_y) && double(q.min_y) <= double(b.max_y) + g;
+    };
     const int32_t* ids = store.object_index_ids.data();
     const int32_t n = store.object_count;
     // An identity's position, as long as the store holds it there.
@@ -660,10 +757,10 @@ const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, doubl
     };
     const auto range_on = [&](const Level& lv) {
         const double half = lv.cell / 2;
-        return CellRange{cell_coordinate(double(q.min_x) - half, x.min_x, lv.cell, lv.nx),
-                         cell_coordinate(double(q.max_x) + half, x.min_x, lv.cell, lv.nx),
-                         cell_coordinate(double(q.min_y) - half, x.min_y, lv.cell, lv.ny),
-                         cell_coordinate(double(q.max_y) + half, x.min_y, lv.cell, lv.ny)};
+        return CellRange{cell_coordinate(double(reach.min_x) - half, x.min_x, lv.cell, lv.nx),
+                         cell_coordinate(double(reach.max_x) + half, x.min_x, lv.cell, lv.nx),
+                         cell_coordinate(double(reach.min_y) - half, x.min_y, lv.cell, lv.ny),
+                         cell_coordinate(double(reach.max_y) + half, x.min_y, lv.cell, lv.ny)};
     };
     const bool every_cell = std::all_of(x.levels.begin(), x.levels.end(), [&](const Level& lv) {
         const CellRange r = range_on(lv);
@@ -677,7 +774,7 @@ const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, doubl
         for (int32_t p = 1; p <= n; ++p) {
             const int32_t id = ids[p];
             if (id < 1 || size_t(id) >= x.id_pos.size() || x.id_pos[size_t(id)] != p) continue;
-            if (x.places[size_t(id)] == IndexPlace::boxed && x.boxes[size_t(id)].meets(q)) out.push_back(p);
+            if (x.places[size_t(id)] == IndexPlace::boxed && meets(id)) out.push_back(p);
         }
         const size_t boxed = out.size();
         out.insert(out.end(), x.everywhere.begin(), x.everywhere.end());
@@ -690,12 +787,12 @@ const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, doubl
             const size_t row = lv.first_cell + size_t(j) * size_t(lv.nx);
             for (uint32_t k = x.cell_start[row + size_t(i0)], e = x.cell_start[row + size_t(i1) + 1]; k < e; ++k) {
                 const int32_t id = x.cell_items[k];
-                if (x.boxes[size_t(id)].meets(q)) take(id);
+                if (meets(id)) take(id);
             }
         }
     }
     for (const int32_t id : x.loose)
-        if (x.boxes[size_t(id)].meets(q)) take(id);
+        if (meets(id)) take(id);
     out.insert(out.end(), x.everywhere.begin(), x.everywhere.end());
     put_in_order(out, n, x.answer_bits);
     return out;
@@ -824,9 +921,12 @@ std::string compare_spatial_index() {
             ++marker;
         }
         IndexBox b;
-        const IndexPlace place = index_box_of(p, b);
-        if (place != x.places[size_t(id)] || (place == IndexPlace::boxed && !(b == x.boxes[size_t(id)])))
+        uint8_t px = 0;
+        const IndexPlace place = index_box_of(p, b, px);
+        if (place != x.places[size_t(id)] ||
+            (place == IndexPlace::boxed && (!(b == x.boxes[size_t(id)]) || px != x.pixels[size_t(id)])))
             return "box of position " + std::to_string(p) + " out of step";
+        if (px > x.most_pixels) return "pixels of position " + std::to_string(p) + " beyond the most kept";
         if (place == IndexPlace::everywhere) {
             if (everywhere >= x.everywhere.size() || x.everywhere[everywhere] != p)
                 return "position " + std::to_string(p) + " missing among the unbounded";
@@ -882,6 +982,7 @@ uint64_t spatial_index_builds() { return builds; }
 double spatial_index_bytes() {
     const Index& x = index;
     return double(x.boxes.capacity() * sizeof(IndexBox) + x.places.capacity() * sizeof(IndexPlace) +
+                  x.pixels.capacity() * sizeof(uint8_t) +
                   x.id_pos.capacity() * sizeof(int32_t) +
                   x.cell_start.capacity() * sizeof(uint32_t) + x.cell_items.capacity() * sizeof(int32_t) +
                   x.everywhere.capacity() * sizeof(int32_t) + x.loose.capacity() * sizeof(int32_t) + x.markers.capacity() * sizeof(int32_t) +
