@@ -40,13 +40,16 @@ constexpr int32_t reference_font_pixels = 256;
 struct FaceMeasures {
     std::array<double, 128> advance{};
     double height = 0;
+    double smallest_height = 0;  // the line height of the one-pixel font, in pixels
 };
 
 class FaceTable {
 public:
     const FaceMeasures& of(const std::string& face) {
+        // Most dimensions of a drawing share one face.
+        if (last_ && face == last_face_) return *last_;
         const auto at = faces_.find(face);
-        if (at != faces_.end()) return at->second;
+        if (at != faces_.end()) return remember(at->first, at->second);
         FaceMeasures& m = faces_[face];
         Canvas& canvas = measuring_canvas();
         const CanvasFont saved = canvas.font();
@@ -56,8 +59,10 @@ public:
             m.advance[size_t(c)] = (double(canvas.text_width(std::string_view(text, 1))) + 1) / reference_font_pixels;
         }
         m.height = (double(canvas.text_height("0")) + 1) / reference_font_pixels;
+        canvas.set_font(canvas_font_from_logfont(text_logfont_of(1, 0, 0, false, false, false, face)));
+        m.smallest_height = canvas.text_height("0");
         canvas.set_font(saved);
-        return m;
+        return remember(face, m);
     }
 
     // The width per pixel of font size of `text` in `face`.
@@ -87,7 +92,15 @@ private:
         return w + double(text.size()) / 64;
     }
 
-    std::unordered_map<std::string, FaceMeasures> faces_;
+    const FaceMeasures& remember(const std::string& face, const FaceMeasures& m) {
+        last_face_ = face;
+        last_ = &m;
+        return m;
+    }
+
+    std::unordered_map<std::string, FaceMeasures> faces_;  // nodes stay where they are
+    std::string last_face_;
+    const FaceMeasures* last_ = nullptr;
 };
 
 FaceTable& face_table() {
@@ -96,22 +109,24 @@ FaceTable& face_table() {
 }
 
 // The size of a text drawn in a font of `font_units` drawing units (text
-// height × 1.38): the font is rounded to whole pixels and at least one,
-// so a text is at most (nominal + ½ px) × per-pixel width + ½ px wide, and
-// where the nominal size is below half a pixel, one pixel's width. Glyphs
-// may reach a tenth of the size and a pixel beyond their advances.
+// height × 1.38). The font is rounded to whole pixels: at least one pixel,
+// at most half a pixel above the nominal size where that is half a pixel or
+// more. So a text is at most (nominal + ½ px) × its width per pixel of size
+// + ½ px wide, or one pixel's width + ½ px below half a pixel; as high as
+// (nominal + ½ px) × its height per pixel + 1 px, or the one-pixel font's
+// line. Glyphs may reach a tenth of the size beyond their advances.
 struct TextSize {
     Len width, height;
 };
+Len text_line_height(const std::string& face, double font_units) {
+    const FaceMeasures& m = face_table().of(face);
+    const double f = std::fabs(font_units);
+    return {f * (m.height + 0.1), std::max(0.5 * m.height + 1, m.smallest_height)};
+}
 TextSize text_size(const std::string& face, const std::string& text, double font_units) {
     if (text.empty()) return {};
-    const double w = face_table().width(face, text), h = face_table().of(face).height;
-    const double f = std::fabs(font_units);
-    return {{f * (w + 0.1), w + 1.5}, {f * (h + 0.1), h + 2}};
-}
-Len text_line_height(const std::string& face, double font_units) {
-    const double h = face_table().of(face).height, f = std::fabs(font_units);
-    return {f * (h + 0.1), h + 2};
+    const double w = face_table().width(face, text), f = std::fabs(font_units);
+    return {{f * (w + 0.1), w + 0.5}, text_line_height(face, font_units)};
 }
 
 // The box being gathered and the pixels beyond it.

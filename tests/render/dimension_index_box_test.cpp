@@ -63,6 +63,7 @@ const DimensionCase cases[] = {
     {"arc length, number on the arc", 11, {0, 20}, {0, 35}, {-20, 0}, {-35, 0}, {}, "", 1},
     {"height", 12, {0, 0}, {30, 0}, {10, 0}, {30, -25}, {}, ""},
     {"height, filled, tolerances", 13, {0, 0}, {0, 30}, {10, 5}, {40, 20}, {}, "", 0, "+1", "-2"},
+    {"kind 1, drawn as a linear one", 1, {0, 0}, {40, 0}, {0, 10}, {40, 10}, {}, ""},
 };
 
 // The zooms (drawing units per pixel) the dimensions are drawn at: from
@@ -181,14 +182,14 @@ TEST_F(DimensionIndexBoxTest, EveryPaintedPixelLiesInTheBox) {
         EXPECT_GT(pixels, 0);
         EXPECT_LE(pixels, max_index_pixels);
 
-        // The box is much smaller than the padded one; arc lengths were
-        // kept everywhere.
+        // The box is much smaller than the padded one; arc lengths and the
+        // kinds below 2 were kept everywhere.
         uninstall_dimension_services();
         IndexBox padded;
         const IndexPlace before = index_box_of(p, padded);
         install_dimension_services();
         const double area = (double(box.max_x) - box.min_x) * (double(box.max_y) - box.min_y);
-        if (c.kind == 11) {
+        if (c.kind == 11 || c.kind < 2) {
             EXPECT_EQ(before, IndexPlace::everywhere);
         } else {
             ASSERT_EQ(before, IndexPlace::boxed);
@@ -256,7 +257,7 @@ TEST_F(DimensionIndexBoxTest, APickFindsWhatTheFullWalkFinds) {
                     }
             }
         }
-        EXPECT_GT(found, 0);
+        if (c.kind >= 2) EXPECT_GT(found, 0);  // the kinds below are drawn, never picked
     }
 }
 

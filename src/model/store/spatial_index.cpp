@@ -59,6 +59,10 @@ struct Index {
     std::vector<Level> levels;
     LargeVector<uint32_t> cell_start;     // all levels' cells, one past the end each
     LargeVector<int32_t> cell_items;      // identities, in cell order; 0 where one has left its cell
+    // The same for the identities that show pixels beyond their boxes,
+    // which questions from a view look for farther out.
+    LargeVector<uint32_t> pixel_cell_start;
+    LargeVector<int32_t> pixel_cell_items;
     std::vector<int32_t> loose;           // identities kept outside the grid since it was laid out, ascending
     std::vector<int32_t> everywhere_ids;  // identities kept `everywhere`
     std::vector<int32_t> everywhere;      // their positions, ascending
@@ -375,15 +379,19 @@ void lay_out_grid() {
     x.levels.clear();
     x.cell_start.clear();
     x.cell_items.clear();
+    x.pixel_cell_start.clear();
+    x.pixel_cell_items.clear();
     x.loose.clear();
     double min_x = std::numeric_limits<double>::infinity(), min_y = min_x, max_x = -min_x, max_y = -min_x;
     double size_sum = 0;
     int32_t boxed = 0;
+    bool any_pixels = false;
     for (int32_t p = 1; p <= n; ++p) {
         const int32_t id = ids[p];
         if (x.places[size_t(id)] != IndexPlace::boxed) continue;
         const IndexBox& b = x.boxes[size_t(id)];
         ++boxed;
+        any_pixels = any_pixels || x.pixels[size_t(id)] != 0;
         min_x = std::min(min_x, double(b.min_x));
         min_y = std::min(min_y, double(b.min_y));
         max_x = std::max(max_x, double(b.max_x));
@@ -416,33 +424,45 @@ void lay_out_grid() {
     Level& top = x.levels.back();
     top.cell = std::max({top.cell, w, h}) * 2;
     x.cell_start.assign(cells + 1, 0);
+    if (any_pixels) x.pixel_cell_start.assign(cells + 1, 0);
     LargeVector<uint32_t> home(size_t(n) + 1, 0);
     for (int32_t p = 1; p <= n; ++p) {
         const int32_t id = ids[p];
         if (x.places[size_t(id)] != IndexPlace::boxed) continue;
         const size_t c = home_cell(x.boxes[size_t(id)]);
         home[size_t(p)] = uint32_t(c);
-        ++x.cell_start[c + 1];
+        ++(x.pixels[size_t(id)] != 0 ? x.pixel_cell_start : x.cell_start)[c + 1];
     }
-    for (size_t c = 1; c < x.cell_start.size(); ++c) x.cell_start[c] += x.cell_start[c - 1];
+    for (LargeVector<uint32_t>* start : {&x.cell_start, &x.pixel_cell_start})
+        for (size_t c = 1; c < start->size(); ++c) (*start)[c] += (*start)[c - 1];
     x.cell_items.resize(x.cell_start.back());
     LargeVector<uint32_t> fill(x.cell_start.begin(), x.cell_start.end() - 1);
+    LargeVector<uint32_t> pixel_fill;
+    if (any_pixels) {
+        x.pixel_cell_items.resize(x.pixel_cell_start.back());
+        pixel_fill.assign(x.pixel_cell_start.begin(), x.pixel_cell_start.end() - 1);
+    }
     for (int32_t p = 1; p <= n; ++p) {
         const int32_t id = ids[p];
-        if (x.places[size_t(id)] == IndexPlace::boxed) x.cell_items[fill[home[size_t(p)]]++] = id;
+        if (x.places[size_t(id)] != IndexPlace::boxed) continue;
+        if (x.pixels[size_t(id)] != 0)
+            x.pixel_cell_items[pixel_fill[home[size_t(p)]]++] = id;
+        else
+            x.cell_items[fill[home[size_t(p)]]++] = id;
     }
 }
 
 // From this many objects on, a whole build finds their boxes on several threads.
 constexpr int32_t parallel_build_from = 100'000;
 
-// The boxes and places of positions 1..n (numbered by their positions), on
-// several threads, except the texts' and the laid-out dimensions': their
-// boxes come from the font engine, which is asked on this thread only.
+// The texts' and the laid-out dimensions' boxes come from the font engine,
+// which is asked on this thread only.
 bool boxed_on_this_thread(TObjectKind k) {
     return k == kind_text || (k == kind_dimension && services.dimension_index_box);
 }
 
+// The boxes and places of positions 1..n (numbered by their positions), on
+// several threads, except those boxed on this thread.
 void find_boxes_in_parallel(int32_t n) {
     if (n < parallel_build_from) return;
     Index* const x = &index;
@@ -529,6 +549,12 @@ bool take_out_of_grid(int32_t id, const IndexBox& old_box) {
     for (uint32_t k = x.cell_start[c], e = x.cell_start[c + 1]; k < e; ++k)
         if (x.cell_items[k] == id) {
             x.cell_items[k] = 0;
+            return true;
+        }
+    if (x.pixel_cell_start.empty()) return false;
+    for (uint32_t k = x.pixel_cell_start[c], e = x.pixel_cell_start[c + 1]; k < e; ++k)
+        if (x.pixel_cell_items[k] == id) {
+            x.pixel_cell_items[k] = 0;
             return true;
         }
     return false;
@@ -620,13 +646,14 @@ bool catch_up_index() {
         IndexBox b{};
         uint8_t px = 0;
         const IndexPlace place = index_box_of(p, b, px);
-        x.pixels[size_t(id)] = px;
         x.most_pixels = std::max(x.most_pixels, px);
-        if (was == place && (place != IndexPlace::boxed || b == x.boxes[size_t(id)])) continue;
+        if (was == place && (place != IndexPlace::boxed || (b == x.boxes[size_t(id)] && px == x.pixels[size_t(id)])))
+            continue;
         unplace(id);
         loose_changed = true;
         x.boxes[size_t(id)] = b;
         x.places[size_t(id)] = place;
+        x.pixels[size_t(id)] = px;
         if (place == IndexPlace::boxed) x.loose.push_back(id);
         if (place == IndexPlace::everywhere) x.everywhere_ids.push_back(id);
         everywhere_changed = everywhere_changed || was == IndexPlace::everywhere || place == IndexPlace::everywhere;
@@ -755,15 +782,15 @@ const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, doubl
     struct CellRange {
         int32_t i0, i1, j0, j1;
     };
-    const auto range_on = [&](const Level& lv) {
+    const auto range_on = [&](const Level& lv, const IndexBox& r) {
         const double half = lv.cell / 2;
-        return CellRange{cell_coordinate(double(reach.min_x) - half, x.min_x, lv.cell, lv.nx),
-                         cell_coordinate(double(reach.max_x) + half, x.min_x, lv.cell, lv.nx),
-                         cell_coordinate(double(reach.min_y) - half, x.min_y, lv.cell, lv.ny),
-                         cell_coordinate(double(reach.max_y) + half, x.min_y, lv.cell, lv.ny)};
+        return CellRange{cell_coordinate(double(r.min_x) - half, x.min_x, lv.cell, lv.nx),
+                         cell_coordinate(double(r.max_x) + half, x.min_x, lv.cell, lv.nx),
+                         cell_coordinate(double(r.min_y) - half, x.min_y, lv.cell, lv.ny),
+                         cell_coordinate(double(r.max_y) + half, x.min_y, lv.cell, lv.ny)};
     };
     const bool every_cell = std::all_of(x.levels.begin(), x.levels.end(), [&](const Level& lv) {
-        const CellRange r = range_on(lv);
+        const CellRange r = range_on(lv, q);
         return r.i0 == 0 && r.j0 == 0 && r.i1 == lv.nx - 1 && r.j1 == lv.ny - 1;
     });
     if (every_cell) {
@@ -781,16 +808,21 @@ const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, doubl
         std::inplace_merge(out.begin(), out.begin() + std::ptrdiff_t(boxed), out.end());
         return out;
     }
-    for (const Level& lv : x.levels) {
-        const auto [i0, i1, j0, j1] = range_on(lv);
-        for (int32_t j = j0; j <= j1; ++j) {
-            const size_t row = lv.first_cell + size_t(j) * size_t(lv.nx);
-            for (uint32_t k = x.cell_start[row + size_t(i0)], e = x.cell_start[row + size_t(i1) + 1]; k < e; ++k) {
-                const int32_t id = x.cell_items[k];
-                if (meets(id)) take(id);
+    const auto scan = [&](const LargeVector<uint32_t>& start, const LargeVector<int32_t>& items, const IndexBox& r) {
+        if (items.empty()) return;
+        for (const Level& lv : x.levels) {
+            const auto [i0, i1, j0, j1] = range_on(lv, r);
+            for (int32_t j = j0; j <= j1; ++j) {
+                const size_t row = lv.first_cell + size_t(j) * size_t(lv.nx);
+                for (uint32_t k = start[row + size_t(i0)], e = start[row + size_t(i1) + 1]; k < e; ++k) {
+                    const int32_t id = items[k];
+                    if (meets(id)) take(id);
+                }
             }
         }
-    }
+    };
+    scan(x.cell_start, x.cell_items, q);
+    scan(x.pixel_cell_start, x.pixel_cell_items, reach);
     for (const int32_t id : x.loose)
         if (meets(id)) take(id);
     out.insert(out.end(), x.everywhere.begin(), x.everywhere.end());
@@ -957,12 +989,14 @@ std::string compare_spatial_index() {
     if (tops != x.top_groups) return "outermost groups out of step";
     // Every boxed object sits in one cell, or in the list outside the grid.
     std::vector<uint8_t> seen(x.id_pos.size(), 0);
-    for (const int32_t id : x.cell_items) {
-        if (id == 0) continue;  // left its cell
-        if (id < 1 || size_t(id) >= seen.size() || !present[size_t(id)] || seen[size_t(id)])
-            return "grid entry " + std::to_string(id) + " wrong";
-        seen[size_t(id)] = 1;
-    }
+    for (const auto* items : {&x.cell_items, &x.pixel_cell_items})
+        for (const int32_t id : *items) {
+            if (id == 0) continue;  // left its cell
+            if (id < 1 || size_t(id) >= seen.size() || !present[size_t(id)] || seen[size_t(id)] ||
+                (x.pixels[size_t(id)] != 0) != (items == &x.pixel_cell_items))
+                return "grid entry " + std::to_string(id) + " wrong";
+            seen[size_t(id)] = 1;
+        }
     for (const int32_t id : x.loose) {
         if (id < 1 || size_t(id) >= seen.size() || !present[size_t(id)] || seen[size_t(id)])
             return "entry " + std::to_string(id) + " outside the grid wrong";
@@ -985,6 +1019,7 @@ double spatial_index_bytes() {
                   x.pixels.capacity() * sizeof(uint8_t) +
                   x.id_pos.capacity() * sizeof(int32_t) +
                   x.cell_start.capacity() * sizeof(uint32_t) + x.cell_items.capacity() * sizeof(int32_t) +
+                  x.pixel_cell_start.capacity() * sizeof(uint32_t) + x.pixel_cell_items.capacity() * sizeof(int32_t) +
                   x.everywhere.capacity() * sizeof(int32_t) + x.loose.capacity() * sizeof(int32_t) + x.markers.capacity() * sizeof(int32_t) +
                   x.depth_from.capacity() * sizeof(int32_t) + x.levels.capacity() * sizeof(Level));
 }
