@@ -51,7 +51,7 @@ struct Index {
     // to other positions keep their entries; 0 is no object.
     LargeVector<IndexBox> boxes;
     LargeVector<IndexPlace> places;
-    LargeVector<uint8_t> pixels;          // view pixels the object may show beyond its box
+    LargeVector<uint8_t> pixels;          // view pixels the object may show beyond its box; none without the layout
     uint8_t most_pixels = 0;              // the most of them any identity took since the build
     uint64_t layout_inputs = 0;           // dimension_layout_inputs() the boxes were found with
     LargeVector<int32_t> id_pos;          // the position, 0 when gone
@@ -74,6 +74,9 @@ struct Index {
 };
 Index index;
 bool bypassed = false;
+
+// The pixels an identity shows beyond its box.
+uint8_t pixels_of(const Index& x, int32_t id) { return x.pixels.empty() ? 0 : x.pixels[size_t(id)]; }
 uint64_t builds = 0;
 
 constexpr int max_levels = 24;
@@ -358,7 +361,7 @@ void make_room_for(int32_t id) {
     const size_t n = size_t(id) + 1;
     x.boxes.resize(n, IndexBox{});
     x.places.resize(n, IndexPlace::none);
-    x.pixels.resize(n, 0);
+    if (!x.pixels.empty()) x.pixels.resize(n, 0);
     x.id_pos.resize(n, 0);
 }
 
@@ -391,7 +394,7 @@ void lay_out_grid() {
         if (x.places[size_t(id)] != IndexPlace::boxed) continue;
         const IndexBox& b = x.boxes[size_t(id)];
         ++boxed;
-        any_pixels = any_pixels || x.pixels[size_t(id)] != 0;
+        any_pixels = any_pixels || pixels_of(x, id) != 0;
         min_x = std::min(min_x, double(b.min_x));
         min_y = std::min(min_y, double(b.min_y));
         max_x = std::max(max_x, double(b.max_x));
@@ -431,7 +434,7 @@ void lay_out_grid() {
         if (x.places[size_t(id)] != IndexPlace::boxed) continue;
         const size_t c = home_cell(x.boxes[size_t(id)]);
         home[size_t(p)] = uint32_t(c);
-        ++(x.pixels[size_t(id)] != 0 ? x.pixel_cell_start : x.cell_start)[c + 1];
+        ++(pixels_of(x, id) != 0 ? x.pixel_cell_start : x.cell_start)[c + 1];
     }
     for (LargeVector<uint32_t>* start : {&x.cell_start, &x.pixel_cell_start})
         for (size_t c = 1; c < start->size(); ++c) (*start)[c] += (*start)[c - 1];
@@ -445,7 +448,7 @@ void lay_out_grid() {
     for (int32_t p = 1; p <= n; ++p) {
         const int32_t id = ids[p];
         if (x.places[size_t(id)] != IndexPlace::boxed) continue;
-        if (x.pixels[size_t(id)] != 0)
+        if (pixels_of(x, id) != 0)
             x.pixel_cell_items[pixel_fill[home[size_t(p)]]++] = id;
         else
             x.cell_items[fill[home[size_t(p)]]++] = id;
@@ -467,9 +470,11 @@ void find_boxes_in_parallel(int32_t n) {
     if (n < parallel_build_from) return;
     Index* const x = &index;
     const auto find = [x](int32_t from, int32_t to) {
+        uint8_t none = 0;
         for (int32_t p = from; p <= to; ++p)
             if (!boxed_on_this_thread(get_object_kind(p)))
-                x->places[size_t(p)] = index_box_of(p, x->boxes[size_t(p)], x->pixels[size_t(p)]);
+                x->places[size_t(p)] =
+                    index_box_of(p, x->boxes[size_t(p)], x->pixels.empty() ? none : x->pixels[size_t(p)]);
     };
     const int32_t threads = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     const int32_t share = n / threads + 1;
@@ -500,11 +505,17 @@ void build_index() {
     const size_t room = size_t(used) + 1 + loose_limit(n);
     x.boxes.reserve(room);
     x.places.reserve(room);
-    x.pixels.reserve(room);
     x.id_pos.reserve(room);
     x.boxes.assign(size_t(used) + 1, IndexBox{});
     x.places.assign(size_t(used) + 1, IndexPlace::none);
-    x.pixels.assign(size_t(used) + 1, 0);
+    // Only laid-out dimensions show pixels beyond their boxes.
+    if (services.dimension_index_box) {
+        x.pixels.reserve(room);
+        x.pixels.assign(size_t(used) + 1, 0);
+    } else {
+        LargeVector<uint8_t>().swap(x.pixels);
+    }
+    uint8_t none = 0;
     x.id_pos.assign(size_t(used) + 1, 0);
     x.everywhere_ids.clear();
     x.markers.clear();
@@ -514,11 +525,11 @@ void build_index() {
         if (k == kind_group_start || k == kind_group_end) x.markers.push_back(p);
         x.id_pos[size_t(p)] = p;
         if (boxed_on_this_thread(k) || n < parallel_build_from)
-            x.places[size_t(p)] = index_box_of(p, x.boxes[size_t(p)], x.pixels[size_t(p)]);
+            x.places[size_t(p)] = index_box_of(p, x.boxes[size_t(p)], x.pixels.empty() ? none : x.pixels[size_t(p)]);
         if (x.places[size_t(p)] == IndexPlace::everywhere) x.everywhere_ids.push_back(p);
     }
     x.most_pixels = 0;
-    for (int32_t p = 1; p <= n; ++p) x.most_pixels = std::max(x.most_pixels, x.pixels[size_t(p)]);
+    for (int32_t p = 1; p <= n; ++p) x.most_pixels = std::max(x.most_pixels, pixels_of(x, p));
     x.everywhere = x.everywhere_ids;
     count_group_depths(n);
     lay_out_grid();
@@ -647,13 +658,13 @@ bool catch_up_index() {
         uint8_t px = 0;
         const IndexPlace place = index_box_of(p, b, px);
         x.most_pixels = std::max(x.most_pixels, px);
-        if (was == place && (place != IndexPlace::boxed || (b == x.boxes[size_t(id)] && px == x.pixels[size_t(id)])))
+        if (was == place && (place != IndexPlace::boxed || (b == x.boxes[size_t(id)] && px == pixels_of(x, id))))
             continue;
         unplace(id);
         loose_changed = true;
         x.boxes[size_t(id)] = b;
         x.places[size_t(id)] = place;
-        x.pixels[size_t(id)] = px;
+        if (!x.pixels.empty()) x.pixels[size_t(id)] = px;
         if (place == IndexPlace::boxed) x.loose.push_back(id);
         if (place == IndexPlace::everywhere) x.everywhere_ids.push_back(id);
         everywhere_changed = everywhere_changed || was == IndexPlace::everywhere || place == IndexPlace::everywhere;
@@ -956,7 +967,7 @@ std::string compare_spatial_index() {
         uint8_t px = 0;
         const IndexPlace place = index_box_of(p, b, px);
         if (place != x.places[size_t(id)] ||
-            (place == IndexPlace::boxed && (!(b == x.boxes[size_t(id)]) || px != x.pixels[size_t(id)])))
+            (place == IndexPlace::boxed && (!(b == x.boxes[size_t(id)]) || px != pixels_of(x, id))))
             return "box of position " + std::to_string(p) + " out of step";
         if (px > x.most_pixels) return "pixels of position " + std::to_string(p) + " beyond the most kept";
         if (place == IndexPlace::everywhere) {
@@ -993,7 +1004,7 @@ std::string compare_spatial_index() {
         for (const int32_t id : *items) {
             if (id == 0) continue;  // left its cell
             if (id < 1 || size_t(id) >= seen.size() || !present[size_t(id)] || seen[size_t(id)] ||
-                (x.pixels[size_t(id)] != 0) != (items == &x.pixel_cell_items))
+                (pixels_of(x, id) != 0) != (items == &x.pixel_cell_items))
                 return "grid entry " + std::to_string(id) + " wrong";
             seen[size_t(id)] = 1;
         }
