@@ -1,6 +1,7 @@
 #include "model/store/spatial_index.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -53,7 +54,6 @@ struct Index {
     LargeVector<IndexPlace> places;
     LargeVector<uint8_t> pixels;          // view pixels the object may show beyond its box; none without the layout
     uint8_t most_pixels = 0;              // the most of them any identity took since the build
-    uint64_t layout_inputs = 0;           // dimension_layout_inputs() the boxes were found with
     LargeVector<int32_t> id_pos;          // the position, 0 when gone
     double min_x = 0, min_y = 0;
     std::vector<Level> levels;
@@ -134,34 +134,53 @@ double dimension_margin(const tmessdaten& d) {
            std::fabs(double(d.ext_line_overshoot)) + std::fabs(double(d.ext_line_length)) + 50;
 }
 
-// What the layout of dimensions reads beyond their records, as one value:
-// a change of any of them finds every dimension's box anew.
-uint64_t dimension_layout_inputs() {
-    if (!services.dimension_index_box) return 0;
-    uint64_t h = 1469598103934665603ull;
-    const auto mix = [&h](const void* data, size_t bytes) {
-        const auto* c = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i + 8 <= bytes; i += 8) {
-            uint64_t word = 0;
-            std::memcpy(&word, c + i, 8);
-            h = (h ^ word) * 1099511628211ull;
-            h ^= h >> 29;
-        }
-        for (size_t i = bytes / 8 * 8; i < bytes; ++i) h = (h ^ c[i]) * 1099511628211ull;
-    };
-    const auto mix_value = [&mix](const auto& v) { mix(&v, sizeof v); };
-    mix_value(state.sheet.drawing_scale);
-    mix(state.layers.layer_scales.data(), sizeof state.layers.layer_scales);
-    mix_value(state.sheet.display_unit);
-    mix_value(state.sheet.display_unit_factor);
-    mix(state.sheet.display_unit_name.data(), state.sheet.display_unit_name.size());
-    mix_value(list_helpers.decimal_separator);
-    mix_value(settings.show_edited_dimensions);
-    mix_value(state.display.use_pen_widths);
-    mix(state.sheet.pen_widths.data(), sizeof state.sheet.pen_widths);
-    mix_value(state.dimension.current_dimension_settings.dimension_leader_gap);
-    mix_value(state.dimension.dimension_raw_evaluation);
-    return h | 1;  // never 0, the value without the layout
+// What the layout of dimensions reads beyond their records: a change of any
+// of them finds every dimension's box anew. Compared bit for bit (a scale
+// that is not a number stays the same).
+struct LayoutInputs {
+    bool laid_out = false;
+    std::array<double, layer_count + 1> layer_scales{};
+    std::array<int64_t, pen_count> pen_widths{};
+    double drawing_scale = 0, unit_factor = 0, leader_gap = 0;
+    std::string unit_name;
+    uint8_t unit = 0, use_pen_widths = 0, raw = 0;
+    char separator = 0;
+    bool show_edited = false;
+};
+
+LayoutInputs layout_inputs_now() {
+    LayoutInputs in;
+    in.laid_out = bool(services.dimension_index_box);
+    if (!in.laid_out) return in;
+    in.layer_scales = state.layers.layer_scales;
+    in.pen_widths = state.sheet.pen_widths;
+    in.drawing_scale = state.sheet.drawing_scale;
+    in.unit_factor = state.sheet.display_unit_factor;
+    in.leader_gap = state.dimension.current_dimension_settings.dimension_leader_gap;
+    in.unit_name = state.sheet.display_unit_name;
+    in.unit = state.sheet.display_unit;
+    in.use_pen_widths = state.display.use_pen_widths;
+    in.raw = state.dimension.dimension_raw_evaluation;
+    in.separator = list_helpers.decimal_separator;
+    in.show_edited = settings.show_edited_dimensions;
+    return in;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+LayoutInputs layout_inputs_built;  // what the index's boxes were found with
+
+bool layout_inputs_unchanged(const LayoutInputs& in) {
+    if (in.laid_out != bool(services.dimension_index_box)) return false;
+    if (!in.laid_out) return true;
+    return std::memcmp(in.layer_scales.data(), state.layers.layer_scales.data(), sizeof in.layer_scales) == 0 &&
+           std::memcmp(in.pen_widths.data(), state.sheet.pen_widths.data(), sizeof in.pen_widths) == 0 &&
+           same_bits(in.drawing_scale, state.sheet.drawing_scale) &&
+           same_bits(in.unit_factor, state.sheet.display_unit_factor) &&
+           same_bits(in.leader_gap, state.dimension.current_dimension_settings.dimension_leader_gap) &&
+           in.unit == state.sheet.display_unit && in.use_pen_widths == state.display.use_pen_widths &&
+           in.raw == state.dimension.dimension_raw_evaluation && in.separator == list_helpers.decimal_separator &&
+           in.show_edited == settings.show_edited_dimensions && in.unit_name == state.sheet.display_unit_name;
 }
 
 }  // namespace
@@ -546,7 +565,7 @@ void note_built_from_store() {
     x.undo_current = store.undo_step_current;
     x.undo_newest = store.undo_step_newest;
     x.kinds_data = store.object_kinds.data();
-    x.layout_inputs = dimension_layout_inputs();
+    layout_inputs_built = layout_inputs_now();
     x.built = true;
     forget_journal();
 }
@@ -705,7 +724,7 @@ bool catch_up_index() {
 
 void refresh_spatial_index() {
     // A change of what dimensions are laid out with moves every one of them.
-    if (index.built && index.layout_inputs != dimension_layout_inputs()) {
+    if (index.built && !layout_inputs_unchanged(layout_inputs_built)) {
         build_index();
         return;
     }
