@@ -257,7 +257,9 @@ TEST_F(DimensionIndexBoxTest, APickFindsWhatTheFullWalkFinds) {
                     }
             }
         }
-        if (c.kind >= 2) EXPECT_GT(found, 0);  // the kinds below are drawn, never picked
+        if (c.kind >= 2) {
+            EXPECT_GT(found, 0);  // the kinds below are drawn, never picked
+        }
     }
 }
 

@@ -134,6 +134,10 @@ double dimension_margin(const tmessdaten& d) {
            std::fabs(double(d.ext_line_overshoot)) + std::fabs(double(d.ext_line_length)) + 50;
 }
 
+// Whether dimensions are laid out for their boxes (the annotation floor's
+// hook is installed), else padded.
+bool dimensions_laid_out() { return bool(services.dimension_index_box); }
+
 // What the layout of dimensions reads beyond their records: a change of any
 // of them finds every dimension's box anew. Compared bit for bit (a scale
 // that is not a number stays the same).
@@ -150,7 +154,7 @@ struct LayoutInputs {
 
 LayoutInputs layout_inputs_now() {
     LayoutInputs in;
-    in.laid_out = bool(services.dimension_index_box);
+    in.laid_out = dimensions_laid_out();
     if (!in.laid_out) return in;
     in.layer_scales = state.layers.layer_scales;
     in.pen_widths = state.sheet.pen_widths;
@@ -171,7 +175,7 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 LayoutInputs layout_inputs_built;  // what the index's boxes were found with
 
 bool layout_inputs_unchanged(const LayoutInputs& in) {
-    if (in.laid_out != bool(services.dimension_index_box)) return false;
+    if (in.laid_out != dimensions_laid_out()) return false;
     if (!in.laid_out) return true;
     return std::memcmp(in.layer_scales.data(), state.layers.layer_scales.data(), sizeof in.layer_scales) == 0 &&
            std::memcmp(in.pen_widths.data(), state.sheet.pen_widths.data(), sizeof in.pen_widths) == 0 &&
@@ -258,7 +262,7 @@ IndexPlace index_box_of(int32_t p, IndexBox& box, uint8_t& pixels) {
         case kind_dimension: {
             const tmessdaten* d = record_at<tmessdaten>(p);
             if (!d) return IndexPlace::none;
-            if (services.dimension_index_box) {
+            if (dimensions_laid_out()) {
                 // The box of its layout, with the pixels its parts of a
                 // pixel size reach beyond; many of them: kept everywhere.
                 double x0 = 0, y0 = 0, x1 = 0, y1 = 0, px = 0;
@@ -480,7 +484,7 @@ constexpr int32_t parallel_build_from = 100'000;
 // The texts' and the laid-out dimensions' boxes come from the font engine,
 // which is asked on this thread only.
 bool boxed_on_this_thread(TObjectKind k) {
-    return k == kind_text || (k == kind_dimension && services.dimension_index_box);
+    return k == kind_text || (k == kind_dimension && dimensions_laid_out());
 }
 
 // The boxes and places of positions 1..n (numbered by their positions), on
@@ -528,7 +532,7 @@ void build_index() {
     x.boxes.assign(size_t(used) + 1, IndexBox{});
     x.places.assign(size_t(used) + 1, IndexPlace::none);
     // Only laid-out dimensions show pixels beyond their boxes.
-    if (services.dimension_index_box) {
+    if (dimensions_laid_out()) {
         x.pixels.reserve(room);
         x.pixels.assign(size_t(used) + 1, 0);
     } else {

@@ -5,6 +5,13 @@
 // The searches take their candidates here and keep their own rules and
 // drawing order; the index only leaves out what cannot be hit.
 //
+// A dimension is kept under the box of its layout at any zoom (laid out by
+// the annotation floor through services.dimension_index_box; padded around
+// its stored points without it) and the view pixels its parts of a pixel
+// size reach beyond that box; a question from a view finds it as far as
+// they reach. A change of what the layout reads beyond the record (scales,
+// unit, pens, the decimal separator) finds every box anew.
+//
 // The index keeps its entries by the objects' identities (the store's
 // object_index_ids), which travel with the objects when positions move, and
 // follows the store through its geometry journal: the objects named as
