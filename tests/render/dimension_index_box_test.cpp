@@ -291,6 +291,26 @@ TEST_F(DimensionIndexBoxTest, ANewScaleOrUnitFindsTheBoxesAnew) {
     EXPECT_EQ(compare_spatial_index(), "");
 }
 
+// A dimension whose record changes (a larger number, other tolerances) is
+// laid out anew when the change is named, without a rebuild.
+TEST_F(DimensionIndexBoxTest, AChangedRecordIsLaidOutAnew) {
+    const int32_t p = add(cases[0]);
+    double pixels = 0;
+    const IndexBox before = kept_box(p, pixels);
+    const uint64_t builds = spatial_index_builds();
+    tmessdaten* d = record_at<tmessdaten>(p);
+    ASSERT_NE(d, nullptr);
+    d->text_height = 10;
+    d->upper_tolerance = "+0.25";
+    note_geometry_changed(p);
+    double grown_pixels = 0;
+    const IndexBox after = kept_box(p, grown_pixels);
+    EXPECT_EQ(spatial_index_builds(), builds);
+    EXPECT_LT(after.min_y, before.min_y - 5);  // the number stands higher
+    EXPECT_GT(grown_pixels, pixels);           // and takes its tolerance along
+    EXPECT_EQ(compare_spatial_index(), "");
+}
+
 // Without the layout (the model alone) a dimension keeps the padded box.
 TEST_F(DimensionIndexBoxTest, WithoutTheLayoutTheStoredPointsArePadded) {
     const int32_t p = add(cases[0]);
