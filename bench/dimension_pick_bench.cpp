@@ -2,7 +2,8 @@
 // which every tenth is a linear dimension, the rest lines, spread over the
 // area the index benchmark gives a million objects, viewed whole. Every pick
 // asks the spatial index for the candidates under the pixel, so what a
-// dimension's box covers beyond its drawn layout is paid for here.
+// dimension's box covers beyond its drawn layout is paid for here; the
+// candidates found per pick are printed beside the time.
 
 #include <benchmark/benchmark.h>
 
@@ -13,12 +14,15 @@
 
 #include <QGuiApplication>
 
+#include "annotation/dimension_layout.h"
 #include "empty_drawing.h"
 #include "model/edits/creators.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"
 #include "model/state/state.h"
+#include "model/store/accessors.h"
 #include "model/store/object_store.h"
+#include "model/store/spatial_index.h"
 
 using namespace zk;
 
@@ -33,6 +37,8 @@ using Clock = std::chrono::steady_clock;
 // Creator arguments are view pixels; the view stands at zoom 1 while building.
 void build_drawing() {
     bench::start_empty_drawing();
+    // Dimensions are evaluated, laid out and indexed as the started program does.
+    install_dimension_services();
     state.layers.layer_visible[1] = 1;
     std::mt19937 rng(4242);
     std::uniform_real_distribution<double> pos(0, extent);
@@ -90,7 +96,25 @@ void print_figures() {
     }
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / picks;
     deselect_all_quiet();
+    // What the index hands a pick: the objects within the pick radius and
+    // two pixels of the pixel, and the dimensions among them.
+    PickPoints again;
+    const ViewTransform view = current_view();
+    const double reach = view.units(double(state.snap.snap_radius_px) + 2);
+    double candidates = 0, dimensions = 0;
+    for (int i = 0; i < picks; ++i) {
+        int32_t x = 0, y = 0;
+        again.next(x, y);
+        const double ux = view.drawing_x(x), uy = view.drawing_y(y);
+        for (const int32_t p : spatial_candidates(ux - reach, uy - reach, ux + reach, uy + reach, view.zoom,
+                                                  double(state.snap.snap_radius_px) + 2)) {
+            ++candidates;
+            dimensions += get_object_kind(p) == kind_dimension;
+        }
+    }
     std::printf("figure: pick_us_1m_dimensions = %.1f us\n", us);
+    std::printf("figure: pick_candidates_1m_dimensions = %.1f objects (%.1f dimensions)\n", candidates / picks,
+                dimensions / picks);
     std::printf("goal: pick_us_1m_dimensions <= 50\n");
 }
 

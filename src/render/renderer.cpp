@@ -840,6 +840,8 @@ void draw_objects(RenderContext& rc, int32_t first, int32_t last) {
             const double by = view.drawing_y(double(clip.bottom) + margin);
             return outward_index_box(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
         };
+        // The margin covers the pixels objects show beyond their index boxes.
+        static_assert(max_index_pixels < 32);
         reach = grown(std::max(160.0, 32.0 + double(widest)));
         shown = grown(32.0 + double(widest));
     }

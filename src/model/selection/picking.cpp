@@ -2,6 +2,7 @@
 #include "model/store/layer_visibility.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 #include <vector>
@@ -124,10 +125,11 @@ private:
 
 // The positions whose box comes within the probe's reach, ascending; none
 // when the view cannot be tested in.
-std::vector<int32_t> pick_candidates_near(const HitProbe& probe) {
+std::vector<int32_t> pick_candidates_near(const ViewTransform& view, const HitProbe& probe) {
     if (!probe.usable() || store.object_count <= 0) return {};
-    const double r = probe.reach();
-    return spatial_candidates(probe.unit_x() - r, probe.unit_y() - r, probe.unit_x() + r, probe.unit_y() + r);
+    const double r = probe.reach();  // the pick radius and two pixels
+    return spatial_candidates(probe.unit_x() - r, probe.unit_y() - r, probe.unit_x() + r, probe.unit_y() + r,
+                              std::fabs(view.zoom), std::max(pick_radius(), 0.0) + 2);
 }
 
 // A click in a dimension's number: the number is dragged with the selection
@@ -272,7 +274,7 @@ void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32
     int32_t number_of = 0;
     // Only what the index finds near the pixel can pass may_hit; the walk
     // keeps the order from the top and the group depth of the full walk.
-    const std::vector<int32_t> candidates = pick_candidates_near(probe);
+    const std::vector<int32_t> candidates = pick_candidates_near(view, probe);
     for (auto at = candidates.rbegin(); at != candidates.rend(); ++at) {
         const int32_t p = *at;
         const int32_t depth = count_groups ? group_depth_at(p) : 0;
@@ -305,7 +307,7 @@ void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32
 
 void find_arc_at_point(const ViewTransform& view, int32_t x, int32_t y, int32_t& result) {
     result = 0;
-    const std::vector<int32_t> candidates = pick_candidates_near(HitProbe(view, x, y));
+    const std::vector<int32_t> candidates = pick_candidates_near(view, HitProbe(view, x, y));
     for (auto at = candidates.rbegin(); at != candidates.rend(); ++at) {
         const int32_t p = *at;
         if (get_object_kind(p) != kind_arc || !is_object_pickable(p, group_depth_at(p))) continue;

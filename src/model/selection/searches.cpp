@@ -23,7 +23,7 @@ namespace {
 std::vector<int32_t> candidates_near(const ViewTransform& view, int32_t x, int32_t y, double r) {
     if (store.object_count <= 0) return {};
     const double ux = view.drawing_x(x), uy = view.drawing_y(y), reach = std::fabs(view.units(std::fabs(r) + 2));
-    return spatial_candidates(ux - reach, uy - reach, ux + reach, uy + reach);
+    return spatial_candidates(ux - reach, uy - reach, ux + reach, uy + reach, std::fabs(view.zoom), std::fabs(r) + 2);
 }
 
 // The topmost picture (or metafile) whose parallelogram holds the pixel.

@@ -128,6 +128,11 @@ struct Services {
     // to extend_selection_bounds. The kind chooses the layout.
     std::function<void(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)>
         dimension_extents;
+    // The spatial index's box of the dimension at a position: what it shows
+    // or is picked by at any zoom, in drawing units, and the view pixels its
+    // parts of a pixel size reach beyond; false: it may show anywhere.
+    std::function<bool(int32_t position, double& min_x, double& min_y, double& max_x, double& max_y, double& pixels)>
+        dimension_index_box;
 
     // ---- tool dispatch
     // The main window's automatic save: saves when it is on and its interval

@@ -1,12 +1,17 @@
 #include "model/store/spatial_index.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 #include <thread>
 
+#include "model/settings/list_helpers.h"
+#include "model/settings/settings.h"
+#include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/accessors.h"
 #include "model/store/object_store.h"
@@ -47,11 +52,17 @@ struct Index {
     // to other positions keep their entries; 0 is no object.
     LargeVector<IndexBox> boxes;
     LargeVector<IndexPlace> places;
+    LargeVector<uint8_t> pixels;          // view pixels the object may show beyond its box; none without the layout
+    uint8_t most_pixels = 0;              // the most of them any identity took since the build
     LargeVector<int32_t> id_pos;          // the position, 0 when gone
     double min_x = 0, min_y = 0;
     std::vector<Level> levels;
     LargeVector<uint32_t> cell_start;     // all levels' cells, one past the end each
     LargeVector<int32_t> cell_items;      // identities, in cell order; 0 where one has left its cell
+    // The same for the identities that show pixels beyond their boxes,
+    // which questions from a view look for farther out.
+    LargeVector<uint32_t> pixel_cell_start;
+    LargeVector<int32_t> pixel_cell_items;
     std::vector<int32_t> loose;           // identities kept outside the grid since it was laid out, ascending
     std::vector<int32_t> everywhere_ids;  // identities kept `everywhere`
     std::vector<int32_t> everywhere;      // their positions, ascending
@@ -63,6 +74,9 @@ struct Index {
 };
 Index index;
 bool bypassed = false;
+
+// The pixels an identity shows beyond its box.
+uint8_t pixels_of(const Index& x, int32_t id) { return x.pixels.empty() ? 0 : x.pixels[size_t(id)]; }
 uint64_t builds = 0;
 
 constexpr int max_levels = 24;
@@ -120,6 +134,59 @@ double dimension_margin(const tmessdaten& d) {
            std::fabs(double(d.ext_line_overshoot)) + std::fabs(double(d.ext_line_length)) + 50;
 }
 
+// Whether dimensions are laid out for their boxes (the annotation floor's
+// hook is installed), else padded.
+bool dimensions_laid_out() { return bool(services.dimension_index_box); }
+
+// What the layout of dimensions reads beyond their records: a change of any
+// of them finds every dimension's box anew. Compared bit for bit (a scale
+// that is not a number stays the same).
+struct LayoutInputs {
+    bool laid_out = false;
+    std::array<double, layer_count + 1> layer_scales{};
+    std::array<int64_t, pen_count> pen_widths{};
+    double drawing_scale = 0, unit_factor = 0, leader_gap = 0;
+    std::string unit_name;
+    uint8_t unit = 0, use_pen_widths = 0, raw = 0;
+    char separator = 0;
+    bool show_edited = false;
+};
+
+LayoutInputs layout_inputs_now() {
+    LayoutInputs in;
+    in.laid_out = dimensions_laid_out();
+    if (!in.laid_out) return in;
+    in.layer_scales = state.layers.layer_scales;
+    in.pen_widths = state.sheet.pen_widths;
+    in.drawing_scale = state.sheet.drawing_scale;
+    in.unit_factor = state.sheet.display_unit_factor;
+    in.leader_gap = state.dimension.current_dimension_settings.dimension_leader_gap;
+    in.unit_name = state.sheet.display_unit_name;
+    in.unit = state.sheet.display_unit;
+    in.use_pen_widths = state.display.use_pen_widths;
+    in.raw = state.dimension.dimension_raw_evaluation;
+    in.separator = list_helpers.decimal_separator;
+    in.show_edited = settings.show_edited_dimensions;
+    return in;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+LayoutInputs layout_inputs_built;  // what the index's boxes were found with
+
+bool layout_inputs_unchanged(const LayoutInputs& in) {
+    if (in.laid_out != dimensions_laid_out()) return false;
+    if (!in.laid_out) return true;
+    return std::memcmp(in.layer_scales.data(), state.layers.layer_scales.data(), sizeof in.layer_scales) == 0 &&
+           std::memcmp(in.pen_widths.data(), state.sheet.pen_widths.data(), sizeof in.pen_widths) == 0 &&
+           same_bits(in.drawing_scale, state.sheet.drawing_scale) &&
+           same_bits(in.unit_factor, state.sheet.display_unit_factor) &&
+           same_bits(in.leader_gap, state.dimension.current_dimension_settings.dimension_leader_gap) &&
+           in.unit == state.sheet.display_unit && in.use_pen_widths == state.display.use_pen_widths &&
+           in.raw == state.dimension.dimension_raw_evaluation && in.separator == list_helpers.decimal_separator &&
+           in.show_edited == settings.show_edited_dimensions && in.unit_name == state.sheet.display_unit_name;
+}
+
 }  // namespace
 
 IndexBox outward_index_box(double min_x, double min_y, double max_x, double max_y) {
@@ -127,6 +194,12 @@ IndexBox outward_index_box(double min_x, double min_y, double max_x, double max_
 }
 
 IndexPlace index_box_of(int32_t p, IndexBox& box) {
+    uint8_t pixels = 0;
+    return index_box_of(p, box, pixels);
+}
+
+IndexPlace index_box_of(int32_t p, IndexBox& box, uint8_t& pixels) {
+    pixels = 0;
     BoxBuilder b;
     switch (get_object_kind(p)) {
         case kind_line:
@@ -189,6 +262,17 @@ IndexPlace index_box_of(int32_t p, IndexBox& box) {
         case kind_dimension: {
             const tmessdaten* d = record_at<tmessdaten>(p);
             if (!d) return IndexPlace::none;
+            if (dimensions_laid_out()) {
+                // The box of its layout, with the pixels its parts of a
+                // pixel size reach beyond; many of them: kept everywhere.
+                double x0 = 0, y0 = 0, x1 = 0, y1 = 0, px = 0;
+                if (!services.dimension_index_box(p, x0, y0, x1, y1, px) || !(px >= 0 && px <= max_index_pixels))
+                    return IndexPlace::everywhere;
+                b.add(x0, y0);
+                b.add(x1, y1);
+                pixels = uint8_t(std::ceil(px));
+                break;
+            }
             const uint8_t k = d->dimension_kind;
             if (k < 2 || k > 13 || k == 11) return IndexPlace::everywhere;
             const bool hand = d->text_offset.x != 0 || d->text_offset.y != 0;
@@ -300,6 +384,7 @@ void make_room_for(int32_t id) {
     const size_t n = size_t(id) + 1;
     x.boxes.resize(n, IndexBox{});
     x.places.resize(n, IndexPlace::none);
+    if (!x.pixels.empty()) x.pixels.resize(n, 0);
     x.id_pos.resize(n, 0);
 }
 
@@ -320,15 +405,19 @@ void lay_out_grid() {
     x.levels.clear();
     x.cell_start.clear();
     x.cell_items.clear();
+    x.pixel_cell_start.clear();
+    x.pixel_cell_items.clear();
     x.loose.clear();
     double min_x = std::numeric_limits<double>::infinity(), min_y = min_x, max_x = -min_x, max_y = -min_x;
     double size_sum = 0;
     int32_t boxed = 0;
+    bool any_pixels = false;
     for (int32_t p = 1; p <= n; ++p) {
         const int32_t id = ids[p];
         if (x.places[size_t(id)] != IndexPlace::boxed) continue;
         const IndexBox& b = x.boxes[size_t(id)];
         ++boxed;
+        any_pixels = any_pixels || pixels_of(x, id) != 0;
         min_x = std::min(min_x, double(b.min_x));
         min_y = std::min(min_y, double(b.min_y));
         max_x = std::max(max_x, double(b.max_x));
@@ -361,35 +450,54 @@ void lay_out_grid() {
     Level& top = x.levels.back();
     top.cell = std::max({top.cell, w, h}) * 2;
     x.cell_start.assign(cells + 1, 0);
+    if (any_pixels) x.pixel_cell_start.assign(cells + 1, 0);
     LargeVector<uint32_t> home(size_t(n) + 1, 0);
     for (int32_t p = 1; p <= n; ++p) {
         const int32_t id = ids[p];
         if (x.places[size_t(id)] != IndexPlace::boxed) continue;
         const size_t c = home_cell(x.boxes[size_t(id)]);
         home[size_t(p)] = uint32_t(c);
-        ++x.cell_start[c + 1];
+        ++(pixels_of(x, id) != 0 ? x.pixel_cell_start : x.cell_start)[c + 1];
     }
-    for (size_t c = 1; c < x.cell_start.size(); ++c) x.cell_start[c] += x.cell_start[c - 1];
+    for (LargeVector<uint32_t>* start : {&x.cell_start, &x.pixel_cell_start})
+        for (size_t c = 1; c < start->size(); ++c) (*start)[c] += (*start)[c - 1];
     x.cell_items.resize(x.cell_start.back());
     LargeVector<uint32_t> fill(x.cell_start.begin(), x.cell_start.end() - 1);
+    LargeVector<uint32_t> pixel_fill;
+    if (any_pixels) {
+        x.pixel_cell_items.resize(x.pixel_cell_start.back());
+        pixel_fill.assign(x.pixel_cell_start.begin(), x.pixel_cell_start.end() - 1);
+    }
     for (int32_t p = 1; p <= n; ++p) {
         const int32_t id = ids[p];
-        if (x.places[size_t(id)] == IndexPlace::boxed) x.cell_items[fill[home[size_t(p)]]++] = id;
+        if (x.places[size_t(id)] != IndexPlace::boxed) continue;
+        if (pixels_of(x, id) != 0)
+            x.pixel_cell_items[pixel_fill[home[size_t(p)]]++] = id;
+        else
+            x.cell_items[fill[home[size_t(p)]]++] = id;
     }
 }
 
 // From this many objects on, a whole build finds their boxes on several threads.
 constexpr int32_t parallel_build_from = 100'000;
 
+// The texts' and the laid-out dimensions' boxes come from the font engine,
+// which is asked on this thread only.
+bool boxed_on_this_thread(TObjectKind k) {
+    return k == kind_text || (k == kind_dimension && dimensions_laid_out());
+}
+
 // The boxes and places of positions 1..n (numbered by their positions), on
-// several threads, except the texts': their boxes come from the font
-// engine, which is asked on this thread only.
+// several threads, except those boxed on this thread.
 void find_boxes_in_parallel(int32_t n) {
     if (n < parallel_build_from) return;
     Index* const x = &index;
     const auto find = [x](int32_t from, int32_t to) {
+        uint8_t none = 0;
         for (int32_t p = from; p <= to; ++p)
-            if (get_object_kind(p) != kind_text) x->places[size_t(p)] = index_box_of(p, x->boxes[size_t(p)]);
+            if (!boxed_on_this_thread(get_object_kind(p)))
+                x->places[size_t(p)] =
+                    index_box_of(p, x->boxes[size_t(p)], x->pixels.empty() ? none : x->pixels[size_t(p)]);
     };
     const int32_t threads = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     const int32_t share = n / threads + 1;
@@ -423,6 +531,14 @@ void build_index() {
     x.id_pos.reserve(room);
     x.boxes.assign(size_t(used) + 1, IndexBox{});
     x.places.assign(size_t(used) + 1, IndexPlace::none);
+    // Only laid-out dimensions show pixels beyond their boxes.
+    if (dimensions_laid_out()) {
+        x.pixels.reserve(room);
+        x.pixels.assign(size_t(used) + 1, 0);
+    } else {
+        LargeVector<uint8_t>().swap(x.pixels);
+    }
+    uint8_t none = 0;
     x.id_pos.assign(size_t(used) + 1, 0);
     x.everywhere_ids.clear();
     x.markers.clear();
@@ -431,9 +547,12 @@ void build_index() {
         const TObjectKind k = get_object_kind(p);
         if (k == kind_group_start || k == kind_group_end) x.markers.push_back(p);
         x.id_pos[size_t(p)] = p;
-        if (k == kind_text || n < parallel_build_from) x.places[size_t(p)] = index_box_of(p, x.boxes[size_t(p)]);
+        if (boxed_on_this_thread(k) || n < parallel_build_from)
+            x.places[size_t(p)] = index_box_of(p, x.boxes[size_t(p)], x.pixels.empty() ? none : x.pixels[size_t(p)]);
         if (x.places[size_t(p)] == IndexPlace::everywhere) x.everywhere_ids.push_back(p);
     }
+    x.most_pixels = 0;
+    for (int32_t p = 1; p <= n; ++p) x.most_pixels = std::max(x.most_pixels, pixels_of(x, p));
     x.everywhere = x.everywhere_ids;
     count_group_depths(n);
     lay_out_grid();
@@ -450,6 +569,7 @@ void note_built_from_store() {
     x.undo_current = store.undo_step_current;
     x.undo_newest = store.undo_step_newest;
     x.kinds_data = store.object_kinds.data();
+    layout_inputs_built = layout_inputs_now();
     x.built = true;
     forget_journal();
 }
@@ -463,6 +583,12 @@ bool take_out_of_grid(int32_t id, const IndexBox& old_box) {
     for (uint32_t k = x.cell_start[c], e = x.cell_start[c + 1]; k < e; ++k)
         if (x.cell_items[k] == id) {
             x.cell_items[k] = 0;
+            return true;
+        }
+    if (x.pixel_cell_start.empty()) return false;
+    for (uint32_t k = x.pixel_cell_start[c], e = x.pixel_cell_start[c + 1]; k < e; ++k)
+        if (x.pixel_cell_items[k] == id) {
+            x.pixel_cell_items[k] = 0;
             return true;
         }
     return false;
@@ -552,12 +678,16 @@ bool catch_up_index() {
 
         const IndexPlace was = x.places[size_t(id)];
         IndexBox b{};
-        const IndexPlace place = index_box_of(p, b);
-        if (was == place && (place != IndexPlace::boxed || b == x.boxes[size_t(id)])) continue;
+        uint8_t px = 0;
+        const IndexPlace place = index_box_of(p, b, px);
+        x.most_pixels = std::max(x.most_pixels, px);
+        if (was == place && (place != IndexPlace::boxed || (b == x.boxes[size_t(id)] && px == pixels_of(x, id))))
+            continue;
         unplace(id);
         loose_changed = true;
         x.boxes[size_t(id)] = b;
         x.places[size_t(id)] = place;
+        if (!x.pixels.empty()) x.pixels[size_t(id)] = px;
         if (place == IndexPlace::boxed) x.loose.push_back(id);
         if (place == IndexPlace::everywhere) x.everywhere_ids.push_back(id);
         everywhere_changed = everywhere_changed || was == IndexPlace::everywhere || place == IndexPlace::everywhere;
@@ -597,6 +727,11 @@ bool catch_up_index() {
 }  // namespace
 
 void refresh_spatial_index() {
+    // A change of what dimensions are laid out with moves every one of them.
+    if (index.built && !layout_inputs_unchanged(layout_inputs_built)) {
+        build_index();
+        return;
+    }
     if (!index_in_step() && !catch_up_index()) build_index();
 }
 
@@ -632,6 +767,11 @@ void put_in_order(std::vector<int32_t>& positions, int32_t n, std::vector<uint64
 }  // namespace
 
 const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, double max_x, double max_y) {
+    return spatial_candidates(min_x, min_y, max_x, max_y, 0, 0);
+}
+
+const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, double max_x, double max_y,
+                                               double units_per_pixel, double granted_pixels) {
     refresh_spatial_index();
     Index& x = index;
     std::vector<int32_t>& out = x.answer;
@@ -646,6 +786,24 @@ const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, doubl
         out = x.everywhere;
         return out;
     }
+    // The objects that show more pixels beyond their boxes than the question
+    // grants are asked with the box grown by the pixels they lack.
+    const double step = std::isfinite(units_per_pixel) && units_per_pixel > 0 ? units_per_pixel : 0;
+    const double lacking = step > 0 ? std::max(0.0, double(x.most_pixels) - std::max(granted_pixels, 0.0)) : 0;
+    const double grow = lacking * step;
+    const IndexBox reach = grow > 0 ? outward_index_box(double(q.min_x) - grow, double(q.min_y) - grow,
+                                                        double(q.max_x) + grow, double(q.max_y) + grow)
+                                    : q;
+    const uint8_t* pixels = x.pixels.data();
+    const double granted = std::max(granted_pixels, 0.0);
+    const auto meets = [&](int32_t id) {
+        const IndexBox& b = x.boxes[size_t(id)];
+        if (b.meets(q)) return true;
+        if (grow <= 0 || double(pixels[size_t(id)]) <= granted || !b.meets(reach)) return false;
+        const double g = (double(pixels[size_t(id)]) - granted) * step;
+        return double(b.min_x) - g <= double(q.max_x) && double(q.min_x) <= double(b.max_x) + g &&
+               double(b.min_y) - g <= double(q.max_y) && double(q.min_y) <= double(b.max_y) + g;
+    };
     const int32_t* ids = store.object_index_ids.data();
     const int32_t n = store.object_count;
     // An identity's position, as long as the store holds it there.
@@ -658,15 +816,15 @@ const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, doubl
     struct CellRange {
         int32_t i0, i1, j0, j1;
     };
-    const auto range_on = [&](const Level& lv) {
+    const auto range_on = [&](const Level& lv, const IndexBox& r) {
         const double half = lv.cell / 2;
-        return CellRange{cell_coordinate(double(q.min_x) - half, x.min_x, lv.cell, lv.nx),
-                         cell_coordinate(double(q.max_x) + half, x.min_x, lv.cell, lv.nx),
-                         cell_coordinate(double(q.min_y) - half, x.min_y, lv.cell, lv.ny),
-                         cell_coordinate(double(q.max_y) + half, x.min_y, lv.cell, lv.ny)};
+        return CellRange{cell_coordinate(double(r.min_x) - half, x.min_x, lv.cell, lv.nx),
+                         cell_coordinate(double(r.max_x) + half, x.min_x, lv.cell, lv.nx),
+                         cell_coordinate(double(r.min_y) - half, x.min_y, lv.cell, lv.ny),
+                         cell_coordinate(double(r.max_y) + half, x.min_y, lv.cell, lv.ny)};
     };
     const bool every_cell = std::all_of(x.levels.begin(), x.levels.end(), [&](const Level& lv) {
-        const CellRange r = range_on(lv);
+        const CellRange r = range_on(lv, q);
         return r.i0 == 0 && r.j0 == 0 && r.i1 == lv.nx - 1 && r.j1 == lv.ny - 1;
     });
     if (every_cell) {
@@ -677,25 +835,30 @@ const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, doubl
         for (int32_t p = 1; p <= n; ++p) {
             const int32_t id = ids[p];
             if (id < 1 || size_t(id) >= x.id_pos.size() || x.id_pos[size_t(id)] != p) continue;
-            if (x.places[size_t(id)] == IndexPlace::boxed && x.boxes[size_t(id)].meets(q)) out.push_back(p);
+            if (x.places[size_t(id)] == IndexPlace::boxed && meets(id)) out.push_back(p);
         }
         const size_t boxed = out.size();
         out.insert(out.end(), x.everywhere.begin(), x.everywhere.end());
         std::inplace_merge(out.begin(), out.begin() + std::ptrdiff_t(boxed), out.end());
         return out;
     }
-    for (const Level& lv : x.levels) {
-        const auto [i0, i1, j0, j1] = range_on(lv);
-        for (int32_t j = j0; j <= j1; ++j) {
-            const size_t row = lv.first_cell + size_t(j) * size_t(lv.nx);
-            for (uint32_t k = x.cell_start[row + size_t(i0)], e = x.cell_start[row + size_t(i1) + 1]; k < e; ++k) {
-                const int32_t id = x.cell_items[k];
-                if (x.boxes[size_t(id)].meets(q)) take(id);
+    const auto scan = [&](const LargeVector<uint32_t>& start, const LargeVector<int32_t>& items, const IndexBox& r) {
+        if (items.empty()) return;
+        for (const Level& lv : x.levels) {
+            const auto [i0, i1, j0, j1] = range_on(lv, r);
+            for (int32_t j = j0; j <= j1; ++j) {
+                const size_t row = lv.first_cell + size_t(j) * size_t(lv.nx);
+                for (uint32_t k = start[row + size_t(i0)], e = start[row + size_t(i1) + 1]; k < e; ++k) {
+                    const int32_t id = items[k];
+                    if (meets(id)) take(id);
+                }
             }
         }
-    }
+    };
+    scan(x.cell_start, x.cell_items, q);
+    scan(x.pixel_cell_start, x.pixel_cell_items, reach);
     for (const int32_t id : x.loose)
-        if (x.boxes[size_t(id)].meets(q)) take(id);
+        if (meets(id)) take(id);
     out.insert(out.end(), x.everywhere.begin(), x.everywhere.end());
     put_in_order(out, n, x.answer_bits);
     return out;
@@ -824,9 +987,12 @@ std::string compare_spatial_index() {
             ++marker;
         }
         IndexBox b;
-        const IndexPlace place = index_box_of(p, b);
-        if (place != x.places[size_t(id)] || (place == IndexPlace::boxed && !(b == x.boxes[size_t(id)])))
+        uint8_t px = 0;
+        const IndexPlace place = index_box_of(p, b, px);
+        if (place != x.places[size_t(id)] ||
+            (place == IndexPlace::boxed && (!(b == x.boxes[size_t(id)]) || px != pixels_of(x, id))))
             return "box of position " + std::to_string(p) + " out of step";
+        if (px > x.most_pixels) return "pixels of position " + std::to_string(p) + " beyond the most kept";
         if (place == IndexPlace::everywhere) {
             if (everywhere >= x.everywhere.size() || x.everywhere[everywhere] != p)
                 return "position " + std::to_string(p) + " missing among the unbounded";
@@ -857,12 +1023,14 @@ std::string compare_spatial_index() {
     if (tops != x.top_groups) return "outermost groups out of step";
     // Every boxed object sits in one cell, or in the list outside the grid.
     std::vector<uint8_t> seen(x.id_pos.size(), 0);
-    for (const int32_t id : x.cell_items) {
-        if (id == 0) continue;  // left its cell
-        if (id < 1 || size_t(id) >= seen.size() || !present[size_t(id)] || seen[size_t(id)])
-            return "grid entry " + std::to_string(id) + " wrong";
-        seen[size_t(id)] = 1;
-    }
+    for (const auto* items : {&x.cell_items, &x.pixel_cell_items})
+        for (const int32_t id : *items) {
+            if (id == 0) continue;  // left its cell
+            if (id < 1 || size_t(id) >= seen.size() || !present[size_t(id)] || seen[size_t(id)] ||
+                (pixels_of(x, id) != 0) != (items == &x.pixel_cell_items))
+                return "grid entry " + std::to_string(id) + " wrong";
+            seen[size_t(id)] = 1;
+        }
     for (const int32_t id : x.loose) {
         if (id < 1 || size_t(id) >= seen.size() || !present[size_t(id)] || seen[size_t(id)])
             return "entry " + std::to_string(id) + " outside the grid wrong";
@@ -882,8 +1050,10 @@ uint64_t spatial_index_builds() { return builds; }
 double spatial_index_bytes() {
     const Index& x = index;
     return double(x.boxes.capacity() * sizeof(IndexBox) + x.places.capacity() * sizeof(IndexPlace) +
+                  x.pixels.capacity() * sizeof(uint8_t) +
                   x.id_pos.capacity() * sizeof(int32_t) +
                   x.cell_start.capacity() * sizeof(uint32_t) + x.cell_items.capacity() * sizeof(int32_t) +
+                  x.pixel_cell_start.capacity() * sizeof(uint32_t) + x.pixel_cell_items.capacity() * sizeof(int32_t) +
                   x.everywhere.capacity() * sizeof(int32_t) + x.loose.capacity() * sizeof(int32_t) + x.markers.capacity() * sizeof(int32_t) +
                   x.depth_from.capacity() * sizeof(int32_t) + x.levels.capacity() * sizeof(Level));
 }

@@ -5,6 +5,13 @@
 // The searches take their candidates here and keep their own rules and
 // drawing order; the index only leaves out what cannot be hit.
 //
+// A dimension is kept under the box of its layout at any zoom (laid out by
+// the annotation floor through services.dimension_index_box; padded around
+// its stored points without it) and the view pixels its parts of a pixel
+// size reach beyond that box; a question from a view finds it as far as
+// they reach. A change of what the layout reads beyond the record (scales,
+// unit, pens, the decimal separator) finds every box anew.
+//
 // The index keeps its entries by the objects' identities (the store's
 // object_index_ids), which travel with the objects when positions move, and
 // follows the store through its geometry journal: the objects named as
@@ -14,7 +21,7 @@
 // change that named nothing (a command without a step of its own, a command
 // that failed half-way) has it rebuilt in one pass over the store.
 //
-//   IndexBox, index_box_of           the box one position is kept under
+//   IndexBox, index_box_of           the box one position is kept under, and the pixels beyond it
 //   refresh_spatial_index            brings the index in step with the store
 //   spatial_candidates               positions whose box meets a box, ascending
 //   group_depth_at                   the group depth of a walk from the top at a position
@@ -54,10 +61,16 @@ enum class IndexPlace : uint8_t {
     everywhere  // a candidate of every question: endless guide lines, flowing texts, boxes not finite
 };
 
+// An object kept boxed shows at most this many view pixels beyond its box
+// (a dimension's parts of a pixel size); one that would show more is kept
+// everywhere. The drawing's culling grows its questions by more than this.
+inline constexpr int max_index_pixels = 30;
+
 // The box that holds everything of the object at a position that a pick, a
 // search, a window selection or the drawing can reach (before the pick
-// radius is added).
+// radius is added), and the view pixels it may show beyond it at any zoom.
 IndexPlace index_box_of(int32_t position, IndexBox& box);
+IndexPlace index_box_of(int32_t position, IndexBox& box, uint8_t& pixels);
 
 void refresh_spatial_index();
 
@@ -65,6 +78,11 @@ void refresh_spatial_index();
 // drawing units, with every position kept `everywhere`. The vector is the
 // index's own and lives until the next question.
 const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, double max_x, double max_y);
+// The same for a question of a view of `units_per_pixel` that has grown its
+// box by `granted_pixels` already: an object that shows more pixels beyond
+// its box is found as far as they reach.
+const std::vector<int32_t>& spatial_candidates(double min_x, double min_y, double max_x, double max_y,
+                                               double units_per_pixel, double granted_pixels);
 
 // The depth a walk from object_count down to `position` has counted when it
 // reaches it, the marker at the position included: live group ends count up,
