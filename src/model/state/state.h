@@ -225,7 +225,6 @@ struct ToolPart {
     int32_t selected_bitmap_object = 0;
     std::string measure_text;
     double current_measure_value = 0;
-    uint16_t multi_dimension_counter = 0;
     uint8_t text_typing_active = 0;
     uint8_t dialog_just_closed = 0;
     uint8_t shift_held = 0, ctrl_held = 0, alt_held = 0;
