@@ -27,6 +27,7 @@
 #include "platform/codepage.h"
 #include "render/picture_drawing.h"
 #include "render/text_rendering.h"
+#include "tools/dimension/dimension_family.h"
 
 namespace zk {
 
@@ -444,10 +445,15 @@ void measureline(M& m, const std::string& t) {
     project_point_on_line(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, f.x, f.y);
     const TPointD shift = finite_point(p3.x - f.x, p3.y - f.y);
     state.tool.measure_text.clear();
-    settle_dimension_pens(state.attributes.dimension_settings);
     make(m, [&](const NewObjectAttributes& a) {
-        return add_dimension_object(a, state.attributes.dimension_settings, {}, 2, plus(p1, shift), plus(p2, shift), p1,
-                                    p2, TPointD{0, 0});
+        // Made while the multiple dimension is the tool, it steps on like the tool's own.
+        TVermassOpt& d = state.attributes.dimension_settings;
+        const DimensionNumber number{std::string(), 0, multiple_dimension_step(d.line_spacing)};
+        const int32_t p = add_dimension_object(a, d, number, 2, plus(p1, shift), plus(p2, shift), p1, p2, TPointD{0, 0});
+        if (p == 0) return p;
+        settle_dimension_pens(d);
+        count_multiple_dimension();
+        return p;
     });
 }
 

@@ -26,6 +26,7 @@
 #include "platform/picture.h"
 #include "platform/qt_canvas.h"
 #include "render/renderer.h"
+#include "tools/dimension/dimension_family.h"
 
 namespace zk {
 
@@ -281,8 +282,12 @@ void SymbolReader::dimension(bool legacy) {
     state.tool.measure_text = r.measure_text;
     apply_dimension_record(r, legacy, dimension_settings_);
     settle_dimension_pens(dimension_settings_);
-    created(add_dimension_object(attributes_, dimension_settings_, {r.measure_text}, r.dimension_kind, r.p1, r.p2,
-                                 r.p3, r.p4, r.text_position));
+    // Read while the multiple dimension is the tool, it steps on like the tool's own.
+    const DimensionNumber number{r.measure_text, 0, multiple_dimension_step(dimension_settings_.line_spacing)};
+    const int32_t p = add_dimension_object(attributes_, dimension_settings_, number, r.dimension_kind, r.p1, r.p2,
+                                           r.p3, r.p4, r.text_position);
+    if (p > 0) count_multiple_dimension();
+    created(p);
 }
 
 void SymbolReader::texture(uint8_t t) {

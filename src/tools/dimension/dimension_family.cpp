@@ -523,16 +523,22 @@ std::string compose_number_for(uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
 int32_t add_tool_dimension(const NewObjectAttributes& attributes, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
                            TPointD p4, TPointD p5) {
     TVermassOpt& d = state.attributes.dimension_settings;
-    const bool multiple = tool() == tool_multiple_dimension;
-    uint16_t& counter = t().multi_dimension_counter;
-    DimensionNumber number{state.tool.measure_text, state.tool.current_measure_value,
-                           multiple ? counter * d.line_spacing : 0};
+    const DimensionNumber number{state.tool.measure_text, state.tool.current_measure_value,
+                                 multiple_dimension_step(d.line_spacing)};
     const int32_t p = add_dimension_object(attributes, d, number, kind, p1, p2, p3, p4, p5);
     if (p == 0) return 0;
     settle_dimension_pens(d);
     state.tool.current_measure_value = 0;
-    if (multiple) ++counter;
+    count_multiple_dimension();
     return p;
+}
+
+double multiple_dimension_step(double line_spacing) {
+    return tool() == tool_multiple_dimension ? t().multi_dimension_counter * line_spacing : 0;
+}
+
+void count_multiple_dimension() {
+    if (tool() == tool_multiple_dimension) ++t().multi_dimension_counter;
 }
 
 int32_t create_dimension(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, TPointD p5) {

@@ -115,6 +115,13 @@ void clear_measure_overlays();
 // then no undo step is left behind and nothing is stamped.
 int32_t create_dimension(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, TPointD p5);
 
+// While the multiple dimension is the tool, each dimension made gets
+// extension lines one line spacing longer than the one before: the step for
+// the next one (0 while another tool is active), and the count taken on once
+// it is made.
+double multiple_dimension_step(double line_spacing);
+void count_multiple_dimension();
+
 // A dimension as the dimension tools make it (drawing units; p4 of the angle
 // kind a vector, p5 the hand-placed number, (0, y) or (x, 0) automatic): the
 // current dimension settings (whose pens are brought into range), the number
