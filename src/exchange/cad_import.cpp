@@ -291,8 +291,8 @@ void Tdwgdialog::convert_cad_ellipse(const CadEntity& e) {
 
 void Tdwgdialog::convert_cad_arc(const CadEntity& e) {
     const TPointD c = at(e.centre.x, e.centre.y);
-    const int32_t p = add_arc_object(run_->attributes, c.x, c.y, e.radius, e.radius,
-                                     float(e.start_angle), float(e.end_angle), 0);
+    const int32_t p =
+        add_arc_object(run_->attributes, c.x, c.y, e.radius, e.radius, float(e.start_angle), float(e.end_angle), 0);
     run_->stamp(p);
     plain_shape(p);
 }
@@ -329,8 +329,8 @@ void Tdwgdialog::bulge_arc(const CadVertex& a, const CadVertex& b) {
     const TPointD c = at(arc.cx, arc.cy);
     // counter-clockwise from a to b for a positive bulge, else from b to a
     const double start = arc.theta > 0 ? from : to, end = arc.theta > 0 ? to : from;
-    const int32_t p = add_arc_object(run_->attributes, c.x, c.y, arc.r, arc.r, float(start),
-                                     float(end < start ? end + 360 : end), 0);
+    const int32_t p =
+        add_arc_object(run_->attributes, c.x, c.y, arc.r, arc.r, float(start), float(end < start ? end + 360 : end), 0);
     run_->stamp(p);
     plain_shape(p);
 }
@@ -386,8 +386,8 @@ void Tdwgdialog::convert_cad_text(const CadEntity& e) {
     x -= shift * ca;
     y -= shift * sa;
     const TPointD p = at(x, y);
-    run_->stamp(add_flowing_text_object(run_->attributes, font, n, p.x, p.y, float(box), float(h), float(a), 0, 0, 0,
-                                        0, 0, 0));
+    run_->stamp(
+        add_flowing_text_object(run_->attributes, font, n, p.x, p.y, float(box), float(h), float(a), 0, 0, 0, 0, 0, 0));
 }
 
 void Tdwgdialog::polygon(const std::vector<TPointD>& points, bool filled) {

@@ -141,7 +141,9 @@ void paste_metafile(TFenster& window, std::string data) {
     if (!metafile_physical_size(data, w100, h100)) return;
     const TPointD q{double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
     const double w = w100 / 100, h = h100 / 100;
-    paste_object(window, [&] { return add_metafile_object(current_object_attributes(), 0, std::move(data), q, {q.x + w, q.y}, {q.x, q.y + h}); });
+    paste_object(window, [&] {
+        return add_metafile_object(current_object_attributes(), 0, std::move(data), q, {q.x + w, q.y}, {q.x, q.y + h});
+    });
 }
 
 // The own format (or the older QRX one): the symbol bytes read in,

@@ -236,8 +236,8 @@ void ImportRun::name_layers_in_use() {
         if (!layers_of(p, l, s)) continue;
         if (const uint8_t to = sub_to[l][s]; to != 0 && to != s) visit_record(p, [to](auto& r) { r.sub_layer = to; });
     }
-    if (layer_after_ >= 1 && layer_after_ <= layer_count && sub_layer_after_ >= 1 && sub_layer_after_ <= sub_layer_count &&
-        sub_to[layer_after_][sub_layer_after_] != 0)
+    if (layer_after_ >= 1 && layer_after_ <= layer_count && sub_layer_after_ >= 1 &&
+        sub_layer_after_ <= sub_layer_count && sub_to[layer_after_][sub_layer_after_] != 0)
         sub_layer_after_ = sub_to[layer_after_][sub_layer_after_];
 }
 

@@ -3,9 +3,9 @@
 // that brings objects into the drawing, opening or merging.
 //
 // An ImportRun holds the attributes and dimension settings the file's records
-// set for the objects after them, apart from the window's; it shows progress and asks the
-// load-abort question; it opens the one undo step of the import as an
-// EditScope (a fresh history when opening, a new step on top of the user's
+// set for the objects after them, apart from the window's; it shows progress
+// and asks the load-abort question; it opens the one undo step of the import
+// as an EditScope (a fresh history when opening, a new step on top of the user's
 // when merging); it stamps each new object with that step; it keeps the group
 // depth and closes groups left open at the end, measuring their boxes at zoom
 // 1 and origin (0, 0) (unit_view), so that they do not depend on the

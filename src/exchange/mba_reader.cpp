@@ -419,7 +419,8 @@ void MbaReader::record_picture() {
         if (data.empty()) data = load_picture_file(folder_ + "/" + name_part(name));
     }
     if (data.empty()) return;
-    run_.stamp(add_bitmap_object_from_stream(run_.attributes, 0, std::move(data), a, TPointD{c.x, a.y}, TPointD{a.x, c.y}, 0));
+    run_.stamp(
+        add_bitmap_object_from_stream(run_.attributes, 0, std::move(data), a, TPointD{c.x, a.y}, TPointD{a.x, c.y}, 0));
 }
 
 void MbaReader::record_group() {

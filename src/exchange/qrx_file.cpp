@@ -230,7 +230,8 @@ bool QrxReader::picture_record() {
         if (decode_picture(data).isNull()) return false;
     }
     if (!usable_all({a.x, a.y, b.x, b.y})) return true;
-    run_.stamp(add_bitmap_object_from_stream(run_.attributes, 0, std::move(data), a, TPointD{b.x, a.y}, TPointD{a.x, b.y}, 0));
+    run_.stamp(
+        add_bitmap_object_from_stream(run_.attributes, 0, std::move(data), a, TPointD{b.x, a.y}, TPointD{a.x, b.y}, 0));
     return true;
 }
 

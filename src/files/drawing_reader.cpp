@@ -534,8 +534,8 @@ Outcome DrawingReader::arc_record(bool long_form) {
     // beyond any drawing's would take that forever.
     if (std::fabs(r.start_angle) > max_file_angle || std::fabs(r.end_angle) > max_file_angle) return {};
     const TPointD c = shift({r.centre_x, r.centre_y});
-    const int32_t p = add_arc_object(attributes_, c.x, c.y, r.radius_x, r.radius_y, r.start_angle,
-                                     r.end_angle, r.rotation);
+    const int32_t p =
+        add_arc_object(attributes_, c.x, c.y, r.radius_x, r.radius_y, r.start_angle, r.end_angle, r.rotation);
     if (p > 0) apply_shape_extras(p, r.extras);
     return made(p);
 }
@@ -561,8 +561,7 @@ Outcome DrawingReader::bezier_record(bool long_form) {
     BezierRecord r;
     if (!read_bezier_record(in_, long_form, r, format_) || !marker_ok()) return damaged;
     if (!all_finite(r.p[0], r.p[1], r.p[2], r.p[3])) return {};
-    const int32_t p =
-        add_bezier_object(attributes_, shift(r.p[0]), shift(r.p[1]), shift(r.p[2]), shift(r.p[3]));
+    const int32_t p = add_bezier_object(attributes_, shift(r.p[0]), shift(r.p[1]), shift(r.p[2]), shift(r.p[3]));
     if (p > 0) apply_shape_extras(p, r.extras);
     return made(p);
 }
@@ -589,8 +588,8 @@ Outcome DrawingReader::text_record() {
     if (!read_text_record(in_, r) || !marker_ok()) return damaged;
     if (!all_finite(r.x, r.y, r.height, r.second_size, r.angle)) return {};
     const TPointD at = shift({r.x, r.y});
-    return made(add_text_object(attributes_, r.text, r.font_name, at.x, at.y, r.height, r.second_size, r.angle,
-                                r.style));
+    return made(
+        add_text_object(attributes_, r.text, r.font_name, at.x, at.y, r.height, r.second_size, r.angle, r.style));
 }
 
 Outcome DrawingReader::flowing_text_record() {
@@ -602,8 +601,8 @@ Outcome DrawingReader::flowing_text_record() {
     const TPointD at = shift({r.x, r.y});
     const FlowingTextAttributesRecord& a = flow_attributes_;
     return made(add_flowing_text_object(attributes_, r.font_name, n, at.x, at.y, r.box_width, r.height, r.angle,
-                                        r.alignment, a.second_colour, a.gradient_code, a.direction_3d,
-                                        a.depth_3d, a.line_spacing));
+                                        r.alignment, a.second_colour, a.gradient_code, a.direction_3d, a.depth_3d,
+                                        a.line_spacing));
 }
 
 Outcome DrawingReader::group_start_record() {
@@ -655,7 +654,8 @@ Outcome DrawingReader::picture_record(bool axis_parallel) {
     if (!all_finite(r.a, r.b, r.c) || r.data.empty()) return {};
     // Kept as it is (the drawing loses nothing when saved), but not shown.
     if (picture_too_large(r.data)) ++pictures_too_large_;
-    return made(add_bitmap_object_from_stream(attributes_, 0, std::move(r.data), shift(r.a), shift(r.b), shift(r.c), r.mode));
+    return made(
+        add_bitmap_object_from_stream(attributes_, 0, std::move(r.data), shift(r.a), shift(r.b), shift(r.c), r.mode));
 }
 
 Outcome DrawingReader::raw_picture_record(bool axis_parallel) {

@@ -128,7 +128,8 @@ void make_filled(M& m, const Create& create) {
 
 int32_t line(const NewObjectAttributes& a, TPointD p, TPointD q) { return add_line_object(a, p.x, p.y, q.x, q.y); }
 
-int32_t arc(const NewObjectAttributes& a, TPointD centre, double rx, double ry, float start, float end, float rotation) {
+int32_t arc(const NewObjectAttributes& a, TPointD centre, double rx, double ry, float start, float end,
+            float rotation) {
     return add_arc_object(a, centre.x, centre.y, rx, ry, start, end, rotation);
 }
 
@@ -231,7 +232,7 @@ void rmoveto(M& m, const std::string& t) {
 }
 
 void line_to(M& m, TPointD end) {
-    make_as(m, current_line_attributes(), [&](const NewObjectAttributes& a) { return line(a, macro_draw.current_point, end); });
+    make_as(m, current_line_attributes(), [&](const auto& a) { return line(a, macro_draw.current_point, end); });
     macro_draw.current_point = end;
 }
 
@@ -254,13 +255,13 @@ void closepath(M& m, const std::string&) { line_to(m, macro_draw.path_start); }
 void box_to(M& m, TPointD corner) {
     const auto c = rectangle(macro_draw.current_point, corner);
     for (size_t i = 0; i < 4; ++i)
-        make_as(m, current_line_attributes(), [&](const NewObjectAttributes& a) { return line(a, c[i], c[(i + 1) % 4]); });
+        make_as(m, current_line_attributes(), [&](const auto& a) { return line(a, c[i], c[(i + 1) % 4]); });
     macro_draw.current_point = corner;
 }
 
 void filled_box_to(M& m, TPointD corner) {
     const auto c = rectangle(macro_draw.current_point, corner);
-    make_filled(m, [&](const NewObjectAttributes& a) { return polygon(a, {c.begin(), c.end()}); });
+    make_filled(m, [&](const auto& a) { return polygon(a, {c.begin(), c.end()}); });
 }
 
 void box(M& m, const std::string& t) {
@@ -297,7 +298,7 @@ void circle(M& m, const std::string& t) {
     if (!m.need(1, t)) return;
     const double r = length_of(m.top());
     m.drop(1);
-    make(m, [&](const NewObjectAttributes& a) { return arc(a, macro_draw.current_point, r, r, 0, 360, 0); },
+    make(m, [&](const auto& a) { return arc(a, macro_draw.current_point, r, r, 0, 360, 0); },
          [](int32_t p) { outline_setup(p, false, 0); });
 }
 
@@ -305,14 +306,17 @@ void fcircle(M& m, const std::string& t) {
     if (!m.need(1, t)) return;
     const double r = length_of(m.top());
     m.drop(1);
-    make_filled(m, [&](const NewObjectAttributes& a) { return arc(a, macro_draw.current_point, r, r, 0, 360, 0); });
+    make_filled(m, [&](const auto& a) { return arc(a, macro_draw.current_point, r, r, 0, 360, 0); });
 }
 
 void ellipse(M& m, const std::string& t) {
     if (!m.need(2, t)) return;
     const double rx = length_of(m.top(1)), ry = length_of(m.top(0));
     m.drop(2);
-    make(m, [&](const NewObjectAttributes& a) { return arc(a, macro_draw.current_point, rx, ry, 0, 360, state.sheet.user_axes_angle); },
+    make(m,
+         [&](const auto& a) {
+             return arc(a, macro_draw.current_point, rx, ry, 0, 360, state.sheet.user_axes_angle);
+         },
          [](int32_t p) { outline_setup(p, macro_draw.fill_border, 0); });
 }
 
@@ -320,7 +324,9 @@ void fellipse(M& m, const std::string& t) {
     if (!m.need(2, t)) return;
     const double rx = length_of(m.top(1)), ry = length_of(m.top(0));
     m.drop(2);
-    make_filled(m, [&](const NewObjectAttributes& a) { return arc(a, macro_draw.current_point, rx, ry, 0, 360, state.sheet.user_axes_angle); });
+    make_filled(m, [&](const auto& a) {
+        return arc(a, macro_draw.current_point, rx, ry, 0, 360, state.sheet.user_axes_angle);
+    });
 }
 
 // x y r a1 a2 of ARC, ARCN and PIE. The angles go straight to the arc: the
@@ -344,13 +350,13 @@ bool arc_operands(M& m, const std::string& t, ArcOperands& a) {
 void arc_command(M& m, const std::string& t) {
     ArcOperands a;
     if (!arc_operands(m, t, a)) return;
-    make(m, [&](const NewObjectAttributes& at) { return arc(at, a.centre, a.r, a.r, screen_angle(a.a1), screen_angle(a.a2), 0); });
+    make(m, [&](const auto& at) { return arc(at, a.centre, a.r, a.r, screen_angle(a.a1), screen_angle(a.a2), 0); });
 }
 
 void arcn(M& m, const std::string& t) {
     ArcOperands a;
     if (!arc_operands(m, t, a)) return;
-    make(m, [&](const NewObjectAttributes& at) { return arc(at, a.centre, a.r, a.r, screen_angle(a.a2), screen_angle(a.a1), 0); });
+    make(m, [&](const auto& at) { return arc(at, a.centre, a.r, a.r, screen_angle(a.a2), screen_angle(a.a1), 0); });
 }
 
 void pie(M& m, const std::string& t) {
@@ -359,7 +365,7 @@ void pie(M& m, const std::string& t) {
     NewObjectAttributes filled = current_object_attributes();
     filled.line_style = int8_t(-int(filled.line_style));
     make_as(m, filled,
-            [&](const NewObjectAttributes& at) {
+            [&](const auto& at) {
                 return arc(at, a.centre, a.r, a.r, screen_angle(a.a1), screen_angle(a.a2), 0);
             },
             [&m](int32_t p) { fill_setup(m, p); });
@@ -371,7 +377,7 @@ void curveto(M& m, const std::string& t) {
     if (!m.need(4, t)) return;
     const TPointD p1 = point_of(m.top(3), m.top(2)), p2 = point_of(m.top(1), m.top(0));
     m.drop(4);
-    make(m, [&](const NewObjectAttributes& a) { return spline(a, {macro_draw.current_point, p1, p2}); },
+    make(m, [&](const auto& a) { return spline(a, {macro_draw.current_point, p1, p2}); },
          [](int32_t p) { outline_setup(p, macro_draw.fill_border, 0); });
     macro_draw.current_point = p2;
 }
@@ -379,20 +385,20 @@ void curveto(M& m, const std::string& t) {
 void spline_command(M& m, const std::string& t) {
     std::vector<TPointD> points;
     if (!take_points(m, t, points)) return;
-    make(m, [&](const NewObjectAttributes& a) { return spline(a, points); },
+    make(m, [&](const auto& a) { return spline(a, points); },
          [](int32_t p) { outline_setup(p, macro_draw.fill_border, macro_draw.border_colour); });
 }
 
 void fspline(M& m, const std::string& t) {
     std::vector<TPointD> points;
     if (!take_points(m, t, points)) return;
-    make_filled(m, [&](const NewObjectAttributes& a) { return spline(a, points); });
+    make_filled(m, [&](const auto& a) { return spline(a, points); });
 }
 
 void area(M& m, const std::string& t) {
     std::vector<TPointD> points;
     if (!take_points(m, t, points)) return;
-    make_filled(m, [&](const NewObjectAttributes& a) { return polygon(a, points); });
+    make_filled(m, [&](const auto& a) { return polygon(a, points); });
 }
 
 // ---- texts
@@ -405,7 +411,7 @@ void show(M& m, const std::string& t) {
     const TPointD v = macro_draw.current_point;
     const std::string face = m.font_name;
     const double height = m.text_height, angle = m.text_angle;
-    make(m, [&](const NewObjectAttributes& a) {
+    make(m, [&](const auto& a) {
         return add_flowing_text_object(a, face, 1, v.x, v.y, 100, float(height), float(angle), 0, 0, 0, 0, 0, 100);
     }, [&](int32_t p) {
         // The box as wide as the line, in millimetres.
@@ -445,11 +451,12 @@ void measureline(M& m, const std::string& t) {
     project_point_on_line(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, f.x, f.y);
     const TPointD shift = finite_point(p3.x - f.x, p3.y - f.y);
     state.tool.measure_text.clear();
-    make(m, [&](const NewObjectAttributes& a) {
+    make(m, [&](const auto& a) {
         // Made while the multiple dimension is the tool, it steps on like the tool's own.
         TVermassOpt& d = state.attributes.dimension_settings;
         const DimensionNumber number{std::string(), 0, multiple_dimension_step(d.line_spacing)};
-        const int32_t p = add_dimension_object(a, d, number, 2, plus(p1, shift), plus(p2, shift), p1, p2, TPointD{0, 0});
+        const int32_t p =
+            add_dimension_object(a, d, number, 2, plus(p1, shift), plus(p2, shift), p1, p2, TPointD{0, 0});
         if (p == 0) return p;
         settle_dimension_pens(d);
         count_multiple_dimension();

@@ -284,8 +284,8 @@ void SymbolReader::dimension(bool legacy) {
     settle_dimension_pens(dimension_settings_);
     // Read while the multiple dimension is the tool, it steps on like the tool's own.
     const DimensionNumber number{r.measure_text, 0, multiple_dimension_step(dimension_settings_.line_spacing)};
-    const int32_t p = add_dimension_object(attributes_, dimension_settings_, number, r.dimension_kind, r.p1, r.p2,
-                                           r.p3, r.p4, r.text_position);
+    const int32_t p = add_dimension_object(attributes_, dimension_settings_, number, r.dimension_kind, r.p1, r.p2, r.p3,
+                                           r.p4, r.text_position);
     if (p > 0) count_multiple_dimension();
     created(p);
 }

@@ -49,7 +49,8 @@ inline int32_t add_view_arc(TColor colour, double centre_x, double centre_y, dou
 
 inline int32_t add_view_bezier(TColor colour, TPointD p1, TPointD p2, TPointD p3, TPointD p4) {
     const ViewTransform view = current_view();
-    return add_bezier_object(current_in(colour), view.drawing(p1), view.drawing(p2), view.drawing(p3), view.drawing(p4));
+    return add_bezier_object(current_in(colour), view.drawing(p1), view.drawing(p2), view.drawing(p3),
+                             view.drawing(p4));
 }
 
 inline int32_t add_view_text(const std::string& text, const std::string& font_name, double x, double y, float height,
@@ -72,21 +73,22 @@ inline int32_t add_view_flowing_text(const std::string& font_name, int line_coun
 // Picture corners as absolute pixels (drawing units divided by the zoom).
 inline int32_t add_view_bitmap(int32_t reserved, const QImage& image, TPointD a, TPointD b, TPointD c, uint8_t mode) {
     const ViewTransform view = current_view();
-    return add_bitmap_object(current_object_attributes(), reserved, image, view.drawing_of_absolute(a), view.drawing_of_absolute(b),
-                             view.drawing_of_absolute(c), mode);
+    return add_bitmap_object(current_object_attributes(), reserved, image, view.drawing_of_absolute(a),
+                             view.drawing_of_absolute(b), view.drawing_of_absolute(c), mode);
 }
 
 inline int32_t add_view_bitmap_from_stream(int32_t reserved, std::string png_data, TPointD a, TPointD b, TPointD c,
                                            uint8_t mode) {
     const ViewTransform view = current_view();
-    return add_bitmap_object_from_stream(current_object_attributes(), reserved, std::move(png_data), view.drawing_of_absolute(a),
-                                         view.drawing_of_absolute(b), view.drawing_of_absolute(c), mode);
+    return add_bitmap_object_from_stream(current_object_attributes(), reserved, std::move(png_data),
+                                         view.drawing_of_absolute(a), view.drawing_of_absolute(b),
+                                         view.drawing_of_absolute(c), mode);
 }
 
 inline int32_t add_view_metafile(int32_t reserved, std::string metafile_data, TPointD a, TPointD b, TPointD c) {
     const ViewTransform view = current_view();
-    return add_metafile_object(current_object_attributes(), reserved, std::move(metafile_data), view.drawing_of_absolute(a),
-                               view.drawing_of_absolute(b), view.drawing_of_absolute(c));
+    return add_metafile_object(current_object_attributes(), reserved, std::move(metafile_data),
+                               view.drawing_of_absolute(a), view.drawing_of_absolute(b), view.drawing_of_absolute(c));
 }
 
 // As the dimension tools make it. p4 of an angle dimension is a vector of
@@ -125,7 +127,8 @@ inline int32_t add_view_spline() {
 inline int32_t add_view_gradient(uint8_t gradient_type, TColor first_colour, TColor second_colour, bool hls,
                                  bool hue_other_way) {
     view_buffer_to_drawing();
-    return add_gradient_object(current_object_attributes(), gradient_type, first_colour, second_colour, hls, hue_other_way);
+    return add_gradient_object(current_object_attributes(), gradient_type, first_colour, second_colour, hls,
+                               hue_other_way);
 }
 
 }  // namespace zk::test

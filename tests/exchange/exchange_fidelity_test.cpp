@@ -329,7 +329,8 @@ TEST_F(ExchangeFidelity, AnArcShorterThanOneStepEndsAtItsEndPoint) {
         fresh_drawing();
         const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
         begin_undo_step();
-        stamp_new_object(add_arc_object(test::current_in(0), ox + 50, oy + 60, 10, 10, float(c.start), float(c.end), float(c.rotation)));
+        stamp_new_object(add_arc_object(test::current_in(0), ox + 50, oy + 60, 10, 10, float(c.start), float(c.end),
+                                        float(c.rotation)));
         int failed = 0;
         const std::vector<std::vector<TPointD>> f = polylines_of(encode_mba(MbaExportScope::whole_drawing, failed));
         ASSERT_EQ(f.size(), 1u);
@@ -512,12 +513,14 @@ TEST_F(CadFidelity, TextsOutsideTheCodePageSurviveTheDxfExport) {
     const std::string first = "Лист 1 / Äußeres", second = "Масштаб 1:50";
     const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
     begin_undo_step();
-    stamp_new_object(add_text_object(test::current_in(0), one_line, "Arial", ox + 10, oy + 20, 3.5f, 0, 0, TextStyleBytes{}));
+    stamp_new_object(
+        add_text_object(test::current_in(0), one_line, "Arial", ox + 10, oy + 20, 3.5f, 0, 0, TextStyleBytes{}));
     state.text.text_lines[1] = first + "\r";
     state.text.text_line_styles[1] = std::string(17, '0');
     state.text.text_lines[2] = second;
     state.text.text_line_styles[2] = std::string(12, '0');
-    stamp_new_object(add_flowing_text_object(test::current_in(0), "Arial", 2, ox + 10, oy + 40, 60, 3.5f, 0, 0, 0, 0, 0, 0, 100));
+    stamp_new_object(
+        add_flowing_text_object(test::current_in(0), "Arial", 2, ox + 10, oy + 40, 60, 3.5f, 0, 0, 0, 0, 0, 0, 100));
     const std::string file = path("kyrillisch.dxf");
     ASSERT_TRUE(export_dxf_file(file));
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});

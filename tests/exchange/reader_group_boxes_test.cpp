@@ -104,8 +104,8 @@ void import_script(const std::string& script) {
             case 'L': run.stamp(add_line_object(test::line_in(colour), -k, k, k, 2 * k)); break;
             case 'A': {
                 const ArcRecord a = arc_at(k);
-                run.stamp(add_arc_object(test::current_in(colour), a.centre_x, a.centre_y, a.radius_x, a.radius_y, a.start_angle,
-                                         a.end_angle, a.rotation));
+                run.stamp(add_arc_object(test::current_in(colour), a.centre_x, a.centre_y, a.radius_x, a.radius_y,
+                                         a.start_angle, a.end_angle, a.rotation));
                 break;
             }
             case 'B': {

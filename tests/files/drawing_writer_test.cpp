@@ -95,10 +95,13 @@ TEST_F(DrawingWriter, PreviewOfTheDrawingReadBackIsThePictureSaved) {
     const double x0 = state.sheet.sheet_origin_x, y0 = state.sheet.sheet_origin_y;
     for (int i = 0; i < 12; ++i) {
         const double x = x0 + 20 + 30 * (i % 4), y = y0 + 20 + 60 * (i / 4);
-        stamp_new_object(add_text_object(test::current_in(TColor(0x20 * i)), "Raum " + std::to_string(i), i % 2 ? "Arial" : "Courier New", x, y,
-                                         i < 6 ? 3.5f : 40.0f, 0, float(15 * i), {}));
-        stamp_new_object(add_arc_object(test::current_in(0xFF), x + 10, y + 30, 12, 5, 0, 300, float(i % 3 == 0 ? 0 : 30 * i)));
-        stamp_new_object(add_bezier_object(test::current_in(0xFF00), {x, y}, {x + 5, y + 20}, {x + 15, y + 20}, {x + 25, y}));
+        stamp_new_object(add_text_object(test::current_in(TColor(0x20 * i)), "Raum " + std::to_string(i),
+                                         i % 2 ? "Arial" : "Courier New", x, y, i < 6 ? 3.5f : 40.0f, 0, float(15 * i),
+                                         {}));
+        stamp_new_object(
+            add_arc_object(test::current_in(0xFF), x + 10, y + 30, 12, 5, 0, 300, float(i % 3 == 0 ? 0 : 30 * i)));
+        stamp_new_object(
+            add_bezier_object(test::current_in(0xFF00), {x, y}, {x + 5, y + 20}, {x + 15, y + 20}, {x + 25, y}));
         store.point_count = 0;
         for (int k = 0; k < 5; ++k) point_buffer_append(x + 4 * k, y + 40 + (k % 2) * 6);
         stamp_new_object(add_polygon_object(current_object_attributes()));

@@ -170,7 +170,8 @@ protected:
             g.max_x = x + s;
             g.max_y = y + s;
             stamp_new_object(start);
-            for (int k = 0; k < 3; ++k) stamped(add_line_object(test::line_in(colour), x + k * s / 3, y, x + k * s / 3, y + s));
+            for (int k = 0; k < 3; ++k)
+                stamped(add_line_object(test::line_in(colour), x + k * s / 3, y, x + k * s / 3, y + s));
             stamp_new_object(insert_position(kind_group_end));
         }
         for (int32_t p = 7; p <= store.object_count; p += 7) set_object_selected(p, 1);

@@ -222,8 +222,8 @@ int32_t add_bezier_object(const NewObjectAttributes& attributes, TPointD p1, TPo
 }
 
 int32_t add_dimension_object(const NewObjectAttributes& attributes, const TVermassOpt& settings,
-                             const DimensionNumber& number, uint8_t dimension_kind, TPointD p1, TPointD p2,
-                             TPointD p3, TPointD p4, TPointD p5) {
+                             const DimensionNumber& number, uint8_t dimension_kind, TPointD p1, TPointD p2, TPointD p3,
+                             TPointD p4, TPointD p5) {
     if (p1 == p2) return 0;
     auto [pos, rec] = create<tmessdaten>(kind_dimension);
     rec->p1 = p1;
@@ -290,8 +290,7 @@ int32_t add_text_object(const NewObjectAttributes& attributes, const std::string
 
 int32_t add_flowing_text_object(const NewObjectAttributes& attributes, const std::string& font_name, int line_count,
                                 double x, double y, float width, float height, float angle, uint8_t alignment,
-                                TColor second_colour,
-                                uint8_t gradient_code, uint8_t direction_3d, uint8_t depth_3d,
+                                TColor second_colour, uint8_t gradient_code, uint8_t direction_3d, uint8_t depth_3d,
                                 uint8_t line_spacing) {
     const int n = std::clamp(line_count, 0, max_flowing_text_lines);
     auto [pos, rec] = create<Tfliestextdaten>(kind_flowing_text);

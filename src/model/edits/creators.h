@@ -64,8 +64,8 @@ int32_t add_arc_object(const NewObjectAttributes& attributes, double centre_x, d
 int32_t add_polygon_object(const NewObjectAttributes& attributes);
 int32_t add_spline_object(const NewObjectAttributes& attributes);
 // Takes its layers from `attributes`, its colours from the arguments.
-int32_t add_gradient_object(const NewObjectAttributes& attributes, uint8_t gradient_type, TColor first_colour, TColor second_colour, bool hls,
-                            bool hue_other_way);
+int32_t add_gradient_object(const NewObjectAttributes& attributes, uint8_t gradient_type, TColor first_colour,
+                            TColor second_colour, bool hls, bool hue_other_way);
 
 int32_t add_bezier_object(const NewObjectAttributes& attributes, TPointD p1, TPointD p2, TPointD p3, TPointD p4);
 
@@ -83,8 +83,8 @@ struct DimensionNumber {
 // automatic. The look comes from `settings`, the layers and colour from
 // `attributes`.
 int32_t add_dimension_object(const NewObjectAttributes& attributes, const TVermassOpt& settings,
-                             const DimensionNumber& number, uint8_t dimension_kind, TPointD p1, TPointD p2,
-                             TPointD p3, TPointD p4, TPointD p5);
+                             const DimensionNumber& number, uint8_t dimension_kind, TPointD p1, TPointD p2, TPointD p3,
+                             TPointD p4, TPointD p5);
 
 struct TextStyleBytes {
     uint8_t bold = 0, italic = 0, underline = 0;
@@ -96,8 +96,7 @@ int32_t add_text_object(const NewObjectAttributes& attributes, const std::string
 // Lines 1..line_count come from the shared text-line buffer.
 int32_t add_flowing_text_object(const NewObjectAttributes& attributes, const std::string& font_name, int line_count,
                                 double x, double y, float width, float height, float angle, uint8_t alignment,
-                                TColor second_colour,
-                                uint8_t gradient_code, uint8_t direction_3d, uint8_t depth_3d,
+                                TColor second_colour, uint8_t gradient_code, uint8_t direction_3d, uint8_t depth_3d,
                                 uint8_t line_spacing);
 
 // Pictures take their layers from `attributes`.

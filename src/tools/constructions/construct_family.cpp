@@ -536,8 +536,8 @@ void concentric_second_click(TPointD p) {
     const double r = distance(work.centre, p);
     if (!(r > 0)) return;
     EditScope scope(EditKind::new_objects, false);
-    const int32_t arc =
-        add_arc_object(current_object_attributes(), work.centre.x, work.centre.y, r, r, work.start, work.end, work.rotation);
+    const int32_t arc = add_arc_object(current_object_attributes(), work.centre.x, work.centre.y, r, r, work.start,
+                                       work.end, work.rotation);
     if (arc == 0) {
         scope.abandon();
         return;
