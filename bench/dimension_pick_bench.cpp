@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 
 #include "annotation/dimension_layout.h"
+#include "creator_attributes.h"
 #include "empty_drawing.h"
 #include "model/edits/creators.h"
 #include "model/selection/picking.h"
@@ -48,10 +49,12 @@ void build_drawing() {
         const double x = pos(rng), y = pos(rng), s = size(rng);
         if (pick(rng) == 0) {
             state.tool.measure_text.clear();
-            stamp_new_object(add_dimension_object(2, 0, {x, y}, {x + s, y}, {x, y + 30}, {x + s, y + 30}, {0, 0}));
+            stamp_new_object(add_dimension_object(bench::current_in(0), state.attributes.dimension_settings,
+                                                  {state.tool.measure_text}, 2, {x, y}, {x + s, y}, {x, y + 30},
+                                                  {x + s, y + 30}, {0, 0}));
         } else {
             state.attributes.current_line_style = 1;
-            stamp_new_object(add_line_object(0, x, y, x + s, y + s / 3));
+            stamp_new_object(add_line_object(bench::line_in(0), x, y, x + s, y + s / 3));
         }
     }
     state.attributes.current_line_style = 1;

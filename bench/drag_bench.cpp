@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "creator_attributes.h"
 #include "empty_drawing.h"
 #include "model/edits/creators.h"
 #include "model/geometry/view_transform.h"
@@ -44,11 +45,12 @@ void make_drawing() {
         int32_t p = 0;
         if (i % 10 == 0) {
             const double rx = uniform(5, 80), ry = uniform(5, 80);
-            p = add_arc_object(0, view.drawing_x(x), view.drawing_y(y), view.units(rx), view.units(ry),
-                               i % 20 == 0 ? 0.0f : 30.0f, i % 20 == 0 ? 360.0f : 250.0f, 0);
+            p = add_arc_object(bench::current_in(0), view.drawing_x(x), view.drawing_y(y), view.units(rx),
+                               view.units(ry), i % 20 == 0 ? 0.0f : 30.0f, i % 20 == 0 ? 360.0f : 250.0f, 0);
         } else {
             const double x2 = x + uniform(-120, 120), y2 = y + uniform(-120, 120);
-            p = add_line_object(0, view.drawing_x(x), view.drawing_y(y), view.drawing_x(x2), view.drawing_y(y2));
+            p = add_line_object(bench::line_in(0), view.drawing_x(x), view.drawing_y(y), view.drawing_x(x2),
+                                view.drawing_y(y2));
         }
         stamp_new_object(p);
         set_object_selected(p, 1);

@@ -14,6 +14,8 @@
 #include "model/state/state.h"
 #include "model/store/object_store.h"
 
+#include "creator_attributes.h"
+
 using namespace zk;
 
 namespace {
@@ -31,7 +33,7 @@ void selected_lines() {
     begin_undo_step();
     for (int32_t i = 0; i < line_objects; ++i) {
         const double d = i;
-        const int32_t p = add_line_object(0, d, d, d + 1, d + 2);
+        const int32_t p = add_line_object(bench::line_in(0), d, d, d + 1, d + 2);
         stamp_new_object(p);
         store.object_selected[size_t(p)] = 1;
     }

@@ -21,6 +21,8 @@
 #include "platform/message.h"
 #include "render/render_threads.h"
 
+#include "creator_attributes.h"
+
 using namespace zk;
 
 namespace {
@@ -64,16 +66,23 @@ void make_drawing() {
             case 1:
             case 2:
             case 3:
-            case 4: p = add_line_object(state.attributes.current_colour, x, y, x + 5, y + 2.5); break;
+            case 4: p = add_line_object(bench::line_in(state.attributes.current_colour), x, y, x + 5, y + 2.5); break;
             case 5:
-            case 6: p = add_arc_object(state.attributes.current_colour, x, y, 3, 2, 0, 270, 0); break;
+            case 6:
+                p = add_arc_object(bench::current_in(state.attributes.current_colour), x, y, 3, 2, 0, 270, 0);
+                break;
             case 7:
                 store.point_count = 0;
                 for (int k = 0; k < 6; ++k) point_buffer_append(x + k, y + (k % 2) * 3);
-                p = add_polygon_object();
+                p = add_polygon_object(current_object_attributes());
                 break;
-            case 8: p = add_text_object("Raum 1.01", "Arial", x, y, 3.5f, 0, 0, {}, state.attributes.current_colour); break;
-            default: p = add_bezier_object(state.attributes.current_colour, {x, y}, {x + 1, y + 3}, {x + 2, y + 3}, {x + 3, y});
+            case 8:
+                p = add_text_object(bench::current_in(state.attributes.current_colour), "Raum 1.01", "Arial", x, y,
+                                    3.5f, 0, 0, {});
+                break;
+            default:
+                p = add_bezier_object(bench::current_in(state.attributes.current_colour), {x, y}, {x + 1, y + 3},
+                                      {x + 2, y + 3}, {x + 3, y});
         }
         stamp_new_object(p);
     }
@@ -162,7 +171,7 @@ double read_open_groups_s(int depth) {
         stamp_new_object(insert_group_start());
         for (int k = 0; k < 10; ++k) {
             const double x = 4800 + g % 300, y = 4860 + k;
-            stamp_new_object(add_line_object(0, x, y, x + 5, y + 2));
+            stamp_new_object(add_line_object(bench::line_in(0), x, y, x + 5, y + 2));
         }
     }
     write_drawing_file(bench_path());

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "creator_attributes.h"
 #include "empty_drawing.h"
 #include "mixed_drawing.h"
 #include "model/edits/creators.h"
@@ -240,7 +241,7 @@ double update_after_line_us() {
     constexpr int rounds = 20;
     for (int i = 0; i < rounds; ++i) {
         const double x = at(rng), y = at(rng);
-        stamp_new_object(add_line_object(0, x, y, x + 40, y + 25));
+        stamp_new_object(add_line_object(bench::line_in(0), x, y, x + 40, y + 25));
         sum += one_pick_us(rng);
     }
     return sum / rounds;

@@ -16,6 +16,8 @@
 #include "model/state/state.h"
 #include "model/store/object_store.h"
 
+#include "creator_attributes.h"
+
 namespace zk::bench {
 
 // numbered_texts: every text carries its position number ("Raum 17"), else "Raum".
@@ -33,10 +35,10 @@ inline void add_mixed_objects(int32_t object_target, double extent, bool numbere
         const int k = pick(rng);
         if (k < 50) {
             state.attributes.current_line_style = int8_t(1 + k % 3);
-            stamp(add_line_object(0, x, y, x + s, y + s / 3));
+            stamp(add_line_object(bench::line_in(0), x, y, x + s, y + s / 3));
         } else if (k < 62) {
             state.attributes.current_line_style = k % 2 ? -1 : 1;
-            stamp(add_arc_object(0, x, y, s / 2, s / 3, 0, k % 3 ? 360 : 120, 0));
+            stamp(add_arc_object(bench::current_in(0), x, y, s / 2, s / 3, 0, k % 3 ? 360 : 120, 0));
         } else if (k < 74) {
             point_buffer_clear();
             point_buffer_append(x, y);
@@ -45,23 +47,27 @@ inline void add_mixed_objects(int32_t object_target, double extent, bool numbere
             point_buffer_append(x, y + s / 2);
             if (k % 2) point_buffer_append(x, y);  // closed outline; else an open polyline
             state.attributes.current_line_style = k % 4 == 0 ? -1 : 1;
-            stamp(add_polygon_object());
+            stamp(add_polygon_object(current_object_attributes()));
         } else if (k < 79) {
             state.attributes.current_line_style = 1;
-            stamp(add_bezier_object(0, {x, y}, {x + s / 3, y - s / 2}, {x + 2 * s / 3, y + s / 2}, {x + s, y}));
+            stamp(add_bezier_object(bench::current_in(0), {x, y}, {x + s / 3, y - s / 2}, {x + 2 * s / 3, y + s / 2},
+                                    {x + s, y}));
         } else if (k < 82) {
             point_buffer_clear();
             for (int i = 0; i < 6; ++i) point_buffer_append(x + i * s / 5, y + (i % 2) * s / 4);
             state.attributes.current_line_style = 1;
-            stamp(add_spline_object());
+            stamp(add_spline_object(current_object_attributes()));
         } else if (k < 87) {
             const std::string text = numbered_texts ? "Raum " + std::to_string(store.object_count) : "Raum";
-            stamp(add_text_object(text, "Arial", x, y, 50, 0, float(k % 4) * 30, TextStyleBytes{}, 0));
+            stamp(
+                add_text_object(bench::current_in(0), text, "Arial", x, y, 50, 0, float(k % 4) * 30, TextStyleBytes{}));
         } else if (k < 90) {
             state.tool.measure_text.clear();
-            stamp(add_dimension_object(2, 0, {x, y}, {x + s, y}, {x, y + 30}, {x + s, y + 30}, {0, 0}));
+            stamp(add_dimension_object(bench::current_in(0), state.attributes.dimension_settings,
+                                       {state.tool.measure_text}, 2, {x, y}, {x + s, y}, {x, y + 30}, {x + s, y + 30},
+                                       {0, 0}));
         } else if (k < 91) {
-            stamp(add_bitmap_object(0, image, {x, y}, {x + s, y}, {x, y + s}, 0));
+            stamp(add_bitmap_object(current_object_attributes(), 0, image, {x, y}, {x + s, y}, {x, y + s}, 0));
         } else {
             // A small group of lines, as a symbol would be.
             const int32_t slot = find_free_slot(store.group_records, 1);
@@ -76,7 +82,8 @@ inline void add_mixed_objects(int32_t object_target, double extent, bool numbere
             rec.max_y = y + s;
             stamp(g);
             state.attributes.current_line_style = 1;
-            for (int i = 0; i < 4; ++i) stamp(add_line_object(0, x + i * s / 4, y, x + i * s / 4, y + s));
+            for (int i = 0; i < 4; ++i)
+                stamp(add_line_object(bench::line_in(0), x + i * s / 4, y, x + i * s / 4, y + s));
             stamp(insert_position(kind_group_end));
         }
     }

@@ -10,6 +10,8 @@
 #include "model/state/state.h"
 #include "model/store/object_store.h"
 
+#include "creator_attributes.h"
+
 using namespace zk;
 
 namespace {
@@ -25,7 +27,7 @@ void fill_store() {
     state.attributes.current_line_style = 1;
     for (int32_t i = 0; i < line_objects; ++i) {
         const double d = i;
-        const int32_t p = add_line_object(0, d, d, d + 1, d + 2);
+        const int32_t p = add_line_object(bench::line_in(0), d, d, d + 1, d + 2);
         stamp_new_object(p);
         if (i % 3 == 0) set_object_selected(p, 1);
     }

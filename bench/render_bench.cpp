@@ -29,6 +29,7 @@
 #include "render/render_threads.h"
 #include "render/renderer.h"
 #include "render/strokes.h"
+#include "creator_attributes.h"
 #include "sheet_lines.h"
 
 using namespace zk;
@@ -176,11 +177,31 @@ Frame make_dimensions_and_texts() {
         const TColor colour = colours[random() % 8];
         int32_t p = 0;
         switch (i % 5) {
-            case 0: p = add_dimension_object(2, colour, {x, y}, {x + s, y}, {x, y + 5}, {x + s, y + 5}, {}); break;
-            case 1: p = add_dimension_object(7, colour, {x, y}, {x + s / 2, y + s / 3}, {x + s / 2, y - 5}, {x + s, y - 5}, {}); break;
-            case 2: p = add_dimension_object(10, colour, {x, y}, {x + s, y}, {x + s / 2, y + s / 2}, {s / 2, 0}, {}); break;
-            case 3: p = add_dimension_object(11, colour, {x + s, y}, {x + s * 1.2, y}, {x, y + s}, {x, y + s * 1.2}, {}); break;
-            default: p = add_dimension_object(12, colour, {x, y}, {x, y + s}, {x, y + s / 2}, {x + s, y + s / 3}, {}); break;
+            case 0:
+                p = add_dimension_object(bench::current_in(colour), state.attributes.dimension_settings,
+                                         {state.tool.measure_text}, 2, {x, y}, {x + s, y}, {x, y + 5}, {x + s, y + 5},
+                                         {});
+                break;
+            case 1:
+                p = add_dimension_object(bench::current_in(colour), state.attributes.dimension_settings,
+                                         {state.tool.measure_text}, 7, {x, y}, {x + s / 2, y + s / 3},
+                                         {x + s / 2, y - 5}, {x + s, y - 5}, {});
+                break;
+            case 2:
+                p = add_dimension_object(bench::current_in(colour), state.attributes.dimension_settings,
+                                         {state.tool.measure_text}, 10, {x, y}, {x + s, y}, {x + s / 2, y + s / 2},
+                                         {s / 2, 0}, {});
+                break;
+            case 3:
+                p = add_dimension_object(bench::current_in(colour), state.attributes.dimension_settings,
+                                         {state.tool.measure_text}, 11, {x + s, y}, {x + s * 1.2, y}, {x, y + s},
+                                         {x, y + s * 1.2}, {});
+                break;
+            default:
+                p = add_dimension_object(bench::current_in(colour), state.attributes.dimension_settings,
+                                         {state.tool.measure_text}, 12, {x, y}, {x, y + s}, {x, y + s / 2},
+                                         {x + s, y + s / 3}, {});
+                break;
         }
         stamp_new_object(p);
     }
@@ -191,8 +212,8 @@ Frame make_dimensions_and_texts() {
         state.text.text_line_styles[2].clear();
         const double x = state.sheet.sheet_origin_x + uniform(0, state.sheet.sheet_width - 30);
         const double y = state.sheet.sheet_origin_y + uniform(0, state.sheet.sheet_height - 10);
-        stamp_new_object(add_flowing_text_object("Arial", 2, x, y, 30, 2.5f, float(i % 4) * 15, uint8_t(i % 3),
-                                                 colours[random() % 8], 0, 0, 0, 0, 100));
+        stamp_new_object(add_flowing_text_object(bench::current_in(colours[random() % 8]), "Arial", 2, x, y, 30, 2.5f,
+                                                 float(i % 4) * 15, uint8_t(i % 3), 0, 0, 0, 0, 100));
     }
     return f;
 }

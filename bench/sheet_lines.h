@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <random>
 
+#include "creator_attributes.h"
 #include "empty_drawing.h"
 #include "model/edits/creators.h"
 #include "model/state/state.h"
@@ -34,7 +35,7 @@ void scatter_lines(std::mt19937& random, int32_t count, double min_length, doubl
         const double x1 = state.sheet.sheet_origin_x + uniform(0, state.sheet.sheet_width);
         const double y1 = state.sheet.sheet_origin_y + uniform(0, state.sheet.sheet_height);
         const double length = uniform(min_length, max_length), angle = uniform(0, 6.283185307179586);
-        each(add_line_object(colours[random() % 8], x1, y1, x1 + length * std::cos(angle),
+        each(add_line_object(bench::line_in(colours[random() % 8]), x1, y1, x1 + length * std::cos(angle),
                              y1 + length * std::sin(angle)));
     }
 }

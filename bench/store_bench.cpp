@@ -13,6 +13,8 @@
 #include "model/state/state.h"
 #include "model/store/object_store.h"
 
+#include "creator_attributes.h"
+
 using namespace zk;
 
 namespace {
@@ -30,7 +32,7 @@ void fresh_store() {
 void create_lines() {
     for (int32_t i = 0; i < line_objects; ++i) {
         const double d = i;
-        stamp_new_object(add_line_object(0, d, d, d + 1, d + 2));
+        stamp_new_object(add_line_object(bench::line_in(0), d, d, d + 1, d + 2));
     }
 }
 

@@ -194,7 +194,7 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
             state.layers = layers_before;
             run.keep_layers(layers_before.current_layer, layers_before.current_sub_layer);
         } else {
-            run.keep_layers(import_layer_, state.layers.current_sub_layer);
+            run.keep_layers(import_layer_, run.attributes.sub_layer);
         }
         run.finish(loaded == CadLoad::unreadable, error);
         run_ = nullptr;
@@ -215,25 +215,25 @@ void Tdwgdialog::select_cad_sub_layer(const std::string& name) {
     for (int s = 1; s <= sub_layer_count; ++s) {
         std::string& n = layers.sub_layer_names[l][size_t(s)];
         if (n == name) {
-            layers.current_sub_layer = uint8_t(s);
+            run_->attributes.sub_layer = uint8_t(s);
             return;
         }
         if (n.empty()) {
             n = name;
             layers.sub_layer_visible[l][size_t(s)] = 1;
-            layers.current_sub_layer = uint8_t(s);
+            run_->attributes.sub_layer = uint8_t(s);
             layers.layer_active_sub_layer[l] = uint8_t(s);
             return;
         }
     }
-    // All 64 carry other names: the current sub-layer stays.
+    // All 64 carry other names: the sub-layer of the entity before stays.
 }
 
 void Tdwgdialog::convert_cad_entity(const CadEntity& e) {
     select_cad_sub_layer(e.layer.empty() ? std::string("0") : e.layer);
     static constexpr int8_t styles[4] = {1, 2, 4, 6};
-    state.attributes.current_line_style = styles[std::min<uint8_t>(e.dash_class, 3)];
-    state.attributes.current_colour = e.colour;
+    run_->attributes.line_style = styles[std::min<uint8_t>(e.dash_class, 3)];
+    run_->attributes.colour = e.colour;
     switch (e.kind) {
         case CadEntityKind::ellipse:
         case CadEntityKind::arc:
@@ -241,7 +241,7 @@ void Tdwgdialog::convert_cad_entity(const CadEntity& e) {
         case CadEntityKind::spline:
         case CadEntityKind::polyline:
         case CadEntityKind::line:
-        case CadEntityKind::hatch: state.attributes.current_pen = find_nearest_pen(e.line_weight); break;
+        case CadEntityKind::hatch: run_->attributes.pen = find_nearest_pen(e.line_weight); break;
         default: break;
     }
     switch (e.kind) {
@@ -269,7 +269,8 @@ void Tdwgdialog::plain_shape(int32_t p) {
 
 void Tdwgdialog::line(TPointD a, TPointD b) {
     const TPointD p = at(a.x, a.y), q = at(b.x, b.y);
-    run_->stamp(add_line_object(state.attributes.current_colour, p.x, p.y, q.x, q.y));
+    settle_line_style(run_->attributes);
+    run_->stamp(add_line_object(run_->attributes, p.x, p.y, q.x, q.y));
 }
 
 void Tdwgdialog::convert_cad_line(const CadEntity& e) {
@@ -281,7 +282,7 @@ void Tdwgdialog::convert_cad_ellipse(const CadEntity& e) {
     // run a quarter turn on from the file's parameters.
     const TPointD c = at(e.centre.x, e.centre.y);
     const double rotation = std::atan2(e.major_axis.y, e.major_axis.x) * deg - 90;
-    const int32_t p = add_arc_object(state.attributes.current_colour, c.x, c.y, e.radius * e.ratio, e.radius,
+    const int32_t p = add_arc_object(run_->attributes, c.x, c.y, e.radius * e.ratio, e.radius,
                                      float(e.start_angle + 90), float(e.end_angle + 90), float(rotation));
     run_->stamp(p);
     plain_shape(p);
@@ -289,15 +290,15 @@ void Tdwgdialog::convert_cad_ellipse(const CadEntity& e) {
 
 void Tdwgdialog::convert_cad_arc(const CadEntity& e) {
     const TPointD c = at(e.centre.x, e.centre.y);
-    const int32_t p = add_arc_object(state.attributes.current_colour, c.x, c.y, e.radius, e.radius,
-                                     float(e.start_angle), float(e.end_angle), 0);
+    const int32_t p =
+        add_arc_object(run_->attributes, c.x, c.y, e.radius, e.radius, float(e.start_angle), float(e.end_angle), 0);
     run_->stamp(p);
     plain_shape(p);
 }
 
 void Tdwgdialog::convert_cad_circle(const CadEntity& e) {
     const TPointD c = at(e.centre.x, e.centre.y);
-    const int32_t p = add_arc_object(state.attributes.current_colour, c.x, c.y, e.radius, e.radius, 0, 360, 0);
+    const int32_t p = add_arc_object(run_->attributes, c.x, c.y, e.radius, e.radius, 0, 360, 0);
     run_->stamp(p);
     plain_shape(p);
 }
@@ -314,7 +315,7 @@ void Tdwgdialog::convert_cad_spline(const CadEntity& e) {
         store.point_buffer_y[i] = p.y;
     }
     store.point_count = uint16_t(m);
-    const int32_t p = add_spline_object();
+    const int32_t p = add_spline_object(run_->attributes);
     store.point_count = 0;
     run_->stamp(p);
     plain_shape(p);
@@ -327,8 +328,8 @@ void Tdwgdialog::bulge_arc(const CadVertex& a, const CadVertex& b) {
     const TPointD c = at(arc.cx, arc.cy);
     // counter-clockwise from a to b for a positive bulge, else from b to a
     const double start = arc.theta > 0 ? from : to, end = arc.theta > 0 ? to : from;
-    const int32_t p = add_arc_object(state.attributes.current_colour, c.x, c.y, arc.r, arc.r, float(start),
-                                     float(end < start ? end + 360 : end), 0);
+    const int32_t p =
+        add_arc_object(run_->attributes, c.x, c.y, arc.r, arc.r, float(start), float(end < start ? end + 360 : end), 0);
     run_->stamp(p);
     plain_shape(p);
 }
@@ -384,8 +385,8 @@ void Tdwgdialog::convert_cad_text(const CadEntity& e) {
     x -= shift * ca;
     y -= shift * sa;
     const TPointD p = at(x, y);
-    run_->stamp(add_flowing_text_object(font, n, p.x, p.y, float(box), float(h), float(a), 0,
-                                        state.attributes.current_colour, 0, 0, 0, 0, 0));
+    run_->stamp(
+        add_flowing_text_object(run_->attributes, font, n, p.x, p.y, float(box), float(h), float(a), 0, 0, 0, 0, 0, 0));
 }
 
 void Tdwgdialog::polygon(const std::vector<TPointD>& points, bool filled) {
@@ -397,10 +398,9 @@ void Tdwgdialog::polygon(const std::vector<TPointD>& points, bool filled) {
         store.point_buffer_y[i] = p.y;
     }
     store.point_count = uint16_t(n);
-    const int8_t style = state.attributes.current_line_style;
-    if (filled) state.attributes.current_line_style = int8_t(-std::abs(int(style)));
-    const int32_t p = add_polygon_object();
-    state.attributes.current_line_style = style;
+    NewObjectAttributes a = run_->attributes;
+    if (filled) a.line_style = int8_t(-std::abs(int(a.line_style)));
+    const int32_t p = add_polygon_object(a);
     store.point_count = 0;
     run_->stamp(p);
     plain_shape(p);

@@ -132,7 +132,7 @@ void paste_picture(TFenster& window, const QImage& image) {
     const TPointD p = view.drawing_of_absolute(paste_corner());
     const double w = view.units(image.width()), h = view.units(image.height());
     paste_object(window, [&] {
-        return add_bitmap_object(0, image, p, {p.x + w, p.y}, {p.x, p.y + h}, 0);
+        return add_bitmap_object(current_object_attributes(), 0, image, p, {p.x + w, p.y}, {p.x, p.y + h}, 0);
     });
 }
 
@@ -141,7 +141,9 @@ void paste_metafile(TFenster& window, std::string data) {
     if (!metafile_physical_size(data, w100, h100)) return;
     const TPointD q{double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
     const double w = w100 / 100, h = h100 / 100;
-    paste_object(window, [&] { return add_metafile_object(0, std::move(data), q, {q.x + w, q.y}, {q.x, q.y + h}); });
+    paste_object(window, [&] {
+        return add_metafile_object(current_object_attributes(), 0, std::move(data), q, {q.x + w, q.y}, {q.x, q.y + h});
+    });
 }
 
 // The own format (or the older QRX one): the symbol bytes read in,

@@ -134,7 +134,7 @@ private:
     void group_or_text();
     void end_group_or_text();
     void style_flags(uint8_t t);
-    int32_t filled(bool fill, const std::function<int32_t()>& create);
+    int32_t filled(bool fill, const std::function<int32_t(const NewObjectAttributes&)>& create);
 
     std::string_view data_;
     size_t pos_ = 0;
@@ -289,12 +289,11 @@ void DvgReader::style_flags(uint8_t t) {
     underline_ = t >= 20 && t <= 23;
 }
 
-// Creates with the line style negated for a filled area and puts it back.
-int32_t DvgReader::filled(bool fill, const std::function<int32_t()>& create) {
-    const int8_t s = state.attributes.current_line_style;
-    if (fill) state.attributes.current_line_style = int8_t(std::clamp(-int(s), -128, 127));
-    const int32_t p = create();
-    state.attributes.current_line_style = s;
+// Creates with the line style negated for a filled area.
+int32_t DvgReader::filled(bool fill, const std::function<int32_t(const NewObjectAttributes&)>& create) {
+    NewObjectAttributes a = run_.attributes;
+    if (fill) a.line_style = int8_t(std::clamp(-int(a.line_style), -128, 127));
+    const int32_t p = create(a);
     run_.stamp(p);
     if (p > 0 && get_object_kind(p) != kind_gradient) {
         set_shape_border_flag(p, 0);
@@ -313,9 +312,8 @@ void DvgReader::arc(bool fill) {
     const int64_t start = 3600 - b;
     int64_t end = 3600 - a;
     while (end < start) end += 3600;
-    filled(fill, [&] {
-        return add_arc_object(state.attributes.current_colour, c.x, c.y, rx, ry, float(start / 10.0),
-                              float(end / 10.0), float(rotation_ / 10.0));
+    filled(fill, [&](const NewObjectAttributes& a) {
+        return add_arc_object(a, c.x, c.y, rx, ry, float(start / 10.0), float(end / 10.0), float(rotation_ / 10.0));
     });
 }
 
@@ -333,7 +331,9 @@ void DvgReader::point_list(uint8_t code) {
     }
     if (!fits) return;  // more points than a shape holds: the element is left out
     store.point_count = uint16_t(n);
-    filled(code != 0x65, [code] { return code == 0x67 ? add_polygon_object() : add_spline_object(); });
+    filled(code != 0x65, [code](const NewObjectAttributes& a) {
+        return code == 0x67 ? add_polygon_object(a) : add_spline_object(a);
+    });
     store.point_count = 0;
 }
 
@@ -356,7 +356,7 @@ void DvgReader::gradient(uint8_t code) {
     if (!fits || kept == 0) return;
     const uint8_t type = code == 0x69 ? 1 : code == 0x6A ? 2 : code == 0x6B ? 6 : code == 0x6E ? 3 : 4;
     store.point_count = uint16_t(kept);
-    run_.stamp(add_gradient_object(type, first, state.attributes.current_colour, false, false));
+    run_.stamp(add_gradient_object(run_.attributes, type, first, run_.attributes.colour, false, false));
     store.point_count = 0;
 }
 
@@ -394,12 +394,14 @@ void DvgReader::end_group_or_text() {
     state.text.text_lines[1] = text;
     state.text.text_line_styles[1] = std::string(text_.size(), digit);
     const float width = float(flowing_text_box_width(1, font_, text_height_, text_angle_, 1.38));
-    run_.stamp(add_flowing_text_object(font_, 1, text_at_.x, text_at_.y, width, float(text_height_),
-                                       float(text_angle_), 0, text_colour_, 0, 0, 0, 0, 0));
+    NewObjectAttributes a = run_.attributes;
+    a.colour = text_colour_;
+    run_.stamp(add_flowing_text_object(a, font_, 1, text_at_.x, text_at_.y, width, float(text_height_),
+                                       float(text_angle_), 0, 0, 0, 0, 0, 0));
 }
 
 void DvgReader::element(uint8_t code) {
-    AttributesPart& at = state.attributes;
+    NewObjectAttributes& at = run_.attributes;
     switch (code) {
         case 0x01: style_flags(byte()); break;
         case 0x6C:
@@ -422,15 +424,15 @@ void DvgReader::element(uint8_t code) {
             text_height_ = double(b2 * 65536 + b1 * 256 + b0) / 1000.0;
             break;
         }
-        case 0x45: state.layers.current_layer = uint8_t(std::clamp<int>(byte(), 1, layer_count)); break;
+        case 0x45: at.layer = uint8_t(std::clamp<int>(byte(), 1, layer_count)); break;
         case 0x53: {
             const uint8_t s = byte();
-            if (s < 9) at.current_line_style = int8_t(s + 1);
+            if (s < 9) at.line_style = int8_t(s + 1);
             break;
         }
         case 0x42: {
             const uint8_t b = byte();
-            at.current_pen = b > 8 ? 0 : b;
+            at.pen = b > 8 ? 0 : b;
             break;
         }
         case 0x57: {
@@ -440,14 +442,15 @@ void DvgReader::element(uint8_t code) {
             if (previous_ == 0x57) rotation_ += int64_t(std::nearbyint(double(before) / 10.0));
             break;
         }
-        case 0x64: at.current_colour = colour(); break;
+        case 0x64: at.colour = colour(); break;
         case 0x4C:
         case 0x46:
         case 0x23: {
             const TPointD a = point();
             const TPointD b = point();
             if (code != 0x4C) skip(3);
-            run_.stamp(add_line_object(at.current_colour, a.x, a.y, b.x, b.y));
+            settle_line_style(at);
+            run_.stamp(add_line_object(at, a.x, a.y, b.x, b.y));
             break;
         }
         case 0x4B: arc(false); break;
@@ -465,7 +468,7 @@ void DvgReader::element(uint8_t code) {
                 store.point_buffer_y[size_t(i)] = q[i].y;
             }
             store.point_count = 3;
-            filled(false, [] { return add_spline_object(); });
+            filled(false, [](const NewObjectAttributes& a) { return add_spline_object(a); });
             store.point_count = 0;
             break;
         }
@@ -482,7 +485,7 @@ void DvgReader::element(uint8_t code) {
             if (!collecting_) break;
             if (text_.empty()) {
                 text_at_ = p;
-                text_colour_ = at.current_colour;
+                text_colour_ = at.colour;
             }
             text_.push_back(char(c));
             break;
@@ -505,7 +508,7 @@ ImportOutcome DvgReader::run() {
         line();  // the magic
         bool elements_follow = false;
         read_header(elements_follow);
-        state.layers.current_sub_layer = 1;
+        run_.attributes.sub_layer = 1;
         if (!run_.merging()) run_.keep_layers(1, 1);
         if (elements_follow) {
             ox_ = state.sheet.sheet_origin_x;

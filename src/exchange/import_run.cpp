@@ -33,15 +33,10 @@ namespace zk {
 
 ImportRun::ImportRun(const std::string& status)
     : merging_(state.ops.insert_mode != 0),
-      saved_colour_(state.attributes.current_colour),
-      saved_line_style_(state.attributes.current_line_style),
-      saved_pen_(state.attributes.current_pen),
-      saved_layer_(state.layers.current_layer),
-      saved_sub_layer_(state.layers.current_sub_layer),
-      saved_dimension_settings_(state.attributes.dimension_settings),
+      layer_after_(state.layers.current_layer),
+      sub_layer_after_(state.layers.current_sub_layer),
       saved_group_name_(state.attributes.next_group_name),
       saved_measure_text_(state.tool.measure_text),
-      saved_tool_state_(state.tool.tool_state),
       saved_file_reading_(state.ops.file_reading),
       saved_file_io_active_(state.ops.file_io_active),
       saved_loading_objects_(state.ops.loading_objects) {
@@ -52,8 +47,6 @@ ImportRun::ImportRun(const std::string& status)
     state.ops.load_discard_rest = 0;
     state.ops.load_discard_all = 0;
     state.ops.escape_key_down = 0;
-    // No tool takes part in the creation (the creators look at the tool state).
-    set_running_tool(tool_none);
     call_hook(drawing_file_hooks.status_text, status);
     call_hook(drawing_file_hooks.progress, 0, 0, true);
     call_hook(drawing_file_hooks.process_events);
@@ -63,16 +56,10 @@ ImportRun::~ImportRun() {
     // The scope closes first: it marks the drawing and asks for the redraw
     // of what was read, or, after an exception, leaves it to the emergency path.
     scope_.reset();
-    state.attributes.current_colour = saved_colour_;
-    state.attributes.current_line_style = saved_line_style_;
-    state.attributes.current_pen = saved_pen_;
-    state.attributes.dimension_settings = saved_dimension_settings_;
     state.attributes.next_group_name = saved_group_name_;
     state.tool.measure_text = saved_measure_text_;
-    state.tool.current_measure_value = 0;
-    state.layers.current_layer = saved_layer_;
-    state.layers.current_sub_layer = saved_sub_layer_;
-    set_running_tool(saved_tool_state_);
+    state.layers.current_layer = layer_after_;
+    state.layers.current_sub_layer = sub_layer_after_;
     store.point_count = 0;
     deselect_all_quiet();
     state.selection.something_selected = 0;
@@ -121,7 +108,7 @@ int32_t ImportRun::group_start(const TBox& box, const std::string& name) {
     measure_new_objects();
     state.selection.selection_box = box;
     state.attributes.next_group_name = name;
-    const int32_t p = insert_group_start();
+    const int32_t p = insert_group_start(attributes.layer, attributes.sub_layer);
     stamp(p);
     ++depth_;
     group_boxes_.open(p);
@@ -183,8 +170,8 @@ ImportOutcome read_import_file(const std::string& path,
 }
 
 void ImportRun::keep_layers(uint8_t layer, uint8_t sub_layer) {
-    saved_layer_ = layer;
-    saved_sub_layer_ = sub_layer;
+    layer_after_ = layer;
+    sub_layer_after_ = sub_layer;
 }
 
 void ImportRun::name_layers_in_use() {
@@ -226,7 +213,7 @@ void ImportRun::name_layers_in_use() {
         if (const uint8_t to = layer_to[l]; to != 0 && to != l) visit_record(p, [to](auto& r) { r.layer = to; });
         sub_used[get_object_layer(p)][s] = true;
     }
-    if (layer_to[saved_layer_ <= layer_count ? saved_layer_ : 0] != 0) saved_layer_ = layer_to[saved_layer_];
+    if (layer_to[layer_after_ <= layer_count ? layer_after_ : 0] != 0) layer_after_ = layer_to[layer_after_];
 
     // The same for the sub-layers within each layer.
     std::array<std::array<uint8_t, sub_layer_count + 1>, layer_count + 1> sub_to{};
@@ -250,9 +237,9 @@ void ImportRun::name_layers_in_use() {
         if (!layers_of(p, l, s)) continue;
         if (const uint8_t to = sub_to[l][s]; to != 0 && to != s) visit_record(p, [to](auto& r) { r.sub_layer = to; });
     }
-    if (saved_layer_ >= 1 && saved_layer_ <= layer_count && saved_sub_layer_ >= 1 && saved_sub_layer_ <= sub_layer_count &&
-        sub_to[saved_layer_][saved_sub_layer_] != 0)
-        saved_sub_layer_ = sub_to[saved_layer_][saved_sub_layer_];
+    if (layer_after_ >= 1 && layer_after_ <= layer_count && sub_layer_after_ >= 1 &&
+        sub_layer_after_ <= sub_layer_count && sub_to[layer_after_][sub_layer_after_] != 0)
+        sub_layer_after_ = sub_to[layer_after_][sub_layer_after_];
 }
 
 // ---- sheet and layers -------------------------------------------------------------------

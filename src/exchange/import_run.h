@@ -2,10 +2,10 @@
 // What every reader of a foreign drawing format shares: one run over a file
 // that brings objects into the drawing, opening or merging.
 //
-// An ImportRun keeps the current attributes, layers and dimension settings
-// and puts them back however it ends; it shows progress and asks the
-// load-abort question; it opens the one undo step of the import as an
-// EditScope (a fresh history when opening, a new step on top of the user's
+// An ImportRun holds the attributes and dimension settings the file's records
+// set for the objects after them, apart from the window's; it shows progress
+// and asks the load-abort question; it opens the one undo step of the import
+// as an EditScope (a fresh history when opening, a new step on top of the user's
 // when merging); it stamps each new object with that step; it keeps the group
 // depth and closes groups left open at the end, measuring their boxes at zoom
 // 1 and origin (0, 0) (unit_view), so that they do not depend on the
@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
@@ -58,6 +59,11 @@ public:
 
     bool merging() const { return merging_; }
 
+    // What the next object takes: the window's current attributes and
+    // dimension settings at the start, changed by the file's records.
+    NewObjectAttributes attributes = current_object_attributes();
+    TVermassOpt dimension_settings = state.attributes.dimension_settings;
+
     // Opens the import's undo step; from here on objects may be created.
     void begin_objects();
     bool objects_begun() const { return scope_.has_value(); }
@@ -74,7 +80,8 @@ public:
     bool stop_now() const { return abort_chosen() && depth_ == 0; }
 
     // ---- groups
-    // A group start at the end with this box and name; the depth grows.
+    // A group start at the end with this box and name, on the layers of
+    // `attributes`; the depth grows.
     int32_t group_start(const TBox& box, const std::string& name);
     // A group end; with recompute_box the group's box is made from its
     // members. 0 when no group is open (nothing is inserted).
@@ -118,14 +125,10 @@ private:
     int32_t first_new_ = 0;
     int last_percent_ = -1;
 
-    TColor saved_colour_;
-    int8_t saved_line_style_;
-    uint8_t saved_pen_;
-    uint8_t saved_layer_, saved_sub_layer_;
-    TVermassOpt saved_dimension_settings_;
+    // The current layer and sub-layer once the run ends.
+    uint8_t layer_after_, sub_layer_after_;
     std::string saved_group_name_;
     std::string saved_measure_text_;
-    uint16_t saved_tool_state_;
     uint8_t saved_file_reading_, saved_file_io_active_, saved_loading_objects_;
 };
 

@@ -229,7 +229,8 @@ void MbaReader::filled_shape(int32_t p, const FillLines& f) {
 void MbaReader::record_line(char letter) {
     const TPointD a = point();
     const TPointD b = point();
-    const int32_t p = add_line_object(state.attributes.current_colour, a.x, a.y, b.x, b.y);
+    settle_line_style(run_.attributes);
+    const int32_t p = add_line_object(run_.attributes, a.x, a.y, b.x, b.y);
     if (p > 0) {
         if (letter == 'R') set_object_kind(p, kind_hatch_line);
         if (letter == 'W') set_object_kind(p, kind_wall_line);
@@ -254,15 +255,14 @@ void MbaReader::record_point_list(char letter) {
     read_points(n);
     FillLines f;
     if (fill) f = fill_lines();
-    const int8_t s = state.attributes.current_line_style;
     // The fill variants are made hatched (style 1 → -101) or filled (-1 → -99);
     // a polygon without hatch name keeps the current style.
+    NewObjectAttributes a = run_.attributes;
     const bool restyle = fill && (spline || !f.hatch.empty());
-    if (restyle) state.attributes.current_line_style = clamp_style(-int64_t(s) - 100);
+    if (restyle) a.line_style = clamp_style(-int64_t(a.line_style) - 100);
     store.point_count = uint16_t(n);
-    const int32_t p = n > 0 ? (spline ? add_spline_object() : add_polygon_object()) : 0;
+    const int32_t p = n > 0 ? (spline ? add_spline_object(a) : add_polygon_object(a)) : 0;
     store.point_count = 0;
-    state.attributes.current_line_style = s;
     run_.stamp(p);
     if (fill)
         filled_shape(p, f);
@@ -279,11 +279,9 @@ void MbaReader::record_arc(bool filled) {
     const double rotation = value();
     FillLines f;
     if (filled) f = fill_lines();
-    const int8_t s = state.attributes.current_line_style;
-    if (filled) state.attributes.current_line_style = clamp_style(-int64_t(s) - 100);
-    const int32_t p = add_arc_object(state.attributes.current_colour, c.x, c.y, rx, ry, float(start), float(end),
-                                     float(rotation));
-    state.attributes.current_line_style = s;
+    NewObjectAttributes a = run_.attributes;
+    if (filled) a.line_style = clamp_style(-int64_t(a.line_style) - 100);
+    const int32_t p = add_arc_object(a, c.x, c.y, rx, ry, float(start), float(end), float(rotation));
     run_.stamp(p);
     if (filled)
         filled_shape(p, f);
@@ -298,10 +296,9 @@ void MbaReader::record_bezier(bool filled) {
     const TPointD c2 = point();
     FillLines f;
     if (filled) f = fill_lines();
-    const int8_t s = state.attributes.current_line_style;
-    if (filled) state.attributes.current_line_style = clamp_style(-int64_t(s) - 100);
-    const int32_t p = add_bezier_object(state.attributes.current_colour, start, c1, c2, end);
-    state.attributes.current_line_style = s;
+    NewObjectAttributes a = run_.attributes;
+    if (filled) a.line_style = clamp_style(-int64_t(a.line_style) - 100);
+    const int32_t p = add_bezier_object(a, start, c1, c2, end);
     run_.stamp(p);
     if (p <= 0) return;
     if (filled) {
@@ -328,9 +325,8 @@ void MbaReader::record_dimension() {
     const double line_overshoot = value();
     const double ext_overshoot = value();
     const double ext_length = value();
-    // The ten settings go where new dimensions take them from; the run puts
-    // the user's back at its end.
-    TVermassOpt& d = state.attributes.dimension_settings;
+    // The ten settings go where the file's next dimensions take them from.
+    TVermassOpt& d = run_.dimension_settings;
     d.terminator_kind = uint8_t(std::clamp(terminator, 0, 3));
     d.text_position = uint8_t(std::clamp(position_mode, 0, 2));
     d.font_name = font.empty() ? std::string("Arial") : font;
@@ -342,12 +338,12 @@ void MbaReader::record_dimension() {
     d.ext_line_overshoot = float(ext_overshoot);
     d.ext_line_length = float(ext_length);
     state.tool.measure_text = version_text() == version_2 ? text : std::string();
-    state.tool.current_measure_value = 0;
     if (kind < 2 || kind > 13) return;  // no dimension of that kind exists
     // An angle dimension's fourth point is a vector; 0, 0 places the number automatically.
     const TPointD p4 = kind == dim_kind_angle ? TPointD{v4x, v4y} : TPointD{v4x + ox_, v4y + oy_};
     const TPointD at = tx == 0 || ty == 0 ? TPointD{tx, ty} : TPointD{tx + ox_, ty + oy_};
-    run_.stamp(add_dimension_object(uint8_t(kind), state.attributes.current_colour, p1, p2, p3, p4, at));
+    settle_dimension_pens(d);
+    run_.stamp(add_dimension_object(run_.attributes, d, {state.tool.measure_text}, uint8_t(kind), p1, p2, p3, p4, at));
 }
 
 void MbaReader::record_text() {
@@ -363,8 +359,8 @@ void MbaReader::record_text() {
     for (size_t i = 0; i < text.size(); i += utf8_sequence_length(static_cast<unsigned char>(text[i]))) ++characters;
     state.text.text_line_styles[1] = std::string(characters, '0');
     const float width = float(flowing_text_box_width(1, font, height, angle, 1.38));
-    run_.stamp(add_flowing_text_object(font, 1, at.x, at.y, width, float(height), float(angle), 0,
-                                       state.attributes.current_colour, 0, 0, 0, 0, 0));
+    run_.stamp(add_flowing_text_object(run_.attributes, font, 1, at.x, at.y, width, float(height), float(angle), 0, 0,
+                                       0, 0, 0, 0));
 }
 
 void MbaReader::record_flowing_text() {
@@ -398,8 +394,8 @@ void MbaReader::record_flowing_text() {
         state.text.text_line_styles[size_t(i)] = std::move(style);
     }
     const uint8_t align = uint8_t(alignment >= 0 && alignment <= 2 ? alignment : 0);
-    const int32_t p = add_flowing_text_object(font, n, at.x, at.y, float(box_width), float(height), float(angle),
-                                              align, state.attributes.current_colour, 0, 0, 0, 0, 0);
+    const int32_t p = add_flowing_text_object(run_.attributes, font, n, at.x, at.y, float(box_width), float(height),
+                                              float(angle), align, 0, 0, 0, 0, 0);
     run_.stamp(p);
     if (p > 0 && align == 0) {
         // The lines as stored (line breaks taken out) decide the width.
@@ -423,7 +419,8 @@ void MbaReader::record_picture() {
         if (data.empty()) data = load_picture_file(folder_ + "/" + name_part(name));
     }
     if (data.empty()) return;
-    run_.stamp(add_bitmap_object_from_stream(0, std::move(data), a, TPointD{c.x, a.y}, TPointD{a.x, c.y}, 0));
+    run_.stamp(
+        add_bitmap_object_from_stream(run_.attributes, 0, std::move(data), a, TPointD{c.x, a.y}, TPointD{a.x, c.y}, 0));
 }
 
 void MbaReader::record_group() {
@@ -452,12 +449,12 @@ void MbaReader::record_gradient() {
 bool MbaReader::record(const std::string& letter) {
     const char c = letter[0];
     switch (c) {
-        case 'C': state.attributes.current_colour = TColor(uint32_t(in_.leading_integer())); break;
-        case 'P': state.attributes.current_pen = uint8_t(std::clamp<int64_t>(in_.leading_integer(), 0, pen_count - 1)); break;
-        case 'S': state.attributes.current_line_style = clamp_style(in_.leading_integer()); break;
-        case 'H': state.layers.current_layer = uint8_t(std::clamp<int64_t>(in_.leading_integer(), 1, layer_count)); break;
+        case 'C': run_.attributes.colour = TColor(uint32_t(in_.leading_integer())); break;
+        case 'P': run_.attributes.pen = uint8_t(std::clamp<int64_t>(in_.leading_integer(), 0, pen_count - 1)); break;
+        case 'S': run_.attributes.line_style = clamp_style(in_.leading_integer()); break;
+        case 'H': run_.attributes.layer = uint8_t(std::clamp<int64_t>(in_.leading_integer(), 1, layer_count)); break;
         case 'E':
-            state.layers.current_sub_layer = uint8_t(std::clamp<int64_t>(in_.leading_integer(), 1, sub_layer_count));
+            run_.attributes.sub_layer = uint8_t(std::clamp<int64_t>(in_.leading_integer(), 1, sub_layer_count));
             break;
         case 'L':
         case 'R':
@@ -499,8 +496,8 @@ ImportOutcome MbaReader::run() {
     try {
         read_header();
         // Objects before the first "H" lie on layer 0 of the file: the header's layer here.
-        state.layers.current_layer = header_layer_;
-        state.layers.current_sub_layer = header_sub_layer_;
+        run_.attributes.layer = header_layer_;
+        run_.attributes.sub_layer = header_sub_layer_;
         ox_ = state.sheet.sheet_origin_x;
         oy_ = state.sheet.sheet_origin_y;
         run_.begin_objects();

@@ -117,8 +117,8 @@ bool QrxReader::read_header() {
     uint8_t current = in_.u8();
     if (current < 1 || current > layer_count) current = 1;
     if (open) run_.keep_layers(current, 1);
-    state.layers.current_layer = current;
-    state.layers.current_sub_layer = 1;
+    run_.attributes.layer = current;
+    run_.attributes.sub_layer = 1;
     in_.skip(palette_bytes);
     read_settings(open);
     return !in_.failed;
@@ -160,7 +160,7 @@ void QrxReader::read_settings(bool open) {
     if (std::isfinite(factor) && factor > 0) u.factor = factor;
     set_unit(u.code, u.name, u.factor);
     if (precision <= 8) state.sheet.display_precision = precision;
-    state.attributes.dimension_settings.auto_text_position = auto_position;
+    run_.dimension_settings.auto_text_position = auto_position;
     state.sheet.drawing_scale = std::isfinite(scale) && scale >= 0.0001 ? scale : 100;
     c.terminator_kind = std::min<uint8_t>(c.terminator_kind, 3);
     c.text_position = std::min<uint8_t>(c.text_position, 2);
@@ -203,8 +203,8 @@ void QrxReader::flowing_text_record(bool extra_float) {
         state.text.text_line_styles[size_t(i)] = styles_from_file(line, styles);
     }
     if (in_.failed || !usable_all({at.x, at.y, height, width, angle})) return;
-    run_.stamp(add_flowing_text_object(font, n, at.x, at.y, width, height, angle, alignment <= 2 ? alignment : 0,
-                                       state.attributes.current_colour, 0, 0, 0, 0, 100));
+    run_.stamp(add_flowing_text_object(run_.attributes, font, n, at.x, at.y, width, height, angle,
+                                       alignment <= 2 ? alignment : 0, 0, 0, 0, 0, 100));
 }
 
 bool QrxReader::picture_record() {
@@ -230,21 +230,22 @@ bool QrxReader::picture_record() {
         if (decode_picture(data).isNull()) return false;
     }
     if (!usable_all({a.x, a.y, b.x, b.y})) return true;
-    run_.stamp(add_bitmap_object_from_stream(0, std::move(data), a, TPointD{b.x, a.y}, TPointD{a.x, b.y}, 0));
+    run_.stamp(
+        add_bitmap_object_from_stream(run_.attributes, 0, std::move(data), a, TPointD{b.x, a.y}, TPointD{a.x, b.y}, 0));
     return true;
 }
 
 bool QrxReader::record(uint8_t tag, bool& end) {
-    AttributesPart& at = state.attributes;
+    NewObjectAttributes& at = run_.attributes;
     switch (tag) {
         case 'E': {
             const uint8_t l = in_.u8();
-            state.layers.current_layer = uint8_t(std::clamp<int>(l, 1, layer_count));
+            at.layer = uint8_t(std::clamp<int>(l, 1, layer_count));
             break;
         }
-        case 'C': at.current_colour = in_.u32(); break;
-        case 'P': at.current_pen = std::min<uint8_t>(in_.u8(), pen_count - 1); break;
-        case 'S': at.current_line_style = in_.i8(); break;
+        case 'C': at.colour = in_.u32(); break;
+        case 'P': at.pen = std::min<uint8_t>(in_.u8(), pen_count - 1); break;
+        case 'S': at.line_style = in_.i8(); break;
         case 'L':
         case 'R':
         case 'W':
@@ -253,7 +254,8 @@ bool QrxReader::record(uint8_t tag, bool& end) {
             const TPointD b = point();
             if (in_.failed) return false;
             if (!usable_all({a.x, a.y, b.x, b.y})) break;
-            const int32_t p = add_line_object(at.current_colour, a.x, a.y, b.x, b.y);
+            settle_line_style(at);
+            const int32_t p = add_line_object(at, a.x, a.y, b.x, b.y);
             if (p > 0 && tag == 'R') set_object_kind(p, kind_hatch_line);
             if (p > 0 && tag == 'W') set_object_kind(p, kind_wall_line);
             if (p > 0 && tag == 'O') set_object_kind(p, kind_wall_aux_line);
@@ -264,7 +266,7 @@ bool QrxReader::record(uint8_t tag, bool& end) {
             const TPointD p1 = point(), p4 = point(), p2 = point(), p3 = point();
             if (in_.failed) return false;
             if (!usable_all({p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y})) break;
-            closed_shape(add_bezier_object(at.current_colour, p1, p2, p3, p4));
+            closed_shape(add_bezier_object(at, p1, p2, p3, p4));
             break;
         }
         case 'F':
@@ -274,7 +276,7 @@ bool QrxReader::record(uint8_t tag, bool& end) {
             if (in_.failed) return false;
             if (!fits || n == 0) break;
             store.point_count = n;
-            closed_shape(tag == 'A' ? add_spline_object() : add_polygon_object());
+            closed_shape(tag == 'A' ? add_spline_object(at) : add_polygon_object(at));
             store.point_count = 0;
             break;
         }
@@ -287,7 +289,7 @@ bool QrxReader::record(uint8_t tag, bool& end) {
             if (in_.failed) return false;
             if (!fits || n == 0) break;
             store.point_count = n;
-            run_.stamp(add_gradient_object(type, c1, c2, false, false));
+            run_.stamp(add_gradient_object(at, type, c1, c2, false, false));
             store.point_count = 0;
             break;
         }
@@ -297,7 +299,7 @@ bool QrxReader::record(uint8_t tag, bool& end) {
             const float start = in_.f32(), finish = in_.f32(), rotation = in_.f32();
             if (in_.failed) return false;
             if (!usable_all({c.x, c.y, rx, ry, start, finish, rotation})) break;
-            closed_shape(add_arc_object(at.current_colour, c.x, c.y, rx, ry, start, finish, rotation));
+            closed_shape(add_arc_object(at, c.x, c.y, rx, ry, start, finish, rotation));
             break;
         }
         case 'M': {
@@ -315,11 +317,11 @@ bool QrxReader::record(uint8_t tag, bool& end) {
             // An angle dimension's fourth point is a vector.
             const TPointD p4 = kind == dim_kind_angle ? TPointD{v4x, v4y} : TPointD{v4x + ox_, v4y + oy_};
             state.tool.measure_text = text;
-            state.tool.current_measure_value = value;
-            at.dimension_settings.upper_tolerance = upper;
-            at.dimension_settings.lower_tolerance = lower;
-            run_.stamp(add_dimension_object(kind, at.current_colour, p1, p2, p3, p4, TPointD{}));
-            state.tool.current_measure_value = 0;
+            TVermassOpt& d = run_.dimension_settings;
+            d.upper_tolerance = upper;
+            d.lower_tolerance = lower;
+            settle_dimension_pens(d);
+            run_.stamp(add_dimension_object(at, d, {text, value}, kind, p1, p2, p3, p4, TPointD{}));
             break;
         }
         case 'T': {
@@ -340,8 +342,7 @@ bool QrxReader::record(uint8_t tag, bool& end) {
                 ++characters;
             state.text.text_line_styles[1] = std::string(characters, digit);
             const float width = float(flowing_text_box_width(1, font, height, angle, 1.38));
-            run_.stamp(add_flowing_text_object(font, 1, p.x, p.y, width, height, angle, 0, at.current_colour, 0, 0, 0,
-                                               0, 0));
+            run_.stamp(add_flowing_text_object(at, font, 1, p.x, p.y, width, height, angle, 0, 0, 0, 0, 0, 0));
             break;
         }
         case 'D':

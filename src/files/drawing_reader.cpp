@@ -25,7 +25,6 @@
 #include "model/settings/line_styles.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
-#include "model/state/tool_numbers.h"
 #include "model/store/attributes.h"
 #include "model/store/groups.h"
 #include "model/store/integrity.h"
@@ -161,13 +160,11 @@ private:
     // Texture k of the file (from 1) is number texture_map_[k] of the drawing (0: dropped).
     std::vector<int16_t> texture_map_{0};
 
-    // Values put back at the end.
-    TColor saved_colour_ = state.attributes.current_colour;
-    int8_t saved_line_style_ = state.attributes.current_line_style;
-    uint8_t saved_pen_ = state.attributes.current_pen;
-    uint8_t saved_layer_ = 0, saved_sub_layer_ = 0;
-    TVermassOpt saved_dimension_settings_ = state.attributes.dimension_settings;
-    uint16_t saved_tool_state_ = state.tool.tool_state;
+    // The attributes and dimension settings the records set for the objects
+    // after them: the file's own, apart from those of the window. The layers
+    // start from the drawing's current ones, the rest from the window's.
+    NewObjectAttributes attributes_ = current_object_attributes();
+    TVermassOpt dimension_settings_ = state.attributes.dimension_settings;
 };
 
 // ---- header and sections ----------------------------------------------------------
@@ -277,9 +274,9 @@ bool DrawingReader::read_sections() {
         for (int k = 0; k < 20; ++k) line_styles.user_line_style_names[size_t(k + 1)] = s.line_style_names[size_t(k)];
     if (s.layers_read) apply_layer_table(s.layers);
     if (s.units_read) apply_unit_section(s.units);
-    // The defaults read here are the drawing's: they are what stays after
-    // the dimension records have passed through the settings.
-    saved_dimension_settings_ = state.attributes.dimension_settings;
+    // The defaults read here are the drawing's: the dimension records go on
+    // from them.
+    dimension_settings_ = state.attributes.dimension_settings;
     return true;
 }
 
@@ -389,21 +386,21 @@ void DrawingReader::state_byte_record(uint8_t tag) {
     const uint8_t v = in_.u8();
     if (in_.failed) return;
     if (tag == tag::layer) {
-        state.layers.current_layer = v >= 1 && v <= layer_count && !state.layers.layer_names[v].empty() ? v : 1;
+        attributes_.layer = v >= 1 && v <= layer_count && !state.layers.layer_names[v].empty() ? v : 1;
     } else if (tag == tag::sub_layer) {
-        state.layers.current_sub_layer =
-            v >= 1 && v <= sub_layer_count && !state.layers.sub_layer_names[state.layers.current_layer][v].empty() ? v : 1;
+        attributes_.sub_layer =
+            v >= 1 && v <= sub_layer_count && !state.layers.sub_layer_names[attributes_.layer][v].empty() ? v : 1;
     } else if (tag == tag::pen) {
-        state.attributes.current_pen = v < pen_count ? v : 1;
+        attributes_.pen = v < pen_count ? v : 1;
     } else if (tag == tag::line_style) {
-        state.attributes.current_line_style = int8_t(v);
+        attributes_.line_style = int8_t(v);
     }
 }
 
 Outcome DrawingReader::read_record(uint8_t t) {
     switch (t) {
         case tag::colour:
-            state.attributes.current_colour = in_.u32();
+            attributes_.colour = in_.u32();
             return in_.failed ? damaged : Outcome{};
         case tag::layer:
         case tag::sub_layer:
@@ -466,7 +463,7 @@ Outcome DrawingReader::read_record(uint8_t t) {
                 }
                 const QImage image = decode_picture(data, "PNG");
                 if (image.isNull()) return {};
-                return made(add_bitmap_object(0, image, shift(r.a), shift(r.b), shift(r.c), 0));
+                return made(add_bitmap_object(attributes_, 0, image, shift(r.a), shift(r.b), shift(r.c), 0));
             }
             return picture_record(true);
         case tag::picture_free: return picture_record(false);
@@ -477,14 +474,14 @@ Outcome DrawingReader::read_record(uint8_t t) {
         case tag::dimension_switch_6: {
             uint8_t v = 0;
             if (!read_dimension_switch_record(in_, v) || !marker_ok()) return damaged;
-            state.attributes.dimension_settings.m_prefix = v;
+            dimension_settings_.m_prefix = v;
             return {};
         }
         case tag::dimension_pens: {
             uint8_t line_pen = 0, ext_line_pen = 0;
             if (!read_dimension_pens_record(in_, line_pen, ext_line_pen) || !marker_ok()) return damaged;
-            state.attributes.dimension_settings.line_pen = line_pen;
-            state.attributes.dimension_settings.ext_line_pen = ext_line_pen;
+            dimension_settings_.line_pen = line_pen;
+            dimension_settings_.ext_line_pen = ext_line_pen;
             return {};
         }
         case tag::dimension: return dimension_record(false);
@@ -509,7 +506,8 @@ Outcome DrawingReader::line_record(uint8_t t) {
     const TPointD a = shift({r.x1, r.y1}), b = shift({r.x2, r.y2});
     auto inside = [](TPointD p) { return p.x > -1e8 && p.x < 1e8 && p.y > -1e7 && p.y < 1e7; };
     if (!inside(a) || !inside(b)) return {};
-    const int32_t p = add_line_object(state.attributes.current_colour, a.x, a.y, b.x, b.y);
+    settle_line_style(attributes_);
+    const int32_t p = add_line_object(attributes_, a.x, a.y, b.x, b.y);
     if (p > 0 && t != tag::line) set_object_kind(p, line_kind_of(t));
     return made(p);
 }
@@ -536,8 +534,8 @@ Outcome DrawingReader::arc_record(bool long_form) {
     // beyond any drawing's would take that forever.
     if (std::fabs(r.start_angle) > max_file_angle || std::fabs(r.end_angle) > max_file_angle) return {};
     const TPointD c = shift({r.centre_x, r.centre_y});
-    const int32_t p = add_arc_object(state.attributes.current_colour, c.x, c.y, r.radius_x, r.radius_y, r.start_angle,
-                                     r.end_angle, r.rotation);
+    const int32_t p =
+        add_arc_object(attributes_, c.x, c.y, r.radius_x, r.radius_y, r.start_angle, r.end_angle, r.rotation);
     if (p > 0) apply_shape_extras(p, r.extras);
     return made(p);
 }
@@ -553,7 +551,7 @@ Outcome DrawingReader::point_list_record(bool spline, bool long_form) {
         y[i] += offset_y_;
     }
     store.point_count = n;
-    const int32_t p = spline ? add_spline_object() : add_polygon_object();
+    const int32_t p = spline ? add_spline_object(attributes_) : add_polygon_object(attributes_);
     store.point_count = 0;
     if (p > 0) apply_shape_extras(p, extras);
     return made(p);
@@ -563,8 +561,7 @@ Outcome DrawingReader::bezier_record(bool long_form) {
     BezierRecord r;
     if (!read_bezier_record(in_, long_form, r, format_) || !marker_ok()) return damaged;
     if (!all_finite(r.p[0], r.p[1], r.p[2], r.p[3])) return {};
-    const int32_t p =
-        add_bezier_object(state.attributes.current_colour, shift(r.p[0]), shift(r.p[1]), shift(r.p[2]), shift(r.p[3]));
+    const int32_t p = add_bezier_object(attributes_, shift(r.p[0]), shift(r.p[1]), shift(r.p[2]), shift(r.p[3]));
     if (p > 0) apply_shape_extras(p, r.extras);
     return made(p);
 }
@@ -580,7 +577,7 @@ Outcome DrawingReader::gradient_record() {
         y[i] += offset_y_;
     }
     store.point_count = n;
-    const int32_t p = add_gradient_object(r.gradient_code, r.colour_1, r.colour_2, false, false);
+    const int32_t p = add_gradient_object(attributes_, r.gradient_code, r.colour_1, r.colour_2, false, false);
     store.point_count = 0;
     if (p > 0) set_shape_transparency(p, r.transparency);
     return made(p);
@@ -591,8 +588,8 @@ Outcome DrawingReader::text_record() {
     if (!read_text_record(in_, r) || !marker_ok()) return damaged;
     if (!all_finite(r.x, r.y, r.height, r.second_size, r.angle)) return {};
     const TPointD at = shift({r.x, r.y});
-    return made(add_text_object(r.text, r.font_name, at.x, at.y, r.height, r.second_size, r.angle, r.style,
-                                state.attributes.current_colour));
+    return made(
+        add_text_object(attributes_, r.text, r.font_name, at.x, at.y, r.height, r.second_size, r.angle, r.style));
 }
 
 Outcome DrawingReader::flowing_text_record() {
@@ -603,9 +600,9 @@ Outcome DrawingReader::flowing_text_record() {
     if (!all_finite(r.x, r.y, r.height, r.box_width, r.angle)) return {};
     const TPointD at = shift({r.x, r.y});
     const FlowingTextAttributesRecord& a = flow_attributes_;
-    return made(add_flowing_text_object(r.font_name, n, at.x, at.y, r.box_width, r.height, r.angle, r.alignment,
-                                        state.attributes.current_colour, a.second_colour, a.gradient_code, a.direction_3d,
-                                        a.depth_3d, a.line_spacing));
+    return made(add_flowing_text_object(attributes_, r.font_name, n, at.x, at.y, r.box_width, r.height, r.angle,
+                                        r.alignment, a.second_colour, a.gradient_code, a.direction_3d, a.depth_3d,
+                                        a.line_spacing));
 }
 
 Outcome DrawingReader::group_start_record() {
@@ -616,7 +613,7 @@ Outcome DrawingReader::group_start_record() {
     state.selection.selection_box = TBox{r.box.min_x + offset_x_, r.box.min_y + offset_y_, r.box.max_x + offset_x_,
                                r.box.max_y + offset_y_};
     state.attributes.next_group_name = r.name;
-    insert_group_start();
+    insert_group_start(attributes_.layer, attributes_.sub_layer);
     ++group_depth_;
     ++open_groups_;
     group_boxes_.open(store.object_count);
@@ -657,7 +654,8 @@ Outcome DrawingReader::picture_record(bool axis_parallel) {
     if (!all_finite(r.a, r.b, r.c) || r.data.empty()) return {};
     // Kept as it is (the drawing loses nothing when saved), but not shown.
     if (picture_too_large(r.data)) ++pictures_too_large_;
-    return made(add_bitmap_object_from_stream(0, std::move(r.data), shift(r.a), shift(r.b), shift(r.c), r.mode));
+    return made(
+        add_bitmap_object_from_stream(attributes_, 0, std::move(r.data), shift(r.a), shift(r.b), shift(r.c), r.mode));
 }
 
 Outcome DrawingReader::raw_picture_record(bool axis_parallel) {
@@ -666,7 +664,7 @@ Outcome DrawingReader::raw_picture_record(bool axis_parallel) {
     // These records end with a marker in every version.
     if (!read_raw_picture_record(in_, axis_parallel, r, image) || !in_.marker()) return damaged;
     if (!all_finite(r.a, r.b, r.c) || image.isNull()) return {};
-    return made(add_bitmap_object(0, image, shift(r.a), shift(r.b), shift(r.c), 0));
+    return made(add_bitmap_object(attributes_, 0, image, shift(r.a), shift(r.b), shift(r.c), 0));
 }
 
 Outcome DrawingReader::metafile_record(bool axis_parallel) {
@@ -674,7 +672,7 @@ Outcome DrawingReader::metafile_record(bool axis_parallel) {
     if (!read_metafile_record(in_, axis_parallel, r) || !marker_ok()) return damaged;
     if (!all_finite(r.a, r.b, r.c) || !looks_like_metafile(r.data)) return {};
     // The metafile joins the step of the whole drawing.
-    return made(add_metafile_object(0, std::move(r.data), shift(r.a), shift(r.b), shift(r.c)));
+    return made(add_metafile_object(attributes_, 0, std::move(r.data), shift(r.a), shift(r.b), shift(r.c)));
 }
 
 Outcome DrawingReader::dimension_record(bool legacy) {
@@ -682,14 +680,14 @@ Outcome DrawingReader::dimension_record(bool legacy) {
     if (!read_dimension_record(in_, legacy, r) || !marker_ok()) return damaged;
     if (!all_finite(r.p1, r.p2, r.p3, r.p4, r.text_position)) return {};
     state.tool.measure_text = r.measure_text;
-    apply_dimension_record(r, legacy, state.attributes.dimension_settings);
-    state.tool.current_measure_value = 0;
+    apply_dimension_record(r, legacy, dimension_settings_);
+    settle_dimension_pens(dimension_settings_);
     // An angle dimension's fourth point is a vector; (0, 0) places the number automatically.
     const TPointD p4 = r.dimension_kind == 10 ? r.p4 : shift(r.p4);
     const TPointD text =
         r.text_position.x == 0 || r.text_position.y == 0 ? r.text_position : shift(r.text_position);
-    return made(add_dimension_object(r.dimension_kind, state.attributes.current_colour, shift(r.p1), shift(r.p2), shift(r.p3),
-                                     p4, text));
+    return made(add_dimension_object(attributes_, dimension_settings_, {r.measure_text}, r.dimension_kind, shift(r.p1),
+                                     shift(r.p2), shift(r.p3), p4, text));
 }
 
 Outcome DrawingReader::named_view_record() {
@@ -806,17 +804,8 @@ void DrawingReader::finish() {
 
 void DrawingReader::out_of_memory() {
     try {
-        state.tool.tool_state = saved_tool_state_;
         state.ops.load_discard_rest = 1;  // the groups are closed without asking
         repair_groups();
-        state.attributes.current_colour = saved_colour_;
-        state.attributes.current_line_style = saved_line_style_;
-        state.attributes.current_pen = saved_pen_;
-        state.attributes.dimension_settings = saved_dimension_settings_;
-        if (saved_layer_ != 0) {
-            state.layers.current_layer = saved_layer_;
-            state.layers.current_sub_layer = saved_sub_layer_;
-        }
         state.ops.load_failed = 1;
         finish();
     } catch (const std::bad_alloc&) {
@@ -843,21 +832,16 @@ bool DrawingReader::run() {
     call_hook(drawing_file_hooks.progress, 0, 0, true);
     call_hook(drawing_file_hooks.process_events);
 
-    auto put_back_attributes = [&] {
-        state.attributes.current_colour = saved_colour_;
-        state.attributes.current_line_style = saved_line_style_;
-        state.attributes.current_pen = saved_pen_;
-    };
     if (!read_header_part() || !read_sections()) {
-        put_back_attributes();
         if (!state.ops.load_discard_all) state.ops.load_failed = 1;
         finish();
         return false;
     }
 
-    // Step 14: one undo step for everything read.
-    saved_layer_ = state.layers.current_layer;
-    saved_sub_layer_ = state.layers.current_sub_layer;
+    // Step 14: one undo step for everything read; the objects start on the
+    // drawing's current layer.
+    attributes_.layer = state.layers.current_layer;
+    attributes_.sub_layer = state.layers.current_sub_layer;
     if (!session_.merging()) {
         store.undo_step_current = 0;
         store.undo_step_newest = 0;
@@ -866,9 +850,7 @@ bool DrawingReader::run() {
     state.ops.load_discard_rest = 0;
     state.ops.load_discard_all = 0;
 
-    state.tool.tool_state = tool_none;
     record_loop();
-    state.tool.tool_state = saved_tool_state_;
     // Reading stopped where the data ended, short of the drawing's end: what
     // came before stays, and the user learns that the rest is missing.
     const bool stopped_by_user = session_.stop_requested();
@@ -882,10 +864,6 @@ bool DrawingReader::run() {
                      MessageKind::Warning);
 
     repair_groups();
-    put_back_attributes();
-    state.layers.current_sub_layer = saved_sub_layer_;
-    state.layers.current_layer = saved_layer_;
-    state.attributes.dimension_settings = saved_dimension_settings_;
     finish();
     return !state.ops.load_failed;
 }

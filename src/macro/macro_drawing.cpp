@@ -19,6 +19,7 @@
 #include "model/selection/selection.h"
 #include "model/settings/list_helpers.h"
 #include "model/state/state.h"
+#include "model/state/tool_numbers.h"
 #include "model/store/accessors.h"
 #include "model/store/attributes.h"
 #include "model/store/groups.h"
@@ -26,6 +27,7 @@
 #include "platform/codepage.h"
 #include "render/picture_drawing.h"
 #include "render/text_rendering.h"
+#include "tools/dimension/dimension_family.h"
 
 namespace zk {
 
@@ -102,30 +104,33 @@ void outline_setup(int32_t p, bool border, TColor border_colour) {
     set_shape_border_flag(p, border ? 1 : 0);
 }
 
-// Creates an object in the run's step; settings(p) runs before it is painted.
-void make(M& m, const std::function<int32_t()>& create, const std::function<void(int32_t)>& settings = {}) {
+using Create = std::function<int32_t(const NewObjectAttributes&)>;
+
+// Creates an object with the given attributes in the run's step; settings(p)
+// runs before it is painted.
+void make_as(M& m, const NewObjectAttributes& attributes, const Create& create,
+             const std::function<void(int32_t)>& settings = {}) {
     m.open_undo_step();
-    m.take_object(create(), settings);
+    m.take_object(create(attributes), settings);
 }
 
-// A filled shape is made in the fill style -dash; the user's line style
-// comes back afterwards.
-void make_filled(M& m, const std::function<int32_t()>& create) {
-    const int8_t saved = state.attributes.current_line_style;
-    state.attributes.current_line_style = int8_t(-int(m.dash));
-    try {
-        make(m, create, [&m](int32_t p) { fill_setup(m, p); });
-    } catch (...) {
-        state.attributes.current_line_style = saved;
-        throw;
-    }
-    state.attributes.current_line_style = saved;
+// With the current attributes.
+void make(M& m, const Create& create, const std::function<void(int32_t)>& settings = {}) {
+    make_as(m, current_object_attributes(), create, settings);
 }
 
-int32_t line(TPointD a, TPointD b) { return add_line_object(state.attributes.current_colour, a.x, a.y, b.x, b.y); }
+// A filled shape is made in the fill style -dash.
+void make_filled(M& m, const Create& create) {
+    NewObjectAttributes a = current_object_attributes();
+    a.line_style = int8_t(-int(m.dash));
+    make_as(m, a, create, [&m](int32_t p) { fill_setup(m, p); });
+}
 
-int32_t arc(TPointD centre, double rx, double ry, float start, float end, float rotation) {
-    return add_arc_object(state.attributes.current_colour, centre.x, centre.y, rx, ry, start, end, rotation);
+int32_t line(const NewObjectAttributes& a, TPointD p, TPointD q) { return add_line_object(a, p.x, p.y, q.x, q.y); }
+
+int32_t arc(const NewObjectAttributes& a, TPointD centre, double rx, double ry, float start, float end,
+            float rotation) {
+    return add_arc_object(a, centre.x, centre.y, rx, ry, start, end, rotation);
 }
 
 // The outline into the point buffer.
@@ -136,14 +141,17 @@ bool fill_point_buffer(const std::vector<TPointD>& points) {
     return true;
 }
 
-int32_t polygon(const std::vector<TPointD>& points) {
+// While a wall tool is active, a polygon takes the secondary colour.
+int32_t polygon(NewObjectAttributes a, const std::vector<TPointD>& points) {
     if (points.size() < 2 || !fill_point_buffer(points)) return 0;
-    return add_polygon_object();
+    if (state.tool.tool_state == tool_single_wall || state.tool.tool_state == tool_wall_chain)
+        a.colour = state.attributes.secondary_colour;
+    return add_polygon_object(a);
 }
 
-int32_t spline(const std::vector<TPointD>& points) {
+int32_t spline(const NewObjectAttributes& a, const std::vector<TPointD>& points) {
     if (points.size() < 2 || !fill_point_buffer(points)) return 0;
-    return add_spline_object();
+    return add_spline_object(a);
 }
 
 // x1 y1 ... xn yn n: the points, the pair pushed last first. False (after
@@ -224,7 +232,7 @@ void rmoveto(M& m, const std::string& t) {
 }
 
 void line_to(M& m, TPointD end) {
-    make(m, [&] { return line(macro_draw.current_point, end); });
+    make_as(m, current_line_attributes(), [&](const auto& a) { return line(a, macro_draw.current_point, end); });
     macro_draw.current_point = end;
 }
 
@@ -246,13 +254,14 @@ void closepath(M& m, const std::string&) { line_to(m, macro_draw.path_start); }
 
 void box_to(M& m, TPointD corner) {
     const auto c = rectangle(macro_draw.current_point, corner);
-    for (size_t i = 0; i < 4; ++i) make(m, [&] { return line(c[i], c[(i + 1) % 4]); });
+    for (size_t i = 0; i < 4; ++i)
+        make_as(m, current_line_attributes(), [&](const auto& a) { return line(a, c[i], c[(i + 1) % 4]); });
     macro_draw.current_point = corner;
 }
 
 void filled_box_to(M& m, TPointD corner) {
     const auto c = rectangle(macro_draw.current_point, corner);
-    make_filled(m, [&] { return polygon({c.begin(), c.end()}); });
+    make_filled(m, [&](const auto& a) { return polygon(a, {c.begin(), c.end()}); });
 }
 
 void box(M& m, const std::string& t) {
@@ -289,7 +298,7 @@ void circle(M& m, const std::string& t) {
     if (!m.need(1, t)) return;
     const double r = length_of(m.top());
     m.drop(1);
-    make(m, [&] { return arc(macro_draw.current_point, r, r, 0, 360, 0); },
+    make(m, [&](const auto& a) { return arc(a, macro_draw.current_point, r, r, 0, 360, 0); },
          [](int32_t p) { outline_setup(p, false, 0); });
 }
 
@@ -297,14 +306,17 @@ void fcircle(M& m, const std::string& t) {
     if (!m.need(1, t)) return;
     const double r = length_of(m.top());
     m.drop(1);
-    make_filled(m, [&] { return arc(macro_draw.current_point, r, r, 0, 360, 0); });
+    make_filled(m, [&](const auto& a) { return arc(a, macro_draw.current_point, r, r, 0, 360, 0); });
 }
 
 void ellipse(M& m, const std::string& t) {
     if (!m.need(2, t)) return;
     const double rx = length_of(m.top(1)), ry = length_of(m.top(0));
     m.drop(2);
-    make(m, [&] { return arc(macro_draw.current_point, rx, ry, 0, 360, state.sheet.user_axes_angle); },
+    make(m,
+         [&](const auto& a) {
+             return arc(a, macro_draw.current_point, rx, ry, 0, 360, state.sheet.user_axes_angle);
+         },
          [](int32_t p) { outline_setup(p, macro_draw.fill_border, 0); });
 }
 
@@ -312,7 +324,9 @@ void fellipse(M& m, const std::string& t) {
     if (!m.need(2, t)) return;
     const double rx = length_of(m.top(1)), ry = length_of(m.top(0));
     m.drop(2);
-    make_filled(m, [&] { return arc(macro_draw.current_point, rx, ry, 0, 360, state.sheet.user_axes_angle); });
+    make_filled(m, [&](const auto& a) {
+        return arc(a, macro_draw.current_point, rx, ry, 0, 360, state.sheet.user_axes_angle);
+    });
 }
 
 // x y r a1 a2 of ARC, ARCN and PIE. The angles go straight to the arc: the
@@ -336,28 +350,25 @@ bool arc_operands(M& m, const std::string& t, ArcOperands& a) {
 void arc_command(M& m, const std::string& t) {
     ArcOperands a;
     if (!arc_operands(m, t, a)) return;
-    make(m, [&] { return arc(a.centre, a.r, a.r, screen_angle(a.a1), screen_angle(a.a2), 0); });
+    make(m, [&](const auto& at) { return arc(at, a.centre, a.r, a.r, screen_angle(a.a1), screen_angle(a.a2), 0); });
 }
 
 void arcn(M& m, const std::string& t) {
     ArcOperands a;
     if (!arc_operands(m, t, a)) return;
-    make(m, [&] { return arc(a.centre, a.r, a.r, screen_angle(a.a2), screen_angle(a.a1), 0); });
+    make(m, [&](const auto& at) { return arc(at, a.centre, a.r, a.r, screen_angle(a.a2), screen_angle(a.a1), 0); });
 }
 
 void pie(M& m, const std::string& t) {
     ArcOperands a;
     if (!arc_operands(m, t, a)) return;
-    const int8_t saved = state.attributes.current_line_style;
-    state.attributes.current_line_style = int8_t(-int(saved));
-    try {
-        make(m, [&] { return arc(a.centre, a.r, a.r, screen_angle(a.a1), screen_angle(a.a2), 0); },
-             [&m](int32_t p) { fill_setup(m, p); });
-    } catch (...) {
-        state.attributes.current_line_style = saved;
-        throw;
-    }
-    state.attributes.current_line_style = saved;
+    NewObjectAttributes filled = current_object_attributes();
+    filled.line_style = int8_t(-int(filled.line_style));
+    make_as(m, filled,
+            [&](const auto& at) {
+                return arc(at, a.centre, a.r, a.r, screen_angle(a.a1), screen_angle(a.a2), 0);
+            },
+            [&m](int32_t p) { fill_setup(m, p); });
 }
 
 // ---- curves and areas
@@ -366,7 +377,7 @@ void curveto(M& m, const std::string& t) {
     if (!m.need(4, t)) return;
     const TPointD p1 = point_of(m.top(3), m.top(2)), p2 = point_of(m.top(1), m.top(0));
     m.drop(4);
-    make(m, [&] { return spline({macro_draw.current_point, p1, p2}); },
+    make(m, [&](const auto& a) { return spline(a, {macro_draw.current_point, p1, p2}); },
          [](int32_t p) { outline_setup(p, macro_draw.fill_border, 0); });
     macro_draw.current_point = p2;
 }
@@ -374,20 +385,20 @@ void curveto(M& m, const std::string& t) {
 void spline_command(M& m, const std::string& t) {
     std::vector<TPointD> points;
     if (!take_points(m, t, points)) return;
-    make(m, [&] { return spline(points); },
+    make(m, [&](const auto& a) { return spline(a, points); },
          [](int32_t p) { outline_setup(p, macro_draw.fill_border, macro_draw.border_colour); });
 }
 
 void fspline(M& m, const std::string& t) {
     std::vector<TPointD> points;
     if (!take_points(m, t, points)) return;
-    make_filled(m, [&] { return spline(points); });
+    make_filled(m, [&](const auto& a) { return spline(a, points); });
 }
 
 void area(M& m, const std::string& t) {
     std::vector<TPointD> points;
     if (!take_points(m, t, points)) return;
-    make_filled(m, [&] { return polygon(points); });
+    make_filled(m, [&](const auto& a) { return polygon(a, points); });
 }
 
 // ---- texts
@@ -400,9 +411,8 @@ void show(M& m, const std::string& t) {
     const TPointD v = macro_draw.current_point;
     const std::string face = m.font_name;
     const double height = m.text_height, angle = m.text_angle;
-    make(m, [&] {
-        return add_flowing_text_object(face, 1, v.x, v.y, 100, float(height), float(angle), 0,
-                                       state.attributes.current_colour, 0, 0, 0, 0, 100);
+    make(m, [&](const auto& a) {
+        return add_flowing_text_object(a, face, 1, v.x, v.y, 100, float(height), float(angle), 0, 0, 0, 0, 0, 100);
     }, [&](int32_t p) {
         // The box as wide as the line, in millimetres.
         const int32_t size = int32_t(std::lround(height * text_font_factor * 100));
@@ -441,9 +451,16 @@ void measureline(M& m, const std::string& t) {
     project_point_on_line(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, f.x, f.y);
     const TPointD shift = finite_point(p3.x - f.x, p3.y - f.y);
     state.tool.measure_text.clear();
-    make(m, [&] {
-        return add_dimension_object(2, state.attributes.current_colour, plus(p1, shift), plus(p2, shift), p1, p2,
-                                    TPointD{0, 0});
+    make(m, [&](const auto& a) {
+        // Made while the multiple dimension is the tool, it steps on like the tool's own.
+        TVermassOpt& d = state.attributes.dimension_settings;
+        const DimensionNumber number{std::string(), 0, multiple_dimension_step(d.line_spacing)};
+        const int32_t p =
+            add_dimension_object(a, d, number, 2, plus(p1, shift), plus(p2, shift), p1, p2, TPointD{0, 0});
+        if (p == 0) return p;
+        settle_dimension_pens(d);
+        count_multiple_dimension();
+        return p;
     });
 }
 

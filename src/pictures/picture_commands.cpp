@@ -99,7 +99,7 @@ void place_at_sheet_corner(int32_t p, double width, double height, bool metafile
 
 int32_t add_metafile_at_sheet_corner(std::string data, double width, double height) {
     EditScope scope(EditKind::new_objects);
-    const int32_t p = add_metafile_object(0, std::move(data), {0, 0}, {1, 0}, {0, 1});
+    const int32_t p = add_metafile_object(current_object_attributes(), 0, std::move(data), {0, 0}, {1, 0}, {0, 1});
     if (!p) {
         scope.abandon();
         return 0;
@@ -169,7 +169,7 @@ int32_t import_picture_file(const std::string& path) {
     const TPointD size = imported_picture_size(picture.width(), picture.height(), state.sheet.sheet_width,
                                                state.sheet.sheet_height);
     EditScope scope(EditKind::new_objects);
-    const int32_t p = add_bitmap_object(0, picture, {0, 0}, {1, 0}, {0, 1}, 0);
+    const int32_t p = add_bitmap_object(current_object_attributes(), 0, picture, {0, 0}, {1, 0}, {0, 1}, 0);
     if (!p) {
         scope.abandon();
         return 0;
@@ -240,7 +240,7 @@ void Scannen1Click(TFenster& window) {
         picture.height() > max_picture_side)
         return;
     EditScope scope(EditKind::new_objects);
-    const int32_t p = add_bitmap_object(0, picture, {0, 0}, {1, 0}, {0, 1}, 0);
+    const int32_t p = add_bitmap_object(current_object_attributes(), 0, picture, {0, 0}, {1, 0}, {0, 1}, 0);
     if (!p) {
         scope.abandon();
         return;
@@ -377,7 +377,9 @@ void vectorize_bitmap() {
             if (v.merged) continue;
             const TPointD s = at(v.start_x, v.start_y), e = at(v.end_x, v.end_y);
             const TColor colour = rgb(uint8_t(qRed(v.colour)), uint8_t(qGreen(v.colour)), uint8_t(qBlue(v.colour)));
-            const int32_t line = add_line_object(colour, s.x, s.y, e.x, e.y);
+            NewObjectAttributes look = current_line_attributes();
+            look.colour = colour;
+            const int32_t line = add_line_object(look, s.x, s.y, e.x, e.y);
             if (line) {
                 stamp_new_object(line);
                 ++made;

@@ -121,7 +121,7 @@ bool insert_metafile_symbol(const std::string& path) {
         show_message("Die Grafik kann nicht gelesen werden:\r" + path, MessageKind::Error);
         return false;
     }
-    const int32_t p = add_metafile_object(0, *data, {0, 0}, {1, 0}, {0, 1});
+    const int32_t p = add_metafile_object(current_object_attributes(), 0, *data, {0, 0}, {1, 0}, {0, 1});
     if (p == 0) return false;
     const TPointD a{double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
     set_metafile_corners(p, a, {a.x + w, a.y}, {a.x, a.y + h});

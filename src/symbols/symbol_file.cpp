@@ -17,6 +17,7 @@
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
 #include "model/state/state.h"
+#include "model/state/tool_numbers.h"
 #include "model/store/accessors.h"
 #include "model/store/attributes.h"
 #include "model/store/groups.h"
@@ -26,6 +27,7 @@
 #include "platform/picture.h"
 #include "platform/qt_canvas.h"
 #include "render/renderer.h"
+#include "tools/dimension/dimension_family.h"
 
 namespace zk {
 
@@ -78,6 +80,7 @@ public:
 private:
     void record(uint8_t tag);
     void created(int32_t p);
+    NewObjectAttributes polygon_attributes() const;
     void apply_extras(int32_t p, const ShapeExtras& e);
     int16_t map_texture(int16_t n) const;
     void line(uint8_t tag);
@@ -104,6 +107,10 @@ private:
     GroupBoxes group_boxes_;
     FlowingTextAttributesRecord flow_;
     SymbolReadResult result_;
+    // What the records set for the objects after them: the window's current
+    // attributes and dimension settings at the start, the file's after.
+    NewObjectAttributes attributes_ = current_object_attributes();
+    TVermassOpt dimension_settings_ = state.attributes.dimension_settings;
 };
 
 // Every record creates its object whole, so its extent is final here: it
@@ -117,6 +124,14 @@ void SymbolReader::created(int32_t p) {
     set_object_selected(p, 1);
     ++result_.objects_created;
     if (result_.first_position == 0) result_.first_position = p;
+}
+
+// While a wall tool is active, a polygon takes the secondary colour.
+NewObjectAttributes SymbolReader::polygon_attributes() const {
+    NewObjectAttributes a = attributes_;
+    if (state.tool.tool_state == tool_single_wall || state.tool.tool_state == tool_wall_chain)
+        a.colour = state.attributes.secondary_colour;
+    return a;
 }
 
 int16_t SymbolReader::map_texture(int16_t n) const {
@@ -133,7 +148,8 @@ void SymbolReader::line(uint8_t t) {
     LineRecord r;
     if (!read_line_record(in_, r)) return;
     if (!all_finite(r.x1, r.y1, r.x2, r.y2)) return;
-    const int32_t p = add_line_object(state.attributes.current_colour, r.x1, r.y1, r.x2, r.y2);
+    settle_line_style(attributes_);
+    const int32_t p = add_line_object(attributes_, r.x1, r.y1, r.x2, r.y2);
     if (p > 0 && t != tag::line) set_object_kind(p, line_kind_of(t));
     created(p);
 }
@@ -143,8 +159,8 @@ void SymbolReader::arc(bool long_form) {
     if (!read_arc_record(in_, long_form, r, format_)) return;
     if (!all_finite(r.centre_x, r.centre_y, r.radius_x, r.radius_y, r.start_angle, r.end_angle, r.rotation)) return;
     if (std::fabs(r.start_angle) > max_file_angle || std::fabs(r.end_angle) > max_file_angle) return;
-    const int32_t p = add_arc_object(state.attributes.current_colour, r.centre_x, r.centre_y, r.radius_x, r.radius_y,
-                                     r.start_angle, r.end_angle, r.rotation);
+    const int32_t p = add_arc_object(attributes_, r.centre_x, r.centre_y, r.radius_x, r.radius_y, r.start_angle,
+                                     r.end_angle, r.rotation);
     if (p > 0) apply_extras(p, r.extras);
     created(p);
 }
@@ -157,7 +173,7 @@ void SymbolReader::point_list(bool spline, bool long_form) {
     for (uint16_t i = 0; i < n; ++i)
         if (!all_finite(x[i], y[i])) return;
     store.point_count = n;
-    const int32_t p = spline ? add_spline_object() : add_polygon_object();
+    const int32_t p = spline ? add_spline_object(attributes_) : add_polygon_object(polygon_attributes());
     store.point_count = 0;
     if (p > 0) apply_extras(p, extras);
     created(p);
@@ -167,7 +183,7 @@ void SymbolReader::bezier(bool long_form) {
     BezierRecord r;
     if (!read_bezier_record(in_, long_form, r, format_)) return;
     if (!all_finite(r.p[0], r.p[1], r.p[2], r.p[3])) return;
-    const int32_t p = add_bezier_object(state.attributes.current_colour, r.p[0], r.p[1], r.p[2], r.p[3]);
+    const int32_t p = add_bezier_object(attributes_, r.p[0], r.p[1], r.p[2], r.p[3]);
     if (p > 0) apply_extras(p, r.extras);
     created(p);
 }
@@ -180,7 +196,7 @@ void SymbolReader::gradient() {
     for (uint16_t i = 0; i < n; ++i)
         if (!all_finite(x[i], y[i])) return;
     store.point_count = n;
-    const int32_t p = add_gradient_object(r.gradient_code, r.colour_1, r.colour_2, false, false);
+    const int32_t p = add_gradient_object(attributes_, r.gradient_code, r.colour_1, r.colour_2, false, false);
     store.point_count = 0;
     if (p > 0) {
         // The code is kept as read, flags and all.
@@ -194,8 +210,7 @@ void SymbolReader::text() {
     TextRecord r;
     if (!read_text_record(in_, r)) return;
     if (!all_finite(r.x, r.y, r.height, r.second_size, r.angle)) return;
-    created(add_text_object(r.text, r.font_name, r.x, r.y, r.height, r.second_size, r.angle, r.style,
-                            state.attributes.current_colour));
+    created(add_text_object(attributes_, r.text, r.font_name, r.x, r.y, r.height, r.second_size, r.angle, r.style));
 }
 
 void SymbolReader::flowing_text() {
@@ -207,9 +222,9 @@ void SymbolReader::flowing_text() {
     int n = 0;
     if (read_flowing_text_record(in_, r, n, state.text.text_lines, state.text.text_line_styles) &&
         all_finite(r.x, r.y, r.height, r.box_width, r.angle)) {
-        created(add_flowing_text_object(r.font_name, n, r.x, r.y, r.box_width, r.height, r.angle, r.alignment,
-                                        state.attributes.current_colour, flow_.second_colour, flow_.gradient_code,
-                                        flow_.direction_3d, flow_.depth_3d, flow_.line_spacing));
+        created(add_flowing_text_object(attributes_, r.font_name, n, r.x, r.y, r.box_width, r.height, r.angle,
+                                        r.alignment, flow_.second_colour, flow_.gradient_code, flow_.direction_3d,
+                                        flow_.depth_3d, flow_.line_spacing));
     }
     state.text.text_lines = saved_lines;
     state.text.text_line_styles = saved_styles;
@@ -221,7 +236,7 @@ void SymbolReader::group_start() {
     if (!read_group_record(in_, r)) return;
     state.selection.selection_box = r.box;
     state.attributes.next_group_name = r.name;
-    const int32_t p = insert_group_start();
+    const int32_t p = insert_group_start(attributes_.layer, attributes_.sub_layer);
     ++open_groups_;
     group_boxes_.open(p);
     created(p);
@@ -246,14 +261,14 @@ void SymbolReader::picture(bool axis_parallel) {
     if (!read_raw_picture_record(in_, axis_parallel, r, image)) return;
     const uint8_t mode = format_.has_picture_mode() ? in_.u8() : 0;
     if (in_.failed || !all_finite(r.a, r.b, r.c) || image.isNull()) return;
-    created(add_bitmap_object(0, image, r.a, r.b, r.c, mode));
+    created(add_bitmap_object(attributes_, 0, image, r.a, r.b, r.c, mode));
 }
 
 void SymbolReader::metafile(bool axis_parallel) {
     PictureRecord r;
     if (!read_metafile_record(in_, axis_parallel, r)) return;
     if (!all_finite(r.a, r.b, r.c) || !looks_like_metafile(r.data)) return;
-    created(add_metafile_object(0, std::move(r.data), r.a, r.b, r.c));
+    created(add_metafile_object(attributes_, 0, std::move(r.data), r.a, r.b, r.c));
 }
 
 void SymbolReader::dimension(bool legacy) {
@@ -261,10 +276,14 @@ void SymbolReader::dimension(bool legacy) {
     if (!read_dimension_record(in_, legacy, r)) return;
     if (!all_finite(r.p1, r.p2, r.p3, r.p4, r.text_position)) return;
     state.tool.measure_text = r.measure_text;
-    apply_dimension_record(r, legacy, state.attributes.dimension_settings);
-    state.tool.current_measure_value = 0;
-    created(add_dimension_object(r.dimension_kind, state.attributes.current_colour, r.p1, r.p2, r.p3, r.p4,
-                                 r.text_position));
+    apply_dimension_record(r, legacy, dimension_settings_);
+    settle_dimension_pens(dimension_settings_);
+    // Read while the multiple dimension is the tool, it steps on like the tool's own.
+    const DimensionNumber number{r.measure_text, 0, multiple_dimension_step(dimension_settings_.line_spacing)};
+    const int32_t p = add_dimension_object(attributes_, dimension_settings_, number, r.dimension_kind, r.p1, r.p2, r.p3,
+                                           r.p4, r.text_position);
+    if (p > 0) count_multiple_dimension();
+    created(p);
 }
 
 void SymbolReader::texture(uint8_t t) {
@@ -295,21 +314,21 @@ void SymbolReader::texture(uint8_t t) {
 
 void SymbolReader::record(uint8_t t) {
     switch (t) {
-        case tag::colour: state.attributes.current_colour = in_.u32(); return;
+        case tag::colour: attributes_.colour = in_.u32(); return;
         case tag::pen: {
             const int8_t v = in_.i8();
             if (in_.failed) return;
             if (v < 1) {
-                state.attributes.current_pen = 0;
+                attributes_.pen = 0;
             } else if (size_t(v) <= mapped_pens_) {
-                state.attributes.current_pen = pen_map_[size_t(v)];
+                attributes_.pen = pen_map_[size_t(v)];
             } else {
                 // A pen beyond the file's table: the standard pen of that number, if there is one.
-                state.attributes.current_pen = uint8_t(std::min<int>(v, symbol_file_pen_count));
+                attributes_.pen = uint8_t(std::min<int>(v, symbol_file_pen_count));
             }
             return;
         }
-        case tag::line_style: state.attributes.current_line_style = in_.i8(); return;
+        case tag::line_style: attributes_.line_style = in_.i8(); return;
         case tag::line:
         case tag::hatch_line:
         case tag::wall_line:
@@ -338,14 +357,14 @@ void SymbolReader::record(uint8_t t) {
         case tag::metafile_free: metafile(false); return;
         case tag::dimension_switch_6: {
             uint8_t v = 0;
-            if (read_dimension_switch_record(in_, v)) state.attributes.dimension_settings.m_prefix = v;
+            if (read_dimension_switch_record(in_, v)) dimension_settings_.m_prefix = v;
             return;
         }
         case tag::dimension_pens: {
             uint8_t a = 0, b = 0;
             if (read_dimension_pens_record(in_, a, b)) {
-                state.attributes.dimension_settings.line_pen = a;
-                state.attributes.dimension_settings.ext_line_pen = b;
+                dimension_settings_.line_pen = a;
+                dimension_settings_.ext_line_pen = b;
             }
             return;
         }
@@ -373,39 +392,28 @@ SymbolReadResult SymbolReader::run() {
     return result_;
 }
 
-// The attributes the reader lends itself, given back however it ends.
-class ReadingGuard {
+// The group name and number text the records pass on and the load flags,
+// given back however the reading ends.
+class SymbolReadingFlags {
 public:
-    ReadingGuard()
-        : colour_(state.attributes.current_colour),
-          line_style_(state.attributes.current_line_style),
-          pen_(state.attributes.current_pen),
-          dimension_(state.attributes.dimension_settings),
-          measure_text_(state.tool.measure_text),
+    SymbolReadingFlags()
+        : measure_text_(state.tool.measure_text),
           group_name_(state.attributes.next_group_name),
           file_io_(state.ops.file_io_active),
           loading_(state.ops.loading_objects) {
         state.ops.file_io_active = 1;
         state.ops.loading_objects = 1;
     }
-    ~ReadingGuard() {
-        state.attributes.current_colour = colour_;
-        state.attributes.current_line_style = line_style_;
-        state.attributes.current_pen = pen_;
-        state.attributes.dimension_settings = dimension_;
+    ~SymbolReadingFlags() {
         state.tool.measure_text = measure_text_;
         state.attributes.next_group_name = group_name_;
         state.ops.file_io_active = file_io_;
         state.ops.loading_objects = loading_;
     }
-    ReadingGuard(const ReadingGuard&) = delete;
-    ReadingGuard& operator=(const ReadingGuard&) = delete;
+    SymbolReadingFlags(const SymbolReadingFlags&) = delete;
+    SymbolReadingFlags& operator=(const SymbolReadingFlags&) = delete;
 
 private:
-    TColor colour_;
-    int8_t line_style_;
-    uint8_t pen_;
-    TVermassOpt dimension_;
     std::string measure_text_;
     std::string group_name_;
     uint8_t file_io_, loading_;
@@ -495,7 +503,7 @@ SymbolReadResult insert_symbol_bytes(std::string_view bytes, std::string_view ex
     }
     deselect_all_quiet();
     {
-        ReadingGuard guard;
+        SymbolReadingFlags flags;
         SymbolReader reader(bytes, header);
         result = reader.run();
     }

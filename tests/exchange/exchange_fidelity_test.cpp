@@ -28,6 +28,7 @@
 #include "exchange/mba_writer.h"
 #include "exchange/pla_export.h"
 #include "exchange/qrx_file.h"
+#include "creator_attributes.h"
 #include "exchange_test_support.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
@@ -138,14 +139,14 @@ TEST_F(ExchangeFidelity, DxfExportOfADrawingWhoseLayersAreAllNamed) {
          [] {
              for (int l = 1; l <= layer_count; ++l) state.layers.layer_names[size_t(l)] = "Ebene " + std::to_string(l);
              begin_undo_step();
-             stamp_new_object(add_line_object(0, 4800, 4900, 4900, 4950));
+             stamp_new_object(add_line_object(test::line_in(0), 4800, 4900, 4900, 4950));
          }},
         {"64 named sub-layers of one layer, one in use",
          [] {
              for (int s = 1; s <= sub_layer_count; ++s)
                  state.layers.sub_layer_names[1][size_t(s)] = "U" + std::to_string(s);
              begin_undo_step();
-             stamp_new_object(add_line_object(0, 4800, 4900, 4900, 4950));
+             stamp_new_object(add_line_object(test::line_in(0), 4800, 4900, 4900, 4950));
          }},
         {"a QRX file opened",
          [] { ASSERT_EQ(read_qrx_bytes(file_bytes(exchange_fixture("every_record.qrx")), exchange_folder()),
@@ -196,11 +197,11 @@ TEST_F(ExchangeFidelity, MbaRecordsBeyondTheDrawingSpaceMarkTheFileDamaged) {
 TEST_F(ExchangeFidelity, QrxRecordsBeyondTheDrawingSpaceAreLeftOut) {
     const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
     begin_undo_step();
-    stamp_new_object(add_line_object(0, ox + 1234.5, oy + 10, ox + 20, oy + 30));
+    stamp_new_object(add_line_object(test::line_in(0), ox + 1234.5, oy + 10, ox + 20, oy + 30));
     store.point_count = 0;
     for (TPointD q : {TPointD{1234.5, 80}, TPointD{40, 80}, TPointD{40, 100}}) point_buffer_append(ox + q.x, oy + q.y);
-    stamp_new_object(add_polygon_object());
-    stamp_new_object(add_line_object(0, ox + 5, oy + 5, ox + 6, oy + 6));
+    stamp_new_object(add_polygon_object(current_object_attributes()));
+    stamp_new_object(add_line_object(test::line_in(0), ox + 5, oy + 5, ox + 6, oy + 6));
     std::string bytes = encode_qrx();
     // every 1234.5 of the file becomes 1e300
     const double from = 1234.5, to = 1e300;
@@ -298,9 +299,9 @@ TEST_F(ExchangeFidelity, AMergeMovesOnlyItsOwnObjectsIntoTheFreeLayers) {
     state.layers.sub_layer_names[2][1] = "Unterebene 1";
     const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
     begin_undo_step();
-    stamp_new_object(add_line_object(0, ox, oy, ox + 1, oy + 1));
+    stamp_new_object(add_line_object(test::line_in(0), ox, oy, ox + 1, oy + 1));
     state.layers.current_layer = 2;
-    stamp_new_object(add_line_object(0, ox, oy, ox + 2, oy + 2));
+    stamp_new_object(add_line_object(test::line_in(0), ox, oy, ox + 2, oy + 2));
     state.layers.current_layer = 1;
     state.ops.insert_mode = 1;
     ASSERT_EQ(read_mba_bytes(mba_with_two_layers(crlf({"H", "6", "L", "0", "0", "10", "10", "Z"})), ""),
@@ -328,7 +329,8 @@ TEST_F(ExchangeFidelity, AnArcShorterThanOneStepEndsAtItsEndPoint) {
         fresh_drawing();
         const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
         begin_undo_step();
-        stamp_new_object(add_arc_object(0, ox + 50, oy + 60, 10, 10, float(c.start), float(c.end), float(c.rotation)));
+        stamp_new_object(add_arc_object(test::current_in(0), ox + 50, oy + 60, 10, 10, float(c.start), float(c.end),
+                                        float(c.rotation)));
         int failed = 0;
         const std::vector<std::vector<TPointD>> f = polylines_of(encode_mba(MbaExportScope::whole_drawing, failed));
         ASSERT_EQ(f.size(), 1u);
@@ -511,12 +513,14 @@ TEST_F(CadFidelity, TextsOutsideTheCodePageSurviveTheDxfExport) {
     const std::string first = "Лист 1 / Äußeres", second = "Масштаб 1:50";
     const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
     begin_undo_step();
-    stamp_new_object(add_text_object(one_line, "Arial", ox + 10, oy + 20, 3.5f, 0, 0, TextStyleBytes{}, 0));
+    stamp_new_object(
+        add_text_object(test::current_in(0), one_line, "Arial", ox + 10, oy + 20, 3.5f, 0, 0, TextStyleBytes{}));
     state.text.text_lines[1] = first + "\r";
     state.text.text_line_styles[1] = std::string(17, '0');
     state.text.text_lines[2] = second;
     state.text.text_line_styles[2] = std::string(12, '0');
-    stamp_new_object(add_flowing_text_object("Arial", 2, ox + 10, oy + 40, 60, 3.5f, 0, 0, 0, 0, 0, 0, 0, 100));
+    stamp_new_object(
+        add_flowing_text_object(test::current_in(0), "Arial", 2, ox + 10, oy + 40, 60, 3.5f, 0, 0, 0, 0, 0, 0, 100));
     const std::string file = path("kyrillisch.dxf");
     ASSERT_TRUE(export_dxf_file(file));
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
@@ -598,7 +602,7 @@ TEST_F(CadFidelity, ADxfWithNothingToImportSaysSo) {
 TEST_F(ExchangeFidelity, ADimensionOfNoLengthIsReportedInTheExport) {
     const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
     begin_undo_step();
-    stamp_new_object(add_line_object(0, ox + 1, oy + 1, ox + 2, oy + 2));
+    stamp_new_object(add_line_object(test::line_in(0), ox + 1, oy + 1, ox + 2, oy + 2));
     state.tool.measure_text.clear();
     // The creators refuse such a dimension; a file's record can hold one.
     const int32_t zero = add_view_dimension(2, 0, {ox + 10, oy + 150}, {ox + 20, oy + 150}, {ox + 10, oy + 140},
@@ -638,7 +642,7 @@ TEST_F(CadFidelity, AnExportOfEveryKindNeedsNoRepairByAStrictReader) {
 
 TEST_F(ExchangeFidelity, AnExportedDxfGetsTheModeOfANewFile) {
     begin_undo_step();
-    stamp_new_object(add_line_object(0, 4800, 4900, 4900, 4950));
+    stamp_new_object(add_line_object(test::line_in(0), 4800, 4900, 4900, 4950));
     const std::string file = path("modus.dxf");
     const mode_t kept = ::umask(022);
     for (mode_t mask : {mode_t(022), mode_t(027), mode_t(002)}) {

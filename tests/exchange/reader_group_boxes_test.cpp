@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exchange/import_run.h"
+#include "creator_attributes.h"
 #include "exchange_test_support.h"
 #include "files/drawing_format.h"
 #include "files/drawing_records.h"
@@ -100,16 +101,16 @@ void import_script(const std::string& script) {
             case 'g': run.group_start(file_box, "G"); break;
             case 'e': run.group_end(true); break;
             case 'k': run.group_end(false); break;
-            case 'L': run.stamp(add_line_object(colour, -k, k, k, 2 * k)); break;
+            case 'L': run.stamp(add_line_object(test::line_in(colour), -k, k, k, 2 * k)); break;
             case 'A': {
                 const ArcRecord a = arc_at(k);
-                run.stamp(add_arc_object(colour, a.centre_x, a.centre_y, a.radius_x, a.radius_y, a.start_angle,
-                                         a.end_angle, a.rotation));
+                run.stamp(add_arc_object(test::current_in(colour), a.centre_x, a.centre_y, a.radius_x, a.radius_y,
+                                         a.start_angle, a.end_angle, a.rotation));
                 break;
             }
             case 'B': {
                 const BezierRecord b = bezier_at(k);
-                run.stamp(add_bezier_object(colour, b.p[0], b.p[1], b.p[2], b.p[3]));
+                run.stamp(add_bezier_object(test::current_in(colour), b.p[0], b.p[1], b.p[2], b.p[3]));
                 break;
             }
             default: ADD_FAILURE() << c;
@@ -130,7 +131,7 @@ TEST_F(ReaderGroupBoxes, EqualAGroupBoxUpdate) {
             const std::string file = symbol ? symbol_file_of(script) : std::string();
             // An object of the drawing before the reading lies in none of its groups.
             begin_undo_step();
-            stamp_new_object(add_line_object(0, -500, -500, -400, -400));
+            stamp_new_object(add_line_object(test::line_in(0), -500, -500, -400, -400));
             if (symbol)
                 EXPECT_EQ(insert_symbol_bytes(file, ".ZKS").status, SymbolReadStatus::ok);
             else

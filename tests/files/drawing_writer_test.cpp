@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "creator_attributes.h"
 #include "file_test_support.h"
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_reader.h"
@@ -94,13 +95,16 @@ TEST_F(DrawingWriter, PreviewOfTheDrawingReadBackIsThePictureSaved) {
     const double x0 = state.sheet.sheet_origin_x, y0 = state.sheet.sheet_origin_y;
     for (int i = 0; i < 12; ++i) {
         const double x = x0 + 20 + 30 * (i % 4), y = y0 + 20 + 60 * (i / 4);
-        stamp_new_object(add_text_object("Raum " + std::to_string(i), i % 2 ? "Arial" : "Courier New", x, y,
-                                         i < 6 ? 3.5f : 40.0f, 0, float(15 * i), {}, TColor(0x20 * i)));
-        stamp_new_object(add_arc_object(0xFF, x + 10, y + 30, 12, 5, 0, 300, float(i % 3 == 0 ? 0 : 30 * i)));
-        stamp_new_object(add_bezier_object(0xFF00, {x, y}, {x + 5, y + 20}, {x + 15, y + 20}, {x + 25, y}));
+        stamp_new_object(add_text_object(test::current_in(TColor(0x20 * i)), "Raum " + std::to_string(i),
+                                         i % 2 ? "Arial" : "Courier New", x, y, i < 6 ? 3.5f : 40.0f, 0, float(15 * i),
+                                         {}));
+        stamp_new_object(
+            add_arc_object(test::current_in(0xFF), x + 10, y + 30, 12, 5, 0, 300, float(i % 3 == 0 ? 0 : 30 * i)));
+        stamp_new_object(
+            add_bezier_object(test::current_in(0xFF00), {x, y}, {x + 5, y + 20}, {x + 15, y + 20}, {x + 25, y}));
         store.point_count = 0;
         for (int k = 0; k < 5; ++k) point_buffer_append(x + 4 * k, y + 40 + (k % 2) * 6);
-        stamp_new_object(add_polygon_object());
+        stamp_new_object(add_polygon_object(current_object_attributes()));
     }
     const std::string before = render_preview_picture();
     const std::string bytes = encode();

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "creator_attributes.h"
 #include "macro_test_support.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
@@ -28,7 +29,7 @@ protected:
     int32_t line(TColor colour, uint8_t pen, int8_t style, double x1, double y1, double x2, double y2) {
         state.attributes.current_pen = pen;
         state.attributes.current_line_style = style;
-        const int32_t p = add_line_object(colour, x1, y1, x2, y2);
+        const int32_t p = add_line_object(test::line_in(colour), x1, y1, x2, y2);
         stamp_new_object(p);
         return p;
     }

@@ -28,6 +28,7 @@
 #include "model/store/object_store.h"
 #include "model/store/records.h"
 #include "platform/message.h"
+#include "creator_attributes.h"
 #include "surface_input_fixture.h"
 #include "view_lines.h"
 
@@ -126,7 +127,7 @@ protected:
         state.layers.current_sub_layer = uint8_t(sub);
         {
             EditScope scope(EditKind::new_objects);
-            stamp_new_object(add_line_object(0, id, 100, id + 5, 100));
+            stamp_new_object(add_line_object(test::line_in(0), id, 100, id + 5, 100));
         }
         std::vector<Version> next = now();
         next.push_back({next_uid++, id, 100, layer, sub});
@@ -241,7 +242,7 @@ TEST_F(LayerDeleteUndoTest, AMovedObjectComesBackAfterItsOldLayerWentAndTwoUndos
     state.layers.current_sub_layer = 1;
     {
         EditScope scope(EditKind::new_objects);
-        stamp_new_object(add_line_object(0, 10, 100, 15, 100));
+        stamp_new_object(add_line_object(test::line_in(0), 10, 100, 15, 100));
     }
     select(10);
     ASSERT_TRUE(move_selection_to_layer(3, 1, false));

@@ -11,6 +11,7 @@
 #include "model/store/object_store.h"
 #include "platform/picture.h"
 #include "test_support.h"
+#include "creator_attributes.h"
 #include "view_lines.h"
 
 using namespace zk;
@@ -29,13 +30,14 @@ protected:
         state.attributes.current_line_style = 1;
         state.attributes.current_colour = rgb(1, 2, 3);
         state.attributes.secondary_colour = rgb(9, 9, 9);
+        dimension_tool.multi_dimension_counter = 0;  // the multiple dimension's count lives with its tool
     }
 };
 
 // Lines take drawing units whatever the view: the value given is the value stored.
 TEST_F(CreatorsTest, LineTakesDrawingUnitsAndStampsCurrentAttributes) {
     state.attributes.current_line_style = -5;
-    int32_t p = add_line_object(rgb(255, 0, 0), 0.1, 2, 3, 4.7);
+    int32_t p = add_line_object(test::line_in(rgb(255, 0, 0)), 0.1, 2, 3, 4.7);
     ASSERT_EQ(p, 1);
     const TLineData& l = *record_at<TLineData>(p);
     EXPECT_EQ(l.x1, 0.1);
@@ -51,10 +53,10 @@ TEST_F(CreatorsTest, LineTakesDrawingUnitsAndStampsCurrentAttributes) {
 }
 
 TEST_F(CreatorsTest, LineVariantsTakeTheirKinds) {
-    struct Case { int32_t (*create)(TColor, double, double, double, double); TObjectKind kind; };
+    struct Case { int32_t (*create)(const NewObjectAttributes&, double, double, double, double); TObjectKind kind; };
     for (Case c : {Case{add_wall_aux_line_object, kind_wall_aux_line}, Case{add_wall_line_object, kind_wall_line},
                    Case{add_hatch_line_object, kind_hatch_line}, Case{add_line_variant_object, kind_line_variant}}) {
-        int32_t p = c.create(0, 0, 0, 1, 1);
+        int32_t p = c.create(test::line_in(0), 0, 0, 1, 1);
         EXPECT_EQ(get_object_kind(p), c.kind);
         EXPECT_NE(record_at<TLineData>(p), nullptr);
     }
@@ -65,7 +67,7 @@ TEST_F(CreatorsTest, ArcTakesDrawingUnitsAndNormalisesAngles) {
     struct Case { float s, e, want_s, want_e; };
     for (Case c : {Case{90, 90, 0, 360}, Case{350, 10, 350, 370}, Case{400, 420, 40, 60}, Case{0, 720, 0, 360},
                    Case{30, 60, 30, 60}}) {
-        int32_t p = add_arc_object(0, 1.5, -2.25, 5, -3, c.s, c.e, 0);
+        int32_t p = add_arc_object(test::current_in(0), 1.5, -2.25, 5, -3, c.s, c.e, 0);
         ASSERT_GT(p, 0);
         const tbogendaten& a = *record_at<tbogendaten>(p);
         EXPECT_EQ(a.start_angle, c.want_s) << c.s << " " << c.e;
@@ -120,7 +122,7 @@ TEST(ArcAngleNormalisation, FarAndNonFiniteAnglesEndInOneTurn) {
 }
 
 TEST_F(CreatorsTest, FarArcAnglesFromTheCreatorAndTheSetter) {
-    const int32_t p = add_arc_object(0, 0, 0, 5, 5, 1e10f, std::numeric_limits<float>::infinity(), 0);
+    const int32_t p = add_arc_object(test::current_in(0), 0, 0, 5, 5, 1e10f, std::numeric_limits<float>::infinity(), 0);
     ASSERT_GT(p, 0);
     EXPECT_EQ(record_at<tbogendaten>(p)->start_angle, 0);
     EXPECT_EQ(record_at<tbogendaten>(p)->end_angle, 360);
@@ -133,10 +135,10 @@ TEST_F(CreatorsTest, FarArcAnglesFromTheCreatorAndTheSetter) {
 
 TEST_F(CreatorsTest, RefusedCreationsReturnZeroAndLeaveThePreviousObjectAlone) {
     store.undo_step_current = 1;
-    stamp_new_object(add_line_object(0, 0, 0, 1, 1));
+    stamp_new_object(add_line_object(test::line_in(0), 0, 0, 1, 1));
     store.undo_step_current = 2;
     state.document.drawing_modified = 0;
-    int32_t arc = add_arc_object(0, 5, 5, 0, 3, 0, 360, 0);
+    int32_t arc = add_arc_object(test::current_in(0), 5, 5, 0, 3, 0, 360, 0);
     EXPECT_EQ(arc, 0);
     EXPECT_EQ(state.document.drawing_modified, 0);
     stamp_new_object(arc);
@@ -144,7 +146,7 @@ TEST_F(CreatorsTest, RefusedCreationsReturnZeroAndLeaveThePreviousObjectAlone) {
     EXPECT_EQ(dim, 0);
     stamp_new_object(dim);
     point_buffer_clear();
-    EXPECT_EQ(add_polygon_object(), 0);
+    EXPECT_EQ(add_polygon_object(current_object_attributes()), 0);
     EXPECT_EQ(store.object_count, 1);
     EXPECT_EQ(get_object_step(1), 1);  // not re-stamped by the refused creations
 }
@@ -155,7 +157,7 @@ TEST_F(CreatorsTest, FilledPolygonIsClosedOpenPolylineIsNot) {
         point_buffer_append(0, 0);
         point_buffer_append(10, 0);
         point_buffer_append(10, 10);
-        int32_t p = add_polygon_object();
+        int32_t p = add_polygon_object(current_object_attributes());
         const Tpolygondaten& poly = *record_at<Tpolygondaten>(p);
         EXPECT_EQ(poly.count, style < 1 ? 4 : 3);
         if (style < 1) {
@@ -172,7 +174,8 @@ TEST_F(CreatorsTest, WallPolygonsTakeTheSecondaryColour) {
     state.tool.tool_state = 701;
     point_buffer_append(0, 0);
     point_buffer_append(1, 0);
-    EXPECT_EQ(record_at<Tpolygondaten>(add_polygon_object())->colour, state.attributes.secondary_colour);
+    EXPECT_EQ(record_at<Tpolygondaten>(add_polygon_object(test::current_in(state.attributes.secondary_colour)))->colour,
+              state.attributes.secondary_colour);
 }
 
 TEST_F(CreatorsTest, SplineKeepsTheBufferGradientEmptiesIt) {
@@ -180,10 +183,10 @@ TEST_F(CreatorsTest, SplineKeepsTheBufferGradientEmptiesIt) {
     point_buffer_append(0, 0);
     point_buffer_append(1, 0);
     point_buffer_append(1, 1);
-    int32_t s = add_spline_object();
+    int32_t s = add_spline_object(current_object_attributes());
     EXPECT_EQ(record_at<Tpolygondaten>(s)->count, 3);  // never closed
     EXPECT_EQ(store.point_count, 3);
-    int32_t g = add_gradient_object(5, rgb(1, 0, 0), rgb(0, 1, 0), true, true);
+    int32_t g = add_gradient_object(current_object_attributes(), 5, rgb(1, 0, 0), rgb(0, 1, 0), true, true);
     const Tpolygondaten& gr = *record_at<Tpolygondaten>(g);
     EXPECT_EQ(get_object_kind(g), kind_gradient);
     EXPECT_EQ(gr.gradient_code, 155);
@@ -227,7 +230,7 @@ TEST_F(CreatorsTest, MultipleDimensionsStepTheirExtensionLines) {
     int32_t b = test::add_view_dimension(2, 0, {0, 0}, {1, 0}, {}, {}, {});
     EXPECT_EQ(record_at<tmessdaten>(a)->ext_line_length, 2.5f);
     EXPECT_EQ(record_at<tmessdaten>(b)->ext_line_length, 12.5f);
-    EXPECT_EQ(state.tool.multi_dimension_counter, 2);
+    EXPECT_EQ(dimension_tool.multi_dimension_counter, 2);
 }
 
 TEST_F(CreatorsTest, FlowingTextLinesAndStylesKeptInStep) {

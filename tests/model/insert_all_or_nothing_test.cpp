@@ -8,6 +8,7 @@
 #include "model/edits/undo.h"
 #include "model/store/object_store.h"
 #include "platform/message.h"
+#include "creator_attributes.h"
 #include "test_support.h"
 
 namespace zk {
@@ -27,8 +28,8 @@ protected:
 // After a deletion the arrays beyond the last position still hold what the
 // objects there held: a new position must not take that over.
 TEST_F(InsertAllOrNothing, ANewPositionNamesNoRecordOfAnEarlierObject) {
-    const int32_t a = add_line_object(0, 0, 0, 10, 0);
-    const int32_t b = add_line_object(0, 0, 5, 10, 5);
+    const int32_t a = add_line_object(test::line_in(0), 0, 0, 10, 0);
+    const int32_t b = add_line_object(test::line_in(0), 0, 5, 10, 5);
     stamp_new_object(a);
     stamp_new_object(b);
     const int32_t slot_b = store.object_record_index[size_t(b)];
@@ -49,7 +50,7 @@ TEST_F(InsertAllOrNothing, ANewPositionNamesNoRecordOfAnEarlierObject) {
 // In the middle of the store (the cursor below the last position) the same
 // holds, and the objects above move up whole.
 TEST_F(InsertAllOrNothing, ANewPositionMidStoreMovesTheOthersWhole) {
-    for (int i = 0; i < 4; ++i) stamp_new_object(add_line_object(0, i, 0, i, 10));
+    for (int i = 0; i < 4; ++i) stamp_new_object(add_line_object(test::line_in(0), i, 0, i, 10));
     const int32_t slot_3 = store.object_record_index[3], slot_4 = store.object_record_index[4];
     const int32_t id_3 = store.object_index_ids[3];
     store.object_count = 2;  // the cursor after the second object

@@ -34,7 +34,7 @@ protected:
 TEST_F(PictureObjectsCompressed, APlainPictureTakesAFewKilobytesAndReadsBackEqual) {
     QImage white(1024, 768, QImage::Format_RGB32);
     white.fill(Qt::white);
-    const int32_t p = add_bitmap_object(0, white, {0, 0}, {1024, 0}, {0, 768}, 0);
+    const int32_t p = add_bitmap_object(current_object_attributes(), 0, white, {0, 0}, {1024, 0}, {0, 768}, 0);
     ASSERT_GT(p, 0);
     const std::string png = stored(p);
     EXPECT_LT(png.size(), 16u * 1024);  // 2.36 MB of pixels

@@ -22,6 +22,7 @@
 #include "render/render_threads.h"
 #include "render/renderer.h"
 #include "render/strokes.h"
+#include "creator_attributes.h"
 #include "test_support.h"
 #include "view_lines.h"
 
@@ -72,12 +73,12 @@ protected:
             const TColor colour = rgb(uint8_t(random() % 200), uint8_t(random() % 200), uint8_t(random() % 200));
             // Lines: solid, dashed, guide, endless guide, brush look; wall and hatch lines.
             for (int8_t style : {int8_t(1), int8_t(2), int8_t(5), int8_t(11), int8_t(52)}) {
-                const int32_t p = stamped(add_line_object(colour, x, y, x + s * 1.3, y + s * 0.7));
+                const int32_t p = stamped(add_line_object(test::line_in(colour), x, y, x + s * 1.3, y + s * 0.7));
                 record_at<TLineData>(p)->line_style = style;
                 record_at<TLineData>(p)->pen = uint8_t(random() % 4);
             }
             if (i % 5 == 0) {
-                const int32_t endless = stamped(add_line_object(colour, x, y, x + 3, y + 7));
+                const int32_t endless = stamped(add_line_object(test::line_in(colour), x, y, x + 3, y + 7));
                 record_at<TLineData>(endless)->line_style = 61;
             }
             stamped(test::add_view_wall_line(colour, x, y + s, x + s, y + s));
@@ -169,7 +170,8 @@ protected:
             g.max_x = x + s;
             g.max_y = y + s;
             stamp_new_object(start);
-            for (int k = 0; k < 3; ++k) stamped(add_line_object(colour, x + k * s / 3, y, x + k * s / 3, y + s));
+            for (int k = 0; k < 3; ++k)
+                stamped(add_line_object(test::line_in(colour), x + k * s / 3, y, x + k * s / 3, y + s));
             stamp_new_object(insert_position(kind_group_end));
         }
         for (int32_t p = 7; p <= store.object_count; p += 7) set_object_selected(p, 1);

@@ -30,6 +30,7 @@
 #include "model/store/object_store.h"
 #include "platform/diagnostics.h"
 #include "platform/message.h"
+#include "creator_attributes.h"
 #include "test_support.h"
 
 using namespace zk;
@@ -69,12 +70,12 @@ protected:
         state.attributes.current_pen = 2;
         begin_undo_step();
         stamp_new_object(insert_group_start());
-        for (int i = 0; i < 12; ++i) stamp_new_object(add_line_object(0x0000FF, i, 2 * i, i + 7, -i));
-        stamp_new_object(add_arc_object(0, 5, 5, 3, 2, 10, 200, 15));
+        for (int i = 0; i < 12; ++i) stamp_new_object(add_line_object(test::line_in(0x0000FF), i, 2 * i, i + 7, -i));
+        stamp_new_object(add_arc_object(test::current_in(0), 5, 5, 3, 2, 10, 200, 15));
         point_buffer_clear();
         for (int i = 0; i < 6; ++i) point_buffer_append(10 + i, (i % 2) * 4);
-        stamp_new_object(add_polygon_object());
-        stamp_new_object(add_text_object("Zelkora", "Arial", 3, 4, 2.5f, 0, 30, TextStyleBytes{}, 0));
+        stamp_new_object(add_polygon_object(current_object_attributes()));
+        stamp_new_object(add_text_object(test::current_in(0), "Zelkora", "Arial", 3, 4, 2.5f, 0, 30, TextStyleBytes{}));
         stamp_new_object(insert_group_end());
         select_all();
     }
@@ -175,7 +176,7 @@ TEST_F(FailedAllocation, ASaveThatRunsOutOfMemoryKeepsTheOldFileAndBlocksNothing
         ASSERT_TRUE(write_drawing_file(drawing));
         const QByteArray old_file = file_bytes(drawing);
         // A change since: the new file would differ.
-        stamp_new_object(add_line_object(0, 100, 100, 200, 200));
+        stamp_new_object(add_line_object(test::line_in(0), 100, 100, 200, 200));
         state.ops.skip_preview_picture = skip_preview;
         const std::string before = live_bytes();
         long n = 0;

@@ -144,16 +144,31 @@ void refind_after_snapshot(int32_t& a, int32_t& b) {
 
 void write_segment(int32_t p, const Segment& s) { set_line_points(p, s.p1.x, s.p1.y, s.p2.x, s.p2.y); }
 
-int32_t add_line(const Segment& s, TColor colour) {
-    const int32_t p = add_line_object(colour, s.p1.x, s.p1.y, s.p2.x, s.p2.y);
+int32_t add_line(const Segment& s, const NewObjectAttributes& attributes) {
+    const int32_t p = add_line_object(attributes, s.p1.x, s.p1.y, s.p2.x, s.p2.y);
     if (p) stamp_new_object(p);
     return p;
 }
 
-int32_t add_arc(TPointD c, double r, double start, double end, TColor colour) {
-    const int32_t p = add_arc_object(colour, c.x, c.y, r, r, float(start), float(end), 0);
+int32_t add_arc(TPointD c, double r, double start, double end, const NewObjectAttributes& attributes) {
+    const int32_t p = add_arc_object(attributes, c.x, c.y, r, r, float(start), float(end), 0);
     if (p) stamp_new_object(p);
     return p;
+}
+
+// The current attributes in the given colour: what a construction adds.
+NewObjectAttributes current_in(TColor colour) {
+    NewObjectAttributes a = current_object_attributes();
+    a.colour = colour;
+    return a;
+}
+int32_t add_current_line(const Segment& s, TColor colour) {
+    NewObjectAttributes a = current_line_attributes();
+    a.colour = colour;
+    return add_line(s, a);
+}
+int32_t add_current_arc(TPointD c, double r, double start, double end, TColor colour) {
+    return add_arc(c, r, start, end, current_in(colour));
 }
 
 // The arc between the crossings x1 and x2 on which the click k lies, as
@@ -265,7 +280,7 @@ ConstructionResult chamfer_lines(const TwoObjectPick& pick, double chamfer_lengt
     const double d = (chamfer_length / 2) / std::sin(c.opening / 2 * deg);
     const TPointD c1 = c.x + d * c.u1, c2 = c.x + d * c.u2;
     if (!sound(c1) || !sound(c2)) return ConstructionResult::impossible;
-    finish_corner(pick, c, trim_mode, c1, c2, [&] { add_line({c1, c2}, colour); });
+    finish_corner(pick, c, trim_mode, c1, c2, [&] { add_current_line({c1, c2}, colour); });
     return ConstructionResult::done;
 }
 
@@ -362,7 +377,7 @@ ConstructionResult add_tangent_line_to_circles(const TwoObjectPick& pick, TColor
         distance(pick.first_click, on_first(tangent[0])) < distance(pick.first_click, on_first(tangent[1])) ? 0 : 1;
     if (!sound(tangent[chosen].p1) || !sound(tangent[chosen].p2)) return ConstructionResult::impossible;
     EditScope scope(EditKind::new_objects);
-    add_line(tangent[chosen], colour);
+    add_current_line(tangent[chosen], colour);
     return ConstructionResult::done;
 }
 
@@ -381,46 +396,29 @@ ConstructionResult add_tangent_arc_to_circles(const TwoObjectPick& pick, TColor 
     double start = angle_of(centre, q1), end = angle_of(centre, q2);
     if (end < start) end += 360;
     EditScope scope(EditKind::new_objects);
-    add_arc(centre, radius, start, end, colour);
+    add_current_arc(centre, radius, start, end, colour);
     return ConstructionResult::done;
 }
 
 int32_t add_arc_through_points(TPointD a, TPointD b, TPointD c, TColor colour) {
     const std::optional<CircleThroughPoints> circle = compute_circle_through_points(a, b, c, coordinate_limit);
     if (!circle || !sound(circle->centre)) return 0;
-    return add_arc(circle->centre, circle->radius, circle->angles[0], circle->angles[2], colour);
+    return add_current_arc(circle->centre, circle->radius, circle->angles[0], circle->angles[2], colour);
 }
 
 namespace {
 
-// The object's attributes become the current ones while pieces of it are
-// added; the previous ones come back at the end.
-class AttributesOf {
-public:
-    explicit AttributesOf(int32_t p)
-        : colour_(state.attributes.current_colour), style_(state.attributes.current_line_style), pen_(state.attributes.current_pen),
-          layer_(state.layers.current_layer), sub_layer_(state.layers.current_sub_layer) {
-        get_object_colour(p, state.attributes.current_colour);
-        state.attributes.current_line_style = get_object_line_style(p);
-        state.attributes.current_pen = get_object_pen(p);
-        state.layers.current_layer = get_object_layer(p);
-        state.layers.current_sub_layer = get_object_sub_layer(p);
-    }
-    ~AttributesOf() {
-        state.attributes.current_colour = colour_;
-        state.attributes.current_line_style = style_;
-        state.attributes.current_pen = pen_;
-        state.layers.current_layer = layer_;
-        state.layers.current_sub_layer = sub_layer_;
-    }
-    AttributesOf(const AttributesOf&) = delete;
-    AttributesOf& operator=(const AttributesOf&) = delete;
-
-private:
-    TColor colour_;
-    int8_t style_;
-    uint8_t pen_, layer_, sub_layer_;
-};
+// The pieces of an object take its attributes (the current colour for an
+// object without one).
+NewObjectAttributes attributes_of(int32_t p) {
+    NewObjectAttributes a = current_object_attributes();
+    get_object_colour(p, a.colour);
+    a.line_style = get_object_line_style(p);
+    a.pen = get_object_pen(p);
+    a.layer = get_object_layer(p);
+    a.sub_layer = get_object_sub_layer(p);
+    return a;
+}
 
 // Removed in the undo step already open (as a deletion would).
 void remove_in_current_step(int32_t p) {
@@ -442,14 +440,14 @@ bool divide_line(int32_t line, int n) {
     Segment l;
     if (n < 2 || !read_segment(line, l)) return false;
     EditScope scope(EditKind::new_objects);
-    AttributesOf attributes(line);
+    const NewObjectAttributes attributes = attributes_of(line);
     remove_in_current_step(line);
     const TPointD step = (1.0 / n) * (l.p2 - l.p1);
     TPointD from = l.p1;
     for (int i = 1; i <= n; ++i) {
         // The last piece ends exactly where the line ended.
         const TPointD to = i == n ? l.p2 : l.p1 + double(i) * step;
-        add_line({from, to}, state.attributes.current_colour);
+        add_line({from, to}, attributes);
         from = to;
     }
     return true;
@@ -477,10 +475,10 @@ bool cut_line_piece(int32_t line, TPointD a, TPointD b) {
     const TPointD d = l.p2 - l.p1;
     const TPointD f1 = l.p1 + t1 * d, f2 = l.p1 + t2 * d;
     EditScope scope(EditKind::new_objects);
-    AttributesOf attributes(line);
+    const NewObjectAttributes attributes = attributes_of(line);
     remove_in_current_step(line);
-    if (t1 > 0) add_line({l.p1, f1}, state.attributes.current_colour);
-    if (t2 < 1) add_line({f2, l.p2}, state.attributes.current_colour);
+    if (t1 > 0) add_line({l.p1, f1}, attributes);
+    if (t2 < 1) add_line({f2, l.p2}, attributes);
     return true;
 }
 
@@ -510,9 +508,9 @@ bool cut_circle_piece(int32_t arc, TPointD a, TPointD b) {
         if (a2 != e) pieces.emplace_back(a2, e);
     }
     EditScope scope(EditKind::new_objects);
-    AttributesOf attributes(arc);
+    const NewObjectAttributes attributes = attributes_of(arc);
     remove_in_current_step(arc);
-    for (const auto& [from, to] : pieces) add_arc(c.c, c.r, from, to, state.attributes.current_colour);
+    for (const auto& [from, to] : pieces) add_arc(c.c, c.r, from, to, attributes);
     return true;
 }
 

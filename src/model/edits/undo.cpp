@@ -363,14 +363,8 @@ void snapshot_selection_for_undo() {
         const bool same_drag = state.tool.tool_state == tool_move_selection && state.document.last_snapshot_state == tool_move_selection && state.tool.ctrl_held != 1;
         if (!same_drag) {
             if (store.object_count > 0) {
-                const TColor colour = state.attributes.current_colour;
-                const int8_t line_style = state.attributes.current_line_style;
-                const uint8_t pen = state.attributes.current_pen;
                 begin_undo_step();
                 copy_selected_runs();
-                state.attributes.current_colour = colour;
-                state.attributes.current_line_style = line_style;
-                state.attributes.current_pen = pen;
             }
             refind_picked_positions();
         }

@@ -216,7 +216,6 @@ struct ToolPart {
     TPointD last_point;
     std::string measure_text;
     double current_measure_value = 0;
-    uint16_t multi_dimension_counter = 0;
     uint8_t text_typing_active = 0;
     uint8_t dialog_just_closed = 0;
     uint8_t shift_held = 0, ctrl_held = 0, alt_held = 0;

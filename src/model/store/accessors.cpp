@@ -503,7 +503,7 @@ int32_t copy_metafile_object(int32_t p) {
     std::string data;
     TPointD a, b, c;
     if (!get_metafile_object(p, data, a, b, c)) return 0;
-    return add_metafile_object(0, std::move(data), a, b, c);
+    return add_metafile_object(current_object_attributes(), 0, std::move(data), a, b, c);
 }
 
 // ---- selection window

@@ -450,8 +450,10 @@ void explode_polygon_to_lines(int32_t p, const LineLook& look) {
     const int n = load_polygon_to_point_buffer(p);
     store.point_count = uint16_t(n);
     if (n < 2) return;
+    NewObjectAttributes a = current_line_attributes();
+    a.colour = look.colour;
     for (int k = 0; k + 1 < n; ++k) {
-        const int32_t pos = add_line_object(look.colour, store.point_buffer_x[size_t(k)], store.point_buffer_y[size_t(k)],
+        const int32_t pos = add_line_object(a, store.point_buffer_x[size_t(k)], store.point_buffer_y[size_t(k)],
                                             store.point_buffer_x[size_t(k + 1)], store.point_buffer_y[size_t(k + 1)]);
         if (pos == 0) continue;
         if (TLineData* line = record_at<TLineData>(pos)) {

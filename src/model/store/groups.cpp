@@ -11,7 +11,9 @@
 
 namespace zk {
 
-int32_t insert_group_start() {
+int32_t insert_group_start() { return insert_group_start(state.layers.current_layer, state.layers.current_sub_layer); }
+
+int32_t insert_group_start(uint8_t layer, uint8_t sub_layer) {
     const int32_t slot = find_free_slot(store.group_records, 1);
     const int32_t p = insert_position(kind_group_start);
     tgruppendaten& g = store.group_records.emplace(slot);
@@ -20,8 +22,8 @@ int32_t insert_group_start() {
     g.min_y = state.selection.selection_box.min_y;
     g.max_x = state.selection.selection_box.max_x;
     g.max_y = state.selection.selection_box.max_y;
-    g.sub_layer = state.layers.current_sub_layer;
-    g.layer = state.layers.current_layer;
+    g.sub_layer = sub_layer;
+    g.layer = layer;
     g.name = state.attributes.next_group_name;
     return p;
 }

@@ -15,6 +15,8 @@ namespace zk {
 // Box = selection_box, layers = the current ones, name = next_group_name.
 // Returns the new position.
 int32_t insert_group_start();
+// The same on the given layer and sub-layer (a reader's own).
+int32_t insert_group_start(uint8_t layer, uint8_t sub_layer);
 int32_t insert_group_end();
 
 // A group start at the end, the selection behind it (guide lines excepted:

@@ -225,25 +225,16 @@ void create_lines(const std::vector<NewLine>& lines, LineKind kind) {
     EditScope scope(EditKind::new_objects, false);
     std::vector<int32_t> made;
     {
-        // Style and pen of guide lines for these lines only.
-        struct Restore {
-            int8_t style = state.attributes.current_line_style;
-            uint8_t pen = state.attributes.current_pen;
-            ~Restore() {
-                state.attributes.current_line_style = style;
-                state.attributes.current_pen = pen;
-            }
-        } restore;
-        TColor colour = state.attributes.current_colour;
+        NewObjectAttributes look = current_object_attributes();
         if (kind != LineKind::plain) {
             const int guide_kind = std::clamp<int>(settings.guide_line_kind, 1, 5);
-            state.attributes.current_line_style = int8_t(guide_kind + (kind == LineKind::endless_guide ? 60 : 50));
-            state.attributes.current_pen = 0;
-            colour = settings.guide_line_colour;
+            look.line_style = int8_t(guide_kind + (kind == LineKind::endless_guide ? 60 : 50));
+            look.pen = 0;
+            look.colour = settings.guide_line_colour;
         }
         for (const NewLine& l : lines) {
             if (!(view.pixels(distance(l.a, l.b)) > 1e-9)) continue;
-            const int32_t p = add_line_object(colour, l.a.x, l.a.y, l.b.x, l.b.y);
+            const int32_t p = add_line_object(look, l.a.x, l.a.y, l.b.x, l.b.y);
             stamp_new_object(p);
             if (p) made.push_back(p);
         }
@@ -546,8 +537,8 @@ void concentric_second_click(TPointD p) {
     const double r = distance(work.centre, p);
     if (!(r > 0)) return;
     EditScope scope(EditKind::new_objects, false);
-    const int32_t arc =
-        add_arc_object(state.attributes.current_colour, work.centre.x, work.centre.y, r, r, work.start, work.end, work.rotation);
+    const int32_t arc = add_arc_object(current_object_attributes(), work.centre.x, work.centre.y, r, r, work.start,
+                                       work.end, work.rotation);
     if (arc == 0) {
         scope.abandon();
         return;

@@ -496,9 +496,9 @@ void create_area_text(TPointD at) {
     state.text.text_lines[1] = t().area_text;
     state.text.text_line_styles[1].assign(1, '0');
     const TPointD d = current_view().drawing(at);
-    const int32_t p = add_flowing_text_object(opt().font_name, 1, d.x, d.y,
+    const int32_t p = add_flowing_text_object(current_object_attributes(), opt().font_name, 1, d.x, d.y,
                                               float(current_view().units(dimension_numbers.measure_text_width)),
-                                              opt().text_height, 0, 0, state.attributes.current_colour, 0, 0, 0, 0, 100);
+                                              opt().text_height, 0, 0, 0, 0, 0, 0, 100);
     if (p == 0) {
         scope.abandon();
         return;
@@ -520,6 +520,27 @@ std::string compose_number_for(uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
     }
 }
 
+int32_t add_tool_dimension(const NewObjectAttributes& attributes, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
+                           TPointD p4, TPointD p5) {
+    TVermassOpt& d = state.attributes.dimension_settings;
+    const DimensionNumber number{state.tool.measure_text, state.tool.current_measure_value,
+                                 multiple_dimension_step(d.line_spacing)};
+    const int32_t p = add_dimension_object(attributes, d, number, kind, p1, p2, p3, p4, p5);
+    if (p == 0) return 0;
+    settle_dimension_pens(d);
+    state.tool.current_measure_value = 0;
+    count_multiple_dimension();
+    return p;
+}
+
+double multiple_dimension_step(double line_spacing) {
+    return tool() == tool_multiple_dimension ? t().multi_dimension_counter * line_spacing : 0;
+}
+
+void count_multiple_dimension() {
+    if (tool() == tool_multiple_dimension) ++t().multi_dimension_counter;
+}
+
 int32_t create_dimension(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, TPointD p5) {
     EditScope scope(EditKind::new_objects, false);
     state.tool.measure_text.clear();
@@ -527,7 +548,7 @@ int32_t create_dimension(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPoin
     const ViewTransform view = current_view();
     const TPointD v4 = kind == dim_kind_angle ? TPointD{view.units(p4.x), view.units(p4.y)} : p4;
     const TPointD number = p5.x == 0 || p5.y == 0 ? TPointD{} : view.drawing(p5);
-    const int32_t p = add_dimension_object(kind, state.attributes.current_colour, p1, p2, p3, v4, number);
+    const int32_t p = add_tool_dimension(current_object_attributes(), kind, p1, p2, p3, v4, number);
     state.tool.current_measure_value = 0;
     if (p == 0) {
         // Nothing was made: no undo step, nothing stamped.
@@ -543,7 +564,7 @@ void handle_measure_first_click(double x, double y) {
     DimensionToolState& w = t();
     erase_band();
     cursorclip(false);
-    state.tool.multi_dimension_counter = 0;
+    w.multi_dimension_counter = 0;
     w.chain_pending = 0;
     const TPointD p{x, y};
     dimension_tool.measure_points[1] = p;

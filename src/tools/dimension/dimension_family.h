@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "mainwindow/tool_families.h"
+#include "model/edits/creators.h"
 #include "model/store/records.h"
 
 namespace zk {
@@ -77,6 +78,9 @@ struct DimensionToolState {
     MeasureBand band;
     // The snapped cursor of each phase 1..5 (index 1..5), view pixels.
     std::array<TPointD, 6> measure_points{};
+    // The dimensions the multiple dimension has made since its first click:
+    // each one's extension lines are one line spacing longer than the one before.
+    uint16_t multi_dimension_counter = 0;
 };
 extern DimensionToolState dimension_tool;
 
@@ -113,6 +117,22 @@ void clear_measure_overlays();
 // Returns its position, or 0 when the store refused it (p1 equal to p2):
 // then no undo step is left behind and nothing is stamped.
 int32_t create_dimension(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, TPointD p5);
+
+// While the multiple dimension is the tool, each dimension made gets
+// extension lines one line spacing longer than the one before: the step for
+// the next one (0 while another tool is active), and the count taken on once
+// it is made.
+double multiple_dimension_step(double line_spacing);
+void count_multiple_dimension();
+
+// A dimension as the dimension tools make it (drawing units; p4 of the angle
+// kind a vector, p5 the hand-placed number, (0, y) or (x, 0) automatic): the
+// current dimension settings (whose pens are brought into range), the number
+// text in force and the measured value the construction left (then cleared);
+// the multiple dimension steps its extension lines. Not stamped; 0 when the
+// store refused it (p1 equal to p2).
+int32_t add_tool_dimension(const NewObjectAttributes& attributes, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
+                           TPointD p4, TPointD p5);
 
 // The number text of a finished construction as the tools compose it.
 std::string compose_number_for(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4);

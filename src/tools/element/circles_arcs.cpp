@@ -147,7 +147,7 @@ void create_arc(TPointD centre, double rx, double ry, float start, float end, fl
         end += 360;
     }
     EditScope scope(EditKind::new_objects, false);
-    const int32_t p = add_arc_object(state.attributes.current_colour, centre.x, centre.y, rx, ry, start, end, turn);
+    const int32_t p = add_arc_object(current_object_attributes(), centre.x, centre.y, rx, ry, start, end, turn);
     if (p == 0) {
         scope.abandon();
         return;

@@ -60,7 +60,7 @@ void figure(Canvas& c, int phase, TPointD at) {
 void create_bezier() {
     EditScope scope(EditKind::new_objects, false);
     const TToolPoints& at = construction();
-    const int32_t p = add_bezier_object(state.attributes.current_colour, at[1], at[3], at[4], at[2]);
+    const int32_t p = add_bezier_object(current_object_attributes(), at[1], at[3], at[4], at[2]);
     if (p == 0) {
         scope.abandon();
         return;
@@ -107,7 +107,7 @@ void end(bool aborted) {
         const int32_t n = fill_point_buffer(points, &last);
         store.point_count = uint16_t(n);
         EditScope scope(EditKind::new_objects, false);
-        const int32_t p = add_spline_object();
+        const int32_t p = add_spline_object(current_object_attributes());
         if (p == 0) {
             scope.abandon();
         } else {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "mainwindow/tool_dispatch.h"
+#include "model/edits/creators.h"
 #include "model/state/services.h"
 #include "model/store/records.h"
 #include "platform/canvas.h"
@@ -62,9 +63,9 @@ TPointD snapped_point(const ToolInput& in);
 SurfaceSize surface_size();
 
 void paint(int32_t position, bool final);
-// A line between two view pixels of the surface's view, in the current
-// attributes with the given colour (add_line_object takes drawing units).
-int32_t add_drawn_line(TColor colour, TPointD a, TPointD b);
+// A line between two view pixels of the surface's view, in the given
+// attributes (add_line_object takes drawing units).
+int32_t add_drawn_line(const NewObjectAttributes& attributes, TPointD a, TPointD b);
 // Points between drawing units and view pixels of the surface's view: the
 // collected vertices are held in drawing units, outlines computed from the
 // band's pixels are converted once when they are created.

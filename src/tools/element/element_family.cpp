@@ -120,10 +120,10 @@ SurfaceSize surface_size() {
     return {};
 }
 
-int32_t add_drawn_line(TColor colour, TPointD a, TPointD b) {
+int32_t add_drawn_line(const NewObjectAttributes& attributes, TPointD a, TPointD b) {
     const ViewTransform view = current_view();
     const TPointD da = view.drawing(a), db = view.drawing(b);
-    return add_line_object(colour, da.x, da.y, db.x, db.y);
+    return add_line_object(attributes, da.x, da.y, db.x, db.y);
 }
 
 std::vector<TPointD> pixels_of(const std::vector<TPointD>& drawing) {
@@ -269,7 +269,7 @@ bool hand_off(int phase) { return hand_off_to_coord_entry(phase); }
 // One line between drawing positions in the current attributes (or the guide-line attributes).
 void create_line(TPointD a, TPointD b) {
     EditScope scope(EditKind::new_objects, false);
-    const int32_t p = add_line_object(state.attributes.current_colour, a.x, a.y, b.x, b.y);
+    const int32_t p = add_line_object(current_line_attributes(), a.x, a.y, b.x, b.y);
     if (p == 0) {
         scope.abandon();
         return;
@@ -279,22 +279,13 @@ void create_line(TPointD a, TPointD b) {
 }
 
 void create_guide_line(TPointD a, TPointD b, bool endless) {
-    const int8_t saved_style = state.attributes.current_line_style;
-    const uint8_t saved_pen = state.attributes.current_pen;
     const int kind = std::clamp<int>(settings.guide_line_kind, 1, 5);
     EditScope scope(EditKind::new_objects, false);
-    state.attributes.current_line_style = int8_t(kind + (endless ? 60 : 50));
-    state.attributes.current_pen = 0;
-    int32_t p = 0;
-    try {
-        p = add_line_object(settings.guide_line_colour, a.x, a.y, b.x, b.y);
-    } catch (...) {
-        state.attributes.current_line_style = saved_style;
-        state.attributes.current_pen = saved_pen;
-        throw;
-    }
-    state.attributes.current_line_style = saved_style;
-    state.attributes.current_pen = saved_pen;
+    NewObjectAttributes guide = current_object_attributes();
+    guide.colour = settings.guide_line_colour;
+    guide.line_style = int8_t(kind + (endless ? 60 : 50));
+    guide.pen = 0;
+    const int32_t p = add_line_object(guide, a.x, a.y, b.x, b.y);
     if (p == 0) {
         scope.abandon();
         return;
@@ -352,7 +343,7 @@ namespace {
 void create_line_group(const std::vector<TPointD>& outline) {
     if (outline.size() < 2) return;
     create_line_group_of(outline, outline.size() - 1, [&](size_t i) {
-        return add_drawn_line(state.attributes.current_colour, outline[i], outline[i + 1]);
+        return add_drawn_line(current_line_attributes(), outline[i], outline[i + 1]);
     });
 }
 

@@ -39,24 +39,14 @@ TPointD offset(TPointD a, TPointD b, int entry) {
     return {d * dy / len, -d * dx / len};
 }
 
-// Pen, style and colour of an entry around one creator call.
+// A line in the pen, style and colour of its entry.
 int32_t add_entry_line(const MultiLineSegment& s) {
     const size_t i = size_t(s.entry);
-    const uint8_t saved_pen = state.attributes.current_pen;
-    const int8_t saved_style = state.attributes.current_line_style;
-    state.attributes.current_pen = multi().multi_line_pen[i];
-    state.attributes.current_line_style = int8_t(multi().multi_line_style[i]);
-    int32_t p = 0;
-    try {
-        p = add_drawn_line(multi().multi_line_colour[i], s.a, s.b);
-    } catch (...) {
-        state.attributes.current_pen = saved_pen;
-        state.attributes.current_line_style = saved_style;
-        throw;
-    }
-    state.attributes.current_pen = saved_pen;
-    state.attributes.current_line_style = saved_style;
-    return p;
+    NewObjectAttributes look = current_object_attributes();
+    look.colour = multi().multi_line_colour[i];
+    look.pen = multi().multi_line_pen[i];
+    look.line_style = int8_t(multi().multi_line_style[i]);
+    return add_drawn_line(look, s.a, s.b);
 }
 
 // The lines as one group in one undo step; nothing for no lines.
@@ -73,7 +63,7 @@ void create_multi_group(const std::vector<MultiLineSegment>& lines) {
 // One line between drawing positions.
 void create_plain_line(TPointD a, TPointD b) {
     EditScope scope(EditKind::new_objects, false);
-    const int32_t p = add_line_object(state.attributes.current_colour, a.x, a.y, b.x, b.y);
+    const int32_t p = add_line_object(current_line_attributes(), a.x, a.y, b.x, b.y);
     if (p == 0) {
         scope.abandon();
         return;

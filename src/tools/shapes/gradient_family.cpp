@@ -146,7 +146,8 @@ void create_gradient(const std::vector<TPointD>& outline, uint8_t kind) {
     EditScope scope(EditKind::new_objects, false);
     const GradientToolSettings& s = gradient_tool_settings;
     store.point_count = uint16_t(fill_point_buffer(outline, nullptr));
-    const int32_t p = add_gradient_object(kind, state.attributes.current_colour, state.attributes.secondary_colour, s.gradient_hls_mode != 0,
+    const int32_t p = add_gradient_object(current_object_attributes(), kind, state.attributes.current_colour,
+                                          state.attributes.secondary_colour, s.gradient_hls_mode != 0,
                                           s.gradient_hue_counterclockwise != 0);
     store.point_count = 0;
     if (p <= 0) {

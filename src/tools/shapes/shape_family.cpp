@@ -221,17 +221,17 @@ void figure(Canvas& c, int phase, TPointD at) {
 
 // One polygon area of the outline (drawing units).
 int32_t polygon_of(const std::vector<TPointD>& outline) {
-    return finish_new_closed_shape([&] {
+    return finish_new_closed_shape([&](const NewObjectAttributes& a) {
         store.point_count = uint16_t(fill_point_buffer(outline, nullptr));
-        return add_polygon_object();
+        return add_polygon_object(a);
     });
 }
 
 // One closed arc about a centre with radii in drawing units.
 int32_t arc_of(TPointD centre, double rx, double ry, float start, float end, float turn) {
-    return finish_new_closed_shape([&] {
+    return finish_new_closed_shape([&](const NewObjectAttributes& a) {
         if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) return int32_t(0);
-        return add_arc_object(state.attributes.current_colour, centre.x, centre.y, rx, ry, start, end, turn);
+        return add_arc_object(a, centre.x, centre.y, rx, ry, start, end, turn);
     });
 }
 
@@ -358,9 +358,9 @@ void click(int phase) {
     }
     if (tool == tool_area_bezier_curve) {
         set_only_phase(1);
-        finish_new_closed_shape([] {
+        finish_new_closed_shape([](const NewObjectAttributes& a) {
             const TToolPoints& at = construction();
-            return add_bezier_object(state.attributes.current_colour, at[1], at[3], at[4], at[2]);
+            return add_bezier_object(a, at[1], at[3], at[4], at[2]);
         });
         return;
     }
@@ -382,9 +382,9 @@ void end(bool aborted) {
     } else if (!aborted && tool == tool_area_spline && points.size() > 1) {
         // The pointer's last position is the last control point.
         const TPointD last = construction()[2];
-        finish_new_closed_shape([&] {
+        finish_new_closed_shape([&](const NewObjectAttributes& a) {
             store.point_count = uint16_t(fill_point_buffer(points, &last));
-            return add_spline_object();
+            return add_spline_object(a);
         });
     }
     points.clear();

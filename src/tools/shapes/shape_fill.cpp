@@ -40,18 +40,6 @@ uint8_t shape_transparency_for_position(int position) {
 
 namespace {
 
-// The negated style for the creation call, restored however the call ends.
-class NegatedLineStyle {
-public:
-    NegatedLineStyle() : saved_(state.attributes.current_line_style) { state.attributes.current_line_style = int8_t(-saved_); }
-    ~NegatedLineStyle() { state.attributes.current_line_style = saved_; }
-    NegatedLineStyle(const NegatedLineStyle&) = delete;
-    NegatedLineStyle& operator=(const NegatedLineStyle&) = delete;
-
-private:
-    int8_t saved_;
-};
-
 std::string upper_file_name(const std::string& path) {
     std::string name = from_qstring(QFileInfo(to_qstring(path)).fileName());
     for (char& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
@@ -91,13 +79,11 @@ void apply_current_texture_to_object(int32_t position) {
     set_shape_texture(position, int16_t(index + 1), std::clamp<uint8_t>(texture_choice.factor_percent, 1, 250));
 }
 
-int32_t finish_new_closed_shape(const std::function<int32_t()>& create) {
+int32_t finish_new_closed_shape(const std::function<int32_t(const NewObjectAttributes&)>& create) {
     EditScope scope(EditKind::new_objects, false);
-    int32_t p = 0;
-    {
-        NegatedLineStyle filled;
-        p = create();
-    }
+    NewObjectAttributes filled = current_object_attributes();
+    filled.line_style = int8_t(-filled.line_style);
+    const int32_t p = create(filled);
     // A refused shape: the step goes, and no earlier object is filled or stamped.
     if (p <= 0 || p > store.object_count) {
         scope.abandon();

@@ -15,6 +15,8 @@
 
 #include <QImage>
 
+#include "model/edits/creators.h"
+
 namespace zk {
 
 // The texture chosen on the texture panel. An empty path or a null picture
@@ -37,13 +39,14 @@ ShapeFillChoice shape_fill_choice();
 // halves to even, 0 for p = 0.
 uint8_t shape_transparency_for_position(int position);
 
-// Runs `create` (a store creation in view pixels) with the current line style
-// negated, so that the shape is stamped as filled, inside one undo step, then
+// Runs `create` (a store creation in view pixels) with the current attributes,
+// the line style negated so that the shape is stamped as filled, inside one
+// undo step, then
 // gives the new shape its hatch, border, transparency, texture and border
 // colour, stamps it with the step and paints it. Returns its position; 0 when
 // the store refused it, and then nothing of the drawing has changed (no undo
 // step, no earlier object touched).
-int32_t finish_new_closed_shape(const std::function<int32_t()>& create);
+int32_t finish_new_closed_shape(const std::function<int32_t(const NewObjectAttributes&)>& create);
 
 // The chosen texture (fill modes 5 and 6) into the drawing's texture list
 // (once per file name) and into the shape with the panel's factor; other

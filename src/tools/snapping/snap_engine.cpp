@@ -737,7 +737,7 @@ void create_test_objects(int32_t rows, int32_t columns) {
     EditScope scope(EditKind::new_objects, false);
     const ViewTransform v = current_view();
     const auto line = [&](double x1, double y1, double x2, double y2) {
-        stamp_new_object(add_line_object(state.attributes.current_colour, v.drawing_x(x1), v.drawing_y(y1), v.drawing_x(x2),
+        stamp_new_object(add_line_object(current_line_attributes(), v.drawing_x(x1), v.drawing_y(y1), v.drawing_x(x2),
                                          v.drawing_y(y2)));
     };
     for (int32_t i = 0; i < rows; ++i) {

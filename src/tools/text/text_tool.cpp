@@ -162,10 +162,11 @@ void handle_text_first_click(const ToolInput& in) {
         const int n = take_editor_lines(*editor);
         const int32_t w = widest_buffer_line(n);
         EditScope scope(EditKind::new_objects);
-        const int32_t p = add_flowing_text_object(
-            state.text.text_font_name, n, at.x, at.y, float(w) / 10.0f,
-            float(editor->TextHoehe()), 0.0f, state.text.text_alignment, state.attributes.current_colour, state.attributes.secondary_colour,
-            state.text.text_gradient_mode, state.text.text_3d_direction, state.text.text_3d_depth, state.text.text_line_spacing);
+        const int32_t p = add_flowing_text_object(current_object_attributes(), state.text.text_font_name, n, at.x, at.y,
+                                                  float(w) / 10.0f, float(editor->TextHoehe()), 0.0f,
+                                                  state.text.text_alignment, state.attributes.secondary_colour,
+                                                  state.text.text_gradient_mode, state.text.text_3d_direction,
+                                                  state.text.text_3d_depth, state.text.text_line_spacing);
         if (p == 0) scope.abandon();
         else stamp_new_object(p);
     }

@@ -1,0 +1,22 @@
+#pragma once
+// The attributes the tests give the creators: the current ones in a colour
+// of the test's choosing, as a tool passes them.
+
+#include "model/edits/creators.h"
+
+namespace zk::test {
+
+inline NewObjectAttributes current_in(TColor colour) {
+    NewObjectAttributes a = current_object_attributes();
+    a.colour = colour;
+    return a;
+}
+
+// For a line, which settles a filled shape's current style to 1 as a tool's line does.
+inline NewObjectAttributes line_in(TColor colour) {
+    NewObjectAttributes a = current_line_attributes();
+    a.colour = colour;
+    return a;
+}
+
+}  // namespace zk::test
