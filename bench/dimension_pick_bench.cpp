@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 
 #include "annotation/dimension_layout.h"
+#include "annotation/dimension_services.h"
 #include "creator_attributes.h"
 #include "empty_drawing.h"
 #include "model/edits/creators.h"

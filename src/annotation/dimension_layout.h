@@ -15,8 +15,6 @@
 //   compute_laid_out_number_box        the number's box into the point buffer (model hook)
 //   compute_laid_out_linear_extents    selection_box widened by a linear dimension (model hook)
 //   compute_laid_out_angle_extents     selection_box widened by an angle dimension (model hook)
-//   install_dimension_services         the evaluation, number box and extents into the model's services
-//   uninstall_dimension_services       clears those hooks again
 //
 // Layouts are in view pixels, as the drawers work; the model hooks take the
 // stored points in drawing units through the surface view (the extents
@@ -110,10 +108,5 @@ void compute_laid_out_linear_extents(const ViewTransform& view, uint8_t kind, TP
                                      TPointD p4);
 void compute_laid_out_angle_extents(const ViewTransform& view, uint8_t kind, TPointD p1, TPointD p2, TPointD p3,
                                     TPointD p4);
-
-// The model's hit tests and extents reach the evaluation and the layouts
-// above them through these hooks.
-void install_dimension_services();
-void uninstall_dimension_services();
 
 }  // namespace zk

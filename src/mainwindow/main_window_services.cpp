@@ -13,6 +13,7 @@
 
 #include "annotation/dimension_evaluation.h"
 #include "annotation/dimension_layout.h"
+#include "annotation/dimension_services.h"
 #include "files/drawing_file_hooks.h"
 #include "files/drawing_writer.h"
 #include "mainwindow/fenster.h"

@@ -15,6 +15,7 @@
 #include "file_test_support.h"
 #include "files/drawing_format.h"
 #include "files/drawing_writer.h"
+#include "creator_attributes.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
 #include "model/settings/line_styles.h"
@@ -102,108 +103,107 @@ void every_kind_drawing() {
     begin_undo_step();
 
     attributes(1, 1, 2, 1);
-    add_line_object(0xFF, 1, 2, 30, 40);
-    set_object_fixed(add_line_object(0xFF, -5, -6, 7.25, 8), 1);
-    add_line_variant_object(0xFF00, 3, 4, 5, 6);
+    add_line_object(test::line_in(0xFF), 1, 2, 30, 40);
+    set_object_fixed(add_line_object(test::line_in(0xFF), -5, -6, 7.25, 8), 1);
+    add_line_variant_object(test::line_in(0xFF00), 3, 4, 5, 6);
     attributes(2, 3, 5, 3);
-    add_hatch_line_object(0xFF00, 10, 10, 20, 20);
-    add_wall_line_object(0x123456, 0, 50, 100, 50);
-    add_wall_aux_line_object(0x123456, 0, 55, 100, 55);
-    const int32_t deleted = add_line_object(0x7F7F7F, 9, 9, 99, 99);
+    add_hatch_line_object(test::line_in(0xFF00), 10, 10, 20, 20);
+    add_wall_line_object(test::line_in(0x123456), 0, 50, 100, 50);
+    add_wall_aux_line_object(test::line_in(0x123456), 0, 55, 100, 55);
+    const int32_t deleted = add_line_object(test::line_in(0x7F7F7F), 9, 9, 99, 99);
 
     // Turned and mirrored arcs, filled with a hatch, a border and a texture.
     attributes(2, 1, 4, -103);
-    int32_t p = add_arc_object(0xFF0000, 50, 50, 10, 5, 270, 45, 30);
+    int32_t p = add_arc_object(test::current_in(0xFF0000), 50, 50, 10, 5, 270, 45, 30);
     set_shape_hatch(p, "Kreuz");
     set_shape_border_flag(p, 1);
     set_shape_border_colour(p, 0x00FF00);
     set_shape_texture(p, 1, 60);
     set_shape_transparency(p, 40);
     attributes(1, 1, 3, 2);
-    p = add_arc_object(0xFF0000, -20, 30, 8, 8, 10, 200, -150);
+    p = add_arc_object(test::current_in(0xFF0000), -20, 30, 8, 8, 10, 200, -150);
     set_shape_hatch(p, "Linien");
     // Not filled, with a border and a texture of their own.
-    p = add_arc_object(0x00FF00, 70, -30, 12, 4, 300, 60, 200);
+    p = add_arc_object(test::current_in(0x00FF00), 70, -30, 12, 4, 300, 60, 200);
     set_shape_border_flag(p, 1);
     set_shape_texture(p, 2, 30);
 
     // Polygons: filled with the second texture, unfilled with a hatch; a spline.
     attributes(1, 1, 2, -1);
     points({{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}});
-    p = add_polygon_object();
+    p = add_polygon_object(current_object_attributes());
     set_shape_texture(p, 2, 0);
     set_shape_border_flag(p, 1);
     set_shape_transparency(p, 25);
     attributes(1, 1, 2, 2);
     points({{0, 0}, {-10, 5}, {-20, -5}});
-    p = add_polygon_object();
+    p = add_polygon_object(current_object_attributes());
     set_shape_hatch(p, "Ziegel");
     points({{0, 0}, {10, 20}, {20, -20}, {30, 0}});
-    add_spline_object();
+    add_spline_object(current_object_attributes());
     points({{5, 5}, {15, 25}, {25, -15}});
-    p = add_spline_object();
+    p = add_spline_object(current_object_attributes());
     set_shape_border_flag(p, 1);
     set_shape_border_colour(p, 0x0000FF);
     set_shape_texture(p, 1, 80);
 
     attributes(1, 1, 6, -2);
-    p = add_bezier_object(0x0000FF, {0, 0}, {10, 20}, {20, 20}, {30, 0});
+    p = add_bezier_object(test::current_in(0x0000FF), {0, 0}, {10, 20}, {20, 20}, {30, 0});
     set_shape_transparency(p, 70);
     attributes(1, 1, 2, 1);
-    add_bezier_object(0x0000FF, {30, 0}, {20, -20}, {10, -20}, {0, 0});
+    add_bezier_object(test::current_in(0x0000FF), {30, 0}, {20, -20}, {10, -20}, {0, 0});
 
     points({{0, 0}, {30, 0}, {30, 30}});
-    p = add_gradient_object(3, 0xFF, 0xFF00, true, true);
+    p = add_gradient_object(current_object_attributes(), 3, 0xFF, 0xFF00, true, true);
     set_shape_transparency(p, 10);
     points({{0, 0}, {-30, 0}, {-30, -30}});
-    add_gradient_object(2, 0x00FFFF, 0xFF00FF, true, false);
+    add_gradient_object(current_object_attributes(), 2, 0x00FFFF, 0xFF00FF, true, false);
 
     TextStyleBytes bold;
     bold.bold = 1;
-    add_text_object("Grundriss Erdgeschoß", "Arial", 10, 200, 5, 0, 30, bold, 0);
+    add_text_object(test::current_in(0), "Grundriss Erdgeschoß", "Arial", 10, 200, 5, 0, 30, bold);
     TextStyleBytes mirrored;
     mirrored.italic = 1;
     mirrored.extra[0] = 1;
-    add_text_object("gespiegelt", "Times New Roman", -10, 180, 3.5f, -3.5f, 180, mirrored, 0xFF);
+    add_text_object(test::current_in(0xFF), "gespiegelt", "Times New Roman", -10, 180, 3.5f, -3.5f, 180, mirrored);
 
     state.text.text_lines[1] = "Erste Zeile";
     state.text.text_line_styles[1] = "10000000000";
     state.text.text_lines[2] = "Zweite Zeile mit ä";
     state.text.text_line_styles[2] = "";
-    add_flowing_text_object("Arial", 2, 20, 220, 40, 3.5f, 15, 1, 0xFF, 0xFF00, 2, 1, 3, 0);
+    add_flowing_text_object(test::current_in(0xFF), "Arial", 2, 20, 220, 40, 3.5f, 15, 1, 0xFF00, 2, 1, 3, 0);
     state.text.text_lines[1] = "Schräg";
-    add_flowing_text_object("Arial", 1, -20, 120, -30, 2.5f, 200, 2, 0, 0, 0, 0, 0, 150);
+    add_flowing_text_object(test::current_in(0), "Arial", 1, -20, 120, -30, 2.5f, 200, 2, 0, 0, 0, 0, 150);
 
     state.selection.selection_box = TBox{0, 0, 10, 10};
     state.attributes.next_group_name = "Tür";
     insert_group_start();
-    add_line_object(0, 0, 0, 10, 10);
+    add_line_object(test::line_in(0), 0, 0, 10, 10);
     state.attributes.next_group_name = "Flügel";
     insert_group_start();
-    add_arc_object(0, 5, 5, 5, 5, 0, 90, 45);
+    add_arc_object(test::current_in(0), 5, 5, 5, 5, 0, 90, 45);
     insert_group_end();
     insert_group_end();
 
-    add_bitmap_object(0, pattern(5, 0xFF0000FF, 0xFFFFFF00), {100, 130}, {130, 130}, {100, 100}, 1);
-    add_bitmap_object(0, pattern(3, 0xFF00FF00, 0xFF000000), {100, 100}, {120, 110}, {95, 90}, 0);
-    add_metafile_object(0, small_metafile(), {0, 80}, {40, 80}, {0, 60});
-    add_metafile_object(0, small_metafile(), {0, 80}, {40, 90}, {-5, 60});
+    add_bitmap_object(current_object_attributes(), 0, pattern(5, 0xFF0000FF, 0xFFFFFF00),
+                      {100, 130}, {130, 130}, {100, 100}, 1);
+    add_bitmap_object(current_object_attributes(), 0, pattern(3, 0xFF00FF00, 0xFF000000),
+                      {100, 100}, {120, 110}, {95, 90}, 0);
+    add_metafile_object(current_object_attributes(), 0, small_metafile(), {0, 80}, {40, 80}, {0, 60});
+    add_metafile_object(current_object_attributes(), 0, small_metafile(), {0, 80}, {40, 90}, {-5, 60});
 
     attributes(2, 1, 2, 1);
-    state.tool.measure_text.clear();
-    state.tool.current_measure_value = 100;
-    add_dimension_object(dim_kind_linear, 0, {0, 300}, {100, 300}, {0, 310}, {100, 310}, {0, 0});
+    add_dimension_object(test::current_in(0), state.attributes.dimension_settings, DimensionNumber{"", 100},
+                         dim_kind_linear, {0, 300}, {100, 300}, {0, 310}, {100, 310}, {0, 0});
     state.attributes.dimension_settings.upper_tolerance.clear();
     state.attributes.dimension_settings.lower_tolerance.clear();
-    state.tool.current_measure_value = 0;
-    add_dimension_object(dim_kind_horizontal, 0xFF, {10, 10}, {60, 40}, {10, 70}, {60, 70}, {30, 75});
-    state.tool.current_measure_value = 45;
-    add_dimension_object(dim_kind_angle, 0, {0, 0}, {10, 0}, {0, 10}, {5, 5}, {0, 0});
-    state.tool.measure_text = "R 5";
-    state.tool.current_measure_value = 5;
-    add_dimension_object(dim_kind_radius, 0, {50, 50}, {55, 50}, {60, 50}, {65, 50}, {0, 0});
-    state.tool.measure_text.clear();
-    const int32_t unselected = add_line_object(0x00FF00, 500, 500, 600, 600);
+    add_dimension_object(test::current_in(0xFF), state.attributes.dimension_settings, DimensionNumber{"", 0},
+                         dim_kind_horizontal, {10, 10}, {60, 40}, {10, 70}, {60, 70}, {30, 75});
+    add_dimension_object(test::current_in(0), state.attributes.dimension_settings, DimensionNumber{"", 45},
+                         dim_kind_angle, {0, 0}, {10, 0}, {0, 10}, {5, 5}, {0, 0});
+    add_dimension_object(test::current_in(0), state.attributes.dimension_settings, DimensionNumber{"R 5", 5},
+                         dim_kind_radius, {50, 50}, {55, 50}, {60, 50}, {65, 50}, {0, 0});
+    const int32_t unselected = add_line_object(test::line_in(0x00FF00), 500, 500, 600, 600);
 
     for (int32_t q = 1; q <= store.object_count; ++q) {
         stamp_new_object(q);

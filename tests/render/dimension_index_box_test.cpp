@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "annotation/dimension_layout.h"
+#include "annotation/dimension_services.h"
+#include "creator_attributes.h"
 #include "model/edits/creators.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"
@@ -123,9 +125,8 @@ protected:
         d.upper_tolerance = c.upper;
         d.lower_tolerance = c.lower;
         d.plus_minus_sign = 1;
-        state.tool.measure_text = c.number;
-        const int32_t p = add_dimension_object(c.kind, blue, c.p1, c.p2, c.p3, c.p4, c.text_offset);
-        state.tool.measure_text.clear();
+        const int32_t p = add_dimension_object(test::current_in(blue), d, DimensionNumber{c.number}, c.kind, c.p1,
+                                               c.p2, c.p3, c.p4, c.text_offset);
         stamp_new_object(p);
         return p;
     }
@@ -244,11 +245,11 @@ TEST_F(DimensionIndexBoxTest, APickFindsWhatTheFullWalkFinds) {
                             set_spatial_index_bypassed(bypass);
                             deselect_all_quiet();
                             picking_state = PickingState{};
-                            state.tool.dimension_text_drag = 0;
+                            state.selection.dimension_text_drag = 0;
                             int32_t result = 0;
                             find_object_at_point(f.view, x, y, result);
                             (bypass ? walked : with_index) = result;
-                            (bypass ? drag_walked : drag_with_index) = state.tool.dimension_text_drag;
+                            (bypass ? drag_walked : drag_with_index) = state.selection.dimension_text_drag;
                         }
                         set_spatial_index_bypassed(false);
                         ASSERT_EQ(with_index, walked) << x << ", " << y;

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <string>
 
+#include "annotation/dimension_services.h"
 #include "model/edits/creators.h"
 #include "model/geometry/hit_tests.h"
 #include "model/selection/extents.h"
