@@ -17,6 +17,7 @@
 #include "model/geometry/hit_tests.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
+#include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"
 #include "model/state/services.h"
