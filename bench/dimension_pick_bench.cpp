@@ -19,6 +19,7 @@
 #include "creator_attributes.h"
 #include "empty_drawing.h"
 #include "model/edits/creators.h"
+#include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"
 #include "model/state/state.h"

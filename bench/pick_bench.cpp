@@ -14,6 +14,7 @@
 #include "empty_drawing.h"
 #include "mixed_drawing.h"
 #include "model/edits/creators.h"
+#include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"
 #include "model/state/state.h"

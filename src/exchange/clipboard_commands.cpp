@@ -25,7 +25,7 @@
 #include "model/settings/message_texts.h"
 #include "model/settings/settings.h"
 #include "model/state/state.h"
-#include "model/store/integrity.h"
+#include "model/store/store_check.h"
 #include "model/store/object_store.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"

@@ -35,7 +35,7 @@
 #include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/state/tool_numbers.h"
-#include "model/store/integrity.h"
+#include "model/store/store_check.h"
 #include "model/store/object_store.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"

@@ -28,6 +28,7 @@
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_work.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/selection/selection.h"
 #include "model/settings/settings.h"
 #include "model/state/services.h"

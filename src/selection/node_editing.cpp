@@ -20,7 +20,7 @@
 #include "platform/diagnostics.h"
 #include "render/overlays.h"
 #include "render/strokes.h"
-#include "selection/select_family.h"
+#include "selection/select_tool_state.h"
 #include "tools/element/working_values.h"
 
 namespace zk {

@@ -17,6 +17,7 @@
 #include "model/geometry/hit_tests.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
+#include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"
 #include "model/state/services.h"
@@ -39,7 +40,6 @@
 
 namespace zk {
 
-SelectToolState select_tool;
 
 namespace {
 
@@ -217,41 +217,6 @@ void toggle_markers() {
     if (tool == tool_origin || tool == tool_reference_point) origin_marker(state.view.crosshair_pos);
     surface_changed();
 }
-
-// ---- repaint area: drawing units divided by the zoom, grown by 10 pixels
-
-TRectI repaint_box(const TBox& b) {
-    const ViewTransform v = view();
-    return {px(v.pixels(b.min_x)) - 10, px(v.pixels(b.min_y)) - 10, px(v.pixels(b.max_x)) + 10,
-            px(v.pixels(b.max_y)) + 10};
-}
-
-TBox ordered(const TBox& b) {
-    return {std::min(b.min_x, b.max_x), std::min(b.min_y, b.max_y), std::max(b.min_x, b.max_x),
-            std::max(b.min_y, b.max_y)};
-}
-
-}  // namespace
-
-void grow_repaint_rect(const TBox& b) {
-    if (!(b.min_x <= b.max_x && b.min_y <= b.max_y)) return;
-    const TRectI r = repaint_box(b);
-    TRectI& a = state.view.repaint_rect;
-    a.left = std::min(a.left, r.left);
-    a.top = std::min(a.top, r.top);
-    a.right = std::max(a.right, r.right);
-    a.bottom = std::max(a.bottom, r.bottom);
-}
-
-void grow_repaint_rect_by_selection() {
-    grow_repaint_rect(state.selection.selection_box);
-    if (state.display.show_selection_window) {
-        grow_repaint_rect(ordered(state.selection.stretch_window));
-        if (state.selection.marked_objects_present) grow_repaint_rect(state.selection.secondary_box);
-    }
-}
-
-namespace {
 
 // Repaints the area the change touched; the frame comes back with it.
 void repaint_changed_area() {

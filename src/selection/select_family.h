@@ -7,14 +7,13 @@
 // positions and erased by drawing it again, so none outlives a release, Esc,
 // the right button or an abort.
 //
-//   SelectToolState, select_tool       the tool's own working variables
+//   (SelectToolState, select_tool and the repaint area: selection/select_tool_state.h)
 //   SelectFamily, select_family        the TToolFamily of tool numbers 100..135, 600..606
 //   FrameRect, selection_frame_rect    the frame in view pixels (rounded)
 //   frame_grip_state                   which drag state a press on the frame starts
 //   scale_factor_for_grip              the factor a grip drag released at a point gives
 //   start_mirror_tool                  the mirror axis by two presses
 //   start_zoom_tool                    the zoom tool, returning to the tool before it
-//   grow_repaint_rect, grow_repaint_rect_by_selection   widen the area a change repaints
 //   install_select_family, uninstall_select_family   the family registered, its dispatch hooks
 //   (the select tool with its commands and dialogs: install_select_tool, selection_setup.cpp)
 
@@ -25,20 +24,9 @@
 #include "model/geometry/view_transform.h"
 #include "model/state/state.h"
 #include "model/store/records.h"
+#include "selection/select_tool_state.h"
 
 namespace zk {
-
-struct SelectToolState {
-    TPointI drag_start;            // raw surface pixel of the last press
-    uint8_t sheet_drag = 0;        // the running drag moves the sheet
-    int32_t dragged_grip = 0;      // 1-based node grip taken by the press, 0 = none
-    uint8_t move_frame_only = 0;   // the move feedback is the frame alone
-    int32_t base_point_cycle = 0;
-    // The view before the last zoom window.
-    ViewTransform previous_view;
-    TPointD saved_base_point;  // the press point while F8 runs through the frame
-};
-extern SelectToolState select_tool;
 
 class SelectFamily : public TToolFamily {
 public:
@@ -78,13 +66,6 @@ void start_mirror_tool(bool copy);
 
 // The zoom tool with its mode; the running tool is kept to return to.
 void start_zoom_tool(uint8_t mode);
-
-// repaint_rect grown (never shrunk) to a box in drawing units, taken to view
-// pixels and 10 pixels wider each side; an empty box adds nothing.
-void grow_repaint_rect(const TBox& b);
-// The same by the selection box, and with the window frame shown by the
-// window and the box of the objects it caught in part.
-void grow_repaint_rect_by_selection();
 
 // Registers the family and sets the dispatch's hooks it serves; and back.
 void install_select_family();

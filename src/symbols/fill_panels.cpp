@@ -21,6 +21,7 @@
 #include "model/edits/edit_scope.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
+#include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"
 #include "model/settings/settings.h"

@@ -19,6 +19,7 @@
 #include "mainwindow/tool_work.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/store/object_store.h"
 
 using namespace zk;

@@ -27,6 +27,7 @@
 #include "mainwindow/tool_work.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/settings/settings.h"
 #include "model/store/accessors.h"
 #include "model/store/attributes.h"

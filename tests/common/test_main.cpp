@@ -27,7 +27,7 @@
 #include "mainwindow/tool_dispatch.h"
 #include "model/state/state.h"
 #include "model/store/fresh_start.h"
-#include "model/store/integrity.h"
+#include "model/store/store_check.h"
 #include "model/store/object_store.h"
 #include "platform/message.h"
 #include "test_support.h"

@@ -23,6 +23,7 @@
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
 #include "model/settings/settings.h"

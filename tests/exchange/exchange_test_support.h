@@ -15,6 +15,7 @@
 #include "files/drawing_file_hooks.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/settings/list_helpers.h"
 #include "model/settings/message_texts.h"
 #include "model/state/state.h"

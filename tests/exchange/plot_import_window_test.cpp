@@ -15,6 +15,7 @@
 #include "../mainwindow/main_window_fixture.h"
 #include "exchange/plot_import.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/selection/selection.h"
 #include "model/settings/settings.h"
 #include "model/state/state.h"

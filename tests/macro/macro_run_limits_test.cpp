@@ -9,6 +9,7 @@
 
 #include "macro_test_support.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 
 namespace zk::test {
 namespace {

@@ -10,6 +10,7 @@
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "view_lines.h"
 
 namespace zk::test {

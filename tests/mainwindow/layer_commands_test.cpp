@@ -24,6 +24,8 @@
 #include "model/edits/edit_scope.h"
 #include "model/edits/transform_edits.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
+#include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"
 #include "model/state/tool_numbers.h"

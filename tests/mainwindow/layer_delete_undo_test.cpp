@@ -23,6 +23,7 @@
 #include "model/edits/edit_scope.h"
 #include "model/edits/transform_edits.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/selection/selection.h"
 #include "model/store/accessors.h"
 #include "model/store/object_store.h"

@@ -25,6 +25,7 @@
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/settings/settings.h"
 #include "model/store/object_store.h"
 #include "view_lines.h"

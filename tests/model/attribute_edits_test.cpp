@@ -10,6 +10,7 @@
 #include "model/edits/attribute_edits.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/selection/selection.h"
 #include "model/state/services.h"
 #include "model/state/state.h"

@@ -9,6 +9,7 @@
 #include "model/state/state.h"
 #include "model/store/accessors.h"
 #include "model/store/attributes.h"
+#include "model/store/groups.h"
 #include "model/store/object_store.h"
 #include "test_support.h"
 #include "view_lines.h"

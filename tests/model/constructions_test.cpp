@@ -10,6 +10,7 @@
 #include "model/edits/constructions.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/geometry/intersections.h"
 #include "model/settings/message_texts.h"
 #include "model/state/services.h"

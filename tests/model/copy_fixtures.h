@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/settings/message_texts.h"
 #include "model/store/accessors.h"
 #include "model/store/attributes.h"
-#include "model/store/integrity.h"
+#include "model/store/store_check.h"
 #include "pick_fixtures.h"
 #include "platform/message.h"
 

@@ -16,8 +16,10 @@
 
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/geometry/curves.h"
 #include "model/geometry/hit_tests.h"
+#include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
 #include "model/settings/settings.h"
 #include "model/state/services.h"

@@ -15,6 +15,7 @@
 #include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/integrity.h"
+#include "model/store/store_check.h"
 #include "model/store/object_store.h"
 #include "platform/diagnostics.h"
 #include "platform/folders.h"

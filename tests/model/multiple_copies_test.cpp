@@ -9,6 +9,7 @@
 #include "copy_fixtures.h"
 #include "model/edits/multiple_copies.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/store/accessors.h"
 
 using namespace zk;

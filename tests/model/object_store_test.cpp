@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/edits/creators.h"
+#include "model/selection/selection.h"
 #include "model/state/state.h"
 #include "model/store/object_store.h"
 #include "test_support.h"

@@ -11,6 +11,7 @@
 
 #include "model/edits/creators.h"
 #include "model/geometry/hit_tests.h"
+#include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
 #include "model/settings/settings.h"
 #include "model/state/services.h"

@@ -25,7 +25,7 @@
 #include "model/selection/selection.h"
 #include "model/store/accessors.h"
 #include "model/store/groups.h"
-#include "model/store/integrity.h"
+#include "model/store/store_check.h"
 #include "model/store/spatial_index.h"
 #include "platform/diagnostics.h"
 #include "platform/qt_canvas.h"

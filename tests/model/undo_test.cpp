@@ -9,6 +9,8 @@
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
+#include "model/selection/selection.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/object_store.h"

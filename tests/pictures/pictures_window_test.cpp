@@ -25,6 +25,7 @@
 #include "annotation/dimension_numbers.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/selection/selection.h"
 #include "model/state/tool_numbers.h"
 #include "model/store/accessors.h"

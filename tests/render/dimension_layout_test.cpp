@@ -13,6 +13,7 @@
 #include "model/edits/creators.h"
 #include "model/geometry/hit_tests.h"
 #include "model/selection/extents.h"
+#include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
 #include "model/settings/settings.h"
 #include "model/state/services.h"

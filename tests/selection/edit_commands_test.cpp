@@ -29,6 +29,7 @@
 #include "mainwindow/spin_edit.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/selection/extents.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"

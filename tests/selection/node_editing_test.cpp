@@ -18,6 +18,7 @@
 #include "mainwindow/tool_dispatch.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/geometry/object_points.h"
 #include "model/selection/selection.h"
 #include "model/store/accessors.h"

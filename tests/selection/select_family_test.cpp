@@ -20,6 +20,7 @@
 #include "model/edits/creators.h"
 #include "model/edits/transform_edits.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/selection/extents.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"

@@ -48,6 +48,7 @@
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"

@@ -11,6 +11,7 @@
 
 #include "../mainwindow/surface_input_fixture.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
 #include "model/state/tool_numbers.h"

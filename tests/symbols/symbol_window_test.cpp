@@ -21,6 +21,7 @@
 #include "files/drawing_format.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
 #include "model/state/tool_numbers.h"

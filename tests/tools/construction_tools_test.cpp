@@ -19,6 +19,7 @@
 #include "mainwindow/tool_work.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/settings/settings.h"
 #include "model/state/tool_numbers.h"
 #include "model/store/accessors.h"

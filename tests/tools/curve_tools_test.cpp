@@ -21,6 +21,7 @@
 #include "mainwindow/tool_work.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/geometry/geometry.h"
 #include "model/store/accessors.h"
 #include "model/store/attributes.h"

@@ -22,6 +22,7 @@
 #include "mainwindow/tool_work.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/store/accessors.h"
 #include "model/store/attributes.h"
 #include "tools/common/number_input_dialog.h"

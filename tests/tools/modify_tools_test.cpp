@@ -14,6 +14,7 @@
 #include "mainwindow/tool_dispatch.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/settings/settings.h"
 #include "model/state/tool_numbers.h"
 #include "model/store/accessors.h"

@@ -14,6 +14,7 @@
 #include "mainwindow/tool_work.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/settings/settings.h"
 #include "model/state/services.h"
 #include "model/state/state.h"

@@ -4,8 +4,6 @@
 #include <exception>
 #include <vector>
 
-#include "model/edits/edit_scope.h"
-#include "model/selection/selection.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/state/tool_numbers.h"
@@ -17,13 +15,13 @@ namespace zk {
 
 UndoState undo_state;
 
-namespace {
-
 void set_command_states(bool undo, bool redo) {
     undo_state.undo_enabled = undo;
     undo_state.redo_enabled = redo;
     call_hook(services.undo_commands_enabled, undo, redo);
 }
+
+namespace {
 
 // Moves every per-position entry that travels with an object in the undo
 // operations (the transient drawn and snap flags too).
@@ -64,12 +62,6 @@ struct BusyWhileMoving {
     BusyWhileMoving() { state.ops.operation_busy = 1; }
     ~BusyWhileMoving() { state.ops.operation_busy = before; }
 };
-
-void swap_step_bytes(int32_t p) {
-    const int8_t s = get_object_step(p);
-    set_object_step(p, get_object_prev_step(p));
-    set_object_prev_step(p, s);
-}
 
 // Record tables, for the slot search hints of the snapshot.
 int table_of_kind(TObjectKind k) {
@@ -287,15 +279,6 @@ void drop_redo_branch() {
     }
 }
 
-void roll_back_current_step() {
-    ObjectStore& s = store;
-    if (s.undo_step_current <= 0) return;
-    s.undo_step_current = int8_t(s.undo_step_current - 1);
-    const int8_t undone = int8_t(-(s.undo_step_current + 1));
-    for (int32_t p = 1; p <= s.object_positions_used; ++p)
-        if (get_object_step(p) == undone || get_object_prev_step(p) == undone) swap_step_bytes(p);
-}
-
 void abandon_current_step() {
     ObjectStore& s = store;
     if (s.undo_step_current <= 0) return;
@@ -315,46 +298,6 @@ void abandon_current_step() {
     s.undo_step_current = int8_t(s.undo_step_current - 1);
     s.undo_step_newest = s.undo_step_current;
     set_command_states(s.undo_step_current > 0, false);
-}
-
-void undo_step() {
-    ObjectStore& s = store;
-    if (s.undo_step_current > 0) {
-        // Undo changes the drawing as any edit does; the caller redraws.
-        EditScope scope(EditKind::history, false);
-        roll_back_current_step();
-    }
-    const bool undo_off = s.undo_step_current == 0 || (s.undo_step_current == 1 && s.undo_step_newest > 1);
-    set_command_states(undo_off ? false : undo_state.undo_enabled, true);
-}
-
-void redo_step() {
-    ObjectStore& s = store;
-    bool undo = undo_state.undo_enabled;
-    if (s.undo_step_current < s.undo_step_newest) {
-        EditScope scope(EditKind::history, false);
-        s.undo_step_current = int8_t(s.undo_step_current + 1);
-        const int8_t redone = int8_t(-s.undo_step_current);
-        for (int32_t p = 1; p <= s.object_positions_used; ++p)
-            if (get_object_prev_step(p) == redone || get_object_step(p) == redone) swap_step_bytes(p);
-        undo = true;
-    }
-    const bool redo = s.undo_step_current == s.undo_step_newest ? false : undo_state.redo_enabled;
-    set_command_states(undo, redo);
-}
-
-void delete_selection_undoably() {
-    // Nothing selected: no empty step, and the drawing stays as it was.
-    if (!anything_selected()) return;
-    // The caller redraws what the objects leave.
-    EditScope scope(EditKind::new_objects, false);
-    const int8_t c = store.undo_step_current;
-    for (int32_t p = 1; p <= store.object_positions_used; ++p) {
-        if (!is_object_selected(p)) continue;
-        set_object_prev_step(p, get_object_step(p));
-        set_object_step(p, int8_t(-c));
-        set_object_selected(p, 0);
-    }
 }
 
 void snapshot_selection_for_undo() {

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "model/state/state.h"
-#include "model/store/attributes.h"
+#include "model/store/object_layer.h"
 #include "model/store/object_store.h"
 
 namespace zk {

@@ -5,8 +5,7 @@
 //
 //   PickingState, picking_state    the search's own state
 //   is_object_pickable             layer, sub-layer, scope, group and display rules
-//   find_object_at_point           picks, toggles, switches layers, drags dimension numbers
-//   find_arc_at_point              topmost arc, circle or ellipse under a pixel
+//   (the search itself: model/selection/pick_search.h)
 
 #include <array>
 #include <cstdint>
@@ -41,9 +40,5 @@ extern PickingState picking_state;
 
 // group_depth: the number of groups that enclose the position.
 bool is_object_pickable(int32_t position, int32_t group_depth);
-
-// x, y: view pixels. result: the picked object or 0.
-void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32_t& result);
-void find_arc_at_point(const ViewTransform& view, int32_t x, int32_t y, int32_t& result);
 
 }  // namespace zk

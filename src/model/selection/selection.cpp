@@ -17,7 +17,7 @@
 #include "model/state/tool_numbers.h"
 #include "model/store/accessors.h"
 #include "model/store/attributes.h"
-#include "model/store/integrity.h"
+#include "model/store/store_check.h"
 #include "model/store/object_store.h"
 #include "model/store/spatial_index.h"
 #include "platform/diagnostics.h"
@@ -260,6 +260,47 @@ void set_repaint_rect_to_selection_box() {
     const TBox& b = state.selection.selection_box;
     state.view.repaint_rect = {space_pixel(b.min_x) - 10, space_pixel(b.min_y) - 10, space_pixel(b.max_x) + 10,
                           space_pixel(b.max_y) + 10};
+}
+
+void delete_selection_undoably() {
+    // Nothing selected: no empty step, and the drawing stays as it was.
+    if (!anything_selected()) return;
+    // The caller redraws what the objects leave.
+    EditScope scope(EditKind::new_objects, false);
+    const int8_t c = store.undo_step_current;
+    for (int32_t p = 1; p <= store.object_positions_used; ++p) {
+        if (!is_object_selected(p)) continue;
+        set_object_prev_step(p, get_object_step(p));
+        set_object_step(p, int8_t(-c));
+        set_object_selected(p, 0);
+    }
+}
+
+void delete_selected_objects() {
+    ObjectStore& s = store;
+    state.document.symbol_just_inserted = 0;
+    state.ops.operation_busy = 1;
+    if (state.selection.something_selected == 1 && s.object_count > 0) {
+        int32_t i = 1;
+        while (i <= s.object_count) {
+            if (!s.object_selected[size_t(i)]) {
+                ++i;
+                continue;
+            }
+            int32_t n = 0;
+            while (i + n <= s.object_count && s.object_selected[size_t(i + n)]) {
+                free_object_record(i + n);
+                ++n;
+            }
+            shift_lasting_state(i + n, s.object_positions_used, i);
+            s.object_count -= n;
+            s.object_positions_used -= n;
+        }
+    }
+    state.selection.something_selected = 0;
+    state.selection.selection_box = TBox{1000000, 1000000, -1000000, -1000000};
+    state.ops.operation_busy = 0;
+    deselect_all();
 }
 
 void deselect_all() {

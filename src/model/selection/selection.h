@@ -4,6 +4,8 @@
 // Only live objects are ever selected.
 //
 //   anything_selected                         whether any object carries the selected flag
+//   delete_selection_undoably                 removes the selection in a new step (an edit scope of its own)
+//   delete_selected_objects                   frees the selected objects
 //   deselect_all, deselect_all_quiet          drop the selection (with / without repaint)
 //   set_repaint_rect_to_selection_box         the repaint area of the selection box
 //   select_all                                every live object (the appended ones during a CAD import)
@@ -27,6 +29,12 @@ namespace zk {
 // Any of positions 1..object_count selected (the flags, whatever
 // something_selected says).
 bool anything_selected();
+
+// Removes the selection in a new undo step (an edit scope of its own);
+// nothing selected: no step.
+void delete_selection_undoably();
+// Frees the selected objects, closes the gaps and drops the selection.
+void delete_selected_objects();
 
 // Drops the selection of every position, transient marks included, sets the
 // repaint area it leaves and redraws.

@@ -12,13 +12,14 @@
 //   shape attributes     border flag and colour, texture, transparency, update_transparency_present
 //   gradients            get_gradient_colours, get_gradient_kind, set_gradient_kind, decode_gradient_code
 //   draw colours         get_object_draw_colour, get_shape_border_draw_colour, get_gradient_draw_colours
-//   helpers              refresh_dimension_settings, update_group_box, chain_lines_to_point_buffer,
+//   helpers              refresh_dimension_settings, chain_lines_to_point_buffer,
 //                        explode_polygon_to_lines
 
 #include <cstdint>
 #include <string>
 
 #include "model/geometry/view_transform.h"
+#include "model/store/object_layer.h"
 #include "model/store/records.h"
 
 namespace zk {
@@ -31,8 +32,8 @@ inline constexpr TColor inactive_grey = 12632256;
 inline constexpr int max_hatched_outline_style = 28;
 
 // ---- kind-dispatched getters; a stored layer or sub-layer 0 is delivered as 1
+// (get_object_layer: model/store/object_layer.h)
 
-uint8_t get_object_layer(int32_t p);      // kinds without a record: current_layer
 uint8_t get_object_sub_layer(int32_t p);  // kinds without a record: current_sub_layer
 int8_t get_object_line_style(int32_t p);  // 1 for kinds without a style
 uint8_t get_object_pen(int32_t p);        // dimensions: their line pen; 1 for kinds without a pen
@@ -86,12 +87,6 @@ void get_gradient_draw_colours(int32_t p, TColor& first, TColor& second);
 // A dimension takes the evaluated dimension's number position, edited number
 // and the tolerances in force.
 void refresh_dimension_settings(int32_t p);
-// p is the position of a group end: the box of the live members before it is
-// stored in the group start that opens the group. The selection is restored;
-// with import_group_closing the members stay selected and no box is stored.
-// The box is measured in the surface's view, or in the view given (a reader's).
-void update_group_box(int32_t p);
-void update_group_box(int32_t p, const ViewTransform& view);
 // The chain of lines (kind 1) through first_picked_pos into the point buffer in
 // drawing units, two points per line, each line selected.
 void chain_lines_to_point_buffer();

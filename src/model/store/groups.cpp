@@ -1,7 +1,10 @@
 #include "model/store/groups.h"
 
+#include <algorithm>
+
 #include "model/edits/drawing_order.h"
 #include "model/edits/edit_scope.h"
+#include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
 #include "model/state/services.h"
@@ -124,6 +127,55 @@ bool ungroup_selection_command() {
     EditScope scope(EditKind::in_place);
     ungroup_selection();
     return true;
+}
+
+// ---- group box
+
+void update_group_box(int32_t p) { update_group_box(p, current_view()); }
+
+void update_group_box(int32_t p, const ViewTransform& view) {
+    state.ops.group_box_update_running = 1;
+    const int32_t used = store.object_positions_used;
+    for (int32_t i = 1; i <= used; ++i) store.object_selection_scratch[size_t(i)] = store.object_selected[size_t(i)];
+    deselect_all();
+
+    const bool importing = state.ops.import_group_closing != 0;
+    int32_t group_start = 0;
+    int depth = 1;
+    for (int32_t i = std::min(p - 1, used); i >= 1; --i) {
+        const bool live = is_object_live(i);
+        const TObjectKind k = get_object_kind(i);
+        if (live && k == kind_group_start) {
+            if (--depth == 0) {
+                group_start = i;
+                break;
+            }
+        } else if (live && k == kind_group_end) {
+            ++depth;
+        } else if (live) {
+            store.object_selected[size_t(i)] = 1;
+        }
+        if (importing) store.object_selected[size_t(i)] = 1;
+    }
+
+    compute_selection_extents(view);
+
+    if (!importing) {
+        // Only a group start takes the box: a walk that ran out at position 1
+        // without closing the group leaves every record alone.
+        if (group_start != 0) {
+            if (auto* g = record_at<tgruppendaten>(group_start)) {
+                g->min_x = state.selection.selection_box.min_x;
+                g->min_y = state.selection.selection_box.min_y;
+                g->max_x = state.selection.selection_box.max_x;
+                g->max_y = state.selection.selection_box.max_y;
+            }
+        }
+        for (int32_t i = 1; i <= used; ++i)
+            store.object_selected[size_t(i)] = store.object_selection_scratch[size_t(i)];
+    }
+    state.ops.group_box_update_running = 0;
+    state.ops.import_group_closing = 0;
 }
 
 }  // namespace zk

@@ -7,10 +7,20 @@
 //   group_selection, ungroup_selection     inside a command's undo step (tools, readers, macros)
 //   group_selection_command, ungroup_selection_command
 //                                          "Gruppieren", "Gruppe auflösen": one undo step each
+//   update_group_box                       a group start's box from its live members
 
 #include <cstdint>
 
+#include "model/geometry/view_transform.h"
+
 namespace zk {
+
+// p is the position of a group end: the box of the live members before it is
+// stored in the group start that opens the group. The selection is restored;
+// with import_group_closing the members stay selected and no box is stored.
+// The box is measured in the surface's view, or in the view given (a reader's).
+void update_group_box(int32_t p);
+void update_group_box(int32_t p, const ViewTransform& view);
 
 // Box = selection_box, layers = the current ones, name = next_group_name.
 // Returns the new position.

@@ -1,8 +1,7 @@
 #pragma once
-// Integrity check of the object store and the emergency save.
+// The emergency save (the integrity check of the store, which ends in it on
+// a defect: model/store/store_check.h).
 //
-//   check_store_integrity      group balance and record reachability; a defect ends in the emergency save
-//   set_spatial_index_check    the check also holds the spatial index against a recomputation
 //   emergency_save_and_quit    saves the live drawing as "Notsicherung.zkz" and closes the program
 //   emergency_save             the same after a failure in the middle of an edit: that step is rolled back
 //   emergency_file_name        where the emergency copy goes
@@ -10,15 +9,6 @@
 #include <string>
 
 namespace zk {
-
-// Tests the group structure and that every object's record can be reached.
-// Skipped while positions are moving or a file is read or written.
-void check_store_integrity();
-
-// On: the check also compares the spatial index with a full recomputation
-// and records a change of the store that the index missed as a fault. A full
-// walk per check, so off unless switched on (the tests switch it on).
-void set_spatial_index_check(bool on);
 
 // For faults found between edits: the drawing is saved as it stands. A second
 // call while an emergency save has run does nothing.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "model/selection/selection.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/integrity.h"
@@ -71,6 +70,21 @@ void give_new_index_id(int32_t p) noexcept {
 void set_object_selected(int32_t p, uint8_t on) {
     store.object_selected[size_t(p)] = on;
     state.document.last_snapshot_state = -1;
+}
+
+void swap_step_bytes(int32_t p) {
+    const int8_t s = get_object_step(p);
+    set_object_step(p, get_object_prev_step(p));
+    set_object_prev_step(p, s);
+}
+
+void roll_back_current_step() {
+    ObjectStore& s = store;
+    if (s.undo_step_current <= 0) return;
+    s.undo_step_current = int8_t(s.undo_step_current - 1);
+    const int8_t undone = int8_t(-(s.undo_step_current + 1));
+    for (int32_t p = 1; p <= s.object_positions_used; ++p)
+        if (get_object_step(p) == undone || get_object_prev_step(p) == undone) swap_step_bytes(p);
 }
 
 namespace {
@@ -196,8 +210,6 @@ void copy_lasting_state(int32_t from, int32_t to) {
     s.object_index_ids[t] = s.object_index_ids[f];
 }
 
-namespace {
-
 // Moves the lasting state of positions [first, used] by `shift` (negative:
 // down), as whole blocks.
 void shift_lasting_state(int32_t first, int32_t last, int32_t to) {
@@ -220,8 +232,6 @@ void shift_lasting_state(int32_t first, int32_t last, int32_t to) {
         move_up(s.object_prev_step); move_up(s.object_index_ids);
     }
 }
-
-}  // namespace
 
 void reserve_object_storage(int32_t positions) noexcept {
     ObjectStore& s = store;
@@ -271,33 +281,6 @@ int32_t insert_position(TObjectKind kind) {
 void free_object_record(int32_t p) {
     note_object_removed(p);
     free_record_slot(store.object_kinds[size_t(p)], store.object_record_index[size_t(p)]);
-}
-
-void delete_selected_objects() {
-    ObjectStore& s = store;
-    state.document.symbol_just_inserted = 0;
-    state.ops.operation_busy = 1;
-    if (state.selection.something_selected == 1 && s.object_count > 0) {
-        int32_t i = 1;
-        while (i <= s.object_count) {
-            if (!s.object_selected[size_t(i)]) {
-                ++i;
-                continue;
-            }
-            int32_t n = 0;
-            while (i + n <= s.object_count && s.object_selected[size_t(i + n)]) {
-                free_object_record(i + n);
-                ++n;
-            }
-            shift_lasting_state(i + n, s.object_positions_used, i);
-            s.object_count -= n;
-            s.object_positions_used -= n;
-        }
-    }
-    state.selection.something_selected = 0;
-    state.selection.selection_box = TBox{1000000, 1000000, -1000000, -1000000};
-    state.ops.operation_busy = 0;
-    deselect_all();
 }
 
 void delete_object_at(int32_t p) {

@@ -8,10 +8,11 @@
 //   record_at<T>(pos)             the record of a position
 //   find_free_slot, insert_position, grow_object_arrays, grow_record_table
 //   reserve_object_storage        room for a load of a known size
-//   free_object_record, delete_selected_objects, delete_object_at
+//   free_object_record, shift_lasting_state, delete_object_at
 //   clear_all_objects, reset_object_store
 //   point buffer                  point_buffer_append, point_buffer_set, point_buffer_clear
 //   is_object_live
+//   swap_step_bytes, roll_back_current_step   the step bytes of undo; the current step undone, for the emergency save
 
 #include <algorithm>
 #include <cstdint>
@@ -171,6 +172,12 @@ inline bool is_object_live(int32_t p) {
     return s >= 1 && s <= store.undo_step_current;
 }
 
+// Exchanges the two step bytes of a position, as undo and redo do.
+void swap_step_bytes(int32_t p);
+// Lowers the current step by one and swaps the step bytes of its objects as
+// undo does, without touching the command states. Nothing at step 0.
+void roll_back_current_step();
+
 // ---- records
 
 template <class T> RecordTable<T>& record_table();
@@ -216,7 +223,9 @@ template <class T>
 void grow_record_table(RecordTable<T>& table);
 
 void free_object_record(int32_t p);
-void delete_selected_objects();
+// Moves the lasting state of positions [first, last] to start at `to`, as
+// whole blocks.
+void shift_lasting_state(int32_t first, int32_t last, int32_t to);
 void delete_object_at(int32_t p);
 void clear_all_objects();
 void reset_object_store();

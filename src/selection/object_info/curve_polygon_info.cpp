@@ -12,6 +12,7 @@
 #include "model/edits/attribute_edits.h"
 #include "model/geometry/geometry.h"
 #include "model/geometry/user_coordinates.h"
+#include "model/selection/selection.h"
 #include "model/state/state.h"
 #include "model/store/accessors.h"
 #include "model/store/attributes.h"

@@ -7,6 +7,7 @@
 #include "mainwindow/fenster.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/geometry/view_transform.h"
+#include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
 #include "model/selection/searches.h"
 #include "model/state/state.h"

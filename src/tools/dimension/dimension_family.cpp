@@ -12,6 +12,7 @@
 #include "model/edits/edit_scope.h"
 #include "model/geometry/geometry.h"
 #include "model/geometry/view_transform.h"
+#include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
 #include "model/selection/searches.h"
 #include "model/settings/message_texts.h"
