@@ -10,7 +10,8 @@
 //     wiring (fenster_wiring.cpp)        controls and menus, FormCreate, prepare_main_window, FormShow,
 //                                        FormDeactivate, AppDeactivate, FormCloseQuery, Aufraeumen,
 //                                        FormDestroy: everything that installs or calls the command modules
-//     surface redraw (surface.cpp)       Figurzeichnen, objektzeichnen, ZeichenflaechePaint,
+//     surface redraw (fenster_redraw.cpp)
+//                                        Figurzeichnen, objektzeichnen, ZeichenflaechePaint,
 //                                        repainttimerTimer, Timer5Timer, marker, rahmenzeichnen, ...
 //     help and test menus (help.cpp)     ToolButton50Click, Hilfethemen1Click, Info1Click, ...
 //     menus (main_menu.cpp)              built from the command table; help mode handled there

@@ -241,6 +241,7 @@ void TFenster::create_controls() {
     setMinimumSize(640, 453);
 
     connect(Zeichenflaeche, &TZeichenflaeche::clicked, this, [this] { ZeichenflaecheClick(); });
+    connect(Zeichenflaeche, &TZeichenflaeche::wheel_turned, this, [](int delta) { FormMouseWheel(delta); });
     connect(Zeichenflaeche, &TZeichenflaeche::pictures_replaced, this, [this] {
         overlay_targets.surface = &Zeichenflaeche->surface_canvas();
         overlay_targets.back_buffer = &Zeichenflaeche->back_buffer_canvas();
