@@ -4,10 +4,14 @@
 //
 //   TFenster
 //     controls                           surface, rulers, scroll bars, status panel, menus, buttons, timers
-//     start-up and shutdown (fenster.cpp) FormCreate, prepare_main_window, FormShow, FormActivate,
-//                                        FormDeactivate, ApplicationActivate, AppDeactivate,
-//                                        FormCloseQuery, Aufraeumen, FormClose, IsInCommandLine
-//     surface redraw (surface.cpp)       Figurzeichnen, objektzeichnen, ZeichenflaechePaint,
+//     activation, timers and the command line (fenster.cpp)
+//                                        FormActivate, IsInCommandLine, FormClose,
+//                                        the copies of the switch buttons
+//     wiring (fenster_wiring.cpp)        controls and menus, FormCreate, prepare_main_window, FormShow,
+//                                        ApplicationActivate, FormDeactivate, AppDeactivate, FormCloseQuery, Aufraeumen,
+//                                        FormDestroy: everything that installs or calls the command modules
+//     surface redraw (fenster_redraw.cpp)
+//                                        Figurzeichnen, objektzeichnen, ZeichenflaechePaint,
 //                                        repainttimerTimer, Timer5Timer, marker, rahmenzeichnen, ...
 //     help and test menus (help.cpp)     ToolButton50Click, Hilfethemen1Click, Info1Click, ...
 //     menus (main_menu.cpp)              built from the command table; help mode handled there

@@ -15,7 +15,6 @@
 #include "mainwindow/fenster.h"
 #include "mainwindow/layer_dialogs.h"
 #include "mainwindow/main_menu.h"
-#include "mainwindow/property_bars.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_work.h"
 #include "model/edits/attribute_edits.h"
@@ -35,56 +34,11 @@ namespace zk {
 
 namespace {
 
-QString q(const std::string& text) { return to_qstring(text); }
-
-QAction* layer_entry(int n) { return Fenster ? Fenster->action(("Planteil" + std::to_string(n)).c_str()) : nullptr; }
-QAction* sub_layer_entry(int n) { return Fenster ? Fenster->action(("Folie" + std::to_string(n)).c_str()) : nullptr; }
-
 void full_redraw() {
     if (Fenster && !state.ops.insert_mode) Fenster->Figurzeichnen();
 }
 
 bool selection_or_grips() { return state.selection.something_selected || state.selection.grip_edit_active; }
-
-// The entries under "&Aktuelle Ebene" and "&Aktuelle Unterebene" from the tables.
-void refresh_layer_menus() {
-    const size_t layer = state.layers.current_layer;
-    for (int n = 1; n <= layer_count; ++n) {
-        if (QAction* a = layer_entry(n)) {
-            const std::string& name = state.layers.layer_names[size_t(n)];
-            a->setText(q(name));
-            a->setVisible(!name.empty());
-            a->setChecked(!name.empty() && size_t(n) == layer);
-        }
-        if (QAction* a = sub_layer_entry(n)) {
-            const std::string name =
-                layer >= 1 && layer <= size_t(layer_count) ? state.layers.sub_layer_names[layer][size_t(n)] : std::string();
-            a->setText(q(name));
-            a->setVisible(!name.empty());
-            a->setChecked(!name.empty() && n == state.layers.current_sub_layer);
-        }
-    }
-}
-
-// unterebenen_ein / unterebenen_aus: the sub-layer commands only while the
-// current layer has a second sub-layer. The sub-layer box stays: hiding and
-// showing it would make the file bar overflow into its extension menu.
-void show_sub_layer_controls(bool on) {
-    if (!Fenster) return;
-    for (const char* name : {"AktuelleUnterebene1_action", "SichtbareUnterebenen1", "AktuelleUnterebenelschen1",
-                             "AktuelleUnterebeneverschieben1", "AktuelleUnterebenebearbeiten1",
-                             "AktuelleFoliespeichern1", "AktiveUnterebene1"})
-        if (QAction* a = Fenster->findChild<QAction*>(name)) a->setVisible(on);
-    // The separators that open the delete and the export group go with them.
-    if (auto* menu = Fenster->findChild<QMenu*>("Ebenen1")) {
-        const QList<QAction*> items = menu->actions();
-        for (qsizetype i = 1; i < items.size(); ++i) {
-            const QString name = items[i]->objectName();
-            if ((name == "AktuelleUnterebenelschen1" || name == "AktuelleFoliespeichern1") && items[i - 1]->isSeparator())
-                items[i - 1]->setVisible(on);
-        }
-    }
-}
 
 // The layer's tables slot k takes those of slot k + 1 (k < 64); slot 64 is emptied.
 void close_layer_gap(size_t from) {
@@ -208,45 +162,6 @@ void make_generated_menu(TFenster& window, const char* menu_name, const char* su
 
 }  // namespace
 
-uint8_t first_free_layer() {
-    for (int n = 1; n <= layer_count; ++n)
-        if (state.layers.layer_names[size_t(n)].empty()) return uint8_t(n);
-    return 0;
-}
-
-uint8_t first_free_sub_layer() {
-    const size_t layer = state.layers.current_layer;
-    if (layer < 1 || layer > size_t(layer_count)) return 0;
-    for (int n = 1; n <= sub_layer_count; ++n)
-        if (state.layers.sub_layer_names[layer][size_t(n)].empty()) return uint8_t(n);
-    return 0;
-}
-
-double layer_scale_or_drawing(uint8_t layer) {
-    const double s = layer >= 1 && layer <= layer_count ? state.layers.layer_scales[layer] : 0;
-    return s == 0 ? state.sheet.drawing_scale : s;
-}
-
-void refresh_layer_combo() {
-    refresh_layer_menus();
-    refresh_layer_lists();
-}
-
-void refresh_sublayer_combo() {
-    refresh_layer_menus();
-    refresh_layer_lists();
-    const size_t layer = state.layers.current_layer;
-    show_sub_layer_controls(layer >= 1 && layer <= size_t(layer_count) &&
-                            !state.layers.sub_layer_names[layer][2].empty());
-}
-
-void clear_layer_menus() {
-    for (std::string& name : state.layers.layer_names) name.clear();
-    for (auto& names : state.layers.sub_layer_names)
-        for (std::string& name : names) name.clear();
-    refresh_layer_menus();
-}
-
 void PlanteilaktivierenClick(uint8_t layer, bool from_pick) {
     LayersPart& t = state.layers;
     if (layer < 1 || layer > layer_count || t.layer_names[layer].empty()) return;
@@ -366,29 +281,6 @@ void move_current_layer(bool sub_layer_only) {
         }
     }
     pfeilaktiv();
-}
-
-bool rescale_layer_objects(uint8_t layer, double old_scale, double new_scale) {
-    if (layer < 1 || layer > layer_count) return false;
-    const double f = old_scale / new_scale;
-    // A scale that gives no usable factor leaves the objects as they are.
-    if (!std::isfinite(f) || f <= 0 || f == 1) return false;
-    deselect_all_quiet();
-    select_objects_on_layer(layer);
-    if (!state.selection.something_selected) return false;
-    {
-        EditScope scope(EditKind::in_place, false);
-        const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
-        move_selection(-ox, -oy);
-        compute_selection_extents();
-        state.ops.rescaling_for_scale_change = 1;
-        scale_selection(f, f);
-        state.ops.rescaling_for_scale_change = 0;
-        compute_selection_extents();
-        move_selection(ox, oy);
-    }
-    deselect_all_quiet();
-    return true;
 }
 
 void install_layer_commands(TFenster& window) {

@@ -21,7 +21,7 @@
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
-#include "mainwindow/layer_commands.h"
+#include "mainwindow/layer_tables.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/edits/attribute_edits.h"

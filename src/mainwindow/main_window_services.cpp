@@ -64,7 +64,7 @@ void install_main_window_services(TFenster& w) {
     services.set_scroll_bars = [window](const ScrollBarSetting& h, const ScrollBarSetting& v) {
         // The bars count drawing units; a page shows page_size of them. Qt
         // sizes the handle by the page step, so the page step stays the page
-        // and the large step is applied when a page action runs (fenster.cpp).
+        // and the large step is applied when a page action runs (fenster_wiring.cpp).
         const auto apply = [](QScrollBar* bar, const ScrollBarSetting& s, int32_t space) {
             const int page = std::max(1, s.page_size);
             bar->setRange(0, std::max(0, space - page));

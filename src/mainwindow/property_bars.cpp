@@ -279,39 +279,6 @@ uint8_t transparency_byte(int percent) {
     return uint8_t(whole & 0xff);
 }
 
-void refresh_layer_lists() {
-    auto* layers = child<QComboBox>("ComboBox5");
-    auto* subs = child<QComboBox>("ComboBox8");
-    if (auto* scale = child<QLabel>("Panel1")) {
-        // The scale the current layer draws in; the drawing's while it has none of its own.
-        const uint8_t l = state.layers.current_layer;
-        scale->setText(l >= 1 && l <= layer_count ? to_qstring("M 1:" + float_to_text(layer_scale_or_drawing(l)))
-                                                  : QString());
-    }
-    syncing = true;
-    if (layers) {
-        layers->clear();
-        // The used layers form the run 1..n: line i - 1 is layer i.
-        for (int i = 1; i <= layer_count && !state.layers.layer_names[size_t(i)].empty(); ++i) {
-            layers->addItem(to_qstring(state.layers.layer_names[size_t(i)]));
-            if (state.layers.layer_protect[size_t(i)][0]) layers->setItemData(i - 1, QColor(Qt::red), Qt::ForegroundRole);
-        }
-        if (state.layers.current_layer >= 1) layers->setCurrentIndex(state.layers.current_layer - 1);
-    }
-    if (subs) {
-        subs->clear();
-        const size_t l = state.layers.current_layer;
-        if (l >= 1 && l <= size_t(layer_count)) {
-            for (int s = 1; s <= sub_layer_count && !state.layers.sub_layer_names[l][size_t(s)].empty(); ++s) {
-                subs->addItem(to_qstring(state.layers.sub_layer_names[l][size_t(s)]));
-                if (state.layers.layer_protect[l][size_t(s)]) subs->setItemData(s - 1, QColor(Qt::red), Qt::ForegroundRole);
-            }
-            if (state.layers.current_sub_layer >= 1) subs->setCurrentIndex(state.layers.current_sub_layer - 1);
-        }
-    }
-    syncing = false;
-}
-
 void install_property_bars(TFenster& window) {
     // ---- pen and line-style boxes
     struct Place {

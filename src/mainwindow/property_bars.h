@@ -13,7 +13,7 @@
 //   give_selection_pen, give_selection_line_style   the select bar's selectors
 //   transparency_byte             the byte a percentage assigns
 //   line_style_image, refresh_line_style_lists   the line styles' pictures
-//   refresh_pen_lists, refresh_layer_lists
+//   refresh_pen_lists             (refresh_layer_lists: layer_tables.h, which comes with this header)
 //   show_current_attributes       every box shows the current pen, style, layer, sub-layer
 //   show_text_attributes          the text bar shows a picked text's attributes
 //   install_property_bars         builds the controls on the palettes' bars
@@ -23,6 +23,8 @@
 #include <string>
 
 #include <QImage>
+
+#include "mainwindow/layer_tables.h"
 
 namespace zk {
 
@@ -54,7 +56,6 @@ QImage line_style_image(int code, int width, int height);
 // present pictures and names.
 void refresh_line_style_lists();
 void refresh_pen_lists();
-void refresh_layer_lists();
 void show_current_attributes();
 // A single-line text gives height, angle, style and font; a flowing text its
 // height and font, and its formatting to the new flowing texts.

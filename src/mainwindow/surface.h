@@ -67,13 +67,16 @@ signals:
     void resized();
     // The pictures were made anew (their canvases with them).
     void pictures_replaced();
+    // The wheel turned by delta (eighths of a degree, up positive); the
+    // window zooms at the pointer (view_commands.h).
+    void wheel_turned(int delta);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // The wheel zooms at the pointer (view_commands.h).
+    // A vertical turn of the wheel: wheel_turned.
     void wheelEvent(QWheelEvent* event) override;
 
 private:
