@@ -11,6 +11,7 @@
 #include "annotation/dimension_services.h"
 #include "creator_attributes.h"
 #include "model/edits/creators.h"
+#include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"
 #include "model/settings/settings.h"
