@@ -8,7 +8,6 @@
 
 #include "annotation/dimension_evaluation.h"
 #include "annotation/dimension_numbers.h"
-#include "exchange/mba_writer.h"
 #include "model/geometry/geometry.h"
 #include "model/settings/dimension_settings.h"
 #include "model/state/state.h"
@@ -76,7 +75,7 @@ double normalised(double a) {
 
 class DimensionExport {
 public:
-    DimensionExport(MbaWriter& w, int32_t p, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)
+    DimensionExport(MbaRecordSink& w, int32_t p, uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4)
         : w_(w), position_(p), kind_(kind), p1_(of(p1)), p2_(of(p2)), p3_(of(p3)), p4_(of(p4)), pen_(get_object_pen(p)),
           s_(state.dimension.current_dimension_settings) {
         // The number is computed at the scale of the dimension's layer.
@@ -93,7 +92,7 @@ private:
     void terminator(V2 end, V2 toward_other, bool radius_arrow);
     void extension_line(V2 end, V2 measured, V2 across);
 
-    MbaWriter& w_;
+    MbaRecordSink& w_;
     int32_t position_;
     uint8_t kind_;
     V2 p1_, p2_, p3_, p4_;
@@ -303,7 +302,7 @@ std::string dimension_number_text(uint8_t kind, TPointD p1, TPointD p2, TPointD 
     return text;
 }
 
-bool write_dimension_mba(MbaWriter& writer, int32_t position) {
+bool write_dimension_mba(MbaRecordSink& writer, int32_t position) {
     TPointD p1, p2, p3, p4;
     uint8_t kind = 0;
     if (!evaluate_dimension(position, 0, 0, p1, p2, p3, p4, kind)) return false;

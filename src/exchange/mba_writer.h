@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "exchange/dimension_export.h"
 #include "exchange/mba_text.h"
 #include "model/store/records.h"
 
@@ -25,7 +26,7 @@ namespace zk {
 
 enum class MbaExportScope : uint8_t { whole_drawing, current_layer, current_sub_layer };
 
-class MbaWriter {
+class MbaWriter : public MbaRecordSink {
 public:
     explicit MbaWriter(MbaExportScope scope, bool utf8 = false);
 
@@ -35,13 +36,13 @@ public:
     const std::string& bytes() const { return out_.bytes; }
 
     // ---- the record writers (drawing-space coordinates, written sheet-relative)
-    void write_mba_line(uint8_t pen, double x1, double y1, double x2, double y2);
+    void write_mba_line(uint8_t pen, double x1, double y1, double x2, double y2) override;
     void write_mba_text(const std::string& text, const std::string& font_name, double x, double y, double height,
-                        double angle);
+                        double angle) override;
     void write_mba_arc(uint8_t pen, bool filled, double cx, double cy, double rx, double ry, double start,
-                       double end, double rotation);
+                       double end, double rotation) override;
     // The position being written (for the messages of the dimension export).
-    int32_t position() const { return position_; }
+    int32_t position() const override { return position_; }
 
 private:
     void write_header();

@@ -244,6 +244,7 @@ TMakroeditor::TMakroeditor(QWidget* parent) : QWidget(parent, Qt::Window) {
         connect(clipboard, &QClipboard::dataChanged, this, [this] { update_edit_buttons(); });
 
     MacroRunner& runner = macro_runner();
+    runner.editor_window = this;
     runner.on_run_ended = [this] { run_ended(); };
     runner.on_point_request = [this] {
         // The user clicks into the drawing now.

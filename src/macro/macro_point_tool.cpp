@@ -60,10 +60,4 @@ MacroPointFamily& macro_point_family() {
     return family;
 }
 
-void end_macro_point_request() {
-    if (state.tool.tool_state != tool_macro_point) return;
-    state.tool.tool_abort_flag = 0;
-    macro_point_family().end();
-}
-
 }  // namespace zk

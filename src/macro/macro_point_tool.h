@@ -7,7 +7,6 @@
 // once the handler has returned.
 //
 //   MacroPointFamily, macro_point_family   the TToolFamily of tool state 39
-//   end_macro_point_request                the abort button's end of a waiting request
 
 #include "mainwindow/tool_families.h"
 
@@ -21,8 +20,5 @@ public:
     void clear() override;
 };
 MacroPointFamily& macro_point_family();
-
-// As the right button does it, when tool state 39 waits.
-void end_macro_point_request();
 
 }  // namespace zk

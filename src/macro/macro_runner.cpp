@@ -15,8 +15,6 @@
 #include <QTimer>
 
 #include "macro/macro_dialogs.h"
-#include "macro/macro_editor.h"
-#include "macro/macro_point_tool.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
@@ -135,7 +133,7 @@ public:
         // A message or dialog of the run answers as usual; the editor, shown
         // during a run in debug mode, is only watched for Esc.
         if (!is_user_input(event->type())) return false;
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != Makroeditor) return false;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != runner_.editor_window) return false;
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             runner_.request_stop();
             return true;
@@ -266,7 +264,9 @@ void MacroRunner::answer_point(uint8_t button, TPointD at, int32_t picked_line) 
 void MacroRunner::abort() {
     if (!active_) return;
     interpreter.request_stop();
-    if (waiting()) end_macro_point_request();
+    // As the right button ends a waiting request: the point tool answers with button 2.
+    if (waiting() && state.tool.tool_state == tool_macro_point)
+        if (TToolFamily* point_tool = tool_family(ToolFamilyId::macro)) end_tool_without_abort(*point_tool);
 }
 
 void macro_abort() { macro_runner().abort(); }

@@ -84,6 +84,8 @@ public:
     std::function<void()> on_run_ended;
     // Called when a run parks for a point (the editor closes) and resumes.
     std::function<void()> on_point_request;
+    // The editor, shown during a run in debug mode: only watched for Esc.
+    QPointer<QWidget> editor_window;
 
 private:
     void slice();

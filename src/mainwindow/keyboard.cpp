@@ -28,19 +28,9 @@ KeyboardHooks keyboard_hooks;
 
 namespace {
 
-QWidget* window_widget(const char* name) {
-    if (!keyboard.main_window) return nullptr;
-    return keyboard.main_window->findChild<QWidget*>(QString::fromUtf8(name));
-}
-
-bool widget_shown(const char* name) {
-    QWidget* w = window_widget(name);
-    return w && w->isVisible();
-}
-
 bool coord_entry_visible() {
     if (overlay_targets.coord_entry_visible) return overlay_targets.coord_entry_visible();
-    return widget_shown("Koordinateneingabe");
+    return keyboard_widget_shown("Koordinateneingabe");
 }
 
 void scroll(int32_t dx, int32_t dy) {
@@ -70,9 +60,7 @@ void step_layer(int direction) {
 
 // Each of the Shift, Ctrl and Alt flags is 1 while exactly that modifier is held.
 void set_modifier_flags(ShiftState modifiers) {
-    state.tool.shift_held = modifiers == shift_flag ? 1 : 0;
-    state.tool.ctrl_held = modifiers == ctrl_flag ? 1 : 0;
-    state.tool.alt_held = modifiers == alt_flag ? 1 : 0;
+    hold_only_modifier(modifiers);
 }
 
 // The scroll and zoom keys, only while the dummy holds the focus. True when
@@ -103,7 +91,7 @@ bool scroll_or_zoom_key(uint16_t key) {
         default: return false;
     }
     // Mouse moves rest until Timer1 clears it.
-    state.tool.dialog_just_closed = 1;
+    set_surface_moves_resting(true);
     return true;
 }
 
@@ -170,8 +158,8 @@ private:
         static constexpr const char* fields[3][2] = {
             {"x1eingabe", "GroupBox1"}, {"x2eingabe", "GroupBox2"}, {"x3eingabe", "GroupBox3"}};
         for (const auto& f : fields) {
-            QWidget* field = window_widget(f[0]);
-            QWidget* group = window_widget(f[1]);
+            QWidget* field = keyboard_window_widget(f[0]);
+            QWidget* group = keyboard_window_widget(f[1]);
             if (field && field->isEnabled() && field->isVisible() && (!group || group->isVisible())) {
                 field->setFocus();
                 return;
@@ -236,8 +224,7 @@ void escape_key() {
     const ToolRoute* route = nullptr;
     TToolFamily* family = family_for_tool(state.tool.tool_state, &route);
     if (family && route->esc_ends) {
-        state.tool.tool_abort_flag = 0;
-        family->end();
+        end_tool_without_abort(*family);
     } else {
         clr();
         set_only_phase(1);
@@ -262,7 +249,7 @@ bool FormKeyDown(uint16_t key, ShiftState shift) {
             return true;
         case vk_escape:
             if (state.tool.context_menu_open) {
-                state.tool.context_menu_open = 0;
+                close_surface_context_menu();
                 return true;
             }
             escape_key();
@@ -275,7 +262,7 @@ bool FormKeyDown(uint16_t key, ShiftState shift) {
             if (state.tool.tool_state != tool_move_selection) return false;
             call_hook(dispatch_hooks.toggle_select_drag_band);
             state.view.crosshair_pos = {-1, -1};
-            state.tool.select_drag_refresh = 1;
+            request_select_drag_refresh();
             ZeichenflaecheMouseMove(keyboard.recorded_shift, state.view.last_mouse_pos.x, state.view.last_mouse_pos.y);
             return true;
         case vk_prior: step_layer(1); return true;
@@ -287,9 +274,7 @@ bool FormKeyDown(uint16_t key, ShiftState shift) {
 void FormKeyUp(uint16_t /*key*/, ShiftState shift) {
     keyboard.recorded_shift = 0;
     const ShiftState remaining = shift & modifier_flags;
-    if (remaining != shift_flag) state.tool.shift_held = 0;
-    if (remaining != ctrl_flag) state.tool.ctrl_held = 0;
-    if (remaining != alt_flag) state.tool.alt_held = 0;
+    release_modifiers_except(remaining);
 }
 
 void install_keyboard(QWidget* main_window) {
@@ -319,7 +304,7 @@ void install_keyboard(QWidget* main_window) {
 
     auto* focus_filter = new FocusFilter(main_window);
     dummy->installEventFilter(focus_filter);
-    if (QWidget* edit1 = window_widget("Edit1")) edit1->installEventFilter(focus_filter);
+    if (QWidget* edit1 = keyboard_window_widget("Edit1")) edit1->installEventFilter(focus_filter);
 
     auto* filter = new KeyPreviewFilter(main_window);
     qApp->installEventFilter(filter);

@@ -8,19 +8,15 @@ namespace zk {
 
 KeyboardState keyboard;
 
-namespace {
-
-QWidget* window_widget(const char* name) {
+QWidget* keyboard_window_widget(const char* name) {
     if (!keyboard.main_window) return nullptr;
     return keyboard.main_window->findChild<QWidget*>(QString::fromUtf8(name));
 }
 
-bool widget_shown(const char* name) {
-    QWidget* w = window_widget(name);
+bool keyboard_widget_shown(const char* name) {
+    QWidget* w = keyboard_window_widget(name);
     return w && w->isVisible();
 }
-
-}  // namespace
 
 void setdummyfocus() {
     if (QLineEdit* d = keyboard.dummy) d->setFocus();
@@ -34,10 +30,10 @@ bool dummy_has_focus() {
 }
 
 void focus_after_surface_press() {
-    if (widget_shown("Linienpanel")) {
-        if (QWidget* w = window_widget("ComboBox6")) w->setFocus();
-    } else if (!widget_shown("Messen1panel") && widget_shown("Textpanel")) {
-        if (QWidget* w = window_widget("FontlistCL")) w->setFocus();
+    if (keyboard_widget_shown("Linienpanel")) {
+        if (QWidget* w = keyboard_window_widget("ComboBox6")) w->setFocus();
+    } else if (!keyboard_widget_shown("Messen1panel") && keyboard_widget_shown("Textpanel")) {
+        if (QWidget* w = keyboard_window_widget("FontlistCL")) w->setFocus();
     }
     setdummyfocus();
 }

@@ -5,6 +5,7 @@
 // them and set this state up.
 //
 //   KeyboardState, keyboard                recorded shift state, the window and its dummy
+//   keyboard_window_widget, keyboard_widget_shown   a child of the main window by name
 //   setdummyfocus, dummy_has_focus, focus_after_surface_press
 
 #include <QPointer>
@@ -24,6 +25,10 @@ struct KeyboardState {
     QPointer<QObject> key_filter;
 };
 extern KeyboardState keyboard;
+
+// A child widget of the main window by object name; nullptr without a window.
+QWidget* keyboard_window_widget(const char* name);
+bool keyboard_widget_shown(const char* name);
 
 void setdummyfocus();
 bool dummy_has_focus();

@@ -943,6 +943,25 @@ void hold_modifier(ShiftFlag key) {
 
 void close_surface_context_menu() { state.tool.context_menu_open = 0; }
 
+void hold_only_modifier(ShiftState modifiers) {
+    state.tool.shift_held = modifiers == shift_flag ? 1 : 0;
+    state.tool.ctrl_held = modifiers == ctrl_flag ? 1 : 0;
+    state.tool.alt_held = modifiers == alt_flag ? 1 : 0;
+}
+
+void release_modifiers_except(ShiftState remaining) {
+    if (remaining != shift_flag) state.tool.shift_held = 0;
+    if (remaining != ctrl_flag) state.tool.ctrl_held = 0;
+    if (remaining != alt_flag) state.tool.alt_held = 0;
+}
+
+void end_tool_without_abort(TToolFamily& family) {
+    state.tool.tool_abort_flag = 0;
+    family.end();
+}
+
+void request_select_drag_refresh() { state.tool.select_drag_refresh = 1; }
+
 void keep_tool_on_leaving_surface() { state.tool.keep_tool_on_leave = 1; }
 
 void set_tool_help_context(int32_t id) { state.tool.help_context_id = id; }

@@ -17,7 +17,8 @@
 //   startparameter, clr, funktionsabbruch, toolboxcursor, cursorclip, pfeilaktiv, funktionaus,
 //   koordinaten, pause, wartecursor
 //   set_running_tool, set_surface_moves_resting, set_next_surface_press_ignored, hold_modifier,
-//   close_surface_context_menu, keep_tool_on_leaving_surface, set_tool_help_context,
+//   close_surface_context_menu, hold_only_modifier, release_modifiers_except, end_tool_without_abort,
+//   request_select_drag_refresh, keep_tool_on_leaving_surface, set_tool_help_context,
 //   reset_last_tools_per_group, end_typed_point_replay, set_dragged_symbol_file, end_symbol_drop
 //                                             the tool state that commands of other parts set
 //   clamp_to_cursor_area, surface_cursor_for  the pointer's confinement and look
@@ -228,6 +229,15 @@ void set_next_surface_press_ignored(bool ignored);
 void hold_modifier(ShiftFlag key);
 // A command of the surface's context menu runs: the menu's state ends.
 void close_surface_context_menu();
+// The keys held now: each of the Shift, Ctrl and Alt flags is held while
+// exactly that modifier is; a key going up releases every flag but the one
+// the remaining modifiers are.
+void hold_only_modifier(ShiftState modifiers);
+void release_modifiers_except(ShiftState remaining);
+// The family's end entry as a finish, not an abort (Esc where the route ends).
+void end_tool_without_abort(TToolFamily& family);
+// F8 during a drag: the drag feedback is drawn anew at the next move.
+void request_select_drag_refresh();
 // The crosshair switch: leaving the surface keeps the running tool.
 void keep_tool_on_leaving_surface();
 // The help topic of the tool button pressed last.
