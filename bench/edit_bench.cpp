@@ -11,6 +11,7 @@
 #include "model/edits/rotate_mirror.h"
 #include "model/edits/transform_edits.h"
 #include "model/edits/undo.h"
+#include "model/edits/undo_commands.h"
 #include "model/state/state.h"
 #include "model/store/object_store.h"
 
