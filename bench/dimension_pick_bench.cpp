@@ -7,10 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <random>
 
 #include <QGuiApplication>
 
@@ -26,6 +24,7 @@
 #include "model/store/accessors.h"
 #include "model/store/object_store.h"
 #include "model/store/spatial_index.h"
+#include "random_picks.h"
 
 using namespace zk;
 
@@ -35,7 +34,6 @@ constexpr int32_t object_target = 1'000'000;
 constexpr double extent = 40000 * 3.16227766;  // drawing units on each axis: ten times the area of 100,000
 constexpr int view_pixels = 2000;              // the whole drawing fits into this many pixels
 
-using Clock = std::chrono::steady_clock;
 
 // Creator arguments are view pixels; the view stands at zoom 1 while building.
 void build_drawing() {
@@ -65,45 +63,15 @@ void build_drawing() {
     state.snap.snap_radius_px = 5;
 }
 
-struct PickPoints {
-    std::mt19937 rng{777};
-    std::uniform_int_distribution<int32_t> px{0, view_pixels};
-    void next(int32_t& x, int32_t& y) {
-        x = px(rng);
-        y = px(rng);
-    }
-};
-
-void BM_PickOnDimensionRichDrawing(benchmark::State& st) {
-    PickPoints points;
-    int64_t hits = 0;
-    for (auto _ : st) {
-        int32_t x = 0, y = 0, result = 0;
-        points.next(x, y);
-        find_object_at_point(current_view(), x, y, result);
-        hits += result != 0;
-        benchmark::DoNotOptimize(result);
-    }
-    deselect_all_quiet();
-    st.counters["hit_ratio"] = double(hits) / double(st.iterations());
-}
+void BM_PickOnDimensionRichDrawing(benchmark::State& st) { bench::run_random_picks(st, view_pixels); }
 BENCHMARK(BM_PickOnDimensionRichDrawing)->Unit(benchmark::kMicrosecond);
 
 void print_figures() {
-    PickPoints points;
     constexpr int picks = 500;
-    const auto t0 = Clock::now();
-    for (int i = 0; i < picks; ++i) {
-        int32_t x = 0, y = 0, result = 0;
-        points.next(x, y);
-        find_object_at_point(current_view(), x, y, result);
-        benchmark::DoNotOptimize(result);
-    }
-    const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / picks;
-    deselect_all_quiet();
+    const double us = bench::mean_pick_us(view_pixels, picks);
     // What the index hands a pick: the objects within the pick radius and
     // two pixels of the pixel, and the dimensions among them.
-    PickPoints again;
+    bench::PickPoints again(view_pixels);
     const ViewTransform view = current_view();
     const double reach = view.units(double(state.snap.snap_radius_px) + 2);
     double candidates = 0, dimensions = 0;

@@ -4,15 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <random>
 
 #include <QGuiApplication>
 #include <QImage>
 
 #include "empty_drawing.h"
 #include "mixed_drawing.h"
+#include "random_picks.h"
 #include "model/edits/creators.h"
 #include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
@@ -39,44 +38,11 @@ void build_drawing() {
     state.snap.snap_radius_px = 5;
 }
 
-// Random view pixels over the whole drawing.
-struct PickPoints {
-    std::mt19937 rng{777};
-    std::uniform_int_distribution<int32_t> px{0, int32_t(extent / zoom)};
-    void next(int32_t& x, int32_t& y) {
-        x = px(rng);
-        y = px(rng);
-    }
-};
-
-void BM_PickAtRandomPoint(benchmark::State& st) {
-    PickPoints points;
-    int64_t hits = 0;
-    for (auto _ : st) {
-        int32_t x = 0, y = 0, result = 0;
-        points.next(x, y);
-        find_object_at_point(current_view(), x, y, result);
-        hits += result != 0;
-        benchmark::DoNotOptimize(result);
-    }
-    deselect_all_quiet();
-    st.counters["hit_ratio"] = double(hits) / double(st.iterations());
-}
+void BM_PickAtRandomPoint(benchmark::State& st) { bench::run_random_picks(st, int32_t(extent / zoom)); }
 BENCHMARK(BM_PickAtRandomPoint)->Unit(benchmark::kMicrosecond);
 
 void print_figures() {
-    PickPoints points;
-    constexpr int picks = 500;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < picks; ++i) {
-        int32_t x = 0, y = 0, result = 0;
-        points.next(x, y);
-        find_object_at_point(current_view(), x, y, result);
-        benchmark::DoNotOptimize(result);
-    }
-    const auto t1 = std::chrono::steady_clock::now();
-    deselect_all_quiet();
-    const double us = std::chrono::duration<double, std::micro>(t1 - t0).count() / picks;
+    const double us = bench::mean_pick_us(int32_t(extent / zoom), 500);
     std::printf("figure: pick_us = %.1f us\n", us);
     std::printf("goal: pick_us <= 50\n");
 }
