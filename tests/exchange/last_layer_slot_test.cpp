@@ -1,8 +1,8 @@
 // A drawing that uses every slot of the layer table: 64 layers, the first
 // and the last of them with all 64 sub-layers named, one line on every
 // sub-layer. Written and read back through every format the program writes
-// and reads (native, plan as PLA and QRX, MBA, symbol file): every name and
-// every object comes back, the last slot of each list included.
+// and reads (native, plan as PLA and QRX, MBA, DXF, symbol file): every name
+// and every object comes back, the last slot of each list included.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 
 #include <QTemporaryDir>
 
+#include "exchange/dxf_reader.h"
+#include "exchange/dxf_writer.h"
 #include "exchange/mba_reader.h"
 #include "exchange/mba_writer.h"
 #include "exchange/pla_export.h"
@@ -159,6 +161,25 @@ TEST_F(LastLayerSlot, AnMbaFileOfEverySubLayerOpensAgainWhole) {
     const std::string again = encode_mba(MbaExportScope::whole_drawing, failed);
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(again, file_bytes(file));
+}
+
+TEST_F(LastLayerSlot, TheDxfExportPutsEveryObjectOnTheLayerOfItsLayerAndSubLayer) {
+    const std::string file = path("alle.dxf");
+    ASSERT_TRUE(export_dxf_file(file));
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    std::vector<std::string> read;
+    CadWalk walk;
+    walk.entity = [&](const CadEntity& e) {
+        if (e.kind == CadEntityKind::line) read.push_back(e.layer);
+    };
+    std::string error;
+    ASSERT_EQ(read_dxf_file(file, walk, error), CadLoad::read) << error;
+    std::vector<std::string> expected;
+    for (int l = 1; l <= layer_count; ++l)
+        for (int s = 1; s <= sub_layers_of(l); ++s)
+            expected.push_back(names[size_t(l)] + " - " + sub_names[size_t(l)][size_t(s)]);
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(read.back(), "Dach oben - Dachfolie 64 zuletzt");
 }
 
 TEST_F(LastLayerSlot, AQrxPlanKeepsEveryLayerNameAndItsObjects) {
