@@ -289,7 +289,9 @@ void delete_current_sub_layer() {
                      MessageKind::Confirmation, MessageButtons::YesNo) != MessageResult::Yes)
         return;
     delete_and_renumber([sub] { select_objects_on_sublayer(sub); },
-                        [layer, sub](int32_t p) { return get_object_layer(p) == layer && get_object_sub_layer(p) == sub; },
+                        [layer, sub](int32_t p) {
+                            return get_object_layer(p) == layer && get_object_sub_layer(p) == sub;
+                        },
                         [sub] { renumber_sublayers_after_delete(sub); });
     for (size_t k = sub; k < size_t(sub_layer_count); ++k) {
         t.sub_layer_names[layer][k] = t.sub_layer_names[layer][k + 1];
