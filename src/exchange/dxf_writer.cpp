@@ -471,8 +471,7 @@ bool export_dxf_file(const std::string& target, MbaExportScope scope) {
 }
 
 std::string dxf_export_file_name(const std::string& chosen) {
-    if (upper_suffix(chosen) == "DXF") return chosen;
-    return with_suffix(chosen, "DXF");
+    return with_added_suffix(chosen, "DXF");
 }
 
 }  // namespace zk

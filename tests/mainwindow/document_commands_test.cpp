@@ -144,13 +144,13 @@ TEST_F(DocumentCommandsTest, NewDrawSaveAndReopenGivesTheSameObjects) {
     EXPECT_EQ(lines(), drawn);
 }
 
-TEST_F(DocumentCommandsTest, SaveAsBringsTheNameToTheDrawingExtensionByItsRealSuffix) {
+TEST_F(DocumentCommandsTest, SaveAsKeepsATypedEndingAndAddsTheDrawingSuffixAfterIt) {
     ASSERT_TRUE(QDir(folder.path()).mkpath("v1.2"));
     struct Case {
         std::string chosen, written;
     };
-    for (const Case& c : {Case{"x.dxf", "x.ZKZ"}, Case{"y", "y.ZKZ"}, Case{"v1.2/z", "v1.2/z.ZKZ"},
-                          Case{"w.json", "w.ZKZ"}, Case{"k.zkz", "k.zkz"}}) {
+    for (const Case& c : {Case{"x.dxf", "x.dxf.ZKZ"}, Case{"y", "y.ZKZ"}, Case{"v1.2/z", "v1.2/z.ZKZ"},
+                          Case{"w.json", "w.json.ZKZ"}, Case{"k.zkz", "k.zkz"}}) {
         SCOPED_TRACE(c.chosen);
         draw_lines(1);
         save_as(path(c.chosen));
