@@ -583,7 +583,14 @@ bool save_under(TFenster& w, const std::string& name) {
 
 bool save_drawing_file(TFenster& w) {
     if (w.drawing_file_name.empty()) return save_drawing_as(w);
-    return save_under(w, drawing_save_name(w.drawing_file_name));
+    const std::string target = drawing_save_name(w.drawing_file_name);
+    // A drawing read from a file of an older format is saved as ".ZKZ" beside
+    // it: another drawing of that name is replaced only when the user says so.
+    if (!document_state.autosave_in_progress && !may_replace_file(w.drawing_file_name, target)) {
+        w.save_cancelled = true;
+        return false;
+    }
+    return save_under(w, target);
 }
 
 bool save_drawing_as(TFenster& w) {
