@@ -386,7 +386,10 @@ void TBilddialog::Button2Click() {
 bool export_picture_file(const PictureEncoding& dialog_choice) {
     BusyFlag busy;
     const std::string& last = picture_export.last_name;
-    const std::string proposal = last.substr(0, last.find('.'));
+    // The last name without its suffix only: a dot in a folder or a kept ending stays.
+    const size_t name_start = last.find_last_of('/') == std::string::npos ? 0 : last.find_last_of('/') + 1;
+    const size_t dot = last.rfind('.');
+    const std::string proposal = dot != std::string::npos && dot > name_start ? last.substr(0, dot) : last;
     const FormatFilter& f = format_filters[std::min<size_t>(picture_export.format, 3)];
     const std::string filter = std::string(f.filter) + ";;TIFF (*.tif *.TIF)";
     const FileDialogChoice chosen = ask_file_choice(FileDialogKind::Save, save_title, proposal, filter);

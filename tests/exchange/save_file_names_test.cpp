@@ -10,6 +10,7 @@
 #include <functional>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -176,6 +177,23 @@ TEST_F(SaveFileNames, WhereTheAddedSuffixNamesAFileThatExistsTheCommandAsksAndNe
     }
     // The drawing saved under the confirmed name is the drawing's file now.
     EXPECT_EQ(window->drawing_file_name, path("Plan1.ZKZ"));
+}
+
+// The picture export's next dialog starts with the last name less its
+// suffix only: the kept ending and a dot in a folder stay.
+TEST_F(SaveFileNames, TheNextPictureExportProposesTheLastNameWithoutItsSuffix) {
+    ASSERT_TRUE(QDir(folder.path()).mkpath("v1.2"));
+    picture_export.width = 160;
+    picture_export.height = 120;
+    script_file_dialog_choices({{path("v1.2/Bild.neu"), 1}});
+    EXPECT_TRUE(export_picture_file(PictureEncoding{}));
+    EXPECT_TRUE(QFile::exists(to_qstring(path("v1.2/Bild.neu.BMP"))));
+    script_file_dialog_choices({});
+    EXPECT_FALSE(export_picture_file(PictureEncoding{}));  // the dialog cancelled
+    const std::vector<FileDialogRequest> asked = take_file_dialog_requests();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].start_name, path("v1.2/Bild.neu"));
+    EXPECT_TRUE(take_shown_messages().empty());
 }
 
 TEST(SaveFileNameRule, TheFiltersSuffixGoesAfterATypedEnding) {
