@@ -32,6 +32,7 @@
 #include "model/edits/edit_scope.h"
 #include "model/edits/rotate_mirror.h"
 #include "model/edits/transform_edits.h"
+#include "model/geometry/drawing_range.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
@@ -130,6 +131,15 @@ bool insert_metafile_symbol(const std::string& path) {
     state.selection.first_picked_pos = p;
     compute_selection_extents();
     return true;
+}
+
+// Objects of the symbol that lie beyond the drawing's range once it is
+// placed are left out, and the user is told how many.
+void leave_out_beyond_range(int32_t first) {
+    const int32_t n = leave_out_new_objects_beyond_range(first);
+    if (n == 0) return;
+    compute_selection_extents();
+    show_message(objects_left_out_message(n, "eingefügt"), MessageKind::Warning);
 }
 
 void after_insertion(TFenster& window) {
@@ -353,6 +363,7 @@ void Laden1Click(TFenster& window) {
         show_message("Falsches Dateiformat\r" + path);
         return;
     }
+    const int32_t first = store.object_count + 1;
     EditScope scope(EditKind::new_objects, false);
     if (!read_symbol(path)) {
         scope.abandon();
@@ -366,6 +377,7 @@ void Laden1Click(TFenster& window) {
     }
     else
         move_selection(state.sheet.sheet_origin_x, state.sheet.sheet_origin_y);
+    leave_out_beyond_range(first);
     after_insertion(window);
 }
 
@@ -392,6 +404,7 @@ bool place_dropped_symbol(TFenster& window, const std::string& path, int x, int 
     if (!metafile && !is_droppable_symbol_file(path)) return false;
     BusyGuard busy;
     deselect_all_quiet();
+    const int32_t first = store.object_count + 1;
     EditScope scope(EditKind::new_objects, false);
     if (metafile ? !insert_metafile_symbol(path) : !read_symbol(path)) {
         scope.abandon();
@@ -401,6 +414,7 @@ bool place_dropped_symbol(TFenster& window, const std::string& path, int x, int 
     const TBox b = state.selection.selection_box;
     const ViewTransform view = current_view();
     move_selection(view.drawing_x(x) - (b.min_x + b.max_x) / 2, view.drawing_y(y) - (b.min_y + b.max_y) / 2);
+    leave_out_beyond_range(first);
     after_insertion(window);
     return true;
 }
@@ -411,12 +425,14 @@ void insert_dragged_symbol() {
     deselect_all_quiet();
     if (Fenster) Fenster->rahmenloeschen();
     {
+        const int32_t first = store.object_count + 1;
         EditScope scope(EditKind::new_objects, false);
         if (!read_symbol(path)) {
             scope.abandon();
             return;
         }
         adapt_to_layer_scale(true);
+        leave_out_beyond_range(first);
     }
     const TBox b = state.selection.selection_box;
     const ViewTransform view = current_view();
