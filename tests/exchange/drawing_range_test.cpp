@@ -244,6 +244,40 @@ TEST_F(DrawingRange, ValuesNoFactorBringsInsideAreLeftOutOfTheCadImport) {
     }
 }
 
+TEST_F(DrawingRange, TheHpglAndSvgImportsKeepTheRangeToo) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t messages;  // the declined offer of a smaller factor, then the count
+    };
+    const Case cases[] = {
+        // 2e9 plotter units of 0.025 mm: 5e7 mm.
+        {"weit.plt", "IN;SP1;PU0,0;PD400,400;PU0,0;PD2000000000,0;", 2},
+        // 1e15 pixels: beyond what any factor brings inside, left out unasked.
+        {"weit.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
+         "<line x1=\"0\" y1=\"0\" x2=\"10\" y2=\"10\" stroke=\"black\"/>"
+         "<line x1=\"0\" y1=\"0\" x2=\"1e15\" y2=\"0\" stroke=\"black\"/></svg>",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        const Line own = own_line();
+        const std::string path = write(c.name, c.text);
+        take_shown_messages();
+        ASSERT_TRUE(import_cad_file(path));
+        const std::vector<std::string> shown = take_shown_messages();
+        ASSERT_EQ(shown.size(), c.messages);
+        EXPECT_EQ(shown.back(), message_left_out(1));
+        const std::vector<Line> lines = live_lines();
+        EXPECT_EQ(lines.size(), 2u);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), own), lines.end());
+        for (const Line& l : lines)
+            for (double v : l) EXPECT_TRUE(inside_drawing_range(v)) << v;
+    }
+}
+
 // ---- the program's own formats -----------------------------------------------------------------
 
 TEST_F(DrawingRange, TheRangeHoldsToItsEdgeOnTheLargestSheetInEveryFormat) {
