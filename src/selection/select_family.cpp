@@ -14,6 +14,7 @@
 #include "model/edits/edit_scope.h"
 #include "model/edits/rotate_mirror.h"
 #include "model/edits/transform_edits.h"
+#include "model/geometry/drawing_range.h"
 #include "model/geometry/hit_tests.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
@@ -27,6 +28,7 @@
 #include "model/store/attributes.h"
 #include "model/store/object_store.h"
 #include "platform/canvas.h"
+#include "platform/message.h"
 #include "render/overlays.h"
 #include "render/view.h"
 #include "selection/node_editing.h"
@@ -643,6 +645,18 @@ void move_release() {
     }
     const bool stretch = stretching();
     const bool copy = state.tool.ctrl_held != 0;
+    // A drag across a view zoomed far out could carry objects beyond the
+    // drawing's range (a stretch is judged as if its objects moved whole).
+    if (!selection_stays_inside_drawing_range(1, dx, 1, dy)) {
+        state.tool.tool_state = tool_select;
+        // The drawing as it stands, without the drag's preview.
+        erase_main_selection_frame();
+        state.view.partial_redraw_pending = 0;
+        redraw_main_window();
+        draw_main_selection_frame();
+        show_message(msg_beyond_drawing_range, MessageKind::Warning);
+        return;
+    }
     std::optional<EditScope> scope;
     if (copy && !stretch) {
         scope.emplace(EditKind::new_objects, false);
