@@ -563,15 +563,25 @@ void scale_release() {
     }
     const bool x_axis = tool != tool_grip_drag_115 && tool != tool_grip_drag_116;
     const bool y_axis = tool != tool_grip_drag_117 && tool != tool_grip_drag_last;
+    // The fixed side in each axis: max (true) or min (false) of the old box.
+    const bool fixed_max_x = tool == tool_grip_drag_first || tool == tool_grip_drag_111 || tool == tool_grip_drag_117;
+    const bool fixed_max_y = tool == tool_grip_drag_111 || tool == tool_grip_drag_114 || tool == tool_grip_drag_115;
+    // About the fixed side f: x goes to x * s + f * (1 - s).
+    const double sx = x_axis ? s : 1.0, sy = y_axis ? s : 1.0;
+    const double fx = fixed_max_x ? b.max_x : b.min_x, fy = fixed_max_y ? b.max_y : b.min_y;
+    if (!selection_stays_inside_drawing_range(sx, fx - sx * fx, sy, fy - sy * fy)) {
+        state.view.partial_redraw_pending = 0;
+        redraw_main_window();
+        draw_main_selection_frame();
+        show_message(msg_beyond_drawing_range, MessageKind::Warning);
+        return;
+    }
     {
         EditScope scope(EditKind::in_place, false);
         scale_selection(x_axis ? s : 1.0, y_axis ? s : 1.0);
         compute_selection_extents();
         const TBox n = state.selection.selection_box;
         const bool flip = s < 0;
-        // The fixed side in each axis: max (true) or min (false) of the old box.
-        const bool fixed_max_x = tool == tool_grip_drag_first || tool == tool_grip_drag_111 || tool == tool_grip_drag_117;
-        const bool fixed_max_y = tool == tool_grip_drag_111 || tool == tool_grip_drag_114 || tool == tool_grip_drag_115;
         double dx = 0, dy = 0;
         if (x_axis) {
             const double fixed = fixed_max_x ? b.max_x : b.min_x;

@@ -271,7 +271,7 @@ TEST_F(ArrowToolTest, ADragInsideTheFrameMovesTheSelectionInOneUndoStep) {
     expect_no_litter("undo");
 }
 
-TEST_F(ArrowToolTest, ADragThatWouldCarryTheSelectionBeyondTheDrawingsRangeMovesNothing) {
+TEST_F(ArrowToolTest, ADragOrAGripThatWouldCarryTheSelectionBeyondTheDrawingsRangeChangesNothing) {
     // Zoomed far out: one pixel is 40 m; the line spans x 4,000,000..8,000,000.
     state.view.zoom_factor = 40000;
     state.view.view_origin = {0, 0};
@@ -292,6 +292,12 @@ TEST_F(ArrowToolTest, ADragThatWouldCarryTheSelectionBeyondTheDrawingsRangeMoves
     EXPECT_EQ(state.tool.tool_state, 100);
     EXPECT_TRUE(is_object_selected(far));
     expect_no_litter("a refused drag");
+    // The right middle grip dragged to 300: twice as wide about the left side, to 12,000,000.
+    drag({200, 125}, {300, 125});
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_beyond_drawing_range});
+    expect_box(line_box(far), before, "not scaled");
+    EXPECT_EQ(store.undo_step_current, step);
+    expect_no_litter("a refused grip drag");
     // 30 pixels stay inside: the next drag moves it.
     drag({150, 125}, {180, 125});
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
