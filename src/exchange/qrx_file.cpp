@@ -31,7 +31,6 @@ constexpr size_t magic_size = 9;
 constexpr int written_pens = 8;
 constexpr int palette_bytes = 2 + 18 * 4;
 
-
 // ---- reading ------------------------------------------------------------------------------
 
 class QrxReader {

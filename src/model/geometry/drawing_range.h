@@ -21,17 +21,17 @@ namespace zk {
 
 // Why 1e7, and not more: what each format carries.
 // - Native drawing file and PLA plan (one format, two magics): points are
-//   float64, exact for any value, but every reader of the format, older ones
-//   and those of other programs included, creates a line only while its y
-//   lies strictly inside +-10,000,000 (and its x inside +-100,000,000). A
-//   drawing file is passed on; its lines must survive every such reader.
+//   float64, exact for any value, but the format's readers, the earlier
+//   versions' included, create a line only while its y lies strictly inside
+//   +-10,000,000 (and its x inside +-100,000,000). A drawing file is passed
+//   on; its lines must survive every such reader. This program's reader
+//   holds both axes to the range.
 // - QRX and symbol files (and the clipboard, which is a symbol file):
 //   float64, exact for any value.
 // - MBA text (and the DXF export, which converts it): numbers written with
 //   four decimals in at most 15 significant digits: exact up to 1e11; the
 //   DXF writer then writes sixteen decimals, exact beyond that.
-// - What the program shows and takes: typed coordinates and the user
-//   coordinate texts go to +-1e7.
+// - What the program takes: typed coordinates go to +-1e7.
 // The smallest is the drawing file's y: 1e7, the bound itself outside.
 inline constexpr double drawing_range = 1e7;
 
