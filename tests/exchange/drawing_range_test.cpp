@@ -282,7 +282,8 @@ TEST_F(DrawingRange, TheHpglAndSvgImportsKeepTheRangeToo) {
 
 TEST_F(DrawingRange, TheRangeHoldsToItsEdgeOnTheLargestSheetInEveryFormat) {
     // The sheet's origin lies 11384 below zero: the files' sheet-relative
-    // values of these points reach beyond 1e7.
+    // values of these points reach beyond 1e7. (A DXF import places what it
+    // brings at the sheet's corner; the table above passes DXF.)
     for (const char* format : {"native", "plan", "QRX", "MBA", "symbol"}) {
         SCOPED_TRACE(format);
         fresh();
