@@ -161,8 +161,10 @@ void paste_symbol_bytes(TFenster& window, const QByteArray& bytes, bool qrx) {
     {
         EditScope scope(EditKind::new_objects, false);
         r = insert_symbol_bytes(std::string_view(bytes.constData(), size_t(bytes.size())), qrx ? ".TMP" : ".ZKS");
-        if (r.objects_created <= 0) scope.abandon();
-        if (r.objects_created > 0) {
+        // Values that come from no drawing would drag the placing of the rest far away.
+        left_out = leave_out_new_objects_beyond_range(first, symbol_value_bound);
+        if (r.objects_created <= 0 || store.object_count < first) scope.abandon();
+        if (store.object_count >= first) {
             compute_selection_extents();
             if (target > 0 && r.scale != target) {
                 scale_selection(r.scale / target, r.scale / target);
@@ -171,7 +173,7 @@ void paste_symbol_bytes(TFenster& window, const QByteArray& bytes, bool qrx) {
             const double z = current_view().safe_zoom();
             const TPointD at = paste_corner();
             move_selection(at.x * z, at.y * z);
-            left_out = leave_out_new_objects_beyond_range(first);
+            left_out += leave_out_new_objects_beyond_range(first);
             if (store.object_count < first) scope.abandon();
             if (left_out > 0) compute_selection_extents();
         }

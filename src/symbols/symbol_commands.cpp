@@ -85,12 +85,15 @@ void adapt_to_layer_scale(bool always) {
 }
 
 // The file read into the drawing inside the caller's edit scope; the user is told what went wrong.
-bool read_symbol(const std::string& path) {
+// Objects that come from no drawing (symbol_value_bound) are left out at once and counted.
+bool read_symbol(const std::string& path, int32_t& left_out) {
+    const int32_t first = store.object_count + 1;
     const SymbolReadResult r = insert_symbol_file(path);
     symbol_drag.previous_scale = r.scale;
     const std::string message = symbol_read_message(r, path);
     if (!message.empty()) show_message(message);
-    return r.objects_created > 0;
+    left_out = leave_out_new_objects_beyond_range(first, symbol_value_bound);
+    return r.objects_created > 0 && store.object_count >= first;
 }
 
 // The file's bytes when it can be read whole; none for a missing, unreadable or too large file.
@@ -134,12 +137,15 @@ bool insert_metafile_symbol(const std::string& path) {
 }
 
 // Objects of the symbol that lie beyond the drawing's range once it is
-// placed are left out, and the user is told how many.
-void leave_out_beyond_range(int32_t first) {
-    const int32_t n = leave_out_new_objects_beyond_range(first);
-    if (n == 0) return;
+// placed are left out, and the user is told how many (with those the
+// reading left out).
+// False when nothing of the symbol is left.
+bool leave_out_beyond_range(int32_t first, int32_t left_at_reading) {
+    const int32_t n = left_at_reading + leave_out_new_objects_beyond_range(first);
+    if (n == 0) return true;
     compute_selection_extents();
     show_message(objects_left_out_message(n, "eingefügt"), MessageKind::Warning);
+    return store.object_count >= first;
 }
 
 void after_insertion(TFenster& window) {
@@ -364,9 +370,11 @@ void Laden1Click(TFenster& window) {
         return;
     }
     const int32_t first = store.object_count + 1;
+    int32_t left_out = 0;
     EditScope scope(EditKind::new_objects, false);
-    if (!read_symbol(path)) {
+    if (!read_symbol(path, left_out)) {
         scope.abandon();
+        if (left_out > 0) show_message(objects_left_out_message(left_out, "eingefügt"), MessageKind::Warning);
         return;
     }
     adapt_to_layer_scale(false);
@@ -377,7 +385,7 @@ void Laden1Click(TFenster& window) {
     }
     else
         move_selection(state.sheet.sheet_origin_x, state.sheet.sheet_origin_y);
-    leave_out_beyond_range(first);
+    if (!leave_out_beyond_range(first, left_out)) scope.abandon();
     after_insertion(window);
 }
 
@@ -405,16 +413,22 @@ bool place_dropped_symbol(TFenster& window, const std::string& path, int x, int 
     BusyGuard busy;
     deselect_all_quiet();
     const int32_t first = store.object_count + 1;
+    int32_t left_out = 0;
     EditScope scope(EditKind::new_objects, false);
-    if (metafile ? !insert_metafile_symbol(path) : !read_symbol(path)) {
+    if (metafile ? !insert_metafile_symbol(path) : !read_symbol(path, left_out)) {
         scope.abandon();
+        if (left_out > 0) show_message(objects_left_out_message(left_out, "eingefügt"), MessageKind::Warning);
         return false;
     }
     if (!metafile) adapt_to_layer_scale(false);
     const TBox b = state.selection.selection_box;
     const ViewTransform view = current_view();
     move_selection(view.drawing_x(x) - (b.min_x + b.max_x) / 2, view.drawing_y(y) - (b.min_y + b.max_y) / 2);
-    leave_out_beyond_range(first);
+    if (!leave_out_beyond_range(first, left_out)) {
+        scope.abandon();
+        after_insertion(window);
+        return false;
+    }
     after_insertion(window);
     return true;
 }
@@ -426,13 +440,18 @@ void insert_dragged_symbol() {
     if (Fenster) Fenster->rahmenloeschen();
     {
         const int32_t first = store.object_count + 1;
+        int32_t left_out = 0;
         EditScope scope(EditKind::new_objects, false);
-        if (!read_symbol(path)) {
+        if (!read_symbol(path, left_out)) {
             scope.abandon();
+            if (left_out > 0) show_message(objects_left_out_message(left_out, "eingefügt"), MessageKind::Warning);
             return;
         }
         adapt_to_layer_scale(true);
-        leave_out_beyond_range(first);
+        if (!leave_out_beyond_range(first, left_out)) {
+            scope.abandon();
+            return;
+        }
     }
     const TBox b = state.selection.selection_box;
     const ViewTransform view = current_view();

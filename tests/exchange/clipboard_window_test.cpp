@@ -396,7 +396,9 @@ TEST_F(ClipboardWindow, TheOlderProgramsFormatPastesRescaledFromItsScaleAtTheLas
 }
 
 TEST_F(ClipboardWindow, APasteLeavesOutWhatWouldLieBeyondTheDrawingsRangeAndSaysHowMuch) {
-    // A symbol of the older program at 1:50 with one line inside and two far out.
+    // A symbol of the older program at 1:50 with one line inside and two far
+    // out: one that pasted at twice its size (on a 1:25 layer) lies beyond
+    // the drawing's range, one that comes from no drawing.
     ByteWriter out;
     out.u8(13);
     out.raw("Ombrix Detail");
@@ -404,14 +406,14 @@ TEST_F(ClipboardWindow, APasteLeavesOutWhatWouldLieBeyondTheDrawingsRangeAndSays
     out.f64(0.25);
     out.f64(0.5);
     out.f64(50);
-    for (const std::array<double, 4>& l : {std::array<double, 4>{0, 0, 100, 40}, std::array<double, 4>{0, 0, 3.25e7, 0},
+    for (const std::array<double, 4>& l : {std::array<double, 4>{0, 0, 100, 40}, std::array<double, 4>{0, 0, 1.99e7, 0},
                                           std::array<double, 4>{0, 0, 1e300, 1e300}}) {
         out.u8('L');
         for (double v : l) out.f64(v);
     }
     out.u8('Z');
     put_on_clipboard(qrx_clipboard_mime, out.bytes);
-    state.layers.layer_scales[state.layers.current_layer] = 100;
+    state.layers.layer_scales[state.layers.current_layer] = 25;
     const double z = state.view.zoom_factor;
     state.tool.last_point = {200 / z, 300 / z};
     const int8_t step = store.undo_step_current;
@@ -421,7 +423,7 @@ TEST_F(ClipboardWindow, APasteLeavesOutWhatWouldLieBeyondTheDrawingsRangeAndSays
               std::vector<std::string>{"2 Objekte außerhalb des Zeichenbereichs wurden nicht eingefügt."});
     const std::vector<Line> pasted = live_lines();
     ASSERT_EQ(pasted.size(), 1u);
-    EXPECT_NEAR(pasted[0].x2, 250, 1e-6);
+    EXPECT_NEAR(pasted[0].x2, 400, 1e-6);
     EXPECT_EQ(store.undo_step_current, step + 1);
     // One undo takes back the paste whole.
     key(Qt::Key_Z);

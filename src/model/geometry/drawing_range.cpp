@@ -12,45 +12,50 @@ namespace zk {
 
 namespace {
 
-// Each value times k inside the range.
-bool all_inside(std::initializer_list<double> values, double k = 1) {
+bool within(double v, double bound) { return v > -bound && v < bound; }
+
+// Each value times k inside +-bound.
+bool all_inside(std::initializer_list<double> values, double k = 1, double bound = drawing_range) {
     for (double v : values)
-        if (!inside_drawing_range(v * k)) return false;
+        if (!within(v * k, bound)) return false;
     return true;
 }
 
 // The lengths of an object that are no points, each times k.
-bool lengths_inside(int32_t p, double k = 1) {
+bool lengths_inside(int32_t p, double k = 1, double bound = drawing_range) {
     switch (get_object_kind(p)) {
         case kind_arc:
-            if (const tbogendaten* r = record_at<tbogendaten>(p)) return all_inside({r->radius_x, r->radius_y}, k);
+            if (const tbogendaten* r = record_at<tbogendaten>(p)) return all_inside({r->radius_x, r->radius_y}, k, bound);
             return true;
         case kind_dimension:
             if (const tmessdaten* r = record_at<tmessdaten>(p))
-                return all_inside({r->p4.x, r->p4.y, double(r->text_height)}, k);
+                return all_inside({r->p4.x, r->p4.y, double(r->text_height)}, k, bound);
             return true;
         case kind_text:
-            if (const Ttextdaten* r = record_at<Ttextdaten>(p)) return all_inside({double(r->height)}, k);
+            if (const Ttextdaten* r = record_at<Ttextdaten>(p)) return all_inside({double(r->height)}, k, bound);
             return true;
         case kind_flowing_text:
             if (const Tfliestextdaten* r = record_at<Tfliestextdaten>(p))
-                return all_inside({double(r->height), double(r->box_width)}, k);
+                return all_inside({double(r->height), double(r->box_width)}, k, bound);
             return true;
         default: return true;
     }
 }
 
-}  // namespace
-
-bool object_inside_drawing_range(int32_t p) {
+// Every point and length of the object inside +-bound; group markers count as inside.
+bool object_within(int32_t p, double bound) {
     const TObjectKind k = get_object_kind(p);
     if (k == kind_group_start || k == kind_group_end) return true;
     bool inside = true;
-    for_each_object_point(p, [&inside](double x, double y) {
-        if (!inside_drawing_range(x) || !inside_drawing_range(y)) inside = false;
+    for_each_object_point(p, [&](double x, double y) {
+        if (!within(x, bound) || !within(y, bound)) inside = false;
     });
-    return inside && lengths_inside(p);
+    return inside && lengths_inside(p, 1, bound);
 }
+
+}  // namespace
+
+bool object_inside_drawing_range(int32_t p) { return object_within(p, drawing_range); }
 
 bool selection_stays_inside_drawing_range(double kx, double dx, double ky, double dy) {
     const double k = std::max(std::fabs(kx), std::fabs(ky));
@@ -67,12 +72,12 @@ bool selection_stays_inside_drawing_range(double kx, double dx, double ky, doubl
     return true;
 }
 
-int32_t leave_out_new_objects_beyond_range(int32_t first) {
+int32_t leave_out_new_objects_beyond_range(int32_t first, double bound) {
     int32_t left_out = 0;
     const int8_t c = store.undo_step_current;
     for (int32_t p = store.object_count; p >= std::max(first, 1); --p) {
         if (get_object_step(p) != c || get_object_prev_step(p) != 0) continue;
-        if (object_inside_drawing_range(p)) continue;
+        if (object_within(p, bound)) continue;
         // Made in this step: nothing to bring back.
         delete_object_at(p);
         ++left_out;

@@ -54,9 +54,15 @@ inline constexpr const char* msg_beyond_drawing_range =
     "Die Objekte lägen danach außerhalb des Zeichenbereichs. Der Befehl wird nicht ausgeführt.";
 
 // The live objects at positions first..object_count that the current step
-// made (and no earlier step knows) and that lie beyond the range are deleted;
-// returns how many.
-int32_t leave_out_new_objects_beyond_range(int32_t first);
+// made (and no earlier step knows) and that lie beyond the range (or, with
+// a bound, beyond +-bound) are deleted; returns how many.
+int32_t leave_out_new_objects_beyond_range(int32_t first, double bound = drawing_range);
+
+// Symbols and the clipboard keep their objects relative to their own
+// corner: taken from a drawing they span less than twice the range. A value
+// beyond that comes from no drawing, and would only drag the placing of the
+// rest far away.
+inline constexpr double symbol_value_bound = 2 * drawing_range;
 
 // "1 Objekt außerhalb des Zeichenbereichs wurde nicht <verb>." or
 // "n Objekte außerhalb des Zeichenbereichs wurden nicht <verb>.", verb
