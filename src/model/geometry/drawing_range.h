@@ -12,6 +12,7 @@
 //   object_inside_drawing_range      every point and length of one object
 //   selection_stays_inside_drawing_range   what a move or scale of the selection would leave
 //   leave_out_new_objects_beyond_range   objects made in the current step taken out again
+//   symbol_value_bound               what a symbol's own values can reach
 //   objects_left_out_message         the message naming how many were left out
 
 #include <cstdint>
