@@ -17,8 +17,10 @@
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/transform_edits.h"
+#include "model/geometry/drawing_range.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
+#include "model/settings/list_helpers.h"
 #include "model/settings/message_texts.h"
 #include "model/state/state.h"
 #include "model/store/attributes.h"
@@ -86,6 +88,54 @@ std::vector<TPointD> outline_points(const std::vector<CadVertex>& v, bool closed
         }
     }
     return out;
+}
+
+// The smallest factor the import-scale dialog takes.
+constexpr double smallest_import_factor = 0.00001;
+// A value beyond this cannot come inside the drawing's range at any factor
+// the import offers: the entity holding it is left out before it is made,
+// so that measuring and placing the import never meet a value whose
+// arithmetic overflows.
+constexpr double cad_value_limit = drawing_range / smallest_import_factor;
+
+bool usable_cad_value(double v) { return v >= -cad_value_limit && v <= cad_value_limit; }
+bool usable_cad_point(TPointD p) { return usable_cad_value(p.x) && usable_cad_value(p.y); }
+bool usable_cad_vertices(const std::vector<CadVertex>& v) {
+    return std::all_of(v.begin(), v.end(), [](const CadVertex& q) { return usable_cad_point({q.x, q.y}); });
+}
+
+// Every point and length of the entity (NaN and infinity fail too).
+bool usable_cad_entity(const CadEntity& e) {
+    return std::all_of(e.points.begin(), e.points.end(), usable_cad_point) && usable_cad_vertices(e.vertices) &&
+           std::all_of(e.loops.begin(), e.loops.end(), usable_cad_vertices) && usable_cad_point(e.centre) &&
+           usable_cad_value(e.radius) && usable_cad_point(e.major_axis) && usable_cad_value(e.radius * e.ratio) &&
+           usable_cad_point(e.anchor) && usable_cad_value(e.height);
+}
+
+// The fixed factors of the import-scale dialog, largest first.
+constexpr double offered_factors[] = {1000, 100, 10, 1, 0.1, 0.01, 0.001};
+
+// Whether an import of this width and height, scaled by f and put at the
+// sheet's bottom-left corner, stays inside the drawing's range.
+bool placed_import_fits(double width, double height, double f) {
+    const double left = state.sheet.sheet_origin_x, bottom = state.sheet.sheet_origin_y + state.sheet.sheet_height;
+    return inside_drawing_range(left + width * f) && inside_drawing_range(bottom - height * f);
+}
+
+// At factor f the import would reach beyond the drawing's range: the user
+// may take the largest of the dialog's fixed factors below f at which it
+// fits. Returns the factor to use.
+double offer_smaller_factor(double width, double height, double f) {
+    if (placed_import_fits(width, height, f)) return f;
+    for (double smaller : offered_factors) {
+        if (smaller >= f || !placed_import_fits(width, height, smaller)) continue;
+        const std::string text = "Die importierte Zeichnung reicht beim Faktor " + float_to_text(f) +
+                                 " über den Zeichenbereich hinaus.\rMit dem Faktor " + float_to_text(smaller) +
+                                 " importieren?";
+        if (show_message(text, MessageKind::Confirmation, MessageButtons::YesNo) == MessageResult::Yes) return smaller;
+        return f;
+    }
+    return f;
 }
 
 std::string file_name_part(const std::string& path) { return from_qstring(QFileInfo(to_qstring(path)).fileName()); }
@@ -205,7 +255,9 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
         if (is_object_live(p)) return true;
     // A file read whole that holds nothing the import brings over (points,
     // pictures, paper space only) is no drawing for it: said, not passed over.
-    if (loaded == CadLoad::read && !state.ops.load_discard_all) show_message(msg_not_a_drawing, MessageKind::Error);
+    if (loaded == CadLoad::read && !state.ops.load_discard_all)
+        show_message(left_out_ > 0 ? objects_left_out_message(left_out_, "importiert") : std::string(msg_not_a_drawing),
+                     MessageKind::Error);
     return false;
 }
 
@@ -230,6 +282,10 @@ void Tdwgdialog::select_cad_sub_layer(const std::string& name) {
 }
 
 void Tdwgdialog::convert_cad_entity(const CadEntity& e) {
+    if (!usable_cad_entity(e)) {
+        ++left_out_;
+        return;
+    }
     select_cad_sub_layer(e.layer.empty() ? std::string("0") : e.layer);
     static constexpr int8_t styles[4] = {1, 2, 4, 6};
     run_->attributes.line_style = styles[std::min<uint8_t>(e.dash_class, 3)];
@@ -421,6 +477,7 @@ bool import_cad_file(const std::string& file_name) {
     PendingImport pending;
     state.ops.operation_busy = 1;
     Tdwgdialog importer;
+    const int32_t first_new = store.object_count + 1;
     const bool added = importer.importieren(file_name);
     state.ops.operation_busy = 0;
     state.ops.wall_merge_running = 0;
@@ -431,17 +488,23 @@ bool import_cad_file(const std::string& file_name) {
         compute_drawing_extents();
         state.selection.something_selected = 1;
         show_import_scale_dialog();
+        int32_t left_out = importer.left_out();
         {
             // Scaling and placing belong to the import's own undo step.
             EditScope scope(EditKind::no_step);
-            const double f = import_scale_factor;
+            const TBox drawn = state.selection.selection_box;
+            const double f = offer_smaller_factor(drawn.max_x - drawn.min_x, drawn.max_y - drawn.min_y,
+                                                  import_scale_factor != 0 ? import_scale_factor : 1);
             if (f != 0 && f != 1) scale_selection(f, f);
             compute_selection_extents();
             const TBox box = state.selection.selection_box;
             move_selection(state.sheet.sheet_origin_x - box.min_x,
                            state.sheet.sheet_origin_y + state.sheet.sheet_height - box.max_y);
+            // What the placing put beyond the drawing's range stays out.
+            left_out += leave_out_new_objects_beyond_range(first_new);
             compute_selection_extents();
         }
+        if (left_out > 0) show_message(objects_left_out_message(left_out, "importiert"), MessageKind::Warning);
         deselect_all_quiet();
         state.selection.something_selected = 0;
     }

@@ -63,6 +63,8 @@ public:
     void convert_cad_hatch(const CadEntity& e);
 
     uint8_t import_layer() const { return import_layer_; }
+    // Entities left out: a value no import factor brings inside the drawing's range.
+    int32_t left_out() const { return left_out_; }
 
 private:
     void line(TPointD a, TPointD b);
@@ -72,6 +74,7 @@ private:
 
     ImportRun* run_ = nullptr;
     uint8_t import_layer_ = 0;
+    int32_t left_out_ = 0;
 };
 
 // Imports the file and, when objects were added, shows the import-scale

@@ -18,6 +18,7 @@
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/transform_edits.h"
+#include "model/geometry/drawing_range.h"
 #include "model/geometry/geometry.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
@@ -155,11 +156,15 @@ void paste_symbol_bytes(TFenster& window, const QByteArray& bytes, bool qrx) {
     const double target = current_symbol_scale();
     state.ops.operation_busy = 1;
     SymbolReadResult r;
+    const int32_t first = store.object_count + 1;
+    int32_t left_out = 0;
     {
         EditScope scope(EditKind::new_objects, false);
         r = insert_symbol_bytes(std::string_view(bytes.constData(), size_t(bytes.size())), qrx ? ".TMP" : ".ZKS");
-        if (r.objects_created <= 0) scope.abandon();
-        if (r.objects_created > 0) {
+        // Values that come from no drawing would drag the placing of the rest far away.
+        left_out = leave_out_new_objects_beyond_range(first, symbol_value_bound);
+        if (r.objects_created <= 0 || store.object_count < first) scope.abandon();
+        if (store.object_count >= first) {
             compute_selection_extents();
             if (target > 0 && r.scale != target) {
                 scale_selection(r.scale / target, r.scale / target);
@@ -168,12 +173,17 @@ void paste_symbol_bytes(TFenster& window, const QByteArray& bytes, bool qrx) {
             const double z = current_view().safe_zoom();
             const TPointD at = paste_corner();
             move_selection(at.x * z, at.y * z);
+            left_out += leave_out_new_objects_beyond_range(first);
+            if (store.object_count < first) scope.abandon();
+            if (left_out > 0) compute_selection_extents();
         }
     }
     state.ops.operation_busy = 0;
     state.document.symbol_just_inserted = 0;
     const std::string message = symbol_read_message(r, "Zwischenablage");
     if (!message.empty() && r.status != SymbolReadStatus::ok) show_message(message);
+    if (left_out > 0) show_message(objects_left_out_message(left_out, "eingefügt"), MessageKind::Warning);
+    if (store.object_count < first) return;
     if (r.objects_created <= 0) return;
     show_new_selection(window);
 }

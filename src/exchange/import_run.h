@@ -31,6 +31,7 @@
 
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
+#include "model/geometry/drawing_range.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
 #include "model/settings/dimension_settings.h"
@@ -158,8 +159,8 @@ int32_t flowing_text_box_width(int n, const std::string& font_name, double heigh
 // picture re-encoded. Empty when the file cannot be read or is no picture.
 std::string load_picture_file(const std::string& path);
 
-// Closes the gap a drawing space coordinate may not cross: values beyond
-// what the drawing space can hold mark a damaged file.
-inline bool usable_coordinate(double v) { return v > -1e7 && v < 1e7; }
+// A coordinate or length of a record that the drawing can hold: one beyond
+// the drawing's range marks a damaged file or a record left out.
+inline bool usable_coordinate(double v) { return inside_drawing_range(v); }
 
 }  // namespace zk

@@ -53,17 +53,24 @@ private:
     void read_settings_block();
     bool record(const std::string& letter);
 
-    // A number of a record: coordinates, lengths and angles beyond what the
-    // drawing space holds mark a damaged file, as a value that is no number.
+    // A length or angle of a record: one beyond the drawing's range marks a
+    // damaged file, as a value that is no number.
     double value() {
         const double v = in_.number();
         if (!usable_coordinate(v)) throw MbaDefect("value out of range");
         return v;
     }
+    // A coordinate: the file's value from the sheet's corner, checked where
+    // it lands in the drawing.
+    double coordinate(double origin) {
+        const double v = in_.number() + origin;
+        if (!usable_coordinate(v)) throw MbaDefect("value out of range");
+        return v;
+    }
     TPointD point() {
-        const double x = value();
-        const double y = value();
-        return {x + ox_, y + oy_};
+        const double x = coordinate(ox_);
+        const double y = coordinate(oy_);
+        return {x, y};
     }
     void read_points(int64_t n);
     void check_count(int64_t n) const {
@@ -311,9 +318,9 @@ void MbaReader::record_bezier(bool filled) {
 
 void MbaReader::record_dimension() {
     const TPointD p1 = point(), p2 = point(), p3 = point();
-    const double v4x = value(), v4y = value();
+    const double v4x = in_.number(), v4y = in_.number();
     const int32_t kind = in_.integer();
-    const double tx = value(), ty = value();
+    const double tx = in_.number(), ty = in_.number();
     const std::string text = in_.text();
     const int32_t terminator = in_.integer();
     const int32_t position_mode = in_.integer();
@@ -342,6 +349,8 @@ void MbaReader::record_dimension() {
     // An angle dimension's fourth point is a vector; 0, 0 places the number automatically.
     const TPointD p4 = kind == dim_kind_angle ? TPointD{v4x, v4y} : TPointD{v4x + ox_, v4y + oy_};
     const TPointD at = tx == 0 || ty == 0 ? TPointD{tx, ty} : TPointD{tx + ox_, ty + oy_};
+    for (double v : {p4.x, p4.y, at.x, at.y})
+        if (!usable_coordinate(v)) throw MbaDefect("value out of range");
     settle_dimension_pens(d);
     run_.stamp(add_dimension_object(run_.attributes, d, {state.tool.measure_text}, uint8_t(kind), p1, p2, p3, p4, at));
 }
@@ -425,10 +434,10 @@ void MbaReader::record_picture() {
 
 void MbaReader::record_group() {
     TBox box;
-    box.min_x = value() + ox_;
-    box.min_y = value() + oy_;
-    box.max_x = value() + ox_;
-    box.max_y = value() + oy_;
+    box.min_x = coordinate(ox_);
+    box.min_y = coordinate(oy_);
+    box.max_x = coordinate(ox_);
+    box.max_y = coordinate(oy_);
     const std::string name = in_.text();
     run_.group_start(box, name);
 }

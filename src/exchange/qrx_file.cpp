@@ -9,6 +9,7 @@
 #include "annotation/dimension_evaluation.h"
 #include "files/drawing_format.h"
 #include "model/edits/creators.h"
+#include "model/geometry/drawing_range.h"
 #include "model/settings/message_texts.h"
 #include "model/state/state.h"
 #include "model/store/accessors.h"
@@ -29,14 +30,6 @@ const char* const sheet_name = "Zelkora Blatt";
 constexpr size_t magic_size = 9;
 constexpr int written_pens = 8;
 constexpr int palette_bytes = 2 + 18 * 4;
-
-// Coordinates, lengths and angles the drawing can hold; a record with any
-// other is left out.
-bool usable_all(std::initializer_list<double> v) {
-    for (double x : v)
-        if (!usable_coordinate(x)) return false;
-    return true;
-}
 
 // ---- reading ------------------------------------------------------------------------------
 
@@ -62,12 +55,23 @@ private:
     void closed_shape(int32_t p);
     bool picture_record();
     void flowing_text_record(bool extra_float);
+    // Coordinates (where they land in the drawing), lengths and angles the
+    // drawing can hold; a record with any other is left out and counted.
+    bool usable_all(std::initializer_list<double> v) {
+        for (double x : v)
+            if (!usable_coordinate(x)) {
+                ++left_out_;
+                return false;
+            }
+        return true;
+    }
 
     std::string_view bytes_;
     ByteReader in_;
     std::string folder_;
     ImportRun run_;
     double ox_ = 0, oy_ = 0;
+    int32_t left_out_ = 0;
 };
 
 bool QrxReader::read_header() {
@@ -169,9 +173,14 @@ void QrxReader::read_settings(bool open) {
 
 bool QrxReader::points(uint16_t n) {
     bool fits = n <= point_buffer_capacity;
+    bool inside = true;
     for (uint16_t i = 0; i < n; ++i) {
         const TPointD q = point();
-        if (!usable_all({q.x, q.y})) fits = false;
+        if (inside && (!usable_coordinate(q.x) || !usable_coordinate(q.y))) {
+            inside = false;
+            ++left_out_;
+        }
+        if (!inside) fits = false;
         if (!fits) continue;
         store.point_buffer_x[i] = q.x;
         store.point_buffer_y[i] = q.y;
@@ -404,7 +413,10 @@ ImportOutcome QrxReader::run() {
                      MessageKind::Error);
         show_message(msg_repair, MessageKind::Error);
     }
-    return run_.finish(defect, system_texts.msg_file_damaged);
+    const ImportOutcome outcome = run_.finish(defect, system_texts.msg_file_damaged);
+    if (left_out_ > 0 && outcome != ImportOutcome::discarded)
+        show_message(objects_left_out_message(left_out_, "importiert"), MessageKind::Warning);
+    return outcome;
 }
 
 // ---- writing ------------------------------------------------------------------------------

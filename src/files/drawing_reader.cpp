@@ -19,6 +19,7 @@
 #include "files/load_session.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
+#include "model/geometry/drawing_range.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
@@ -155,6 +156,8 @@ private:
     FlowingTextAttributesRecord flow_attributes_;
     int last_percent_ = -1;
     int pictures_too_large_ = 0;
+    // Objects read whole but lying beyond the drawing's range: left out.
+    int32_t beyond_range_ = 0;
     bool end_reached_ = false;  // the end tag was read
     double offset_x_ = 0, offset_y_ = 0;
     // Texture k of the file (from 1) is number texture_map_[k] of the drawing (0: dropped).
@@ -371,6 +374,9 @@ void DrawingReader::record_loop() {
             } else if (!scan_for_marker(in_)) {
                 stop_ = true;
             }
+        } else if (r.kind == Outcome::object && !object_inside_drawing_range(r.position)) {
+            delete_object_at(r.position);
+            ++beyond_range_;
         } else if (r.kind == Outcome::object) {
             set_object_step(r.position, store.undo_step_current);
             set_object_prev_step(r.position, 0);
@@ -504,8 +510,11 @@ Outcome DrawingReader::line_record(uint8_t t) {
     LineRecord r;
     if (!read_line_record(in_, r) || !marker_ok()) return damaged;
     const TPointD a = shift({r.x1, r.y1}), b = shift({r.x2, r.y2});
-    auto inside = [](TPointD p) { return p.x > -1e8 && p.x < 1e8 && p.y > -1e7 && p.y < 1e7; };
-    if (!inside(a) || !inside(b)) return {};
+    auto inside = [](TPointD p) { return inside_drawing_range(p.x) && inside_drawing_range(p.y); };
+    if (!inside(a) || !inside(b)) {
+        ++beyond_range_;
+        return {};
+    }
     settle_line_style(attributes_);
     const int32_t p = add_line_object(attributes_, a.x, a.y, b.x, b.y);
     if (p > 0 && t != tag::line) set_object_kind(p, line_kind_of(t));
@@ -862,6 +871,9 @@ bool DrawingReader::run() {
                          " Bild(er), die zu groß für den Arbeitsspeicher sind: Sie bleiben in der Zeichnung "
                          "erhalten, werden aber nicht angezeigt.",
                      MessageKind::Warning);
+
+    if (beyond_range_ > 0 && !state.ops.load_discard_all)
+        show_message(objects_left_out_message(beyond_range_, "geladen"), MessageKind::Warning);
 
     repair_groups();
     finish();

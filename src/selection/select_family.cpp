@@ -14,6 +14,7 @@
 #include "model/edits/edit_scope.h"
 #include "model/edits/rotate_mirror.h"
 #include "model/edits/transform_edits.h"
+#include "model/geometry/drawing_range.h"
 #include "model/geometry/hit_tests.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
@@ -27,6 +28,7 @@
 #include "model/store/attributes.h"
 #include "model/store/object_store.h"
 #include "platform/canvas.h"
+#include "platform/message.h"
 #include "render/overlays.h"
 #include "render/view.h"
 #include "selection/node_editing.h"
@@ -561,15 +563,25 @@ void scale_release() {
     }
     const bool x_axis = tool != tool_grip_drag_115 && tool != tool_grip_drag_116;
     const bool y_axis = tool != tool_grip_drag_117 && tool != tool_grip_drag_last;
+    // The fixed side in each axis: max (true) or min (false) of the old box.
+    const bool fixed_max_x = tool == tool_grip_drag_first || tool == tool_grip_drag_111 || tool == tool_grip_drag_117;
+    const bool fixed_max_y = tool == tool_grip_drag_111 || tool == tool_grip_drag_114 || tool == tool_grip_drag_115;
+    // About the fixed side f: x goes to x * s + f * (1 - s).
+    const double sx = x_axis ? s : 1.0, sy = y_axis ? s : 1.0;
+    const double fx = fixed_max_x ? b.max_x : b.min_x, fy = fixed_max_y ? b.max_y : b.min_y;
+    if (!selection_stays_inside_drawing_range(sx, fx - sx * fx, sy, fy - sy * fy)) {
+        state.view.partial_redraw_pending = 0;
+        redraw_main_window();
+        draw_main_selection_frame();
+        show_message(msg_beyond_drawing_range, MessageKind::Warning);
+        return;
+    }
     {
         EditScope scope(EditKind::in_place, false);
         scale_selection(x_axis ? s : 1.0, y_axis ? s : 1.0);
         compute_selection_extents();
         const TBox n = state.selection.selection_box;
         const bool flip = s < 0;
-        // The fixed side in each axis: max (true) or min (false) of the old box.
-        const bool fixed_max_x = tool == tool_grip_drag_first || tool == tool_grip_drag_111 || tool == tool_grip_drag_117;
-        const bool fixed_max_y = tool == tool_grip_drag_111 || tool == tool_grip_drag_114 || tool == tool_grip_drag_115;
         double dx = 0, dy = 0;
         if (x_axis) {
             const double fixed = fixed_max_x ? b.max_x : b.min_x;
@@ -643,6 +655,18 @@ void move_release() {
     }
     const bool stretch = stretching();
     const bool copy = state.tool.ctrl_held != 0;
+    // A drag across a view zoomed far out could carry objects beyond the
+    // drawing's range (a stretch is judged as if its objects moved whole).
+    if (!selection_stays_inside_drawing_range(1, dx, 1, dy)) {
+        state.tool.tool_state = tool_select;
+        // The drawing as it stands, without the drag's preview.
+        erase_main_selection_frame();
+        state.view.partial_redraw_pending = 0;
+        redraw_main_window();
+        draw_main_selection_frame();
+        show_message(msg_beyond_drawing_range, MessageKind::Warning);
+        return;
+    }
     std::optional<EditScope> scope;
     if (copy && !stretch) {
         scope.emplace(EditKind::new_objects, false);

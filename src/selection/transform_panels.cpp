@@ -29,6 +29,7 @@
 #include "model/edits/edit_scope.h"
 #include "model/edits/rotate_mirror.h"
 #include "model/edits/transform_edits.h"
+#include "model/geometry/drawing_range.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
@@ -565,6 +566,11 @@ void execute_transform_panel() {
             // A factor of 0 would collapse the objects onto the fix point for good.
             if (!std::isfinite(f.x) || !std::isfinite(f.y) || f.x == 0 || f.y == 0) {
                 refuse_scale("Ein Skalierungsfaktor von 0 ist nicht möglich.");
+                break;
+            }
+            // About the fix point: x goes to x * f + fix * (1 - f).
+            if (!selection_stays_inside_drawing_range(f.x, fix.x - f.x * fix.x, f.y, fix.y - f.y * fix.y)) {
+                refuse_scale(msg_beyond_drawing_range);
                 break;
             }
             {

@@ -32,6 +32,7 @@
 #include "model/edits/edit_scope.h"
 #include "model/edits/rotate_mirror.h"
 #include "model/edits/transform_edits.h"
+#include "model/geometry/drawing_range.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
@@ -85,12 +86,15 @@ void adapt_to_layer_scale(bool always) {
 }
 
 // The file read into the drawing inside the caller's edit scope; the user is told what went wrong.
-bool read_symbol(const std::string& path) {
+// Objects that come from no drawing (symbol_value_bound) are left out at once and counted.
+bool read_symbol(const std::string& path, int32_t& left_out) {
+    const int32_t first = store.object_count + 1;
     const SymbolReadResult r = insert_symbol_file(path);
     symbol_drag.previous_scale = r.scale;
     const std::string message = symbol_read_message(r, path);
     if (!message.empty()) show_message(message);
-    return r.objects_created > 0;
+    left_out = leave_out_new_objects_beyond_range(first, symbol_value_bound);
+    return r.objects_created > 0 && store.object_count >= first;
 }
 
 // The file's bytes when it can be read whole; none for a missing, unreadable or too large file.
@@ -131,6 +135,18 @@ bool insert_metafile_symbol(const std::string& path) {
     state.selection.first_picked_pos = p;
     compute_selection_extents();
     return true;
+}
+
+// Objects of the symbol that lie beyond the drawing's range once it is
+// placed are left out, and the user is told how many (with those the
+// reading left out).
+// False when nothing of the symbol is left.
+bool leave_out_beyond_range(int32_t first, int32_t left_at_reading) {
+    const int32_t n = left_at_reading + leave_out_new_objects_beyond_range(first);
+    if (n == 0) return true;
+    compute_selection_extents();
+    show_message(objects_left_out_message(n, "eingefügt"), MessageKind::Warning);
+    return store.object_count >= first;
 }
 
 void after_insertion(TFenster& window) {
@@ -363,9 +379,12 @@ void Laden1Click(TFenster& window) {
         show_message("Falsches Dateiformat\r" + path);
         return;
     }
+    const int32_t first = store.object_count + 1;
+    int32_t left_out = 0;
     EditScope scope(EditKind::new_objects, false);
-    if (!read_symbol(path)) {
+    if (!read_symbol(path, left_out)) {
         scope.abandon();
+        if (left_out > 0) show_message(objects_left_out_message(left_out, "eingefügt"), MessageKind::Warning);
         return;
     }
     adapt_to_layer_scale(false);
@@ -376,6 +395,7 @@ void Laden1Click(TFenster& window) {
     }
     else
         move_selection(state.sheet.sheet_origin_x, state.sheet.sheet_origin_y);
+    if (!leave_out_beyond_range(first, left_out)) scope.abandon();
     after_insertion(window);
 }
 
@@ -402,15 +422,23 @@ bool place_dropped_symbol(TFenster& window, const std::string& path, int x, int 
     if (!metafile && !is_droppable_symbol_file(path)) return false;
     BusyGuard busy;
     deselect_all_quiet();
+    const int32_t first = store.object_count + 1;
+    int32_t left_out = 0;
     EditScope scope(EditKind::new_objects, false);
-    if (metafile ? !insert_metafile_symbol(path) : !read_symbol(path)) {
+    if (metafile ? !insert_metafile_symbol(path) : !read_symbol(path, left_out)) {
         scope.abandon();
+        if (left_out > 0) show_message(objects_left_out_message(left_out, "eingefügt"), MessageKind::Warning);
         return false;
     }
     if (!metafile) adapt_to_layer_scale(false);
     const TBox b = state.selection.selection_box;
     const ViewTransform view = current_view();
     move_selection(view.drawing_x(x) - (b.min_x + b.max_x) / 2, view.drawing_y(y) - (b.min_y + b.max_y) / 2);
+    if (!leave_out_beyond_range(first, left_out)) {
+        scope.abandon();
+        after_insertion(window);
+        return false;
+    }
     after_insertion(window);
     return true;
 }
@@ -421,12 +449,19 @@ void insert_dragged_symbol() {
     deselect_all_quiet();
     if (Fenster) Fenster->rahmenloeschen();
     {
+        const int32_t first = store.object_count + 1;
+        int32_t left_out = 0;
         EditScope scope(EditKind::new_objects, false);
-        if (!read_symbol(path)) {
+        if (!read_symbol(path, left_out)) {
             scope.abandon();
+            if (left_out > 0) show_message(objects_left_out_message(left_out, "eingefügt"), MessageKind::Warning);
             return;
         }
         adapt_to_layer_scale(true);
+        if (!leave_out_beyond_range(first, left_out)) {
+            scope.abandon();
+            return;
+        }
     }
     const TBox b = state.selection.selection_box;
     const ViewTransform view = current_view();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -391,6 +393,42 @@ TEST_F(ClipboardWindow, TheOlderProgramsFormatPastesRescaledFromItsScaleAtTheLas
         EXPECT_NEAR(pasted[i].y2, expected[i].y2, 1e-6);
     }
     EXPECT_EQ(state.selection.something_selected, 1);
+}
+
+TEST_F(ClipboardWindow, APasteLeavesOutWhatWouldLieBeyondTheDrawingsRangeAndSaysHowMuch) {
+    // A symbol of the older program at 1:50 with one line inside and two far
+    // out: one that pasted at twice its size (on a 1:25 layer) lies beyond
+    // the drawing's range, one that comes from no drawing.
+    ByteWriter out;
+    out.u8(13);
+    out.raw("Ombrix Detail");
+    out.u8(2);
+    out.f64(0.25);
+    out.f64(0.5);
+    out.f64(50);
+    for (const std::array<double, 4>& l : {std::array<double, 4>{0, 0, 100, 40}, std::array<double, 4>{0, 0, 1.99e7, 0},
+                                          std::array<double, 4>{0, 0, 1e300, 1e300}}) {
+        out.u8('L');
+        for (double v : l) out.f64(v);
+    }
+    out.u8('Z');
+    put_on_clipboard(qrx_clipboard_mime, out.bytes);
+    state.layers.layer_scales[state.layers.current_layer] = 25;
+    const double z = state.view.zoom_factor;
+    state.tool.last_point = {200 / z, 300 / z};
+    const int8_t step = store.undo_step_current;
+    take_shown_messages();
+    key(Qt::Key_V);
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"2 Objekte außerhalb des Zeichenbereichs wurden nicht eingefügt."});
+    const std::vector<Line> pasted = live_lines();
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_NEAR(pasted[0].x2, 400, 1e-6);
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    // One undo takes back the paste whole.
+    key(Qt::Key_Z);
+    EXPECT_EQ(live_count(), 0);
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
 }
 
 }  // namespace

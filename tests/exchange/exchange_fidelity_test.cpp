@@ -212,7 +212,8 @@ TEST_F(ExchangeFidelity, QrxRecordsBeyondTheDrawingSpaceAreLeftOut) {
     ASSERT_EQ(patched, 2);
     fresh_drawing();
     EXPECT_EQ(read_qrx_bytes(bytes, ""), ImportOutcome::read);
-    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"2 Objekte außerhalb des Zeichenbereichs wurden nicht importiert."});
     ASSERT_EQ(live_kinds(), std::vector<int>{kind_line});
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     ASSERT_TRUE(get_line_points(positions_of(kind_line)[0], x1, y1, x2, y2));

@@ -30,6 +30,7 @@
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
 #include "model/edits/undo_commands.h"
+#include "model/geometry/drawing_range.h"
 #include "model/selection/extents.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"
@@ -668,6 +669,33 @@ TEST_F(TransformPanelTest, AZeroScaleOrAZeroBaseSizeIsRefusedWithAMessage) {
     EXPECT_TRUE(std::isfinite(e.min_y) && std::isfinite(e.max_y));
     EXPECT_DOUBLE_EQ(e.min_x, 10);
     EXPECT_DOUBLE_EQ(e.max_x, 30);
+}
+
+TEST_F(TransformPanelTest, APanelThatWouldPushTheSelectionBeyondTheDrawingsRangeRefusesWithAMessage) {
+    const int32_t a = line(9000000, 0, 9500000, 10);
+    select({a});
+    const int8_t step = store.undo_step_current;
+    take_shown_messages();
+    // Moved right by 1,200,000; scaled to 300 % about its top-left corner.
+    press("Toolbutton36");
+    type(field("FSpinEdit12"), "1200000");
+    press("SpeedButton25");
+    press("Toolbutton72");
+    chooser("Image16", 2, 2);
+    press("SpeedButton31");
+    type(field("FSpinEdit14"), "300");
+    press("SpeedButton27");
+    EXPECT_EQ(take_shown_messages(), (std::vector<std::string>{msg_beyond_drawing_range, msg_beyond_drawing_range}));
+    EXPECT_EQ(store.undo_step_current, step);
+    EXPECT_EQ(ends(a).min_x, 9000000);
+    EXPECT_EQ(ends(a).max_x, 9500000);
+    // The next move, within the range, is done on the same selection.
+    press("Toolbutton36");
+    type(field("FSpinEdit12"), "400000");
+    press("SpeedButton25");
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    EXPECT_EQ(ends(a).max_x, 9900000);
 }
 
 TEST_F(TransformPanelTest, OpeningAnotherPanelCancelsTheFirstWithoutReturningToTheSelectTool) {

@@ -18,6 +18,7 @@
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/edits/creators.h"
+#include "model/geometry/drawing_range.h"
 #include "model/edits/transform_edits.h"
 #include "model/edits/undo.h"
 #include "model/edits/undo_commands.h"
@@ -268,6 +269,40 @@ TEST_F(ArrowToolTest, ADragInsideTheFrameMovesTheSelectionInOneUndoStep) {
     EXPECT_EQ(live_count(), count);
     window->Figurzeichnen();
     expect_no_litter("undo");
+}
+
+TEST_F(ArrowToolTest, ADragOrAGripThatWouldCarryTheSelectionBeyondTheDrawingsRangeChangesNothing) {
+    // Zoomed far out: one pixel is 40 m; the line spans x 4,000,000..8,000,000.
+    state.view.zoom_factor = 40000;
+    state.view.view_origin = {0, 0};
+    begin_undo_step();
+    const int32_t far = test::add_view_line(0, 100, 100, 200, 150);
+    stamp_new_object(far);
+    window->Figurzeichnen();
+    drag({90, 90}, {210, 160});
+    ASSERT_EQ(only_selected_line(), far);
+    const TBox before = line_box(far);
+    const int8_t step = store.undo_step_current;
+    take_shown_messages();
+    // 100 pixels to the right: its end would lie at 12,000,000.
+    drag({150, 125}, {250, 125});
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_beyond_drawing_range});
+    expect_box(line_box(far), before, "left where it was");
+    EXPECT_EQ(store.undo_step_current, step);
+    EXPECT_EQ(state.tool.tool_state, 100);
+    EXPECT_TRUE(is_object_selected(far));
+    expect_no_litter("a refused drag");
+    // The right middle grip dragged to 300: twice as wide about the left side, to 12,000,000.
+    drag({200, 125}, {300, 125});
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_beyond_drawing_range});
+    expect_box(line_box(far), before, "not scaled");
+    EXPECT_EQ(store.undo_step_current, step);
+    expect_no_litter("a refused grip drag");
+    // 30 pixels stay inside: the next drag moves it.
+    drag({150, 125}, {180, 125});
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    expect_box(line_box(only_selected_line()), shifted(before, 1200000, 0), "moved");
+    expect_no_litter("the next drag");
 }
 
 TEST_F(ArrowToolTest, CtrlAtTheReleaseMovesACopyAndKeepsTheOriginal) {

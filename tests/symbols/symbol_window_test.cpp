@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QAction>
 #include <QDir>
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 #include "files/drawing_format.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/edits/undo.h"
+#include "model/geometry/drawing_range.h"
 #include "model/edits/undo_commands.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
@@ -69,6 +72,64 @@ std::string archive_of(const std::vector<std::pair<std::string, std::string>>& e
         out.raw(contents);
     }
     return out.bytes;
+}
+
+// A detail file of the older program holding these lines.
+std::string detail_file(std::initializer_list<std::array<double, 4>> lines) {
+    ByteWriter out;
+    out.u8(13);
+    out.raw("Ombrix Detail");
+    out.u8(2);
+    out.f64(0.25);
+    out.f64(0.5);
+    out.f64(state.sheet.drawing_scale);
+    for (const std::array<double, 4>& l : lines) {
+        out.u8('L');
+        for (double v : l) out.f64(v);
+    }
+    out.u8('Z');
+    return out.bytes;
+}
+
+TEST_F(SymbolWindowTest, ADroppedSymbolLeavesOutWhatWouldLieBeyondTheDrawingsRangeAndSaysSo) {
+    struct Case {
+        const char* what;
+        std::string file;
+        bool inserted;
+        int32_t kept;
+        std::string message;
+    };
+    const Case cases[] = {
+        // 25 km: wider than any drawing, so from none; it goes at once.
+        {"a line 25 km long beside a short one", detail_file({{0, 0, 100, 40}, {0, 0, 2.5e7, 0}}), true, 1,
+         "1 Objekt außerhalb des Zeichenbereichs wurde nicht eingefügt."},
+        // Nothing but such lines: nothing is inserted, no step is left.
+        {"only lines from no drawing", detail_file({{0, 0, 2.5e7, 0}, {0, 0, 1e300, 0}}), false, 0,
+         "2 Objekte außerhalb des Zeichenbereichs wurden nicht eingefügt."},
+        // The 1e300 line comes from no drawing and goes at once; centred on
+        // the drop point the 15 km line fits.
+        {"a line to 1e300 beside a long one and a short one",
+         detail_file({{0, 0, 100, 40}, {0, 0, 1.5e7, 0}, {0, 0, 1e300, 1e300}}), true, 2,
+         "1 Objekt außerhalb des Zeichenbereichs wurde nicht eingefügt."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = program_home() + "/Weit.det";
+        write_file(to_qstring(path), c.file);
+        const int32_t before = live_count();
+        const int8_t step = store.undo_step_current;
+        take_shown_messages();
+        EXPECT_EQ(place_dropped_symbol(*window, path, 200, 150), c.inserted);
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(live_count(), before + c.kept);
+        EXPECT_EQ(store.undo_step_current, c.inserted ? step + 1 : step);
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (is_object_live(p)) EXPECT_TRUE(object_inside_drawing_range(p)) << p;
+        if (!c.inserted) continue;
+        // One undo takes the insertion back whole.
+        undo_step();
+        EXPECT_EQ(live_count(), before);
+    }
 }
 
 TEST_F(SymbolWindowTest, AMetafileOfTheCatalogueIsListedWithItsPictureAndDroppedAtItsSize) {

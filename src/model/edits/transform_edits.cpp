@@ -8,6 +8,7 @@
 #include "model/edits/edit_participants.h"
 #include "model/edits/edit_scope.h"
 #include "model/geometry/curves.h"
+#include "model/geometry/drawing_range.h"
 #include "model/geometry/expression.h"
 #include "model/geometry/geometry.h"
 #include "model/geometry/object_points.h"
@@ -22,6 +23,7 @@
 #include "model/store/accessors.h"
 #include "model/store/attributes.h"
 #include "model/store/object_store.h"
+#include "platform/message.h"
 
 namespace zk {
 
@@ -407,6 +409,10 @@ bool edit_move_selection(double dx, double dy) {
     TemporarySelection along;
     const bool layer_mode = state.layers.layer_move_mode == 1;
     if (along.include([layer_mode](int32_t p) { return layer_mode && on_moved_layer(p); }) == 0) return false;
+    if (!selection_stays_inside_drawing_range(1, dx, 1, dy)) {
+        show_message(msg_beyond_drawing_range, MessageKind::Warning);
+        return false;
+    }
     EditScope scope(EditKind::in_place);
     along.release();
     move_selection(dx, dy);
@@ -441,6 +447,10 @@ bool edit_set_dimension_text_offset(int32_t position, double x, double y) {
 
 bool edit_scale_selection(double sx, double sy) {
     if (!finite(sx, sy) || (sx == 1 && sy == 1) || !anything_selected()) return false;
+    if (!selection_stays_inside_drawing_range(sx, 0, sy, 0)) {
+        show_message(msg_beyond_drawing_range, MessageKind::Warning);
+        return false;
+    }
     EditScope scope(EditKind::in_place);
     scale_selection(sx, sy);
     compute_selection_extents();

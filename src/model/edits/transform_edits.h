@@ -8,7 +8,8 @@
 // commands are what the user's commands call: each checks its input, opens
 // one undo step around the operation, refreshes the selection box and asks
 // for one redraw; each returns false and changes nothing when there is
-// nothing to do or its input is no usable number.
+// nothing to do or its input is no usable number. Move and scale also
+// refuse, saying so, when the selection would leave the drawing's range.
 //
 //   move_object                  adds an offset to the points of one object
 //   move_selection               the selection (and, in layer_move_mode, the current layer)

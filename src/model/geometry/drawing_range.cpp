@@ -1,0 +1,93 @@
+#include "model/geometry/drawing_range.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "model/geometry/object_points.h"
+#include "model/store/object_store.h"
+#include "model/store/records.h"
+
+namespace zk {
+
+namespace {
+
+bool within(double v, double bound) { return v > -bound && v < bound; }
+
+// Each value times k inside +-bound.
+bool all_inside(std::initializer_list<double> values, double k = 1, double bound = drawing_range) {
+    for (double v : values)
+        if (!within(v * k, bound)) return false;
+    return true;
+}
+
+// The lengths of an object that are no points, each times k.
+bool lengths_inside(int32_t p, double k = 1, double bound = drawing_range) {
+    switch (get_object_kind(p)) {
+        case kind_arc:
+            if (const tbogendaten* r = record_at<tbogendaten>(p)) return all_inside({r->radius_x, r->radius_y}, k, bound);
+            return true;
+        case kind_dimension:
+            if (const tmessdaten* r = record_at<tmessdaten>(p))
+                return all_inside({r->p4.x, r->p4.y, double(r->text_height)}, k, bound);
+            return true;
+        case kind_text:
+            if (const Ttextdaten* r = record_at<Ttextdaten>(p)) return all_inside({double(r->height)}, k, bound);
+            return true;
+        case kind_flowing_text:
+            if (const Tfliestextdaten* r = record_at<Tfliestextdaten>(p))
+                return all_inside({double(r->height), double(r->box_width)}, k, bound);
+            return true;
+        default: return true;
+    }
+}
+
+// Every point and length of the object inside +-bound; group markers count as inside.
+bool object_within(int32_t p, double bound) {
+    const TObjectKind k = get_object_kind(p);
+    if (k == kind_group_start || k == kind_group_end) return true;
+    bool inside = true;
+    for_each_object_point(p, [&](double x, double y) {
+        if (!within(x, bound) || !within(y, bound)) inside = false;
+    });
+    return inside && lengths_inside(p, 1, bound);
+}
+
+}  // namespace
+
+bool object_inside_drawing_range(int32_t p) { return object_within(p, drawing_range); }
+
+bool selection_stays_inside_drawing_range(double kx, double dx, double ky, double dy) {
+    const double k = std::max(std::fabs(kx), std::fabs(ky));
+    for (int32_t p = 1; p <= store.object_positions_used; ++p) {
+        if (!is_object_selected(p)) continue;
+        const TObjectKind kind = get_object_kind(p);
+        if (kind == kind_group_start || kind == kind_group_end) continue;
+        bool inside = true;
+        for_each_object_point(p, [&](double x, double y) {
+            if (!inside_drawing_range(x * kx + dx) || !inside_drawing_range(y * ky + dy)) inside = false;
+        });
+        if (!inside || !lengths_inside(p, k)) return false;
+    }
+    return true;
+}
+
+int32_t leave_out_new_objects_beyond_range(int32_t first, double bound) {
+    int32_t left_out = 0;
+    const int8_t c = store.undo_step_current;
+    for (int32_t p = store.object_count; p >= std::max(first, 1); --p) {
+        if (get_object_step(p) != c || get_object_prev_step(p) != 0) continue;
+        if (object_within(p, bound)) continue;
+        // Made in this step: nothing to bring back.
+        delete_object_at(p);
+        ++left_out;
+    }
+    return left_out;
+}
+
+std::string objects_left_out_message(int32_t count, const std::string& verb) {
+    if (count == 1) return "1 Objekt außerhalb des Zeichenbereichs wurde nicht " + verb + ".";
+    return std::to_string(count) + " Objekte außerhalb des Zeichenbereichs wurden nicht " + verb + ".";
+}
+
+}  // namespace zk

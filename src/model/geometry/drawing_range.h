@@ -1,0 +1,73 @@
+#pragma once
+// The range of coordinates a drawing holds: every point and length of every
+// object lies strictly between -drawing_range and +drawing_range (drawing
+// units, millimetres). Whatever brings objects in from outside (the imports,
+// the readers, paste and symbol insertion) leaves out what lies beyond and
+// says how many it left out; the move and scale commands refuse to push
+// objects beyond. So every format the program writes carries the whole
+// drawing and reads it back as it was.
+//
+//   drawing_range                    the bound
+//   inside_drawing_range             one value
+//   object_inside_drawing_range      every point and length of one object
+//   selection_stays_inside_drawing_range   what a move or scale of the selection would leave
+//   leave_out_new_objects_beyond_range   objects made in the current step taken out again
+//   symbol_value_bound               what a symbol's own values can reach
+//   objects_left_out_message         the message naming how many were left out
+
+#include <cstdint>
+#include <string>
+
+namespace zk {
+
+// Why 1e7, and not more: what each format carries.
+// - Native drawing file and PLA plan (one format, two magics): points are
+//   float64, exact for any value, but the format's readers, the earlier
+//   versions' included, create a line only while its y lies strictly inside
+//   +-10,000,000 (and its x inside +-100,000,000). A drawing file is passed
+//   on; its lines must survive every such reader. This program's reader
+//   holds both axes to the range.
+// - QRX and symbol files (and the clipboard, which is a symbol file):
+//   float64, exact for any value.
+// - MBA text (and the DXF export, which converts it): numbers written with
+//   four decimals in at most 15 significant digits: exact up to 1e11; the
+//   DXF writer then writes sixteen decimals, exact beyond that.
+// - What the program takes: typed coordinates go to +-1e7.
+// The smallest is the drawing file's y: 1e7, the bound itself outside.
+inline constexpr double drawing_range = 1e7;
+
+inline bool inside_drawing_range(double v) { return v > -drawing_range && v < drawing_range; }
+
+// Every stored point of the object (line ends, centre, outline and control
+// points, dimension points, text anchors, picture corners) and every length
+// (radii, an angle dimension's vector, text heights and box widths) lies
+// inside the range. Group markers count as inside: their boxes follow their
+// members.
+bool object_inside_drawing_range(int32_t p);
+
+// Whether every selected object stays inside the range once its points go
+// from (x, y) to (x * kx + dx, y * ky + dy) and its lengths grow by the
+// larger of |kx| and |ky|: what a move or a scale may do.
+bool selection_stays_inside_drawing_range(double kx, double dx, double ky, double dy);
+
+// The message of a command that would have put objects beyond the range.
+inline constexpr const char* msg_beyond_drawing_range =
+    "Die Objekte lägen danach außerhalb des Zeichenbereichs. Der Befehl wird nicht ausgeführt.";
+
+// The live objects at positions first..object_count that the current step
+// made (and no earlier step knows) and that lie beyond the range (or, with
+// a bound, beyond +-bound) are deleted; returns how many.
+int32_t leave_out_new_objects_beyond_range(int32_t first, double bound = drawing_range);
+
+// Symbols and the clipboard keep their objects relative to their own
+// corner: taken from a drawing they span less than twice the range. A value
+// beyond that comes from no drawing, and would only drag the placing of the
+// rest far away.
+inline constexpr double symbol_value_bound = 2 * drawing_range;
+
+// "1 Objekt außerhalb des Zeichenbereichs wurde nicht <verb>." or
+// "n Objekte außerhalb des Zeichenbereichs wurden nicht <verb>.", verb
+// "importiert", "geladen", "eingefügt".
+std::string objects_left_out_message(int32_t count, const std::string& verb);
+
+}  // namespace zk

@@ -1,0 +1,393 @@
+// The drawing's range: a drawing whose objects lie inside it passes through
+// every format the program writes (native, plan, QRX, MBA, DXF, symbol) and
+// comes back exactly; the CAD import leaves out what would lie beyond it
+// (or takes the smaller factor it offers) and says how many it left out;
+// the readers of the program's own formats leave out objects beyond it and
+// say so; move and scale refuse to push objects beyond it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+
+#include <QTemporaryDir>
+
+#include "creator_attributes.h"
+#include "exchange/cad_import.h"
+#include "exchange/dxf_writer.h"
+#include "exchange/mba_reader.h"
+#include "exchange/mba_writer.h"
+#include "exchange/pla_export.h"
+#include "exchange/qrx_file.h"
+#include "exchange_test_support.h"
+#include "files/drawing_reader.h"
+#include "files/drawing_writer.h"
+#include "model/edits/transform_edits.h"
+#include "model/geometry/drawing_range.h"
+#include "model/selection/extents.h"
+#include "model/selection/selection.h"
+#include "symbols/symbol_file.h"
+
+using namespace zk;
+using namespace zk::test;
+
+namespace {
+
+using Line = std::array<double, 4>;
+
+// The live lines of the drawing, whatever their layer, sorted.
+std::vector<Line> live_lines() {
+    std::vector<Line> out;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        if (!is_object_live(p) || !is_line_kind(get_object_kind(p))) continue;
+        Line l{};
+        if (get_line_points(p, l[0], l[1], l[2], l[3])) out.push_back(l);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string number(double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    return buffer;
+}
+
+// A DXF file of LINE entities on layer 0, as CAD programs write the least of one.
+std::string dxf_of_lines(std::initializer_list<Line> lines) {
+    std::string s = "0\nSECTION\n2\nENTITIES\n";
+    for (const Line& l : lines)
+        s += "0\nLINE\n8\n0\n10\n" + number(l[0]) + "\n20\n" + number(l[1]) + "\n30\n0\n11\n" + number(l[2]) +
+             "\n21\n" + number(l[3]) + "\n31\n0\n";
+    return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string message_left_out(int n) { return objects_left_out_message(n, "importiert"); }
+
+// A fresh drawing with its sheet placed as every reader places it.
+void fresh() {
+    fresh_drawing();
+    place_sheet(420, 297);
+}
+
+class DrawingRange : public ExchangeTest {
+protected:
+    void SetUp() override {
+        ExchangeTest::SetUp();
+        state.view.zoom_factor = 1;
+        state.view.view_origin = {0, 0};
+    }
+    void TearDown() override {
+        state.selection.cad_import_pending = 0;
+        script_message_answers({});
+        ExchangeTest::TearDown();
+    }
+    std::string write(const std::string& name, const std::string& text) {
+        const std::string path = from_qstring(dir.path()) + "/" + name;
+        QFile f(to_qstring(path));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), qint64(text.size()));
+        return path;
+    }
+    // The user's own line, there before any import.
+    Line own_line() {
+        const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+        begin_undo_step();
+        stamp_new_object(add_line_object(test::line_in(0), ox + 1, oy + 2, ox + 3, oy + 4));
+        return {ox + 1, oy + 2, ox + 3, oy + 4};
+    }
+
+    // The drawing written in one format into a fresh drawing and read back
+    // from it; the messages the reading showed.
+    std::vector<std::string> pass_through(const std::string& format) {
+        take_shown_messages();
+        if (format == "native" || format == "plan") {
+            int failed = 0;
+            const std::string bytes = format == "native" ? encode_drawing(failed) : encode_pla();
+            EXPECT_EQ(failed, 0);
+            fresh();
+            EXPECT_TRUE(read_drawing_bytes(bytes));
+        } else if (format == "QRX") {
+            const std::string bytes = encode_qrx();
+            fresh();
+            EXPECT_EQ(read_qrx_bytes(bytes, ""), ImportOutcome::read);
+        } else if (format == "MBA") {
+            int failed = 0;
+            const std::string bytes = encode_mba(MbaExportScope::whole_drawing, failed);
+            EXPECT_EQ(failed, 0);
+            fresh();
+            EXPECT_EQ(read_mba_bytes(bytes, ""), ImportOutcome::read);
+        } else if (format == "DXF") {
+            const std::string target = from_qstring(dir.path()) + "/export.dxf";
+            QFile::remove(to_qstring(target));
+            EXPECT_TRUE(export_dxf_file(target));
+            fresh();
+            EXPECT_TRUE(import_cad_file(target));
+        } else if (format == "symbol") {
+            // Written from the selection and inserted with its reference
+            // corner where it was, as paste puts it at the paste corner.
+            select_all();
+            compute_selection_extents();
+            const TBox box = state.selection.selection_box;
+            const std::string bytes = symbol_bytes_of_selection(100);
+            fresh();
+            begin_undo_step();
+            const SymbolReadResult r = insert_symbol_bytes(bytes, ".ZKS");
+            EXPECT_EQ(r.status, SymbolReadStatus::ok);
+            move_selection(box.min_x, box.min_y);
+            deselect_all_quiet();
+        }
+        return take_shown_messages();
+    }
+
+    QTemporaryDir dir;
+};
+
+const char* const every_format[] = {"native", "plan", "QRX", "MBA", "DXF", "symbol"};
+
+// ---- the CAD import and every format after it --------------------------------------------------
+
+TEST_F(DrawingRange, ALineAtEveryDistanceComesBackThroughEveryFormatOrTheImportLeftItOut) {
+    struct Case {
+        double value;
+        bool along_x;
+        bool kept;  // placed at the sheet's bottom-left corner it stays inside the range
+    };
+    const Case cases[] = {{9.9e6, true, true},    {9.9e6, false, true},  {1.2e7, true, false}, {1.2e7, false, false},
+                          {3.25e7, true, false},  {3.25e7, false, false}, {1e8, true, false},  {1e8, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.along_x ? "x = " : "y = ") + number(c.value));
+        fresh();
+        const Line own = own_line();
+        const Line far = c.along_x ? Line{0, 0, c.value, 0} : Line{0, 0, 0, c.value};
+        const std::string path = write("strasse.dxf", dxf_of_lines({{0, 0, 10, 10}, far}));
+        take_shown_messages();
+        ASSERT_TRUE(import_cad_file(path));
+        const std::vector<std::string> shown = take_shown_messages();
+        const std::vector<Line> imported = live_lines();
+        if (c.kept) {
+            EXPECT_EQ(shown, std::vector<std::string>{});
+            ASSERT_EQ(imported.size(), 3u);
+        } else {
+            // The smaller factor was offered and declined; the far line stays out.
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_NE(shown[0].find("über den Zeichenbereich hinaus"), std::string::npos) << shown[0];
+            EXPECT_EQ(shown[1], message_left_out(1));
+            ASSERT_EQ(imported.size(), 2u);
+        }
+        // The user's line stays as it was.
+        EXPECT_NE(std::find(imported.begin(), imported.end(), own), imported.end());
+        for (const Line& l : imported)
+            for (double v : l) EXPECT_TRUE(inside_drawing_range(v)) << v;
+
+        for (const char* format : every_format) {
+            SCOPED_TRACE(format);
+            // From the imported drawing each time.
+            fresh();
+            begin_undo_step();
+            for (const Line& l : imported) stamp_new_object(add_line_object(test::line_in(0), l[0], l[1], l[2], l[3]));
+            EXPECT_EQ(pass_through(format), std::vector<std::string>{});
+            EXPECT_EQ(live_lines(), imported);
+        }
+    }
+}
+
+TEST_F(DrawingRange, TheOfferedSmallerFactorBringsTheWholeDrawingInside) {
+    fresh();
+    const std::string path = write("strasse.dxf", dxf_of_lines({{0, 0, 10, 10}, {0, 0, 3.25e7, 0}}));
+    script_message_answers({MessageResult::Yes});
+    ASSERT_TRUE(import_cad_file(path));
+    const std::vector<std::string> shown = take_shown_messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Mit dem Faktor 0.1 importieren?"), std::string::npos) << shown[0];
+    const std::vector<Line> lines = live_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    const double ox = state.sheet.sheet_origin_x, bottom = state.sheet.sheet_origin_y + state.sheet.sheet_height;
+    EXPECT_EQ(lines[0], (Line{ox, bottom, ox + 1, bottom - 1}));
+    EXPECT_EQ(lines[1], (Line{ox, bottom, ox + 3.25e6, bottom}));
+}
+
+TEST_F(DrawingRange, ValuesNoFactorBringsInsideAreLeftOutOfTheCadImport) {
+    struct Case {
+        const char* what;
+        std::string dxf;
+        bool added;
+        size_t lines;  // the user's line included
+    };
+    const Case cases[] = {
+        {"a line to 1e300 beside a short one", dxf_of_lines({{0, 0, 10, 10}, {0, 0, 1e300, 0}}), true, 2},
+        {"a line from -1e300 beside a short one", dxf_of_lines({{-1e300, 5, 10, 10}, {0, 0, 10, 0}}), true, 2},
+        {"a circle of radius 1e300 beside a short line",
+         "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n5\n20\n5\n30\n0\n40\n1e300\n" +
+             dxf_of_lines({{0, 0, 10, 10}}).substr(std::string("0\nSECTION\n2\nENTITIES\n").size()),
+         true, 2},
+        {"only a line to 1e300", dxf_of_lines({{0, 0, 1e300, 1e300}}), false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        const Line own = own_line();
+        const std::string path = write("weit.dxf", c.dxf);
+        take_shown_messages();
+        EXPECT_EQ(import_cad_file(path), c.added);
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{message_left_out(1)});
+        const std::vector<Line> lines = live_lines();
+        EXPECT_EQ(lines.size(), c.lines);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), own), lines.end());
+        EXPECT_EQ(live_kinds().size(), c.lines);
+        // The next command works on the drawing as it stands.
+        select_all();
+        EXPECT_TRUE(edit_move_selection(5, 5));
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(DrawingRange, TheHpglAndSvgImportsKeepTheRangeToo) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t messages;  // the declined offer of a smaller factor, then the count
+    };
+    const Case cases[] = {
+        // 2e9 plotter units of 0.025 mm: 5e7 mm.
+        {"weit.plt", "IN;SP1;PU0,0;PD400,400;PU0,0;PD2000000000,0;", 2},
+        // 1e15 pixels: beyond what any factor brings inside, left out unasked.
+        {"weit.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
+         "<line x1=\"0\" y1=\"0\" x2=\"10\" y2=\"10\" stroke=\"black\"/>"
+         "<line x1=\"0\" y1=\"0\" x2=\"1e15\" y2=\"0\" stroke=\"black\"/></svg>",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        const Line own = own_line();
+        const std::string path = write(c.name, c.text);
+        take_shown_messages();
+        ASSERT_TRUE(import_cad_file(path));
+        const std::vector<std::string> shown = take_shown_messages();
+        ASSERT_EQ(shown.size(), c.messages);
+        EXPECT_EQ(shown.back(), message_left_out(1));
+        const std::vector<Line> lines = live_lines();
+        EXPECT_EQ(lines.size(), 2u);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), own), lines.end());
+        for (const Line& l : lines)
+            for (double v : l) EXPECT_TRUE(inside_drawing_range(v)) << v;
+    }
+}
+
+// ---- the program's own formats -----------------------------------------------------------------
+
+TEST_F(DrawingRange, TheRangeHoldsToItsEdgeOnTheLargestSheetInEveryFormat) {
+    // The sheet's origin lies 11384 below zero: the files' sheet-relative
+    // values of these points reach beyond 1e7. (A DXF import places what it
+    // brings at the sheet's corner; the table above passes DXF.)
+    for (const char* format : {"native", "plan", "QRX", "MBA", "symbol"}) {
+        SCOPED_TRACE(format);
+        fresh();
+        state.sheet.sheet_width = 32767;
+        state.sheet.sheet_height = 32767;
+        place_sheet(32767, 32767);
+        ASSERT_EQ(state.sheet.sheet_origin_x, -11384);
+        const double edge = 9999999.5;
+        begin_undo_step();
+        stamp_new_object(add_line_object(test::line_in(0), -edge, -edge, edge, edge));
+        stamp_new_object(add_line_object(test::line_in(0), edge, -edge, -edge, edge));
+        const std::vector<Line> before = live_lines();
+        EXPECT_EQ(pass_through(format), std::vector<std::string>{});
+        EXPECT_EQ(live_lines(), before);
+    }
+}
+
+TEST_F(DrawingRange, ReadersOfTheProgramsFormatsLeaveOutObjectsBeyondTheRangeAndSaySo) {
+    // A drawing as an older program could hold it: a line at x = 5e7 (which
+    // the drawing file's x limit let through), a line at y = 1.2e7, a circle
+    // of radius 2e7 and a polygon through x = -3.25e7, between two lines inside.
+    struct Format {
+        const char* name;
+        const char* verb;
+    };
+    for (const Format f : {Format{"native", "geladen"}, Format{"plan", "geladen"}, Format{"QRX", "importiert"}}) {
+        SCOPED_TRACE(f.name);
+        fresh();
+        const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+        begin_undo_step();
+        stamp_new_object(add_line_object(test::line_in(0), ox, oy, ox + 10, oy + 10));
+        stamp_new_object(add_line_object(test::line_in(0), 5e7, oy, 5e7 + 1, oy));
+        stamp_new_object(add_line_object(test::line_in(0), ox, 1.2e7, ox, 1.2e7 + 1));
+        stamp_new_object(add_arc_object(test::line_in(0), ox, oy, 2e7, 2e7, 0, 360, 0));
+        store.point_count = 0;
+        for (TPointD q : {TPointD{ox, oy}, TPointD{-3.25e7, oy}, TPointD{ox, oy + 5}}) point_buffer_append(q.x, q.y);
+        stamp_new_object(add_polygon_object(current_object_attributes()));
+        store.point_count = 0;
+        stamp_new_object(add_line_object(test::line_in(0), ox + 20, oy, ox + 30, oy));
+        const std::vector<std::string> shown = pass_through(f.name);
+        EXPECT_EQ(shown, std::vector<std::string>{objects_left_out_message(4, f.verb)});
+        const std::vector<Line> expected = {{ox, oy, ox + 10, oy + 10}, {ox + 20, oy, ox + 30, oy}};
+        EXPECT_EQ(live_lines(), expected);
+        EXPECT_EQ(live_kinds(), (std::vector<int>{kind_line, kind_line}));
+    }
+}
+
+TEST_F(DrawingRange, AnMbaFileWithAValueBeyondTheRangeIsDamagedWhereItLandsNotWhereItStands) {
+    // Sheet 420 x 297: the origin lies at 4790, 4852. A file value of
+    // 9,995,000 lands at 9,999,790, inside; 9,996,000 lands beyond.
+    const std::string head =
+        "MB\r\nV 2.00\r\nBlattformat\r\n420\r\n297\r\nStifte\r\n0\r\nPlanteile\r\n1\r\nA\r\n-1\r\n0\r\n1\r\n1\r\n"
+        "a\r\n-1\r\n\r\n\r\n1\r\n1\r\nBemassung\r\n1\r\n1\r\n0\r\n0\r\n0\r\n100\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"
+        "***Daten***\r\n";
+    fresh();
+    ASSERT_EQ(read_mba_bytes(head + "L\r\n0\r\n0\r\n9995000\r\n0\r\nZ\r\n", ""), ImportOutcome::read);
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    ASSERT_EQ(live_lines().size(), 1u);
+    EXPECT_EQ(live_lines()[0][2], 9995000.0 + state.sheet.sheet_origin_x);
+    fresh();
+    EXPECT_EQ(read_mba_bytes(head + "L\r\n0\r\n0\r\n9996000\r\n0\r\nZ\r\n", ""), ImportOutcome::damaged);
+    EXPECT_EQ(take_shown_messages().size(), 1u);
+}
+
+// ---- commands that move objects ---------------------------------------------------------------
+
+TEST_F(DrawingRange, MoveAndScaleRefuseToPushObjectsBeyondTheRange) {
+    struct Case {
+        const char* what;
+        std::function<bool()> command;
+        bool done;
+    };
+    const Case cases[] = {
+        {"move right by 1.2e7", [] { return edit_move_selection(1.2e7, 0); }, false},
+        {"move up by 1e8", [] { return edit_move_selection(0, -1e8); }, false},
+        {"scale by 3000", [] { return edit_scale_selection(3000, 3000); }, false},
+        {"mirror by the scale -1, 1", [] { return edit_scale_selection(-1, 1); }, true},
+        {"move right by 9e6", [] { return edit_move_selection(9e6, 0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+        begin_undo_step();
+        stamp_new_object(add_line_object(test::line_in(0), ox, oy, ox + 10, oy + 10));
+        stamp_new_object(add_arc_object(test::line_in(0), ox, oy, 5000, 5000, 0, 360, 0));
+        select_all();
+        const std::vector<Line> before = live_lines();
+        const int8_t step = store.undo_step_current;
+        take_shown_messages();
+        EXPECT_EQ(c.command(), c.done);
+        if (c.done) {
+            EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+            EXPECT_NE(live_lines(), before);
+            continue;
+        }
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_beyond_drawing_range});
+        EXPECT_EQ(live_lines(), before);
+        EXPECT_EQ(store.undo_step_current, step);
+        EXPECT_EQ(state.document.drawing_modified, 0);
+        // The selection stays, and the next command within the range is done.
+        EXPECT_TRUE(edit_move_selection(10, 0));
+        EXPECT_EQ(live_lines()[0][0], before[0][0] + 10);
+    }
+}
+
+}  // namespace
