@@ -148,11 +148,19 @@ public:
         elevation_ = 0;
         elevation_seen_ = false;
         embedded_object_ = false;
+        embedded_text_.clear();
     }
     // The entity's own pairs have ended: what follows up to the next entity
     // is an embedded object (MTEXT columns, the MTEXT of a multi-line
     // attribute), which repeats the entity's codes for data of its own.
     void begin_embedded_object() { embedded_object_ = true; }
+    // A pair of the embedded object: the text of an attribute's MTEXT
+    // (chunks of 250 characters in 3, the rest in 1) is kept.
+    void embedded_pair(int code, const std::string& value) {
+        if (type_ != "ATTRIB" || (code != 1 && code != 3)) return;
+        if (embedded_text_.size() + value.size() > max_embedded_text) return;
+        embedded_text_ += value;
+    }
     void pair(int code, const std::string& value);
     void finish() {
         flush_pending();
@@ -459,9 +467,10 @@ private:
         e.v_align = uint8_t(std::clamp(d.vJustification, 0, 3));
         if (d.hJustification == 4) e.v_align = 2;
         if (embedded_object_ && type_ == "ATTRIB") {
-            // A multi-line attribute: its text holds the lines of its
-            // embedded MTEXT, its point is that text's attachment point.
-            std::vector<std::string> lines = mtext_lines(dxf_text(d.text, true));
+            // A multi-line attribute: its embedded MTEXT holds its lines
+            // (its own text all of them, or only the first); its point is
+            // that text's attachment point.
+            std::vector<std::string> lines = mtext_lines(dxf_text(embedded_text_.empty() ? d.text : embedded_text_, true));
             if (lines.size() > 1) {
                 for (std::string& line : lines) line = special_characters(line);
                 e.text_lines = std::move(lines);
@@ -869,6 +878,8 @@ private:
     double elevation_ = 0;
     bool elevation_seen_ = false;
     bool embedded_object_ = false;
+    std::string embedded_text_;
+    static constexpr size_t max_embedded_text = 1 << 20;
     Affine polyline_plane_, hatch_plane_;
 };
 
@@ -1032,6 +1043,7 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
             adapter.begin_entity(pair.value);
         } else if (pair.code == 101 || embedded) {
             if (!embedded) adapter.begin_embedded_object();
+            else adapter.embedded_pair(pair.code, pair.value);
             embedded = true;
         } else {
             adapter.pair(pair.code, pair.value);

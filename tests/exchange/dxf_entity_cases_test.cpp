@@ -100,10 +100,11 @@ TBox file_box(int32_t p) {
 
 TEST_F(DxfEntityCases, AnEmbeddedObjectEndsTheCodesOfItsMtextOrAttribute) {
     NEED_EZDXF();
-    // An MTEXT of two columns and a multi-line attribute, as files of newer
-    // CAD programs carry them: the embedded object repeats the codes of the
-    // insertion point and the direction with data of its own. The
-    // attribute's own text holds its lines as AutoCAD writes them.
+    // An MTEXT of two columns and two multi-line attributes, as files of
+    // newer CAD programs carry them: the embedded object repeats the codes
+    // of the insertion point and the direction with data of its own. The
+    // first attribute's own text holds its lines as AutoCAD writes them, the
+    // second's only its first line, as ezdxf writes it.
     const std::string file = path("eingebettet.dxf");
     ASSERT_TRUE(write_ezdxf_files(
         {{file,
@@ -115,13 +116,17 @@ TEST_F(DxfEntityCases, AnEmbeddedObjectEndsTheCodesOfItsMtextOrAttribute) {
           "m = MText.new(dxfattribs={'insert': (-2, 20), 'char_height': 2.5, 'attachment_point': 7})\n"
           "m.text = 'Zeile 1\\\\PZeile 2'\n"
           "a.set_mtext(m)\n"
-          "a.dxf.text = 'Zeile 1\\\\PZeile 2'\n"}},
+          "a.dxf.text = 'Zeile 1\\\\PZeile 2'\n"
+          "a = msp.add_blockref('B', (0, 0)).add_attrib('TAG', 'x', (0, 0))\n"
+          "m = MText.new(dxfattribs={'insert': (40, 30), 'char_height': 2, 'attachment_point': 1})\n"
+          "m.text = 'Erste\\\\PZweite\\\\PDritte'\n"
+          "a.set_mtext(m)\n"}},
         "R2018"));
     ASSERT_NE(file_bytes(file).find("Embedded Object"), std::string::npos);
     ASSERT_TRUE(import(file));
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
     const std::vector<int32_t> texts = added(kind_flowing_text);
-    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_EQ(texts.size(), 3u);
 
     const Text columns = text_of(texts[0]);
     EXPECT_EQ(columns.lines, (std::vector<std::string>{"Spalte 1", "Spalte 2"}));
@@ -137,6 +142,13 @@ TEST_F(DxfEntityCases, AnEmbeddedObjectEndsTheCodesOfItsMtextOrAttribute) {
     EXPECT_NEAR(bottom_left.x, -2, 1e-4);
     EXPECT_NEAR(bottom_left.y, 20, 1e-4);
     EXPECT_NEAR(attribute.top_left.y, 20 + 2 * 1.38 * 2.5, 1e-4);
+
+    // Attached at the top left: the lines hang from the point.
+    const Text second = text_of(texts[2]);
+    EXPECT_EQ(second.lines, (std::vector<std::string>{"Erste", "Zweite", "Dritte"}));
+    EXPECT_NEAR(second.top_left.x, 40, 1e-6);
+    EXPECT_NEAR(second.top_left.y, 30, 1e-6);
+    EXPECT_NEAR(second.angle, 0, 1e-6);
 }
 
 // ---- texts in mirrored blocks -------------------------------------------------------------
