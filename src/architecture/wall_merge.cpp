@@ -144,8 +144,9 @@ private:
         const TPointD e3 = point_of(w.g.mid, at_end);
         const double t = w.t;
         std::optional<size_t> corner, abutted, continued;
-        bool corner_other_end = false;
-        std::vector<size_t> crossing;  // walls sharing the end, not running on with this one
+        bool corner_other_end = false, continued_other_end = false;
+        // walls sharing the end, not running on with this one, with the end they share
+        std::vector<std::pair<size_t, bool>> crossing;
         for (size_t k : walls_near(self, {e.e1, e.e2, e3}, t + 1)) {
             const Wall& v = walls_[k];
             bool shared = false, other_at_end = false;
@@ -159,10 +160,11 @@ private:
             }
             if (shared) {
                 if (!parallel(w.g.mid, v.g.mid)) {
-                    crossing.push_back(k);
+                    crossing.push_back({k, other_at_end});
                     if (!corner) corner = k, corner_other_end = other_at_end;
                 } else if (!continued) {
                     continued = k;
+                    continued_other_end = other_at_end;
                 }
                 continue;
             }
@@ -178,10 +180,9 @@ private:
         if (corner) {
             for (size_t a = 0; a < crossing.size() && corner; ++a)
                 for (size_t b = a + 1; b < crossing.size(); ++b)
-                    if (parallel(walls_[crossing[a]].g.mid, walls_[crossing[b]].g.mid)) {
-                        abutted = crossing[a];
-                        corner.reset();
-                        break;
+                    if (parallel(walls_[crossing[a].first].g.mid, walls_[crossing[b].first].g.mid)) {
+                        join_run(e, t, crossing[a], crossing[b]);
+                        return;
                     }
         }
         if (corner) {
@@ -206,8 +207,74 @@ private:
             mitre_wall_end(e, i1, i2, t, false);
             return;
         }
-        if (continued) return;
+        if (continued) {
+            // Where the run changes its thickness (or shifts to one side) the
+            // step between the faces is part of the outline: the end's cap,
+            // less what the other wall's body covers (cut_outlines).
+            const Wall& v = walls_[*continued];
+            const double tol = std::min(t, v.t) / 1000;
+            const auto on_face_end = [&](TPointD p) {
+                return distance(p, point_of(v.g.f1, continued_other_end)) <= tol ||
+                       distance(p, point_of(v.g.f2, continued_other_end)) <= tol;
+            };
+            if (!on_face_end(e.e1) || !on_face_end(e.e2)) e.cap.push_back({e.e1, e.e2});
+            return;
+        }
         e.cap.push_back({e.e1, e.e2});
+    }
+
+    // The end meets the joint of two walls that continue each other (a and
+    // b, each with the end it has there) as a T meets a wall: each face ends
+    // on the near face of the run wall it stands over, so that over a
+    // change of thickness one face reaches the thick wall and the other the
+    // thin one; the end's middle point then lies on the step's corner at
+    // the face reached last, which keeps the body convex and covers the
+    // corner between the step and the thin wall.
+    void join_run(WallEnd& e, double t, std::pair<size_t, bool> a, std::pair<size_t, bool> b) {
+        const std::pair<size_t, bool> run[2] = {a, b};
+        // The joint and each run wall's direction away from it.
+        const TPointD joint = point_of(walls_[a.first].g.mid, a.second);
+        TPointD away[2];
+        for (int k = 0; k < 2; ++k) {
+            const Wall& v = walls_[run[k].first];
+            away[k] = point_of(v.g.mid, !run[k].second) - point_of(v.g.mid, run[k].second);
+        }
+        struct Reach {
+            std::optional<TPointD> at;  // where the face ends
+            TPointD corner;             // the near face's point at the joint
+            double depth = 0;           // of that point from the far end
+        };
+        const TPointD far_mid = midpoint(e.f1, e.f2);
+        const TPointD inward = midpoint(e.e1, e.e2) - far_mid;
+        const double inward_length = length(inward);
+        const auto reach = [&](TPointD end_point, TPointD far_point) {
+            std::optional<Reach> best;
+            for (int k = 0; k < 2; ++k) {
+                const Wall& v = walls_[run[k].first];
+                const double l = length(away[k]);
+                // The run wall the face stands over (both when it stands over the joint).
+                if (!(l > 0) || dot(end_point - joint, away[k]) < -1e-9 * l * std::max(1.0, t)) continue;
+                for (const Segment* face : {&v.g.f1, &v.g.f2}) {
+                    const std::optional<TPointD> at = line_crossing(far_point, end_point, face->a, face->b);
+                    if (!at) continue;
+                    if (best && best->at && distance(far_point, *best->at) <= distance(far_point, *at)) continue;
+                    const TPointD corner = point_of(*face, run[k].second);
+                    const double depth = inward_length > 0 ? dot(corner - far_mid, inward) / inward_length : 0;
+                    best = Reach{at, corner, depth};
+                }
+            }
+            return best;
+        };
+        const std::optional<Reach> r1 = reach(e.e1, e.f1), r2 = reach(e.e2, e.f2);
+        if (!r1 || !r2) {
+            e.cap.push_back({e.e1, e.e2});
+            return;
+        }
+        const TPointD before1 = e.e1;
+        mitre_wall_end(e, r1->at, r2->at, t, false);
+        // Faces ending on faces of different depth: the deeper step corner.
+        if (!(e.e1 == before1) && distance(r1->corner, r2->corner) > t / 1000)
+            e.mid = r1->depth >= r2->depth ? r1->corner : r2->corner;
     }
 
     void cut_outlines(size_t self) {

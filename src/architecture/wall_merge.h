@@ -5,7 +5,8 @@
 // (long acute mitres cut off at twice the thickness), a wall ending on the
 // side of another opens that wall's face over its own width, walls that
 // cross cut each other's outlines, a straight continuation gets no line
-// across the joint, and a free end gets a cap line.
+// across the joint (only the step where its thickness changes), and a free
+// end gets a cap line.
 //
 // The merge works inside the undo step of the command that runs it: the
 // outlines and polygons it replaces are removed in that step and the new

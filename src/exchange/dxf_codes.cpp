@@ -189,6 +189,18 @@ std::string dxf_code_page_text(std::string_view utf8) {
     return out;
 }
 
+std::string dxf_single_line_text(std::string_view utf8) {
+    std::string escaped;
+    escaped.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\\' && i + 2 < utf8.size() && (utf8[i + 1] == 'U' || utf8[i + 1] == 'u') && utf8[i + 2] == '+')
+            escaped += "\\U+005C";
+        else
+            escaped += utf8[i];
+    }
+    return dxf_code_page_text(escaped);
+}
+
 std::string special_characters(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -237,6 +249,7 @@ std::vector<std::string> mtext_lines(std::string_view text) {
         const char code = text[++i];
         switch (code) {
             case 'P':
+            case 'N':  // a column break: the next column's text follows as the next lines
                 lines.emplace_back();
                 break;
             case '\\':

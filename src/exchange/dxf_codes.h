@@ -7,6 +7,7 @@
 //   classify_dashes      a line type's dash lengths as dash class 0..3
 //   dxf_text             a DXF string as UTF-8 (cp1252 files and \U+ escapes decoded)
 //   dxf_code_page_text   UTF-8 as a DXF string in Windows-1252 with \U+ escapes
+//   dxf_single_line_text the same for a TEXT, a backslash before "U+" escaped itself
 //   mtext_lines          a multi-line text's content without its format codes, cut into lines
 //   special_characters   "%%c", "%%d", "%%p" as the characters they stand for
 
@@ -32,6 +33,10 @@ std::string dxf_text(std::string_view raw, bool mtext = false);
 // A text (UTF-8) in the code page of the files the export writes, every
 // character the code page lacks as its "\U+XXXX" escape.
 std::string dxf_code_page_text(std::string_view utf8);
+// A TEXT has no escape of its own for a backslash: one that readers would
+// take for the start of a "\U+" escape is written as the escape of a
+// backslash, so that a typed "\U+0041" reads back as typed.
+std::string dxf_single_line_text(std::string_view utf8);
 std::vector<std::string> mtext_lines(std::string_view text);
 std::string special_characters(std::string_view text);
 

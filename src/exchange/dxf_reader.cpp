@@ -147,6 +147,19 @@ public:
         extrusion_[2] = 1;
         elevation_ = 0;
         elevation_seen_ = false;
+        embedded_object_ = false;
+        embedded_text_.clear();
+    }
+    // The entity's own pairs have ended: what follows up to the next entity
+    // is an embedded object (MTEXT columns, the MTEXT of a multi-line
+    // attribute), which repeats the entity's codes for data of its own.
+    void begin_embedded_object() { embedded_object_ = true; }
+    // A pair of the embedded object: the text of an attribute's MTEXT
+    // (chunks of 250 characters in 3, the rest in 1) is kept.
+    void embedded_pair(int code, const std::string& value) {
+        if (type_ != "ATTRIB" || (code != 1 && code != 3)) return;
+        if (embedded_text_.size() + value.size() > max_embedded_text) return;
+        embedded_text_ += value;
     }
     void pair(int code, const std::string& value);
     void finish() {
@@ -163,7 +176,7 @@ public:
         info.colour = attributes.getColor24() >= 0 ? true_colour(attributes.getColor24()) : aci_colour(c);
         info.line_type = upper(attributes.getLinetype());
         info.weight = weight_mm(attributes.getWidth());
-        layers_[upper(d.name)] = info;
+        layers_[upper(dxf_text(d.name))] = info;
     }
     // libdxflib hands a line type's dashes on before the line type itself.
     void addLinetypeDash(double length) override { dashes_.push_back(length); }
@@ -212,11 +225,21 @@ public:
     void addEllipse(const DL_EllipseData& d) override {
         CadEntity e = make(CadEntityKind::ellipse);
         e.centre = {d.cx, d.cy};
-        e.major_axis = {d.mx, d.my};
-        e.ratio = d.ratio;
-        e.radius = std::hypot(d.mx, d.my);
-        e.start_angle = d.angle1 * deg_per_rad;
-        e.end_angle = d.angle2 * deg_per_rad;
+        // Centre and major axis are the drawing's own coordinates; the
+        // minor axis is the major turned a quarter about the extrusion, so
+        // that the parameters run clockwise as seen from above under a
+        // downward extrusion. Seen from above, the two axes are conjugate
+        // diameters of the ellipse drawn.
+        double n[3] = {extrusion_[0], extrusion_[1], extrusion_[2]};
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (!(len > 0) || !std::isfinite(len)) n[0] = n[1] = 0, n[2] = 1;
+        else
+            for (double& c : n) c /= len;
+        const double mz = std::isfinite(d.mz) ? d.mz : 0;
+        const double ratio = std::isfinite(d.ratio) ? d.ratio : 1;
+        const TPointD major{d.mx, d.my};
+        const TPointD minor{ratio * (n[1] * mz - n[2] * d.my), ratio * (n[2] * d.mx - n[0] * mz)};
+        if (!ellipse_of_conjugates(e, major, minor, d.angle1 * deg_per_rad, d.angle2 * deg_per_rad)) return;
         hand_on(std::move(e));
     }
     void addSolid(const DL_SolidData& d) override { solid(d); }
@@ -261,12 +284,26 @@ public:
         e.text_lines = mtext_lines(dxf_text(content, true));
         for (std::string& line : e.text_lines) line = special_characters(line);
         e.height = d.height;
-        // The direction, when given, decides; else the rotation in degrees
-        // (libdxflib takes it for radians in files of other writers).
-        if (std::abs(d.dirx) + std::abs(d.diry) > 0)
-            e.rotation = std::atan2(d.diry, d.dirx) * deg_per_rad;
-        else
-            e.rotation = std::isfinite(mtext_rotation_) ? mtext_rotation_ : 0;
+        // The insertion point and the direction are the drawing's own
+        // coordinates; a rotation (in degrees; libdxflib takes it for
+        // radians in files of other writers) turns about the extrusion in
+        // the text's plane. The text's up side is the direction turned a
+        // quarter about the extrusion.
+        const Affine plane = plane_to_drawing();
+        TPointD run, up;
+        if (std::abs(d.dirx) + std::abs(d.diry) + std::abs(d.dirz) > 0 && std::isfinite(d.dirx + d.diry + d.dirz)) {
+            double n[3] = {extrusion_[0], extrusion_[1], extrusion_[2]};
+            const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            if (!(len > 0) || !std::isfinite(len)) n[0] = n[1] = 0, n[2] = 1;
+            else
+                for (double& c : n) c /= len;
+            run = {d.dirx, d.diry};
+            up = {n[1] * d.dirz - n[2] * d.diry, n[2] * d.dirx - n[0] * d.dirz};
+        } else {
+            const double r = (std::isfinite(mtext_rotation_) ? mtext_rotation_ : 0) / deg_per_rad;
+            run = plane.map_vector(std::cos(r), std::sin(r));
+            up = plane.map_vector(-std::sin(r), std::cos(r));
+        }
         e.anchor = {d.ipx, d.ipy};
         e.top_anchor = true;
         e.font_name = style_font(d.style);
@@ -274,6 +311,9 @@ public:
         const int attachment = std::clamp(d.attachmentPoint, 1, 9) - 1;
         e.h_align = uint8_t(attachment % 3);
         e.v_align = uint8_t(attachment / 3);
+        // A plane seen edge-on leaves nothing of a text to show.
+        if (!(std::hypot(up.x, up.y) > 1e-9) || !(std::hypot(run.x, run.y) > 1e-9)) return;
+        orient_text(e, run, up);
         hand_on(std::move(e));
     }
     void addInsert(const DL_InsertData& d) override {
@@ -348,7 +388,8 @@ private:
 
     RawAttributes current_attributes() const {
         RawAttributes a;
-        a.layer = attributes.getLayer();
+        // Older files write characters outside their code page as \U+ escapes.
+        a.layer = dxf_text(attributes.getLayer());
         a.colour = attributes.getColor();
         a.colour24 = attributes.getColor24();
         a.line_type = upper(attributes.getLinetype());
@@ -425,25 +466,84 @@ private:
         e.h_align = d.hJustification == 2 ? 2 : (d.hJustification == 0 ? 0 : 1);
         e.v_align = uint8_t(std::clamp(d.vJustification, 0, 3));
         if (d.hJustification == 4) e.v_align = 2;
+        if (embedded_object_ && type_ == "ATTRIB") {
+            // A multi-line attribute: its embedded MTEXT holds its lines
+            // (its own text all of them, or only the first); its point is
+            // that text's attachment point.
+            std::vector<std::string> lines = mtext_lines(dxf_text(embedded_text_.empty() ? d.text : embedded_text_, true));
+            if (lines.size() > 1) {
+                for (std::string& line : lines) line = special_characters(line);
+                e.text_lines = std::move(lines);
+                e.top_anchor = true;
+                // top, middle, bottom of all lines (a base line counts as the bottom)
+                e.v_align = e.v_align == 3 ? 0 : (e.v_align == 2 ? 1 : 2);
+            }
+        }
         const Affine m = plane_to_drawing();
         if (!m.identity()) {
             // A plane seen edge-on leaves nothing of a text to show.
             if (!(m.scale() > 1e-9)) return;
-            const double t = e.rotation / deg_per_rad;
-            const TPointD run = m.map_vector(std::cos(t), std::sin(t)), up = m.map_vector(-std::sin(t), std::cos(t));
-            e.anchor = m.map(e.anchor.x, e.anchor.y);
-            e.height *= m.scale();
-            if (m.det() < 0) {
-                // Seen from behind, the text would read mirrored: it is kept
-                // readable with its up side where it was, so it runs the other
-                // way from its anchor and left and right alignment swap.
-                e.rotation = std::atan2(-up.x, up.y) * deg_per_rad;
-                if (e.h_align != 1) e.h_align = uint8_t(2 - e.h_align);
-            } else {
-                e.rotation = std::atan2(run.y, run.x) * deg_per_rad;
-            }
+            place_text(e, m);
         }
         hand_on(std::move(e));
+    }
+
+    // A text's direction and up side as they lie in the drawing: seen from
+    // behind (up on the right of the direction), the text would read
+    // mirrored. It is kept readable with its up side where it was, so it
+    // runs the other way from its anchor and left and right alignment swap.
+    static void orient_text(CadEntity& e, TPointD run, TPointD up) {
+        if (cross(run, up) < 0) {
+            e.rotation = std::atan2(-up.x, up.y) * deg_per_rad;
+            if (e.h_align != 1) e.h_align = uint8_t(2 - e.h_align);
+        } else {
+            e.rotation = std::atan2(run.y, run.x) * deg_per_rad;
+        }
+    }
+    static double cross(TPointD a, TPointD b) { return a.x * b.y - a.y * b.x; }
+
+    // A text in coordinates that m maps onto the drawing.
+    static void place_text(CadEntity& e, const Affine& m) {
+        const double t = e.rotation / deg_per_rad;
+        const TPointD run = m.map_vector(std::cos(t), std::sin(t)), up = m.map_vector(-std::sin(t), std::cos(t));
+        e.anchor = m.map(e.anchor.x, e.anchor.y);
+        e.height *= m.scale();
+        orient_text(e, run, up);
+    }
+
+    // The ellipse centre + major cos t + minor sin t (t from `from` to `to`
+    // degrees, increasing) as the entity's principal axes: the major axis,
+    // the ratio and the parameter range counter-clockwise from the major
+    // axis. False when nothing of it is left to see.
+    static bool ellipse_of_conjugates(CadEntity& e, TPointD p, TPointD q, double from, double to) {
+        if (!std::isfinite(p.x + p.y + q.x + q.y + from + to)) return false;
+        // The parameter shift to the principal axes.
+        const double t0 = 0.5 * std::atan2(2 * (p.x * q.x + p.y * q.y), (p.x * p.x + p.y * p.y) - (q.x * q.x + q.y * q.y));
+        const double c = std::cos(t0), s = std::sin(t0);
+        TPointD a{p.x * c + q.x * s, p.y * c + q.y * s}, b{q.x * c - p.x * s, q.y * c - p.y * s};
+        double shift = t0 * deg_per_rad;
+        if (std::hypot(b.x, b.y) > std::hypot(a.x, a.y)) {
+            // a cos u + b sin u = b cos(u - 90) + (-a) sin(u - 90)
+            const TPointD na = b, nb{-a.x, -a.y};
+            a = na;
+            b = nb;
+            shift += 90;
+        }
+        const double major = std::hypot(a.x, a.y);
+        if (!(major > 1e-12)) return false;
+        double start = from - shift, end = to - shift;
+        if (cross(a, b) < 0) {
+            // The parameter runs clockwise: the same points counter-clockwise.
+            const double s2 = -end, e2 = -start;
+            start = s2;
+            end = e2;
+        }
+        e.major_axis = a;
+        e.radius = major;
+        e.ratio = std::hypot(b.x, b.y) / major;
+        e.start_angle = start;
+        e.end_angle = end;
+        return true;
     }
 
     // Arcs, circles, texts, polylines, solids, hatches and references lie in a
@@ -747,9 +847,7 @@ private:
                 return true;
             }
             case CadEntityKind::text:
-                e.anchor = m.map(e.anchor.x, e.anchor.y);
-                e.height *= m.scale();
-                e.rotation += m.rotation_deg();
+                place_text(e, m);
                 return true;
             default: return true;
         }
@@ -779,6 +877,9 @@ private:
     double extrusion_[3] = {0, 0, 1};  // of the entity being read
     double elevation_ = 0;
     bool elevation_seen_ = false;
+    bool embedded_object_ = false;
+    std::string embedded_text_;
+    static constexpr size_t max_embedded_text = 1 << 20;
     Affine polyline_plane_, hatch_plane_;
 };
 
@@ -932,10 +1033,18 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
         }
         return true;
     };
+    // An embedded object (101) repeats codes of its entity up to the next
+    // entity: libdxflib and the adapter see none of them.
+    bool embedded = false;
     const auto take = [&](const DxfPair& pair) {
         if (pair.code == 0) {
+            embedded = false;
             feed(0, pair.value);
             adapter.begin_entity(pair.value);
+        } else if (pair.code == 101 || embedded) {
+            if (!embedded) adapter.begin_embedded_object();
+            else adapter.embedded_pair(pair.code, pair.value);
+            embedded = true;
         } else {
             adapter.pair(pair.code, pair.value);
             feed(pair.code, pair.value);

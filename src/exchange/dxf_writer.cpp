@@ -59,13 +59,23 @@ const char* line_type_of(int style) {
     return "CONTINUOUS";
 }
 
-// DXF layer names may not hold < > / \ " : ; ? * | = `
-std::string layer_name(std::string name) {
-    name = utf8_to_cp1252(name);
-    for (char& c : name)
-        if (std::string_view("<>/\\\":;?*|=`").find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 32)
-            c = '_';
-    return name.empty() ? std::string("0") : name;
+// A name as DXF layer names may hold it (UTF-8): no < > / \ " : ; ? * | = `
+// and no control characters; nor characters beyond U+FFFF, which have no
+// escape in the file's code page.
+std::string allowed_layer_name(const std::string& name) {
+    std::string out;
+    for (size_t i = 0; i < name.size();) {
+        const size_t n = std::min(utf8_sequence_length(static_cast<unsigned char>(name[i])), name.size() - i);
+        const char c = name[i];
+        if ((n == 1 && (std::string_view("<>/\\\":;?*|=`").find(c) != std::string_view::npos ||
+                        static_cast<unsigned char>(c) < 32)) ||
+            n >= 4)
+            out += '_';
+        else
+            out.append(name, i, n);
+        i += n;
+    }
+    return out.empty() ? std::string("0") : out;
 }
 
 // The OBJECTS section as libdxflib writes it, taken down pair by pair and
@@ -134,6 +144,9 @@ private:
     mutable std::vector<Pair> pairs_;
 };
 
+// DXF compares layer names without regard to case.
+std::string layer_key(const std::string& utf8) { return from_qstring(to_qstring(utf8).toUpper()); }
+
 struct MbaLayer {
     std::string name;
     std::vector<std::string> sub_layers;
@@ -198,15 +211,8 @@ private:
         // The names the layers get in the file, one per (layer, sub-layer).
         for (const MbaLayer& l : layers_) {
             names_.emplace_back();
-            for (const std::string& s : l.sub_layers) {
-                std::string n = layer_name(l.name + " - " + s);
-                names_.back().push_back(n);
-                if (std::find(all_names_.begin(), all_names_.end(), n) == all_names_.end()) all_names_.push_back(n);
-            }
-            if (l.sub_layers.empty()) {
-                names_.back().push_back(layer_name(l.name));
-                all_names_.push_back(names_.back().back());
-            }
+            for (const std::string& s : l.sub_layers) names_.back().push_back(layer_name(l.name + " - " + s));
+            if (l.sub_layers.empty()) names_.back().push_back(layer_name(l.name));
         }
     }
 
@@ -348,7 +354,7 @@ private:
             // the base line lies 1.38 heights below the top of the text box
             const double bx = x + 1.38 * h * std::sin(a), by = yy + 1.38 * h * std::cos(a);
             dxf_.writeText(dw_,
-                           DL_TextData(bx, y(by), 0, bx, y(by), 0, h, 1.0, 0, 0, 0, dxf_code_page_text(lines[0]), "Standard", a),
+                           DL_TextData(bx, y(by), 0, bx, y(by), 0, h, 1.0, 0, 0, 0, dxf_single_line_text(lines[0]), "Standard", a),
                            attributes());
             return;
         }
@@ -399,14 +405,31 @@ private:
         const std::string text = in_.text();
         in_.text();  // font
         dxf_.writeText(dw_,
-                       DL_TextData(x, y(yy), 0, x, y(yy), 0, h, 1.0, 0, 0, 0, dxf_code_page_text(text), "Standard",
+                       DL_TextData(x, y(yy), 0, x, y(yy), 0, h, 1.0, 0, 0, 0, dxf_single_line_text(text), "Standard",
                                    angle / deg),
                        attributes());
+    }
+
+    // The DXF layer of a name: layers of the same name share it; names
+    // that DXF would take for one (forbidden characters made "_", letters
+    // of another case) are told apart by a number.
+    std::string layer_name(const std::string& source) {
+        const std::string allowed = allowed_layer_name(source);
+        for (int k = 1;; ++k) {
+            const std::string candidate = k == 1 ? allowed : allowed + " (" + std::to_string(k) + ")";
+            const auto [it, added] = layer_sources_.try_emplace(layer_key(candidate), source);
+            if (!added && it->second != source) continue;
+            // Characters outside the code page as the escapes readers of the format decode.
+            const std::string written = dxf_code_page_text(candidate);
+            if (added) all_names_.push_back(written);
+            return written;
+        }
     }
 
     MbaLines in_;
     DL_Dxf& dxf_;
     DL_WriterA& dw_;
+    std::map<std::string, std::string> layer_sources_;  // by layer_key of the name written: its source name
     double sheet_width_ = 0, sheet_height_ = 0;
     std::vector<double> pen_widths_;
     std::vector<MbaLayer> layers_;

@@ -4,8 +4,10 @@
 // name), and the converter turns that text into an AutoCAD 2000 DXF file
 // through libdxflib: lines, polylines (closed where the outline closes),
 // circles and texts (one line as TEXT, more as MTEXT), each on the layer
-// "layer name" or "layer name - sub-layer name" of its object, with its
-// colour (index and true colour), line type and line weight.
+// "layer name" or "layer name - sub-layer name" of its object (characters
+// outside the code page as "\U+XXXX" escapes, names DXF would take for one
+// another told apart by a number), with its colour (index and true
+// colour), line type and line weight.
 //
 //   AscToDxf              MBA text to a DXF file; 0 or an error code
 //   dxf_error_text        what an error code means, in German

@@ -173,6 +173,35 @@ TEST_F(HitTests, PerKindJustInsideAndJustOutsideTheTolerance) {
     }
 }
 
+TEST_F(HitTests, AnArcShorterThanOneStepIsNotHitBeyondItsEnd) {
+    // Radius 50 walks in steps of 5.7 degrees; the arc runs 2 degrees. At 20
+    // pixels a unit the point at 5.7 degrees lies 65 pixels off the arc, the
+    // point at 2.6 degrees just inside the circle 10 pixels beyond the sector.
+    struct Case {
+        const char* what;
+        int8_t style;
+        int32_t x, y;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"outline: where a whole step would end", 1, 195, 100, false},
+        {"outline: its end", 1, 199, 165, true},
+        {"filled: beyond its end", -1, 198, 155, false},
+        {"filled: inside", -1, 190, 190, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::reset_model();
+        SetUp();
+        const int32_t p = arc(100, 100, 50, 50, 0, 2, c.style);
+        state.view.zoom_factor = 0.05;
+        state.view.view_origin = {140, 90};
+        EXPECT_EQ(score_at(p, c.x, c.y) >= 0, c.hit);
+        state.view.zoom_factor = 1;
+        state.view.view_origin = {0, 0};
+    }
+}
+
 TEST_F(HitTests, TextsAreHitInsideTheirTurnedBox) {
     for (float angle : {0.0f, 30.0f, 135.0f}) {
         SCOPED_TRACE(angle);

@@ -181,8 +181,8 @@ int build_arc_polygon(double cx, double cy, double rx, double ry, float start, f
     return store.point_count;
 }
 
-// Chords from the start; the walk stops once the tester says so. The last
-// chord up to the end angle is part of the walk.
+// Chords from the start, the samples of for_each_arc_sample; the walk stops
+// once the tester says so. The last chord up to the end angle is part of the walk.
 void walk_arc_chords(ObjectTester& t, double cx, double cy, double rx, double ry, float start, float end,
                      float rotation) {
     const Frame& f = t.frame();
@@ -197,15 +197,15 @@ void walk_arc_chords(ObjectTester& t, double cx, double cy, double rx, double ry
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     pixel(start, x0, y0);
     double a = start;
-    int n = 0;
     bool stop = false;
-    do {
+    // No chord beyond the end: an arc shorter than a step is one chord.
+    for (int n = 0; !stop && a + step < double(end) && n < limit; ++n) {
         a += step;
         pixel(a, x1, y1);
         stop = t.segment(x0, y0, x1, y1);
         x0 = x1;
         y0 = y1;
-    } while (!stop && a < double(end) - step && ++n < limit);
+    }
     if (stop) return;
     pixel(end, x1, y1);
     t.segment(x0, y0, x1, y1);

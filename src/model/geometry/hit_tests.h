@@ -51,8 +51,8 @@ bool is_point_in_buffer_polygon(const ViewTransform& view, int n, int32_t x, int
 // About 5 units between successive points, 1 to 18 degrees.
 double arc_walk_step(double radius_x, double radius_y);
 void arc_walk_point(double cx, double cy, double rx, double ry, float rotation, double angle, double& x, double& y);
-// Calls add(x, y) at the start angle, at start + step, + 2 step, ... (at
-// least one step, then while the angle is below end − step) and at the end.
+// Calls add(x, y) at the start angle, at start + step, + 2 step, ... while
+// the angle stays below the end, and at the end.
 template <class F>
 void for_each_arc_sample(double cx, double cy, double rx, double ry, float start, float end, float rotation, F&& add);
 
@@ -137,15 +137,15 @@ void for_each_arc_sample(double cx, double cy, double rx, double ry, float start
     double x = 0, y = 0;
     arc_walk_point(cx, cy, rx, ry, rotation, start, x, y);
     add(x, y);
+    // No sample beyond the end: an arc shorter than a step is its two ends.
     // Bad angles in a file cannot make the walk endless: two turns at most.
     const int limit = int(720 / step) + 2;
     double a = start;
-    int n = 0;
-    do {
+    for (int n = 0; a + step < double(end) && n < limit; ++n) {
         a += step;
         arc_walk_point(cx, cy, rx, ry, rotation, a, x, y);
         add(x, y);
-    } while (a < double(end) - step && ++n < limit);
+    }
     arc_walk_point(cx, cy, rx, ry, rotation, end, x, y);
     add(x, y);
 }

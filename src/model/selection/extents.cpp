@@ -20,6 +20,25 @@ using AddPoint = void (*)(double, double);
 
 void add_point(AddPoint add, TPointD p) { add(p.x, p.y); }
 
+// The points where an arc (or elliptic arc) reaches furthest left, right, up
+// and down, those of them that lie on it: with its two ends they give its box
+// exactly, however few steps its samples take.
+void add_arc_extremes(AddPoint add, double cx, double cy, double rx, double ry, float start, float end,
+                      float rotation) {
+    if (!(double(end) > double(start))) return;
+    constexpr double deg = 180.0 / 3.14159265358979323846;
+    const double sr = std::sin(double(rotation) / deg), cr = std::cos(double(rotation) / deg);
+    const double x_turn = std::atan2(-ry * sr, rx * cr) * deg, y_turn = std::atan2(ry * cr, rx * sr) * deg;
+    for (double a : {x_turn, x_turn + 180, y_turn, y_turn + 180}) {
+        if (!std::isfinite(a)) continue;
+        const double at = double(start) + std::fmod(std::fmod(a - double(start), 360.0) + 360.0, 360.0);
+        if (at > double(end)) continue;
+        double x = 0, y = 0;
+        arc_walk_point(cx, cy, rx, ry, rotation, at, x, y);
+        add(x, y);
+    }
+}
+
 // The arc of an arc-length dimension in one-degree steps from its first
 // direction plus `from` degrees while below its last direction less `short_of`.
 void add_arc_length_arc(AddPoint add, TPointD p1, TPointD p2, TPointD p3, TPointD p4, double from,
@@ -110,6 +129,7 @@ void add_object(const ViewTransform& view, AddPoint add, int32_t p, ExtentRule r
             float start = 0, end = 0, rotation = 0;
             if (!get_arc_geometry(p, cx, cy, rx, ry, start, end, rotation)) return;
             for_each_arc_sample(cx, cy, rx, ry, start, end, rotation, add);
+            add_arc_extremes(add, cx, cy, rx, ry, start, end, rotation);
             if (get_object_line_style(p) < 0) add(cx, cy);
             return;
         }

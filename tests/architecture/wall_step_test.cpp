@@ -1,0 +1,173 @@
+// A straight run of walls that changes its thickness at a joint (24 cm,
+// then 11.5 cm at 1:20) keeps its outline closed: the step between the
+// faces is drawn on either side. A wall branching off at the joint ends
+// each face on the face of the run wall it stands over. The walls are placed
+// with the tools on the started window; outlines and surface pixels checked.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../mainwindow/surface_input_fixture.h"
+#include "architecture/wall_family.h"
+#include "architecture/wall_geometry.h"
+#include "architecture/wall_objects.h"
+#include "mainwindow/document_commands.h"
+#include "mainwindow/tool_work.h"
+#include "model/store/accessors.h"
+#include "model/store/object_store.h"
+
+using namespace zk;
+using arch::Segment;
+
+namespace {
+
+class WallStepTest : public test::SurfaceInputTest {
+protected:
+    void SetUp() override {
+        SurfaceInputTest::SetUp();
+        tool_work = ToolWorkState{};
+        arch::wall_tool = arch::WallToolState{};
+        start_with_plain_surface();
+        if (HasFatalFailure()) return;
+        set_view();
+        window->Figurzeichnen();
+    }
+
+    static void set_view() {
+        state.display.show_reference_point = 0;
+        // Half a millimetre per pixel; at 1:20 a wall of 24 cm is 12 mm (24
+        // pixels) thick, one of 11.5 cm 5.75 mm (11.5 pixels).
+        state.view.zoom_factor = 0.5;
+        state.view.view_origin = {double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
+        state.sheet.drawing_scale = 20;
+        state.layers.layer_scales[state.layers.current_layer] = 0;
+    }
+
+    static TPointD world(double x, double y) {
+        return {x * state.view.zoom_factor + state.view.view_origin.x, y * state.view.zoom_factor + state.view.view_origin.y};
+    }
+    static std::vector<Segment> all_outlines() {
+        std::vector<Segment> result;
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            const auto g = arch::read_wall_group(p);
+            if (!g) continue;
+            for (int32_t q : g->outlines) {
+                Segment s;
+                get_line_points(q, s.a.x, s.a.y, s.b.x, s.b.y);
+                result.push_back(s);
+            }
+        }
+        return result;
+    }
+    static bool near(TPointD a, TPointD b) { return std::fabs(a.x - b.x) <= 1e-6 && std::fabs(a.y - b.y) <= 1e-6; }
+    static bool has_segment(const std::vector<Segment>& all, TPointD a, TPointD b) {
+        return std::any_of(all.begin(), all.end(), [&](const Segment& s) {
+            return (near(s.a, a) && near(s.b, b)) || (near(s.a, b) && near(s.b, a));
+        });
+    }
+    static std::string describe(const std::vector<Segment>& all) {
+        std::string text;
+        for (const Segment& s : all)
+            text += "(" + std::to_string(s.a.x) + "," + std::to_string(s.a.y) + ")-(" + std::to_string(s.b.x) + "," +
+                    std::to_string(s.b.y) + ") ";
+        return text;
+    }
+    void wall(const char* thickness, QPoint a, QPoint b) {
+        auto* box = window->findChild<QComboBox*>("ComboBox14");
+        ASSERT_NE(box, nullptr);
+        box->setEditText(QString::fromUtf8(thickness));
+        auto* button = window->findChild<QToolButton*>("ToolButton135");
+        ASSERT_NE(button, nullptr);
+        button->click();
+        settle();
+        click(a);
+        click(b);
+        settle();
+    }
+    // Whether the surface pixel is drawn dark (an outline line).
+    static bool dark(const QImage& img, int x, int y) {
+        const QRgb c = img.pixel(x, y);
+        return qRed(c) + qGreen(c) + qBlue(c) < 3 * 128;
+    }
+
+    const double thick = 6, thin = 2.875;  // half thicknesses, mm
+};
+
+TEST_F(WallStepTest, AStraightRunThatChangesThicknessGetsItsStepAndABranchEndsOnBothFaces) {
+    const struct {
+        const char* what;
+        QPoint a_from, a_to, b_from, b_to;  // a is 24 cm thick, b 11.5 cm
+    } cases[] = {
+        {"thick then thin, left to right", {100, 200}, {250, 200}, {250, 200}, {400, 200}},
+        {"thin then thick, drawn towards the joint", {400, 200}, {250, 200}, {100, 200}, {250, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        new_drawing(*window);
+        set_view();
+        window->Figurzeichnen();
+        settle();
+        if (c.a_from.x() < c.b_from.x()) {
+            wall("24", c.a_from, c.a_to);
+            wall("11.5", c.b_from, c.b_to);
+        } else {
+            wall("11.5", c.a_from, c.a_to);
+            wall("24", c.b_from, c.b_to);
+        }
+        const TPointD left = world(100, 200), right = world(400, 200), joint = world(250, 200);
+        // The run alone: both steps, the faces unbroken, the two caps.
+        {
+            const std::vector<Segment> all = all_outlines();
+            for (double side : {-1.0, 1.0}) {
+                EXPECT_TRUE(has_segment(all, {joint.x, joint.y + side * thin}, {joint.x, joint.y + side * thick}))
+                    << describe(all);
+                EXPECT_TRUE(has_segment(all, {left.x, joint.y + side * thick}, {joint.x, joint.y + side * thick}))
+                    << describe(all);
+                EXPECT_TRUE(has_segment(all, {joint.x, joint.y + side * thin}, {right.x, joint.y + side * thin}))
+                    << describe(all);
+            }
+            EXPECT_EQ(all.size(), 8u) << describe(all);
+            window->Figurzeichnen();
+            const QImage img = surface();
+            // The step's pixels between the faces on either side, and none
+            // across the thin wall.
+            for (int y : {190, 192, 208, 210}) EXPECT_TRUE(dark(img, 250, y)) << y;
+            EXPECT_FALSE(dark(img, 250, 200));
+        }
+        // A wall of 11.5 cm branching off upwards, centred on the joint.
+        wall("11.5", {250, 200}, {250, 60});
+        const std::vector<Segment> all = all_outlines();
+        const TPointD end = world(250, 60);
+        // Over the thick wall its face ends on the thick face, over the thin one on the thin face.
+        EXPECT_TRUE(has_segment(all, {joint.x - thin, joint.y - thick}, {joint.x - thin, end.y})) << describe(all);
+        EXPECT_TRUE(has_segment(all, {joint.x + thin, joint.y - thin}, {joint.x + thin, end.y})) << describe(all);
+        EXPECT_TRUE(has_segment(all, {joint.x - thin, end.y}, {joint.x + thin, end.y})) << describe(all);
+        // The run's upper faces open over the branch's width, the step under it gone.
+        EXPECT_TRUE(has_segment(all, {left.x, joint.y - thick}, {joint.x - thin, joint.y - thick})) << describe(all);
+        EXPECT_TRUE(has_segment(all, {joint.x + thin, joint.y - thin}, {right.x, joint.y - thin})) << describe(all);
+        EXPECT_FALSE(has_segment(all, {joint.x, joint.y - thin}, {joint.x, joint.y - thick})) << describe(all);
+        // The lower step and faces stay.
+        EXPECT_TRUE(has_segment(all, {joint.x, joint.y + thin}, {joint.x, joint.y + thick})) << describe(all);
+        EXPECT_TRUE(has_segment(all, {left.x, joint.y + thick}, {joint.x, joint.y + thick})) << describe(all);
+        EXPECT_TRUE(has_segment(all, {joint.x, joint.y + thin}, {right.x, joint.y + thin})) << describe(all);
+        EXPECT_EQ(all.size(), 10u) << describe(all);
+        window->Figurzeichnen();
+        const QImage img = surface();
+        // The branch's right face runs down to the thin face; no line
+        // crosses the branch where the step and the thick face were.
+        for (int y : {186, 190, 193}) EXPECT_TRUE(dark(img, 256, y)) << y;
+        for (int y : {189, 191}) EXPECT_FALSE(dark(img, 250, y)) << y;
+        EXPECT_FALSE(dark(img, 248, 188));
+        for (int y : {208, 210}) EXPECT_TRUE(dark(img, 250, y)) << y;
+    }
+    expect_no_litter("the walls");
+}
+
+}  // namespace
