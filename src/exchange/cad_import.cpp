@@ -11,12 +11,15 @@
 #include "exchange/import_scale_dialog.h"
 #include "exchange/svg_reader.h"
 #include "files/load_session.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/fenster.h"
+#include "mainwindow/layer_tables.h"
 #include "mainwindow/property_bars.h"
 #include "mainwindow/view_commands.h"
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/transform_edits.h"
+#include "model/edits/undo.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
 #include "model/settings/message_texts.h"
@@ -25,6 +28,8 @@
 #include "model/store/object_store.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
+#include "platform/diagnostics.h"
+#include "platform/large_block.h"
 #include "platform/message.h"
 
 namespace zk {
@@ -139,70 +144,102 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
         show_message(kind == CadFileKind::dwg ? msg_dwg_refused : msg_cgm_refused, MessageKind::Error);
         return false;
     }
+    if (kind == CadFileKind::unknown) return false;
     state.selection.cad_import_pending = 1;
     state.selection.count_before_cad_import = store.object_count;
-    const LayersPart layers_before = state.layers;
 
-    // The layer after the last of the named ones counted from layer 1.
-    int named = 0;
-    while (named < layer_count && !state.layers.layer_names[size_t(named + 1)].empty()) ++named;
-    if (named >= layer_count) {
-        show_message(msg_no_free_layer, MessageKind::Error);
-        return false;
-    }
-    import_layer_ = uint8_t(named + 1);
-    LayersPart& layers = state.layers;
-    layers.layer_names[import_layer_] = file_name_part(file_name);
-    layers.layer_visible[import_layer_] = 1;
-    layers.sub_layer_display_modes[import_layer_] = 1;
-    layers.current_layer = import_layer_;
-    layers.current_sub_layer = std::max<uint8_t>(1, layers.layer_active_sub_layer[import_layer_]);
-    layers.layer_active_sub_layer[import_layer_] = layers.current_sub_layer;
-    refresh_layer_lists();
-    if (kind == CadFileKind::unknown) return false;
-
-    const int32_t count_before = store.object_count;
-    std::string error;
+    // The layers as they were come back, and the lists show them, unless the
+    // import brought objects: a refused or failed import leaves no layer
+    // behind, whatever way it ends.
+    struct LayersBack {
+        LayersPart before = state.layers;
+        bool keep = false;
+        ~LayersBack() {
+            if (keep) return;
+            state.layers = std::move(before);
+            try {
+                refresh_layer_lists();
+            } catch (...) {
+                note_current_exception("import: layer lists");
+            }
+        }
+    };
+    bool added = false;
+    bool out_of_memory = false;
     CadLoad loaded = CadLoad::read;
     {
-        const LoadSession session(ReadMode::merge);  // the import adds a step to the user's history
-        ImportRun run(system_texts.progress_import);
-        run_ = &run;
-        run.begin_objects();
-        CadWalk walk;
-        walk.entity = [this](const CadEntity& e) { convert_cad_entity(e); };
-        walk.progress = [&run](size_t position, size_t size) {
-            run.progress(position, size);
-            return !run.stop_now();
-        };
-        try {
-            switch (kind) {
-                case CadFileKind::dxf: loaded = read_dxf_file(file_name, walk, error); break;
-                case CadFileKind::hpgl: loaded = read_hpgl_file(file_name, walk, error); break;
-                case CadFileKind::svg: loaded = read_svg_file(file_name, walk, error); break;
-                default: break;
+        LayersBack layers_back;
+        // The layer after the last of the named ones counted from layer 1.
+        int named = 0;
+        while (named < layer_count && !state.layers.layer_names[size_t(named + 1)].empty()) ++named;
+        if (named >= layer_count) {
+            show_message(msg_no_free_layer, MessageKind::Error);
+            return false;
+        }
+        import_layer_ = uint8_t(named + 1);
+        LayersPart& layers = state.layers;
+        layers.layer_names[import_layer_] = file_name_part(file_name);
+        layers.layer_visible[import_layer_] = 1;
+        layers.sub_layer_display_modes[import_layer_] = 1;
+        layers.current_layer = import_layer_;
+        layers.current_sub_layer = std::max<uint8_t>(1, layers.layer_active_sub_layer[import_layer_]);
+        layers.layer_active_sub_layer[import_layer_] = layers.current_sub_layer;
+        refresh_layer_lists();
+
+        const int32_t count_before = store.object_count;
+        std::string error;
+        {
+            const LoadSession session(ReadMode::merge);  // the import adds a step to the user's history
+            ImportRun run(system_texts.progress_import);
+            run_ = &run;
+            struct RunEnds {
+                Tdwgdialog& d;
+                ~RunEnds() { d.run_ = nullptr; }
+            } run_ends{*this};
+            run.begin_objects();
+            CadWalk walk;
+            walk.entity = [this](const CadEntity& e) { convert_cad_entity(e); };
+            walk.progress = [&run](size_t position, size_t size) {
+                run.progress(position, size);
+                return !run.stop_now();
+            };
+            const unsigned long shortages_before = memory_shortages();
+            try {
+                switch (kind) {
+                    case CadFileKind::dxf: loaded = read_dxf_file(file_name, walk, error); break;
+                    case CadFileKind::hpgl: loaded = read_hpgl_file(file_name, walk, error); break;
+                    case CadFileKind::svg: loaded = read_svg_file(file_name, walk, error); break;
+                    default: break;
+                }
+            } catch (const std::bad_alloc&) {
+                note_current_exception("import");
+                out_of_memory = true;
             }
-        } catch (const std::bad_alloc&) {
-            loaded = CadLoad::unreadable;
-            error = "Der Speicher reicht für diese Zeichnung nicht aus.";
+            // A failure the reading library swallowed (a number it then
+            // took as zero) counts as well: nothing read half is kept.
+            if (memory_shortages() != shortages_before) out_of_memory = true;
+            // A file that asks for more than the budget is refused whole, and
+            // one that memory did not suffice for is not brought in by half:
+            // what came before goes too.
+            const bool refused = loaded == CadLoad::unreadable && error == msg_dxf_references_too_large;
+            if (refused || out_of_memory) {
+                run.discard_objects();
+            } else {
+                run.keep_layers(import_layer_, run.attributes.sub_layer);
+            }
+            run.finish(!out_of_memory && loaded == CadLoad::unreadable, error);
         }
-        // A file that asks for more than the budget is refused whole: what
-        // came before the reference that went past it goes too.
-        const bool refused = loaded == CadLoad::unreadable && error == msg_dxf_references_too_large;
-        if (refused) {
-            run.discard_objects();
-            state.layers = layers_before;
-            run.keep_layers(layers_before.current_layer, layers_before.current_sub_layer);
-        } else {
-            run.keep_layers(import_layer_, run.attributes.sub_layer);
-        }
-        run.finish(loaded == CadLoad::unreadable, error);
-        run_ = nullptr;
+        // Objects taken back (the user discarded the import) do not count.
+        for (int32_t p = count_before + 1; p <= store.object_count && !added; ++p) added = is_object_live(p);
+        layers_back.keep = added;
+        if (added) refresh_layer_lists();
     }
-    refresh_layer_lists();
-    // Objects taken back (the user discarded the import) do not count.
-    for (int32_t p = count_before + 1; p <= store.object_count; ++p)
-        if (is_object_live(p)) return true;
+    if (added) return true;
+    if (out_of_memory) {
+        // After the emergency copy its own message has said what happens.
+        if (!state.ops.skip_preview_picture) show_message(msg_out_of_memory, MessageKind::Error);
+        return false;
+    }
     // A file read whole that holds nothing the import brings over (points,
     // pictures, paper space only) is no drawing for it: said, not passed over.
     if (loaded == CadLoad::read && !state.ops.load_discard_all) show_message(msg_not_a_drawing, MessageKind::Error);
@@ -419,12 +456,38 @@ void Tdwgdialog::convert_cad_hatch(const CadEntity& e) {
 
 bool import_cad_file(const std::string& file_name) {
     PendingImport pending;
-    state.ops.operation_busy = 1;
-    Tdwgdialog importer;
-    const bool added = importer.importieren(file_name);
-    state.ops.operation_busy = 0;
+    // An import whose placing fails is not kept unplaced: its step goes,
+    // and the layers and the change mark are as before the command.
+    struct TakeBack {
+        LayersPart layers = state.layers;
+        const int8_t step = store.undo_step_current;
+        const uint8_t modified = state.document.drawing_modified;
+        bool armed = false;
+        ~TakeBack() {
+            if (!armed) return;
+            try {
+                if (store.undo_step_current != step) abandon_current_step();
+            } catch (...) {
+                note_current_exception("import: taking back");
+            }
+            state.layers = std::move(layers);
+            state.document.drawing_modified = modified;
+            try {
+                refresh_layer_lists();
+            } catch (...) {
+                note_current_exception("import: layer lists");
+            }
+        }
+    } take_back;
+    bool added = false;
+    {
+        const OperationFlag busy(state.ops.operation_busy);
+        Tdwgdialog importer;
+        added = importer.importieren(file_name);
+    }
     state.ops.wall_merge_running = 0;
     if (added) {
+        take_back.armed = true;
         deselect_all_quiet();
         select_objects_on_layer(state.layers.current_layer);
         compute_selection_extents();
@@ -442,10 +505,17 @@ bool import_cad_file(const std::string& file_name) {
                            state.sheet.sheet_origin_y + state.sheet.sheet_height - box.max_y);
             compute_selection_extents();
         }
+        take_back.armed = false;
         deselect_all_quiet();
         state.selection.something_selected = 0;
     }
-    Vollbild();
+    // The drawing is complete: a view that finds no memory is recorded, not
+    // told as a command that failed.
+    try {
+        Vollbild();
+    } catch (...) {
+        note_current_exception("import: view");
+    }
     return added;
 }
 
