@@ -31,6 +31,7 @@
 #include "exchange/import_scale_dialog.h"
 #include "files/document_files.h"
 #include "files/drawing_writer.h"
+#include "mainwindow/command_enabling.h"
 #include "mainwindow/command_guard.h"
 #include "mainwindow/document_commands.h"
 #include "model/edits/creators.h"
@@ -418,6 +419,44 @@ TEST_F(TerminationCopy, AnUnexpectedEndWritesTheEmergencyCopyOnce) {
     state.ops.skip_preview_picture = 0;
     state.ops.abort_requested = 0;
     hold_memory_reserve();
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+class RefreshUnderShortage : public test::MainWindowTest {};
+
+// The command-state refresh after a control came into the window (a panel
+// built when first opened), its allocations failing one at a time: the
+// program does not end, nothing escapes the refresh, and the next refresh
+// reaches the new control.
+TEST_F(RefreshUnderShortage, AFailedRefreshEndsNothingAndTheNextReachesNewControls) {
+    ASSERT_NE(start({"zelkora"}, false), nullptr);
+    long n = 0;
+    for (; n < 100000; ++n) {
+        auto* added = new QAction(window.get());
+        added->setObjectName("AktuelleEbenelschen1");
+        command_enabling.current.clear();  // everything decided and applied again
+        counted::arm(n);
+        command_state_pass();
+        counted::disarm();
+        take_diagnostic_entries();
+        if (!counted::fired()) break;
+        EXPECT_FALSE(command_enabling.pass_running) << n;
+        if (HasFailure()) break;
+    }
+    EXPECT_LT(n, 100000);
+    EXPECT_GT(n, 0);
+    auto* last = new QAction(window.get());
+    last->setObjectName("AktuelleEbenelschen1");
+    last->setEnabled(!command_enabled("AktuelleEbenelschen1"));
+    command_enabling.current.clear();
+    command_state_pass();
+    EXPECT_EQ(last->isEnabled(), command_enabled("AktuelleEbenelschen1"));
+    EXPECT_TRUE(take_diagnostic_entries().empty());
 }
 
 }  // namespace
