@@ -95,6 +95,23 @@ std::vector<TPointD> outline_points(const std::vector<CadVertex>& v, bool closed
 
 std::string file_name_part(const std::string& path) { return from_qstring(QFileInfo(to_qstring(path)).fileName()); }
 
+// The layers as they were come back, and the lists show them, unless the
+// import brought objects: a refused or failed import leaves no layer behind,
+// whatever way it ends.
+struct LayersBack {
+    LayersPart before = state.layers;
+    bool keep = false;
+    ~LayersBack() {
+        if (keep) return;
+        state.layers = std::move(before);
+        try {
+            refresh_layer_lists();
+        } catch (...) {
+            note_current_exception("import: layer lists");
+        }
+    }
+};
+
 // cad_import_pending is set for the whole command and cleared however it ends.
 struct PendingImport {
     PendingImport() {
@@ -147,94 +164,81 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
     if (kind == CadFileKind::unknown) return false;
     state.selection.cad_import_pending = 1;
     state.selection.count_before_cad_import = store.object_count;
+    LayersBack layers_back;
 
-    // The layers as they were come back, and the lists show them, unless the
-    // import brought objects: a refused or failed import leaves no layer
-    // behind, whatever way it ends.
-    struct LayersBack {
-        LayersPart before = state.layers;
-        bool keep = false;
-        ~LayersBack() {
-            if (keep) return;
-            state.layers = std::move(before);
-            try {
-                refresh_layer_lists();
-            } catch (...) {
-                note_current_exception("import: layer lists");
-            }
-        }
-    };
-    bool added = false;
-    bool out_of_memory = false;
-    CadLoad loaded = CadLoad::read;
-    {
-        LayersBack layers_back;
-        // The layer after the last of the named ones counted from layer 1.
-        int named = 0;
-        while (named < layer_count && !state.layers.layer_names[size_t(named + 1)].empty()) ++named;
-        if (named >= layer_count) {
-            show_message(msg_no_free_layer, MessageKind::Error);
-            return false;
-        }
-        import_layer_ = uint8_t(named + 1);
-        LayersPart& layers = state.layers;
-        layers.layer_names[import_layer_] = file_name_part(file_name);
-        layers.layer_visible[import_layer_] = 1;
-        layers.sub_layer_display_modes[import_layer_] = 1;
-        layers.current_layer = import_layer_;
-        layers.current_sub_layer = std::max<uint8_t>(1, layers.layer_active_sub_layer[import_layer_]);
-        layers.layer_active_sub_layer[import_layer_] = layers.current_sub_layer;
-        refresh_layer_lists();
-
-        const int32_t count_before = store.object_count;
-        std::string error;
-        {
-            const LoadSession session(ReadMode::merge);  // the import adds a step to the user's history
-            ImportRun run(system_texts.progress_import);
-            run_ = &run;
-            struct RunEnds {
-                Tdwgdialog& d;
-                ~RunEnds() { d.run_ = nullptr; }
-            } run_ends{*this};
-            run.begin_objects();
-            CadWalk walk;
-            walk.entity = [this](const CadEntity& e) { convert_cad_entity(e); };
-            walk.progress = [&run](size_t position, size_t size) {
-                run.progress(position, size);
-                return !run.stop_now();
-            };
-            const unsigned long shortages_before = memory_shortages();
-            try {
-                switch (kind) {
-                    case CadFileKind::dxf: loaded = read_dxf_file(file_name, walk, error); break;
-                    case CadFileKind::hpgl: loaded = read_hpgl_file(file_name, walk, error); break;
-                    case CadFileKind::svg: loaded = read_svg_file(file_name, walk, error); break;
-                    default: break;
-                }
-            } catch (const std::bad_alloc&) {
-                note_current_exception("import");
-                out_of_memory = true;
-            }
-            // A failure the reading library swallowed (a number it then
-            // took as zero) counts as well: nothing read half is kept.
-            if (memory_shortages() != shortages_before) out_of_memory = true;
-            // A file that asks for more than the budget is refused whole, and
-            // one that memory did not suffice for is not brought in by half:
-            // what came before goes too.
-            const bool refused = loaded == CadLoad::unreadable && error == msg_dxf_references_too_large;
-            if (refused || out_of_memory) {
-                run.discard_objects();
-            } else {
-                run.keep_layers(import_layer_, run.attributes.sub_layer);
-            }
-            run.finish(!out_of_memory && loaded == CadLoad::unreadable, error);
-        }
-        // Objects taken back (the user discarded the import) do not count.
-        for (int32_t p = count_before + 1; p <= store.object_count && !added; ++p) added = is_object_live(p);
-        layers_back.keep = added;
-        if (added) refresh_layer_lists();
+    // The layer after the last of the named ones counted from layer 1.
+    int named = 0;
+    while (named < layer_count && !state.layers.layer_names[size_t(named + 1)].empty()) ++named;
+    if (named >= layer_count) {
+        show_message(msg_no_free_layer, MessageKind::Error);
+        return false;
     }
-    if (added) return true;
+    import_layer_ = uint8_t(named + 1);
+    LayersPart& layers = state.layers;
+    layers.layer_names[import_layer_] = file_name_part(file_name);
+    layers.layer_visible[import_layer_] = 1;
+    layers.sub_layer_display_modes[import_layer_] = 1;
+    layers.current_layer = import_layer_;
+    layers.current_sub_layer = std::max<uint8_t>(1, layers.layer_active_sub_layer[import_layer_]);
+    layers.layer_active_sub_layer[import_layer_] = layers.current_sub_layer;
+    refresh_layer_lists();
+
+    const int32_t count_before = store.object_count;
+    std::string error;
+    CadLoad loaded = CadLoad::read;
+    bool out_of_memory = false;
+    {
+        const LoadSession session(ReadMode::merge);  // the import adds a step to the user's history
+        ImportRun run(system_texts.progress_import);
+        run_ = &run;
+        struct RunEnds {
+            Tdwgdialog& d;
+            ~RunEnds() { d.run_ = nullptr; }
+        } run_ends{*this};
+        run.begin_objects();
+        CadWalk walk;
+        walk.entity = [this](const CadEntity& e) { convert_cad_entity(e); };
+        walk.progress = [&run](size_t position, size_t size) {
+            run.progress(position, size);
+            return !run.stop_now();
+        };
+        const unsigned long shortages_before = memory_shortages();
+        try {
+            switch (kind) {
+                case CadFileKind::dxf: loaded = read_dxf_file(file_name, walk, error); break;
+                case CadFileKind::hpgl: loaded = read_hpgl_file(file_name, walk, error); break;
+                case CadFileKind::svg: loaded = read_svg_file(file_name, walk, error); break;
+                default: break;
+            }
+        } catch (const std::bad_alloc&) {
+            note_current_exception("import");
+            out_of_memory = true;
+        }
+        // A failure the reading library swallowed (a number it then took as
+        // zero) counts as well.
+        if (memory_shortages() != shortages_before) out_of_memory = true;
+        // A file that asks for more than the budget is refused whole: what
+        // came before the reference that went past it goes too; and one that
+        // memory did not suffice for is not brought in by half.
+        const bool refused = loaded == CadLoad::unreadable && error == msg_dxf_references_too_large;
+        if (refused || out_of_memory) {
+            run.discard_objects();
+        } else {
+            run.keep_layers(import_layer_, run.attributes.sub_layer);
+        }
+        run.finish(!out_of_memory && loaded == CadLoad::unreadable, error);
+    }
+    // Objects taken back (the user discarded the import) do not count.
+    for (int32_t p = count_before + 1; p <= store.object_count; ++p) {
+        if (!is_object_live(p)) continue;
+        layers_back.keep = true;
+        try {
+            refresh_layer_lists();
+        } catch (...) {
+            note_current_exception("import: layer lists");
+        }
+        return true;
+    }
     if (out_of_memory) {
         // After the emergency copy its own message has said what happens.
         if (!state.ops.skip_preview_picture) show_message(msg_out_of_memory, MessageKind::Error);
