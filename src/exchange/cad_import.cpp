@@ -11,12 +11,15 @@
 #include "exchange/import_scale_dialog.h"
 #include "exchange/svg_reader.h"
 #include "files/load_session.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/fenster.h"
+#include "mainwindow/layer_tables.h"
 #include "mainwindow/property_bars.h"
 #include "mainwindow/view_commands.h"
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/transform_edits.h"
+#include "model/edits/undo.h"
 #include "model/geometry/drawing_range.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
@@ -27,6 +30,8 @@
 #include "model/store/object_store.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
+#include "platform/diagnostics.h"
+#include "platform/large_block.h"
 #include "platform/message.h"
 
 namespace zk {
@@ -140,6 +145,23 @@ double offer_smaller_factor(double width, double height, double f) {
 
 std::string file_name_part(const std::string& path) { return from_qstring(QFileInfo(to_qstring(path)).fileName()); }
 
+// The layers as they were come back, and the lists show them, unless the
+// import brought objects: a refused or failed import leaves no layer behind,
+// whatever way it ends.
+struct LayersBack {
+    LayersPart before = state.layers;
+    bool keep = false;
+    ~LayersBack() {
+        if (keep) return;
+        state.layers = std::move(before);
+        try {
+            refresh_layer_lists();
+        } catch (...) {
+            note_current_exception("import: layer lists");
+        }
+    }
+};
+
 // cad_import_pending is set for the whole command and cleared however it ends.
 struct PendingImport {
     PendingImport() {
@@ -189,9 +211,10 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
         show_message(kind == CadFileKind::dwg ? msg_dwg_refused : msg_cgm_refused, MessageKind::Error);
         return false;
     }
+    if (kind == CadFileKind::unknown) return false;
     state.selection.cad_import_pending = 1;
     state.selection.count_before_cad_import = store.object_count;
-    const LayersPart layers_before = state.layers;
+    LayersBack layers_back;
 
     // The layer after the last of the named ones counted from layer 1.
     int named = 0;
@@ -209,15 +232,19 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
     layers.current_sub_layer = std::max<uint8_t>(1, layers.layer_active_sub_layer[import_layer_]);
     layers.layer_active_sub_layer[import_layer_] = layers.current_sub_layer;
     refresh_layer_lists();
-    if (kind == CadFileKind::unknown) return false;
 
     const int32_t count_before = store.object_count;
     std::string error;
     CadLoad loaded = CadLoad::read;
+    bool out_of_memory = false;
     {
         const LoadSession session(ReadMode::merge);  // the import adds a step to the user's history
         ImportRun run(system_texts.progress_import);
         run_ = &run;
+        struct RunEnds {
+            Tdwgdialog& d;
+            ~RunEnds() { d.run_ = nullptr; }
+        } run_ends{*this};
         run.begin_objects();
         CadWalk walk;
         walk.entity = [this](const CadEntity& e) { convert_cad_entity(e); };
@@ -225,6 +252,7 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
             run.progress(position, size);
             return !run.stop_now();
         };
+        const unsigned long shortages_before = memory_shortages();
         try {
             switch (kind) {
                 case CadFileKind::dxf: loaded = read_dxf_file(file_name, walk, error); break;
@@ -233,26 +261,39 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
                 default: break;
             }
         } catch (const std::bad_alloc&) {
-            loaded = CadLoad::unreadable;
-            error = "Der Speicher reicht für diese Zeichnung nicht aus.";
+            note_current_exception("import");
+            out_of_memory = true;
         }
+        // A failure the reading library swallowed (a number it then took as
+        // zero) counts as well.
+        if (memory_shortages() != shortages_before) out_of_memory = true;
         // A file that asks for more than the budget is refused whole: what
-        // came before the reference that went past it goes too.
+        // came before the reference that went past it goes too; and one that
+        // memory did not suffice for is not brought in by half.
         const bool refused = loaded == CadLoad::unreadable && error == msg_dxf_references_too_large;
-        if (refused) {
+        if (refused || out_of_memory) {
             run.discard_objects();
-            state.layers = layers_before;
-            run.keep_layers(layers_before.current_layer, layers_before.current_sub_layer);
         } else {
             run.keep_layers(import_layer_, run.attributes.sub_layer);
         }
-        run.finish(loaded == CadLoad::unreadable, error);
-        run_ = nullptr;
+        run.finish(!out_of_memory && loaded == CadLoad::unreadable, error);
     }
-    refresh_layer_lists();
     // Objects taken back (the user discarded the import) do not count.
-    for (int32_t p = count_before + 1; p <= store.object_count; ++p)
-        if (is_object_live(p)) return true;
+    for (int32_t p = count_before + 1; p <= store.object_count; ++p) {
+        if (!is_object_live(p)) continue;
+        layers_back.keep = true;
+        try {
+            refresh_layer_lists();
+        } catch (...) {
+            note_current_exception("import: layer lists");
+        }
+        return true;
+    }
+    if (out_of_memory) {
+        // After the emergency copy its own message has said what happens.
+        if (!state.ops.skip_preview_picture) show_message(msg_out_of_memory, MessageKind::Error);
+        return false;
+    }
     // A file read whole that holds nothing the import brings over (points,
     // pictures, paper space only) is no drawing for it: said, not passed over.
     if (loaded == CadLoad::read && !state.ops.load_discard_all)
@@ -475,20 +516,47 @@ void Tdwgdialog::convert_cad_hatch(const CadEntity& e) {
 
 bool import_cad_file(const std::string& file_name) {
     PendingImport pending;
-    state.ops.operation_busy = 1;
-    Tdwgdialog importer;
+    // An import whose placing fails is not kept unplaced: its step goes,
+    // and the layers and the change mark are as before the command.
+    struct TakeBack {
+        LayersPart layers = state.layers;
+        const int8_t step = store.undo_step_current;
+        const uint8_t modified = state.document.drawing_modified;
+        bool armed = false;
+        ~TakeBack() {
+            if (!armed) return;
+            try {
+                if (store.undo_step_current != step) abandon_current_step();
+            } catch (...) {
+                note_current_exception("import: taking back");
+            }
+            state.layers = std::move(layers);
+            state.document.drawing_modified = modified;
+            try {
+                refresh_layer_lists();
+            } catch (...) {
+                note_current_exception("import: layer lists");
+            }
+        }
+    } take_back;
+    bool added = false;
     const int32_t first_new = store.object_count + 1;
-    const bool added = importer.importieren(file_name);
-    state.ops.operation_busy = 0;
+    int32_t left_out = 0;
+    {
+        const OperationFlag busy(state.ops.operation_busy);
+        Tdwgdialog importer;
+        added = importer.importieren(file_name);
+        left_out = importer.left_out();
+    }
     state.ops.wall_merge_running = 0;
     if (added) {
+        take_back.armed = true;
         deselect_all_quiet();
         select_objects_on_layer(state.layers.current_layer);
         compute_selection_extents();
         compute_drawing_extents();
         state.selection.something_selected = 1;
         show_import_scale_dialog();
-        int32_t left_out = importer.left_out();
         {
             // Scaling and placing belong to the import's own undo step.
             EditScope scope(EditKind::no_step);
@@ -504,11 +572,18 @@ bool import_cad_file(const std::string& file_name) {
             left_out += leave_out_new_objects_beyond_range(first_new);
             compute_selection_extents();
         }
+        take_back.armed = false;
         if (left_out > 0) show_message(objects_left_out_message(left_out, "importiert"), MessageKind::Warning);
         deselect_all_quiet();
         state.selection.something_selected = 0;
     }
-    Vollbild();
+    // The drawing is complete: a view that finds no memory is recorded, not
+    // told as a command that failed.
+    try {
+        Vollbild();
+    } catch (...) {
+        note_current_exception("import: view");
+    }
     return added;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include <QAction>
 #include <QClipboard>
@@ -30,6 +31,7 @@
 #include "model/store/object_store.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/diagnostics.h"
 #include "platform/message.h"
 #include "platform/metafile_writer.h"
 #include "render/picture_export.h"
@@ -92,9 +94,15 @@ bool metafile_physical_size(const std::string& data, double& w100, double& h100)
 // The end of every paste: the store's check and its time.
 struct PasteEnd {
     ~PasteEnd() {
-        wartecursor(false);
-        check_store_integrity();
-        state.document.last_integrity_check_tick = tick_ms();
+        // Run while a failure may be passing: what fails here is recorded,
+        // it must not end the program.
+        try {
+            wartecursor(false);
+            check_store_integrity();
+            state.document.last_integrity_check_tick = tick_ms();
+        } catch (...) {
+            note_current_exception("paste: end");
+        }
     }
 };
 
@@ -154,11 +162,11 @@ void paste_symbol_bytes(TFenster& window, const QByteArray& bytes, bool qrx) {
     deselect_all();
     window.rahmenloeschen();
     const double target = current_symbol_scale();
-    state.ops.operation_busy = 1;
     SymbolReadResult r;
     const int32_t first = store.object_count + 1;
     int32_t left_out = 0;
     {
+        const OperationFlag busy(state.ops.operation_busy);
         EditScope scope(EditKind::new_objects, false);
         r = insert_symbol_bytes(std::string_view(bytes.constData(), size_t(bytes.size())), qrx ? ".TMP" : ".ZKS");
         // Values that come from no drawing would drag the placing of the rest far away.
@@ -178,7 +186,6 @@ void paste_symbol_bytes(TFenster& window, const QByteArray& bytes, bool qrx) {
             if (left_out > 0) compute_selection_extents();
         }
     }
-    state.ops.operation_busy = 0;
     state.document.symbol_just_inserted = 0;
     const std::string message = symbol_read_message(r, "Zwischenablage");
     if (!message.empty() && r.status != SymbolReadStatus::ok) show_message(message);
@@ -227,7 +234,8 @@ std::string clipboard_metafile_of_selection() {
 
 bool copy_selection_to_clipboard(int32_t mode) {
     if (!anything_selected()) return false;
-    auto* data = new QMimeData;
+    // Owned here until the clipboard takes it: a copy that fails leaves nothing behind.
+    auto data = std::make_unique<QMimeData>();
     bool ok = false;
     switch (mode) {
         case clipboard_metafile: {
@@ -243,22 +251,23 @@ bool copy_selection_to_clipboard(int32_t mode) {
             break;
         }
         default: {
-            state.ops.operation_busy = 1;
-            wartecursor(true);
-            const std::string bytes = symbol_bytes_of_selection(current_symbol_scale());
-            wartecursor(false);
-            state.ops.operation_busy = 0;
+            std::string bytes;
+            {
+                const OperationFlag busy(state.ops.operation_busy);
+                wartecursor(true);
+                bytes = symbol_bytes_of_selection(current_symbol_scale());
+                wartecursor(false);
+            }
             ok = !bytes.empty();
             data->setData(own_clipboard_mime, QByteArray(bytes.data(), qsizetype(bytes.size())));
             break;
         }
     }
     if (!ok) {
-        delete data;
         show_message(system_texts.msg_bitmap_memory, MessageKind::Warning);
         return false;
     }
-    set_clipboard_data(data);
+    set_clipboard_data(data.release());
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <optional>
 
@@ -1086,6 +1087,9 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
             error = msg_dxf_references_too_large;
             return CadLoad::unreadable;
         }
+    } catch (const std::bad_alloc&) {
+        // Not the file's fault: the import says that memory ran out.
+        throw;
     } catch (const std::exception&) {
         error = "Die DXF-Datei konnte nicht gelesen werden.";
         return CadLoad::unreadable;

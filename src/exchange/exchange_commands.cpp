@@ -95,7 +95,7 @@ std::string plan_export_file_name(const std::string& chosen, int filter_index) {
 }
 
 void Pla1Click(TFenster&) {
-    state.ops.operation_busy = 1;
+    const OperationFlag busy(state.ops.operation_busy);
     const std::string& last = plan_export_last_name();
     const std::string proposal = last.size() > 4 ? last.substr(0, last.size() - 4) : std::string();
     const FileDialogChoice chosen =
@@ -108,7 +108,6 @@ void Pla1Click(TFenster&) {
         else
             write_pla_file(name);
     }
-    state.ops.operation_busy = 0;
 }
 
 void Planspeicherneinschalten1Click(TFenster& window) {

@@ -23,6 +23,7 @@
 #include "model/store/object_store.h"
 #include "model/store/record_visit.h"
 #include "platform/codepage.h"
+#include "platform/diagnostics.h"
 #include "platform/message.h"
 #include "platform/picture.h"
 #include "render/text_rendering.h"
@@ -36,13 +37,7 @@ ImportRun::ImportRun(const std::string& status)
       layer_after_(state.layers.current_layer),
       sub_layer_after_(state.layers.current_sub_layer),
       saved_group_name_(state.attributes.next_group_name),
-      saved_measure_text_(state.tool.measure_text),
-      saved_file_reading_(state.ops.file_reading),
-      saved_file_io_active_(state.ops.file_io_active),
-      saved_loading_objects_(state.ops.loading_objects) {
-    state.ops.file_io_active = 1;
-    state.ops.file_reading = 1;
-    state.ops.loading_objects = 1;
+      saved_measure_text_(state.tool.measure_text) {
     state.ops.load_failed = 0;
     state.ops.load_discard_rest = 0;
     state.ops.load_discard_all = 0;
@@ -54,21 +49,24 @@ ImportRun::ImportRun(const std::string& status)
 
 ImportRun::~ImportRun() {
     // The scope closes first: it marks the drawing and asks for the redraw
-    // of what was read, or, after an exception, leaves it to the emergency path.
+    // of what was read, or, after an exception, takes the step back.
     scope_.reset();
-    state.attributes.next_group_name = saved_group_name_;
-    state.tool.measure_text = saved_measure_text_;
+    state.attributes.next_group_name.swap(saved_group_name_);
+    state.tool.measure_text.swap(saved_measure_text_);
     state.layers.current_layer = layer_after_;
     state.layers.current_sub_layer = sub_layer_after_;
     store.point_count = 0;
-    deselect_all_quiet();
-    state.selection.something_selected = 0;
-    call_hook(drawing_file_hooks.status_text, std::string());
-    call_hook(drawing_file_hooks.progress, 0, store.object_count, false);
     if (state.ops.load_discard_all) state.ops.load_failed = 1;
-    state.ops.loading_objects = saved_loading_objects_;
-    state.ops.file_reading = saved_file_reading_;
-    state.ops.file_io_active = saved_file_io_active_;
+    // Run while a failure may be passing: what fails here is recorded; the
+    // flags go back with their guards however this ends.
+    try {
+        deselect_all_quiet();
+        state.selection.something_selected = 0;
+        call_hook(drawing_file_hooks.status_text, std::string());
+        call_hook(drawing_file_hooks.progress, 0, store.object_count, false);
+    } catch (...) {
+        note_current_exception("import: end of the run");
+    }
 }
 
 void ImportRun::begin_objects() {

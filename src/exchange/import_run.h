@@ -130,7 +130,10 @@ private:
     uint8_t layer_after_, sub_layer_after_;
     std::string saved_group_name_;
     std::string saved_measure_text_;
-    uint8_t saved_file_reading_, saved_file_io_active_, saved_loading_objects_;
+    // Held for the whole run, given back however it ends.
+    const OperationFlag file_io_active_{state.ops.file_io_active};
+    const OperationFlag file_reading_{state.ops.file_reading};
+    const OperationFlag loading_objects_{state.ops.loading_objects};
 };
 
 // Runs read on the file's bytes, with the file's folder; a file that cannot

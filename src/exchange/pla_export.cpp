@@ -166,18 +166,9 @@ std::string PlaWriter::run() {
 }  // namespace
 
 std::string encode_pla() {
-    const uint8_t io_before = state.ops.file_io_active;
-    state.ops.file_io_active = 1;
+    const OperationFlag io(state.ops.file_io_active);
     PlaWriter writer;
-    std::string bytes;
-    try {
-        bytes = writer.run();
-    } catch (...) {
-        state.ops.file_io_active = io_before;
-        throw;
-    }
-    state.ops.file_io_active = io_before;
-    return bytes;
+    return writer.run();
 }
 
 bool write_pla_file(const std::string& path) {

@@ -10,10 +10,9 @@
 namespace zk {
 
 LoadSession::LoadSession(ReadMode mode, Span span)
-    : mode_(mode), span_(span), saved_insert_mode_(state.ops.insert_mode) {
-    state.ops.insert_mode = mode == ReadMode::merge ? 1 : 0;
+    : mode_(mode), span_(span), insert_mode_(state.ops.insert_mode, mode == ReadMode::merge ? 1 : 0) {
     if (span_ == Span::command) {
-        state.ops.operation_busy = 1;
+        busy_.emplace(state.ops.operation_busy);
         state.ops.load_failed = 0;
         state.ops.load_discard_all = 0;
     }
@@ -21,46 +20,36 @@ LoadSession::LoadSession(ReadMode mode, Span span)
 
 LoadSession::~LoadSession() {
     release_reading();
-    if (span_ == Span::command) {
-        state.ops.operation_busy = 0;
-        state.ops.load_failed = 0;
-    }
-    state.ops.insert_mode = saved_insert_mode_;
+    if (span_ == Span::command) state.ops.load_failed = 0;
 }
 
 void LoadSession::begin_reading() {
-    if (!reading_) {
-        saved_file_reading_ = state.ops.file_reading;
-        saved_file_io_active_ = state.ops.file_io_active;
-        reading_ = true;
+    if (!file_io_active_) {
+        file_reading_.emplace(state.ops.file_reading);
+        file_io_active_.emplace(state.ops.file_io_active);
+        loading_objects_.emplace(state.ops.loading_objects);
     }
     last_percent_ = -1;
-    state.ops.file_io_active = 1;
-    state.ops.loading_objects = 1;
-    state.ops.file_reading = 1;
     state.ops.load_failed = 0;
 }
 
 void LoadSession::end_reading() {
-    if (!reading_) return;
+    if (!file_io_active_) return;
     call_hook(drawing_file_hooks.status_text, std::string());
     call_hook(drawing_file_hooks.progress, 0, store.object_count, false);
     if (state.ops.load_discard_all) state.ops.load_failed = 1;
-    state.ops.loading_objects = 0;
-    state.ops.file_reading = saved_file_reading_;
+    loading_objects_.reset();
+    file_reading_.reset();
     // The window catches up while the file still counts as open, so that
     // nothing it runs meanwhile touches the drawing.
     call_hook(drawing_file_hooks.process_events);
-    state.ops.file_io_active = saved_file_io_active_;
-    reading_ = false;
+    file_io_active_.reset();
 }
 
 void LoadSession::release_reading() {
-    if (!reading_) return;
-    state.ops.loading_objects = 0;
-    state.ops.file_reading = saved_file_reading_;
-    state.ops.file_io_active = saved_file_io_active_;
-    reading_ = false;
+    loading_objects_.reset();
+    file_reading_.reset();
+    file_io_active_.reset();
 }
 
 void show_load_progress(size_t position, size_t size, int& last_percent) {

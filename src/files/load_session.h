@@ -18,6 +18,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+
+#include "model/state/state.h"
 
 namespace zk {
 
@@ -59,9 +62,10 @@ public:
 private:
     ReadMode mode_;
     Span span_;
-    uint8_t saved_insert_mode_;
-    bool reading_ = false;
-    uint8_t saved_file_reading_ = 0, saved_file_io_active_ = 0;
+    // Each flag held by its guard: a reader that throws gives them all back.
+    const OperationFlag insert_mode_;
+    std::optional<OperationFlag> busy_;
+    std::optional<OperationFlag> file_io_active_, file_reading_, loading_objects_;
     int last_percent_ = -1;
 };
 

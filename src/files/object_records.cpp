@@ -65,9 +65,15 @@ void ObjectRecordWriter::extras_of(ByteWriter& out, int32_t p, bool polygon, Sha
 }
 
 void ObjectRecordWriter::outline(int32_t p) {
-    const size_t n = size_t(load_polygon_to_point_buffer(p));
-    x_ = std::span<const double>(store.point_buffer_x.data(), n);
-    y_ = std::span<const double>(store.point_buffer_y.data(), n);
+    // Read from the record itself, not through the thread's point buffer:
+    // a save writes its records on a thread of its own, where the buffer
+    // would be made at its first use, and with it a destructor registered
+    // that a shortage of memory turns into the end of the program.
+    const Tpolygondaten* r = is_polygon_record_kind(get_object_kind(p)) ? record_at<Tpolygondaten>(p) : nullptr;
+    const size_t n =
+        r ? std::min({size_t(r->count), r->x.size(), r->y.size(), size_t(point_buffer_capacity)}) : size_t(0);
+    x_ = r ? std::span<const double>(r->x.data(), n) : std::span<const double>();
+    y_ = r ? std::span<const double>(r->y.data(), n) : std::span<const double>();
     if (!shifted()) return;
     shifted_x_.resize(n);
     shifted_y_.resize(n);

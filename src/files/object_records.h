@@ -78,7 +78,7 @@ private:
     void extras_of(ByteWriter& out, int32_t p, bool filled, ShapeExtras& e);
     int16_t file_texture(ByteWriter& out, int16_t drawing_number);
     // The outline of a polygon, spline or gradient area into x_, y_ (the
-    // store's point buffer when nothing is shifted).
+    // record's own points when nothing is shifted).
     void outline(int32_t p);
     bool flowing_text(ByteWriter& out, int32_t p);
     bool picture(ByteWriter& out, int32_t p, TObjectKind kind);

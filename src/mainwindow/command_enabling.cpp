@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QHash>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPalette>
@@ -29,6 +29,7 @@
 #include "model/store/attributes.h"
 #include "model/store/object_store.h"
 #include "platform/clipboard.h"
+#include "platform/diagnostics.h"
 #include "platform/qt_canvas.h"
 
 namespace zk {
@@ -44,8 +45,10 @@ template <class T>
 void decide(const std::string& name, std::optional<T> CommandState::*field, T value, bool only_on_change) {
     std::optional<T>& now = command_enabling.current[name].*field;
     if (only_on_change && now == value) return;
-    now = value;
+    // Pending first: a state that found no memory there is decided again at
+    // the next pass, instead of counting as applied.
     command_enabling.pending[name].*field = value;
+    now = value;
 }
 
 void enable(const std::string& name, bool on, bool only_on_change = false) {
@@ -319,74 +322,109 @@ void apply_to_targets(const Targets& targets) {
 
 void apply_command_states(const CommandStates& states, QWidget* root) {
     if (!root || states.empty()) return;
-    // One walk over the window's objects, not one per decided name.
-    QHash<QString, const CommandState*> wanted;
-    wanted.reserve(qsizetype(states.entries().size()));
-    for (const auto& [name, s] : states.entries()) wanted.insert(QString::fromStdString(name), &s);
+    // One walk over the window's objects, not one per decided name. (A
+    // standard map: Qt's hash ends the program when an insert finds no memory.)
+    std::unordered_map<QString, const CommandState*> wanted;
+    wanted.reserve(states.entries().size());
+    for (const auto& [name, s] : states.entries()) wanted.emplace(QString::fromStdString(name), &s);
     Targets targets;
     for (QObject* o : root->findChildren<QObject*>()) {
         if (o->objectName().isEmpty()) continue;
-        const auto it = wanted.constFind(o->objectName());
-        if (it != wanted.constEnd()) targets.emplace_back(o, it.value());
+        const auto it = wanted.find(o->objectName());
+        if (it != wanted.end()) targets.emplace_back(o, it->second);
     }
     apply_to_targets(targets);
 }
 
-// The index watches the whole application for child events (one filter on the
-// application, not one per object: a filter installed on an object while it
-// dispatches an event would run that object's other filters twice) and keeps
-// those below root; a rename arrives as objectNameChanged of the object.
+// The index is built once, when the window starts, and follows the window
+// from then on as controls come, go and are renamed: the refresh that applies
+// the states only reads it. It watches the whole application for child
+// events (one filter on the application, not one per object: a filter
+// installed on an object while it dispatches an event would run that
+// object's other filters twice) and keeps those below root; a rename arrives
+// as objectNameChanged of the object. Entries of a control that was renamed
+// or left the window stay until the next control of that name comes, and are
+// passed over when the states are applied. Keeping up may fail for memory;
+// then the index is whole again at the next child event that finds memory,
+// and until then the states are applied by a walk over the window.
 class ControlIndex : public QObject {
 public:
     explicit ControlIndex(QWidget* root) : root_(root) {
         if (!root) return;
-        watch_names(root);
+        build();
         if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
     }
     QWidget* root() const { return root_; }
     int32_t builds() const { return builds_; }
+    bool whole() const { return !stale_; }
 
-    const std::vector<QPointer<QObject>>* find(const QString& name) {
-        if (stale_) build();
-        const auto it = by_name_.constFind(name);
-        return it == by_name_.constEnd() ? nullptr : &it.value();
+    const std::vector<QPointer<QObject>>* find(const QString& name) const {
+        const auto it = by_name_.find(name);
+        return it == by_name_.end() ? nullptr : &it->second;
     }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        const QEvent::Type type = e->type();
-        if ((type == QEvent::ChildAdded || type == QEvent::ChildRemoved) && below_root(watched)) {
-            stale_ = true;
-            if (type == QEvent::ChildAdded)
-                if (QObject* child = static_cast<QChildEvent*>(e)->child()) watch_names(child);
-        }
-        return false;
-    }
-
-private:
     bool below_root(const QObject* o) const {
         for (; o; o = o->parent())
             if (o == root_) return true;
         return false;
     }
-    void mark_stale() { stale_ = true; }
-    void watch_names(QObject* o) {
-        connect(o, &QObject::objectNameChanged, this, &ControlIndex::mark_stale, Qt::UniqueConnection);
-        for (QObject* c : o->findChildren<QObject*>())
-            connect(c, &QObject::objectNameChanged, this, &ControlIndex::mark_stale, Qt::UniqueConnection);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const QEvent::Type type = e->type();
+        if (type == QEvent::ChildAdded && below_root(watched)) {
+            if (QObject* child = static_cast<QChildEvent*>(e)->child()) keep_up([&] {
+                if (stale_)
+                    build();
+                else
+                    add_tree(child);
+            });
+        }
+        return false;
     }
+
+private:
+    template <class F>
+    void keep_up(F&& change) noexcept {
+        try {
+            change();
+        } catch (...) {
+            stale_ = true;
+            note_current_exception("command states: control index");
+        }
+    }
+    void renamed() {
+        QObject* o = sender();
+        if (o && below_root(o)) keep_up([&] { add(o); });
+    }
+    void add(QObject* o) {
+        connect(o, &QObject::objectNameChanged, this, &ControlIndex::renamed, Qt::UniqueConnection);
+        const QString name = o->objectName();
+        if (name.isEmpty()) return;
+        std::vector<QPointer<QObject>>& at = by_name_[name];
+        std::erase_if(at, [o](const QPointer<QObject>& p) { return !p || p == o; });
+        at.emplace_back(o);
+    }
+    void add_tree(QObject* o) {
+        add(o);
+        for (QObject* c : o->findChildren<QObject*>()) add(c);
+    }
+    // Into a fresh map first: a build that fails leaves the index as it was.
     void build() {
-        by_name_.clear();
+        std::unordered_map<QString, std::vector<QPointer<QObject>>> fresh;
+        std::swap(fresh, by_name_);
+        try {
+            if (root_) add_tree(root_);
+        } catch (...) {
+            std::swap(fresh, by_name_);
+            throw;
+        }
         stale_ = false;
         ++builds_;
-        if (!root_) return;
-        for (QObject* o : root_->findChildren<QObject*>())
-            if (!o->objectName().isEmpty()) by_name_[o->objectName()].emplace_back(o);
     }
 
     QPointer<QWidget> root_;
-    QHash<QString, std::vector<QPointer<QObject>>> by_name_;
-    bool stale_ = true;
+    std::unordered_map<QString, std::vector<QPointer<QObject>>> by_name_;
+    bool stale_ = false;
     int32_t builds_ = 0;
 };
 
@@ -396,11 +434,16 @@ int32_t control_index_builds(const ControlIndex& controls) { return controls.bui
 
 void apply_command_states(const CommandStates& states, ControlIndex& controls) {
     if (!controls.root() || states.empty()) return;
+    if (!controls.whole()) {
+        apply_command_states(states, controls.root());
+        return;
+    }
     Targets targets;
     for (const auto& [name, s] : states.entries()) {
-        if (const auto* found = controls.find(QString::fromStdString(name)))
+        const QString wanted = QString::fromStdString(name);
+        if (const auto* found = controls.find(wanted))
             for (const QPointer<QObject>& o : *found)
-                if (o) targets.emplace_back(o, &s);
+                if (o && o->objectName() == wanted && controls.below_root(o)) targets.emplace_back(o, &s);
     }
     apply_to_targets(targets);
 }
@@ -473,6 +516,16 @@ StoreSignature store_signature() {
 
 // ---- the pass
 
+namespace {
+
+// A refresh that fails (memory that ran out) is recorded and tried again at
+// the next pass; it never fails the command that asked for it.
+void note_refresh_fault() noexcept { note_current_exception("command states"); }
+
+void decide_and_apply_states();
+
+}  // namespace
+
 void command_state_pass() {
     CommandEnablingState& ce = command_enabling;
     if (ce.pass_running) return;
@@ -480,6 +533,19 @@ void command_state_pass() {
     struct Done {
         ~Done() { command_enabling.pass_running = false; }
     } done;
+    try {
+        decide_and_apply_states();
+    } catch (...) {
+        // What was decided stays decided: the next pass starts afresh.
+        ce.kinds_known = false;
+        note_refresh_fault();
+    }
+}
+
+namespace {
+
+void decide_and_apply_states() {
+    CommandEnablingState& ce = command_enabling;
 
     const int current = store.undo_step_current, newest = store.undo_step_newest;
     set_text("Panel_undoanzeige", std::to_string(newest < 2 ? current : current - 1), true);
@@ -507,6 +573,8 @@ void command_state_pass() {
     colour_panels();
     flush_command_states();
 }
+
+}  // namespace
 
 // ---- the pushed operations
 
@@ -635,11 +703,16 @@ void flush_command_states() {
         ce.pending.clear();
         return;
     }
-    if (ce.controls && ce.controls->root() == ce.root)
-        apply_command_states(ce.pending, *ce.controls);
-    else
-        apply_command_states(ce.pending, ce.root);
-    ce.pending.clear();
+    try {
+        if (ce.controls && ce.controls->root() == ce.root)
+            apply_command_states(ce.pending, *ce.controls);
+        else
+            apply_command_states(ce.pending, ce.root);
+        ce.pending.clear();
+    } catch (...) {
+        // The states stay pending: the next pass applies them again, whole.
+        note_refresh_fault();
+    }
 }
 
 void install_command_enabling(QWidget* main_window) {

@@ -551,33 +551,53 @@ bool write_with_backup(const std::string& target) {
     return write_drawing_file(target);
 }
 
-// The save under name (already brought to ".ZKZ").
-bool save_under(TFenster& w, const std::string& name) {
+enum class SaveTarget { drawing, autosave };
+
+// Writes the drawing to `target`: the drawing's own file `name` (already
+// brought to ".ZKZ"), or the autosave copy beside it. The target is chosen
+// by the caller and passed here: no flag left set by an earlier command can
+// turn an ordinary save into a write of the autosave copy.
+bool save_to(TFenster& w, const std::string& name, SaveTarget kind) {
     if (state.ops.file_io_active) return false;
     const OperationFlag busy(state.ops.operation_busy);
     wait_cursor(true);
-    const bool automatic = document_state.autosave_in_progress;
-    std::string target = name;
-    if (automatic) {
-        target = autosave_name_for(name);
-        state.document.autosave_file_name = target;
-    }
-    const bool ok = write_with_backup(target);
-    if (ok) {
-        if (!automatic) {
-            w.drawing_file_name = name;
-            document_state.open_dialog_file_name = name;
-            if (!is_program_drawing_name(name)) set_caption(w, name);
-        } else {
-            ++state.document.autosave_count;
+    struct CursorBack {
+        ~CursorBack() {
+            try {
+                wait_cursor(false);
+            } catch (...) {
+                note_current_exception("save: cursor");
+            }
         }
-        ringspeicher(w, w.drawing_file_name);
-        set_save_enabled(w, true);
+    } cursor_back;
+    const bool automatic = kind == SaveTarget::autosave;
+    const std::string target = automatic ? autosave_name_for(name) : name;
+    if (automatic) state.document.autosave_file_name = target;
+    const bool ok = write_with_backup(target);
+    if (!ok) return false;
+    if (!automatic) {
+        w.drawing_file_name = name;
+        document_state.open_dialog_file_name = name;
+        // Only the drawing's own file takes the change mark: an automatic
+        // copy leaves the drawing marked as changed.
         state.document.drawing_modified = 0;
+    } else {
+        ++state.document.autosave_count;
     }
-    wait_cursor(false);
-    return ok;
+    set_save_enabled(w, true);
+    // The file is written: what memory keeps from the caption and the recent
+    // files does not make the save a failed one.
+    try {
+        if (!automatic && !is_program_drawing_name(name)) set_caption(w, name);
+        ringspeicher(w, w.drawing_file_name);
+    } catch (...) {
+        note_current_exception("save: caption and recent files");
+    }
+    return true;
 }
+
+// The save under name (already brought to ".ZKZ").
+bool save_under(TFenster& w, const std::string& name) { return save_to(w, name, SaveTarget::drawing); }
 
 }  // namespace
 
@@ -657,22 +677,49 @@ void autosave(TFenster& w) {
         return;
     const int64_t now = tick_ms();
     if (now <= state.document.autosave_start_tick + state.settings.autosave_interval) return;
-    const uint8_t modified = state.document.drawing_modified;
+    // Released however the save ends: the running mark, the window held off
+    // while the copy is written, and the interval's new start.
+    struct Running {
+        TFenster& w;
+        bool disabled = false;
+        explicit Running(TFenster& window) : w(window) { document_state.autosave_in_progress = true; }
+        ~Running() {
+            document_state.autosave_in_progress = false;
+            try {
+                state.document.autosave_start_tick = tick_ms();
+            } catch (...) {
+                note_current_exception("autosave: interval");
+            }
+            // Enabling walks every control and may find no memory half-way:
+            // then it is done again from the start.
+            for (int attempt = 0; disabled && attempt < 2; ++attempt) {
+                try {
+                    if (attempt > 0) w.setEnabled(false);
+                    w.setEnabled(true);
+                    disabled = false;
+                } catch (...) {
+                    note_current_exception("autosave: enabling the window");
+                }
+            }
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(w);
     const OperationFlag busy(state.ops.operation_busy);
-    document_state.autosave_in_progress = true;
     if (w.save_command_enabled && !w.drawing_file_name.empty()) {
+        // Marked first: a window left half disabled is enabled again too.
+        running.disabled = true;
         w.setEnabled(false);
-        save_drawing_file(w);
-        w.setEnabled(true);
+        save_to(w, drawing_save_name(w.drawing_file_name), SaveTarget::autosave);
     } else {
+        // A drawing never saved asks for its name; the drawing stays marked
+        // as changed, as after every automatic save.
+        const uint8_t modified = state.document.drawing_modified;
         toolboxcursor();
         w.save_cancelled = false;
         save_drawing_as(w);
+        state.document.drawing_modified = modified;
     }
-    // An automatic save leaves the drawing marked as changed.
-    state.document.drawing_modified = modified;
-    document_state.autosave_in_progress = false;
-    state.document.autosave_start_tick = tick_ms();
 }
 
 void restart_autosave_timer() {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include "mainwindow/command_guard.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/surface.h"
@@ -59,6 +60,9 @@ bool load_qt_translations() {
 TFenster* start_program(const StartOptions& options) {
     // Held for the emergency save, which gives it back when memory runs out.
     hold_memory_reserve();
+    watch_memory_shortages();
+    // No unexpected end without the emergency copy of the drawing.
+    install_termination_copy();
     // No picture a file describes is decoded past this size, whoever reads it.
     apply_picture_allocation_limit();
     load_qt_translations();

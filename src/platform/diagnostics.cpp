@@ -48,6 +48,14 @@ void record_current_exception(std::string_view where) {
     }
 }
 
+void note_current_exception(const char* where) noexcept {
+    try {
+        record_current_exception(where);
+    } catch (...) {
+        std::fprintf(stderr, "zelkora: %s: fault not recorded\n", where);
+    }
+}
+
 std::vector<DiagnosticEntry> diagnostic_entries() { return {log().entries.begin(), log().entries.end()}; }
 
 std::vector<DiagnosticEntry> take_diagnostic_entries() {

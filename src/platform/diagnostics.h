@@ -7,6 +7,7 @@
 //   DiagnosticEntry
 //   record_fault                 one entry with its place and text
 //   record_current_exception     the exception being handled, inside a catch block
+//   note_current_exception       the same where nothing may throw (a destructor, a failure path)
 //   diagnostic_entries, take_diagnostic_entries, clear_diagnostics
 //   set_diagnostics_echo         stderr on or off
 
@@ -31,6 +32,9 @@ void record_fault(std::string_view where, std::string_view what);
 // Records the exception in flight (std::exception's what(), else "unbekannte
 // Ausnahme"). Only inside a catch block.
 void record_current_exception(std::string_view where);
+// The same for a catch block that must not throw itself: when memory is too
+// short even for the entry, one plain line goes to stderr instead.
+void note_current_exception(const char* where) noexcept;
 
 // Entries since the last clear, oldest first.
 std::vector<DiagnosticEntry> diagnostic_entries();

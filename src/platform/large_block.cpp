@@ -106,6 +106,21 @@ bool memory_reserve_held() noexcept { return reserve_block != nullptr; }
 
 size_t memory_reserve_bytes() noexcept { return reserve_size; }
 
+namespace {
+
+std::atomic<unsigned long> refused_allocations{0};
+
+void count_refusal() {
+    refused_allocations.fetch_add(1, std::memory_order_relaxed);
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void watch_memory_shortages() { std::set_new_handler(&count_refusal); }
+
+unsigned long memory_shortages() noexcept { return refused_allocations.load(std::memory_order_relaxed); }
+
 void set_large_block_limit(size_t bytes) noexcept { block_limit = bytes; }
 
 size_t large_block_bytes() noexcept { return held_bytes.load(std::memory_order_relaxed); }

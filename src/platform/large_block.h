@@ -9,6 +9,7 @@
 //
 //   allocate_large_block, free_large_block, LargeBlockAllocator
 //   hold_memory_reserve, release_memory_reserve, memory_reserve_held
+//   watch_memory_shortages, memory_shortages   failed allocations counted, also those a library swallowed
 //   set_large_block_limit         test seam: memory that runs out at a chosen size
 
 #include <cstddef>
@@ -45,6 +46,17 @@ bool release_memory_reserve() noexcept;
 bool memory_reserve_held() noexcept;
 // The size of the reserve held (0 when none).
 size_t memory_reserve_bytes() noexcept;
+
+// ---- failed allocations
+
+// Installs the new handler that counts every allocation the system refused
+// before the failure goes on as std::bad_alloc. A library that catches the
+// failure and goes on (a stream that only sets its error bit, and the reader
+// over it that takes the missing number as zero) cannot hide it then: the
+// caller compares the count before and after.
+void watch_memory_shortages();
+// Refused allocations since the start.
+unsigned long memory_shortages() noexcept;
 
 // ---- test seam
 

@@ -116,12 +116,14 @@ private:
 // Every record creates its object whole, so its extent is final here: it
 // widens the box of the group it lies in, measured in the unit view like
 // every group box of the store.
+// The object takes the step first: whatever fails after, it goes with the
+// step when the command is taken back.
 void SymbolReader::created(int32_t p) {
     if (p <= 0) return;
-    const TObjectKind kind = get_object_kind(p);
-    if (kind != kind_group_start && kind != kind_group_end) group_boxes_.add(unit_view(), p);
     stamp_new_object(p);
     set_object_selected(p, 1);
+    const TObjectKind kind = get_object_kind(p);
+    if (kind != kind_group_start && kind != kind_group_end) group_boxes_.add(unit_view(), p);
     ++result_.objects_created;
     if (result_.first_position == 0) result_.first_position = p;
 }
@@ -237,9 +239,11 @@ void SymbolReader::group_start() {
     state.selection.selection_box = r.box;
     state.attributes.next_group_name = r.name;
     const int32_t p = insert_group_start(attributes_.layer, attributes_.sub_layer);
-    ++open_groups_;
-    group_boxes_.open(p);
     created(p);
+    // Counted open only once its box is kept: a start whose box found no
+    // memory is taken back with the step, and no end is written for it.
+    group_boxes_.open(p);
+    ++open_groups_;
 }
 
 // The group's box is complete with its end and goes into its start record;
@@ -397,18 +401,11 @@ SymbolReadResult SymbolReader::run() {
 class SymbolReadingFlags {
 public:
     SymbolReadingFlags()
-        : measure_text_(state.tool.measure_text),
-          group_name_(state.attributes.next_group_name),
-          file_io_(state.ops.file_io_active),
-          loading_(state.ops.loading_objects) {
-        state.ops.file_io_active = 1;
-        state.ops.loading_objects = 1;
-    }
+        : measure_text_(state.tool.measure_text), group_name_(state.attributes.next_group_name) {}
     ~SymbolReadingFlags() {
-        state.tool.measure_text = measure_text_;
-        state.attributes.next_group_name = group_name_;
-        state.ops.file_io_active = file_io_;
-        state.ops.loading_objects = loading_;
+        // Moved back: nothing to allocate on the way out.
+        state.tool.measure_text.swap(measure_text_);
+        state.attributes.next_group_name.swap(group_name_);
     }
     SymbolReadingFlags(const SymbolReadingFlags&) = delete;
     SymbolReadingFlags& operator=(const SymbolReadingFlags&) = delete;
@@ -416,7 +413,8 @@ public:
 private:
     std::string measure_text_;
     std::string group_name_;
-    uint8_t file_io_, loading_;
+    const OperationFlag file_io_{state.ops.file_io_active};
+    const OperationFlag loading_{state.ops.loading_objects};
 };
 
 }  // namespace
@@ -561,8 +559,7 @@ std::string symbol_bytes_of_selection(double scale, bool even_if_empty) {
     const bool empty = !anything_selected();
     if (empty && !even_if_empty) return {};
     const TBox box = empty ? TBox{0, 0, 0, 0} : state.selection.selection_box;
-    const uint8_t writing = state.ops.file_io_active;
-    state.ops.file_io_active = 1;
+    const OperationFlag writing(state.ops.file_io_active);
     // The records of the drawing file relative to the box's corner, without
     // layers and markers; only filled shapes and polygons keep their hatch,
     // border and texture, the textures travel with the shapes.
@@ -586,7 +583,6 @@ std::string symbol_bytes_of_selection(double scale, bool even_if_empty) {
         records.write_record(out, p);
     }
     out.u8(tag::end);
-    state.ops.file_io_active = writing;
     return std::move(out.bytes);
 }
 

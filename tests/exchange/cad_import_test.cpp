@@ -278,9 +278,13 @@ TEST_F(CadImportTest, ExtensionsPickTheReaderAndDwgAndCgmAreRefused) {
     EXPECT_EQ(store.object_count, count);
     EXPECT_EQ(state.layers.layer_names[2], first) << "nothing changed";
 
-    // An unknown extension leaves only the new, empty layer.
+    // An unknown extension leaves no new, empty layer either.
     EXPECT_FALSE(import("/nowhere/plan.dxf2"));
-    EXPECT_EQ(state.layers.layer_names[2], "plan.dxf2");
+    EXPECT_EQ(state.layers.layer_names[2], first);
+    // Nor does a DXF file that cannot be read (said so).
+    EXPECT_FALSE(import("/nowhere/plan.dxf"));
+    EXPECT_EQ(take_shown_messages().size(), 1u);
+    EXPECT_EQ(state.layers.layer_names[2], first);
     EXPECT_EQ(store.object_count, count);
 
     // No free layer: a message, nothing else.

@@ -2,7 +2,10 @@
 // A counted failure of one allocation: after arm(n) the allocations of this
 // program go through until n of them have been made, and the next one fails
 // (std::bad_alloc), once. The program's operator new asks refuse_now()
-// before it takes memory.
+// before it takes memory, for the allocations made outside Qt's own code
+// (see take() in emergency_copy_test.cpp); a refused one goes through the
+// new handler as the library's operator new does. The first use of a
+// thread-local with a destructor counts too (thread_exit_registration.cpp).
 
 #include <atomic>
 

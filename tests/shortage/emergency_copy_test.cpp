@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <dlfcn.h>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -49,13 +51,34 @@ long long room() {
     return shortage.allowance + released;
 }
 
-void* take(size_t n) {
-    if (zk::test::counted_allocation::refuse_now()) throw std::bad_alloc();
+// A refused allocation, as the library's operator new refuses one: the
+// program's new handler first, if one is installed (it throws), else
+// std::bad_alloc. (A place for a debugger to stop, too.)
+[[gnu::noinline]] void refuse_allocation() {
+    if (const std::new_handler handler = std::get_new_handler()) handler();
+    throw std::bad_alloc();
+}
+
+// Qt's own code cannot pass a failure on: an allocation that fails inside
+// its painter, its repaint or its image threads leaves Qt's state broken
+// (a painter left open, a rasteriser's workers running on freed memory),
+// and no code of the program runs there. The counted failure is armed for
+// the allocations the program makes itself: its code and the library
+// templates it instantiates (a Qt container's insert among them).
+bool made_inside_qt(void* caller) {
+    Dl_info info;
+    return dladdr(caller, &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, "libQt6");
+}
+
+void* take(size_t n, void* caller) {
+    if (zk::test::counted_allocation::countdown.load(std::memory_order_relaxed) >= 0 && !made_inside_qt(caller) &&
+        zk::test::counted_allocation::refuse_now())
+        refuse_allocation();
     if (shortage.on.load(std::memory_order_relaxed) &&
         shortage.held.load(std::memory_order_relaxed) + (long long)n > room())
-        throw std::bad_alloc();
+        refuse_allocation();
     void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
+    if (!p) refuse_allocation();
     if (shortage.on.load(std::memory_order_relaxed)) shortage.held += (long long)malloc_usable_size(p);
     return p;
 }
@@ -68,8 +91,8 @@ void give(void* p) noexcept {
 
 }  // namespace
 
-void* operator new(size_t n) { return take(n); }
-void* operator new[](size_t n) { return take(n); }
+void* operator new(size_t n) { return take(n, __builtin_return_address(0)); }
+void* operator new[](size_t n) { return take(n, __builtin_return_address(0)); }
 void operator delete(void* p) noexcept { give(p); }
 void operator delete[](void* p) noexcept { give(p); }
 void operator delete(void* p, size_t) noexcept { give(p); }

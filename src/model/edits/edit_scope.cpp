@@ -90,7 +90,15 @@ EditScope::~EditScope() {
     state.document.drawing_modified = 1;
     ++state.document.store_change_count;
     if (named) ++geometry_journal.scoped_changes;
-    if (redraw_) call_hook(services.redraw);
+    // The edit is done and marked: a redraw that finds no memory is recorded
+    // (the next one shows the drawing), it must not end the program here.
+    if (redraw_) {
+        try {
+            call_hook(services.redraw);
+        } catch (...) {
+            note_current_exception("edit: redraw");
+        }
+    }
 }
 
 }  // namespace zk

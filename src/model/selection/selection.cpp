@@ -279,8 +279,8 @@ void delete_selection_undoably() {
 void delete_selected_objects() {
     ObjectStore& s = store;
     state.document.symbol_just_inserted = 0;
-    state.ops.operation_busy = 1;
     if (state.selection.something_selected == 1 && s.object_count > 0) {
+        const OperationFlag busy(state.ops.operation_busy);
         int32_t i = 1;
         while (i <= s.object_count) {
             if (!s.object_selected[size_t(i)]) {
@@ -299,7 +299,6 @@ void delete_selected_objects() {
     }
     state.selection.something_selected = 0;
     state.selection.selection_box = TBox{1000000, 1000000, -1000000, -1000000};
-    state.ops.operation_busy = 0;
     deselect_all();
 }
 
