@@ -12,6 +12,7 @@
 #include "exchange/svg_reader.h"
 #include "files/load_session.h"
 #include "mainwindow/fenster.h"
+#include "mainwindow/layer_tables.h"
 #include "mainwindow/property_bars.h"
 #include "mainwindow/view_commands.h"
 #include "model/edits/creators.h"
@@ -449,10 +450,16 @@ bool import_cad_file(const std::string& file_name) {
     return added;
 }
 
-void DXFDWG1Click(TFenster&) {
+void DXFDWG1Click(TFenster& w) {
     const std::string chosen = ask_file_name(FileDialogKind::Open, import_title, std::string(), import_filter);
     if (chosen.empty()) return;
     import_cad_file(chosen);
+    // The import ends with its layers listed and the drawing drawn: placing
+    // it at the sheet's corner may leave the view where it was, with
+    // nothing to redraw it.
+    refresh_layer_combo();
+    refresh_sublayer_combo();
+    w.Figurzeichnen();
 }
 
 }  // namespace zk
