@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QMenu>
 #include <QMimeData>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "model/store/attributes.h"
 #include "model/store/groups.h"
 #include "model/store/object_store.h"
+#include "platform/popup_menu.h"
 #include "symbols/symbol_commands.h"
 
 using namespace zk;
@@ -204,6 +206,22 @@ protected:
         const int members = live_count() - before;
         ASSERT_GE(members, 4);
         const int8_t step_made = store.undo_step_current;
+
+        // The right button on a member with nothing selected: the group is
+        // selected and framed, and its context menu offers to dissolve it.
+        right_click(member);
+        settle();
+        const std::vector<PopupRequest> popups = take_popup_requests();
+        ASSERT_EQ(popups.size(), 1u);
+        EXPECT_EQ(popups[0].menu, "Kontextmenu");
+        auto* popup = window->findChild<QMenu*>("Kontextmenu");
+        ASSERT_NE(popup, nullptr);
+        for (QAction* a : popup->actions())
+            if (a->objectName() == "Gruppeauflsen2") EXPECT_TRUE(a->isEnabled()) << "\"Gruppe auflösen\" in the popup";
+        expect_marks_follow_selection("a right click on a member", members);
+        click(QPoint(600, 420));  // closes the popup
+        click(QPoint(600, 420));  // empty: nothing selected
+        ASSERT_EQ(selected_live_count(), 0);
 
         click(member);
         ASSERT_EQ(selected_live_count(), members) << "the click took the whole group";
