@@ -1,7 +1,8 @@
 // A click on one member of a group selects the whole group: the screen marks
 // what is selected (the group's frame, as a window selection shows it, and no
 // node grips of the one member), the menus offer what applies to a group, and
-// Delete, a drag, a rotation and undo keep the marks on the selected objects.
+// Esc, Delete, a drag, a rotation and undo keep the marks on the selected
+// objects.
 // The marks are compared with the selection itself (a redraw would repeat a
 // stale frame), and the surface with a clean redraw.
 
@@ -226,6 +227,10 @@ protected:
         click(member);
         ASSERT_EQ(selected_live_count(), members) << "the click took the whole group";
         expect_marks_follow_selection("a click on a member", members);
+        escape();
+        expect_marks_follow_selection("Esc", members);
+        if (selected_live_count() == 0) click(member);
+        ASSERT_EQ(selected_live_count(), members);
 
         // Pressed on the member, inside the frame: the group moves.
         const TBox b0 = box_of_selected_objects();
