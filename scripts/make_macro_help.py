@@ -40,7 +40,8 @@ GROUPS = {
 
 
 def E1(n):
-    return (1, f"weniger als {n} Werte auf dem Stack. Der Stack bleibt, wie er ist.")
+    values = "Wert" if n == 1 else "Werte"
+    return (1, f"weniger als {n} {values} auf dem Stack. Der Stack bleibt, wie er ist.")
 
 
 E13_NUM = (13, "ein Wert ist keine Zahl, oder das Ergebnis ist keine endliche Zahl.")
@@ -360,12 +361,15 @@ K = {
     "SHOW": dict(group="zeichnen", takes="text", leaves="nichts",
                  text="Schreibt den Text am aktuellen Punkt in die Zeichnung, in Schrift, Größe, Stil und Winkel "
                       "von SETFONT, SCALEFONT, SETTEXTSTYLE und TEXTROTATE und in der aktuellen Farbe. Der aktuelle "
-                      "Punkt bleibt.",
-                 errors=[E1(1)], example="1 1 MOVETO\n(Hallo Welt) SHOW", stack="",
+                      "Punkt bleibt. Eine Zeile hält höchstens 255 Zeichen, wie die Zeichnungsdatei; der Rest "
+                      "entfällt.",
+                 errors=[E1(1), (12, "die Texte der Objekte, die das Makro gezeichnet hat, würden mit Stack und "
+                                     "Variablen mehr Speicher belegen, als ein Makro darf.")],
+                 example="1 1 MOVETO\n(Hallo Welt) SHOW", stack="",
                  see=("SETFONT", "SCALEFONT", "TEXTWIDTH")),
     "BEGINGROUP": dict(group="zeichnen", takes="name", leaves="nichts",
                        text="Beginnt eine Gruppe: alles, was das Makro bis ENDGROUP zeichnet, wird eine Gruppe mit "
-                            "diesem Namen.",
+                            "diesem Namen (höchstens 255 Zeichen, wie die Zeichnungsdatei sie hält).",
                        errors=[E1(1)],
                        example="(Rahmen) BEGINGROUP 0 0 MOVETO 4 3 BOX\n2 1.5 MOVETO 0.5 CIRCLE ENDGROUP", stack="",
                        see=("ENDGROUP",)),
@@ -419,7 +423,8 @@ K = {
                       see=("SETBORDERCOLOR",)),
     "SETPATTERN": dict(group="attribute", takes="name", leaves="nichts",
                        text="Wählt die Schraffur mit diesem Namen (wie im Dialog „Schraffuren“) für die folgenden "
-                            "gefüllten Flächen. „0“ oder ein Leerzeichen schaltet die Schraffur ab.",
+                            "gefüllten Flächen. „0“ oder ein Leerzeichen schaltet die Schraffur ab. Vom Namen gelten "
+                            "höchstens 255 Zeichen, wie die Zeichnungsdatei sie hält.",
                        errors=[E1(1)], example="(Windows-Standard 1) SETPATTERN\n0 0 MOVETO 4 3 FBOX", stack="",
                        see=("FBOX", "SETBORDER")),
     "FINDPEN": dict(group="attribute", takes="breite", leaves="die Stiftnummer",
@@ -428,7 +433,8 @@ K = {
                     errors=[E1(1), (5, "die Breite ist keine Zahl; auf dem Stack steht dann 0.")],
                     example="0.5 FINDPEN SETPEN\n0 0 MOVETO 5 0 LINETO", stack="", see=("SETPEN",)),
     "SETFONT": dict(group="attribute", takes="name", leaves="nichts",
-                    text="Wählt die Schriftart für SHOW und TEXTWIDTH. Zu Beginn jedes Makros ist es „Arial“.",
+                    text="Wählt die Schriftart für SHOW und TEXTWIDTH. Zu Beginn jedes Makros ist es „Arial“. Vom "
+                         "Namen gelten höchstens 255 Zeichen, wie die Zeichnungsdatei sie hält.",
                     errors=[E1(1)], example="(Times New Roman) SETFONT\n1 1 MOVETO (Titel) SHOW", stack="",
                     see=("SCALEFONT", "SHOW")),
     "SCALEFONT": dict(group="attribute", takes="h", leaves="nichts",
@@ -454,12 +460,15 @@ K = {
                       example="/w (Titel) TEXTWIDTH DEF\n0 -0.5 MOVETO w 0 RLINETO", stack="", see=("SHOW",)),
     # ---- Dialog mit dem Benutzer
     "ALERT": dict(group="interaktion", takes="text", leaves="nichts",
-                  text="Zeigt den Text in einer Meldung mit „OK“. Das Makro wartet, bis sie geschlossen ist.",
+                  text="Zeigt den Text in einer Meldung mit „OK“ und „Abbrechen“. Das Makro wartet, bis sie "
+                       "geschlossen ist, und geht nach „OK“ weiter; „Abbrechen“, Esc oder das Schließfeld beenden "
+                       "das Makro. Ein langer Text wird nach 2000 Zeichen oder 40 Zeilen mit „…“ abgeschnitten.",
                   errors=[E1(1)], example="(Das Makro beginnt.) ALERT\n0 0 MOVETO 1 CIRCLE", stack="",
                   see=("INPUT", "SHOWHINT")),
     "INPUT": dict(group="interaktion", takes="frage", leaves="die Antwort",
                   text="Zeigt das Fenster „Dateneingabe“ mit der Frage und einem Eingabefeld. Die Frage wird durch "
-                       "den eingegebenen Text ersetzt (leer, wenn nichts eingegeben wurde).",
+                       "den eingegebenen Text ersetzt (leer, wenn nichts eingegeben wurde). Schließen Esc oder das "
+                       "Schließfeld das Fenster statt „OK“, endet das Makro.",
                   errors=[E1(1)], example="/b (Breite?) INPUT DEF\n0 0 MOVETO b 2 BOX", stack="",
                   see=("ALERT", "BEGINDIALOG")),
     "GETCURSOR": dict(group="interaktion", takes="nichts", leaves="nichts",
@@ -516,13 +525,16 @@ K = {
     "ENDDIALOG": dict(group="dialog", takes="nichts", leaves="nichts",
                       text="Zeigt den Dialog und wartet, bis er geschlossen ist. Ein Klick auf einen BUTTON schließt "
                            "ihn: psbutton ist dann dessen Nummer, die Felder stehen in ihren Variablen. Wird er "
-                           "anders geschlossen, ist psbutton 0 und die Feldvariablen bleiben, wie sie waren.",
+                           "mit Esc oder dem Schließfeld geschlossen, ist psbutton 0, die Feldvariablen bleiben, wie "
+                           "sie waren, und das Makro endet.",
                       errors=[E8],
                       example="(Hinweis) 200 80 BEGINDIALOG (Fertig) 10 10 LABEL\n(OK) 60 40 BUTTON ENDDIALOG",
                       stack="", see=("BEGINDIALOG",)),
     "LABEL": dict(group="dialog", takes="text links oben", leaves="nichts",
-                  text="Setzt einen Text an die Stelle (links, oben) in Pixeln.",
-                  errors=[E1(3), E8, E13_INT],
+                  text="Setzt einen Text an die Stelle (links, oben) in Pixeln. Ein langer Text wird nach 2000 "
+                       "Zeichen oder 40 Zeilen mit „…“ abgeschnitten.",
+                  errors=[E1(3), E8, E13_INT,
+                          (12, "der Dialog würde mit Stack und Variablen mehr Speicher belegen, als ein Makro darf.")],
                   example="(Info) 200 80 BEGINDIALOG (Zeile eins) 10 10 LABEL (Zeile zwei) 10 30 LABEL\n"
                           "(OK) 60 50 BUTTON ENDDIALOG", stack="", see=("BEGINDIALOG",)),
     "BUTTON": dict(group="dialog", takes="beschriftung links oben", leaves="nichts",
@@ -532,8 +544,11 @@ K = {
                    example="(Wahl) 220 60 BEGINDIALOG (Links) 10 10 BUTTON\n(Rechts) 110 10 BUTTON ENDDIALOG psbutton",
                    stack="1", see=("BEGINDIALOG", "ENDDIALOG")),
     "HELPBUTTON": dict(group="dialog", takes="datei links oben", leaves="nichts",
-                       text="Setzt die Schaltfläche „Hilfe“. Ein Klick darauf öffnet die Datei (aus dem Makroordner, ohne ihn aus dem Programmordner) "
-                            "mit dem Programm, das das System dafür vorsieht; der Dialog bleibt offen.",
+                       text="Setzt die Schaltfläche „Hilfe“. Ein Klick darauf fragt, ob die Datei geöffnet werden "
+                            "soll, und öffnet sie nach „Ja“ mit dem Programm, das das System dafür vorsieht; der "
+                            "Dialog bleibt offen. Geöffnet werden nur Dokumente (Seiten, Texte, PDF-Dateien, Bilder), "
+                            "die im Makroordner liegen (ist keiner eingestellt, im Programmordner); für jede andere "
+                            "Datei erscheint stattdessen eine Meldung.",
                        errors=[E1(3), E8, E13_INT],
                        example="(Maße) 200 80 BEGINDIALOG (hilfe.html) 10 40 HELPBUTTON\n"
                                "(OK) 110 40 BUTTON ENDDIALOG", stack="", see=("BEGINDIALOG",)),
@@ -564,16 +579,19 @@ K = {
     "COMBOBOX": dict(group="dialog", takes="eintrag1 … eintragn breite links oben n", leaves="nichts",
                      text="Setzt eine Auswahlliste mit den n Einträgen unter der Breite; der zuletzt auf den Stack "
                           "gelegte Eintrag steht oben, und er ist zu Beginn gewählt. pscombobox1, pscombobox2 … sind "
-                          "danach die Nummer des gewählten Eintrags (ab 1).",
+                          "danach die Nummer des gewählten Eintrags (ab 1). Ein langer Eintrag wird nach 2000 "
+                          "Zeichen oder 40 Zeilen mit „…“ abgeschnitten.",
                      errors=[(1, "weniger als n + 4 Werte auf dem Stack."), E8,
-                             (5, "n ist negativ."), E13_INT],
+                             (5, "n ist negativ."), E13_INT,
+                             (12, "der Dialog würde mit Stack und Variablen mehr Speicher belegen, als ein Makro "
+                                  "darf.")],
                      example="(Farbe) 200 80 BEGINDIALOG (Blau) (Grün) (Rot) 100 10 10 3 COMBOBOX\n"
                              "(OK) 60 45 BUTTON ENDDIALOG pscombobox1", stack="1", see=("RADIOBUTTON",)),
     "IMAGE": dict(group="dialog", takes="datei links oben breite höhe strecken", leaves="nichts",
                   text="Zeigt ein Bild aus dem Makroordner im Dialog (ist keiner eingestellt, aus dem Programmordner). "
                        "Mit strecken 1 füllt es die Fläche, mit 0 bleibt es in seiner Größe.",
                   errors=[(1, "weniger als 6 Werte auf dem Stack."), E8,
-                          (6, "die Datei liegt nicht im Makroordner (oder, ohne Makroordner, im Programmordner)."), E13_INT],
+                          (6, "die Datei liegt nicht im Makroordner (ist keiner eingestellt, im Programmordner)."), E13_INT],
                   example="(Bild) 220 160 BEGINDIALOG (logo.png) 10 10 200 100 1 IMAGE\n"
                           "(OK) 80 120 BUTTON ENDDIALOG", stack="", see=("BEGINDIALOG",)),
     "SETDIALOGCOLOR": dict(group="dialog", takes="r g b", leaves="nichts",
@@ -730,8 +748,16 @@ Text des ersten Eingabefeldes.</p>
 <h2>Fehler und Abbrechen</h2>
 <p>Ein Fehler zeigt seine Meldung, hält das Makro an, und der Editor springt in die Zeile des Fehlers. Alles, was ein
 Lauf zeichnet, ist ein Schritt zum Rückgängigmachen. Esc oder „Abbrechen“ in der Leiste „Makro läuft...“
-beendet ein Makro. Ein Makro darf nicht beliebig viel Speicher belegen: wachsen Stack, Variablen oder ein Text
-über die Grenze, endet es mit Fehler 12, „Speichergrenze überschritten bei …“.</p>
+beendet ein Makro, das rechnet oder zeichnet, auch in einer endlosen Schleife. Wartet das Makro auf einen Klick in
+die Zeichnung (GETCURSOR, GETLINE), beantwortet Esc die Frage wie die rechte Taste (mousebutton 2), und
+„Abbrechen“ beendet das Makro. Zeigt es gerade eine Meldung (ALERT), das Fenster „Dateneingabe“ (INPUT) oder einen
+eigenen Dialog, ist zuerst dieses Fenster zu beantworten: Esc, sein Schließfeld oder „Abbrechen“ in der Meldung
+beenden dann das Makro ebenso, auch wenn es die Meldung in einer Schleife immer wieder zeigen würde.</p>
+<p>Ein Makro darf nicht beliebig viel Speicher belegen: Stack, Variablen, die Texte, Namen und Punkte der Objekte,
+die es zeichnet, und der Dialog, den es gerade beschreibt, belegen zusammen höchstens 32 MB. Darüber endet es
+mit Fehler 12, „Speichergrenze überschritten bei …“ mit dem Befehl, oder „Speichergrenze überschritten beim
+Ablegen eines Werts“, wenn schon ein Wert keinen Platz mehr fand. Meldungen, Fragen, Hinweise und die Texte eines
+Dialogs zeigen höchstens 2000 Zeichen und 40 Zeilen; ein längerer Text endet mit „…“.</p>
 
 <h2>Alle Befehle</h2>
 """

@@ -9,8 +9,6 @@
 #include <numbers>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +24,7 @@
 #include "model/state/state.h"
 #include "platform/codepage.h"
 #include "platform/desktop.h"
+#include "platform/folders.h"
 #include "platform/message.h"
 
 namespace zk {
@@ -417,12 +416,6 @@ private:
     int pen_ = 0, style_ = 1, layer_ = 1, sub_layer_ = 1;
 };
 
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8) {
@@ -443,10 +436,13 @@ int16_t AscToDxf(std::string_view mba, const std::string& target, bool utf8) {
     }
     if (code != dxf_ok) return code;
     // The scratch file is private (0600); the export is a new file for the
-    // user, with the mode the user's umask gives new files.
-    if (::chmod(scratch_name.c_str(), new_file_mode()) != 0) return dxf_error_write;
-    if (QFile::exists(to_qstring(target)) && !QFile::remove(to_qstring(target))) return dxf_error_write;
-    if (!QFile::rename(scratch.fileName(), to_qstring(target))) return dxf_error_write;
+    // user, with the mode the user's umask gives new files where the file
+    // system holds modes at all.
+    give_new_file_mode(scratch_name);
+    // One rename replaces the old file: it stays until the new one takes its place.
+    if (std::rename(QFile::encodeName(scratch.fileName()).constData(), QFile::encodeName(to_qstring(target)).constData()) !=
+        0)
+        return dxf_error_write;
     scratch.setAutoRemove(false);
     return dxf_ok;
 }
@@ -475,8 +471,7 @@ bool export_dxf_file(const std::string& target, MbaExportScope scope) {
 }
 
 std::string dxf_export_file_name(const std::string& chosen) {
-    if (upper_suffix(chosen) == "DXF") return chosen;
-    return with_suffix(chosen, "DXF");
+    return with_added_suffix(chosen, "DXF");
 }
 
 }  // namespace zk

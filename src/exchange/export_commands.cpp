@@ -56,9 +56,10 @@ void redraw_after_export() {
 }  // namespace
 
 std::string export_file_name(const std::string& chosen, int filter_index) {
+    // Either format's ending names what the dialog's two filters write.
     const std::string ext = upper_suffix(chosen);
     if (ext == "DXF" || ext == "WMF") return chosen;
-    return with_suffix(chosen, filter_index == 2 ? "WMF" : "DXF");
+    return with_added_suffix(chosen, filter_index == 2 ? "WMF" : "DXF");
 }
 
 std::string metafile_bytes_of_drawing(MetafileKind kind, MbaExportScope scope) {
@@ -91,6 +92,7 @@ bool export_drawing_file(int filter_index, const std::string& title, MbaExportSc
     // The filter the user left chosen decides, not the command that opened the dialog.
     const int chosen_filter = chosen.filter_index == 1 ? filter_index : 3 - filter_index;
     const std::string name = export_file_name(chosen.path, chosen_filter);
+    if (!may_replace_file(chosen.path, name)) return false;
     export_last_name() = name;
     if (upper_suffix(name) == "DXF") return export_dxf_file(name, scope);
     const std::string bytes = metafile_bytes_of_drawing(MetafileKind::wmf, scope);

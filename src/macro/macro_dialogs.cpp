@@ -72,13 +72,21 @@ void TDateneingabe::showEvent(QShowEvent* event) {
     Antwort->setFocus();
 }
 
-std::string ask_text(const std::string& caption, const std::string& question) {
-    if (!Dateneingabe) return {};
+bool ask_text(const std::string& caption, const std::string& question, std::string& answer) {
+    answer.clear();
+    if (!Dateneingabe) return false;
     Dateneingabe->setWindowTitle(q(caption));
     Dateneingabe->Frage->setText(q(question));
     Dateneingabe->answer.clear();
-    Dateneingabe->exec();
-    return Dateneingabe->answer;
+    const bool confirmed = Dateneingabe->exec() == QDialog::Accepted;
+    answer = Dateneingabe->answer;
+    return confirmed;
+}
+
+std::string ask_text(const std::string& caption, const std::string& question) {
+    std::string answer;
+    ask_text(caption, question, answer);
+    return answer;
 }
 
 void register_input_window() {
@@ -253,8 +261,10 @@ void TMakrodialog::collect(int button) {
 
 MacroDialogResult run_macro_dialog(const MacroDialog& d, QWidget* parent) {
     TMakrodialog dialog(d, parent);
-    dialog.exec();
-    return dialog.result;
+    const bool by_button = dialog.exec() == QDialog::Accepted;
+    MacroDialogResult result = dialog.result;
+    result.closed = !by_button;
+    return result;
 }
 
 // ---- the help button's file

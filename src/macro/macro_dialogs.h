@@ -46,6 +46,8 @@ extern TDateneingabe* Dateneingabe;
 // Sets the caption and the question, empties the answer, shows the window
 // modally and returns the answer (also when the window was closed otherwise).
 std::string ask_text(const std::string& caption, const std::string& question);
+// The same; true when "&OK" closed the window, false for Esc or its close box.
+bool ask_text(const std::string& caption, const std::string& question, std::string& answer);
 
 void register_input_window();
 

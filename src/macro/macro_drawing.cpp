@@ -405,7 +405,8 @@ void area(M& m, const std::string& t) {
 
 void show(M& m, const std::string& t) {
     if (!m.need(1, t)) return;
-    const std::string text = m.pop();
+    // One line of a flowing text holds what the drawing file keeps of it.
+    const std::string text = file_name_text(m.pop());
     state.text.text_lines[1] = text;
     state.text.text_line_styles[1] = std::string(text.size(), char('0' + std::clamp(m.text_style, 0, 7)));
     const TPointD v = macro_draw.current_point;
@@ -476,7 +477,7 @@ void measure(M& m, const std::string& t) {
 
 void begingroup(M& m, const std::string& t) {
     if (!m.need(1, t)) return;
-    m.group_name = m.pop();
+    m.group_name = file_name_text(m.pop());
     m.grouping = true;
     m.group_members.clear();
 }
@@ -502,6 +503,7 @@ void endgroup(M& m, const std::string& t) {
         group_selection(true);
         note_geometry_changed();
         m.note_change();
+        m.charge(m.group_name.size());
     }
     deselect_all();
     m.grouping = false;
@@ -570,7 +572,7 @@ void setpattern(M& m, const std::string& t) {
     if (!m.need(1, t)) return;
     std::string name = m.pop();
     if (name == " " || name == "0") name.clear();
-    m.hatch_name = name;
+    m.hatch_name = file_name_text(name);
 }
 
 void findpen(M& m, const std::string& t) {
@@ -586,7 +588,7 @@ void findpen(M& m, const std::string& t) {
 
 void setfont(M& m, const std::string& t) {
     if (!m.need(1, t)) return;
-    m.font_name = m.pop();
+    m.font_name = file_name_text(m.pop());
 }
 
 void scalefont(M& m, const std::string& t) {

@@ -323,11 +323,11 @@ void TMakroeditor::SpeichernClick() {
         start.append("/").append(from_qstring(QFileInfo(to_qstring(open_file_name)).completeBaseName()));
     const char* const filter = "Quelltext (*.PSQ *.psq);;Makro (*.MAK *.mak)";
     const FileDialogChoice chosen = ask_file_choice(FileDialogKind::Save, "Speichern unter", start, filter);
-    if (chosen.path.empty()) return;
     // The chosen file type decides what is written; a name typed with the
     // other type's suffix keeps what its suffix promises, so that a ".PSQ"
     // never holds a compiled program nor a ".MAK" source text.
-    const std::string path = with_chosen_suffix(chosen.path, filter, chosen.filter_index);
+    const std::string path = confirmed_save_name(chosen, filter);
+    if (path.empty()) return;
     const QString suffix = QFileInfo(to_qstring(path)).suffix();
     const bool compiled = suffix.compare(QStringLiteral("mak"), Qt::CaseInsensitive) == 0 ||
                           (suffix.compare(QStringLiteral("psq"), Qt::CaseInsensitive) != 0 && chosen.filter_index == 2);

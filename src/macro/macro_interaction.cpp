@@ -33,14 +33,16 @@ namespace {
 using M = MacroInterpreter;
 using Kind = MacroDialogControl::Kind;
 
+// Texts for a window are cut before the window sees them: laying out a
+// megabyte of text would hold the program up.
 void alert(M& m, const std::string& t) {
     if (!m.need(1, t)) return;
-    m.host().alert(m.pop());
+    m.host().alert(readable_text(m.pop()));
 }
 
 void input(M& m, const std::string& t) {
     if (!m.need(1, t)) return;
-    m.replace(1, m.host().input(m.top()));
+    m.replace(1, m.host().input(readable_text(m.top())));
 }
 
 void getcursor(M& m, const std::string&) { m.begin_point_request(false); }
@@ -60,7 +62,7 @@ void getpinfo(M& m, const std::string& t) {
 
 void showhint(M& m, const std::string& t) {
     if (!m.need(1, t)) return;
-    m.host().show_hint(m.pop());
+    m.host().show_hint(readable_text(m.pop()));
 }
 
 void hidehint(M& m, const std::string&) { m.host().hide_hint(); }
@@ -102,14 +104,23 @@ bool defining(M& m, const std::string& t, size_t operands) {
     return false;
 }
 
-// A new control of the kind, numbered after those before it; nullptr after
-// error 12 when the dialog holds as many as it may.
-MacroDialogControl* add_control(M& m, const std::string& t, Kind kind) {
+// What a control holds against the run's budget.
+size_t control_bytes(const std::string& text, const std::vector<std::string>& entries = {}) {
+    size_t n = sizeof(MacroDialogControl) + text.size();
+    for (const std::string& e : entries) n += M::entry_bytes(e);
+    return n;
+}
+
+// A new control of the kind, numbered after those before it, that holds
+// `bytes`; nullptr after error 12 when the dialog holds as many as it may or
+// the bytes do not fit the run's budget.
+MacroDialogControl* add_control(M& m, const std::string& t, Kind kind, size_t bytes) {
     const int n = count_of(m.dialog, kind);
     if (n >= limit_of(kind)) {
         m.fail(MacroErrorCode::limit_reached, t);
         return nullptr;
     }
+    if (!m.charge_dialog(bytes)) return nullptr;
     MacroDialogControl& c = m.dialog.controls.emplace_back();
     c.kind = kind;
     c.number = n + 1;
@@ -121,7 +132,8 @@ MacroDialogControl* add_control(M& m, const std::string& t, Kind kind) {
 // text left top: labels, buttons, radio buttons, check boxes, the help button.
 void text_control(M& m, const std::string& t, Kind kind) {
     if (!defining(m, t, 3)) return;
-    const std::string text = m.top(2);
+    // A file name as a file name, any other text as much as a window shows.
+    const std::string text = kind == Kind::help_button ? file_name_text(m.top(2)) : readable_text(m.top(2));
     const int32_t left = M::integer(m.top(1)), top = M::integer(m.top(0));
     m.drop(3);
     MacroDialogControl* c = nullptr;
@@ -129,12 +141,12 @@ void text_control(M& m, const std::string& t, Kind kind) {
         // One help button: a second one moves it and names the file anew.
         for (MacroDialogControl& existing : m.dialog.controls)
             if (existing.kind == Kind::help_button) c = &existing;
-        if (!c) c = add_control(m, t, kind);
-        if (!c) return;
+        if (!c) c = add_control(m, t, kind, control_bytes("&Hilfe"));
+        if (!c || !m.charge_dialog(text.size())) return;
         m.dialog.help_file = text;
         c->text = "&Hilfe";
     } else {
-        c = add_control(m, t, kind);
+        c = add_control(m, t, kind, control_bytes(text));
         if (!c) return;
         c->text = text;
         c->checked = kind == Kind::radio_button && c->number == 1;
@@ -150,11 +162,12 @@ void begindialog(M& m, const std::string& t) {
         return;
     }
     MacroDialog d;
-    d.caption = m.top(2);
+    d.caption = readable_text(m.top(2));
     d.width = M::integer(m.top(1));
     d.height = M::integer(m.top(0));
     d.colour = m.dialog_colour;
     m.drop(3);
+    if (!m.charge_dialog(sizeof(MacroDialog) + d.caption.size())) return;
     m.dialog = std::move(d);
     m.dialog_open = true;
 }
@@ -163,7 +176,7 @@ void edit(M& m, const std::string& t) {
     if (!defining(m, t, 3)) return;
     const int32_t width = M::integer(m.top(2)), left = M::integer(m.top(1)), top = M::integer(m.top(0));
     m.drop(3);
-    if (MacroDialogControl* c = add_control(m, t, Kind::edit)) {
+    if (MacroDialogControl* c = add_control(m, t, Kind::edit, control_bytes({}))) {
         c->width = width;
         c->left = left;
         c->top = top;
@@ -175,7 +188,7 @@ void spinedit(M& m, const std::string& t) {
     const int32_t width = M::integer(m.top(5)), left = M::integer(m.top(4)), top = M::integer(m.top(3));
     const double value = M::number(m.top(2)), minimum = M::number(m.top(1)), maximum = M::number(m.top(0));
     m.drop(6);
-    if (MacroDialogControl* c = add_control(m, t, Kind::spin_edit)) {
+    if (MacroDialogControl* c = add_control(m, t, Kind::spin_edit, control_bytes({}))) {
         c->width = width;
         c->left = left;
         c->top = top;
@@ -195,9 +208,10 @@ void combobox(M& m, const std::string& t) {
     if (!m.need(size_t(n) + 4, t)) return;
     const int32_t width = M::integer(m.top(3)), left = M::integer(m.top(2)), top = M::integer(m.top(1));
     std::vector<std::string> entries;
-    for (int32_t i = 0; i < n; ++i) entries.push_back(m.top(size_t(4 + i)));
+    entries.reserve(size_t(n));
+    for (int32_t i = 0; i < n; ++i) entries.push_back(readable_text(m.top(size_t(4 + i))));
     m.drop(size_t(n) + 4);
-    if (MacroDialogControl* c = add_control(m, t, Kind::combo_box)) {
+    if (MacroDialogControl* c = add_control(m, t, Kind::combo_box, control_bytes({}, entries))) {
         c->width = width;
         c->left = left;
         c->top = top;
@@ -218,7 +232,7 @@ void image(M& m, const std::string& t) {
         m.fail(MacroErrorCode::missing_file, path);
         return;
     }
-    if (MacroDialogControl* c = add_control(m, t, Kind::image)) {
+    if (MacroDialogControl* c = add_control(m, t, Kind::image, control_bytes(path))) {
         c->text = path;
         c->left = left;
         c->top = top;
@@ -239,6 +253,8 @@ void enddialog(M& m, const std::string& t) {
     m.dialog = MacroDialog{};
     m.dialog_open = false;
     const MacroDialogResult r = m.host().show_dialog(d);
+    // The dialog's bytes go with it; its answers count as variables.
+    m.drop_dialog();
     if (r.button <= 0) return;
     m.set_variable("psbutton", std::to_string(r.button));
     if (count_of(d, Kind::radio_button) > 0) m.set_variable("psradiobutton", std::to_string(r.radio_button));

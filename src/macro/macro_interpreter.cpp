@@ -114,7 +114,91 @@ size_t variable_bytes(const std::string& name, const std::string& value) {
 // A failure inside a command: the guard reports it as error 13.
 struct CommandFault {};
 
+const char* const ellipsis = "\xE2\x80\xA6";
+
+bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The bytes of the first max_chars characters of text.
+size_t prefix_bytes(const std::string& text, size_t max_chars) {
+    size_t i = 0;
+    for (size_t n = 0; i < text.size() && n < max_chars; ++n) i += utf8_sequence_length(static_cast<unsigned char>(text[i]));
+    return std::min(i, text.size());
+}
+
+// Where the last max_chars characters of text begin.
+size_t suffix_start(const std::string& text, size_t max_chars) {
+    size_t i = text.size();
+    for (size_t n = 0; i > 0 && n < max_chars; ++n) {
+        --i;
+        while (i > 0 && continuation_byte(text[i])) --i;
+    }
+    return i;
+}
+
+// The heap bytes of an object a run made: its texts, names and points.
+size_t object_heap_bytes(int32_t p) {
+    switch (get_object_kind(p)) {
+        case kind_arc:
+            if (const tbogendaten* r = record_at<tbogendaten>(p)) return r->hatch_name.size();
+            break;
+        case kind_polygon:
+        case kind_spline:
+            if (const Tpolygondaten* r = record_at<Tpolygondaten>(p))
+                return (r->x.size() + r->y.size()) * sizeof(double) + r->point_bytes.size() + r->hatch_name.size();
+            break;
+        case kind_bezier:
+            if (const Tbezierdaten* r = record_at<Tbezierdaten>(p)) return r->hatch_name.size();
+            break;
+        case kind_dimension:
+            if (const tmessdaten* r = record_at<tmessdaten>(p))
+                return r->number_text.size() + r->upper_tolerance.size() + r->lower_tolerance.size() +
+                       r->font_name.size();
+            break;
+        case kind_text:
+            if (const Ttextdaten* r = record_at<Ttextdaten>(p)) return r->text.size() + r->font_name.size();
+            break;
+        case kind_flowing_text:
+            if (const Tfliestextdaten* r = record_at<Tfliestextdaten>(p)) {
+                size_t n = r->font_name.size();
+                for (size_t k = 1; k <= size_t(r->count); ++k) {
+                    if (k < r->lines.size()) n += r->lines[k].size();
+                    if (k < r->styles.size()) n += r->styles[k].size();
+                }
+                return n;
+            }
+            break;
+        default: break;
+    }
+    return 0;
+}
+
 }  // namespace
+
+std::string readable_text(const std::string& text) {
+    size_t chars = 0, lines = 1, i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (chars == max_readable_chars) break;
+        if (c == '\r' || c == '\n') {
+            if (lines == max_readable_lines) break;
+            ++lines;
+            // "\r\n" is one break.
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        }
+        i += utf8_sequence_length(static_cast<unsigned char>(c));
+        ++chars;
+    }
+    if (i >= text.size()) return text;
+    return text.substr(0, i) + ellipsis;
+}
+
+std::string file_name_text(const std::string& text) { return text.substr(0, prefix_bytes(text, max_name_chars)); }
+
+std::string quoted_value(const std::string& text) {
+    if (prefix_bytes(text, max_quoted_chars + 1) >= text.size()) return text;
+    const size_t half = max_quoted_chars / 2;
+    return text.substr(0, prefix_bytes(text, half)) + ellipsis + text.substr(suffix_start(text, half - 1));
+}
 
 std::string macro_error_text(MacroErrorCode code, const std::string& token) {
     switch (code) {
@@ -129,7 +213,10 @@ std::string macro_error_text(MacroErrorCode code, const std::string& token) {
         case MacroErrorCode::division_by_zero: return "Divison durch 0 bei " + token;
         case MacroErrorCode::outside_loop: return token + " nur innerhalb von Schleifen erlaubt";
         case MacroErrorCode::loop_end_without_start: return "Schleifende ohne Schleifenanfang";
-        case MacroErrorCode::limit_reached: return "Speichergrenze überschritten bei " + token;
+        case MacroErrorCode::limit_reached:
+            // A value being pushed is no command to name.
+            if (token.empty()) return "Speichergrenze überschritten beim Ablegen eines Werts";
+            return "Speichergrenze überschritten bei " + token;
         case MacroErrorCode::fatal: return "Schwerer Fehler bei " + token;
     }
     return "Schwerer Fehler bei " + token;
@@ -193,7 +280,7 @@ void MacroInterpreter::start(uint32_t random_start) {
     stack_.clear();
     variables_.clear();
     variable_rows_.clear();
-    held_bytes_ = 0;
+    held_bytes_ = made_bytes_ = dialog_bytes_ = 0;
     return_stack_.clear();
     loops_.clear();
     pc_ = 0;
@@ -206,8 +293,7 @@ void MacroInterpreter::start(uint32_t random_start) {
     grouping = false;
     group_name.clear();
     group_members.clear();
-    dialog_open = false;
-    dialog = MacroDialog{};
+    drop_dialog();
     error_ = MacroErrorInfo{};
     stop_ = false;
     waiting_ = waiting_line_ = false;
@@ -297,8 +383,7 @@ void MacroInterpreter::finish() {
     close_undo_step();
     if (waiting_) host().end_point_request();
     waiting_ = waiting_line_ = false;
-    dialog_open = false;
-    dialog = MacroDialog{};
+    drop_dialog();
     running_ = false;
 }
 
@@ -329,7 +414,8 @@ void MacroInterpreter::execute(int32_t item) {
         from = it->second + 1;
         value = variables_[it->second].second;
     }
-    current_token_ = text;
+    // Named as the pushing of a value, should the budget refuse it.
+    current_token_.clear();
     push(std::move(value));
 }
 
@@ -462,7 +548,7 @@ void MacroInterpreter::drop(size_t n) {
 }
 
 bool MacroInterpreter::bytes_fit(size_t more, size_t less) {
-    if (held_bytes_ - less + more <= max_run_bytes) return true;
+    if (run_bytes() - less + more <= max_run_bytes) return true;
     fail(MacroErrorCode::limit_reached, current_token_);
     return false;
 }
@@ -525,15 +611,33 @@ void MacroInterpreter::set_variable(const std::string& name, const std::string& 
     held_bytes_ += bytes;
 }
 
-void MacroInterpreter::fail(MacroErrorCode code, const std::string& token) {
-    // A dialog in the making goes with the run.
+bool MacroInterpreter::charge(size_t bytes) {
+    made_bytes_ += bytes;
+    if (run_bytes() <= max_run_bytes) return true;
+    fail(MacroErrorCode::limit_reached, current_token_);
+    return false;
+}
+
+bool MacroInterpreter::charge_dialog(size_t bytes) {
+    if (!bytes_fit(bytes)) return false;
+    dialog_bytes_ += bytes;
+    return true;
+}
+
+void MacroInterpreter::drop_dialog() {
     dialog_open = false;
     dialog = MacroDialog{};
+    dialog_bytes_ = 0;
+}
+
+void MacroInterpreter::fail(MacroErrorCode code, const std::string& token) {
+    // A dialog in the making goes with the run.
+    drop_dialog();
     stop_ = true;
     // One message per run: a command that goes on after its error says no more.
     if (error_.code != 0) return;
     error_.code = int(code);
-    error_.message = macro_error_text(code, token);
+    error_.message = macro_error_text(code, quoted_value(token));
     error_.item = pc_;
     error_.line = pc_ >= 0 && size_t(pc_) < program_.source_lines.size() ? program_.source_lines[size_t(pc_)] : -1;
     host().show_error(error_.message);
@@ -574,6 +678,8 @@ void MacroInterpreter::take_object(int32_t position, const std::function<void(in
         set_object_selected(position, 1);
         group_members.push_back(position);
     }
+    // What the object holds besides its record stays live with the drawing.
+    charge(object_heap_bytes(position));
 }
 
 // ---- the point request

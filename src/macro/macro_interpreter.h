@@ -99,6 +99,8 @@ struct MacroDialogResult {
     std::vector<double> spin_edits;
     std::vector<bool> check_boxes;
     std::vector<int> combo_boxes;  // 1-based, 0 for none selected
+    // Closed by Esc or its close box rather than by a button: the run ends.
+    bool closed = false;
 };
 
 // ---- the point request
@@ -154,8 +156,9 @@ public:
     static constexpr size_t max_calls = 1000;
     static constexpr size_t max_loops = 1000;
     static constexpr size_t max_text_bytes = 1 << 20;
-    // The bytes one run may hold in its stack and variables together: a
-    // program that copies large texts stops here, not at the machine's end.
+    // The bytes one run may make live: its stack and variables, the texts,
+    // names and points of the objects it makes, and the dialog it defines.
+    // A program that copies large texts stops here, not at the machine's end.
     static constexpr size_t max_run_bytes = size_t(32) << 20;
     // What one stack entry or variable value of this text counts against it.
     static constexpr size_t entry_bytes(const std::string& text) { return text.size() + sizeof(std::string); }
@@ -198,6 +201,9 @@ public:
     int64_t steps() const { return steps_; }
     // The bytes the stack and the variables hold now (entry_bytes each).
     size_t held_bytes() const { return held_bytes_; }
+    // Everything the run holds against its budget: the stack and variables,
+    // the objects' texts, names and points, the dialog being defined.
+    size_t run_bytes() const { return held_bytes_ + made_bytes_ + dialog_bytes_; }
 
     // ---- for the commands (macro_commands.cpp, macro_drawing.cpp, macro_interaction.cpp)
     // The stack has n operands; else error 1 with the token, and false.
@@ -219,8 +225,17 @@ public:
     static std::string format(double value);
     // Writes a variable: the row of that name, or a new row (error 12 when full).
     void set_variable(const std::string& name, const std::string& value);
-    // Reports the error and stops the run.
+    // Reports the error and stops the run. A long token is quoted in part;
+    // error 12 with an empty token names the pushing of a value.
     void fail(MacroErrorCode code, const std::string& token);
+    // Bytes that stay live outside the stack and variables (an object's
+    // texts and points): counted at once; error 12 and false when the run's
+    // budget is overdrawn by them.
+    bool charge(size_t bytes);
+    // The dialog being defined takes `bytes` more; error 12 and false when they do not fit.
+    bool charge_dialog(size_t bytes);
+    // The dialog being defined goes, with its bytes.
+    void drop_dialog();
     std::mt19937& random() { return random_; }
 
     // The run's undo step is open; objects go in it.
@@ -270,6 +285,8 @@ private:
     std::vector<int16_t> keyword_cache_;  // per item: its keyword's index, or -1
     std::vector<std::string> stack_;
     size_t held_bytes_ = 0;
+    size_t made_bytes_ = 0;    // texts, names and points of the objects made
+    size_t dialog_bytes_ = 0;  // the dialog being defined or shown
     std::vector<std::pair<std::string, std::string>> variables_;
     std::unordered_map<std::string, size_t> variable_rows_;
     std::vector<int32_t> return_stack_;
@@ -292,6 +309,18 @@ private:
     int8_t run_step_ = 0;          // the undo step of the run's objects, 0 before the first
     uint32_t changes_after_step_ = 0;  // the store's change counter when that step closed
 };
+
+// Texts a run hands to a window: at most max_readable_chars characters and
+// max_readable_lines lines, else cut there with "…". Cutting before anything
+// lays the text out keeps a huge text from holding the window up.
+inline constexpr size_t max_readable_chars = 2000, max_readable_lines = 40;
+std::string readable_text(const std::string& text);
+// A name as the drawing file holds it: at most 255 characters.
+inline constexpr size_t max_name_chars = 255;
+std::string file_name_text(const std::string& text);
+// A value quoted in a message: a long one by its start and end around "…".
+inline constexpr size_t max_quoted_chars = 80;
+std::string quoted_value(const std::string& text);
 
 // The folder of the files a macro names (pictures, help files): the macro
 // folder, or the program folder while none is chosen.

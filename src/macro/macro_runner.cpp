@@ -47,7 +47,19 @@ class WindowHost : public MacroHost {
 public:
     explicit WindowHost(MacroRunner& runner) : runner_(runner) {}
 
-    std::string input(const std::string& question) override { return ask_text("Dateneingabe", question); }
+    // A box or window of the run closed by Esc or its close box ends the
+    // run, as the macro bar's "Abbrechen" does: a message in a loop is never
+    // a trap. ALERT's box therefore offers "Abbrechen" beside "OK".
+    void alert(const std::string& text) override {
+        if (show_message(text, MessageKind::Warning, MessageButtons::OkCancel) != MessageResult::Ok)
+            runner_.request_stop();
+    }
+
+    std::string input(const std::string& question) override {
+        std::string answer;
+        if (!ask_text("Dateneingabe", question, answer)) runner_.request_stop();
+        return answer;
+    }
 
     void begin_point_request(bool line) override {
         clr();
@@ -63,7 +75,8 @@ public:
 
     void end_point_request() override {
         macro_wait.macro_waiting = macro_wait.macro_waiting_line = false;
-        set_running_tool(macro_wait.saved_tool_state);
+        // A tool the user started meanwhile stays.
+        if (state.tool.tool_state == tool_macro_point) set_running_tool(macro_wait.saved_tool_state);
     }
 
     void show_hint(const std::string& text) override {
@@ -84,6 +97,7 @@ public:
         if (macro_panels.MakroAbbruchbutton) macro_panels.MakroAbbruchbutton->setEnabled(false);
         MacroDialogResult r = run_macro_dialog(dialog, Fenster);
         if (macro_panels.MakroAbbruchbutton) macro_panels.MakroAbbruchbutton->setEnabled(true);
+        if (r.closed) runner_.request_stop();
         return r;
     }
 
@@ -111,7 +125,11 @@ bool is_user_input(QEvent::Type t) {
         case QEvent::Wheel:
         case QEvent::ContextMenu:
         case QEvent::TabletPress:
-        case QEvent::TouchBegin: return true;
+        case QEvent::TouchBegin:
+        // Nothing is dropped into the drawing while a slice draws into it.
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: return true;
         default: return false;
     }
 }
@@ -264,9 +282,17 @@ void MacroRunner::answer_point(uint8_t button, TPointD at, int32_t picked_line) 
 void MacroRunner::abort() {
     if (!active_) return;
     interpreter.request_stop();
+    if (!waiting() || resume_pending_) return;
     // As the right button ends a waiting request: the point tool answers with button 2.
-    if (waiting() && state.tool.tool_state == tool_macro_point)
+    if (state.tool.tool_state == tool_macro_point)
         if (TToolFamily* point_tool = tool_family(ToolFamilyId::macro)) end_tool_without_abort(*point_tool);
+    // A tool started while the run waited has taken the surface from the
+    // point tool: the request is answered here, as by the right button.
+    if (waiting() && !resume_pending_) {
+        macro_wait.macro_mouse_button = 2;
+        if (macro_wait.macro_waiting_line) state.selection.first_picked_pos = 0;
+        answer_point(2, TPointD{}, 0);
+    }
 }
 
 void macro_abort() { macro_runner().abort(); }

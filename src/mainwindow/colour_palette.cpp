@@ -262,9 +262,10 @@ void SpeedButton1Click() {
 
 void SpeedButton2Click() {
     if (help_step()) return;
-    std::string path = ask_file_name(FileDialogKind::Save, "Farbpalette speichern", "", palette_filter);
+    const std::string path =
+        confirmed_save_name(ask_file_choice(FileDialogKind::Save, "Farbpalette speichern", "", palette_filter),
+                            palette_filter);
     if (path.empty()) return;
-    if (QFileInfo(to_qstring(path)).suffix().isEmpty()) path += ".zkp";
     if (!write_palette_file(path, state.document.palette_colours))
         show_message(msg_palette_not_written, MessageKind::Error, MessageButtons::Ok);
 }

@@ -594,7 +594,14 @@ bool save_under(TFenster& w, const std::string& name) {
 
 bool save_drawing_file(TFenster& w) {
     if (w.drawing_file_name.empty()) return save_drawing_as(w);
-    return save_under(w, drawing_save_name(w.drawing_file_name));
+    const std::string target = drawing_save_name(w.drawing_file_name);
+    // A drawing read from a file of an older format is saved as ".ZKZ" beside
+    // it: another drawing of that name is replaced only when the user says so.
+    if (!document_state.autosave_in_progress && !may_replace_file(w.drawing_file_name, target)) {
+        w.save_cancelled = true;
+        return false;
+    }
+    return save_under(w, target);
 }
 
 bool save_drawing_as(TFenster& w) {
@@ -604,14 +611,15 @@ bool save_drawing_as(TFenster& w) {
         w.drawing_file_name.empty() ? std::string() : drawing_save_name(w.drawing_file_name);
     const OperationFlag busy(state.ops.operation_busy);
     const std::string title = document_state.autosave_in_progress ? autosave_title : "Zeichnung speichern";
-    const std::string chosen = ask_file_name(FileDialogKind::Save, title, proposal, drawing_save_filter);
+    const FileDialogChoice chosen = ask_file_choice(FileDialogKind::Save, title, proposal, drawing_save_filter);
+    // "Nein" to replacing another file is a cancel as well: nothing was saved.
+    const std::string name = confirmed_save_name(chosen, drawing_save_filter);
     bool saved = false;
-    if (chosen.empty()) {
+    if (name.empty()) {
         w.save_cancelled = true;
     } else {
         // A save through this dialog is an ordinary one.
         document_state.autosave_in_progress = false;
-        const std::string name = drawing_save_name(chosen);
         const auto saved_info = state.document.drawing_info_values;
         const int row = drawing_info_cell(proj_datei_name_row, 1).empty() ? proj_datei_name_row : datei_name_row;
         set_drawing_info_value(row, file_name_only(name));

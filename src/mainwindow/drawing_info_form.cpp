@@ -14,6 +14,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <string_view>
+#include <vector>
+
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
@@ -46,6 +49,19 @@ std::string value(int row) { return state.document.drawing_info_values[size_t(ro
 void set_value(int row, const std::string& v) { set_drawing_info_value(row, v); }
 
 std::string name_of(const char* kind, int number) { return kind + std::to_string(number); }
+
+// A text's lines, whatever ends them ("\r\n", "\n" or "\r").
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t from = 0;
+    while (true) {
+        const size_t at = text.find_first_of("\r\n", from);
+        lines.push_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos) break;
+        from = at + (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
 
 void lock_name(QLineEdit* e, bool locked) {
     e->setEnabled(!locked);
@@ -184,8 +200,12 @@ void TProjektdaten::FormShow() {
     // The salutations of client and drawer keep their last text while none is stored.
     for (size_t i = 0; i < 2; ++i)
         if (fields_[size_t(combo_rows[i])].empty()) fields_[size_t(combo_rows[i])] = last_salutations_[i];
-    shown_fields_ = fields_;
     binding_.copy_in();
+    // What the controls give back untouched (a memo's line ends, a
+    // salutation's case) is what counts as shown: OK without a touch then
+    // finds nothing changed.
+    binding_.copy_out();
+    shown_fields_ = fields_;
     set_value(today_row, today());
 
     // The change history: a stored name is locked, and each group shows only
@@ -205,9 +225,7 @@ void TProjektdaten::Button1Click() {
     // What the user changed of what the form showed is an edit of the
     // drawing; the computed rows only name themselves.
     bool changed = false;
-    for (int row = 0; row < int(fields_.size()); ++row)
-        if ((row < computed_first || row > computed_last) && fields_[size_t(row)] != shown_fields_[size_t(row)])
-            changed = true;
+    for (int row = 0; row < int(fields_.size()); ++row) changed = changed || touched(row);
     if (changed) {
         // Texts naming the variables show the new values: the scope redraws.
         EditScope scope(EditKind::no_step);
@@ -218,25 +236,35 @@ void TProjektdaten::Button1Click() {
     accept();
 }
 
+bool TProjektdaten::touched(int row) const {
+    // The computed rows only name themselves.
+    if (row >= computed_first && row <= computed_last) return false;
+    return lines_of(fields_[size_t(row)]) != lines_of(shown_fields_[size_t(row)]);
+}
+
 void TProjektdaten::store_fields() {
+    // Only what the user changed: an untouched row keeps its stored text as
+    // it was, line ends, empty salutation and all.
     for (size_t k = 0; k < edits.size(); ++k) {
         const int row = edit_rows[k];
-        if (row < 0 || row > 27) continue;
+        if (row < 0 || row > 27 || !touched(row)) continue;
         set_value(row, fields_[size_t(row)]);
     }
-    for (int row : memo_rows) set_value(row, fields_[size_t(row)]);
+    for (int row : memo_rows)
+        if (touched(row)) set_value(row, fields_[size_t(row)]);
     for (size_t i = 0; i < 2; ++i) {
+        if (!touched(combo_rows[i])) continue;
         set_value(combo_rows[i], fields_[size_t(combo_rows[i])]);
         last_salutations_[i] = fields_[size_t(combo_rows[i])];
     }
     for (int row = computed_first; row <= computed_last; ++row) set_value(row, drawing_info_cell(row, 0));
     for (size_t g = 0; g < 4; ++g) {
         const std::string& name = fields_[size_t(change_name_rows[g])];
-        if (!name.empty() && value(change_date_rows[g]).empty()) {
+        if (touched(change_name_rows[g]) && !name.empty() && value(change_date_rows[g]).empty()) {
             set_value(change_name_rows[g], name);
             set_value(change_date_rows[g], today());
         }
-        set_value(combo_rows[2 + g], fields_[size_t(combo_rows[2 + g])]);
+        if (touched(combo_rows[2 + g])) set_value(combo_rows[2 + g], fields_[size_t(combo_rows[2 + g])]);
     }
 }
 

@@ -53,10 +53,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void store_fields();  // the controls' values into the drawing information
+    bool touched(int row) const;  // the user changed the row's value in the form
+    void store_fields();          // the touched values into the drawing information
     // The values as the controls show them, row by row.
     std::array<std::string, drawing_info_row_count> fields_{};
-    std::array<std::string, drawing_info_row_count> shown_fields_{};  // as the form showed them
+    // As the form showed them: read back from the controls right after they were filled.
+    std::array<std::string, drawing_info_row_count> shown_fields_{};
     // The salutations of client and drawer last confirmed.
     std::array<std::string, 2> last_salutations_{};
     DialogBinding binding_{this};

@@ -536,8 +536,13 @@ void TStifte::OKClick() {
         if (edited[n]) check_spin_number(widths[n], 0, 2);
     }
     if (!binding_.copy_out()) return;
+    const auto widths_before = state.sheet.pen_widths;
     for (size_t n = 1; n <= 24; ++n)
         if (edited[n]) state.sheet.pen_widths[n] = int64_t(std::llround(width_mm_[n] * 10000));
+    if (state.sheet.pen_widths != widths_before) {
+        // The widths are saved in the drawing: a changed one is a change of it.
+        EditScope changed(EditKind::no_step, false);
+    }
     write_ini_pen_table(state.sheet.pen_widths, state.sheet.pen_colours, 24, settings.din_pens);
     // Every pen list shows the new widths.
     refresh_pen_lists();

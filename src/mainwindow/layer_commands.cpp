@@ -26,6 +26,8 @@
 #include "model/settings/message_texts.h"
 #include "model/settings/settings.h"
 #include "model/state/state.h"
+#include "model/store/attributes.h"
+#include "model/store/object_layer.h"
 #include "model/store/object_store.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
@@ -57,22 +59,69 @@ void close_layer_gap(size_t from) {
     for (std::string& name : t.sub_layer_names[size_t(layer_count)]) name.clear();
 }
 
-// Deletes the objects `select` selects, renumbers, and closes the gap. One scope:
-// its step holds nothing (the delete cannot be undone), but it drops the redo
-// branch, counts the change and redraws once. The renumbering keeps the
-// history: an undo brings back every object the user had, those of the
-// deleted number on the one that takes its place. It runs before the name
-// tables close their gap, which it reads.
-template <class Select, class Renumber>
-void delete_and_renumber(Select select, Renumber renumber) {
+// Takes out, in the step that is open, the selected objects `on_deleted`
+// names, then the markers of every group the deletion left without a member.
+// The layer selections take a group whole from its start: its members on the
+// layers the user keeps are deselected here and stay, and so does the group
+// around them.
+template <class OnDeleted>
+void take_out_deleted_number(OnDeleted on_deleted) {
+    const int8_t c = store.undo_step_current;
+    const auto take_out = [c](int32_t p) {
+        set_object_prev_step(p, get_object_step(p));
+        set_object_step(p, int8_t(-c));
+    };
+    const int32_t n = store.object_count;
+    for (int32_t p = 1; p <= n; ++p) {
+        const TObjectKind k = get_object_kind(p);
+        if (is_object_selected(p) && is_object_live(p) && k != kind_group_start && k != kind_group_end && on_deleted(p))
+            take_out(p);
+    }
+    struct OpenGroup {
+        int32_t start;
+        bool kept = false;  // a member stays
+        bool lost = false;  // a member went with this deletion
+    };
+    std::vector<OpenGroup> open;
+    for (int32_t p = 1; p <= n; ++p) {
+        const TObjectKind k = get_object_kind(p);
+        if (!is_object_live(p)) {
+            if (!open.empty() && get_object_step(p) == -c) open.back().lost = true;
+            continue;
+        }
+        if (k == kind_group_start) {
+            open.push_back({p});
+        } else if (k == kind_group_end) {
+            if (open.empty()) continue;
+            const OpenGroup g = open.back();
+            open.pop_back();
+            const bool goes = !g.kept && g.lost;
+            if (goes) {
+                take_out(g.start);
+                take_out(p);
+            }
+            if (!open.empty()) (goes ? open.back().lost : open.back().kept) = true;
+        } else if (!open.empty()) {
+            open.back().kept = true;
+        }
+    }
+}
+
+// Deletes the objects of one layer or sub-layer (`on_deleted`; `select`
+// selects them, guide lines as the selection rules), renumbers, and closes
+// the gap, all in one undo step: an undo brings back every object the
+// deletion took, on the number that took the deleted one's place (the new
+// last one when it was the last). The renumbering keeps the history alike.
+// It runs before the name tables close their gap, which it reads.
+template <class Select, class OnDeleted, class Renumber>
+void delete_and_renumber(Select select, OnDeleted on_deleted, Renumber renumber) {
     deselect_all_quiet();
+    state.document.symbol_just_inserted = 0;
     // Opened first: opening a step purges forgotten objects, which moves positions.
     EditScope scope(EditKind::new_objects, false);
     select();
-    if (state.selection.something_selected) {
-        compute_selection_extents();
-        delete_selected_objects();
-    }
+    take_out_deleted_number(on_deleted);
+    deselect_all_quiet();
     renumber();
 }
 
@@ -220,7 +269,9 @@ void delete_current_layer(bool ask) {
                                 system_texts.msg_delete_question_end,
                             MessageKind::Confirmation, MessageButtons::YesNo) != MessageResult::Yes)
         return;
-    delete_and_renumber([layer] { select_objects_on_layer(layer); }, [layer] { renumber_layers_after_delete(layer); });
+    delete_and_renumber([layer] { select_objects_on_layer(layer); },
+                        [layer](int32_t p) { return get_object_layer(p) == layer; },
+                        [layer] { renumber_layers_after_delete(layer); });
     close_layer_gap(layer);
     if (t.layer_names[layer].empty()) --t.current_layer;
     if (t.current_layer >= 1) t.current_sub_layer = std::max<uint8_t>(1, t.layer_active_sub_layer[t.current_layer]);
@@ -237,7 +288,11 @@ void delete_current_sub_layer() {
                          system_texts.msg_delete_question_end,
                      MessageKind::Confirmation, MessageButtons::YesNo) != MessageResult::Yes)
         return;
-    delete_and_renumber([sub] { select_objects_on_sublayer(sub); }, [sub] { renumber_sublayers_after_delete(sub); });
+    delete_and_renumber([sub] { select_objects_on_sublayer(sub); },
+                        [layer, sub](int32_t p) {
+                            return get_object_layer(p) == layer && get_object_sub_layer(p) == sub;
+                        },
+                        [sub] { renumber_sublayers_after_delete(sub); });
     for (size_t k = sub; k < size_t(sub_layer_count); ++k) {
         t.sub_layer_names[layer][k] = t.sub_layer_names[layer][k + 1];
         t.sub_layer_visible[layer][k] = t.sub_layer_visible[layer][k + 1];

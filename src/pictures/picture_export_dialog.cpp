@@ -386,12 +386,20 @@ void TBilddialog::Button2Click() {
 bool export_picture_file(const PictureEncoding& dialog_choice) {
     BusyFlag busy;
     const std::string& last = picture_export.last_name;
-    const std::string proposal = last.substr(0, last.find('.'));
+    // The last name without its suffix only: a dot in a folder or a kept ending stays.
+    const size_t name_start = last.find_last_of('/') == std::string::npos ? 0 : last.find_last_of('/') + 1;
+    const size_t dot = last.rfind('.');
+    const std::string proposal = dot != std::string::npos && dot > name_start ? last.substr(0, dot) : last;
     const FormatFilter& f = format_filters[std::min<size_t>(picture_export.format, 3)];
     const std::string filter = std::string(f.filter) + ";;TIFF (*.tif *.TIF)";
-    std::string name = ask_file_name(FileDialogKind::Save, save_title, proposal, filter);
-    if (name.empty()) return false;
-    if (upper_suffix(name).empty()) name += std::string(".") + f.extension;
+    const FileDialogChoice chosen = ask_file_choice(FileDialogKind::Save, save_title, proposal, filter);
+    if (chosen.path.empty()) return false;
+    // An ending of a picture format names what is written; any other ending
+    // stays in the name, the chosen filter's suffix after it.
+    std::string name = chosen.path;
+    if (picture_format_of_name(name) == PictureFormat::none)
+        name = with_added_suffix(name, chosen.filter_index == 2 ? "TIF" : f.extension);
+    if (!may_replace_file(chosen.path, name)) return false;
     picture_export.last_name = name;
     PictureEncoding encoding{picture_format_of_name(name), 0, 0};
     if (encoding.format == PictureFormat::none) {

@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -100,18 +101,75 @@ std::string filter_suffix(const std::string& filter, int filter_index) {
     return suffix;
 }
 
+namespace {
+
+// Where the ending of the path's file name starts (its dot), npos for none:
+// "plan." and ".plan" have none.
+size_t ending_dot(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= name_start || dot + 1 >= path.size()) return std::string::npos;
+    return dot;
+}
+
+bool same_suffix(const std::string& a, const std::string& b) {
+    return QString::compare(to_qstring(a), to_qstring(b), Qt::CaseInsensitive) == 0;
+}
+
+// Every suffix the filter's entries name ("PSQ", "psq", "MAK", "mak").
+std::vector<std::string> filter_suffixes(const std::string& filter) {
+    std::vector<std::string> out;
+    for (const std::string& entry : filter_entries(filter)) {
+        const size_t open = entry.rfind('(');
+        const size_t close = entry.find(')', open == std::string::npos ? 0 : open);
+        const std::string patterns = open == std::string::npos
+                                         ? entry
+                                         : entry.substr(open + 1, close == std::string::npos ? std::string::npos
+                                                                                             : close - open - 1);
+        size_t star = patterns.find("*.");
+        while (star != std::string::npos) {
+            size_t end = star + 2;
+            while (end < patterns.size() && patterns[end] != ' ' && patterns[end] != ';' && patterns[end] != ',') ++end;
+            const std::string suffix = patterns.substr(star + 2, end - star - 2);
+            if (!suffix.empty() && suffix.find_first_of("*?[") == std::string::npos) out.push_back(suffix);
+            star = patterns.find("*.", end);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string with_added_suffix(const std::string& path, const std::string& suffix) {
+    if (path.empty() || suffix.empty()) return path;
+    const size_t dot = ending_dot(path);
+    if (dot != std::string::npos && same_suffix(path.substr(dot + 1), suffix)) return path;
+    std::string out = path;
+    if (out.back() == '.') out.pop_back();
+    return out + "." + suffix;
+}
+
 std::string with_chosen_suffix(const std::string& path, const std::string& filter, int filter_index) {
     if (path.empty()) return path;
-    const size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    // "plan." and ".plan" carry no suffix of their own either.
-    if (dot != std::string::npos && dot > 0 && dot + 1 < name.size()) return path;
-    const std::string suffix = filter_suffix(filter, filter_index);
-    if (suffix.empty()) return path;
-    std::string out = path;
-    if (!out.empty() && out.back() == '.') out.pop_back();
-    return out + "." + suffix;
+    if (const size_t dot = ending_dot(path); dot != std::string::npos) {
+        const std::string typed = path.substr(dot + 1);
+        for (const std::string& own : filter_suffixes(filter))
+            if (same_suffix(typed, own)) return path;
+    }
+    return with_added_suffix(path, filter_suffix(filter, filter_index));
+}
+
+bool may_replace_file(const std::string& confirmed, const std::string& name) {
+    if (name == confirmed || !QFileInfo::exists(to_qstring(name))) return true;
+    return show_message(name + " existiert bereits. Ersetzen?", MessageKind::Confirmation, MessageButtons::YesNo) ==
+           MessageResult::Yes;
+}
+
+std::string confirmed_save_name(const FileDialogChoice& chosen, const std::string& filter) {
+    if (chosen.path.empty()) return {};
+    const std::string name = with_chosen_suffix(chosen.path, filter, chosen.filter_index);
+    return may_replace_file(chosen.path, name) ? name : std::string();
 }
 
 std::string ask_file_name_with(const FileDialogRunner& runner, FileDialogKind kind, const std::string& caption,

@@ -8,6 +8,8 @@
 //   FileDialogKind, ask_file_name            the open and save dialogs
 //   FileDialogChoice, ask_file_choice        the same with the filter the user chose
 //   filter_suffix, with_chosen_suffix        the suffix a chosen filter stands for
+//   with_added_suffix                        a suffix added after the typed name
+//   may_replace_file, confirmed_save_name    the question before a save writes over another file
 //   script_file_dialog_answers, script_file_dialog_choices, take_file_dialog_requests
 //   ask_colour, script_colour_answers, take_colour_requests
 //   ask_print, ask_page_setup, script_print_answers, take_print_requests
@@ -52,9 +54,26 @@ FileDialogChoice ask_file_choice(FileDialogKind kind, const std::string& caption
 // entry 2 of "Quelltext (*.PSQ *.psq);;Makro (*.MAK *.mak)"); empty when the
 // entry is missing or its pattern names no suffix ("*", "*.*").
 std::string filter_suffix(const std::string& filter, int filter_index);
-// The path with the chosen filter's suffix appended when its file name has
-// no suffix of its own; otherwise the path as typed.
+// The name a save writes for a typed name: its ending stays, and `suffix`
+// is added after it unless the name already ends in that suffix (any case):
+// "Haus.neu" -> "Haus.neu.DXF", "Haus.dxf" stays, "Haus." -> "Haus.DXF".
+// A dot in a folder or a name's leading dot is no ending.
+std::string with_added_suffix(const std::string& path, const std::string& suffix);
+// The path with the chosen filter's suffix added (with_added_suffix), unless
+// its file name already ends in a suffix that one of the filter's entries
+// names: a dialog offering two formats tells them apart by that ending. An
+// entry naming no suffix ("*") adds nothing.
 std::string with_chosen_suffix(const std::string& path, const std::string& filter, int filter_index);
+
+// Before a save writes `name` where its dialog confirmed `confirmed` (the
+// name as typed, before a suffix was added): true when both are the same,
+// when no file `name` exists, or when the user answers "Ja" to
+// "<name> existiert bereits. Ersetzen?".
+bool may_replace_file(const std::string& confirmed, const std::string& name);
+// The file a save dialog's answer stands for (with_chosen_suffix), asked
+// about by may_replace_file; empty when the dialog was cancelled or the
+// user kept the existing file.
+std::string confirmed_save_name(const FileDialogChoice& chosen, const std::string& filter);
 
 // The same with a dialog of the caller's own (an open dialog with a preview
 // panel): runner shows it and returns the chosen path, empty on cancel.

@@ -8,13 +8,28 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "platform/codepage.h"
+#include "platform/diagnostics.h"
 
 namespace zk {
 
 namespace {
 
+std::atomic<uint64_t> syncs{0};
+bool modes_refused = false;
+
 bool save_bytes(const QString& path, const char* data, qint64 size) {
+    // QSaveFile syncs the file before it renames it into place.
+    ++syncs;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     if (file.write(data, size) != size) {
@@ -87,5 +102,67 @@ bool write_file_atomically(const std::string& path, const std::string& bytes) {
     if (path.empty()) return false;
     return save_bytes(to_qstring(path), bytes.data(), static_cast<qint64>(bytes.size()));
 }
+
+FileBatch::~FileBatch() {
+    for (const Pending& p : pending_) QFile::remove(to_qstring(p.temporary));
+}
+
+bool FileBatch::add(const std::string& path, std::string_view bytes) {
+    if (path.empty()) return false;
+    const QFileInfo info(to_qstring(path));
+    const QString stem = info.absolutePath() + "/." + info.fileName() + ".";
+    for (int n = 0; n < 1000; ++n) {
+        const QString temporary = stem + QString::number(n) + ".part";
+        if (QFileInfo::exists(temporary)) continue;
+        QFile file(temporary);
+        // A new file, with the mode new files get: never one that was there.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(temporary)) continue;
+            return false;
+        }
+        const bool written = file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && file.flush();
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError) {
+            QFile::remove(temporary);
+            return false;
+        }
+        if (pending_.empty()) folder_ = from_qstring(info.absolutePath());
+        pending_.push_back({from_qstring(temporary), path});
+        return true;
+    }
+    return false;
+}
+
+bool FileBatch::commit() {
+    bool ok = true;
+    for (const Pending& p : pending_) {
+        if (std::rename(QFile::encodeName(to_qstring(p.temporary)).constData(),
+                        QFile::encodeName(to_qstring(p.target)).constData()) != 0) {
+            QFile::remove(to_qstring(p.temporary));
+            ok = false;
+        }
+    }
+    const bool any = !pending_.empty();
+    pending_.clear();
+    if (!any) return ok;
+    ++syncs;
+    const int fd = ::open(QFile::encodeName(to_qstring(folder_)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok && synced;
+}
+
+uint64_t file_sync_count() { return syncs.load(); }
+
+void give_new_file_mode(const std::string& path) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    int refused = EPERM;
+    if (!modes_refused) refused = ::chmod(QFile::encodeName(to_qstring(path)).constData(), 0666 & ~mask) == 0 ? 0 : errno;
+    if (refused != 0) record_fault("file mode", path + ": " + std::strerror(refused));
+}
+
+void script_refused_file_modes(bool on) { modes_refused = on; }
 
 }  // namespace zk

@@ -320,8 +320,8 @@ void TStueckliste::FormResize() {
 void TStueckliste::Speichern1Click() {
     const char* const filter = "HTML-Datei (*.htm)";
     const FileDialogChoice chosen = ask_file_choice(FileDialogKind::Save, "Stückliste Speichern", "", filter);
-    if (chosen.path.empty()) return;
-    const std::string path = with_chosen_suffix(chosen.path, filter, chosen.filter_index);
+    const std::string path = confirmed_save_name(chosen, filter);
+    if (path.empty()) return;
     const std::string drawing = Fenster ? Fenster->drawing_file_name : std::string();
     const size_t slash = drawing.find_last_of("/\\");
     std::string message;

@@ -93,6 +93,10 @@ ArchiveResult auspacken(int kind, const std::string& folder) {
     file.close();
     ByteReader in(std::string_view(bytes.constData(), size_t(bytes.size())));
     bool complete = true;
+    // One sync for all entries at the end: an archive of thousands of small
+    // files must not wait for the disk once per file. The archive goes only
+    // after that sync, so until then every entry is still in it.
+    FileBatch files;
     while (!in.at_end()) {
         const std::string name = cp1252_to_utf8(in.short_bytes());
         const uint32_t size = in.u32();
@@ -105,12 +109,13 @@ ArchiveResult auspacken(int kind, const std::string& folder) {
             r.refused.push_back(name);
             continue;
         }
-        if (!write_file_atomically(from_qstring(dir.filePath(to_qstring(name))), std::string(contents))) {
+        if (!files.add(from_qstring(dir.filePath(to_qstring(name))), contents)) {
             complete = false;
             continue;
         }
         ++r.entries;
     }
+    if (!files.commit()) complete = false;
     if (!r.refused.empty()) {
         std::string list;
         for (const std::string& n : r.refused) list += "\r" + n;

@@ -37,6 +37,7 @@
 #include "model/selection/selection.h"
 #include "model/settings/settings.h"
 #include "model/state/state.h"
+#include "model/state/tool_numbers.h"
 #include "model/store/accessors.h"
 #include "model/store/groups.h"
 #include "model/store/object_store.h"
@@ -193,6 +194,11 @@ protected:
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* e = static_cast<QDropEvent*>(event);
             const QMimeData* m = e->mimeData();
+            // A macro waiting for a point keeps the surface: the drag is refused.
+            if (state.tool.tool_state == tool_macro_point) {
+                e->ignore();
+                return true;
+            }
             if (m->hasFormat(symbol_mime_type) || m->hasFormat(texture_mime_type) || m->hasFormat(hatch_mime_type) ||
                 m->hasText()) {
                 e->acceptProposedAction();
@@ -230,6 +236,10 @@ protected:
 }  // namespace
 
 bool handle_surface_drop(TFenster& window, const QMimeData& data, QPoint at) {
+    // While a macro waits for a point nothing is dropped: the drop would take
+    // the surface from the point request. (A running macro's slices hold all
+    // input, drops too, off the window.)
+    if (state.tool.tool_state == tool_macro_point) return false;
     if (data.hasFormat(texture_mime_type)) return drop_texture_on_shape(window, at);
     if (data.hasFormat(hatch_mime_type))
         return drop_hatch_on_shape(window, from_qstring(QString::fromUtf8(data.data(hatch_mime_type))), at);

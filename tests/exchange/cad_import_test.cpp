@@ -643,7 +643,7 @@ TEST_F(DxfExportTest, AFailedConversionIsReportedAndLeavesNoFile) {
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>({"DXF-Export-Error 1"}));
     EXPECT_FALSE(QFile::exists(to_qstring(out("x.dxf"))));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << "no scratch file left";
-    EXPECT_EQ(dxf_export_file_name("plan.txt"), "plan.DXF");
+    EXPECT_EQ(dxf_export_file_name("plan.txt"), "plan.txt.DXF");
     EXPECT_EQ(dxf_export_file_name("plan.dxf"), "plan.dxf");
 }
 

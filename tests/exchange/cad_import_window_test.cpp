@@ -297,7 +297,7 @@ TEST_F(CadImportWindow, DxfExportWritesTheChosenFile) {
     const std::string target = from_qstring(folder.path()) + "/aus.txt";
     script_file_dialog_answers({target});
     window->action("DXF2")->trigger();
-    const std::string written = test::file_bytes(from_qstring(folder.path()) + "/aus.DXF");
+    const std::string written = test::file_bytes(from_qstring(folder.path()) + "/aus.txt.DXF");
     EXPECT_NE(written.find("ENTITIES"), std::string::npos);
     EXPECT_NE(written.find("LINE"), std::string::npos);
     EXPECT_TRUE(take_shown_messages().empty());

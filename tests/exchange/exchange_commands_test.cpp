@@ -181,7 +181,7 @@ TEST_F(ExchangeCommands, PlanExportIsShownByItsTestSwitchAndWritesByTheName) {
     window->drawing_file_name = "mein.ZKZ";
     const std::string base = from_qstring(folder.path()) + "/plan";
     run("Pla1", base + ".txt");
-    EXPECT_TRUE(QFile::exists(to_qstring(base + ".PLA")));
+    EXPECT_TRUE(QFile::exists(to_qstring(base + ".txt.PLA")));
     const std::vector<FileDialogRequest> asked = take_file_dialog_requests();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].caption, "Als Plan exportieren");
@@ -198,8 +198,9 @@ TEST_F(ExchangeCommands, PlanExportIsShownByItsTestSwitchAndWritesByTheName) {
     EXPECT_TRUE(window->action("Pla1")->isVisible());
 }
 
-TEST(PlanExportName, ExtensionsOtherThanPlaAndQrxBecomePla) {
-    EXPECT_EQ(plan_export_file_name("/a/plan.txt"), "/a/plan.PLA");
+TEST(PlanExportName, OtherEndingsStayAndPlaFollows) {
+    EXPECT_EQ(plan_export_file_name("/a/plan.txt"), "/a/plan.txt.PLA");
+    EXPECT_EQ(plan_export_file_name("/a/Bau.alt"), "/a/Bau.alt.PLA");
     EXPECT_EQ(plan_export_file_name("/a/plan"), "/a/plan.PLA");
     EXPECT_EQ(plan_export_file_name("/a/plan.qrx"), "/a/plan.qrx");
     EXPECT_EQ(plan_export_file_name("/a/plan.Pla"), "/a/plan.Pla");

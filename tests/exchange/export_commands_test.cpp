@@ -64,7 +64,7 @@ TEST_F(ExportCommands, TheMetafileExportWritesTheSheetAsAPlaceableWmf) {
     EXPECT_TRUE(window->findChild<QMenu*>("Exportieren1")->actions().contains(window->action("WMF3")));
     script_file_dialog_answers({path("plan.txt")});
     window->action("WMF3")->trigger();
-    const std::string wmf = read(path("plan.WMF"));
+    const std::string wmf = read(path("plan.txt.WMF"));
     ASSERT_EQ(metafile_kind(wmf), MetafileKind::wmf);
     int16_t box[4];
     std::memcpy(box, wmf.data() + 6, 8);
@@ -96,19 +96,19 @@ TEST_F(ExportCommands, TheCurrentLayerExportWritesOnlyThatLayer) {
     const std::vector<FileDialogRequest> asked = take_file_dialog_requests();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].caption, "Aktuelle Ebene exportieren");
-    const std::string dxf = read(path("teil.DXF"));
+    const std::string dxf = read(path("teil.txt.DXF"));
     ASSERT_FALSE(dxf.empty());
     EXPECT_EQ(count_of(dxf, "\nLINE\n") + count_of(dxf, "\nLWPOLYLINE\n"), 1);
     EXPECT_NE(dxf.find("Ebene 2"), std::string::npos);
     EXPECT_EQ(dxf.find("Ebene 1"), std::string::npos);
 }
 
-TEST(ExportFileName, AnotherExtensionTakesTheFilters) {
+TEST(ExportFileName, AnotherEndingStaysAndTheFiltersSuffixFollows) {
     const struct {
         const char* chosen;
         int filter;
         const char* written;
-    } cases[] = {{"/p/plan.txt", 1, "/p/plan.DXF"}, {"/p/plan.txt", 2, "/p/plan.WMF"}, {"/p/plan.wmf", 1, "/p/plan.wmf"},
+    } cases[] = {{"/p/plan.txt", 1, "/p/plan.txt.DXF"}, {"/p/plan.txt", 2, "/p/plan.txt.WMF"}, {"/p/plan.wmf", 1, "/p/plan.wmf"},
                  {"/p/plan.DXF", 2, "/p/plan.DXF"}, {"/p/plan", 2, "/p/plan.WMF"}};
     for (const auto& c : cases) EXPECT_EQ(export_file_name(c.chosen, c.filter), c.written) << c.chosen;
 }

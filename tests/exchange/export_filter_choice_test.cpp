@@ -56,7 +56,7 @@ TEST_F(ExportFilterChoice, TheMetafileAndDxfCommandsWriteByTheChosenFilter) {
     } cases[] = {
         {"WMF3", "a", 2, "a.DXF", true},
         {"WMF3", "b", 1, "b.WMF", false},
-        {"WMF3", "c.txt", 2, "c.DXF", true},
+        {"WMF3", "c.txt", 2, "c.txt.DXF", true},
         {"DXF2", "d.wmf", 1, "d.wmf", false},
         {"DXF2", "e", 2, "e.WMF", false},
         {"DXF2", "f", 1, "f.DXF", true},
@@ -93,7 +93,7 @@ TEST_F(ExportFilterChoice, ThePlanExportWritesQrxWhenItsFilterIsChosen) {
     EXPECT_TRUE(is_qrx_file(test::file_bytes(path("plan.QRX"))));
     EXPECT_FALSE(exists("plan.PLA"));
     run("Pla1", "anders.txt", 2);
-    EXPECT_TRUE(is_qrx_file(test::file_bytes(path("anders.QRX"))));
+    EXPECT_TRUE(is_qrx_file(test::file_bytes(path("anders.txt.QRX"))));
     run("Pla1", "plan2", 1);
     EXPECT_TRUE(exists("plan2.PLA"));
     EXPECT_FALSE(exists("plan2.QRX"));
@@ -105,10 +105,10 @@ TEST_F(ExportFilterChoice, ThePlanExportWritesQrxWhenItsFilterIsChosen) {
     EXPECT_TRUE(take_shown_messages().empty());
 }
 
-TEST(PlanExportNameByFilter, OtherExtensionsTakeTheChosenFilters) {
+TEST(PlanExportNameByFilter, OtherEndingsStayAndTheChosenFiltersSuffixFollows) {
     EXPECT_EQ(plan_export_file_name("/a/plan", 2), "/a/plan.QRX");
-    EXPECT_EQ(plan_export_file_name("/a/plan.txt", 2), "/a/plan.QRX");
-    EXPECT_EQ(plan_export_file_name("/a/plan.txt", 1), "/a/plan.PLA");
+    EXPECT_EQ(plan_export_file_name("/a/plan.txt", 2), "/a/plan.txt.QRX");
+    EXPECT_EQ(plan_export_file_name("/a/plan.txt", 1), "/a/plan.txt.PLA");
     EXPECT_EQ(plan_export_file_name("/a/plan.Pla", 2), "/a/plan.Pla");
 }
 

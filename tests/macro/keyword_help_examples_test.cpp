@@ -107,6 +107,37 @@ TEST_F(KeywordHelpTest, EveryKeywordHasItsPageUnderItsTopic) {
         EXPECT_TRUE(help_page(page).contains("href=\"makrosprache.html\"")) << page;
 }
 
+// The errors a page lists are quoted as the run shows them, and a count of
+// values reads as German counts do ("1 Wert", "2 Werte").
+TEST_F(KeywordHelpTest, EveryPageQuotesItsErrorsAsTheRunShowsThem) {
+    const auto keywords = macro_keywords();
+    const QRegularExpression item(QString::fromUtf8("<li>Fehler (\\d+), „(.*?)“: (.*?)</li>"));
+    const QRegularExpression count("weniger als (\\d+) (\\S+)");
+    int quoted = 0;
+    for (size_t i = 0; i < keywords.size(); ++i) {
+        SCOPED_TRACE(keywords[i]);
+        const QString page = keyword_page(int(i));
+        for (auto it = item.globalMatch(page); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const int code = m.captured(1).toInt();
+            QString shown = m.captured(2);
+            shown.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+            // Errors 2 and 6 name a procedure or a file, which a page can only stand in for.
+            if (code != 2 && code != 6) {
+                EXPECT_EQ(shown.toStdString(), macro_error_text(MacroErrorCode(code), keywords[i]));
+                ++quoted;
+            }
+            for (auto c = count.globalMatch(m.captured(3)); c.hasNext();) {
+                const QRegularExpressionMatch n = c.next();
+                if (!n.captured(2).startsWith("Wert")) continue;
+                const QString noun = n.captured(2).remove(QRegularExpression("[.,;]$"));
+                EXPECT_EQ(noun, n.captured(1) == "1" ? "Wert" : "Werte") << n.captured(0).toStdString();
+            }
+        }
+    }
+    EXPECT_GT(quoted, 150);
+}
+
 TEST_F(KeywordHelpTest, EveryPagesExampleRunsOnAnEmptyDrawing) {
     const auto keywords = macro_keywords();
     for (size_t i = 0; i < keywords.size(); ++i) {

@@ -1,7 +1,8 @@
 // The macro editor's "Speichern" writes what the file type chosen in the save
 // dialog says: "Makro (*.MAK)" with a name typed without a suffix writes the
 // compiled program as ".MAK", "Quelltext (*.PSQ)" the source as ".PSQ"; a
-// name typed with a suffix of either type keeps what that suffix promises.
+// name typed with a suffix of either type keeps what that suffix promises;
+// any other ending stays, the chosen type's suffix after it.
 
 #include <gtest/gtest.h>
 
@@ -53,9 +54,10 @@ TEST_F(MacroEditorSaveFilter, TheChosenTypeDecidesWhatANameWithoutSuffixGets) {
     EXPECT_TRUE(is_source(home() + "/typ.psq"));
     save(home() + "/typ2.mak", 1);
     EXPECT_TRUE(is_program(home() + "/typ2.mak"));
-    // Another suffix: the chosen type's content under the typed name.
+    // Another ending stays, the chosen type's suffix after it.
     save(home() + "/anders.txt", 2);
-    EXPECT_TRUE(is_program(home() + "/anders.txt"));
+    EXPECT_TRUE(is_program(home() + "/anders.txt.MAK"));
+    EXPECT_FALSE(QFile::exists(to_qstring(home() + "/anders.txt")));
     EXPECT_TRUE(take_shown_messages().empty());
     // The dialog offers both types, the source first.
     const std::vector<FileDialogRequest> asked = take_file_dialog_requests();

@@ -195,7 +195,8 @@ TEST_F(MacroInterpreterTest, TheStackAndTheOpenLoopsAreBounded) {
     // 70000 pushes: the 65536th fails with a clear message, the run ends.
     run_source(m, "70000 { 1 }");
     EXPECT_EQ(m.last_error().code, 12);
-    EXPECT_EQ(m.last_error().message, "Speichergrenze überschritten bei 1");
+    // A value being pushed is no command: the message names the pushing.
+    EXPECT_EQ(m.last_error().message, "Speichergrenze überschritten beim Ablegen eines Werts");
     EXPECT_EQ(m.stack().size(), MacroInterpreter::max_stack);
     // A thousand loops may be open at once.
     std::string nested;

@@ -144,13 +144,13 @@ TEST_F(DocumentCommandsTest, NewDrawSaveAndReopenGivesTheSameObjects) {
     EXPECT_EQ(lines(), drawn);
 }
 
-TEST_F(DocumentCommandsTest, SaveAsBringsTheNameToTheDrawingExtensionByItsRealSuffix) {
+TEST_F(DocumentCommandsTest, SaveAsKeepsATypedEndingAndAddsTheDrawingSuffixAfterIt) {
     ASSERT_TRUE(QDir(folder.path()).mkpath("v1.2"));
     struct Case {
         std::string chosen, written;
     };
-    for (const Case& c : {Case{"x.dxf", "x.ZKZ"}, Case{"y", "y.ZKZ"}, Case{"v1.2/z", "v1.2/z.ZKZ"},
-                          Case{"w.json", "w.ZKZ"}, Case{"k.zkz", "k.zkz"}}) {
+    for (const Case& c : {Case{"x.dxf", "x.dxf.ZKZ"}, Case{"y", "y.ZKZ"}, Case{"v1.2/z", "v1.2/z.ZKZ"},
+                          Case{"w.json", "w.json.ZKZ"}, Case{"k.zkz", "k.zkz"}}) {
         SCOPED_TRACE(c.chosen);
         draw_lines(1);
         save_as(path(c.chosen));
@@ -163,6 +163,44 @@ TEST_F(DocumentCommandsTest, SaveAsBringsTheNameToTheDrawingExtensionByItsRealSu
     run("Sichernunter1");
     EXPECT_TRUE(window->save_cancelled);
     EXPECT_EQ(state.document.drawing_modified, 1);
+}
+
+// A drawing read from a file of the older format is saved as ".ZKZ" beside
+// it; another drawing of that name is replaced only after "Ja".
+TEST_F(DocumentCommandsTest, SavingADrawingOfTheOlderFormatAsksBeforeItReplacesAnotherDrawing) {
+    draw_lines(2);
+    save_as(path("quelle"));
+    ASSERT_TRUE(QFile::copy(to_qstring(path("quelle.ZKZ")), to_qstring(path("Haus.ZEI"))));
+    open(path("Haus.ZEI"));
+    ASSERT_EQ(window->drawing_file_name, path("Haus.ZEI"));
+    const QByteArray other("eine andere Zeichnung");
+    {
+        QFile f(to_qstring(path("Haus.ZKZ")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(other);
+    }
+    const std::string question = path("Haus.ZKZ") + " existiert bereits. Ersetzen?";
+    draw_lines(1, 200);
+    script_message_answers({MessageResult::No});
+    run("Sichern1");
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{question});
+    QFile kept(to_qstring(path("Haus.ZKZ")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == other);
+    EXPECT_EQ(window->drawing_file_name, path("Haus.ZEI"));
+    EXPECT_EQ(state.document.drawing_modified, 1);
+
+    script_message_answers({MessageResult::Yes});
+    run("Sichern1");
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{question});
+    EXPECT_TRUE(is_good_drawing_file(path("Haus.ZKZ")));
+    EXPECT_EQ(window->drawing_file_name, path("Haus.ZKZ"));
+    EXPECT_EQ(state.document.drawing_modified, 0);
+    // The drawing's own file from now on: no more questions.
+    draw_lines(1, 300);
+    run("Sichern1");
+    EXPECT_TRUE(take_shown_messages().empty());
+    EXPECT_EQ(state.document.drawing_modified, 0);
 }
 
 TEST_F(DocumentCommandsTest, TheSaveQuestionOfNewCloseOpenAndRecentFilesAnswersYesNoCancel) {

@@ -355,16 +355,22 @@ TEST_F(LayerCommandsTest, DeletingALayerRenumbersAndUndoBringsBackItsHistory) {
     EXPECT_EQ(live_on_layer(2), 1);  // the former layer 3's line
     EXPECT_EQ(live_on_layer(3), 0);
     // However far back the user goes, every object stands on a layer in use;
-    // the line moved on the deleted layer comes back as it was before the
-    // move, on the layer that took its number, and the other lines stay on theirs.
-    bool revived = false;
+    // the line moved on the deleted layer comes back with the undo of the
+    // deletion as it stood, then with the undo of the move as it was before,
+    // each on the layer that took its number; the other lines stay on theirs.
+    const int8_t moved_at = int8_t(store.undo_step_current - 2);
+    bool revived = false, returned = false;
     while (store.undo_step_current > 0) {
         undo_step();
         for (int32_t p = 1; p <= store.object_count; ++p)
             if (is_object_live(p)) {
                 const double y = record_at<TLineData>(p)->y1;
                 EXPECT_LE(get_object_layer(p), 2) << "at step " << int(store.undo_step_current);
-                EXPECT_NE(y, y_before_move + 5) << "the deleted version at step " << int(store.undo_step_current);
+                if (y == y_before_move + 5) {
+                    returned = true;
+                    EXPECT_GE(store.undo_step_current, moved_at) << "the moved version before its move";
+                    EXPECT_EQ(get_object_layer(p), 2);
+                }
                 if (y == y_before_move) {
                     revived = true;
                     EXPECT_EQ(get_object_layer(p), 2);
@@ -374,6 +380,7 @@ TEST_F(LayerCommandsTest, DeletingALayerRenumbersAndUndoBringsBackItsHistory) {
                 }
             }
     }
+    EXPECT_TRUE(returned);
     EXPECT_TRUE(revived);
     while (store.undo_step_current < store.undo_step_newest) redo_step();
     EXPECT_EQ(live_on_layer(1), 1);

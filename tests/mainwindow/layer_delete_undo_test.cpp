@@ -167,18 +167,19 @@ protected:
         push(next);
     }
     // What a deletion does to every state: the versions standing on the
-    // deleted number go for good; the history's other versions on it land on
-    // the number that takes its place (the new last one when it was the last).
+    // deleted number leave the drawing in a step of their own, which undo
+    // takes back; every version on the deleted number, those of the history
+    // and those the step took out, lands on the number that takes its place
+    // (the new last one when it was the last).
     template <class On, class Renumber>
     void delete_in_model(On on_deleted, Renumber renumber) {
-        std::vector<int> gone;
+        std::vector<Version> next;
         for (const Version& v : now())
-            if (on_deleted(v)) gone.push_back(v.uid);
-        for (auto& s : states) {
-            std::erase_if(s, [&](const Version& v) { return std::find(gone.begin(), gone.end(), v.uid) != gone.end(); });
+            if (!on_deleted(v)) next.push_back(v);
+        for (auto& s : states)
             for (Version& v : s) renumber(v);
-        }
-        push(now());
+        for (Version& v : next) renumber(v);
+        push(next);
     }
     void delete_layer(int layer) {
         state.layers.current_layer = uint8_t(layer);

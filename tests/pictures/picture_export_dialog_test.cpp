@@ -2,8 +2,8 @@
 // speichern..." opens the dialog; OK stores "BitmapSpeichern" and writes the
 // picture in the chosen size and format (read back by Qt's reader); Cancel
 // writes nothing; the previews show their sizes in KByte, encoded in
-// memory; typed sizes are held to the fields' range; an unknown extension
-// is refused with a message; the surface's zoom never changes.
+// memory; typed sizes are held to the fields' range; an unknown ending
+// stays, the chosen format's suffix after it; the surface's zoom never changes.
 
 #include <gtest/gtest.h>
 
@@ -142,17 +142,17 @@ TEST_F(PictureExportDialog, TypedSizesAreHeldToTheRangeAndATypedTifNameWritesTif
     EXPECT_EQ(reader.size(), QSize(max_export_side, min_export_side));
 }
 
-TEST_F(PictureExportDialog, AnUnknownExtensionIsRefusedWithAMessage) {
-    const std::string target = path("plan.xyz");
-    script_file_dialog_answers({target});
+TEST_F(PictureExportDialog, AnUnknownEndingStaysAndTheChosenFormatsSuffixFollows) {
+    const std::string typed = path("plan.xyz");
+    script_file_dialog_answers({typed});
     run_dialog([](TBilddialog& d) {
         size_button(d, "RadioButton2")->click();
         d.Button1->click();
     });
-    const std::vector<std::string> shown = take_shown_messages();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find("Endung"), std::string::npos);
-    EXPECT_FALSE(QFile::exists(to_qstring(target)));
+    EXPECT_TRUE(take_shown_messages().empty());
+    EXPECT_FALSE(QFile::exists(to_qstring(typed)));
+    QImageReader reader(to_qstring(typed + ".BMP"));
+    EXPECT_EQ(reader.format(), "bmp");
 }
 
 }  // namespace

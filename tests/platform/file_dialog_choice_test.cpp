@@ -61,7 +61,7 @@ TEST(FileDialogChoice, ANameWithoutSuffixGetsTheChosenFiltersSuffix) {
         {"/p/makro", 1, "/p/makro.PSQ"},
         {"/p/makro.", 2, "/p/makro.MAK"},
         {"/p/makro.psq", 2, "/p/makro.psq"},  // a typed suffix stays
-        {"/p/makro.txt", 2, "/p/makro.txt"},
+        {"/p/makro.txt", 2, "/p/makro.txt.MAK"},  // another ending stays, the suffix follows
         {"/p.d/makro", 2, "/p.d/makro.MAK"},  // a dot in a folder is no suffix
         {"/p/.makro", 1, "/p/.makro.PSQ"},
         {"", 1, ""},

@@ -1,6 +1,6 @@
 // "Speichern" of the bill of materials window: a name typed without a suffix
 // gets ".htm", the suffix of the dialog's filter, and the page is written; a
-// name with another suffix is still refused with its message.
+// name with another ending keeps it, ".htm" after it.
 
 #include <gtest/gtest.h>
 
@@ -46,10 +46,15 @@ TEST_F(BillOfMaterialsSave, ANameWithoutSuffixIsSavedAsHtm) {
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].caption, "Stückliste Speichern");
     EXPECT_EQ(asked[0].filter, "HTML-Datei (*.htm)");
-    // Another suffix: nothing written, the message says why.
+    // Another ending stays, ".htm" after it.
     save(base + ".txt");
     EXPECT_FALSE(QFile::exists(to_qstring(base + ".txt")));
-    EXPECT_FALSE(QFile::exists(to_qstring(base + ".txt.htm")));
+    EXPECT_TRUE(QFile::exists(to_qstring(base + ".txt.htm")));
+    EXPECT_TRUE(take_shown_messages().empty());
+    // ".HTM" is the filter's own ending in another case: kept, and refused
+    // since the page is written only to a name ending exactly in ".htm".
+    save(base + ".HTM");
+    EXPECT_FALSE(QFile::exists(to_qstring(base + ".HTM")));
     const std::vector<std::string> shown = take_shown_messages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find(".htm"), std::string::npos);

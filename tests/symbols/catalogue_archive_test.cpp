@@ -8,6 +8,7 @@
 
 #include "files/drawing_format.h"
 #include "platform/codepage.h"
+#include "platform/folders.h"
 #include "symbols/catalogue_archive.h"
 
 namespace zk {
@@ -98,6 +99,61 @@ TEST(CatalogueArchive, DamagedArchiveStaysAndMissingOneIsReported) {
     EXPECT_TRUE(QFile::exists(dir.filePath("Symbole.zkk")));
     EXPECT_FALSE(QFile::exists(dir.filePath("a.zks")));
     EXPECT_FALSE(auspacken(1, from_qstring(dir.path())).message.empty());
+}
+
+// An archive of many small entries reaches the disk with one sync at the
+// end, not one per entry; a file of an entry's name is replaced whole, and
+// no temporary file stays behind.
+TEST(CatalogueArchive, ManyEntriesUnpackWithOneSync) {
+    QTemporaryDir dir;
+    ByteWriter out;
+    constexpr int count = 600;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "s" + std::to_string(i) + ".zks";
+        const std::string contents(size_t(i % 7), char('a' + i % 26));
+        out.u8(uint8_t(name.size()));
+        out.raw(name);
+        out.u32(uint32_t(contents.size()));
+        out.raw(contents);
+    }
+    put(dir.filePath("s599.zks"), QByteArray("alt und länger als der Eintrag"));
+    put(dir.filePath("Symbole.zkk"), QByteArray(out.bytes.data(), qsizetype(out.bytes.size())));
+
+    const uint64_t syncs = file_sync_count();
+    const ArchiveResult r = auspacken(0, from_qstring(dir.path()));
+    EXPECT_EQ(file_sync_count() - syncs, 1u);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.entries, count);
+    EXPECT_EQ(get(dir.filePath("s0.zks")), QByteArray());
+    EXPECT_EQ(get(dir.filePath("s598.zks")), QByteArray(598 % 7, char('a' + 598 % 26)));
+    EXPECT_EQ(get(dir.filePath("s599.zks")), QByteArray(599 % 7, char('a' + 599 % 26)));
+    EXPECT_FALSE(QFile::exists(dir.filePath("Symbole.zkk")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), count);
+}
+
+// An entry that cannot take its place (a folder holds its name) keeps the
+// archive; the other entries come out, and nothing temporary is left.
+TEST(CatalogueArchive, AnEntryThatCannotBePlacedKeepsTheArchive) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("ordner.zks"));
+    ByteWriter out;
+    for (const std::string name : {"eins.zks", "ordner.zks", "zwei.zks"}) {
+        out.u8(uint8_t(name.size()));
+        out.raw(name);
+        out.u32(3);
+        out.raw(name.substr(0, 3));
+    }
+    put(dir.filePath("Symbole.zkk"), QByteArray(out.bytes.data(), qsizetype(out.bytes.size())));
+    const ArchiveResult r = auspacken(0, from_qstring(dir.path()));
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.message.empty());
+    EXPECT_TRUE(QFile::exists(dir.filePath("Symbole.zkk")));
+    EXPECT_EQ(get(dir.filePath("eins.zks")), "ein");
+    EXPECT_EQ(get(dir.filePath("zwei.zks")), "zwe");
+    EXPECT_TRUE(QFileInfo(dir.filePath("ordner.zks")).isDir());
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"Symbole.zkk", "eins.zks", "zwei.zks"}));
 }
 
 }  // namespace

@@ -154,7 +154,9 @@ void renumber_layers_after_delete(uint8_t n) {
                                  ? std::max(1, used_names(state.layers.sub_layer_names[size_t(landing_before)]))
                                  : sub_layer_count;
     for (int32_t p = 1; p <= store.object_positions_used; ++p) {
-        const bool history = !is_object_live(p);
+        // A group start the deletion left standing (its group kept members
+        // on other layers) lands with the history.
+        const bool history = !is_object_live(p) || get_object_kind(p) == kind_group_start;
         visit_record(p, [n, landing, landing_subs, history](auto& rec) {
             const uint8_t layer = rec.layer == 0 ? 1 : rec.layer;
             if (layer > n) {
@@ -173,7 +175,7 @@ void renumber_sublayers_after_delete(uint8_t n) {
     const uint8_t landing =
         current <= layer_count ? landing_number(n, used_names(state.layers.sub_layer_names[current])) : n;
     for (int32_t p = 1; p <= store.object_positions_used; ++p) {
-        const bool history = !is_object_live(p);
+        const bool history = !is_object_live(p) || get_object_kind(p) == kind_group_start;
         visit_record(p, [n, current, landing, history](auto& rec) {
             const uint8_t layer = rec.layer == 0 ? 1 : rec.layer;
             if (layer != current) return;

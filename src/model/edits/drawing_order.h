@@ -26,13 +26,14 @@ void send_selection_to_back();
 bool bring_selection_to_front_command();
 bool send_selection_to_back_command();
 
-// Both run inside the edit scope of the layer deletion that removed the
+// Both run inside the edit scope of the layer deletion that took out the
 // layer's objects, before the name tables close their gap.
 // After layer n has been deleted (its live objects removed): every object on
 // a layer above n moves down one number, objects of the history included.
 // Objects of the history that still name layer n are kept, so that undo
 // brings back every object the user had; they go to the layer that takes
-// number n (the new last layer when n was the last).
+// number n (the new last layer when n was the last), and so does a group
+// start the deletion left standing because its group kept members.
 void renumber_layers_after_delete(uint8_t n);
 // The same for sub-layer n of current_layer.
 void renumber_sublayers_after_delete(uint8_t n);

@@ -636,6 +636,7 @@ void TVermassung::SpeichernClick() {
     if (path.empty()) return;
     std::string target = path;
     if (!QString::fromStdString(target).endsWith(QStringLiteral(".zkb"), Qt::CaseInsensitive)) target += ".zkb";
+    if (!may_replace_file(path, target)) return;
     if (!write_dimension_settings_file(target, file_values()))
         show_message(system_texts.msg_file_not_saved + " " + target, MessageKind::Error);
 }

@@ -1022,11 +1022,11 @@ bool TfTextEditor::save_to_file(const std::string& file_name) {
 }
 
 void TfTextEditor::save_clicked() {
-    std::string name = ask_file_name(FileDialogKind::Save, "Speichern", program_folder_,
-                                     "Alle unterstützten Formate (*.rtf *.txt);;TextFiles (*.txt);;"
-                                     "RichTextFormat (*.rtf);;Alle Dateien (*)");
+    const char* const filter =
+        "Alle unterstützten Formate (*.rtf *.txt);;TextFiles (*.txt);;RichTextFormat (*.rtf);;Alle Dateien (*)";
+    const std::string name =
+        confirmed_save_name(ask_file_choice(FileDialogKind::Save, "Speichern", program_folder_, filter), filter);
     if (name.empty()) return;
-    if (QString dot = to_qstring(name); !dot.section('/', -1).contains('.')) name += ".rtf";
     save_to_file(name);
 }
 

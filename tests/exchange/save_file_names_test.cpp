@@ -1,0 +1,226 @@
+// Every save and export command of the started window writes only the file
+// its dialog confirmed: a typed ending stays and the filter's suffix goes
+// after it ("Haus.neu" -> "Haus.neu.DXF"), so another file of the old
+// name-with-suffix-replaced stays byte for byte; where the added suffix
+// names a file that exists, the command asks "<name> existiert bereits.
+// Ersetzen?" first and "Nein" leaves that file as it was.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "../mainwindow/main_window_fixture.h"
+#include "exchange_test_support.h"
+#include "macro/macro_editor.h"
+#include "mainwindow/colour_palette.h"
+#include "model/edits/edit_scope.h"
+#include "pictures/picture_export_dialog.h"
+#include "symbols/bill_of_materials.h"
+#include "symbols/symbol_commands.h"
+#include "view_lines.h"
+
+namespace zk {
+namespace {
+
+using test::MainWindowTest;
+
+const std::string placeholder = "eine andere Datei, die bleiben muss\r\n";
+
+class SaveFileNames : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_NE(start(), nullptr);
+        ASSERT_TRUE(folder.isValid());
+        picture_before = picture_export;
+        const double left = state.sheet.sheet_origin_x, top = state.sheet.sheet_origin_y;
+        EditScope scope(EditKind::new_objects, false);
+        stamp_new_object(test::add_view_line(0, left + 10, top + 10, left + 50, top + 30));
+    }
+    void TearDown() override {
+        if (TStueckliste* list = stueckliste()) list->close();
+        picture_export = picture_before;
+        MainWindowTest::TearDown();
+    }
+    std::string path(const std::string& name) const { return from_qstring(folder.path()) + "/" + name; }
+    void put(const std::string& name) const {
+        QFile f(to_qstring(path(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(placeholder.data(), qint64(placeholder.size()));
+    }
+    std::string bytes(const std::string& name) const { return test::file_bytes(path(name)); }
+
+    // One save or export command: how it is started once its dialog's
+    // answer is scripted, the dialog's filter entry chosen and the suffix
+    // that filter adds.
+    struct Command {
+        const char* label;
+        std::function<void()> run;
+        int filter;
+        const char* suffix;
+        bool any_case = true;  // the bill of materials takes exactly ".htm"
+    };
+    std::vector<Command> commands() {
+        const auto action = [this](const char* name) {
+            return [this, name] {
+                QAction* a = window->action(name);
+                ASSERT_NE(a, nullptr) << name;
+                a->setVisible(true);
+                a->trigger();
+            };
+        };
+        // What OK in the picture dialog runs, at a small size.
+        const auto picture = [] {
+            picture_export.width = 160;
+            picture_export.height = 120;
+            export_picture_file(PictureEncoding{});
+        };
+        return {
+            {"Speichern unter", action("Sichernunter1"), 1, "ZKZ"},
+            {"DXF", action("DXF2"), 1, "DXF"},
+            {"DXF, Metafile gewählt", action("DXF2"), 2, "WMF"},
+            {"Windows Metafile", action("WMF3"), 1, "WMF"},
+            {"Aktuelle Ebene", action("AktuellenPlanteilspeichern1"), 1, "DXF"},
+            {"Aktuelle Unterebene", action("AktuelleFoliespeichern1"), 1, "DXF"},
+            {"Plan PLA", action("Pla1"), 1, "PLA"},
+            {"Plan QRX", action("Pla1"), 2, "QRX"},
+            {"Als Bild", picture, 1, "BMP"},
+            {"Als Bild, TIFF gewählt", picture, 2, "TIF"},
+            {"Stückliste",
+             [this] {
+                 if (!stueckliste()) window->action("Stckliste1")->trigger();
+                 ASSERT_NE(stueckliste(), nullptr);
+                 stueckliste()->findChild<QAction*>("Speichern1")->trigger();
+             },
+             1, "htm", false},
+            {"Makroeditor Quelltext",
+             [] {
+                 Makroeditor->Quelltext->setPlainText(QStringLiteral("0 0 MOVETO 10 0 LINETO"));
+                 Makroeditor->SpeichernButton->click();
+             },
+             1, "PSQ"},
+            {"Makroeditor Makro", [] { Makroeditor->SpeichernButton->click(); }, 2, "MAK"},
+            {"Farbpalette", [] { SpeedButton2Click(); }, 1, "ZKP"},
+        };
+    }
+    void run(const Command& c, const std::string& typed) {
+        script_file_dialog_choices({{path(typed), c.filter}});
+        c.run();
+        ASSERT_EQ(take_file_dialog_requests().size(), 1u) << c.label;
+    }
+
+    QTemporaryDir folder;
+    PictureExportChoice picture_before;
+};
+
+TEST_F(SaveFileNames, ATypedEndingStaysAndAnotherFileOfTheReplacedNameStaysByteIdentical) {
+    ASSERT_NE(Makroeditor, nullptr);
+    int n = 0;
+    for (const Command& c : commands()) {
+        SCOPED_TRACE(c.label);
+        const std::string base = "Haus" + std::to_string(++n);
+        // The name the old rule made of "Haus.neu": another drawing, another plan.
+        put(base + "." + c.suffix);
+        run(c, base + ".neu");
+        EXPECT_TRUE(bytes(base + "." + c.suffix) == placeholder) << "the other file was written over";
+        const std::string written = bytes(base + ".neu." + c.suffix);
+        EXPECT_FALSE(written.empty());
+        EXPECT_TRUE(written != placeholder);
+        EXPECT_FALSE(QFile::exists(to_qstring(path(base + ".neu"))));
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+        EXPECT_EQ(state.ops.operation_busy, 0);
+
+        // A name ending in the filter's own suffix, in another case, is the
+        // file the dialog confirmed: written as typed, no question.
+        std::string own = c.suffix;
+        if (c.any_case)
+            for (char& ch : own) ch = char(ch >= 'a' && ch <= 'z' ? ch - 32 : ch + 32);
+        put(base + "b." + own);
+        run(c, base + "b." + own);
+        EXPECT_TRUE(bytes(base + "b." + own) != placeholder);
+        EXPECT_FALSE(bytes(base + "b." + own).empty());
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(SaveFileNames, WhereTheAddedSuffixNamesAFileThatExistsTheCommandAsksAndNeinKeepsIt) {
+    ASSERT_NE(Makroeditor, nullptr);
+    int n = 0;
+    for (const Command& c : commands()) {
+        SCOPED_TRACE(c.label);
+        const std::string base = "Plan" + std::to_string(++n);
+        const std::string target = base + "." + c.suffix;
+        const std::string question = path(target) + " existiert bereits. Ersetzen?";
+        put(target);
+        const std::string file_name_before = window->drawing_file_name;
+        script_message_answers({MessageResult::No});
+        run(c, base);
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{question});
+        EXPECT_TRUE(bytes(target) == placeholder) << "written over after Nein";
+        EXPECT_FALSE(QFile::exists(to_qstring(path(base))));
+        EXPECT_EQ(window->drawing_file_name, file_name_before);
+        EXPECT_EQ(state.ops.operation_busy, 0);
+
+        script_message_answers({MessageResult::Yes});
+        run(c, base);
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{question});
+        EXPECT_TRUE(bytes(target) != placeholder);
+        EXPECT_FALSE(bytes(target).empty());
+        EXPECT_FALSE(QFile::exists(to_qstring(path(base))));
+    }
+    // The drawing saved under the confirmed name is the drawing's file now.
+    EXPECT_EQ(window->drawing_file_name, path("Plan1.ZKZ"));
+}
+
+// The picture export's next dialog starts with the last name less its
+// suffix only: the kept ending and a dot in a folder stay.
+TEST_F(SaveFileNames, TheNextPictureExportProposesTheLastNameWithoutItsSuffix) {
+    ASSERT_TRUE(QDir(folder.path()).mkpath("v1.2"));
+    picture_export.width = 160;
+    picture_export.height = 120;
+    script_file_dialog_choices({{path("v1.2/Bild.neu"), 1}});
+    EXPECT_TRUE(export_picture_file(PictureEncoding{}));
+    EXPECT_TRUE(QFile::exists(to_qstring(path("v1.2/Bild.neu.BMP"))));
+    script_file_dialog_choices({});
+    EXPECT_FALSE(export_picture_file(PictureEncoding{}));  // the dialog cancelled
+    const std::vector<FileDialogRequest> asked = take_file_dialog_requests();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].start_name, path("v1.2/Bild.neu"));
+    EXPECT_TRUE(take_shown_messages().empty());
+}
+
+TEST(SaveFileNameRule, TheFiltersSuffixGoesAfterATypedEnding) {
+    const char* const two = "Quelltext (*.PSQ *.psq);;Makro (*.MAK *.mak)";
+    const struct {
+        const char* path;
+        const char* filter;
+        int index;
+        const char* written;
+    } cases[] = {
+        {"/p/Haus.neu", "Autocad (*.DXF *.dxf)", 1, "/p/Haus.neu.DXF"},
+        {"/p/Haus.dxf", "Autocad (*.DXF *.dxf)", 1, "/p/Haus.dxf"},
+        {"/p/Plan 1.5", "Autocad (*.DXF *.dxf)", 1, "/p/Plan 1.5.DXF"},
+        {"/p/Logo.v2", "Windows-Metafile (*.WMF *.wmf)", 1, "/p/Logo.v2.WMF"},
+        {"/p/Haus.", "Zelkora Zeichnung (*.ZKZ)", 1, "/p/Haus.ZKZ"},
+        {"/p/Haus.zkz", "Zelkora Zeichnung (*.ZKZ)", 1, "/p/Haus.zkz"},
+        {"/p/Haus.ZEI", "Zelkora Zeichnung (*.ZKZ)", 1, "/p/Haus.ZEI.ZKZ"},
+        {"/v1.2/plan", "Zelkora Zeichnung (*.ZKZ)", 1, "/v1.2/plan.ZKZ"},
+        {"/p/.plan", "Zelkora Zeichnung (*.ZKZ)", 1, "/p/.plan.ZKZ"},
+        {"/p/x.mak", two, 1, "/p/x.mak"},  // the other format of the same dialog: its own ending
+        {"/p/x.txt", two, 2, "/p/x.txt.MAK"},
+        {"/p/x.txt", "Alle Dateien (*)", 1, "/p/x.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(with_chosen_suffix(c.path, c.filter, c.index), c.written) << c.path;
+    EXPECT_EQ(with_added_suffix("/p/Bau.alt", "QRX"), "/p/Bau.alt.QRX");
+    EXPECT_EQ(with_added_suffix("/p/Bau.qrx", "QRX"), "/p/Bau.qrx");
+}
+
+}  // namespace
+}  // namespace zk
