@@ -587,10 +587,16 @@ bool import_cad_file(const std::string& file_name) {
     return added;
 }
 
-void DXFDWG1Click(TFenster&) {
+void DXFDWG1Click(TFenster& w) {
     const std::string chosen = ask_file_name(FileDialogKind::Open, import_title, std::string(), import_filter);
     if (chosen.empty()) return;
     import_cad_file(chosen);
+    // The import ends with its layers listed and the drawing drawn: placing
+    // it at the sheet's corner may leave the view where it was, with
+    // nothing to redraw it.
+    refresh_layer_combo();
+    refresh_sublayer_combo();
+    w.Figurzeichnen();
 }
 
 }  // namespace zk

@@ -613,7 +613,8 @@ void bereichsfunktionen_aktiv() {
            rule_a);
     if (rule_a) enable("Eigenschaftenersetzen1", true);
     enable("Gruppieren1", rule_a && several);
-    enable("Gruppeauflsen1", rule_a && several && picked && get_object_kind(picked) == kind_group_start);
+    // One group selected is one item, and the group to dissolve.
+    enable("Gruppeauflsen1", rule_a && picked && get_object_kind(picked) == kind_group_start);
     enable("Rahmenheraustrennen1", state.display.show_selection_window != 0);
     enable("Drehen1", true);
     rotation_controls(rule_b);

@@ -417,13 +417,31 @@ enum class ZoomRedraw { at_zoom, left_to_caller };
 // (open: replacing it; merge: adding to it), within the caller's session.
 // Ends with the drawing read and zoomed; the caller draws it and does what
 // its command adds.
+OpenResult read_native_into_drawing(TFenster& w, const std::string& name, LoadSession& session, ZoomRedraw zoom);
+
+// The layer menus, boxes and sub-layer commands show the layers the drawing
+// now has: whatever was read (opened, merged, imported, or partly read
+// before a failure) named them anew.
 OpenResult read_into_drawing(TFenster& w, const std::string& name, LoadSession& session, ZoomRedraw zoom) {
-    const bool merging = session.merging();
     document_state.open_dialog_file_name = name;
+    OpenResult result = OpenResult::kept;
     if (const ForeignFormat* foreign = foreign_format_for(upper_suffix(name))) {
-        if (!merging) show_working_surface();
-        return open_foreign(w, *foreign, name, merging);
+        if (!session.merging()) show_working_surface();
+        result = open_foreign(w, *foreign, name, session.merging());
+    } else {
+        result = read_native_into_drawing(w, name, session, zoom);
+        // Older drawing files bring line styles of their own.
+        if (result != OpenResult::kept) refresh_line_style_lists();
     }
+    if (result != OpenResult::kept) {
+        refresh_layer_combo();
+        refresh_sublayer_combo();
+    }
+    return result;
+}
+
+OpenResult read_native_into_drawing(TFenster& w, const std::string& name, LoadSession& session, ZoomRedraw zoom) {
+    const bool merging = session.merging();
     // A file that cannot be read leaves the drawing as it is, name and all.
     if (!readable_drawing_file(name)) return OpenResult::kept;
     if (!merging) {
@@ -488,7 +506,6 @@ bool open_drawing_with_dialog(TFenster& w, ReadMode mode) {
 namespace {
 
 OpenResult open_by_name(TFenster& w, const std::string& file_name) {
-    const bool native = foreign_format_for(upper_suffix(file_name)) == nullptr;
     OpenResult result = OpenResult::kept;
     {
         LoadSession session(ReadMode::open, LoadSession::Span::command);
@@ -500,12 +517,6 @@ OpenResult open_by_name(TFenster& w, const std::string& file_name) {
     state.document.drawing_modified = 0;
     reset_autosave_count();
     check_store_integrity();
-    if (native) {
-        refresh_layer_combo();
-        refresh_sublayer_combo();
-        // Older drawing files bring line styles of their own.
-        refresh_line_style_lists();
-    }
     w.Figurzeichnen();
     return result;
 }

@@ -380,7 +380,15 @@ void right_press_first_phase(int x, int y) {
                 select_group_from_start(picked);
                 call_hook(services.redraw);
             }
-            if (enters_node_editing(picked)) {
+            if (picking_state.picked_group_depth > 0) {
+                // A member stands for its group, which the pick selected
+                // whole: the group is marked as a selection, by its frame.
+                compute_selection_extents();
+                set_repaint_rect_to_selection_box();
+                state.view.partial_redraw_pending = 1;
+                call_hook(services.redraw);
+                call_hook(services.draw_selection_frame);
+            } else if (enters_node_editing(picked)) {
                 call_hook(dispatch_hooks.begin_node_editing);
             } else {
                 compute_selection_extents();

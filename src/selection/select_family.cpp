@@ -488,6 +488,8 @@ void mouse_down(double x, double y) {
 
 void click_pick(int32_t x, int32_t y) {
     compute_selection_extents();
+    // deselect_all sets the repaint area from a selection it drops.
+    const bool area_set = state.selection.something_selected != 0;
     deselect_all();
     erase_main_selection_frame();
     int32_t found = 0;
@@ -495,14 +497,22 @@ void click_pick(int32_t x, int32_t y) {
     state.selection.first_picked_pos = found;
     if (state.layers.layer_move_mode || found == 0) return;
     const TObjectKind kind = get_object_kind(found);
-    // Picture commands only for what is a picture: any other kind would
-    // leave them acting on a stale picture, and a metafile has no pixels.
-    if (kind == kind_bitmap) bitmapfunktionen_aktiv();
-    if (enters_node_editing(found)) {
-        begin_node_editing();
-        return;
+    // A member of a group stands for its group: the pick selected the whole
+    // group, which is marked and edited as a selection, by its frame. Node
+    // editing of the one member would mark, delete and move that member
+    // while the commands act on the group.
+    const bool group = picking_state.picked_group_depth > 0;
+    if (!group) {
+        // Picture commands only for what is a picture: any other kind would
+        // leave them acting on a stale picture, and a metafile has no pixels.
+        if (kind == kind_bitmap) bitmapfunktionen_aktiv();
+        if (enters_node_editing(found)) {
+            begin_node_editing();
+            return;
+        }
     }
     compute_selection_extents();
+    if (group && !area_set) set_repaint_rect_to_selection_box();
     grow_repaint_rect_by_selection();
     repaint_changed_area();
 }

@@ -149,6 +149,7 @@ void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32
     PickingState& ps = picking_state;
     ps.pick_candidate_count = 1;
     ps.last_pick_point = {x, y};
+    ps.picked_group_depth = 0;
     const uint8_t remembered_move_mode = state.layers.layer_move_mode;
     state.layers.layer_move_mode = 0;
     state.selection.dimension_text_drag = 0;
@@ -185,6 +186,7 @@ void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32
         }
     }
     result = sink.result;
+    if (result != 0) ps.picked_group_depth = sink.winner_depth;
     if (number_of != 0)
         start_number_drag(number_of);
     else if (result != 0)

@@ -30,6 +30,9 @@ struct PickingState {
     std::array<int32_t, max_pick_candidates + 1> pick_candidates{};
     uint16_t pick_candidate_count = 1;
     TPointI last_pick_point;  // the pixel of the last search
+    // The number of groups around the object the last search picked (0: none
+    // picked, or one outside groups): above 0 the click took its whole group.
+    int32_t picked_group_depth = 0;
     // The corners of the dimension number being dragged, drawing units.
     std::array<TPointD, 5> dimension_number_box{};
     // Set while the search runs a layer's menu command: the command leaves
