@@ -251,6 +251,47 @@ AngleNumberLayout lay_out_angle_number(const DimensionInForce& w, Canvas& canvas
     return l;
 }
 
+// ---- arc lengths
+
+bool lay_out_arc_length_number(const DimensionInForce& w, Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2,
+                               TPointD p3, TPointD p4, double zoom, double scale, ArcLengthNumberLayout& l) {
+    TPointD C;
+    if (!intersect_lines(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y, C.x, C.y)) return false;
+    l.C = C;
+    l.number = compose_dimension_number(w, kind, p1, p2, p3, p4, zoom, scale);
+    l.a1 = angle_of(C, p1);
+    l.a2 = angle_of(C, p3);
+    if (l.a2 < l.a1) l.a2 += 360;
+    l.am = (l.a1 + l.a2) / 2;
+    l.W = std::nearbyint(length_of(p4 - C));
+    double t = l.am + 270;
+    if (t > 360) t -= 360;
+    l.flipped = t > 135 && t < 315;
+    if (l.flipped) t += 180;
+    l.text_angle = t;
+    l.on_line = w.settings.text_position == 1;
+    l.th = dimension_font_pixels(w.settings.text_height, zoom);
+    Measure measure(canvas, w.settings.font_name);
+    measure.font(l.th, t);
+    l.tw = measure.width(l.number);
+    l.tht = measure.height(l.number);
+    const double side = l.flipped ? -1 : 1;  // radial sign of "above the arc"
+    const double distance = l.on_line ? 0.5 * l.tht : 1.1 * l.tht;
+    l.corner = C + dir(l.am) * (l.W + side * distance) + dir(t) * (-l.tw / 2);
+    return true;
+}
+
+bool compute_laid_out_arc_length_anchor(TPointD p1, TPointD p2, TPointD p3, TPointD p4, TPointD& anchor) {
+    const ViewTransform v = current_view();
+    if (!v.usable()) return false;
+    ArcLengthNumberLayout l;
+    if (!lay_out_arc_length_number(program_dimension_in_force(), measuring_canvas(), dim_kind_arc_length, v.pixel(p1),
+                                   v.pixel(p2), v.pixel(p3), v.pixel(p4), v.zoom, scale_in_force(), l))
+        return false;
+    anchor = text_box(v, l.corner, dir(l.text_angle), dir(l.text_angle + 90), l.tw, l.tht)[0];
+    return std::isfinite(anchor.x) && std::isfinite(anchor.y);
+}
+
 // ---- the model's hooks
 
 void remember_dimension_scale(int32_t position) {

@@ -11,6 +11,8 @@
 //   extension_line_ends                the two ends of an extension line
 //   AngleNumberLayout                  kind 10: legs and number
 //   lay_out_angle_number
+//   ArcLengthNumberLayout              kind 11: arc and number
+//   lay_out_arc_length_number, compute_laid_out_arc_length_anchor
 //   remember_dimension_scale           the layer scale of the dimension just evaluated
 //   compute_laid_out_number_box        the number's box into the point buffer (model hook)
 //   compute_laid_out_linear_extents    selection_box widened by a linear dimension (model hook)
@@ -91,6 +93,32 @@ struct AngleNumberLayout {
 // view pixels, p4.x the leg length in pixels, V the symbol's position.
 AngleNumberLayout lay_out_angle_number(const DimensionInForce& w, Canvas& canvas, uint8_t kind, TPointD p1,
                                        TPointD p2, TPointD p3, TPointD p4, double zoom, double scale, TPointD V);
+
+struct ArcLengthNumberLayout {
+    std::string number;
+    TPointD C;                   // where the radial lines cross: the arc's centre
+    double a1 = 0, a2 = 0;       // directions of the ends, a2 raised by 360 when below a1
+    double am = 0;               // direction of the arc's middle
+    double W = 0;                // radius of the dimension arc, whole pixels
+    double text_angle = 0;       // never upside down
+    bool flipped = false;        // the text is turned half round: "above" lies towards the centre
+    bool on_line = false;        // the number stands on the dimension arc
+    int32_t th = 0;
+    double tw = 0, tht = 0;      // the number's pixel size
+    TPointD corner;              // top-left corner of the number
+};
+
+// Lays out an arc-length dimension (kind 11) as its drawer draws it: p1..p4
+// in view pixels (the radial lines p1 p2 and p3 p4, p4 on the dimension
+// arc). False when the radial lines do not cross: nothing is drawn.
+bool lay_out_arc_length_number(const DimensionInForce& w, Canvas& canvas, uint8_t kind, TPointD p1, TPointD p2,
+                               TPointD p3, TPointD p4, double zoom, double scale, ArcLengthNumberLayout& out);
+
+// The top-left corner of the number of the arc-length dimension just
+// evaluated (points in drawing units), in drawing units, rounded to whole
+// pixels of the surface's view as the number is drawn there. False when its
+// radial lines do not cross or the view's zoom is unusable.
+bool compute_laid_out_arc_length_anchor(TPointD p1, TPointD p2, TPointD p3, TPointD p4, TPointD& anchor);
 
 // Notes the layer scale of the dimension evaluated at `position`, which its
 // number is measured with until the next evaluation.

@@ -229,6 +229,18 @@ void redraw() {
     else redraw_main_window();
 }
 
+void show_pick_hint() {
+    wall_tool.pick_hint_shown = true;
+    show_main_status_text(wall_pick_hint);
+}
+
+// The status line goes back to what it shows while the pointer moves.
+void drop_pick_hint() {
+    if (!wall_tool.pick_hint_shown) return;
+    wall_tool.pick_hint_shown = false;
+    show_main_status_text("");
+}
+
 }  // namespace
 
 double read_wall_thickness_cm() { return read_panel(settings.architecture.wall_thickness, "ComboBox14", 36.5, "36,5"); }
@@ -355,7 +367,7 @@ int32_t place_opening(TPointD cursor, const ViewTransform& view) {
     return start;
 }
 
-void wall_press(int phase, TPointD at, ShiftState modifiers, const ViewTransform& view) {
+void wall_press(int phase, TPointD at, TPointD cursor, ShiftState modifiers, const ViewTransform& view) {
     (void)modifiers;
     WallToolState& w = wall_tool;
     if (phase == 1) {
@@ -364,10 +376,12 @@ void wall_press(int phase, TPointD at, ShiftState modifiers, const ViewTransform
         read_panel_for_tool(true);
         if (is_opening_tool()) {
             w.first = at;
-            if (!pick_wall_face(at, view)) {
+            if (!pick_wall_face(cursor, view)) {
                 set_only_phase(1);
+                show_pick_hint();
                 return;
             }
+            drop_pick_hint();
             if (tool() == tool_door) door_face_towards(at);
         } else {
             w.first = at;
@@ -405,6 +419,8 @@ void wall_track(int phase, TPointD at, TPointD cursor, ShiftState modifiers, con
     const TPointD cross = view.pixel(at);
     if (phase == 1) {
         koordinaten();
+        // The hint stays over the coordinates until the next click.
+        if (w.pick_hint_shown) show_main_status_text(wall_pick_hint);
         if (!state.tool.cursor_area_active) cursorclip(true);
         const TPointD c = view.pixel(cursor);
         if (!element::inside_cursor_area(element::px(c.x), element::px(c.y))) {
@@ -448,6 +464,7 @@ void wall_track(int phase, TPointD at, TPointD cursor, ShiftState modifiers, con
 }
 
 void end_wall_tool() {
+    drop_pick_hint();
     deselect_all();
     erase_band();
     set_only_phase(1);
@@ -459,7 +476,10 @@ void end_wall_tool() {
     point_buffer_clear();
 }
 
-void clear_wall_overlays() { erase_band(); }
+void clear_wall_overlays() {
+    erase_band();
+    drop_pick_hint();
+}
 
 void switch_wall_side() {
     if (!is_wall_tool()) return;
@@ -474,7 +494,7 @@ void switch_wall_side() {
 void WallFamily::press(int phase, const ToolInput& in) {
     if (tool() < tool_single_wall || tool() > tool_window) return;
     if (phase >= 1 && phase <= 2) wall_points[phase] = in.at;
-    wall_press(phase, in.at, in.modifiers, in.view);
+    wall_press(phase, in.at, in.view.drawing(in.pointer), in.modifiers, in.view);
 }
 
 std::optional<TPointD> WallFamily::track(int phase, const ToolInput& in) {

@@ -44,7 +44,13 @@ struct WallToolState {
     TPointD normal{0, 1};         // unit vector from the far face through the near face
     int32_t picked_line = 0;
     WallBand band;
+    // A first click of an opening tool found no wall outline: the status line
+    // says what the tool expects until the next click or the tool's end.
+    bool pick_hint_shown = false;
 };
+
+// The status line after a first click of an opening tool that found no wall.
+inline constexpr const char* wall_pick_hint = "Bitte auf eine Außenlinie der Wand klicken";
 extern WallToolState wall_tool;
 
 class WallFamily : public TToolFamily {
@@ -57,8 +63,10 @@ public:
 };
 WallFamily& wall_family();
 
-// at: the snapped point, cursor: the pointer (both drawing units).
-void wall_press(int phase, TPointD at, ShiftState modifiers, const ViewTransform& view);
+// at: the snapped point, cursor: the pointer (both drawing units). The
+// opening tools pick the wall under the pointer: a snap (to the grid, say)
+// may move the point off the outline the user clicked on.
+void wall_press(int phase, TPointD at, TPointD cursor, ShiftState modifiers, const ViewTransform& view);
 void wall_track(int phase, TPointD at, TPointD cursor, ShiftState modifiers, const ViewTransform& view);
 void end_wall_tool();
 void clear_wall_overlays();

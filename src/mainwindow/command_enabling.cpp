@@ -184,8 +184,8 @@ void kind_menus(const KindFlags& k) {
         {k.curves, "SplinesBezerkurven", nullptr},
     }};
     for (const Entry& e : entries) {
-        enable(std::string("Lschenaller") + e.kind + "1", e.on, true);
-        enable(std::string("Auswahlaller") + e.kind + "1", e.on, true);
+        enable(kind_menu_item(false, e.kind), e.on, true);
+        enable(kind_menu_item(true, e.kind), e.on, true);
         if (e.extra) enable(e.extra, e.on, true);
     }
 }
@@ -506,6 +506,12 @@ KindFlags scan_object_kinds() {
         if (style >= -99 && texture > 0) k.textures = true;
     }
     return k;
+}
+
+std::string kind_menu_item(bool select_menu, const char* kind) {
+    const std::string_view k = kind;
+    if (select_menu && k == "Schraffuren") return "Schraffuren3";
+    return std::string(select_menu ? "Auswahlaller" : "Lschenaller").append(k).append("1");
 }
 
 StoreSignature store_signature() {

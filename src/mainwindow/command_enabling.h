@@ -32,7 +32,8 @@
 //     AktuelleUnterebenelschen1; hidden menu: Tastatur1, GesamtesBlatt1, GesamteZeichnung2
 //   kind menus "Löschen aller" / "A&uswahl aller": Lschenaller<Kind>1 / Auswahlaller<Kind>1 with <Kind> one of
 //     Transparenzen, Texturen, Bitmaps, Flchen, Bemaungen, Metafiles, Verlufe, Schraffuren, Texte,
-//     Hilfslinien, Linien, KreiseEllipsen, SplinesBezerkurven
+//     Hilfslinien, Linien, KreiseEllipsen, SplinesBezerkurven (kind_menu_item); the hatches' entry of
+//     "A&uswahl aller" is Schraffuren3, whose state the scroll bars read
 //   picture menu: UmwandelninGraustufen1, Stufenreduzieren1, Invertieren1, Aushhlen1, Filtern1,
 //     Vektorisieren1, auflsungndern1, Farben1
 //   buttons and panels: ToolButton21, ToolButton22, ToolButton138, ToolButton139, ToolButton140, the select
@@ -112,6 +113,8 @@ struct KindFlags {
 };
 // One walk over the live objects (transparency not included).
 KindFlags scan_object_kinds();
+// The objectName of a kind's entry in "Löschen aller" (false) or "A&uswahl aller" (true).
+std::string kind_menu_item(bool select_menu, const char* kind);
 
 struct StoreSignature {
     int32_t object_count = -1, positions_used = -1;

@@ -129,7 +129,7 @@ std::vector<MenuCommand> menu_rows() {
         MenuCommand{"Zeichenhilfen1", "Lineal1", "&Lineal", "Ctrl+L", &Lineal1Click, 10, true},
         MenuCommand{"Zeichenhilfen1", "Nullpunkt1", "&Nullpunkt", "", toggle("Nullpunkt1"), 14100},
         MenuCommand{"Zeichenhilfen1", "Raster3", "&Raster", "Ctrl+R", &Raster3Click, 11},
-        MenuCommand{"Zeichenhilfen1", "Referenzpunkt1", "Referenzpunkt", "", &Referenzpunkt1Click, 10712},
+        MenuCommand{"Zeichenhilfen1", "Referenzpunkt1", "Referenzpunkt", "", &Referenzpunkt1Click, 10713},
         // Shortcuts only.
         MenuCommand{nullptr, "Winkelraster1", "Winkelraster", "Ctrl+W", &Winkelraster1Click, 10712, false, nullptr, true},
         MenuCommand{nullptr, "Fadenkreuz2", "Fadenkreuz", "F6", [](F& w) { crosshair_toggle(w, true); }, 10712, false,

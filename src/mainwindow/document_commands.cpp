@@ -284,6 +284,12 @@ void install_document_commands(TFenster& window) {
             menu->insertAction(first, items[i]);
         }
         menu->insertSeparator(first);
+        // The two ways out close the menu: "Sch&ließen", then "&Beenden".
+        QAction* close = window.action("Schlieen1");
+        if (close && close != first && menu->actions().contains(close)) {
+            menu->removeAction(close);
+            menu->insertAction(first, close);
+        }
     }
     name_recent_separators(window);
     for (const char* hidden : {"PlanSchlieen1", "Zuladen1", "SpeichernbeimBeenden1"})

@@ -222,6 +222,10 @@ void TFenster::end_application() {
 
 void TFenster::Beenden1Click() { close(); }
 
+void TFenster::Schlieen1Click() { close(); }
+
+void TFenster::Beenden2Click() { close(); }
+
 void TFenster::closeEvent(QCloseEvent* event) {
     if (!FormCloseQuery()) {
         event->ignore();

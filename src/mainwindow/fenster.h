@@ -119,6 +119,9 @@ public:
     // Index of the first argument equal to the text (case-sensitive), -1 when none.
     int IsInCommandLine(const std::string& text) const;
     void Beenden1Click();
+    // The two further close commands: they close the window as "&Beenden" does.
+    void Schlieen1Click();
+    void Beenden2Click();
 
     // The copies of the switches into the buttons and back.
     void copy_display_buttons_to_switches();

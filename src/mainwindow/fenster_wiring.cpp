@@ -317,6 +317,7 @@ void TFenster::FormCreate() {
     install_display_switches(*this);
     install_tool_palettes(*this);
     install_property_bars(*this);
+    install_select_bar_panels();
     install_parameter_fields(*this);
     install_layer_dialogs(*this);
     install_layer_commands(*this);

@@ -47,6 +47,10 @@ constexpr std::array popups = {
 using F = TFenster;
 const std::array commands = {
     MenuCommand{"Datei1", "Beenden1", "&Beenden", "", &F::Beenden1Click, 10114},
+    // The document commands put it above "&Beenden".
+    MenuCommand{"Datei1", "Schlieen1", "Sch&ließen", "", &F::Schlieen1Click, 10114},
+    // The second "Beenden" is the platform's quit key.
+    MenuCommand{nullptr, "Beenden2", "Beenden", "Ctrl+Q", &F::Beenden2Click, 10114},
     // ---- printing (install_view_commands puts them above the recent files)
     MenuCommand{"Datei1", "Drucken1", "&Drucken...", "Ctrl+P", [](F& w) { Drucken1Click(w, false); }, 10112},
     MenuCommand{"Datei1", "Angepastdrucken1", "An&gepasst drucken...", "", [](F& w) { Drucken1Click(w, true); },

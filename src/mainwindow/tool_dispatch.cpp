@@ -351,7 +351,10 @@ void left_press(int phase, int x, int y, ShiftState shift) {
     // repaint the surface under the rotation's preview and the frame).
     const bool keeps_marker = phase == 1 && (state.tool.tool_state == tool_colour_pick || state.tool.tool_state == tool_rotate);
     if (!keeps_marker) move_last_point_with_marker(point);
-    if (family && route->presses_in(phase)) family->press(phase, input_at(point, shift));
+    if (!family || !route->presses_in(phase)) return;
+    ToolInput in = input_at(point, shift);
+    in.pointer = {double(at_x), double(at_y)};
+    family->press(phase, in);
 }
 
 void right_press_first_phase(int x, int y) {

@@ -70,14 +70,18 @@ struct ToolInput {
     TPointD pixel;       // the same point as a view pixel (fractional): where overlays are drawn
     ShiftState modifiers = 0;
     ViewTransform view;  // the view the point was taken in
+    // The view pixel under the pointer before snapping moved it to `pixel`:
+    // where a tool looks for the object the user clicked on.
+    TPointD pointer;
 
     // The input of a view pixel in a view.
     static ToolInput of_pixel(TPointD pixel, ShiftState modifiers, const ViewTransform& view) {
-        return {view.drawing(pixel), pixel, modifiers, view};
+        return {view.drawing(pixel), pixel, modifiers, view, pixel};
     }
     // The input of a drawing position in a view.
     static ToolInput of_drawing(TPointD at, ShiftState modifiers, const ViewTransform& view) {
-        return {at, view.pixel(at), modifiers, view};
+        const TPointD pixel = view.pixel(at);
+        return {at, pixel, modifiers, view, pixel};
     }
 };
 
@@ -162,6 +166,8 @@ void install_tools(TFenster& window);
 void uninstall_tools();
 void install_select_tool();
 void uninstall_select_tool();
+// The select bar's transform panels, built hidden once the bar stands.
+void install_select_bar_panels();
 // The architecture tools (src/architecture/architecture_setup.cpp).
 void install_architecture_tools(TFenster& window);
 void uninstall_architecture_tools();

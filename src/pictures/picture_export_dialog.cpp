@@ -442,13 +442,27 @@ void AlsBildSpeichern1Click(TFenster&) {
     dialog->exec();
 }
 
+void Bildspeichern1Click(TFenster& window) { AlsBildSpeichern1Click(window); }
+
 void install_picture_export(TFenster& window) {
     register_dialog_factory("bilddialog", [](QWidget* parent) { return new TBilddialog(parent); });
     const std::array rows{
         MenuCommand{"Datei1", "AlsBildSpeichern1", "&Als Bild oder fürs Web speichern...", "", &AlsBildSpeichern1Click,
                     help_topic},
+        // The same export from the picture menu, beside the import.
+        MenuCommand{"Bitmap1", "Bildspeichern1", "&Bild speichern...", "", &Bildspeichern1Click, help_topic},
     };
     add_menu_commands(window, rows);
+    if (auto* pictures = window.findChild<QMenu*>(QStringLiteral("Bitmap1"))) {
+        QAction* import = window.action("Bitmap2");
+        QAction* item = window.action("Bildspeichern1");
+        const QList<QAction*> items = pictures->actions();
+        const qsizetype at = items.indexOf(import);
+        if (item && at >= 0 && at + 1 < items.size() && items[at + 1] != item) {
+            pictures->removeAction(item);
+            pictures->insertAction(items[at + 1], item);
+        }
+    }
     // It stands with the other ways of writing the drawing, after "Zeichnung speichern unter...".
     QMenu* file = window.Datei1;
     QAction* item = window.action("AlsBildSpeichern1");

@@ -10,7 +10,8 @@
 //   TBilddialog                            the dialog (created by the form factory as "bilddialog")
 //   export_picture_file                    asks for the name, renders and writes the picture
 //   AlsBildSpeichern1Click                 "&Als Bild oder fürs Web speichern..."
-//   install_picture_export                 the menu entry and the dialog's factory
+//   Bildspeichern1Click                    "&Bild speichern..." of the picture menu, the same
+//   install_picture_export                 the menu entries and the dialog's factory
 
 #include <array>
 #include <cstdint>
@@ -84,6 +85,8 @@ private:
 bool export_picture_file(const PictureEncoding& dialog_choice);
 
 void AlsBildSpeichern1Click(TFenster& window);
+// The picture menu's "&Bild speichern...": the same dialog; in help mode its own topic.
+void Bildspeichern1Click(TFenster& window);
 void install_picture_export(TFenster& window);
 
 }  // namespace zk

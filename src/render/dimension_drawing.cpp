@@ -369,29 +369,19 @@ void draw_arc_length_dimension(RenderContext& rc, const DimensionInForce& w, uin
     Canvas& canvas = rc.canvas;
     DimensionFrame f(rc, w, colour, pen);
     TCurrentDimensionSettings& s = w.settings;
-    TPointD C;
+    ArcLengthNumberLayout l;
     // Radial lines that do not cross give no arc to draw.
-    if (!intersect_lines(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y, C.x, C.y)) return;
-    const std::string number = compose_dimension_number(w, kind, p1, p2, p3, p4, f.zoom, scale);
-    const double a1 = angle_of(C, p1);
-    double a2 = angle_of(C, p3);
-    if (a2 < a1) a2 += 360;
-    const double am = (a1 + a2) / 2;
-    const double W = std::nearbyint(length_of(p4 - C));
-
-    double t = am + 270;
-    if (t > 360) t -= 360;
-    const bool flipped = t > 135 && t < 315;
-    if (flipped) t += 180;
+    if (!lay_out_arc_length_number(w, canvas, kind, p1, p2, p3, p4, f.zoom, scale, l)) return;
+    const TPointD C = l.C;
+    const double a1 = l.a1, a2 = l.a2, am = l.am, W = l.W, t = l.text_angle;
+    const bool flipped = l.flipped, on_line = l.on_line;
     const double side = flipped ? -1 : 1;  // radial sign of "above the arc"
-    const bool on_line = s.text_position == 1;
-
-    f.font(f.th, t);
-    const double tw = f.width(number), tht = f.height(number);
+    const double tw = l.tw, tht = l.tht;
     auto radial_corner = [&](double distance, double along) {
         return C + dir(am) * (W + side * distance) + dir(t) * along;
     };
-    f.text(radial_corner(on_line ? 0.5 * tht : 1.1 * tht, -tw / 2), number);
+    f.font(l.th, t);
+    f.text(l.corner, l.number);
 
     apply_plus_minus_sign(s);
     double tw2 = 0;

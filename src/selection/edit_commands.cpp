@@ -546,7 +546,7 @@ void install_edit_commands(TFenster& w) {
     rows.clear();
     auto& names = kind_row_names();
     for (const KindCommand& k : kinds) {
-        names.push_back(std::string("Lschenaller") + k.suffix + "1");
+        names.push_back(kind_menu_item(false, k.suffix));
         rows.push_back(row("Lschenaller1", names.back().c_str(), k.caption, "",
                            [&k](F& win) { delete_all_of_kind(win, k); }, 1));
     }
@@ -619,7 +619,7 @@ void install_edit_commands(TFenster& w) {
     submenu(select, "Auswahlaller1", "A&uswahl aller");
     rows.clear();
     for (const KindCommand& k : kinds) {
-        names.push_back(std::string("Auswahlaller") + k.suffix + "1");
+        names.push_back(kind_menu_item(true, k.suffix));
         rows.push_back(row("Auswahlaller1", names.back().c_str(), k.caption, "",
                            [&k](F& win) { select_all_of_kind(win, k); }, 10606));
     }

@@ -34,7 +34,7 @@ bool duplicate_grabbed_node(NodeList& nodes);
 void delete_selection_command();
 // The 13 kinds of "Löschen aller" / "A&uswahl aller": objectName suffix and selector.
 struct KindCommand {
-    const char* suffix;   // "Bemaungen" gives Lschenaller<suffix>1 and Auswahlaller<suffix>1
+    const char* suffix;   // "Bemaungen" gives Lschenaller<suffix>1 and Auswahlaller<suffix>1 (kind_menu_item)
     const char* caption;
     void (*select)();
 };

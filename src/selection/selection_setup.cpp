@@ -8,6 +8,7 @@
 #include "selection/object_info/object_info.h"
 #include "selection/select_family.h"
 #include "selection/small_dialogs.h"
+#include "selection/transform_panels.h"
 
 namespace zk {
 
@@ -20,6 +21,8 @@ void install_select_tool() {
     }
     install_object_info();
 }
+
+void install_select_bar_panels() { install_transform_panels(); }
 
 void uninstall_select_tool() {
     uninstall_select_family();

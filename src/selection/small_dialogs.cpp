@@ -16,6 +16,7 @@
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
+#include "mainwindow/layer_tables.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/edits/edit_scope.h"
 #include "model/selection/picking.h"
@@ -314,14 +315,21 @@ void Tsysdebugger::ChangeClick() {
         show_message(text, MessageKind::Error, MessageButtons::Ok);
         return;
     }
-    // The scale belongs to the drawing: changed, it is to be saved.
-    EditScope changed(EditKind::no_step, false);
-    state.sheet.drawing_scale = scale_;
+    {
+        // The scale belongs to the drawing: changed, it is to be saved.
+        EditScope changed(EditKind::no_step, false);
+        state.sheet.drawing_scale = scale_;
+    }
+    // The scale label shows the scale the current layer draws in.
+    refresh_layer_lists();
 }
 
 void Tsysdebugger::AllLayersAtScaleClick() {
-    EditScope changed(EditKind::no_step, false);
-    for (double& s : state.layers.layer_scales) s = 0;
+    {
+        EditScope changed(EditKind::no_step, false);
+        for (double& s : state.layers.layer_scales) s = 0;
+    }
+    refresh_layer_lists();
 }
 
 void Tsysdebugger::AllVisibleClick() {

@@ -653,6 +653,8 @@ void choose_mirror_axis(int x, int y) {
 void panelmodusein() { set_locked(true); }
 void panelmodusaus() { set_locked(false); }
 
+void install_transform_panels() { build_panels(); }
+
 void uninstall_transform_panels() {
     st = TransformPanelState{};
     ui = Panels{};

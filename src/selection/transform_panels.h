@@ -12,6 +12,7 @@
 //   choose_rotation_pivot, choose_scale_fix_point, choose_mirror_axis   the three choosers (pixel in the chooser)
 //   box_point                    the pivot and fix-point codes 0..8 on a box
 //   panelmodusein, panelmodusaus lock and unlock the command surface
+//   install_transform_panels     the four panels built hidden in the select bar
 //   uninstall_transform_panels
 
 #include <cstdint>
@@ -62,6 +63,7 @@ void choose_mirror_axis(int x, int y);
 void panelmodusein();
 void panelmodusaus();
 
+void install_transform_panels();
 void uninstall_transform_panels();
 
 }  // namespace zk

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -421,6 +422,66 @@ TEST_F(WallsTest, TheHingeSideChoosesWhereTheDoorOpensAndHowItsArcRuns) {
     EXPECT_NEAR(angles[0].second, 270, 1e-3);
     EXPECT_NEAR(angles[1].first, 270, 1e-3);
     EXPECT_NEAR(angles[1].second, 360, 1e-3);
+}
+
+// With the grid snap the window starts with, a click on a wall's outline
+// snaps to a grid point that may lie off the outline (on the wall's middle
+// line here): the opening tools still take the outline under the pointer.
+// A click beside every wall says in the status line what the tool expects,
+// and the hint stays while the pointer moves, until the next click.
+TEST_F(WallsTest, WithTheStartingGridSnapTheOpeningToolsTakeTheOutlineUnderThePointer) {
+    state.snap = test::SharedWindow::get().state.snap;
+    settings.angle_grid_on = test::SharedWindow::get().settings.angle_grid_on;
+    ASSERT_EQ(state.snap.snap_to_grid, 1) << "the window starts with the grid snap on";
+    single_wall({100, 200}, {500, 200});
+    ASSERT_EQ(wall_groups().size(), 1u);
+    // The lower face, where the wall was snapped to.
+    double face_y_units = -1e300;
+    for (const Segment& s : outlines_of(wall_groups()[0]))
+        if (s.a.y == s.b.y) face_y_units = std::max(face_y_units, s.a.y);
+    const int face_y = int(std::lround(current_view().pixel_y(face_y_units)));
+    QLabel* status = window->statusanzeige;
+    ASSERT_NE(status, nullptr);
+    const struct {
+        const char* button;
+        const char* group;
+        int x;
+    } tools[] = {{"ToolButton153", "Tür", 200}, {"ToolButton168", "Fenster", 300}, {"ToolButton147", "Mauerdurchbruch", 400}};
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.button);
+        press_button(t.button);
+        click({t.x, face_y});
+        // The snap moved the point off the face the pointer is on.
+        ASSERT_NE(current_view().pixel_y(arch::wall_tool.first.y), double(face_y));
+        EXPECT_EQ(current_phase(), 2) << "the outline under the pointer is taken";
+        EXPECT_NE(status->text().toStdString(), arch::wall_pick_hint);
+        click({t.x + 20, face_y + 40});
+        EXPECT_EQ(current_phase(), 1);
+        EXPECT_EQ(live_groups_named(t.group).size(), 1u);
+        expect_no_litter(t.group);
+
+        // Beside every wall: nothing but the hint.
+        const int32_t count = store.object_count;
+        click({t.x, 400});
+        EXPECT_EQ(current_phase(), 1);
+        EXPECT_EQ(store.object_count, count);
+        EXPECT_EQ(status->text().toStdString(), arch::wall_pick_hint);
+        move({t.x + 5, 410});
+        EXPECT_EQ(status->text().toStdString(), arch::wall_pick_hint);
+        // The next click on a wall takes it, and the hint goes.
+        click({t.x + 10, face_y});
+        EXPECT_EQ(current_phase(), 2);
+        EXPECT_NE(status->text().toStdString(), arch::wall_pick_hint);
+        escape();
+        settle();
+        EXPECT_EQ(current_phase(), 1);
+    }
+    // Another tool takes the hint away with it.
+    press_button("ToolButton153");
+    click({300, 400});
+    ASSERT_EQ(status->text().toStdString(), arch::wall_pick_hint);
+    press_button("ToolButton135");
+    EXPECT_NE(status->text().toStdString(), arch::wall_pick_hint);
 }
 
 TEST_F(WallsTest, WaendeBerechnenMergesWallsThatWereNeverMerged) {

@@ -36,6 +36,8 @@ const std::set<std::string> hidden_on_purpose = {
     "Konvertieren1", "Einschalten1",  // the symbol converter: shown by its shortcut
     // Shortcuts of the drawing aids: Ctrl+W, F6, F3, F7.
     "Winkelraster1", "Fadenkreuz2", "Fangeneinaus1", "Hilfslinie1",
+    // The second "Beenden": the quit key Ctrl+Q.
+    "Beenden2",
     // The items of the named views, shown once a view of that number is named.
     "Ansicht1aufrufen1", "Ansicht1aufrufen2", "Ansicht1aufrufen3", "Ansicht4aufrufen1", "Ansicht5aufrufen1",
     "Ansicht6aufrufen1", "Ansicht7aufrufen1", "Ansicht8aufrufen1", "Ansicht9aufrufen1", "Ansicht10aufrufen1",

@@ -109,6 +109,47 @@ TEST_F(DimensionObjectDialogTest, ANumberNeverMovedShowsItsPlaceAndKeepsItWhenPl
     expect_no_litter("the number placed by hand where it stood");
 }
 
+// An arc length's number stands on its own beside the middle of its arc; its
+// place shows in the two offset fields as a linear dimension's does. The
+// arc: centre (200, 200), from 0 to 90 degrees on the screen, radius 120.
+TEST_F(DimensionObjectDialogTest, AnArcLengthNeverMovedShowsWhereItsNumberStands) {
+    begin_undo_step();
+    const int32_t p = test::add_view_dimension(11, 0, {300, 200}, {200, 200}, {200, 100}, {200, 80}, {0, 0});
+    stamp_new_object(p);
+    ASSERT_EQ(get_object_kind(p), kind_dimension);
+    ASSERT_EQ(dimension(p).dimension_kind, 11);
+    ASSERT_EQ(dimension(p).text_offset.x, 0.0);
+    window->Figurzeichnen();
+    std::string shown_x, shown_y;
+    bool manual = true, enabled = true;
+    open(p, [&](TVermassung& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Bogenlängenbemaßung"));
+        shown_x = f.HorVerschiebung_edit->text().toStdString();
+        shown_y = f.VertVerschiebung_edit->text().toStdString();
+        manual = f.RadioButton[8]->isChecked();
+        enabled = f.HorVerschiebung_edit->isEnabled();
+    });
+    EXPECT_FALSE(manual);
+    EXPECT_FALSE(enabled);
+    ASSERT_FALSE(shown_x.empty());
+    ASSERT_FALSE(shown_y.empty());
+    double x = 0, y = 0;
+    parse_user_coords_text(shown_x, shown_y, x, y);
+    // The number's corner, in view pixels: outside the arc, at most a few
+    // text heights beyond it, and beside its middle (45 degrees up right;
+    // the corner lies half the number's width back along the text).
+    const TPointD corner = current_view().pixel({x, y});
+    const double dx = corner.x - 200, dy = 200 - corner.y;
+    const double r = std::hypot(dx, dy), a = std::atan2(dy, dx) * 180 / M_PI;
+    EXPECT_GT(r, 120);
+    EXPECT_LT(r, 120 + 60);
+    EXPECT_GT(a, 45);
+    EXPECT_LT(a, 90);
+    // Cancel changed nothing.
+    EXPECT_EQ(dimension(p).text_offset.x, 0.0);
+    EXPECT_EQ(dimension(p).text_offset.y, 0.0);
+}
+
 TEST_F(DimensionObjectDialogTest, AValueThatIsNoNumberIsRefusedWithAMessage) {
     draw_dimension();
     const tmessdaten before = dimension(1);
