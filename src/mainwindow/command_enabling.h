@@ -33,7 +33,7 @@
 //   kind menus "Löschen aller" / "A&uswahl aller": Lschenaller<Kind>1 / Auswahlaller<Kind>1 with <Kind> one of
 //     Transparenzen, Texturen, Bitmaps, Flchen, Bemaungen, Metafiles, Verlufe, Schraffuren, Texte,
 //     Hilfslinien, Linien, KreiseEllipsen, SplinesBezerkurven (kind_menu_item); the hatches' entry of
-//     "A&uswahl aller" is Schraffuren3, whose state the scroll bars read
+//     "A&uswahl aller" is Schraffuren3
 //   picture menu: UmwandelninGraustufen1, Stufenreduzieren1, Invertieren1, Aushhlen1, Filtern1,
 //     Vektorisieren1, auflsungndern1, Farben1
 //   buttons and panels: ToolButton21, ToolButton22, ToolButton138, ToolButton139, ToolButton140, the select

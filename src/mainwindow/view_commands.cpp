@@ -126,16 +126,6 @@ void shift_picture(QImage& img, int32_t shift, bool horizontal, int32_t w, int32
     }
 }
 
-// Hatches are on the surface: the switch is on and the drawing holds a
-// hatched shape, which the hatches' entry of "A&uswahl aller" says once the
-// command states are brought up to date with the store.
-bool hatches_shown(TFenster& window) {
-    if (!state.display.show_hatches) return false;
-    command_state_pass();
-    const QAction* hatched = window.action("Schraffuren3");
-    return !hatched || hatched->isEnabled();
-}
-
 void scroll_bar_change(TFenster& window, int position, bool horizontal) {
     if (!horizontal && view_commands.wheel_scroll_suppress) {
         view_commands.wheel_scroll_suppress = 0;
@@ -156,7 +146,7 @@ void scroll_bar_change(TFenster& window, int position, bool horizontal) {
         const ViewTransform after = current_view();
         const int32_t new_px = round_i32(horizontal ? after.origin_pixels_x() : after.origin_pixels_y());
         shift = new_px - old_px;
-        if (hatches_shown(window) || state.document.transparency_present) {
+        if (state.display.show_hatches || state.document.transparency_present) {
             state.view.partial_redraw_pending = 0;
             window.Figurzeichnen();
             return;

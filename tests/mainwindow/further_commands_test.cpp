@@ -185,10 +185,8 @@ TEST_F(FurtherCommandsTest, TheRotationPresetsStandInTheStartedWindowAndSetTheAn
 }
 
 // The hatches' entry of "A&uswahl aller" is enabled exactly while the drawing
-// holds a hatched shape; the scroll bars repaint only the uncovered strip
-// unless it is (hatches shown): a mark in the back buffer that no redraw
-// would paint moves along with a strip repaint and is gone after a full one.
-TEST_F(FurtherCommandsTest, TheScrollBarsRedrawInFullOnlyWhileTheHatchesEntryIsEnabled) {
+// holds a hatched shape.
+TEST_F(FurtherCommandsTest, TheHatchesEntryOfSelectAllIsEnabledWhileAHatchedShapeExists) {
     start_with_plain_surface();
     ASSERT_FALSE(HasFatalFailure());
     QAction* hatches = window->action("Schraffuren3");
@@ -198,41 +196,24 @@ TEST_F(FurtherCommandsTest, TheScrollBarsRedrawInFullOnlyWhileTheHatchesEntryIsE
     EXPECT_TRUE(select_all->actions().contains(hatches));
     EXPECT_EQ(hatches->text(), "&Schraffuren");
     EXPECT_EQ(window->action("AuswahlallerSchraffuren1"), nullptr);
+    ASSERT_NE(window->action("LschenallerSchraffuren1"), nullptr);
 
-    state.view.draw_to_back_buffer = 1;
-    state.display.show_hatches = 1;
-    set_current_view(0.5, {1000, 1000});
-    sync_scroll_bars();
     line(100, 100, 300, 200);
-    const auto scroll_keeps_mark = [&] {
-        window->Figurzeichnen();
-        QImage* back = zf->back_buffer_canvas().raster_image();
-        if (!back) {
-            ADD_FAILURE() << "no back buffer";
-            return false;
-        }
-        back->setPixel(400, 300, qRgb(0, 0, 255));
-        window->hscrollbar->setValue(window->hscrollbar->value() + 10);
-        settle();
-        // 10 drawing units at 0.5 per pixel: 20 pixels to the left.
-        return QColor(zf->surface_image().pixel(380, 300)) == QColor(0, 0, 255);
-    };
     command_state_pass();
     EXPECT_FALSE(hatches->isEnabled());
-    EXPECT_TRUE(scroll_keeps_mark()) << "no hatched shape: the strip alone is repainted";
-
     begin_undo_step();
     const int32_t hatched = test::add_view_arc(0, 500, 400, 30, 30, 0, 360, 0);
     record_at<tbogendaten>(hatched)->line_style = -101;
     record_at<tbogendaten>(hatched)->hatch_name = "ANSI31";
     stamp_new_object(hatched);
-    // The scroll brings the entry up to date itself.
-    EXPECT_FALSE(hatches->isEnabled());
-    EXPECT_FALSE(scroll_keeps_mark()) << "a hatched shape: the whole surface is redrawn";
+    ++state.document.store_change_count;
+    command_state_pass();
     EXPECT_TRUE(hatches->isEnabled());
-
-    state.display.show_hatches = 0;
-    EXPECT_TRUE(scroll_keeps_mark()) << "hatches hidden: the strip alone";
+    EXPECT_TRUE(window->action("LschenallerSchraffuren1")->isEnabled());
+    // It selects the hatched shapes.
+    hatches->trigger();
+    EXPECT_TRUE(is_object_selected(hatched));
+    EXPECT_EQ(state.selection.selected_item_count, 1);
 }
 
 }  // namespace

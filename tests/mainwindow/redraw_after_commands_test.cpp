@@ -59,6 +59,9 @@ namespace {
 // the macros, help and the test menu, and rows without a handler.
 bool table_row(const MenuCommand& c) {
     if (!c.handler || !(c.menu || *c.shortcut)) return false;
+    // The quit key ends the program; the picture menu's export is the file
+    // menu's, left out with that menu.
+    if (std::string_view(c.name) == "Beenden2" || std::string_view(c.name) == "Bildspeichern1") return false;
     if (!c.menu) return true;
     const std::string menu = c.menu;
     for (const char* out : {"Datei1", "Makros1", "M11", "M21", "M31", "M41", "M51", "Hilfe1", "Test1", "Quelltextmenu",
