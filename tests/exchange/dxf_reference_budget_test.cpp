@@ -13,37 +13,18 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "exchange/cad_import.h"
 #include "exchange/dxf_reader.h"
 #include "model/edits/undo_commands.h"
 #include "exchange_test_support.h"
+#include "ezdxf_support.h"
 
 using namespace zk;
 using namespace zk::test;
 
 namespace {
-
-// A Python that has ezdxf (Debian's, not another one on the PATH).
-const std::string& python_with_ezdxf() {
-    static const std::string found = [] {
-        for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-            QProcess p;
-            p.start(candidate, {"-c", "import ezdxf"});
-            if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-                return std::string(candidate);
-        }
-        return std::string();
-    }();
-    return found;
-}
-
-#define NEED_EZDXF()                                                                       \
-    do {                                                                                   \
-        if (python_with_ezdxf().empty()) GTEST_SKIP() << "python3-ezdxf is not installed"; \
-    } while (0)
 
 // The blocks every fixture may reference (the budget's cost of one copy in
 // brackets: the copy, each object and each vertex):
@@ -71,20 +52,9 @@ hh.add_blockref('H', (2, 3))
 
 // Writes one DXF per (path, model space script) with the blocks above.
 bool write_fixtures(const std::vector<std::pair<std::string, std::string>>& files) {
-    std::string script = "import sys, ezdxf\n";
-    QStringList arguments;
-    for (const auto& [target, body] : files) {
-        arguments << to_qstring(target);
-        script += "doc = ezdxf.new('R2000')\nmsp = doc.modelspace()\n" + std::string(blocks_script) + body +
-                  "\ndoc.saveas(sys.argv[" + std::to_string(arguments.size()) + "])\n";
-    }
-    QProcess p;
-    p.start(QString::fromStdString(python_with_ezdxf()), QStringList{"-c", QString::fromStdString(script)} + arguments);
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        ADD_FAILURE() << p.readAllStandardError().toStdString();
-        return false;
-    }
-    return true;
+    std::vector<std::pair<std::string, std::string>> with_blocks;
+    for (const auto& [target, body] : files) with_blocks.emplace_back(target, blocks_script + body);
+    return write_ezdxf_files(with_blocks);
 }
 
 // `count` references to `block` along a row, each an array of columns × rows.
