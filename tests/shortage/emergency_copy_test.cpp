@@ -97,6 +97,24 @@ void operator delete(void* p) noexcept { give(p); }
 void operator delete[](void* p) noexcept { give(p); }
 void operator delete(void* p, size_t) noexcept { give(p); }
 void operator delete[](void* p, size_t) noexcept { give(p); }
+// The library's temporary buffers (std::stable_sort) ask without throwing
+// and give back through the plain delete: the same allocator serves both.
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return take(n, __builtin_return_address(0));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return take(n, __builtin_return_address(0));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { give(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { give(p); }
 
 using namespace zk;
 
