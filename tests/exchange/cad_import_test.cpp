@@ -26,25 +26,12 @@
 #include "exchange/hpgl_reader.h"
 #include "exchange/svg_reader.h"
 #include "exchange_test_support.h"
+#include "ezdxf_support.h"
 
 using namespace zk;
 using namespace zk::test;
 
 namespace {
-
-// A Python that has ezdxf (Debian's, not another one on the PATH).
-const std::string& ezdxf_python() {
-    static const std::string found = [] {
-        for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-            QProcess p;
-            p.start(candidate, {"-c", "import ezdxf"});
-            if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-                return std::string(candidate);
-        }
-        return std::string();
-    }();
-    return found;
-}
 
 // The fixtures, written once per test program.
 const QTemporaryDir* fixture_folder() {
@@ -80,6 +67,8 @@ std::string ezdxf_audit(const std::string& path) {
     return p.readAllStandardOutput().trimmed().toStdString() + p.readAllStandardError().toStdString();
 }
 
+// Here the fixtures must have been written too.
+#undef NEED_EZDXF
 #define NEED_EZDXF()                                                                \
     do {                                                                            \
         if (!fixture_folder()) GTEST_SKIP() << "python3-ezdxf is not installed";    \

@@ -30,6 +30,7 @@
 #include "exchange/qrx_file.h"
 #include "creator_attributes.h"
 #include "exchange_test_support.h"
+#include "ezdxf_support.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
 
@@ -37,36 +38,6 @@ using namespace zk;
 using namespace zk::test;
 
 namespace {
-
-// A Python that has ezdxf (Debian's, not another one on the PATH).
-const std::string& python_with_ezdxf() {
-    static const std::string found = [] {
-        for (const char* candidate : {"/usr/bin/python3", "python3"}) {
-            QProcess p;
-            p.start(candidate, {"-c", "import ezdxf"});
-            if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-                return std::string(candidate);
-        }
-        return std::string();
-    }();
-    return found;
-}
-
-// Runs a Python script with ezdxf imported and the arguments given; its
-// standard output, trimmed, or "failed: ..." with its error output.
-std::string run_ezdxf(const std::string& script, const QStringList& arguments = {}) {
-    QProcess p;
-    p.start(QString::fromStdString(python_with_ezdxf()),
-            QStringList{"-c", QString::fromStdString("import sys, ezdxf\n" + script)} + arguments);
-    if (!p.waitForFinished(120000)) return "failed: timeout";
-    if (p.exitCode() != 0) return "failed: " + p.readAllStandardError().toStdString();
-    return p.readAllStandardOutput().trimmed().toStdString();
-}
-
-#define NEED_EZDXF()                                                                  \
-    do {                                                                              \
-        if (python_with_ezdxf().empty()) GTEST_SKIP() << "python3-ezdxf is not installed"; \
-    } while (0)
 
 std::string crlf(std::initializer_list<std::string> lines) {
     std::string s;
@@ -372,7 +343,7 @@ bool write_dxfs(const std::vector<std::pair<std::string, std::string>>& files, c
         script += std::string("doc = ezdxf.new('") + version + "', setup=True)\nmsp = doc.modelspace()\n" + body +
                   "\ndoc.saveas(sys.argv[" + std::to_string(paths.size()) + "])\n";
     }
-    const std::string answer = run_ezdxf(script + "print('ok')\n", paths);
+    const std::string answer = run_ezdxf_script(script + "print('ok')\n", paths);
     EXPECT_EQ(answer, "ok");
     return answer == "ok";
 }
@@ -526,7 +497,7 @@ TEST_F(CadFidelity, TextsOutsideTheCodePageSurviveTheDxfExport) {
     ASSERT_TRUE(export_dxf_file(file));
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
     // ezdxf reads the texts back whole, the escapes decoded
-    EXPECT_EQ(run_ezdxf("import re\n"
+    EXPECT_EQ(run_ezdxf_script("import re\n"
                         "u = lambda s: re.sub(r'\\\\U\\+([0-9A-Fa-f]{4})', lambda m: chr(int(m.group(1), 16)), s)\n"
                         "doc = ezdxf.readfile(sys.argv[1])\n"
                         "for e in doc.modelspace():\n"
@@ -633,7 +604,7 @@ TEST_F(CadFidelity, AnExportOfEveryKindNeedsNoRepairByAStrictReader) {
     const std::string file = path("alles.dxf");
     ASSERT_TRUE(export_dxf_file(file));
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
-    EXPECT_EQ(run_ezdxf("doc = ezdxf.readfile(sys.argv[1])\n"
+    EXPECT_EQ(run_ezdxf_script("doc = ezdxf.readfile(sys.argv[1])\n"
                         "a = doc.audit()\n"
                         "print(len(a.errors), len(a.fixes))\n"
                         "for e in a.errors + a.fixes: print(e.code, e.message)\n",
