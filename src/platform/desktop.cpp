@@ -83,22 +83,38 @@ std::string ask_file_name(FileDialogKind kind, const std::string& caption, const
     return ask_file_choice(kind, caption, start_name, filter).path;
 }
 
-std::string filter_suffix(const std::string& filter, int filter_index) {
-    const std::vector<std::string> list = filter_entries(filter);
-    if (filter_index < 1 || filter_index > int(list.size())) return {};
-    const std::string& entry = list[size_t(filter_index - 1)];
-    // The patterns stand in the last parentheses: "Autocad (*.DXF *.dxf)".
+namespace {
+
+// The suffixes one filter entry's patterns name, in order, as written
+// ("Autocad (*.DXF *.dxf)": "DXF", "dxf"; "Alle (*.*)": "*"). The patterns
+// stand in the entry's last parentheses.
+std::vector<std::string> entry_suffixes(const std::string& entry) {
     const size_t open = entry.rfind('(');
     const size_t close = entry.find(')', open == std::string::npos ? 0 : open);
     const std::string patterns =
         open == std::string::npos ? entry : entry.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-    const size_t star = patterns.find("*.");
-    if (star == std::string::npos) return {};
-    size_t end = star + 2;
-    while (end < patterns.size() && patterns[end] != ' ' && patterns[end] != ';' && patterns[end] != ')') ++end;
-    const std::string suffix = patterns.substr(star + 2, end - star - 2);
-    if (suffix.find_first_of("*?[") != std::string::npos) return {};
-    return suffix;
+    std::vector<std::string> out;
+    for (size_t star = patterns.find("*."); star != std::string::npos;) {
+        size_t end = star + 2;
+        while (end < patterns.size() && patterns[end] != ' ' && patterns[end] != ';' && patterns[end] != ',' &&
+               patterns[end] != ')')
+            ++end;
+        out.push_back(patterns.substr(star + 2, end - star - 2));
+        star = patterns.find("*.", end);
+    }
+    return out;
+}
+
+bool is_pattern(const std::string& suffix) { return suffix.find_first_of("*?[") != std::string::npos; }
+
+}  // namespace
+
+std::string filter_suffix(const std::string& filter, int filter_index) {
+    const std::vector<std::string> list = filter_entries(filter);
+    if (filter_index < 1 || filter_index > int(list.size())) return {};
+    const std::vector<std::string> suffixes = entry_suffixes(list[size_t(filter_index - 1)]);
+    if (suffixes.empty() || is_pattern(suffixes.front())) return {};
+    return suffixes.front();
 }
 
 namespace {
@@ -120,22 +136,9 @@ bool same_suffix(const std::string& a, const std::string& b) {
 // Every suffix the filter's entries name ("PSQ", "psq", "MAK", "mak").
 std::vector<std::string> filter_suffixes(const std::string& filter) {
     std::vector<std::string> out;
-    for (const std::string& entry : filter_entries(filter)) {
-        const size_t open = entry.rfind('(');
-        const size_t close = entry.find(')', open == std::string::npos ? 0 : open);
-        const std::string patterns = open == std::string::npos
-                                         ? entry
-                                         : entry.substr(open + 1, close == std::string::npos ? std::string::npos
-                                                                                             : close - open - 1);
-        size_t star = patterns.find("*.");
-        while (star != std::string::npos) {
-            size_t end = star + 2;
-            while (end < patterns.size() && patterns[end] != ' ' && patterns[end] != ';' && patterns[end] != ',') ++end;
-            const std::string suffix = patterns.substr(star + 2, end - star - 2);
-            if (!suffix.empty() && suffix.find_first_of("*?[") == std::string::npos) out.push_back(suffix);
-            star = patterns.find("*.", end);
-        }
-    }
+    for (const std::string& entry : filter_entries(filter))
+        for (std::string& suffix : entry_suffixes(entry))
+            if (!suffix.empty() && !is_pattern(suffix)) out.push_back(std::move(suffix));
     return out;
 }
 
