@@ -1011,6 +1011,16 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
         pair_stream.clear();
         dxf.readDxfGroups(pair_stream, &adapter);
     };
+    // libdxflib's parser leaves the kind of the entity it is in unset when
+    // it is made: the file's first pair of code 0 would end an entity of
+    // whatever kind its memory happened to hold (now and then a line of
+    // zeros on layer "0"). One pair of code 0 handed to a creation adapter
+    // that takes nothing starts it outside any entity.
+    {
+        DL_CreationAdapter nothing;
+        pair_buffer.set(0, "ENDSEC");
+        dxf.readDxfGroups(pair_stream, &nothing);
+    }
     // The next pair of the file: false at its end or at a defect (error set).
     std::string code_line;
     size_t pairs = 0;

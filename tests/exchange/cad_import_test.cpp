@@ -25,6 +25,8 @@
 #include "exchange/dxf_writer.h"
 #include "exchange/hpgl_reader.h"
 #include "exchange/svg_reader.h"
+
+#include <dxflib/dl_dxf.h>
 #include "exchange_test_support.h"
 #include "ezdxf_support.h"
 
@@ -452,6 +454,33 @@ TEST_F(CadImportTest, DxfPointCountsBeyondThePointsThatFollowAreCut) {
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0].kind, c.kind);
         EXPECT_EQ(c.kind == CadEntityKind::spline ? got[0].points.size() : got[0].vertices.size(), c.points);
+    }
+}
+
+// Fills the stack below the caller with one number, so that what a reader
+// finds unset in its own frame afterwards is that number.
+[[gnu::noinline]] void paint_stack(int value) {
+    volatile int area[64 * 1024];
+    for (volatile int& slot : area) slot = value;
+}
+
+// A parser made in memory that held an entity kind (here filled with the
+// kinds of a line, a circle and a text) reads the file as one made in clean
+// memory: nothing the file does not hold comes before its first entity.
+TEST_F(CadImportTest, DxfReadingDoesNotDependOnWhatTheMemoryHeldBefore) {
+    const std::string dxf = dxf_file({}, "0\nCIRCLE\n8\nWand\n10\n30\n20\n40\n40\n5\n");
+    for (const int kind : {DL_ENTITY_LINE, DL_ENTITY_CIRCLE, DL_ENTITY_TEXT}) {
+        SCOPED_TRACE(kind);
+        std::vector<CadEntity> got;
+        CadWalk walk;
+        walk.entity = [&](const CadEntity& e) { got.push_back(e); };
+        std::istringstream in(dxf);
+        std::string error;
+        paint_stack(kind);
+        ASSERT_EQ(read_dxf_stream(in, dxf.size(), walk, error), CadLoad::read) << error;
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].kind, CadEntityKind::circle);
+        EXPECT_EQ(got[0].layer, "Wand");
     }
 }
 

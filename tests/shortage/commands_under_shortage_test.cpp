@@ -151,7 +151,9 @@ protected:
         state.ops.skip_preview_picture = 0;
         state.ops.abort_requested = 0;
         state.ops.store_defect_reported = 0;
-        if (!memory_reserve_held()) ASSERT_TRUE(hold_memory_reserve());
+        if (!memory_reserve_held()) {
+            ASSERT_TRUE(hold_memory_reserve());
+        }
         ASSERT_TRUE(open_drawing_by_name(*window, path("plan.ZKZ")));
         pfeilaktiv();
         add_line(100);
@@ -253,7 +255,9 @@ protected:
             // A failed save keeps the change mark and the old file; an automatic
             // one leaves the drawing marked as changed whatever happened.
             EXPECT_EQ(state.document.drawing_modified, failed || c.autosave ? 1 : 0) << n;
-            if (failed || c.autosave) EXPECT_EQ(file_bytes(path("plan.ZKZ")), plan) << n;
+            if (failed || c.autosave) {
+                EXPECT_EQ(file_bytes(path("plan.ZKZ")), plan) << n;
+            }
         }
         EXPECT_EQ(state.ops.operation_busy, 0) << n;
         EXPECT_EQ(state.ops.file_io_active, 0) << n;
@@ -356,13 +360,6 @@ const Command commands[] = {
          t.trigger("Laden1");
          take_file_dialog_requests();
      }},
-};
-
-// Off until its open fault is mended: now and then (about one run in
-// three) an import whose command-state refresh fails in the middle ends with
-// a degenerate line more than the clean import, on a sub-layer "0" the file
-// does not name.
-const Command open_commands[] = {
     {"dxf_import",
      [](CommandsUnderShortage& t) {
          script_file_dialog_answers({t.path("grundriss.dxf")});
@@ -375,8 +372,6 @@ const Command open_commands[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandsUnderShortage, ::testing::ValuesIn(commands),
-                         [](const ::testing::TestParamInfo<Command>& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(DISABLED_Commands, CommandsUnderShortage, ::testing::ValuesIn(open_commands),
                          [](const ::testing::TestParamInfo<Command>& info) { return std::string(info.param.name); });
 
 }  // namespace
