@@ -74,6 +74,9 @@ void ImportRun::begin_objects() {
     // Opening starts a fresh history; a merge adds one step to the user's.
     if (!merging_) reset_undo_history();
     scope_.emplace(EditKind::new_objects);
+    // Every reader leaves out what lies beyond the range itself, and says
+    // how much; a CAD drawing is placed only after the run.
+    scope_->range_kept_by_caller();
     first_new_ = store.object_count + 1;
 }
 

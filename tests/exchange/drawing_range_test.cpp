@@ -24,6 +24,8 @@
 #include "exchange_test_support.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "model/edits/copy_edits.h"
+#include "model/edits/rotate_mirror.h"
 #include "model/edits/transform_edits.h"
 #include "model/geometry/drawing_range.h"
 #include "model/selection/extents.h"
@@ -350,7 +352,10 @@ TEST_F(DrawingRange, AnMbaFileWithAValueBeyondTheRangeIsDamagedWhereItLandsNotWh
 
 // ---- commands that move objects ---------------------------------------------------------------
 
-TEST_F(DrawingRange, MoveAndScaleRefuseToPushObjectsBeyondTheRange) {
+// Each command that moves, turns, mirrors or copies the selection: one that
+// would leave an object beyond the range is not done (the copies' commands
+// give no result; their effect is checked).
+TEST_F(DrawingRange, CommandsRefuseToPushObjectsBeyondTheRange) {
     struct Case {
         const char* what;
         std::function<bool()> command;
@@ -362,6 +367,24 @@ TEST_F(DrawingRange, MoveAndScaleRefuseToPushObjectsBeyondTheRange) {
         {"scale by 3000", [] { return edit_scale_selection(3000, 3000); }, false},
         {"mirror by the scale -1, 1", [] { return edit_scale_selection(-1, 1); }, true},
         {"move right by 9e6", [] { return edit_move_selection(9e6, 0); }, true},
+        // The sheet's origin lies near (4790, 4852).
+        {"turn half round a centre 6e6 to the left", [] { return edit_rotate_selection(-6e6, 0, 180); }, false},
+        {"turn half round a centre far up right", [] { return edit_rotate_selection(6e6, 6e6, 180); }, false},
+        {"turn half round the sheet's corner", [] { return edit_rotate_selection(0, 0, 180); }, true},
+        {"mirror about a slanted line far off", [] { return edit_mirror_selection(-1.2e7, 0, -1.1e7, 1e6); }, false},
+        {"mirror about a vertical line 4e6 to the left", [] { return edit_mirror_selection(-4e6, 0, -4e6, 1); }, true},
+        {"three copies 4e6 apart to the right",
+         [] {
+             copy_selection_linear(3, 4e6, 0);
+             return false;
+         },
+         false},
+        {"a matrix of 2 x 2 copies 3e6 apart",
+         [] {
+             copy_selection_matrix(2, 2, 3e6, 3e6);
+             return true;
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,10 +1,15 @@
 #include "model/edits/edit_scope.h"
 
 #include "model/edits/undo.h"
+#include "model/geometry/drawing_range.h"
+#include "model/selection/extents.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/object_store.h"
 #include "platform/diagnostics.h"
+#include "platform/message.h"
+
+#include <vector>
 
 namespace zk {
 
@@ -43,6 +48,38 @@ void EditScope::abandon() {
     state.document.drawing_modified = modified_before_;
 }
 
+bool EditScope::kept_inside_drawing_range() {
+    if (abandoned_ || !range_checked_ || step_ == 0 || store.undo_step_current != step_) return !abandoned_;
+    // Objects only appended are the ones past the count the step began with.
+    const int32_t first = appended_after_ >= 0 && store.object_count == store.object_positions_used &&
+                                  store.object_count >= appended_after_
+                              ? appended_after_ + 1
+                              : 1;
+    if (step_objects_inside_drawing_range(first)) return true;
+    // An edit in place worked on copies of the selected objects; the
+    // originals it took out come back, and stay selected for the next try.
+    std::vector<int32_t> originals;
+    if (kind_ == EditKind::in_place) {
+        const int8_t taken_out = int8_t(-step_);
+        for (int32_t p = 1; p <= store.object_positions_used; ++p)
+            if (get_object_step(p) == taken_out || get_object_prev_step(p) == taken_out) originals.push_back(p);
+    }
+    abandon();
+    for (const int32_t p : originals)
+        if (p <= store.object_positions_used && is_object_live(p)) set_object_selected(p, 1);
+    compute_selection_extents();
+    // The command may have shown its change already.
+    if (redraw_) {
+        try {
+            call_hook(services.redraw);
+        } catch (...) {
+            note_current_exception("edit: redraw");
+        }
+    }
+    show_message(msg_beyond_drawing_range, MessageKind::Warning);
+    return false;
+}
+
 // The command's step goes with what it had done of it. The emergency save
 // may have taken it back already (the store could not grow); then the step
 // is forgotten as abandon() forgets it, so that no redo brings the half-done
@@ -67,6 +104,13 @@ EditScope::~EditScope() {
     // A command that failed with an exception is taken back below; marking
     // or redrawing a half-done edit helps nobody.
     const bool thrown = std::uncaught_exceptions() > uncaught_;
+    if (!thrown && !abandoned_) {
+        try {
+            kept_inside_drawing_range();
+        } catch (...) {
+            note_current_exception("edit: drawing range");
+        }
+    }
     const bool failed = abandoned_ || thrown;
     // What a command changed is what its step carries: the objects it added
     // (named as they were given their identities), the objects it stamped

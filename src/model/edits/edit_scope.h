@@ -17,6 +17,10 @@
 //
 // A scope that closes because of an exception marks nothing: the half-done
 // step is left to the emergency path.
+// A step of its own that would leave an object beyond the drawing's range
+// (which no file could carry back) is taken back as the scope closes, with
+// the message; a command that wants to know calls kept_inside_drawing_range()
+// before it returns.
 
 #include <cstdint>
 #include <exception>
@@ -45,6 +49,12 @@ public:
     // The redraw at the end is left to the caller (it paints only what changed).
     void skip_redraw() { redraw_ = false; }
     bool abandoned() const { return abandoned_; }
+    // Whether what the step made or changed lies inside the drawing's range;
+    // if not, the step is abandoned here and the user told why.
+    bool kept_inside_drawing_range();
+    // The command keeps its objects inside the range itself (a reader that
+    // leaves out and reports, an import placed after its step).
+    void range_kept_by_caller() { range_checked_ = false; }
 
 private:
     void take_back_failed_edit() noexcept;
@@ -52,6 +62,7 @@ private:
     const EditKind kind_;
     bool redraw_;
     bool abandoned_ = false;
+    bool range_checked_ = true;
     int32_t appended_after_ = -1;  // new_objects: the object count when the step opened
     int8_t step_ = 0;              // the step this scope opened (0: none)
     uint8_t modified_before_;

@@ -339,7 +339,7 @@ bool edit_rotate_selection(double cx, double cy, double angle) {
     EditScope scope(EditKind::in_place);
     rotate_selection(cx, cy, angle);
     compute_selection_extents();
-    return true;
+    return scope.kept_inside_drawing_range();
 }
 
 bool edit_rotate_object(int32_t position, double cx, double cy, double angle) {
@@ -351,7 +351,7 @@ bool edit_rotate_object(int32_t position, double cx, double cy, double angle) {
     EditScope scope(EditKind::in_place);
     rotate_object(nth_selected_position(rank), cx, cy, angle);
     compute_selection_extents();
-    return true;
+    return scope.kept_inside_drawing_range();
 }
 
 bool edit_mirror_selection(double x1, double y1, double x2, double y2) {
@@ -359,7 +359,7 @@ bool edit_mirror_selection(double x1, double y1, double x2, double y2) {
     EditScope scope(EditKind::in_place);
     mirror_selection(x1, y1, x2, y2);
     compute_selection_extents();
-    return true;
+    return scope.kept_inside_drawing_range();
 }
 
 }  // namespace zk

@@ -428,7 +428,7 @@ bool edit_stretch_selection(double dx, double dy) {
     marked.release();
     move_points_in_window(dx, dy);
     compute_selection_extents();
-    return true;
+    return scope.kept_inside_drawing_range();
 }
 
 bool edit_set_dimension_text_offset(int32_t position, double x, double y) {

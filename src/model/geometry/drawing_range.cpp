@@ -72,6 +72,15 @@ bool selection_stays_inside_drawing_range(double kx, double dx, double ky, doubl
     return true;
 }
 
+bool step_objects_inside_drawing_range(int32_t first) {
+    const int8_t c = store.undo_step_current;
+    for (int32_t p = std::max(first, 1); p <= store.object_positions_used; ++p) {
+        if (get_object_step(p) != c || !is_object_live(p)) continue;
+        if (!object_within(p, drawing_range)) return false;
+    }
+    return true;
+}
+
 int32_t leave_out_new_objects_beyond_range(int32_t first, double bound) {
     int32_t left_out = 0;
     const int8_t c = store.undo_step_current;

@@ -12,6 +12,7 @@
 //   object_inside_drawing_range      every point and length of one object
 //   selection_stays_inside_drawing_range   what a move or scale of the selection would leave
 //   leave_out_new_objects_beyond_range   objects made in the current step taken out again
+//   step_objects_inside_drawing_range    what the current step made or changed, checked
 //   symbol_value_bound               what a symbol's own values can reach
 //   objects_left_out_message         the message naming how many were left out
 
@@ -58,6 +59,10 @@ inline constexpr const char* msg_beyond_drawing_range =
 // made (and no earlier step knows) and that lie beyond the range (or, with
 // a bound, beyond +-bound) are deleted; returns how many.
 int32_t leave_out_new_objects_beyond_range(int32_t first, double bound = drawing_range);
+
+// Whether every live object from position first on that carries the current
+// step (made or changed by it) lies inside the range.
+bool step_objects_inside_drawing_range(int32_t first);
 
 // Symbols and the clipboard keep their objects relative to their own
 // corner: taken from a drawing they span less than twice the range. A value
