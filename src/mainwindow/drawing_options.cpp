@@ -19,6 +19,7 @@
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
 #include "mainwindow/help.h"
+#include "mainwindow/layer_tables.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/parameter_fields.h"
 #include "mainwindow/property_bars.h"
@@ -28,6 +29,7 @@
 #include "mainwindow/view_commands.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/transform_edits.h"
+#include "model/geometry/drawing_range.h"
 #include "model/selection/selection.h"
 #include "model/settings/list_helpers.h"
 #include "model/settings/settings.h"
@@ -35,6 +37,7 @@
 #include "model/store/object_store.h"
 #include "platform/codepage.h"
 #include "platform/diagnostics.h"
+#include "platform/message.h"
 
 namespace zk {
 
@@ -391,6 +394,16 @@ void TProjektoptionen::OKClick() {
     else if (scale_ == 0)
         scale_ = 1;
     const double old_scale = state.sheet.drawing_scale;
+    // Objects keep their real size on a new scale: one that would carry them
+    // beyond the drawing's range is not taken, and the dialog stays open.
+    if (mode == 0 && scale_ != old_scale && scale_ > 0 &&
+        !rescale_stays_inside_drawing_range(
+            [](uint8_t l) { return l >= 1 && l <= layer_count && state.layers.layer_scales[l] == 0; }, old_scale,
+            scale_, round_even(state.view.drawing_space_width / 2.0 - sheet_width_ / 2.0),
+            round_even(state.view.drawing_space_height / 2.0 - sheet_height_ / 2.0))) {
+        show_message(msg_beyond_drawing_range, MessageKind::Warning);
+        return;
+    }
     const UnitRow& u = units[size_t(unit_item_)];
     state.sheet.sheet_width = sheet_width_;
     state.sheet.sheet_height = sheet_height_;

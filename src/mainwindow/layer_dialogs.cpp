@@ -26,10 +26,12 @@
 #include "mainwindow/tool_dispatch.h"
 #include "model/edits/attribute_edits.h"
 #include "model/edits/edit_scope.h"
+#include "model/geometry/drawing_range.h"
 #include "model/selection/selection.h"
 #include "model/settings/message_texts.h"
 #include "model/state/state.h"
 #include "platform/codepage.h"
+#include "platform/message.h"
 
 namespace zk {
 
@@ -407,6 +409,11 @@ void edit_layer_command() {
     if (name == t.layer_names[n] && stored_scale == t.layer_scales[n] && v.protect == t.layer_protect[n][0] &&
         scale == previous_scale)
         return;
+    if (!rescale_stays_inside_drawing_range([n](uint8_t l) { return l == n; }, previous_scale, scale,
+                                            state.sheet.sheet_origin_x, state.sheet.sheet_origin_y)) {
+        show_message(msg_beyond_drawing_range, MessageKind::Warning);
+        return;
+    }
     {
         EditScope scope(EditKind::no_step, false);
         t.layer_names[n] = name;

@@ -11,6 +11,8 @@
 #include "mainwindow/fenster.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/transform_edits.h"
+#include "model/geometry/drawing_range.h"
+#include "model/store/object_layer.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
 #include "model/settings/list_helpers.h"
@@ -133,6 +135,14 @@ bool rescale_layer_objects(uint8_t layer, double old_scale, double new_scale) {
     }
     deselect_all_quiet();
     return true;
+}
+
+bool rescale_stays_inside_drawing_range(const std::function<bool(uint8_t)>& rescaled, double old_scale,
+                                        double new_scale, double ox, double oy) {
+    const double f = old_scale / new_scale;
+    if (!std::isfinite(f) || f <= 0 || f == 1) return true;
+    return objects_stay_inside_drawing_range([&rescaled](int32_t p) { return rescaled(get_object_layer(p)); }, f,
+                                             ox - f * ox, f, oy - f * oy);
 }
 
 void refresh_layer_lists() {

@@ -618,13 +618,17 @@ void sheet_release(double dx, double dy) {
     select_tool.sheet_drag = 0;
     state.tool.tool_state = tool_select;
     if (dx == 0 && dy == 0) return;
+    if (!move_whole_drawing(-dx, -dy)) {
+        // Refused: the sheet's frame drawn while dragging goes.
+        redraw_main_window();
+        return;
+    }
     if (state.selection.grip_edit_active) {
         const ViewTransform v = view();
         for (int32_t i = 0; i < state.selection.grip_count && size_t(i) < state.selection.grip_points.size(); ++i)
             state.selection.grip_points[size_t(i)] = {state.selection.grip_points[size_t(i)].x - v.pixels(dx),
                                             state.selection.grip_points[size_t(i)].y - v.pixels(dy)};
     }
-    move_whole_drawing(-dx, -dy);
     for (size_t v = 1; v < state.document.named_views.size(); ++v) {
         if (state.document.view_names[v].empty()) continue;
         TNamedView& view = state.document.named_views[v];

@@ -379,6 +379,7 @@ TEST_F(DrawingRange, CommandsRefuseToPushObjectsBeyondTheRange) {
              return false;
          },
          false},
+        {"the whole drawing 1.2e7 to the left (a sheet drag)", [] { return move_whole_drawing(-1.2e7, 0); }, false},
         {"a matrix of 2 x 2 copies 3e6 apart",
          [] {
              copy_selection_matrix(2, 2, 3e6, 3e6);

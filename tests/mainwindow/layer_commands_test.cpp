@@ -25,6 +25,7 @@
 #include "model/edits/transform_edits.h"
 #include "model/edits/undo.h"
 #include "model/edits/undo_commands.h"
+#include "model/geometry/drawing_range.h"
 #include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"
@@ -248,6 +249,46 @@ TEST_F(LayerCommandsTest, EditLayerDialogRenamesProtectsAndRescalesInOneUndoStep
         if (is_object_live(i)) {
             EXPECT_FALSE(is_object_pickable(i, 0));
         }
+}
+
+// A layer scale that would carry the layer's objects beyond the drawing's
+// range changes nothing of the layer (name and protection neither) and says
+// why; a scale that keeps them inside is taken next.
+TEST_F(LayerCommandsTest, ALayerScaleThatWouldCarryObjectsBeyondTheRangeIsRefused) {
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    {
+        EditScope scope(EditKind::new_objects);
+        stamp_new_object(add_line_object(current_object_attributes(), ox, oy, ox + 6e6, oy + 10));
+    }
+    const int8_t step = store.undo_step_current;
+    const auto live_x2 = [] {
+        std::vector<double> x;
+        for (int32_t q = 1; q <= store.object_count; ++q)
+            if (is_object_live(q) && get_object_kind(q) == kind_line) x.push_back(record_at<TLineData>(q)->x2);
+        return x;
+    };
+    const auto scale_to = [this](const char* button, const char* name) {
+        with_dialog("planteilneu1", [this, button, name](QDialog* d) {
+            in<QLineEdit>(d, "Edit1")->setText(name);
+            in<QCheckBox>(d, "CheckBox1")->setChecked(false);
+            in<QRadioButton>(d, button)->setChecked(true);
+            ok(d);
+        });
+        trigger("AktuelleEbenebearbeiten1");
+    };
+    scale_to("RadioButton4", "Grundriss");  // 1:50: twice the size
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_beyond_drawing_range});
+    EXPECT_EQ(state.layers.layer_scales[1], 0);
+    EXPECT_EQ(state.layers.layer_names[1], "Ebene 1");
+    EXPECT_EQ(live_x2(), std::vector<double>{ox + 6e6});
+    EXPECT_EQ(store.undo_step_current, step);
+
+    scale_to("RadioButton6", "Grundriss");  // 1:1000: a tenth
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    EXPECT_EQ(state.layers.layer_scales[1], 1000);
+    EXPECT_EQ(state.layers.layer_names[1], "Grundriss");
+    ASSERT_EQ(live_x2().size(), 1u);
+    EXPECT_NEAR(live_x2()[0], ox + 6e5, 1e-6);
 }
 
 TEST_F(LayerCommandsTest, HiddenLayersVanishFromTheSurfaceAndFromPicking) {

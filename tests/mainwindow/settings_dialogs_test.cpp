@@ -26,6 +26,7 @@
 #include "model/edits/edit_scope.h"
 #include "model/edits/undo.h"
 #include "model/edits/undo_commands.h"
+#include "model/geometry/drawing_range.h"
 #include "model/settings/settings.h"
 #include "model/store/object_store.h"
 #include "view_lines.h"
@@ -336,6 +337,53 @@ TEST_F(SettingsDialogsTest, ScaleChangeRescalesObjectsAsOneUndoStep) {
     EXPECT_NEAR(back->x1, before.x1, 1e-9);
     EXPECT_NEAR(back->x2, before.x2, 1e-9);
     EXPECT_EQ(state.document.drawing_modified, 1);
+}
+
+// A scale that would carry objects beyond the drawing's range is refused:
+// the message, the dialog still open, scale and objects as they were; a
+// scale that keeps them inside is taken next.
+TEST_F(SettingsDialogsTest, AScaleThatWouldCarryObjectsBeyondTheRangeIsRefused) {
+    ASSERT_NE(start(), nullptr);
+    state.sheet.drawing_scale = 100;
+    state.layers.layer_scales = {};
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    {
+        EditScope scope(EditKind::new_objects);
+        stamp_new_object(add_line_object(current_object_attributes(), ox, oy, ox + 6e6, oy + 10));
+    }
+    const auto live_x2 = [] {
+        std::vector<double> x;
+        for (int32_t q = 1; q <= store.object_count; ++q)
+            if (is_object_live(q) && get_object_kind(q) == kind_line) x.push_back(record_at<TLineData>(q)->x2);
+        return x;
+    };
+    const int8_t step = store.undo_step_current;
+    state.document.drawing_modified = 0;
+    bool still_open = false;
+    on_dialog([&still_open](QWidget* d) {
+        click_radio(d, "RadioButton2");  // 1:50: twice the size, 1.2e7 from the corner
+        click(d, "Button1");
+        still_open = d->isVisible();
+        click(d, "Button2");
+    });
+    trigger("Projektoptionen1");
+    EXPECT_TRUE(still_open);
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_beyond_drawing_range});
+    EXPECT_EQ(state.sheet.drawing_scale, 100);
+    EXPECT_EQ(live_x2(), std::vector<double>{ox + 6e6});
+    EXPECT_EQ(store.undo_step_current, step);
+    EXPECT_EQ(state.document.drawing_modified, 0);
+
+    on_dialog([](QWidget* d) {
+        click_radio(d, "RadioButton21");  // 1:1000: a tenth
+        click(d, "Button1");
+    });
+    trigger("Projektoptionen1");
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    EXPECT_EQ(state.sheet.drawing_scale, 1000);
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    ASSERT_EQ(live_x2().size(), 1u);
+    EXPECT_NEAR(live_x2()[0], state.sheet.sheet_origin_x + 6e5, 1e-6);
 }
 
 // The sheet size on OK: a chosen format keeps its exact size whatever unit

@@ -353,14 +353,24 @@ void move_selection(double dx, double dy) {
     shift_stretch_window(dx, dy);
 }
 
-void move_whole_drawing(double dx, double dy) {
-    if (!finite(dx, dy) || (dx == 0 && dy == 0)) return;
+bool move_whole_drawing(double dx, double dy) {
+    if (!finite(dx, dy) || (dx == 0 && dy == 0)) return false;
+    const bool guides_move = settings.guide_lines_movable && state.layers.layer_move_mode != 1;
+    const auto moves = [guides_move](int32_t p) {
+        if (guides_move || !is_line_kind(get_object_kind(p))) return true;
+        const TLineData* r = record_at<TLineData>(p);
+        return r && !is_guide_line_record(*r);
+    };
+    if (!objects_stay_inside_drawing_range(moves, 1, dx, 1, dy)) {
+        show_message(msg_beyond_drawing_range, MessageKind::Warning);
+        return false;
+    }
     const WaitCursor wait;
     // The history's copies move along, so the drag is no step of its own.
     EditScope scope(EditKind::no_step, false);
-    const bool guides_move = settings.guide_lines_movable && state.layers.layer_move_mode != 1;
     for (int32_t p = 1; p <= store.object_positions_used; ++p) move_one(p, dx, dy, guides_move);
     shift_stretch_window(dx, dy);
+    return true;
 }
 
 void move_points_in_window(double dx, double dy) {

@@ -13,7 +13,7 @@
 //
 //   move_object                  adds an offset to the points of one object
 //   move_selection               the selection (and, in layer_move_mode, the current layer)
-//   move_whole_drawing           every stored object, history copies too (the sheet drag)
+//   move_whole_drawing           every stored object, history copies too (the sheet drag), inside the range
 //   move_points_in_window        stretch: points inside stretch_window move, the rest stays
 //   set_dimension_text_offset    hand-placed dimension number
 //   scale_selection              about the origin; turned arcs become splines, texts reshaped
@@ -42,7 +42,8 @@ void move_selection(double dx, double dy);
 // redoing an earlier step puts its objects where they belong in the moved
 // drawing; guide lines as in move_selection. No undo step is taken: the
 // drawing is marked modified and the change counted. The sheet drag.
-void move_whole_drawing(double dx, double dy);
+// False, with the message, when it would leave an object beyond the range.
+bool move_whole_drawing(double dx, double dy);
 
 // The selected or marked pickable objects: line ends and outline points
 // strictly inside stretch_window move, other kinds move whole.

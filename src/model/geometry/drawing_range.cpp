@@ -57,10 +57,11 @@ bool object_within(int32_t p, double bound) {
 
 bool object_inside_drawing_range(int32_t p) { return object_within(p, drawing_range); }
 
-bool selection_stays_inside_drawing_range(double kx, double dx, double ky, double dy) {
+bool objects_stay_inside_drawing_range(const std::function<bool(int32_t)>& which, double kx, double dx, double ky,
+                                       double dy) {
     const double k = std::max(std::fabs(kx), std::fabs(ky));
     for (int32_t p = 1; p <= store.object_positions_used; ++p) {
-        if (!is_object_selected(p)) continue;
+        if (!is_object_live(p) || !which(p)) continue;
         const TObjectKind kind = get_object_kind(p);
         if (kind == kind_group_start || kind == kind_group_end) continue;
         bool inside = true;
@@ -70,6 +71,10 @@ bool selection_stays_inside_drawing_range(double kx, double dx, double ky, doubl
         if (!inside || !lengths_inside(p, k)) return false;
     }
     return true;
+}
+
+bool selection_stays_inside_drawing_range(double kx, double dx, double ky, double dy) {
+    return objects_stay_inside_drawing_range([](int32_t p) { return is_object_selected(p); }, kx, dx, ky, dy);
 }
 
 bool step_objects_inside_drawing_range(int32_t first) {

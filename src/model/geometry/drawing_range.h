@@ -11,12 +11,14 @@
 //   inside_drawing_range             one value
 //   object_inside_drawing_range      every point and length of one object
 //   selection_stays_inside_drawing_range   what a move or scale of the selection would leave
+//   objects_stay_inside_drawing_range      the same for the objects a predicate picks
 //   leave_out_new_objects_beyond_range   objects made in the current step taken out again
 //   step_objects_inside_drawing_range    what the current step made or changed, checked
 //   symbol_value_bound               what a symbol's own values can reach
 //   objects_left_out_message         the message naming how many were left out
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zk {
@@ -50,6 +52,10 @@ bool object_inside_drawing_range(int32_t p);
 // from (x, y) to (x * kx + dx, y * ky + dy) and its lengths grow by the
 // larger of |kx| and |ky|: what a move or a scale may do.
 bool selection_stays_inside_drawing_range(double kx, double dx, double ky, double dy);
+// The same for every live object `which` picks (the whole drawing of a
+// sheet drag, the layers a scale change rescales).
+bool objects_stay_inside_drawing_range(const std::function<bool(int32_t)>& which, double kx, double dx, double ky,
+                                       double dy);
 
 // The message of a command that would have put objects beyond the range.
 inline constexpr const char* msg_beyond_drawing_range =
