@@ -11,6 +11,7 @@
 #include "model/edits/edit_scope.h"
 #include "model/edits/undo.h"
 #include "model/edits/undo_commands.h"
+#include "model/geometry/drawing_range.h"
 #include "render/picture_drawing.h"
 #include "tools/element/working_values.h"
 #include "view_lines.h"
@@ -145,6 +146,21 @@ TEST_F(MacroDrawingTest, ARunThatMakesNothingLeavesNoStepAndNoUserObjectInIt) {
     EXPECT_EQ(get_object_step(1), user_step);
     EXPECT_EQ(store.undo_step_current, user_step);
     EXPECT_EQ(state.document.drawing_modified, 0);
+}
+
+// A run that draws beyond the drawing's range is taken back whole, with the
+// message: no file could carry such an object back. The next run draws.
+TEST_F(MacroDrawingTest, ARunThatDrawsBeyondTheRangeIsTakenBackAndSaysWhy) {
+    const int8_t before = store.undo_step_current;
+    state.document.drawing_modified = 0;
+    run_source(m, "0 0 MOVETO 10 0 LINETO 0 0 MOVETO 0 -12000000 LINETO");
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_beyond_drawing_range});
+    EXPECT_EQ(store_text(), "");
+    EXPECT_EQ(store.undo_step_current, before);
+    EXPECT_EQ(state.document.drawing_modified, 0);
+    run_source(m, "0 0 MOVETO 10 0 LINETO");
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    EXPECT_EQ(store_text(), "L 0,0 10,0 s1");
 }
 
 TEST_F(MacroDrawingTest, AGroupHoldsOnlyWhatTheMacroDrewInIt) {
