@@ -54,12 +54,15 @@ int depth = 0;
 }  // namespace
 
 InputGate::InputGate(std::function<void()> on_escape) {
-    if (depth++ == 0) {
+    // Counted only once it stands: a filter that could not be made (memory)
+    // leaves no gate behind that every later one would take for its own.
+    if (depth == 0) {
         filter = std::make_unique<GateFilter>();
         if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(filter.get());
     }
     previous_escape_ = std::move(filter->on_escape);
     filter->on_escape = std::move(on_escape);
+    ++depth;
 }
 
 InputGate::~InputGate() {

@@ -225,3 +225,34 @@ TEST_F(FailedAllocation, ASaveThatRunsOutOfMemoryKeepsTheOldFileAndBlocksNothing
 }
 
 }  // namespace
+
+#include "platform/input_gate.h"
+
+namespace {
+
+// A gate whose filter could not be made stands nowhere: no later gate finds
+// a count without its filter, and the next one gates and lets go again.
+TEST(InputGateUnderShortage, AGateThatCouldNotBeMadeLeavesNoGateBehind) {
+    for (long n = 0; n < 100; ++n) {
+        counted::arm(n);
+        bool made = false;
+        try {
+            const InputGate gate([] {});
+            made = true;
+            EXPECT_TRUE(input_gate_open());
+        } catch (const std::bad_alloc&) {
+        }
+        counted::disarm();
+        EXPECT_FALSE(input_gate_open()) << n;
+        {
+            const InputGate outer([] {});
+            const InputGate inner([] {});
+            EXPECT_TRUE(input_gate_open()) << n;
+        }
+        EXPECT_FALSE(input_gate_open()) << n;
+        if (made) return;
+    }
+    ADD_FAILURE() << "the gate never came about";
+}
+
+}  // namespace
