@@ -56,11 +56,7 @@ children_cpu
 cpu_before=$children_cpu_s
 started_ms=$(( $(date +%s%N) / 1000000 ))
 status=0
-# A test that fails is run once more before the run counts as failed: a
-# window test that drives the started window can still lose a race with the
-# message loop on a machine loaded by the other test programs; the first
-# failure stays in the output.
-ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 || status=$?
+ctest --output-on-failure --parallel "$(nproc)" || status=$?
 elapsed_ms=$(( $(date +%s%N) / 1000000 - started_ms ))
 # The machine may be shared: the CPU-seconds and the load say how much of the
 # wall time was the suite's own.

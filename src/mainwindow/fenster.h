@@ -137,6 +137,11 @@ public:
     // Starts the blinking of the picked object; a stop asked for before (by a
     // cancel while nothing blinked) does not end the new blink.
     void start_picked_blink();
+    // Ends the blink now: the blinking picks are drawn normally once and the
+    // timer stops, also for the activation that would give it back its
+    // state. A stop left to the next tick would paint whatever is picked by
+    // then (another tool's pick, over its grips) straight onto the surface.
+    void stop_picked_blink();
     // An X of 11 pixels in the surface's current pen; (x, y) drawing units
     // relative to the view origin.
     void marker(double x, double y);
@@ -198,6 +203,8 @@ private:
     // Enabled states of Timer1, Timer2, Timer5 at the last form deactivation.
     bool timer_states_saved_ = false;
     std::array<bool, 3> saved_timer_states_{};
+    // The blink timer off, no stop pending, and off after the next activation.
+    void end_blink_timer();
 };
 
 extern TFenster* Fenster;

@@ -352,15 +352,37 @@ void TFenster::Timer5Timer() {
         }
         if (state.window.blink_stop_request) {
             paint_picked({});
-            Timer5->stop();
-            state.window.blink_stop_request = 0;
+            end_blink_timer();
         }
+    } else if (state.window.blink_stop_request) {
+        // Nothing blinks: the timer ends here rather than waiting for the
+        // next pick of any tool to paint.
+        end_blink_timer();
     }
 }
 
 void TFenster::start_picked_blink() {
     state.window.blink_stop_request = 0;
     if (Timer5) Timer5->start();
+}
+
+void TFenster::end_blink_timer() {
+    if (Timer5) Timer5->stop();
+    state.window.blink_stop_request = 0;
+    saved_timer_states_[2] = false;
+}
+
+void TFenster::stop_picked_blink() {
+    // A blink that ended while the window was inactive stays ended.
+    saved_timer_states_[2] = false;
+    if (!Timer5 || !Timer5->isActive()) return;
+    end_blink_timer();
+    // Through the back buffer where the drawing is kept: the surface gets back
+    // what a blink phase erased, with the frame and the grips over it.
+    const auto shown = [](int32_t p) { return p >= 1 && p <= store.object_count && is_object_live(p); };
+    const int32_t first = state.selection.first_picked_pos, second = state.selection.second_picked_pos;
+    if (shown(first)) objektzeichnen(first, true);
+    if (state.tool.tool_state == tool_angle_bisector && second != first && shown(second)) objektzeichnen(second, true);
 }
 
 void TFenster::marker(double x, double y) {

@@ -856,7 +856,10 @@ void clr() {
     state.tool.construction_cleared = 1;
     state.tool.keep_tool_on_leave = 0;
     // A picked object that blinks (trim, fillet, divide) is drawn normally
-    // once more and the blinking stops; else it would blink on after the cancel.
+    // once more and the blinking stops; else it would blink on after the
+    // cancel. The stop is done below, once the tool's band is off: left to
+    // the timer's next tick, it would paint the pick of whatever tool runs by
+    // then onto the surface, under a slow machine's late tick too.
     state.window.blink_stop_request = 1;
     try {
         const ToolRoute* route = nullptr;
@@ -871,6 +874,7 @@ void clr() {
         }
         state.tool.typed_entry_pending = {};
         forget_crosshair();
+        if (Fenster) Fenster->stop_picked_blink();
         if (state.layers.layer_move_mode && !state.tool.typed_point_replay) {
             if (!state.view.keep_selection_for_zoom) {
                 call_hook(services.erase_selection_frame);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QImage>
 
@@ -312,6 +313,83 @@ TEST_P(NodeDragTest, ADragStoresTheNodeAPressWithoutMoveChangesNothingAndUndoRes
 }
 
 INSTANTIATE_TEST_SUITE_P(PerKind, NodeDragTest, ::testing::Range<size_t>(0, drag_cases().size()));
+
+// ---- a blink cancelled before the pick
+
+// A modify tool's pick blinks through the blink timer; the tool is left
+// while it blinks, the arrow tool picks the same line and a press and release
+// on its end grip puts the reference point marker there. The blink ends with
+// the tool: no later tick of the timer (late on a slow machine) paints the
+// arrow tool's pick onto the surface, over its grip and the marker.
+TEST_F(NodeEditingTest, ABlinkEndsWithItsToolAndNoLateTickPaintsTheNextPick) {
+    const auto click_button = [this](const char* name) {
+        auto* b = window->findChild<QAbstractButton*>(name);
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isEnabled()) << name;
+        b->click();
+    };
+    struct Way {
+        const char* what;
+        bool erased_phases;           // the pick is erased and drawn, or drawn highlighted
+        std::function<void()> leave;  // with the trim tool's pick blinking
+    };
+    const std::vector<Way> ways = {
+        {"Esc", true, [this] { escape(); }},
+        {"another tool", false, [&] {
+             click_button("Toolbutton161");
+             click_button("ToolButton119");
+         }},
+        {"a switch to another program and back", true, [this] {
+             window->FormDeactivate();
+             window->AppDeactivate();
+             window->ApplicationActivate();
+         }},
+    };
+    begin_undo_step();
+    const int32_t p = made(test::add_view_line(0, 100, 100, 300, 100));
+    window->Figurzeichnen();
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        settings.picked_blink_mode = way.erased_phases;
+        click_button("Toolbutton166");
+        click_button("ToolButton88");
+        settle();
+        ASSERT_EQ(state.tool.tool_state, tool_trim_lines);
+        // From here on the message loop does not run: the timer ticks only
+        // where the test says so.
+        click({200, 100});
+        ASSERT_EQ(state.selection.first_picked_pos, p);
+        ASSERT_TRUE(window->Timer5->isActive()) << "the pick blinks";
+        window->Timer5Timer();
+        way.leave();
+        EXPECT_FALSE(window->Timer5->isActive()) << "the blink outlived its tool";
+        if (state.tool.tool_state != tool_select) escape();
+        ASSERT_EQ(state.tool.tool_state, tool_select);
+
+        click({200, 100});
+        ASSERT_EQ(state.selection.first_picked_pos, p);
+        ASSERT_EQ(state.selection.grip_edit_active, 1);
+        const QPoint end = grip(1);
+        press(end);
+        release(end);
+        // The bars the tools changed are laid out and the surface repainted
+        // for its new size, as the message loop would, but no timer runs but
+        // the blink timer's next tick, had it been left running.
+        for (int round = 0; round < 3; ++round) {
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            if (window->repainttimer->isActive()) window->repainttimerTimer();
+        }
+        if (window->Timer5->isActive()) window->Timer5Timer();
+        const QImage now = surface();
+        window->Figurzeichnen();
+        EXPECT_TRUE(now == zf->surface_image()) << "marks left after the tick";
+        EXPECT_EQ(state.document.drawing_modified, 0);
+        escape();
+        click({560, 420});
+        settle();
+    }
+}
 
 // ---- kinds reached without a pick
 

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include <QTimer>
-
 #include "mainwindow/fenster.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/geometry/view_transform.h"
@@ -11,7 +9,6 @@
 #include "model/selection/picking.h"
 #include "model/selection/searches.h"
 #include "model/state/state.h"
-#include "model/store/object_store.h"
 #include "tools/element/element_common.h"
 #include "tools/snapping/snap_engine.h"
 
@@ -48,11 +45,7 @@ void stop_blink() {
     state.window.blink_stop_request = 1;
     // Drawn normally once now, before any change: later the timer could find
     // the pick gone or moved and paint another object.
-    if (!Fenster || !Fenster->Timer5 || !Fenster->Timer5->isActive()) return;
-    Fenster->Timer5->stop();
-    state.window.blink_stop_request = 0;
-    const int32_t p = state.selection.first_picked_pos;
-    if (p >= 1 && p <= store.object_count && is_object_live(p)) Fenster->objektzeichnen(p, true);
+    if (Fenster) Fenster->stop_picked_blink();
 }
 
 Phase1Track track_crosshair_phase1(const ToolInput& in, void (*band)(TPointD at), void (*update)(int32_t x, int32_t y, TPointD at)) {
