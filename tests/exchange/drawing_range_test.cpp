@@ -397,6 +397,10 @@ TEST_F(DrawingRange, CommandsRefuseToPushObjectsBeyondTheRange) {
         select_all();
         const std::vector<Line> before = live_lines();
         const int8_t step = store.undo_step_current;
+        // Grips shown on the selection turn and mirror with it.
+        state.selection.grip_marks_shown = 1;
+        state.selection.grip_count = 1;
+        state.selection.grip_points = {TPointD{10, 20}};
         take_shown_messages();
         EXPECT_EQ(c.command(), c.done);
         if (c.done) {
@@ -406,6 +410,9 @@ TEST_F(DrawingRange, CommandsRefuseToPushObjectsBeyondTheRange) {
         }
         EXPECT_EQ(take_shown_messages(), std::vector<std::string>{msg_beyond_drawing_range});
         EXPECT_EQ(live_lines(), before);
+        ASSERT_EQ(state.selection.grip_points.size(), 1u);
+        EXPECT_EQ(state.selection.grip_points[0].x, 10);
+        EXPECT_EQ(state.selection.grip_points[0].y, 20);
         EXPECT_EQ(store.undo_step_current, step);
         EXPECT_EQ(state.document.drawing_modified, 0);
         // The selection stays, and the next command within the range is done.

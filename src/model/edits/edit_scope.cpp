@@ -30,6 +30,7 @@ void name_stamped_objects() {
 EditScope::EditScope(EditKind kind, bool redraw)
     : kind_(kind), redraw_(redraw), modified_before_(state.document.drawing_modified) {
     const int8_t before = store.undo_step_current;
+    if (kind == EditKind::in_place && state.selection.grip_marks_shown == 1) grips_before_ = state.selection.grip_points;
     if (kind == EditKind::in_place) {
         snapshot_selection_for_undo();
     } else if (kind == EditKind::new_objects) {
@@ -67,6 +68,7 @@ bool EditScope::kept_inside_drawing_range() {
     abandon();
     for (const int32_t p : originals)
         if (p <= store.object_positions_used && is_object_live(p)) set_object_selected(p, 1);
+    if (grips_before_) state.selection.grip_points = std::move(*grips_before_);
     compute_selection_extents();
     // The command may have shown its change already.
     if (redraw_) {

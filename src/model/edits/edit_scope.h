@@ -24,6 +24,10 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
+#include <vector>
+
+#include "model/store/records.h"
 
 namespace zk {
 
@@ -67,6 +71,9 @@ private:
     int8_t step_ = 0;              // the step this scope opened (0: none)
     uint8_t modified_before_;
     int uncaught_ = std::uncaught_exceptions();
+    // The grips an edit in place turns or mirrors along with the objects,
+    // as they stood: a step taken back for the range puts them back too.
+    std::optional<std::vector<TPointD>> grips_before_;
 };
 
 }  // namespace zk
