@@ -4,93 +4,18 @@
 // each face on the face of the run wall it stands over. The walls are placed
 // with the tools on the started window; outlines and surface pixels checked.
 
-#include <gtest/gtest.h>
-
-#include <QComboBox>
-#include <QToolButton>
-
-#include <algorithm>
-#include <cmath>
-#include <string>
-#include <vector>
-
-#include "../mainwindow/surface_input_fixture.h"
-#include "architecture/wall_family.h"
-#include "architecture/wall_geometry.h"
-#include "architecture/wall_objects.h"
 #include "mainwindow/document_commands.h"
-#include "mainwindow/tool_work.h"
-#include "model/store/accessors.h"
-#include "model/store/object_store.h"
+#include "wall_window_fixture.h"
 
 using namespace zk;
 using arch::Segment;
+using test::describe;
+using test::has_segment;
 
 namespace {
 
-class WallStepTest : public test::SurfaceInputTest {
+class WallStepTest : public test::WallWindowTest {
 protected:
-    void SetUp() override {
-        SurfaceInputTest::SetUp();
-        tool_work = ToolWorkState{};
-        arch::wall_tool = arch::WallToolState{};
-        start_with_plain_surface();
-        if (HasFatalFailure()) return;
-        set_view();
-        window->Figurzeichnen();
-    }
-
-    static void set_view() {
-        state.display.show_reference_point = 0;
-        // Half a millimetre per pixel; at 1:20 a wall of 24 cm is 12 mm (24
-        // pixels) thick, one of 11.5 cm 5.75 mm (11.5 pixels).
-        state.view.zoom_factor = 0.5;
-        state.view.view_origin = {double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
-        state.sheet.drawing_scale = 20;
-        state.layers.layer_scales[state.layers.current_layer] = 0;
-    }
-
-    static TPointD world(double x, double y) {
-        return {x * state.view.zoom_factor + state.view.view_origin.x, y * state.view.zoom_factor + state.view.view_origin.y};
-    }
-    static std::vector<Segment> all_outlines() {
-        std::vector<Segment> result;
-        for (int32_t p = 1; p <= store.object_count; ++p) {
-            const auto g = arch::read_wall_group(p);
-            if (!g) continue;
-            for (int32_t q : g->outlines) {
-                Segment s;
-                get_line_points(q, s.a.x, s.a.y, s.b.x, s.b.y);
-                result.push_back(s);
-            }
-        }
-        return result;
-    }
-    static bool near(TPointD a, TPointD b) { return std::fabs(a.x - b.x) <= 1e-6 && std::fabs(a.y - b.y) <= 1e-6; }
-    static bool has_segment(const std::vector<Segment>& all, TPointD a, TPointD b) {
-        return std::any_of(all.begin(), all.end(), [&](const Segment& s) {
-            return (near(s.a, a) && near(s.b, b)) || (near(s.a, b) && near(s.b, a));
-        });
-    }
-    static std::string describe(const std::vector<Segment>& all) {
-        std::string text;
-        for (const Segment& s : all)
-            text += "(" + std::to_string(s.a.x) + "," + std::to_string(s.a.y) + ")-(" + std::to_string(s.b.x) + "," +
-                    std::to_string(s.b.y) + ") ";
-        return text;
-    }
-    void wall(const char* thickness, QPoint a, QPoint b) {
-        auto* box = window->findChild<QComboBox*>("ComboBox14");
-        ASSERT_NE(box, nullptr);
-        box->setEditText(QString::fromUtf8(thickness));
-        auto* button = window->findChild<QToolButton*>("ToolButton135");
-        ASSERT_NE(button, nullptr);
-        button->click();
-        settle();
-        click(a);
-        click(b);
-        settle();
-    }
     // Whether the surface pixel is drawn dark (an outline line).
     static bool dark(const QImage& img, int x, int y) {
         const QRgb c = img.pixel(x, y);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../mainwindow/surface_input_fixture.h"
+#include "wall_window_fixture.h"
 #include "annotation/hatch_patterns.h"
 #include "architecture/wall_family.h"
 #include "architecture/wall_geometry.h"
@@ -37,6 +38,9 @@
 
 using namespace zk;
 using arch::Segment;
+using test::describe;
+using test::has_segment;
+using test::near;
 
 namespace {
 
@@ -109,19 +113,6 @@ protected:
         for (int32_t g : wall_groups())
             for (const Segment& s : outlines_of(g)) result.push_back(s);
         return result;
-    }
-    static bool near(TPointD a, TPointD b) { return std::fabs(a.x - b.x) <= 1e-6 && std::fabs(a.y - b.y) <= 1e-6; }
-    static bool has_segment(const std::vector<Segment>& all, TPointD a, TPointD b) {
-        return std::any_of(all.begin(), all.end(), [&](const Segment& s) {
-            return (near(s.a, a) && near(s.b, b)) || (near(s.a, b) && near(s.b, a));
-        });
-    }
-    static std::string describe(const std::vector<Segment>& all) {
-        std::string text;
-        for (const Segment& s : all)
-            text += std::string("(") + std::to_string(s.a.x) + "," + std::to_string(s.a.y) + ")-(" + std::to_string(s.b.x) + "," +
-                    std::to_string(s.b.y) + ") ";
-        return text;
     }
 
     // A chain through the pixel corners, ended with the right button.

@@ -1,0 +1,96 @@
+#pragma once
+// Walls placed with the wall tool on the started window at 1:20, half a
+// millimetre per pixel (a wall of 24 cm is 24 pixels thick), and their
+// outlines read back as segments.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../mainwindow/surface_input_fixture.h"
+#include "architecture/wall_family.h"
+#include "architecture/wall_geometry.h"
+#include "architecture/wall_objects.h"
+#include "mainwindow/tool_work.h"
+#include "model/store/accessors.h"
+#include "model/store/object_store.h"
+
+namespace zk::test {
+
+inline bool near(TPointD a, TPointD b) { return std::fabs(a.x - b.x) <= 1e-6 && std::fabs(a.y - b.y) <= 1e-6; }
+
+// Whether a segment from a to b, in either direction, is among them.
+inline bool has_segment(const std::vector<arch::Segment>& all, TPointD a, TPointD b) {
+    return std::any_of(all.begin(), all.end(), [&](const arch::Segment& s) {
+        return (near(s.a, a) && near(s.b, b)) || (near(s.a, b) && near(s.b, a));
+    });
+}
+
+inline std::string describe(const std::vector<arch::Segment>& all) {
+    std::string text;
+    for (const arch::Segment& s : all)
+        text += "(" + std::to_string(s.a.x) + "," + std::to_string(s.a.y) + ")-(" + std::to_string(s.b.x) + "," +
+                std::to_string(s.b.y) + ") ";
+    return text;
+}
+
+class WallWindowTest : public SurfaceInputTest {
+protected:
+    void SetUp() override {
+        SurfaceInputTest::SetUp();
+        tool_work = ToolWorkState{};
+        arch::wall_tool = arch::WallToolState{};
+        start_with_plain_surface();
+        if (HasFatalFailure()) return;
+        set_view();
+        window->Figurzeichnen();
+    }
+
+    static void set_view() {
+        state.display.show_reference_point = 0;
+        // Half a millimetre per pixel; at 1:20 a wall of 24 cm is 12 mm (24
+        // pixels) thick, one of 11.5 cm 5.75 mm (11.5 pixels).
+        state.view.zoom_factor = 0.5;
+        state.view.view_origin = {double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
+        state.sheet.drawing_scale = 20;
+        state.layers.layer_scales[state.layers.current_layer] = 0;
+    }
+
+    static TPointD world(double x, double y) {
+        return {x * state.view.zoom_factor + state.view.view_origin.x, y * state.view.zoom_factor + state.view.view_origin.y};
+    }
+    static std::vector<arch::Segment> all_outlines() {
+        std::vector<arch::Segment> result;
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            const auto g = arch::read_wall_group(p);
+            if (!g) continue;
+            for (int32_t q : g->outlines) {
+                arch::Segment s;
+                get_line_points(q, s.a.x, s.a.y, s.b.x, s.b.y);
+                result.push_back(s);
+            }
+        }
+        return result;
+    }
+    // One wall of the thickness (cm, as typed into the box) from a to b.
+    void wall(const char* thickness, QPoint a, QPoint b) {
+        auto* box = window->findChild<QComboBox*>("ComboBox14");
+        ASSERT_NE(box, nullptr);
+        box->setEditText(QString::fromUtf8(thickness));
+        auto* button = window->findChild<QToolButton*>("ToolButton135");
+        ASSERT_NE(button, nullptr);
+        button->click();
+        settle();
+        click(a);
+        click(b);
+        settle();
+    }
+};
+
+}  // namespace zk::test
