@@ -27,19 +27,8 @@ using namespace zk::test;
 
 namespace {
 
-class DxfEntityCases : public ExchangeTest {
+class DxfEntityCases : public UnitViewImportTest {
 protected:
-    void SetUp() override {
-        ExchangeTest::SetUp();
-        state.selection.cad_import_pending = 0;
-        state.view.zoom_factor = 1;
-        state.view.view_origin = {0, 0};
-    }
-    void TearDown() override {
-        state.selection.cad_import_pending = 0;
-        ExchangeTest::TearDown();
-    }
-    std::string path(const std::string& name) const { return from_qstring(dir.path()) + "/" + name; }
     bool import(const std::string& file) {
         before = store.object_count;
         return importer.importieren(file);
@@ -83,7 +72,6 @@ protected:
         return t;
     }
 
-    QTemporaryDir dir;
     Tdwgdialog importer;
     int32_t before = 0;
 };

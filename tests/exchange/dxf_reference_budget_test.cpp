@@ -81,22 +81,16 @@ CadLoad read_file(const std::string& file, Placed& placed, std::string& error) {
     return read_dxf_file(file, walk, error);
 }
 
-class DxfReferenceBudget : public ExchangeTest {
+class DxfReferenceBudget : public UnitViewImportTest {
 protected:
     void SetUp() override {
-        ExchangeTest::SetUp();
-        state.selection.cad_import_pending = 0;
-        state.view.zoom_factor = 1;
-        state.view.view_origin = {0, 0};
+        UnitViewImportTest::SetUp();
         dxf_reference_item_limit = 10'000;
     }
     void TearDown() override {
         dxf_reference_item_limit = kept_limit;
-        state.selection.cad_import_pending = 0;
-        ExchangeTest::TearDown();
+        UnitViewImportTest::TearDown();
     }
-    std::string path(const std::string& name) const { return from_qstring(dir.path()) + "/" + name; }
-    QTemporaryDir dir;
     const size_t kept_limit = dxf_reference_item_limit;
 };
 

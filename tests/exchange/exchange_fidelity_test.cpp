@@ -82,21 +82,7 @@ std::vector<std::vector<TPointD>> polylines_of(const std::string& mba) {
     return out;
 }
 
-class ExchangeFidelity : public ExchangeTest {
-protected:
-    void SetUp() override {
-        ExchangeTest::SetUp();
-        state.selection.cad_import_pending = 0;
-        state.view.zoom_factor = 1;
-        state.view.view_origin = {0, 0};
-    }
-    void TearDown() override {
-        state.selection.cad_import_pending = 0;
-        ExchangeTest::TearDown();
-    }
-    std::string path(const std::string& name) const { return from_qstring(dir.path()) + "/" + name; }
-    QTemporaryDir dir;
-};
+class ExchangeFidelity : public UnitViewImportTest {};
 
 // ---- the layer list of the export ---------------------------------------------------------
 
@@ -332,22 +318,9 @@ TEST_F(ExchangeFidelity, AnArcShorterThanOneStepEndsAtItsEndPoint) {
 
 // ---- hatch boundaries of arcs and bulges ------------------------------------------------
 
-// Writes a DXF with ezdxf: the script gets `doc` (R2000 unless it makes its
-// own) and `msp`; the file is saved to the given path.
-// Several files in one run: (path, body) each.
-bool write_dxfs(const std::vector<std::pair<std::string, std::string>>& files, const char* version = "R2000") {
-    std::string script;
-    QStringList paths;
-    for (const auto& [target, body] : files) {
-        paths << to_qstring(target);
-        script += std::string("doc = ezdxf.new('") + version + "', setup=True)\nmsp = doc.modelspace()\n" + body +
-                  "\ndoc.saveas(sys.argv[" + std::to_string(paths.size()) + "])\n";
-    }
-    const std::string answer = run_ezdxf_script(script + "print('ok')\n", paths);
-    EXPECT_EQ(answer, "ok");
-    return answer == "ok";
-}
-bool write_dxf(const std::string& target, const std::string& body) { return write_dxfs({{target, body}}); }
+// Writes a DXF with ezdxf: the script gets `doc` (R2000) and `msp`; the file
+// is saved to the given path.
+bool write_dxf(const std::string& target, const std::string& body) { return write_ezdxf_files({{target, body}}); }
 
 class CadFidelity : public ExchangeFidelity {
 protected:
@@ -396,7 +369,7 @@ TEST_F(CadFidelity, HatchBoundariesOfArcsEllipsesAndBulgesAreStepped) {
     };
     std::vector<std::pair<std::string, std::string>> files;
     for (const Case& c : cases) files.push_back({path("schraffur" + std::to_string(files.size()) + ".dxf"), c.body});
-    ASSERT_TRUE(write_dxfs(files));
+    ASSERT_TRUE(write_ezdxf_files(files));
     for (size_t k = 0; k < std::size(cases); ++k) {
         const Case& c = cases[k];
         SCOPED_TRACE(c.what);
@@ -450,7 +423,7 @@ TEST_F(CadFidelity, MtextAttachmentPointsPlaceTheText) {
                          "msp.add_mtext('" + std::string(c.text) +
                              "', dxfattribs={'insert': (10, 20), 'char_height': 2.5, 'rotation': " +
                              std::to_string(c.rotation) + ", 'attachment_point': " + std::to_string(c.attachment) + "})"});
-    ASSERT_TRUE(write_dxfs(files));
+    ASSERT_TRUE(write_ezdxf_files(files));
     for (size_t k = 0; k < cases.size(); ++k) {
         const Case& c = cases[k];
         SCOPED_TRACE(c.attachment);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "../files/file_test_support.h"
 #include "files/drawing_file_hooks.h"
@@ -77,6 +78,24 @@ protected:
         state.ops.insert_mode = 0;
         take_shown_messages();
     }
+};
+
+// Files brought into a fresh drawing seen at zoom 1 from the origin, so that
+// drawing units are view pixels; the files lie in a folder of their own.
+class UnitViewImportTest : public ExchangeTest {
+protected:
+    void SetUp() override {
+        ExchangeTest::SetUp();
+        state.selection.cad_import_pending = 0;
+        state.view.zoom_factor = 1;
+        state.view.view_origin = {0, 0};
+    }
+    void TearDown() override {
+        state.selection.cad_import_pending = 0;
+        ExchangeTest::TearDown();
+    }
+    std::string path(const std::string& name) const { return from_qstring(dir.path()) + "/" + name; }
+    QTemporaryDir dir;
 };
 
 // A small picture as PNG data.
