@@ -320,11 +320,12 @@ bool QrxReader::record(uint8_t tag, bool& end) {
             const std::string upper = in_.short_string();
             const std::string lower = in_.short_string();
             if (in_.failed) return false;
-            if (!usable_all({p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, v4x, v4y}) || !std::isfinite(value) || kind < 2 ||
+            // An angle dimension's fourth point is a vector; any other is a
+            // point, checked where it lands.
+            const TPointD p4 = kind == dim_kind_angle ? TPointD{v4x, v4y} : TPointD{v4x + ox_, v4y + oy_};
+            if (!usable_all({p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y}) || !std::isfinite(value) || kind < 2 ||
                 kind > 13)
                 break;
-            // An angle dimension's fourth point is a vector.
-            const TPointD p4 = kind == dim_kind_angle ? TPointD{v4x, v4y} : TPointD{v4x + ox_, v4y + oy_};
             state.tool.measure_text = text;
             TVermassOpt& d = run_.dimension_settings;
             d.upper_tolerance = upper;

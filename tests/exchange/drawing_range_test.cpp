@@ -324,9 +324,13 @@ TEST_F(DrawingRange, ReadersOfTheProgramsFormatsLeaveOutObjectsBeyondTheRangeAnd
         for (TPointD q : {TPointD{ox, oy}, TPointD{-3.25e7, oy}, TPointD{ox, oy + 5}}) point_buffer_append(q.x, q.y);
         stamp_new_object(add_polygon_object(current_object_attributes()));
         store.point_count = 0;
+        // A dimension whose fourth point lies just past the range: the file
+        // holds it relative to the sheet's corner, inside the range.
+        stamp_new_object(add_dimension_object(test::line_in(0), state.attributes.dimension_settings, {}, 2, {ox, oy},
+                                              {ox + 10, oy}, {ox, oy + 5}, {1e7 + 100, oy + 5}, {}));
         stamp_new_object(add_line_object(test::line_in(0), ox + 20, oy, ox + 30, oy));
         const std::vector<std::string> shown = pass_through(f.name);
-        EXPECT_EQ(shown, std::vector<std::string>{objects_left_out_message(4, f.verb)});
+        EXPECT_EQ(shown, std::vector<std::string>{objects_left_out_message(5, f.verb)});
         const std::vector<Line> expected = {{ox, oy, ox + 10, oy + 10}, {ox + 20, oy, ox + 30, oy}};
         EXPECT_EQ(live_lines(), expected);
         EXPECT_EQ(live_kinds(), (std::vector<int>{kind_line, kind_line}));
