@@ -399,6 +399,8 @@ TEST_F(DrawingRange, CommandsRefuseToPushObjectsBeyondTheRange) {
         stamp_new_object(add_line_object(test::line_in(0), ox, oy, ox + 10, oy + 10));
         stamp_new_object(add_arc_object(test::line_in(0), ox, oy, 5000, 5000, 0, 360, 0));
         select_all();
+        // After the selection, one line that is not selected.
+        stamp_new_object(add_line_object(test::line_in(0), ox + 50, oy, ox + 60, oy));
         const std::vector<Line> before = live_lines();
         const int8_t step = store.undo_step_current;
         // Grips shown on the selection turn and mirror with it.
@@ -419,9 +421,12 @@ TEST_F(DrawingRange, CommandsRefuseToPushObjectsBeyondTheRange) {
         EXPECT_EQ(state.selection.grip_points[0].y, 20);
         EXPECT_EQ(store.undo_step_current, step);
         EXPECT_EQ(state.document.drawing_modified, 0);
-        // The selection stays, and the next command within the range is done.
+        // The selection stays as it was, and the next command within the
+        // range is done on it alone.
         EXPECT_TRUE(edit_move_selection(10, 0));
+        ASSERT_EQ(live_lines().size(), 2u);
         EXPECT_EQ(live_lines()[0][0], before[0][0] + 10);
+        EXPECT_EQ(live_lines()[1], before[1]);
     }
 }
 

@@ -9,8 +9,6 @@
 #include "platform/diagnostics.h"
 #include "platform/message.h"
 
-#include <vector>
-
 namespace zk {
 
 namespace {
@@ -56,18 +54,19 @@ bool EditScope::kept_inside_drawing_range() {
                                   store.object_count >= appended_after_
                               ? appended_after_ + 1
                               : 1;
-    if (step_objects_inside_drawing_range(first)) return true;
-    // An edit in place worked on copies of the selected objects; the
-    // originals it took out come back, and stay selected for the next try.
-    std::vector<int32_t> originals;
+    if (step_objects_inside_drawing_range(first)) {
+        range_checked_ = false;  // asked for as the command ends: closing need not look again
+        return true;
+    }
+    // An edit in place changed the selected objects and kept their old
+    // state for undo: that comes back, and stays selected for the next try
+    // (the mark moves with it as the step's positions close up).
     if (kind_ == EditKind::in_place) {
-        const int8_t taken_out = int8_t(-step_);
+        const int8_t kept = int8_t(-step_);
         for (int32_t p = 1; p <= store.object_positions_used; ++p)
-            if (get_object_step(p) == taken_out || get_object_prev_step(p) == taken_out) originals.push_back(p);
+            if (get_object_step(p) == kept) set_object_selected(p, 1);
     }
     abandon();
-    for (const int32_t p : originals)
-        if (p <= store.object_positions_used && is_object_live(p)) set_object_selected(p, 1);
     if (grips_before_) state.selection.grip_points = std::move(*grips_before_);
     compute_selection_extents();
     // The command may have shown its change already.
