@@ -98,6 +98,9 @@ constexpr std::array<double, 9> din_widths = {0, 0.18, 0.25, 0.35, 0.5, 0.7, 1.0
 
 int32_t round_even(double v) { return int32_t(std::nearbyint(v)); }
 
+// The layers that draw in the drawing's scale (none of their own).
+bool on_drawing_scale(uint8_t l) { return l >= 1 && l <= layer_count && state.layers.layer_scales[l] == 0; }
+
 QRadioButton* make_radio(QWidget* parent, const char* name, const char* caption) {
     auto* r = new QRadioButton(q(caption), parent);
     r->setObjectName(name);
@@ -394,13 +397,14 @@ void TProjektoptionen::OKClick() {
     else if (scale_ == 0)
         scale_ = 1;
     const double old_scale = state.sheet.drawing_scale;
+    // The sheet stays centred in the drawing space.
+    const int32_t origin_x = round_even(state.view.drawing_space_width / 2.0 - sheet_width_ / 2.0);
+    const int32_t origin_y = round_even(state.view.drawing_space_height / 2.0 - sheet_height_ / 2.0);
     // Objects keep their real size on a new scale: one that would carry them
     // beyond the drawing's range is not taken, and the dialog stays open.
     if (mode == 0 && scale_ != old_scale && scale_ > 0 &&
-        !rescale_stays_inside_drawing_range(
-            [](uint8_t l) { return l >= 1 && l <= layer_count && state.layers.layer_scales[l] == 0; }, old_scale,
-            scale_, round_even(state.view.drawing_space_width / 2.0 - sheet_width_ / 2.0),
-            round_even(state.view.drawing_space_height / 2.0 - sheet_height_ / 2.0))) {
+        !rescale_stays_inside_drawing_range(on_drawing_scale, old_scale, scale_, origin_x, origin_y)) {
+        if (Fenster) Fenster->Figurzeichnen();
         show_message(msg_beyond_drawing_range, MessageKind::Warning);
         return;
     }
@@ -419,8 +423,8 @@ void TProjektoptionen::OKClick() {
     options.unit_factor = state.sheet.display_unit_factor;
     options.scale = state.sheet.drawing_scale;
     write_ini_project_options(options);
-    state.sheet.sheet_origin_x = round_even(state.view.drawing_space_width / 2.0 - state.sheet.sheet_width / 2.0);
-    state.sheet.sheet_origin_y = round_even(state.view.drawing_space_height / 2.0 - state.sheet.sheet_height / 2.0);
+    state.sheet.sheet_origin_x = origin_x;
+    state.sheet.sheet_origin_y = origin_y;
     const double new_scale = state.sheet.drawing_scale;
     if (new_scale != old_scale && new_scale > 0) {
         const uint8_t layer = state.layers.current_layer;
@@ -445,9 +449,7 @@ void TProjektoptionen::OKClick() {
 
 void rescale_for_scale_change(double old_scale, double new_scale) {
     if (new_scale <= 0 || old_scale <= 0 || store.object_count <= 0) return;
-    deselect_all_quiet();
-    for (int layer = 1; layer <= layer_count; ++layer)
-        if (state.layers.layer_scales[size_t(layer)] == 0) select_objects_on_layer(uint8_t(layer));
+    select_rescaled_layers(on_drawing_scale);
     if (!state.selection.something_selected) return;
     const double k = old_scale / new_scale;
     const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;

@@ -411,6 +411,7 @@ void edit_layer_command() {
         return;
     if (!rescale_stays_inside_drawing_range([n](uint8_t l) { return l == n; }, previous_scale, scale,
                                             state.sheet.sheet_origin_x, state.sheet.sheet_origin_y)) {
+        if (Fenster) Fenster->Figurzeichnen();
         show_message(msg_beyond_drawing_range, MessageKind::Warning);
         return;
     }

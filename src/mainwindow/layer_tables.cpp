@@ -12,7 +12,6 @@
 #include "model/edits/edit_scope.h"
 #include "model/edits/transform_edits.h"
 #include "model/geometry/drawing_range.h"
-#include "model/store/object_layer.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
 #include "model/settings/list_helpers.h"
@@ -119,8 +118,7 @@ bool rescale_layer_objects(uint8_t layer, double old_scale, double new_scale) {
     const double f = old_scale / new_scale;
     // A scale that gives no usable factor leaves the objects as they are.
     if (!std::isfinite(f) || f <= 0 || f == 1) return false;
-    deselect_all_quiet();
-    select_objects_on_layer(layer);
+    select_rescaled_layers([layer](uint8_t l) { return l == layer; });
     if (!state.selection.something_selected) return false;
     {
         EditScope scope(EditKind::in_place, false);
@@ -137,12 +135,21 @@ bool rescale_layer_objects(uint8_t layer, double old_scale, double new_scale) {
     return true;
 }
 
+void select_rescaled_layers(const std::function<bool(uint8_t)>& rescaled) {
+    deselect_all_quiet();
+    for (int l = 1; l <= layer_count; ++l)
+        if (rescaled(uint8_t(l))) select_objects_on_layer(uint8_t(l));
+}
+
 bool rescale_stays_inside_drawing_range(const std::function<bool(uint8_t)>& rescaled, double old_scale,
                                         double new_scale, double ox, double oy) {
     const double f = old_scale / new_scale;
     if (!std::isfinite(f) || f <= 0 || f == 1) return true;
-    return objects_stay_inside_drawing_range([&rescaled](int32_t p) { return rescaled(get_object_layer(p)); }, f,
-                                             ox - f * ox, f, oy - f * oy);
+    // What the rescaling would select: groups whole, guide lines as it takes them.
+    select_rescaled_layers(rescaled);
+    const bool inside = selection_stays_inside_drawing_range(f, ox - f * ox, f, oy - f * oy);
+    deselect_all_quiet();
+    return inside;
 }
 
 void refresh_layer_lists() {

@@ -10,6 +10,7 @@
 //   refresh_layer_lists                        the layer and sub-layer boxes and the scale panel
 //   clear_layer_menus                          every name emptied (before a reader fills them)
 //   rescale_layer_objects                      a layer's objects keep their real size (one undo step)
+//   select_rescaled_layers                     what a rescaling of some layers moves, selected
 //   rescale_stays_inside_drawing_range         whether such a rescaling keeps them inside the range
 
 #include <cstdint>
@@ -31,9 +32,13 @@ void clear_layer_menus();
 // top-left corner, in one undo step. False (nothing changed) when the
 // scales are equal or not usable numbers, or the layer holds no object.
 bool rescale_layer_objects(uint8_t layer, double old_scale, double new_scale);
-// Whether the objects on the layers `rescaled` picks stay inside the
-// drawing's range once they keep their real size from old_scale to
-// new_scale about the sheet origin (ox, oy).
+// Selects, and only that, what a rescaling of the layers `rescaled` picks
+// moves: their objects, groups whole.
+void select_rescaled_layers(const std::function<bool(uint8_t)>& rescaled);
+// Whether what a rescaling of the layers `rescaled` picks moves stays inside
+// the drawing's range once it keeps its real size from old_scale to
+// new_scale about the sheet origin (ox, oy). Leaves nothing selected, as the
+// rescaling does.
 bool rescale_stays_inside_drawing_range(const std::function<bool(uint8_t)>& rescaled, double old_scale,
                                         double new_scale, double ox, double oy);
 

@@ -291,6 +291,39 @@ TEST_F(LayerCommandsTest, ALayerScaleThatWouldCarryObjectsBeyondTheRangeIsRefuse
     EXPECT_NEAR(live_x2()[0], ox + 6e5, 1e-6);
 }
 
+// The check weighs what the rescaling moves: a guide line far out, which a
+// layer's rescaling leaves where it is, does not refuse the new scale.
+TEST_F(LayerCommandsTest, AGuideLineTheRescaleLeavesAloneDoesNotRefuseIt) {
+    ASSERT_EQ(state.layers.guide_lines_on_layers, 0);
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    const int8_t style = state.attributes.current_line_style;
+    state.attributes.current_line_style = 55;
+    {
+        EditScope scope(EditKind::new_objects);
+        stamp_new_object(add_line_object(current_object_attributes(), ox + 6e6, oy, ox + 6e6 + 10, oy));
+    }
+    state.attributes.current_line_style = style;
+    const int32_t near_line = line_on(1, 1, 150);
+    const TLineData near_before = *record_at<TLineData>(near_line);
+    with_dialog("planteilneu1", [this](QDialog* d) {
+        in<QCheckBox>(d, "CheckBox1")->setChecked(false);
+        in<QRadioButton>(d, "RadioButton4")->setChecked(true);  // 1:50: twice the size
+        ok(d);
+    });
+    trigger("AktuelleEbenebearbeiten1");
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    EXPECT_EQ(state.layers.layer_scales[1], 50);
+    std::vector<double> guide_x, near_x;
+    for (int32_t q = 1; q <= store.object_count; ++q) {
+        if (!is_object_live(q) || get_object_kind(q) != kind_line) continue;
+        const TLineData* r = record_at<TLineData>(q);
+        (r->line_style >= 50 ? guide_x : near_x).push_back(r->x1);
+    }
+    EXPECT_EQ(guide_x, std::vector<double>{ox + 6e6});
+    ASSERT_EQ(near_x.size(), 1u);
+    EXPECT_NEAR(near_x[0] - ox, 2 * (near_before.x1 - ox), 1e-6);
+}
+
 TEST_F(LayerCommandsTest, HiddenLayersVanishFromTheSurfaceAndFromPicking) {
     new_layer("Zwei");
     const int32_t p = line_on(1, 1, 200);
