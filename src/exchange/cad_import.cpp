@@ -594,7 +594,6 @@ void DXFDWG1Click(TFenster& w) {
     // The import ends with its layers listed and the drawing drawn: placing
     // it at the sheet's corner may leave the view where it was, with
     // nothing to redraw it.
-    refresh_layer_combo();
     refresh_sublayer_combo();
     w.Figurzeichnen();
 }

@@ -110,16 +110,6 @@ void end_of_save() noexcept {
     }
 }
 
-// A fault met while saving goes to the diagnostics log; when even that needs
-// memory there is none of, only a plain line reaches stderr.
-void note_fault(const char* where) noexcept {
-    try {
-        record_current_exception(where);
-    } catch (...) {
-        std::fprintf(stderr, "zelkora: %s: fault not recorded\n", where);
-    }
-}
-
 }  // namespace
 
 std::string render_preview_picture() {
@@ -379,10 +369,10 @@ bool write_attempt(const std::string& path, bool& beside_preview, int& failed, S
                     complete = !out.sink_failed;
                 }
             } catch (const std::bad_alloc&) {
-                note_fault("drawing writer");
+                note_current_exception("drawing writer");
                 error = ENOMEM;
             } catch (...) {
-                note_fault("drawing writer");
+                note_current_exception("drawing writer");
             }
             written = file.commit(complete);
             if (!written && error == 0) error = file.error();
@@ -393,10 +383,10 @@ bool write_attempt(const std::string& path, bool& beside_preview, int& failed, S
                 continue;
             }
         } catch (const std::bad_alloc&) {
-            note_fault("drawing writer: file");
+            note_current_exception("drawing writer: file");
             error = ENOMEM;
         } catch (...) {
-            note_fault("drawing writer: file");
+            note_current_exception("drawing writer: file");
         }
         if (written) return true;
         try {
@@ -439,7 +429,7 @@ bool write_drawing_file(const std::string& path) {
         // next save; this one goes on.
         remove_stray_save_copies(path);
     } catch (...) {
-        note_fault("drawing writer: stray copies");
+        note_current_exception("drawing writer: stray copies");
     }
     int failed = 0;
     SaveFailure cause = SaveFailure::unknown;
@@ -464,7 +454,7 @@ bool write_drawing_file(const std::string& path) {
         if (!state.selection.grip_marks_shown) compute_selection_extents();
     } catch (...) {
         // The file is complete and in place: what failed after is only shown.
-        note_fault("drawing writer: after the save");
+        note_current_exception("drawing writer: after the save");
     }
     end_of_save();
     return true;

@@ -439,10 +439,7 @@ OpenResult read_into_drawing(TFenster& w, const std::string& name, LoadSession& 
         // Older drawing files bring line styles of their own.
         if (result != OpenResult::kept) refresh_line_style_lists();
     }
-    if (result != OpenResult::kept) {
-        refresh_layer_combo();
-        refresh_sublayer_combo();
-    }
+    if (result != OpenResult::kept) refresh_sublayer_combo();
     return result;
 }
 

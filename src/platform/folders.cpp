@@ -113,7 +113,6 @@ bool FileBatch::add(const std::string& path, std::string_view bytes) {
     const QString stem = info.absolutePath() + "/." + info.fileName() + ".";
     for (int n = 0; n < 1000; ++n) {
         const QString temporary = stem + QString::number(n) + ".part";
-        if (QFileInfo::exists(temporary)) continue;
         QFile file(temporary);
         // A new file, with the mode new files get: never one that was there.
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

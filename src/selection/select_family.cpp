@@ -556,6 +556,15 @@ void release_at_rest(int32_t x, int32_t y) {
         window_selection(x, y);
 }
 
+// A drag that would carry objects beyond the drawing's range: the drawing
+// as it stands, without the drag's preview, and the message.
+void refuse_beyond_range() {
+    state.view.partial_redraw_pending = 0;
+    redraw_main_window();
+    draw_main_selection_frame();
+    show_message(msg_beyond_drawing_range, MessageKind::Warning);
+}
+
 // Grip scaling: factor, then re-anchoring so that the fixed corner or side
 // stays; a negative factor flips the selection, which is then anchored by
 // its opposite side.
@@ -580,29 +589,18 @@ void scale_release() {
     const double sx = x_axis ? s : 1.0, sy = y_axis ? s : 1.0;
     const double fx = fixed_max_x ? b.max_x : b.min_x, fy = fixed_max_y ? b.max_y : b.min_y;
     if (!selection_stays_inside_drawing_range(sx, fx - sx * fx, sy, fy - sy * fy)) {
-        state.view.partial_redraw_pending = 0;
-        redraw_main_window();
-        draw_main_selection_frame();
-        show_message(msg_beyond_drawing_range, MessageKind::Warning);
+        refuse_beyond_range();
         return;
     }
     {
         EditScope scope(EditKind::in_place, false);
-        scale_selection(x_axis ? s : 1.0, y_axis ? s : 1.0);
+        scale_selection(sx, sy);
         compute_selection_extents();
         const TBox n = state.selection.selection_box;
         const bool flip = s < 0;
         double dx = 0, dy = 0;
-        if (x_axis) {
-            const double fixed = fixed_max_x ? b.max_x : b.min_x;
-            const double now = fixed_max_x != flip ? n.max_x : n.min_x;
-            dx = fixed - now;
-        }
-        if (y_axis) {
-            const double fixed = fixed_max_y ? b.max_y : b.min_y;
-            const double now = fixed_max_y != flip ? n.max_y : n.min_y;
-            dy = fixed - now;
-        }
+        if (x_axis) dx = fx - (fixed_max_x != flip ? n.max_x : n.min_x);
+        if (y_axis) dy = fy - (fixed_max_y != flip ? n.max_y : n.min_y);
         move_selection(dx, dy);
         compute_selection_extents();
     }
@@ -673,12 +671,8 @@ void move_release() {
     // drawing's range (a stretch is judged as if its objects moved whole).
     if (!selection_stays_inside_drawing_range(1, dx, 1, dy)) {
         state.tool.tool_state = tool_select;
-        // The drawing as it stands, without the drag's preview.
         erase_main_selection_frame();
-        state.view.partial_redraw_pending = 0;
-        redraw_main_window();
-        draw_main_selection_frame();
-        show_message(msg_beyond_drawing_range, MessageKind::Warning);
+        refuse_beyond_range();
         return;
     }
     std::optional<EditScope> scope;

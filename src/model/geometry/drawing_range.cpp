@@ -42,15 +42,17 @@ bool lengths_inside(int32_t p, double k = 1, double bound = drawing_range) {
     }
 }
 
-// Every point and length of the object inside +-bound; group markers count as inside.
-bool object_within(int32_t p, double bound) {
+// Every point and length of the object inside +-bound once its points go
+// from (x, y) to (x * kx + dx, y * ky + dy) and its lengths grow by the
+// larger of |kx| and |ky|; group markers count as inside.
+bool object_within(int32_t p, double bound, double kx = 1, double dx = 0, double ky = 1, double dy = 0) {
     const TObjectKind k = get_object_kind(p);
     if (k == kind_group_start || k == kind_group_end) return true;
     bool inside = true;
     for_each_object_point(p, [&](double x, double y) {
-        if (!within(x, bound) || !within(y, bound)) inside = false;
+        if (!within(x * kx + dx, bound) || !within(y * ky + dy, bound)) inside = false;
     });
-    return inside && lengths_inside(p, 1, bound);
+    return inside && lengths_inside(p, std::max(std::fabs(kx), std::fabs(ky)), bound);
 }
 
 }  // namespace
@@ -59,17 +61,8 @@ bool object_inside_drawing_range(int32_t p) { return object_within(p, drawing_ra
 
 bool objects_stay_inside_drawing_range(const std::function<bool(int32_t)>& which, double kx, double dx, double ky,
                                        double dy) {
-    const double k = std::max(std::fabs(kx), std::fabs(ky));
-    for (int32_t p = 1; p <= store.object_positions_used; ++p) {
-        if (!is_object_live(p) || !which(p)) continue;
-        const TObjectKind kind = get_object_kind(p);
-        if (kind == kind_group_start || kind == kind_group_end) continue;
-        bool inside = true;
-        for_each_object_point(p, [&](double x, double y) {
-            if (!inside_drawing_range(x * kx + dx) || !inside_drawing_range(y * ky + dy)) inside = false;
-        });
-        if (!inside || !lengths_inside(p, k)) return false;
-    }
+    for (int32_t p = 1; p <= store.object_positions_used; ++p)
+        if (is_object_live(p) && which(p) && !object_within(p, drawing_range, kx, dx, ky, dy)) return false;
     return true;
 }
 

@@ -634,12 +634,9 @@ void TVermassung::BitBtn1Click() {
 }
 
 void TVermassung::SpeichernClick() {
-    const std::string path =
-        ask_file_name(FileDialogKind::Save, "Bemaßungseinstellungen speichern", "", zkb_filter);
-    if (path.empty()) return;
-    std::string target = path;
-    if (!QString::fromStdString(target).endsWith(QStringLiteral(".zkb"), Qt::CaseInsensitive)) target += ".zkb";
-    if (!may_replace_file(path, target)) return;
+    const std::string target = confirmed_save_name(
+        ask_file_choice(FileDialogKind::Save, "Bemaßungseinstellungen speichern", "", zkb_filter), zkb_filter);
+    if (target.empty()) return;
     if (!write_dimension_settings_file(target, file_values()))
         show_message(system_texts.msg_file_not_saved + " " + target, MessageKind::Error);
 }
