@@ -95,8 +95,6 @@ std::vector<TPointD> outline_points(const std::vector<CadVertex>& v, bool closed
     return out;
 }
 
-// The smallest factor the import-scale dialog takes.
-constexpr double smallest_import_factor = 0.00001;
 // A value beyond this cannot come inside the drawing's range at any factor
 // the import offers: the entity holding it is left out before it is made,
 // so that measuring and placing the import never meet a value whose
@@ -117,9 +115,6 @@ bool usable_cad_entity(const CadEntity& e) {
            usable_cad_point(e.anchor) && usable_cad_value(e.height);
 }
 
-// The fixed factors of the import-scale dialog, largest first.
-constexpr double offered_factors[] = {1000, 100, 10, 1, 0.1, 0.01, 0.001};
-
 // Whether an import of this width and height, scaled by f and put at the
 // sheet's bottom-left corner, stays inside the drawing's range.
 bool placed_import_fits(double width, double height, double f) {
@@ -132,7 +127,9 @@ bool placed_import_fits(double width, double height, double f) {
 // fits. Returns the factor to use.
 double offer_smaller_factor(double width, double height, double f) {
     if (placed_import_fits(width, height, f)) return f;
-    for (double smaller : offered_factors) {
+    // The largest first.
+    for (auto it = import_fixed_factors.rbegin(); it != import_fixed_factors.rend(); ++it) {
+        const double smaller = *it;
         if (smaller >= f || !placed_import_fits(width, height, smaller)) continue;
         const std::string text = "Die importierte Zeichnung reicht beim Faktor " + float_to_text(f) +
                                  " über den Zeichenbereich hinaus.\rMit dem Faktor " + float_to_text(smaller) +
@@ -145,6 +142,16 @@ double offer_smaller_factor(double width, double height, double f) {
 
 std::string file_name_part(const std::string& path) { return from_qstring(QFileInfo(to_qstring(path)).fileName()); }
 
+// The layer lists show the layers; a refresh that finds no memory is
+// recorded, it does not end the import.
+void list_layers() noexcept {
+    try {
+        refresh_layer_lists();
+    } catch (...) {
+        note_current_exception("import: layer lists");
+    }
+}
+
 // The layers as they were come back, and the lists show them, unless the
 // import brought objects: a refused or failed import leaves no layer behind,
 // whatever way it ends.
@@ -154,11 +161,7 @@ struct LayersBack {
     ~LayersBack() {
         if (keep) return;
         state.layers = std::move(before);
-        try {
-            refresh_layer_lists();
-        } catch (...) {
-            note_current_exception("import: layer lists");
-        }
+        list_layers();
     }
 };
 
@@ -282,11 +285,7 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
     for (int32_t p = count_before + 1; p <= store.object_count; ++p) {
         if (!is_object_live(p)) continue;
         layers_back.keep = true;
-        try {
-            refresh_layer_lists();
-        } catch (...) {
-            note_current_exception("import: layer lists");
-        }
+        list_layers();
         return true;
     }
     if (out_of_memory) {
@@ -532,11 +531,7 @@ bool import_cad_file(const std::string& file_name) {
             }
             state.layers = std::move(layers);
             state.document.drawing_modified = modified;
-            try {
-                refresh_layer_lists();
-            } catch (...) {
-                note_current_exception("import: layer lists");
-            }
+            list_layers();
         }
     } take_back;
     bool added = false;
@@ -563,7 +558,7 @@ bool import_cad_file(const std::string& file_name) {
             const TBox drawn = state.selection.selection_box;
             const double f = offer_smaller_factor(drawn.max_x - drawn.min_x, drawn.max_y - drawn.min_y,
                                                   import_scale_factor != 0 ? import_scale_factor : 1);
-            if (f != 0 && f != 1) scale_selection(f, f);
+            if (f != 1) scale_selection(f, f);
             compute_selection_extents();
             const TBox box = state.selection.selection_box;
             move_selection(state.sheet.sheet_origin_x - box.min_x,

@@ -28,7 +28,6 @@ Timportformat* importformat = nullptr;
 
 namespace {
 
-constexpr std::array<double, 7> fixed_factors = {0.001, 0.01, 0.1, 1, 10, 100, 1000};
 constexpr std::array<const char*, 8> factor_captions = {"0.001", "0.01", "0.1", "1", "10", "100", "1000", "Eigener"};
 
 QString fixed3(double v) { return QString::fromStdString(TFSpinEdit::format_fixed(v, 3)); }
@@ -182,7 +181,7 @@ Timportformat::Timportformat(QWidget* parent) : QDialog(parent) {
     read_ini_import_unit(kept);
     factor_button_ = kept.unit_index >= 1 && kept.unit_index <= 8 ? kept.unit_index - 1 : 3;
     if (factor_button_ < 7)
-        factor_ = fixed_factors[size_t(factor_button_)];
+        factor_ = import_fixed_factors[size_t(factor_button_)];
     else if (kept.factor > 0)
         factor_ = std::clamp(kept.factor, 0.0001, 100000.0);
     factor_binding_.copy_in();
@@ -226,7 +225,7 @@ void Timportformat::update_fields() {
 
 void Timportformat::factor_button_clicked(int index) {
     const bool own = index == 7;
-    if (!own) edit2->set_spin_value(float(fixed_factors[size_t(index)]));
+    if (!own) edit2->set_spin_value(float(import_fixed_factors[size_t(index)]));
     edit2->setReadOnly(!own);
     QPalette p = edit2->palette();
     p.setColor(QPalette::Base, own ? palette().color(QPalette::Base) : QColor(Qt::lightGray));
@@ -238,18 +237,18 @@ void Timportformat::edit2Change() {
     // Typing must not be disturbed by a check that rewrites the text: only a
     // number outside the range is brought back.
     const double v = edit2->Value();
-    if (v < 0.00001 || v > 10000) check_spin_number(edit2, 0.00001, 10000);
+    if (v < smallest_import_factor || v > 10000) check_spin_number(edit2, smallest_import_factor, 10000);
     update_fields();
 }
 
 void Timportformat::edit2Exit() {
-    check_spin_number(edit2, 0.00001, 100000);
+    check_spin_number(edit2, smallest_import_factor, 100000);
     update_fields();
 }
 
 void Timportformat::BitBtn1Click() {
     // A text that is no number in range is put right before it is taken.
-    check_spin_number(edit2, 0.00001, 100000);
+    check_spin_number(edit2, smallest_import_factor, 100000);
     factor_binding_.copy_out();
     scale_binding_.copy_out();
     import_scale_factor = factor_;

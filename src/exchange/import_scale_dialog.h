@@ -7,6 +7,7 @@
 // for the next start (section "Skalierungs-Maßstab oder Blattformat einstellen").
 //
 //   import_scale_factor           the factor chosen last (1 after "A&bbrechen")
+//   import_fixed_factors, smallest_import_factor   the factors it offers and takes
 //   Timportformat, importformat   the dialog and its one instance
 //   register_import_scale_dialog  makes it one of the windows created at start-up
 //   show_import_scale_dialog      modally; W and H from selection_box
@@ -30,6 +31,10 @@ namespace zk {
 class TFSpinEdit;
 
 extern double import_scale_factor;
+
+// The dialog's fixed factors, smallest first, and the smallest factor it takes.
+inline constexpr std::array<double, 7> import_fixed_factors = {0.001, 0.01, 0.1, 1, 10, 100, 1000};
+inline constexpr double smallest_import_factor = 0.00001;
 
 class TImportPreview : public QWidget {
 public:
