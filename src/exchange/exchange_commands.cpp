@@ -89,9 +89,7 @@ std::string folder_of(const std::string& path) { return from_qstring(QFileInfo(t
 }  // namespace
 
 std::string plan_export_file_name(const std::string& chosen, int filter_index) {
-    const std::string ext = upper_suffix(chosen);
-    if (ext == "PLA" || ext == "QRX") return chosen;
-    return with_added_suffix(chosen, filter_index == 2 ? "QRX" : "PLA");
+    return with_chosen_suffix(chosen, plan_export_filter, filter_index);
 }
 
 void Pla1Click(TFenster&) {
@@ -100,8 +98,8 @@ void Pla1Click(TFenster&) {
     const std::string proposal = last.size() > 4 ? last.substr(0, last.size() - 4) : std::string();
     const FileDialogChoice chosen =
         ask_file_choice(FileDialogKind::Save, plan_export_title, proposal, plan_export_filter);
-    const std::string name = chosen.path.empty() ? std::string() : plan_export_file_name(chosen.path, chosen.filter_index);
-    if (!name.empty() && may_replace_file(chosen.path, name)) {
+    const std::string name = confirmed_save_name(chosen, plan_export_filter);
+    if (!name.empty()) {
         plan_export_last_name() = name;
         if (upper_suffix(name) == "QRX")
             write_qrx_file(name);

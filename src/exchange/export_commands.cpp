@@ -44,10 +44,6 @@ struct MetafileExportFlags {
     }
 };
 
-struct BusyFlag {
-    ~BusyFlag() { state.ops.operation_busy = 0; }
-};
-
 void redraw_after_export() {
     state.view.partial_redraw_pending = 0;
     redraw_main_window();
@@ -56,10 +52,7 @@ void redraw_after_export() {
 }  // namespace
 
 std::string export_file_name(const std::string& chosen, int filter_index) {
-    // Either format's ending names what the dialog's two filters write.
-    const std::string ext = upper_suffix(chosen);
-    if (ext == "DXF" || ext == "WMF") return chosen;
-    return with_added_suffix(chosen, filter_index == 2 ? "WMF" : "DXF");
+    return with_chosen_suffix(chosen, std::string(export_filters[0]) + ";;" + export_filters[1], filter_index);
 }
 
 std::string metafile_bytes_of_drawing(MetafileKind kind, MbaExportScope scope) {
@@ -80,8 +73,7 @@ std::string metafile_bytes_of_drawing(MetafileKind kind, MbaExportScope scope) {
 }
 
 bool export_drawing_file(int filter_index, const std::string& title, MbaExportScope scope) {
-    state.ops.operation_busy = 1;
-    BusyFlag busy;
+    const OperationFlag busy(state.ops.operation_busy);
     const std::string& last = export_last_name();
     const std::string proposal = last.size() > 4 ? last.substr(0, last.size() - 4) : std::string();
     // The filter of the command comes first: the dialog starts with it.
@@ -90,9 +82,8 @@ bool export_drawing_file(int filter_index, const std::string& title, MbaExportSc
     const FileDialogChoice chosen = ask_file_choice(FileDialogKind::Save, title, proposal, filter);
     if (chosen.path.empty()) return false;
     // The filter the user left chosen decides, not the command that opened the dialog.
-    const int chosen_filter = chosen.filter_index == 1 ? filter_index : 3 - filter_index;
-    const std::string name = export_file_name(chosen.path, chosen_filter);
-    if (!may_replace_file(chosen.path, name)) return false;
+    const std::string name = confirmed_save_name(chosen, filter);
+    if (name.empty()) return false;
     export_last_name() = name;
     if (upper_suffix(name) == "DXF") return export_dxf_file(name, scope);
     const std::string bytes = metafile_bytes_of_drawing(MetafileKind::wmf, scope);
