@@ -1,6 +1,7 @@
 #include "exchange/dxf_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -231,15 +232,11 @@ public:
         // that the parameters run clockwise as seen from above under a
         // downward extrusion. Seen from above, the two axes are conjugate
         // diameters of the ellipse drawn.
-        double n[3] = {extrusion_[0], extrusion_[1], extrusion_[2]};
-        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (!(len > 0) || !std::isfinite(len)) n[0] = n[1] = 0, n[2] = 1;
-        else
-            for (double& c : n) c /= len;
         const double mz = std::isfinite(d.mz) ? d.mz : 0;
         const double ratio = std::isfinite(d.ratio) ? d.ratio : 1;
         const TPointD major{d.mx, d.my};
-        const TPointD minor{ratio * (n[1] * mz - n[2] * d.my), ratio * (n[2] * d.mx - n[0] * mz)};
+        const TPointD turned = quarter_turn(unit_extrusion(), d.mx, d.my, mz);
+        const TPointD minor{ratio * turned.x, ratio * turned.y};
         if (!ellipse_of_conjugates(e, major, minor, d.angle1 * deg_per_rad, d.angle2 * deg_per_rad)) return;
         hand_on(std::move(e));
     }
@@ -293,13 +290,8 @@ public:
         const Affine plane = plane_to_drawing();
         TPointD run, up;
         if (std::abs(d.dirx) + std::abs(d.diry) + std::abs(d.dirz) > 0 && std::isfinite(d.dirx + d.diry + d.dirz)) {
-            double n[3] = {extrusion_[0], extrusion_[1], extrusion_[2]};
-            const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-            if (!(len > 0) || !std::isfinite(len)) n[0] = n[1] = 0, n[2] = 1;
-            else
-                for (double& c : n) c /= len;
             run = {d.dirx, d.diry};
-            up = {n[1] * d.dirz - n[2] * d.diry, n[2] * d.dirx - n[0] * d.dirz};
+            up = quarter_turn(unit_extrusion(), d.dirx, d.diry, d.dirz);
         } else {
             const double r = (std::isfinite(mtext_rotation_) ? mtext_rotation_ : 0) / deg_per_rad;
             run = plane.map_vector(std::cos(r), std::sin(r));
@@ -547,16 +539,27 @@ private:
         return true;
     }
 
+    // The extrusion as a unit vector; (0, 0, 1) where the file gives none.
+    std::array<double, 3> unit_extrusion() const {
+        std::array<double, 3> n = {extrusion_[0], extrusion_[1], extrusion_[2]};
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (!(len > 0) || !std::isfinite(len)) return {0, 0, 1};
+        for (double& c : n) c /= len;
+        return n;
+    }
+    // The vector (x, y, z) turned a quarter about the unit extrusion n (n x v),
+    // seen from above.
+    static TPointD quarter_turn(const std::array<double, 3>& n, double x, double y, double z) {
+        return {n[1] * z - n[2] * y, n[2] * x - n[0] * z};
+    }
+
     // Arcs, circles, texts, polylines, solids, hatches and references lie in a
     // plane given by their extrusion; their coordinates are the plane's own,
     // whose axes the arbitrary axis rule of DXF gives. Seen from above, the
     // plane maps onto the drawing by this transform (a mirror for a plane
     // seen from below, which is what mirroring in a CAD program leaves).
     Affine plane_to_drawing() const {
-        double n[3] = {extrusion_[0], extrusion_[1], extrusion_[2]};
-        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (!(len > 0) || !std::isfinite(len)) return {};
-        for (double& c : n) c /= len;
+        const std::array<double, 3> n = unit_extrusion();
         if (n[0] == 0 && n[1] == 0 && n[2] > 0) return {};
         double ax[3];
         if (std::abs(n[0]) < 1.0 / 64 && std::abs(n[1]) < 1.0 / 64)
