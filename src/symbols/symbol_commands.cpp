@@ -85,16 +85,19 @@ void adapt_to_layer_scale(bool always) {
     }
 }
 
-// The file read into the drawing inside the caller's edit scope; the user is told what went wrong.
-// Objects that come from no drawing (symbol_value_bound) are left out at once and counted.
-bool read_symbol(const std::string& path, int32_t& left_out) {
-    const int32_t first = store.object_count + 1;
+// The file read into the drawing inside the caller's edit scope, its objects
+// from position `first` on; the user is told what went wrong. Objects that
+// come from no drawing (symbol_value_bound) are left out at once and
+// counted; when nothing is left, the user is told how many.
+bool read_symbol(const std::string& path, int32_t first, int32_t& left_out) {
     const SymbolReadResult r = insert_symbol_file(path);
     symbol_drag.previous_scale = r.scale;
     const std::string message = symbol_read_message(r, path);
     if (!message.empty()) show_message(message);
     left_out = leave_out_new_objects_beyond_range(first, symbol_value_bound);
-    return r.objects_created > 0 && store.object_count >= first;
+    const bool read = r.objects_created > 0 && store.object_count >= first;
+    if (!read && left_out > 0) show_message(objects_left_out_message(left_out, "eingefügt"), MessageKind::Warning);
+    return read;
 }
 
 // The file's bytes when it can be read whole; none for a missing, unreadable or too large file.
@@ -382,9 +385,8 @@ void Laden1Click(TFenster& window) {
     const int32_t first = store.object_count + 1;
     int32_t left_out = 0;
     EditScope scope(EditKind::new_objects, false);
-    if (!read_symbol(path, left_out)) {
+    if (!read_symbol(path, first, left_out)) {
         scope.abandon();
-        if (left_out > 0) show_message(objects_left_out_message(left_out, "eingefügt"), MessageKind::Warning);
         return;
     }
     adapt_to_layer_scale(false);
@@ -425,9 +427,8 @@ bool place_dropped_symbol(TFenster& window, const std::string& path, int x, int 
     const int32_t first = store.object_count + 1;
     int32_t left_out = 0;
     EditScope scope(EditKind::new_objects, false);
-    if (metafile ? !insert_metafile_symbol(path) : !read_symbol(path, left_out)) {
+    if (metafile ? !insert_metafile_symbol(path) : !read_symbol(path, first, left_out)) {
         scope.abandon();
-        if (left_out > 0) show_message(objects_left_out_message(left_out, "eingefügt"), MessageKind::Warning);
         return false;
     }
     if (!metafile) adapt_to_layer_scale(false);
@@ -452,9 +453,8 @@ void insert_dragged_symbol() {
         const int32_t first = store.object_count + 1;
         int32_t left_out = 0;
         EditScope scope(EditKind::new_objects, false);
-        if (!read_symbol(path, left_out)) {
+        if (!read_symbol(path, first, left_out)) {
             scope.abandon();
-            if (left_out > 0) show_message(objects_left_out_message(left_out, "eingefügt"), MessageKind::Warning);
             return;
         }
         adapt_to_layer_scale(true);
