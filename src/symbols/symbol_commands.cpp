@@ -382,9 +382,10 @@ void Laden1Click(TFenster& window) {
         show_message("Falsches Dateiformat\r" + path);
         return;
     }
+    EditScope scope(EditKind::new_objects, false);
+    // Counted once the step is open: opening it drops the objects of undone steps.
     const int32_t first = store.object_count + 1;
     int32_t left_out = 0;
-    EditScope scope(EditKind::new_objects, false);
     if (!read_symbol(path, first, left_out)) {
         scope.abandon();
         return;
@@ -424,9 +425,10 @@ bool place_dropped_symbol(TFenster& window, const std::string& path, int x, int 
     if (!metafile && !is_droppable_symbol_file(path)) return false;
     BusyGuard busy;
     deselect_all_quiet();
+    EditScope scope(EditKind::new_objects, false);
+    // Counted once the step is open: opening it drops the objects of undone steps.
     const int32_t first = store.object_count + 1;
     int32_t left_out = 0;
-    EditScope scope(EditKind::new_objects, false);
     if (metafile ? !insert_metafile_symbol(path) : !read_symbol(path, first, left_out)) {
         scope.abandon();
         return false;
@@ -450,9 +452,10 @@ void insert_dragged_symbol() {
     deselect_all_quiet();
     if (Fenster) Fenster->rahmenloeschen();
     {
+        EditScope scope(EditKind::new_objects, false);
+        // Counted once the step is open: opening it drops the objects of undone steps.
         const int32_t first = store.object_count + 1;
         int32_t left_out = 0;
-        EditScope scope(EditKind::new_objects, false);
         if (!read_symbol(path, first, left_out)) {
             scope.abandon();
             return;

@@ -111,6 +111,10 @@ TEST_F(SymbolWindowTest, ADroppedSymbolLeavesOutWhatWouldLieBeyondTheDrawingsRan
         {"a line to 1e300 beside a long one and a short one",
          detail_file({{0, 0, 100, 40}, {0, 0, 1.5e7, 0}, {0, 0, 1e300, 1e300}}), true, 2,
          "1 Objekt außerhalb des Zeichenbereichs wurde nicht eingefügt."},
+        // After the undo above, with undone objects still held for redo: a
+        // line of almost 20 km, first in the file, fits no drop point.
+        {"a line of almost 20 km first, after an undo", detail_file({{0, 0, 1.99999e7, 0}, {0, 0, 100, 40}}), true,
+         1, "1 Objekt außerhalb des Zeichenbereichs wurde nicht eingefügt."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
