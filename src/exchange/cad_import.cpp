@@ -236,7 +236,6 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
     layers.layer_active_sub_layer[import_layer_] = layers.current_sub_layer;
     refresh_layer_lists();
 
-    const int32_t count_before = store.object_count;
     std::string error;
     CadLoad loaded = CadLoad::read;
     bool out_of_memory = false;
@@ -249,6 +248,9 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
             ~RunEnds() { d.run_ = nullptr; }
         } run_ends{*this};
         run.begin_objects();
+        // Taken once the step is open: opening it drops the objects of undone steps.
+        first_new_ = run.first_new();
+        state.selection.count_before_cad_import = first_new_ - 1;
         CadWalk walk;
         walk.entity = [this](const CadEntity& e) { convert_cad_entity(e); };
         walk.progress = [&run](size_t position, size_t size) {
@@ -282,7 +284,7 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
         run.finish(!out_of_memory && loaded == CadLoad::unreadable, error);
     }
     // Objects taken back (the user discarded the import) do not count.
-    for (int32_t p = count_before + 1; p <= store.object_count; ++p) {
+    for (int32_t p = first_new_; p <= store.object_count; ++p) {
         if (!is_object_live(p)) continue;
         layers_back.keep = true;
         list_layers();
@@ -535,12 +537,13 @@ bool import_cad_file(const std::string& file_name) {
         }
     } take_back;
     bool added = false;
-    const int32_t first_new = store.object_count + 1;
+    int32_t first_new = 0;
     int32_t left_out = 0;
     {
         const OperationFlag busy(state.ops.operation_busy);
         Tdwgdialog importer;
         added = importer.importieren(file_name);
+        first_new = importer.first_new();
         left_out = importer.left_out();
     }
     state.ops.wall_merge_running = 0;

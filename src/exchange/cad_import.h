@@ -65,6 +65,8 @@ public:
     uint8_t import_layer() const { return import_layer_; }
     // Entities left out: a value no import factor brings inside the drawing's range.
     int32_t left_out() const { return left_out_; }
+    // The position of the import's first object.
+    int32_t first_new() const { return first_new_; }
 
 private:
     void line(TPointD a, TPointD b);
@@ -75,6 +77,7 @@ private:
     ImportRun* run_ = nullptr;
     uint8_t import_layer_ = 0;
     int32_t left_out_ = 0;
+    int32_t first_new_ = 0;
 };
 
 // Imports the file and, when objects were added, shows the import-scale

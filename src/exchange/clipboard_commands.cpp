@@ -163,11 +163,13 @@ void paste_symbol_bytes(TFenster& window, const QByteArray& bytes, bool qrx) {
     window.rahmenloeschen();
     const double target = current_symbol_scale();
     SymbolReadResult r;
-    const int32_t first = store.object_count + 1;
+    int32_t first = 0;
     int32_t left_out = 0;
     {
         const OperationFlag busy(state.ops.operation_busy);
         EditScope scope(EditKind::new_objects, false);
+        // Taken once the step is open: opening it drops the objects of undone steps.
+        first = store.object_count + 1;
         r = insert_symbol_bytes(std::string_view(bytes.constData(), size_t(bytes.size())), qrx ? ".TMP" : ".ZKS");
         // Values that come from no drawing would drag the placing of the rest far away.
         left_out = leave_out_new_objects_beyond_range(first, symbol_value_bound);

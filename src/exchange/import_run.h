@@ -67,6 +67,8 @@ public:
 
     // Opens the import's undo step; from here on objects may be created.
     void begin_objects();
+    // The position of the run's first object (set once its step is open).
+    int32_t first_new() const { return first_new_; }
     bool objects_begun() const { return scope_.has_value(); }
 
     // A created object (position > 0) gets the import's step; 0 is ignored.

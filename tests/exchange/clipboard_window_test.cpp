@@ -406,7 +406,7 @@ TEST_F(ClipboardWindow, APasteLeavesOutWhatWouldLieBeyondTheDrawingsRangeAndSays
     out.f64(0.25);
     out.f64(0.5);
     out.f64(50);
-    for (const std::array<double, 4>& l : {std::array<double, 4>{0, 0, 100, 40}, std::array<double, 4>{0, 0, 1.99e7, 0},
+    for (const std::array<double, 4>& l : {std::array<double, 4>{0, 0, 1.99e7, 0}, std::array<double, 4>{0, 0, 100, 40},
                                           std::array<double, 4>{0, 0, 1e300, 1e300}}) {
         out.u8('L');
         for (double v : l) out.f64(v);
@@ -429,6 +429,14 @@ TEST_F(ClipboardWindow, APasteLeavesOutWhatWouldLieBeyondTheDrawingsRangeAndSays
     key(Qt::Key_Z);
     EXPECT_EQ(live_count(), 0);
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+    // The same paste again, with the undone one still held for redo: the
+    // same objects are left out.
+    key(Qt::Key_V);
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"2 Objekte außerhalb des Zeichenbereichs wurden nicht eingefügt."});
+    ASSERT_EQ(live_lines().size(), 1u);
+    EXPECT_NEAR(live_lines()[0].x2, 400, 1e-6);
+    EXPECT_EQ(store.undo_step_current, step + 1);
 }
 
 }  // namespace

@@ -431,3 +431,28 @@ TEST_F(DrawingRange, CommandsRefuseToPushObjectsBeyondTheRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// An import after an undo: opening the import's step drops the undone
+// objects, so the new ones stand at lower positions than the count before
+// the command. The import is kept, and what its placing puts beyond the
+// range is still left out (the far line comes first in the file).
+TEST_F(DrawingRange, AnImportAfterAnUndoIsKeptAndItsPlacingStillLeavesOutWhatLiesBeyond) {
+    fresh();
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    begin_undo_step();
+    for (int i = 0; i < 5; ++i) stamp_new_object(add_line_object(test::line_in(0), ox, oy + i, ox + 10, oy + i));
+    undo_step();
+    ASSERT_EQ(live_lines().size(), 0u);
+    const std::string path = write("strasse.dxf", dxf_of_lines({{0, 0, 1.9e7, 0}, {0, 0, 10, 10}}));
+    script_message_answers({MessageResult::No});
+    ASSERT_TRUE(import_cad_file(path));
+    const std::vector<std::string> shown = take_shown_messages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], objects_left_out_message(1, "importiert"));
+    ASSERT_EQ(live_lines().size(), 1u);
+    EXPECT_EQ(live_lines()[0][2] - live_lines()[0][0], 10);
+}
+
+}  // namespace
