@@ -620,7 +620,7 @@ bool save_drawing_file(TFenster& w) {
     const std::string target = drawing_save_name(w.drawing_file_name);
     // A drawing read from a file of an older format is saved as ".ZKZ" beside
     // it: another drawing of that name is replaced only when the user says so.
-    if (!document_state.autosave_in_progress && !may_replace_file(w.drawing_file_name, target)) {
+    if (!may_replace_file(w.drawing_file_name, target)) {
         w.save_cancelled = true;
         return false;
     }
