@@ -27,19 +27,8 @@ using namespace zk::test;
 
 namespace {
 
-class DxfEntityCases : public UnitViewImportTest {
+class DxfEntityCases : public CadReadingTest {
 protected:
-    bool import(const std::string& file) {
-        before = store.object_count;
-        return importer.importieren(file);
-    }
-    std::vector<int32_t> added(TObjectKind kind) const {
-        std::vector<int32_t> out;
-        for (int32_t p = before + 1; p <= store.object_count; ++p)
-            if (is_object_live(p) && get_object_kind(p) == kind) out.push_back(p);
-        return out;
-    }
-
     // A flowing text as the file means it (y up): its lines, the top-left
     // corner, its angle (0 <= a < 360), the box width and the height of its lines.
     struct Text {
@@ -72,8 +61,6 @@ protected:
         return t;
     }
 
-    Tdwgdialog importer;
-    int32_t before = 0;
 };
 
 // The box of one object as the extents take it, in the file's frame (y up).

@@ -322,21 +322,7 @@ TEST_F(ExchangeFidelity, AnArcShorterThanOneStepEndsAtItsEndPoint) {
 // is saved to the given path.
 bool write_dxf(const std::string& target, const std::string& body) { return write_ezdxf_files({{target, body}}); }
 
-class CadFidelity : public ExchangeFidelity {
-protected:
-    bool import(const std::string& file) {
-        before = store.object_count;
-        return importer.importieren(file);
-    }
-    std::vector<int32_t> added(TObjectKind kind) const {
-        std::vector<int32_t> out;
-        for (int32_t p = before + 1; p <= store.object_count; ++p)
-            if (is_object_live(p) && get_object_kind(p) == kind) out.push_back(p);
-        return out;
-    }
-    Tdwgdialog importer;
-    int32_t before = 0;
-};
+class CadFidelity : public CadReadingTest {};
 
 TEST_F(CadFidelity, HatchBoundariesOfArcsEllipsesAndBulgesAreStepped) {
     NEED_EZDXF();

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "../files/file_test_support.h"
+#include "exchange/cad_import.h"
 #include "files/drawing_file_hooks.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
@@ -96,6 +97,24 @@ protected:
     }
     std::string path(const std::string& name) const { return from_qstring(dir.path()) + "/" + name; }
     QTemporaryDir dir;
+};
+
+// The CAD import's reading alone, without the scale dialog and the placing:
+// import() reads a file, added() lists what the last one brought of a kind.
+class CadReadingTest : public UnitViewImportTest {
+protected:
+    bool import(const std::string& file) {
+        before = store.object_count;
+        return importer.importieren(file);
+    }
+    std::vector<int32_t> added(TObjectKind kind) const {
+        std::vector<int32_t> out;
+        for (int32_t p = before + 1; p <= store.object_count; ++p)
+            if (is_object_live(p) && get_object_kind(p) == kind) out.push_back(p);
+        return out;
+    }
+    Tdwgdialog importer;
+    int32_t before = 0;
 };
 
 // A small picture as PNG data.
