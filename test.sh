@@ -3,10 +3,12 @@
 #   ./test.sh [FILTER]              in build-test/: Debug at -O1, the everyday run
 #   ./test.sh --sanitize [FILTER]   in build-asan/: the same suite under AddressSanitizer and UBSan
 # FILTER is a GoogleTest filter, e.g. ./test.sh 'UndoTest*'. CI runs both.
+# ZK_JOBS sets how many compilers and test programs run at once (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 zk_install_deps
+jobs=${ZK_JOBS:-$(nproc)}
 sanitize=0
 if [[ "${1:-}" == "--sanitize" ]]; then
     sanitize=1
@@ -24,7 +26,7 @@ fi
 # shellcheck disable=SC2046
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "${options[@]}" \
     -DZK_BUILD_TESTS=ON $(zk_cmake_launcher_args) >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "$jobs"
 export QT_QPA_PLATFORM=offscreen
 if [[ $sanitize -eq 1 ]]; then
     # A quarantine of 64 MB instead of 256: a freed block is still held back for
@@ -56,7 +58,7 @@ children_cpu
 cpu_before=$children_cpu_s
 started_ms=$(( $(date +%s%N) / 1000000 ))
 status=0
-ctest --output-on-failure --parallel "$(nproc)" || status=$?
+ctest --output-on-failure --parallel "$jobs" || status=$?
 elapsed_ms=$(( $(date +%s%N) / 1000000 - started_ms ))
 # The machine may be shared: the CPU-seconds and the load say how much of the
 # wall time was the suite's own.

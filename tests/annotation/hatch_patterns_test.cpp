@@ -20,6 +20,7 @@
 #include "render/strokes.h"
 #include "render_pass.h"
 #include "test_support.h"
+#include "test_paths.h"
 
 using namespace zk;
 

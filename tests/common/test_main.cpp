@@ -30,6 +30,7 @@
 #include "model/store/store_check.h"
 #include "model/store/object_store.h"
 #include "platform/message.h"
+#include "test_paths.h"
 #include "test_support.h"
 #include "tools/dimension/dimension_family.h"
 #include "tools/element/working_values.h"
@@ -136,7 +137,7 @@ void fill_program_home() {
     static bool filled = false;
     if (filled) return;
     filled = true;
-    const QDir source(QStringLiteral(ZK_DATA_DIR));
+    const QDir source{QString(ZK_DATA_DIR)};
     const QDir target(home_dir->path());
     QDirIterator it(source.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {

@@ -29,6 +29,7 @@
 #include <dxflib/dl_dxf.h>
 #include "exchange_test_support.h"
 #include "ezdxf_support.h"
+#include "test_paths.h"
 
 using namespace zk;
 using namespace zk::test;

@@ -29,6 +29,7 @@
 #include "platform/message.h"
 #include "platform/picture.h"
 #include "view_lines.h"
+#include "test_paths.h"
 
 namespace zk::test {
 

@@ -31,6 +31,7 @@
 #include "render/renderer.h"
 #include "render/strokes.h"
 #include "view_lines.h"
+#include "test_paths.h"
 
 namespace zk {
 namespace {

@@ -25,6 +25,7 @@
 #include "platform/message.h"
 #include "render/render_threads.h"
 #include "view_lines.h"
+#include "test_paths.h"
 
 namespace zk {
 namespace {

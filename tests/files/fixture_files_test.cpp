@@ -16,6 +16,7 @@
 #include "platform/folders.h"
 #include "platform/picture.h"
 #include "view_lines.h"
+#include "test_paths.h"
 
 namespace zk {
 namespace {

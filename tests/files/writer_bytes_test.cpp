@@ -24,6 +24,7 @@
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "symbols/symbol_file.h"
+#include "test_paths.h"
 
 namespace zk {
 namespace {

@@ -12,6 +12,7 @@
 #include "macro_test_support.h"
 #include "model/geometry/view_transform.h"
 #include "model/settings/settings.h"
+#include "test_paths.h"
 
 namespace zk::test {
 namespace {

@@ -35,6 +35,7 @@
 #include "platform/large_block.h"
 #include "render/text_rendering.h"
 #include "view_lines.h"
+#include "test_paths.h"
 
 using namespace zk;
 using zk::test::MainWindowTest;

@@ -19,6 +19,7 @@
 #include "mainwindow/tool_palettes.h"
 #include "mainwindow/surface.h"
 #include "platform/diagnostics.h"
+#include "test_paths.h"
 
 using namespace zk;
 using zk::test::MainWindowTest;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "main_window_fixture.h"
+#include "test_paths.h"
 
 using namespace zk;
 using zk::test::MainWindowTest;

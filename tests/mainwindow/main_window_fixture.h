@@ -42,6 +42,7 @@
 #include "tools/styles/texture_catalogue.h"
 #include "widget_values.h"
 #include "window_globals.h"
+#include "test_paths.h"
 
 namespace zk::test {
 
@@ -103,7 +104,7 @@ struct SharedWindow {
         // The program folder as the start left it (each test's set-up
         // removes the INI and the hatch file).
         const QString hatch = to_qstring(hatch_file_path());
-        if (!QFile::exists(hatch)) QFile::copy(QStringLiteral(ZK_DATA_DIR) + "/Schraffur.ini", hatch);
+        if (!QFile::exists(hatch)) QFile::copy(QString(ZK_DATA_DIR) + "/Schraffur.ini", hatch);
         if (w->size() != size) w->resize(size);
         QApplication::setActiveWindow(w);
         QApplication::processEvents();

@@ -18,6 +18,7 @@
 #include "model/edits/undo.h"
 #include "render/strokes.h"
 #include "view_lines.h"
+#include "test_paths.h"
 
 using namespace zk;
 using zk::test::MainWindowTest;

@@ -9,6 +9,7 @@
 
 #include "mainwindow/tool_palettes.h"
 #include "model/state/tool_numbers.h"
+#include "test_paths.h"
 
 namespace zk::test {
 namespace {

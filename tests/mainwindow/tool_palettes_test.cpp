@@ -21,6 +21,7 @@
 #include "mainwindow/tool_work.h"
 #include "platform/diagnostics.h"
 #include "platform/folders.h"
+#include "test_paths.h"
 
 namespace zk::test {
 namespace {
@@ -260,7 +261,7 @@ TEST(PaletteIconTest, EveryButtonOfTheTablesHasItsOwnIconFileThatRenders) {
 }
 
 TEST(PaletteIconTest, ADisabledButtonShowsTheIconInQtsDisabledLook) {
-    set_icon_folder(ZK_DATA_DIR "/icons");
+    set_icon_folder(std::string(ZK_DATA_DIR) + "/icons");
     const QIcon icon = button_icon("line.svg");
     const QImage normal = icon.pixmap(24, 24).toImage();
     const QImage disabled = icon.pixmap(24, 24, QIcon::Disabled).toImage();
@@ -276,12 +277,12 @@ TEST(PaletteIconTest, WithoutTheShippedFolderTheProgramFoldersCopyServes) {
     set_icon_folder(program_home() + "/no_such_folder");
     EXPECT_EQ(icon_file_path("line.svg"), program_folder() + "/icons/line.svg");
     EXPECT_FALSE(button_icon("line.svg").isNull());
-    set_icon_folder(ZK_DATA_DIR "/icons");
+    set_icon_folder(std::string(ZK_DATA_DIR) + "/icons");
     EXPECT_EQ(icon_file_path("line.svg"), std::string(ZK_DATA_DIR) + "/icons/line.svg");
 }
 
 TEST(PaletteIconTest, AMissingIconFileIsRecorded) {
-    set_icon_folder(ZK_DATA_DIR "/icons");
+    set_icon_folder(std::string(ZK_DATA_DIR) + "/icons");
     EXPECT_TRUE(button_icon("no_such_button.svg").isNull());
     const std::vector<DiagnosticEntry> entries = take_diagnostic_entries();
     ASSERT_EQ(entries.size(), 1u);

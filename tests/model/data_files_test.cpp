@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
+#include "test_paths.h"
 
 namespace zk {
 namespace {

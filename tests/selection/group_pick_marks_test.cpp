@@ -33,6 +33,7 @@
 #include "model/store/object_store.h"
 #include "platform/popup_menu.h"
 #include "symbols/symbol_commands.h"
+#include "test_paths.h"
 
 using namespace zk;
 
@@ -308,7 +309,7 @@ TEST_F(GroupPickMarksTest, AGroupSpanningTwoLayersIsPickedWholeOnTheCurrentLayer
 TEST_F(GroupPickMarksTest, ACatalogueSymbolIsPickedWholeByAClickOnOneOfItsEdges) {
     run_case({"a catalogue symbol", [this] {
                   QMimeData data;
-                  data.setData(symbol_mime_type, QByteArray(ZK_DATA_DIR "/Symbole/Bett.zks"));
+                  data.setData(symbol_mime_type, QByteArray(ZK_DATA_DIR) + "/Symbole/Bett.zks");
                   EXPECT_TRUE(handle_surface_drop(*window, data, QPoint(250, 200)));
                   EXPECT_TRUE(take_shown_messages().empty());
                   // A point of one of the symbol's lines, off its middle (where a

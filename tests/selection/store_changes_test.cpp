@@ -63,6 +63,7 @@
 #include "selection/text_properties_dialog.h"
 #include "selection/transform_panels.h"
 #include "view_lines.h"
+#include "test_paths.h"
 
 using namespace zk;
 

@@ -22,6 +22,7 @@
 #include "symbol_test_support.h"
 #include "symbols/symbol_file.h"
 #include "view_lines.h"
+#include "test_paths.h"
 
 namespace zk {
 namespace {
