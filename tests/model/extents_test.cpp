@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "model/selection/extents.h"
@@ -110,6 +111,75 @@ TEST_F(Extents, ShapesByKind) {
         set_object_selected(c.make(), 1);
         compute_selection_extents();
         expect_box(state.selection.selection_box, c.box.min_x, c.box.min_y, c.box.max_x, c.box.max_y, 0.5);
+    }
+}
+
+// A turned elliptic arc whose furthest point lies midway between two of the
+// walk's samples: the box reaches that point, not only the samples beside
+// it (which fall short by the arc's sag there, a tenth of a unit and more).
+// The furthest reach of an ellipse turned by r with half axes a, b is
+// sqrt(a² cos² r + b² sin² r) across x and sqrt(a² sin² r + b² cos² r)
+// across y; the angle where it lies is found here by a fine scan of the
+// ellipse's points, independently of how the extents find it.
+TEST_F(Extents, ATurnedEllipticArcReachesItsFurthestPointBetweenTwoSamples) {
+    enum Side { left, right, top, bottom };
+    struct Case {
+        const char* what;
+        float rotation;
+        double rx, ry;
+        Side side;
+    };
+    const Case cases[] = {
+        {"turned 35 degrees, right", 35, 40, 15, right},
+        {"turned 35 degrees, left", 35, 40, 15, left},
+        {"turned 120 degrees, top", 120, 40, 15, top},
+        {"turned 290 degrees, bottom", 290, 40, 15, bottom},
+        {"turned 200 degrees, taller than wide, right", 200, 12, 45, right},
+        {"turned 71 degrees, flat, bottom", 71, 60, 4, bottom},
+    };
+    constexpr double deg = 180.0 / 3.14159265358979323846;
+    const double cx = 300, cy = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::reset_model();
+        SetUp();
+        // The point of the ellipse at parameter angle t, as the walk places
+        // it (anticlockwise on the screen, whose y axis points down).
+        const double sr = std::sin(c.rotation / deg), cr = std::cos(c.rotation / deg);
+        const auto at = [&](double t) {
+            const double u = c.rx * std::cos(t / deg), v = -c.ry * std::sin(t / deg);
+            return TPointD{cx + u * cr + v * sr, cy + v * cr - u * sr};
+        };
+        const auto reach = [&](TPointD q) {
+            switch (c.side) {
+                case left: return -q.x;
+                case right: return q.x;
+                case top: return -q.y;
+                case bottom: return q.y;
+            }
+            return 0.0;
+        };
+        double furthest = 0;
+        for (int k = 0; k < 360000; ++k)
+            if (reach(at(k / 1000.0)) > reach(at(furthest))) furthest = k / 1000.0;
+        // The arc starts two and a half samples before that angle and runs five samples on.
+        const double step = arc_walk_step(c.rx, c.ry);
+        ASSERT_GT(step, 5);
+        const float start = float(furthest - 2.5 * step), end = float(furthest + 2.5 * step + 0.3);
+        const int32_t p = stamped(test::add_view_arc(0, cx, cy, c.rx, c.ry, start, end, c.rotation));
+        set_object_selected(p, 1);
+        compute_selection_extents();
+        const TBox& b = state.selection.selection_box;
+        const double across_x = std::sqrt(c.rx * c.rx * cr * cr + c.ry * c.ry * sr * sr);
+        const double across_y = std::sqrt(c.rx * c.rx * sr * sr + c.ry * c.ry * cr * cr);
+        const double want = c.side == left ? cx - across_x : c.side == right ? cx + across_x
+                          : c.side == top  ? cy - across_y : cy + across_y;
+        const double got = c.side == left ? b.min_x : c.side == right ? b.max_x : c.side == top ? b.min_y : b.max_y;
+        // The samples either side fall short by the sag; the box holds the point itself.
+        const double sag = reach(at(furthest)) - std::max(reach(at(furthest - step / 2)), reach(at(furthest + step / 2)));
+        ASSERT_GT(sag, 0.05);
+        EXPECT_NEAR(got, want, 1e-4) << "sag between the samples " << sag;
+        EXPECT_NEAR(reach(at(furthest)), c.side == left || c.side == top ? -want : want, 1e-6);
     }
 }
 
