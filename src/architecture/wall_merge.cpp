@@ -181,7 +181,7 @@ private:
             for (size_t a = 0; a < crossing.size() && corner; ++a)
                 for (size_t b = a + 1; b < crossing.size(); ++b)
                     if (parallel(walls_[crossing[a].first].g.mid, walls_[crossing[b].first].g.mid)) {
-                        join_run(e, t, crossing[a], crossing[b]);
+                        close_on_run(e, t, {crossing[a].first, crossing[b].first}, {{crossing[a], crossing[b]}});
                         return;
                     }
         }
@@ -192,19 +192,15 @@ private:
             const bool straight = at_end != corner_other_end;
             const Segment& p1 = straight ? v.g.f1 : v.g.f2;
             const Segment& p2 = straight ? v.g.f2 : v.g.f1;
-            mitre_wall_end(e, line_crossing(w.g.f1.a, w.g.f1.b, p1.a, p1.b), line_crossing(w.g.f2.a, w.g.f2.b, p2.a, p2.b),
-                           t, true);
-            return;
-        }
-        if (abutted) {
-            const Wall& v = walls_[*abutted];
-            std::optional<TPointD> i1 = line_crossing(w.g.f1.a, w.g.f1.b, v.g.f1.a, v.g.f1.b);
-            std::optional<TPointD> i2 = line_crossing(w.g.f2.a, w.g.f2.b, v.g.f1.a, v.g.f1.b);
-            const std::optional<TPointD> j1 = line_crossing(w.g.f1.a, w.g.f1.b, v.g.f2.a, v.g.f2.b);
-            const std::optional<TPointD> j2 = line_crossing(w.g.f2.a, w.g.f2.b, v.g.f2.a, v.g.f2.b);
-            // The face of the other wall this wall reaches first from its far end.
-            if (j1 && (!i1 || distance(e.f1, *j1) < distance(e.f1, *i1))) i1 = j1, i2 = j2;
-            mitre_wall_end(e, i1, i2, t, false);
+            // A long mitre is cut off only where the walls enclose an acute
+            // angle: at an obtuse one, walls of different thickness have their
+            // face crossings far apart without any tip sticking out. Both
+            // walls cut it at the same place, also where their thicknesses
+            // differ, so that the caps of the two ends meet.
+            const TPointD own_away = point_of(w.g.mid, !at_end) - point_of(w.g.mid, at_end);
+            const TPointD other_away = point_of(v.g.mid, !corner_other_end) - point_of(v.g.mid, corner_other_end);
+            close_against(e, line_crossing(w.g.f1.a, w.g.f1.b, p1.a, p1.b), line_crossing(w.g.f2.a, w.g.f2.b, p2.a, p2.b),
+                          std::max(t, v.t), dot(own_away, other_away) > 0);
             return;
         }
         if (continued) {
@@ -220,61 +216,137 @@ private:
             if (!on_face_end(e.e1) || !on_face_end(e.e2)) e.cap.push_back({e.e1, e.e2});
             return;
         }
+        if (abutted) {
+            // The wall abutted and the walls continuing it form the run this end meets.
+            std::vector<size_t> run{*abutted};
+            std::vector<std::pair<std::pair<size_t, bool>, std::pair<size_t, bool>>> joints;
+            for (bool v_end : {false, true})
+                if (const std::optional<std::pair<size_t, bool>> next = continuing(*abutted, v_end, self)) {
+                    run.push_back(next->first);
+                    joints.push_back({{*abutted, v_end}, *next});
+                }
+            close_on_run(e, t, run, joints);
+            return;
+        }
         e.cap.push_back({e.e1, e.e2});
     }
 
-    // The end meets the joint of two walls that continue each other (a and
-    // b, each with the end it has there) as a T meets a wall: each face ends
-    // on the near face of the run wall it stands over, so that over a
-    // change of thickness one face reaches the thick wall and the other the
-    // thin one; the end's middle point then lies on the step's corner at
-    // the face reached last, which keeps the body convex and covers the
-    // corner between the step and the thin wall.
-    void join_run(WallEnd& e, double t, std::pair<size_t, bool> a, std::pair<size_t, bool> b) {
-        const std::pair<size_t, bool> run[2] = {a, b};
-        // The joint and each run wall's direction away from it.
-        const TPointD joint = point_of(walls_[a.first].g.mid, a.second);
-        TPointD away[2];
-        for (int k = 0; k < 2; ++k) {
-            const Wall& v = walls_[run[k].first];
-            away[k] = point_of(v.g.mid, !run[k].second) - point_of(v.g.mid, run[k].second);
+    // The end closed against the other wall's faces (crossings i1, i2). Where
+    // they give no closing at this end (the faces reach the other wall only
+    // beyond the far end, or run parallel to it), the end gets its cap, and
+    // what of it lies inside the other wall is cut away with the outlines.
+    static void close_against(WallEnd& e, std::optional<TPointD> i1, std::optional<TPointD> i2, double t,
+                              bool long_mitres) {
+        const TPointD e1 = e.e1, e2 = e.e2;
+        mitre_wall_end(e, i1, i2, t, long_mitres);
+        if (e.e1 == e1 && e.e2 == e2 && e.cap.empty()) e.cap.push_back({e.e1, e.e2});
+    }
+
+    // The wall that runs on from v's start or end (sharing that end, parallel
+    // to v), with the end it has there; never `skip`.
+    std::optional<std::pair<size_t, bool>> continuing(size_t v, bool v_end, size_t skip) {
+        const Wall& w = walls_[v];
+        const TPointD at = point_of(w.g.mid, v_end);
+        for (size_t k : walls_near(v, {at}, w.t + 1)) {
+            if (k == skip) continue;
+            const Wall& x = walls_[k];
+            if (!parallel(w.g.mid, x.g.mid)) continue;
+            for (bool x_end : {false, true})
+                if (same_point(at, point_of(x.g.mid, x_end), std::min(w.t, x.t))) return std::make_pair(k, x_end);
         }
-        struct Reach {
-            std::optional<TPointD> at;  // where the face ends
-            TPointD corner;             // the near face's point at the joint
-            double depth = 0;           // of that point from the far end
-        };
-        const TPointD far_mid = midpoint(e.f1, e.f2);
-        const TPointD inward = midpoint(e.e1, e.e2) - far_mid;
-        const double inward_length = length(inward);
-        const auto reach = [&](TPointD end_point, TPointD far_point) {
-            std::optional<Reach> best;
-            for (int k = 0; k < 2; ++k) {
-                const Wall& v = walls_[run[k].first];
-                const double l = length(away[k]);
-                // The run wall the face stands over (both when it stands over the joint).
-                if (!(l > 0) || dot(end_point - joint, away[k]) < -1e-9 * l * std::max(1.0, t)) continue;
-                for (const Segment* face : {&v.g.f1, &v.g.f2}) {
-                    const std::optional<TPointD> at = line_crossing(far_point, end_point, face->a, face->b);
-                    if (!at) continue;
-                    if (best && best->at && distance(far_point, *best->at) <= distance(far_point, *at)) continue;
-                    const TPointD corner = point_of(*face, run[k].second);
-                    const double depth = inward_length > 0 ? dot(corner - far_mid, inward) / inward_length : 0;
-                    best = Reach{at, corner, depth};
-                }
-            }
-            return best;
-        };
-        const std::optional<Reach> r1 = reach(e.e1, e.f1), r2 = reach(e.e2, e.f2);
-        if (!r1 || !r2) {
+        return std::nullopt;
+    }
+
+    // The body of a wall as its faces give it.
+    std::vector<TPointD> face_body(size_t k) const {
+        const WallGroup& g = walls_[k].g;
+        return {g.f1.a, g.f1.b, g.f2.b, g.f2.a};
+    }
+
+    // Where the face from its far point through its end reaches the walls'
+    // bodies for good: the start of the stretch inside them that holds the
+    // end (a face may cross a notch of the run before it), else of the last
+    // stretch before the end, else of the first one after it (a shallow
+    // branch thicker than the run reaches the run only beyond its end).
+    std::optional<TPointD> entry(TPointD far_point, TPointD end_point, const std::vector<size_t>& into, double t) const {
+        const TPointD d = end_point - far_point;
+        const double l = length(d);
+        if (!(l > 0)) return std::nullopt;
+        const double reach = l + 20 * (t + max_t_);
+        const Segment ray{far_point, far_point + (reach / l) * d};
+        std::vector<std::pair<double, double>> inside;
+        for (size_t k : into)
+            if (const std::optional<std::pair<double, double>> in = convex_cut(ray, face_body(k), t / 1000))
+                inside.push_back({in->first * reach, in->second * reach});
+        std::sort(inside.begin(), inside.end());
+        // Stretches that touch are one.
+        std::vector<std::pair<double, double>> stretches;
+        for (const auto& in : inside) {
+            if (!stretches.empty() && in.first <= stretches.back().second + t / 1000)
+                stretches.back().second = std::max(stretches.back().second, in.second);
+            else
+                stretches.push_back(in);
+        }
+        std::optional<double> at;
+        for (const auto& [from, to] : stretches) {
+            if (from <= l + t / 1000 || !at) at = from;
+            if (to >= l - t / 1000) break;
+        }
+        // A far point inside the walls gives no entry.
+        if (!at || !(*at > t / 1000)) return std::nullopt;
+        return far_point + (*at / l) * d;
+    }
+
+    // The end meets a straight run of walls (a T): each face ends where it
+    // reaches the run for good coming from its far end (see entry), on the
+    // near face of a run wall, on the step where the run changes its
+    // thickness, or on a run wall's cap. At a joint of the run (each joint: two walls with the ends
+    // they meet at), the inner corner of the step, where it lies between the
+    // two face ends and behind the line joining them, becomes the end's
+    // middle point: the body stays convex and covers the corner between the
+    // step and the thinner wall. What of the wall would lie beyond the run
+    // is left out.
+    void close_on_run(WallEnd& e, double t, const std::vector<size_t>& run,
+                      const std::vector<std::pair<std::pair<size_t, bool>, std::pair<size_t, bool>>>& joints) {
+        const std::optional<TPointD> i1 = entry(e.f1, e.e1, run, t), i2 = entry(e.f2, e.e2, run, t);
+        if (!i1 || !i2) {
             e.cap.push_back({e.e1, e.e2});
             return;
         }
-        const TPointD before1 = e.e1;
-        mitre_wall_end(e, r1->at, r2->at, t, false);
-        // Faces ending on faces of different depth: the deeper step corner.
-        if (!(e.e1 == before1) && distance(r1->corner, r2->corner) > t / 1000)
-            e.mid = r1->depth >= r2->depth ? r1->corner : r2->corner;
+        e.e1 = *i1;
+        e.e2 = *i2;
+        e.mid = midpoint(e.e1, e.e2);
+        const TPointD far_mid = midpoint(e.f1, e.f2);
+        const TPointD chord = e.e2 - e.e1;
+        const double chord_length = length(chord);
+        if (!(chord_length > 0)) return;
+        const double outward = cross(chord, far_mid - e.e1) > 0 ? 1 : -1;
+        double deepest = t / 1000;
+        for (const auto& [u, x] : joints) {
+            const Wall& wu = walls_[u.first];
+            const TPointD joint = point_of(wu.g.mid, u.second);
+            const TPointD along = wu.g.mid.b - wu.g.mid.a;
+            const double side = cross(along, far_mid - joint) > 0 ? 1 : -1;
+            // Each wall's face on the side the end comes from, at the joint,
+            // and how far out it lies.
+            const auto near_corner = [&](std::pair<size_t, bool> k) {
+                const WallGroup& g = walls_[k.first].g;
+                const TPointD c1 = point_of(g.f1, k.second), c2 = point_of(g.f2, k.second);
+                const double o1 = side * cross(along, c1 - joint), o2 = side * cross(along, c2 - joint);
+                return o1 > o2 ? std::make_pair(c1, o1) : std::make_pair(c2, o2);
+            };
+            const auto cu = near_corner(u), cx = near_corner(x);
+            // The inner corner: that of the wall whose near face lies further in.
+            const TPointD corner = cu.second < cx.second ? cu.first : cx.first;
+            // Only a corner between the wall's two faces.
+            const TPointD run_of_face = e.f1 - e.e1;
+            if (!(cross(run_of_face, corner - e.e1) * cross(run_of_face, corner - e.e2) < 0)) continue;
+            const double behind = -outward * cross(chord, corner - e.e1) / chord_length;
+            if (behind > deepest) {
+                deepest = behind;
+                e.mid = corner;
+            }
+        }
     }
 
     void cut_outlines(size_t self) {

@@ -1,0 +1,194 @@
+// Walls of two thicknesses (24 and 11.5 cm) meeting at every angle from 10
+// to 170 degrees, placed with the wall tool on the started window: a wall
+// branching off at the joint where a straight run changes its thickness, one
+// branching off the run beside that joint, and two walls of different
+// thickness meeting at a corner. Every outline closes (each end of an
+// outline line meets the end of another) and runs nowhere through the
+// inside of a wall, the surface equals a clean redraw, and undo and redo of
+// the last wall give back the outlines before and after it.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <QToolButton>
+
+#include "mainwindow/document_commands.h"
+#include "wall_window_fixture.h"
+
+using namespace zk;
+using arch::Segment;
+using test::describe;
+
+namespace {
+
+class WallJunctionTest : public test::WallWindowTest {
+protected:
+    // The ends of outline lines that meet no end of another outline line.
+    static std::vector<TPointD> open_ends(const std::vector<Segment>& all) {
+        std::vector<TPointD> open;
+        constexpr double tolerance = 1e-6;
+        for (size_t i = 0; i < all.size(); ++i)
+            for (TPointD p : {all[i].a, all[i].b}) {
+                bool met = false;
+                for (size_t k = 0; k < all.size() && !met; ++k)
+                    if (k != i)
+                        met = std::hypot(all[k].a.x - p.x, all[k].a.y - p.y) <= tolerance ||
+                              std::hypot(all[k].b.x - p.x, all[k].b.y - p.y) <= tolerance;
+                if (!met) open.push_back(p);
+            }
+        return open;
+    }
+    // The fill polygons of the walls, as the outline merge left them.
+    static std::vector<std::vector<TPointD>> bodies() {
+        std::vector<std::vector<TPointD>> all;
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            const auto g = arch::read_wall_group(p);
+            if (!g || !g->polygon) continue;
+            const Tpolygondaten* r = record_at<Tpolygondaten>(g->polygon);
+            if (!r) continue;
+            std::vector<TPointD> body;
+            for (size_t i = 0; i < r->count; ++i) body.push_back({r->x[i], r->y[i]});
+            all.push_back(body);
+        }
+        return all;
+    }
+    // Whether the point lies inside the polygon, further than `margin` from its edges.
+    static bool deep_inside(const std::vector<TPointD>& polygon, TPointD p, double margin) {
+        bool in = false;
+        const size_t n = polygon.size();
+        for (size_t i = 0, j = n - 1; i < n; j = i++) {
+            const TPointD a = polygon[i], b = polygon[j];
+            const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+            const double k = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
+            if (std::hypot(a.x + k * dx - p.x, a.y + k * dy - p.y) <= margin) return false;
+            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+        }
+        return in;
+    }
+    // Outline lines whose middle lies inside a wall's body.
+    static std::string lines_inside(const std::vector<Segment>& all) {
+        std::string text;
+        for (const Segment& s : all) {
+            const TPointD m{(s.a.x + s.b.x) / 2, (s.a.y + s.b.y) / 2};
+            for (const auto& body : bodies())
+                if (deep_inside(body, m, 1e-3)) text += describe({s});
+        }
+        return text;
+    }
+    static std::string points(const std::vector<TPointD>& all) {
+        std::string text;
+        for (TPointD p : all) text += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ") ";
+        return text;
+    }
+    // The same outline lines, in any order and direction.
+    static bool same_outlines(const std::vector<Segment>& a, const std::vector<Segment>& b) {
+        if (a.size() != b.size()) return false;
+        std::vector<bool> used(b.size(), false);
+        for (const Segment& s : a) {
+            bool found = false;
+            for (size_t k = 0; k < b.size() && !found; ++k)
+                if (!used[k] && test::has_segment({b[k]}, s.a, s.b)) used[k] = found = true;
+            if (!found) return false;
+        }
+        return true;
+    }
+    void press(const char* name) {
+        auto* b = window->findChild<QToolButton*>(name);
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isEnabled()) << name;
+        b->click();
+        settle();
+    }
+    void fresh() {
+        new_drawing(*window);
+        set_view();
+        window->Figurzeichnen();
+        settle();
+    }
+    // The outlines of the last wall placed: closed, nowhere inside a wall;
+    // the surface a clean redraw; undo gives back `before`, redo them again.
+    void expect_closed_and_undoable(const std::vector<Segment>& before) {
+        const std::vector<Segment> after = all_outlines();
+        const std::vector<TPointD> open = open_ends(after);
+        EXPECT_TRUE(open.empty()) << "open ends " << points(open) << "\n" << describe(after);
+        const std::string inside = lines_inside(after);
+        EXPECT_TRUE(inside.empty()) << "inside a wall: " << inside << "\n" << describe(after);
+        expect_no_litter("the wall");
+        press("ToolButton21");
+        EXPECT_TRUE(same_outlines(all_outlines(), before)) << describe(all_outlines());
+        expect_no_litter("undo");
+        press("ToolButton22");
+        EXPECT_TRUE(same_outlines(all_outlines(), after)) << describe(all_outlines());
+        expect_no_litter("redo");
+    }
+};
+
+TEST_F(WallJunctionTest, EveryJunctionOfTwoThicknessesClosesAtEveryAngle) {
+    enum Family { at_step, beside_step, corner };
+    struct Kind {
+        const char* what;
+        Family family;
+        const char* left;    // thickness of the wall between x 70 and 250 (y 200)
+        const char* right;   // of the wall between x 250 and 430, none for a corner
+        const char* branch;  // of the wall leaving the run at the angle
+        int from_x;          // where the branch starts on the run
+        int up;              // 1: the branch leaves upwards (the angle anticlockwise), -1 downwards
+        bool run_leftwards;  // the run drawn from x 430 towards x 70
+    };
+    const Kind kinds[] = {
+        {"thin branch at the step", at_step, "24", "11.5", "11.5", 250, 1, false},
+        {"thick branch at the step", at_step, "24", "11.5", "24", 250, 1, false},
+        {"thin branch at the step, downwards, run drawn leftwards", at_step, "11.5", "24", "11.5", 250, -1, true},
+        {"thin branch beside the step, on the thick wall", beside_step, "24", "11.5", "11.5", 210, 1, false},
+        {"thick branch beside the step, on the thin wall", beside_step, "24", "11.5", "24", 290, 1, false},
+        {"thick branch beside the step, downwards, run drawn leftwards", beside_step, "11.5", "24", "24", 220, -1,
+         true},
+        {"thin wall at the end of a thick one", corner, "24", nullptr, "11.5", 250, 1, false},
+        {"thick wall at the end of a thin one", corner, "11.5", nullptr, "24", 250, 1, false},
+    };
+    for (const Kind& k : kinds) {
+        for (int angle = 10; angle <= 170; angle += 10) {
+            SCOPED_TRACE(std::string(k.what) + ", " + std::to_string(angle) + " degrees");
+            fresh();
+            if (k.run_leftwards) {
+                if (k.right) wall(k.right, {430, 200}, {250, 200});
+                wall(k.left, {250, 200}, {70, 200});
+            } else {
+                wall(k.left, {70, 200}, {250, 200});
+                if (k.right) wall(k.right, {250, 200}, {430, 200});
+            }
+            const std::vector<Segment> before = all_outlines();
+            ASSERT_EQ(before.size(), k.right ? 8u : 4u) << describe(before);
+            const double a = angle * M_PI / 180;
+            const QPoint to(k.from_x + int(std::lround(110 * std::cos(a))),
+                            200 - k.up * int(std::lround(110 * std::sin(a))));
+            wall(k.branch, {k.from_x, 200}, to);
+            expect_closed_and_undoable(before);
+        }
+    }
+}
+
+// The two junctions as they were reported, at their own coordinates.
+TEST_F(WallJunctionTest, TheReportedJunctionsClose) {
+    // A thin wall leaving the step of a run at 45 degrees.
+    fresh();
+    wall("24", {100, 200}, {250, 200});
+    wall("11.5", {250, 200}, {400, 200});
+    std::vector<Segment> before = all_outlines();
+    wall("11.5", {250, 200}, {350, 100});
+    expect_closed_and_undoable(before);
+    // A thin wall turning back at 20 degrees from the end of a thick one;
+    // the thick wall's faces run on to the corner.
+    fresh();
+    wall("24", {100, 200}, {400, 200});
+    before = all_outlines();
+    wall("11.5", {400, 200}, {118, 97});
+    expect_closed_and_undoable(before);
+    double reach = 0;
+    for (const Segment& s : all_outlines())
+        if (std::fabs(s.a.y - s.b.y) < 1e-9) reach = std::max({reach, s.a.x, s.b.x});
+    EXPECT_GT(reach, world(390, 200).x) << describe(all_outlines());
+}
+
+}  // namespace
