@@ -24,21 +24,6 @@ namespace {
 
 class WallJunctionTest : public test::WallWindowTest {
 protected:
-    // The ends of outline lines that meet no end of another outline line.
-    static std::vector<TPointD> open_ends(const std::vector<Segment>& all) {
-        std::vector<TPointD> open;
-        constexpr double tolerance = 1e-6;
-        for (size_t i = 0; i < all.size(); ++i)
-            for (TPointD p : {all[i].a, all[i].b}) {
-                bool met = false;
-                for (size_t k = 0; k < all.size() && !met; ++k)
-                    if (k != i)
-                        met = std::hypot(all[k].a.x - p.x, all[k].a.y - p.y) <= tolerance ||
-                              std::hypot(all[k].b.x - p.x, all[k].b.y - p.y) <= tolerance;
-                if (!met) open.push_back(p);
-            }
-        return open;
-    }
     // The fill polygons of the walls, as the outline merge left them.
     static std::vector<std::vector<TPointD>> bodies() {
         std::vector<std::vector<TPointD>> all;
@@ -76,11 +61,6 @@ protected:
         }
         return text;
     }
-    static std::string points(const std::vector<TPointD>& all) {
-        std::string text;
-        for (TPointD p : all) text += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ") ";
-        return text;
-    }
     // The same outline lines, in any order and direction.
     static bool same_outlines(const std::vector<Segment>& a, const std::vector<Segment>& b) {
         if (a.size() != b.size()) return false;
@@ -110,8 +90,8 @@ protected:
     // the surface a clean redraw; undo gives back `before`, redo them again.
     void expect_closed_and_undoable(const std::vector<Segment>& before) {
         const std::vector<Segment> after = all_outlines();
-        const std::vector<TPointD> open = open_ends(after);
-        EXPECT_TRUE(open.empty()) << "open ends " << points(open) << "\n" << describe(after);
+        const std::vector<TPointD> open = test::open_ends(after);
+        EXPECT_TRUE(open.empty()) << "open ends " << describe(open) << "\n" << describe(after);
         const std::string inside = lines_inside(after);
         EXPECT_TRUE(inside.empty()) << "inside a wall: " << inside << "\n" << describe(after);
         expect_no_litter("the wall");

@@ -40,6 +40,28 @@ inline std::string describe(const std::vector<arch::Segment>& all) {
     return text;
 }
 
+// The ends of outline lines that meet no end of another outline line.
+inline std::vector<TPointD> open_ends(const std::vector<arch::Segment>& all) {
+    std::vector<TPointD> open;
+    constexpr double tolerance = 1e-6;
+    for (size_t i = 0; i < all.size(); ++i)
+        for (TPointD p : {all[i].a, all[i].b}) {
+            bool met = false;
+            for (size_t k = 0; k < all.size() && !met; ++k)
+                if (k != i)
+                    met = std::hypot(all[k].a.x - p.x, all[k].a.y - p.y) <= tolerance ||
+                          std::hypot(all[k].b.x - p.x, all[k].b.y - p.y) <= tolerance;
+            if (!met) open.push_back(p);
+        }
+    return open;
+}
+
+inline std::string describe(const std::vector<TPointD>& all) {
+    std::string text;
+    for (TPointD p : all) text += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ") ";
+    return text;
+}
+
 class WallWindowTest : public SurfaceInputTest {
 protected:
     void SetUp() override {
