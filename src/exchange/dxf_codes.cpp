@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -237,18 +238,65 @@ std::string special_characters(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// A value of an MTEXT format code such as \H2.5x; or \C1; : a number (with
+// an "x" for a factor) and the ";" that ends it, which some writers leave
+// out; what follows is text again.
+size_t skip_code_value(std::string_view text, size_t i) {
+    while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.' ||
+                               text[i] == '-' || text[i] == '+' || text[i] == 'e' || text[i] == 'E'))
+        ++i;
+    if (i < text.size() && (text[i] == 'x' || text[i] == 'X')) ++i;
+    if (i < text.size() && text[i] == ';') ++i;
+    return i;
+}
+
+// The end of a code that runs up to its ";" (a font, paragraph settings, a
+// stacked fraction): the position after the ";", or the text's end.
+size_t after_semicolon(std::string_view text, size_t i) {
+    while (i < text.size() && text[i] != ';') i += text[i] == '\\' && i + 1 < text.size() ? 2 : 1;
+    return std::min(text.size(), i + 1);
+}
+
+}  // namespace
+
 std::vector<std::string> mtext_lines(std::string_view text) {
     std::vector<std::string> lines(1);
-    for (size_t i = 0; i < text.size(); ++i) {
+    size_t i = 0;
+    while (i < text.size()) {
         const char c = text[i];
-        if (c == '{' || c == '}') continue;
-        if (c != '\\' || i + 1 >= text.size()) {
-            lines.back() += c;
+        if (c == '{' || c == '}') {  // a group: its text stays
+            ++i;
             continue;
         }
-        const char code = text[++i];
+        if (c == '^' && i + 1 < text.size()) {
+            // Caret notation of a control character; "^ " is the caret itself.
+            const char n = text[i + 1];
+            if (n == ' ') {
+                lines.back() += '^';
+                i += 2;
+                continue;
+            }
+            if (n >= '@' && n <= '_' && n != '\\') {
+                if (n == 'J')
+                    lines.emplace_back();
+                else if (n != 'M')  // a carriage return goes with its line feed
+                    lines.back() += ' ';  // a tab (^I) and the other control characters: a blank
+                i += 2;
+                continue;
+            }
+        }
+        if (c != '\\' || i + 1 >= text.size()) {
+            lines.back() += c;
+            ++i;
+            continue;
+        }
+        const char code = text[i + 1];
+        i += 2;
         switch (code) {
-            case 'P':
+            case 'P':  // a new paragraph
+            case 'X':  // the break between the text above and below a dimension line
             case 'N':  // a column break: the next column's text follows as the next lines
                 lines.emplace_back();
                 break;
@@ -257,7 +305,7 @@ std::vector<std::string> mtext_lines(std::string_view text) {
             case '}':
                 lines.back() += code;
                 break;
-            case '~':
+            case '~':  // a blank that does not break
                 lines.back() += ' ';
                 break;
             case 'L':
@@ -266,18 +314,49 @@ std::vector<std::string> mtext_lines(std::string_view text) {
             case 'o':
             case 'K':
             case 'k':
-                break;  // switches without a value
-            case 'S': {  // stacked fraction "\S1/2;" as "1/2"
-                while (i + 1 < text.size() && text[i + 1] != ';') {
-                    const char s = text[++i];
-                    lines.back() += (s == '^' || s == '#') ? '/' : s;
+                break;  // under-, over- and strike-through lines on and off
+            case 'H':  // height
+            case 'W':  // width factor
+            case 'Q':  // slant
+            case 'T':  // tracking
+            case 'C':  // colour index
+            case 'c':  // true colour
+                i = skip_code_value(text, i);
+                break;
+            case 'A':  // alignment: one digit
+                if (i < text.size() && text[i] != ';' && text[i] != '\\') ++i;
+                if (i < text.size() && text[i] == ';') ++i;
+                break;
+            case 'f':  // font
+            case 'F':
+            case 'p':  // paragraph settings
+                i = after_semicolon(text, i);
+                break;
+            case 'S': {  // a stacked fraction "\S1/2;", "\S1^ 2;", "\S1#2;" as "1/2"
+                const size_t end = after_semicolon(text, i);
+                const size_t stop = end > i && text[end - 1] == ';' ? end - 1 : end;
+                bool divided = false;
+                for (size_t k = i; k < stop; ++k) {
+                    char s = text[k];
+                    if (s == '\\' && k + 1 < stop) {  // an escaped character stands for itself
+                        lines.back() += text[++k];
+                        continue;
+                    }
+                    if (!divided && (s == '/' || s == '^' || s == '#')) {
+                        divided = true;
+                        lines.back() += '/';
+                        // "^ " is how a caret is written
+                        if (s == '^' && k + 1 < stop && text[k + 1] == ' ') ++k;
+                        continue;
+                    }
+                    lines.back() += s;
                 }
-                if (i + 1 < text.size()) ++i;
+                i = end;
                 break;
             }
-            default:  // \A1; \C1; \fArial|b0; \H2.5x; \Q; \T; \W; \p... : skipped up to their ";"
-                while (i + 1 < text.size() && text[i + 1] != ';') ++i;
-                if (i + 1 < text.size()) ++i;
+            default:  // a code this reader does not know: its text as it stands
+                lines.back() += '\\';
+                lines.back() += code;
                 break;
         }
     }
