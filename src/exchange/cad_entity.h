@@ -74,6 +74,11 @@ struct CadEntity {
     // single-line texts: 0 base line, 1 bottom, 2 middle, 3 top; multi-line
     // texts (top_anchor): the anchor at the 0 top, 1 middle, 2 bottom of all lines
     uint8_t v_align = 0;
+    // single-line texts: how much wider the glyphs are set than the font
+    // draws them (a TEXT's width factor), or, when above 0, the length the
+    // line spans between its two points ("aligned" and "fit")
+    double width_factor = 1;
+    double span = 0;
 };
 
 struct CadWalk {

@@ -449,6 +449,25 @@ void Tdwgdialog::convert_cad_polyline(const CadEntity& e) {
     }
 }
 
+namespace {
+
+// The height a text of the file is given: glyphs are set at the width their
+// font draws them, so a text the file stretches or squeezes along its base
+// line (a width factor, or "aligned" and "fit" between two points) takes the
+// height at which its lines are as long as there. Its lines are in the
+// text-line buffer.
+double height_for_length(const CadEntity& e, int n, const std::string& font) {
+    if (e.span > 0) {
+        // measured large: the box width is a whole number of units
+        constexpr double large = 100;
+        const double width = double(flowing_text_box_width(n, font, large, e.rotation, text_font_factor));
+        return width > 0 ? large * e.span / width : e.height;
+    }
+    return e.height * e.width_factor;
+}
+
+}  // namespace
+
 void Tdwgdialog::convert_cad_text(const CadEntity& e) {
     const int n = int(std::min<size_t>(e.text_lines.size(), 255));
     if (n == 0 || !(e.height > 0)) return;
@@ -463,7 +482,9 @@ void Tdwgdialog::convert_cad_text(const CadEntity& e) {
     }
     if (!any) return;
     const std::string font = e.font_name.empty() ? std::string("Arial") : e.font_name;
-    const double h = e.height, a = e.rotation;
+    const double a = e.rotation;
+    const double h = height_for_length(e, n, font);
+    if (!(h > 0) || !std::isfinite(h)) return;
     const double box = double(flowing_text_box_width(n, font, h, a, text_font_factor));
     const double sa = std::sin(a / deg), ca = std::cos(a / deg);
     // The anchor as the left end of the top line's top edge.

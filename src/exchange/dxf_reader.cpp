@@ -151,6 +151,7 @@ public:
         elevation_seen_ = false;
         embedded_object_ = false;
         embedded_text_.clear();
+        text_layout_ = {};
     }
     // The entity's own pairs have ended: what follows up to the next entity
     // is an embedded object (MTEXT columns, the MTEXT of a multi-line
@@ -353,6 +354,14 @@ public:
     }
 
 private:
+    // A TEXT's or an attribute's generation flags (71) and horizontal
+    // alignment (72) as its text part gives them: an attribute's own part
+    // uses the same codes for its multi-line flag and its lock.
+    struct TextLayoutCodes {
+        int flags = 0, horizontal = 0;
+        bool attribute_part = false;
+    };
+
     struct HatchPairs {
         bool in_boundary = false, polyline_path = false;
         int vertices_left = 0;
@@ -452,13 +461,7 @@ private:
         e.height = d.height;
         e.rotation = d.angle * deg_per_rad;
         e.font_name = style_font(d.style);
-        // Left-aligned on the base line the first point counts; otherwise the second.
-        const bool aligned = d.hJustification != 0 || d.vJustification != 0;
-        e.anchor = aligned ? TPointD{d.apx, d.apy} : TPointD{d.ipx, d.ipy};
-        // 1 centred, 2 right; 3 aligned, 4 middle and 5 fit are centred too
-        e.h_align = d.hJustification == 2 ? 2 : (d.hJustification == 0 ? 0 : 1);
-        e.v_align = uint8_t(std::clamp(d.vJustification, 0, 3));
-        if (d.hJustification == 4) e.v_align = 2;
+        single_line_placement(e, d, text_layout_);
         if (embedded_object_ && type_ == "ATTRIB") {
             // A multi-line attribute: its embedded MTEXT holds its lines
             // (its own text all of them, or only the first); its point is
@@ -481,6 +484,38 @@ private:
         hand_on(std::move(e));
     }
 
+    // Where a TEXT or an attribute stands and which way it runs. Left-aligned
+    // on the base line its first point counts, otherwise its second;
+    // "aligned" and "fit" span the line from the first point to the second,
+    // centred between them on the base line and turned along them. Set
+    // backward or upside down, its glyphs are mirrored along or across the
+    // base line: the text is kept readable in the place the mirrored one
+    // takes (see orient_text).
+    static void single_line_placement(CadEntity& e, const DL_TextData& d, const TextLayoutCodes& codes) {
+        const TPointD first{d.ipx, d.ipy};
+        const TPointD second =
+            std::isfinite(d.apx) && std::isfinite(d.apy) ? TPointD{d.apx, d.apy} : first;
+        const int h = codes.horizontal;
+        e.width_factor = std::isfinite(d.xScaleFactor) && d.xScaleFactor != 0 ? std::abs(d.xScaleFactor) : 1;
+        const double span = std::hypot(second.x - first.x, second.y - first.y);
+        if ((h == 3 || h == 5) && span > 0 && std::isfinite(span)) {
+            e.anchor = {(first.x + second.x) / 2, (first.y + second.y) / 2};
+            e.rotation = std::atan2(second.y - first.y, second.x - first.x) * deg_per_rad;
+            e.h_align = 1;
+            e.v_align = 0;
+            e.span = span;
+        } else {
+            e.anchor = h != 0 || d.vJustification != 0 ? second : first;
+            // 1 centred, 2 right; 4 middle (and aligned or fit without a span) centred too
+            e.h_align = h == 2 ? 2 : (h == 0 ? 0 : 1);
+            e.v_align = uint8_t(std::clamp(d.vJustification, 0, 3));
+            if (h == 4) e.v_align = 2;
+        }
+        const double r = std::isfinite(e.rotation) ? e.rotation / deg_per_rad : 0;
+        const double along = (codes.flags & 2) ? -1 : 1, across = (codes.flags & 4) ? -1 : 1;
+        orient_text(e, {along * std::cos(r), along * std::sin(r)}, {-across * std::sin(r), across * std::cos(r)});
+    }
+
     // A text's direction and up side as they lie in the drawing: seen from
     // behind (up on the right of the direction), the text would read
     // mirrored. It is kept readable with its up side where it was, so it
@@ -501,6 +536,7 @@ private:
         const TPointD run = m.map_vector(std::cos(t), std::sin(t)), up = m.map_vector(-std::sin(t), std::cos(t));
         e.anchor = m.map(e.anchor.x, e.anchor.y);
         e.height *= m.scale();
+        e.span *= std::hypot(run.x, run.y);
         orient_text(e, run, up);
     }
 
@@ -884,6 +920,7 @@ private:
     bool embedded_object_ = false;
     std::string embedded_text_;
     static constexpr size_t max_embedded_text = 1 << 20;
+    TextLayoutCodes text_layout_;
     Affine polyline_plane_, hatch_plane_;
 };
 
@@ -891,6 +928,9 @@ void DxfAdapter::pair(int code, const std::string& value) {
     if (code == 67 && type_ != "HATCH") paper_space_ = value.find('1') != std::string::npos;
     if (type_ == "DIMENSION" && code == 2) dimension_block_ = value;
     if (type_ == "MTEXT" && code == 50) mtext_rotation_ = std::atof(value.c_str());
+    if (code == 100) text_layout_.attribute_part = value == "AcDbAttribute" || value == "AcDbAttributeDefinition";
+    if ((code == 71 || code == 72) && !text_layout_.attribute_part)
+        (code == 71 ? text_layout_.flags : text_layout_.horizontal) = std::atoi(value.c_str());
     if (code >= 210 && code <= 230 && code % 10 == 0) {
         const double v = std::atof(value.c_str());
         extrusion_[(code - 210) / 10] = std::isfinite(v) ? v : 0;
