@@ -283,6 +283,27 @@ void DvgReader::read_layers() {
 
 // ---- elements -------------------------------------------------------------------------------
 
+// The element codes that make a line, arc, outline or gradient area.
+bool makes_shape(uint8_t code) {
+    switch (code) {
+        case 0x4C:
+        case 0x46:
+        case 0x23:
+        case 0x4B:
+        case 0x16:
+        case 0x67:
+        case 0x65:
+        case 0x66:
+        case 0x06:
+        case 0x69:
+        case 0x6A:
+        case 0x6B:
+        case 0x6E:
+        case 0x6F: return true;
+        default: return false;
+    }
+}
+
 void DvgReader::style_flags(uint8_t t) {
     bold_ = t == 17 || t == 19 || t == 21 || t == 23;
     italic_ = t == 18 || t == 19 || t == 22 || t == 23;
@@ -503,7 +524,8 @@ ImportOutcome DvgReader::run() {
         show_message(msg_not_a_drawing, MessageKind::Error);
         return ImportOutcome::not_this_format;
     }
-    bool defect = false;
+    bool defect = false, cut = false;
+    LeftOut left_out;
     try {
         line();  // the magic
         bool elements_follow = false;
@@ -517,13 +539,32 @@ ImportOutcome DvgReader::run() {
             while (pos_ < data_.size()) {
                 run_.progress(pos_, data_.size());
                 if (run_.stop_now()) break;
-                element(byte());
+                const uint8_t code = byte();
+                try {
+                    element(code);
+                } catch (const DvgDefect&) {
+                    // The elements hold no numbers as text: the data ends
+                    // inside this one, and a shape it would make is cut off.
+                    cut = true;
+                    if (makes_shape(code)) ++left_out.cut_short;
+                    break;
+                }
+            }
+            // A text whose characters came but not its end: cut off too.
+            if (collecting_ && !text_.empty() && !run_.stop_now()) {
+                cut = true;
+                ++left_out.cut_short;
             }
         }
     } catch (const DvgDefect&) {
         defect = true;
     }
     // A group left open is closed at the end of the drawing.
+    if (cut) {
+        const std::string told = left_out_message(left_out, "importiert");
+        return run_.finish(true, std::string(msg_file_incomplete) + (told.empty() ? "" : "\r" + told),
+                           MessageKind::Warning);
+    }
     return run_.finish(defect, system_texts.msg_file_damaged);
 }
 

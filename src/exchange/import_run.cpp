@@ -109,6 +109,9 @@ int32_t ImportRun::group_start(const TBox& box, const std::string& name) {
     measure_new_objects();
     state.selection.selection_box = box;
     state.attributes.next_group_name = name;
+    // Stamped and counted open before anything else may fail: a failure
+    // then takes it back with the step, or closes it.
+    group_boxes_.make_room();
     const int32_t p = insert_group_start(attributes.layer, attributes.sub_layer);
     stamp(p);
     ++depth_;
@@ -144,7 +147,7 @@ void ImportRun::discard_objects() {
     group_boxes_ = GroupBoxes{};
 }
 
-ImportOutcome ImportRun::finish(bool defect, const std::string& defect_message) {
+ImportOutcome ImportRun::finish(bool defect, const std::string& defect_message, MessageKind kind) {
     store.point_count = 0;
     if (state.ops.load_discard_all) {
         discard_objects();
@@ -154,7 +157,7 @@ ImportOutcome ImportRun::finish(bool defect, const std::string& defect_message) 
     name_layers_in_use();
     if (!defect) return ImportOutcome::read;
     state.ops.load_failed = 1;
-    show_message(defect_message, MessageKind::Error);
+    show_message(defect_message, kind);
     return ImportOutcome::damaged;
 }
 

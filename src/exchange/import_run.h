@@ -37,11 +37,16 @@
 #include "model/settings/dimension_settings.h"
 #include "model/state/state.h"
 #include "model/store/records.h"
+#include "platform/message.h"
 
 namespace zk {
 
 // The message of a file that is no file of the format (or cannot be opened).
 inline constexpr const char* msg_not_a_drawing = "Datei enthält keine gültige Zeichnung oder ist defekt!";
+// The message of a file that ends before the drawing it holds does.
+inline constexpr const char* msg_file_incomplete =
+    "Die Datei ist unvollständig: Sie endet, bevor die Zeichnung zu Ende ist. Importiert wurde, was bis dahin "
+    "lesbar war.";
 
 enum class ImportOutcome : uint8_t {
     read,             // the whole file was read
@@ -99,7 +104,8 @@ public:
     // The end of a reading: what was read taken back when the user chose to
     // discard everything; otherwise groups left open closed, the layers in
     // use named and, after a defect, load_failed set and the message shown.
-    ImportOutcome finish(bool defect, const std::string& defect_message);
+    ImportOutcome finish(bool defect, const std::string& defect_message,
+                         MessageKind kind = MessageKind::Error);
 
     // The current layer and sub-layer in force once the run ends (the
     // reader's header may name others than those before it).

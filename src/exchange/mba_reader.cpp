@@ -53,19 +53,42 @@ private:
     void read_settings_block();
     bool record(const std::string& letter);
 
-    // A length or angle of a record: one beyond the drawing's range marks a
-    // damaged file, as a value that is no number.
-    double value() {
-        const double v = in_.number();
-        if (!usable_coordinate(v)) throw MbaDefect("value out of range");
-        return v;
-    }
+    // A length or angle of a record. One that is NaN or infinite, or lies
+    // beyond the drawing's range, leaves the record's object out: the record
+    // is read to its end and counted (a value that is no number at all
+    // still marks the file as damaged).
+    double value() { return checked(0, true); }
     // A coordinate: the file's value from the sheet's corner, checked where
     // it lands in the drawing.
-    double coordinate(double origin) {
-        const double v = in_.number() + origin;
-        if (!usable_coordinate(v)) throw MbaDefect("value out of range");
+    double coordinate(double origin) { return checked(origin, true); }
+    // A value the record carries but nothing here uses: read, not checked.
+    void unused_number() {
+        double v = 0;
+        in_.number(v);
+    }
+    double checked(double origin, bool in_range) {
+        double v = 0;
+        if (in_.number(v) == MbaNumber::not_finite) {
+            fault_ = Fault::unreadable;
+            return 0;
+        }
+        v += origin;
+        if (in_range && !usable_coordinate(v) && fault_ == Fault::none) fault_ = Fault::beyond_range;
         return v;
+    }
+    // The object of the record just read is left out when one of its values
+    // was; true then, and it is counted.
+    bool left_out() {
+        const Fault f = fault_;
+        fault_ = Fault::none;
+        if (f == Fault::unreadable) ++left_out_.unreadable;
+        if (f == Fault::beyond_range) ++left_out_.beyond_range;
+        return f != Fault::none;
+    }
+    // A header number that is none, or infinite, counts as not given.
+    double header_number(double otherwise) {
+        double v = 0;
+        return in_.number(v) == MbaNumber::finite ? v : otherwise;
     }
     TPointD point() {
         const double x = coordinate(ox_);
@@ -105,6 +128,9 @@ private:
     std::string folder_;
     ImportRun run_;
     double ox_ = 0, oy_ = 0;
+    enum class Fault : uint8_t { none, beyond_range, unreadable };
+    Fault fault_ = Fault::none;  // of the record being read
+    LeftOut left_out_;
     uint8_t header_layer_ = 1, header_sub_layer_ = 1;
 };
 
@@ -153,7 +179,7 @@ void MbaReader::read_layer_block() {
         const std::string name = in_.text();
         if (name.empty()) break;
         const bool visible = in_.boolean();
-        const double scale = in_.number();
+        const double scale = header_number(0);
         const int32_t sub_mode = in_.integer();
         const int32_t active = in_.integer();
         const bool taken = name_layer(l, name, merging);
@@ -185,13 +211,13 @@ void MbaReader::read_settings_block() {
     const bool open = !run_.merging();
     in_.raw();  // "Bemassung"
     const int32_t unit = in_.integer();
-    double factor = in_.number();
+    double factor = header_number(0);
     if (factor == 0.0001) factor = 0.001;
     TCurrentDimensionSettings d = state.dimension.current_dimension_settings;
     d.plus_minus_sign = in_.boolean();
     d.tolerance_not_raised = in_.boolean();
     d.approx_sign = in_.boolean();
-    double scale = in_.number();
+    double scale = header_number(0);
     if (!(scale > 0)) scale = 100;
     d.show_unit = in_.boolean();
     d.decimal_imperial = in_.boolean();
@@ -236,6 +262,7 @@ void MbaReader::filled_shape(int32_t p, const FillLines& f) {
 void MbaReader::record_line(char letter) {
     const TPointD a = point();
     const TPointD b = point();
+    if (left_out()) return;
     settle_line_style(run_.attributes);
     const int32_t p = add_line_object(run_.attributes, a.x, a.y, b.x, b.y);
     if (p > 0) {
@@ -262,6 +289,7 @@ void MbaReader::record_point_list(char letter) {
     read_points(n);
     FillLines f;
     if (fill) f = fill_lines();
+    if (left_out()) return;
     // The fill variants are made hatched (style 1 → -101) or filled (-1 → -99);
     // a polygon without hatch name keeps the current style.
     NewObjectAttributes a = run_.attributes;
@@ -286,6 +314,7 @@ void MbaReader::record_arc(bool filled) {
     const double rotation = value();
     FillLines f;
     if (filled) f = fill_lines();
+    if (left_out()) return;
     NewObjectAttributes a = run_.attributes;
     if (filled) a.line_style = clamp_style(-int64_t(a.line_style) - 100);
     const int32_t p = add_arc_object(a, c.x, c.y, rx, ry, float(start), float(end), float(rotation));
@@ -303,6 +332,7 @@ void MbaReader::record_bezier(bool filled) {
     const TPointD c2 = point();
     FillLines f;
     if (filled) f = fill_lines();
+    if (left_out()) return;
     NewObjectAttributes a = run_.attributes;
     if (filled) a.line_style = clamp_style(-int64_t(a.line_style) - 100);
     const int32_t p = add_bezier_object(a, start, c1, c2, end);
@@ -318,9 +348,9 @@ void MbaReader::record_bezier(bool filled) {
 
 void MbaReader::record_dimension() {
     const TPointD p1 = point(), p2 = point(), p3 = point();
-    const double v4x = in_.number(), v4y = in_.number();
+    const double v4x = checked(0, false), v4y = checked(0, false);
     const int32_t kind = in_.integer();
-    const double tx = in_.number(), ty = in_.number();
+    const double tx = checked(0, false), ty = checked(0, false);
     const std::string text = in_.text();
     const int32_t terminator = in_.integer();
     const int32_t position_mode = in_.integer();
@@ -332,6 +362,12 @@ void MbaReader::record_dimension() {
     const double line_overshoot = value();
     const double ext_overshoot = value();
     const double ext_length = value();
+    // An angle dimension's fourth point is a vector; 0, 0 places the number automatically.
+    const TPointD p4 = kind == dim_kind_angle ? TPointD{v4x, v4y} : TPointD{v4x + ox_, v4y + oy_};
+    const TPointD at = tx == 0 || ty == 0 ? TPointD{tx, ty} : TPointD{tx + ox_, ty + oy_};
+    for (double v : {p4.x, p4.y, at.x, at.y})
+        if (!usable_coordinate(v) && fault_ == Fault::none) fault_ = Fault::beyond_range;
+    if (left_out()) return;
     // The ten settings go where the file's next dimensions take them from.
     TVermassOpt& d = run_.dimension_settings;
     d.terminator_kind = uint8_t(std::clamp(terminator, 0, 3));
@@ -346,11 +382,6 @@ void MbaReader::record_dimension() {
     d.ext_line_length = float(ext_length);
     state.tool.measure_text = version_text() == version_2 ? text : std::string();
     if (kind < 2 || kind > 13) return;  // no dimension of that kind exists
-    // An angle dimension's fourth point is a vector; 0, 0 places the number automatically.
-    const TPointD p4 = kind == dim_kind_angle ? TPointD{v4x, v4y} : TPointD{v4x + ox_, v4y + oy_};
-    const TPointD at = tx == 0 || ty == 0 ? TPointD{tx, ty} : TPointD{tx + ox_, ty + oy_};
-    for (double v : {p4.x, p4.y, at.x, at.y})
-        if (!usable_coordinate(v)) throw MbaDefect("value out of range");
     settle_dimension_pens(d);
     run_.stamp(add_dimension_object(run_.attributes, d, {state.tool.measure_text}, uint8_t(kind), p1, p2, p3, p4, at));
 }
@@ -358,11 +389,12 @@ void MbaReader::record_dimension() {
 void MbaReader::record_text() {
     const TPointD at = point();
     const double height = value();
-    in_.number();  // the second size
+    unused_number();  // the second size
     const double angle = value();
     for (int k = 0; k < 6; ++k) in_.boolean();
     const std::string text = in_.text();
     const std::string font = in_.text();
+    if (left_out()) return;
     state.text.text_lines[1] = text;
     size_t characters = 0;
     for (size_t i = 0; i < text.size(); i += utf8_sequence_length(static_cast<unsigned char>(text[i]))) ++characters;
@@ -402,6 +434,7 @@ void MbaReader::record_flowing_text() {
         state.text.text_lines[size_t(i)] = std::move(line);
         state.text.text_line_styles[size_t(i)] = std::move(style);
     }
+    if (left_out()) return;
     const uint8_t align = uint8_t(alignment >= 0 && alignment <= 2 ? alignment : 0);
     const int32_t p = add_flowing_text_object(run_.attributes, font, n, at.x, at.y, float(box_width), float(height),
                                               float(angle), align, 0, 0, 0, 0, 0);
@@ -419,6 +452,7 @@ void MbaReader::record_picture() {
     const TPointD a = point();
     const TPointD c = point();
     const std::string name = in_.text();
+    if (left_out()) return;
     if (name.empty()) return;
     std::string data;
     const QFileInfo given(to_qstring(name));
@@ -439,6 +473,10 @@ void MbaReader::record_group() {
     box.max_x = coordinate(ox_);
     box.max_y = coordinate(oy_);
     const std::string name = in_.text();
+    // A group marker is no object of its own: one whose box cannot be held
+    // still opens its group, with an empty box that its members make.
+    if (fault_ != Fault::none) box = TBox{};
+    fault_ = Fault::none;
     run_.group_start(box, name);
 }
 
@@ -449,8 +487,8 @@ void MbaReader::record_gradient() {
     in_.integer();  // colour 1
     in_.integer();  // colour 2
     for (int64_t i = 0; i < n; ++i) {
-        in_.number();
-        in_.number();
+        unused_number();
+        unused_number();
     }
 }
 
@@ -501,7 +539,7 @@ ImportOutcome MbaReader::run() {
         return ImportOutcome::not_this_format;
     }
     std::string letter;
-    bool defect = false;
+    bool defect = false, cut = false;
     try {
         read_header();
         // Objects before the first "H" lie on layer 0 of the file: the header's layer here.
@@ -515,15 +553,33 @@ ImportOutcome MbaReader::run() {
             if (run_.stop_now()) break;
             letter.clear();
             std::string line;
-            if (!in_.next(line)) break;  // a file without "Z" ends with its last record
+            if (!in_.next(line)) {
+                // The writer ends every file with "Z": this one was cut off
+                // between two records.
+                cut = true;
+                break;
+            }
             if (!is_record_letter(line)) continue;
             letter = line;
             if (record(letter)) break;
         }
+    } catch (const MbaFileEnds&) {
+        // Cut off inside a record: its object is counted, what came before stays.
+        cut = true;
+        if (!letter.empty() && mba_object_letters.find(letter[0]) != std::string_view::npos) ++left_out_.cut_short;
     } catch (const MbaDefect&) {
         defect = true;
     }
-    return run_.finish(defect, system_texts.msg_exchange_file_damaged + " CodeFeld: " + letter);
+    const std::string told = left_out_message(left_out_, "importiert");
+    if (defect || cut) {
+        std::string message = defect ? system_texts.msg_exchange_file_damaged + " CodeFeld: " + letter
+                                     : std::string(msg_file_incomplete);
+        if (!told.empty()) message += "\r" + told;
+        return run_.finish(true, message, defect ? MessageKind::Error : MessageKind::Warning);
+    }
+    const ImportOutcome outcome = run_.finish(false, std::string());
+    if (!told.empty() && outcome != ImportOutcome::discarded) show_message(told, MessageKind::Warning);
+    return outcome;
 }
 
 }  // namespace

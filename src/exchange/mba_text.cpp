@@ -1,5 +1,7 @@
 #include "exchange/mba_text.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 
 #include "annotation/dimension_numbers.h"
@@ -14,6 +16,29 @@ bool is_ascii(std::string_view s) {
     for (char c : s)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
+}
+
+// A number the way programs write one that is NaN or infinite: "nan",
+// "inf", "infinity" in any case and with a sign, the Windows forms "1.#INF",
+// "-1.#IND", "1.#QNAN", or digits too large for a double ("1e999").
+bool is_non_finite_number(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    std::string t;
+    for (char c : text) t += c == ',' ? '.' : char(std::tolower(static_cast<unsigned char>(c)));
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.erase(0, 1);
+    for (const char* windows : {"1.#inf", "1.#ind", "1.#qnan", "1.#snan"})
+        if (t.rfind(windows, 0) == 0 && t.find_first_not_of('0', std::string_view(windows).size()) == std::string::npos)
+            return true;
+    double v = 0;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || end != t.data() + t.size()) return false;
+    if (error == std::errc::result_out_of_range) {
+        // Too large, not too small: the exponent is positive.
+        const size_t e = t.find('e');
+        return e != std::string::npos && e + 1 < t.size() && t[e + 1] != '-';
+    }
+    return error == std::errc{} && !std::isfinite(v);
 }
 
 }  // namespace
@@ -43,7 +68,7 @@ void MbaLines::push_back(std::string line) {
 
 std::string MbaLines::raw() {
     std::string line;
-    if (!next(line)) throw MbaDefect("end of file");
+    if (!next(line)) throw MbaFileEnds();
     return line;
 }
 
@@ -69,10 +94,18 @@ bool MbaLines::boolean() {
 }
 
 double MbaLines::number() {
-    const std::string line = raw();
     double v = 0;
-    if (!try_convert_text_to_float(line, v) || !std::isfinite(v)) throw MbaDefect("no number");
+    if (number(v) != MbaNumber::finite) throw MbaDefect("no number");
     return v;
+}
+
+MbaNumber MbaLines::number(double& v) {
+    const std::string line = raw();
+    v = 0;
+    if (try_convert_text_to_float(line, v) && std::isfinite(v)) return MbaNumber::finite;
+    v = 0;
+    if (is_non_finite_number(line)) return MbaNumber::not_finite;
+    throw MbaDefect("no number");
 }
 
 int64_t MbaLines::leading_integer() {

@@ -5,7 +5,7 @@
 //   MbaDefect          a value that cannot be read or a file that ends inside a record
 //   MbaLines           the lines of a file, one at a time, with one line of look-back
 //   MbaText            the file being written: numbers rounded to four decimals
-//   mba_record_letters the letters that lead records
+//   mba_record_letters the letters that lead records (mba_object_letters: those making objects)
 
 #include <cstdint>
 #include <stdexcept>
@@ -18,9 +18,20 @@ class MbaDefect : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// The file ends inside a record (or the header): it was cut off.
+class MbaFileEnds : public MbaDefect {
+public:
+    MbaFileEnds() : MbaDefect("end of file") {}
+};
+
+// A number line as it reads: a number, or a number that is none (NaN) or
+// infinite ("NaN", "INF", "1.#INF", "1e999" and their kin).
+enum class MbaNumber : uint8_t { finite, not_finite };
 
 // Every letter a record may start with.
 inline constexpr std::string_view mba_record_letters = "CPSHELRWOFfAaBbKkMTDIGYXVZ";
+// The letters of the records that make an object ("V" makes none).
+inline constexpr std::string_view mba_object_letters = "LRWOFfAaBbKkMTDI";
 
 class MbaLines {
 public:
@@ -38,12 +49,15 @@ public:
     // Puts a line back: the next call of next() gives it again.
     void push_back(std::string line);
 
-    // ---- values; each throws MbaDefect at the end of the file or for a value that is no number
+    // ---- values; each throws MbaFileEnds at the end of the file and
+    // MbaDefect for a value that is no number
     std::string raw();                // the line's bytes
     std::string text();               // the line as a text of the program (UTF-8)
     int32_t integer();                // a whole line holding an integer
     bool boolean();                   // any integer, non-zero meaning true
     double number();                  // "." or "," as decimal separator; finite
+    // The same, telling a number that is NaN or infinite apart (v is then 0).
+    MbaNumber number(double& v);
     // The number at the line's start (blanks before it skipped), the rest of the line ignored.
     int64_t leading_integer();
 

@@ -1,7 +1,9 @@
 #include "exchange/qrx_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,23 +58,75 @@ private:
     bool picture_record();
     void flowing_text_record(bool extra_float);
     // Coordinates (where they land in the drawing), lengths and angles the
-    // drawing can hold; a record with any other is left out and counted.
+    // drawing can hold; a record with any other is left out and counted, as
+    // one with a value that is no number or infinite.
     bool usable_all(std::initializer_list<double> v) {
-        for (double x : v)
-            if (!usable_coordinate(x)) {
-                ++left_out_;
-                return false;
-            }
-        return true;
+        bool finite = true, inside = true;
+        for (double x : v) {
+            finite = finite && std::isfinite(x);
+            inside = inside && usable_coordinate(x);
+        }
+        if (!finite) ++left_out_.unreadable;
+        else if (!inside) ++left_out_.beyond_range;
+        return finite && inside;
     }
+    // The hand-placed number position that may follow a dimension record;
+    // (0, 0) when none follows.
+    TPointD number_position();
 
     std::string_view bytes_;
     ByteReader in_;
     std::string folder_;
     ImportRun run_;
     double ox_ = 0, oy_ = 0;
-    int32_t left_out_ = 0;
+    LeftOut left_out_;
 };
+
+// A dimension whose number the user placed by hand carries the position in
+// a record of its own right after its "M": the letter "N", a length byte
+// and the two sheet-relative coordinates as text, "x;y". Readers that do not
+// know the record skip its letter and then each of its bytes, none of which
+// is a record letter (digits, ".", "-", "+", "e", ";"), and the length (at
+// most 63) is none either.
+constexpr uint8_t number_position_tag = 'N';
+constexpr size_t max_number_position_text = 63;
+
+std::string number_position_text(double x, double y) {
+    char buffer[80];
+    std::snprintf(buffer, sizeof buffer, "%.17g;%.17g", x, y);
+    return buffer;
+}
+
+bool parse_number_position(std::string_view text, double& x, double& y) {
+    const size_t semicolon = text.find(';');
+    if (semicolon == std::string_view::npos) return false;
+    const auto read = [](std::string_view t, double& v) {
+        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+        const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
+        return error == std::errc{} && end == t.data() + t.size() && !t.empty();
+    };
+    return read(text.substr(0, semicolon), x) && read(text.substr(semicolon + 1), y);
+}
+
+TPointD QrxReader::number_position() {
+    const size_t at = in_.pos();
+    if (in_.at_end() || in_.u8() != number_position_tag) {
+        in_.seek(at);
+        in_.failed = false;
+        return {};
+    }
+    const uint8_t n = in_.u8();
+    const std::string_view text = in_.bytes(n);
+    double x = 0, y = 0;
+    if (in_.failed || n > max_number_position_text ||
+        text.find_first_not_of("0123456789.-+e;") != std::string_view::npos || !parse_number_position(text, x, y)) {
+        // Not the record: the letter stands for itself.
+        in_.seek(at);
+        in_.failed = false;
+        return {};
+    }
+    return {x + ox_, y + oy_};
+}
 
 bool QrxReader::read_header() {
     const bool open = !run_.merging();
@@ -172,20 +226,21 @@ void QrxReader::read_settings(bool open) {
 }
 
 bool QrxReader::points(uint16_t n) {
-    bool fits = n <= point_buffer_capacity;
-    bool inside = true;
+    const bool fits = n <= point_buffer_capacity;
+    bool finite = true, inside = true;
     for (uint16_t i = 0; i < n; ++i) {
         const TPointD q = point();
-        if (inside && (!usable_coordinate(q.x) || !usable_coordinate(q.y))) {
-            inside = false;
-            ++left_out_;
-        }
-        if (!inside) fits = false;
+        finite = finite && std::isfinite(q.x) && std::isfinite(q.y);
+        inside = inside && usable_coordinate(q.x) && usable_coordinate(q.y);
         if (!fits) continue;
         store.point_buffer_x[i] = q.x;
         store.point_buffer_y[i] = q.y;
     }
-    return fits && !in_.failed;
+    // A record cut off by the end of the file is counted where the reading stops.
+    if (in_.failed) return false;
+    if (!finite) ++left_out_.unreadable;
+    else if (!inside) ++left_out_.beyond_range;
+    return fits && finite && inside;
 }
 
 void QrxReader::closed_shape(int32_t p) {
@@ -323,15 +378,16 @@ bool QrxReader::record(uint8_t tag, bool& end) {
             // An angle dimension's fourth point is a vector; any other is a
             // point, checked where it lands.
             const TPointD p4 = kind == dim_kind_angle ? TPointD{v4x, v4y} : TPointD{v4x + ox_, v4y + oy_};
-            if (!usable_all({p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y}) || !std::isfinite(value) || kind < 2 ||
-                kind > 13)
+            const TPointD placed = number_position();
+            if (!usable_all({p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y, placed.x, placed.y, value}) ||
+                kind < 2 || kind > 13)
                 break;
             state.tool.measure_text = text;
             TVermassOpt& d = run_.dimension_settings;
             d.upper_tolerance = upper;
             d.lower_tolerance = lower;
             settle_dimension_pens(d);
-            run_.stamp(add_dimension_object(at, d, {text, value}, kind, p1, p2, p3, p4, TPointD{}));
+            run_.stamp(add_dimension_object(at, d, {text, value}, kind, p1, p2, p3, p4, placed));
             break;
         }
         case 'T': {
@@ -391,6 +447,7 @@ ImportOutcome QrxReader::run() {
         return ImportOutcome::not_this_format;
     }
     bool defect = !read_header();
+    bool cut = false;
     if (!defect) {
         ox_ = state.sheet.sheet_origin_x;
         oy_ = state.sheet.sheet_origin_y;
@@ -400,23 +457,40 @@ ImportOutcome QrxReader::run() {
             run_.progress(in_.pos(), in_.size());
             if (run_.stop_now()) break;
             if (in_.at_end()) {
-                defect = true;  // no "Z"
+                cut = true;  // no "Z": cut off between two records
                 break;
             }
-            if (!record(in_.u8(), end)) {
-                defect = true;
+            const uint8_t tag = in_.u8();
+            if (!record(tag, end)) {
+                // The data ends inside the record: its object is cut off.
+                // Otherwise the record holds what cannot be had (a picture).
+                if (in_.failed) {
+                    cut = true;
+                    if (std::string_view("LRWOKFAVBMTDdI").find(char(tag)) != std::string_view::npos)
+                        ++left_out_.cut_short;
+                } else {
+                    defect = true;
+                }
                 break;
             }
         }
+    } else if (in_.failed) {
+        defect = false;
+        cut = true;  // the header itself is cut off
     }
     if (run_.depth() > 0 && !run_.abort_chosen()) {
         show_message(std::string(msg_defective_groups) + "\rAnzahl: " + std::to_string(run_.depth()),
                      MessageKind::Error);
         show_message(msg_repair, MessageKind::Error);
     }
-    const ImportOutcome outcome = run_.finish(defect, system_texts.msg_file_damaged);
-    if (left_out_ > 0 && outcome != ImportOutcome::discarded)
-        show_message(objects_left_out_message(left_out_, "importiert"), MessageKind::Warning);
+    const std::string told = left_out_message(left_out_, "importiert");
+    if (defect || cut) {
+        std::string message = defect ? system_texts.msg_file_damaged : std::string(msg_file_incomplete);
+        if (!told.empty()) message += "\r" + told;
+        return run_.finish(true, message, defect ? MessageKind::Error : MessageKind::Warning);
+    }
+    const ImportOutcome outcome = run_.finish(false, std::string());
+    if (!told.empty() && outcome != ImportOutcome::discarded) show_message(told, MessageKind::Warning);
     return outcome;
 }
 
@@ -586,6 +660,14 @@ void QrxWriter::object(int32_t p) {
             out_.short_string(d->number_text);
             out_.short_string(d->upper_tolerance);
             out_.short_string(d->lower_tolerance);
+            if (d->text_offset.x != 0 || d->text_offset.y != 0) {
+                const std::string text = number_position_text(d->text_offset.x - ox_, d->text_offset.y - oy_);
+                if (text.size() <= max_number_position_text) {
+                    out_.u8(number_position_tag);
+                    out_.u8(uint8_t(text.size()));
+                    out_.raw(text);
+                }
+            }
             return;
         }
         case kind_text: {

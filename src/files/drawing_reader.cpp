@@ -69,8 +69,37 @@ struct Outcome {
     enum Kind : uint8_t { none, object, damaged } kind = none;
     int32_t position = 0;
 };
-Outcome made(int32_t position) { return position > 0 ? Outcome{Outcome::object, position} : Outcome{}; }
 constexpr Outcome damaged{Outcome::damaged, 0};
+
+// The tags of the records that make a drawable object (group markers are none).
+bool object_tag(uint8_t t) {
+    switch (t) {
+        case tag::line:
+        case tag::hatch_line:
+        case tag::wall_line:
+        case tag::wall_aux_line:
+        case tag::arc:
+        case tag::arc_long:
+        case tag::polygon:
+        case tag::polygon_long:
+        case tag::spline:
+        case tag::spline_long:
+        case tag::bezier:
+        case tag::bezier_long:
+        case tag::gradient:
+        case tag::text:
+        case tag::flowing_text:
+        case tag::picture:
+        case tag::picture_free:
+        case tag::raw_picture:
+        case tag::raw_picture_free:
+        case tag::metafile:
+        case tag::metafile_free:
+        case tag::dimension:
+        case tag::legacy_dimension: return true;
+        default: return false;
+    }
+}
 
 struct SettingsSections {
     bool freehand_read = false;
@@ -127,6 +156,15 @@ private:
     Outcome texture_record(uint8_t tag);
     Outcome origins_record();
     void apply_shape_extras(int32_t p, const ShapeExtras& e);
+    // A new object (position > 0) is stamped at once with the reading's step
+    // and the fixed flag: whatever fails after it, it is part of the step,
+    // and goes or stays with it. 0 made nothing.
+    Outcome made(int32_t position);
+    // A record read whole whose values are no numbers or infinite: left out.
+    Outcome unreadable() {
+        ++left_out_.unreadable;
+        return {};
+    }
     int16_t map_texture(int16_t file_number) const;
 
     // ---- group boxes
@@ -156,8 +194,9 @@ private:
     FlowingTextAttributesRecord flow_attributes_;
     int last_percent_ = -1;
     int pictures_too_large_ = 0;
-    // Objects read whole but lying beyond the drawing's range: left out.
-    int32_t beyond_range_ = 0;
+    // Objects left out: read whole but lying beyond the drawing's range or
+    // holding values that are no numbers, or cut off by the end of the file.
+    LeftOut left_out_;
     bool end_reached_ = false;  // the end tag was read
     double offset_x_ = 0, offset_y_ = 0;
     // Texture k of the file (from 1) is number texture_map_[k] of the drawing (0: dropped).
@@ -373,14 +412,13 @@ void DrawingReader::record_loop() {
                 stop_ = true;
             } else if (!scan_for_marker(in_)) {
                 stop_ = true;
+                // The data ends inside the object's record: the object is cut off.
+                if (object_tag(tag)) ++left_out_.cut_short;
             }
         } else if (r.kind == Outcome::object && !object_inside_drawing_range(r.position)) {
             delete_object_at(r.position);
-            ++beyond_range_;
+            ++left_out_.beyond_range;
         } else if (r.kind == Outcome::object) {
-            set_object_step(r.position, store.undo_step_current);
-            set_object_prev_step(r.position, 0);
-            set_object_fixed(r.position, fixed_ ? 1 : 0);
             extend_open_group(r.position);
         }
         if (stop_) break;
@@ -401,6 +439,14 @@ void DrawingReader::state_byte_record(uint8_t tag) {
     } else if (tag == tag::line_style) {
         attributes_.line_style = int8_t(v);
     }
+}
+
+Outcome DrawingReader::made(int32_t p) {
+    if (p <= 0) return {};
+    set_object_step(p, store.undo_step_current);
+    set_object_prev_step(p, 0);
+    set_object_fixed(p, fixed_ ? 1 : 0);
+    return Outcome{Outcome::object, p};
 }
 
 Outcome DrawingReader::read_record(uint8_t t) {
@@ -454,7 +500,7 @@ Outcome DrawingReader::read_record(uint8_t t) {
                 PictureRecord r;
                 std::string name;
                 if (!read_picture_name_record(in_, r, name)) return damaged;
-                if (!all_finite(r.a, r.b, r.c)) return {};
+                if (!all_finite(r.a, r.b, r.c)) return unreadable();
                 // Only the name: the picture lies in the drawing's own folder.
                 const QString base = QFileInfo(to_qstring(name)).fileName();
                 if (base.isEmpty() || folder_.empty()) return {};
@@ -509,16 +555,17 @@ Outcome DrawingReader::read_record(uint8_t t) {
 Outcome DrawingReader::line_record(uint8_t t) {
     LineRecord r;
     if (!read_line_record(in_, r) || !marker_ok()) return damaged;
+    if (!all_finite(r.x1, r.y1, r.x2, r.y2)) return unreadable();
     const TPointD a = shift({r.x1, r.y1}), b = shift({r.x2, r.y2});
     auto inside = [](TPointD p) { return inside_drawing_range(p.x) && inside_drawing_range(p.y); };
     if (!inside(a) || !inside(b)) {
-        ++beyond_range_;
+        ++left_out_.beyond_range;
         return {};
     }
     settle_line_style(attributes_);
-    const int32_t p = add_line_object(attributes_, a.x, a.y, b.x, b.y);
-    if (p > 0 && t != tag::line) set_object_kind(p, line_kind_of(t));
-    return made(p);
+    const Outcome o = made(add_line_object(attributes_, a.x, a.y, b.x, b.y));
+    if (o.position > 0 && t != tag::line) set_object_kind(o.position, line_kind_of(t));
+    return o;
 }
 
 int16_t DrawingReader::map_texture(int16_t n) const {
@@ -538,15 +585,18 @@ Outcome DrawingReader::arc_record(bool long_form) {
     ArcRecord r;
     if (!read_arc_record(in_, long_form, r, format_) || !marker_ok()) return damaged;
     if (!all_finite(r.centre_x, r.centre_y, r.radius_x, r.radius_y, r.start_angle, r.end_angle, r.rotation))
-        return {};
+        return unreadable();
     // The angles are brought into range in steps of 360 degrees: a value far
     // beyond any drawing's would take that forever.
-    if (std::fabs(r.start_angle) > max_file_angle || std::fabs(r.end_angle) > max_file_angle) return {};
+    if (std::fabs(r.start_angle) > max_file_angle || std::fabs(r.end_angle) > max_file_angle) {
+        ++left_out_.beyond_range;
+        return {};
+    }
     const TPointD c = shift({r.centre_x, r.centre_y});
-    const int32_t p =
-        add_arc_object(attributes_, c.x, c.y, r.radius_x, r.radius_y, r.start_angle, r.end_angle, r.rotation);
-    if (p > 0) apply_shape_extras(p, r.extras);
-    return made(p);
+    const Outcome o =
+        made(add_arc_object(attributes_, c.x, c.y, r.radius_x, r.radius_y, r.start_angle, r.end_angle, r.rotation));
+    if (o.position > 0) apply_shape_extras(o.position, r.extras);
+    return o;
 }
 
 Outcome DrawingReader::point_list_record(bool spline, bool long_form) {
@@ -555,24 +605,25 @@ Outcome DrawingReader::point_list_record(bool spline, bool long_form) {
     std::span<double> x(store.point_buffer_x), y(store.point_buffer_y);
     if (!read_point_list_record(in_, long_form, x, y, n, extras, format_) || !marker_ok()) return damaged;
     for (uint16_t i = 0; i < n; ++i) {
-        if (!all_finite(x[i], y[i])) return {};
+        if (!all_finite(x[i], y[i])) return unreadable();
         x[i] += offset_x_;
         y[i] += offset_y_;
     }
     store.point_count = n;
-    const int32_t p = spline ? add_spline_object(attributes_) : add_polygon_object(attributes_);
+    const Outcome o = made(spline ? add_spline_object(attributes_) : add_polygon_object(attributes_));
     store.point_count = 0;
-    if (p > 0) apply_shape_extras(p, extras);
-    return made(p);
+    if (o.position > 0) apply_shape_extras(o.position, extras);
+    return o;
 }
 
 Outcome DrawingReader::bezier_record(bool long_form) {
     BezierRecord r;
     if (!read_bezier_record(in_, long_form, r, format_) || !marker_ok()) return damaged;
-    if (!all_finite(r.p[0], r.p[1], r.p[2], r.p[3])) return {};
-    const int32_t p = add_bezier_object(attributes_, shift(r.p[0]), shift(r.p[1]), shift(r.p[2]), shift(r.p[3]));
-    if (p > 0) apply_shape_extras(p, r.extras);
-    return made(p);
+    if (!all_finite(r.p[0], r.p[1], r.p[2], r.p[3])) return unreadable();
+    const Outcome o =
+        made(add_bezier_object(attributes_, shift(r.p[0]), shift(r.p[1]), shift(r.p[2]), shift(r.p[3])));
+    if (o.position > 0) apply_shape_extras(o.position, r.extras);
+    return o;
 }
 
 Outcome DrawingReader::gradient_record() {
@@ -581,21 +632,21 @@ Outcome DrawingReader::gradient_record() {
     std::span<double> x(store.point_buffer_x), y(store.point_buffer_y);
     if (!read_gradient_record(in_, r, x, y, n, format_) || !marker_ok()) return damaged;
     for (uint16_t i = 0; i < n; ++i) {
-        if (!all_finite(x[i], y[i])) return {};
+        if (!all_finite(x[i], y[i])) return unreadable();
         x[i] += offset_x_;
         y[i] += offset_y_;
     }
     store.point_count = n;
-    const int32_t p = add_gradient_object(attributes_, r.gradient_code, r.colour_1, r.colour_2, false, false);
+    const Outcome o = made(add_gradient_object(attributes_, r.gradient_code, r.colour_1, r.colour_2, false, false));
     store.point_count = 0;
-    if (p > 0) set_shape_transparency(p, r.transparency);
-    return made(p);
+    if (o.position > 0) set_shape_transparency(o.position, r.transparency);
+    return o;
 }
 
 Outcome DrawingReader::text_record() {
     TextRecord r;
     if (!read_text_record(in_, r) || !marker_ok()) return damaged;
-    if (!all_finite(r.x, r.y, r.height, r.second_size, r.angle)) return {};
+    if (!all_finite(r.x, r.y, r.height, r.second_size, r.angle)) return unreadable();
     const TPointD at = shift({r.x, r.y});
     return made(
         add_text_object(attributes_, r.text, r.font_name, at.x, at.y, r.height, r.second_size, r.angle, r.style));
@@ -606,7 +657,7 @@ Outcome DrawingReader::flowing_text_record() {
     int n = 0;
     if (!read_flowing_text_record(in_, r, n, state.text.text_lines, state.text.text_line_styles) || !marker_ok())
         return damaged;
-    if (!all_finite(r.x, r.y, r.height, r.box_width, r.angle)) return {};
+    if (!all_finite(r.x, r.y, r.height, r.box_width, r.angle)) return unreadable();
     const TPointD at = shift({r.x, r.y});
     const FlowingTextAttributesRecord& a = flow_attributes_;
     return made(add_flowing_text_object(attributes_, r.font_name, n, at.x, at.y, r.box_width, r.height, r.angle,
@@ -622,23 +673,25 @@ Outcome DrawingReader::group_start_record() {
     state.selection.selection_box = TBox{r.box.min_x + offset_x_, r.box.min_y + offset_y_, r.box.max_x + offset_x_,
                                r.box.max_y + offset_y_};
     state.attributes.next_group_name = r.name;
-    insert_group_start(attributes_.layer, attributes_.sub_layer);
+    // Room for its box first: once the start is in the store and stamped,
+    // nothing may fail before it counts as open, so that whatever happens
+    // next (a failure too) closes it.
+    group_boxes_.make_room();
+    const Outcome o = made(insert_group_start(attributes_.layer, attributes_.sub_layer));
     ++group_depth_;
     ++open_groups_;
-    group_boxes_.open(store.object_count);
-    return made(store.object_count);
+    group_boxes_.open(o.position);
+    return o;
 }
 
 Outcome DrawingReader::group_end_record() {
     if (group_depth_ <= 0) return {};  // no open group: the tag alone is ignored
     if (!marker_ok()) return damaged;
-    insert_group_end();
+    const Outcome o = made(insert_group_end());
     --group_depth_;
     --open_groups_;
-    const int32_t p = store.object_count;
-    set_object_step(p, store.undo_step_current);
     close_group_box();
-    return made(p);
+    return o;
 }
 
 // ---- group boxes -----------------------------------------------------------------
@@ -660,7 +713,8 @@ void DrawingReader::close_group_box() { state.selection.selection_box = group_bo
 Outcome DrawingReader::picture_record(bool axis_parallel) {
     PictureRecord r;
     if (!read_picture_record(in_, axis_parallel, r, format_) || !marker_ok()) return damaged;
-    if (!all_finite(r.a, r.b, r.c) || r.data.empty()) return {};
+    if (!all_finite(r.a, r.b, r.c)) return unreadable();
+    if (r.data.empty()) return {};
     // Kept as it is (the drawing loses nothing when saved), but not shown.
     if (picture_too_large(r.data)) ++pictures_too_large_;
     return made(
@@ -672,14 +726,16 @@ Outcome DrawingReader::raw_picture_record(bool axis_parallel) {
     QImage image;
     // These records end with a marker in every version.
     if (!read_raw_picture_record(in_, axis_parallel, r, image) || !in_.marker()) return damaged;
-    if (!all_finite(r.a, r.b, r.c) || image.isNull()) return {};
+    if (!all_finite(r.a, r.b, r.c)) return unreadable();
+    if (image.isNull()) return {};
     return made(add_bitmap_object(attributes_, 0, image, shift(r.a), shift(r.b), shift(r.c), 0));
 }
 
 Outcome DrawingReader::metafile_record(bool axis_parallel) {
     PictureRecord r;
     if (!read_metafile_record(in_, axis_parallel, r) || !marker_ok()) return damaged;
-    if (!all_finite(r.a, r.b, r.c) || !looks_like_metafile(r.data)) return {};
+    if (!all_finite(r.a, r.b, r.c)) return unreadable();
+    if (!looks_like_metafile(r.data)) return {};
     // The metafile joins the step of the whole drawing.
     return made(add_metafile_object(attributes_, 0, std::move(r.data), shift(r.a), shift(r.b), shift(r.c)));
 }
@@ -687,7 +743,7 @@ Outcome DrawingReader::metafile_record(bool axis_parallel) {
 Outcome DrawingReader::dimension_record(bool legacy) {
     DimensionRecord r;
     if (!read_dimension_record(in_, legacy, r) || !marker_ok()) return damaged;
-    if (!all_finite(r.p1, r.p2, r.p3, r.p4, r.text_position)) return {};
+    if (!all_finite(r.p1, r.p2, r.p3, r.p4, r.text_position)) return unreadable();
     state.tool.measure_text = r.measure_text;
     apply_dimension_record(r, legacy, dimension_settings_);
     settle_dimension_pens(dimension_settings_);
@@ -864,16 +920,18 @@ bool DrawingReader::run() {
     // came before stays, and the user learns that the rest is missing.
     const bool stopped_by_user = session_.stop_requested();
     last_read_incomplete = !end_reached_ && !stopped_by_user;
-    if (last_read_incomplete)
-        show_message(stopped_at_damage_ ? msg_stopped_at_damage : msg_incomplete, MessageKind::Warning);
+    // What was left out, and why, in one message with the end that came too soon.
+    std::string told = state.ops.load_discard_all ? std::string() : left_out_message(left_out_, "geladen");
+    if (last_read_incomplete) {
+        const std::string incomplete = stopped_at_damage_ ? msg_stopped_at_damage : msg_incomplete;
+        told = told.empty() ? incomplete : incomplete + "\r" + told;
+    }
+    if (!told.empty()) show_message(told, MessageKind::Warning);
     if (pictures_too_large_ > 0 && !state.ops.load_discard_all)
         show_message("Die Zeichnung enthält " + std::to_string(pictures_too_large_) +
                          " Bild(er), die zu groß für den Arbeitsspeicher sind: Sie bleiben in der Zeichnung "
                          "erhalten, werden aber nicht angezeigt.",
                      MessageKind::Warning);
-
-    if (beyond_range_ > 0 && !state.ops.load_discard_all)
-        show_message(objects_left_out_message(beyond_range_, "geladen"), MessageKind::Warning);
 
     repair_groups();
     finish();

@@ -337,7 +337,7 @@ TEST_F(DrawingRange, ReadersOfTheProgramsFormatsLeaveOutObjectsBeyondTheRangeAnd
     }
 }
 
-TEST_F(DrawingRange, AnMbaFileWithAValueBeyondTheRangeIsDamagedWhereItLandsNotWhereItStands) {
+TEST_F(DrawingRange, AnMbaRecordWithAValueBeyondTheRangeIsLeftOutWhereItLandsNotWhereItStands) {
     // Sheet 420 x 297: the origin lies at 4790, 4852. A file value of
     // 9,995,000 lands at 9,999,790, inside; 9,996,000 lands beyond.
     const std::string head =
@@ -350,8 +350,9 @@ TEST_F(DrawingRange, AnMbaFileWithAValueBeyondTheRangeIsDamagedWhereItLandsNotWh
     ASSERT_EQ(live_lines().size(), 1u);
     EXPECT_EQ(live_lines()[0][2], 9995000.0 + state.sheet.sheet_origin_x);
     fresh();
-    EXPECT_EQ(read_mba_bytes(head + "L\r\n0\r\n0\r\n9996000\r\n0\r\nZ\r\n", ""), ImportOutcome::damaged);
-    EXPECT_EQ(take_shown_messages().size(), 1u);
+    EXPECT_EQ(read_mba_bytes(head + "L\r\n0\r\n0\r\n9996000\r\n0\r\nZ\r\n", ""), ImportOutcome::read);
+    EXPECT_EQ(take_shown_messages(), std::vector<std::string>{message_left_out(1)});
+    EXPECT_TRUE(live_lines().empty());
 }
 
 // ---- commands that move objects ---------------------------------------------------------------

@@ -105,9 +105,10 @@ TEST_F(ExchangeCommands, FileThatIsNoneOfThemLeavesTheDrawingAsItWas) {
 }
 
 TEST_F(ExchangeCommands, DamagedFileOpensWhatItCanWithAMessage) {
-    const std::string damaged = "Die gewählte Datei ist defekt und kann nicht verwendet werden.";
+    // The QRX and DVG files are cut off inside an object.
+    const std::string cut = std::string(msg_file_incomplete) + "\r" + left_out_message(LeftOut{0, 0, 1}, "importiert");
     const std::string exchange = "Die gewählte Austauschdatei ist fehlerhaft und kann nicht verwendet werden. CodeFeld: L";
-    for (const auto& [name, message] : {std::pair{"damaged.qrx", damaged}, std::pair{"damaged.dvg", damaged},
+    for (const auto& [name, message] : {std::pair{"damaged.qrx", cut}, std::pair{"damaged.dvg", cut},
                                         std::pair{"damaged.mba", exchange}}) {
         SCOPED_TRACE(name);
         run("ffnen1", copy(name, name));

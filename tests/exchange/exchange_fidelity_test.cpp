@@ -126,7 +126,7 @@ TEST_F(ExchangeFidelity, DxfExportOfADrawingWhoseLayersAreAllNamed) {
 
 // ---- coordinates no drawing can hold ----------------------------------------------------
 
-TEST_F(ExchangeFidelity, MbaRecordsBeyondTheDrawingSpaceMarkTheFileDamaged) {
+TEST_F(ExchangeFidelity, MbaRecordsBeyondTheDrawingSpaceAreLeftOutAndCounted) {
     struct Case {
         const char* what;
         std::string records;
@@ -141,13 +141,12 @@ TEST_F(ExchangeFidelity, MbaRecordsBeyondTheDrawingSpaceMarkTheFileDamaged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fresh_drawing();
-        const ImportOutcome o = read_mba_bytes(mba_with_two_layers(crlf({"L", "1", "2", "3", "4"}) + c.records + "Z\r\n"), "");
-        EXPECT_EQ(o, ImportOutcome::damaged);
-        const std::vector<std::string> shown = take_shown_messages();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_NE(shown[0].find("CodeFeld: " + c.records.substr(0, 1)), std::string::npos) << shown[0];
-        // what came before the defect stays; nothing of the record
-        EXPECT_EQ(live_kinds(), std::vector<int>{kind_line});
+        const ImportOutcome o = read_mba_bytes(
+            mba_with_two_layers(crlf({"L", "1", "2", "3", "4"}) + c.records + crlf({"L", "5", "6", "7", "8", "Z"})), "");
+        EXPECT_EQ(o, ImportOutcome::read);
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{objects_left_out_message(1, "importiert")});
+        // what came before and after stays; nothing of the record
+        EXPECT_EQ(live_kinds(), (std::vector<int>{kind_line, kind_line}));
     }
 }
 

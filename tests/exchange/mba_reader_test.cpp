@@ -247,12 +247,15 @@ TEST_F(MbaReader, DamagedFileKeepsWhatWasReadAndNamesTheRecord) {
     EXPECT_EQ(state.ops.file_io_active, 0);
 }
 
-TEST_F(MbaReader, FileEndingWithoutZKeepsItsRecords) {
-    ASSERT_EQ(read(mba_file(crlf({"L", "0", "0", "1", "1"}))), ImportOutcome::read);
+// The writer ends every file with "Z": one without it was cut off.
+TEST_F(MbaReader, FileEndingWithoutZKeepsItsRecordsAndSaysItIsIncomplete) {
+    ASSERT_EQ(read(mba_file(crlf({"L", "0", "0", "1", "1"}))), ImportOutcome::damaged);
+    EXPECT_EQ(messages, std::vector<std::string>{msg_file_incomplete});
     EXPECT_EQ(store.object_count, 1);
-    // A file cut inside a record is damaged.
+    // Cut inside a record: that object is counted as left out.
     test::fresh_drawing();
     EXPECT_EQ(read(mba_file(crlf({"L", "0", "0", "1", "1", "L", "0"}))), ImportOutcome::damaged);
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(msg_file_incomplete) + "\r" + left_out_message(LeftOut{0, 0, 1}, "importiert")});
     EXPECT_EQ(store.object_count, 1);
 }
 

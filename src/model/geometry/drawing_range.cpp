@@ -97,4 +97,23 @@ std::string objects_left_out_message(int32_t count, const std::string& verb) {
     return std::to_string(count) + " Objekte außerhalb des Zeichenbereichs wurden nicht " + verb + ".";
 }
 
+std::string left_out_message(const LeftOut& l, const std::string& verb) {
+    std::string out;
+    const auto add = [&out](const std::string& sentence) {
+        if (!out.empty()) out += '\r';
+        out += sentence;
+    };
+    if (l.beyond_range > 0) add(objects_left_out_message(l.beyond_range, verb));
+    if (l.unreadable == 1)
+        add("1 Objekt mit einem ungültigen Zahlenwert (keine Zahl oder unendlich) wurde nicht " + verb + ".");
+    else if (l.unreadable > 1)
+        add(std::to_string(l.unreadable) +
+            " Objekte mit ungültigen Zahlenwerten (keine Zahl oder unendlich) wurden nicht " + verb + ".");
+    if (l.cut_short == 1)
+        add("1 Objekt am Ende der unvollständigen Datei wurde nicht " + verb + ".");
+    else if (l.cut_short > 1)
+        add(std::to_string(l.cut_short) + " Objekte am Ende der unvollständigen Datei wurden nicht " + verb + ".");
+    return out;
+}
+
 }  // namespace zk

@@ -16,6 +16,7 @@
 //   step_objects_inside_drawing_range    what the current step made or changed, checked
 //   symbol_value_bound               what a symbol's own values can reach
 //   objects_left_out_message         the message naming how many were left out
+//   LeftOut, left_out_message        what a reading left out, by why, and the message naming it
 
 #include <cstdint>
 #include <functional>
@@ -80,5 +81,25 @@ inline constexpr double symbol_value_bound = 2 * drawing_range;
 // "n Objekte außerhalb des Zeichenbereichs wurden nicht <verb>.", verb
 // "importiert", "geladen", "eingefügt".
 std::string objects_left_out_message(int32_t count, const std::string& verb);
+
+// What a reading of a file left out, by why. Each object the file holds
+// either comes in or is counted here once.
+struct LeftOut {
+    int32_t beyond_range = 0;  // lying beyond the drawing's range
+    int32_t unreadable = 0;    // a value that is no number, or infinite
+    int32_t cut_short = 0;     // cut off where the file ends before its end
+    int32_t total() const { return beyond_range + unreadable + cut_short; }
+    LeftOut& operator+=(const LeftOut& o) {
+        beyond_range += o.beyond_range;
+        unreadable += o.unreadable;
+        cut_short += o.cut_short;
+        return *this;
+    }
+    bool operator==(const LeftOut&) const = default;
+};
+
+// One sentence for each reason that left something out, joined by "\r";
+// empty when nothing was left out. The verb as for objects_left_out_message.
+std::string left_out_message(const LeftOut& left_out, const std::string& verb);
 
 }  // namespace zk

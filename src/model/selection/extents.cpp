@@ -401,6 +401,10 @@ void compute_angle_dimension_extents(const ViewTransform& view, uint8_t kind, TP
 
 // ---- group boxes
 
+void GroupBoxes::make_room() {
+    if (open_.size() == open_.capacity()) open_.reserve(std::max<size_t>(8, 2 * open_.capacity()));
+}
+
 void GroupBoxes::open(int32_t start, bool stored) {
     open_.push_back({start, TBox{}, stored});
     stored_open_ += stored ? 1 : 0;

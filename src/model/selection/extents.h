@@ -59,6 +59,10 @@ void compute_angle_dimension_extents(const ViewTransform& view, uint8_t kind, TP
 // empty group keeps TBox{}.
 class GroupBoxes {
 public:
+    // Room for one more open group: the open() after it takes no memory, so
+    // that a reader can put a group start into the store, stamp it and count
+    // it open with nothing between that may fail.
+    void make_room();
     // A group starts at `start`; `stored`: its box goes into its record when it closes.
     void open(int32_t start, bool stored = true);
     // The object at p (no group marker) lies in the innermost open group;

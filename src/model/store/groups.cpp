@@ -17,6 +17,9 @@ namespace zk {
 int32_t insert_group_start() { return insert_group_start(state.layers.current_layer, state.layers.current_sub_layer); }
 
 int32_t insert_group_start(uint8_t layer, uint8_t sub_layer) {
+    // Everything that takes memory comes before the position: a start in the
+    // store that its caller has not stamped yet would stand without an end.
+    std::string name = state.attributes.next_group_name;
     const int32_t slot = find_free_slot(store.group_records, 1);
     const int32_t p = insert_position(kind_group_start);
     tgruppendaten& g = store.group_records.emplace(slot);
@@ -27,7 +30,7 @@ int32_t insert_group_start(uint8_t layer, uint8_t sub_layer) {
     g.max_y = state.selection.selection_box.max_y;
     g.sub_layer = sub_layer;
     g.layer = layer;
-    g.name = state.attributes.next_group_name;
+    g.name = std::move(name);
     return p;
 }
 
