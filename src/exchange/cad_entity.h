@@ -7,6 +7,7 @@
 //   CadVertex       a polyline vertex with the bulge of the segment that starts at it
 //   CadEntity       the entity with its layer, dash class, colour and line weight
 //   CadWalk         what a reader calls while it streams through a file
+//   CadLeftOut      why a reader left an entity out
 //   CadLoad         how a reading ended
 
 #include <cstdint>
@@ -81,16 +82,27 @@ struct CadEntity {
     double span = 0;
 };
 
+// Why a reader left an entity of the file out.
+enum class CadLeftOut : uint8_t {
+    unreadable,  // a value of it is no number, or infinite
+    cut_short,   // the file ends inside it
+};
+
 struct CadWalk {
     std::function<void(const CadEntity&)> entity;
     // Position within size bytes; false stops the reading.
     std::function<bool(size_t position, size_t size)> progress;
+    // An entity the reader left out, and why: each entity of the file either
+    // goes to `entity` or is told here (those the import has no object for,
+    // and those of paper space, aside).
+    std::function<void(CadLeftOut)> left_out;
 };
 
 enum class CadLoad : uint8_t {
     read,        // the whole file
     unreadable,  // no drawing of the format, or a defect (message text in the error)
     stopped,     // progress asked to stop
+    incomplete,  // the file ends before its drawing does: what came before was read
 };
 
 }  // namespace zk

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include <QFileInfo>
 
@@ -101,18 +102,41 @@ std::vector<TPointD> outline_points(const std::vector<CadVertex>& v, bool closed
 // arithmetic overflows.
 constexpr double cad_value_limit = drawing_range / smallest_import_factor;
 
-bool usable_cad_value(double v) { return v >= -cad_value_limit && v <= cad_value_limit; }
-bool usable_cad_point(TPointD p) { return usable_cad_value(p.x) && usable_cad_value(p.y); }
-bool usable_cad_vertices(const std::vector<CadVertex>& v) {
-    return std::all_of(v.begin(), v.end(), [](const CadVertex& q) { return usable_cad_point({q.x, q.y}); });
+// Every point and length of the entity, each value given to f.
+template <class F>
+void for_each_cad_value(const CadEntity& e, F&& f) {
+    const auto point = [&f](TPointD p) {
+        f(p.x);
+        f(p.y);
+    };
+    const auto vertices = [&f](const std::vector<CadVertex>& v) {
+        for (const CadVertex& q : v) {
+            f(q.x);
+            f(q.y);
+        }
+    };
+    for (const TPointD& p : e.points) point(p);
+    vertices(e.vertices);
+    for (const std::vector<CadVertex>& loop : e.loops) vertices(loop);
+    point(e.centre);
+    f(e.radius);
+    point(e.major_axis);
+    f(e.radius * e.ratio);
+    point(e.anchor);
+    f(e.height);
 }
 
-// Every point and length of the entity (NaN and infinity fail too).
-bool usable_cad_entity(const CadEntity& e) {
-    return std::all_of(e.points.begin(), e.points.end(), usable_cad_point) && usable_cad_vertices(e.vertices) &&
-           std::all_of(e.loops.begin(), e.loops.end(), usable_cad_vertices) && usable_cad_point(e.centre) &&
-           usable_cad_value(e.radius) && usable_cad_point(e.major_axis) && usable_cad_value(e.radius * e.ratio) &&
-           usable_cad_point(e.anchor) && usable_cad_value(e.height);
+// Why an entity cannot be made: a value that is no number or infinite, or
+// one no import factor brings inside the range. Nothing when it can.
+std::optional<CadLeftOut> unusable_cad_entity(const CadEntity& e, bool& beyond) {
+    bool finite = true, inside = true;
+    for_each_cad_value(e, [&](double v) {
+        finite = finite && std::isfinite(v);
+        inside = inside && v >= -cad_value_limit && v <= cad_value_limit;
+    });
+    beyond = finite && !inside;
+    if (!finite) return CadLeftOut::unreadable;
+    return std::nullopt;
 }
 
 // Whether an import of this width and height, scaled by f and put at the
@@ -253,6 +277,10 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
         state.selection.count_before_cad_import = first_new_ - 1;
         CadWalk walk;
         walk.entity = [this](const CadEntity& e) { convert_cad_entity(e); };
+        walk.left_out = [this](CadLeftOut why) {
+            if (why == CadLeftOut::unreadable) ++left_out_.unreadable;
+            else ++left_out_.cut_short;
+        };
         walk.progress = [&run](size_t position, size_t size) {
             run.progress(position, size);
             return !run.stop_now();
@@ -282,6 +310,7 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
             run.keep_layers(import_layer_, run.attributes.sub_layer);
         }
         run.finish(!out_of_memory && loaded == CadLoad::unreadable, error);
+        incomplete_ = loaded == CadLoad::incomplete;
     }
     // Objects taken back (the user discarded the import) do not count.
     for (int32_t p = first_new_; p <= store.object_count; ++p) {
@@ -296,10 +325,13 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
         return false;
     }
     // A file read whole that holds nothing the import brings over (points,
-    // pictures, paper space only) is no drawing for it: said, not passed over.
-    if (loaded == CadLoad::read && !state.ops.load_discard_all)
-        show_message(left_out_ > 0 ? objects_left_out_message(left_out_, "importiert") : std::string(msg_not_a_drawing),
-                     MessageKind::Error);
+    // pictures, paper space only) is no drawing for it: said, not passed over;
+    // so is what was left out of it, and the end that came too soon.
+    if ((loaded == CadLoad::read || loaded == CadLoad::incomplete) && !state.ops.load_discard_all) {
+        std::string told = left_out_message(left_out_, "importiert");
+        if (incomplete_) told = std::string(msg_file_incomplete) + (told.empty() ? "" : "\r" + told);
+        show_message(told.empty() ? std::string(msg_not_a_drawing) : told, MessageKind::Error);
+    }
     return false;
 }
 
@@ -324,8 +356,13 @@ void Tdwgdialog::select_cad_sub_layer(const std::string& name) {
 }
 
 void Tdwgdialog::convert_cad_entity(const CadEntity& e) {
-    if (!usable_cad_entity(e)) {
-        ++left_out_;
+    bool beyond = false;
+    if (unusable_cad_entity(e, beyond)) {
+        ++left_out_.unreadable;
+        return;
+    }
+    if (beyond) {
+        ++left_out_.beyond_range;
         return;
     }
     select_cad_sub_layer(e.layer.empty() ? std::string("0") : e.layer);
@@ -559,13 +596,15 @@ bool import_cad_file(const std::string& file_name) {
     } take_back;
     bool added = false;
     int32_t first_new = 0;
-    int32_t left_out = 0;
+    LeftOut left_out;
+    bool incomplete = false;
     {
         const OperationFlag busy(state.ops.operation_busy);
         Tdwgdialog importer;
         added = importer.importieren(file_name);
         first_new = importer.first_new();
         left_out = importer.left_out();
+        incomplete = importer.incomplete();
     }
     state.ops.wall_merge_running = 0;
     if (added) {
@@ -583,16 +622,24 @@ bool import_cad_file(const std::string& file_name) {
             const double f = offer_smaller_factor(drawn.max_x - drawn.min_x, drawn.max_y - drawn.min_y,
                                                   import_scale_factor != 0 ? import_scale_factor : 1);
             if (f != 1) scale_selection(f, f);
+            // At that factor the strays go first, so that the placing goes
+            // by what is left: a few far objects never push the rest out.
+            left_out.beyond_range += leave_out_strays(first_new);
             compute_selection_extents();
             const TBox box = state.selection.selection_box;
-            move_selection(state.sheet.sheet_origin_x - box.min_x,
-                           state.sheet.sheet_origin_y + state.sheet.sheet_height - box.max_y);
-            // What the placing put beyond the drawing's range stays out.
-            left_out += leave_out_new_objects_beyond_range(first_new);
+            // The sheet's bottom-left corner, or as near to it as the range
+            // lets the drawing go: what lies inside the range stays inside.
+            double dx = state.sheet.sheet_origin_x - box.min_x;
+            double dy = state.sheet.sheet_origin_y + state.sheet.sheet_height - box.max_y;
+            hold_move_inside_range(first_new, dx, dy);
+            move_selection(dx, dy);
+            left_out.beyond_range += leave_out_new_objects_beyond_range(first_new);
             compute_selection_extents();
         }
         take_back.armed = false;
-        if (left_out > 0) show_message(objects_left_out_message(left_out, "importiert"), MessageKind::Warning);
+        std::string told = left_out_message(left_out, "importiert");
+        if (incomplete) told = std::string(msg_file_incomplete) + (told.empty() ? "" : "\r" + told);
+        if (!told.empty()) show_message(told, MessageKind::Warning);
         deselect_all_quiet();
         state.selection.something_selected = 0;
     }

@@ -63,8 +63,11 @@ public:
     void convert_cad_hatch(const CadEntity& e);
 
     uint8_t import_layer() const { return import_layer_; }
-    // Entities left out: a value no import factor brings inside the drawing's range.
-    int32_t left_out() const { return left_out_; }
+    // Entities left out: a value no import factor brings inside the drawing's
+    // range, one that is no number, or the entity a cut-off file ends in.
+    const LeftOut& left_out() const { return left_out_; }
+    // The file ended before its drawing did.
+    bool incomplete() const { return incomplete_; }
     // The position of the import's first object.
     int32_t first_new() const { return first_new_; }
 
@@ -76,7 +79,8 @@ private:
 
     ImportRun* run_ = nullptr;
     uint8_t import_layer_ = 0;
-    int32_t left_out_ = 0;
+    LeftOut left_out_;
+    bool incomplete_ = false;
     int32_t first_new_ = 0;
 };
 

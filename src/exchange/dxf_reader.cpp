@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -10,6 +12,7 @@
 #include <new>
 #include <numbers>
 #include <optional>
+#include <utility>
 
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
@@ -72,6 +75,8 @@ struct Placement {
 struct BlockItem {
     CadEntity entity;  // in the block's coordinates
     RawAttributes attributes;
+    // An entity of the block left out (its values): told at every place the block goes.
+    std::optional<CadLeftOut> left_out;
     bool is_reference = false;
     std::string block;  // a reference: its block, transform, copies
     Affine transform;
@@ -89,6 +94,31 @@ struct LayerInfo {
     std::string line_type;
     double weight = 0;
 };
+
+// The group codes of the real values the import reads from an entity:
+// coordinates (10..18, 20..28), lengths, factors and angles (40..59, 140..149)
+// and the extrusion (210, 220, 230). Heights (30..39) play no part in a
+// drawing seen from above.
+bool real_code(int code) {
+    return (code >= 10 && code <= 28 && code % 10 != 9) || (code >= 40 && code <= 59) ||
+           (code >= 140 && code <= 149) || code == 210 || code == 220 || code == 230;
+}
+
+// Whether a real value of the file reads as a finite number, by a parse
+// that takes no memory and knows no locale ("," read as ".", as libdxflib
+// reads it). "nan", "inf", "1e999", an empty value or one with anything
+// after the number is none: libdxflib would read it as 0.
+bool finite_real(std::string_view v) {
+    std::string t(v.substr(0, 64));
+    if (v.size() > 64) return false;
+    for (char& c : t)
+        if (c == ',') c = '.';
+    std::string_view r(t);
+    if (!r.empty() && r.front() == '+') r.remove_prefix(1);
+    double x = 0;
+    const auto [end, error] = std::from_chars(r.data(), r.data() + r.size(), x);
+    return !r.empty() && error == std::errc{} && end == r.data() + r.size() && std::isfinite(x);
+}
 
 std::string upper(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -141,6 +171,7 @@ public:
     // ---- what the pair loop passes along beside libdxflib
     void begin_entity(const std::string& type) {
         type_ = type;
+        unreadable_ = false;
         mtext_rotation_ = 0;
         dimension_block_.clear();
         paper_space_ = false;
@@ -166,8 +197,12 @@ public:
     }
     void pair(int code, const std::string& value);
     void finish() {
+        // A POLYLINE that never came to its SEQEND is cut off with the file.
+        if (cut_ && polyline_ && polyline_expected_ == 0 && !polyline_why_) polyline_why_ = CadLeftOut::cut_short;
         flush_pending();
     }
+    // The file ends here, short of its end: the entity being read is cut off.
+    void file_ends() { cut_ = true; }
     // The block references asked for more than dxf_reference_item_limit.
     bool references_too_large() const { return references_too_large_; }
 
@@ -208,11 +243,13 @@ public:
     // ---- entities
     void addLine(const DL_LineData& d) override {
         CadEntity e = make(CadEntityKind::line);
+        if (leave_out(why_left_out())) return;
         e.points = {{d.x1, d.y1}, {d.x2, d.y2}};
         hand_on(std::move(e));
     }
     void addArc(const DL_ArcData& d) override {
         CadEntity e = make(CadEntityKind::arc);
+        if (leave_out(why_left_out())) return;
         e.centre = {d.cx, d.cy};
         e.radius = d.radius;
         e.start_angle = d.angle1;
@@ -221,12 +258,14 @@ public:
     }
     void addCircle(const DL_CircleData& d) override {
         CadEntity e = make(CadEntityKind::circle);
+        if (leave_out(why_left_out())) return;
         e.centre = {d.cx, d.cy};
         e.radius = d.radius;
         hand_on_planar(std::move(e));
     }
     void addEllipse(const DL_EllipseData& d) override {
         CadEntity e = make(CadEntityKind::ellipse);
+        if (leave_out(why_left_out())) return;
         e.centre = {d.cx, d.cy};
         // Centre and major axis are the drawing's own coordinates; the
         // minor axis is the major turned a quarter about the extrusion, so
@@ -248,6 +287,7 @@ public:
         // 3D meshes and poly-face meshes have no outline to bring over.
         if (d.flags & (16 | 64)) return;
         polyline_ = make(CadEntityKind::polyline);
+        polyline_why_ = why_left_out();
         polyline_->closed = (d.flags & 1) != 0;
         polyline_attributes_ = current_attributes();
         // A 3D polyline gives its points in the drawing's own coordinates.
@@ -257,6 +297,7 @@ public:
     }
     void addVertex(const DL_VertexData& d) override {
         if (!polyline_) return;
+        if (!polyline_why_) polyline_why_ = why_left_out();
         polyline_->vertices.push_back({d.x, d.y, std::isfinite(d.bulge) ? d.bulge : 0});
         if (polyline_expected_ > 0 && polyline_->vertices.size() >= size_t(polyline_expected_)) flush_pending();
     }
@@ -264,6 +305,7 @@ public:
     void addSpline(const DL_SplineData&) override {
         flush_pending();
         spline_ = make(CadEntityKind::spline);
+        spline_why_ = why_left_out();
         spline_attributes_ = current_attributes();
         fit_points_.clear();
     }
@@ -280,6 +322,7 @@ public:
         CadEntity e = make(CadEntityKind::text);
         const std::string content = mtext_ + d.text;
         mtext_.clear();
+        if (leave_out(why_left_out())) return;
         e.text_lines = mtext_lines(dxf_text(content, true));
         for (std::string& line : e.text_lines) line = special_characters(line);
         e.height = d.height;
@@ -312,6 +355,7 @@ public:
     }
     void addInsert(const DL_InsertData& d) override {
         flush_pending();
+        if (leave_out(why_left_out())) return;
         BlockItem r;
         r.is_reference = true;
         r.block = upper(d.name);
@@ -340,6 +384,7 @@ public:
     void addHatch(const DL_HatchData& d) override {
         flush_pending();
         hatch_entity_ = make(CadEntityKind::hatch);
+        hatch_why_ = why_left_out();
         hatch_entity_->filled = d.solid;
         hatch_attributes_ = current_attributes();
         hatch_plane_ = plane_to_drawing();
@@ -423,40 +468,46 @@ private:
         if (polyline_) {
             std::optional<CadEntity> e = std::move(polyline_);
             polyline_.reset();
-            // Under a tilted plane the bulges' arcs turn into elliptic ones: stepped into points first.
-            if (e->vertices.size() >= 2 && !polyline_plane_.similar()) {
-                if (!e->closed) e->vertices.back().bulge = 0;
-                e->vertices = without_bulges(e->vertices);
+            if (!leave_out(std::exchange(polyline_why_, std::nullopt))) {
+                // Under a tilted plane the bulges' arcs turn into elliptic ones: stepped into points first.
+                if (e->vertices.size() >= 2 && !polyline_plane_.similar()) {
+                    if (!e->closed) e->vertices.back().bulge = 0;
+                    e->vertices = without_bulges(e->vertices);
+                }
+                if (e->vertices.size() >= 2 && (polyline_plane_.identity() || transform(*e, polyline_plane_)))
+                    hand_on(std::move(*e), polyline_attributes_);
             }
-            if (e->vertices.size() >= 2 && (polyline_plane_.identity() || transform(*e, polyline_plane_)))
-                hand_on(std::move(*e), polyline_attributes_);
         }
         if (spline_) {
             std::optional<CadEntity> e = std::move(spline_);
             spline_.reset();
             if (e->points.empty()) e->points = std::move(fit_points_);
             fit_points_.clear();
-            hand_on(std::move(*e), spline_attributes_);
+            if (!leave_out(std::exchange(spline_why_, std::nullopt))) hand_on(std::move(*e), spline_attributes_);
         }
         if (hatch_entity_) {
             std::optional<CadEntity> e = std::move(hatch_entity_);
             hatch_entity_.reset();
-            for (std::vector<CadVertex>& loop : e->loops) loop = without_bulges(loop);
-            std::erase_if(e->loops, [](const std::vector<CadVertex>& l) { return l.size() < 3; });
-            if (!e->loops.empty() && (hatch_plane_.identity() || transform(*e, hatch_plane_)))
-                hand_on(std::move(*e), hatch_attributes_);
+            if (!leave_out(std::exchange(hatch_why_, std::nullopt))) {
+                for (std::vector<CadVertex>& loop : e->loops) loop = without_bulges(loop);
+                std::erase_if(e->loops, [](const std::vector<CadVertex>& l) { return l.size() < 3; });
+                if (!e->loops.empty() && (hatch_plane_.identity() || transform(*e, hatch_plane_)))
+                    hand_on(std::move(*e), hatch_attributes_);
+            }
         }
     }
 
     template <class SolidData>
     void solid(const SolidData& d) {
         CadEntity e = make(CadEntityKind::solid);
+        if (leave_out(why_left_out())) return;
         // DXF lists the corners crosswise: 1, 2, 4, 3 go round the outline.
         e.points = {{d.x[0], d.y[0]}, {d.x[1], d.y[1]}, {d.x[3], d.y[3]}, {d.x[2], d.y[2]}};
         hand_on_planar(std::move(e));
     }
 
     void text(const DL_TextData& d, CadEntity e) {
+        if (leave_out(why_left_out())) return;
         e.text_lines = {special_characters(dxf_text(d.text))};
         e.height = d.height;
         e.rotation = d.angle * deg_per_rad;
@@ -617,6 +668,7 @@ private:
     void dimension() {
         flush_pending();
         if (dimension_block_.empty()) return;
+        if (leave_out(why_left_out())) return;
         BlockItem r;
         r.is_reference = true;
         r.block = upper(dimension_block_);
@@ -754,7 +806,9 @@ private:
                 if (!dimension) local = local.then(r.transform);
                 inner.m = local.then(outer.m);
                 for (const BlockItem& item : block.items) {
-                    if (item.is_reference)
+                    if (item.left_out)
+                        tell(*item.left_out);
+                    else if (item.is_reference)
                         place_reference(item, inner, depth + 1, false);
                     else
                         place(item.entity, item.attributes, inner);
@@ -893,8 +947,36 @@ private:
         }
     }
 
+    // Why the entity ending now is left out: the file ends inside it, or a
+    // value of it is no number (or infinite); nothing when it is whole.
+    std::optional<CadLeftOut> why_left_out() const {
+        if (cut_) return CadLeftOut::cut_short;
+        if (unreadable_) return CadLeftOut::unreadable;
+        return std::nullopt;
+    }
+    // An entity left out is told rather than made (true then); inside a
+    // block definition it is kept as such and told wherever the block goes.
+    // Paper space is no part of the import, whatever its entities hold.
+    bool leave_out(std::optional<CadLeftOut> why) {
+        if (!why) return false;
+        if (block_) {
+            BlockItem item;
+            item.left_out = why;
+            block_->items.push_back(std::move(item));
+        } else if (!paper_space_) {
+            tell(*why);
+        }
+        return true;
+    }
+    void tell(CadLeftOut why) const {
+        if (walk_.left_out) walk_.left_out(why);
+    }
+
     const CadWalk& walk_;
     std::string type_;
+    bool unreadable_ = false;  // the entity being read holds a value that is no number
+    bool cut_ = false;         // the file ended
+    std::optional<CadLeftOut> polyline_why_, spline_why_, hatch_why_;
     std::string dimension_block_;
     bool paper_space_ = false;
     HatchPairs hatch_;
@@ -925,6 +1007,7 @@ private:
 };
 
 void DxfAdapter::pair(int code, const std::string& value) {
+    if (real_code(code) && !finite_real(value)) unreadable_ = true;
     if (code == 67 && type_ != "HATCH") paper_space_ = value.find('1') != std::string::npos;
     if (type_ == "DIMENSION" && code == 2) dimension_block_ = value;
     if (type_ == "MTEXT" && code == 50) mtext_rotation_ = std::atof(value.c_str());
@@ -1042,9 +1125,45 @@ void cap_point_counts(const std::string& type, std::vector<DxfPair>& entity) {
     }
 }
 
+// A failed allocation anywhere while the file is read. libdxflib reads every
+// real value through std::istream >> double, and libstdc++'s number parser
+// swallows the bad_alloc of its buffer: the stream only sets its badbit and
+// the value comes out as 0 (std::getline does the same with a line, which
+// then reads as the end of the file). Every failed allocation passes the new
+// handler first: this one notes it and refuses it as before, so that the
+// reading can stop as out of memory instead of taking a value it could not
+// read.
+class AllocationWatch {
+public:
+    AllocationWatch() {
+        failed_ = false;
+        const std::new_handler before = std::set_new_handler(&refused);
+        previous_ = before == &refused ? nullptr : before;
+    }
+    ~AllocationWatch() { std::set_new_handler(previous_); }
+    AllocationWatch(const AllocationWatch&) = delete;
+    AllocationWatch& operator=(const AllocationWatch&) = delete;
+    // Throws std::bad_alloc when an allocation failed since the watch began.
+    static void check() {
+        if (failed_.load(std::memory_order_relaxed)) throw std::bad_alloc();
+    }
+
+private:
+    static void refused() {
+        failed_.store(true, std::memory_order_relaxed);
+        // A handler before this one may find memory (the allocation is then
+        // tried again) or refuse it itself.
+        if (previous_) return previous_();
+        throw std::bad_alloc();
+    }
+    static inline std::atomic<bool> failed_{false};
+    static inline std::new_handler previous_ = nullptr;
+};
+
 }  // namespace
 
 CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std::string& error) {
+    const AllocationWatch watch;
     DxfAdapter adapter(walk);
     DL_Dxf dxf;
     PairBuffer pair_buffer;
@@ -1053,6 +1172,7 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
         pair_buffer.set(code, v);
         pair_stream.clear();
         dxf.readDxfGroups(pair_stream, &adapter);
+        AllocationWatch::check();
     };
     // libdxflib's parser leaves the kind of the entity it is in unset when
     // it is made: the file's first pair of code 0 would end an entity of
@@ -1069,7 +1189,9 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
     size_t pairs = 0;
     bool stopped = false;
     const auto next_pair = [&](DxfPair& pair) {
-        if (!read_line(in, code_line)) return false;
+        const bool got = read_line(in, code_line);
+        AllocationWatch::check();
+        if (!got) return false;
         trim(code_line);
         if (code_line.empty() && in.eof()) return false;
         char* end = nullptr;
@@ -1078,7 +1200,9 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
             error = "Die DXF-Datei ist beschädigt (Gruppencode \"" + code_line.substr(0, 20) + "\").";
             return false;
         }
-        if (!read_line(in, pair.value)) return false;
+        const bool got_value = read_line(in, pair.value);
+        AllocationWatch::check();
+        if (!got_value) return false;
         pair.code = int(code);
         if (code != 1 && code != 3) trim(pair.value);
         if (++pairs % 4096 == 0 && walk.progress) {
@@ -1090,8 +1214,10 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
     // An embedded object (101) repeats codes of its entity up to the next
     // entity: libdxflib and the adapter see none of them.
     bool embedded = false;
+    bool ends = false;  // the pair that ends the file came
     const auto take = [&](const DxfPair& pair) {
         if (pair.code == 0) {
+            ends = ends || pair.value == "EOF";
             embedded = false;
             feed(0, pair.value);
             adapter.begin_entity(pair.value);
@@ -1134,8 +1260,12 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
             if (stopped) return CadLoad::stopped;
         }
         if (!error.empty()) return CadLoad::unreadable;
+        // Cut off: the entity the file ends in is told as left out, not
+        // made of the pairs that came (libdxflib would take the rest as 0).
+        if (!ends) adapter.file_ends();
         feed(0, "EOF");
         adapter.finish();
+        AllocationWatch::check();
         if (adapter.references_too_large()) {
             error = msg_dxf_references_too_large;
             return CadLoad::unreadable;
@@ -1152,7 +1282,7 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
         return CadLoad::unreadable;
     }
     if (walk.progress) walk.progress(size, size);
-    return CadLoad::read;
+    return ends ? CadLoad::read : CadLoad::incomplete;
 }
 
 CadLoad read_dxf_file(const std::string& path, const CadWalk& walk, std::string& error) {

@@ -48,8 +48,11 @@ private:
     void skip_separators() {
         while (pos_ < s_.size() && (std::isspace(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == ';')) ++pos_;
     }
-    // The numbers after a command, up to the next letter or ";".
+    // The numbers after a command, up to the next letter or ";". One beyond
+    // what a double holds sets `unreadable_` for the command: what it would
+    // draw is left out and told, never drawn from a value taken as 0.
     std::vector<double> numbers() {
+        unreadable_ = false;
         std::vector<double> v;
         while (pos_ < s_.size()) {
             while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == ',' || s_[pos_] == '\t' || s_[pos_] == '\r' ||
@@ -63,7 +66,10 @@ private:
                                        s_[end] == 'e' || s_[end] == 'E'))
                 ++end;
             const double x = std::strtod(std::string(s_.substr(pos_, end - pos_)).c_str(), nullptr);
-            if (std::isfinite(x)) v.push_back(x);
+            if (std::isfinite(x))
+                v.push_back(x);
+            else
+                unreadable_ = true;
             pos_ = end;
         }
         return v;
@@ -106,10 +112,25 @@ private:
         if (down != down_) flush();
         down_ = down;
         if (!down_) flush();
+        if (unreadable_) {
+            // Where the pen goes is not known: what was drawn before stays,
+            // the line this command draws is left out, and drawing goes on
+            // from where the pen stood.
+            flush();
+            if (down_) tell(CadLeftOut::unreadable);
+            return;
+        }
         for (size_t i = 0; i + 1 < v.size(); i += 2) move_to(v[i], v[i + 1]);
+    }
+    void tell(CadLeftOut why) const {
+        if (walk_.left_out) walk_.left_out(why);
     }
     void arc(bool relative) {
         const std::vector<double> v = numbers();
+        if (unreadable_) {
+            if (down_) tell(CadLeftOut::unreadable);
+            return;
+        }
         if (v.size() < 3) return;
         const double cx = relative ? x_ + v[0] : v[0], cy = relative ? y_ + v[1] : v[1];
         const double r = std::hypot(x_ - cx, y_ - cy);
@@ -155,6 +176,7 @@ private:
         }
         if (c == "CI") {
             const std::vector<double> v = numbers();
+            if (unreadable_) return tell(CadLeftOut::unreadable);
             if (v.empty() || !(v[0] > 0)) return;
             flush();
             CadEntity e = make(CadEntityKind::circle);
@@ -208,6 +230,7 @@ private:
     uint8_t dash_ = 0;
     double text_height_ = 3.75, text_angle_ = 0;
     std::vector<CadVertex> path_;
+    bool unreadable_ = false;  // the last command's numbers held one that is none
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "annotation/dimension_numbers.h"
+#include "model/geometry/drawing_range.h"
 #include "model/settings/list_helpers.h"
 #include "platform/codepage.h"
 
@@ -132,6 +133,16 @@ double round_four_decimals(double v) {
     // the product could overflow.
     if (std::fabs(v) >= 9e11) return v;
     return std::nearbyint(v * 10000.0) / 10000.0;
+}
+
+double four_decimals_inside(double v, double origin) {
+    const double r = round_four_decimals(v - origin);
+    if (!inside_drawing_range(v) || inside_drawing_range(r + origin)) return r;
+    // Toward the inside: the ten-thousandth below (above, at the lower
+    // bound), and one more where adding the origin rounds onto the bound.
+    double k = v > 0 ? std::floor((v - origin) * 10000.0) : std::ceil((v - origin) * 10000.0);
+    for (int i = 0; i < 4 && !inside_drawing_range(k / 10000.0 + origin); ++i) k += v > 0 ? -1 : 1;
+    return k / 10000.0;
 }
 
 void MbaText::line(std::string_view utf8) {

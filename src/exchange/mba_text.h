@@ -87,5 +87,11 @@ public:
 
 // round(v × 10000) / 10000 with halves to the even neighbour.
 double round_four_decimals(double v);
+// v − origin to four decimals as a reader, adding the origin back, keeps it:
+// inside the drawing's range when v lies inside it. Rounding to the nearest
+// would put a value within half a ten-thousandth of the range's bound onto
+// the bound (9,999,999.99996 onto 1e7), where readers leave it out; such a
+// value goes to the last ten-thousandth inside instead.
+double four_decimals_inside(double v, double origin = 0);
 
 }  // namespace zk

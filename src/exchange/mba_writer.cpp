@@ -272,8 +272,8 @@ void MbaWriter::write_mba_arc(uint8_t pen, bool filled, double cx, double cy, do
         out_.line("B");
         out_.number(sx(cx));
         out_.number(sy(cy));
-        out_.number(rx);
-        out_.number(ry);
+        out_.number(four_decimals_inside(rx));
+        out_.number(four_decimals_inside(ry));
         out_.number(start);
         out_.number(end);
         out_.number(rotation);

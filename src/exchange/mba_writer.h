@@ -60,8 +60,9 @@ private:
     void move_anchor(double& x, double& y, double height, double angle) const;
     uint8_t written_layer(uint8_t layer) const;
     uint8_t written_sub_layer(uint8_t layer, uint8_t sub_layer) const;
-    double sx(double x) const { return x - origin_x_; }
-    double sy(double y) const { return y - origin_y_; }
+    // Sheet-relative, to the four decimals written, kept inside the range.
+    double sx(double x) const { return four_decimals_inside(x, origin_x_); }
+    double sy(double y) const { return four_decimals_inside(y, origin_y_); }
 
     MbaExportScope scope_;
     MbaText out_;

@@ -1,6 +1,9 @@
 #include "exchange/svg_reader.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -33,6 +36,32 @@ struct Frame {
     std::string layer;
 };
 
+// A number of a list as SVG writes it, by a parse that knows no locale;
+// beyond what a double holds it is infinite (and 0 when too small), never
+// a value read as 0 for being large. NaN for what is no number.
+double number_value(QStringView t) {
+    const QByteArray latin = t.toLatin1();
+    const char* from = latin.constData();
+    const char* const end = from + latin.size();
+    const bool negative = from != end && *from == '-';
+    if (from != end && (*from == '+' || *from == '-')) ++from;
+    double v = 0;
+    const auto [stop, error] = std::from_chars(from, end, v);
+    if (error == std::errc::result_out_of_range) {
+        const char* e = std::find_if(from, end, [](char c) { return c == 'e' || c == 'E'; });
+        v = e != end && e + 1 != end && e[1] != '-' ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (error != std::errc{} || stop != end || from == end) {
+        v = std::numeric_limits<double>::quiet_NaN();
+    }
+    return negative ? -v : v;
+}
+
+// The same, NaN for a number that is not finite.
+double token_value(QStringView t) {
+    const double v = number_value(t);
+    return std::isfinite(v) ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
 double length(const QString& s, double fallback) {
     static const QRegularExpression number(R"(^\s*([-+]?[0-9]*\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\s*([a-z%]*))");
     const QRegularExpressionMatch m = number.match(s);
@@ -46,11 +75,51 @@ double length(const QString& s, double fallback) {
     return std::isfinite(v) ? v : fallback;
 }
 
+// A coordinate or length an element gives: the attribute's number, or the
+// fallback when the attribute is missing; NaN when it is there but reads as
+// no finite number ("nan", "inf", "1e999", a word): the element is then left out.
+double geometry(const QString& s, double fallback) {
+    static const QRegularExpression number(
+        R"(^\s*([-+]?(?:[0-9]*\.[0-9]+|[0-9]+\.?)(?:[eE][-+]?[0-9]+)?)\s*([a-z%]*)\s*$)");
+    if (s.trimmed().isEmpty()) return fallback;
+    const QRegularExpressionMatch m = number.match(s);
+    if (!m.hasMatch()) return std::numeric_limits<double>::quiet_NaN();
+    double v = token_value(m.capturedView(1));
+    const QString unit = m.captured(2);
+    if (unit == "mm") v *= 96 / 25.4;
+    else if (unit == "cm") v *= 96 / 2.54;
+    else if (unit == "in") v *= 96;
+    else if (unit == "pt") v *= 96 / 72.0;
+    return v;
+}
+
+// Whether a list of numbers (a polyline's points, a path's data) holds only
+// numbers, separators and, with `letters`, the path commands; with `finite`,
+// finite numbers only.
+bool readable_list(const QString& s, bool letters, bool finite) {
+    static const QRegularExpression token(
+        R"([-+]?(?:[0-9]*\.[0-9]+|[0-9]+\.?)(?:[eE][-+]?[0-9]+)?|[MmLlHhVvCcSsQqTtAaZz]|[\s,]+)");
+    qsizetype at = 0;
+    while (at < s.size()) {
+        const QRegularExpressionMatch m = token.match(s, at, QRegularExpression::NormalMatch,
+                                                      QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch() || m.capturedLength() == 0) return false;
+        const QStringView t = m.capturedView();
+        if (t.front().isLetter()) {
+            if (!letters) return false;
+        } else if (finite && !t.front().isSpace() && t.front() != ',' && std::isnan(token_value(t))) {
+            return false;
+        }
+        at += m.capturedLength();
+    }
+    return true;
+}
+
 std::vector<double> number_list(const QString& s) {
     static const QRegularExpression number(R"([-+]?(?:[0-9]*\.[0-9]+|[0-9]+\.?)(?:[eE][-+]?[0-9]+)?)");
     std::vector<double> v;
     auto it = number.globalMatch(s);
-    while (it.hasNext()) v.push_back(it.next().captured(0).toDouble());
+    while (it.hasNext()) v.push_back(number_value(it.next().capturedView(0)));
     return v;
 }
 
@@ -118,7 +187,10 @@ Style styled(const QXmlStreamAttributes& a, Style s) {
 class SvgReader {
 public:
     SvgReader(std::string_view bytes, const CadWalk& walk)
-        : xml_(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()))), size_(bytes.size()), walk_(walk) {}
+        : xml_(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()))),
+          bytes_(bytes),
+          size_(bytes.size()),
+          walk_(walk) {}
 
     CadLoad run(std::string& error) {
         std::vector<Frame> stack;
@@ -163,10 +235,26 @@ public:
             return CadLoad::unreadable;
         }
         if (walk_.progress) walk_.progress(size_, size_);
-        return CadLoad::read;
+        if (!xml_.hasError()) return CadLoad::read;
+        // Cut off before the end of the document: a shape whose tag the
+        // file ends in is left out and told.
+        if (cut_inside_shape_tag() && walk_.left_out) walk_.left_out(CadLeftOut::cut_short);
+        return CadLoad::incomplete;
     }
 
 private:
+    // Whether the bytes end inside the start tag of an element that makes a shape.
+    bool cut_inside_shape_tag() const {
+        const size_t open = bytes_.rfind('<');
+        if (open == std::string_view::npos || bytes_.find('>', open) != std::string_view::npos) return false;
+        std::string_view tag = bytes_.substr(open + 1);
+        const size_t end = tag.find_first_of(" \t\r\n/");
+        tag = tag.substr(0, end);
+        for (const char* shape : {"line", "rect", "circle", "ellipse", "polyline", "polygon", "path", "text"})
+            if (tag == shape) return true;
+        return false;
+    }
+
     // User units to millimetres with y up.
     static QTransform document_transform(const QXmlStreamAttributes& a) {
         const std::vector<double> box = number_list(a.value("viewBox").toString());
@@ -217,7 +305,33 @@ private:
 
     // True when the element was read up to and with its end tag.
     bool element(QStringView name, const QXmlStreamAttributes& a, const Frame& f) {
-        const auto num = [&a](const char* key, double fallback = 0) { return length(a.value(key).toString(), fallback); };
+        // A value the element gives that is no finite number leaves the
+        // element out (told), rather than being read as 0.
+        bool unreadable = false;
+        const auto num = [&a, &unreadable](const char* key, double fallback = 0) {
+            const double v = geometry(a.value(key).toString(), fallback);
+            if (!std::isnan(v)) return v;
+            unreadable = true;
+            return 0.0;
+        };
+        const auto left_out = [this, &f]() {
+            if ((f.style.stroke || f.style.fill) && walk_.left_out) walk_.left_out(CadLeftOut::unreadable);
+        };
+        if (name == u"line" || name == u"rect" || name == u"circle" || name == u"ellipse") {
+            for (const char* key : {"x1", "y1", "x2", "y2", "x", "y", "width", "height", "cx", "cy", "r", "rx", "ry"})
+                num(key);
+            if (unreadable) {
+                left_out();
+                return false;
+            }
+        } else if ((name == u"polyline" || name == u"polygon") &&
+                   !readable_list(a.value("points").toString(), false, true)) {
+            left_out();
+            return false;
+        } else if (name == u"path" && !readable_list(a.value("d").toString(), true, false)) {
+            left_out();
+            return false;
+        }
         QPainterPath path;
         if (name == u"line") {
             path.moveTo(num("x1"), num("y1"));
@@ -250,11 +364,25 @@ private:
             }
             if (name == u"polygon") path.closeSubpath();
         } else if (name == u"path") {
-            path = path_data(a.value("d").toString());
+            bool finite = true;
+            path = path_data(a.value("d").toString(), finite);
+            if (!finite) {
+                left_out();
+                return false;
+            }
         } else if (name == u"text") {
             const QPointF p = f.m.map(QPointF(num("x"), num("y")));
             const QString content = xml_.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+            if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                // The file ends inside the text: what came of it is no text the file holds.
+                if (!content.isEmpty() && walk_.left_out) walk_.left_out(CadLeftOut::cut_short);
+                return true;
+            }
             if (content.isEmpty()) return true;
+            if (unreadable) {
+                if (walk_.left_out) walk_.left_out(CadLeftOut::unreadable);
+                return true;
+            }
             CadEntity e = make(CadEntityKind::text, f);
             e.colour = f.style.fill || !f.style.stroke ? f.style.colour : e.colour;
             e.text_lines = {from_qstring(content)};
@@ -272,7 +400,9 @@ private:
         return false;
     }
 
-    static QPainterPath path_data(const QString& d) {
+    // finite: cleared when a point of the path is no finite number (arc radii
+    // beyond the numbers are none: such an arc is a straight segment).
+    static QPainterPath path_data(const QString& d, bool& finite) {
         QPainterPath p;
         static const QRegularExpression token(R"([MmLlHhVvCcSsQqTtAaZz]|[-+]?(?:[0-9]*\.[0-9]+|[0-9]+\.?)(?:[eE][-+]?[0-9]+)?)");
         std::vector<QString> t;
@@ -283,7 +413,13 @@ private:
         QPointF cur, start, ctrl;
         const auto number = [&](double& v) {
             if (i >= t.size() || t[i][0].isLetter()) return false;
-            v = t[i++].toDouble();
+            v = number_value(t[i++]);
+            return true;
+        };
+        // A coordinate of the path.
+        const auto coordinate = [&](double& v) {
+            if (!number(v)) return false;
+            if (!std::isfinite(v)) finite = false;
             return true;
         };
         while (i < t.size()) {
@@ -293,54 +429,56 @@ private:
             double a = 0, b = 0, c = 0, e = 0, g = 0, h = 0, k = 0;
             switch (cmd.toUpper().unicode()) {
                 case 'M':
-                    if (!number(a) || !number(b)) return p;
+                    if (!coordinate(a) || !coordinate(b)) return p;
                     cur = start = base + QPointF(a, b);
                     p.moveTo(cur);
                     cmd = rel ? 'l' : 'L';
                     break;
                 case 'L':
-                    if (!number(a) || !number(b)) return p;
+                    if (!coordinate(a) || !coordinate(b)) return p;
                     cur = base + QPointF(a, b);
                     p.lineTo(cur);
                     break;
                 case 'H':
-                    if (!number(a)) return p;
+                    if (!coordinate(a)) return p;
                     cur.setX(rel ? cur.x() + a : a);
                     p.lineTo(cur);
                     break;
                 case 'V':
-                    if (!number(a)) return p;
+                    if (!coordinate(a)) return p;
                     cur.setY(rel ? cur.y() + a : a);
                     p.lineTo(cur);
                     break;
                 case 'C':
-                    if (!number(a) || !number(b) || !number(c) || !number(e) || !number(g) || !number(h)) return p;
+                    if (!coordinate(a) || !coordinate(b) || !coordinate(c) || !coordinate(e) || !coordinate(g) ||
+                        !coordinate(h))
+                        return p;
                     ctrl = base + QPointF(c, e);
                     p.cubicTo(base + QPointF(a, b), ctrl, base + QPointF(g, h));
                     cur = base + QPointF(g, h);
                     break;
                 case 'S':
-                    if (!number(c) || !number(e) || !number(g) || !number(h)) return p;
+                    if (!coordinate(c) || !coordinate(e) || !coordinate(g) || !coordinate(h)) return p;
                     p.cubicTo(2 * cur - ctrl, base + QPointF(c, e), base + QPointF(g, h));
                     ctrl = base + QPointF(c, e);
                     cur = base + QPointF(g, h);
                     break;
                 case 'Q':
-                    if (!number(a) || !number(b) || !number(g) || !number(h)) return p;
+                    if (!coordinate(a) || !coordinate(b) || !coordinate(g) || !coordinate(h)) return p;
                     ctrl = base + QPointF(a, b);
                     p.quadTo(ctrl, base + QPointF(g, h));
                     cur = base + QPointF(g, h);
                     break;
                 case 'T':
-                    if (!number(g) || !number(h)) return p;
+                    if (!coordinate(g) || !coordinate(h)) return p;
                     ctrl = 2 * cur - ctrl;
                     p.quadTo(ctrl, base + QPointF(g, h));
                     cur = base + QPointF(g, h);
                     break;
                 case 'A': {
                     double large = 0, sweep = 0;
-                    if (!number(a) || !number(b) || !number(k) || !number(large) || !number(sweep) || !number(g) ||
-                        !number(h))
+                    if (!number(a) || !number(b) || !coordinate(k) || !number(large) || !number(sweep) || !coordinate(g) ||
+                        !coordinate(h))
                         return p;
                     const QPointF to = base + QPointF(g, h);
                     arc_to(p, cur, to, std::abs(a), std::abs(b), k, large != 0, sweep != 0);
@@ -397,6 +535,7 @@ private:
     }
 
     QXmlStreamReader xml_;
+    std::string_view bytes_;
     size_t size_;
     const CadWalk& walk_;
 };

@@ -155,10 +155,13 @@ TEST_F(DrawingRange, ALineAtEveryDistanceComesBackThroughEveryFormatOrTheImportL
     struct Case {
         double value;
         bool along_x;
-        bool kept;  // placed at the sheet's bottom-left corner it stays inside the range
+        bool offered;  // placed at the sheet's bottom-left corner it would reach beyond the range
+        bool kept;     // it fits into the range with the rest: the placing stops at the range's edge
     };
-    const Case cases[] = {{9.9e6, true, true},    {9.9e6, false, true},  {1.2e7, true, false}, {1.2e7, false, false},
-                          {3.25e7, true, false},  {3.25e7, false, false}, {1e8, true, false},  {1e8, false, false}};
+    const Case cases[] = {{9.9e6, true, false, true},  {9.9e6, false, false, true},  {1.2e7, true, true, true},
+                          {1.2e7, false, true, true},  {1.99e7, true, true, true},   {-1.99e7, false, true, true},
+                          {2e7, true, true, false},    {3.25e7, true, true, false},  {3.25e7, false, true, false},
+                          {1e8, true, true, false},    {1e8, false, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.along_x ? "x = " : "y = ") + number(c.value));
         fresh();
@@ -167,17 +170,23 @@ TEST_F(DrawingRange, ALineAtEveryDistanceComesBackThroughEveryFormatOrTheImportL
         const std::string path = write("strasse.dxf", dxf_of_lines({{0, 0, 10, 10}, far}));
         take_shown_messages();
         ASSERT_TRUE(import_cad_file(path));
-        const std::vector<std::string> shown = take_shown_messages();
+        std::vector<std::string> shown = take_shown_messages();
         const std::vector<Line> imported = live_lines();
+        if (c.offered) {
+            // The smaller factor was offered and declined.
+            ASSERT_FALSE(shown.empty());
+            EXPECT_NE(shown[0].find("über den Zeichenbereich hinaus"), std::string::npos) << shown[0];
+            shown.erase(shown.begin());
+        }
         if (c.kept) {
             EXPECT_EQ(shown, std::vector<std::string>{});
             ASSERT_EQ(imported.size(), 3u);
         } else {
-            // The smaller factor was offered and declined; the far line stays out.
-            ASSERT_EQ(shown.size(), 2u);
-            EXPECT_NE(shown[0].find("über den Zeichenbereich hinaus"), std::string::npos) << shown[0];
-            EXPECT_EQ(shown[1], message_left_out(1));
+            // The far line stays out; the short one is placed at the corner.
+            EXPECT_EQ(shown, std::vector<std::string>{message_left_out(1)});
             ASSERT_EQ(imported.size(), 2u);
+            const double ox = state.sheet.sheet_origin_x, bottom = state.sheet.sheet_origin_y + state.sheet.sheet_height;
+            EXPECT_NE(std::find(imported.begin(), imported.end(), Line{ox, bottom, ox + 10, bottom - 10}), imported.end());
         }
         // The user's line stays as it was.
         EXPECT_NE(std::find(imported.begin(), imported.end(), own), imported.end());
@@ -190,8 +199,25 @@ TEST_F(DrawingRange, ALineAtEveryDistanceComesBackThroughEveryFormatOrTheImportL
             fresh();
             begin_undo_step();
             for (const Line& l : imported) stamp_new_object(add_line_object(test::line_in(0), l[0], l[1], l[2], l[3]));
-            EXPECT_EQ(pass_through(format), std::vector<std::string>{});
-            EXPECT_EQ(live_lines(), imported);
+            std::vector<std::string> again = pass_through(format);
+            // The DXF comes in through the import again: wider than the
+            // range lets it lie at the sheet's corner, it is offered the
+            // smaller factor again (declined), and stops at the range's edge
+            // where it stood.
+            if (std::string(format) == "DXF" && c.offered && c.kept && !again.empty() &&
+                again[0].find("über den Zeichenbereich hinaus") != std::string::npos)
+                again.erase(again.begin());
+            EXPECT_EQ(again, std::vector<std::string>{});
+            if (std::string(format) != "symbol") {
+                EXPECT_EQ(live_lines(), imported);
+                continue;
+            }
+            // A symbol keeps its objects relative to its corner: near the
+            // range's edge the sum back may differ in the last bit.
+            const std::vector<Line> back = live_lines();
+            ASSERT_EQ(back.size(), imported.size());
+            for (size_t i = 0; i < back.size(); ++i)
+                for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(back[i][k], imported[i][k], 1e-8);
         }
     }
 }
@@ -446,7 +472,7 @@ TEST_F(DrawingRange, AnImportAfterAnUndoIsKeptAndItsPlacingStillLeavesOutWhatLie
     for (int i = 0; i < 5; ++i) stamp_new_object(add_line_object(test::line_in(0), ox, oy + i, ox + 10, oy + i));
     undo_step();
     ASSERT_EQ(live_lines().size(), 0u);
-    const std::string path = write("strasse.dxf", dxf_of_lines({{0, 0, 1.9e7, 0}, {0, 0, 10, 10}}));
+    const std::string path = write("strasse.dxf", dxf_of_lines({{0, 0, 2.5e7, 0}, {0, 0, 10, 10}}));
     script_message_answers({MessageResult::No});
     ASSERT_TRUE(import_cad_file(path));
     const std::vector<std::string> shown = take_shown_messages();

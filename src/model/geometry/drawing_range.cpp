@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "model/geometry/object_points.h"
 #include "model/store/object_store.h"
@@ -90,6 +91,110 @@ int32_t leave_out_new_objects_beyond_range(int32_t first, double bound) {
         ++left_out;
     }
     return left_out;
+}
+
+namespace {
+
+// The objects the current step made from `first` on, group markers aside.
+template <class F>
+void for_each_new_object(int32_t first, F&& f) {
+    const int8_t c = store.undo_step_current;
+    for (int32_t p = store.object_count; p >= std::max(first, 1); --p) {
+        if (get_object_step(p) != c || get_object_prev_step(p) != 0 || !is_object_live(p)) continue;
+        const TObjectKind k = get_object_kind(p);
+        if (k != kind_group_start && k != kind_group_end) f(p);
+    }
+}
+
+struct Span {
+    double min_x = std::numeric_limits<double>::infinity(), min_y = min_x;
+    double max_x = -min_x, max_y = -min_x;
+    bool empty() const { return !(min_x <= max_x); }
+};
+
+Span points_span(int32_t first) {
+    Span s;
+    for_each_new_object(first, [&s](int32_t p) {
+        for_each_object_point(p, [&s](double x, double y) {
+            s.min_x = std::min(s.min_x, x);
+            s.max_x = std::max(s.max_x, x);
+            s.min_y = std::min(s.min_y, y);
+            s.max_y = std::max(s.max_y, y);
+        });
+    });
+    return s;
+}
+
+// The moves d that bring every value of [lo_value, hi_value] strictly inside
+// the range, as lo <= d <= hi, in the arithmetic a move uses (value + d);
+// false when there is none.
+bool moves_inside(double lo_value, double hi_value, double& lo, double& hi) {
+    const double r = drawing_range;
+    if (!std::isfinite(lo_value) || !std::isfinite(hi_value)) return false;
+    // Rounding may put an end onto the bound itself: then a step further in,
+    // a step being what the sum can tell apart.
+    const auto ulp = [](double v) { return std::nextafter(std::fabs(v), HUGE_VAL) - std::fabs(v); };
+    const double step = std::max({ulp(r), ulp(lo_value), ulp(hi_value), ulp(r + std::fabs(lo_value) + std::fabs(hi_value))});
+    for (int k = 0; k < 8; ++k) {
+        lo = (-r + k * step) - lo_value;
+        if (lo_value + lo > -r) break;
+    }
+    for (int k = 0; k < 8; ++k) {
+        hi = (r - k * step) - hi_value;
+        if (hi_value + hi < r) break;
+    }
+    return lo_value + lo > -r && hi_value + hi < r && lo <= hi;
+}
+
+}  // namespace
+
+int32_t leave_out_strays(int32_t first) {
+    int32_t left_out = 0;
+    const auto take_out = [&left_out](int32_t p) {
+        delete_object_at(p);
+        ++left_out;
+    };
+    // A length no move brings inside.
+    for_each_new_object(first, [&](int32_t p) {
+        if (!lengths_inside(p)) take_out(p);
+    });
+    const Span s = points_span(first);
+    double lo = 0, hi = 0;
+    if (s.empty() || (moves_inside(s.min_x, s.max_x, lo, hi) && moves_inside(s.min_y, s.max_y, lo, hi)))
+        return left_out;
+    // Not all of them fit: those inside the range where they stand are kept.
+    for_each_new_object(first, [&](int32_t p) {
+        if (!object_within(p, drawing_range)) take_out(p);
+    });
+    return left_out;
+}
+
+namespace {
+
+// The move d held to what keeps [lo_value, hi_value] inside the range. A
+// move that had to be held stops at a whole ten-thousandth of a millimetre
+// where one fits: the finest step every format the program writes carries,
+// so that the values it gives travel through all of them as they are.
+void hold_move(double lo_value, double hi_value, double& d) {
+    double lo = 0, hi = 0;
+    if (!moves_inside(lo_value, hi_value, lo, hi)) return;
+    const double r = drawing_range;
+    if (d > hi) {
+        const double even = std::floor(hi * 10000.0) / 10000.0;
+        d = even >= lo && even <= hi && hi_value + even < r ? even : hi;
+    } else if (d < lo) {
+        const double even = std::ceil(lo * 10000.0) / 10000.0;
+        d = even >= lo && even <= hi && lo_value + even > -r ? even : lo;
+    }
+}
+
+}  // namespace
+
+void hold_move_inside_range(int32_t first, double& dx, double& dy) {
+    const Span s = points_span(first);
+    if (s.empty() || !std::isfinite(dx) || !std::isfinite(dy)) return;
+    hold_move(s.min_x, s.max_x, dx);
+    hold_move(s.min_y, s.max_y, dy);
 }
 
 std::string objects_left_out_message(int32_t count, const std::string& verb) {

@@ -14,6 +14,7 @@
 //   objects_stay_inside_drawing_range      the same for the objects a predicate picks
 //   leave_out_new_objects_beyond_range   objects made in the current step taken out again
 //   step_objects_inside_drawing_range    what the current step made or changed, checked
+//   leave_out_strays, hold_move_inside_range   placing a drawing brought in whole
 //   symbol_value_bound               what a symbol's own values can reach
 //   objects_left_out_message         the message naming how many were left out
 //   LeftOut, left_out_message        what a reading left out, by why, and the message naming it
@@ -70,6 +71,18 @@ int32_t leave_out_new_objects_beyond_range(int32_t first, double bound = drawing
 // Whether every live object from position first on that carries the current
 // step (made or changed by it) lies inside the range.
 bool step_objects_inside_drawing_range(int32_t first);
+
+// The placing of a drawing brought in whole (the CAD import): the objects
+// the current step made from position `first` on.
+// - leave_out_strays: those that cannot lie inside the range together with
+//   the rest are deleted, and counted in the result: an object with a length
+//   beyond the range, and, when the objects' points span the range's width
+//   or more, every object that does not lie inside the range where it stands.
+//   So a few far objects never decide where the rest goes.
+// - hold_move_inside_range: the move (dx, dy) that the placing asks for,
+//   held to the nearest move that keeps every point of them inside the range.
+int32_t leave_out_strays(int32_t first);
+void hold_move_inside_range(int32_t first, double& dx, double& dy);
 
 // Symbols and the clipboard keep their objects relative to their own
 // corner: taken from a drawing they span less than twice the range. A value
