@@ -43,7 +43,9 @@ std::string name_part(const std::string& path) {
 class MbaReader {
 public:
     MbaReader(std::string_view bytes, std::string folder)
-        : in_(bytes), folder_(std::move(folder)), run_(system_texts.progress_import) {}
+        : in_(bytes), folder_(std::move(folder)), run_(system_texts.progress_import) {
+        in_.whole_lines_only();
+    }
 
     ImportOutcome run();
 

@@ -55,6 +55,13 @@ bool MbaLines::next(std::string& line) {
     if (pos_ >= data_.size()) return false;
     size_t end = pos_;
     while (end < data_.size() && data_[end] != '\r' && data_[end] != '\n') ++end;
+    // A last line without its line end was cut off by the end of the file:
+    // "297" may have been "2975". It is no line of the file; only the end
+    // record "Z" stands whole without it.
+    if (whole_lines_only_ && end == data_.size() && data_.substr(pos_) != "Z") {
+        pos_ = end;
+        return false;
+    }
     line.assign(data_.substr(pos_, end - pos_));
     pos_ = end;
     if (pos_ < data_.size() && data_[pos_] == '\r') ++pos_;

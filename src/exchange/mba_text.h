@@ -39,6 +39,10 @@ public:
     // its converter in memory, which keeps every character).
     explicit MbaLines(std::string_view bytes, bool utf8 = false) : data_(bytes), utf8_(utf8) {}
 
+    // A last line without its line end counts as cut off and is not given
+    // (a file of the format always ends its lines).
+    void whole_lines_only() { whole_lines_only_ = true; }
+
     size_t position() const { return pos_; }
     size_t size() const { return data_.size(); }
     bool at_end() const { return !has_pushed_ && pos_ >= data_.size(); }
@@ -64,6 +68,7 @@ public:
 private:
     std::string_view data_;
     bool utf8_ = false;
+    bool whole_lines_only_ = false;
     size_t pos_ = 0;
     bool has_pushed_ = false;
     std::string pushed_;
