@@ -202,6 +202,78 @@ TEST_F(QrxFile, RoundTripOfEveryKind) {
     EXPECT_EQ(encode_qrx(), again);
 }
 
+// A number the user placed by hand (the dimension's fifth point) travels in
+// the record that follows its "M"; a dimension placed automatically has none.
+TEST_F(QrxFile, HandPlacedDimensionNumbersComeBack) {
+    place_sheet(420, 297);
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    struct Case {
+        uint8_t kind;
+        TPointD number;  // (0, 0): placed automatically
+    };
+    const Case cases[] = {{dim_kind_linear, {ox + 35.125, oy + 61.0625}},
+                          {dim_kind_vertical, {ox - 1234.5678901234567, oy + 7.25e-7}},
+                          {dim_kind_radius, {}},
+                          {dim_kind_angle, {ox + 9999.5, oy - 9999999.0 - oy + 0.5}},
+                          {dim_kind_height, {ox + 1e-3, oy + 123456.75}}};
+    begin_undo_step();
+    for (const Case& c : cases) {
+        state.tool.measure_text.clear();
+        const TPointD p4 = c.kind == dim_kind_angle ? TPointD{3, 4} : TPointD{ox + 60, oy + 40};
+        stamp_new_object(add_dimension_object(test::current_in(0), state.attributes.dimension_settings, {""}, c.kind,
+                                              {ox + 10, oy + 50}, {ox + 60, oy + 50}, {ox + 10, oy + 40}, p4,
+                                              c.number));
+    }
+    const std::vector<int32_t> written = test::positions_of(kind_dimension);
+    ASSERT_EQ(written.size(), std::size(cases));
+    std::vector<TPointD> numbers;
+    for (int32_t p : written) numbers.push_back(record_at<tmessdaten>(p)->text_offset);
+    EXPECT_EQ(numbers[0], cases[0].number);
+    const std::string bytes = encode_qrx();
+    test::fresh_drawing();
+    ASSERT_EQ(read(bytes), ImportOutcome::read);
+    EXPECT_TRUE(messages.empty());
+    const std::vector<int32_t> read_back = test::positions_of(kind_dimension);
+    ASSERT_EQ(read_back.size(), std::size(cases));
+    for (size_t i = 0; i < read_back.size(); ++i) {
+        SCOPED_TRACE(int(cases[i].kind));
+        const tmessdaten* r = record_at<tmessdaten>(read_back[i]);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->text_offset, numbers[i]);
+        EXPECT_EQ(r->dimension_kind, cases[i].kind);
+    }
+    // And once more: read back, the file it writes is the file it read.
+    const std::string again = encode_qrx();
+    test::fresh_drawing();
+    ASSERT_EQ(read(again), ImportOutcome::read);
+    EXPECT_EQ(encode_qrx(), again);
+}
+
+// Readers that do not know the number's record skip its letter alone and
+// then each of its bytes: none of them starts a record. This reader takes
+// the record only right after a dimension, and "N" anywhere else, or
+// followed by what is no number position, stands for itself.
+TEST_F(QrxFile, TheNumberPositionRecordIsSkippedWhereItIsNotOne) {
+    place_sheet(420, 297);
+    begin_undo_step();
+    stamp_new_object(test::add_view_line(0, 1, 2, 3, 4));
+    stamp_new_object(test::add_view_line(0, 5, 6, 7, 8));
+    std::string bytes = encode_qrx();
+    const size_t z = bytes.rfind('Z');
+    ASSERT_EQ(z, bytes.size() - 1);
+    // After the first line's record: a number position and a stray "N".
+    const std::string first_line = bytes.substr(bytes.find('L'), 33);
+    const size_t after_first = bytes.find(first_line) + first_line.size();
+    const std::string record = std::string("N") + char(12) + "-35.125;61.5" + "N" + char(3) + "x;y";
+    for (char c : record)
+        if (c != 'N' && c > 0x40) EXPECT_EQ(std::string("LRWOKFAVBMTDdGgYIZECPS").find(c), std::string::npos) << c;
+    bytes.insert(after_first, record);
+    test::fresh_drawing();
+    ASSERT_EQ(read(bytes), ImportOutcome::read);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(test::live_kinds(), (std::vector<int>{kind_line, kind_line}));
+}
+
 TEST_F(QrxFile, SheetsComeBackTheWayTheyStood) {
     for (TPointI size : {TPointI{420, 297}, TPointI{210, 297}, TPointI{300, 300}}) {
         test::fresh_drawing();
