@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -218,6 +219,149 @@ TEST_F(DrawingRange, ALineAtEveryDistanceComesBackThroughEveryFormatOrTheImportL
             ASSERT_EQ(back.size(), imported.size());
             for (size_t i = 0; i < back.size(); ++i)
                 for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(back[i][k], imported[i][k], 1e-8);
+        }
+    }
+}
+
+// Ten lines near the origin and seven objects far beyond the range (more
+// than the range's width from them): the far ones are left out and counted
+// first, and the placing goes by the ten, which land at the sheet's corner,
+// whatever the far ones would have asked.
+TEST_F(DrawingRange, StrayObjectsDoNotPushTheRestOut) {
+    std::string entities;
+    for (int i = 0; i < 10; ++i)
+        entities += "0\nLINE\n8\n0\n10\n" + std::to_string(i * 10) + "\n20\n0\n30\n0\n11\n" +
+                    std::to_string(i * 10 + 5) + "\n21\n50\n31\n0\n";
+    for (const double x : {3e7, 3.5e7, 4e7, 5e7})
+        entities += "0\nLINE\n8\n0\n10\n" + number(x) + "\n20\n0\n30\n0\n11\n" + number(x + 1) + "\n21\n1\n31\n0\n";
+    entities += "0\nCIRCLE\n8\n0\n10\n-4e7\n20\n0\n30\n0\n40\n5\n";
+    entities += "0\nLINE\n8\n0\n10\n0\n20\n-6e7\n30\n0\n11\n1\n21\n-6e7\n31\n0\n";
+    entities += "0\nTEXT\n8\n0\n10\n0\n20\n2.5e7\n30\n0\n40\n3\n1\nFern\n";
+    const std::string path = write("streuner.dxf", "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n");
+    fresh();
+    script_message_answers({MessageResult::No});
+    ASSERT_TRUE(import_cad_file(path));
+    const std::vector<std::string> shown = take_shown_messages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("über den Zeichenbereich hinaus"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[1], message_left_out(7));
+    const std::vector<Line> lines = live_lines();
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(live_kinds().size(), 10u);
+    const double ox = state.sheet.sheet_origin_x, bottom = state.sheet.sheet_origin_y + state.sheet.sheet_height;
+    EXPECT_EQ(lines.front(), (Line{ox, bottom, ox + 5, bottom - 50}));
+    EXPECT_EQ(lines.back(), (Line{ox + 90, bottom, ox + 95, bottom - 50}));
+
+    // Taken, the offered factor brings them all inside, at the corner.
+    fresh();
+    script_message_answers({MessageResult::Yes});
+    ASSERT_TRUE(import_cad_file(path));
+    EXPECT_EQ(take_shown_messages().size(), 1u);
+    EXPECT_EQ(live_kinds().size(), 17u);
+}
+
+// Objects beyond the range as the file has them, but within the range's
+// width of the rest, can lie inside with it: placed at the sheet's corner
+// they would reach beyond, so the drawing moves only as far as the range
+// lets it (the corner is where it would go; the range is what it keeps).
+TEST_F(DrawingRange, ADrawingThatFitsTheRangeIsKeptWholeAndStopsAtItsEdge) {
+    struct Case {
+        const char* what;
+        std::vector<Line> lines;  // as the DXF has them, y up
+    };
+    const Case cases[] = {
+        {"two lines at x = +-6e6, as the program exports a drawing that wide", {{-6e6, 0, -6e6, 10}, {6e6, 0, 6e6, 10}}},
+        {"near lines and seven at 1.5e7",
+         {{0, 0, 10, 10}, {5, 5, 20, 0}, {1.5e7, 0, 1.5e7 + 1, 1}, {1.5e7, 5, 1.5e7 + 1, 6}, {1.5e7, 9, 1.5e7 + 1, 10},
+          {1.5e7, 12, 1.5e7 + 1, 13}, {1.5e7, 20, 1.5e7 + 1, 21}, {1.5e7, 30, 1.5e7 + 1, 31}, {1.5e7, 40, 1.5e7 + 1, 41}}},
+        {"a drawing as high as the range, but for a ten-thousandth", {{0, -9999999.99995, 0, 9999999.99995}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string entities;
+        for (const Line& l : c.lines)
+            entities += "0\nLINE\n8\n0\n10\n" + number(l[0]) + "\n20\n" + number(l[1]) + "\n30\n0\n11\n" +
+                        number(l[2]) + "\n21\n" + number(l[3]) + "\n31\n0\n";
+        const std::string path = write("weit.dxf", "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n");
+        fresh();
+        script_message_answers({MessageResult::No});
+        ASSERT_TRUE(import_cad_file(path));
+        const std::vector<std::string> shown = take_shown_messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("über den Zeichenbereich hinaus"), std::string::npos) << shown[0];
+        const std::vector<Line> lines = live_lines();
+        ASSERT_EQ(lines.size(), c.lines.size());
+        double max_x = -1e300, min_y = 1e300, max_y = -1e300;
+        for (const Line& l : lines) {
+            for (double v : l) EXPECT_TRUE(inside_drawing_range(v)) << v;
+            max_x = std::max({max_x, l[0], l[2]});
+            min_y = std::min({min_y, l[1], l[3]});
+            max_y = std::max({max_y, l[1], l[3]});
+        }
+        // Each line as the file has it, moved by one and the same offset.
+        std::vector<Line> file = c.lines;
+        for (Line& l : file) l = {l[0], -l[1], l[2], -l[3]};
+        std::sort(file.begin(), file.end());
+        const double dx = lines[0][0] - file[0][0], dy = lines[0][1] - file[0][1];
+        for (size_t i = 0; i < lines.size(); ++i)
+            for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(lines[i][k], file[i][k] + (k % 2 == 0 ? dx : dy), 1e-6);
+        // Moved right up to the range's edge, within a ten-thousandth.
+        const double ox = state.sheet.sheet_origin_x, bottom = state.sheet.sheet_origin_y + state.sheet.sheet_height;
+        if (max_x > 9e6) {
+            EXPECT_GT(max_x, drawing_range - 2e-4);
+        } else {
+            EXPECT_EQ(std::min(lines.front()[0], lines.front()[2]), ox);
+        }
+        if (max_y - min_y > 1.9e7) EXPECT_GT(max_y, drawing_range - 2e-4);
+        else EXPECT_EQ(max_y, bottom);
+    }
+}
+
+// A drawing the program exported as DXF comes back whole: at the range's
+// edge (its MBA step would round 9,999,999.99996 onto 1e7, and keeps the
+// last ten-thousandth inside instead) and wider than 1e7, with the offered
+// factor declined (the drawing stops at the range's edge) or taken.
+TEST_F(DrawingRange, ADrawingExportedAsDxfComesBackWhole) {
+    struct Case {
+        const char* what;
+        std::vector<Line> lines;
+    };
+    const double e = 9999999.99996;
+    const Case cases[] = {
+        {"at the range's edge", {{-e, -e, e, e}, {e, -e, -e, e}, {-e, 0, e, 0}, {0, -9999999.9999, 0, 9999999.9999}}},
+        {"wider than 1e7", {{-6e6, 0, -6e6 + 10, 10}, {6e6, 0, 6e6 + 10, 10}, {0, -5.5e6, 0, 5.5e6}}},
+        {"one line from one edge to the other", {{-9999999.5, 100, 9999999.5, 100}}},
+    };
+    for (const Case& c : cases) {
+        for (const MessageResult answer : {MessageResult::No, MessageResult::Yes}) {
+            SCOPED_TRACE(std::string(c.what) + (answer == MessageResult::Yes ? ", factor taken" : ", factor declined"));
+            fresh();
+            begin_undo_step();
+            for (const Line& l : c.lines) stamp_new_object(add_line_object(test::line_in(0), l[0], l[1], l[2], l[3]));
+            const std::string target = from_qstring(dir.path()) + "/export.dxf";
+            QFile::remove(to_qstring(target));
+            ASSERT_TRUE(export_dxf_file(target));
+            fresh();
+            script_message_answers({answer});
+            take_shown_messages();
+            ASSERT_TRUE(import_cad_file(target));
+            const std::vector<std::string> shown = take_shown_messages();
+            // The offer only: nothing left out.
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(shown[0].find("über den Zeichenbereich hinaus"), std::string::npos) << shown[0];
+            const std::vector<Line> lines = live_lines();
+            ASSERT_EQ(lines.size(), c.lines.size());
+            for (const Line& l : lines)
+                for (double v : l) EXPECT_TRUE(inside_drawing_range(v)) << v;
+            // The same drawing, moved (and scaled by the factor taken):
+            // compare the lines' lengths.
+            std::vector<double> lengths, expected;
+            for (const Line& l : lines) lengths.push_back(std::hypot(l[2] - l[0], l[3] - l[1]));
+            const double f = answer == MessageResult::Yes ? 0.1 : 1;
+            for (const Line& l : c.lines) expected.push_back(f * std::hypot(l[2] - l[0], l[3] - l[1]));
+            std::sort(lengths.begin(), lengths.end());
+            std::sort(expected.begin(), expected.end());
+            for (size_t i = 0; i < lengths.size(); ++i) EXPECT_NEAR(lengths[i], expected[i], 1e-3 * f);
         }
     }
 }
