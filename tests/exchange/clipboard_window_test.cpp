@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include "model/edits/edit_scope.h"
 #include "model/edits/undo.h"
 #include "model/edits/undo_commands.h"
+#include "model/geometry/drawing_range.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
 #include "model/settings/settings.h"
@@ -169,6 +171,44 @@ TEST_F(ClipboardWindow, CopyInOneWindowPasteInASecondGivesTheSameObjects) {
     // One undo step takes the paste back.
     undo_step();
     EXPECT_EQ(live_count(), 0);
+}
+
+// The range's bound itself lies outside it: pasted so that the copy's ends
+// land exactly on +1e7 (or its corner on -1e7), the lines are left out and
+// counted; landing on the largest value inside, they are pasted.
+TEST_F(ClipboardWindow, APasteLandingOnTheRangesBoundIsLeftOut) {
+    settings.clipboard_export_mode = clipboard_own_format;
+    draw_and_select();
+    key(Qt::Key_C);
+    deselect_all();
+    const double largest = std::nextafter(drawing_range, 0.0);
+    struct Case {
+        const char* what;
+        TPointD corner;  // where the copy's top-left corner (10, 20) lands
+        int pasted;
+    };
+    // The copy spans 100 to the right and 50 down from its corner.
+    const Case cases[] = {{"the right ends on +1e7", {drawing_range - 100, 300}, 0},
+                          {"the right ends on the largest value inside", {largest - 100, 300}, 2},
+                          {"the top on -1e7", {300, -drawing_range}, 0},
+                          {"the top on the smallest value inside", {300, -largest}, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.corner.x + 100 == drawing_range || c.corner.y == -drawing_range, c.pasted == 0);
+        const int before = live_count();
+        state.view.zoom_factor = 1;
+        state.tool.last_point = c.corner;
+        key(Qt::Key_V);
+        EXPECT_EQ(live_count(), before + c.pasted);
+        const std::vector<std::string> shown = take_shown_messages();
+        if (c.pasted == 0)
+            EXPECT_EQ(shown, std::vector<std::string>{objects_left_out_message(2, "eingefügt")});
+        else
+            EXPECT_EQ(shown, std::vector<std::string>{});
+        for (const Line& l : live_lines())
+            for (double v : {l.x1, l.y1, l.x2, l.y2}) EXPECT_TRUE(inside_drawing_range(v)) << v;
+        deselect_all();
+    }
 }
 
 TEST_F(ClipboardWindow, ThePasteKeepsTheRealSizeOnALayerOfAnotherScale) {

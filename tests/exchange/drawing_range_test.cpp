@@ -525,6 +525,130 @@ TEST_F(DrawingRange, AnMbaRecordWithAValueBeyondTheRangeIsLeftOutWhereItLandsNot
     EXPECT_TRUE(live_lines().empty());
 }
 
+// ---- the bound itself -----------------------------------------------------------------------------
+
+// The bound lies outside the range: an object that would land exactly on
+// +1e7 or -1e7 is refused (move, scale) or left out and counted (every
+// reader), and one that lands on the largest value inside (the bound's
+// neighbour towards zero) is taken.
+TEST_F(DrawingRange, TheBoundItselfIsOutsideAndItsNeighbourInside) {
+    const double r = drawing_range;
+    const double largest = std::nextafter(r, 0.0);
+    ASSERT_LT(largest, r);
+    ASSERT_EQ(largest - 5e6 + 5e6, largest);
+
+    // ---- move and scale: the command is refused, or done.
+    struct Command {
+        const char* what;
+        Line line;
+        std::function<bool()> command;
+        bool done;
+    };
+    const Command commands[] = {
+        {"move onto +1e7", {4e6, 100, 5e6, 100}, [] { return edit_move_selection(5e6, 0); }, false},
+        {"move onto the largest value", {4e6, 100, 5e6, 100}, [=] { return edit_move_selection(largest - 5e6, 0); }, true},
+        {"move onto -1e7", {100, 0, 200, 0}, [] { return edit_move_selection(0, -1e7); }, false},
+        {"move onto the smallest value", {100, 0, 200, 0}, [=] { return edit_move_selection(0, -largest); }, true},
+        {"scale onto +1e7", {1, 100, 5e6, 100}, [] { return edit_scale_selection(2, 2); }, false},
+        {"scale onto the largest value", {1, 100, largest / 2, 100}, [] { return edit_scale_selection(2, 2); }, true},
+        {"scale onto -1e7", {-2.5e6, 100, 1, 100}, [] { return edit_scale_selection(4, 4); }, false},
+        {"scale onto the smallest value", {-largest / 4, 100, 1, 100}, [] { return edit_scale_selection(4, 4); }, true},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        begin_undo_step();
+        stamp_new_object(add_line_object(test::line_in(0), c.line[0], c.line[1], c.line[2], c.line[3]));
+        select_all();
+        take_shown_messages();
+        EXPECT_EQ(c.command(), c.done);
+        EXPECT_EQ(take_shown_messages(),
+                  c.done ? std::vector<std::string>{} : std::vector<std::string>{msg_beyond_drawing_range});
+        const std::vector<Line> lines = live_lines();
+        ASSERT_EQ(lines.size(), 1u);
+        if (!c.done) EXPECT_EQ(lines[0], c.line);
+        // Done, the line reaches the largest value inside.
+        double reach = 0;
+        for (double v : lines[0]) reach = std::max(reach, std::fabs(v));
+        if (c.done) EXPECT_EQ(reach, largest);
+        deselect_all_quiet();
+    }
+
+    // ---- the readers of the program's formats: the line is left out, or read.
+    for (const bool on_bound : {true, false}) {
+        const double v = on_bound ? r : largest;
+        for (const char* format : {"native", "plan", "QRX", "MBA"}) {
+            SCOPED_TRACE(std::string(format) + (on_bound ? ", on the bound" : ", on the largest value"));
+            fresh();
+            const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+            begin_undo_step();
+            stamp_new_object(add_line_object(test::line_in(0), ox, oy, ox + 10, oy + 10));
+            stamp_new_object(add_line_object(test::line_in(0), ox, oy, v, oy));
+            stamp_new_object(add_line_object(test::line_in(0), ox, oy, ox, -v));
+            std::string bytes;
+            if (std::string(format) == "MBA") {
+                // Written as this value, sheet-relative, in the fewest digits that give it back.
+                const auto text = [](double d) {
+                    char buffer[64];
+                    std::snprintf(buffer, sizeof buffer, "%.17g", d);
+                    return std::string(buffer);
+                };
+                bytes = "MB\r\nV 2.00\r\nBlattformat\r\n420\r\n297\r\nStifte\r\n0\r\nPlanteile\r\n1\r\nA\r\n-1\r\n0\r\n1\r\n1\r\n"
+                        "a\r\n-1\r\n\r\n\r\n1\r\n1\r\nBemassung\r\n1\r\n1\r\n0\r\n0\r\n0\r\n100\r\n0\r\n0\r\n0\r\n0\r\n"
+                        "0\r\n0\r\n***Daten***\r\nL\r\n0\r\n0\r\n10\r\n10\r\nL\r\n0\r\n0\r\n" +
+                        text(v - ox) + "\r\n0\r\nL\r\n0\r\n0\r\n0\r\n" + text(-v - oy) + "\r\nZ\r\n";
+                ASSERT_EQ(std::stod(text(v - ox)) + ox, v);
+                ASSERT_EQ(std::stod(text(-v - oy)) + oy, -v);
+            } else if (std::string(format) == "QRX") {
+                bytes = encode_qrx();
+            } else {
+                int failed = 0;
+                bytes = std::string(format) == "native" ? encode_drawing(failed) : encode_pla();
+            }
+            fresh();
+            take_shown_messages();
+            if (std::string(format) == "QRX")
+                read_qrx_bytes(bytes, "");
+            else if (std::string(format) == "MBA")
+                read_mba_bytes(bytes, "");
+            else
+                read_drawing_bytes(bytes);
+            const std::string verb = std::string(format) == "native" || std::string(format) == "plan" ? "geladen" : "importiert";
+            EXPECT_EQ(take_shown_messages(),
+                      on_bound ? std::vector<std::string>{objects_left_out_message(2, verb)} : std::vector<std::string>{});
+            const std::vector<Line> lines = live_lines();
+            EXPECT_EQ(lines.size(), on_bound ? 1u : 3u);
+            if (!on_bound) {
+                EXPECT_NE(std::find(lines.begin(), lines.end(), Line{ox, oy, largest, oy}), lines.end());
+                EXPECT_NE(std::find(lines.begin(), lines.end(), Line{ox, oy, ox, -largest}), lines.end());
+            }
+        }
+    }
+
+    // ---- the CAD import: a drawing spanning the range's width exactly
+    // cannot lie inside it: what lies on the bounds is left out, the rest
+    // placed at the corner. A hair less wide, it stays whole.
+    for (const bool on_bound : {true, false}) {
+        SCOPED_TRACE(on_bound ? "DXF spanning exactly 2e7" : "DXF a hair less wide");
+        const double v = on_bound ? r : largest;
+        const std::string path = write("grenze.dxf", dxf_of_lines({{0, 0, 10, 10}, {-v, 0, -v, 5}, {v, 0, v, 5}}));
+        fresh();
+        script_message_answers({MessageResult::No});
+        take_shown_messages();
+        ASSERT_TRUE(import_cad_file(path));
+        std::vector<std::string> shown = take_shown_messages();
+        ASSERT_FALSE(shown.empty());
+        shown.erase(shown.begin());  // the offer of a smaller factor
+        EXPECT_EQ(shown, on_bound ? std::vector<std::string>{message_left_out(2)} : std::vector<std::string>{});
+        const std::vector<Line> lines = live_lines();
+        ASSERT_EQ(lines.size(), on_bound ? 1u : 3u);
+        const double ox = state.sheet.sheet_origin_x, bottom = state.sheet.sheet_origin_y + state.sheet.sheet_height;
+        if (on_bound) EXPECT_EQ(lines[0], (Line{ox, bottom, ox + 10, bottom - 10}));
+        for (const Line& l : lines)
+            for (double x : l) EXPECT_TRUE(inside_drawing_range(x)) << x;
+    }
+}
+
 // ---- commands that move objects ---------------------------------------------------------------
 
 // Each command that moves, turns, mirrors or copies the selection: one that

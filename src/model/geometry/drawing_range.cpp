@@ -131,18 +131,27 @@ Span points_span(int32_t first) {
 bool moves_inside(double lo_value, double hi_value, double& lo, double& hi) {
     const double r = drawing_range;
     if (!std::isfinite(lo_value) || !std::isfinite(hi_value)) return false;
-    // Rounding may put an end onto the bound itself: then a step further in,
-    // a step being what the sum can tell apart.
-    const auto ulp = [](double v) { return std::nextafter(std::fabs(v), HUGE_VAL) - std::fabs(v); };
-    const double step = std::max({ulp(r), ulp(lo_value), ulp(hi_value), ulp(r + std::fabs(lo_value) + std::fabs(hi_value))});
-    for (int k = 0; k < 8; ++k) {
-        lo = (-r + k * step) - lo_value;
-        if (lo_value + lo > -r) break;
-    }
-    for (int k = 0; k < 8; ++k) {
-        hi = (r - k * step) - hi_value;
-        if (hi_value + hi < r) break;
-    }
+    // The move that brings `value` onto the bound, and from there the first
+    // one (in steps as fine as doubles go) whose sum rounds inside.
+    const auto first_inside = [r](double value, double sign) {
+        const auto inside = [&](double d) { return sign * (value + d) < r; };
+        double out = sign * r - value;
+        if (inside(out)) return out;
+        double step = std::max(std::fabs(r), std::fabs(value)) * std::numeric_limits<double>::epsilon();
+        double in = out - sign * step;
+        for (int i = 0; i < 64 && !inside(in); ++i) {
+            step *= 2;
+            in = out - sign * step;
+        }
+        for (int i = 0; i < 128; ++i) {
+            const double mid = out + (in - out) / 2;
+            if (mid == out || mid == in) break;
+            (inside(mid) ? in : out) = mid;
+        }
+        return in;
+    };
+    lo = first_inside(lo_value, -1);
+    hi = first_inside(hi_value, 1);
     return lo_value + lo > -r && hi_value + hi < r && lo <= hi;
 }
 
