@@ -164,6 +164,41 @@ std::vector<CadVertex> without_bulges(const std::vector<CadVertex>& v) {
     return out;
 }
 
+// A failed allocation anywhere while the file is read. libdxflib reads every
+// real value through std::istream >> double, and libstdc++'s number parser
+// swallows the bad_alloc of its buffer: the stream only sets its badbit and
+// the value comes out as 0 (std::getline does the same with a line, which
+// then reads as the end of the file). Every failed allocation passes the new
+// handler first: this one notes it and refuses it as before, so that the
+// reading can stop as out of memory instead of taking a value it could not
+// read.
+class AllocationWatch {
+public:
+    AllocationWatch() {
+        failed_ = false;
+        const std::new_handler before = std::set_new_handler(&refused);
+        previous_ = before == &refused ? nullptr : before;
+    }
+    ~AllocationWatch() { std::set_new_handler(previous_); }
+    AllocationWatch(const AllocationWatch&) = delete;
+    AllocationWatch& operator=(const AllocationWatch&) = delete;
+    // Throws std::bad_alloc when an allocation failed since the watch began.
+    static void check() {
+        if (failed_.load(std::memory_order_relaxed)) throw std::bad_alloc();
+    }
+
+private:
+    static void refused() {
+        failed_.store(true, std::memory_order_relaxed);
+        // A handler before this one may find memory (the allocation is then
+        // tried again) or refuse it itself.
+        if (previous_) return previous_();
+        throw std::bad_alloc();
+    }
+    static inline std::atomic<bool> failed_{false};
+    static inline std::new_handler previous_ = nullptr;
+};
+
 class DxfAdapter : public DL_CreationAdapter {
 public:
     DxfAdapter(const CadWalk& walk) : walk_(walk) {}
@@ -763,6 +798,8 @@ private:
     void place(CadEntity e, const RawAttributes& a, const Placement& at) {
         resolve(a, at, e);
         if (!at.m.identity() && !transform(e, at.m)) return;
+        // A value read while memory ran out may be anything: nothing goes on then.
+        AllocationWatch::check();
         if (walk_.entity) walk_.entity(e);
     }
 
@@ -1124,41 +1161,6 @@ void cap_point_counts(const std::string& type, std::vector<DxfPair>& entity) {
         if (type == "SPLINE" && p.code == 74) cap(p.value, second_x);
     }
 }
-
-// A failed allocation anywhere while the file is read. libdxflib reads every
-// real value through std::istream >> double, and libstdc++'s number parser
-// swallows the bad_alloc of its buffer: the stream only sets its badbit and
-// the value comes out as 0 (std::getline does the same with a line, which
-// then reads as the end of the file). Every failed allocation passes the new
-// handler first: this one notes it and refuses it as before, so that the
-// reading can stop as out of memory instead of taking a value it could not
-// read.
-class AllocationWatch {
-public:
-    AllocationWatch() {
-        failed_ = false;
-        const std::new_handler before = std::set_new_handler(&refused);
-        previous_ = before == &refused ? nullptr : before;
-    }
-    ~AllocationWatch() { std::set_new_handler(previous_); }
-    AllocationWatch(const AllocationWatch&) = delete;
-    AllocationWatch& operator=(const AllocationWatch&) = delete;
-    // Throws std::bad_alloc when an allocation failed since the watch began.
-    static void check() {
-        if (failed_.load(std::memory_order_relaxed)) throw std::bad_alloc();
-    }
-
-private:
-    static void refused() {
-        failed_.store(true, std::memory_order_relaxed);
-        // A handler before this one may find memory (the allocation is then
-        // tried again) or refuse it itself.
-        if (previous_) return previous_();
-        throw std::bad_alloc();
-    }
-    static inline std::atomic<bool> failed_{false};
-    static inline std::new_handler previous_ = nullptr;
-};
 
 }  // namespace
 

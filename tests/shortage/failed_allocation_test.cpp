@@ -224,6 +224,98 @@ TEST_F(FailedAllocation, ASaveThatRunsOutOfMemoryKeepsTheOldFileAndBlocksNothing
     }
 }
 
+// Merging ("Zuladen") a drawing of nested groups, one allocation failing at
+// every step in turn: the reading either runs through, or stops with the
+// drawing whole for its emergency copy. No group start is ever left in the
+// store without its end (the integrity check would end the program with "Die
+// Gruppenstruktur der Zeichnung ist defekt!"), and the copy holds the drawing.
+TEST_F(FailedAllocation, AMergeThatRunsOutOfMemoryLeavesNoGroupOpen) {
+    // The file to merge: groups inside groups, named, around lines, an arc and a text.
+    const std::string merged = folder.path().toStdString() + "/gruppen.zkz";
+    {
+        test::reset_model();
+        state.layers.layer_names[1] = "Ebene 1";
+        state.layers.current_layer = 1;
+        begin_undo_step();
+        for (int g = 0; g < 3; ++g) {
+            state.attributes.next_group_name = "Gruppe mit langem Namen " + std::to_string(g);
+            stamp_new_object(insert_group_start());
+            stamp_new_object(add_line_object(test::line_in(0x00FF00), g, 0, g + 10, 5));
+            state.attributes.next_group_name = "innere Gruppe mit langem Namen " + std::to_string(g);
+            stamp_new_object(insert_group_start());
+            stamp_new_object(add_arc_object(test::current_in(0), 5, 5, 3, 2, 0, 180, 0));
+            stamp_new_object(add_text_object(test::current_in(0), "Tür", "Arial", 3, 4, 2.5f, 0, 0, TextStyleBytes{}));
+            stamp_new_object(insert_group_end());
+            stamp_new_object(insert_group_end());
+        }
+        state.attributes.next_group_name.clear();
+        state.ops.skip_preview_picture = 1;
+        ASSERT_TRUE(write_drawing_file(merged));
+    }
+    const auto groups_balanced = [] {
+        int32_t open = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            if (get_object_kind(p) == kind_group_start) ++open;
+            if (get_object_kind(p) == kind_group_end && --open < 0) return false;
+        }
+        return open == 0;
+    };
+    long n = 0;
+    int emergencies = 0;
+    for (; n < step_limit; ++n) {
+        fresh();
+        closed = 0;
+        deselect_all();
+        const int32_t live_before = live_count();
+        const std::string emergency = folder.path().toStdString() + "/Notsicherung.zkz";
+        QFile::remove(QString::fromStdString(emergency));
+        take_shown_messages();
+        counted::arm(n);
+        bool threw = false;
+        try {
+            read_drawing_file(merged, ReadMode::merge);
+        } catch (const std::bad_alloc&) {
+            // Before the reading began (its session, the file): the command
+            // says that memory ran out, the drawing as it was.
+            threw = true;
+        }
+        counted::disarm();
+        if (threw) EXPECT_EQ(live_count(), live_before) << n;
+        take_diagnostic_entries();
+        const bool fired = counted::fired();
+        EXPECT_TRUE(groups_balanced()) << n;
+        check_store_integrity();
+        EXPECT_EQ(state.ops.store_defect_reported, 0) << n;
+        const std::vector<std::string> shown = take_shown_messages();
+        EXPECT_FALSE(mentions(shown, "Gruppenstruktur")) << n;
+        EXPECT_FALSE(mentions(shown, "Schwerer Fehler")) << n;
+        EXPECT_FALSE(mentions(shown, "defekte Gruppen")) << n;
+        EXPECT_EQ(state.ops.file_io_active, 0) << n;
+        if (!fired) {
+            EXPECT_EQ(live_count(), live_before + 21);
+            EXPECT_EQ(closed, 0);
+            break;
+        }
+        if (closed > 0) {
+            // Ended by the emergency copy: the drawing, and what came of the file, whole.
+            ++emergencies;
+            EXPECT_TRUE(is_good_drawing_file(emergency)) << n;
+            test::reset_model();
+            EXPECT_TRUE(read_drawing_file(emergency)) << n;
+            EXPECT_GE(live_count(), live_before) << n;
+            EXPECT_TRUE(groups_balanced()) << n;
+            take_shown_messages();
+        }
+        EXPECT_TRUE(take_diagnostic_entries().empty()) << n;
+        state.ops.skip_preview_picture = 0;
+        state.ops.abort_requested = 0;
+        state.ops.store_defect_reported = 0;
+        if (HasFailure()) break;
+    }
+    EXPECT_LT(n, step_limit);
+    EXPECT_GT(emergencies, 0);
+}
+
 }  // namespace
 
 #include "platform/input_gate.h"
