@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <optional>
 
 #include <QFileInfo>
 
@@ -126,17 +125,17 @@ void for_each_cad_value(const CadEntity& e, F&& f) {
     f(e.height);
 }
 
-// Why an entity cannot be made: a value that is no number or infinite, or
-// one no import factor brings inside the range. Nothing when it can.
-std::optional<CadLeftOut> unusable_cad_entity(const CadEntity& e, bool& beyond) {
+// Whether an entity can be made: every value a finite number, and none that
+// no import factor brings inside the range.
+enum class CadValues : uint8_t { usable, unreadable, beyond_range };
+CadValues check_cad_values(const CadEntity& e) {
     bool finite = true, inside = true;
     for_each_cad_value(e, [&](double v) {
         finite = finite && std::isfinite(v);
         inside = inside && v >= -cad_value_limit && v <= cad_value_limit;
     });
-    beyond = finite && !inside;
-    if (!finite) return CadLeftOut::unreadable;
-    return std::nullopt;
+    if (!finite) return CadValues::unreadable;
+    return inside ? CadValues::usable : CadValues::beyond_range;
 }
 
 // Whether an import of this width and height, scaled by f and put at the
@@ -356,14 +355,10 @@ void Tdwgdialog::select_cad_sub_layer(const std::string& name) {
 }
 
 void Tdwgdialog::convert_cad_entity(const CadEntity& e) {
-    bool beyond = false;
-    if (unusable_cad_entity(e, beyond)) {
-        ++left_out_.unreadable;
-        return;
-    }
-    if (beyond) {
-        ++left_out_.beyond_range;
-        return;
+    switch (check_cad_values(e)) {
+        case CadValues::unreadable: ++left_out_.unreadable; return;
+        case CadValues::beyond_range: ++left_out_.beyond_range; return;
+        case CadValues::usable: break;
     }
     select_cad_sub_layer(e.layer.empty() ? std::string("0") : e.layer);
     static constexpr int8_t styles[4] = {1, 2, 4, 6};

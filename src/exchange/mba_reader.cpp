@@ -267,12 +267,12 @@ void MbaReader::record_line(char letter) {
     if (left_out()) return;
     settle_line_style(run_.attributes);
     const int32_t p = add_line_object(run_.attributes, a.x, a.y, b.x, b.y);
+    run_.stamp(p);
     if (p > 0) {
         if (letter == 'R') set_object_kind(p, kind_hatch_line);
         if (letter == 'W') set_object_kind(p, kind_wall_line);
         if (letter == 'O') set_object_kind(p, kind_wall_aux_line);
     }
-    run_.stamp(p);
 }
 
 void MbaReader::read_points(int64_t n) {

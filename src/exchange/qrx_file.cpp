@@ -320,10 +320,10 @@ bool QrxReader::record(uint8_t tag, bool& end) {
             if (!usable_all({a.x, a.y, b.x, b.y})) break;
             settle_line_style(at);
             const int32_t p = add_line_object(at, a.x, a.y, b.x, b.y);
+            run_.stamp(p);
             if (p > 0 && tag == 'R') set_object_kind(p, kind_hatch_line);
             if (p > 0 && tag == 'W') set_object_kind(p, kind_wall_line);
             if (p > 0 && tag == 'O') set_object_kind(p, kind_wall_aux_line);
-            run_.stamp(p);
             break;
         }
         case 'K': {
