@@ -312,8 +312,11 @@ TEST_F(DrawingRange, ADrawingThatFitsTheRangeIsKeptWholeAndStopsAtItsEdge) {
         } else {
             EXPECT_EQ(std::min(lines.front()[0], lines.front()[2]), ox);
         }
-        if (max_y - min_y > 1.9e7) EXPECT_GT(max_y, drawing_range - 2e-4);
-        else EXPECT_EQ(max_y, bottom);
+        if (max_y - min_y > 1.9e7) {
+            EXPECT_GT(max_y, drawing_range - 2e-4);
+        } else {
+            EXPECT_EQ(max_y, bottom);
+        }
     }
 }
 
@@ -566,11 +569,15 @@ TEST_F(DrawingRange, TheBoundItselfIsOutsideAndItsNeighbourInside) {
                   c.done ? std::vector<std::string>{} : std::vector<std::string>{msg_beyond_drawing_range});
         const std::vector<Line> lines = live_lines();
         ASSERT_EQ(lines.size(), 1u);
-        if (!c.done) EXPECT_EQ(lines[0], c.line);
+        if (!c.done) {
+            EXPECT_EQ(lines[0], c.line);
+        }
         // Done, the line reaches the largest value inside.
         double reach = 0;
         for (double v : lines[0]) reach = std::max(reach, std::fabs(v));
-        if (c.done) EXPECT_EQ(reach, largest);
+        if (c.done) {
+            EXPECT_EQ(reach, largest);
+        }
         deselect_all_quiet();
     }
 
@@ -643,7 +650,9 @@ TEST_F(DrawingRange, TheBoundItselfIsOutsideAndItsNeighbourInside) {
         const std::vector<Line> lines = live_lines();
         ASSERT_EQ(lines.size(), on_bound ? 1u : 3u);
         const double ox = state.sheet.sheet_origin_x, bottom = state.sheet.sheet_origin_y + state.sheet.sheet_height;
-        if (on_bound) EXPECT_EQ(lines[0], (Line{ox, bottom, ox + 10, bottom - 10}));
+        if (on_bound) {
+            EXPECT_EQ(lines[0], (Line{ox, bottom, ox + 10, bottom - 10}));
+        }
         for (const Line& l : lines)
             for (double x : l) EXPECT_TRUE(inside_drawing_range(x)) << x;
     }

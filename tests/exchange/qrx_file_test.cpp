@@ -266,7 +266,9 @@ TEST_F(QrxFile, TheNumberPositionRecordIsSkippedWhereItIsNotOne) {
     const size_t after_first = bytes.find(first_line) + first_line.size();
     const std::string record = std::string("N") + char(12) + "-35.125;61.5" + "N" + char(3) + "x;y";
     for (char c : record)
-        if (c != 'N' && c > 0x40) EXPECT_EQ(std::string("LRWOKFAVBMTDdGgYIZECPS").find(c), std::string::npos) << c;
+        if (c != 'N' && c > 0x40) {
+            EXPECT_EQ(std::string("LRWOKFAVBMTDdGgYIZECPS").find(c), std::string::npos) << c;
+        }
     bytes.insert(after_first, record);
     test::fresh_drawing();
     ASSERT_EQ(read(bytes), ImportOutcome::read);

@@ -190,7 +190,9 @@ TEST_F(DxfNumberShortage, TheImportBringsEverythingOrNothing) {
         } else {
             ++refused;
             EXPECT_EQ(imported(), std::vector<std::string>{}) << n;
-            if (!threw) EXPECT_EQ(shown, std::vector<std::string>{msg_out_of_memory}) << n;
+            if (!threw) {
+                EXPECT_EQ(shown, std::vector<std::string>{msg_out_of_memory}) << n;
+            }
         }
         if (HasFailure()) break;
     }

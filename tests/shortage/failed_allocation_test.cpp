@@ -280,7 +280,9 @@ TEST_F(FailedAllocation, AMergeThatRunsOutOfMemoryLeavesNoGroupOpen) {
             threw = true;
         }
         counted::disarm();
-        if (threw) EXPECT_EQ(live_count(), live_before) << n;
+        if (threw) {
+            EXPECT_EQ(live_count(), live_before) << n;
+        }
         take_diagnostic_entries();
         const bool fired = counted::fired();
         EXPECT_TRUE(groups_balanced()) << n;
