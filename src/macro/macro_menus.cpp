@@ -292,9 +292,9 @@ std::span<const MenuCommand> macro_menu_commands() {
                         macro_menus.foreign_file = false;
                         save_menus();
                     },
-                    no_help_topic, true},
+                    topic_menus, true},
         MenuCommand{"Makros1", "Menstrukturladen1", "Menüstruktur laden", "", [](F&) { Menstrukturladen1Click(); },
-                    no_help_topic},
+                    topic_menus},
     };
     return rows;
 }

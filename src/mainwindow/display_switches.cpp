@@ -107,8 +107,7 @@ std::vector<MenuCommand> menu_rows() {
         MenuCommand{"Elemente1", "Vermaung1", "&Bemaßungen", "", toggle("Vermaung1"), 14},
         MenuCommand{"Elemente1", "Bitmaps1", "B&itmaps", "", toggle("Bitmaps1"), 12},
         MenuCommand{"Elemente1", "Flchen1", "&Flächen", "", toggle("Flchen1"), 17},
-        MenuCommand{"Elemente1", "Hilfslinien2", "&Hilfslinien                      F7", "", toggle("Hilfslinien2"), 10708,
-                    false, nullptr, true},
+        MenuCommand{"Elemente1", "Hilfslinien2", "&Hilfslinien                      F7", "", toggle("Hilfslinien2"), 10708},
         MenuCommand{"Elemente1", "Schraffuren1", "&Schraffuren", "", toggle("Schraffuren1"), 18},
         MenuCommand{"Elemente1", "Details1", "Symbole && Gr&uppen", "", toggle("Details1"), 5008},
         MenuCommand{"Elemente1", "Beschriftungen1", "&Texte", "", toggle("Beschriftungen1"), 13},
@@ -131,11 +130,10 @@ std::vector<MenuCommand> menu_rows() {
         MenuCommand{"Zeichenhilfen1", "Raster3", "&Raster", "Ctrl+R", &Raster3Click, 11},
         MenuCommand{"Zeichenhilfen1", "Referenzpunkt1", "Referenzpunkt", "", &Referenzpunkt1Click, 10713},
         // Shortcuts only.
-        MenuCommand{nullptr, "Winkelraster1", "Winkelraster", "Ctrl+W", &Winkelraster1Click, 10712, false, nullptr, true},
-        MenuCommand{nullptr, "Fadenkreuz2", "Fadenkreuz", "F6", [](F& w) { crosshair_toggle(w, true); }, 10712, false,
-                    nullptr, true},
-        MenuCommand{nullptr, "Fangeneinaus1", "Fangen ein/aus", "F3", &snap_toggle, 10712, false, nullptr, true},
-        MenuCommand{nullptr, "Hilfslinie1", "Hilfslinie", "F7", &Hilfslinie1Click, 10712, false, nullptr, true},
+        MenuCommand{nullptr, "Winkelraster1", "Winkelraster", "Ctrl+W", &Winkelraster1Click, 10712},
+        MenuCommand{nullptr, "Fadenkreuz2", "Fadenkreuz", "F6", [](F& w) { crosshair_toggle(w, true); }, 10712},
+        MenuCommand{nullptr, "Fangeneinaus1", "Fangen ein/aus", "F3", &snap_toggle, 10712},
+        MenuCommand{nullptr, "Hilfslinie1", "Hilfslinie", "F7", &Hilfslinie1Click, 10712},
     };
 }
 

@@ -217,10 +217,8 @@ void TFenster::create_controls() {
         const SwitchButtonRow& row = display_rows[i];
         QToolButton* b = make_switch(std::string_view(row.bar) == "ToolBar2_raster" ? grid_bar : display_bar, row);
         display_buttons[i] = b;
-        // The guide-line switch has no help test: it toggles in help mode too.
-        const bool help_test = std::string_view(row.name) != "ToolButton12";
-        connect(b, &QToolButton::clicked, this, [this, b, shows_help, help_test](bool checked) {
-            if (help_test && shows_help(b, checked)) return;
+        connect(b, &QToolButton::clicked, this, [this, b, shows_help](bool checked) {
+            if (shows_help(b, checked)) return;
             copy_display_buttons_to_switches();
             linealobenpanel->setVisible(state.display.rulers_on);
             lineallinkspanel->setVisible(state.display.rulers_on);

@@ -147,8 +147,8 @@ void make_menu_action(TFenster& window, const MenuCommand& command) {
     QObject::connect(a, &QAction::triggered, &window, [&window, &command, a] {
         // Help mode runs nothing: it only shows the command's topic, and a
         // switch keeps the check its state gives it.
-        if (is_help_mode() && !command.runs_in_help_mode && a->isCheckable()) a->setChecked(!a->isChecked());
-        if ((!is_help_mode() || command.runs_in_help_mode) && is_menu_locked(window, command.menu)) return;
+        if (is_help_mode() && a->isCheckable()) a->setChecked(!a->isChecked());
+        if (!is_help_mode() && is_menu_locked(window, command.menu)) return;
         run_menu_command(window, command);
     });
     if (command.menu) {
@@ -165,10 +165,10 @@ void make_menu_action(TFenster& window, const MenuCommand& command) {
 }
 
 void run_menu_command(TFenster& window, const MenuCommand& command) {
-    // A command without a page of its own runs in help mode too, as do the
-    // switches whose help is their own toggle.
-    if (is_help_mode() && command.help_topic != no_help_topic && !command.runs_in_help_mode) {
-        show_help_topic(command.help_topic);
+    // Asked about in help mode, a command changes nothing: a row without a
+    // page of its own shows the contents.
+    if (is_help_mode()) {
+        show_help_topic(command.help_topic != no_help_topic ? command.help_topic : 1);
         end_help_mode();
         return;
     }

@@ -3,8 +3,9 @@
 // commands as one table: each row names the action (its objectName), its
 // menu, its caption, its shortcut, its handler and its help topic. The window
 // builds its menu bar and its popup menus from the table, and every command
-// runs through run_menu_command, so that in help mode each one shows its
-// topic and ends help mode instead of running.
+// runs through run_menu_command, so that in help mode each one, switches and
+// shortcut-only commands too, shows its topic and ends help mode instead of
+// running.
 //
 //   MenuHeading, main_menus           the top-level menus in their order
 //   popup_menus, is_popup_row         the popup menus (the surface's Kontextmenu, Kontextmenu2,
@@ -42,9 +43,6 @@ struct MenuCommand {
     int32_t help_topic;    // the page data/help/<topic>.html; no_help_topic: none
     bool separator_before = false;
     const char* separator_name = nullptr;  // objectName of that separator
-    // A switch without a help test: it toggles in help mode too, and help
-    // mode goes on.
-    bool runs_in_help_mode = false;
 };
 
 std::span<const MenuHeading> main_menus();
@@ -66,8 +64,8 @@ const MenuCommand* find_menu_command(std::string_view name);
 // its shortcut works through the window either way).
 void make_menu_action(TFenster& window, const MenuCommand& command);
 
-// In help mode: shows the command's topic and ends help mode. Otherwise runs
-// the handler on the window.
+// In help mode: shows the command's topic (the contents when it has none)
+// and ends help mode, running nothing. Otherwise runs the handler on the window.
 void run_menu_command(TFenster& window, const MenuCommand& command);
 
 }  // namespace zk

@@ -6,7 +6,6 @@
 #include <QStatusBar>
 
 #include "mainwindow/command_enabling.h"
-#include "mainwindow/command_guard.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/tool_dispatch.h"
@@ -71,34 +70,6 @@ std::array<MenuCommand, 4> colour_rows(const char* menu, const char* minus10, co
             MenuCommand{menu, plus10, "+10%", "", &colour_shift<component, 100>, colour_topic}};
 }
 
-// A shown menu that is disabled (no picture selected, a long operation
-// running) holds back its items, chosen or reached by shortcut.
-bool menu_locked(TFenster& window, const char* menu_name) {
-    if (!menu_name) return false;
-    for (QMenu* m = window.findChild<QMenu*>(QString::fromUtf8(menu_name)); m;
-         m = qobject_cast<QMenu*>(m->parentWidget())) {
-        const QAction* a = m->menuAction();
-        if (a->isVisible() && !a->isEnabled()) return true;
-    }
-    return false;
-}
-
-// Items that make no help test: they run in help mode as well, which stays
-// on. Their actions go straight to the handler.
-template <size_t n>
-void run_without_help_test(TFenster& window, const std::array<MenuCommand, n>& rows) {
-    for (const MenuCommand& row : rows) {
-        QAction* a = window.action(row.name);
-        const MenuCommand* command = find_menu_command(row.name);
-        if (!a || !command || !command->handler) continue;
-        a->disconnect(&window);
-        QObject::connect(a, &QAction::triggered, &window, [&window, command] {
-            if (menu_locked(window, command->menu)) return;
-            run_guarded(command->name, [&] { command->handler(window); });
-        });
-    }
-}
-
 }  // namespace
 
 void install_pictures(TFenster& window) {
@@ -136,7 +107,6 @@ void install_pictures(TFenster& window) {
                                                     colour_rows<4>("Grnanteil1", "N1051", "N118", "N119", "N1010"),
                                                     colour_rows<5>("Blauanteil1", "N1011", "N120", "N121", "N1012")}) {
         add_menu_commands(window, rows);
-        run_without_help_test(window, rows);
     }
 
     const std::array filter_rows{
@@ -157,9 +127,6 @@ void install_pictures(TFenster& window) {
         MenuCommand{"Bitmap1", "Vektorisieren1", "In &Vektoren umwandeln", "", &vectors, 10807, true},
     };
     add_menu_commands(window, resolution_rows);
-    const std::array resolution_items{resolution_rows[0], resolution_rows[1], resolution_rows[2], resolution_rows[3],
-                                      resolution_rows[4], resolution_rows[5], resolution_rows[6]};
-    run_without_help_test(window, resolution_items);
     // The status bar's counter label, which long operations fill.
     if (!window.findChild<QLabel*>(QStringLiteral("Label16"))) {
         auto* label = new QLabel(&window);

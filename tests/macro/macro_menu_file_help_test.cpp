@@ -1,6 +1,6 @@
 // Saving and loading the macro menu file have no help page of their own: in
-// help mode they open no page (least of all the page of the menus they do
-// not make) and do their work, as outside it.
+// help mode they show the page of the macro menus, which tells what they do,
+// and neither write nor read the file.
 
 #include <gtest/gtest.h>
 
@@ -30,28 +30,30 @@ protected:
     }
 };
 
-TEST_F(MacroMenuFileHelp, InHelpModeTheyOpenNoPageAndDoTheirWork) {
+TEST_F(MacroMenuFileHelp, InHelpModeTheyShowTheMenusPageAndDoNothing) {
     for (const char* name : {"Menspeichern1", "Menstrukturladen1"}) {
         SCOPED_TRACE(name);
         const MenuCommand* row = find_menu_command(name);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->help_topic, no_help_topic);
+        EXPECT_EQ(row->help_topic, 19998);
     }
     const std::string file = state.settings.macro_menu_file;
     QFile::remove(to_qstring(file));
     window->ToolButton50->click();
     ASSERT_TRUE(is_help_mode());
     window->action("Menspeichern1")->trigger();
-    EXPECT_TRUE(take_opened_files().empty());
-    EXPECT_TRUE(QFile::exists(to_qstring(file)));
-    window->action("Menstrukturladen1")->trigger();
-    EXPECT_TRUE(take_opened_files().empty());
-    EXPECT_TRUE(take_shown_messages().empty());
-    // The commands with a page still show it in help mode.
-    if (!is_help_mode()) window->ToolButton50->click();
-    window->action("NeuesMenerstellen1")->trigger();
     EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(19998)});
     EXPECT_FALSE(is_help_mode());
+    EXPECT_FALSE(QFile::exists(to_qstring(file))) << "saved in help mode";
+    window->ToolButton50->click();
+    window->action("Menstrukturladen1")->trigger();
+    EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(19998)});
+    EXPECT_FALSE(is_help_mode());
+    EXPECT_TRUE(take_shown_messages().empty());
+    // Out of help mode the save writes the file.
+    window->action("Menspeichern1")->trigger();
+    EXPECT_TRUE(QFile::exists(to_qstring(file)));
+    EXPECT_TRUE(take_opened_files().empty());
 }
 
 }  // namespace

@@ -108,14 +108,6 @@ protected:
     }
 };
 
-bool runs_in_help_mode(const MenuCommand& command) {
-    if (!command.menu) return false;
-    for (const char* menu : {"Farbton1", "Helligkeit1", "Reinheit1", "Rotanteil1", "Grnanteil1", "Blauanteil1",
-                             "auflsungndern1"})
-        if (std::string_view(command.menu) == menu) return true;
-    return false;
-}
-
 TEST_F(HelpTest, EveryMenuCommandShowsItsTopicAndEndsHelpMode) {
     int dialogs_made = 0;
     register_dialog_factory("info", [&](QWidget* parent) {
@@ -125,9 +117,6 @@ TEST_F(HelpTest, EveryMenuCommandShowsItsTopicAndEndsHelpMode) {
     for (const MenuCommand* row : main_menu_commands()) {
         const MenuCommand& command = *row;
         SCOPED_TRACE(command.name);
-        // Saving and loading the macro menus have no page, and the switches
-        // without a help test toggle: both run in help mode (their own tests).
-        if (command.help_topic == no_help_topic || command.runs_in_help_mode) continue;
         QAction* a = window->action(command.name);
         ASSERT_NE(a, nullptr);
         // A command disabled in this state ("Zeichnung speichern" of an
@@ -137,14 +126,8 @@ TEST_F(HelpTest, EveryMenuCommandShowsItsTopicAndEndsHelpMode) {
         window->ToolButton50->click();
         ASSERT_TRUE(is_help_mode());
         a->trigger();
-        // The colour and resolution items of the pictures menu make no help
-        // test: they run, and help mode stays on.
-        if (runs_in_help_mode(command)) {
-            EXPECT_TRUE(is_help_mode());
-            EXPECT_TRUE(take_opened_files().empty());
-            end_help_mode();
-            continue;
-        }
+        // Switches, shortcut-only commands and the pictures menu's colour
+        // and resolution items as well: the page, and nothing run.
         EXPECT_FALSE(is_help_mode());
         EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(command.help_topic)});
         // The command itself did not run.
@@ -249,12 +232,8 @@ TEST_F(HelpTest, TheMenuBarIsBuiltFromTheTable) {
         }
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(command.shortcut), QKeySequence::PortableText));
         EXPECT_EQ(command.shortcut[0] == '\0', a->shortcut().isEmpty()) << "shortcut text not understood";
-        // Only the two commands of the macro menu file go without a page.
-        const bool pageless = std::string(command.name) == "Menspeichern1" || std::string(command.name) == "Menstrukturladen1";
-        if (pageless)
-            EXPECT_EQ(command.help_topic, no_help_topic);
-        else
-            EXPECT_GT(command.help_topic, 0);
+        // Every command has a page, its own or its menu's.
+        EXPECT_GT(command.help_topic, 0);
         if (command.menu) {
             auto* menu = window->findChild<QMenu*>(QString::fromUtf8(command.menu));
             ASSERT_NE(menu, nullptr) << command.menu;

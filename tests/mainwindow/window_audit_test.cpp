@@ -366,38 +366,43 @@ TEST_F(WindowAuditTest, SubLayerCommandsShowOnlyWithASecondSubLayer) {
     EXPECT_LE(most, 1);
 }
 
-TEST_F(WindowAuditTest, SwitchesWithoutAHelpTestToggleInHelpMode) {
-    window->ToolButton50->click();
-    ASSERT_TRUE(is_help_mode());
+TEST_F(WindowAuditTest, SwitchesAndShortcutOnlyTogglesShowTheirHelpInHelpMode) {
     take_opened_files();
     const bool snap = settings.snap_enabled;
     const uint8_t guides = state.display.show_guide_lines;
     const bool angle_grid = settings.angle_grid_on;
     const uint8_t crosshair = state.display.crosshair_mode;
-    trigger("Fangeneinaus1");  // F3
-    EXPECT_NE(settings.snap_enabled, snap);
-    trigger("Fadenkreuz2");  // F6
-    EXPECT_NE(state.display.crosshair_mode, crosshair);
-    trigger("Hilfslinie1");  // F7
-    EXPECT_NE(state.display.show_guide_lines, guides);
-    trigger("Hilfslinien2");  // the menu's guide-line switch
+    for (const char* name : {"Fangeneinaus1", "Fadenkreuz2", "Hilfslinie1", "Hilfslinien2", "Winkelraster1"}) {
+        SCOPED_TRACE(name);
+        window->ToolButton50->click();
+        ASSERT_TRUE(is_help_mode());
+        trigger(name);
+        EXPECT_FALSE(is_help_mode());
+        EXPECT_EQ(take_opened_files().size(), 1u);
+    }
+    EXPECT_EQ(settings.snap_enabled, snap);
+    EXPECT_EQ(state.display.crosshair_mode, crosshair);
     EXPECT_EQ(state.display.show_guide_lines, guides);
-    trigger("Winkelraster1");  // Ctrl+W
-    EXPECT_NE(settings.angle_grid_on, angle_grid);
-    // The tool button "Hilfslinien sichtbar" as well.
+    EXPECT_EQ(settings.angle_grid_on, angle_grid);
+    // The tool button "Hilfslinien sichtbar" shows its topic and keeps help
+    // mode on, as every tool button does.
+    window->ToolButton50->click();
     auto* guide_button = child<QToolButton>("ToolButton12");
     ASSERT_NE(guide_button, nullptr);
     guide_button->click();
-    EXPECT_NE(state.display.show_guide_lines, guides);
+    EXPECT_EQ(state.display.show_guide_lines, guides);
     EXPECT_EQ(guide_button->isChecked(), state.display.show_guide_lines != 0);
-    EXPECT_TRUE(take_opened_files().empty());
+    EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(10708)});
     EXPECT_TRUE(is_help_mode());
-    // Every other switch still shows its help.
+    // Every other switch shows its help too.
     trigger("Symbolleiste1");
     EXPECT_FALSE(is_help_mode());
     EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(10715)});
     EXPECT_TRUE(window->action("Symbolleiste1")->isChecked());
-    trigger("Fadenkreuz2");
+    // Out of help mode the button toggles.
+    guide_button->click();
+    EXPECT_NE(state.display.show_guide_lines, guides);
+    guide_button->click();
 }
 
 TEST_F(WindowAuditTest, EverydayGesturesAfterEachTouchedCommand) {
@@ -447,8 +452,9 @@ TEST_F(WindowAuditTest, EverydayGesturesAfterEachTouchedCommand) {
         {"switches in help mode", [this] {
              window->ToolButton50->click();
              trigger("Hilfslinie1");
-             trigger("Hilfslinie1");
              window->ToolButton50->click();
+             trigger("Hilfslinien2");
+             take_opened_files();
          }},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-// The pictures menu in help mode: the colour and resolution items run (help
-// mode stays on), the other items show their topic; the vectorizer's counter
+// The pictures menu in help mode: the colour and resolution items show their
+// topic as the other items do, and change nothing; the vectorizer's counter
 // label in the status bar says what it does ("Bild optimieren", "Vektoren
 // erzeugen", the objects and vectors made); in the overview window a right
 // press with Shift, Ctrl or Alt spans a zoom rectangle instead of dragging.
@@ -77,24 +77,36 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(PicturesHelpMode, ColourAndResolutionItemsRunInHelpModeTheOthersShowTheirTopic) {
+TEST_F(PicturesHelpMode, ColourAndResolutionItemsShowTheirTopicAndChangeNothing) {
     import_picture(100, 50, {0, 0, 10, 10});
     take_opened_files();
-    window->ToolButton50->click();
-    ASSERT_TRUE(is_help_mode());
-    trigger("N1011");  // "Blauanteil" "-10%": white becomes (255, 255, 230)
-    EXPECT_EQ(QColor(image_of(live_picture()).pixel(99, 49)), QColor(255, 255, 230));
-    EXPECT_TRUE(is_help_mode());
-    trigger("N501");  // "50% (1/2)"
-    EXPECT_EQ(image_of(live_picture()).size(), QSize(50, 25));
-    EXPECT_TRUE(is_help_mode());
-    EXPECT_TRUE(take_opened_files().empty());
-    // "Farben &invertieren" tests help mode: its topic, nothing changed.
-    trigger("Invertieren1");
-    EXPECT_FALSE(is_help_mode());
-    EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(10803)});
-    EXPECT_EQ(QColor(image_of(live_picture()).pixel(49, 24)), QColor(255, 255, 230));
+    const int8_t step = store.undo_step_current;
+    const struct {
+        const char* item;
+        int32_t topic;
+    } items[] = {
+        {"N1011", 10804},        // "Blauanteil" "-10%"
+        {"N501", 10807},         // "50% (1/2)"
+        {"Invertieren1", 10803}  // "Farben &invertieren"
+    };
+    for (const auto& c : items) {
+        SCOPED_TRACE(c.item);
+        window->ToolButton50->click();
+        ASSERT_TRUE(is_help_mode());
+        trigger(c.item);
+        EXPECT_FALSE(is_help_mode());
+        EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(c.topic)});
+        EXPECT_EQ(image_of(live_picture()).size(), QSize(100, 50));
+        EXPECT_EQ(QColor(image_of(live_picture()).pixel(99, 49)), QColor(255, 255, 255));
+        EXPECT_EQ(store.undo_step_current, step);
+    }
     EXPECT_TRUE(take_shown_messages().empty());
+    // Out of help mode they run: white becomes (255, 255, 230), the picture half as large.
+    trigger("N1011");
+    EXPECT_EQ(QColor(image_of(live_picture()).pixel(99, 49)), QColor(255, 255, 230));
+    trigger("N501");
+    EXPECT_EQ(image_of(live_picture()).size(), QSize(50, 25));
+    EXPECT_TRUE(take_opened_files().empty());
 }
 
 TEST_F(PicturesHelpMode, TheVectorizerSaysWhatItDoesInTheCounterLabel) {
