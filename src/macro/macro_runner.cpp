@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "macro/macro_dialogs.h"
+#include "mainwindow/document_commands.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/surface.h"
 #include "mainwindow/tool_dispatch.h"
@@ -224,6 +225,8 @@ bool MacroRunner::start(MacroProgram program, const MacroRunOptions& options) {
     interpreter.dialog_colour = button_face();
     show_macro_bar(true);
     panelmodusein();
+    state.ops.macro_run_active = 1;
+    if (Fenster) document_commands_for_macro_run(*Fenster, true);
     start_tick_ = now_ms();
     schedule();
     return true;
@@ -322,6 +325,8 @@ void MacroRunner::finish_run() {
     host_->hide_hint();
     panelmodusaus();
     show_macro_bar(false);
+    state.ops.macro_run_active = 0;
+    if (Fenster) document_commands_for_macro_run(*Fenster, false);
     last_seconds_ = std::nearbyint(double(now_ms() - start_tick_) / 10.0) * 10.0 / 1000.0;
     if (options_.restore_folder) settings.paths.macro_folder = options_.restore_macro_folder;
     redraw_main_window();

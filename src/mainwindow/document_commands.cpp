@@ -27,6 +27,7 @@
 #include "mainwindow/open_dialog.h"
 #include "mainwindow/property_bars.h"
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/window_calls.h"
 #include "model/edits/undo.h"
 #include "model/selection/selection.h"
 #include "model/settings/line_styles.h"
@@ -53,6 +54,8 @@ DocumentState document_state;
 namespace {
 
 const char* const msg_not_a_drawing = "Datei enthält keine gültige Zeichnung oder ist defekt!";
+const char* const msg_macro_running =
+    "Während ein Makro läuft, kann keine Zeichnung angelegt, geöffnet oder gespeichert werden.";
 const char* const autosave_title = "Automatisches Speichern...";
 constexpr int proj_datum_row = 10, proj_datei_name_row = 11, datei_name_row = 28;
 
@@ -84,7 +87,16 @@ void set_action_enabled(TFenster& w, const char* name, bool on) {
 
 void set_save_enabled(TFenster& w, bool on) {
     w.save_command_enabled = on;
-    set_action_enabled(w, "Sichern1", on);
+    set_action_enabled(w, "Sichern1", on && !state.ops.macro_run_active);
+}
+
+// The drawing a macro run works in stays on the screen and unwritten until
+// the run ends: opened over, the rest of the run would draw into the other
+// drawing; a tool started meanwhile would leave its point request unanswered.
+bool refused_during_macro_run() {
+    if (!state.ops.macro_run_active) return false;
+    show_main_status_text(msg_macro_running);
+    return true;
 }
 
 void set_caption(TFenster& w, const std::string& name) {
@@ -302,6 +314,13 @@ void install_document_commands(TFenster& window) {
     drawing_file_hooks.ask_load_abort = [] { return ask_load_abort(); };
 }
 
+void document_commands_for_macro_run(TFenster& w, bool running) {
+    for (const char* name : {"Neu1", "ffnen1", "Sichernunter1", "Datei11", "Datei21", "Datei31", "Datei41", "Datei51",
+                             "Datei61"})
+        set_action_enabled(w, name, !running);
+    set_action_enabled(w, "Sichern1", !running && w.save_command_enabled);
+}
+
 void uninstall_document_commands() {
     services.autosave = nullptr;
     drawing_file_hooks.ask_load_abort = nullptr;
@@ -359,6 +378,7 @@ void new_drawing(TFenster& w) {
 }
 
 void Neu1Click(TFenster& w) {
+    if (refused_during_macro_run()) return;
     w.save_cancelled = false;
     if (save_question(w) == SaveAnswer::saved_or_no) new_drawing(w);
     restart_autosave_timer();
@@ -384,6 +404,7 @@ void PlanSchlieen1Click(TFenster& w) {
 // ---- open and merge
 
 void ffnen1Click(TFenster& w) {
+    if (refused_during_macro_run()) return;
     bool opened = false;
     if (!state.ops.file_io_active) {
         w.save_cancelled = false;
@@ -527,13 +548,14 @@ OpenResult open_by_name(TFenster& w, const std::string& file_name) {
 }  // namespace
 
 bool open_drawing_by_name(TFenster& w, const std::string& file_name) {
+    if (refused_during_macro_run()) return false;
     return open_by_name(w, file_name) == OpenResult::opened;
 }
 
 void open_recent_file(TFenster& w, int entry) {
     if (entry < 1 || entry > recent_file_count) return;
     const std::string name = settings.recent_files[size_t(entry - 1)];
-    if (name.empty() || state.ops.file_io_active) return;
+    if (name.empty() || state.ops.file_io_active || refused_during_macro_run()) return;
     w.save_cancelled = false;
     // The autosave goes only with the drawing it belongs to: after a save or a
     // deliberate "Nein", once the file replaced it. After Cancel the drawing
@@ -653,12 +675,12 @@ bool save_drawing_as(TFenster& w) {
 }
 
 void Sichern1Click(TFenster& w) {
-    if (state.ops.file_io_active || !w.save_command_enabled) return;
+    if (state.ops.file_io_active || !w.save_command_enabled || refused_during_macro_run()) return;
     save_drawing_file(w);
 }
 
 void Sichernunter1Click(TFenster& w) {
-    if (state.ops.file_io_active) return;
+    if (state.ops.file_io_active || refused_during_macro_run()) return;
     w.save_cancelled = false;
     save_drawing_as(w);
     state.view.partial_redraw_pending = 0;

@@ -10,6 +10,7 @@
 //
 //   DocumentState, document_state     the open dialog's name, the automatic save running
 //   install_document_commands         rows of the "Datei" menu and the hooks these commands serve
+//   document_commands_for_macro_run   new, open, save and the recent files held off while a macro runs
 //   menu handlers                     Neu1Click, ffnen1Click, Zuladen1Click, PlanSchlieen1Click,
 //                                     Sichern1Click, Sichernunter1Click, Datei11Click..Datei61Click,
 //                                     Speichern1Click, SpeichernbeimBeenden1Click
@@ -44,6 +45,14 @@ inline constexpr const char* drawing_save_filter = "Zelkora Zeichnung (*.ZKZ)";
 void install_document_commands(TFenster& window);
 void uninstall_document_commands();
 
+// While a macro runs or waits for a point (state.ops.macro_run_active), the
+// commands that would replace or write the drawing it works in ("Neu",
+// "Zeichnung öffnen...", "Zeichnung speichern", "Zeichnung speichern
+// unter...", the recent files) are disabled; called anyway (a shortcut, a
+// button, the command line), they change nothing and say why in the status
+// line. running false gives them back their states.
+void document_commands_for_macro_run(TFenster& window, bool running);
+
 // ---- menu commands
 void Neu1Click(TFenster& window);
 void ffnen1Click(TFenster& window);
@@ -57,7 +66,7 @@ void SpeichernbeimBeenden1Click(TFenster& window);
 
 // ---- routines
 void new_drawing(TFenster& window);
-// False when the file could not be read. A file whose reading cannot even
+// False when the file could not be read, or a macro runs. A file whose reading cannot even
 // begin (no drawing, damaged header or settings) leaves the drawing as it was;
 // one given up while reading (the user's "discard all") leaves a new drawing.
 bool open_drawing_by_name(TFenster& window, const std::string& file_name);

@@ -335,6 +335,9 @@ struct OperationsPart {
     uint8_t file_io_active = 0, loading_objects = 0;
     uint8_t escape_key_down = 0;  // the main window's key filter: Esc is down
     uint8_t wall_merge_running = 0;
+    // A macro runs, or waits for a point: it works in the drawing on the
+    // screen, which nothing may replace or write meanwhile (the macro runner).
+    uint8_t macro_run_active = 0;
     uint8_t rescaling_for_scale_change = 0;  // scale_selection runs for a changed drawing or layer scale
     // Set from the diagnostics window: the drawing reader stops at the first
     // damaged record instead of looking for the next good one.
