@@ -290,6 +290,11 @@ void TFenster::objektzeichnen(int32_t position, bool final, const ObjectPaint& h
         record_current_exception("objektzeichnen");
         // The object stays as far as it was painted.
     }
+    // The sheet's frame lies above the objects, as a full redraw leaves it:
+    // an object crossing it (an import placed at the sheet's corner) would
+    // otherwise cover the frame's pixels until the next redraw.
+    if (final && !how.on_surface && state.view.sheet_view_on && state.display.sheet_border_shown)
+        paint_sheet_frame(target, current_view());
     if (!Timer5->isActive()) state.view.crosshair_pos = {-1, -1};
     if (dispatch_hooks.paint_object_in_overview) dispatch_hooks.paint_object_in_overview(position, how.options.erase);
     set_xor_pen(surface);
