@@ -478,7 +478,10 @@ bool convert_mba_to_dxf(std::string_view mba, const std::string& target, bool ut
         code = dxf_error_write;  // a failure inside the converter is a failure, never a silent success
     }
     if (code == dxf_ok) return true;
-    show_message("DXF-Export-Error " + std::to_string(code), MessageKind::Warning);
+    std::string text = "DXF-Export-Error " + std::to_string(code);
+    // The one cause the code cannot tell: the target is a folder.
+    if (code == dxf_error_write && QFileInfo(to_qstring(target)).isDir()) text += "\r" + folder_at_target_text(target);
+    show_message(text, MessageKind::Warning);
     return false;
 }
 

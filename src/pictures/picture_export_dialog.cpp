@@ -394,6 +394,7 @@ bool export_picture_file(const PictureEncoding& dialog_choice) {
     const std::string filter = std::string(f.filter) + ";;TIFF (*.tif *.TIF)";
     const FileDialogChoice chosen = ask_file_choice(FileDialogKind::Save, save_title, proposal, filter);
     if (chosen.path.empty()) return false;
+    if (refuse_name_of_only_an_ending(chosen.path, {"BMP", "GIF", "JPG", "JPEG", "PNG", "TIF", "TIFF"})) return false;
     // An ending of a picture format names what is written; any other ending
     // stays in the name, the chosen filter's suffix after it.
     std::string name = chosen.path;

@@ -164,13 +164,49 @@ std::string with_chosen_suffix(const std::string& path, const std::string& filte
 }
 
 bool may_replace_file(const std::string& confirmed, const std::string& name) {
+    // A folder of that name is nothing to replace, and nothing can be written there.
+    if (QFileInfo(to_qstring(name)).isDir()) {
+        show_message(folder_at_target_text(name), MessageKind::Error);
+        return false;
+    }
     if (name == confirmed || !QFileInfo::exists(to_qstring(name))) return true;
     return show_message(name + " existiert bereits. Ersetzen?", MessageKind::Confirmation, MessageButtons::YesNo) ==
            MessageResult::Yes;
 }
 
+std::string folder_at_target_text(const std::string& path) {
+    return "\"" + path + "\" ist ein Ordner. Bitte einen Dateinamen angeben.";
+}
+
+namespace {
+
+// The text after the dot of a file name that is a dot and an ending only
+// (".DXF"); empty for any other name.
+std::string typed_ending_only(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.size() < 2 || name[0] != '.' || name.find('.', 1) != std::string::npos) return {};
+    return name.substr(1);
+}
+
+}  // namespace
+
+bool refuse_name_of_only_an_ending(const std::string& path, const std::vector<std::string>& suffixes) {
+    const std::string ending = typed_ending_only(path);
+    if (ending.empty()) return false;
+    for (const std::string& suffix : suffixes) {
+        if (!same_suffix(ending, suffix)) continue;
+        show_message("\"." + ending + "\" ist nur eine Dateiendung. Bitte einen Dateinamen angeben.",
+                     MessageKind::Error);
+        return true;
+    }
+    return false;
+}
+
 std::string confirmed_save_name(const FileDialogChoice& chosen, const std::string& filter) {
     if (chosen.path.empty()) return {};
+    // ".DXF" names no file: it would be written as the hidden ".DXF.DXF".
+    if (refuse_name_of_only_an_ending(chosen.path, filter_suffixes(filter))) return {};
     const std::string name = with_chosen_suffix(chosen.path, filter, chosen.filter_index);
     return may_replace_file(chosen.path, name) ? name : std::string();
 }

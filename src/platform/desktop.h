@@ -10,6 +10,7 @@
 //   filter_suffix, with_chosen_suffix        the suffix a chosen filter stands for
 //   with_added_suffix                        a suffix added after the typed name
 //   may_replace_file, confirmed_save_name    the question before a save writes over another file
+//   folder_at_target_text, refuse_name_of_only_an_ending   names a save cannot write
 //   script_file_dialog_answers, script_file_dialog_choices, take_file_dialog_requests
 //   ask_colour, script_colour_answers, take_colour_requests
 //   ask_print, ask_page_setup, script_print_answers, take_print_requests
@@ -68,10 +69,17 @@ std::string with_chosen_suffix(const std::string& path, const std::string& filte
 // Before a save writes `name` where its dialog confirmed `confirmed` (the
 // name as typed, before a suffix was added): true when both are the same,
 // when no file `name` exists, or when the user answers "Ja" to
-// "<name> existiert bereits. Ersetzen?".
+// "<name> existiert bereits. Ersetzen?". A folder `name` is refused with
+// folder_at_target_text and no question.
 bool may_replace_file(const std::string& confirmed, const std::string& name);
+// "\"<path>\" ist ein Ordner. Bitte einen Dateinamen angeben."
+std::string folder_at_target_text(const std::string& path);
+// A typed file name that is only a dot and one of `suffixes` (any case:
+// ".DXF") names no file: says so in an error box and gives true.
+bool refuse_name_of_only_an_ending(const std::string& path, const std::vector<std::string>& suffixes);
 // The file a save dialog's answer stands for (with_chosen_suffix), asked
-// about by may_replace_file; empty when the dialog was cancelled or the
+// about by may_replace_file; empty when the dialog was cancelled, the typed
+// name is only one of the filter's endings, the name is a folder, or the
 // user kept the existing file.
 std::string confirmed_save_name(const FileDialogChoice& chosen, const std::string& filter);
 

@@ -406,7 +406,11 @@ void Definieren1Click(TFenster& window) {
     BusyGuard busy;
     const std::string path = ask_file_name_with(&run_symbol_file_dialog, FileDialogKind::Save, "Symbol speichern",
                                                 "", "Symbole (*.zks *.ZKS)");
-    if (path.empty()) return;
+    if (path.empty() || refuse_name_of_only_an_ending(path, {"ZKS"})) return;
+    if (QFileInfo(to_qstring(path)).isDir()) {
+        show_message(folder_at_target_text(path), MessageKind::Error);
+        return;
+    }
     if (upper_extension(path) != ".ZKS") {
         show_message("Symbole werden als Datei mit der Endung \".ZKS\" gespeichert.\r" + path);
         return;

@@ -12,15 +12,19 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include "../mainwindow/main_window_fixture.h"
+#include "exchange/dxf_writer.h"
 #include "exchange_test_support.h"
 #include "macro/macro_editor.h"
 #include "mainwindow/colour_palette.h"
 #include "model/edits/edit_scope.h"
+#include "model/selection/selection.h"
+#include "model/selection/extents.h"
 #include "pictures/picture_export_dialog.h"
 #include "symbols/bill_of_materials.h"
 #include "symbols/symbol_commands.h"
@@ -177,6 +181,96 @@ TEST_F(SaveFileNames, WhereTheAddedSuffixNamesAFileThatExistsTheCommandAsksAndNe
     }
     // The drawing saved under the confirmed name is the drawing's file now.
     EXPECT_EQ(window->drawing_file_name, path("Plan1.ZKZ"));
+}
+
+// A folder where the file would go is said to be one: no question about
+// replacing it, nothing written into or beside it, the drawing's name kept.
+TEST_F(SaveFileNames, AFolderAtTheTargetIsNamedAsAFolderAndNothingIsWritten) {
+    ASSERT_NE(Makroeditor, nullptr);
+    int n = 0;
+    for (const Command& c : commands()) {
+        SCOPED_TRACE(c.label);
+        const std::string base = "Ordner" + std::to_string(++n);
+        const std::string target = base + "." + c.suffix;
+        ASSERT_TRUE(QDir(folder.path()).mkpath(to_qstring(target)));
+        const std::string file_name_before = window->drawing_file_name;
+        // The suffix added to the typed name, and the name typed whole.
+        for (const std::string& typed : {base, target}) {
+            SCOPED_TRACE(typed);
+            script_message_answers({MessageResult::Yes});
+            run(c, typed);
+            EXPECT_EQ(take_shown_messages(),
+                      std::vector<std::string>{"\"" + path(target) + "\" ist ein Ordner. Bitte einen Dateinamen angeben."});
+            EXPECT_TRUE(QFileInfo(to_qstring(path(target))).isDir());
+            EXPECT_TRUE(QDir(to_qstring(path(target))).isEmpty());
+            if (typed == base) {
+                EXPECT_FALSE(QFile::exists(to_qstring(path(base))));
+            }
+            EXPECT_EQ(window->drawing_file_name, file_name_before);
+            EXPECT_EQ(state.ops.operation_busy, 0);
+        }
+    }
+    script_message_answers({});
+    // The folder's files beside the test: only the folders made above.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// A name that is only an ending (".DXF") names no file: it is said so, and
+// neither the hidden ".DXF.DXF" nor ".DXF" is written.
+TEST_F(SaveFileNames, ANameThatIsOnlyAnEndingIsRefusedWithAWord) {
+    ASSERT_NE(Makroeditor, nullptr);
+    for (const Command& c : commands()) {
+        SCOPED_TRACE(c.label);
+        for (const std::string& typed : {std::string(".") + c.suffix, std::string(".") + QString(c.suffix).toLower().toStdString()}) {
+            if (!c.any_case && typed != std::string(".") + c.suffix) continue;
+            SCOPED_TRACE(typed);
+            run(c, typed);
+            EXPECT_EQ(take_shown_messages(),
+                      std::vector<std::string>{"\"" + typed + "\" ist nur eine Dateiendung. Bitte einen Dateinamen angeben."});
+            EXPECT_EQ(state.ops.operation_busy, 0);
+        }
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << "a file was written";
+    // A hidden name of its own is still a name: ".plan" is saved as ".plan.DXF".
+    script_file_dialog_choices({{path(".plan"), 1}});
+    window->action("DXF2")->trigger();
+    take_file_dialog_requests();
+    EXPECT_TRUE(take_shown_messages().empty());
+    EXPECT_TRUE(QFile::exists(to_qstring(path(".plan.DXF"))));
+}
+
+// Saving the selection as a symbol names the same two mistakes.
+TEST_F(SaveFileNames, TheSymbolSaveNamesAFolderAndANameThatIsOnlyAnEnding) {
+    ASSERT_TRUE(QDir(folder.path()).mkpath("Sym.ZKS"));
+    select_all();
+    compute_selection_extents();
+    const struct {
+        const char* typed;
+        std::string said;
+    } cases[] = {
+        {"Sym.ZKS", "\"" + path("Sym.ZKS") + "\" ist ein Ordner. Bitte einen Dateinamen angeben."},
+        {".ZKS", "\".ZKS\" ist nur eine Dateiendung. Bitte einen Dateinamen angeben."},
+        {".zks", "\".zks\" ist nur eine Dateiendung. Bitte einen Dateinamen angeben."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        script_file_dialog_answers({path(c.typed)});
+        Definieren1Click(*window);
+        take_file_dialog_requests();
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{c.said});
+    }
+    EXPECT_TRUE(QDir(to_qstring(path("Sym.ZKS"))).isEmpty());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// The DXF converter itself, given a folder: its error number and what it means.
+TEST_F(SaveFileNames, TheDxfExportIntoAFolderSaysItIsAFolder) {
+    ASSERT_TRUE(QDir(folder.path()).mkpath("plan.DXF"));
+    EXPECT_FALSE(export_dxf_file(path("plan.DXF")));
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"DXF-Export-Error 3\r\"" + path("plan.DXF") +
+                                       "\" ist ein Ordner. Bitte einen Dateinamen angeben."});
+    EXPECT_TRUE(QDir(to_qstring(path("plan.DXF"))).isEmpty());
 }
 
 // The picture export's next dialog starts with the last name less its
