@@ -292,6 +292,41 @@ bool compute_laid_out_arc_length_anchor(TPointD p1, TPointD p2, TPointD p3, TPoi
     return std::isfinite(anchor.x) && std::isfinite(anchor.y);
 }
 
+// ---- height marks
+
+HeightNumberLayout lay_out_height_number(const DimensionInForce& w, Canvas& canvas, uint8_t kind, TPointD p1,
+                                         TPointD p2, TPointD p3, TPointD p4, double zoom, double scale) {
+    HeightNumberLayout l;
+    l.number = compose_dimension_number(w, kind, p1, p2, p3, p4, zoom, scale);
+    const double a = angle_of(p1, p2);
+    const TPointD along_reference = p3 + dir(a + 90);
+    project_point_on_line(p3.x, p3.y, along_reference.x, along_reference.y, p4.x, p4.y, l.foot.x, l.foot.y);
+    const bool one_pixel = pxd(l.foot).x == pxd(p4).x && pxd(l.foot).y == pxd(p4).y;
+    const double b = one_pixel ? a : angle_of(l.foot, p4);
+    const TPointD base = l.foot + dir(b) * (4 / zoom);
+    l.corner1 = base + dir(b + 90) * (2 / zoom);
+    l.corner2 = base + dir(b - 90) * (2 / zoom);
+
+    l.th = dimension_font_pixels(w.settings.text_height, zoom);
+    Measure measure(canvas, w.settings.font_name);
+    measure.font(l.th, 0);
+    l.tw = measure.width(l.number);
+    l.tht = measure.height(l.number);
+    const TPointD corner = p3.y < p4.y ? l.corner2 : l.corner1;
+    l.corner = {corner.x, p3.y < p4.y ? corner.y + 0.1 * l.tht : corner.y - 1.1 * l.tht};
+    return l;
+}
+
+bool compute_laid_out_height_anchor(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, TPointD& anchor) {
+    const ViewTransform v = current_view();
+    if (!v.usable()) return false;
+    const HeightNumberLayout l = lay_out_height_number(program_dimension_in_force(), measuring_canvas(), kind,
+                                                       v.pixel(p1), v.pixel(p2), v.pixel(p3), v.pixel(p4), v.zoom,
+                                                       scale_in_force());
+    anchor = text_box(v, l.corner, dir(0), dir(90), l.tw, l.tht)[0];
+    return std::isfinite(anchor.x) && std::isfinite(anchor.y);
+}
+
 // ---- the model's hooks
 
 void remember_dimension_scale(int32_t position) {

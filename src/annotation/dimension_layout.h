@@ -13,6 +13,8 @@
 //   lay_out_angle_number
 //   ArcLengthNumberLayout              kind 11: arc and number
 //   lay_out_arc_length_number, compute_laid_out_arc_length_anchor
+//   HeightNumberLayout                 kinds 12, 13: mark and number
+//   lay_out_height_number, compute_laid_out_height_anchor
 //   remember_dimension_scale           the layer scale of the dimension just evaluated
 //   compute_laid_out_number_box        the number's box into the point buffer (model hook)
 //   compute_laid_out_linear_extents    selection_box widened by a linear dimension (model hook)
@@ -119,6 +121,27 @@ bool lay_out_arc_length_number(const DimensionInForce& w, Canvas& canvas, uint8_
 // pixels of the surface's view as the number is drawn there. False when its
 // radial lines do not cross or the view's zoom is unusable.
 bool compute_laid_out_arc_length_anchor(TPointD p1, TPointD p2, TPointD p3, TPointD p4, TPointD& anchor);
+
+struct HeightNumberLayout {
+    std::string number;
+    TPointD foot;                // the mark's tip: p4 dropped onto the line through p3 across p1-p2
+    TPointD corner1, corner2;    // the triangle's other corners
+    int32_t th = 0;
+    double tw = 0, tht = 0;      // the number's pixel size
+    TPointD corner;              // top-left corner of the number
+};
+
+// Lays out a height mark (kinds 12, 13) as its drawer draws it: p1..p4 in
+// view pixels; its number stands beside the triangle, above it when the
+// mark points down, below when it points up.
+HeightNumberLayout lay_out_height_number(const DimensionInForce& w, Canvas& canvas, uint8_t kind, TPointD p1,
+                                         TPointD p2, TPointD p3, TPointD p4, double zoom, double scale);
+
+// The top-left corner of the number of the height mark just evaluated
+// (points in drawing units), in drawing units, rounded to whole pixels of
+// the surface's view as the number is drawn there. False when the view's
+// zoom is unusable.
+bool compute_laid_out_height_anchor(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, TPointD& anchor);
 
 // Notes the layer scale of the dimension evaluated at `position`, which its
 // number is measured with until the next evaluation.

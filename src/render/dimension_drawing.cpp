@@ -303,33 +303,24 @@ void draw_height_dimension(RenderContext& rc, const DimensionInForce& w, uint8_t
     Canvas& canvas = rc.canvas;
     DimensionFrame f(rc, w, colour, pen);
     TCurrentDimensionSettings& s = w.settings;
-    const std::string number = compose_dimension_number(w, kind, p1, p2, p3, p4, f.zoom, scale);
-
-    const double a = angle_of(p1, p2);
-    const TPointD along_reference = p3 + dir(a + 90);
-    TPointD foot;
-    project_point_on_line(p3.x, p3.y, along_reference.x, along_reference.y, p4.x, p4.y, foot.x, foot.y);
-    const double b = same_pixel(foot, p4) ? a : angle_of(foot, p4);
-    const TPointD base = foot + dir(b) * (4 / f.zoom);
-    const TPointD corner1 = base + dir(b + 90) * (2 / f.zoom), corner2 = base + dir(b - 90) * (2 / f.zoom);
+    const HeightNumberLayout l = lay_out_height_number(w, canvas, kind, p1, p2, p3, p4, f.zoom, scale);
 
     set_pen(canvas, f.object_width, f.colour);
     canvas.set_brush_colour(f.colour);
-    line(canvas, p3, foot);
+    line(canvas, p3, l.foot);
     if (kind == dim_kind_height_filled) {
         canvas.set_brush_style(BrushStyle::solid);
-        const CanvasPoint triangle[] = {px(foot), px(corner1), px(corner2)};
+        const CanvasPoint triangle[] = {px(l.foot), px(l.corner1), px(l.corner2)};
         canvas.polygon(triangle);
     } else {
-        const CanvasPoint outline[] = {px(foot), px(corner1), px(corner2), px(foot)};
+        const CanvasPoint outline[] = {px(l.foot), px(l.corner1), px(l.corner2), px(l.foot)};
         canvas.polyline(outline);
     }
 
     f.font(f.th, 0);
-    const double tw = f.width(number), tht = f.height(number);
-    const TPointD corner = p3.y < p4.y ? corner2 : corner1;
-    const TPointD number_corner{corner.x, p3.y < p4.y ? corner.y + 0.1 * tht : corner.y - 1.1 * tht};
-    f.text(number_corner, number);
+    const double tw = l.tw, tht = l.tht;
+    const TPointD number_corner = l.corner;
+    f.text(number_corner, l.number);
 
     apply_plus_minus_sign(s);
     if (dimension_has_tolerances(s)) {

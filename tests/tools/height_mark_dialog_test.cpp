@@ -1,0 +1,166 @@
+// The dimension dialog of a height mark (kinds 12 and 13) whose number was
+// never moved shows where the number stands in its two offset fields, as it
+// does for the other kinds: the place the surface shows the number's ink.
+// A value typed into the dialog then is one undo step, undone and redone.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+#include "../mainwindow/surface_input_fixture.h"
+#include "model/geometry/user_coordinates.h"
+#include "model/geometry/view_transform.h"
+#include "model/settings/dimension_settings.h"
+#include "model/store/accessors.h"
+#include "model/store/object_store.h"
+#include "tools/dimension/dimension_dialog.h"
+
+namespace zk::test {
+namespace {
+
+class HeightMarkDialogTest : public SurfaceInputTest {
+protected:
+    void SetUp() override {
+        SurfaceInputTest::SetUp();
+        start_with_plain_surface();
+        if (HasFatalFailure()) return;
+        state.display.show_reference_point = 0;
+        state.view.sheet_view_on = 0;
+        state.snap.snap_to_grid = 0;
+        state.view.zoom_factor = 0.5;
+        state.sheet.drawing_scale = 1;
+        set_unit(1, "mm", 1);
+        state.attributes.dimension_settings.text_height = 5;
+        window->Figurzeichnen();
+    }
+
+    // What the dialog shows for the dimension at p; `act` may work it
+    // before it is cancelled.
+    struct Shown {
+        std::string x, y;
+        bool manual = true, enabled = true;
+    };
+    static Shown open(int32_t p, const std::function<void(TVermassung&)>& act = {}) {
+        Shown shown;
+        TVermassung* f = dimension_dialog();
+        EXPECT_NE(f, nullptr);
+        QTimer::singleShot(0, f, [f, act, &shown] {
+            shown.x = f->HorVerschiebung_edit->text().toStdString();
+            shown.y = f->VertVerschiebung_edit->text().toStdString();
+            shown.manual = f->RadioButton[8]->isChecked();
+            shown.enabled = f->HorVerschiebung_edit->isEnabled();
+            if (act) act(*f);
+            if (f->isVisible()) f->reject();
+        });
+        EXPECT_TRUE(show_dimension_object_dialog(p));
+        return shown;
+    }
+    // The top-left of the dark pixels inside `area` of the surface.
+    QPoint ink_corner(QRect area) const {
+        const QImage s = surface();
+        int left = 1 << 30, top = 1 << 30;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qGray(s.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                }
+        return {left, top};
+    }
+    static const tmessdaten& dimension(int32_t p) { return *record_at<tmessdaten>(p); }
+};
+
+TEST_F(HeightMarkDialogTest, ANumberNeverMovedShowsWhereItStands) {
+    // The reference line along y = 300 from x = 100 to 400, the measured
+    // point on it at x = 250 and the mark's tip 60 pixels above or below.
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        int tip_y;
+        QRect number_area;  // where the number's ink lies: over or under the triangle, beyond its tip
+    };
+    // The triangle lies on its side with its tip at the mark (x 250 to 258,
+    // 4 pixels either side of the tip's height); the number stands on it
+    // above the line, under it below the line.
+    const Case cases[] = {
+        {"an open mark above the line", dim_kind_height, 240, {256, 150, 130, 84}},
+        {"a filled mark above the line", dim_kind_height_filled, 240, {256, 150, 130, 84}},
+        {"an open mark below the line", dim_kind_height, 360, {256, 366, 130, 60}},
+        {"a filled mark below the line", dim_kind_height_filled, 360, {256, 366, 130, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        new_drawing(*window);
+        state.view.zoom_factor = 0.5;
+        begin_undo_step();
+        const int32_t p = add_view_dimension(c.kind, 0, {100, 300}, {400, 300}, {250, 300}, {250, double(c.tip_y)}, {0, 0});
+        stamp_new_object(p);
+        ASSERT_EQ(dimension(p).dimension_kind, c.kind);
+        ASSERT_EQ(dimension(p).text_offset.x, 0.0);
+        window->Figurzeichnen();
+        const QPoint ink = ink_corner(c.number_area);
+        ASSERT_LT(ink.x(), 1 << 30) << "no number drawn where it was looked for";
+
+        const Shown shown = open(p);
+        EXPECT_FALSE(shown.manual);
+        EXPECT_FALSE(shown.enabled);
+        ASSERT_FALSE(shown.x.empty());
+        ASSERT_FALSE(shown.y.empty());
+        double x = 0, y = 0;
+        parse_user_coords_text(shown.x, shown.y, x, y);
+        // The number's corner, in view pixels: at the ink's left edge and a
+        // little above its top (the font's own room above the digits).
+        const TPointD corner = current_view().pixel({x, y});
+        EXPECT_NEAR(corner.x, ink.x(), 3);
+        EXPECT_LE(corner.y, ink.y() + 1);
+        EXPECT_GE(corner.y, ink.y() - 6);
+        // Cancel changed nothing.
+        EXPECT_EQ(dimension(p).text_offset.x, 0.0);
+        EXPECT_EQ(dimension(p).text_offset.y, 0.0);
+        expect_no_litter("the dialog cancelled");
+    }
+}
+
+// A value typed into the dialog of a height mark is one step: undone, the
+// mark and the fields are as before; redone, the value is back.
+TEST_F(HeightMarkDialogTest, AValueTypedForAHeightMarkIsUndoneAndRedone) {
+    begin_undo_step();
+    const int32_t p = add_view_dimension(dim_kind_height, 0, {100, 300}, {400, 300}, {250, 300}, {250, 240}, {0, 0});
+    stamp_new_object(p);
+    window->Figurzeichnen();
+    const std::string before = dimension(p).number_text;
+    const Shown first = open(p, [](TVermassung& f) {
+        f.Edit6->setText("12,5");
+        f.BitBtn1->click();
+    });
+    ASSERT_FALSE(first.x.empty());
+    auto live_number = [] {
+        for (int32_t q = 1; q <= store.object_count; ++q)
+            if (is_object_live(q) && get_object_kind(q) == kind_dimension) return dimension(q).number_text;
+        return std::string("<none>");
+    };
+    EXPECT_EQ(live_number(), "12.5");
+    expect_no_litter("the value taken");
+    window->action("Undo1")->trigger();
+    EXPECT_EQ(live_number(), before);
+    expect_no_litter("undo of the value");
+    window->action("Redo1")->trigger();
+    EXPECT_EQ(live_number(), "12.5");
+    expect_no_litter("redo of the value");
+    // Still never moved: the fields show the place again.
+    for (int32_t q = 1; q <= store.object_count; ++q)
+        if (is_object_live(q) && get_object_kind(q) == kind_dimension) {
+            const Shown again = open(q);
+            EXPECT_FALSE(again.x.empty());
+            EXPECT_FALSE(again.manual);
+        }
+}
+
+}  // namespace
+}  // namespace zk::test
