@@ -292,6 +292,33 @@ bool compute_laid_out_arc_length_anchor(TPointD p1, TPointD p2, TPointD p3, TPoi
     return std::isfinite(anchor.x) && std::isfinite(anchor.y);
 }
 
+// ---- leader arrows
+
+ArrowNumberLayout lay_out_arrow_number(const DimensionInForce& w, Canvas& canvas, uint8_t kind, TPointD p1,
+                                       TPointD p2, TPointD p3, TPointD p4, double zoom, double scale) {
+    ArrowNumberLayout l;
+    l.number = compose_dimension_number(w, kind, p1, p2, p3, p4, zoom, scale);
+    l.th = dimension_font_pixels(w.settings.text_height, zoom);
+    Measure measure(canvas, w.settings.font_name);
+    measure.font(l.th, 0);
+    l.tw = measure.width(l.number);
+    l.tht = measure.height(l.number);
+    const double x = p3.x < p4.x ? p4.x - l.tw : p4.x;
+    const bool on_or_below = w.settings.text_position != 0;
+    l.corner = {x, on_or_below ? p3.y - 0.5 * l.tht : p3.y - 1.1 * l.tht};
+    return l;
+}
+
+bool compute_laid_out_arrow_anchor(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, TPointD& anchor) {
+    const ViewTransform v = current_view();
+    if (!v.usable()) return false;
+    const ArrowNumberLayout l = lay_out_arrow_number(program_dimension_in_force(), measuring_canvas(), kind,
+                                                     v.pixel(p1), v.pixel(p2), v.pixel(p3), v.pixel(p4), v.zoom,
+                                                     scale_in_force());
+    anchor = text_box(v, l.corner, dir(0), dir(90), l.tw, l.tht)[0];
+    return std::isfinite(anchor.x) && std::isfinite(anchor.y);
+}
+
 // ---- height marks
 
 HeightNumberLayout lay_out_height_number(const DimensionInForce& w, Canvas& canvas, uint8_t kind, TPointD p1,

@@ -13,6 +13,8 @@
 //   lay_out_angle_number
 //   ArcLengthNumberLayout              kind 11: arc and number
 //   lay_out_arc_length_number, compute_laid_out_arc_length_anchor
+//   ArrowNumberLayout                  kinds 7..9: the number on the leader's shoulder
+//   lay_out_arrow_number, compute_laid_out_arrow_anchor
 //   HeightNumberLayout                 kinds 12, 13: mark and number
 //   lay_out_height_number, compute_laid_out_height_anchor
 //   remember_dimension_scale           the layer scale of the dimension just evaluated
@@ -121,6 +123,22 @@ bool lay_out_arc_length_number(const DimensionInForce& w, Canvas& canvas, uint8_
 // pixels of the surface's view as the number is drawn there. False when its
 // radial lines do not cross or the view's zoom is unusable.
 bool compute_laid_out_arc_length_anchor(TPointD p1, TPointD p2, TPointD p3, TPointD p4, TPointD& anchor);
+
+struct ArrowNumberLayout {
+    std::string number;
+    int32_t th = 0;
+    double tw = 0, tht = 0;      // the number's pixel size
+    TPointD corner;              // top-left corner of the number
+};
+
+// Lays out the number of a leader arrow (kinds 7..9) as its drawer draws it:
+// p1..p4 in view pixels, the shoulder from p3 to p4; the number stands at
+// the shoulder's far end, on or above it.
+ArrowNumberLayout lay_out_arrow_number(const DimensionInForce& w, Canvas& canvas, uint8_t kind, TPointD p1,
+                                       TPointD p2, TPointD p3, TPointD p4, double zoom, double scale);
+// The top-left corner of the number of the leader arrow just evaluated, as
+// compute_laid_out_height_anchor gives a height mark's.
+bool compute_laid_out_arrow_anchor(uint8_t kind, TPointD p1, TPointD p2, TPointD p3, TPointD p4, TPointD& anchor);
 
 struct HeightNumberLayout {
     std::string number;

@@ -252,13 +252,13 @@ void draw_dimension_arrow(RenderContext& rc, const DimensionInForce& w, uint8_t 
     DimensionFrame f(rc, w, colour, pen);
     TCurrentDimensionSettings& s = w.settings;
     const TPointD tip = kind == dim_kind_arrow ? (p1 + p2) * 0.5 : p2;
-    const std::string number = compose_dimension_number(w, kind, p1, p2, p3, p4, f.zoom, scale);
+    const ArrowNumberLayout l = lay_out_arrow_number(w, canvas, kind, p1, p2, p3, p4, f.zoom, scale);
 
     f.font(f.th, 0);
-    const double tw = f.width(number), tht = f.height(number);
-    const double x = p3.x < p4.x ? p4.x - tw : p4.x;
+    const double tw = l.tw, tht = l.tht;
+    const double x = l.corner.x;
     const bool on_or_below = s.text_position != 0;
-    f.text({x, on_or_below ? p3.y - 0.5 * tht : p3.y - 1.1 * tht}, number);
+    f.text(l.corner, l.number);
 
     apply_plus_minus_sign(s);
     double tolerance_width = 0;

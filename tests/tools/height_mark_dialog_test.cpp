@@ -1,6 +1,7 @@
-// The dimension dialog of a height mark (kinds 12 and 13) whose number was
-// never moved shows where the number stands in its two offset fields, as it
-// does for the other kinds: the place the surface shows the number's ink.
+// The dimension dialog of a height mark (kinds 12 and 13) or a leader arrow
+// (kinds 7 to 9) whose number was never moved shows where the number stands
+// in its two offset fields, as it does for the linear kinds: the place the
+// surface shows the number's ink.
 // A value typed into the dialog then is one undo step, undone and redone.
 
 #include <gtest/gtest.h>
@@ -77,29 +78,40 @@ protected:
 };
 
 TEST_F(HeightMarkDialogTest, ANumberNeverMovedShowsWhereItStands) {
-    // The reference line along y = 300 from x = 100 to 400, the measured
-    // point on it at x = 250 and the mark's tip 60 pixels above or below.
+    // Numbers above their lines, so that no line runs through them.
+    state.attributes.dimension_settings.text_position = 0;
     struct Case {
         const char* what;
         uint8_t kind;
-        int tip_y;
-        QRect number_area;  // where the number's ink lies: over or under the triangle, beyond its tip
+        TPointD p1, p2, p3, p4;
+        QRect number_area;  // where the number's ink lies, clear of every line of the dimension
     };
-    // The triangle lies on its side with its tip at the mark (x 250 to 258,
-    // 4 pixels either side of the tip's height); the number stands on it
-    // above the line, under it below the line.
+    // A height mark's reference line runs along y = 300 from x = 100 to 400,
+    // its measured point on it at x = 250; the triangle lies on its side with
+    // its tip at the mark (x 250 to 258, 4 pixels either side of the tip's
+    // height), and the number stands on it above the line, under it below.
+    // A leader arrow's shoulder runs from (260, 220) to (360, 220), its
+    // number above the shoulder's far end.
     const Case cases[] = {
-        {"an open mark above the line", dim_kind_height, 240, {256, 150, 130, 84}},
-        {"a filled mark above the line", dim_kind_height_filled, 240, {256, 150, 130, 84}},
-        {"an open mark below the line", dim_kind_height, 360, {256, 366, 130, 60}},
-        {"a filled mark below the line", dim_kind_height_filled, 360, {256, 366, 130, 60}},
+        {"an open mark above the line", dim_kind_height, {100, 300}, {400, 300}, {250, 300}, {250, 240},
+         {256, 150, 130, 84}},
+        {"a filled mark above the line", dim_kind_height_filled, {100, 300}, {400, 300}, {250, 300}, {250, 240},
+         {256, 150, 130, 84}},
+        {"an open mark below the line", dim_kind_height, {100, 300}, {400, 300}, {250, 300}, {250, 360},
+         {256, 366, 130, 60}},
+        {"a filled mark below the line", dim_kind_height_filled, {100, 300}, {400, 300}, {250, 300}, {250, 360},
+         {256, 366, 130, 60}},
+        {"a leader arrow", dim_kind_arrow, {100, 300}, {200, 300}, {260, 220}, {360, 220}, {262, 150, 110, 68}},
+        {"a radius arrow", dim_kind_radius_arrow, {100, 300}, {200, 300}, {260, 220}, {360, 220}, {262, 150, 110, 68}},
+        {"a diameter arrow, shoulder to the left", dim_kind_diameter_arrow, {400, 300}, {300, 300}, {260, 220},
+         {160, 220}, {150, 150, 108, 68}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         new_drawing(*window);
         state.view.zoom_factor = 0.5;
         begin_undo_step();
-        const int32_t p = add_view_dimension(c.kind, 0, {100, 300}, {400, 300}, {250, 300}, {250, double(c.tip_y)}, {0, 0});
+        const int32_t p = add_view_dimension(c.kind, 0, c.p1, c.p2, c.p3, c.p4, {0, 0});
         stamp_new_object(p);
         ASSERT_EQ(dimension(p).dimension_kind, c.kind);
         ASSERT_EQ(dimension(p).text_offset.x, 0.0);

@@ -65,8 +65,11 @@ bool automatic_number_place(int32_t position, TPointD& place) {
     TPointD p1, p2, p3, p4, offset;
     uint8_t kind = 0;
     if (!evaluate_dimension_points(current_view(), position, p1, p2, p3, p4, kind, offset)) return false;
-    // An arc length's and a height mark's number have no box to pick, but a place all the same.
+    // An arc length's, a leader arrow's and a height mark's number have no box
+    // to pick, but a place all the same.
     if (kind == dim_kind_arc_length) return compute_laid_out_arc_length_anchor(p1, p2, p3, p4, place);
+    if (kind >= dim_kind_arrow && kind <= dim_kind_diameter_arrow)
+        return compute_laid_out_arrow_anchor(kind, p1, p2, p3, p4, place);
     if (kind == dim_kind_height || kind == dim_kind_height_filled)
         return compute_laid_out_height_anchor(kind, p1, p2, p3, p4, place);
     if (!compute_dimension_number_box(kind, p1, p2, p3, p4)) return false;
