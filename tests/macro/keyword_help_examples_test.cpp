@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -108,24 +111,48 @@ TEST_F(KeywordHelpTest, EveryKeywordHasItsPageUnderItsTopic) {
         EXPECT_TRUE(help_page(page).contains("href=\"makrosprache.html\"")) << page;
 }
 
+// The message of each error code as the run shows it for the keyword k,
+// written out here rather than taken from the run's own message routine, so
+// that a message worded wrongly there is caught against the pages too.
+std::string shown_error(int code, const std::string& k) {
+    switch (code) {
+        case 1: return "Zuwenig Parameter für " + k;
+        case 3: return "RETURN ohne CALL";
+        case 4: return "ENDGROUP ohne GROUP";
+        case 5: return "Ungültiger Parameter bei " + k;
+        case 7: return k + " innerhalb von Dialogdefintionen nicht erlaubt";
+        case 8: return k + " außerhalb von Dialogdefintionen nicht erlaubt";
+        case 9: return "Divison durch 0 bei " + k;
+        case 10: return k + " nur innerhalb von Schleifen erlaubt";
+        case 11: return "Schleifende ohne Schleifenanfang";
+        case 12: return "Speichergrenze überschritten bei " + k;
+        case 13: return "Schwerer Fehler bei " + k;
+        default: return "<error " + std::to_string(code) + ">";
+    }
+}
+
 // The errors a page lists are quoted as the run shows them, and a count of
-// values reads as German counts do ("1 Wert", "2 Werte").
+// values reads as German counts do ("1 Wert", "2 Werte"). Where the keyword
+// run on its own (an empty stack, no dialog, no loop) ends in an error the
+// page lists, the run's own box says what the page quotes.
 TEST_F(KeywordHelpTest, EveryPageQuotesItsErrorsAsTheRunShowsThem) {
     const auto keywords = macro_keywords();
     const QRegularExpression item(QString::fromUtf8("<li>Fehler (\\d+), „(.*?)“: (.*?)</li>"));
     const QRegularExpression count("weniger als (\\d+) (\\S+)");
-    int quoted = 0;
+    int quoted = 0, shown_by_a_run = 0;
     for (size_t i = 0; i < keywords.size(); ++i) {
         SCOPED_TRACE(keywords[i]);
         const QString page = keyword_page(int(i));
+        std::map<int, std::string> page_texts;
         for (auto it = item.globalMatch(page); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             const int code = m.captured(1).toInt();
             QString shown = m.captured(2);
             shown.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+            page_texts[code] = shown.toStdString();
             // Errors 2 and 6 name a procedure or a file, which a page can only stand in for.
             if (code != 2 && code != 6) {
-                EXPECT_EQ(shown.toStdString(), macro_error_text(MacroErrorCode(code), keywords[i]));
+                EXPECT_EQ(shown.toStdString(), shown_error(code, keywords[i]));
                 ++quoted;
             }
             for (auto c = count.globalMatch(m.captured(3)); c.hasNext();) {
@@ -135,8 +162,22 @@ TEST_F(KeywordHelpTest, EveryPageQuotesItsErrorsAsTheRunShowsThem) {
                 EXPECT_EQ(noun, n.captured(1) == "1" ? "Wert" : "Werte") << n.captured(0).toStdString();
             }
         }
+        // The keyword alone, as a run shows its error.
+        reset_macro_model();
+        ExampleHost host;
+        MacroInterpreter m;
+        m.set_host(&host);
+        run_source(m, keywords[i], 1000);
+        const int code = m.last_error().code;
+        if (code != 0 && page_texts.count(code) && code != 2 && code != 6) {
+            ASSERT_EQ(host.errors.size(), 1u);
+            EXPECT_EQ(host.errors[0], page_texts[code]) << "the page quotes error " << code << " otherwise";
+            ++shown_by_a_run;
+        }
+        m.finish();
     }
     EXPECT_GT(quoted, 150);
+    EXPECT_GT(shown_by_a_run, 100);
 }
 
 TEST_F(KeywordHelpTest, EveryPagesExampleRunsOnAnEmptyDrawing) {
