@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShortcutEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -171,6 +172,42 @@ TEST_F(MacroWaitFileCommandsTest, NewOpenSaveAndRecentFilesWaitForTheRunsEnd) {
     EXPECT_EQ(window->drawing_file_name, path);
     EXPECT_EQ(store_text().substr(0, 2), "A ");
     EXPECT_EQ(state.tool.tool_state, tool_select);
+}
+
+// The colour palette beside the surface keeps showing its colours while a
+// run goes on and while it waits for a point: each cell its entry, as before
+// the run.
+TEST_F(MacroWaitFileCommandsTest, ThePaletteShowsItsColoursWhileARunGoesOnAndWaits) {
+    const auto cell_colours = [this] {
+        std::vector<QRgb> out;
+        for (int n = 1; n <= 45; ++n) {
+            QWidget* half = window->findChild<QWidget*>(QString("color%1a").arg(n));
+            if (!half || !half->isVisible()) continue;
+            const QImage shown = half->grab().toImage();
+            out.push_back(shown.pixel(shown.width() / 2, shown.height() / 2));
+        }
+        return out;
+    };
+    const std::vector<QRgb> before = cell_colours();
+    ASSERT_EQ(before.size(), 44u);
+    for (size_t i = 0; i < before.size(); ++i) {
+        const TColor entry = state.document.palette_colours[i < 40 ? i + 1 : i + 2];
+        EXPECT_EQ(before[i], qRgb(int(entry & 0xFF), int((entry >> 8) & 0xFF), int((entry >> 16) & 0xFF))) << i;
+    }
+    for (const char* source : {"0 0 MOVETO 5 5 LINETO 2000000000 { 1 POP }", "GETCURSOR 0 0 MOVETO 5 5 LINETO"}) {
+        SCOPED_TRACE(source);
+        window->action("Editor1")->trigger();
+        Makroeditor->Quelltext->setPlainText(QString::fromUtf8(source));
+        Makroeditor->Button1->click();
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(macro_runner().active());
+        EXPECT_EQ(cell_colours(), before);
+        macro_panels.MakroAbbruchbutton->click();
+        ASSERT_TRUE(macro_runner().settle());
+        EXPECT_FALSE(macro_runner().active());
+        Makroeditor->hide();
+    }
+    EXPECT_EQ(cell_colours(), before);
 }
 
 }  // namespace
