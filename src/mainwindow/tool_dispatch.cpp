@@ -1060,9 +1060,10 @@ void DispatchHooks::for_each_hook(const HookVisitor& visit) const {
     visit("cancel_transform_panel", bool(cancel_transform_panel));
     visit("render_line_previews", bool(render_line_previews));
     visit("paint_object_in_overview", bool(paint_object_in_overview));
+    visit("end_macro_run", bool(end_macro_run));
 }
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(DispatchHooks) == 10 * sizeof(std::function<void()>));
+static_assert(sizeof(DispatchHooks) == 11 * sizeof(std::function<void()>));
 
 bool enters_node_editing(int32_t position) {
     if (position < 1 || position > store.object_positions_used || !is_object_live(position)) return false;
