@@ -18,6 +18,7 @@
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/exchange_formats.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
@@ -604,21 +605,26 @@ bool save_to(TFenster& w, const std::string& name, SaveTarget kind) {
     const bool automatic = kind == SaveTarget::autosave;
     const std::string target = automatic ? autosave_name_for(name) : name;
     if (automatic) state.document.autosave_file_name = target;
+    // The drawing's new name is made before the write: once the file is
+    // written, nothing may fail before the drawing carries its name.
+    std::string drawing_name = automatic ? w.drawing_file_name : name;
+    std::string dialog_name = automatic ? document_state.open_dialog_file_name : name;
     const bool ok = write_with_backup(target);
     if (!ok) return false;
+    w.drawing_file_name.swap(drawing_name);
+    document_state.open_dialog_file_name.swap(dialog_name);
     if (!automatic) {
-        w.drawing_file_name = name;
-        document_state.open_dialog_file_name = name;
         // Only the drawing's own file takes the change mark: an automatic
         // copy leaves the drawing marked as changed.
         state.document.drawing_modified = 0;
+        note_drawing_saved();
     } else {
         ++state.document.autosave_count;
     }
-    set_save_enabled(w, true);
     // The file is written: what memory keeps from the caption and the recent
     // files does not make the save a failed one.
     try {
+        set_save_enabled(w, true);
         if (!automatic && !is_program_drawing_name(name)) set_caption(w, name);
         ringspeicher(w, w.drawing_file_name);
     } catch (...) {

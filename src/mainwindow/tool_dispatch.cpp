@@ -775,20 +775,22 @@ ShiftState held_modifiers() {
 // ---- the surface's handlers
 
 void ZeichenflaecheMouseDown(MouseButton button, ShiftState shift, int x, int y, int64_t timestamp) {
+    const unsigned long saves_before = drawings_saved();
     try {
         press(button, shift, x, y, timestamp);
     } catch (...) {
-        report_command_failure("ZeichenflaecheMouseDown");
+        report_command_failure("ZeichenflaecheMouseDown", saves_before);
         recover_from_failed_input();
     }
 }
 
 void ZeichenflaecheMouseMove(ShiftState shift, int x, int y) {
     clamp_to_cursor_area(x, y);
+    const unsigned long saves_before = drawings_saved();
     try {
         move(shift, x, y);
     } catch (...) {
-        report_command_failure("ZeichenflaecheMouseMove");
+        report_command_failure("ZeichenflaecheMouseMove", saves_before);
     }
 }
 
@@ -799,10 +801,11 @@ void ZeichenflaecheMouseUp(MouseButton button, ShiftState shift, int x, int y, i
     }
     if (state.layers.current_layer == 0) return;
     clamp_to_cursor_area(x, y);
+    const unsigned long saves_before = drawings_saved();
     try {
         release(shift, x, y);
     } catch (...) {
-        report_command_failure("ZeichenflaecheMouseUp");
+        report_command_failure("ZeichenflaecheMouseUp", saves_before);
         recover_from_failed_input();
     }
 }
