@@ -29,7 +29,11 @@ EditScope::EditScope(EditKind kind, bool redraw, Tables tables)
     : kind_(kind), redraw_(redraw), modified_before_(state.document.drawing_modified) {
     const int8_t before = store.undo_step_current;
     const bool own_step = kind == EditKind::in_place || kind == EditKind::new_objects;
-    if (tables == Tables::kept && own_step) tables_.emplace();
+    if (tables == Tables::kept && own_step) {
+        tables_.emplace();
+        // Never the continuation of a drag's step: the command's step is its own.
+        state.document.last_snapshot_state = -1;
+    }
     if (kind == EditKind::in_place && state.selection.grip_marks_shown == 1) grips_before_ = state.selection.grip_points;
     if (kind == EditKind::in_place) {
         snapshot_selection_for_undo();
