@@ -18,6 +18,7 @@
 #include "mainwindow/view_commands.h"
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
+#include "model/edits/step_tables.h"
 #include "model/edits/transform_edits.h"
 #include "model/edits/undo.h"
 #include "model/geometry/drawing_range.h"
@@ -569,6 +570,9 @@ void Tdwgdialog::convert_cad_hatch(const CadEntity& e) {
 // ---- the command -----------------------------------------------------------------------
 
 bool import_cad_file(const std::string& file_name) {
+    // The import's layer with its sub-layers, the layer made current and the
+    // scale the dialog gives it belong to the import's undo step.
+    TablesKept tables;
     PendingImport pending;
     // An import whose placing fails is not kept unplaced: its step goes,
     // and the layers and the change mark are as before the command.
@@ -638,6 +642,7 @@ bool import_cad_file(const std::string& file_name) {
         deselect_all_quiet();
         state.selection.something_selected = 0;
     }
+    tables.hold();
     // The drawing is complete: a view that finds no memory is recorded, not
     // told as a command that failed.
     try {

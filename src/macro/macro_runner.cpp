@@ -244,9 +244,16 @@ void MacroRunner::slice() {
     guard_input(true);
     const int64_t deadline = now_ms() + slice_ms;
     MacroRunStatus status = MacroRunStatus::sliced;
-    do {
-        status = interpreter.run(256);
-    } while (status == MacroRunStatus::sliced && now_ms() < deadline);
+    {
+        struct InSlice {
+            bool& flag;
+            explicit InSlice(bool& f) : flag(f) { flag = true; }
+            ~InSlice() { flag = false; }
+        } in_slice(in_slice_);
+        do {
+            status = interpreter.run(256);
+        } while (status == MacroRunStatus::sliced && now_ms() < deadline && !close_when_ended_);
+    }
     present();
     if (status == MacroRunStatus::sliced) {
         schedule();
@@ -315,6 +322,17 @@ void MacroRunner::end_now() {
     finish_run();
 }
 
+bool MacroRunner::end_for_close() {
+    if (!active_) return true;
+    if (in_slice_) {
+        interpreter.request_stop();
+        close_when_ended_ = true;
+        return false;
+    }
+    end_now();
+    return true;
+}
+
 void MacroRunner::finish_run() {
     if (!active_) return;
     // A run ended by stopping or by an error leaves its step closed too.
@@ -331,6 +349,13 @@ void MacroRunner::finish_run() {
     if (options_.restore_folder) settings.paths.macro_folder = options_.restore_macro_folder;
     redraw_main_window();
     if (on_run_ended) on_run_ended();
+    // The window was asked to close while the run could not end: it is asked again now.
+    if (close_when_ended_) {
+        close_when_ended_ = false;
+        if (Fenster) QTimer::singleShot(0, Fenster, [] {
+                if (Fenster) Fenster->close();
+            });
+    }
 }
 
 void MacroRunner::guard_input(bool on) {

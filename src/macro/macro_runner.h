@@ -75,6 +75,11 @@ public:
     bool settle(int timeout_ms = 10000);
     // Ends a run at once (the window closes).
     void end_now();
+    // The window is asked to close: a run ends first (end_now). A run in the
+    // middle of a slice (the window's messages ran inside one of its
+    // commands) cannot end there: it stops at its next item, closes the
+    // window again once it has ended, and false is returned.
+    bool end_for_close();
 
     // Seconds the last run took, as the editor's "Laufzeit" shows it.
     double last_run_seconds() const { return last_seconds_; }
@@ -97,6 +102,8 @@ private:
     bool active_ = false;
     bool resume_pending_ = false;
     bool slice_scheduled_ = false;
+    bool in_slice_ = false;
+    bool close_when_ended_ = false;
     MacroRunOptions options_;
     int64_t start_tick_ = 0;
     double last_seconds_ = 0;

@@ -107,10 +107,12 @@ void install_macros(TFenster& window) {
     install_macro_menus(window);
     make_macro_bar(window);
     add_menu_commands(window, source_popup_rows);
+    dispatch_hooks.end_macro_run = [] { return macro_runner().end_for_close(); };
 }
 
 void uninstall_macros() {
     // A run still going on or waiting ends with the window.
+    dispatch_hooks.end_macro_run = nullptr;
     macro_runner().end_now();
     uninstall_macro_menus();
     register_tool_family(ToolFamilyId::macro, nullptr);

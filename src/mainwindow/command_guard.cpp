@@ -16,7 +16,17 @@
 
 namespace zk {
 
-void report_command_failure(const char* where) noexcept {
+namespace {
+
+std::atomic<unsigned long> saves_counted{0};
+
+}  // namespace
+
+void note_drawing_saved() noexcept { ++saves_counted; }
+
+unsigned long drawings_saved() noexcept { return saves_counted.load(); }
+
+void report_command_failure(const char* where, unsigned long saves_before) noexcept {
     try {
         try {
             throw;
@@ -24,7 +34,10 @@ void report_command_failure(const char* where) noexcept {
             record_fault(where, "Arbeitsspeicher erschöpft");
             // After the emergency save its own message has said what happens
             // (the program ends); a second box would only stack on it.
-            if (!state.ops.skip_preview_picture) show_message(msg_out_of_memory, MessageKind::Error, MessageButtons::Ok);
+            const bool saved = drawings_saved() != saves_before;
+            if (!state.ops.skip_preview_picture)
+                show_message(saved ? msg_out_of_memory_after_save : msg_out_of_memory, MessageKind::Error,
+                             MessageButtons::Ok);
         } catch (...) {
             record_current_exception(where);
         }

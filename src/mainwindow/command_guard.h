@@ -7,7 +7,8 @@
 //
 //   run_guarded                 runs one command, event or tick; a failure ends there
 //   report_command_failure      inside a catch block: records the fault, tells the user
-//   msg_out_of_memory
+//   msg_out_of_memory, msg_out_of_memory_after_save
+//   note_drawing_saved, drawings_saved   the saves of the drawing's file, counted
 //   install_termination_copy    the emergency copy on an unexpected end (std::terminate)
 //   write_termination_copy      what that handler does before the program ends
 
@@ -17,7 +18,20 @@ inline constexpr const char* msg_out_of_memory =
     "Nicht genügend Arbeitsspeicher! Der Befehl wurde abgebrochen, die Zeichnung ist so geblieben, wie sie vor "
     "dem Befehl war.";
 
-void report_command_failure(const char* where) noexcept;
+// A command that failed after it saved the drawing (the save question of
+// "Neu", a save followed by its redraw): the file is written and the
+// drawing's change mark is off, and that is what the user is told.
+inline constexpr const char* msg_out_of_memory_after_save =
+    "Nicht genügend Arbeitsspeicher! Die Zeichnung wurde gespeichert; was der Befehl danach tun sollte, wurde "
+    "abgebrochen.";
+
+// Every save that wrote the drawing's own file counts here, so that a
+// failure after it is not told as one that left the drawing unsaved.
+void note_drawing_saved() noexcept;
+unsigned long drawings_saved() noexcept;
+
+// saves_before: drawings_saved() when the command began.
+void report_command_failure(const char* where, unsigned long saves_before) noexcept;
 
 // What ends the program unexpectedly (an exception where none may pass, a
 // failed allocation inside a container that may not fail) passes through the
@@ -32,10 +46,11 @@ bool write_termination_copy() noexcept;
 
 template <class F>
 void run_guarded(const char* where, F&& run) noexcept {
+    const unsigned long saves_before = drawings_saved();
     try {
         run();
     } catch (...) {
-        report_command_failure(where);
+        report_command_failure(where, saves_before);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/exchange_formats.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
@@ -28,6 +29,7 @@
 #include "mainwindow/property_bars.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/window_calls.h"
+#include "model/edits/step_tables.h"
 #include "model/edits/undo.h"
 #include "model/selection/selection.h"
 #include "model/settings/line_styles.h"
@@ -122,8 +124,6 @@ void show_working_surface() {
         refresh_line_style_lists();
     show_current_attributes();
 }
-
-void undo_button_off() { undo_commands(false, undo_state.redo_enabled); }
 
 // The drawing's own program name: files of that name are scratch files, kept
 // in the private temporary folder and never given a backup.
@@ -422,7 +422,6 @@ void ffnen1Click(TFenster& w) {
     }
     integrity_check_now();
     activate_select_tool();
-    if (opened) undo_button_off();
 }
 
 void Zuladen1Click(TFenster& w) {
@@ -440,6 +439,20 @@ namespace {
 
 enum class ZoomRedraw { at_zoom, left_to_caller };
 
+// Every way a drawing comes in ends here (the open dialog, a name, the
+// command line, the recent files, a merge), so that each leaves the same
+// history. A drawing opened is the history's base: undo and redo are off,
+// and no undo takes it away. A merge is one step on top of the user's
+// history: undo takes it back whole, with the layers and the sheet it
+// brought, and leaves the drawing as it was before it.
+void settle_history(OpenResult result, bool merging) {
+    if (result == OpenResult::kept) return;  // nothing came in
+    if (merging)
+        show_history_command_states();
+    else
+        make_history_base();
+}
+
 // The one open sequence of a named file, native or foreign, into the drawing
 // (open: replacing it; merge: adding to it), within the caller's session.
 // Ends with the drawing read and zoomed; the caller draws it and does what
@@ -451,6 +464,10 @@ OpenResult read_native_into_drawing(TFenster& w, const std::string& name, LoadSe
 // before a failure) named them anew.
 OpenResult read_into_drawing(TFenster& w, const std::string& name, LoadSession& session, ZoomRedraw zoom) {
     document_state.open_dialog_file_name = name;
+    // A merge brings the file's layer table, sheet and scale with its
+    // objects: its step holds them, and its undo takes them back.
+    std::optional<TablesKept> merged_tables;
+    if (session.merging()) merged_tables.emplace();
     OpenResult result = OpenResult::kept;
     if (const ForeignFormat* foreign = foreign_format_for(upper_suffix(name))) {
         if (!session.merging()) show_working_surface();
@@ -460,6 +477,8 @@ OpenResult read_into_drawing(TFenster& w, const std::string& name, LoadSession& 
         // Older drawing files bring line styles of their own.
         if (result != OpenResult::kept) refresh_line_style_lists();
     }
+    if (merged_tables) merged_tables->hold();
+    settle_history(result, session.merging());
     if (result != OpenResult::kept) refresh_sublayer_combo();
     return result;
 }
@@ -565,7 +584,6 @@ void open_recent_file(TFenster& w, int entry) {
         save_question(w) == SaveAnswer::saved_or_no && open_by_name(w, name) != OpenResult::kept;
     if (replaced) delete_autosave_files();
     activate_select_tool();
-    if (replaced) undo_button_off();
 }
 
 // ---- save
@@ -609,21 +627,26 @@ bool save_to(TFenster& w, const std::string& name, SaveTarget kind) {
     const bool automatic = kind == SaveTarget::autosave;
     const std::string target = automatic ? autosave_name_for(name) : name;
     if (automatic) state.document.autosave_file_name = target;
+    // The drawing's new name is made before the write: once the file is
+    // written, nothing may fail before the drawing carries its name.
+    std::string drawing_name = automatic ? w.drawing_file_name : name;
+    std::string dialog_name = automatic ? document_state.open_dialog_file_name : name;
     const bool ok = write_with_backup(target);
     if (!ok) return false;
+    w.drawing_file_name.swap(drawing_name);
+    document_state.open_dialog_file_name.swap(dialog_name);
     if (!automatic) {
-        w.drawing_file_name = name;
-        document_state.open_dialog_file_name = name;
         // Only the drawing's own file takes the change mark: an automatic
         // copy leaves the drawing marked as changed.
         state.document.drawing_modified = 0;
+        note_drawing_saved();
     } else {
         ++state.document.autosave_count;
     }
-    set_save_enabled(w, true);
     // The file is written: what memory keeps from the caption and the recent
     // files does not make the save a failed one.
     try {
+        set_save_enabled(w, true);
         if (!automatic && !is_program_drawing_name(name)) set_caption(w, name);
         ringspeicher(w, w.drawing_file_name);
     } catch (...) {

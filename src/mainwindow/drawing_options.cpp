@@ -409,12 +409,32 @@ void TProjektoptionen::OKClick() {
         return;
     }
     const UnitRow& u = units[size_t(unit_item_)];
-    state.sheet.sheet_width = sheet_width_;
-    state.sheet.sheet_height = sheet_height_;
-    if (mode == 0) {
-        set_unit(u.code, u.name, u.factor);
-        state.sheet.drawing_scale = scale_;
+    const double new_scale = mode == 0 ? scale_ : old_scale;
+    const SheetPart& sheet = state.sheet;
+    const bool changes = sheet_width_ != sheet.sheet_width || sheet_height_ != sheet.sheet_height ||
+                         origin_x != sheet.sheet_origin_x || origin_y != sheet.sheet_origin_y ||
+                         (mode == 0 && (u.code != sheet.display_unit || u.factor != sheet.display_unit_factor ||
+                                        u.name != sheet.display_unit_name || new_scale != old_scale));
+    const bool rescale = new_scale != old_scale && new_scale > 0 && old_scale > 0;
+    if (changes) {
+        // The sheet, its unit and scale and the rescaled objects are one
+        // undo step: undo brings back the scale with the objects' size.
+        if (rescale)
+            select_rescaled_layers(on_drawing_scale);
+        else
+            deselect_all_quiet();
+        EditScope scope(EditKind::in_place, false, Tables::kept);
+        state.sheet.sheet_width = sheet_width_;
+        state.sheet.sheet_height = sheet_height_;
+        if (mode == 0) {
+            set_unit(u.code, u.name, u.factor);
+            state.sheet.drawing_scale = new_scale;
+        }
+        state.sheet.sheet_origin_x = origin_x;
+        state.sheet.sheet_origin_y = origin_y;
+        if (rescale) rescale_selection(old_scale, new_scale);
     }
+    deselect_all_quiet();
     TProjektopt options;
     options.sheet_width = int16_t(std::clamp(state.sheet.sheet_width, 0, 32767));
     options.sheet_height = int16_t(std::clamp(state.sheet.sheet_height, 0, 32767));
@@ -423,19 +443,9 @@ void TProjektoptionen::OKClick() {
     options.unit_factor = state.sheet.display_unit_factor;
     options.scale = state.sheet.drawing_scale;
     write_ini_project_options(options);
-    state.sheet.sheet_origin_x = origin_x;
-    state.sheet.sheet_origin_y = origin_y;
-    const double new_scale = state.sheet.drawing_scale;
-    if (new_scale != old_scale && new_scale > 0) {
+    if (rescale) {
         const uint8_t layer = state.layers.current_layer;
-        if (layer <= layer_count && state.layers.layer_scales[layer] == 0) {
-            const double k = old_scale / new_scale;
-            settings.fillet_radius *= k;
-            settings.chamfer_length *= k;
-            tool_work.parallel_distance *= k;
-            tool_work.parallel_distance2 *= k;
-        }
-        rescale_for_scale_change(old_scale, new_scale);
+        if (layer <= layer_count && state.layers.layer_scales[layer] == 0) keep_construction_sizes(old_scale, new_scale);
     }
     refresh_layer_lists();
     Vollbild();
@@ -445,26 +455,6 @@ void TProjektoptionen::OKClick() {
     initabstandpanel2();
     initfasenpanel();
     initabrundenpanel();
-}
-
-void rescale_for_scale_change(double old_scale, double new_scale) {
-    if (new_scale <= 0 || old_scale <= 0 || store.object_count <= 0) return;
-    select_rescaled_layers(on_drawing_scale);
-    if (!state.selection.something_selected) return;
-    const double k = old_scale / new_scale;
-    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
-    try {
-        EditScope scope(EditKind::in_place);
-        state.ops.rescaling_for_scale_change = 1;
-        move_selection(-ox, -oy);
-        scale_selection(k, k);
-        move_selection(ox, oy);
-        state.ops.rescaling_for_scale_change = 0;
-    } catch (...) {
-        state.ops.rescaling_for_scale_change = 0;
-        record_current_exception("rescale_for_scale_change");
-    }
-    deselect_all_quiet();
 }
 
 // ---- pens
@@ -570,15 +560,8 @@ void TStifte::OKClick() {
 void Projektoptionen1Click(TFenster&) {
     if (!create_dialog_by_name("projektoptionen")) return;
     auto* d = qobject_cast<TProjektoptionen*>(current_dialog());
-    const auto sheet = [] {
-        const auto& s = state.sheet;
-        return std::make_tuple(s.sheet_width, s.sheet_height, s.drawing_scale, s.display_unit, s.display_unit_factor,
-                               s.display_unit_name);
-    };
-    const auto before = sheet();
-    if (!d || d->exec() != QDialog::Accepted || sheet() == before) return;
-    // The changed sheet, scale or unit belong to the drawing.
-    EditScope changed(EditKind::no_step);
+    // OK changes the sheet, its unit and scale in an undo step of its own.
+    if (d) d->exec();
 }
 
 void Zeichenstifte1Click(TFenster&) {

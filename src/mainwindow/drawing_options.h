@@ -5,7 +5,6 @@
 //
 //   unit_of_measure_rows                     the eight units of the dialog, in item order
 //   TProjektoptionen                         the drawing options: FormShow, OKClick; sheet_only mode
-//   rescale_for_scale_change                 objects keep their real size on a new scale (one undo step)
 //   TStifte                                  the pen dialog: FormShow, OKClick, CheckBox1Click
 //   Projektoptionen1Click, Zeichenstifte1Click   the menu commands
 //   install_drawing_options
@@ -85,11 +84,6 @@ private:
     int32_t printer_width_ = 0, printer_height_ = 0;
     DialogBinding binding_{this};
 };
-
-// Objects on the layers that follow the drawing scale keep their real size
-// when the scale goes from old_scale to new_scale: their coordinates are
-// scaled by old / new about the sheet's top-left corner, as one undo step.
-void rescale_for_scale_change(double old_scale, double new_scale);
 
 class TStifte : public QDialog {
     Q_OBJECT

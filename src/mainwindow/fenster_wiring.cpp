@@ -552,6 +552,9 @@ bool TFenster::save_for_close() {
 }
 
 bool TFenster::FormCloseQuery() {
+    // A macro run ends before the question: what it drew belongs to the
+    // drawing then, and marks it changed.
+    if (dispatch_hooks.end_macro_run && !dispatch_hooks.end_macro_run()) return false;
     save_cancelled = false;
     toolboxcursor();
     bool can_close = true;

@@ -5,10 +5,11 @@
 namespace zk {
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+    const unsigned long saves_before = drawings_saved();
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        report_command_failure("event");
+        report_command_failure("event", saves_before);
         return false;
     }
 }

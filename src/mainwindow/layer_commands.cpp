@@ -59,72 +59,6 @@ void close_layer_gap(size_t from) {
     for (std::string& name : t.sub_layer_names[size_t(layer_count)]) name.clear();
 }
 
-// Takes out, in the step that is open, the selected objects `on_deleted`
-// names, then the markers of every group the deletion left without a member.
-// The layer selections take a group whole from its start: its members on the
-// layers the user keeps are deselected here and stay, and so does the group
-// around them.
-template <class OnDeleted>
-void take_out_deleted_number(OnDeleted on_deleted) {
-    const int8_t c = store.undo_step_current;
-    const auto take_out = [c](int32_t p) {
-        set_object_prev_step(p, get_object_step(p));
-        set_object_step(p, int8_t(-c));
-    };
-    const int32_t n = store.object_count;
-    for (int32_t p = 1; p <= n; ++p) {
-        const TObjectKind k = get_object_kind(p);
-        if (is_object_selected(p) && is_object_live(p) && k != kind_group_start && k != kind_group_end && on_deleted(p))
-            take_out(p);
-    }
-    struct OpenGroup {
-        int32_t start;
-        bool kept = false;  // a member stays
-        bool lost = false;  // a member went with this deletion
-    };
-    std::vector<OpenGroup> open;
-    for (int32_t p = 1; p <= n; ++p) {
-        const TObjectKind k = get_object_kind(p);
-        if (!is_object_live(p)) {
-            if (!open.empty() && get_object_step(p) == -c) open.back().lost = true;
-            continue;
-        }
-        if (k == kind_group_start) {
-            open.push_back({p});
-        } else if (k == kind_group_end) {
-            if (open.empty()) continue;
-            const OpenGroup g = open.back();
-            open.pop_back();
-            const bool goes = !g.kept && g.lost;
-            if (goes) {
-                take_out(g.start);
-                take_out(p);
-            }
-            if (!open.empty()) (goes ? open.back().lost : open.back().kept) = true;
-        } else if (!open.empty()) {
-            open.back().kept = true;
-        }
-    }
-}
-
-// Deletes the objects of one layer or sub-layer (`on_deleted`; `select`
-// selects them, guide lines as the selection rules), renumbers, and closes
-// the gap, all in one undo step: an undo brings back every object the
-// deletion took, on the number that took the deleted one's place (the new
-// last one when it was the last). The renumbering keeps the history alike.
-// It runs before the name tables close their gap, which it reads.
-template <class Select, class OnDeleted, class Renumber>
-void delete_and_renumber(Select select, OnDeleted on_deleted, Renumber renumber) {
-    deselect_all_quiet();
-    state.document.symbol_just_inserted = 0;
-    // Opened first: opening a step purges forgotten objects, which moves positions.
-    EditScope scope(EditKind::new_objects, false);
-    select();
-    take_out_deleted_number(on_deleted);
-    deselect_all_quiet();
-    renumber();
-}
-
 void after_layer_change() {
     refresh_layer_combo();
     refresh_sublayer_combo();
@@ -230,13 +164,7 @@ void PlanteilaktivierenClick(uint8_t layer, bool from_pick) {
     if (!settings.grid_follows_scale && s2 != 0) state.snap.grid_spacing_x = real_grid / s2;
     state.snap.grid_spacing_y = state.snap.grid_spacing_x;
     if (!from_pick) full_redraw();
-    if (s1 != s2 && s2 != 0) {
-        const double f = s1 / s2;
-        settings.fillet_radius *= f;
-        settings.chamfer_length *= f;
-        tool_work.parallel_distance *= f;
-        tool_work.parallel_distance2 *= f;
-    }
+    keep_construction_sizes(s1, s2);
     command_state_pass();
 }
 
@@ -261,6 +189,31 @@ void folieaktivierenClick(uint8_t sub_layer) {
     command_state_pass();
 }
 
+namespace {
+
+// The layer table's side of deleting the current layer: the slots above it
+// move down, and the layer after it (the one before, when it was the last)
+// becomes current.
+void close_current_layer_gap() {
+    LayersPart& t = state.layers;
+    const uint8_t layer = t.current_layer;
+    close_layer_gap(layer);
+    if (t.layer_names[layer].empty()) --t.current_layer;
+    if (t.current_layer >= 1)
+        t.current_sub_layer = std::max<uint8_t>(1, t.layer_active_sub_layer[t.current_layer]);
+    else
+        t.current_sub_layer = 0;
+}
+
+// Deletes the current layer, objects and table entry, in one undo step.
+void delete_layer_now() {
+    state.document.symbol_just_inserted = 0;
+    delete_layer_number(state.layers.current_layer, 0, &close_current_layer_gap);
+    after_layer_change();
+}
+
+}  // namespace
+
 void delete_current_layer(bool ask) {
     LayersPart& t = state.layers;
     const uint8_t layer = t.current_layer;
@@ -269,15 +222,7 @@ void delete_current_layer(bool ask) {
                                 system_texts.msg_delete_question_end,
                             MessageKind::Confirmation, MessageButtons::YesNo) != MessageResult::Yes)
         return;
-    delete_and_renumber([layer] { select_objects_on_layer(layer); },
-                        [layer](int32_t p) { return get_object_layer(p) == layer; },
-                        [layer] { renumber_layers_after_delete(layer); });
-    close_layer_gap(layer);
-    if (t.layer_names[layer].empty()) --t.current_layer;
-    if (t.current_layer >= 1) t.current_sub_layer = std::max<uint8_t>(1, t.layer_active_sub_layer[t.current_layer]);
-    else
-        t.current_sub_layer = 0;
-    after_layer_change();
+    delete_layer_now();
 }
 
 void delete_current_sub_layer() {
@@ -288,26 +233,26 @@ void delete_current_sub_layer() {
                          system_texts.msg_delete_question_end,
                      MessageKind::Confirmation, MessageButtons::YesNo) != MessageResult::Yes)
         return;
-    delete_and_renumber([sub] { select_objects_on_sublayer(sub); },
-                        [layer, sub](int32_t p) {
-                            return get_object_layer(p) == layer && get_object_sub_layer(p) == sub;
-                        },
-                        [sub] { renumber_sublayers_after_delete(sub); });
-    for (size_t k = sub; k < size_t(sub_layer_count); ++k) {
-        t.sub_layer_names[layer][k] = t.sub_layer_names[layer][k + 1];
-        t.sub_layer_visible[layer][k] = t.sub_layer_visible[layer][k + 1];
-        t.layer_protect[layer][k] = t.layer_protect[layer][k + 1];
-    }
-    t.sub_layer_names[layer][size_t(sub_layer_count)].clear();
-    if (t.sub_layer_names[layer][sub].empty()) --t.current_sub_layer;
-    if (t.current_sub_layer >= 1) {
-        t.layer_active_sub_layer[layer] = t.current_sub_layer;
-    } else {
-        // The layer's only sub-layer went: the layer goes with it.
-        if (layer > 1) t.current_sub_layer = t.layer_active_sub_layer[layer - 1];
-        delete_current_layer(false);
+    // The layer's only sub-layer: the layer goes with it, in the same one step.
+    int named = 0;
+    for (int k = 1; k <= sub_layer_count && !t.sub_layer_names[layer][size_t(k)].empty(); ++k) ++named;
+    if (named <= 1 && sub == 1) {
+        delete_layer_now();
         return;
     }
+    state.document.symbol_just_inserted = 0;
+    delete_layer_number(layer, sub, [layer, sub] {
+        LayersPart& t = state.layers;
+        for (size_t k = sub; k < size_t(sub_layer_count); ++k) {
+            t.sub_layer_names[layer][k] = t.sub_layer_names[layer][k + 1];
+            t.sub_layer_visible[layer][k] = t.sub_layer_visible[layer][k + 1];
+            t.layer_protect[layer][k] = t.layer_protect[layer][k + 1];
+        }
+        t.sub_layer_names[layer][size_t(sub_layer_count)].clear();
+        if (t.sub_layer_names[layer][sub].empty()) --t.current_sub_layer;
+        t.current_sub_layer = std::max<uint8_t>(1, t.current_sub_layer);
+        t.layer_active_sub_layer[layer] = t.current_sub_layer;
+    });
     after_layer_change();
 }
 

@@ -1,6 +1,7 @@
 #include "mainwindow/layer_dialogs.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include <QCheckBox>
@@ -360,10 +361,9 @@ void new_layer_command() {
         return;
     const uint8_t n = first_free_layer();
     if (n == 0) return;
-    // The layer table is saved with the drawing: a change to it is a change
-    // of the drawing, though the history does not keep it.
+    // The layer table is part of the drawing: a new layer is an undo step.
     {
-        EditScope scope(EditKind::no_step, false);
+        EditScope scope(EditKind::new_objects, false, Tables::kept);
         LayersPart& t = state.layers;
         t.layer_names[n] = or_default(v.name, system_texts.text_layer_prefix, n);
         // A slot used before keeps nothing of its old layer.
@@ -415,13 +415,18 @@ void edit_layer_command() {
         show_message(msg_beyond_drawing_range, MessageKind::Warning);
         return;
     }
+    const double factor = previous_scale / scale;
+    const bool rescale = std::isfinite(factor) && factor > 0 && factor != 1;
     {
-        EditScope scope(EditKind::no_step, false);
+        // The name, scale and protection with the rescaled objects: one undo step.
+        if (rescale) select_rescaled_layers([n](uint8_t l) { return l == n; });
+        EditScope scope(rescale ? EditKind::in_place : EditKind::new_objects, false, Tables::kept);
         t.layer_names[n] = name;
-        rescale_layer_objects(n, previous_scale, scale);
+        if (rescale) rescale_selection(previous_scale, scale);
         t.layer_scales[n] = stored_scale;
         t.layer_protect[n][0] = v.protect;
     }
+    if (rescale) deselect_all_quiet();
     if (v.protect) drop_protected_selection();
     refresh_layer_combo();
     refresh_sublayer_combo();
@@ -443,7 +448,7 @@ void new_sub_layer_command() {
     const uint8_t n = first_free_sub_layer();
     if (n == 0) return;
     {
-        EditScope scope(EditKind::no_step, false);
+        EditScope scope(EditKind::new_objects, false, Tables::kept);
         LayersPart& t = state.layers;
         const uint8_t layer = t.current_layer;
         t.sub_layer_names[layer][n] = or_default(v.name, system_texts.text_sub_layer_prefix, n);
@@ -476,7 +481,7 @@ void edit_sub_layer_command() {
     const std::string name = v.name.empty() ? t.sub_layer_names[layer][sub] : v.name;
     if (name == t.sub_layer_names[layer][sub] && v.protect == t.layer_protect[layer][sub]) return;
     {
-        EditScope scope(EditKind::no_step, false);
+        EditScope scope(EditKind::new_objects, false, Tables::kept);
         t.sub_layer_names[layer][sub] = name;
         t.layer_protect[layer][sub] = v.protect;
     }

@@ -9,11 +9,13 @@
 #include <QMenu>
 
 #include "mainwindow/fenster.h"
+#include "mainwindow/tool_work.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/transform_edits.h"
 #include "model/geometry/drawing_range.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
+#include "model/settings/settings.h"
 #include "model/settings/list_helpers.h"
 #include "model/state/state.h"
 #include "platform/codepage.h"
@@ -113,26 +115,16 @@ void clear_layer_menus() {
     refresh_layer_menus();
 }
 
-bool rescale_layer_objects(uint8_t layer, double old_scale, double new_scale) {
-    if (layer < 1 || layer > layer_count) return false;
+void rescale_selection(double old_scale, double new_scale) {
     const double f = old_scale / new_scale;
     // A scale that gives no usable factor leaves the objects as they are.
-    if (!std::isfinite(f) || f <= 0 || f == 1) return false;
-    select_rescaled_layers([layer](uint8_t l) { return l == layer; });
-    if (!state.selection.something_selected) return false;
-    {
-        EditScope scope(EditKind::in_place, false);
-        const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
-        move_selection(-ox, -oy);
-        compute_selection_extents();
-        state.ops.rescaling_for_scale_change = 1;
-        scale_selection(f, f);
-        state.ops.rescaling_for_scale_change = 0;
-        compute_selection_extents();
-        move_selection(ox, oy);
-    }
-    deselect_all_quiet();
-    return true;
+    if (!std::isfinite(f) || f <= 0 || f == 1 || !state.selection.something_selected) return;
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    const OperationFlag rescaling(state.ops.rescaling_for_scale_change);
+    move_selection(-ox, -oy);
+    scale_selection(f, f);
+    move_selection(ox, oy);
+    compute_selection_extents();
 }
 
 void select_rescaled_layers(const std::function<bool(uint8_t)>& rescaled) {
@@ -150,6 +142,15 @@ bool rescale_stays_inside_drawing_range(const std::function<bool(uint8_t)>& resc
     const bool inside = selection_stays_inside_drawing_range(f, ox - f * ox, f, oy - f * oy);
     deselect_all_quiet();
     return inside;
+}
+
+void keep_construction_sizes(double old_scale, double new_scale) {
+    const double f = old_scale / new_scale;
+    if (!std::isfinite(f) || f <= 0 || f == 1) return;
+    settings.fillet_radius *= f;
+    settings.chamfer_length *= f;
+    tool_work.parallel_distance *= f;
+    tool_work.parallel_distance2 *= f;
 }
 
 void refresh_layer_lists() {

@@ -9,9 +9,10 @@
 //   refresh_layer_combo, refresh_sublayer_combo   menus, boxes and sub-layer controls from the tables
 //   refresh_layer_lists                        the layer and sub-layer boxes and the scale panel
 //   clear_layer_menus                          every name emptied (before a reader fills them)
-//   rescale_layer_objects                      a layer's objects keep their real size (one undo step)
+//   rescale_selection                          the selected objects keep their real size on a new scale
 //   select_rescaled_layers                     what a rescaling of some layers moves, selected
 //   rescale_stays_inside_drawing_range         whether such a rescaling keeps them inside the range
+//   keep_construction_sizes                    fillet, chamfer and parallel distances keep their real size
 
 #include <cstdint>
 #include <functional>
@@ -28,10 +29,11 @@ void refresh_sublayer_combo();
 void refresh_layer_lists();
 void clear_layer_menus();
 
-// The objects of `layer` scaled by old_scale / new_scale about the sheet's
-// top-left corner, in one undo step. False (nothing changed) when the
-// scales are equal or not usable numbers, or the layer holds no object.
-bool rescale_layer_objects(uint8_t layer, double old_scale, double new_scale);
+// The selected objects keep their real size when the scale they draw in
+// goes from old_scale to new_scale: scaled by old / new about the sheet's
+// top-left corner, inside the undo step of the scale change, which kept
+// them. Nothing changes for equal or unusable scales.
+void rescale_selection(double old_scale, double new_scale);
 // Selects, and only that, what a rescaling of the layers `rescaled` picks
 // moves: their objects, groups whole.
 void select_rescaled_layers(const std::function<bool(uint8_t)>& rescaled);
@@ -41,5 +43,10 @@ void select_rescaled_layers(const std::function<bool(uint8_t)>& rescaled);
 // rescaling does.
 bool rescale_stays_inside_drawing_range(const std::function<bool(uint8_t)>& rescaled, double old_scale,
                                         double new_scale, double ox, double oy);
+
+// The current layer now draws in new_scale instead of old_scale: the fillet
+// radius, the chamfer length and the two parallel distances keep their real
+// size (they are held in sheet units). Nothing happens for equal or unusable scales.
+void keep_construction_sizes(double old_scale, double new_scale);
 
 }  // namespace zk

@@ -775,20 +775,22 @@ ShiftState held_modifiers() {
 // ---- the surface's handlers
 
 void ZeichenflaecheMouseDown(MouseButton button, ShiftState shift, int x, int y, int64_t timestamp) {
+    const unsigned long saves_before = drawings_saved();
     try {
         press(button, shift, x, y, timestamp);
     } catch (...) {
-        report_command_failure("ZeichenflaecheMouseDown");
+        report_command_failure("ZeichenflaecheMouseDown", saves_before);
         recover_from_failed_input();
     }
 }
 
 void ZeichenflaecheMouseMove(ShiftState shift, int x, int y) {
     clamp_to_cursor_area(x, y);
+    const unsigned long saves_before = drawings_saved();
     try {
         move(shift, x, y);
     } catch (...) {
-        report_command_failure("ZeichenflaecheMouseMove");
+        report_command_failure("ZeichenflaecheMouseMove", saves_before);
     }
 }
 
@@ -799,10 +801,11 @@ void ZeichenflaecheMouseUp(MouseButton button, ShiftState shift, int x, int y, i
     }
     if (state.layers.current_layer == 0) return;
     clamp_to_cursor_area(x, y);
+    const unsigned long saves_before = drawings_saved();
     try {
         release(shift, x, y);
     } catch (...) {
-        report_command_failure("ZeichenflaecheMouseUp");
+        report_command_failure("ZeichenflaecheMouseUp", saves_before);
         recover_from_failed_input();
     }
 }
@@ -1060,9 +1063,10 @@ void DispatchHooks::for_each_hook(const HookVisitor& visit) const {
     visit("cancel_transform_panel", bool(cancel_transform_panel));
     visit("render_line_previews", bool(render_line_previews));
     visit("paint_object_in_overview", bool(paint_object_in_overview));
+    visit("end_macro_run", bool(end_macro_run));
 }
 // Every member is a hook: one added without its line above fails here.
-static_assert(sizeof(DispatchHooks) == 10 * sizeof(std::function<void()>));
+static_assert(sizeof(DispatchHooks) == 11 * sizeof(std::function<void()>));
 
 bool enters_node_editing(int32_t position) {
     if (position < 1 || position > store.object_positions_used || !is_object_live(position)) return false;

@@ -141,6 +141,11 @@ struct DispatchHooks {
     // The overview window, while shown, mirrors an object just painted on
     // the surface (erase: painted white).
     std::function<void(int32_t position, bool erase)> paint_object_in_overview;
+    // Macros: the window closes, and a macro run going on or waiting ends
+    // first (its undo step closes and marks what it drew). False when the
+    // run is in the middle of a slice that let the window's messages through:
+    // it stops at its next item and closes the window again once ended.
+    std::function<bool()> end_macro_run;
 
     // Calls visit(name, installed) for every hook above.
     void for_each_hook(const HookVisitor& visit) const;

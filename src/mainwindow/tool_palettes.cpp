@@ -24,7 +24,9 @@
 #include "mainwindow/command_guard.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
+#include "mainwindow/layer_tables.h"
 #include "mainwindow/main_menu.h"
+#include "mainwindow/parameter_fields.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_work.h"
 #include "model/edits/undo.h"
@@ -483,7 +485,21 @@ void step_button_click(void (*step)()) {
     // An open transform panel goes first: its preview shows the selection as
     // it was before the step.
     call_hook(dispatch_hooks.cancel_transform_panel, true);
+    const double scale_before = layer_scale_or_drawing(state.layers.current_layer);
     step();
+    // The step may have put back layers, sub-layers or the sheet's scale:
+    // the menus and boxes show them, and the construction values keep
+    // their real size in the scale the current layer now draws in.
+    refresh_layer_combo();
+    refresh_sublayer_combo();
+    const double scale_after = layer_scale_or_drawing(state.layers.current_layer);
+    if (scale_after != scale_before) {
+        keep_construction_sizes(scale_before, scale_after);
+        initabstandpanel();
+        initabstandpanel2();
+        initfasenpanel();
+        initabrundenpanel();
+    }
     if (state.selection.something_selected) {
         call_hook(services.erase_selection_frame);
         deselect_all();

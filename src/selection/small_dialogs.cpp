@@ -1,5 +1,7 @@
 #include "selection/small_dialogs.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -315,9 +317,9 @@ void Tsysdebugger::ChangeClick() {
         show_message(text, MessageKind::Error, MessageButtons::Ok);
         return;
     }
-    {
-        // The scale belongs to the drawing: changed, it is to be saved.
-        EditScope changed(EditKind::no_step, false);
+    if (scale_ != state.sheet.drawing_scale) {
+        // The scale belongs to the drawing: changed, it is to be saved and undone.
+        EditScope changed(EditKind::new_objects, false, Tables::kept);
         state.sheet.drawing_scale = scale_;
     }
     // The scale label shows the scale the current layer draws in.
@@ -325,8 +327,8 @@ void Tsysdebugger::ChangeClick() {
 }
 
 void Tsysdebugger::AllLayersAtScaleClick() {
-    {
-        EditScope changed(EditKind::no_step, false);
+    if (std::any_of(state.layers.layer_scales.begin(), state.layers.layer_scales.end(), [](double s) { return s != 0; })) {
+        EditScope changed(EditKind::new_objects, false, Tables::kept);
         for (double& s : state.layers.layer_scales) s = 0;
     }
     refresh_layer_lists();

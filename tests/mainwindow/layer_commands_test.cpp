@@ -227,6 +227,7 @@ TEST_F(LayerCommandsTest, EditLayerDialogRenamesProtectsAndRescalesInOneUndoStep
     EXPECT_NEAR(after.x1 - ox, 2 * (before.x1 - ox), 1e-6);
     EXPECT_NEAR(after.y2 - oy, 2 * (before.y2 - oy), 1e-6);
     EXPECT_EQ(store.undo_step_current, step_before + 1);
+    // Undo brings back the objects with the layer's name and scale.
     undo_step();
     int32_t live = 0;
     for (int32_t i = 1; i <= store.object_count; ++i)
@@ -236,6 +237,11 @@ TEST_F(LayerCommandsTest, EditLayerDialogRenamesProtectsAndRescalesInOneUndoStep
             EXPECT_NEAR(record_at<TLineData>(i)->y1, before.y1, 1e-9);
         }
     EXPECT_EQ(live, 1);
+    EXPECT_EQ(state.layers.layer_names[1], "Ebene 1");
+    EXPECT_EQ(state.layers.layer_scales[1], 0);
+    redo_step();
+    EXPECT_EQ(state.layers.layer_names[1], "Grundriss");
+    EXPECT_EQ(state.layers.layer_scales[1], 50);
 
     // Protected: the layer's objects can no longer be picked.
     with_dialog("planteilneu1", [this](QDialog* d) {
@@ -428,26 +434,26 @@ TEST_F(LayerCommandsTest, DeletingALayerRenumbersAndUndoBringsBackItsHistory) {
     EXPECT_EQ(live_on_layer(1), 1);
     EXPECT_EQ(live_on_layer(2), 1);  // the former layer 3's line
     EXPECT_EQ(live_on_layer(3), 0);
-    // However far back the user goes, every object stands on a layer in use;
-    // the line moved on the deleted layer comes back with the undo of the
-    // deletion as it stood, then with the undo of the move as it was before,
-    // each on the layer that took its number; the other lines stay on theirs.
-    const int8_t moved_at = int8_t(store.undo_step_current - 2);
+    // However far back the user goes, every object stands on a layer the
+    // table has at that step, the layer it was drawn on: the line moved on
+    // the deleted layer comes back with the undo of the deletion as it
+    // stood, then with the undo of the move as it was before, on "Zwei"
+    // each time; the other lines stay on theirs.
     bool revived = false, returned = false;
     while (store.undo_step_current > 0) {
         undo_step();
         for (int32_t p = 1; p <= store.object_count; ++p)
             if (is_object_live(p)) {
                 const double y = record_at<TLineData>(p)->y1;
-                EXPECT_LE(get_object_layer(p), 2) << "at step " << int(store.undo_step_current);
+                const std::string& name = state.layers.layer_names[get_object_layer(p)];
+                EXPECT_FALSE(name.empty()) << "at step " << int(store.undo_step_current);
                 if (y == y_before_move + 5) {
                     returned = true;
-                    EXPECT_GE(store.undo_step_current, moved_at) << "the moved version before its move";
-                    EXPECT_EQ(get_object_layer(p), 2);
+                    EXPECT_EQ(name, "Zwei");
                 }
                 if (y == y_before_move) {
                     revived = true;
-                    EXPECT_EQ(get_object_layer(p), 2);
+                    EXPECT_EQ(name, "Zwei");
                 }
                 if (y == y_first) {
                     EXPECT_EQ(get_object_layer(p), 1);

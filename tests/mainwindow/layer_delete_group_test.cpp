@@ -1,7 +1,8 @@
 // Deleting a layer or a sub-layer takes the objects of that number and
 // nothing else: a group whose start stands on it keeps its members on the
 // numbers the user keeps, a group left without a member loses its markers,
-// and the deletion is one undo step that brings every object back.
+// and the deletion is one undo step that brings every object back on its
+// layer, with the layer's entry in the table.
 
 #include <gtest/gtest.h>
 
@@ -148,16 +149,18 @@ TEST_F(LayerDeleteGroups, AGroupOverThreeLayersKeepsItsMembersWhenTheMiddleLayer
     EXPECT_EQ(state.layers.layer_names[3], "");
     EXPECT_EQ(store.undo_step_current, step_before + 1);  // one step
     check_store_integrity();  // a defect would end in the emergency copy and a logged fault
+    EXPECT_EQ(state.ops.store_defect_reported, 0);
     expect_no_litter("the layer deletion");
 
-    // One undo brings every object back: those of the deleted layer on the
-    // layer that took its number.
+    // One undo brings every object back on its layer, and the layer back at
+    // its number.
     trigger("Undo1");
-    std::vector<Seen> restored = before;
-    for (Seen& s : restored)
-        if (std::get<1>(s) == 3) std::get<1>(s) = 2;
-    EXPECT_EQ(live(), restored);
+    EXPECT_EQ(live(), before);
+    EXPECT_EQ(state.layers.layer_names[2], "Moebel");
+    EXPECT_EQ(state.layers.layer_names[3], "Elektro");
+    EXPECT_EQ(state.layers.current_layer, 2);
     check_store_integrity();  // a defect would end in the emergency copy and a logged fault
+    EXPECT_EQ(state.ops.store_defect_reported, 0);
     expect_no_litter("undo");
     trigger("Redo1");
     EXPECT_EQ(live(), after);
@@ -169,14 +172,15 @@ TEST_F(LayerDeleteGroups, AGroupOverThreeLayersKeepsItsMembersWhenTheMiddleLayer
     // Layer 1 goes too: only group 1's member on it leaves the group.
     EXPECT_EQ(live(), (std::vector<Seen>{{1001, 1, 1}, {43, 1, 1}, {-1, 0, 0}, {98, 1, 1}, {1009, 1, 1}, {-1, 0, 0}}));
     EXPECT_EQ(state.layers.layer_names[1], "Elektro");
-    // Two undos: every object is back, all on the one layer left of the three.
+    // Two undos: every object is back on its layer, and so are the three layers.
     trigger("Undo1");
     trigger("Undo1");
-    std::vector<Seen> all_on_one = before;
-    for (Seen& s : all_on_one)
-        if (std::get<0>(s) != -1) std::get<1>(s) = 1;
-    EXPECT_EQ(live(), all_on_one);
+    EXPECT_EQ(live(), before);
+    EXPECT_EQ(state.layers.layer_names[1], "Rohbau");
+    EXPECT_EQ(state.layers.layer_names[2], "Moebel");
+    EXPECT_EQ(state.layers.layer_names[3], "Elektro");
     check_store_integrity();
+    EXPECT_EQ(state.ops.store_defect_reported, 0);
 }
 
 TEST_F(LayerDeleteGroups, TheLastOfSixtyFourSubLayersGoesWithoutTheMembersOfOthers) {
@@ -221,13 +225,14 @@ TEST_F(LayerDeleteGroups, TheLastOfSixtyFourSubLayersGoesWithoutTheMembersOfOthe
     EXPECT_EQ(state.layers.current_sub_layer, 63);
     EXPECT_EQ(state.layers.layer_names[2], "Nachbar");
     check_store_integrity();  // a defect would end in the emergency copy and a logged fault
+    EXPECT_EQ(state.ops.store_defect_reported, 0);
 
     trigger("Undo1");
-    std::vector<Seen> restored = before;
-    for (Seen& s : restored)
-        if (std::get<1>(s) == 1 && std::get<2>(s) == 64) std::get<2>(s) = 63;
-    EXPECT_EQ(live(), restored);
+    EXPECT_EQ(live(), before);
+    EXPECT_EQ(state.layers.sub_layer_names[1][64], "Folie 64");
+    EXPECT_EQ(state.layers.current_sub_layer, 64);
     check_store_integrity();  // a defect would end in the emergency copy and a logged fault
+    EXPECT_EQ(state.ops.store_defect_reported, 0);
     trigger("Redo1");
     EXPECT_EQ(live(), after);
     expect_no_litter("redo");

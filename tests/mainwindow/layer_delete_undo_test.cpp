@@ -1,10 +1,12 @@
 // Layer and sub-layer deletion against the history: a random run of edits,
-// deletions, undos and redos, checked after every step against a model that
-// keeps each state of the drawing as a list of object versions.
+// new layers, deletions, undos and redos, checked after every step against a
+// model that keeps each state of the drawing as a list of object versions
+// with the layer table it stood in.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <random>
 #include <string>
@@ -56,28 +58,39 @@ protected:
         clear_layer_menus();
     }
 
-    // --- the model
-    std::vector<std::vector<Version>> states{{}};  // by undo step
+    // --- the model: each state of the drawing, by undo step
+    struct DrawingState {
+        std::vector<Version> objects;
+        std::vector<int> sub_counts{0};  // [layer] used sub-layers; [0] unused
+    };
+    std::vector<DrawingState> states{{}};
     int current = 0;
-    std::vector<int> sub_counts{0};                // [layer] used sub-layers; [0] unused
     int next_uid = 1, next_id = 1;
 
-    std::vector<Version>& now() { return states[size_t(current)]; }
-    void push(std::vector<Version> next) {
+    DrawingState& now() { return states[size_t(current)]; }
+    std::vector<int>& sub_counts() { return now().sub_counts; }
+    void push(DrawingState next) {
         states.resize(size_t(current) + 1);
         states.push_back(std::move(next));
         ++current;
     }
-    int layers() const { return int(sub_counts.size()) - 1; }
+    int layers() { return int(sub_counts().size()) - 1; }
 
     // --- the store
+    // A new layer of `subs` sub-layers, as the new layer command makes it: a step.
     void add_layer(int subs) {
         const int n = layers() + 1;
-        state.layers.layer_names[size_t(n)] = "E" + std::to_string(n);
-        for (int k = 1; k <= subs; ++k) state.layers.sub_layer_names[size_t(n)][size_t(k)] = "U" + std::to_string(k);
-        state.layers.layer_active_sub_layer[size_t(n)] = 1;
-        state.layers.layer_visible[size_t(n)] = 1;
-        sub_counts.push_back(subs);
+        {
+            EditScope scope(EditKind::new_objects, false, Tables::kept);
+            state.layers.layer_names[size_t(n)] = "E" + std::to_string(n);
+            for (int k = 1; k <= subs; ++k)
+                state.layers.sub_layer_names[size_t(n)][size_t(k)] = "U" + std::to_string(k);
+            state.layers.layer_active_sub_layer[size_t(n)] = 1;
+            state.layers.layer_visible[size_t(n)] = 1;
+        }
+        DrawingState next = now();
+        next.sub_counts.push_back(subs);
+        push(next);
         refresh_layer_combo();
     }
     int32_t position_of(int id) const {
@@ -107,7 +120,7 @@ protected:
     }
     std::vector<Drawn> live_in_model() {
         std::vector<Drawn> v;
-        for (const Version& o : now()) v.emplace_back(o.id, o.y, o.layer, o.sub);
+        for (const Version& o : now().objects) v.emplace_back(o.id, o.y, o.layer, o.sub);
         return sorted(v);
     }
     // The store forgets its oldest steps: so does the model.
@@ -122,7 +135,7 @@ protected:
     // --- the operations, each on store and model
     void op_create(std::mt19937& rng) {
         const int layer = std::uniform_int_distribution<int>(1, layers())(rng);
-        const int sub = std::uniform_int_distribution<int>(1, sub_counts[size_t(layer)])(rng);
+        const int sub = std::uniform_int_distribution<int>(1, sub_counts()[size_t(layer)])(rng);
         const int id = 10 * next_id++;
         state.layers.current_layer = uint8_t(layer);
         state.layers.current_sub_layer = uint8_t(sub);
@@ -130,21 +143,21 @@ protected:
             EditScope scope(EditKind::new_objects);
             stamp_new_object(add_line_object(test::line_in(0), id, 100, id + 5, 100));
         }
-        std::vector<Version> next = now();
-        next.push_back({next_uid++, id, 100, layer, sub});
+        DrawingState next = now();
+        next.objects.push_back({next_uid++, id, 100, layer, sub});
         push(next);
     }
     void op_move(std::mt19937& rng) {
-        if (now().empty()) return;
-        const size_t k = std::uniform_int_distribution<size_t>(0, now().size() - 1)(rng);
-        Version v = now()[k];
+        if (now().objects.empty()) return;
+        const size_t k = std::uniform_int_distribution<size_t>(0, now().objects.size() - 1)(rng);
+        Version v = now().objects[k];
         select(v.id);
         if (std::uniform_int_distribution<int>(0, 1)(rng) == 0) {
             ASSERT_TRUE(edit_move_selection(0, 0.5));
             v.y += 0.5;
         } else {
             const int layer = std::uniform_int_distribution<int>(1, layers())(rng);
-            const int sub = std::uniform_int_distribution<int>(1, sub_counts[size_t(layer)])(rng);
+            const int sub = std::uniform_int_distribution<int>(1, sub_counts()[size_t(layer)])(rng);
             if (layer == v.layer && sub == v.sub) return deselect_all_quiet();
             ASSERT_TRUE(move_selection_to_layer(uint8_t(layer), uint8_t(sub), false));
             v.layer = layer;
@@ -152,33 +165,32 @@ protected:
         }
         deselect_all_quiet();
         v.uid = next_uid++;
-        std::vector<Version> next = now();
-        next[k] = v;
+        DrawingState next = now();
+        next.objects[k] = v;
         push(next);
     }
     void op_remove(std::mt19937& rng) {
-        if (now().empty()) return;
-        const size_t k = std::uniform_int_distribution<size_t>(0, now().size() - 1)(rng);
-        select(now()[k].id);
+        if (now().objects.empty()) return;
+        const size_t k = std::uniform_int_distribution<size_t>(0, now().objects.size() - 1)(rng);
+        select(now().objects[k].id);
         delete_selection_undoably();
         deselect_all_quiet();
-        std::vector<Version> next = now();
-        next.erase(next.begin() + std::ptrdiff_t(k));
+        DrawingState next = now();
+        next.objects.erase(next.objects.begin() + std::ptrdiff_t(k));
         push(next);
     }
-    // What a deletion does to every state: the versions standing on the
-    // deleted number leave the drawing in a step of their own, which undo
-    // takes back; every version on the deleted number, those of the history
-    // and those the step took out, lands on the number that takes its place
-    // (the new last one when it was the last).
+    // What a deletion does: one step, in which the versions standing on the
+    // deleted number leave the drawing and those above it move down one
+    // number; the layer table closes its gap. The states before it stay as
+    // they were, with their own table: undo brings them back whole.
     template <class On, class Renumber>
-    void delete_in_model(On on_deleted, Renumber renumber) {
-        std::vector<Version> next;
-        for (const Version& v : now())
-            if (!on_deleted(v)) next.push_back(v);
-        for (auto& s : states)
-            for (Version& v : s) renumber(v);
-        for (Version& v : next) renumber(v);
+    void delete_in_model(On on_deleted, Renumber renumber, const std::function<void(std::vector<int>&)>& table) {
+        DrawingState next;
+        for (const Version& v : now().objects)
+            if (!on_deleted(v)) next.objects.push_back(v);
+        for (Version& v : next.objects) renumber(v);
+        next.sub_counts = now().sub_counts;
+        table(next.sub_counts);
         push(next);
     }
     void delete_layer(int layer) {
@@ -188,50 +200,46 @@ protected:
         layer_deleted_in_model(layer);
     }
     void layer_deleted_in_model(int layer) {
-        const int landing = std::max(1, std::min(layer, layers() - 1));
-        // The landing layer's sub-layers, by its number before the deletion.
-        const int landing_subs = layers() > 1 ? sub_counts[size_t(landing == layer ? layer + 1 : landing)] : 64;
         delete_in_model([layer](const Version& v) { return v.layer == layer; },
-                        [layer, landing, landing_subs](Version& v) {
-                            if (v.layer > layer) {
-                                --v.layer;
-                            } else if (v.layer == layer) {
-                                v.layer = landing;
-                                v.sub = std::min(v.sub, landing_subs);
-                            }
-                        });
-        sub_counts.erase(sub_counts.begin() + layer);
+                        [layer](Version& v) {
+                            if (v.layer > layer) --v.layer;
+                        },
+                        [layer](std::vector<int>& subs) { subs.erase(subs.begin() + layer); });
     }
     void delete_sub_layer(int layer, int sub) {
         state.layers.current_layer = uint8_t(layer);
         state.layers.current_sub_layer = uint8_t(sub);
-        const int subs = sub_counts[size_t(layer)];
+        const int subs = sub_counts()[size_t(layer)];
         script_message_answers({MessageResult::Yes});
         delete_current_sub_layer();
-        const int landing = std::max(1, std::min(sub, subs - 1));
-        delete_in_model([layer, sub](const Version& v) { return v.layer == layer && v.sub == sub; },
-                        [layer, sub, landing](Version& v) {
-                            if (v.layer != layer) return;
-                            if (v.sub > sub) --v.sub;
-                            else if (v.sub == sub) v.sub = landing;
-                        });
-        if (subs > 1) {
-            --sub_counts[size_t(layer)];
-        } else {
-            // The layer's only sub-layer: the layer goes too, in a step of its own.
-            follow_forgotten_steps();
+        if (subs == 1) {
+            // The layer's only sub-layer: the layer goes too, in the same step.
             layer_deleted_in_model(layer);
+            return;
         }
+        delete_in_model([layer, sub](const Version& v) { return v.layer == layer && v.sub == sub; },
+                        [layer, sub](Version& v) {
+                            if (v.layer == layer && v.sub > sub) --v.sub;
+                        },
+                        [layer](std::vector<int>& subs) { --subs[size_t(layer)]; });
     }
 
     void check(const std::string& what) {
         follow_forgotten_steps();
         ASSERT_EQ(int(store.undo_step_current), current) << what;
         ASSERT_EQ(live_in_store(), live_in_model()) << what;
-        // Every object stands on a layer and a sub-layer in use.
+        // The layer table is the one of this state, and every object stands
+        // on a layer and a sub-layer in use.
+        for (int l = 1; l <= layer_count; ++l) {
+            const int subs = l <= layers() ? sub_counts()[size_t(l)] : 0;
+            ASSERT_EQ(state.layers.layer_names[size_t(l)].empty(), l > layers()) << what << " layer " << l;
+            for (int k = 1; k <= sub_layer_count; ++k)
+                ASSERT_EQ(state.layers.sub_layer_names[size_t(l)][size_t(k)].empty(), k > subs)
+                    << what << " layer " << l << " sub-layer " << k;
+        }
         for (const auto& [id, y, layer, sub] : live_in_store()) {
             ASSERT_LE(layer, layers()) << what << " line " << id;
-            ASSERT_LE(sub, sub_counts[size_t(layer)]) << what << " line " << id;
+            ASSERT_LE(sub, sub_counts()[size_t(layer)]) << what << " line " << id;
         }
     }
 };
@@ -252,11 +260,15 @@ TEST_F(LayerDeleteUndoTest, AMovedObjectComesBackAfterItsOldLayerWentAndTwoUndos
     delete_layer(2);
     EXPECT_EQ(live_in_store(), (std::vector<Drawn>{{10, 100, 2, 1}}));  // the former layer 3
     undo_step();
+    // The deletion undone: the line stands on layer 3 again, which is back
+    // at its number with layer 2 before it.
+    EXPECT_EQ(live_in_store(), (std::vector<Drawn>{{10, 100, 3, 1}}));
+    EXPECT_EQ(state.layers.layer_names[2], "E2");
+    EXPECT_EQ(state.layers.layer_names[3], "E3");
     undo_step();
-    // The line is back as it stood before the move, on the layer that took
-    // the deleted one's number.
+    // The line is back as it stood before the move, on its own layer.
     EXPECT_EQ(live_in_store(), (std::vector<Drawn>{{10, 100, 2, 1}}));
-    EXPECT_EQ(state.layers.layer_names[2], "E3");
+    EXPECT_EQ(state.layers.layer_names[2], "E2");
     redo_step();
     redo_step();
     EXPECT_EQ(live_in_store(), (std::vector<Drawn>{{10, 100, 2, 1}}));
@@ -294,7 +306,9 @@ TEST_F(LayerDeleteUndoTest, EverydayGesturesAroundALayerDeletion) {
     expect_no_litter("the layer deletion");
     window->action("Undo1")->trigger();
     window->action("Undo1")->trigger();
-    EXPECT_EQ(live_in_store(), (std::vector<Drawn>{{id, y0, 1, 1}}));
+    // Back on its own layer, which came back with the undo.
+    EXPECT_EQ(live_in_store(), (std::vector<Drawn>{{id, y0, 2, 1}}));
+    EXPECT_EQ(state.layers.layer_names[2], "E2");
     expect_no_litter("undo");
 
     // Draw a line with the line tool.
@@ -371,7 +385,7 @@ TEST_F(LayerDeleteUndoTest, RandomEditsDeletionsUndosAndRedosMatchTheModel) {
                 delete_layer(layer);
             } else if (op < 62 && layers() > 1) {
                 const int layer = std::uniform_int_distribution<int>(1, layers())(rng);
-                const int sub = std::uniform_int_distribution<int>(1, sub_counts[size_t(layer)])(rng);
+                const int sub = std::uniform_int_distribution<int>(1, sub_counts()[size_t(layer)])(rng);
                 what = "delete sub-layer " + std::to_string(layer) + "/" + std::to_string(sub);
                 delete_sub_layer(layer, sub);
             } else if (op < 66 && layers() < 8) {
@@ -406,7 +420,6 @@ TEST_F(LayerDeleteUndoTest, RandomEditsDeletionsUndosAndRedosMatchTheModel) {
         clear_layer_menus();
         states = {{}};
         current = 0;
-        sub_counts = {0};
     }
 }
 

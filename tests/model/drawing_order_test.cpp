@@ -110,6 +110,15 @@ protected:
         return n;
     }
     uint8_t layer_of(int id) { return record_at<TLineData>(position_of(id))->layer; }
+    // Group markers pair up over every position, the history's included.
+    static bool markers_balanced() {
+        int balance = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            if (get_object_kind(p) == kind_group_start) ++balance;
+            if (get_object_kind(p) == kind_group_end && --balance < 0) return false;
+        }
+        return balance == 0;
+    }
     uint8_t sub_layer_of(int id) { return record_at<TLineData>(position_of(id))->sub_layer; }
 };
 
@@ -310,82 +319,117 @@ TEST_F(DrawingOrder, UngroupDissolvesTheOuterLevelOnly) {
     EXPECT_EQ(occupied_slots(store.group_records), groups_before - 1);
 }
 
-TEST_F(DrawingOrder, RenumberingLayersAndSubLayers) {
+TEST_F(DrawingOrder, RenumberingMovesTheSelectedObjectsOnly) {
+    for (int k = 1; k <= 6; ++k) state.layers.layer_names[size_t(k)] = "E" + std::to_string(k);
+    state.layers.layer_names[64] = "E64";
     for (int layer = 1; layer <= 6; ++layer) line(layer, uint8_t(layer), uint8_t(layer));
     line(20, 64, 64);
+    line(30, 5, 6);  // not selected: it keeps its numbers
+    select_ids({1, 2, 3, 4, 5, 6, 20});
     renumber_layers_after_delete(3);
     EXPECT_EQ(layer_of(1), 1);
     EXPECT_EQ(layer_of(2), 2);
-    EXPECT_EQ(layer_of(3), 3);  // the caller had to remove it; what is left is renumbered as found
+    EXPECT_EQ(layer_of(3), 3);  // left standing on the deleted number: on the layer that takes it
     EXPECT_EQ(layer_of(4), 3);
     EXPECT_EQ(layer_of(6), 5);
     EXPECT_EQ(layer_of(20), 63);
+    EXPECT_EQ(layer_of(30), 5);
+    deselect();
 
     state.layers.current_layer = 5;
+    select_ids({5, 6});
     renumber_sublayers_after_delete(2);
     EXPECT_EQ(sub_layer_of(6), 5);  // layer 5 now, sub-layer 6 -> 5
     EXPECT_EQ(sub_layer_of(5), 5);  // layer 4: untouched
     EXPECT_EQ(layer_of(6), 5);
+    EXPECT_EQ(sub_layer_of(30), 6);
 }
 
-TEST_F(DrawingOrder, DeletingALayerKeepsTheHistoryAndUndoBringsItBack) {
-    for (int k = 1; k <= 3; ++k) state.layers.layer_names[size_t(k)] = "E" + std::to_string(k);
+// The deletion as one step: undo brings back every object on the number it
+// had, the history's objects included, once the layer table is back.
+TEST_F(DrawingOrder, DeletingALayerIsOneStepThatUndoTakesBackWhole) {
+    for (int k = 1; k <= 3; ++k) {
+        state.layers.layer_names[size_t(k)] = "E" + std::to_string(k);
+        state.layers.sub_layer_names[size_t(k)][1] = "U1";
+    }
     line(1, 1);
     line(2, 2);
     line(3, 3);
-    // A group on layer 2 around a member on layer 1, deleted in its own step.
+    // A group on layer 2 around a member on layer 1 stays, without its layer.
     start(7, 2);
     line(4, 1);
     end();
-    // Step: delete line 2 and the group; step: delete line 3.
-    select_ids({2, 1007, 4, -1});
-    delete_selection_undoably();
+    // A group whose members all stand on layer 2 goes with them.
+    start(8, 1);
+    line(5, 2);
+    end();
+    // Line 3 moved in a step of its own: its old version is history.
+    const double y_before = record_at<TLineData>(position_of(3))->y1;
     select_ids({3});
-    delete_selection_undoably();
+    snapshot_selection_for_undo();
+    record_at<TLineData>(position_of(3))->y1 = 7;
     deselect();
-    EXPECT_EQ(live_ids(), (std::vector<int>{1}));
+    const int8_t before = store.undo_step_current;
 
-    // Layer 2 goes: its live objects (none) and its number.
-    select_objects_on_layer(2);
-    delete_selected_objects();
-    renumber_layers_after_delete(2);
-
-    undo_step();  // line 3 returns, now on layer 2
-    EXPECT_EQ(live_ids(), (std::vector<int>{1, 3}));
+    delete_layer_number(2, 0, [] {
+        state.layers.layer_names[2] = state.layers.layer_names[3];
+        state.layers.layer_names[3].clear();
+    });
+    EXPECT_EQ(store.undo_step_current, before + 1);
+    EXPECT_EQ(live_ids(), (std::vector<int>{1, 3, 1007, 4, -1}));
     EXPECT_EQ(layer_of(3), 2);
-    // Line 2 and the group stood on the deleted layer: they come back whole,
-    // on the layer that took its number.
+    EXPECT_EQ(record_at<tgruppendaten>(position_of(1007))->layer, 2);  // landed on the next layer
+    EXPECT_EQ(state.layers.layer_names[2], "E3");
+    EXPECT_TRUE(markers_balanced());
+
     undo_step();
-    EXPECT_EQ(live_ids(), (std::vector<int>{1, 2, 3, 1007, 4, -1}));
+    EXPECT_EQ(live_ids(), (std::vector<int>{1, 2, 3, 1007, 4, -1, 1008, 5, -1}));
     EXPECT_EQ(layer_of(2), 2);
+    EXPECT_EQ(layer_of(3), 3);
+    EXPECT_EQ(layer_of(5), 2);
     EXPECT_EQ(record_at<tgruppendaten>(position_of(1007))->layer, 2);
-    EXPECT_EQ(layer_of(4), 1);
+    EXPECT_EQ(state.layers.layer_names[2], "E2");
+    EXPECT_EQ(state.layers.layer_names[3], "E3");
+    // The move before it: line 3's old version, on its own number.
+    undo_step();
+    EXPECT_EQ(layer_of(3), 3);
+    EXPECT_EQ(record_at<TLineData>(position_of(3))->y1, y_before);
     redo_step();
     redo_step();
-    EXPECT_EQ(live_ids(), (std::vector<int>{1}));
+    EXPECT_EQ(live_ids(), (std::vector<int>{1, 3, 1007, 4, -1}));
+    EXPECT_EQ(layer_of(3), 2);
+    EXPECT_EQ(record_at<TLineData>(position_of(3))->y1, 7);
+    EXPECT_EQ(state.layers.layer_names[2], "E3");
 }
 
-TEST_F(DrawingOrder, HistoryOfTheDeletedLastLayerOrSubLayerLandsOnTheNewLastOne) {
+TEST_F(DrawingOrder, WhatADeletionLeavesOnTheLastNumberLandsOnTheNewLastOne) {
     for (int k = 1; k <= 3; ++k) state.layers.layer_names[size_t(k)] = "E" + std::to_string(k);
     state.layers.sub_layer_names[2][1] = "U1";
     state.layers.sub_layer_names[2][2] = "U2";
-    line(1, 3);
+    state.layers.sub_layer_names[3][1] = "U1";
+    state.layers.sub_layer_names[3][2] = "U2";
+    state.layers.sub_layer_names[3][3] = "U3";
+    line(1, 3, 3);
     line(2, 2, 2);
-    select_ids({1, 2});
-    delete_selection_undoably();
-    deselect();
-    renumber_layers_after_delete(3);
+    // A guide line belongs to no layer while guide lines are not on layers: it stays.
+    line(3, 3, 3, 55);
+    state.layers.guide_lines_on_layers = 0;
+    delete_layer_number(3, 0, [] { state.layers.layer_names[3].clear(); });
+    EXPECT_EQ(live_ids(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(layer_of(3), 2);
+    EXPECT_EQ(sub_layer_of(3), 2);  // layer 2 has two sub-layers
     undo_step();
-    EXPECT_EQ(layer_of(1), 2);  // no layer 3 any more
-    EXPECT_EQ(sub_layer_of(2), 2);
-    redo_step();
+    EXPECT_EQ(live_ids(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(layer_of(3), 3);
+    EXPECT_EQ(sub_layer_of(3), 3);
 
     state.layers.current_layer = 2;
-    renumber_sublayers_after_delete(2);
+    delete_layer_number(2, 2, [] { state.layers.sub_layer_names[2][2].clear(); });
+    EXPECT_EQ(live_ids(), (std::vector<int>{1, 3}));
     undo_step();
-    EXPECT_EQ(layer_of(1), 2);
-    EXPECT_EQ(sub_layer_of(1), 1);  // the object of layer 3 had sub-layer 1
-    EXPECT_EQ(sub_layer_of(2), 1);  // no sub-layer 2 any more
+    EXPECT_EQ(live_ids(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(sub_layer_of(2), 2);
+    EXPECT_EQ(state.layers.sub_layer_names[2][2], "U2");
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ namespace {
 enum class Steps {
     one,      // one new step, which undo takes back whole
     history,  // undo and redo: the step moves
-    none,     // kept by the drawing, not by the history (the fixed flags, the layer table)
+    none,     // kept by the drawing, not by the history (the fixed flags)
 };
 
 // The document rows own the flag themselves (new, open, close, save) or end
@@ -86,7 +86,6 @@ bool reachable(const MenuCommand& c) { return c.menu || *c.shortcut; }
 Steps steps_of(const std::string& name) {
     if (name == "Undo1" || name == "Redo1" || name == "ToolButton21" || name == "ToolButton22") return Steps::history;
     if (name == "Fixieren1" || name == "Fixierungaufheben1") return Steps::none;
-    if (name == "NeueEbene1" || name == "NeueUnterebene1") return Steps::none;  // the layer table has no history
     return Steps::one;
 }
 

@@ -2,11 +2,13 @@
 // failing at every step in turn (the counted seam of this program; the first
 // use of a thread-local with a destructor counts as one, see
 // thread_exit_registration.cpp): the automatic save, the save with its
-// records' thread, paste, symbol insert and the DXF import. Whatever step
-// fails, the drawing stands as before the command or as the command leaves
-// it, nothing but the out-of-memory report is said, the program ends only
-// with its emergency copy written, no flag stays set, and the next
-// "Zeichnung speichern" writes the drawing's own file.
+// records' thread, the save by the dialog with the redraw after it, paste,
+// symbol insert and the DXF import. Whatever step fails, the drawing stands
+// as before the command or as the command leaves it, nothing but the
+// out-of-memory report is said (a save that wrote its file says that the
+// drawing was saved, and leaves it unmarked), the program ends only with its
+// emergency copy written, no flag stays set, and the next "Zeichnung
+// speichern" writes the drawing's own file.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <string>
@@ -192,6 +195,8 @@ protected:
     bool allowed(const std::string& message) const {
         if (message == msg_out_of_memory) return true;
         const Command& c = GetParam();
+        // Only a save may say that it saved the drawing before the rest failed.
+        if (message == msg_out_of_memory_after_save) return c.saves && !c.autosave;
         if (c.saves) {
             const std::string target = c.autosave ? "plan_autosave.ZKZ" : "plan.ZKZ";
             const bool old_file = !c.autosave || autosave_existed;
@@ -251,12 +256,18 @@ protected:
         EXPECT_TRUE(after == before || after == completed)
             << n << ": " << after.size() << " bytes, before " << before.size() << ", completed " << completed.size();
         if (c.saves) {
-            const bool failed = !shown.empty();
+            // A save that wrote the file is never told as one that failed:
+            // what failed after it says that the drawing was saved.
+            const bool failed = std::any_of(shown.begin(), shown.end(),
+                                            [](const std::string& m) { return m != msg_out_of_memory_after_save; });
             // A failed save keeps the change mark and the old file; an automatic
             // one leaves the drawing marked as changed whatever happened.
             EXPECT_EQ(state.document.drawing_modified, failed || c.autosave ? 1 : 0) << n;
             if (failed || c.autosave) {
                 EXPECT_EQ(file_bytes(path("plan.ZKZ")), plan) << n;
+            } else {
+                EXPECT_NE(file_bytes(path("plan.ZKZ")), plan) << n;
+                EXPECT_TRUE(is_good_drawing_file(path("plan.ZKZ"))) << n;
             }
         }
         EXPECT_EQ(state.ops.operation_busy, 0) << n;
@@ -347,6 +358,14 @@ const Command commands[] = {
     {"save",
      [](CommandsUnderShortage&) {},
      [](CommandsUnderShortage& t) { t.trigger("Sichern1"); }, true, false},
+    // The drawing's own file again by the dialog, then the whole drawing redrawn.
+    {"save_as",
+     [](CommandsUnderShortage& t) { script_file_dialog_answers({t.path("plan.ZKZ")}); },
+     [](CommandsUnderShortage& t) {
+         t.trigger("Sichernunter1");
+         take_file_dialog_requests();
+     },
+     true, false},
     {"paste",
      [](CommandsUnderShortage& t) {
          select_all();

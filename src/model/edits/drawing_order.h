@@ -9,8 +9,10 @@
 //                                                         one undo step each ("Nach vorne bringen",
 //                                                         "Nach hinten bringen")
 //   renumber_layers_after_delete, renumber_sublayers_after_delete
+//   delete_layer_number           the objects' side of deleting a layer or sub-layer, one undo step
 
 #include <cstdint>
+#include <functional>
 
 namespace zk {
 
@@ -26,16 +28,25 @@ void send_selection_to_back();
 bool bring_selection_to_front_command();
 bool send_selection_to_back_command();
 
-// Both run inside the edit scope of the layer deletion that took out the
-// layer's objects, before the name tables close their gap.
-// After layer n has been deleted (its live objects removed): every object on
-// a layer above n moves down one number, objects of the history included.
-// Objects of the history that still name layer n are kept, so that undo
-// brings back every object the user had; they go to the layer that takes
-// number n (the new last layer when n was the last), and so does a group
-// start the deletion left standing because its group kept members.
+// Both run inside the undo step of a layer deletion, which kept the selected
+// objects for undo first, and before the name tables close their gap.
+// After layer n has been deleted: every selected object on a layer above n
+// moves down one number; a selected object on n (one the deletion leaves
+// standing: a group start whose group kept members on other layers, a guide
+// line that belongs to no layer) goes to the layer that takes number n (the
+// new last one when n was the last). The history's objects keep their
+// numbers: they belong to the layer table their steps stood in, which the
+// step holds and undo puts back.
 void renumber_layers_after_delete(uint8_t n);
 // The same for sub-layer n of current_layer.
 void renumber_sublayers_after_delete(uint8_t n);
+
+// Deletes layer `layer` (sub_layer 0) or sub-layer `sub_layer` of it (the
+// current layer) as one undo step: its objects go, a group left without a
+// member loses its markers, the objects above its number move down one, and
+// `close_tables` closes the gap in the layer table. The step holds the
+// objects' old numbers and the layer table as it stood: undo brings the
+// layer back with every object on it, redo deletes it again.
+void delete_layer_number(uint8_t layer, uint8_t sub_layer, const std::function<void()>& close_tables);
 
 }  // namespace zk

@@ -25,9 +25,15 @@ void name_stamped_objects() {
 
 }  // namespace
 
-EditScope::EditScope(EditKind kind, bool redraw)
+EditScope::EditScope(EditKind kind, bool redraw, Tables tables)
     : kind_(kind), redraw_(redraw), modified_before_(state.document.drawing_modified) {
     const int8_t before = store.undo_step_current;
+    const bool own_step = kind == EditKind::in_place || kind == EditKind::new_objects;
+    if (tables == Tables::kept && own_step) {
+        tables_.emplace();
+        // Never the continuation of a drag's step: the command's step is its own.
+        state.document.last_snapshot_state = -1;
+    }
     if (kind == EditKind::in_place && state.selection.grip_marks_shown == 1) grips_before_ = state.selection.grip_points;
     if (kind == EditKind::in_place) {
         snapshot_selection_for_undo();
@@ -35,7 +41,9 @@ EditScope::EditScope(EditKind kind, bool redraw)
         begin_undo_step();
         if (store.object_count == store.object_positions_used) appended_after_ = store.object_count;
     }
-    // A snapshot of nothing, or one that continues a drag, opens no step.
+    // A snapshot of nothing, or one that continues a drag, opens no step;
+    // the tables are held by one all the same.
+    if (tables_ && store.undo_step_current == before) begin_undo_step();
     if (store.undo_step_current != before) step_ = store.undo_step_current;
 }
 
@@ -44,6 +52,7 @@ void EditScope::abandon() {
     abandoned_ = true;
     // A scope without a step of its own cannot take back the step it joined.
     if (kind_ == EditKind::in_place || kind_ == EditKind::new_objects) abandon_current_step();
+    if (tables_) tables_->put_back();
     state.document.drawing_modified = modified_before_;
 }
 
@@ -113,6 +122,21 @@ EditScope::~EditScope() {
         }
     }
     const bool failed = abandoned_ || thrown;
+    // The step holds what the command changed of the tables; a command
+    // taken back leaves them as they were.
+    if (tables_) {
+        try {
+            if (failed)
+                tables_->put_back();
+            else
+                tables_->hold();
+        } catch (...) {
+            // A change the step cannot hold is not kept: the command is taken back.
+            note_current_exception("edit: the layer table and sheet");
+            take_back_failed_edit();
+            return;
+        }
+    }
     // What a command changed is what its step carries: the objects it added
     // (named as they were given their identities), the objects it stamped
     // with its step (the originals an edit in place changes, their copies,

@@ -17,6 +17,12 @@
 //
 // A scope that closes because of an exception marks nothing: the half-done
 // step is left to the emergency path.
+// A command that changes the drawing's tables (the layer table, the sheet's
+// size, scale or unit) opens its scope with Tables::kept before it changes
+// them: its step then holds them beside the objects (model/edits/step_tables.h),
+// a step is opened even where no object is concerned, and a command taken
+// back leaves the tables as they were.
+//
 // A step of its own that would leave an object beyond the drawing's range
 // (which no file could carry back) is taken back as the scope closes, with
 // the message; a command that wants to know calls kept_inside_drawing_range()
@@ -27,6 +33,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/edits/step_tables.h"
 #include "model/store/records.h"
 
 namespace zk {
@@ -41,9 +48,12 @@ enum class EditKind {
     no_step,
 };
 
+// Whether the command changes the drawing's tables besides objects.
+enum class Tables : uint8_t { untouched, kept };
+
 class EditScope {
 public:
-    explicit EditScope(EditKind kind, bool redraw = true);
+    explicit EditScope(EditKind kind, bool redraw = true, Tables tables = Tables::untouched);
     ~EditScope();
     EditScope(const EditScope&) = delete;
     EditScope& operator=(const EditScope&) = delete;
@@ -74,6 +84,7 @@ private:
     // The grips an edit in place turns or mirrors along with the objects,
     // as they stood: a step taken back for the range puts them back too.
     std::optional<std::vector<TPointD>> grips_before_;
+    std::optional<TablesKept> tables_;
 };
 
 }  // namespace zk

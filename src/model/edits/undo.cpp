@@ -4,6 +4,7 @@
 #include <exception>
 #include <vector>
 
+#include "model/edits/step_tables.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/state/tool_numbers.h"
@@ -215,6 +216,9 @@ void forget_oldest_steps() {
     }
     s.undo_step_current = int8_t(s.undo_step_current - 10);
     s.undo_step_newest = int8_t(s.undo_step_newest - 10);
+    // The drawing as it came in lies in the oldest steps: it stays below undo.
+    s.undo_step_floor = int8_t(s.undo_step_floor > 10 ? s.undo_step_floor - 10 : std::min<int>(s.undo_step_floor, 1));
+    tables_steps_forgotten(10);
 }
 
 }  // namespace
@@ -234,6 +238,8 @@ void reset_undo_history() {
     zero_positions(s.object_prev_step, n);
     s.undo_step_current = 0;
     s.undo_step_newest = 0;
+    s.undo_step_floor = 0;
+    forget_table_changes();
     set_command_states(false, false);
 }
 
@@ -244,6 +250,7 @@ void begin_undo_step() {
     if (s.undo_step_current <= s.undo_step_newest) drop_redo_branch();
     s.undo_step_newest = s.undo_step_current;
     if (s.undo_step_current > depth + 10) forget_oldest_steps();
+    tables_step_begun(s.undo_step_current);
     purge_removed_objects();
     set_command_states(true, false);
 }
@@ -282,6 +289,7 @@ void drop_redo_branch() {
 void abandon_current_step() {
     ObjectStore& s = store;
     if (s.undo_step_current <= 0) return;
+    tables_step_abandoned(s.undo_step_current);
     roll_back_current_step();
     // The step is dropped as a new step drops an undone one: with the current
     // step standing at its number while the branch goes.
@@ -297,7 +305,19 @@ void abandon_current_step() {
     }
     s.undo_step_current = int8_t(s.undo_step_current - 1);
     s.undo_step_newest = s.undo_step_current;
-    set_command_states(s.undo_step_current > 0, false);
+    set_command_states(s.undo_step_current > s.undo_step_floor, false);
+}
+
+void make_history_base() {
+    ObjectStore& s = store;
+    s.undo_step_floor = s.undo_step_current;
+    set_command_states(false, s.undo_step_newest > s.undo_step_current);
+}
+
+void show_history_command_states() {
+    const ObjectStore& s = store;
+    const bool undo = s.undo_step_current > s.undo_step_floor && !(s.undo_step_current == 1 && s.undo_step_newest > 1);
+    set_command_states(undo, s.undo_step_newest > s.undo_step_current);
 }
 
 void snapshot_selection_for_undo() {

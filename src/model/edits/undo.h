@@ -12,6 +12,8 @@
 //   purge_removed_objects         physical removal of forgotten and abandoned objects
 //   drop_redo_branch              forgets the steps that were undone
 //   abandon_current_step          the current step undone and forgotten (a command that changed nothing)
+//   make_history_base             the drawing as it stands came in whole: undo goes no lower
+//   show_history_command_states   the undo and redo commands as the history stands
 //   UndoState, undo_state         whether the undo and redo commands are enabled
 //   set_command_states            sets them and tells the window
 
@@ -41,5 +43,13 @@ void drop_redo_branch();
 
 // Undoes the current step and forgets it, as if it had never been opened.
 void abandon_current_step();
+
+// The drawing as it now stands came in whole (opened by any way there is):
+// it is the history's base, below which undo does not go. Undo is off, and
+// redo while nothing lies above the current step.
+void make_history_base();
+// Enables undo and redo as the history stands: undo above the base (and not
+// at step 1 once later steps exist), redo while undone steps lie above.
+void show_history_command_states();
 
 }  // namespace zk

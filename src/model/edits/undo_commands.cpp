@@ -1,6 +1,7 @@
 #include "model/edits/undo_commands.h"
 
 #include "model/edits/edit_scope.h"
+#include "model/edits/step_tables.h"
 #include "model/edits/undo.h"
 #include "model/store/object_store.h"
 
@@ -8,12 +9,17 @@ namespace zk {
 
 void undo_step() {
     ObjectStore& s = store;
-    if (s.undo_step_current > 0) {
+    // The drawing as it came in (opened, read from the command line, ...) is
+    // the history's base: no undo takes it away.
+    if (s.undo_step_current > s.undo_step_floor) {
         // Undo changes the drawing as any edit does; the caller redraws.
         EditScope scope(EditKind::history, false);
+        const int8_t undone = s.undo_step_current;
         roll_back_current_step();
+        tables_step_undone(undone);
     }
-    const bool undo_off = s.undo_step_current == 0 || (s.undo_step_current == 1 && s.undo_step_newest > 1);
+    const bool undo_off = s.undo_step_current <= s.undo_step_floor ||
+                          (s.undo_step_current == 1 && s.undo_step_newest > 1);
     set_command_states(undo_off ? false : undo_state.undo_enabled, true);
 }
 
@@ -26,6 +32,7 @@ void redo_step() {
         const int8_t redone = int8_t(-s.undo_step_current);
         for (int32_t p = 1; p <= s.object_positions_used; ++p)
             if (get_object_prev_step(p) == redone || get_object_step(p) == redone) swap_step_bytes(p);
+        tables_step_redone(s.undo_step_current);
         undo = true;
     }
     const bool redo = s.undo_step_current == s.undo_step_newest ? false : undo_state.redo_enabled;

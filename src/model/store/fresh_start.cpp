@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/edits/step_tables.h"
 #include "model/state/state.h"
 #include "model/store/object_store.h"
 
@@ -77,7 +78,8 @@ void restore_fresh_store() {
     restore_fresh_buffer(s.point_buffer_2_y);
     s.point_count = 0;
     s.undo_step_newest = 0;
-    reset_object_store();  // capacities, counters, the current undo step, named views
+    reset_object_store();  // capacities, counters, the current undo step and its floor, named views
+    forget_table_changes();
 }
 
 }  // namespace zk

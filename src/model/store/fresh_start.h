@@ -4,7 +4,8 @@
 // already hold, so that a reset costs little.
 //
 //   reset_program_state    every field of `state` back to its start-up value
-//   restore_fresh_store    `store` as ObjectStore{} followed by reset_object_store()
+//   restore_fresh_store    `store` as ObjectStore{} followed by reset_object_store(), with no
+//                          layer table or sheet held by an undo step
 
 namespace zk {
 

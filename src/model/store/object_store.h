@@ -89,6 +89,9 @@ struct ObjectStore {
     // Undo step counters; an object is live while 1 <= its step <= undo_step_current.
     int8_t undo_step_current = 0;
     int8_t undo_step_newest = 0;
+    // The step that holds the drawing as it came in (0: none); undo goes no
+    // lower than it.
+    int8_t undo_step_floor = 0;
 
     // Working storage for outlines being built, loaded or written; each
     // thread has its own (the redraw draws outlines on several at once).
