@@ -363,4 +363,8 @@ std::vector<std::string> mtext_lines(std::string_view text) {
     return lines;
 }
 
+std::string dxf_layer_key(std::string_view utf8) {
+    return from_qstring(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toUpper());
+}
+
 }  // namespace zk

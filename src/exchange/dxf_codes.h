@@ -10,6 +10,7 @@
 //   dxf_single_line_text the same for a TEXT, a backslash before "U+" escaped itself
 //   mtext_lines          a multi-line text's content without its format codes, cut into lines
 //   special_characters   "%%c", "%%d", "%%p" as the characters they stand for
+//   dxf_layer_key        what two layer names share when DXF takes them for one layer
 
 #include <cstdint>
 #include <string>
@@ -39,5 +40,10 @@ std::string dxf_code_page_text(std::string_view utf8);
 std::string dxf_single_line_text(std::string_view utf8);
 std::vector<std::string> mtext_lines(std::string_view text);
 std::string special_characters(std::string_view text);
+
+// DXF compares layer names without regard to case; every other character,
+// blanks at either end included, tells two names apart. The export numbers
+// names of one key apart, the import brings names of one key to one sub-layer.
+std::string dxf_layer_key(std::string_view utf8);
 
 }  // namespace zk

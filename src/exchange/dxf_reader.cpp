@@ -90,6 +90,7 @@ struct Block {
 };
 
 struct LayerInfo {
+    std::string name;  // as the layer table spells it
     TColor colour = 0;
     std::string line_type;
     double weight = 0;
@@ -126,6 +127,24 @@ std::string upper(std::string s) {
 }
 
 double weight_mm(int w) { return w > 0 ? w / 100.0 : 0; }
+
+void trim(std::string& s) {
+    const size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) {
+        s.clear();
+        return;
+    }
+    const size_t b = s.find_last_not_of(" \t");
+    s = s.substr(a, b - a + 1);
+}
+
+// A name as the file spells it, blanks at either end included, when it is
+// the name libdxflib read (which drops them); else libdxflib's.
+std::string spelt_name(const std::string& spelt, const std::string& read) {
+    std::string bare = spelt;
+    trim(bare);
+    return !spelt.empty() && bare == read ? spelt : read;
+}
 
 // The points of an arc (radians, sweep signed) from its start up to its end,
 // the end left out: the next edge of the boundary starts there. Steps of at
@@ -207,6 +226,8 @@ public:
     void begin_entity(const std::string& type) {
         type_ = type;
         unreadable_ = false;
+        layer_name_.clear();
+        table_name_.clear();
         mtext_rotation_ = 0;
         dimension_block_.clear();
         paper_space_ = false;
@@ -249,7 +270,8 @@ public:
         info.colour = attributes.getColor24() >= 0 ? true_colour(attributes.getColor24()) : aci_colour(c);
         info.line_type = upper(attributes.getLinetype());
         info.weight = weight_mm(attributes.getWidth());
-        layers_[upper(dxf_text(d.name))] = info;
+        info.name = dxf_text(spelt_name(table_name_, d.name));
+        layers_[dxf_layer_key(info.name)] = info;
     }
     // libdxflib hands a line type's dashes on before the line type itself.
     void addLinetypeDash(double length) override { dashes_.push_back(length); }
@@ -471,7 +493,7 @@ private:
     RawAttributes current_attributes() const {
         RawAttributes a;
         // Older files write characters outside their code page as \U+ escapes.
-        a.layer = dxf_text(attributes.getLayer());
+        a.layer = dxf_text(spelt_name(layer_name_, attributes.getLayer()));
         a.colour = attributes.getColor();
         a.colour24 = attributes.getColor24();
         a.line_type = upper(attributes.getLinetype());
@@ -765,12 +787,15 @@ private:
 
     // ---- placing entities and references
 
-    void resolve(const RawAttributes& a, const Placement& at, CadEntity& e) const {
+    void resolve(const RawAttributes& a, const Placement& at, CadEntity& e) {
         const bool on_zero = a.layer.empty() || a.layer == "0";
         e.layer = (at.dimension || (on_zero && !at.layer.empty())) ? at.layer : a.layer;
-        const auto layer = layers_.find(upper(e.layer));
+        const auto layer = layers_.find(dxf_layer_key(e.layer));
         const LayerInfo none;
         const LayerInfo& info = layer == layers_.end() ? none : layer->second;
+        // Names of one layer come in under one spelling: the table's, or else the first met.
+        e.layer = layer == layers_.end() ? layer_spellings_.try_emplace(dxf_layer_key(e.layer), e.layer).first->second
+                                         : info.name;
         if (a.colour24 >= 0)
             e.colour = true_colour(a.colour24);
         else if (a.colour == 0)
@@ -1017,7 +1042,9 @@ private:
     std::string dimension_block_;
     bool paper_space_ = false;
     HatchPairs hatch_;
-    std::map<std::string, LayerInfo> layers_;
+    std::map<std::string, LayerInfo> layers_;  // by dxf_layer_key
+    std::map<std::string, std::string> layer_spellings_;  // of layers the table lacks, by dxf_layer_key
+    std::string layer_name_, table_name_;  // the entity's layer and a table entry's name as the file spells them
     std::map<std::string, uint8_t> dash_classes_;
     std::map<std::string, std::string> styles_;
     std::vector<double> dashes_;
@@ -1046,7 +1073,16 @@ private:
 void DxfAdapter::pair(int code, const std::string& value) {
     if (real_code(code) && !finite_real(value)) unreadable_ = true;
     if (code == 67 && type_ != "HATCH") paper_space_ = value.find('1') != std::string::npos;
-    if (type_ == "DIMENSION" && code == 2) dimension_block_ = value;
+    if (code == 8) layer_name_ = value;
+    if (type_ == "LAYER" && code == 2) table_name_ = value;
+    if (code == 2 || code == 8) {
+        // Names come with their blanks, which tell layers apart; a block's are left out.
+        if (type_ == "DIMENSION" && code == 2) {
+            dimension_block_ = value;
+            trim(dimension_block_);
+        }
+        return;
+    }
     if (type_ == "MTEXT" && code == 50) mtext_rotation_ = std::atof(value.c_str());
     if (code == 100) text_layout_.attribute_part = value == "AcDbAttribute" || value == "AcDbAttributeDefinition";
     if ((code == 71 || code == 72) && !text_layout_.attribute_part)
@@ -1116,16 +1152,6 @@ bool read_line(std::istream& in, std::string& line) {
     if (!std::getline(in, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
-}
-
-void trim(std::string& s) {
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) {
-        s.clear();
-        return;
-    }
-    const size_t b = s.find_last_not_of(" \t");
-    s = s.substr(a, b - a + 1);
 }
 
 // One code and value pair of the file.
@@ -1206,7 +1232,8 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
         AllocationWatch::check();
         if (!got_value) return false;
         pair.code = int(code);
-        if (code != 1 && code != 3) trim(pair.value);
+        // Texts and names (2, 8) keep their blanks.
+        if (code != 1 && code != 2 && code != 3 && code != 8) trim(pair.value);
         if (++pairs % 4096 == 0 && walk.progress) {
             const std::streamoff at = in.tellg();
             stopped = !walk.progress(at < 0 ? size : size_t(at), size);

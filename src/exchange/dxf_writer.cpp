@@ -144,9 +144,6 @@ private:
     mutable std::vector<Pair> pairs_;
 };
 
-// DXF compares layer names without regard to case.
-std::string layer_key(const std::string& utf8) { return from_qstring(to_qstring(utf8).toUpper()); }
-
 struct MbaLayer {
     std::string name;
     std::vector<std::string> sub_layers;
@@ -417,7 +414,7 @@ private:
         const std::string allowed = allowed_layer_name(source);
         for (int k = 1;; ++k) {
             const std::string candidate = k == 1 ? allowed : allowed + " (" + std::to_string(k) + ")";
-            const auto [it, added] = layer_sources_.try_emplace(layer_key(candidate), source);
+            const auto [it, added] = layer_sources_.try_emplace(dxf_layer_key(candidate), source);
             if (!added && it->second != source) continue;
             // Characters outside the code page as the escapes readers of the format decode.
             const std::string written = dxf_code_page_text(candidate);
@@ -429,7 +426,7 @@ private:
     MbaLines in_;
     DL_Dxf& dxf_;
     DL_WriterA& dw_;
-    std::map<std::string, std::string> layer_sources_;  // by layer_key of the name written: its source name
+    std::map<std::string, std::string> layer_sources_;  // by dxf_layer_key of the name written: its source name
     double sheet_width_ = 0, sheet_height_ = 0;
     std::vector<double> pen_widths_;
     std::vector<MbaLayer> layers_;
