@@ -30,6 +30,7 @@ enum class CadEntityKind : uint8_t {
     solid,
     line,
     hatch,  // closed outlines (one per boundary loop), filled when solid
+    arc_length_dimension,
 };
 
 struct CadVertex {
@@ -45,12 +46,21 @@ struct CadEntity {
     double line_weight = 0;   // millimetres; 0 the default
 
     // line: points[0] to points[1]; solid: its corners in the order of the
-    // outline; spline: its control points (fit points when it has none)
+    // outline; spline: the control points of a curve of `degree` with its
+    // `knots` and `weights` (degree 0: points the curve runs along, without
+    // knots or weights); arc-length dimension: the start of the measured arc,
+    // the start of the dimension arc, the end of the measured arc, the end
+    // of the dimension arc, the arcs counter-clockwise about the point where
+    // the lines through the first two and the last two points meet
     std::vector<TPointD> points;
+    int degree = 0;
+    std::vector<double> knots, weights;
     // polyline and hatch loops
     std::vector<CadVertex> vertices;
     bool closed = false;
-    bool filled = false;                       // hatch: a solid fill
+    // hatch: a solid fill, which covers what lies inside an odd number of
+    // its boundaries (the islands within stay empty)
+    bool filled = false;
     std::vector<std::vector<CadVertex>> loops;  // hatch boundaries
 
     // arc, circle, ellipse: centre and radius; angles in degrees
@@ -86,6 +96,7 @@ struct CadEntity {
 enum class CadLeftOut : uint8_t {
     unreadable,  // a value of it is no number, or infinite
     cut_short,   // the file ends inside it
+    unshown,     // no object of the program shows what the drawing makes of it
 };
 
 struct CadWalk {

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include "exchange/dxf_reader.h"
+#include "exchange/dxf_splines.h"
+#include "exchange/fill_pieces.h"
 #include "exchange/hpgl_reader.h"
 #include "exchange/import_scale_dialog.h"
 #include "exchange/svg_reader.h"
@@ -279,6 +281,7 @@ bool Tdwgdialog::importieren(const std::string& file_name) {
         walk.entity = [this](const CadEntity& e) { convert_cad_entity(e); };
         walk.left_out = [this](CadLeftOut why) {
             if (why == CadLeftOut::unreadable) ++left_out_.unreadable;
+            else if (why == CadLeftOut::unshown) ++left_out_.unshown;
             else ++left_out_.cut_short;
         };
         walk.progress = [&run](size_t position, size_t size) {
@@ -386,6 +389,7 @@ void Tdwgdialog::convert_cad_entity(const CadEntity& e) {
         case CadEntityKind::solid: convert_cad_solid(e); break;
         case CadEntityKind::line: convert_cad_line(e); break;
         case CadEntityKind::hatch: convert_cad_hatch(e); break;
+        case CadEntityKind::arc_length_dimension: convert_cad_arc_length_dimension(e); break;
     }
 }
 
@@ -435,6 +439,10 @@ void Tdwgdialog::convert_cad_circle(const CadEntity& e) {
 }
 
 void Tdwgdialog::convert_cad_spline(const CadEntity& e) {
+    if (e.degree > 0) {
+        convert_cad_curve(e);
+        return;
+    }
     const size_t n = e.points.size();
     if (n <= 2) return;
     // A longer point list than the point buffer holds is thinned evenly.
@@ -450,6 +458,32 @@ void Tdwgdialog::convert_cad_spline(const CadEntity& e) {
     store.point_count = 0;
     run_->stamp(p);
     plain_shape(p);
+}
+
+// A curve with knots and weights as Bezier curves within 0.1 % of its size
+// (a curve of degree 3 and less without weights exactly, one Bezier curve
+// per knot span), a curve of degree 1 as lines.
+void Tdwgdialog::convert_cad_curve(const CadEntity& e) {
+    NurbsCurve curve;
+    curve.degree = e.degree;
+    curve.points = e.points;
+    curve.knots = e.knots;
+    curve.weights = e.weights;
+    const size_t n = curve.points.size();
+    if (n < size_t(curve.degree) + 1 || curve.knots.size() != n + size_t(curve.degree) + 1 || curve.weights.size() != n)
+        return;
+    const double tolerance = 1e-3 * control_box_size(curve);
+    if (curve.degree == 1) {
+        for (const std::array<TPointD, 4>& piece : curve_as_beziers(curve, tolerance)) line(piece[0], piece[3]);
+        return;
+    }
+    for (const std::array<TPointD, 4>& piece : curve_as_beziers(curve, tolerance)) {
+        settle_line_style(run_->attributes);
+        const int32_t p = add_bezier_object(run_->attributes, at(piece[0].x, piece[0].y), at(piece[1].x, piece[1].y),
+                                            at(piece[2].x, piece[2].y), at(piece[3].x, piece[3].y));
+        run_->stamp(p);
+        plain_shape(p);
+    }
 }
 
 void Tdwgdialog::bulge_arc(const CadVertex& a, const CadVertex& b) {
@@ -564,7 +598,27 @@ void Tdwgdialog::convert_cad_solid(const CadEntity& e) {
 }
 
 void Tdwgdialog::convert_cad_hatch(const CadEntity& e) {
-    for (const std::vector<CadVertex>& loop : e.loops) polygon(outline_points(loop, true), e.filled);
+    if (!e.filled) {
+        for (const std::vector<CadVertex>& loop : e.loops) polygon(outline_points(loop, true), false);
+        return;
+    }
+    // The islands stay empty: the fill in pieces without holes.
+    std::vector<std::vector<TPointD>> outlines;
+    for (const std::vector<CadVertex>& loop : e.loops) outlines.push_back(outline_points(loop, true));
+    for (const std::vector<TPointD>& piece : even_odd_pieces(outlines)) polygon(piece, true);
+}
+
+void Tdwgdialog::convert_cad_arc_length_dimension(const CadEntity& e) {
+    if (e.points.size() != 4) return;
+    const TPointD p1 = at(e.points[0].x, e.points[0].y), p2 = at(e.points[1].x, e.points[1].y);
+    const TPointD p3 = at(e.points[2].x, e.points[2].y), p4 = at(e.points[3].x, e.points[3].y);
+    const int32_t p = add_dimension_object(run_->attributes, run_->dimension_settings, DimensionNumber{},
+                                           dim_kind_arc_length, p1, p2, p3, p4, TPointD{0, 0});
+    if (p == 0) {
+        ++left_out_.unshown;
+        return;
+    }
+    run_->stamp(p);
 }
 
 // ---- the command -----------------------------------------------------------------------

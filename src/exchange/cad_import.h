@@ -61,10 +61,12 @@ public:
     void convert_cad_text(const CadEntity& e);
     void convert_cad_solid(const CadEntity& e);
     void convert_cad_hatch(const CadEntity& e);
+    void convert_cad_arc_length_dimension(const CadEntity& e);
 
     uint8_t import_layer() const { return import_layer_; }
     // Entities left out: a value no import factor brings inside the drawing's
-    // range, one that is no number, or the entity a cut-off file ends in.
+    // range, one that is no number, the entity a cut-off file ends in, or one
+    // that no object of the program shows.
     const LeftOut& left_out() const { return left_out_; }
     // The file ended before its drawing did.
     bool incomplete() const { return incomplete_; }
@@ -74,6 +76,7 @@ public:
 private:
     void line(TPointD a, TPointD b);
     void bulge_arc(const CadVertex& a, const CadVertex& b);
+    void convert_cad_curve(const CadEntity& e);
     void polygon(const std::vector<TPointD>& points, bool filled);
     void plain_shape(int32_t p);
 

@@ -18,6 +18,8 @@
 #include <dxflib/dl_dxf.h>
 
 #include "exchange/dxf_codes.h"
+#include "exchange/dxf_hatch_boundary.h"
+#include "exchange/dxf_splines.h"
 
 namespace zk {
 
@@ -146,41 +148,24 @@ std::string spelt_name(const std::string& spelt, const std::string& read) {
     return !spelt.empty() && bare == read ? spelt : read;
 }
 
-// The points of an arc (radians, sweep signed) from its start up to its end,
-// the end left out: the next edge of the boundary starts there. Steps of at
-// most 10 degrees.
-void step_arc(std::vector<CadVertex>& loop, double cx, double cy, double r, double from, double sweep) {
-    if (!std::isfinite(from) || !std::isfinite(sweep) || !std::isfinite(r)) return;
-    const int steps = std::clamp(int(std::ceil(std::abs(sweep) / (std::numbers::pi / 18))), 1, 36);
-    for (int i = 0; i < steps; ++i) {
-        const double t = from + sweep * i / steps;
-        loop.push_back({cx + r * std::cos(t), cy + r * std::sin(t), 0});
-    }
-}
-
-// A closed boundary with its bulged segments stepped into points: a path of
-// two bulged points (a circle) then has the corners of an outline.
-std::vector<CadVertex> without_bulges(const std::vector<CadVertex>& v) {
-    bool any = false;
-    for (const CadVertex& p : v) any = any || p.bulge != 0;
-    if (!any) return v;
-    std::vector<CadVertex> out;
-    const size_t n = v.size();
-    for (size_t i = 0; i < n; ++i) {
-        const CadVertex& a = v[i];
-        const CadVertex& b = v[(i + 1) % n];
-        const double theta = 4 * std::atan(a.bulge);
-        const double dx = b.x - a.x, dy = b.y - a.y, d = std::hypot(dx, dy);
-        if (a.bulge == 0 || !(d > 0) || !std::isfinite(theta)) {
-            out.push_back({a.x, a.y, 0});
-            continue;
-        }
-        // the centre lies on the chord's perpendicular bisector
-        const double h = d / 2 / std::tan(theta / 2);
-        const double cx = (a.x + b.x) / 2 - dy / d * h, cy = (a.y + b.y) / 2 + dx / d * h;
-        step_arc(out, cx, cy, std::hypot(a.x - cx, a.y - cy), std::atan2(a.y - cy, a.x - cx), theta);
-    }
-    return out;
+// The arc a bulged segment from a to b stands for (tan of a quarter of its
+// included angle): its centre, radius, the angle from the centre to a and
+// the included angle (radians, counter-clockwise when positive). False for
+// a segment without length or bulge.
+struct BulgeArc {
+    TPointD centre;
+    double radius = 0, from = 0, sweep = 0;
+};
+bool bulge_arc(const CadVertex& a, const CadVertex& b, BulgeArc& arc) {
+    arc.sweep = 4 * std::atan(a.bulge);
+    const double dx = b.x - a.x, dy = b.y - a.y, d = std::hypot(dx, dy);
+    if (a.bulge == 0 || !(d > 0) || !std::isfinite(arc.sweep)) return false;
+    // the centre lies on the chord's perpendicular bisector
+    const double h = d / 2 / std::tan(arc.sweep / 2);
+    arc.centre = {(a.x + b.x) / 2 - dy / d * h, (a.y + b.y) / 2 + dx / d * h};
+    arc.radius = std::hypot(a.x - arc.centre.x, a.y - arc.centre.y);
+    arc.from = std::atan2(a.y - arc.centre.y, a.x - arc.centre.x);
+    return std::isfinite(arc.radius) && std::isfinite(arc.from);
 }
 
 // A failed allocation anywhere while the file is read. libdxflib reads every
@@ -231,7 +216,10 @@ public:
         mtext_rotation_ = 0;
         dimension_block_.clear();
         paper_space_ = false;
-        hatch_ = {};
+        hatch_boundary_ = {};
+        spline_start_tangent_.reset();
+        spline_end_tangent_.reset();
+        arc_dimension_ = {};
         extrusion_[0] = extrusion_[1] = 0;
         extrusion_[2] = 1;
         elevation_ = 0;
@@ -239,6 +227,10 @@ public:
         embedded_object_ = false;
         embedded_text_.clear();
         text_layout_ = {};
+    }
+    // The entity's pairs have all been read; libdxflib has not yet been told.
+    void end_entity() {
+        if (type_ == "ARC_DIMENSION") arc_length_dimension();
     }
     // The entity's own pairs have ended: what follows up to the next entity
     // is an embedded object (MTEXT columns, the MTEXT of a multi-line
@@ -253,6 +245,8 @@ public:
     }
     void pair(int code, const std::string& value);
     void finish() {
+        // An entity libdxflib does not know ends with the file too.
+        end_entity();
         // A POLYLINE that never came to its SEQEND is cut off with the file.
         if (cut_ && polyline_ && polyline_expected_ == 0 && !polyline_why_) polyline_why_ = CadLeftOut::cut_short;
         flush_pending();
@@ -359,18 +353,26 @@ public:
         if (polyline_expected_ > 0 && polyline_->vertices.size() >= size_t(polyline_expected_)) flush_pending();
     }
     void endSequence() override { flush_pending(); }
-    void addSpline(const DL_SplineData&) override {
+    void addSpline(const DL_SplineData& d) override {
         flush_pending();
         spline_ = make(CadEntityKind::spline);
         spline_why_ = why_left_out();
         spline_attributes_ = current_attributes();
-        fit_points_.clear();
+        spline_data_ = {};
+        spline_data_.degree = int(std::min<unsigned>(d.degree, 64));
+        spline_data_.start_tangent = spline_start_tangent_;
+        spline_data_.end_tangent = spline_end_tangent_;
+    }
+    void addKnot(const DL_KnotData& d) override {
+        if (spline_) spline_data_.knots.push_back(d.k);
     }
     void addControlPoint(const DL_ControlPointData& d) override {
-        if (spline_) spline_->points.push_back({d.x, d.y});
+        if (!spline_) return;
+        spline_data_.control_points.push_back({d.x, d.y});
+        spline_data_.weights.push_back(d.w);
     }
     void addFitPoint(const DL_FitPointData& d) override {
-        if (spline_) fit_points_.push_back({d.x, d.y});
+        if (spline_) spline_data_.fit_points.push_back({d.x, d.y});
     }
     void addText(const DL_TextData& d) override { text(d, make(CadEntityKind::text)); }
     void addAttribute(const DL_AttributeData& d) override { text(d, make(CadEntityKind::text)); }
@@ -445,14 +447,14 @@ public:
         hatch_entity_->filled = d.solid;
         hatch_attributes_ = current_attributes();
         hatch_plane_ = plane_to_drawing();
-        hatch_entity_->loops = std::move(hatch_.polyline_loops);
-    }
-    void addHatchLoop(const DL_HatchLoopData&) override {
-        if (hatch_entity_) hatch_entity_->loops.emplace_back();
-    }
-    void addHatchEdge(const DL_HatchEdgeData& d) override {
-        if (!hatch_entity_ || hatch_entity_->loops.empty()) return;
-        hatch_edge(hatch_entity_->loops.back(), d);
+        // The boundary comes from the hatch's pairs, read as they passed:
+        // libdxflib drops polyline paths and loses the order of the paths.
+        const std::vector<HatchLoop> loops = hatch_boundary_.loops();
+        if (d.solid) {
+            hatch_entity_->loops = loops_bounding_fill(loops, hatch_boundary_.style());
+        } else {
+            for (const HatchLoop& l : loops) hatch_entity_->loops.push_back(l.points);
+        }
     }
 
 private:
@@ -462,13 +464,6 @@ private:
     struct TextLayoutCodes {
         int flags = 0, horizontal = 0;
         bool attribute_part = false;
-    };
-
-    struct HatchPairs {
-        bool in_boundary = false, polyline_path = false;
-        int vertices_left = 0;
-        bool has_y = true;
-        std::vector<std::vector<CadVertex>> polyline_loops;
     };
 
     static TColor true_colour(int c24) { return rgb(uint8_t(c24 >> 16), uint8_t(c24 >> 8), uint8_t(c24)); }
@@ -509,16 +504,18 @@ private:
     }
 
     void hand_on(CadEntity e) { hand_on(std::move(e), current_attributes()); }
-    void hand_on(CadEntity e, const RawAttributes& a) {
+    // drawn_by: the block that draws an arc-length dimension.
+    void hand_on(CadEntity e, const RawAttributes& a, const std::string& drawn_by = {}) {
         if (block_) {
             BlockItem item;
             item.entity = std::move(e);
             item.attributes = a;
+            item.block = drawn_by;
             block_->items.push_back(std::move(item));
             return;
         }
         if (paper_space_) return;
-        place(std::move(e), a, Placement{});
+        place(std::move(e), a, Placement{}, drawn_by, 0);
     }
 
     void flush_pending() {
@@ -526,27 +523,34 @@ private:
             std::optional<CadEntity> e = std::move(polyline_);
             polyline_.reset();
             if (!leave_out(std::exchange(polyline_why_, std::nullopt))) {
-                // Under a tilted plane the bulges' arcs turn into elliptic ones: stepped into points first.
-                if (e->vertices.size() >= 2 && !polyline_plane_.similar()) {
-                    if (!e->closed) e->vertices.back().bulge = 0;
-                    e->vertices = without_bulges(e->vertices);
-                }
-                if (e->vertices.size() >= 2 && (polyline_plane_.identity() || transform(*e, polyline_plane_)))
+                if (e->vertices.size() >= 2 && !polyline_plane_.similar() && has_bulges(*e)) {
+                    // Under a tilted plane the bulges' arcs turn into elliptic ones.
+                    for (CadEntity& piece : with_elliptic_arcs(*e, polyline_plane_))
+                        hand_on(std::move(piece), polyline_attributes_);
+                } else if (e->vertices.size() >= 2 &&
+                           (polyline_plane_.identity() || transform(*e, polyline_plane_))) {
                     hand_on(std::move(*e), polyline_attributes_);
+                }
             }
         }
         if (spline_) {
             std::optional<CadEntity> e = std::move(spline_);
             spline_.reset();
-            if (e->points.empty()) e->points = std::move(fit_points_);
-            fit_points_.clear();
-            if (!leave_out(std::exchange(spline_why_, std::nullopt))) hand_on(std::move(*e), spline_attributes_);
+            // The curve in control-point form, which every affine transform keeps.
+            const std::optional<NurbsCurve> curve = dxf_spline_curve(spline_data_);
+            spline_data_ = {};
+            if (!leave_out(std::exchange(spline_why_, std::nullopt)) && curve) {
+                e->degree = curve->degree;
+                e->points = curve->points;
+                e->knots = curve->knots;
+                e->weights = curve->weights;
+                hand_on(std::move(*e), spline_attributes_);
+            }
         }
         if (hatch_entity_) {
             std::optional<CadEntity> e = std::move(hatch_entity_);
             hatch_entity_.reset();
             if (!leave_out(std::exchange(hatch_why_, std::nullopt))) {
-                for (std::vector<CadVertex>& loop : e->loops) loop = without_bulges(loop);
                 std::erase_if(e->loops, [](const std::vector<CadVertex>& l) { return l.size() < 3; });
                 if (!e->loops.empty() && (hatch_plane_.identity() || transform(*e, hatch_plane_)))
                     hand_on(std::move(*e), hatch_attributes_);
@@ -738,51 +742,29 @@ private:
         place_reference(r, Placement{}, 0, true);
     }
 
-    // ---- hatch boundaries
-
-    void hatch_edge(std::vector<CadVertex>& loop, const DL_HatchEdgeData& d) {
-        switch (d.type) {
-            case 1: loop.push_back({d.x1, d.y1, 0}); break;
-            case 2: {
-                // libdxflib gives the angles in radians; clockwise arcs run from -a1 to -a2.
-                double a1 = d.angle1, a2 = d.angle2;
-                if (!d.ccw) {
-                    a1 = -a1;
-                    a2 = -a2;
-                }
-                double sweep = a2 - a1;
-                if (d.ccw && sweep < 0) sweep += 2 * std::numbers::pi;
-                if (!d.ccw && sweep > 0) sweep -= 2 * std::numbers::pi;
-                // Stepped here: a boundary of one or two arc edges (a whole
-                // circle, two halves) has no three corners otherwise.
-                step_arc(loop, d.cx, d.cy, d.radius, a1, sweep);
-                break;
-            }
-            case 3: {  // elliptic arc: flattened
-                const double major = std::hypot(d.mx, d.my);
-                const double rot = std::atan2(d.my, d.mx);
-                double a1 = d.angle1, a2 = d.angle2;
-                if (!d.ccw) {
-                    a1 = -a1;
-                    a2 = -a2;
-                }
-                double sweep = a2 - a1;
-                if (d.ccw && sweep < 0) sweep += 2 * std::numbers::pi;
-                if (!d.ccw && sweep > 0) sweep -= 2 * std::numbers::pi;
-                const int steps = std::max(2, int(std::abs(sweep) / (std::numbers::pi / 36)));
-                for (int i = 0; i < steps; ++i) {
-                    const double t = a1 + sweep * i / steps;
-                    const double x = major * std::cos(t), y = major * d.ratio * std::sin(t);
-                    loop.push_back({d.cx + x * std::cos(rot) - y * std::sin(rot), d.cy + x * std::sin(rot) + y * std::cos(rot), 0});
-                }
-                break;
-            }
-            case 4:  // spline edge: its control points
-                for (const std::vector<double>& p : d.controlPoints)
-                    if (p.size() >= 2) loop.push_back({p[0], p[1], 0});
-                break;
-            default: break;
-        }
+    // An ARC_DIMENSION (libdxflib knows none): the arc about the centre (15)
+    // from the point 13 counter-clockwise to the direction of 14, measured
+    // on the arc through the point 10.
+    void arc_length_dimension() {
+        flush_pending();
+        if (leave_out(why_left_out())) return;
+        const ArcDimensionPairs& d = arc_dimension_;
+        const TPointD c = d.centre;
+        const double r = std::hypot(d.start.x - c.x, d.start.y - c.y), w = std::hypot(d.line.x - c.x, d.line.y - c.y);
+        const double a1 = std::atan2(d.start.y - c.y, d.start.x - c.x), a2 = std::atan2(d.end.y - c.y, d.end.x - c.x);
+        const bool usable = std::isfinite(r + w + a1 + a2 + c.x + c.y) && r > 0 && w > 0 &&
+                            std::hypot(d.end.x - c.x, d.end.y - c.y) > 0 && a1 != a2;
+        // One without an arc no dimension of the program shows.
+        if (!usable && leave_out(CadLeftOut::unshown)) return;
+        CadEntity e;
+        e.kind = CadEntityKind::arc_length_dimension;
+        const auto on = [&c](double radius, double a) {
+            return TPointD{c.x + radius * std::cos(a), c.y + radius * std::sin(a)};
+        };
+        e.points = {on(r, a1), on(w, a1), on(r, a2), on(w, a2)};
+        RawAttributes a = d.attributes;
+        a.layer = dxf_text(d.layer.empty() ? std::string("0") : d.layer);
+        hand_on(std::move(e), a, upper(d.block));
     }
 
     // ---- placing entities and references
@@ -820,12 +802,83 @@ private:
             e.line_weight = weight_mm(a.weight);
     }
 
-    void place(CadEntity e, const RawAttributes& a, const Placement& at) {
+    void place(CadEntity e, const RawAttributes& a, const Placement& at, const std::string& drawn_by, int depth) {
+        if (e.kind == CadEntityKind::arc_length_dimension && !at.m.similar()) {
+            // The transform makes an elliptic arc of the measured one, which
+            // no dimension of the program measures: the file's drawing of
+            // the dimension comes in, as every other dimension does.
+            if (drawn_by.empty()) {
+                tell(CadLeftOut::unshown);
+                return;
+            }
+            BlockItem r;
+            r.is_reference = true;
+            r.block = drawn_by;
+            r.attributes = a;
+            place_reference(r, at, depth, true);
+            return;
+        }
         resolve(a, at, e);
+        if (e.kind == CadEntityKind::polyline && !at.m.similar() && has_bulges(e)) {
+            for (const CadEntity& piece : with_elliptic_arcs(e, at.m))
+                if (walk_.entity) walk_.entity(piece);
+            return;
+        }
         if (!at.m.identity() && !transform(e, at.m)) return;
         // A value read while memory ran out may be anything: nothing goes on then.
         AllocationWatch::check();
         if (walk_.entity) walk_.entity(e);
+    }
+
+    static bool has_bulges(const CadEntity& e) {
+        const size_t segments = e.closed ? e.vertices.size() : e.vertices.size() - 1;
+        for (size_t i = 0; i < segments && i < e.vertices.size(); ++i)
+            if (e.vertices[i].bulge != 0) return true;
+        return false;
+    }
+
+    // A polyline under a transform that is not similar: its straight runs
+    // as polylines, each bulged segment as the elliptic arc the transform
+    // makes of its circular one. The pieces come in the polyline's order.
+    static std::vector<CadEntity> with_elliptic_arcs(const CadEntity& e, const Affine& m) {
+        std::vector<CadEntity> pieces;
+        CadEntity run = e;
+        run.vertices.clear();
+        run.closed = false;
+        const auto end_run = [&]() {
+            if (run.vertices.size() >= 2) pieces.push_back(run);
+            run.vertices.clear();
+        };
+        const std::vector<CadVertex>& v = e.vertices;
+        const size_t n = v.size();
+        const size_t segments = e.closed ? n : n - 1;
+        const auto mapped = [&m](const CadVertex& q) {
+            const TPointD p = m.map(q.x, q.y);
+            return CadVertex{p.x, p.y, 0};
+        };
+        for (size_t i = 0; i < segments; ++i) {
+            const CadVertex& a = v[i];
+            const CadVertex& b = v[(i + 1) % n];
+            BulgeArc arc;
+            if (!bulge_arc(a, b, arc)) {
+                if (run.vertices.empty()) run.vertices.push_back(mapped(a));
+                run.vertices.push_back(mapped(b));
+                continue;
+            }
+            end_run();
+            // centre + r cos t (1, 0) + r sin t (0, 1), t over the arc's angles, as the transform maps it
+            CadEntity ellipse = e;
+            ellipse.kind = CadEntityKind::ellipse;
+            ellipse.vertices.clear();
+            ellipse.closed = false;
+            ellipse.centre = m.map(arc.centre.x, arc.centre.y);
+            const double from = arc.sweep > 0 ? arc.from : arc.from + arc.sweep;
+            if (ellipse_of_conjugates(ellipse, m.map_vector(arc.radius, 0), m.map_vector(0, arc.radius),
+                                      from * deg_per_rad, (from + std::abs(arc.sweep)) * deg_per_rad))
+                pieces.push_back(std::move(ellipse));
+        }
+        end_run();
+        return pieces;
     }
 
     void place_reference(const BlockItem& r, const Placement& outer, int depth, bool dimension = false) {
@@ -873,7 +926,7 @@ private:
                     else if (item.is_reference)
                         place_reference(item, inner, depth + 1, false);
                     else
-                        place(item.entity, item.attributes, inner);
+                        place(item.entity, item.attributes, inner, item.block, depth + 1);
                 }
             }
         }
@@ -921,6 +974,12 @@ private:
                 }
                 per_copy += item.is_reference ? 1 + reference_cost(item, depth + 1, open, work, inner_cut)
                                               : entity_cost(item.entity);
+                // An arc-length dimension may come in as the block that draws it.
+                if (!item.is_reference && !item.block.empty()) {
+                    BlockItem drawing;
+                    drawing.block = item.block;
+                    per_copy += 1 + reference_cost(drawing, depth + 1, open, work, inner_cut);
+                }
             }
             open.pop_back();
             if (inner_cut)
@@ -1005,6 +1064,13 @@ private:
             case CadEntityKind::text:
                 place_text(e, m);
                 return true;
+            case CadEntityKind::arc_length_dimension:
+                // Mirrored, the arcs run the other way round: their ends swap.
+                if (mirrored && e.points.size() == 4) {
+                    std::swap(e.points[0], e.points[2]);
+                    std::swap(e.points[1], e.points[3]);
+                }
+                return true;
             default: return true;
         }
     }
@@ -1041,7 +1107,7 @@ private:
     std::optional<CadLeftOut> polyline_why_, spline_why_, hatch_why_;
     std::string dimension_block_;
     bool paper_space_ = false;
-    HatchPairs hatch_;
+    HatchBoundary hatch_boundary_;
     std::map<std::string, LayerInfo> layers_;  // by dxf_layer_key
     std::map<std::string, std::string> layer_spellings_;  // of layers the table lacks, by dxf_layer_key
     std::string layer_name_, table_name_;  // the entity's layer and a table entry's name as the file spells them
@@ -1057,7 +1123,15 @@ private:
     std::optional<CadEntity> polyline_, spline_, hatch_entity_;
     RawAttributes polyline_attributes_, spline_attributes_, hatch_attributes_;
     int polyline_expected_ = 0;
-    std::vector<TPointD> fit_points_;
+    DxfSplineData spline_data_;
+    std::optional<TPointD> spline_start_tangent_, spline_end_tangent_;  // as the SPLINE's pairs give them
+    struct ArcDimensionPairs {
+        TPointD line, start, end, centre;  // 10, 13, 14, 15
+        std::string block, layer;
+        RawAttributes attributes{"", 256, -1, "BYLAYER", -1};
+    } arc_dimension_;
+    void arc_dimension_pair(int code, const std::string& value);
+    void spline_pair(int code, const std::string& value);
     std::string mtext_;
     double mtext_rotation_ = 0;  // degrees, as the file gives it
     double extrusion_[3] = {0, 0, 1};  // of the entity being read
@@ -1077,10 +1151,12 @@ void DxfAdapter::pair(int code, const std::string& value) {
     if (type_ == "LAYER" && code == 2) table_name_ = value;
     if (code == 2 || code == 8) {
         // Names come with their blanks, which tell layers apart; a block's are left out.
-        if (type_ == "DIMENSION" && code == 2) {
+        if ((type_ == "DIMENSION" || type_ == "ARC_DIMENSION") && code == 2) {
             dimension_block_ = value;
             trim(dimension_block_);
+            arc_dimension_.block = dimension_block_;
         }
+        if (type_ == "ARC_DIMENSION" && code == 8) arc_dimension_.layer = value;
         return;
     }
     if (type_ == "MTEXT" && code == 50) mtext_rotation_ = std::atof(value.c_str());
@@ -1096,40 +1172,41 @@ void DxfAdapter::pair(int code, const std::string& value) {
         elevation_ = std::atof(value.c_str());
         elevation_seen_ = true;
     }
+    if (type_ == "SPLINE") spline_pair(code, value);
+    if (type_ == "ARC_DIMENSION") arc_dimension_pair(code, value);
     if (type_ != "HATCH") return;
-    // libdxflib leaves out boundary paths given as polylines: they are read here.
-    HatchPairs& h = hatch_;
     if (code == 67) paper_space_ = value.find('1') != std::string::npos;
-    if (code == 91) h.in_boundary = true;
-    if (code == 75) h.in_boundary = false;
-    if (!h.in_boundary) return;
-    if (code == 92) {
-        h.polyline_path = (std::atoi(value.c_str()) & 2) != 0;
-        h.vertices_left = 0;
-        if (h.polyline_path) h.polyline_loops.emplace_back();
-        return;
-    }
-    if (!h.polyline_path) return;
-    if (code == 93) {
-        h.vertices_left = std::clamp(std::atoi(value.c_str()), 0, 1 << 20);
-        return;
-    }
-    std::vector<CadVertex>& loop = h.polyline_loops.back();
-    if (code == 10 && h.vertices_left > 0) {
-        loop.push_back({std::atof(value.c_str()), 0, 0});
-        --h.vertices_left;
-        h.has_y = false;
-    } else if (code == 20 && !h.has_y && !loop.empty()) {
-        loop.back().y = std::atof(value.c_str());
-        h.has_y = true;
-    } else if (code == 42 && !loop.empty()) {
-        const double b = std::atof(value.c_str());
-        loop.back().bulge = std::isfinite(b) ? b : 0;
-    } else if (code == 97) {
-        h.polyline_path = false;
+    hatch_boundary_.pair(code, value);
+}
+
+void DxfAdapter::arc_dimension_pair(int code, const std::string& value) {
+    ArcDimensionPairs& d = arc_dimension_;
+    const double v = std::atof(value.c_str());
+    switch (code) {
+        case 10: d.line.x = v; break;
+        case 20: d.line.y = v; break;
+        case 13: d.start.x = v; break;
+        case 23: d.start.y = v; break;
+        case 14: d.end.x = v; break;
+        case 24: d.end.y = v; break;
+        case 15: d.centre.x = v; break;
+        case 25: d.centre.y = v; break;
+        case 62: d.attributes.colour = std::atoi(value.c_str()); break;
+        case 420: d.attributes.colour24 = std::atoi(value.c_str()); break;
+        case 6: d.attributes.line_type = upper(value); break;
+        case 370: d.attributes.weight = std::atoi(value.c_str()); break;
+        default: break;
     }
 }
 
+void DxfAdapter::spline_pair(int code, const std::string& value) {
+    const double v = std::atof(value.c_str());
+    if (!std::isfinite(v)) return;
+    if (code == 12) spline_start_tangent_ = TPointD{v, 0};
+    if (code == 22 && spline_start_tangent_) spline_start_tangent_->y = v;
+    if (code == 13) spline_end_tangent_ = TPointD{v, 0};
+    if (code == 23 && spline_end_tangent_) spline_end_tangent_->y = v;
+}
 
 // One code and value pair handed to libdxflib's own pair reader, which
 // keeps the pair in its members for every handler.
@@ -1248,6 +1325,7 @@ CadLoad read_dxf_stream(std::istream& in, size_t size, const CadWalk& walk, std:
         if (pair.code == 0) {
             ends = ends || pair.value == "EOF";
             embedded = false;
+            adapter.end_entity();
             feed(0, pair.value);
             adapter.begin_entity(pair.value);
         } else if (pair.code == 101 || embedded) {

@@ -227,6 +227,10 @@ std::string left_out_message(const LeftOut& l, const std::string& verb) {
         add("1 Objekt am Ende der unvollständigen Datei wurde nicht " + verb + ".");
     else if (l.cut_short > 1)
         add(std::to_string(l.cut_short) + " Objekte am Ende der unvollständigen Datei wurden nicht " + verb + ".");
+    if (l.unshown == 1)
+        add("1 Objekt, das sich nicht darstellen lässt, wurde nicht " + verb + ".");
+    else if (l.unshown > 1)
+        add(std::to_string(l.unshown) + " Objekte, die sich nicht darstellen lassen, wurden nicht " + verb + ".");
     return out;
 }
 

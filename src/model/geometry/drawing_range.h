@@ -101,11 +101,13 @@ struct LeftOut {
     int32_t beyond_range = 0;  // lying beyond the drawing's range
     int32_t unreadable = 0;    // a value that is no number, or infinite
     int32_t cut_short = 0;     // cut off where the file ends before its end
-    int32_t total() const { return beyond_range + unreadable + cut_short; }
+    int32_t unshown = 0;       // what the file makes of it no object of the program shows
+    int32_t total() const { return beyond_range + unreadable + cut_short + unshown; }
     LeftOut& operator+=(const LeftOut& o) {
         beyond_range += o.beyond_range;
         unreadable += o.unreadable;
         cut_short += o.cut_short;
+        unshown += o.unshown;
         return *this;
     }
     bool operator==(const LeftOut&) const = default;

@@ -1,0 +1,409 @@
+#include "exchange/dxf_splines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace zk {
+
+namespace {
+
+// Degrees beyond this are refused: the work per point grows with its square.
+constexpr int max_degree = 25;
+// A knot span is halved at most this often on the way to the tolerance.
+constexpr int max_bezier_depth = 8;
+constexpr int max_point_depth = 10;
+
+bool finite(TPointD p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+TPointD operator+(TPointD a, TPointD b) { return {a.x + b.x, a.y + b.y}; }
+TPointD operator-(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
+TPointD operator*(double s, TPointD a) { return {s * a.x, s * a.y}; }
+double length(TPointD a) { return std::hypot(a.x, a.y); }
+double cross(TPointD a, TPointD b) { return a.x * b.y - a.y * b.x; }
+
+// The knot span [knots[i], knots[i + 1]) of degree..n that holds t; the
+// last span that is not empty for t at or beyond the end, the first for t
+// at or before the start.
+size_t find_span(const NurbsCurve& c, double t) {
+    const std::vector<double>& u = c.knots;
+    const size_t p = size_t(c.degree), n = c.points.size() - 1;
+    if (t >= u[n + 1]) {
+        size_t i = n;
+        while (i > p && !(u[i] < u[i + 1])) --i;
+        return i;
+    }
+    if (t <= u[p]) {
+        size_t i = p;
+        while (i < n && !(u[i] < u[i + 1])) ++i;
+        return i;
+    }
+    size_t lo = p, hi = n + 1;  // u[lo] <= t < u[hi]
+    while (hi - lo > 1) {
+        const size_t mid = (lo + hi) / 2;
+        if (t < u[mid])
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return lo;
+}
+
+// The deg + 1 basis functions of degree deg that are not zero on span i at t.
+void basis_functions(const std::vector<double>& u, size_t i, double t, int deg, std::vector<double>& out) {
+    out.assign(size_t(deg) + 1, 0.0);
+    std::vector<double> left(size_t(deg) + 1), right(size_t(deg) + 1);
+    out[0] = 1;
+    for (int j = 1; j <= deg; ++j) {
+        left[size_t(j)] = t - u[i + 1 - size_t(j)];
+        right[size_t(j)] = u[i + size_t(j)] - t;
+        double saved = 0;
+        for (int r = 0; r < j; ++r) {
+            const double denominator = right[size_t(r) + 1] + left[size_t(j - r)];
+            const double temp = denominator != 0 ? out[size_t(r)] / denominator : 0;
+            out[size_t(r)] = saved + right[size_t(r) + 1] * temp;
+            saved = left[size_t(j - r)] * temp;
+        }
+        out[size_t(j)] = saved;
+    }
+}
+
+// The point and the first derivative at t, taken on knot span `span` (the
+// derivative at a knot depends on the side it is taken from).
+void point_and_derivative(const NurbsCurve& c, size_t span, double t, TPointD& point, TPointD& derivative) {
+    const int p = c.degree;
+    const std::vector<double>& u = c.knots;
+    std::vector<double> n, lower;
+    basis_functions(u, span, t, p, n);
+    basis_functions(u, span, t, p - 1, lower);
+    TPointD a, da;
+    double w = 0, dw = 0;
+    for (int j = 0; j <= p; ++j) {
+        const size_t i = span - size_t(p) + size_t(j);
+        // N'(i, p) = p N(i, p-1) / (u[i+p] - u[i]) - p N(i+1, p-1) / (u[i+p+1] - u[i+1])
+        double d = 0;
+        if (j >= 1) {
+            const double span_left = u[i + size_t(p)] - u[i];
+            if (span_left != 0) d += p * lower[size_t(j - 1)] / span_left;
+        }
+        if (j < p) {
+            const double span_right = u[i + size_t(p) + 1] - u[i + 1];
+            if (span_right != 0) d -= p * lower[size_t(j)] / span_right;
+        }
+        const double wi = c.weights[i];
+        a = a + (n[size_t(j)] * wi) * c.points[i];
+        w += n[size_t(j)] * wi;
+        da = da + (d * wi) * c.points[i];
+        dw += d * wi;
+    }
+    if (!(w != 0)) {
+        point = c.points[span];
+        derivative = {};
+        return;
+    }
+    point = (1 / w) * a;
+    derivative = (1 / w) * (da - dw * point);
+}
+
+std::vector<double> clamped_uniform_knots(size_t count, int degree) {
+    std::vector<double> knots;
+    const size_t p = size_t(degree);
+    for (size_t i = 0; i <= p; ++i) knots.push_back(0);
+    for (size_t i = 1; i + p < count; ++i) knots.push_back(double(i));
+    const double end = double(count - p);
+    for (size_t i = 0; i <= p; ++i) knots.push_back(end);
+    return knots;
+}
+
+bool usable_knots(const std::vector<double>& knots, size_t count, int degree) {
+    if (knots.size() != count + size_t(degree) + 1) return false;
+    for (size_t i = 0; i < knots.size(); ++i) {
+        if (!std::isfinite(knots[i])) return false;
+        if (i > 0 && knots[i] < knots[i - 1]) return false;
+    }
+    return knots[size_t(degree)] < knots[count];
+}
+
+// Solves A x = b for a matrix whose rows hold values only within `band`
+// columns of their diagonal (row r: columns r - band .. r + band), with
+// partial pivoting; the rows of `a` are stored from column r - 2 band on so
+// that the fill-in of the pivoting has room. False for a singular matrix.
+bool solve_banded(std::vector<std::vector<double>>& a, std::vector<TPointD>& b, size_t band) {
+    const size_t m = b.size();
+    const auto at = [&](size_t r, size_t c) -> double& { return a[r][c + 2 * band - r]; };
+    for (size_t k = 0; k < m; ++k) {
+        // the pivot among the rows that reach column k
+        size_t pivot = k;
+        const size_t last_row = std::min(m - 1, k + band);
+        for (size_t r = k + 1; r <= last_row; ++r)
+            if (std::abs(at(r, k)) > std::abs(at(pivot, k))) pivot = r;
+        if (!(std::abs(at(pivot, k)) > 1e-300)) return false;
+        const size_t last_column = std::min(m - 1, k + 2 * band);
+        if (pivot != k) {
+            for (size_t c = k; c <= last_column; ++c) std::swap(at(k, c), at(pivot, c));
+            std::swap(b[k], b[pivot]);
+        }
+        for (size_t r = k + 1; r <= last_row; ++r) {
+            const double f = at(r, k) / at(k, k);
+            if (f == 0) continue;
+            for (size_t c = k; c <= last_column; ++c) at(r, c) -= f * at(k, c);
+            b[r] = b[r] - f * b[k];
+        }
+    }
+    for (size_t k = m; k-- > 0;) {
+        TPointD s = b[k];
+        const size_t last_column = std::min(m - 1, k + 2 * band);
+        for (size_t c = k + 1; c <= last_column; ++c) s = s - at(k, c) * b[c];
+        b[k] = (1 / at(k, k)) * s;
+    }
+    return true;
+}
+
+// The directions at the ends by five-point interpolation (the method CAD
+// programs' curves come closest to): q are the chords with two made-up
+// ones before and after, each end tangent a blend of the chords around it
+// weighted by how much the chords turn on either side.
+std::pair<TPointD, TPointD> estimated_end_tangents(const std::vector<TPointD>& f) {
+    const size_t n = f.size();  // at least 3
+    std::vector<TPointD> q(n + 3);
+    for (size_t k = 1; k < n; ++k) q[k] = f[k] - f[k - 1];
+    q[0] = 2 * q[1] - q[2];
+    q[n] = 2 * q[n - 1] - q[n - 2];
+    q[n + 1] = 2 * q[n] - q[n - 1];
+    q[n + 2] = 2 * q[0] - q[1];  // the one before q[0]
+    const auto tangent = [&](size_t k) {
+        const TPointD before = k == 0 ? q[n + 2] : q[k - 1];
+        const double v1 = std::abs(cross(before, q[k])), v2 = std::abs(cross(q[k + 1], q[k + 2]));
+        const double alpha = v1 + v2 > 0 ? v1 / (v1 + v2) : 0.5;
+        return (1 - alpha) * q[k] + alpha * q[k + 1];
+    };
+    return {tangent(0), tangent(n - 1)};
+}
+
+// The cubic curve through the fit points with the given end derivatives
+// (global interpolation, chord-length parameters, the inner parameters as
+// knots).
+std::optional<NurbsCurve> interpolate(const std::vector<TPointD>& f, TPointD start, TPointD end) {
+    const size_t count = f.size();  // N + 1 >= 3
+    const size_t N = count - 1;
+    std::vector<double> t(count, 0.0);
+    double total = 0;
+    for (size_t k = 1; k < count; ++k) {
+        total += length(f[k] - f[k - 1]);
+        t[k] = total;
+    }
+    if (!(total > 0) || !std::isfinite(total)) return std::nullopt;
+    for (double& v : t) v /= total;
+    t.back() = 1;
+    NurbsCurve c;
+    c.degree = 3;
+    c.knots.assign(4, 0.0);
+    for (size_t k = 1; k < N; ++k) c.knots.push_back(t[k]);
+    c.knots.insert(c.knots.end(), 4, 1.0);
+    const size_t m = N + 3;  // control points
+    c.points.assign(m, TPointD{});
+    c.weights.assign(m, 1.0);
+    constexpr size_t band = 4;
+    std::vector<std::vector<double>> a(m, std::vector<double>(4 * band + 1, 0.0));
+    std::vector<TPointD> b(m);
+    const auto set = [&](size_t r, size_t col, double v) {
+        if (col + 2 * band < r || col > r + band) return false;
+        a[r][col + 2 * band - r] = v;
+        return true;
+    };
+    std::vector<double> basis;
+    size_t row = 0;
+    for (size_t k = 0; k <= N; ++k) {
+        const size_t span = find_span(c, t[k]);
+        basis_functions(c.knots, span, t[k], 3, basis);
+        for (size_t j = 0; j <= 3; ++j)
+            if (basis[j] != 0 && !set(row, span - 3 + j, basis[j])) return std::nullopt;
+        b[row] = f[k];
+        ++row;
+        if (k == 0) {
+            // P1 - P0 = start × u[4] / 3
+            set(row, 0, -1);
+            set(row, 1, 1);
+            b[row] = (c.knots[4] / 3) * start;
+            ++row;
+        } else if (k + 1 == N) {
+            // P[m-1] - P[m-2] = end × (1 - u[m - 1]) / 3
+            set(row, m - 2, -1);
+            set(row, m - 1, 1);
+            b[row] = ((1 - c.knots[m - 1]) / 3) * end;
+            ++row;
+        }
+    }
+    if (N == 1 || row != m) return std::nullopt;
+    if (!solve_banded(a, b, band)) return std::nullopt;
+    for (const TPointD& p : b)
+        if (!finite(p)) return std::nullopt;
+    c.points = std::move(b);
+    return c;
+}
+
+std::optional<NurbsCurve> through_fit_points(const DxfSplineData& s) {
+    std::vector<TPointD> f;
+    for (const TPointD& p : s.fit_points)
+        if (finite(p) && (f.empty() || !(p == f.back()))) f.push_back(p);
+    if (f.size() < 2) return std::nullopt;
+    if (f.size() == 2) {
+        NurbsCurve line;
+        line.degree = 1;
+        line.points = f;
+        line.weights = {1, 1};
+        line.knots = {0, 0, 1, 1};
+        return line;
+    }
+    double total = 0;
+    for (size_t k = 1; k < f.size(); ++k) total += length(f[k] - f[k - 1]);
+    TPointD start, end;
+    const bool given = s.start_tangent && s.end_tangent && finite(*s.start_tangent) && finite(*s.end_tangent) &&
+                       length(*s.start_tangent) > 0 && length(*s.end_tangent) > 0;
+    if (given) {
+        start = *s.start_tangent;
+        end = *s.end_tangent;
+    } else {
+        std::tie(start, end) = estimated_end_tangents(f);
+    }
+    // Derivatives as long as the whole chord.
+    const auto scaled = [total](TPointD v, TPointD fallback) {
+        if (!(length(v) > 0) || !std::isfinite(length(v))) v = fallback;
+        const double l = length(v);
+        return l > 0 ? (total / l) * v : TPointD{};
+    };
+    start = scaled(start, f[1] - f[0]);
+    end = scaled(end, f.back() - f[f.size() - 2]);
+    return interpolate(f, start, end);
+}
+
+}  // namespace
+
+std::optional<NurbsCurve> dxf_spline_curve(const DxfSplineData& s) {
+    const size_t count = s.control_points.size();
+    const bool points_finite =
+        std::all_of(s.control_points.begin(), s.control_points.end(), [](TPointD p) { return finite(p); });
+    int degree = s.degree;
+    const bool enough = degree >= 1 && degree <= max_degree && count >= size_t(degree) + 1;
+    if (points_finite && count >= 2 && (enough || s.fit_points.size() < 2)) {
+        NurbsCurve c;
+        // Too few points for the degree and nothing else to go by: the
+        // highest degree they carry.
+        if (!enough) degree = int(std::min<size_t>(count - 1, max_degree));
+        c.degree = std::max(1, degree);
+        c.points = s.control_points;
+        const bool weighted = s.weights.size() == count && std::all_of(s.weights.begin(), s.weights.end(), [](double w) {
+                                  return std::isfinite(w) && w > 0;
+                              });
+        c.weights = weighted ? s.weights : std::vector<double>(count, 1.0);
+        c.knots = enough && usable_knots(s.knots, count, c.degree) ? s.knots : clamped_uniform_knots(count, c.degree);
+        return c;
+    }
+    return through_fit_points(s);
+}
+
+TPointD curve_point(const NurbsCurve& c, double t) {
+    TPointD p, d;
+    point_and_derivative(c, find_span(c, t), t, p, d);
+    return p;
+}
+
+double control_box_size(const NurbsCurve& c) {
+    if (c.points.empty()) return 0;
+    double x0 = c.points[0].x, x1 = x0, y0 = c.points[0].y, y1 = y0;
+    for (const TPointD& p : c.points) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return std::max(x1 - x0, y1 - y0);
+}
+
+namespace {
+
+// The non-empty knot spans within the curve's range: (span index, start, end).
+struct Span {
+    size_t index;
+    double from, to;
+};
+std::vector<Span> spans_of(const NurbsCurve& c) {
+    std::vector<Span> out;
+    const size_t p = size_t(c.degree), n = c.points.size() - 1;
+    for (size_t i = p; i <= n; ++i)
+        if (c.knots[i] < c.knots[i + 1]) out.push_back({i, c.knots[i], c.knots[i + 1]});
+    return out;
+}
+
+void bezier_pieces(const NurbsCurve& c, size_t span, double a, double b, double tolerance, int depth,
+                   std::vector<std::array<TPointD, 4>>& out) {
+    TPointD p0, d0, p1, d1;
+    point_and_derivative(c, span, a, p0, d0);
+    point_and_derivative(c, span, b, p1, d1);
+    const double h = (b - a) / 3;
+    const std::array<TPointD, 4> piece = {p0, p0 + h * d0, p1 - h * d1, p1};
+    bool close = true;
+    if (depth < max_bezier_depth) {
+        for (int k = 1; k < 8 && close; ++k) {
+            const double s = k / 8.0, r = 1 - s;
+            const TPointD on_piece = (r * r * r) * piece[0] + (3 * r * r * s) * piece[1] + (3 * r * s * s) * piece[2] +
+                                     (s * s * s) * piece[3];
+            TPointD on_curve, unused;
+            point_and_derivative(c, span, a + (b - a) * s, on_curve, unused);
+            close = length(on_piece - on_curve) <= tolerance;
+        }
+    }
+    if (close) {
+        out.push_back(piece);
+        return;
+    }
+    const double mid = (a + b) / 2;
+    bezier_pieces(c, span, a, mid, tolerance, depth + 1, out);
+    bezier_pieces(c, span, mid, b, tolerance, depth + 1, out);
+}
+
+// Points after `from` up to and with the point at b.
+void chord_points(const NurbsCurve& c, size_t span, double a, TPointD pa, double b, TPointD pb, double tolerance,
+                  int depth, std::vector<TPointD>& out) {
+    const double mid = (a + b) / 2;
+    TPointD pm, unused;
+    point_and_derivative(c, span, mid, pm, unused);
+    // the middle's distance from the chord
+    const TPointD chord = pb - pa;
+    const double l = length(chord);
+    const double off = l > 0 ? std::abs(cross(chord, pm - pa)) / l : length(pm - pa);
+    if (depth >= max_point_depth || off <= tolerance) {
+        out.push_back(pb);
+        return;
+    }
+    chord_points(c, span, a, pa, mid, pm, tolerance, depth + 1, out);
+    chord_points(c, span, mid, pm, b, pb, tolerance, depth + 1, out);
+}
+
+}  // namespace
+
+std::vector<std::array<TPointD, 4>> curve_as_beziers(const NurbsCurve& c, double tolerance) {
+    std::vector<std::array<TPointD, 4>> out;
+    for (const Span& s : spans_of(c)) bezier_pieces(c, s.index, s.from, s.to, tolerance, 0, out);
+    return out;
+}
+
+std::vector<TPointD> curve_as_points(const NurbsCurve& c, double tolerance) {
+    std::vector<TPointD> out;
+    for (const Span& s : spans_of(c)) {
+        TPointD pa, unused;
+        point_and_derivative(c, s.index, s.from, pa, unused);
+        if (out.empty()) out.push_back(pa);
+        // at least four chords per span, as a curve may turn back within one
+        constexpr int parts = 4;
+        for (int k = 0; k < parts; ++k) {
+            const double a = s.from + (s.to - s.from) * k / parts, b = s.from + (s.to - s.from) * (k + 1) / parts;
+            TPointD pb;
+            point_and_derivative(c, s.index, b, pb, unused);
+            chord_points(c, s.index, a, pa, b, pb, tolerance, 0, out);
+            pa = pb;
+        }
+    }
+    return out;
+}
+
+}  // namespace zk
