@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "ezdxf_support.h"
 #include "files/drawing_reader.h"
 #include "files/drawing_writer.h"
+#include "annotation/dimension_numbers.h"
+#include "creator_attributes.h"
 #include "model/geometry/curves.h"
 #include "model/geometry/geometry.h"
 #include "model/settings/dimension_settings.h"
@@ -106,6 +109,9 @@ def entity_paths(e):
             p = path.from_hatch_boundary_path(b, e.ocs(), e.dxf.elevation.z)
             out += list(p.sub_paths()) if p.has_sub_paths else [p]
         return out
+    if e.dxftype() == 'SPLINE':
+        # its curve over the knots' whole range, also where they do not start clamped
+        return [path.from_vertices(e.construction_tool().flattening(1e-4))]
     try:
         return [path.make_path(e)]
     except TypeError:
@@ -590,6 +596,381 @@ TEST_F(DxfDrawnGeometry, HatchIslandsStayEmptyAsTheHatchStyleSays) {
             expect_filled_alike(pieces, w);
         }
     }
+}
+
+// ---- islands in every export ------------------------------------------------------------
+
+// The first and last rows and columns of the picture that hold the colour.
+struct Found {
+    int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+};
+bool reddish(QRgb c) { return qRed(c) > 160 && qGreen(c) < 110 && qBlue(c) < 110; }
+Found red_box(const QImage& img) {
+    Found f;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (reddish(img.pixel(x, y))) {
+                f.left = std::min(f.left, x);
+                f.right = std::max(f.right, x);
+                f.top = std::min(f.top, y);
+                f.bottom = std::max(f.bottom, y);
+            }
+    return f;
+}
+
+// The square of 30 with its island of 20 and the island of 10 within, as a
+// picture shows it: red where ezdxf fills, and the ring between the
+// islands empty, no line of the fill's colour across it.
+void expect_ring_empty(const QImage& img, const char* target) {
+    SCOPED_TRACE(target);
+    ASSERT_FALSE(img.isNull());
+    const Found f = red_box(img);
+    ASSERT_GT(f.right - f.left, 60) << "the fill is drawn";
+    const double sx = (f.right - f.left) / 30.0, sy = (f.bottom - f.top) / 30.0;
+    EXPECT_NEAR(sx, sy, 0.05 * sx) << "a square";
+    // (u, v) in the file's units, v upwards
+    const auto at = [&](double u, double v) { return img.pixel(int(f.left + u * sx), int(f.bottom - v * sy)); };
+    for (const auto& [u, v] : {std::pair{2.5, 15.0}, {15.0, 15.0}, {15.0, 2.5}, {27.5, 27.5}, {12.0, 18.0}})
+        EXPECT_TRUE(reddish(at(u, v))) << "filled at " << u << ", " << v;
+    // every pixel of the ring, well inside it
+    int red_in_ring = 0;
+    for (double u = 5.6; u <= 24.4; u += 0.1)
+        for (double v = 5.6; v <= 24.4; v += 0.1) {
+            const bool ring = !(u > 9.4 && u < 20.6 && v > 9.4 && v < 20.6);
+            if (ring && reddish(at(u, v))) ++red_in_ring;
+        }
+    EXPECT_EQ(red_in_ring, 0);
+}
+
+TEST_F(DxfDrawnGeometry, HatchIslandsStayEmptyInTheDrawingFileThePictureTheMetafileAndThePrint) {
+    NEED_EZDXF();
+    const std::string file = path("ring.dxf");
+    ASSERT_TRUE(write_ezdxf_files(
+        {{file,
+          "h = msp.add_hatch()\nh.set_solid_fill(color=1)\nh.dxf.hatch_style = 0\n"
+          "for x, s in ((0, 30), (5, 20), (10, 10)):\n"
+          "    h.paths.add_polyline_path([(x, x), (x + s, x), (x + s, x + s), (x, x + s)], flags=1 if x == 0 else 16)\n"}}));
+    ASSERT_TRUE(import_fresh(file));
+    const auto area_of = [this] {
+        double a = 0;
+        for (int32_t p : added(kind_polygon)) {
+            EXPECT_LT(get_object_line_style(p), 0);
+            Path path;
+            const int n = load_polygon_to_point_buffer(p);
+            for (int i = 0; i < n; ++i) path.push_back({store.point_buffer_x[size_t(i)], store.point_buffer_y[size_t(i)]});
+            a += std::abs(polygon_area(path));
+        }
+        return a;
+    };
+    EXPECT_NEAR(area_of(), 600, 1e-6);
+    // The sheet round the import (x 0..30, y -30..0 in drawing units).
+    state.sheet.sheet_origin_x = -10;
+    state.sheet.sheet_origin_y = -40;
+    state.sheet.sheet_width = 50;
+    state.sheet.sheet_height = 50;
+    const size_t pieces = added(kind_polygon).size();
+
+    // the picture export
+    ViewTransform view;
+    view.zoom = 0.1;  // ten pixels to the millimetre
+    view.origin_x = -10;
+    view.origin_y = -40;
+    expect_ring_empty(render_drawing_to_bitmap(view, 500, 500), "picture");
+
+    // the metafile, played back
+    const std::string emf = metafile_bytes_of_drawing(MetafileKind::emf);
+    ASSERT_FALSE(emf.empty());
+    QImage played(500, 500, QImage::Format_RGB32);
+    played.fill(Qt::white);
+    {
+        QtCanvas canvas(played, DrawTarget::other);
+        play_metafile(canvas, emf, {0, 0, 500, 500});
+    }
+    expect_ring_empty(played, "metafile");
+
+    // the print, as a PDF fitted to its page
+    printing.print_fit_to_page = 1;
+    const QString pdf = to_qstring(path("ring.pdf"));
+    {
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(300);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setFullPage(true);
+        printer.setOutputFileName(pdf);
+        EXPECT_EQ(print_drawing(printer, "ring", false), 1);
+    }
+    QProcess raster;
+    raster.start("pdftoppm", {"-r", "50", "-aa", "no", "-aaVector", "no", "-singlefile", pdf, to_qstring(path("ring"))});
+    if (raster.waitForFinished(60000) && raster.exitCode() == 0)
+        expect_ring_empty(QImage(to_qstring(path("ring.ppm"))), "print");
+    else
+        ADD_FAILURE() << "pdftoppm did not run";
+
+    // the drawing file, written and read again
+    const std::string zkz = path("ring.zkz");
+    ASSERT_TRUE(write_drawing_file(zkz));
+    fresh_drawing();
+    before = 0;
+    ASSERT_TRUE(read_drawing_file(zkz));
+    EXPECT_EQ(added(kind_polygon).size(), pieces);
+    EXPECT_NEAR(area_of(), 600, 1e-3);
+    expect_ring_empty(render_drawing_to_bitmap(view, 500, 500), "picture of the drawing read again");
+    EXPECT_TRUE(take_shown_messages().empty());
+}
+
+// ---- splines --------------------------------------------------------------------------
+
+TEST_F(DxfDrawnGeometry, SplinesComeInAsBezierCurvesAlongTheirCurves) {
+    NEED_EZDXF();
+    struct Case {
+        const char* what;
+        const char* body;
+        size_t beziers, lines;  // per placement; 0 beziers: as many as the curve needs
+    };
+    const char* const points = "[(0, 0), (5, 8), (10, -3), (20, 4)]";
+    const Case cases[] = {
+        {"the points as control points", "layout.add_open_spline(P)", 1, 0},
+        {"the points as fit points", "layout.add_spline(P)", 3, 0},
+        {"control and fit points together",
+         "s = layout.add_spline(P)\nc = layout.add_spline_control_frame([(0, 0), (4, 6), (12, -2), (20, 4)])\n"
+         "s.control_points = c.control_points\ns.knots = c.knots\nlayout.delete_entity(c)",
+         1, 0},
+        {"fit points with end tangents",
+         "s = layout.add_spline([(0, 0), (6, 9), (13, 7), (17, 2), (24, 5)])\ns.dxf.start_tangent = (0, 1, 0)\n"
+         "s.dxf.end_tangent = (1, 0, 0)",
+         4, 0},
+        {"a rational curve", "layout.add_rational_spline([(0, 0), (5, 10), (12, -4), (20, 6), (26, 0)], [1, 3, 0.5, 2, 1])",
+         0, 0},
+        {"degree 2 on uneven knots",
+         "layout.add_open_spline([(0, 0), (4, 9), (9, 9), (13, 0), (20, 3)], degree=2, knots=[0, 0, 0, 0.1, 0.7, 1, 1, 1])",
+         3, 0},
+        {"a closed curve", "layout.add_spline().set_closed([(0, 0, 0), (10, 0, 0), (12, 8, 0), (3, 10, 0)])", 4, 0},
+        {"degree 1", "layout.add_open_spline([(0, 0), (5, 5), (10, 0), (15, 5)], degree=1)", 0, 3},
+        {"a wave of many fit points",
+         "layout.add_spline([(i * 2, 4 * math.sin(i * 0.7)) for i in range(15)])", 14, 0},
+    };
+    std::vector<std::string> bodies;
+    for (const Case& c : cases) bodies.push_back(std::string("P = ") + points + "\n" + c.body);
+    const auto files = cases_everywhere("spline", bodies);
+    const std::vector<std::vector<Drawn>> want = ezdxf_drawn(files, false);
+    ASSERT_EQ(want.size(), files.size());
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        ASSERT_TRUE(import_fresh(files[c].first));
+        EXPECT_TRUE(added(kind_spline).empty()) << "no curve of the program's own spline kind";
+        for (size_t k = 0; k < placement_count; ++k) {
+            SCOPED_TRACE(std::string(cases[c].what) + " in " + placements[k].what);
+            if (cases[c].beziers > 0) {
+                EXPECT_EQ(added_at(kind_bezier, k).size(), cases[c].beziers);
+            }
+            EXPECT_EQ(added_at(kind_line, k).size(), cases[c].lines);
+            expect_drawn_alike(drawn_objects(before, placement_layer(k)), want[c][k]);
+        }
+    }
+}
+
+// ---- arc-length dimensions --------------------------------------------------------------
+
+TEST_F(DxfDrawnGeometry, ArcLengthDimensionsComeInAsTheProgramsArcLengthDimensions) {
+    NEED_EZDXF();
+    struct Case {
+        const char* what;
+        const char* body;
+        bool drawn;  // ezdxf renders the dimension's block
+    };
+    const Case cases[] = {
+        {"a quarter from three points, a line beside it",
+         "layout.add_line((0, -3), (12, -3))\n"
+         "layout.add_arc_dim_3p(base=(0, 14), center=(0, 0), p1=(10, 0), p2=(0, 10)).render()",
+         true},
+        {"across the start angle from centre, radius and angles",
+         "layout.add_line((0, -3), (12, -3))\n"
+         "layout.add_arc_dim_cra(center=(5, 5), radius=6, start_angle=300, end_angle=60, distance=3).render()",
+         true},
+        {"without a drawing of its own",
+         "layout.add_line((0, -3), (12, -3))\n"
+         "layout.add_arc_dim_3p(base=(0, 14), center=(0, 0), p1=(10, 0), p2=(-6, 8))",
+         false},
+    };
+    std::vector<std::string> bodies;
+    for (const Case& c : cases) bodies.push_back(c.body);
+    const auto files = cases_everywhere("arcdim", bodies);
+    // ezdxf's measured arc of each placement: its centre, radius, the radius
+    // of the dimension arc, its length and its middle.
+    std::string script;
+    QStringList args;
+    for (const auto& [name, body] : files) {
+        args << to_qstring(name);
+        script += "doc = ezdxf.new('R2000', setup=True)\nmsp = doc.modelspace()\n" + body + "\ndoc.saveas(sys.argv[" +
+                  std::to_string(args.size()) + "])\n";
+    }
+    script += R"(
+import math
+from ezdxf.math import Matrix44, Vec3
+for name in sys.argv[1:]:
+    for e in sorted(ezdxf.readfile(name).modelspace(), key=lambda e: e.dxf.layer):
+        if e.dxftype() == 'INSERT':
+            found = [(d, e.matrix44()) for d in e.block() if d.dxftype() == 'ARC_DIMENSION']
+        elif e.dxftype() == 'ARC_DIMENSION':
+            found = [(e, Matrix44())]
+        else:
+            continue
+        for d, m in found:
+            c, s, t, l = Vec3(d.dxf.defpoint4), Vec3(d.dxf.defpoint2), Vec3(d.dxf.defpoint3), Vec3(d.dxf.defpoint)
+            a1, a2 = math.atan2(s.y - c.y, s.x - c.x), math.atan2(t.y - c.y, t.x - c.x)
+            span = (a2 - a1) % math.tau
+            r = (s - c).magnitude
+            mid = c + Vec3(math.cos(a1 + span / 2), math.sin(a1 + span / 2)) * r
+            scale = m.transform_direction((1, 0, 0)).magnitude
+            C, M = m.transform(c), m.transform(mid)
+            print(e.dxf.layer, C.x, C.y, r * scale, (l - c).magnitude * scale, r * span * scale, M.x, M.y)
+)";
+    std::istringstream answer(run_ezdxf_script(script, args));
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        ASSERT_TRUE(import_fresh(files[c].first));
+        EXPECT_EQ(importer.unshown(), cases[c].drawn ? 0 : 2) << "those in the distorting blocks left out and counted";
+        for (size_t k = 0; k < placement_count; ++k) {
+            SCOPED_TRACE(std::string(cases[c].what) + " in " + placements[k].what);
+            std::string layer;
+            TPointD centre, middle;
+            double radius = 0, line_radius = 0, length = 0;
+            answer >> layer >> centre.x >> centre.y >> radius >> line_radius >> length >> middle.x >> middle.y;
+            ASSERT_TRUE(answer) << "ezdxf's answer";
+            ASSERT_EQ(layer, placement_layer(k));
+            const std::vector<int32_t> dimensions = added_at(kind_dimension, k);
+            if (!similar(k)) {
+                // No dimension measures the elliptic arc: the file's drawing
+                // of the dimension comes in where it has one (its arc as
+                // lines along the elliptic one), beside the line.
+                EXPECT_TRUE(dimensions.empty());
+                if (cases[c].drawn)
+                    EXPECT_GT(added_at(kind_line, k).size(), 10u);
+                else
+                    EXPECT_EQ(added_at(kind_line, k).size(), 1u);
+                continue;
+            }
+            EXPECT_EQ(added_at(kind_line, k).size(), 1u) << "the line beside it";
+            ASSERT_EQ(dimensions.size(), 1u);
+            const tmessdaten* d = record_at<tmessdaten>(dimensions[0]);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->dimension_kind, dim_kind_arc_length);
+            // the program's reading: the arc about where p1p2 and p3p4 meet,
+            // counter-clockwise from p1 to p3 on the screen
+            double cx = 0, cy = 0;
+            ASSERT_TRUE(intersect_lines(d->p1.x, d->p1.y, d->p2.x, d->p2.y, d->p3.x, d->p3.y, d->p4.x, d->p4.y, cx, cy));
+            const TPointD at = up(cx, cy), p1 = up(d->p1.x, d->p1.y), p2 = up(d->p2.x, d->p2.y), p3 = up(d->p3.x, d->p3.y);
+            const double a1 = std::atan2(p1.y - at.y, p1.x - at.x), a2 = std::atan2(p3.y - at.y, p3.x - at.x);
+            const double span = std::fmod(a2 - a1 + 4 * M_PI, 2 * M_PI);
+            const double r = std::hypot(p1.x - at.x, p1.y - at.y);
+            const double tolerance = 1e-6 * (1 + std::abs(centre.x) + std::abs(centre.y) + radius);
+            EXPECT_NEAR(at.x, centre.x, tolerance);
+            EXPECT_NEAR(at.y, centre.y, tolerance);
+            EXPECT_NEAR(r, radius, tolerance);
+            EXPECT_NEAR(std::hypot(p2.x - at.x, p2.y - at.y), line_radius, tolerance);
+            EXPECT_NEAR(r * span, length, 1e-5 * length);
+            EXPECT_NEAR(at.x + r * std::cos(a1 + span / 2), middle.x, tolerance);
+            EXPECT_NEAR(at.y + r * std::sin(a1 + span / 2), middle.y, tolerance);
+            // as the program measures it
+            compose_arc_length_text(dim_kind_arc_length, d->p1.x, d->p1.y, d->p2.x, d->p2.y, d->p3.x, d->p3.y,
+                                    d->p4.x, d->p4.y);
+            EXPECT_NEAR(state.dimension.measure_distance, radius, tolerance);
+        }
+    }
+}
+
+TEST_F(DxfDrawnGeometry, AnArcLengthDimensionNoObjectShowsIsCountedInTheMessage) {
+    NEED_EZDXF();
+    const std::string file = path("verzerrt.dxf");
+    ASSERT_TRUE(write_ezdxf_files(
+        {{file,
+          "b = doc.blocks.new('K')\nb.add_arc_dim_3p(base=(0, 14), center=(0, 0), p1=(10, 0), p2=(0, 10))\n"
+          "msp.add_blockref('K', (0, 0), dxfattribs={'xscale': 1, 'yscale': 3})\n"}}));
+    fresh_drawing();
+    EXPECT_FALSE(import(file));
+    EXPECT_EQ(take_shown_messages(),
+              std::vector<std::string>{"1 Objekt der Datei lässt sich nicht darstellen und wurde nicht importiert."});
+    EXPECT_EQ(store.object_count, 0);
+}
+
+// ---- layer names ----------------------------------------------------------------------
+
+TEST_F(DxfDrawnGeometry, LayerNamesThatDifferInBlanksStayApartAndThoseDxfTakesForOneComeTogether) {
+    NEED_EZDXF();
+    struct Case {
+        const char* what;
+        const char* first;
+        const char* second;
+        bool apart;
+    };
+    const Case cases[] = {
+        {"a blank at the end", "Wand", "Wand ", true},
+        {"a blank in front", " Wand", "Wand", true},
+        {"two blanks at the end against one", "Wand  ", "Wand ", true},
+        {"two blanks inside against one", "a  b", "a b", true},
+        {"letters of another case", "Wand", "WAND", false},
+        {"umlauts of another case", "Stürze", "STÜRZE", false},
+    };
+    // Each case: a line on either layer (only the first in the layer table),
+    // in model space and, on layer "0", in a block referenced on either.
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const Case& c : cases) {
+        const std::string a = QByteArray(c.first).toHex().toStdString(), b = QByteArray(c.second).toHex().toStdString();
+        files.push_back(
+            {path("namen" + std::to_string(files.size()) + ".dxf"),
+             "A, B = bytes.fromhex('" + a + "').decode(), bytes.fromhex('" + b + "').decode()\n"
+             "doc.layers.add(A)\n"
+             "msp.add_line((0, 0), (10, 0), dxfattribs={'layer': A})\n"
+             "msp.add_line((0, 1), (10, 1), dxfattribs={'layer': B})\n"
+             "k = doc.blocks.new('K')\nk.add_line((0, 2), (10, 2))\n"
+             "msp.add_blockref('K', (0, 0), dxfattribs={'layer': A})\n"
+             "msp.add_blockref('K', (0, 1), dxfattribs={'layer': B})\n"});
+    }
+    ASSERT_TRUE(write_ezdxf_files(files));
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(cases[c].what);
+        ASSERT_TRUE(import_fresh(files[c].first));
+        const std::vector<int32_t> lines = added(kind_line);
+        ASSERT_EQ(lines.size(), 4u);
+        std::vector<std::string> names;
+        for (int32_t p : lines) names.push_back(state.layers.sub_layer_names[get_object_layer(p)][get_object_sub_layer(p)]);
+        const std::string second = cases[c].apart ? cases[c].second : cases[c].first;
+        EXPECT_EQ(names, (std::vector<std::string>{cases[c].first, second, cases[c].first, second}));
+    }
+}
+
+TEST_F(DxfDrawnGeometry, SubLayersThatDifferInBlanksComeBackApartFromTheExport) {
+    NEED_EZDXF();
+    // 25 sub-layers, some told apart by blanks only, some by case only
+    std::vector<std::string> names = {"Wand", "Wand ", " Wand", "Wand  ", "WAND", "wand ", "Tür", "Tür ", "TÜR",
+                                      "a b", "a  b", "a b ", " a b", "Öffnung", "Öffnung ", "ÖFFNUNG", "x", "x ",
+                                      "X", " x", "  x", "Decke", "Decke ", "DECKE ", "Decke   "};
+    ASSERT_EQ(names.size(), 25u);
+    state.layers.layer_names[1] = "Plan";
+    begin_undo_step();
+    for (size_t s = 0; s < names.size(); ++s) {
+        state.layers.sub_layer_names[1][s + 1] = names[s];
+        NewObjectAttributes a = line_in(0);
+        a.layer = 1;
+        a.sub_layer = uint8_t(s + 1);
+        const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+        stamp_new_object(add_line_object(a, ox + 10, oy + 10 + double(s), ox + 50, oy + 10 + double(s)));
+    }
+    const std::string file = path("blanks.dxf");
+    ASSERT_TRUE(export_dxf_file(file));
+    // ezdxf finds 25 layers in use
+    EXPECT_EQ(run_ezdxf_script("doc = ezdxf.readfile(sys.argv[1])\n"
+                               "print(len(set(e.dxf.layer.upper() for e in doc.modelspace())))\n",
+                               {to_qstring(file)}),
+              "25");
+    fresh_drawing();
+    ASSERT_TRUE(import(file));
+    std::vector<std::string> got;
+    for (int32_t p : added(kind_line))
+        got.push_back(state.layers.sub_layer_names[get_object_layer(p)][get_object_sub_layer(p)]);
+    ASSERT_EQ(got.size(), 25u);
+    std::set<std::string> distinct(got.begin(), got.end());
+    EXPECT_EQ(distinct.size(), 25u);
+    for (size_t s = 0; s < names.size(); ++s) EXPECT_EQ(got[s].rfind("Plan - " + names[s], 0), 0u) << got[s];
 }
 
 }  // namespace
