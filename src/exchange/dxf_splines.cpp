@@ -8,11 +8,14 @@ namespace zk {
 
 namespace {
 
-// Degrees beyond this are refused: the work per point grows with its square.
-constexpr int max_degree = 25;
-// A knot span is halved at most this often on the way to the tolerance.
-constexpr int max_bezier_depth = 8;
-constexpr int max_point_depth = 10;
+// Degrees beyond the largest CAD programs write are refused: the work per
+// point grows with the degree's square.
+constexpr int max_degree = 11;
+// A knot span is halved at most this often on the way to the tolerance, so
+// that what a span brings stays bounded (a span of degree 3 or less without
+// weights takes one piece; curves with weights take a few).
+constexpr int max_bezier_depth = 5;
+constexpr int max_point_depth = 7;
 
 bool finite(TPointD p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 TPointD operator+(TPointD a, TPointD b) { return {a.x + b.x, a.y + b.y}; }

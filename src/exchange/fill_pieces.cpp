@@ -80,6 +80,12 @@ std::vector<std::vector<TPointD>> swept_pieces(const std::vector<std::vector<TPo
     std::vector<std::vector<TPointD>> out;
     std::vector<OpenPiece> open;
     std::vector<size_t> active;
+    struct Keyed {
+        double x, x_top;
+        size_t edge;
+        bool operator<(const Keyed& o) const { return x != o.x ? x < o.x : x_top < o.x_top; }
+    };
+    std::vector<Keyed> keyed;
     size_t next_edge = 0;
     for (size_t k = 0; k + 1 < levels.size(); ++k) {
         double y0 = levels[k];
@@ -93,11 +99,14 @@ std::vector<std::vector<TPointD>> swept_pieces(const std::vector<std::vector<TPo
         // Strips cut where two edges cross, at most as often as they can.
         for (size_t guard = 0; y0 < top && guard <= active.size() * active.size() + 2; ++guard) {
             double y1 = top;
+            // In order just above y0. The order of the strip below mostly
+            // holds: edges that start here and those that crossed move in.
             const double mid0 = y0 + (top - y0) * 1e-6;
-            std::sort(active.begin(), active.end(), [&](size_t a, size_t b) {
-                const double xa = edges[a].x_at(mid0), xb = edges[b].x_at(mid0);
-                return xa != xb ? xa < xb : edges[a].x_at(top) < edges[b].x_at(top);
-            });
+            keyed.clear();
+            for (size_t e : active) keyed.push_back({edges[e].x_at(mid0), edges[e].x_at(top), e});
+            for (size_t i = 1; i < keyed.size(); ++i)
+                for (size_t j = i; j > 0 && keyed[j] < keyed[j - 1]; --j) std::swap(keyed[j], keyed[j - 1]);
+            for (size_t i = 0; i < keyed.size(); ++i) active[i] = keyed[i].edge;
             for (size_t i = 0; i + 1 < active.size(); ++i) {
                 const Edge& a = edges[active[i]];
                 const Edge& b = edges[active[i + 1]];

@@ -114,7 +114,8 @@ TEST_F(CadImportTest, EveryEntityTypeGivesItsObjects) {
         {"arc", {{kind_arc, 1}}},
         {"circle", {{kind_arc, 1}}},
         {"ellipse", {{kind_arc, 1}}},
-        {"spline", {{kind_spline, 1}}},
+        // a cubic curve over one knot span: one Bezier curve
+        {"spline", {{kind_bezier, 1}}},
         {"text", {{kind_flowing_text, 1}}},
         {"mtext", {{kind_flowing_text, 1}}},
         {"hatch", {{kind_polygon, 2}}},
