@@ -9,7 +9,12 @@
 // layer "0" inside a block, and every entity of a dimension, takes the
 // reference's layer; colours by layer and by block, true colours, line types
 // by layer and by block and line weights are resolved. Paper-space entities
-// are left out.
+// are left out. What a transform that is not similar makes of a polyline's
+// bulges comes as elliptic arcs; splines come in control-point form (fit
+// points interpolated as CAD programs do); a hatch brings the boundaries its
+// style fills between; an arc-length dimension comes as one (or, under a
+// distorting transform, as the block that draws it). Layer names are
+// compared as DXF compares them: without regard to case, blanks included.
 //
 //   read_dxf_stream   from a stream of the given size (for the progress)
 //   read_dxf_file     from a file; a binary DXF is refused
