@@ -911,7 +911,8 @@ TEST_F(DxfDrawnGeometry, LayerNamesThatDifferInBlanksStayApartAndThoseDxfTakesFo
         {"umlauts of another case", "Stürze", "STÜRZE", false},
     };
     // Each case: a line on either layer (only the first in the layer table),
-    // in model space and, on layer "0", in a block referenced on either.
+    // in model space and, on layer "0", in a block referenced on either,
+    // plain, turned, mirrored and unevenly scaled.
     std::vector<std::pair<std::string, std::string>> files;
     for (const Case& c : cases) {
         const std::string a = QByteArray(c.first).toHex().toStdString(), b = QByteArray(c.second).toHex().toStdString();
@@ -922,19 +923,23 @@ TEST_F(DxfDrawnGeometry, LayerNamesThatDifferInBlanksStayApartAndThoseDxfTakesFo
              "msp.add_line((0, 0), (10, 0), dxfattribs={'layer': A})\n"
              "msp.add_line((0, 1), (10, 1), dxfattribs={'layer': B})\n"
              "k = doc.blocks.new('K')\nk.add_line((0, 2), (10, 2))\n"
-             "msp.add_blockref('K', (0, 0), dxfattribs={'layer': A})\n"
-             "msp.add_blockref('K', (0, 1), dxfattribs={'layer': B})\n"});
+             "for t in ({}, {'rotation': 35}, {'xscale': -1, 'rotation': 20}, {'xscale': 2, 'yscale': 0.5}):\n"
+             "    for name in (A, B):\n"
+             "        msp.add_blockref('K', (0, 0), dxfattribs=dict(t, layer=name))\n"});
     }
     ASSERT_TRUE(write_ezdxf_files(files));
     for (size_t c = 0; c < std::size(cases); ++c) {
         SCOPED_TRACE(cases[c].what);
         ASSERT_TRUE(import_fresh(files[c].first));
         const std::vector<int32_t> lines = added(kind_line);
-        ASSERT_EQ(lines.size(), 4u);
-        std::vector<std::string> names;
+        ASSERT_EQ(lines.size(), 10u);
+        std::vector<std::string> names, want;
         for (int32_t p : lines) names.push_back(state.layers.sub_layer_names[get_object_layer(p)][get_object_sub_layer(p)]);
-        const std::string second = cases[c].apart ? cases[c].second : cases[c].first;
-        EXPECT_EQ(names, (std::vector<std::string>{cases[c].first, second, cases[c].first, second}));
+        for (int i = 0; i < 5; ++i) {
+            want.push_back(cases[c].first);
+            want.push_back(cases[c].apart ? cases[c].second : cases[c].first);
+        }
+        EXPECT_EQ(names, want);
     }
 }
 
