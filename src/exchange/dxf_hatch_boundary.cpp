@@ -106,12 +106,12 @@ void HatchBoundary::pair(int code, const std::string& value) {
     if (code == 75) style_ = std::clamp(std::atoi(value.c_str()), 0, 2);
     if (!in_boundary_) return;
     if (!boundary_code(code)) {
-        end_path();
+        end_edge();
         in_boundary_ = false;
         return;
     }
     if (code == 92) {
-        end_path();
+        end_edge();
         paths_.emplace_back();
         paths_.back().flags = std::atoi(value.c_str());
         return;
@@ -223,10 +223,8 @@ void HatchBoundary::end_edge() {
     if (!points.empty()) paths_.back().edge_points.push_back(std::move(points));
 }
 
-void HatchBoundary::end_path() { end_edge(); }
-
 std::vector<HatchLoop> HatchBoundary::loops() {
-    end_path();
+    end_edge();
     std::vector<HatchLoop> out;
     const auto add = [&out](std::vector<TPointD> points, int flags) {
         // the closing point is implied

@@ -37,7 +37,6 @@ private:
         double value40 = 0, angle50 = 0, angle51 = 0;
         int flag73 = 1;
         DxfSplineData spline;
-        bool y_pending = false;  // a 10 or 11 of a spline waits for its 20 or 21
     };
     struct Path {
         int flags = 0;
@@ -45,7 +44,6 @@ private:
         std::vector<std::vector<TPointD>> edge_points;  // an edge path: each edge from its start to its end
     };
     void end_edge();
-    void end_path();
     std::vector<TPointD> edge_points(const Edge& e) const;
 
     bool in_boundary_ = false;
