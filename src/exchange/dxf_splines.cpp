@@ -294,9 +294,9 @@ std::optional<NurbsCurve> dxf_spline_curve(const DxfSplineData& s) {
         if (!enough) degree = int(std::min<size_t>(count - 1, max_degree));
         c.degree = std::max(1, degree);
         c.points = s.control_points;
-        const bool weighted = s.weights.size() == count && std::all_of(s.weights.begin(), s.weights.end(), [](double w) {
-                                  return std::isfinite(w) && w > 0;
-                              });
+        const bool weighted = s.weights.size() == count &&
+                              std::all_of(s.weights.begin(), s.weights.end(),
+                                          [](double w) { return std::isfinite(w) && w > 0; });
         c.weights = weighted ? s.weights : std::vector<double>(count, 1.0);
         c.knots = enough && usable_knots(s.knots, count, c.degree) ? s.knots : clamped_uniform_knots(count, c.degree);
         return c;
