@@ -87,35 +87,47 @@ std::vector<std::vector<TPointD>> swept_pieces(const std::vector<std::vector<TPo
     };
     std::vector<Keyed> keyed;
     size_t next_edge = 0;
+    size_t cuts_left = 4 * edges.size() + 1024;
     for (size_t k = 0; k + 1 < levels.size(); ++k) {
         double y0 = levels[k];
         const double top = levels[k + 1];
         // the edges that span this strip
         std::erase_if(active, [&](size_t e) { return edges[e].high.y <= y0; });
+        size_t starting = 0;
         while (next_edge < edges.size() && edges[next_edge].low.y <= y0) {
-            if (edges[next_edge].high.y > y0) active.push_back(next_edge);
+            if (edges[next_edge].high.y > y0) {
+                active.push_back(next_edge);
+                ++starting;
+            }
             ++next_edge;
         }
-        // Strips cut where two edges cross, at most as often as they can.
-        for (size_t guard = 0; y0 < top && guard <= active.size() * active.size() + 2; ++guard) {
+        // Strips are cut where two edges cross (as often as the edges back;
+        // past that, crossing edges bound a twisted trapezoid).
+        while (y0 < top) {
             double y1 = top;
             // In order just above y0. The order of the strip below mostly
-            // holds: edges that start here and those that crossed move in.
+            // holds: a few edges that start here or that crossed move in.
             const double mid0 = y0 + (top - y0) * 1e-6;
             keyed.clear();
             for (size_t e : active) keyed.push_back({edges[e].x_at(mid0), edges[e].x_at(top), e});
-            for (size_t i = 1; i < keyed.size(); ++i)
-                for (size_t j = i; j > 0 && keyed[j] < keyed[j - 1]; --j) std::swap(keyed[j], keyed[j - 1]);
+            if (starting > 16) {
+                std::sort(keyed.begin(), keyed.end());
+            } else {
+                for (size_t i = 1; i < keyed.size(); ++i)
+                    for (size_t j = i; j > 0 && keyed[j] < keyed[j - 1]; --j) std::swap(keyed[j], keyed[j - 1]);
+            }
+            starting = 0;
             for (size_t i = 0; i < keyed.size(); ++i) active[i] = keyed[i].edge;
             for (size_t i = 0; i + 1 < active.size(); ++i) {
                 const Edge& a = edges[active[i]];
                 const Edge& b = edges[active[i + 1]];
                 const double d0 = b.x_at(y0) - a.x_at(y0), d1 = b.x_at(y1) - a.x_at(y1);
-                if (d1 < -eps && d0 > -eps) {
+                if (d1 < -eps && d0 > -eps && cuts_left > 0) {
                     const double y = y0 + (y1 - y0) * std::max(d0, 0.0) / (d0 - d1);
                     if (y > y0 + eps && y < y1) y1 = y;
                 }
             }
+            if (y1 < top) --cuts_left;
             // this strip's trapezoids, left to right, continuing the pieces below where they meet
             std::vector<OpenPiece> now;
             size_t below = 0;
