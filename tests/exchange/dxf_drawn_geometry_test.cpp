@@ -828,7 +828,9 @@ for name in sys.argv[1:]:
     std::istringstream answer(run_ezdxf_script(script, args));
     for (size_t c = 0; c < std::size(cases); ++c) {
         ASSERT_TRUE(import_fresh(files[c].first));
-        EXPECT_EQ(importer.unshown(), cases[c].drawn ? 0 : 2) << "those in the distorting blocks left out and counted";
+        EXPECT_EQ(importer.left_out().unshown, cases[c].drawn ? 0 : 2)
+            << "those in the distorting blocks left out and counted";
+        EXPECT_EQ(importer.left_out().total(), importer.left_out().unshown);
         for (size_t k = 0; k < placement_count; ++k) {
             SCOPED_TRACE(std::string(cases[c].what) + " in " + placements[k].what);
             std::string layer;
@@ -888,7 +890,7 @@ TEST_F(DxfDrawnGeometry, AnArcLengthDimensionNoObjectShowsIsCountedInTheMessage)
     fresh_drawing();
     EXPECT_FALSE(import(file));
     EXPECT_EQ(take_shown_messages(),
-              std::vector<std::string>{"1 Objekt der Datei lässt sich nicht darstellen und wurde nicht importiert."});
+              std::vector<std::string>{"1 Objekt, das sich nicht darstellen lässt, wurde nicht importiert."});
     EXPECT_EQ(store.object_count, 0);
 }
 

@@ -424,6 +424,9 @@ const DxfEntity dxf_entities[] = {
     {"HATCH", "",
      "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n1\n92\n1\n93\n3\n72\n1\n10\n0\n20\n0\n11\n4\n21\n"
      "0\n72\n1\n10\nV\n20\n0\n11\n4\n21\n4\n72\n1\n10\n4\n20\n4\n11\n0\n21\n0\n97\n0\n75\n0\n76\n1\n98\n0\n"},
+    {"ARC_DIMENSION (the start of its arc)", "",
+     "0\nARC_DIMENSION\n8\n0\n10\n0\n20\n14\n30\n0\n15\n0\n25\n0\n35\n0\n14\n0\n24\n10\n34\n0\n13\nV\n23\n0\n33\n"
+     "0\n"},
     {"DIMENSION", dxf_line_block("*D1", "V"),
      "0\nDIMENSION\n8\n0\n2\n*D1\n10\nC\n20\n0\n30\n0\n11\n2\n21\n2\n31\n0\n70\n0\n13\n0\n23\n0\n33\n0\n14\n5\n24\n0\n34\n"
      "0\n"},
