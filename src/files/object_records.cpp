@@ -97,8 +97,8 @@ bool ObjectRecordWriter::flowing_text(ByteWriter& out, int32_t p) {
     r.y = at.y;
     const int n = std::clamp<int>(t->count, 0, max_flowing_text_lines);
     for (size_t k = 1; k <= size_t(n); ++k) {
-        lines_[k] = k < t->lines.size() ? t->lines[k] : std::string();
-        styles_[k] = k < t->styles.size() ? t->styles[k] : std::string();
+        lines_[k] = t->line(int(k));
+        styles_[k] = t->style(int(k));
     }
     if (o_.flowing_text_attributes) {
         d.gradient_code = a.gradient_code;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -36,6 +38,7 @@
 #include "model/store/accessors.h"
 #include "model/store/object_store.h"
 #include "model/store/records.h"
+#include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "selection/select_family.h"
 #include "tools/dimension/dimension_dialog.h"
@@ -537,6 +540,91 @@ TEST_F(TextToolTest, ANewTextIsShownAtOnce) {
 }  // namespace
 
 namespace {
+
+// A text edited in the editor, then flowed onto more lines by a larger
+// height from the text bar, keeps every line and every style digit through
+// undo and redo of both steps; the surface shows each state without litter.
+TEST_F(TextToolTest, AnEditedTextFlowedOntoMoreLinesKeepsEveryLineThroughUndoAndRedo) {
+    make_text({"erste Zeile", "zweite Жзк"}, {"00000000000", "0000000110"});
+    window->Figurzeichnen();
+    const auto live_text = [] {
+        int32_t found = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (is_object_live(p) && get_object_kind(p) == kind_flowing_text) found = found == 0 ? p : -1;
+        return found;
+    };
+    // Every line of the live text with its style digits.
+    const auto lines_now = [&] {
+        std::vector<std::string> out;
+        const int32_t p = live_text();
+        EXPECT_GT(p, 0) << "one live flowing text";
+        if (p <= 0) return out;
+        const Tfliestextdaten& r = record(p);
+        for (int k = 1; k <= r.count; ++k) out.push_back(std::string(r.line(k)) + "|" + std::string(r.style(k)));
+        return out;
+    };
+    const std::vector<std::string> made = lines_now();
+    ASSERT_EQ(made.size(), 2u);
+
+    open_from_context_menu(live_text(), [&] {
+        QTextCursor c(ed->RichEdit1->document());
+        c.movePosition(QTextCursor::End);
+        ed->RichEdit1->setTextCursor(c);
+        type(" und ");
+        ed->Fett->click();
+        type("fette");
+        ed->Fett->click();
+        type(" Wörter\nneue letzte Zeile");
+        ed->BitBtn1->click();
+    });
+    const std::vector<std::string> edited = lines_now();
+    ASSERT_EQ(edited, (std::vector<std::string>{"erste Zeile|00000000000",
+                                                "zweite Жзк und fette Wörter|000000011000000111110000000",
+                                                "neue letzte Zeile|00000000000000000"}));
+    expect_no_litter("the edit");
+
+    // Picked on the surface, the text takes a height from the text bar at
+    // which its words flow onto more lines.
+    ready_for_press();
+    TTextCorners c;
+    ASSERT_TRUE(get_flowing_text_corners(live_text(), c));
+    const ViewTransform view = current_view();
+    click({int(std::lround(view.pixel_x((c[0].x + c[2].x) / 2))), int(std::lround(view.pixel_y((c[0].y + c[2].y) / 2)))});
+    ASSERT_EQ(state.selection.something_selected, 1);
+    auto* heights = window->findChild<QComboBox*>("TexthoeheCL");
+    ASSERT_NE(heights, nullptr);
+    heights->setEditText("10");
+    emit heights->lineEdit()->editingFinished();
+    const std::vector<std::string> flowed = lines_now();
+    ASSERT_GT(flowed.size(), edited.size() + 2) << "more lines at the larger height";
+    // Nothing lost: the same characters with the same digits, in order.
+    const auto joined = [](const std::vector<std::string>& lines) {
+        std::string text, styles;
+        for (const std::string& l : lines) {
+            const size_t bar = l.find('|');
+            for (size_t i = 0, k = 0; i < bar; i += utf8_sequence_length(static_cast<unsigned char>(l[i])), ++k) {
+                if (l[i] == ' ') continue;
+                text.append(l, i, utf8_sequence_length(static_cast<unsigned char>(l[i])));
+                styles += l[bar + 1 + k];
+            }
+        }
+        return text + "|" + styles;
+    };
+    EXPECT_EQ(joined(flowed), joined(edited));
+    expect_no_litter("the new height");
+
+    struct Step {
+        const char* action;
+        const std::vector<std::string>& lines;
+    };
+    for (const Step& s : {Step{"Undo1", edited}, Step{"Undo1", made}, Step{"Redo1", edited}, Step{"Redo1", flowed},
+                          Step{"Undo1", edited}, Step{"Redo1", flowed}}) {
+        window->action(s.action)->trigger();
+        settle();
+        EXPECT_EQ(lines_now(), s.lines) << s.action;
+        expect_no_litter(s.action);
+    }
+}
 
 // With word wrap on, the lines handed back are those the control shows, and
 // the alignment buttons are offered; the chosen alignment comes back.

@@ -301,13 +301,7 @@ bool rewrap_flowing_text(int32_t p) {
     const int16_t height_px = int16_t(std::clamp(round_i32(view.pixels(1.38 * double(r->height))), 1, 32767));
     if (!services.rewrap_text_buffer(height_px, r->font_name)) return false;
     const int count = std::clamp<int>(state.text.text_line_count, 0, max_flowing_text_lines);
-    if (r->lines.size() < 257) r->lines.resize(257);
-    if (r->styles.size() < 257) r->styles.resize(257);
-    for (int k = 1; k <= count; ++k) {
-        r->lines[size_t(k)] = state.text.text_lines[size_t(k)];
-        r->styles[size_t(k)] = state.text.text_line_styles[size_t(k)];
-    }
-    r->count = uint8_t(count);
+    r->take_lines(count, state.text.text_lines, state.text.text_line_styles);
     return true;
 }
 

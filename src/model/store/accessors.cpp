@@ -302,8 +302,8 @@ bool copy_flowing_text_lines(int32_t p, double& x, double& y, int& n,
     n = std::min<int>(r->count, max_flowing_text_lines);
     for (int k = 1; k <= n; ++k) {
         const size_t i = size_t(k);
-        lines[i] = i < r->lines.size() ? r->lines[i] : std::string();
-        styles[i] = i < r->styles.size() ? r->styles[i] : std::string();
+        lines[i] = r->line(k);
+        styles[i] = r->style(k);
     }
     return true;
 }
@@ -390,13 +390,7 @@ void update_flowing_text_object(int32_t p, const std::string& font_name, int lin
     const int n = std::clamp(line_count, 0, max_flowing_text_lines);
     r->x = x;
     r->y = y;
-    if (r->lines.size() < 257) r->lines.resize(257);
-    if (r->styles.size() < 257) r->styles.resize(257);
-    for (int k = 1; k <= n; ++k) {
-        r->lines[size_t(k)] = state.text.text_lines[size_t(k)];
-        r->styles[size_t(k)] = state.text.text_line_styles[size_t(k)];
-    }
-    r->count = uint8_t(n);
+    r->take_lines(n, state.text.text_lines, state.text.text_line_styles);
     r->box_width = std::fabs(width);
     r->alignment = alignment;
     r->font_name = font_name;

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QImage>
@@ -170,10 +172,13 @@ struct Ttextdaten {
 
 inline constexpr int max_flowing_text_lines = 255;
 
-// A block of text lines; lines and styles are used from index 1.
+// A block of text lines. Lines and their style strings are used from index 1
+// and held as the text has them: the vectors have at most count + 1 entries
+// (entry 0 unused, none at all for a text without lines), and a line past
+// their end reads empty.
 struct Tfliestextdaten {
     double x = 0, y = 0;
-    std::vector<std::string> lines;   // 257 entries once created
+    std::vector<std::string> lines;
     std::vector<std::string> styles;  // one style digit per character
     uint8_t count = 0;
     float box_width = 0;
@@ -187,6 +192,32 @@ struct Tfliestextdaten {
     uint8_t direction_3d = 0, depth_3d = 0;
     uint8_t line_spacing = 0;
     uint8_t sub_layer = 0, layer = 0;
+
+    std::string_view line(int k) const {
+        return k >= 1 && size_t(k) < lines.size() ? std::string_view(lines[size_t(k)]) : std::string_view();
+    }
+    std::string_view style(int k) const {
+        return k >= 1 && size_t(k) < styles.size() ? std::string_view(styles[size_t(k)]) : std::string_view();
+    }
+    // Lines 1..n and their styles from arrays used from index 1 (the text-line
+    // buffer), held tight: nothing is kept for lines the text does not have.
+    template <class Lines>
+    void take_lines(int n, const Lines& from_lines, const Lines& from_styles) {
+        std::vector<std::string> l, st;
+        if (n > 0) {
+            l.reserve(size_t(n) + 1);
+            st.reserve(size_t(n) + 1);
+            l.emplace_back();
+            st.emplace_back();
+            for (size_t k = 1; k <= size_t(n); ++k) {
+                l.emplace_back(std::string_view(from_lines[k]));
+                st.emplace_back(std::string_view(from_styles[k]));
+            }
+        }
+        lines = std::move(l);
+        styles = std::move(st);
+        count = uint8_t(std::max(n, 0));
+    }
 };
 
 struct TBitmapData {
