@@ -408,7 +408,8 @@ void show(M& m, const std::string& t) {
     // One line of a flowing text holds what the drawing file keeps of it.
     const std::string text = file_name_text(m.pop());
     state.text.text_lines[1] = text;
-    state.text.text_line_styles[1] = std::string(text.size(), char('0' + std::clamp(m.text_style, 0, 7)));
+    const char digit = char('0' + std::clamp(m.text_style, 0, 7));
+    state.text.text_line_styles[1] = std::string(utf8_character_count(text), digit);
     const TPointD v = macro_draw.current_point;
     const std::string face = m.font_name;
     const double height = m.text_height, angle = m.text_angle;
@@ -503,7 +504,19 @@ void endgroup(M& m, const std::string& t) {
         group_selection(true);
         note_geometry_changed();
         m.note_change();
-        m.charge(m.group_name.size());
+        // The group's two markers: the end at the top, the start where the
+        // walk down from it comes back to depth 0.
+        const int32_t end = store.object_count;
+        size_t bytes = object_held_bytes(end);
+        for (int32_t p = end, depth = 0; p >= 1; --p) {
+            const TObjectKind k = get_object_kind(p);
+            depth += k == kind_group_end ? 1 : k == kind_group_start ? -1 : 0;
+            if (depth == 0) {
+                bytes += object_held_bytes(p);
+                break;
+            }
+        }
+        m.charge(bytes);
     }
     deselect_all();
     m.grouping = false;

@@ -135,43 +135,6 @@ size_t suffix_start(const std::string& text, size_t max_chars) {
     return i;
 }
 
-// The heap bytes of an object a run made: its texts, names and points.
-size_t object_heap_bytes(int32_t p) {
-    switch (get_object_kind(p)) {
-        case kind_arc:
-            if (const tbogendaten* r = record_at<tbogendaten>(p)) return r->hatch_name.size();
-            break;
-        case kind_polygon:
-        case kind_spline:
-            if (const Tpolygondaten* r = record_at<Tpolygondaten>(p))
-                return (r->x.size() + r->y.size()) * sizeof(double) + r->point_bytes.size() + r->hatch_name.size();
-            break;
-        case kind_bezier:
-            if (const Tbezierdaten* r = record_at<Tbezierdaten>(p)) return r->hatch_name.size();
-            break;
-        case kind_dimension:
-            if (const tmessdaten* r = record_at<tmessdaten>(p))
-                return r->number_text.size() + r->upper_tolerance.size() + r->lower_tolerance.size() +
-                       r->font_name.size();
-            break;
-        case kind_text:
-            if (const Ttextdaten* r = record_at<Ttextdaten>(p)) return r->text.size() + r->font_name.size();
-            break;
-        case kind_flowing_text:
-            if (const Tfliestextdaten* r = record_at<Tfliestextdaten>(p)) {
-                size_t n = r->font_name.size();
-                for (size_t k = 1; k <= size_t(r->count); ++k) {
-                    if (k < r->lines.size()) n += r->lines[k].size();
-                    if (k < r->styles.size()) n += r->styles[k].size();
-                }
-                return n;
-            }
-            break;
-        default: break;
-    }
-    return 0;
-}
-
 }  // namespace
 
 std::string readable_text(const std::string& text) {
@@ -678,8 +641,8 @@ void MacroInterpreter::take_object(int32_t position, const std::function<void(in
         set_object_selected(position, 1);
         group_members.push_back(position);
     }
-    // What the object holds besides its record stays live with the drawing.
-    charge(object_heap_bytes(position));
+    // The object stays live with the drawing, with everything it holds.
+    charge(object_held_bytes(position));
 }
 
 // ---- the point request

@@ -156,8 +156,8 @@ public:
     static constexpr size_t max_calls = 1000;
     static constexpr size_t max_loops = 1000;
     static constexpr size_t max_text_bytes = 1 << 20;
-    // The bytes one run may make live: its stack and variables, the texts,
-    // names and points of the objects it makes, and the dialog it defines.
+    // The bytes one run may make live: its stack and variables, the objects
+    // it makes with everything they hold, and the dialog it defines.
     // A program that copies large texts stops here, not at the machine's end.
     static constexpr size_t max_run_bytes = size_t(32) << 20;
     // What one stack entry or variable value of this text counts against it.
@@ -202,7 +202,7 @@ public:
     // The bytes the stack and the variables hold now (entry_bytes each).
     size_t held_bytes() const { return held_bytes_; }
     // Everything the run holds against its budget: the stack and variables,
-    // the objects' texts, names and points, the dialog being defined.
+    // the objects it made, the dialog being defined.
     size_t run_bytes() const { return held_bytes_ + made_bytes_ + dialog_bytes_; }
 
     // ---- for the commands (macro_commands.cpp, macro_drawing.cpp, macro_interaction.cpp)
@@ -228,9 +228,9 @@ public:
     // Reports the error and stops the run. A long token is quoted in part;
     // error 12 with an empty token names the pushing of a value.
     void fail(MacroErrorCode code, const std::string& token);
-    // Bytes that stay live outside the stack and variables (an object's
-    // texts and points): counted at once; error 12 and false when the run's
-    // budget is overdrawn by them.
+    // Bytes that stay live outside the stack and variables (an object the
+    // run made): counted at once; error 12 and false when the run's budget
+    // is overdrawn by them.
     bool charge(size_t bytes);
     // The dialog being defined takes `bytes` more; error 12 and false when they do not fit.
     bool charge_dialog(size_t bytes);
@@ -285,7 +285,7 @@ private:
     std::vector<int16_t> keyword_cache_;  // per item: its keyword's index, or -1
     std::vector<std::string> stack_;
     size_t held_bytes_ = 0;
-    size_t made_bytes_ = 0;    // texts, names and points of the objects made
+    size_t made_bytes_ = 0;    // the objects made, with what they hold
     size_t dialog_bytes_ = 0;  // the dialog being defined or shown
     std::vector<std::pair<std::string, std::string>> variables_;
     std::unordered_map<std::string, size_t> variable_rows_;

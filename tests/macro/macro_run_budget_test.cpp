@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include "macro_test_support.h"
 #include "model/store/object_store.h"
@@ -148,13 +154,16 @@ TEST_F(MacroRunBudgetTest, HostileMacrosEndWithTheLimitsErrorOrStayUnderTheBudge
     }
 }
 
-// The objects' texts stay counted after the run has let go of the stack.
+// The objects stay counted after the run has let go of the stack, with
+// everything they hold.
 TEST_F(MacroRunBudgetTest, ObjectsTextsAndNamesAreCountedAndCutToWhatTheFileHolds) {
     run_measured("(abc) SHOW", 100);
-    const size_t short_text = m.run_bytes();
-    run_measured("(abcdef) SHOW", 100);
-    // Three more characters and their three style digits.
-    EXPECT_EQ(m.run_bytes() - short_text, 6u);
+    EXPECT_EQ(m.run_bytes(), m.held_bytes() + object_held_bytes(store.object_count));
+    const size_t short_text = m.run_bytes() - m.held_bytes();
+    EXPECT_GE(short_text, sizeof(Tfliestextdaten)) << "the record itself";
+    run_measured("(" + std::string(40, 'x') + ") SHOW", 100);
+    // Forty characters and their forty style digits, no longer kept inside the strings.
+    EXPECT_GE(m.run_bytes() - m.held_bytes(), short_text + 2 * 41);
     reset_macro_model();
     const std::string long_name(300, 'n');
     run_measured("(" + long_name + ") SETFONT (" + long_name + ") SETPATTERN (" + long_name + ") BEGINGROUP 0 0 MOVETO (" +
@@ -184,6 +193,45 @@ TEST_F(MacroRunBudgetTest, ObjectsTextsAndNamesAreCountedAndCutToWhatTheFileHold
     EXPECT_EQ(checked, 3);
     // The font name twice (its text, the style digits) and the names.
     EXPECT_GE(m.run_bytes(), m.held_bytes() + 5 * max_name_chars);
+}
+
+// The memory the allocator holds for the program's objects now.
+size_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+// A made object counts what it really holds: an endless loop of texts of one
+// character (each a few bytes of text, far more of record, arrays and
+// entries) ends with the limit's error, and the memory the run took is no
+// more than its count said.
+TEST_F(MacroRunBudgetTest, MadeObjectsCountWhatTheyReallyHold) {
+    // A first text sets up what every later one shares (fonts, the measuring canvas).
+    run_measured("0 0 MOVETO (a) SHOW", 100);
+    m.set_program(compile_macro_source(QStringLiteral("1000000 { 0 0 MOVETO (a) SHOW }")));
+    m.start(1);
+    const size_t heap_before = heap_in_use();
+    const int32_t objects_before = store.object_count;
+    size_t taken = 0;
+    MacroRunStatus status = MacroRunStatus::sliced;
+    while (status == MacroRunStatus::sliced && taken <= 2 * MacroInterpreter::max_run_bytes) {
+        status = m.run(4096);
+        const size_t now = heap_in_use();
+        taken = now > heap_before ? now - heap_before : 0;
+    }
+    ASSERT_EQ(status, MacroRunStatus::ended) << "still running with " << taken << " bytes taken, "
+                                             << store.object_count - objects_before << " texts made";
+    EXPECT_EQ(m.last_error().code, 12) << m.last_error().message;
+    const int32_t made = store.object_count - objects_before;
+    EXPECT_GT(made, 1000);
+    // What the texts took (their records in the table's chunks, the arrays of
+    // their positions, their strings) is within what the run counted.
+    EXPECT_LE(taken, m.run_bytes()) << made << " texts";
+    m.finish();
 }
 
 // Values taken off the stack leave the count: a long loop of exchanges,

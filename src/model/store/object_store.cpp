@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "model/state/services.h"
 #include "model/state/state.h"
@@ -413,6 +416,89 @@ void clone_object_into(int32_t from, int32_t to) {
     s.object_saved_selection[t] = 0;
     s.object_mark[t] = 0;
     give_new_index_id(to);
+}
+
+// ---- memory
+
+namespace {
+
+// What the allocator takes for a block of n bytes: a header word, rounded
+// to its 16-byte granules, never less than its smallest chunk.
+size_t allocated_bytes(size_t n) { return n == 0 ? 0 : std::max<size_t>(32, (n + sizeof(size_t) + 15) & ~size_t(15)); }
+
+// A string's characters, when they do not fit in the string itself.
+size_t heap_bytes(const std::string& s) {
+    const std::string empty;
+    return s.capacity() > empty.capacity() ? allocated_bytes(s.capacity() + 1) : 0;
+}
+template <class T>
+size_t heap_bytes(const std::vector<T>& v) {
+    size_t n = allocated_bytes(v.capacity() * sizeof(T));
+    if constexpr (std::is_same_v<T, std::string>)
+        for (const std::string& s : v) n += heap_bytes(s);
+    return n;
+}
+
+// An object's entries in the per-position arrays and in the spatial index
+// (its box, place, identity and cell entries, and its share of a question's
+// answer), counted with the headroom of their growth.
+constexpr size_t position_bytes = 2 * (12 + 2 * sizeof(int32_t));
+constexpr size_t index_bytes = 2 * (16 + 2 + 4 * sizeof(int32_t));
+
+template <class T>
+size_t record_bytes(const T& r) {
+    size_t n = sizeof(T);
+    if constexpr (std::is_same_v<T, tbogendaten> || std::is_same_v<T, Tbezierdaten>) {
+        n += heap_bytes(r.hatch_name);
+    } else if constexpr (std::is_same_v<T, Tpolygondaten>) {
+        n += heap_bytes(r.x) + heap_bytes(r.y) + heap_bytes(r.point_bytes) + heap_bytes(r.hatch_name);
+    } else if constexpr (std::is_same_v<T, tmessdaten>) {
+        n += heap_bytes(r.number_text) + heap_bytes(r.upper_tolerance) + heap_bytes(r.lower_tolerance) +
+             heap_bytes(r.font_name);
+    } else if constexpr (std::is_same_v<T, tgruppendaten>) {
+        n += heap_bytes(r.name);
+    } else if constexpr (std::is_same_v<T, Ttextdaten>) {
+        n += heap_bytes(r.text) + heap_bytes(r.font_name);
+    } else if constexpr (std::is_same_v<T, Tfliestextdaten>) {
+        n += heap_bytes(r.lines) + heap_bytes(r.styles) + heap_bytes(r.font_name);
+    } else if constexpr (std::is_same_v<T, TBitmapData>) {
+        n += heap_bytes(r.png_data);
+    } else if constexpr (std::is_same_v<T, TMetafileData>) {
+        n += heap_bytes(r.metafile_data);
+    }
+    return n;
+}
+
+template <class T>
+size_t record_bytes_at(int32_t p) {
+    const T* r = record_at<T>(p);
+    return r ? record_bytes(*r) : 0;
+}
+
+}  // namespace
+
+size_t object_held_bytes(int32_t p) {
+    size_t n = position_bytes + index_bytes;
+    if (p < 1 || p > store.object_positions_used) return n;
+    switch (get_object_kind(p)) {
+        case kind_line:
+        case kind_wall_aux_line:
+        case kind_wall_line:
+        case kind_hatch_line:
+        case kind_line_variant: return n + record_bytes_at<TLineData>(p);
+        case kind_arc: return n + record_bytes_at<tbogendaten>(p);
+        case kind_polygon:
+        case kind_spline:
+        case kind_gradient: return n + record_bytes_at<Tpolygondaten>(p);
+        case kind_bezier: return n + record_bytes_at<Tbezierdaten>(p);
+        case kind_dimension: return n + record_bytes_at<tmessdaten>(p);
+        case kind_group_start: return n + record_bytes_at<tgruppendaten>(p);
+        case kind_text: return n + record_bytes_at<Ttextdaten>(p);
+        case kind_flowing_text: return n + record_bytes_at<Tfliestextdaten>(p);
+        case kind_bitmap: return n + record_bytes_at<TBitmapData>(p);
+        case kind_metafile: return n + record_bytes_at<TMetafileData>(p);
+        default: return n;
+    }
 }
 
 }  // namespace zk

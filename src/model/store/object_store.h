@@ -12,6 +12,7 @@
 //   clear_all_objects, reset_object_store
 //   point buffer                  point_buffer_append, point_buffer_set, point_buffer_clear
 //   is_object_live
+//   object_held_bytes             the memory an object holds, for budgets
 //   swap_step_bytes, roll_back_current_step   the step bytes of undo; the current step undone, for the emergency save
 
 #include <algorithm>
@@ -236,6 +237,14 @@ void reset_object_store();
 // Copies the lasting state (kind, slot, selected, saved selection, fixed, both
 // step bytes) of one position to another.
 void copy_lasting_state(int32_t from, int32_t to);
+
+// ---- memory
+
+// The memory the object at a position holds while it stays in the drawing:
+// its record, the texts, names, points and data the record owns as they are
+// allocated, and its entries in the per-position arrays and the spatial
+// index. What a budget of live bytes (a macro run's) counts for an object.
+size_t object_held_bytes(int32_t p);
 
 // ---- point buffer: refuses points past its capacity
 
