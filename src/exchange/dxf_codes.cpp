@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <limits>
 
-#include <QString>
 
 #include "platform/codepage.h"
 
@@ -51,24 +50,6 @@ constexpr std::array<uint32_t, 256> aci_rgb = {
     0x260009, 0x581317, 0x000000, 0x656565, 0x666666, 0x999999, 0xCCCCCC, 0xFFFFFF,
 };
 
-void append_utf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 bool valid_utf8(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
@@ -80,43 +61,6 @@ bool valid_utf8(std::string_view s) {
         i += n;
     }
     return true;
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "\U+00E4" escapes as their characters. In MTEXT a doubled backslash is a
-// backslash of the text, whatever follows it.
-std::string decode_unicode_escapes(std::string_view s, bool mtext) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (mtext && s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\\') {
-            out += "\\\\";
-            ++i;
-            continue;
-        }
-        if (s[i] == '\\' && i + 6 < s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
-            uint32_t c = 0;
-            bool ok = true;
-            for (size_t k = 3; k < 7; ++k) {
-                const int h = hex_value(s[i + k]);
-                if (h < 0) ok = false;
-                c = c * 16 + uint32_t(h < 0 ? 0 : h);
-            }
-            if (ok) {
-                append_utf8(out, c);
-                i += 6;
-                continue;
-            }
-        }
-        out += s[i];
-    }
-    return out;
 }
 
 }  // namespace
@@ -162,45 +106,12 @@ uint8_t classify_dashes(const std::vector<double>& dashes) {
 std::string dxf_text(std::string_view raw, bool mtext) {
     // Files before AutoCAD 2007 are in the ANSI code page, later ones UTF-8;
     // a string that is no valid UTF-8 can only be the former.
-    const std::string text = valid_utf8(raw) ? std::string(raw) : cp1252_to_utf8(raw);
-    return decode_unicode_escapes(text, mtext);
+    return from_file_text(raw, mtext ? TextEscapes::doubled_backslashes : TextEscapes::plain, valid_utf8(raw));
 }
 
-std::string dxf_code_page_text(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        const size_t n = std::min(utf8_sequence_length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
-        const std::string_view ch = utf8.substr(i, n);
-        i += n;
-        if (fits_cp1252(ch)) {
-            out += utf8_to_cp1252(ch);
-            continue;
-        }
-        const QString q = QString::fromUtf8(ch.data(), qsizetype(ch.size()));
-        const uint32_t c = q.isEmpty() ? 0xFFFD : uint32_t(q.toUcs4().value(0, 0xFFFD));
-        if (c > 0xFFFF) {
-            out += '?';  // the escape has four hex digits
-            continue;
-        }
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\U+%04X", unsigned(c));
-        out += escape;
-    }
-    return out;
-}
+std::string dxf_code_page_text(std::string_view utf8) { return to_file_text(utf8, TextEscapes::doubled_backslashes); }
 
-std::string dxf_single_line_text(std::string_view utf8) {
-    std::string escaped;
-    escaped.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '\\' && i + 2 < utf8.size() && (utf8[i + 1] == 'U' || utf8[i + 1] == 'u') && utf8[i + 2] == '+')
-            escaped += "\\U+005C";
-        else
-            escaped += utf8[i];
-    }
-    return dxf_code_page_text(escaped);
-}
+std::string dxf_single_line_text(std::string_view utf8) { return to_file_text(utf8); }
 
 std::string special_characters(std::string_view text) {
     std::string out;

@@ -31,8 +31,9 @@ uint8_t classify_dashes(const std::vector<double>& dashes);
 // mtext: a doubled backslash stays two backslashes for mtext_lines, so that
 // "\\U+0416" in an MTEXT is the text's backslash and no escape.
 std::string dxf_text(std::string_view raw, bool mtext = false);
-// A text (UTF-8) in the code page of the files the export writes, every
-// character the code page lacks as its "\U+XXXX" escape.
+// An MTEXT's content (its own backslashes doubled) or a name in the code
+// page of the files the export writes, every character the code page lacks
+// as its "\U+XXXX" escape (to_file_text).
 std::string dxf_code_page_text(std::string_view utf8);
 // A TEXT has no escape of its own for a backslash: one that readers would
 // take for the start of a "\U+" escape is written as the escape of a

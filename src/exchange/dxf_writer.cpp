@@ -60,16 +60,14 @@ const char* line_type_of(int style) {
 }
 
 // A name as DXF layer names may hold it (UTF-8): no < > / \ " : ; ? * | = `
-// and no control characters; nor characters beyond U+FFFF, which have no
-// escape in the file's code page.
+// and no control characters.
 std::string allowed_layer_name(const std::string& name) {
     std::string out;
     for (size_t i = 0; i < name.size();) {
         const size_t n = std::min(utf8_sequence_length(static_cast<unsigned char>(name[i])), name.size() - i);
         const char c = name[i];
-        if ((n == 1 && (std::string_view("<>/\\\":;?*|=`").find(c) != std::string_view::npos ||
-                        static_cast<unsigned char>(c) < 32)) ||
-            n >= 4)
+        if (n == 1 && (std::string_view("<>/\\\":;?*|=`").find(c) != std::string_view::npos ||
+                       static_cast<unsigned char>(c) < 32))
             out += '_';
         else
             out.append(name, i, n);

@@ -417,7 +417,7 @@ void MbaReader::record_flowing_text() {
     if (n < 0 || n > max_flowing_text_lines) throw MbaDefect("line count");
     const bool parameter_file = version_text() == version_parameter;
     for (int32_t i = 1; i <= n; ++i) {
-        std::string line = in_.text();
+        std::string line = in_.raw();
         std::string style;
         if (parameter_file && line.empty()) {
             line = std::string(" \r");
@@ -425,13 +425,13 @@ void MbaReader::record_flowing_text() {
             in_.raw();
             in_.raw();
         } else {
-            style = in_.text();
+            style = in_.raw();
             // An empty style line after a text line marks a hard line break:
             // the style follows on the next line.
-            if (style.empty() && !line.empty() && i < n) {
-                line += '\r';
-                style = in_.text();
-            }
+            const bool hard_break = style.empty() && !line.empty() && i < n;
+            if (hard_break) style = in_.raw();
+            line = in_.styled_text(line, style);
+            if (hard_break) line += '\r';
         }
         state.text.text_lines[size_t(i)] = std::move(line);
         state.text.text_line_styles[size_t(i)] = std::move(style);

@@ -13,12 +13,6 @@ namespace zk {
 
 namespace {
 
-bool is_ascii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 // A number the way programs write one that is NaN or infinite: "nan",
 // "inf", "infinity" in any case and with a sign, the Windows forms "1.#INF",
 // "-1.#IND", "1.#QNAN", or digits too large for a double ("1e999").
@@ -82,7 +76,11 @@ std::string MbaLines::raw() {
 
 std::string MbaLines::text() {
     const std::string line = raw();
-    return utf8_ || is_ascii(line) ? line : cp1252_to_utf8(line);
+    return utf8_ ? line : from_file_text(line);
+}
+
+std::string MbaLines::styled_text(std::string_view line, std::string& style) const {
+    return utf8_ ? std::string(line) : from_file_text(line, style);
 }
 
 int32_t MbaLines::integer() {
@@ -153,10 +151,21 @@ double four_decimals_inside(double v, double origin) {
 }
 
 void MbaText::line(std::string_view utf8) {
-    if (keep_utf8 || is_ascii(utf8))
+    if (keep_utf8)
         bytes.append(utf8);
     else
-        bytes.append(utf8_to_cp1252(utf8));
+        bytes.append(to_file_text(utf8));
+    bytes.append("\r\n");
+}
+
+void MbaText::styled_line(std::string_view utf8, std::string style) {
+    if (keep_utf8) {
+        line(utf8);
+    } else {
+        bytes.append(to_file_text(utf8, style));
+        bytes.append("\r\n");
+    }
+    bytes.append(style);
     bytes.append("\r\n");
 }
 

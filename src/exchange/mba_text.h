@@ -1,6 +1,7 @@
 #pragma once
 // The line coding of the MBA text exchange format: one value per line,
-// Windows-1252 text, lines ended by CR LF (a lone LF or CR is taken as well).
+// Windows-1252 text (characters it lacks as escapes, platform/codepage.h),
+// lines ended by CR LF (a lone LF or CR is taken as well).
 //
 //   MbaDefect          a value that cannot be read or a file that ends inside a record
 //   MbaLines           the lines of a file, one at a time, with one line of look-back
@@ -57,6 +58,9 @@ public:
     // MbaDefect for a value that is no number
     std::string raw();                // the line's bytes
     std::string text();               // the line as a text of the program (UTF-8)
+    // A line read with raw() and its style line, as the program keeps them
+    // (the style digits one per character).
+    std::string styled_text(std::string_view line, std::string& style) const;
     int32_t integer();                // a whole line holding an integer
     bool boolean();                   // any integer, non-zero meaning true
     double number();                  // "." or "," as decimal separator; finite
@@ -82,6 +86,9 @@ public:
     bool keep_utf8 = false;
 
     void line(std::string_view utf8);  // a text line
+    // A line of a flowing text and its style line (one digit per character
+    // of the text, one per character of the line as written).
+    void styled_line(std::string_view utf8, std::string style);
     void integer(int64_t v);
     void boolean(bool v);              // "-1" or "0"
     // Rounded to four decimals, in the general form with the locale's separator.

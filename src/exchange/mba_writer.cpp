@@ -242,8 +242,7 @@ void MbaWriter::write_text_line(std::string line, std::string style) {
     } else if (const size_t cr = line.find('\r'); cr != std::string::npos) {
         remove_character(line, style, cr);
     }
-    out_.line(line);
-    out_.line(style);
+    out_.styled_line(line, std::move(style));
 }
 
 void MbaWriter::write_mba_text(const std::string& text, const std::string& font_name, double x, double y,

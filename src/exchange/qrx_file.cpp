@@ -261,10 +261,7 @@ void QrxReader::flowing_text_record(bool extra_float) {
     const uint8_t n = in_.u8();
     const std::string font = in_.short_string();
     for (int i = 1; i <= n; ++i) {
-        const std::string line = in_.short_string();
-        const std::string_view styles = in_.short_bytes();
-        state.text.text_lines[size_t(i)] = line;
-        state.text.text_line_styles[size_t(i)] = styles_from_file(line, styles);
+        in_.styled_line(state.text.text_lines[size_t(i)], state.text.text_line_styles[size_t(i)]);
     }
     if (in_.failed || !usable_all({at.x, at.y, height, width, angle})) return;
     run_.stamp(add_flowing_text_object(run_.attributes, font, n, at.x, at.y, width, height, angle,
@@ -705,11 +702,8 @@ void QrxWriter::object(int32_t p) {
             out_.u8(a.alignment);
             out_.u8(uint8_t(n));
             out_.short_string(a.font_name);
-            for (int i = 1; i <= n; ++i) {
-                const std::string& line = state.text.text_lines_2[size_t(i)];
-                out_.short_string(line);
-                out_.short_bytes(styles_to_file(line, state.text.text_line_styles_2[size_t(i)]));
-            }
+            for (int i = 1; i <= n; ++i)
+                out_.styled_line(state.text.text_lines_2[size_t(i)], state.text.text_line_styles_2[size_t(i)]);
             return;
         }
         case kind_group_start: {

@@ -49,8 +49,8 @@ std::string format_dimension_settings_file(const DimensionDialogValues& v) {
     for (bool b : v.option_buttons) line(bool_to_text(b));
     for (bool b : v.check_boxes) line(bool_to_text(b));
     for (double d : v.numbers) line(number_text(d));
-    line(utf8_to_cp1252(v.upper_tolerance));
-    line(utf8_to_cp1252(v.lower_tolerance));
+    line(to_file_text(v.upper_tolerance));
+    line(to_file_text(v.lower_tolerance));
     line(std::to_string(v.colour));
     line(std::to_string(v.edit_colour));
     for (int32_t i : v.list_indices) line(std::to_string(i));
@@ -70,8 +70,8 @@ bool parse_dimension_settings_file(std::string_view text, int font_count, Dimens
             d = parse_float_either_separator(lines[n++]);
             if (!std::isfinite(d)) return false;
         }
-        v.upper_tolerance = cp1252_to_utf8(lines[n++]);
-        v.lower_tolerance = cp1252_to_utf8(lines[n++]);
+        v.upper_tolerance = from_file_text(lines[n++]);
+        v.lower_tolerance = from_file_text(lines[n++]);
         for (int32_t* colour : {&v.colour, &v.edit_colour}) {
             *colour = convert_text_to_int(lines[n++]);
             if (*colour < 0 || *colour > largest_colour) return false;

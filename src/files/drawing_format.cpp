@@ -8,30 +8,6 @@
 
 namespace zk {
 
-namespace {
-
-bool is_ascii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-// Strings are mostly plain ASCII: skip the conversion then.
-std::string to_file_text(std::string_view utf8) { return is_ascii(utf8) ? std::string(utf8) : utf8_to_cp1252(utf8); }
-std::string from_file_text(std::string_view cp1252) {
-    return is_ascii(cp1252) ? std::string(cp1252) : cp1252_to_utf8(cp1252);
-}
-
-// Length in bytes of the UTF-8 sequence led by this byte (1 for stray bytes).
-size_t utf8_length(unsigned char lead) {
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-    if (lead >= 0xC2) return 2;
-    return 1;
-}
-
-}  // namespace
-
 // ---- byte coding ------------------------------------------------------------------
 
 void ByteWriter::short_bytes(std::string_view cp1252) {
@@ -40,18 +16,29 @@ void ByteWriter::short_bytes(std::string_view cp1252) {
     raw(cp1252.substr(0, n));
 }
 
-void ByteWriter::short_string(std::string_view utf8) { short_bytes(to_file_text(utf8)); }
+void ByteWriter::short_string(std::string_view utf8) { short_bytes(to_file_text(utf8, TextEscapes::plain, 255)); }
 
 void ByteWriter::long_string(std::string_view utf8) {
-    const std::string b = to_file_text(utf8);
-    const size_t n = std::min<size_t>(b.size(), 65535);
-    u16(uint16_t(n));
-    raw(std::string_view(b).substr(0, n));
+    const std::string b = to_file_text(utf8, TextEscapes::plain, 65535);
+    u16(uint16_t(b.size()));
+    raw(b);
+}
+
+void ByteWriter::styled_line(std::string_view utf8, std::string_view styles) {
+    std::string file_styles(styles);
+    short_bytes(to_file_text(utf8, file_styles, 255));
+    short_bytes(file_styles);
 }
 
 std::string ByteReader::short_string() { return from_file_text(short_bytes()); }
 
 std::string ByteReader::long_string() { return from_file_text(bytes(u16())); }
+
+void ByteReader::styled_line(std::string& utf8, std::string& styles) {
+    const std::string_view line = short_bytes();
+    styles = short_bytes();
+    utf8 = from_file_text(line, styles);
+}
 
 bool scan_for_marker(ByteReader& in) {
     while (!in.at_end()) {
@@ -63,29 +50,6 @@ bool scan_for_marker(ByteReader& in) {
     }
     in.failed = false;
     return false;
-}
-
-std::string styles_to_file(std::string_view line, std::string_view styles) {
-    if (is_ascii(line)) return std::string(styles.substr(0, std::min(styles.size(), line.size())));
-    std::string out;
-    for (size_t i = 0; i < line.size();) {
-        out.push_back(i < styles.size() ? styles[i] : '0');
-        i += std::max<size_t>(1, std::min(utf8_length(static_cast<unsigned char>(line[i])), line.size() - i));
-    }
-    while (!out.empty() && out.size() > styles.size()) out.pop_back();
-    return out;
-}
-
-std::string styles_from_file(std::string_view line, std::string_view file_styles) {
-    if (is_ascii(line)) return std::string(file_styles);
-    std::string out;
-    size_t k = 0;
-    for (size_t i = 0; i < line.size() && k < file_styles.size(); ++k) {
-        const size_t n = std::min(utf8_length(static_cast<unsigned char>(line[i])), line.size() - i);
-        out.append(n, file_styles[k]);
-        i += n;
-    }
-    return out;
 }
 
 // ---- header ----------------------------------------------------------------------

@@ -134,11 +134,14 @@ public:
     }
     void raw(std::string_view b) { bytes.append(b); }
     void marker() { bytes.append(marker_bytes, 3); }
-    // Text of the program (UTF-8) as Windows-1252, at most 255 bytes.
+    // Text of the program (UTF-8) as file text (to_file_text), at most 255 bytes.
     void short_string(std::string_view utf8);
     // Bytes already in the file's code page.
     void short_bytes(std::string_view cp1252);
     void long_string(std::string_view utf8);
+    // A line of a flowing text and its style digits (one per character) as
+    // two short strings: the file text, and one digit per byte of it.
+    void styled_line(std::string_view utf8, std::string_view styles);
     void blob(std::string_view b) {
         u32(uint32_t(b.size()));
         if (sink && b.size() >= piece) {
@@ -235,6 +238,9 @@ public:
     std::string short_string();
     std::string_view short_bytes() { return bytes(u8()); }
     std::string long_string();
+    // A line and its style digits as styled_line wrote them, as the program
+    // keeps them (one digit per character).
+    void styled_line(std::string& utf8, std::string& styles);
     std::string_view blob() { return bytes(u32()); }
     // The next three bytes are the marker.
     bool marker() {
@@ -283,11 +289,6 @@ private:
 // continue the marker is consumed and the scan goes on after it. False when
 // the end came first.
 bool scan_for_marker(ByteReader& in);
-
-// One digit per character of a line of the program (UTF-8) as one digit per
-// character of its Windows-1252 form, and back.
-std::string styles_to_file(std::string_view utf8_line, std::string_view styles);
-std::string styles_from_file(std::string_view utf8_line, std::string_view file_styles);
 
 // ---- header ----------------------------------------------------------------------
 

@@ -266,10 +266,7 @@ void write_flowing_text_record(ByteWriter& out, const FlowingTextRecord& r, int 
     out.u8(r.alignment);
     out.u8(uint8_t(n));
     out.short_string(r.font_name);
-    for (int k = 1; k <= n; ++k) {
-        out.short_string(lines[size_t(k)]);
-        out.short_bytes(styles_to_file(lines[size_t(k)], styles[size_t(k)]));
-    }
+    for (int k = 1; k <= n; ++k) out.styled_line(lines[size_t(k)], styles[size_t(k)]);
 }
 
 bool read_flowing_text_record(ByteReader& in, FlowingTextRecord& r, int& n, std::span<std::string> lines,
@@ -283,10 +280,7 @@ bool read_flowing_text_record(ByteReader& in, FlowingTextRecord& r, int& n, std:
     n = in.u8();
     r.font_name = in.short_string();
     if (in.failed || size_t(n) >= lines.size() || size_t(n) >= styles.size()) return false;
-    for (int k = 1; k <= n && !in.failed; ++k) {
-        lines[size_t(k)] = in.short_string();
-        styles[size_t(k)] = styles_from_file(lines[size_t(k)], in.short_bytes());
-    }
+    for (int k = 1; k <= n && !in.failed; ++k) in.styled_line(lines[size_t(k)], styles[size_t(k)]);
     return !in.failed;
 }
 

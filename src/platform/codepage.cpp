@@ -30,9 +30,13 @@ void append_utf8(std::string& out, char32_t cp) {
     } else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        // The code page reaches no further than the Basic Multilingual Plane.
+    } else if (cp < 0x10000) {
         out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
@@ -95,7 +99,184 @@ std::size_t ascii_run_end(std::string_view text, std::size_t pos) {
     return pos;
 }
 
+// ---- escapes
+
+constexpr std::size_t escape_length = 7;  // "\U+XXXX"
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool is_escape_lead(std::string_view text, std::size_t pos) {
+    return text.size() - pos >= 3 && text[pos] == '\\' && (text[pos + 1] == 'U' || text[pos + 1] == 'u') &&
+           text[pos + 2] == '+';
+}
+
+// The code unit of the escape at text[pos], or -1 when no escape stands there.
+long escape_at(std::string_view text, std::size_t pos) {
+    if (pos >= text.size() || text.size() - pos < escape_length || !is_escape_lead(text, pos)) return -1;
+    long unit = 0;
+    for (std::size_t k = 3; k < escape_length; ++k) {
+        const int h = hex_digit(text[pos + k]);
+        if (h < 0) return -1;
+        unit = unit * 16 + h;
+    }
+    return unit;
+}
+
+void append_escape(std::string& out, unsigned unit) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    out += "\\U+";
+    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xF];
+}
+
+// Nothing to convert: ASCII without a backslash reads the same both ways.
+bool plain_ascii(std::string_view text) {
+    return ascii_run_end(text, 0) == text.size() && text.find('\\') == std::string_view::npos;
+}
+
+// Walks the UTF-8 text character by character; `piece` gets each one's file
+// bytes and its index (the character number) and returns false to stop.
+template <class Piece>
+void encode_file_text(std::string_view utf8, TextEscapes escapes, Piece&& piece) {
+    std::string bytes;
+    std::size_t index = 0;
+    for (std::size_t pos = 0; pos < utf8.size(); ++index) {
+        bytes.clear();
+        const auto c = static_cast<unsigned char>(utf8[pos]);
+        std::size_t used = 1;
+        if (c == '\\') {
+            if (escapes == TextEscapes::doubled_backslashes) {
+                bytes += '\\';
+            } else if (is_escape_lead(utf8, pos)) {
+                append_escape(bytes, '\\');
+            } else {
+                bytes += '\\';
+            }
+        } else if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else {
+            char32_t cp = 0;
+            const std::size_t length = decode_utf8(utf8, pos, cp);
+            if (length == 0) {
+                append_escape(bytes, 0xFFFD);  // a byte that is no character of UTF-8
+            } else {
+                used = length;
+                const char b = byte_of(cp);
+                if (b != '?') {
+                    bytes += b;
+                } else if (cp < 0x10000) {
+                    append_escape(bytes, unsigned(cp));
+                } else {
+                    const unsigned v = unsigned(cp) - 0x10000;
+                    append_escape(bytes, 0xD800 + (v >> 10));
+                    append_escape(bytes, 0xDC00 + (v & 0x3FF));
+                }
+            }
+        }
+        if (!piece(std::string_view(bytes), index)) return;
+        pos += used;
+    }
+}
+
+// Walks the file text character by character; `piece` gets each one's UTF-8
+// bytes, where its file bytes start and how many it took.
+template <class Piece>
+void decode_file_text(std::string_view bytes, TextEscapes escapes, bool utf8, Piece&& piece) {
+    std::string chars;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        chars.clear();
+        const auto c = static_cast<unsigned char>(bytes[pos]);
+        std::size_t used = 1;
+        if (c == '\\') {
+            const long unit = escape_at(bytes, pos);
+            if (escapes == TextEscapes::doubled_backslashes && pos + 1 < bytes.size() && bytes[pos + 1] == '\\') {
+                // A backslash of the text, doubled: both stay, and what follows is no escape.
+                chars += "\\\\";
+                used = 2;
+            } else if (unit < 0) {
+                chars += '\\';
+            } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+                const long low = escape_at(bytes, pos + escape_length);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    append_utf8(chars, char32_t(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+                    used = 2 * escape_length;
+                } else {
+                    chars += '\\';  // a lone surrogate: the escape stays text
+                }
+            } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                chars += '\\';
+            } else {
+                append_utf8(chars, char32_t(unit));
+                used = escape_length;
+            }
+        } else if (c < 0x80) {
+            chars += static_cast<char>(c);
+        } else if (utf8) {
+            used = std::min(utf8_sequence_length(c), bytes.size() - pos);
+            chars.append(bytes.substr(pos, used));
+        } else {
+            append_utf8(chars, code_point_of(c));
+        }
+        piece(std::string_view(chars), pos, used);
+        pos += used;
+    }
+}
+
 }  // namespace
+
+std::string to_file_text(std::string_view utf8, TextEscapes escapes, size_t max_bytes) {
+    if (plain_ascii(utf8)) return std::string(utf8.substr(0, std::min(max_bytes, utf8.size())));
+    std::string out;
+    out.reserve(utf8.size());
+    encode_file_text(utf8, escapes, [&](std::string_view bytes, std::size_t) {
+        if (bytes.size() > max_bytes - out.size()) return false;
+        out.append(bytes);
+        return true;
+    });
+    return out;
+}
+
+std::string to_file_text(std::string_view utf8, std::string& styles, size_t max_bytes) {
+    std::string out, file_styles;
+    out.reserve(utf8.size());
+    file_styles.reserve(styles.size());
+    encode_file_text(utf8, TextEscapes::plain, [&](std::string_view bytes, std::size_t index) {
+        if (bytes.size() > max_bytes - out.size()) return false;
+        out.append(bytes);
+        if (index < styles.size() && file_styles.size() == out.size() - bytes.size())
+            file_styles.append(bytes.size(), styles[index]);
+        return true;
+    });
+    styles = std::move(file_styles);
+    return out;
+}
+
+std::string from_file_text(std::string_view bytes, TextEscapes escapes, bool utf8) {
+    if (plain_ascii(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    decode_file_text(bytes, escapes, utf8, [&](std::string_view chars, std::size_t, std::size_t) { out.append(chars); });
+    return out;
+}
+
+std::string from_file_text(std::string_view bytes, std::string& styles) {
+    std::string out, char_styles;
+    out.reserve(bytes.size());
+    char_styles.reserve(styles.size());
+    bool styled = true;
+    decode_file_text(bytes, TextEscapes::plain, false, [&](std::string_view chars, std::size_t at, std::size_t) {
+        out.append(chars);
+        // The digit of the character's first byte; none once the digits ran out.
+        styled = styled && at < styles.size();
+        if (styled) char_styles += styles[at];
+    });
+    styles = std::move(char_styles);
+    return out;
+}
 
 std::string cp1252_to_utf8(std::string_view cp1252) {
     std::string out;

@@ -59,8 +59,10 @@ void restyle_flowing_text(int32_t p, const TextProperties& c) {
     const Tfliestextdaten* r = record_at<Tfliestextdaten>(p);
     if (!r || !get_flowing_text_lines(p, x, y, n) || !get_flowing_text_attributes(p, a)) return;
     const char digit = char('0' + (c.style & 7));
-    for (int i = 1; i <= n && i < text_buffer_lines; ++i)
-        state.text.text_line_styles[size_t(i)] = std::string(state.text.text_lines[size_t(i)].size(), digit);
+    for (int i = 1; i <= n && i < text_buffer_lines; ++i) {
+        const size_t chars = utf8_character_count(state.text.text_lines[size_t(i)]);
+        state.text.text_line_styles[size_t(i)] = std::string(chars, digit);
+    }
     // The box widens with the height; the small summands keep a text of
     // height 0 from a division by zero and from a box of no width.
     const float width = float(double(a.box_width) / (double(a.height) + 0.01) * (c.height + 0.1));

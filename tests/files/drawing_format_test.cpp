@@ -30,12 +30,29 @@ TEST(DrawingFormat, ReaderNeverReadsPastTheEnd) {
 }
 
 TEST(DrawingFormat, StyleDigitsFollowTheCharactersNotTheBytes) {
-    const std::string line = "Maß 3 m²";  // ß and ² take two bytes each here, one in the file
-    const std::string styles = "1122344566";
-    ASSERT_EQ(styles.size(), line.size());
-    const std::string file = styles_to_file(line, styles);
-    EXPECT_EQ(file, "11234456");
-    EXPECT_EQ(styles_from_file(line, file), styles);
+    // One digit per character here; in the file one per byte of the file
+    // text: ß and ² one byte each there, Ж the seven of its escape.
+    struct Case {
+        std::string line, styles, file, file_styles;
+    };
+    const Case cases[] = {
+        {"Maß 3 m²", "12345670", "Ma\xDF 3 m\xB2", "12345670"},
+        {"Жa", "31", "\\U+0416a", "33333331"},
+        {"Жa", "3", "\\U+0416a", "3333333"},  // digits that run out stay out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ByteWriter out;
+        out.styled_line(c.line, c.styles);
+        ByteReader file(out.bytes);
+        EXPECT_EQ(file.short_bytes(), c.file);
+        EXPECT_EQ(file.short_bytes(), c.file_styles);
+        ByteReader in(out.bytes);
+        std::string line, styles;
+        in.styled_line(line, styles);
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(styles, c.styles);
+    }
 }
 
 TEST(DrawingFormat, NamedViewBlockHas4320Bytes) {

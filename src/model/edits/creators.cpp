@@ -6,6 +6,7 @@
 #include "model/geometry/view_transform.h"
 #include "model/state/state.h"
 #include "model/store/object_store.h"
+#include "platform/codepage.h"
 #include "platform/picture.h"
 
 namespace zk {
@@ -294,28 +295,27 @@ int32_t add_flowing_text_object(const NewObjectAttributes& attributes, const std
                                 uint8_t line_spacing) {
     const int n = std::clamp(line_count, 0, max_flowing_text_lines);
     auto [pos, rec] = create<Tfliestextdaten>(kind_flowing_text);
-    rec->lines.assign(257, std::string());
-    rec->styles.assign(257, std::string());
     for (int k = 1; k <= n; ++k) {
         std::string& line = state.text.text_lines[size_t(k)];
         std::string& style = state.text.text_line_styles[size_t(k)];
-        // A stored line break (CR) is taken out of the line and its style digit with it.
+        // A stored line break (CR) is taken out of the line and its style digit
+        // with it (one digit per character).
         const size_t cr = line.find('\r');
         if (cr != std::string::npos && cr + 1 == line.size()) {
             line.pop_back();
             if (!style.empty()) style.pop_back();
         } else if (cr != std::string::npos) {
+            const size_t at = utf8_character_count(line, cr);
             line.erase(cr, 1);
-            if (cr < style.size()) style.erase(cr, 1);
+            if (at < style.size()) style.erase(at, 1);
         }
-        rec->lines[size_t(k)] = line;
-        if (style.size() > line.size())
-            style.resize(line.size());
+        const size_t chars = utf8_character_count(line);
+        if (style.size() > chars)
+            style.resize(chars);
         else
-            style.append(line.size() - style.size(), '0');
-        rec->styles[size_t(k)] = style;
+            style.append(chars - style.size(), '0');
     }
-    rec->count = uint8_t(n);
+    rec->take_lines(n, state.text.text_lines, state.text.text_line_styles);
     rec->x = x;
     rec->y = y;
     rec->box_width = std::fabs(width);
