@@ -184,7 +184,8 @@ TEST_F(DxfEntityCases, ATextInAMirroredBlockIsMirroredAndKeptReadable) {
 TEST_F(DxfEntityCases, LayerNamesOutsideTheCodePageStayDistinctThroughTheExport) {
     NEED_EZDXF();
     // Sub-layers whose names differ only in characters outside the code
-    // page, beyond its escapes (four hex digits) or in case, one line on each.
+    // page, beyond U+FFFF (escapes of their surrogate pairs) or in case, one
+    // line on each.
     const std::vector<std::string> names = {"Стена", "Стены", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x81", "Wand", "WAND",
                                             "a/b"};
     state.layers.layer_names[1] = "Plan";
@@ -200,15 +201,19 @@ TEST_F(DxfEntityCases, LayerNamesOutsideTheCodePageStayDistinctThroughTheExport)
     const std::string file = path("ebenen.dxf");
     ASSERT_TRUE(export_dxf_file(file));
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
-    const std::vector<std::string> expected = {"Plan - Стена", "Plan - Стены", "Plan - _",  "Plan - _ (2)",
-                                               "Plan - Wand",  "Plan - WAND (2)", "Plan - a_b"};
-    // ezdxf's recovering reader decodes the escapes of the older format;
-    // the names are then valid and the file needs no repair.
+    const std::vector<std::string> expected = {"Plan - Стена", "Plan - Стены", "Plan - \xF0\x9F\x98\x80",
+                                               "Plan - \xF0\x9F\x98\x81", "Plan - Wand", "Plan - WAND (2)",
+                                               "Plan - a_b"};
+    // ezdxf's recovering reader decodes the escapes of the older format
+    // (one code unit each, a surrogate pair joined as UTF-16); the names are
+    // then valid and the file needs no repair.
     std::string want;
     for (const std::string& n : expected) want += QByteArray::fromStdString(n).toHex().toStdString() + "\n";
     EXPECT_EQ(run_ezdxf_script("from ezdxf import recover\n"
                                "doc, auditor = recover.readfile(sys.argv[1])\n"
-                               "for e in doc.modelspace(): print(e.dxf.layer.encode('utf-8').hex())\n"
+                               "for e in doc.modelspace():\n"
+                               "    n = e.dxf.layer.encode('utf-16-le', 'surrogatepass').decode('utf-16-le')\n"
+                               "    print(n.encode('utf-8').hex())\n"
                                "a = doc.audit()\n"
                                "print(len(a.errors), len(a.fixes))\n",
                                {to_qstring(file)}),
@@ -237,6 +242,37 @@ TEST_F(DxfEntityCases, UnicodeEscapesInLayerNamesOfAnOlderFileAreDecoded) {
     for (int32_t p : added(kind_line))
         got.push_back(state.layers.sub_layer_names[get_object_layer(p)][get_object_sub_layer(p)]);
     EXPECT_EQ(got, (std::vector<std::string>{"Стена", "Öffnung", "Стена"}));
+}
+
+TEST_F(DxfEntityCases, LayersNamedWithEscapesKeepTheirTableAttributes) {
+    NEED_EZDXF();
+    // An R12 file writes the names outside its code page as escapes, in the
+    // layer table and on the entities alike: each line, by layer in colour and
+    // line type, takes its layer's row. Beside them a layer of a plain name.
+    const std::string file = path("r12.dxf");
+    ASSERT_TRUE(write_ezdxf_files({{file,
+                                    "doc.layers.add('Стена', color=1, linetype='DASHED')\n"
+                                    "doc.layers.add('Wand', color=3, linetype='DOT')\n"
+                                    "doc.layers.add('Дверь', color=5, linetype='DASHDOT')\n"
+                                    "msp.add_line((0, 0), (10, 0), dxfattribs={'layer': 'Стена'})\n"
+                                    "msp.add_line((0, 5), (10, 5), dxfattribs={'layer': 'Wand'})\n"
+                                    "msp.add_line((0, 9), (10, 9), dxfattribs={'layer': 'Дверь'})\n"}},
+                                  "R12"));
+    const std::string bytes = file_bytes(file);
+    ASSERT_NE(bytes.find("AC1009"), std::string::npos) << "an R12 file";
+    ASSERT_NE(bytes.find("\\U+0421"), std::string::npos) << "an escape in the file";
+    ASSERT_TRUE(import(file));
+    std::vector<std::string> got;
+    for (int32_t p : added(kind_line)) {
+        TColor colour = 0;
+        ASSERT_TRUE(get_object_colour(p, colour));
+        got.push_back(state.layers.sub_layer_names[get_object_layer(p)][get_object_sub_layer(p)] + " " +
+                      std::to_string(colour) + " s" + std::to_string(get_object_line_style(p)));
+    }
+    // red dashed, green dotted, blue dash-dotted
+    EXPECT_EQ(got, (std::vector<std::string>{"Стена " + std::to_string(rgb(255, 0, 0)) + " s2",
+                                             "Wand " + std::to_string(rgb(0, 255, 0)) + " s4",
+                                             "Дверь " + std::to_string(rgb(0, 0, 255)) + " s6"}));
 }
 
 TEST_F(DxfEntityCases, ATypedUnicodeEscapeInATextSurvivesTheExport) {
