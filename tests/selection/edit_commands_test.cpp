@@ -31,6 +31,7 @@
 #include "model/edits/undo.h"
 #include "model/edits/undo_commands.h"
 #include "model/geometry/drawing_range.h"
+#include "model/settings/dimension_settings.h"
 #include "model/selection/extents.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"
@@ -696,6 +697,84 @@ TEST_F(TransformPanelTest, APanelThatWouldPushTheSelectionBeyondTheDrawingsRange
     EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
     EXPECT_EQ(store.undo_step_current, step + 1);
     EXPECT_EQ(ends(a).max_x, 9900000);
+}
+
+// Dimensions far out, scaled to 200 % about the selection's top-left corner:
+// they stay inside the range, so the scale is done. Only the angle
+// dimension keeps a length in its fourth point (its symbol's legs, which
+// double); every other kind keeps a point there, which moves with the rest.
+TEST_F(TransformPanelTest, DimensionsFarOutAreScaledWhenTheyStayInside) {
+    constexpr double x = 5100000;
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        TPointD p1, p2, p3, p4;
+        TPointD number{};  // the angle's symbol stands here
+    };
+    const Case cases[] = {
+        {"distance", dim_kind_linear, {x, 100}, {x + 200, 100}, {x, 150}, {x + 200, 150}},
+        {"horizontal", dim_kind_horizontal, {x, 100}, {x + 200, 100}, {x, 150}, {x + 200, 170}},
+        {"vertical", dim_kind_vertical, {x + 20, 100}, {x + 20, 300}, {x + 60, 100}, {x + 60, 300}},
+        {"radius", dim_kind_radius, {x, 100}, {x + 150, 100}, {x, 100}, {x + 150, 100}},
+        {"diameter", dim_kind_diameter, {x, 100}, {x + 150, 100}, {x, 100}, {x + 150, 100}},
+        {"radius arrow", dim_kind_radius_arrow, {x, 100}, {x + 150, 100}, {x + 180, 60}, {x + 260, 60}},
+        {"arc length", dim_kind_arc_length, {x, 100}, {x + 20, 100}, {x + 100, 200}, {x + 100, 220}},
+        {"height", dim_kind_height, {x, 100}, {x + 100, 100}, {x, 150}, {x + 50, 300}},
+        {"angle", dim_kind_angle, {x + 50, 300}, {x + 250, 300}, {x + 50, 100}, {60, 0}, {x + 70, 280}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        deselect_all();
+        // A chain of three for the distance kind, one of each other.
+        std::vector<int32_t> made;
+        for (int i = 0; i < (c.kind == dim_kind_linear ? 3 : 1); ++i) {
+            const auto on = [i](TPointD q) { return TPointD{q.x + 200.0 * i, q.y}; };
+            const bool vector = c.kind == dim_kind_angle;
+            made.push_back(test::add_view_dimension(c.kind, 0, on(c.p1), on(c.p2), on(c.p3), vector ? c.p4 : on(c.p4),
+                                                    c.number));
+            ASSERT_GT(made.back(), 0);
+            stamp_new_object(made.back());
+        }
+        for (int32_t p : made) set_object_selected(p, 1);
+        compute_selection_extents();
+        const TBox box = state.selection.selection_box;
+        const int8_t step = store.undo_step_current;
+        take_shown_messages();
+        press("Toolbutton72");
+        chooser("Image16", 2, 2);
+        type(field("FSpinEdit14"), "200");
+        type(field("FSpinEdit15"), "200");
+        press("SpeedButton27");
+        EXPECT_EQ(take_shown_messages(), std::vector<std::string>{});
+        ASSERT_EQ(store.undo_step_current, step + 1);
+        // Each point doubles its distance from one fixed point, the same for
+        // every point of every dimension; the angle's legs double.
+        std::vector<const tmessdaten*> now;
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (is_object_live(p) && get_object_kind(p) == kind_dimension && is_object_selected(p))
+                now.push_back(record_at<tmessdaten>(p));
+        ASSERT_EQ(now.size(), made.size());
+        const ViewTransform view = current_view();
+        const auto fixed = [&](TPointD before, TPointD after) {
+            const TPointD was = view.drawing(before);
+            return TPointD{2 * was.x - after.x, 2 * was.y - after.y};
+        };
+        const TPointD f = fixed(c.p1, now[0]->p1);
+        EXPECT_NEAR(f.x, box.min_x, 1e-6);
+        for (const auto& [before, after] : {std::pair{c.p2, now[0]->p2}, std::pair{c.p3, now[0]->p3}}) {
+            EXPECT_NEAR(fixed(before, after).x, f.x, 1e-6);
+            EXPECT_NEAR(fixed(before, after).y, f.y, 1e-6);
+        }
+        if (c.kind == dim_kind_angle) {
+            EXPECT_NEAR(now[0]->p4.x, 2 * view.units(60), 1e-9);
+        } else {
+            EXPECT_NEAR(fixed(c.p4, now[0]->p4).x, f.x, 1e-6);
+            EXPECT_NEAR(fixed(c.p4, now[0]->p4).y, f.y, 1e-6);
+        }
+        // Undo puts the dimensions back where they were.
+        trigger("Undo1");
+        EXPECT_EQ(store.undo_step_current, step);
+    }
 }
 
 TEST_F(TransformPanelTest, OpeningAnotherPanelCancelsTheFirstWithoutReturningToTheSelectTool) {

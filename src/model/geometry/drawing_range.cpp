@@ -29,8 +29,14 @@ bool lengths_inside(int32_t p, double k = 1, double bound = drawing_range) {
             if (const tbogendaten* r = record_at<tbogendaten>(p)) return all_inside({r->radius_x, r->radius_y}, k, bound);
             return true;
         case kind_dimension:
-            if (const tmessdaten* r = record_at<tmessdaten>(p))
-                return all_inside({r->p4.x, r->p4.y, double(r->text_height)}, k, bound);
+            // Only the angle dimension keeps a length in p4 (its symbol's
+            // legs); every other kind keeps a point there, which moves and
+            // scales with the others.
+            if (const tmessdaten* r = record_at<tmessdaten>(p)) {
+                if (r->dimension_kind == 10)
+                    return all_inside({r->p4.x, r->p4.y, double(r->text_height)}, k, bound);
+                return all_inside({double(r->text_height)}, k, bound);
+            }
             return true;
         case kind_text:
             if (const Ttextdaten* r = record_at<Ttextdaten>(p)) return all_inside({double(r->height)}, k, bound);
