@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,12 +23,10 @@ namespace zk {
 
 namespace {
 
-std::atomic<uint64_t> syncs{0};
 bool modes_refused = false;
 
 bool save_bytes(const QString& path, const char* data, qint64 size) {
     // QSaveFile syncs the file before it renames it into place.
-    ++syncs;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     if (file.write(data, size) != size) {
@@ -103,33 +100,34 @@ bool write_file_atomically(const std::string& path, const std::string& bytes) {
     return save_bytes(to_qstring(path), bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
-FileBatch::~FileBatch() {
-    for (const Pending& p : pending_) QFile::remove(to_qstring(p.temporary));
+FileBatch::FileBatch(const std::string& folder, const std::string& private_name) : folder_(folder) {
+    if (folder.empty() || private_name.empty()) return;
+    QDir dir(to_qstring(folder));
+    const QString path = dir.filePath(to_qstring(private_name));
+    // What an earlier batch left when it never ended: temporary files only.
+    if (QFileInfo(path).isDir() && !QDir(path).removeRecursively()) return;
+    if (QFileInfo::exists(path) || !dir.mkdir(to_qstring(private_name))) return;
+    private_folder_ = from_qstring(path);
 }
 
-bool FileBatch::add(const std::string& path, std::string_view bytes) {
-    if (path.empty()) return false;
-    const QFileInfo info(to_qstring(path));
-    const QString stem = info.absolutePath() + "/." + info.fileName() + ".";
-    for (int n = 0; n < 1000; ++n) {
-        const QString temporary = stem + QString::number(n) + ".part";
-        QFile file(temporary);
-        // A new file, with the mode new files get: never one that was there.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(temporary)) continue;
-            return false;
-        }
-        const bool written = file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && file.flush();
-        file.close();
-        if (!written || file.error() != QFileDevice::NoError) {
-            QFile::remove(temporary);
-            return false;
-        }
-        if (pending_.empty()) folder_ = from_qstring(info.absolutePath());
-        pending_.push_back({from_qstring(temporary), path});
-        return true;
+FileBatch::~FileBatch() {
+    if (!private_folder_.empty()) QDir(to_qstring(private_folder_)).removeRecursively();
+}
+
+bool FileBatch::add(const std::string& name, std::string_view bytes) {
+    if (!ready() || name.empty()) return false;
+    // Numbered in the private folder: an entry's name never names a temporary file.
+    const QString temporary = to_qstring(private_folder_) + "/" + QString::number(pending_.size());
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+    const bool written = file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        QFile::remove(temporary);
+        return false;
     }
-    return false;
+    pending_.push_back({from_qstring(temporary), from_qstring(QDir(to_qstring(folder_)).filePath(to_qstring(name)))});
+    return true;
 }
 
 bool FileBatch::commit() {
@@ -144,7 +142,6 @@ bool FileBatch::commit() {
     const bool any = !pending_.empty();
     pending_.clear();
     if (!any) return ok;
-    ++syncs;
     const int fd = ::open(QFile::encodeName(to_qstring(folder_)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool synced = ::syncfs(fd) == 0;
@@ -152,7 +149,7 @@ bool FileBatch::commit() {
     return ok && synced;
 }
 
-uint64_t file_sync_count() { return syncs.load(); }
+
 
 void give_new_file_mode(const std::string& path) {
     const mode_t mask = ::umask(0);

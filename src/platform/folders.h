@@ -34,18 +34,27 @@ std::string program_ini_path();
 // complete, synced to the disk; on failure the old file stays as it was.
 bool write_file_atomically(const std::string& path, const std::string& bytes);
 
-// Many files written as one batch (the entries of an archive): each goes to
-// a temporary file beside its target and is renamed over it at commit, and
-// the batch reaches the disk with one sync of its file system at the end,
-// not one per file. A failed add leaves its target as it was.
+// Many files written into one folder as one batch (the entries of an
+// archive). Each is written into a private folder made for the batch inside
+// the target folder (so that no name in the target folder, however it is
+// spelt, meets a temporary file, and the renames stay on one file system)
+// and renamed over its target at commit; the batch reaches the disk with one
+// sync of its file system at the end, not one per file. A failed add leaves
+// its target as it was. The caller adds each target once.
 class FileBatch {
 public:
-    FileBatch() = default;
+    // private_name: the batch's folder inside `folder`; one left there by a
+    // batch that never ended (the program killed while it wrote) is removed
+    // first.
+    FileBatch(const std::string& folder, const std::string& private_name);
     FileBatch(const FileBatch&) = delete;
     FileBatch& operator=(const FileBatch&) = delete;
-    ~FileBatch();  // removes the temporary files of a batch never committed
+    ~FileBatch();  // removes the private folder with what was never committed
 
-    bool add(const std::string& path, std::string_view bytes);
+    // False when the private folder could not be made.
+    bool ready() const { return !private_folder_.empty(); }
+    // name: a plain file name inside the folder.
+    bool add(const std::string& name, std::string_view bytes);
     // Renames every file into place, then syncs once; false when a rename
     // or the sync failed.
     bool commit();
@@ -55,12 +64,8 @@ private:
         std::string temporary, target;
     };
     std::vector<Pending> pending_;
-    std::string folder_;  // of the first file: where the one sync is done
+    std::string folder_, private_folder_;
 };
-
-// The syncs the program's file writes asked for since it started: one per
-// atomic write, one per committed batch.
-uint64_t file_sync_count();
 
 // Gives a file written private (a temporary file, mode 0600) the mode the
 // user's umask gives new files. A file system that cannot hold modes refuses

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <unordered_map>
+#include <vector>
+
 #include "files/drawing_format.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
@@ -93,10 +96,15 @@ ArchiveResult auspacken(int kind, const std::string& folder) {
     file.close();
     ByteReader in(std::string_view(bytes.constData(), size_t(bytes.size())));
     bool complete = true;
-    // One sync for all entries at the end: an archive of thousands of small
-    // files must not wait for the disk once per file. The archive goes only
-    // after that sync, so until then every entry is still in it.
-    FileBatch files;
+    // Every entry read first. A name that comes again replaces what came
+    // before it, as writing the entries one after the other would: the
+    // last copy wins, and each file is written once.
+    struct Entry {
+        std::string name;
+        std::string_view contents;
+    };
+    std::vector<Entry> entries;
+    std::unordered_map<std::string, size_t> last_of;
     while (!in.at_end()) {
         const std::string name = cp1252_to_utf8(in.short_bytes());
         const uint32_t size = in.u32();
@@ -109,7 +117,19 @@ ArchiveResult auspacken(int kind, const std::string& folder) {
             r.refused.push_back(name);
             continue;
         }
-        if (!files.add(from_qstring(dir.filePath(to_qstring(name))), contents)) {
+        const auto [at, fresh] = last_of.try_emplace(name, entries.size());
+        if (fresh)
+            entries.push_back({name, contents});
+        else
+            entries[at->second].contents = contents;
+    }
+    // One sync for all entries at the end: an archive of thousands of small
+    // files must not wait for the disk once per file. The archive goes only
+    // after that sync, so until then every entry is still in it.
+    FileBatch files(folder, "." + archive_name(kind) + ".auspacken");
+    if (!entries.empty() && !files.ready()) complete = false;
+    for (const Entry& e : entries) {
+        if (!files.add(e.name, e.contents)) {
             complete = false;
             continue;
         }

@@ -32,9 +32,10 @@ struct ArchiveResult {
 ArchiveResult pack_catalogue(int kind, const std::string& folder);
 
 // Unpacks the folder's archive. An entry whose name is not a plain file name
-// is passed over; a file of the same name is replaced whole (temporary file
-// and rename). The archive is deleted only when every entry came out whole
-// and none was refused.
+// is passed over; a file of the same name is replaced whole (written in a
+// private folder of the unpacking, then renamed into place). Entries that
+// share one name give one file, the last of them, written once. The archive
+// is deleted only when every entry came out whole and none was refused.
 ArchiveResult auspacken(int kind, const std::string& folder);
 
 }  // namespace zk

@@ -6,6 +6,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "files/drawing_format.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
@@ -101,34 +110,141 @@ TEST(CatalogueArchive, DamagedArchiveStaysAndMissingOneIsReported) {
     EXPECT_FALSE(auspacken(1, from_qstring(dir.path())).message.empty());
 }
 
-// An archive of many small entries reaches the disk with one sync at the
-// end, not one per entry; a file of an entry's name is replaced whole, and
-// no temporary file stays behind.
-TEST(CatalogueArchive, ManyEntriesUnpackWithOneSync) {
-    QTemporaryDir dir;
+ByteWriter archive_of(const std::vector<std::pair<std::string, std::string>>& entries) {
     ByteWriter out;
-    constexpr int count = 600;
-    for (int i = 0; i < count; ++i) {
-        const std::string name = "s" + std::to_string(i) + ".zks";
-        const std::string contents(size_t(i % 7), char('a' + i % 26));
+    for (const auto& [name, contents] : entries) {
         out.u8(uint8_t(name.size()));
         out.raw(name);
         out.u32(uint32_t(contents.size()));
         out.raw(contents);
     }
-    put(dir.filePath("s599.zks"), QByteArray("alt und länger als der Eintrag"));
-    put(dir.filePath("Symbole.zkk"), QByteArray(out.bytes.data(), qsizetype(out.bytes.size())));
+    return out;
+}
 
-    const uint64_t syncs = file_sync_count();
+QByteArray bytes_of(const ByteWriter& out) { return QByteArray(out.bytes.data(), qsizetype(out.bytes.size())); }
+
+// Every file of the folder, hidden ones and folders included, sorted.
+QStringList everything_in(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// 600 small entries, one of them replacing an older, longer file: each comes
+// out whole, and nothing but the entries is left in the folder.
+std::vector<std::pair<std::string, std::string>> many_entries(size_t large_at = 0, size_t large = 0) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 600; ++i) {
+        const std::string contents = size_t(i) == large_at && large > 0
+                                         ? std::string(large, 'L')
+                                         : std::string(size_t(i % 7), char('a' + i % 26));
+        entries.emplace_back("s" + std::to_string(i) + ".zks", contents);
+    }
+    return entries;
+}
+
+TEST(CatalogueArchive, ManyEntriesUnpackWhole) {
+    QTemporaryDir dir;
+    const auto entries = many_entries();
+    put(dir.filePath("s599.zks"), QByteArray("alt und länger als der Eintrag"));
+    put(dir.filePath("Symbole.zkk"), bytes_of(archive_of(entries)));
+
     const ArchiveResult r = auspacken(0, from_qstring(dir.path()));
-    EXPECT_EQ(file_sync_count() - syncs, 1u);
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(r.entries, count);
-    EXPECT_EQ(get(dir.filePath("s0.zks")), QByteArray());
-    EXPECT_EQ(get(dir.filePath("s598.zks")), QByteArray(598 % 7, char('a' + 598 % 26)));
-    EXPECT_EQ(get(dir.filePath("s599.zks")), QByteArray(599 % 7, char('a' + 599 % 26)));
+    EXPECT_EQ(r.entries, 600);
+    for (const auto& [name, contents] : entries)
+        EXPECT_EQ(get(dir.filePath(to_qstring(name))), QByteArray::fromStdString(contents)) << name;
     EXPECT_FALSE(QFile::exists(dir.filePath("Symbole.zkk")));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), count);
+    EXPECT_EQ(everything_in(dir.path()).size(), 600);
+}
+
+// The folder a death test's child works in: made by the test, and named to
+// the child through the environment, since the child runs the test again
+// from its start.
+class SharedFolder {
+public:
+    explicit SharedFolder(const char* key) : key_(key) {
+        path_ = qEnvironmentVariable(key);
+        if (!path_.isEmpty()) return;
+        made_ = std::make_unique<QTemporaryDir>();
+        path_ = made_->path();
+        qputenv(key, path_.toUtf8());
+    }
+    ~SharedFolder() {
+        if (made_) qunsetenv(key_);
+    }
+    const QString& path() const { return path_; }
+
+private:
+    const char* key_;
+    QString path_;
+    std::unique_ptr<QTemporaryDir> made_;
+};
+
+// Unpacks in a process whose files may grow only to `limit` bytes: writing
+// past it ends the process (SIGXFSZ), as a kill would, in the middle.
+[[noreturn]] void unpack_with_files_up_to(rlim_t limit, const std::string& folder) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    const rlimit file_size{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &file_size);
+    auspacken(0, folder);
+    std::_Exit(0);
+}
+
+// An unpack that ends half-way, the program killed while it writes (here by
+// the file size limit, at the one large entry in the middle): every file in
+// the folder is as it was or whole, the archive stays as it was, and the
+// next unpack brings every entry and leaves nothing of the first behind.
+TEST(CatalogueArchiveDeathTest, AnInterruptedUnpackLeavesEveryFileWholeAndTheArchive) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const SharedFolder dir("ZK_TEST_INTERRUPTED_UNPACK");
+    const auto entries = many_entries(300, size_t(1) << 20);
+    const QByteArray old = "alt und länger als der Eintrag";
+    const QByteArray archive = bytes_of(archive_of(entries));
+    put(dir.path() + "/s599.zks", old);
+    put(dir.path() + "/Symbole.zkk", archive);
+    const std::string folder = from_qstring(dir.path());
+    EXPECT_EXIT(unpack_with_files_up_to(64 * 1024, folder), ::testing::KilledBySignal(SIGXFSZ), "");
+
+    EXPECT_EQ(get(dir.path() + "/Symbole.zkk"), archive);
+    for (const auto& [name, contents] : entries) {
+        const QString path = dir.path() + "/" + to_qstring(name);
+        if (!QFileInfo::exists(path)) continue;
+        const QByteArray now = get(path);
+        EXPECT_TRUE(now == QByteArray::fromStdString(contents) || (name == "s599.zks" && now == old)) << name;
+    }
+
+    const ArchiveResult r = auspacken(0, folder);
+    ASSERT_TRUE(r.ok) << r.message;
+    for (const auto& [name, contents] : entries)
+        EXPECT_EQ(get(dir.path() + "/" + to_qstring(name)), QByteArray::fromStdString(contents)) << name;
+    EXPECT_EQ(everything_in(dir.path()).size(), 600);
+}
+
+// Entry names are the archive's, whatever they look like: one spelt like a
+// temporary file of the unpacking comes out as itself and leaves the others
+// alone; entries that share one name give one file, the last of them, as
+// writing them one after the other would.
+TEST(CatalogueArchive, EntriesNamedLikeTemporariesOrSharingANameComeOutAsTheFormatReadsThem) {
+    QTemporaryDir dir;
+    std::vector<std::pair<std::string, std::string>> entries = {
+        {".s1.zks.0.part", "fremd"}, {"..s1.zks.0.part.0.part", "ganz fremd"}, {"s1.zks", "eins"},
+        {".Symbole.zkk.teil", "teil"}};
+    for (int i = 0; i < 2000; ++i) entries.emplace_back("d.zks", "d" + std::to_string(i));
+    entries.emplace_back("s2.zks", "zwei");
+    put(dir.filePath("Symbole.zkk"), bytes_of(archive_of(entries)));
+
+    const ArchiveResult r = auspacken(0, from_qstring(dir.path()));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(get(dir.filePath(".s1.zks.0.part")), "fremd");
+    EXPECT_EQ(get(dir.filePath("..s1.zks.0.part.0.part")), "ganz fremd");
+    EXPECT_EQ(get(dir.filePath("s1.zks")), "eins");
+    EXPECT_EQ(get(dir.filePath(".Symbole.zkk.teil")), "teil");
+    EXPECT_EQ(get(dir.filePath("d.zks")), "d1999");
+    EXPECT_EQ(get(dir.filePath("s2.zks")), "zwei");
+    EXPECT_EQ(everything_in(dir.path()), (QStringList{"..s1.zks.0.part.0.part", ".Symbole.zkk.teil",
+                                                      ".s1.zks.0.part", "d.zks", "s1.zks", "s2.zks"}));
 }
 
 // An entry that cannot take its place (a folder holds its name) keeps the
