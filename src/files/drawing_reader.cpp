@@ -912,6 +912,11 @@ bool DrawingReader::run() {
         store.undo_step_newest = 0;
     }
     begin_undo_step();
+    // The reading's step is under way until the reading ends, however it ends.
+    struct StepEnd {
+        int8_t step = store.undo_step_current;
+        ~StepEnd() { end_undo_step(step); }
+    } step_end;
     state.ops.load_discard_rest = 0;
     state.ops.load_discard_all = 0;
 

@@ -1,12 +1,19 @@
 #include "mainwindow/command_guard.h"
 
 #include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
+
+#include "files/drawing_file_hooks.h"
+#include "model/state/services.h"
 
 #include "model/state/state.h"
 #include "model/store/integrity.h"
@@ -50,28 +57,167 @@ void report_command_failure(const char* where, unsigned long saves_before) noexc
 
 namespace {
 
-std::atomic<bool> termination_copy_started{false};
 pthread_t interface_thread{};
 std::atomic<bool> interface_thread_known{false};
 
+bool on_interface_thread() noexcept {
+    return interface_thread_known.load() && pthread_equal(pthread_self(), interface_thread);
+}
+
+// ---- the fatal signals
+//
+// What a handler does here is plain system calls (write, sigaction, raise,
+// alarm, sleep, pthread_kill) and atomics, except the copy itself, which is
+// the drawing writer's ordinary work: allocation, Qt's files, stdio. That
+// part is not async-signal-safe: it runs while the interrupted code may hold
+// a lock or have left the store half changed. It is the last resort of a
+// program that ends anyway: it may fail or hang, never take more than the
+// end that was coming. A hang is cut short by the watchdog below, and every
+// way out ends the program with the signal's own status.
+
+constexpr int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// How long the copy may take before the program ends without it.
+constexpr unsigned watchdog_seconds = 60;
+
+// Who writes the copy: nobody yet, a thread that asked the interface thread,
+// the interface thread itself.
+enum Phase : int { phase_idle = 0, phase_forwarded = 1, phase_writing = 2 };
+std::atomic<int> phase{phase_idle};
+// The signal the program ends with: the first fatal one.
+std::atomic<int> ending_signal{0};
+
+// The interface thread writes the copy on a stack of its own, so that a
+// stack that overflowed can still be written from.
+constexpr size_t handler_stack_bytes = size_t(1) << 20;
+alignas(16) char handler_stack[handler_stack_bytes];
+
+void say(const char* text) noexcept {
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, text, left);
+        if (n <= 0) return;
+        text += n;
+        left -= size_t(n);
+    }
+}
+
+// The signal's own end: its default action, as though it had not been caught.
+[[noreturn]] void end_with_signal(int sig) noexcept {
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    ::sigaction(sig, &plain, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(sig);
+    ::_exit(128 + sig);
+}
+
+int signal_to_end_with(int fallback) noexcept {
+    const int sig = ending_signal.load();
+    return sig != 0 ? sig : fallback;
+}
+
+void on_watchdog(int) {
+    say("zelkora: the emergency copy took too long\n");
+    end_with_signal(signal_to_end_with(SIGABRT));
+}
+
+// Whoever writes the copy is held to the watchdog.
+void arm_watchdog() noexcept {
+    struct sigaction a {};
+    a.sa_handler = &on_watchdog;
+    sigemptyset(&a.sa_mask);
+    ::sigaction(SIGALRM, &a, nullptr);
+    ::alarm(watchdog_seconds);
+}
+
+// Until the program ends: the thread that writes the copy ends it.
+[[noreturn]] void wait_for_the_end(int sig, unsigned seconds) noexcept {
+    for (unsigned i = 0; i < seconds; ++i) ::sleep(1);
+    end_with_signal(sig);
+}
+
+void on_fatal_signal(int sig, siginfo_t*, void*) {
+    int expected = phase_idle;
+    if (on_interface_thread()) {
+        // The first fatal end, or one another thread handed over: the copy
+        // is written here, once. Anything else is a fault while it was
+        // written (or after the copy of std::terminate): the program ends.
+        const bool first = phase.compare_exchange_strong(expected, phase_writing);
+        if (first || (expected == phase_forwarded && phase.compare_exchange_strong(expected, phase_writing))) {
+            int none = 0;
+            ending_signal.compare_exchange_strong(none, sig);
+            arm_watchdog();
+            say("zelkora: fatal signal, writing the emergency copy\n");
+            write_termination_copy(true);
+        }
+        end_with_signal(signal_to_end_with(sig));
+    }
+    // Another thread: the interface thread writes the copy while this one
+    // waits, so that nothing writes the drawing while it changes.
+    if (phase.compare_exchange_strong(expected, phase_forwarded)) {
+        ending_signal.store(sig);
+        if (interface_thread_known.load() && ::pthread_kill(interface_thread, sig) == 0)
+            wait_for_the_end(sig, watchdog_seconds + 5);
+        end_with_signal(sig);
+    }
+    // The copy is on its way already; its writer ends the program.
+    wait_for_the_end(signal_to_end_with(sig), watchdog_seconds + 5);
+}
+
+void install_fatal_signal_handlers() {
+    stack_t stack{};
+    stack.ss_sp = handler_stack;
+    stack.ss_size = handler_stack_bytes;
+    ::sigaltstack(&stack, nullptr);
+    struct sigaction a {};
+    a.sa_sigaction = &on_fatal_signal;
+    a.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&a.sa_mask);
+    for (int sig : fatal_signals) ::sigaction(sig, &a, nullptr);
+}
+
+// ---- std::terminate
+
 [[noreturn]] void end_with_copy() noexcept {
     std::fputs("zelkora: unexpected end of the program\n", stderr);
+    int expected = phase_idle;
+    if (on_interface_thread() && phase.compare_exchange_strong(expected, phase_writing)) {
+        int none = 0;
+        ending_signal.compare_exchange_strong(none, SIGABRT);
+        arm_watchdog();
+    }
+    // Written here on the interface thread; on any other nothing is, and the
+    // abort's signal hands the copy to the interface thread.
     write_termination_copy();
     std::abort();
 }
 
 }  // namespace
 
-bool write_termination_copy() noexcept {
-    if (!interface_thread_known.load() || !pthread_equal(pthread_self(), interface_thread)) return false;
-    if (termination_copy_started.exchange(true)) return false;
+bool write_termination_copy(bool from_signal) noexcept {
+    if (!on_interface_thread()) return false;
+    if (state.ops.termination_copy_started) return false;
+    state.ops.termination_copy_started = 1;
     // Memory may be what ran out: the reserve goes back before anything is asked of it.
     release_memory_reserve();
     // An emergency save that ran already wrote the copy.
     if (state.ops.skip_preview_picture) return false;
     try {
-        // The step under way may be half done: it is rolled back first.
-        emergency_save();
+        if (from_signal) {
+            // The window may be in any state: nothing of it is touched while
+            // the copy is written, not even its progress.
+            Services kept;
+            kept.drawing_file_name = services.drawing_file_name;
+            kept.write_emergency_file = services.write_emergency_file;
+            services = kept;
+            drawing_file_hooks = DrawingFileHooks{};
+        }
+        // Only an edit under way is taken back; every finished one is kept.
+        emergency_save_at_unexpected_end(from_signal);
     } catch (...) {
         std::fputs("zelkora: the emergency copy failed\n", stderr);
         return false;
@@ -83,6 +229,7 @@ void install_termination_copy() {
     interface_thread = pthread_self();
     interface_thread_known = true;
     std::set_terminate(&end_with_copy);
+    install_fatal_signal_handlers();
 }
 
 }  // namespace zk

@@ -9,7 +9,7 @@
 //   report_command_failure      inside a catch block: records the fault, tells the user
 //   msg_out_of_memory, msg_out_of_memory_after_save
 //   note_drawing_saved, drawings_saved   the saves of the drawing's file, counted
-//   install_termination_copy    the emergency copy on an unexpected end (std::terminate)
+//   install_termination_copy    the emergency copy on an unexpected end (std::terminate, a fatal signal)
 //   write_termination_copy      what that handler does before the program ends
 
 namespace zk {
@@ -33,16 +33,23 @@ unsigned long drawings_saved() noexcept;
 // saves_before: drawings_saved() when the command began.
 void report_command_failure(const char* where, unsigned long saves_before) noexcept;
 
-// What ends the program unexpectedly (an exception where none may pass, a
-// failed allocation inside a container that may not fail) passes through the
-// handler installed here: it writes the emergency copy before the program
-// ends. Installed once, on the user-interface thread, whose drawing it saves.
+// What ends the program unexpectedly passes through the handlers installed
+// here, which write the emergency copy before the program ends: an exception
+// where none may pass or a failed allocation inside a container that may not
+// fail (std::terminate), and, as a last resort, a fatal signal (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGABRT). The copy is written on the
+// user-interface thread, whose drawing it is: a fatal end on another thread
+// hands the signal to that thread and waits, so that the drawing is never
+// written while the interface thread goes on changing it. Installed on the
+// user-interface thread.
 void install_termination_copy();
-// The handler's work without the end: the memory reserve goes back, then the
+// The handlers' work without the end: the memory reserve goes back, then the
 // emergency copy is written, once (a second call does nothing), and only on
-// the user-interface thread (elsewhere the drawing may be in motion).
+// the user-interface thread (elsewhere the drawing may be in motion). Every
+// finished edit is in it; only an edit under way is taken back. from_signal:
+// inside a signal handler, where no box is shown and no window touched.
 // True when this call wrote it.
-bool write_termination_copy() noexcept;
+bool write_termination_copy(bool from_signal = false) noexcept;
 
 template <class F>
 void run_guarded(const char* where, F&& run) noexcept {

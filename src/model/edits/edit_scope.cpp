@@ -152,6 +152,9 @@ EditScope::~EditScope() {
     const bool named = !thrown && kind_ != EditKind::no_step;
     if (named && !only_appended && kind_ != EditKind::history) name_stamped_objects();
     if (!named) note_geometry_changed();
+    // The edit has ended, done or taken back: an unexpected end from here on
+    // keeps what it did.
+    if (step_ != 0) end_undo_step(step_);
     if (failed) {
         if (!abandoned_) take_back_failed_edit();
         return;

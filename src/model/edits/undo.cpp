@@ -240,6 +240,7 @@ void reset_undo_history() {
     s.undo_step_newest = 0;
     s.undo_step_floor = 0;
     forget_table_changes();
+    s.step_under_way = 0;
     set_command_states(false, false);
 }
 
@@ -251,8 +252,14 @@ void begin_undo_step() {
     s.undo_step_newest = s.undo_step_current;
     if (s.undo_step_current > depth + 10) forget_oldest_steps();
     tables_step_begun(s.undo_step_current);
+    // Under way from here until its command ends it (end_undo_step).
+    s.step_under_way = s.undo_step_current;
     purge_removed_objects();
     set_command_states(true, false);
+}
+
+void end_undo_step(int8_t step) {
+    if (store.step_under_way == step) store.step_under_way = 0;
 }
 
 void purge_removed_objects() {

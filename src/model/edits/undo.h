@@ -7,6 +7,7 @@
 //   clamp_undo_depth              a depth setting brought to an offered one (10, 50, 100)
 //   reset_undo_history            new drawing: no steps
 //   begin_undo_step               opens a step (drops the redo branch, forgets old steps, purges)
+//   end_undo_step                 the command that opened it has ended: the step is finished
 //   (the commands undo_step, redo_step: model/edits/undo_commands.h)
 //   snapshot_selection_for_undo   keeps copies of the selection before an edit in place
 //   purge_removed_objects         physical removal of forgotten and abandoned objects
@@ -36,7 +37,11 @@ void set_command_states(bool undo, bool redo);
 uint8_t clamp_undo_depth(int depth);
 
 void reset_undo_history();
+// The step opened here is under way (store.step_under_way) until its
+// command calls end_undo_step: an unexpected end of the program takes back a
+// step under way, never a finished one.
 void begin_undo_step();
+void end_undo_step(int8_t step);
 void snapshot_selection_for_undo();
 void purge_removed_objects();
 void drop_redo_branch();

@@ -322,6 +322,9 @@ struct OperationsPart {
     // The emergency copy is being written: only the emergency save's own
     // messages appear meanwhile.
     uint8_t emergency_save_running = 0;
+    // An unexpected end (std::terminate, a fatal signal) began writing the
+    // emergency copy: a second one on the way writes nothing. Never cleared.
+    uint8_t termination_copy_started = 0;
     uint8_t dxf_export_running = 0, symbol_file_writing = 0;
     uint8_t printing_active = 0, redraw_running = 0;
     uint8_t metafile_export_running = 0;

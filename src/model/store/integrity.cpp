@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "model/settings/settings.h"
@@ -63,8 +64,13 @@ std::vector<Candidate> emergency_candidates() {
 }
 
 // A message of the emergency path: a box that cannot be shown (memory may be
-// short) must not stop the copy from being written.
-void tell(const std::string& text, MessageKind kind) {
+// short) must not stop the copy from being written. Quiet (a signal handler
+// writes the copy): stderr only.
+void tell(const std::string& text, MessageKind kind, bool quiet) {
+    if (quiet) {
+        std::fprintf(stderr, "zelkora: %s\n", text.c_str());
+        return;
+    }
     try {
         show_message(text, kind, MessageButtons::Ok);
     } catch (...) {
@@ -72,7 +78,7 @@ void tell(const std::string& text, MessageKind kind) {
     }
 }
 
-void save_and_quit(bool step_under_way) {
+void save_and_quit(bool step_under_way, bool quiet = false) {
     if (state.ops.skip_preview_picture) return;  // an emergency save has already run
     // Memory may be what ran out: the reserve held for this moment goes back
     // to the system first, so that the messages and the writer find some.
@@ -84,7 +90,7 @@ void save_and_quit(bool step_under_way) {
     const std::string name = emergency_file_name();
     if (!state.ops.store_defect_reported)
         tell("Schwerwiegender Systemfehler! Der Plan wird unter " + name + " gespeichert und das Programm beendet!",
-             MessageKind::Warning);
+             MessageKind::Warning, quiet);
 
     std::string saved;
     state.ops.emergency_save_running = 1;
@@ -102,17 +108,17 @@ void save_and_quit(bool step_under_way) {
     if (saved.empty())
         tell("Die Notsicherung der Zeichnung ist fehlgeschlagen! Die Zeichnung konnte nicht unter " + name +
                  " gespeichert werden.",
-             MessageKind::Error);
+             MessageKind::Error, quiet);
     else if (saved != name)
         tell("Die Notsicherung konnte nicht unter " + name + " gespeichert werden. Sie wurde unter " + saved +
                  " gespeichert.",
-             MessageKind::Warning);
+             MessageKind::Warning, quiet);
 
     // Closing asks no question only when the drawing is safe in a copy;
     // otherwise the save question is the user's last chance to keep it.
     if (!saved.empty()) state.document.drawing_modified = 0;
     state.ops.abort_requested = 1;
-    call_hook(services.close_program);
+    if (!quiet) call_hook(services.close_program);
 }
 
 }  // namespace
@@ -127,5 +133,7 @@ std::string emergency_file_name() {
 void emergency_save_and_quit() { save_and_quit(false); }
 
 void emergency_save() { save_and_quit(true); }
+
+void emergency_save_at_unexpected_end(bool quiet) { save_and_quit(current_step_under_way(), quiet); }
 
 }  // namespace zk

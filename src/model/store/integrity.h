@@ -4,6 +4,7 @@
 //
 //   emergency_save_and_quit    saves the live drawing as "Notsicherung.zkz" and closes the program
 //   emergency_save             the same after a failure in the middle of an edit: that step is rolled back
+//   emergency_save_at_unexpected_end   the same at an end the program did not choose (std::terminate, a fatal signal)
 //   emergency_file_name        where the emergency copy goes
 
 #include <string>
@@ -18,6 +19,15 @@ void emergency_save_and_quit();
 // snapshot fails): the step under way is rolled back first, unless it is the
 // drawing's first step, whose objects are all the drawing has.
 void emergency_save();
+
+// For an end the program did not choose (std::terminate, a fatal signal):
+// every finished step is in the copy; only a step that a command has opened
+// and not ended (current_step_under_way) is taken back, unless it is the
+// drawing's first. quiet: from a signal handler, which can neither show a
+// box nor close a window: the messages go to stderr only, and the caller
+// ends the program. A second call while an emergency save has run does
+// nothing.
+void emergency_save_at_unexpected_end(bool quiet);
 
 // "Notsicherung.zkz" in the folder of the open drawing (the working folder
 // for a drawing never saved); when that folder cannot be written, in the

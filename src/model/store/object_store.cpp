@@ -84,6 +84,7 @@ void swap_step_bytes(int32_t p) {
 void roll_back_current_step() {
     ObjectStore& s = store;
     if (s.undo_step_current <= 0) return;
+    s.step_under_way = 0;
     s.undo_step_current = int8_t(s.undo_step_current - 1);
     const int8_t undone = int8_t(-(s.undo_step_current + 1));
     for (int32_t p = 1; p <= s.object_positions_used; ++p)

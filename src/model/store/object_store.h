@@ -93,6 +93,9 @@ struct ObjectStore {
     // The step that holds the drawing as it came in (0: none); undo goes no
     // lower than it.
     int8_t undo_step_floor = 0;
+    // The step a command has opened and not yet ended (0: none): the only
+    // step an unexpected end of the program takes back from its copy.
+    int8_t step_under_way = 0;
 
     // Working storage for outlines being built, loaded or written; each
     // thread has its own (the redraw draws outlines on several at once).
@@ -181,6 +184,10 @@ void swap_step_bytes(int32_t p);
 // Lowers the current step by one and swaps the step bytes of its objects as
 // undo does, without touching the command states. Nothing at step 0.
 void roll_back_current_step();
+// Whether the current step is one a command opened and has not ended.
+inline bool current_step_under_way() {
+    return store.step_under_way != 0 && store.step_under_way == store.undo_step_current;
+}
 
 // ---- records
 
