@@ -1,4 +1,5 @@
 #include "mainwindow/command_enabling.h"
+#include "mainwindow/widget_fills.h"
 
 #include <algorithm>
 #include <array>
@@ -539,6 +540,8 @@ void command_state_pass() {
     struct Done {
         ~Done() { command_enabling.pass_running = false; }
     } done;
+    // A list that could not be filled (memory ran out) is filled now.
+    retry_widget_fills();
     try {
         decide_and_apply_states();
     } catch (...) {

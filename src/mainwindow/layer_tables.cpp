@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QComboBox>
@@ -10,6 +11,7 @@
 
 #include "mainwindow/fenster.h"
 #include "mainwindow/tool_work.h"
+#include "mainwindow/widget_fills.h"
 #include "model/edits/edit_scope.h"
 #include "model/edits/transform_edits.h"
 #include "model/geometry/drawing_range.h"
@@ -153,35 +155,33 @@ void keep_construction_sizes(double old_scale, double new_scale) {
     tool_work.parallel_distance2 *= f;
 }
 
-void refresh_layer_lists() {
-    auto* layers = child<QComboBox>("ComboBox5");
-    auto* subs = child<QComboBox>("ComboBox8");
-    if (auto* scale = child<QLabel>("Panel1")) {
-        // The scale the current layer draws in; the drawing's while it has none of its own.
-        const uint8_t l = state.layers.current_layer;
-        scale->setText(l >= 1 && l <= layer_count ? to_qstring("M 1:" + float_to_text(layer_scale_or_drawing(l)))
-                                                  : QString());
-    }
-    if (layers) {
-        layers->clear();
-        // The used layers form the run 1..n: line i - 1 is layer i.
-        for (int i = 1; i <= layer_count && !state.layers.layer_names[size_t(i)].empty(); ++i) {
-            layers->addItem(to_qstring(state.layers.layer_names[size_t(i)]));
-            if (state.layers.layer_protect[size_t(i)][0]) layers->setItemData(i - 1, QColor(Qt::red), Qt::ForegroundRole);
-        }
-        if (state.layers.current_layer >= 1) layers->setCurrentIndex(state.layers.current_layer - 1);
-    }
-    if (subs) {
-        subs->clear();
-        const size_t l = state.layers.current_layer;
-        if (l >= 1 && l <= size_t(layer_count)) {
-            for (int s = 1; s <= sub_layer_count && !state.layers.sub_layer_names[l][size_t(s)].empty(); ++s) {
-                subs->addItem(to_qstring(state.layers.sub_layer_names[l][size_t(s)]));
-                if (state.layers.layer_protect[l][size_t(s)]) subs->setItemData(s - 1, QColor(Qt::red), Qt::ForegroundRole);
-            }
-            if (state.layers.current_sub_layer >= 1) subs->setCurrentIndex(state.layers.current_sub_layer - 1);
-        }
-    }
+namespace {
+
+// The layer box, the sub-layer box and the scale label, each made whole
+// before it is shown. Protected layers and sub-layers are listed in red.
+void fill_layer_lists() {
+    const uint8_t l = state.layers.current_layer;
+    const bool layer_set = l >= 1 && l <= layer_count;
+    // The used layers form the run 1..n: line i - 1 is layer i.
+    std::vector<ComboItem> layers, subs;
+    for (int i = 1; i <= layer_count && !state.layers.layer_names[size_t(i)].empty(); ++i)
+        layers.push_back({to_qstring(state.layers.layer_names[size_t(i)]), QIcon(),
+                          state.layers.layer_protect[size_t(i)][0] ? QColor(Qt::red) : QColor()});
+    if (layer_set)
+        for (int s = 1; s <= sub_layer_count && !state.layers.sub_layer_names[l][size_t(s)].empty(); ++s)
+            subs.push_back({to_qstring(state.layers.sub_layer_names[l][size_t(s)]), QIcon(),
+                            state.layers.layer_protect[l][size_t(s)] ? QColor(Qt::red) : QColor()});
+    // The scale the current layer draws in; the drawing's while it has none of its own.
+    const QString scale_text = layer_set ? to_qstring("M 1:" + float_to_text(layer_scale_or_drawing(l))) : QString();
+
+    if (auto* scale = child<QLabel>("Panel1")) scale->setText(scale_text);
+    if (auto* box = child<QComboBox>("ComboBox5")) set_combo_items(box, layers, l >= 1 ? l - 1 : -1);
+    if (auto* box = child<QComboBox>("ComboBox8"))
+        set_combo_items(box, subs, layer_set && state.layers.current_sub_layer >= 1 ? state.layers.current_sub_layer - 1 : -1);
 }
+
+}  // namespace
+
+void refresh_layer_lists() { fill_widgets(WidgetFill::layer_lists, &fill_layer_lists); }
 
 }  // namespace zk

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,11 +20,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "mainwindow/command_guard.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
 #include "mainwindow/spin_edit.h"
 #include "mainwindow/tool_dispatch.h"
 #include "mainwindow/tool_palettes.h"
+#include "mainwindow/widget_fills.h"
 #include "model/edits/attribute_edits.h"
 #include "model/selection/extents.h"
 #include "model/settings/list_helpers.h"
@@ -48,6 +51,19 @@ T* child(const char* name) {
 
 // A change written by the program into a box is no user choice.
 bool syncing = false;
+
+// Holds syncing on while the program writes into the boxes, and puts it back
+// on every way out: a fill that failed must not leave the boxes deaf.
+class Syncing {
+public:
+    Syncing() : before_(syncing) { syncing = true; }
+    ~Syncing() { syncing = before_; }
+    Syncing(const Syncing&) = delete;
+    Syncing& operator=(const Syncing&) = delete;
+
+private:
+    const bool before_;
+};
 
 void redraw() {
     if (Fenster) Fenster->Figurzeichnen();
@@ -86,12 +102,41 @@ QIcon line_style_picture(int code) {
     return QIcon(pm);
 }
 
-// Codes 12..31 show the user style's picture and name.
-void show_user_line_style_items(QComboBox* box) {
-    for (int code = 12; code <= line_style_item_count && code <= box->count(); ++code) {
-        box->setItemIcon(code - 1, line_style_picture(code));
-        box->setItemText(code - 1, to_qstring(line_styles.user_line_style_names[size_t(code - 11)]));
-    }
+// The items of a line-style box: codes 1..11 their pictures, 12..31 the
+// user style's picture and name.
+std::vector<ComboItem> line_style_items() {
+    std::vector<ComboItem> items;
+    items.reserve(size_t(line_style_item_count));
+    for (int code = 1; code <= line_style_item_count; ++code)
+        items.push_back({code >= 12 ? to_qstring(line_styles.user_line_style_names[size_t(code - 11)]) : QString(),
+                         line_style_picture(code), QColor()});
+    return items;
+}
+
+// The pen items: "Haarlinie", then pens 1 to 24.
+std::vector<ComboItem> pen_items() {
+    std::vector<ComboItem> items;
+    items.reserve(25);
+    for (int pen = 0; pen <= 24; ++pen) items.push_back({to_qstring(pen_item_text(pen)), QIcon(), QColor()});
+    return items;
+}
+
+void fill_line_style_lists() {
+    const std::vector<ComboItem> items = line_style_items();
+    const Syncing quiet;
+    for (const char* name : line_style_box_names)
+        if (auto* box = child<QComboBox>(name)) set_combo_items(box, items, box->currentIndex());
+    if (auto* box = child<QComboBox>("ComboBox13")) set_combo_items(box, items, box->currentIndex());
+}
+
+void fill_pen_lists() {
+    const std::vector<ComboItem> items = pen_items();
+    const Syncing quiet;
+    const int current = state.attributes.current_pen <= 24 ? state.attributes.current_pen : 0;
+    for (const char* name : pen_box_names)
+        if (auto* box = child<QComboBox>(name)) set_combo_items(box, items, current);
+    // The select bar's selector shows the selection's pen, not the current one.
+    if (auto* box = child<QComboBox>("ComboBox12")) set_combo_items(box, items, box->currentIndex());
 }
 
 int fill_base_mode(int choice, bool border) {
@@ -128,50 +173,27 @@ QImage line_style_image(int code, int width, int height) {
     return image;
 }
 
-void refresh_line_style_lists() {
-    for (const char* name : line_style_box_names)
-        if (auto* box = child<QComboBox>(name)) show_user_line_style_items(box);
-    if (auto* box = child<QComboBox>("ComboBox13")) show_user_line_style_items(box);
-}
+void refresh_line_style_lists() { fill_widgets(WidgetFill::line_style_lists, &fill_line_style_lists); }
 
-void refresh_pen_lists() {
-    syncing = true;
-    for (const char* name : pen_box_names) {
-        auto* box = child<QComboBox>(name);
-        if (!box) continue;
-        box->clear();
-        for (int pen = 0; pen <= 24; ++pen) box->addItem(to_qstring(pen_item_text(pen)));
-        box->setCurrentIndex(state.attributes.current_pen <= 24 ? state.attributes.current_pen : 0);
-    }
-    // The select bar's selector shows the selection's pen, not the current one.
-    if (auto* box = child<QComboBox>("ComboBox12")) {
-        const int shown = box->currentIndex();
-        box->clear();
-        for (int pen = 0; pen <= 24; ++pen) box->addItem(to_qstring(pen_item_text(pen)));
-        box->setCurrentIndex(shown);
-    }
-    syncing = false;
-}
+void refresh_pen_lists() { fill_widgets(WidgetFill::pen_lists, &fill_pen_lists); }
 
 // The current pen and line style of new objects; the selection keeps its own
 // (the select bar's selectors change that).
 void choose_pen(int pen) {
     if (pen < 0 || pen > 24) return;
     state.attributes.current_pen = uint8_t(pen);
-    syncing = true;
+    const Syncing quiet;
     for (const char* name : pen_box_names)
         if (auto* box = child<QComboBox>(name)) box->setCurrentIndex(pen);
-    syncing = false;
 }
 
 void choose_line_style(int item) {
     // Only the codes of the line-type table can be chosen.
     if (item < 0 || item >= line_style_item_count) return;
     state.attributes.current_line_style = int8_t(item + 1);
-    syncing = true;
+    const Syncing quiet;
     for (const char* name : line_style_box_names)
         if (auto* box = child<QComboBox>(name)) box->setCurrentIndex(item);
-    syncing = false;
 }
 
 // A selection, or the one object under grip editing (a single click with
@@ -206,13 +228,14 @@ void give_selection_line_style(int item) {
 
 void show_current_attributes() {
     refresh_pen_lists();
-    syncing = true;
-    const int style = state.attributes.current_line_style;
-    // A filled or hatched shape's style (negative) names no box item.
-    if (style >= 1 && style <= line_style_item_count)
-        for (const char* name : line_style_box_names)
-            if (auto* box = child<QComboBox>(name)) box->setCurrentIndex(style - 1);
-    syncing = false;
+    {
+        const Syncing quiet;
+        const int style = state.attributes.current_line_style;
+        // A filled or hatched shape's style (negative) names no box item.
+        if (style >= 1 && style <= line_style_item_count)
+            for (const char* name : line_style_box_names)
+                if (auto* box = child<QComboBox>(name)) box->setCurrentIndex(style - 1);
+    }
     refresh_layer_lists();
 }
 
@@ -222,7 +245,7 @@ void show_text_attributes(int32_t position) {
     auto* angles = child<QComboBox>("TextwinkelCL");
     std::string font;
     float height = 0;
-    syncing = true;
+    const Syncing quiet;
     if (get_object_kind(position) == kind_text) {
         float second_size = 0, angle = 0;
         TextStyleBytes style;
@@ -249,7 +272,6 @@ void show_text_attributes(int32_t position) {
         if (heights) heights->setCurrentText(to_qstring(float_to_text(height)));
         if (fonts) fonts->setCurrentFont(QFont(to_qstring(font)));
     }
-    syncing = false;
 }
 
 void fill_mode_changed() {
@@ -297,23 +319,23 @@ void install_property_bars(TFenster& window) {
         if (place.style) {
             QComboBox* style = add_combo(layout, place.style, "Aktueller Linienstil");
             style->setIconSize(QSize(64, 12));
-            for (int code = 1; code <= line_style_item_count; ++code) style->addItem(line_style_picture(code), {});
-            show_user_line_style_items(style);
-            style->setCurrentIndex(std::max(0, state.attributes.current_line_style - 1));
+            set_combo_items(style, line_style_items(), std::max(0, state.attributes.current_line_style - 1));
             QObject::connect(style, &QComboBox::activated, &window, [](int i) {
-                if (!syncing) choose_line_style(i);
+                if (!syncing) run_guarded("Aktueller Linienstil", [i] { choose_line_style(i); });
             });
         }
         if (place.pen) {
             QComboBox* pen = add_combo(layout, place.pen, "Aktueller Zeichenstift");
             QObject::connect(pen, &QComboBox::activated, &window, [pen](int i) {
                 if (syncing) return;
-                if (std::string(pen->objectName().toStdString()) == "ComboBox4" && is_help_mode()) {
-                    show_help_topic(pen->property("Tag").toInt());
-                    end_help_mode();
-                    return;
-                }
-                choose_pen(i);
+                run_guarded("Aktueller Zeichenstift", [pen, i] {
+                    if (pen->objectName() == QLatin1String("ComboBox4") && is_help_mode()) {
+                        show_help_topic(pen->property("Tag").toInt());
+                        end_help_mode();
+                        return;
+                    }
+                    choose_pen(i);
+                });
             });
         }
         // The modify bar's boxes show only for fillet and chamfer.
@@ -338,7 +360,7 @@ void install_property_bars(TFenster& window) {
         QComboBox* pen = add_combo(layout, "ComboBox3", "Aktueller Zeichenstift");
         pen->setVisible(border->isChecked());
         QObject::connect(pen, &QComboBox::activated, &window, [](int i) {
-            if (!syncing) choose_pen(i);
+            if (!syncing) run_guarded("Aktueller Zeichenstift", [i] { choose_pen(i); });
         });
         QComboBox* hatches = add_combo(layout, "schraffuren_combobox", "aktuelle Schraffur");
         hatches->setVisible(mode->currentIndex() == 1);
@@ -357,8 +379,8 @@ void install_property_bars(TFenster& window) {
         tl->addWidget(slider);
         transparency->hide();
         layout->addWidget(transparency);
-        QObject::connect(mode, &QComboBox::activated, &window, [] { fill_mode_changed(); });
-        QObject::connect(border, &QCheckBox::clicked, &window, [] { fill_mode_changed(); });
+        QObject::connect(mode, &QComboBox::activated, &window, [] { run_guarded("Füllmodus", fill_mode_changed); });
+        QObject::connect(border, &QCheckBox::clicked, &window, [] { run_guarded("Rand", fill_mode_changed); });
     }
 
     // ---- the text bar
@@ -404,13 +426,16 @@ void install_property_bars(TFenster& window) {
             if (apply_text_format_to_selection(f)) redraw();
         };
         QObject::connect(fonts, &QFontComboBox::currentFontChanged, &window, [apply] {
-            if (!syncing) apply(true, false);
+            if (!syncing) run_guarded("FontlistCL", [&] { apply(true, false); });
         });
         QObject::connect(heights->lineEdit(), &QLineEdit::editingFinished, &window, [heights, apply] {
-            check_combo_number(heights, 0.5, 100);
-            apply(false, true);
+            run_guarded("TexthoeheCL", [&] {
+                check_combo_number(heights, 0.5, 100);
+                apply(false, true);
+            });
         });
-        QObject::connect(heights, &QComboBox::activated, &window, [apply] { apply(false, true); });
+        QObject::connect(heights, &QComboBox::activated, &window,
+                         [apply] { run_guarded("TexthoeheCL", [&] { apply(false, true); }); });
     }
 
     // ---- the file bar: layers, sub-layers, undo depth
@@ -426,10 +451,10 @@ void install_property_bars(TFenster& window) {
         scale->setMinimumWidth(64);
         layout->addWidget(scale);
         QObject::connect(layers, &QComboBox::activated, &window, [](int i) {
-            if (!syncing) PlanteilaktivierenClick(uint8_t(i + 1));
+            if (!syncing) run_guarded("Aktuelle Ebene", [i] { PlanteilaktivierenClick(uint8_t(i + 1)); });
         });
         QObject::connect(subs, &QComboBox::activated, &window, [](int i) {
-            if (!syncing) folieaktivierenClick(uint8_t(i + 1));
+            if (!syncing) run_guarded("Aktuelle Unterebene", [i] { folieaktivierenClick(uint8_t(i + 1)); });
         });
         auto* depth = new QSlider(Qt::Horizontal, layout->parentWidget());
         depth->setObjectName("TrackBar2");
@@ -458,17 +483,15 @@ void install_property_bars(TFenster& window) {
             box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             box->setMinimumContentsLength(box == pen ? 12 : 1);
         }
-        for (int code = 1; code <= line_style_item_count; ++code) style->addItem(line_style_picture(code), {});
-        show_user_line_style_items(style);
+        set_combo_items(style, line_style_items(), -1);
         pen->setCurrentIndex(-1);
-        style->setCurrentIndex(-1);
         selectors->hide();
         layout->addWidget(selectors);
         QObject::connect(pen, &QComboBox::activated, &window, [](int i) {
-            if (!syncing) give_selection_pen(i);
+            if (!syncing) run_guarded("Zeichenstift ändern", [i] { give_selection_pen(i); });
         });
         QObject::connect(style, &QComboBox::activated, &window, [](int i) {
-            if (!syncing) give_selection_line_style(i);
+            if (!syncing) run_guarded("Linienstil ändern", [i] { give_selection_line_style(i); });
         });
         auto* label = new QLabel(q("Transparenz:"), layout->parentWidget());
         layout->addWidget(label);
@@ -486,9 +509,11 @@ void install_property_bars(TFenster& window) {
             make_icon_button(layout->parentWidget(), "SpeedButton39", "apply_transparency.svg", "Neue Transparenz zuweisen");
         layout->addWidget(apply);
         QObject::connect(apply, &QToolButton::clicked, &window, [spin] {
-            check_spin_number(spin, 0, 100);
-            const int percent = int(std::lround(spin->Value()));
-            if (apply_transparency_to_selection(transparency_byte(percent))) redraw();
+            run_guarded("Neue Transparenz zuweisen", [spin] {
+                check_spin_number(spin, 0, 100);
+                const int percent = int(std::lround(spin->Value()));
+                if (apply_transparency_to_selection(transparency_byte(percent))) redraw();
+            });
         });
     }
     refresh_pen_lists();
