@@ -294,6 +294,7 @@ TEST_F(GroupPickMarksTest, AGroupOfTwoBoxesIsMarkedByItsFrameAndFollowsEveryEdit
 TEST_F(GroupPickMarksTest, AGroupSpanningTwoLayersIsPickedWholeOnTheCurrentLayer) {
     state.layers.layer_names[2] = "Ebene 2";
     state.layers.sub_layer_names[2][1] = "Unterebene 1";
+    state.layers.layer_active_sub_layer[2] = 1;  // as a new layer has it: its sub-layer shown
     state.layers.layer_visible[2] = 1;
     state.layers.layer_display_mode = 1;  // all layers shown
     run_case({"a group on layers 1 and 2", [] {

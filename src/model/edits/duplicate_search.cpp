@@ -7,6 +7,7 @@
 
 #include "model/edits/edit_progress.h"
 #include "model/edits/undo.h"
+#include "model/selection/picking.h"
 #include "model/selection/selection.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
@@ -98,6 +99,7 @@ void report(int32_t found, const SearchTexts& texts) {
                                              : texts.many_start + std::to_string(found) + texts.many_end;
     if (show_message(question, MessageKind::Confirmation, MessageButtons::YesNo) == MessageResult::Yes) {
         state.selection.something_selected = 1;
+        release_closed_objects_from_selection();
         delete_selection_undoably();
         deselect_all_quiet();
         call_hook(services.redraw);

@@ -3,6 +3,7 @@
 #include "model/edits/undo.h"
 #include "model/geometry/drawing_range.h"
 #include "model/selection/extents.h"
+#include "model/selection/picking.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
 #include "model/store/object_store.h"
@@ -12,6 +13,12 @@
 namespace zk {
 
 namespace {
+
+bool nothing_selected() {
+    for (int32_t p = 1; p <= store.object_positions_used; ++p)
+        if (store.object_selected[size_t(p)]) return false;
+    return true;
+}
 
 void name_stamped_objects() {
     const ObjectStore& s = store;
@@ -36,6 +43,16 @@ EditScope::EditScope(EditKind kind, bool redraw, Tables tables)
     }
     if (kind == EditKind::in_place && state.selection.grip_marks_shown == 1) grips_before_ = state.selection.grip_points;
     if (kind == EditKind::in_place) {
+        // No edit changes an object on a protected or hidden layer, however
+        // it came into the selection; a group that holds one stays whole.
+        // Only a change of the tables (a new scale, a layer deleted) takes
+        // every object it concerns along: they follow their layer.
+        if (tables != Tables::kept && !state.ops.rescaling_for_scale_change && release_closed_objects_from_selection() &&
+            nothing_selected()) {
+            // Nothing is left to change: no step, and the drawing stays unmodified.
+            abandoned_ = true;
+            return;
+        }
         snapshot_selection_for_undo();
     } else if (kind == EditKind::new_objects) {
         begin_undo_step();

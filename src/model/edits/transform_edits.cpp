@@ -346,8 +346,14 @@ void move_selection(double dx, double dy) {
     const bool layer_mode = state.layers.layer_move_mode == 1;
     const bool guides_move = settings.guide_lines_movable && !layer_mode;
     const int32_t n = store.object_count;
+    // A layer moved whole leaves what lies on its protected or hidden
+    // sub-layers where it is, with the groups that hold such objects (the
+    // rescaling of a scale change moves the selection only).
+    const std::vector<uint8_t> stays =
+        layer_mode && !state.ops.rescaling_for_scale_change ? closed_positions() : std::vector<uint8_t>();
     for (int32_t p = 1; p <= n; ++p) {
         if (!store.object_selected[size_t(p)] && !(layer_mode && on_moved_layer(p))) continue;
+        if (!stays.empty() && stays[size_t(p)]) continue;
         move_one(p, dx, dy, guides_move);
     }
     shift_stretch_window(dx, dy);

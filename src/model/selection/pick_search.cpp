@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "model/geometry/hit_tests.h"
@@ -129,6 +130,8 @@ void act_on_winner(int32_t& result, int32_t winner_depth, uint8_t remembered_mov
     // Moving a layer: the click selects the whole layer of the object.
     state.view.crosshair_pos = {-1, -1};
     select_objects_on_layer(layer);
+    // What lies on its protected or hidden sub-layers stays where it is.
+    release_closed_objects_from_selection();
     compute_selection_extents();
     if (state.selection.something_selected) {
         set_repaint_rect_to_selection_box();
@@ -163,10 +166,24 @@ void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32
     // Only what the index finds near the pixel can pass may_hit; the walk
     // keeps the order from the top and the group depth of the full walk.
     const std::vector<int32_t> candidates = pick_candidates_near(view, probe);
+    // The click takes a member's outermost group whole: a group that holds a
+    // member on a protected or hidden layer is not taken, and nothing in it
+    // is picked. Each group is judged once per search.
+    const bool closed_layers = count_groups && any_closed_layer();
+    std::vector<std::pair<int32_t, bool>> judged_groups;
+    const auto in_closed_group = [&](int32_t p, int32_t depth) {
+        const int32_t start = outermost_group_start(p, depth);
+        for (const auto& [s, closed] : judged_groups)
+            if (s == start) return closed;
+        const bool closed = group_holds_closed_member(start);
+        judged_groups.emplace_back(start, closed);
+        return closed;
+    };
     for (auto at = candidates.rbegin(); at != candidates.rend(); ++at) {
         const int32_t p = *at;
         const int32_t depth = count_groups ? group_depth_at(p) : 0;
         if (!probe.may_hit(p) || !is_object_pickable(p, depth)) continue;
+        if (closed_layers && depth > 0 && in_closed_group(p, depth)) continue;
         sink.examine(p, depth);
         const TObjectKind kind = get_object_kind(p);
         try {

@@ -5,10 +5,17 @@
 //
 //   PickingState, picking_state    the search's own state
 //   is_object_pickable             layer, sub-layer, scope, group and display rules
+//   object_on_closed_layer         on a protected or hidden layer or sub-layer: no command changes it
+//   any_closed_layer               whether any layer or sub-layer is protected or hidden
+//   group_holds_closed_member      a group that no click or command takes, for one closed member
+//   release_closed_objects_from_selection   what no edit may change leaves the selection
+//   outermost_group_start          the group a click takes for an object inside groups
+//   closed_positions               every closed object and every object of a group that holds one
 //   (the search itself: model/selection/pick_search.h)
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "model/geometry/view_transform.h"
 #include "model/state/state.h"
@@ -43,5 +50,35 @@ extern PickingState picking_state;
 
 // group_depth: the number of groups that enclose the position.
 bool is_object_pickable(int32_t position, int32_t group_depth);
+
+// The object lies on a protected layer or sub-layer, or on one the display
+// does not show (guide lines kept off the layers are shown everywhere): the
+// user may not change it, and no command does. Group markers are never
+// closed themselves; a group is closed by its members.
+bool object_on_closed_layer(int32_t position);
+// False only when no layer or sub-layer is protected or hidden (then no
+// object is closed).
+bool any_closed_layer();
+// Whether a live member of the group that starts at `start`, nested groups
+// included, is closed. A group is one thing to the user: one that holds a
+// closed member is taken by no click, window or command, rather than split.
+bool group_holds_closed_member(int32_t start);
+
+// Takes out of the selection the closed objects and every selected group
+// that holds one, whole (its markers and all its members). Every edit of
+// the selection (Delete, moves, transformations, property changes) runs it
+// before it acts, so none of them changes an object on a protected or
+// hidden layer, however the object came into the selection. True when it
+// took anything out.
+bool release_closed_objects_from_selection();
+
+// The start of the group `depth` levels out around `position` (depth 1: the
+// innermost), counting live markers; 0 when there is none.
+int32_t outermost_group_start(int32_t position, int32_t depth);
+
+// Entry p (1..object_count) is 1 for a closed object and for every live
+// position of an outermost group that holds one; empty when no layer is
+// closed.
+std::vector<uint8_t> closed_positions();
 
 }  // namespace zk

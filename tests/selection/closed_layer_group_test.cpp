@@ -1,0 +1,283 @@
+// A group across three layers, one of them protected or hidden: no click,
+// window or "Alles" takes it, and however it came into the selection,
+// neither Delete nor a drag nor a change of pen alters any of it, nor takes
+// an undo step. What the user may change beside it is changed, undone and
+// redone as always, and the drawing saved and opened again keeps the group
+// and the layer as they were.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "../mainwindow/surface_input_fixture.h"
+#include "mainwindow/command_enabling.h"
+#include "mainwindow/document_commands.h"
+#include "mainwindow/drawing_options.h"
+#include "mainwindow/layer_tables.h"
+#include "model/geometry/view_transform.h"
+#include "model/selection/extents.h"
+#include "model/selection/selection.h"
+#include "model/store/accessors.h"
+#include "model/store/attributes.h"
+#include "model/store/groups.h"
+#include "model/store/object_store.h"
+
+using namespace zk;
+
+namespace {
+
+// A live line as the file keeps it: its layer, pen and ends.
+using Line = std::tuple<int, int, double, double, double, double>;
+
+struct Closing {
+    const char* what;
+    std::function<void()> close;
+    bool closed = true;
+};
+
+void PrintTo(const Closing& c, std::ostream* os) { *os << c.what; }
+
+class ClosedLayerGroupTest : public test::SurfaceInputTest, public ::testing::WithParamInterface<Closing> {
+protected:
+    void SetUp() override {
+        SurfaceInputTest::SetUp();
+        start_with_plain_surface();
+        if (HasFatalFailure()) return;
+        state.view.sheet_view_on = 0;
+        for (int l = 1; l <= 3; ++l) {
+            state.layers.layer_names[size_t(l)] = std::array<const char*, 4>{"", "Wände", "Möbel", "Elektro"}[size_t(l)];
+            state.layers.sub_layer_names[size_t(l)][1] = "Unterebene 1";
+            state.layers.layer_active_sub_layer[size_t(l)] = 1;
+            state.layers.layer_visible[size_t(l)] = 1;
+        }
+        state.layers.layer_display_mode = 1;  // every layer shown
+        pfeilaktiv();
+        window->Figurzeichnen();
+    }
+
+    void trigger(const char* name) {
+        command_state_pass();
+        QAction* a = window->action(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->setEnabled(true);
+        a->trigger();
+        settle();
+    }
+
+    // A box of four lines, view pixels, on a layer.
+    static void box(double x1, double y1, double x2, double y2, uint8_t layer) {
+        const ViewTransform v = current_view();
+        NewObjectAttributes a = current_line_attributes();
+        a.layer = layer;
+        a.sub_layer = 1;
+        const auto edge = [&](double ax, double ay, double bx, double by) {
+            stamp_new_object(add_line_object(a, v.drawing_x(ax), v.drawing_y(ay), v.drawing_x(bx), v.drawing_y(by)));
+        };
+        edge(x1, y1, x2, y1);
+        edge(x2, y1, x2, y2);
+        edge(x2, y2, x1, y2);
+        edge(x1, y2, x1, y1);
+    }
+
+    // The group: a box on each of the layers 1, 2 and 3; beside it a free
+    // line on layer 1.
+    void draw() {
+        begin_undo_step();
+        const int32_t first = store.object_count + 1;
+        box(100, 100, 200, 160, 1);
+        box(240, 130, 320, 210, 2);
+        box(360, 100, 440, 160, 3);
+        deselect_all_quiet();
+        for (int32_t p = first; p <= store.object_count; ++p) set_object_selected(p, 1);
+        compute_selection_extents();
+        state.attributes.next_group_name = "G";
+        ASSERT_TRUE(group_selection_command());
+        deselect_all_quiet();
+        begin_undo_step();
+        const ViewTransform v = current_view();
+        stamp_new_object(add_line_object(current_line_attributes(), v.drawing_x(100), v.drawing_y(300),
+                                         v.drawing_x(200), v.drawing_y(300)));
+        compute_selection_extents();
+        window->Figurzeichnen();
+    }
+
+    static std::vector<Line> live_lines() {
+        std::vector<Line> out;
+        for (int32_t p = 1; p <= store.object_count; ++p) {
+            double x1, y1, x2, y2;
+            if (!is_object_live(p) || get_object_kind(p) != kind_line || !get_line_points(p, x1, y1, x2, y2)) continue;
+            out.emplace_back(get_object_layer(p), get_object_pen(p), x1, y1, x2, y2);
+        }
+        return out;
+    }
+    static int live_markers() {
+        int n = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            n += is_object_live(p) && (get_object_kind(p) == kind_group_start || get_object_kind(p) == kind_group_end);
+        return n;
+    }
+    static int selected_live_count() {
+        int n = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p) n += is_object_live(p) && is_object_selected(p) ? 1 : 0;
+        return n;
+    }
+    // Every object of the group in the selection again, as a selection
+    // made before the layer closed would hold it (a command that found the
+    // group closed let go of it).
+    void select_the_group() {
+        deselect_all_quiet();
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (is_object_live(p) && !(get_object_kind(p) == kind_line && p == free_line())) set_object_selected(p, 1);
+        compute_selection_extents();
+        window->Figurzeichnen();
+        window->rahmenzeichnen();
+    }
+    static int32_t free_line() {
+        int32_t last = 0;
+        for (int32_t p = 1; p <= store.object_count; ++p)
+            if (is_object_live(p) && get_object_kind(p) == kind_line) last = p;
+        return last;
+    }
+};
+
+TEST_P(ClosedLayerGroupTest, NoGestureOrCommandChangesTheGroup) {
+    const Closing c = GetParam();
+    draw();
+    if (HasFatalFailure()) return;
+    const std::vector<Line> drawn = live_lines();
+    ASSERT_EQ(drawn.size(), 13u);
+    const QPoint member(150, 100);  // on the layer-1 box, the current layer
+
+    // Taken into the selection while every layer is open, then a layer is
+    // protected or hidden (as its dialog does, with the selection left).
+    click(member);
+    ASSERT_EQ(selected_live_count(), 14) << "the whole group";
+    c.close();
+    window->Figurzeichnen();
+    const int8_t step = store.undo_step_current;
+    const uint8_t modified = state.document.drawing_modified;
+
+    if (c.closed) {
+        // A change of pen on the select bar, a drag, Delete: nothing changes,
+        // and no step is taken.
+        auto* pen = window->findChild<QComboBox*>("ComboBox12");
+        ASSERT_NE(pen, nullptr);
+        pen->activated(5);
+        settle();
+        EXPECT_EQ(live_lines(), drawn) << "the change of pen";
+        select_the_group();
+        drag(member, member + QPoint(40, 30));
+        EXPECT_EQ(live_lines(), drawn) << "the drag";
+        select_the_group();
+        trigger("MarkiertenBereich1");
+        EXPECT_EQ(live_lines(), drawn) << "Delete";
+        EXPECT_EQ(live_markers(), 2);
+        EXPECT_EQ(store.undo_step_current, step);
+        EXPECT_EQ(state.document.drawing_modified, modified);
+        expect_no_litter("the commands on the closed group");
+
+        // No click, window or "Alles" takes the group now.
+        click(QPoint(600, 420));
+        click(member);
+        EXPECT_EQ(selected_live_count(), 0) << "a click on a member";
+        drag({80, 80}, {470, 330});
+        EXPECT_EQ(selected_live_count(), 1) << "a window around everything takes the free line only";
+        trigger("Alles1");
+        EXPECT_EQ(selected_live_count(), 1) << "\"&Alles\" takes the free line only";
+    } else {
+        // Open layers: the same commands act on the whole group.
+        trigger("MarkiertenBereich1");
+        EXPECT_EQ(live_lines().size(), 1u);
+        EXPECT_EQ(live_markers(), 0);
+        trigger("Undo1");
+        ASSERT_EQ(live_lines(), drawn);
+        trigger("Alles1");
+        EXPECT_EQ(selected_live_count(), 15);
+    }
+
+    // "&Alles" and Delete: what is open goes, and comes back with undo and
+    // goes again with redo; the closed group stays through all of it.
+    trigger("Alles1");
+    trigger("MarkiertenBereich1");
+    const std::vector<Line> after_delete = live_lines();
+    EXPECT_EQ(after_delete.size(), c.closed ? 12u : 0u);
+    for (const Line& l : after_delete) EXPECT_NE(std::find(drawn.begin(), drawn.end(), l), drawn.end());
+    EXPECT_EQ(store.undo_step_current, step + 1);
+    trigger("Undo1");
+    EXPECT_EQ(live_lines(), drawn);
+    trigger("Redo1");
+    EXPECT_EQ(live_lines(), after_delete);
+    expect_no_litter("undo and redo");
+
+    // Saved and opened again: the group and the layers as they were.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string plan = from_qstring(folder.path()) + "/plan.ZKZ";
+    script_file_dialog_answers({plan});
+    trigger("Sichernunter1");
+    take_file_dialog_requests();
+    const LayersPart layers = state.layers;
+    ASSERT_TRUE(open_drawing_by_name(*window, plan));
+    take_shown_messages();
+    EXPECT_EQ(live_lines(), after_delete);
+    EXPECT_EQ(live_markers(), c.closed ? 2 : 0);
+    EXPECT_EQ(state.layers.layer_protect, layers.layer_protect);
+    EXPECT_EQ(state.layers.layer_visible, layers.layer_visible);
+    if (c.closed) {
+        pfeilaktiv();
+        click(member);
+        EXPECT_EQ(selected_live_count(), 0) << "a click on a member of the opened drawing";
+    }
+}
+
+// A new scale is no change of the objects: they keep their real size, on
+// protected and hidden layers as everywhere, the group whole.
+TEST_P(ClosedLayerGroupTest, ANewScaleRescalesTheClosedLayersToo) {
+    const Closing c = GetParam();
+    draw();
+    if (HasFatalFailure()) return;
+    c.close();
+    const std::vector<Line> drawn = live_lines();
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    const auto halved = [&](const std::vector<Line>& lines) {
+        std::vector<Line> out;
+        for (const auto& [layer, pen, x1, y1, x2, y2] : lines)
+            out.emplace_back(layer, pen, ox + (x1 - ox) / 2, oy + (y1 - oy) / 2, ox + (x2 - ox) / 2, oy + (y2 - oy) / 2);
+        return out;
+    };
+    rescale_for_scale_change(50, 100);
+    EXPECT_EQ(live_lines(), halved(drawn)) << "the drawing's scale";
+    // The scale of layer 2 alone: the lines on it, protected or not.
+    for (uint8_t l = 1; l <= 3; ++l) state.layers.layer_scales[l] = 50;
+    ASSERT_TRUE(rescale_layer_objects(2, 50, 100));
+    const std::vector<Line> once = halved(drawn), twice = halved(once);
+    std::vector<Line> want;
+    for (size_t i = 0; i < once.size(); ++i) want.push_back(std::get<0>(once[i]) == 2 ? twice[i] : once[i]);
+    std::vector<Line> now = live_lines();
+    std::sort(want.begin(), want.end());
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, ClosedLayerGroupTest,
+    ::testing::Values(Closing{"layer_2_protected", [] { state.layers.layer_protect[2][0] = 1; }},
+                      Closing{"layer_3_hidden",
+                              [] {
+                                  state.layers.layer_display_mode = 2;  // the layers marked visible
+                                  state.layers.layer_visible[3] = 0;
+                              }},
+                      Closing{"sub_layer_of_layer_2_protected", [] { state.layers.layer_protect[2][1] = 1; }},
+                      Closing{"every_layer_open", [] {}, false}),
+    [](const ::testing::TestParamInfo<Closing>& info) { return std::string(info.param.what); });
+
+}  // namespace
