@@ -74,6 +74,7 @@ void step_layer(int direction) {
 
 void step_display_mode(uint8_t& mode) {
     mode = uint8_t((mode + 1) % 3);
+    let_go_of_hidden_objects();
     if (Fenster) Fenster->Figurzeichnen();
 }
 

@@ -542,6 +542,7 @@ void show_visible_layers_dialog(bool sub) {
         for (size_t i = 0; i < chosen.size(); ++i) t.layer_visible[i + 1] = chosen[i] ? 1 : 0;
         t.grey_inactive_layers = v.grey;
     }
+    let_go_of_hidden_objects();
     if (Fenster) Fenster->Figurzeichnen();
 }
 

@@ -16,6 +16,7 @@
 #include "model/edits/transform_edits.h"
 #include "model/geometry/drawing_range.h"
 #include "model/selection/extents.h"
+#include "model/selection/picking.h"
 #include "model/selection/selection.h"
 #include "model/settings/settings.h"
 #include "model/settings/list_helpers.h"
@@ -115,6 +116,12 @@ void clear_layer_menus() {
     for (auto& names : state.layers.sub_layer_names)
         for (std::string& name : names) name.clear();
     refresh_layer_menus();
+}
+
+void let_go_of_hidden_objects() {
+    if (!release_closed_objects_from_selection(Closed::protected_or_hidden)) return;
+    compute_selection_extents();
+    if (!anything_selected()) deselect_all_quiet();
 }
 
 void rescale_selection(double old_scale, double new_scale) {

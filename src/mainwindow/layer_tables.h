@@ -13,6 +13,7 @@
 //   select_rescaled_layers                     what a rescaling of some layers moves, selected
 //   rescale_stays_inside_drawing_range         whether such a rescaling keeps them inside the range
 //   keep_construction_sizes                    fillet, chamfer and parallel distances keep their real size
+//   let_go_of_hidden_objects                   the selection after the display hid layers
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,11 @@ void refresh_layer_combo();
 void refresh_sublayer_combo();
 void refresh_layer_lists();
 void clear_layer_menus();
+
+// After the display has hidden layers or sub-layers: what the user no longer
+// sees leaves the selection (with the groups that hold it, whole), so that
+// no edit changes it unseen. The caller redraws.
+void let_go_of_hidden_objects();
 
 // The selected objects keep their real size when the scale they draw in
 // goes from old_scale to new_scale: scaled by old / new about the sheet's

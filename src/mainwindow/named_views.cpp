@@ -145,6 +145,7 @@ void recall_named_view(int n) {
             // the recalled current layer.
             refresh_layer_combo();
             refresh_sublayer_combo();
+            let_go_of_hidden_objects();
             Fenster->Figurzeichnen();
             command_state_pass();
         }

@@ -133,8 +133,8 @@ HeldRedraw run_with_redraw_held(const std::function<void()>& body) {
 // compute_selection_extents, stretch_window, the redraw and the frame. The
 // redraw also repaints what a held redraw would have.
 void selection_tail(TFenster& w, bool box_redraw, const HeldRedraw& held = {}) {
-    // The selection commands take nothing the user may not change.
-    release_closed_objects_from_selection();
+    // The selection commands take nothing the user may not change or does not see.
+    release_closed_objects_from_selection(Closed::protected_or_hidden);
     compute_selection_extents();
     state.selection.stretch_window = state.selection.selection_box;
     if (state.selection.something_selected) {
@@ -272,7 +272,7 @@ void Auswahlaufheben1Click(TFenster& w) {
 
 void Auswahlumkehren1Click(TFenster& w) {
     invert_selection();
-    release_closed_objects_from_selection();
+    release_closed_objects_from_selection(Closed::protected_or_hidden);
     compute_selection_extents();
     erase_grip_marks();
     redraw_full(w);
@@ -329,7 +329,7 @@ const std::array<KindCommand, 13> kinds = {{
 void delete_all_of_kind(TFenster& w, const KindCommand& k) {
     k.select();
     // What lies on protected or hidden layers is not deleted.
-    release_closed_objects_from_selection();
+    release_closed_objects_from_selection(Closed::protected_or_hidden);
     compute_selection_extents();
     if (state.selection.something_selected) {
         erase_crosshair();
@@ -381,8 +381,8 @@ void delete_selection_command() {
         }
         set_repaint_rect_to_selection_box();
         state.view.partial_redraw_pending = 1;
-        // What lies on protected or hidden layers is not deleted, nor a group that holds such an object.
-        release_closed_objects_from_selection();
+        // What lies on protected layers is not deleted, nor a group that holds such an object.
+        release_closed_objects_from_selection(Closed::protected_only);
         delete_selection_undoably();
         deselect_all_quiet();
         if (Fenster) Fenster->Figurzeichnen();

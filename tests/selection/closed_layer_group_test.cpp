@@ -1,7 +1,7 @@
 // A group across three layers, one of them protected or hidden: no click,
-// window or "Alles" takes it, and however it came into the selection,
-// neither Delete nor a drag nor a change of pen alters any of it, nor takes
-// an undo step. What the user may change beside it is changed, undone and
+// window or "Alles" takes it; hiding the layer lets go of it, and, protected,
+// however it came into the selection, neither Delete nor a drag nor a change
+// of pen alters any of it, nor takes an undo step. What the user may change beside it is changed, undone and
 // redone as always, and the drawing saved and opened again keeps the group
 // and the layer as they were.
 
@@ -38,16 +38,21 @@ namespace {
 // A live line as the file keeps it: its layer, pen and ends.
 using Line = std::tuple<int, int, double, double, double, double>;
 
+class ClosedLayerGroupTest;
+
 struct Closing {
     const char* what;
-    std::function<void()> close;
+    // As the user closes the layer: its protection set (as its dialog sets
+    // it), or the display switched to leave it out.
+    std::function<void(ClosedLayerGroupTest&)> close;
     bool closed = true;
+    bool hidden = false;
 };
 
 void PrintTo(const Closing& c, std::ostream* os) { *os << c.what; }
 
 class ClosedLayerGroupTest : public test::SurfaceInputTest, public ::testing::WithParamInterface<Closing> {
-protected:
+public:
     void SetUp() override {
         SurfaceInputTest::SetUp();
         start_with_plain_surface();
@@ -161,8 +166,11 @@ TEST_P(ClosedLayerGroupTest, NoGestureOrCommandChangesTheGroup) {
     // protected or hidden (as its dialog does, with the selection left).
     click(member);
     ASSERT_EQ(selected_live_count(), 14) << "the whole group";
-    c.close();
+    c.close(*this);
     window->Figurzeichnen();
+    // What the display hides leaves the selection; what is protected may stay
+    // selected (protection is for the edits to keep).
+    if (c.hidden) EXPECT_EQ(selected_live_count(), 0) << "the group hidden in part";
     const int8_t step = store.undo_step_current;
     const uint8_t modified = state.document.drawing_modified;
 
@@ -174,10 +182,10 @@ TEST_P(ClosedLayerGroupTest, NoGestureOrCommandChangesTheGroup) {
         pen->activated(5);
         settle();
         EXPECT_EQ(live_lines(), drawn) << "the change of pen";
-        select_the_group();
+        if (!c.hidden) select_the_group();
         drag(member, member + QPoint(40, 30));
         EXPECT_EQ(live_lines(), drawn) << "the drag";
-        select_the_group();
+        if (!c.hidden) select_the_group();
         trigger("MarkiertenBereich1");
         EXPECT_EQ(live_lines(), drawn) << "Delete";
         EXPECT_EQ(live_markers(), 2);
@@ -245,7 +253,7 @@ TEST_P(ClosedLayerGroupTest, ANewScaleRescalesTheClosedLayersToo) {
     const Closing c = GetParam();
     draw();
     if (HasFatalFailure()) return;
-    c.close();
+    c.close(*this);
     const std::vector<Line> drawn = live_lines();
     const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
     const auto halved = [&](const std::vector<Line>& lines) {
@@ -270,14 +278,19 @@ TEST_P(ClosedLayerGroupTest, ANewScaleRescalesTheClosedLayersToo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layers, ClosedLayerGroupTest,
-    ::testing::Values(Closing{"layer_2_protected", [] { state.layers.layer_protect[2][0] = 1; }},
+    ::testing::Values(Closing{"layer_2_protected", [](ClosedLayerGroupTest&) { state.layers.layer_protect[2][0] = 1; }},
                       Closing{"layer_3_hidden",
-                              [] {
-                                  state.layers.layer_display_mode = 2;  // the layers marked visible
+                              [](ClosedLayerGroupTest& t) {
+                                  // Left out of the visible layers, then "Sichtbarkeit wechseln"
+                                  // (Ctrl+H) to the layers marked visible.
                                   state.layers.layer_visible[3] = 0;
-                              }},
-                      Closing{"sub_layer_of_layer_2_protected", [] { state.layers.layer_protect[2][1] = 1; }},
-                      Closing{"every_layer_open", [] {}, false}),
+                                  t.trigger("Sichtbarkeitwechseln1");
+                                  ASSERT_EQ(state.layers.layer_display_mode, 2);
+                              },
+                              true, true},
+                      Closing{"sub_layer_of_layer_2_protected",
+                              [](ClosedLayerGroupTest&) { state.layers.layer_protect[2][1] = 1; }},
+                      Closing{"every_layer_open", [](ClosedLayerGroupTest&) {}, false}),
     [](const ::testing::TestParamInfo<Closing>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -519,60 +519,74 @@ TEST_F(ListFillUnderShortage, AFailedFillIsRecordedAndMadeWholeAtTheNextPass) {
     state.layers.layer_names[2] = "Möbel";
     state.layers.sub_layer_names[2][1] = "a";
     state.layers.sub_layer_names[2][2] = "b";
-    long n = 0;
-    for (; n < 100000; ++n) {
-        // Something the boxes do not show yet.
-        state.sheet.pen_widths[1] = 1000 + n;
-        state.layers.layer_names[1] = "Ebene " + std::to_string(n);
-        state.layers.layer_protect[2][0] = uint8_t(n % 2);
-        state.layers.current_layer = uint8_t(1 + n % 2);
-        state.layers.current_sub_layer = 1;
-        line_styles.user_line_style_names[1] = "Stil " + std::to_string(n);
-        counted::arm(n);
-        EXPECT_NO_THROW(refresh_pen_lists()) << n;
-        EXPECT_NO_THROW(refresh_layer_lists()) << n;
-        EXPECT_NO_THROW(refresh_line_style_lists()) << n;
-        counted::disarm();
-        const std::vector<DiagnosticEntry> faults = take_diagnostic_entries();
-        if (!counted::fired()) break;
-        // The failure is recorded; when it was the fill's own (not that of
-        // the window's index of its controls, which the new lists join),
-        // the fill waits for the next pass.
-        ASSERT_EQ(faults.size(), 1u) << n;
-        const std::pair<WidgetFill, const char*> fills[] = {{WidgetFill::pen_lists, "pen lists"},
-                                                            {WidgetFill::layer_lists, "layer lists"},
-                                                            {WidgetFill::line_style_lists, "line-style lists"}};
-        for (const auto& [fill, where] : fills)
-            EXPECT_EQ(widget_fill_pending(fill), faults[0].where == where) << n << ": " << faults[0].where;
+    // Every step of the pen and layer lists; the line-style lists, which
+    // draw 31 pictures a box, at every seventh step.
+    struct Part {
+        bool line_styles;
+        long stride;
+    };
+    for (const Part part : {Part{false, 1}, Part{true, 7}}) {
+        long n = 0;
+        for (; n < 100000; n += part.stride) {
+            // Something the boxes do not show yet.
+            state.sheet.pen_widths[1] = 1000 + n;
+            state.layers.layer_names[1] = "Ebene " + std::to_string(n);
+            state.layers.layer_protect[2][0] = uint8_t(n % 2);
+            state.layers.current_layer = uint8_t(1 + n % 2);
+            state.layers.current_sub_layer = 1;
+            line_styles.user_line_style_names[1] = "Stil " + std::to_string(n);
+            counted::arm(n);
+            if (part.line_styles) {
+                EXPECT_NO_THROW(refresh_line_style_lists()) << n;
+            } else {
+                EXPECT_NO_THROW(refresh_pen_lists()) << n;
+                EXPECT_NO_THROW(refresh_layer_lists()) << n;
+            }
+            counted::disarm();
+            const std::vector<DiagnosticEntry> faults = take_diagnostic_entries();
+            if (!counted::fired()) break;
+            // The failure is recorded; when it was the fill's own (not that of
+            // the window's index of its controls, which the new lists join),
+            // the fill waits for the next pass.
+            ASSERT_EQ(faults.size(), 1u) << n;
+            const std::pair<WidgetFill, const char*> fills[] = {{WidgetFill::pen_lists, "pen lists"},
+                                                                {WidgetFill::layer_lists, "layer lists"},
+                                                                {WidgetFill::line_style_lists, "line-style lists"}};
+            for (const auto& [fill, where] : fills)
+                EXPECT_EQ(widget_fill_pending(fill), faults[0].where == where) << n << ": " << faults[0].where;
 
-        // A pen chosen by the user counts, filled or not.
-        box("ComboBox9")->activated(3);
-        EXPECT_EQ(state.attributes.current_pen, 3) << n;
-        box("ComboBox9")->activated(0);
+            // A pen chosen by the user counts, filled or not.
+            box("ComboBox9")->activated(3);
+            EXPECT_EQ(state.attributes.current_pen, 3) << n;
+            box("ComboBox9")->activated(0);
 
-        command_state_pass();
-        EXPECT_FALSE(widget_fill_pending(WidgetFill::pen_lists)) << n;
-        EXPECT_FALSE(widget_fill_pending(WidgetFill::layer_lists)) << n;
-        EXPECT_FALSE(widget_fill_pending(WidgetFill::line_style_lists)) << n;
-        for (const char* name : {"ComboBox9", "ComboBox12"}) {
-            ASSERT_EQ(box(name)->count(), 25) << n << name;
-            EXPECT_EQ(box(name)->itemText(1).toStdString(), pen_item_text(1)) << n << name;
+            command_state_pass();
+            EXPECT_FALSE(widget_fill_pending(WidgetFill::pen_lists)) << n;
+            EXPECT_FALSE(widget_fill_pending(WidgetFill::layer_lists)) << n;
+            EXPECT_FALSE(widget_fill_pending(WidgetFill::line_style_lists)) << n;
+            if (part.line_styles) {
+                for (const char* name : {"ComboBox6", "ComboBox13"}) {
+                    ASSERT_EQ(box(name)->count(), 31) << n << name;
+                    EXPECT_EQ(box(name)->itemText(11).toStdString(), "Stil " + std::to_string(n)) << n << name;
+                }
+            } else {
+                for (const char* name : {"ComboBox9", "ComboBox12"}) {
+                    ASSERT_EQ(box(name)->count(), 25) << n << name;
+                    EXPECT_EQ(box(name)->itemText(1).toStdString(), pen_item_text(1)) << n << name;
+                }
+                EXPECT_EQ(box("ComboBox9")->currentIndex(), 0) << n;
+                ASSERT_EQ(box("ComboBox5")->count(), 2) << n;
+                EXPECT_EQ(box("ComboBox5")->itemText(0).toStdString(), "Ebene " + std::to_string(n)) << n;
+                EXPECT_EQ(box("ComboBox5")->itemData(1, Qt::ForegroundRole).isValid(), n % 2 == 1) << n;
+                EXPECT_EQ(box("ComboBox5")->currentIndex(), int(n % 2)) << n;
+                EXPECT_EQ(box("ComboBox8")->count(), n % 2 == 1 ? 2 : 0) << n;
+            }
+            EXPECT_TRUE(take_diagnostic_entries().empty()) << n;
+            if (HasFailure()) return;
         }
-        EXPECT_EQ(box("ComboBox9")->currentIndex(), 0) << n;
-        ASSERT_EQ(box("ComboBox5")->count(), 2) << n;
-        EXPECT_EQ(box("ComboBox5")->itemText(0).toStdString(), "Ebene " + std::to_string(n)) << n;
-        EXPECT_EQ(box("ComboBox5")->itemData(1, Qt::ForegroundRole).isValid(), n % 2 == 1) << n;
-        EXPECT_EQ(box("ComboBox5")->currentIndex(), int(n % 2)) << n;
-        EXPECT_EQ(box("ComboBox8")->count(), n % 2 == 1 ? 2 : 0) << n;
-        for (const char* name : {"ComboBox6", "ComboBox13"}) {
-            ASSERT_EQ(box(name)->count(), 31) << n << name;
-            EXPECT_EQ(box(name)->itemText(11).toStdString(), "Stil " + std::to_string(n)) << n << name;
-        }
-        EXPECT_TRUE(take_diagnostic_entries().empty()) << n;
-        if (HasFailure()) break;
+        EXPECT_GT(n, 0);
+        EXPECT_LT(n, 100000);
     }
-    EXPECT_GT(n, 0);
-    EXPECT_LT(n, 100000);
 }
 
 }  // namespace

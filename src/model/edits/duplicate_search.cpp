@@ -99,7 +99,7 @@ void report(int32_t found, const SearchTexts& texts) {
                                              : texts.many_start + std::to_string(found) + texts.many_end;
     if (show_message(question, MessageKind::Confirmation, MessageButtons::YesNo) == MessageResult::Yes) {
         state.selection.something_selected = 1;
-        release_closed_objects_from_selection();
+        release_closed_objects_from_selection(Closed::protected_only);
         delete_selection_undoably();
         deselect_all_quiet();
         call_hook(services.redraw);

@@ -43,12 +43,12 @@ EditScope::EditScope(EditKind kind, bool redraw, Tables tables)
     }
     if (kind == EditKind::in_place && state.selection.grip_marks_shown == 1) grips_before_ = state.selection.grip_points;
     if (kind == EditKind::in_place) {
-        // No edit changes an object on a protected or hidden layer, however
-        // it came into the selection; a group that holds one stays whole.
+        // No edit changes an object on a protected layer, however it came
+        // into the selection; a group that holds one stays whole.
         // Only a change of the tables (a new scale, a layer deleted) takes
         // every object it concerns along: they follow their layer.
-        if (tables != Tables::kept && !state.ops.rescaling_for_scale_change && release_closed_objects_from_selection() &&
-            nothing_selected()) {
+        if (tables != Tables::kept && !state.ops.rescaling_for_scale_change &&
+            release_closed_objects_from_selection(Closed::protected_only) && nothing_selected()) {
             // Nothing is left to change: no step, and the drawing stays unmodified.
             abandoned_ = true;
             return;

@@ -350,7 +350,7 @@ void move_selection(double dx, double dy) {
     // sub-layers where it is, with the groups that hold such objects (the
     // rescaling of a scale change moves the selection only).
     const std::vector<uint8_t> stays =
-        layer_mode && !state.ops.rescaling_for_scale_change ? closed_positions() : std::vector<uint8_t>();
+        layer_mode && !state.ops.rescaling_for_scale_change ? closed_positions(Closed::protected_only) : std::vector<uint8_t>();
     for (int32_t p = 1; p <= n; ++p) {
         if (!store.object_selected[size_t(p)] && !(layer_mode && on_moved_layer(p))) continue;
         if (!stays.empty() && stays[size_t(p)]) continue;

@@ -131,7 +131,7 @@ void act_on_winner(int32_t& result, int32_t winner_depth, uint8_t remembered_mov
     state.view.crosshair_pos = {-1, -1};
     select_objects_on_layer(layer);
     // What lies on its protected or hidden sub-layers stays where it is.
-    release_closed_objects_from_selection();
+    release_closed_objects_from_selection(Closed::protected_or_hidden);
     compute_selection_extents();
     if (state.selection.something_selected) {
         set_repaint_rect_to_selection_box();
@@ -169,13 +169,13 @@ void find_object_at_point(const ViewTransform& view, int32_t x, int32_t y, int32
     // The click takes a member's outermost group whole: a group that holds a
     // member on a protected or hidden layer is not taken, and nothing in it
     // is picked. Each group is judged once per search.
-    const bool closed_layers = count_groups && any_closed_layer();
+    const bool closed_layers = count_groups && any_closed_layer(Closed::protected_or_hidden);
     std::vector<std::pair<int32_t, bool>> judged_groups;
     const auto in_closed_group = [&](int32_t p, int32_t depth) {
         const int32_t start = outermost_group_start(p, depth);
         for (const auto& [s, closed] : judged_groups)
             if (s == start) return closed;
-        const bool closed = group_holds_closed_member(start);
+        const bool closed = group_holds_closed_member(start, Closed::protected_or_hidden);
         judged_groups.emplace_back(start, closed);
         return closed;
     };

@@ -128,7 +128,7 @@ bool is_object_pickable(int32_t position, int32_t group_depth) {
     }
 }
 
-bool object_on_closed_layer(int32_t position) {
+bool object_on_closed_layer(int32_t position, Closed by) {
     if (position < 1 || position > store.object_positions_used) return false;
     const TObjectKind kind = get_object_kind(position);
     if (kind == kind_group_start || kind == kind_group_end) return false;
@@ -137,22 +137,24 @@ bool object_on_closed_layer(int32_t position) {
     const LayersPart& t = state.layers;
     if (t.layer_protect[a.layer][0]) return true;
     if (a.sub_layer >= 1 && a.sub_layer <= sub_layer_count && t.layer_protect[a.layer][a.sub_layer]) return true;
+    if (by == Closed::protected_only) return false;
     return !layer_and_sub_layer_shown(a.layer, a.sub_layer, is_guide_style(a.style));
 }
 
-bool any_closed_layer() {
+bool any_closed_layer(Closed by) {
     const LayersPart& t = state.layers;
-    // A display mode that hides layers or sub-layers hides some (the current ones are always shown).
-    if (t.layer_display_mode != 1) return true;
+    // The display always leaves something out but for every layer and
+    // sub-layer shown.
+    if (by == Closed::protected_or_hidden && t.layer_display_mode != 1) return true;
     for (int l = 1; l <= layer_count; ++l) {
-        if (t.sub_layer_display_modes[size_t(l)] != 1) return true;
+        if (by == Closed::protected_or_hidden && t.sub_layer_display_modes[size_t(l)] != 1) return true;
         for (int s = 0; s <= sub_layer_count; ++s)
             if (t.layer_protect[size_t(l)][size_t(s)]) return true;
     }
     return false;
 }
 
-bool group_holds_closed_member(int32_t start) {
+bool group_holds_closed_member(int32_t start, Closed by) {
     if (start < 1 || start > store.object_count || get_object_kind(start) != kind_group_start) return false;
     int32_t count = 1;
     for (int32_t q = start + 1; q <= store.object_count && count > 0; ++q) {
@@ -162,15 +164,15 @@ bool group_holds_closed_member(int32_t start) {
             ++count;
         } else if (k == kind_group_end) {
             --count;
-        } else if (object_on_closed_layer(q)) {
+        } else if (object_on_closed_layer(q, by)) {
             return true;
         }
     }
     return false;
 }
 
-bool release_closed_objects_from_selection() {
-    if (store.object_count <= 0 || !any_closed_layer()) return false;
+bool release_closed_objects_from_selection(Closed by) {
+    if (store.object_count <= 0 || !any_closed_layer(by)) return false;
     bool released = false;
     const int32_t n = store.object_count;
     for (int32_t p = 1; p <= n; ++p) {
@@ -187,7 +189,7 @@ bool release_closed_objects_from_selection() {
                     ++count;
                 else if (k == kind_group_end)
                     --count;
-                else if (!closed && object_on_closed_layer(q))
+                else if (!closed && object_on_closed_layer(q, by))
                     closed = true;
             }
             if (closed) {
@@ -198,7 +200,7 @@ bool release_closed_objects_from_selection() {
             p = end;
             continue;
         }
-        if (object_on_closed_layer(p)) {
+        if (object_on_closed_layer(p, by)) {
             set_object_selected(p, 0);
             released = true;
         }
@@ -220,15 +222,15 @@ int32_t outermost_group_start(int32_t position, int32_t depth) {
     return 0;
 }
 
-std::vector<uint8_t> closed_positions() {
+std::vector<uint8_t> closed_positions(Closed by) {
     std::vector<uint8_t> closed;
-    if (store.object_count <= 0 || !any_closed_layer()) return closed;
+    if (store.object_count <= 0 || !any_closed_layer(by)) return closed;
     const int32_t n = store.object_count;
     closed.assign(size_t(n) + 1, 0);
     for (int32_t p = 1; p <= n; ++p) {
         if (!is_object_live(p)) continue;
         if (get_object_kind(p) != kind_group_start) {
-            closed[size_t(p)] = object_on_closed_layer(p) ? 1 : 0;
+            closed[size_t(p)] = object_on_closed_layer(p, by) ? 1 : 0;
             continue;
         }
         const int32_t end = [&] {
@@ -242,7 +244,7 @@ std::vector<uint8_t> closed_positions() {
             }
             return last;
         }();
-        if (group_holds_closed_member(p))
+        if (group_holds_closed_member(p, by))
             for (int32_t q = p; q <= end; ++q) closed[size_t(q)] = 1;
         p = end;
     }

@@ -5,10 +5,10 @@
 //
 //   PickingState, picking_state    the search's own state
 //   is_object_pickable             layer, sub-layer, scope, group and display rules
-//   object_on_closed_layer         on a protected or hidden layer or sub-layer: no command changes it
-//   any_closed_layer               whether any layer or sub-layer is protected or hidden
-//   group_holds_closed_member      a group that no click or command takes, for one closed member
-//   release_closed_objects_from_selection   what no edit may change leaves the selection
+//   Closed, object_on_closed_layer   protected (no edit changes it) or hidden (no selection takes it)
+//   any_closed_layer               whether any object can be closed at all
+//   group_holds_closed_member      a group taken or changed whole or not at all, for one closed member
+//   release_closed_objects_from_selection   what may not be changed or taken leaves the selection
 //   outermost_group_start          the group a click takes for an object inside groups
 //   closed_positions               every closed object and every object of a group that holds one
 //   (the search itself: model/selection/pick_search.h)
@@ -51,34 +51,40 @@ extern PickingState picking_state;
 // group_depth: the number of groups that enclose the position.
 bool is_object_pickable(int32_t position, int32_t group_depth);
 
-// The object lies on a protected layer or sub-layer, or on one the display
-// does not show (guide lines kept off the layers are shown everywhere): the
-// user may not change it, and no command does. Group markers are never
-// closed themselves; a group is closed by its members.
-bool object_on_closed_layer(int32_t position);
-// False only when no layer or sub-layer is protected or hidden (then no
-// object is closed).
-bool any_closed_layer();
+// What keeps an object from the user's hands. Protection is the drawing's
+// own: no edit ever changes an object on a protected layer or sub-layer,
+// however it came into the selection. Hidden is the view's: what the display
+// does not show (a layer or sub-layer it leaves out) is taken by no click,
+// window or selection command, and leaves the selection when the display
+// hides it (while it stays selected, an edit may still change it: a layer
+// switch hides the old layer's selected objects while they are carried over
+// to the new one).
+enum class Closed { protected_only, protected_or_hidden };
+
+// Group markers are never closed themselves; a group is closed by its
+// members. Guide lines kept off the layers are shown everywhere.
+bool object_on_closed_layer(int32_t position, Closed by);
+// False only when no object can be closed `by` this.
+bool any_closed_layer(Closed by);
 // Whether a live member of the group that starts at `start`, nested groups
 // included, is closed. A group is one thing to the user: one that holds a
-// closed member is taken by no click, window or command, rather than split.
-bool group_holds_closed_member(int32_t start);
+// closed member is taken and changed whole or not at all, never split.
+bool group_holds_closed_member(int32_t start, Closed by);
 
 // Takes out of the selection the closed objects and every selected group
 // that holds one, whole (its markers and all its members). Every edit of
 // the selection (Delete, moves, transformations, property changes) runs it
-// before it acts, so none of them changes an object on a protected or
-// hidden layer, however the object came into the selection. True when it
-// took anything out.
-bool release_closed_objects_from_selection();
+// with protected_only before it acts; the selection commands and the
+// display switches with protected_or_hidden. True when it took anything out.
+bool release_closed_objects_from_selection(Closed by);
 
 // The start of the group `depth` levels out around `position` (depth 1: the
 // innermost), counting live markers; 0 when there is none.
 int32_t outermost_group_start(int32_t position, int32_t depth);
 
 // Entry p (1..object_count) is 1 for a closed object and for every live
-// position of an outermost group that holds one; empty when no layer is
-// closed.
-std::vector<uint8_t> closed_positions();
+// position of an outermost group that holds one; empty when no object can
+// be closed.
+std::vector<uint8_t> closed_positions(Closed by);
 
 }  // namespace zk

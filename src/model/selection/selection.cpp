@@ -249,7 +249,7 @@ void judge_polygon(const Window& w, int32_t p) {
 int32_t judge_group(const Window& w, int32_t start) {
     const int32_t end = matching_live_group_end(start);
     if (end == 0) return 0;
-    if (w.holds_selection_box() && has_pickable_member(start) && !group_holds_closed_member(start))
+    if (w.holds_selection_box() && has_pickable_member(start) && !group_holds_closed_member(start, Closed::protected_or_hidden))
         for (int32_t q = start; q <= end; ++q) select_live(q);
     return end;
 }
