@@ -47,7 +47,7 @@ void restore_fresh_buffer(V& v) {
 void restore_fresh_store() {
     // Every member of the store has its line below: a new member needs one
     // too. (The size is the store's on x86-64 with libstdc++.)
-    static_assert(sizeof(void*) != 8 || sizeof(ObjectStore) == 1432,
+    static_assert(sizeof(void*) != 8 || sizeof(ObjectStore) == 1440,
                   "restore_fresh_store must restore every member of the store");
     ObjectStore& s = store;
     restore_fresh_table(s.line_records);
@@ -78,7 +78,7 @@ void restore_fresh_store() {
     restore_fresh_buffer(s.point_buffer_2_y);
     s.point_count = 0;
     s.undo_step_newest = 0;
-    reset_object_store();  // capacities, counters, the current undo step and its floor, named views
+    reset_object_store();  // capacities, counters, the current undo step, its floor and the step under way, named views
     forget_table_changes();
 }
 

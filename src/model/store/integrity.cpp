@@ -83,7 +83,8 @@ void save_and_quit(bool step_under_way, bool quiet = false) {
     // Memory may be what ran out: the reserve held for this moment goes back
     // to the system first, so that the messages and the writer find some.
     release_memory_reserve();
-    if (step_under_way && store.undo_step_current > 1) roll_back_current_step();
+    // Never the step that holds the drawing as it came in: it is all the drawing has.
+    if (step_under_way && store.undo_step_current > std::max<int8_t>(1, store.undo_step_floor)) roll_back_current_step();
     state.ops.skip_preview_picture = 1;
     state.ops.abort_requested = 1;
 

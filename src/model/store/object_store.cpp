@@ -344,6 +344,7 @@ void reset_object_store() {
     s.object_positions_used = 0;
     s.undo_step_current = 0;
     s.undo_step_floor = 0;
+    s.step_under_way = 0;
     call_hook(services.clear_named_views);
 }
 
