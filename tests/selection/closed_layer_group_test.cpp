@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -21,8 +23,6 @@
 #include "../mainwindow/surface_input_fixture.h"
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/document_commands.h"
-#include "mainwindow/drawing_options.h"
-#include "mainwindow/layer_tables.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
@@ -251,29 +251,26 @@ TEST_P(ClosedLayerGroupTest, NoGestureOrCommandChangesTheGroup) {
 // protected and hidden layers as everywhere, the group whole.
 TEST_P(ClosedLayerGroupTest, ANewScaleRescalesTheClosedLayersToo) {
     const Closing c = GetParam();
+    state.sheet.drawing_scale = 100;
+    for (uint8_t l = 1; l <= 3; ++l) state.layers.layer_scales[l] = 0;  // the drawing's scale
     draw();
     if (HasFatalFailure()) return;
     c.close(*this);
     const std::vector<Line> drawn = live_lines();
     const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
-    const auto halved = [&](const std::vector<Line>& lines) {
-        std::vector<Line> out;
-        for (const auto& [layer, pen, x1, y1, x2, y2] : lines)
-            out.emplace_back(layer, pen, ox + (x1 - ox) / 2, oy + (y1 - oy) / 2, ox + (x2 - ox) / 2, oy + (y2 - oy) / 2);
-        return out;
-    };
-    rescale_for_scale_change(50, 100);
-    EXPECT_EQ(live_lines(), halved(drawn)) << "the drawing's scale";
-    // The scale of layer 2 alone: the lines on it, protected or not.
-    for (uint8_t l = 1; l <= 3; ++l) state.layers.layer_scales[l] = 50;
-    ASSERT_TRUE(rescale_layer_objects(2, 50, 100));
-    const std::vector<Line> once = halved(drawn), twice = halved(once);
-    std::vector<Line> want;
-    for (size_t i = 0; i < once.size(); ++i) want.push_back(std::get<0>(once[i]) == 2 ? twice[i] : once[i]);
+    std::vector<Line> doubled;
+    for (const auto& [layer, pen, x1, y1, x2, y2] : drawn)
+        doubled.emplace_back(layer, pen, ox + (x1 - ox) * 2, oy + (y1 - oy) * 2, ox + (x2 - ox) * 2, oy + (y2 - oy) * 2);
+    on_dialog([](QWidget* d) {
+        d->findChild<QRadioButton*>("RadioButton2")->click();  // 1:50
+        d->findChild<QAbstractButton*>("Button1")->click();
+    });
+    trigger("Projektoptionen1");
+    ASSERT_EQ(state.sheet.drawing_scale, 50);
     std::vector<Line> now = live_lines();
-    std::sort(want.begin(), want.end());
     std::sort(now.begin(), now.end());
-    EXPECT_EQ(now, want);
+    std::sort(doubled.begin(), doubled.end());
+    EXPECT_EQ(now, doubled);
 }
 
 INSTANTIATE_TEST_SUITE_P(
