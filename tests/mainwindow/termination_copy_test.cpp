@@ -103,10 +103,13 @@ void edit(int which, TFenster& window) {
 
 // ---- the copy holds every finished edit
 
+// What is under way when the end comes.
+enum class UnderWay { nothing, a_new_line, a_change_of_the_tables };
+
 struct Unsaved {
     const char* name;
-    int finished;     // edits finished after the save
-    bool under_way;   // one more, still under way at the end
+    int finished;         // edits finished after the save
+    UnderWay under_way;   // one more, still under way at the end
 };
 
 void PrintTo(const Unsaved& u, std::ostream* os) { *os << u.name; }
@@ -138,9 +141,18 @@ TEST_P(TerminationCopyHolds, EveryFinishedEdit) {
     ASSERT_EQ(finished.size(), size_t(3 + (u.finished >= 1) - (u.finished >= 3)));
 
     const std::string copy = from_qstring(folder.path()) + "/Notsicherung.zkz";
-    if (u.under_way) {
-        // The end comes while a command has its step open.
-        EditScope scope(EditKind::new_objects);
+    const std::string layer_1 = state.layers.layer_names[1];
+    const double scale = state.sheet.drawing_scale;
+    if (u.under_way != UnderWay::nothing) {
+        // The end comes while a command has its step open: a new line, or
+        // a layer renamed, a layer made and the scale changed with one.
+        const bool tables = u.under_way == UnderWay::a_change_of_the_tables;
+        EditScope scope(EditKind::new_objects, true, tables ? Tables::kept : Tables::untouched);
+        if (tables) {
+            state.layers.layer_names[1] = "Moebel";
+            state.layers.layer_names[2] = "Elektro";
+            state.sheet.drawing_scale = scale / 2;
+        }
         stamp_new_object(test::add_view_line(0, 1, 1, 99, 99));
         EXPECT_TRUE(write_termination_copy());
     } else {
@@ -151,12 +163,19 @@ TEST_P(TerminationCopyHolds, EveryFinishedEdit) {
               std::vector<std::string>{"Schwerwiegender Systemfehler! Der Plan wird unter " + copy +
                                        " gespeichert und das Programm beendet!"});
     EXPECT_EQ(lines_of_file(copy), finished);
+    // The copy's tables are the finished drawing's.
+    EXPECT_EQ(state.layers.layer_names[1], layer_1);
+    EXPECT_EQ(state.layers.layer_names[2], "");
+    EXPECT_EQ(state.sheet.drawing_scale, scale);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, TerminationCopyHolds,
-                         ::testing::Values(Unsaved{"none_unsaved", 0, false}, Unsaved{"one_unsaved", 1, false},
-                                           Unsaved{"three_unsaved", 3, false},
-                                           Unsaved{"three_unsaved_and_one_under_way", 3, true}),
+                         ::testing::Values(Unsaved{"none_unsaved", 0, UnderWay::nothing},
+                                           Unsaved{"one_unsaved", 1, UnderWay::nothing},
+                                           Unsaved{"three_unsaved", 3, UnderWay::nothing},
+                                           Unsaved{"three_unsaved_and_one_under_way", 3, UnderWay::a_new_line},
+                                           Unsaved{"one_unsaved_and_a_change_of_the_tables_under_way", 1,
+                                                   UnderWay::a_change_of_the_tables}),
                          [](const ::testing::TestParamInfo<Unsaved>& info) { return std::string(info.param.name); });
 
 // ---- real ends, in a process of their own

@@ -4,12 +4,15 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "model/edits/creators.h"
+#include "model/edits/edit_scope.h"
+#include "model/edits/step_tables.h"
 #include "model/edits/undo.h"
 #include "model/settings/settings.h"
 #include "model/state/services.h"
@@ -193,6 +196,58 @@ TEST_F(IntegrityTest, FirstStepIsNotRolledBack) {
     emergency_save();
     EXPECT_EQ(store.undo_step_current, 1);
     EXPECT_EQ(live_when_written, 1);
+}
+
+// Only a step under way goes from the copy, and with it what it changed of
+// the layer table and the sheet; a finished step stays, tables and all.
+TEST_F(IntegrityTest, OnlyTheStepUnderWayIsTakenBackWithItsTables) {
+    struct Case {
+        const char* name;
+        bool under_way;    // a command that changes the tables has its step open
+        bool kept_before;  // a command kept the tables before the finished edit
+    };
+    const Case cases[] = {
+        {"a finished edit, nothing under way", false, false},
+        {"a change of the tables under way", true, false},
+        {"under way, tables kept since before the finished edit", true, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        line();
+        end_undo_step(store.undo_step_current);
+        std::optional<TablesKept> outer;
+        if (c.kept_before) outer.emplace();
+        {
+            // The user's last finished edit: layer 2 named, a line on it.
+            EditScope scope(EditKind::new_objects, false, Tables::kept);
+            state.layers.layer_names[2] = "Elektro";
+            line();
+        }
+        ASSERT_EQ(store.undo_step_current, 2) << c.name;
+        std::optional<EditScope> open;
+        if (c.under_way) {
+            open.emplace(EditKind::new_objects, false, Tables::kept);
+            state.layers.layer_names[2] = "Moebel";
+            state.layers.layer_names[3] = "Neu";
+            state.layers.layer_protect[2][0] = 1;
+            state.sheet.drawing_scale = 50;
+            line();
+        }
+        emergency_save();
+        EXPECT_EQ(store.undo_step_current, 2) << c.name;
+        EXPECT_EQ(live_when_written, 2) << c.name;
+        EXPECT_EQ(state.layers.layer_names[2], "Elektro") << c.name;
+        EXPECT_EQ(state.layers.layer_names[3], "") << c.name;
+        EXPECT_EQ(state.layers.layer_protect[2][0], 0) << c.name;
+        EXPECT_EQ(state.sheet.drawing_scale, 100) << c.name;
+        // The command's end after the copy changes nothing of it.
+        open.reset();
+        EXPECT_EQ(state.layers.layer_names[2], "Elektro") << c.name;
+        EXPECT_EQ(state.sheet.drawing_scale, 100) << c.name;
+        outer.reset();
+        take_shown_messages();
+        take_diagnostic_entries();
+    }
 }
 
 // The copy must outlive the program: after the drawing's folder come the

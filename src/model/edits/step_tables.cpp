@@ -27,6 +27,7 @@ struct TableHistory {
     std::array<uint64_t, 128> step_begun{};
     uint64_t steps_begun = 0;
     uint64_t images = 0;
+    TablesKept* newest_kept = nullptr;  // the list of images kept and not yet handed over
 };
 
 TableHistory& history() {
@@ -195,15 +196,24 @@ void put_drawing_tables(const DrawingTables& tables) {
 TablesKept::TablesKept()
     : before_(std::make_unique<DrawingTables>(take_drawing_tables())),
       taken_(history().steps_begun),
-      image_(++history().images) {}
+      image_(++history().images) {
+    TableHistory& h = history();
+    older_ = h.newest_kept;
+    if (older_) older_->newer_ = this;
+    h.newest_kept = this;
+}
 
 TablesKept::~TablesKept() {
-    if (done_) return;
-    try {
-        hold();
-    } catch (...) {
-        note_current_exception("undo: the tables' change");
+    if (!done_) {
+        try {
+            hold();
+        } catch (...) {
+            note_current_exception("undo: the tables' change");
+        }
     }
+    if (newer_) newer_->older_ = older_;
+    else history().newest_kept = older_;
+    if (older_) older_->newer_ = newer_;
 }
 
 void TablesKept::hold() {
@@ -247,6 +257,29 @@ void tables_step_abandoned(int8_t step) {
         std::erase_if(h.changes, [step](const TableChange& x) { return x.step == step; });
     }
     h.step_begun[step_index(step)] = 0;
+}
+
+void tables_step_taken_back(int8_t step) {
+    TableHistory& h = history();
+    const size_t at = step_index(step);
+    const uint64_t begun = h.step_begun[at];
+    tables_step_abandoned(step);
+    if (begun == 0) return;
+    // An image kept before the step began shows the tables as they stood
+    // before it, unless a step begun in between is still in the history:
+    // that one may have ended, and its change stays. (A step begun in
+    // between and abandoned left the tables as they were.) The oldest such
+    // image goes back: the commands that kept the later ones changed nothing
+    // before them that is not part of this step.
+    const auto spans_another_step = [&h, at, begun](uint64_t taken) {
+        for (size_t i = 1; i < h.step_begun.size(); ++i)
+            if (i != at && h.step_begun[i] > taken && h.step_begun[i] < begun) return true;
+        return false;
+    };
+    const TablesKept* before = nullptr;
+    for (const TablesKept* k = h.newest_kept; k != nullptr; k = k->older_)
+        if (!k->done_ && k->taken_ < begun && !spans_another_step(k->taken_)) before = k;
+    if (before) put_drawing_tables(*before->before_);
 }
 
 void tables_step_undone(int8_t step) {

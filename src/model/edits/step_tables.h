@@ -20,6 +20,7 @@
 //   the history's side, called by model/edits/undo.cpp:
 //     tables_step_begun, tables_steps_forgotten, tables_step_abandoned,
 //     tables_step_undone, tables_step_redone, forget_table_changes
+//   tables_step_taken_back                   the step under way at an unexpected end: the tables before it
 //   table_changes_held                       how many steps hold a change (tests)
 
 #include <array>
@@ -80,10 +81,16 @@ public:
     void put_back();
 
 private:
+    friend void tables_step_taken_back(int8_t step);
+
     std::unique_ptr<DrawingTables> before_;
     uint64_t taken_;  // the number of steps begun when the tables were kept
     uint64_t image_;  // this image's serial: an outer command's is older than an inner one's
     bool done_ = false;
+    // The images kept and not yet held or put back, as a list: the end of
+    // the program may come before their commands end.
+    TablesKept* older_ = nullptr;
+    TablesKept* newer_ = nullptr;
 };
 
 // ---- the history's side
@@ -97,6 +104,12 @@ void tables_step_abandoned(int8_t step);
 // Step `step` was undone (redone): the tables go back to before (after) it.
 void tables_step_undone(int8_t step);
 void tables_step_redone(int8_t step);
+// Step `step`, under way when the program ends unexpectedly, is taken back
+// with its objects (model/store/integrity.h): the tables go back as they
+// stood before it, both what the step holds already and what the command
+// that opened it has changed and not yet handed to it (the tables it kept
+// before the step began). A change held by an earlier, finished step stays.
+void tables_step_taken_back(int8_t step);
 // A fresh history: no step holds a change.
 void forget_table_changes();
 int table_changes_held();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "model/edits/step_tables.h"
 #include "model/settings/settings.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
@@ -84,7 +85,17 @@ void save_and_quit(bool step_under_way, bool quiet = false) {
     // to the system first, so that the messages and the writer find some.
     release_memory_reserve();
     // Never the step that holds the drawing as it came in: it is all the drawing has.
-    if (step_under_way && store.undo_step_current > std::max<int8_t>(1, store.undo_step_floor)) roll_back_current_step();
+    // The step goes with what it changed of the layer table and the sheet:
+    // its objects keep the layer numbers of the tables before it.
+    if (step_under_way && store.undo_step_current > std::max<int8_t>(1, store.undo_step_floor)) {
+        const int8_t step = store.undo_step_current;
+        roll_back_current_step();
+        try {
+            tables_step_taken_back(step);
+        } catch (...) {
+            record_current_exception("emergency save: the tables before the step");
+        }
+    }
     state.ops.skip_preview_picture = 1;
     state.ops.abort_requested = 1;
 
@@ -133,7 +144,7 @@ std::string emergency_file_name() {
 
 void emergency_save_and_quit() { save_and_quit(false); }
 
-void emergency_save() { save_and_quit(true); }
+void emergency_save() { save_and_quit(current_step_under_way()); }
 
 void emergency_save_at_unexpected_end(bool quiet) { save_and_quit(current_step_under_way(), quiet); }
 

@@ -16,14 +16,17 @@ namespace zk {
 void emergency_save_and_quit();
 
 // For faults in the middle of an edit (the store cannot grow, an undo
-// snapshot fails): the step under way is rolled back first, unless it is the
-// drawing's first step, whose objects are all the drawing has.
+// snapshot fails): the step under way (current_step_under_way) is rolled
+// back first, with what it changed of the layer table and the sheet, unless
+// it is the drawing's first step, whose objects are all the drawing has. A
+// finished step is never taken back: a command that fails before its step
+// opens leaves the user's last edit in the copy.
 void emergency_save();
 
 // For an end the program did not choose (std::terminate, a fatal signal):
 // every finished step is in the copy; only a step that a command has opened
-// and not ended (current_step_under_way) is taken back, unless it is the
-// drawing's first. quiet: from a signal handler, which can neither show a
+// and not ended (current_step_under_way) is taken back, as emergency_save
+// takes it back. quiet: from a signal handler, which can neither show a
 // box nor close a window: the messages go to stderr only, and the caller
 // ends the program. A second call while an emergency save has run does
 // nothing.
