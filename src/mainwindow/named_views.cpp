@@ -302,11 +302,22 @@ std::vector<MenuCommand> view_rows() {
     std::vector<MenuCommand> rows;
     rows.push_back(MenuCommand{"Anzeige1", "Ansichtmerken1", "Ansicht &definieren...", "", &Ansichtmerken1Click, 525,
                                true});
-    static std::array<std::string, 13> names, captions, keys;
+    // The rows point into these texts for as long as the program runs (a
+    // window made later still finds the rows of the first): they are made
+    // once and never written again.
+    struct Texts {
+        std::array<std::string, 13> names, captions, keys;
+        Texts() {
+            for (int n = 1; n <= 12; ++n) {
+                names[size_t(n)] = menu_item_name(n);
+                captions[size_t(n)] = "Ansicht " + std::to_string(n) + " aufrufen";
+                keys[size_t(n)] = "Shift+F" + std::to_string(n);
+            }
+        }
+    };
+    static const Texts texts;
+    const auto& [names, captions, keys] = texts;
     for (int n = 1; n <= 12; ++n) {
-        names[size_t(n)] = menu_item_name(n);
-        captions[size_t(n)] = "Ansicht " + std::to_string(n) + " aufrufen";
-        keys[size_t(n)] = "Shift+F" + std::to_string(n);
         rows.push_back(MenuCommand{"Ansichtaufrufen1", names[size_t(n)].c_str(), captions[size_t(n)].c_str(),
                                    keys[size_t(n)].c_str(), [n](TFenster&) { recall_named_view(n); }, 10701});
     }
