@@ -57,6 +57,9 @@ struct SharedWindow {
     HelpState help;
     std::vector<std::string> start_messages;
     QSize size;
+    bool shown = false;
+    // The window's timers and whether each ran.
+    std::vector<std::pair<QPointer<QTimer>, bool>> timers;
     WidgetValues controls;
     WindowGlobals globals;
 
@@ -73,7 +76,17 @@ struct SharedWindow {
         globals.take();
         start_messages = messages;
         size = w->size();
+        shown = w->isVisible();
+        timers.clear();
+        for (QTimer* t : w->findChildren<QTimer*>()) timers.emplace_back(t, t->isActive());
         controls.take(w);
+    }
+
+    // Between the tests that take it the window waits: its timers stopped,
+    // so that none acts on what a test without the window set up.
+    void park(TFenster* w) {
+        for (QTimer* t : w->findChildren<QTimer*>()) t->stop();
+        if (Fenster == w) Fenster = nullptr;
     }
 
     void restore_variables() const {
@@ -97,6 +110,7 @@ struct SharedWindow {
             else
                 d->close();
         }
+        Fenster = w;
         restore_variables();
         // The texture catalogue is read from the texture folder only: a test
         // that pointed the folder elsewhere leaves a list of that folder.
@@ -106,6 +120,8 @@ struct SharedWindow {
         const QString hatch = to_qstring(hatch_file_path());
         if (!QFile::exists(hatch)) QFile::copy(QString(ZK_DATA_DIR) + "/Schraffur.ini", hatch);
         if (w->size() != size) w->resize(size);
+        // A test that ended the program (Ctrl+Q, "Beenden") closed the window.
+        if (shown && !w->isVisible()) w->show();
         QApplication::setActiveWindow(w);
         QApplication::processEvents();
         restore_fresh_store();
@@ -116,6 +132,8 @@ struct SharedWindow {
         // first, since setting them feeds the settings.
         controls.restore(w);
         restore_variables();
+        for (const auto& [t, on] : timers)
+            if (t && t->isActive() != on) on ? t->start() : t->stop();
         w->Figurzeichnen();
     }
 };
@@ -140,8 +158,10 @@ protected:
         drop_dialog_actions();
         // The shared window goes back for the next test; after a failure it
         // ends, so that what went wrong stays with this test.
-        if (window && window.get() == lent_ && !HasFailure())
+        if (window && window.get() == lent_ && !HasFailure()) {
+            SharedWindow::get().park(window.get());
             SharedWindow::get().window = std::move(window);
+        }
         lent_ = nullptr;
         window.reset();
         script_message_answers({});

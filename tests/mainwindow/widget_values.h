@@ -59,11 +59,16 @@ public:
         for (const Kept& k : widgets_)
             if (k.widget && k.checked)
                 if (auto* b = qobject_cast<QAbstractButton*>(k.widget.data()); b && !b->isChecked()) b->setChecked(true);
+        // A hidden action reads as disabled, and showing it enables it again
+        // unless it was disabled explicitly: visibility first, and the
+        // enabled state set only where it differs, so that an entry hidden
+        // at the start (a recent file not yet there) is not pinned disabled
+        // for when a later command shows it.
         for (const KeptAction& m : actions_)
             if (m.action) {
                 m.action->setChecked(m.checked);
-                m.action->setEnabled(m.enabled);
-                m.action->setVisible(m.visible);
+                if (m.action->isVisible() != m.visible) m.action->setVisible(m.visible);
+                if (m.action->isEnabled() != m.enabled) m.action->setEnabled(m.enabled);
                 if (m.action->text() != m.text) m.action->setText(m.text);
             }
         if (focus_)
