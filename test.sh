@@ -4,15 +4,44 @@
 #   ./test.sh --sanitize [FILTER]   in build-asan/: the same suite under AddressSanitizer and UBSan
 # FILTER is a GoogleTest filter, e.g. ./test.sh 'UndoTest*'. CI runs both.
 # ZK_JOBS sets how many compilers and test programs run at once (default: every core).
+# Every test program runs its tests in a shuffled order (each CTest shard
+# shuffles the tests it runs), so that a test that needs what another left
+# behind fails here rather than for the developer who runs it alone. The run
+# prints its seed; ZK_TEST_SEED=N ./test.sh [FILTER] runs the same order
+# again (with the same filter), ZK_TEST_SEED=0 the order of the sources. One
+# program by hand in that order:
+#   GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=N build-test/tests/test_selection
+# (a shard of it: GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX as CTest sets them,
+# see tests/CMakeLists.txt).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 zk_install_deps
 jobs=${ZK_JOBS:-$(nproc)}
+args=("$@")
 sanitize=0
 if [[ "${1:-}" == "--sanitize" ]]; then
     sanitize=1
     shift
+fi
+# GoogleTest takes seeds from 1 to 99999 (0 would be its own, from the clock).
+seed=${ZK_TEST_SEED:-$(( $(od -An -N4 -tu4 /dev/urandom) % 99999 + 1 ))}
+if ! [[ "$seed" =~ ^[0-9]+$ ]] || (( 10#$seed > 99999 )); then
+    echo "ZK_TEST_SEED must be a number from 0 (the order of the sources) to 99999" >&2
+    exit 2
+fi
+seed=$(( 10#$seed ))
+if (( seed > 0 )); then
+    export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed
+    order="shuffled with seed $seed"
+else
+    unset GTEST_SHUFFLE GTEST_RANDOM_SEED
+    order="in the order of the sources"
+fi
+again="ZK_TEST_SEED=$seed ./test.sh"
+if [[ ${#args[@]} -gt 0 ]]; then
+    again+=" $(printf '%q ' "${args[@]}")"
+    again=${again% }
 fi
 # -O1: the tests run a good part faster than at -O0. -g1: line tables only,
 # which still give function, file and line in every report (and, under the
@@ -43,6 +72,7 @@ if [[ $# -gt 0 ]]; then
     # Each test program honours GTEST_FILTER; one that has no matching test passes.
     export GTEST_FILTER="$1"
 fi
+echo "Tests run $order; this order again: $again"
 cd "$build"
 # The CPU time the finished children of this shell took (user + system), in
 # seconds, into children_cpu_s; `times` reports it on its second line. It runs
@@ -68,4 +98,5 @@ kind=""
 if [[ $sanitize -eq 1 ]]; then kind=" under ASan + UBSan"; fi
 printf 'Test run wall time%s: %d.%01d s on %d cores (%s CPU-seconds, load %s)\n' "$kind" $(( elapsed_ms / 1000 )) \
     $(( elapsed_ms % 1000 / 100 )) "$(nproc)" "$cpu" "$(cut -d' ' -f1 /proc/loadavg)"
+echo "Tests ran $order; this order again: $again"
 exit "$status"

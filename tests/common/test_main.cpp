@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "diagnostics_listener.h"
+#include "macro/macro_runner.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
 #include "mainwindow/load_abort_dialog.h"
@@ -342,6 +343,8 @@ void begin_test() {
     // The clipboard belongs to the process under the offscreen platform.
     if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(); data && !data->formats().isEmpty())
         clear_clipboard();
+    // A macro run a test left going would go on in the next one.
+    if (macro_runner().active()) macro_runner().end_now();
     // A window kept for later tests (tests/mainwindow/main_window_fixture.h)
     // is no program's window until a test takes it again.
     Fenster = nullptr;

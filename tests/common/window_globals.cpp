@@ -83,6 +83,11 @@ void WindowGlobals::take() {
     keep(macro_draw);
     keep(macro_wait);
     keep(macro_editor);
+    // The editor made with the window answers the runner; an editor made
+    // on its own takes the answers over and drops them when it goes.
+    keep(macro_runner().on_run_ended);
+    keep(macro_runner().on_point_request);
+    keep(macro_runner().editor_window);
     keep(view_commands);
     keep(tool_work);
     keep(gradient_tool_settings);

@@ -131,6 +131,8 @@ struct SharedWindow {
         // the variables goes back to what the start left; the controls
         // first, since setting them feeds the settings.
         controls.restore(w);
+        // The bars laid out again for what was shown or hidden.
+        QApplication::processEvents();
         restore_variables();
         for (const auto& [t, on] : timers)
             if (t && t->isActive() != on) on ? t->start() : t->stop();

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -82,6 +83,7 @@ private:
         QPointer<QWidget> widget;
         bool hidden = false, enabled = true, checked = false;
         QRect geometry;  // top-level windows only
+        bool floating = false;  // a dock widget
         QVariant value;  // the control's user property (text, value, ...)
         QStringList items;
         QVariantList item_data;
@@ -107,6 +109,7 @@ private:
         // Disabled itself, not only through a disabled parent.
         k.enabled = !w->testAttribute(Qt::WA_ForceDisabled);
         if (w->isWindow()) k.geometry = w->geometry();
+        if (auto* d = qobject_cast<QDockWidget*>(w)) k.floating = d->isFloating();
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             k.checked = b->isCheckable() && b->isChecked();
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
@@ -134,6 +137,9 @@ private:
 
     static void write(const Kept& k) {
         QWidget* w = k.widget;
+        // The float button of a dock widget floats it whatever its features
+        // allow the user (a test that clicks every button reaches it).
+        if (auto* d = qobject_cast<QDockWidget*>(w); d && d->isFloating() != k.floating) d->setFloating(k.floating);
         if (w->testAttribute(Qt::WA_ForceDisabled) == k.enabled) w->setEnabled(k.enabled);
         if (w->isWindow() && w->geometry() != k.geometry) w->setGeometry(k.geometry);
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
