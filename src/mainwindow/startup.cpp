@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include "mainwindow/command_enabling.h"
 #include "mainwindow/command_guard.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/form_factory.h"
@@ -85,6 +86,10 @@ TFenster* start_program(const StartOptions& options) {
     create_startup_windows(window);
     // The freehand settings are the freehand dialog's, made with the windows above.
     read_ini_freehand_settings(line_styles.freehand);
+    // The menus and buttons show what the drawing allows from the first
+    // frame: the timer's pass comes only after its first interval, and until
+    // then every command would stand as the window built it, enabled.
+    command_state_pass();
     if (options.show) {
         window->show();
         window->activateWindow();

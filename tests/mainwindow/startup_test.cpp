@@ -13,6 +13,7 @@
 
 #include "files/drawing_writer.h"
 #include "main_window_fixture.h"
+#include "mainwindow/command_enabling.h"
 #include "mainwindow/surface.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
@@ -86,6 +87,30 @@ TEST_F(StartupTest, NormalStartShowsTheMainWindowWithAnEmptyDrawing) {
     EXPECT_EQ(settings.paths.path_textures, QDir::currentPath().toStdString() + "/Texturen/");
     // The shipped files were copied into the program folder.
     EXPECT_TRUE(QFileInfo::exists(to_qstring(program_folder() + "/Linien.ini")));
+}
+
+// Before any event ran: the window never shows a command the drawing does not
+// allow, not even until the first pass of the command-state timer.
+TEST_F(StartupTest, TheStartedWindowShowsOnlyTheCommandsTheEmptyDrawingAllows) {
+    zk::test::fill_program_home();
+    StartOptions options;
+    options.shipped_data = ZK_DATA_DIR;
+    options.arguments = {"zelkora"};
+    window.reset(start_program(options));
+    ASSERT_NE(window, nullptr);
+    std::vector<std::string> off = {"Undo1", "Redo1", "ToolButton21", "ToolButton22", "Einfgen1", "ToolButton140",
+                                    "AktuelleEbenelschen1", "AktuelleUnterebenelschen1", "DoppeltenLinien1",
+                                    "DoppeltenKreiseEllipsen1"};
+    for (const char* kind : {"Transparenzen", "Texturen", "Bitmaps", "Flchen", "Bemaungen", "Metafiles", "Verlufe",
+                             "Schraffuren", "Texte", "Hilfslinien", "Linien", "KreiseEllipsen", "SplinesBezerkurven"})
+        for (bool select_menu : {false, true}) off.push_back(kind_menu_item(select_menu, kind));
+    for (const std::string& name : off) {
+        SCOPED_TRACE(name);
+        QAction* a = window->action(name.c_str());
+        QWidget* w = a ? nullptr : window->findChild<QWidget*>(QString::fromStdString(name));
+        ASSERT_TRUE(a || w);
+        EXPECT_FALSE(a ? a->isEnabled() : w->isEnabled());
+    }
 }
 
 TEST_F(StartupTest, ExitSettingsReadBackAtTheNextStart) {
