@@ -66,6 +66,9 @@ void WindowGlobals::take() {
     keep(command_enabling);
     keep(dispatch_hooks);
     keep(tool_dispatch);
+    // The families the window's tools registered: a test of the dispatch
+    // registers its own and empties the table when it ends.
+    keep(tool_families);
     keep(document_state);
     keep(drawing_file_hooks);
     keep(picture_drawing);
