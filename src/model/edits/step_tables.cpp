@@ -165,8 +165,10 @@ void hold_change(int8_t step, const DrawingTables& image, uint64_t image_serial)
     if (held) next.image = std::min(held->image, image_serial);
     const bool changed = !next.layers.empty() || next.head_before != next.head_after;
     std::vector<TableChange>& all = history().changes;
+    // Its place, taken before the room is made: making room moves the entries.
+    const std::ptrdiff_t held_at = held ? held - all.data() : -1;
     all.reserve(all.size() + 1);  // nothing is changed before it fits
-    if (held) all.erase(all.begin() + (held - all.data()));
+    if (held_at >= 0) all.erase(all.begin() + held_at);
     if (changed) all.push_back(std::move(next));
 }
 
@@ -292,7 +294,8 @@ void tables_step_redone(int8_t step) {
 
 void forget_table_changes() {
     TableHistory& h = history();
-    h.changes.clear();
+    // The memory goes with the drawing whose history it held.
+    std::vector<TableChange>().swap(h.changes);
     h.step_begun.fill(0);
 }
 
