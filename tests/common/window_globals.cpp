@@ -50,6 +50,10 @@
 #include "tools/styles/texture_dialog.h"
 #include "tools/text/text_editor.h"
 #include "tools/text/text_tool.h"
+#include "selection/small_dialogs.h"
+#include "tools/styles/line_style_form.h"
+#include "tools/common/freehand_dialog.h"
+#include "macro/macro_dialogs.h"
 
 namespace zk::test {
 
@@ -123,6 +127,20 @@ void WindowGlobals::take() {
     keep(filled_areas.hatch_pattern_of_renderer);
     keep(filled_areas.reload_hatch_pattern);
     keep(symbol_drag);
+    // The windows the start made beside the main window: while the shared
+    // window is parked, a test without a window must not find its dialogs
+    // (an import would wait on the parked window's scale dialog).
+    keep(Makroeditor);
+    keep(Dateneingabe);
+    keep(importformat);
+    keep(fTextEditor);
+    keep(Eingabefenster);
+    keep(freihand_form);
+    keep(texturendialog);
+    keep(linien_form);
+    keep(schraffur_name);
+    keep(schraffur_dlg);
+    keep(sysdebugger);
 }
 
 }  // namespace zk::test

@@ -5,7 +5,7 @@
 // own variables, the tools' working variables, the dialogs' remembered
 // choices. A test that took the window gets them back as a test of a freshly
 // started program finds them. Not among them: the store (the reset makes a
-// fresh one), the pointers to windows and canvases (they live with what
+// fresh one), the pointers to canvases (they live with what
 // they point to: the overlay targets follow the surface's pictures), the
 // per-thread drawing scratch.
 
