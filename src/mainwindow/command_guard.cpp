@@ -140,7 +140,13 @@ void arm_watchdog() noexcept {
     end_with_signal(sig);
 }
 
+// Set once the program's end has begun (exit's handlers run): the
+// drawing and the names the copy needs are being torn down, so a fault now
+// ends the program without a copy.
+std::atomic<bool> exit_begun{false};
+
 void on_fatal_signal(int sig, siginfo_t*, void*) {
+    if (exit_begun.load()) end_with_signal(sig);
     int expected = phase_idle;
     if (on_interface_thread()) {
         // The first fatal end, or one another thread handed over: the copy
@@ -230,6 +236,8 @@ void install_termination_copy() {
     interface_thread_known = true;
     std::set_terminate(&end_with_copy);
     install_fatal_signal_handlers();
+    static const bool exit_watched = [] { return std::atexit([] { exit_begun.store(true); }) == 0; }();
+    (void)exit_watched;
 }
 
 }  // namespace zk

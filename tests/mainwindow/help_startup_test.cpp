@@ -27,7 +27,7 @@ TEST_F(HelpStartupTest, MissingHelpPagesAreToldAtTheStartWhichGoesOn) {
     ASSERT_TRUE(QDir(to_qstring(program_folder() + "/help")).removeRecursively());
     StartOptions options;  // nothing copied in: the help stays missing
     options.arguments = {"zelkora"};
-    window.reset(start_program(options));
+    window.reset(start_with(options));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(take_shown_messages(),
               std::vector<std::string>{"Hilfe-Datei nicht gefunden\r" + program_folder() + "/help/index.html"});

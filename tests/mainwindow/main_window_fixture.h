@@ -185,17 +185,23 @@ protected:
     // Starts the program as main() does; the messages of the start are kept
     // in start_messages.
     TFenster* start(const QStringList& arguments = {"zelkora"}, bool show = true) {
-        // One main window at a time, as in the program.
-        SharedWindow::get().window.reset();
         fill_program_home();
         StartOptions options;
         options.shipped_data = ZK_DATA_DIR;
         options.arguments = arguments;
         options.show = show;
-        window.reset(start_program(options));
+        window.reset(start_with(options));
         QApplication::processEvents();
         start_messages = take_shown_messages();
         return window.get();
+    }
+
+    // start_program with these options. One main window at a time, as in
+    // the program: a parked shared window ends first (a second window's
+    // start takes over the first one's dialogs, which then outlive it).
+    TFenster* start_with(const StartOptions& options) {
+        SharedWindow::get().window.reset();
+        return start_program(options);
     }
 
     // The test program's one started window, reset to its just-started

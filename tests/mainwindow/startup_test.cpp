@@ -33,7 +33,7 @@ class StartupTest : public MainWindowTest {};
 TEST_F(StartupTest, MissingHatchFileEndsTheStartWithItsMessage) {
     StartOptions options;  // nothing shipped: the program folder has no hatch file
     options.arguments = {"zelkora"};
-    EXPECT_EQ(start_program(options), nullptr);
+    EXPECT_EQ(start_with(options), nullptr);
     EXPECT_EQ(Fenster, nullptr);
     EXPECT_EQ(take_shown_messages(),
               std::vector<std::string>{"Die Datei \"schraffur.ini\" fehlt im Programmverzeichnis von Zelkora.\r\r"
@@ -47,7 +47,7 @@ TEST_F(StartupTest, HatchFileOfAnotherVersionEndsTheStart) {
     for (const char* content : {"[Schraffuren]\r\nVersion=3\r\n", "[Schraffuren]\r\nStandard=0\r\n", ""}) {
         write_text(hatch_file_path(), content);
         StartOptions options;
-        EXPECT_EQ(start_program(options), nullptr) << content;
+        EXPECT_EQ(start_with(options), nullptr) << content;
         EXPECT_EQ(take_shown_messages(), std::vector<std::string>{incompatible}) << content;
     }
 }
@@ -96,7 +96,7 @@ TEST_F(StartupTest, TheStartedWindowShowsOnlyTheCommandsTheEmptyDrawingAllows) {
     StartOptions options;
     options.shipped_data = ZK_DATA_DIR;
     options.arguments = {"zelkora"};
-    window.reset(start_program(options));
+    window.reset(start_with(options));
     ASSERT_NE(window, nullptr);
     std::vector<std::string> off = {"Undo1", "Redo1", "ToolButton21", "ToolButton22", "Einfgen1", "ToolButton140",
                                     "AktuelleEbenelschen1", "AktuelleUnterebenelschen1", "DoppeltenLinien1",
