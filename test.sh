@@ -7,9 +7,9 @@
 # Every test program runs its tests in a shuffled order (each CTest shard
 # shuffles the tests it runs), so that a test that needs what another left
 # behind fails here rather than for the developer who runs it alone. The run
-# prints its seed; ZK_TEST_SEED=N ./test.sh [FILTER] runs the same order
-# again (with the same filter), ZK_TEST_SEED=0 the order of the sources. One
-# program by hand in that order:
+# prints the number of its order; ZK_TEST_ORDER=N ./test.sh [FILTER] runs the
+# same order again (with the same filter), ZK_TEST_ORDER=0 the order of the
+# sources. One program by hand in that order:
 #   GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=N build-test/tests/test_selection
 # (a shard of it: GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX as CTest sets them,
 # see tests/CMakeLists.txt).
@@ -24,21 +24,21 @@ if [[ "${1:-}" == "--sanitize" ]]; then
     sanitize=1
     shift
 fi
-# GoogleTest takes seeds from 1 to 99999 (0 would be its own, from the clock).
-seed=${ZK_TEST_SEED:-$(( $(od -An -N4 -tu4 /dev/urandom) % 99999 + 1 ))}
-if ! [[ "$seed" =~ ^[0-9]+$ ]] || (( 10#$seed > 99999 )); then
-    echo "ZK_TEST_SEED must be a number from 0 (the order of the sources) to 99999" >&2
+# GoogleTest shuffles by a number from 1 to 99999 (0 would take one from the clock).
+order_number=${ZK_TEST_ORDER:-$(( $(od -An -N4 -tu4 /dev/urandom) % 99999 + 1 ))}
+if ! [[ "$order_number" =~ ^[0-9]+$ ]] || (( 10#$order_number > 99999 )); then
+    echo "ZK_TEST_ORDER must be a number from 0 (the order of the sources) to 99999" >&2
     exit 2
 fi
-seed=$(( 10#$seed ))
-if (( seed > 0 )); then
-    export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed
-    order="shuffled with seed $seed"
+order_number=$(( 10#$order_number ))
+if (( order_number > 0 )); then
+    export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$order_number
+    order="shuffled, order $order_number"
 else
     unset GTEST_SHUFFLE GTEST_RANDOM_SEED
     order="in the order of the sources"
 fi
-again="ZK_TEST_SEED=$seed ./test.sh"
+again="ZK_TEST_ORDER=$order_number ./test.sh"
 if [[ ${#args[@]} -gt 0 ]]; then
     again+=" $(printf '%q ' "${args[@]}")"
     again=${again% }

@@ -521,13 +521,13 @@ TEST_F(ListFillUnderShortage, AFailedFillIsRecordedAndMadeWholeAtTheNextPass) {
     state.layers.sub_layer_names[2][2] = "b";
     // Every step of the pen and layer lists; the line-style lists, which
     // draw 31 pictures a box, at every seventh step.
-    struct Part {
+    struct Lists {
         bool line_styles;
         long stride;
     };
-    for (const Part part : {Part{false, 1}, Part{true, 7}}) {
+    for (const Lists lists : {Lists{false, 1}, Lists{true, 7}}) {
         long n = 0;
-        for (; n < 100000; n += part.stride) {
+        for (; n < 100000; n += lists.stride) {
             // Something the boxes do not show yet.
             state.sheet.pen_widths[1] = 1000 + n;
             state.layers.layer_names[1] = "Ebene " + std::to_string(n);
@@ -536,7 +536,7 @@ TEST_F(ListFillUnderShortage, AFailedFillIsRecordedAndMadeWholeAtTheNextPass) {
             state.layers.current_sub_layer = 1;
             line_styles.user_line_style_names[1] = "Stil " + std::to_string(n);
             counted::arm(n);
-            if (part.line_styles) {
+            if (lists.line_styles) {
                 EXPECT_NO_THROW(refresh_line_style_lists()) << n;
             } else {
                 EXPECT_NO_THROW(refresh_pen_lists()) << n;
@@ -564,7 +564,7 @@ TEST_F(ListFillUnderShortage, AFailedFillIsRecordedAndMadeWholeAtTheNextPass) {
             EXPECT_FALSE(widget_fill_pending(WidgetFill::pen_lists)) << n;
             EXPECT_FALSE(widget_fill_pending(WidgetFill::layer_lists)) << n;
             EXPECT_FALSE(widget_fill_pending(WidgetFill::line_style_lists)) << n;
-            if (part.line_styles) {
+            if (lists.line_styles) {
                 for (const char* name : {"ComboBox6", "ComboBox13"}) {
                     ASSERT_EQ(box(name)->count(), 31) << n << name;
                     EXPECT_EQ(box(name)->itemText(11).toStdString(), "Stil " + std::to_string(n)) << n << name;
