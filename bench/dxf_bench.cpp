@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include "empty_drawing.h"
+#include "process_figures.h"
 #include "exchange/cad_import.h"
 #include "model/settings/message_texts.h"
 #include "platform/message.h"
@@ -78,10 +79,7 @@ int64_t write_dxf(const std::string& path, int64_t entities) {
 void prepare() {
     bench::start_empty_drawing();
     state.layers.layer_names[1] = "Ebene 1";
-    state.sheet.sheet_width = 420;
-    state.sheet.sheet_height = 297;
-    state.sheet.sheet_origin_x = (10000 - 420) / 2;
-    state.sheet.sheet_origin_y = (10000 - 297) / 2;
+    bench::place_a3_sheet();
 }
 
 void BM_DxfImport(benchmark::State& st) {
@@ -98,18 +96,10 @@ void BM_DxfImport(benchmark::State& st) {
 }
 BENCHMARK(BM_DxfImport)->Unit(benchmark::kMillisecond);
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench::seconds_since;
 
 // The peak resident memory of the process, MB.
-double peak_resident_mb() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
+double peak_resident_mb() { return bench::status_mb("VmHWM:"); }
 
 void print_figures() {
     // entities per second

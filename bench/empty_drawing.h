@@ -20,4 +20,12 @@ inline void start_empty_drawing() {
     state.layers.layer_active_sub_layer[1] = 1;
 }
 
+// An A3 sheet in the middle of the drawing space.
+inline void place_a3_sheet() {
+    state.sheet.sheet_width = 420;
+    state.sheet.sheet_height = 297;
+    state.sheet.sheet_origin_x = (10000 - 420) / 2;
+    state.sheet.sheet_origin_y = (10000 - 297) / 2;
+}
+
 }  // namespace zk::bench

@@ -51,10 +51,7 @@ constexpr int rounds = 3;
 // over an A3 sheet: the same drawing every run.
 void make_lines() {
     bench::start_empty_drawing();
-    state.sheet.sheet_width = 420;
-    state.sheet.sheet_height = 297;
-    state.sheet.sheet_origin_x = (10000 - 420) / 2;
-    state.sheet.sheet_origin_y = (10000 - 297) / 2;
+    bench::place_a3_sheet();
     std::mt19937 random(4711);
     bench::scatter_lines(random, open_lines, 1, 10, [](int32_t p) { stamp_new_object(p); });
 }

@@ -51,10 +51,7 @@ inline Frame make_drawing() {
     start_empty_drawing();
     state.display.use_pen_widths = 1;
     std::copy(std::begin(pen_table), std::end(pen_table), state.sheet.pen_widths.begin());
-    state.sheet.sheet_width = 420;
-    state.sheet.sheet_height = 297;
-    state.sheet.sheet_origin_x = (10000 - 420) / 2;
-    state.sheet.sheet_origin_y = (10000 - 297) / 2;
+    place_a3_sheet();
 
     std::mt19937 random(4711);
     scatter_lines(random, line_objects, 1, 60, [&](int32_t p) {

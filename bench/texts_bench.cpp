@@ -37,6 +37,7 @@
 
 #include "creator_attributes.h"
 #include "empty_drawing.h"
+#include "process_figures.h"
 #include "exchange/import_scale_dialog.h"
 #include "files/drawing_writer.h"
 #include "macro/macro_editor.h"
@@ -60,18 +61,10 @@ constexpr int rounds = 3;
 const char* const show_loop = "1000000 { 0 0 MOVETO (a) SHOW }";
 constexpr double macro_watch_s = 10, macro_end_s = 120;
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench::seconds_since;
 
 // The resident memory of this process now, MB.
-double resident_mb() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
+double resident_mb() { return bench::status_mb("VmRSS:"); }
 
 // The text of the n-th point number.
 std::string point_text(int32_t n) { return std::string(1, 'P').append(std::to_string(n)); }
@@ -83,10 +76,7 @@ std::string point_text(int32_t n) { return std::string(1, 'P').append(std::to_st
 bool write_native(const std::string& path) {
     bench::start_empty_drawing();
     state.layers.layer_names[1] = "Ebene 1";
-    state.sheet.sheet_width = 420;
-    state.sheet.sheet_height = 297;
-    state.sheet.sheet_origin_x = (10000 - 420) / 2;
-    state.sheet.sheet_origin_y = (10000 - 297) / 2;
+    bench::place_a3_sheet();
     std::mt19937 random(4711);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
     for (int32_t i = 0; i < text_count; ++i) {

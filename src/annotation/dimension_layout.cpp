@@ -113,6 +113,23 @@ LaidOutLinear lay_out_linear(const ViewTransform& v, uint8_t kind, TPointD p1, T
 
 bool is_linear_kind(uint8_t kind) { return kind >= dim_kind_linear && kind <= dim_kind_radius; }
 
+// The number's height in pixels and its size in its font, turned by `angle`.
+template <class Layout>
+void measure_number(Layout& l, const DimensionInForce& w, Canvas& canvas, double zoom, double angle) {
+    l.th = dimension_font_pixels(w.settings.text_height, zoom);
+    Measure measure(canvas, w.settings.font_name);
+    measure.font(l.th, angle);
+    l.tw = measure.width(l.number);
+    l.tht = measure.height(l.number);
+}
+
+// The first corner of a number laid out in view pixels at `corner`, turned
+// by `angle`, in drawing units as the surface's view draws it.
+bool number_anchor(const ViewTransform& v, TPointD corner, double angle, double tw, double tht, TPointD& anchor) {
+    anchor = text_box(v, corner, dir(angle), dir(angle + 90), tw, tht)[0];
+    return std::isfinite(anchor.x) && std::isfinite(anchor.y);
+}
+
 }  // namespace
 
 int32_t dimension_font_pixels(double height_mm, double zoom) {
@@ -237,11 +254,7 @@ AngleNumberLayout lay_out_angle_number(const DimensionInForce& w, Canvas& canvas
 
     const bool turned = l.a1 >= 90 && l.a1 <= 270;
     l.text_angle = turned ? l.a1 + 180 : l.a1;
-    l.th = dimension_font_pixels(w.settings.text_height, zoom);
-    Measure measure(canvas, w.settings.font_name);
-    measure.font(l.th, l.text_angle);
-    l.tw = measure.width(l.number);
-    l.tht = measure.height(l.number);
+    measure_number(l, w, canvas, zoom, l.text_angle);
     const TPointD B = V + dir(l.a1) * (0.6 * l.R);
     l.corner = B;
     if (turned)
@@ -270,11 +283,7 @@ bool lay_out_arc_length_number(const DimensionInForce& w, Canvas& canvas, uint8_
     if (l.flipped) t += 180;
     l.text_angle = t;
     l.on_line = w.settings.text_position == 1;
-    l.th = dimension_font_pixels(w.settings.text_height, zoom);
-    Measure measure(canvas, w.settings.font_name);
-    measure.font(l.th, t);
-    l.tw = measure.width(l.number);
-    l.tht = measure.height(l.number);
+    measure_number(l, w, canvas, zoom, t);
     const double side = l.flipped ? -1 : 1;  // radial sign of "above the arc"
     const double distance = l.on_line ? 0.5 * l.tht : 1.1 * l.tht;
     l.corner = C + dir(l.am) * (l.W + side * distance) + dir(t) * (-l.tw / 2);
@@ -288,8 +297,7 @@ bool compute_laid_out_arc_length_anchor(TPointD p1, TPointD p2, TPointD p3, TPoi
     if (!lay_out_arc_length_number(program_dimension_in_force(), measuring_canvas(), dim_kind_arc_length, v.pixel(p1),
                                    v.pixel(p2), v.pixel(p3), v.pixel(p4), v.zoom, scale_in_force(), l))
         return false;
-    anchor = text_box(v, l.corner, dir(l.text_angle), dir(l.text_angle + 90), l.tw, l.tht)[0];
-    return std::isfinite(anchor.x) && std::isfinite(anchor.y);
+    return number_anchor(v, l.corner, l.text_angle, l.tw, l.tht, anchor);
 }
 
 // ---- leader arrows
@@ -298,11 +306,7 @@ ArrowNumberLayout lay_out_arrow_number(const DimensionInForce& w, Canvas& canvas
                                        TPointD p2, TPointD p3, TPointD p4, double zoom, double scale) {
     ArrowNumberLayout l;
     l.number = compose_dimension_number(w, kind, p1, p2, p3, p4, zoom, scale);
-    l.th = dimension_font_pixels(w.settings.text_height, zoom);
-    Measure measure(canvas, w.settings.font_name);
-    measure.font(l.th, 0);
-    l.tw = measure.width(l.number);
-    l.tht = measure.height(l.number);
+    measure_number(l, w, canvas, zoom, 0);
     const double x = p3.x < p4.x ? p4.x - l.tw : p4.x;
     const bool on_or_below = w.settings.text_position != 0;
     l.corner = {x, on_or_below ? p3.y - 0.5 * l.tht : p3.y - 1.1 * l.tht};
@@ -315,8 +319,7 @@ bool compute_laid_out_arrow_anchor(uint8_t kind, TPointD p1, TPointD p2, TPointD
     const ArrowNumberLayout l = lay_out_arrow_number(program_dimension_in_force(), measuring_canvas(), kind,
                                                      v.pixel(p1), v.pixel(p2), v.pixel(p3), v.pixel(p4), v.zoom,
                                                      scale_in_force());
-    anchor = text_box(v, l.corner, dir(0), dir(90), l.tw, l.tht)[0];
-    return std::isfinite(anchor.x) && std::isfinite(anchor.y);
+    return number_anchor(v, l.corner, 0, l.tw, l.tht, anchor);
 }
 
 // ---- height marks
@@ -334,11 +337,7 @@ HeightNumberLayout lay_out_height_number(const DimensionInForce& w, Canvas& canv
     l.corner1 = base + dir(b + 90) * (2 / zoom);
     l.corner2 = base + dir(b - 90) * (2 / zoom);
 
-    l.th = dimension_font_pixels(w.settings.text_height, zoom);
-    Measure measure(canvas, w.settings.font_name);
-    measure.font(l.th, 0);
-    l.tw = measure.width(l.number);
-    l.tht = measure.height(l.number);
+    measure_number(l, w, canvas, zoom, 0);
     const TPointD corner = p3.y < p4.y ? l.corner2 : l.corner1;
     l.corner = {corner.x, p3.y < p4.y ? corner.y + 0.1 * l.tht : corner.y - 1.1 * l.tht};
     return l;
@@ -350,8 +349,7 @@ bool compute_laid_out_height_anchor(uint8_t kind, TPointD p1, TPointD p2, TPoint
     const HeightNumberLayout l = lay_out_height_number(program_dimension_in_force(), measuring_canvas(), kind,
                                                        v.pixel(p1), v.pixel(p2), v.pixel(p3), v.pixel(p4), v.zoom,
                                                        scale_in_force());
-    anchor = text_box(v, l.corner, dir(0), dir(90), l.tw, l.tht)[0];
-    return std::isfinite(anchor.x) && std::isfinite(anchor.y);
+    return number_anchor(v, l.corner, 0, l.tw, l.tht, anchor);
 }
 
 // ---- the model's hooks

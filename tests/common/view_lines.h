@@ -40,6 +40,22 @@ inline int32_t add_view_line_variant(TColor colour, double x1, double y1, double
     return add_view_line_of(add_line_variant_object, colour, x1, y1, x2, y2);
 }
 
+// A box of four lines between view pixels, in the current line attributes,
+// on a layer's first sub-layer, each line stamped as a new object.
+inline void add_view_box(double x1, double y1, double x2, double y2, uint8_t layer) {
+    const ViewTransform v = current_view();
+    NewObjectAttributes a = current_line_attributes();
+    a.layer = layer;
+    a.sub_layer = 1;
+    const auto edge = [&](double ax, double ay, double bx, double by) {
+        stamp_new_object(add_line_object(a, v.drawing_x(ax), v.drawing_y(ay), v.drawing_x(bx), v.drawing_y(by)));
+    };
+    edge(x1, y1, x2, y1);
+    edge(x2, y1, x2, y2);
+    edge(x2, y2, x1, y2);
+    edge(x1, y2, x1, y1);
+}
+
 inline int32_t add_view_arc(TColor colour, double centre_x, double centre_y, double radius_x, double radius_y,
                             float start_angle, float end_angle, float rotation) {
     const ViewTransform view = current_view();

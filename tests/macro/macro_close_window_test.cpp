@@ -16,37 +16,26 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "../mainwindow/surface_input_fixture.h"
 #include "macro/macro_editor.h"
 #include "mainwindow/command_enabling.h"
 #include "macro/macro_runner.h"
 #include "macro_test_support.h"
+#include "macro_window_fixture.h"
 #include "model/settings/message_texts.h"
 
 namespace zk::test {
 namespace {
 
-class MacroCloseWindowTest : public SurfaceInputTest {
+class MacroCloseWindowTest : public MacroWindowTest {
 protected:
+    // Some cases close the window: each has a window of its own.
+    MacroCloseWindowTest() { fresh_window = true; }
     void SetUp() override {
-        SurfaceInputTest::SetUp();
-        // Some cases close the window: each has a window of its own.
-        fresh_window = true;
-        start_with_plain_surface();
+        MacroWindowTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_NE(Makroeditor, nullptr);
         ASSERT_TRUE(folder.isValid());
-        list_helpers.decimal_separator = '.';
         state.settings.save_on_exit = 1;
         state.document.drawing_modified = 0;
-        take_shown_messages();
-    }
-    void TearDown() override {
-        macro_runner().end_now();
-        take_shown_messages();
-        script_message_answers({});
-        SurfaceInputTest::TearDown();
-        list_helpers.decimal_separator = system_decimal_separator();
     }
 
     std::string path(const std::string& leaf) const { return from_qstring(folder.path()) + "/" + leaf; }
@@ -61,10 +50,8 @@ protected:
     // Starts the source from the editor and lets the message loop run until
     // the run has drawn a few lines; it is still computing then.
     void start_drawing_run(const char* source) {
-        window->action("Editor1")->trigger();
-        ASSERT_TRUE(Makroeditor->isVisible());
-        Makroeditor->Quelltext->setPlainText(QString::fromUtf8(source));
-        Makroeditor->Button1->click();
+        start_in_editor(source);
+        if (HasFatalFailure()) return;
         QElapsedTimer waited;
         waited.start();
         while (live_lines() < 3 && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);

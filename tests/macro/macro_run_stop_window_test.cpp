@@ -20,12 +20,12 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "../mainwindow/surface_input_fixture.h"
 #include "files/drawing_writer.h"
 #include "macro/macro_dialogs.h"
 #include "macro/macro_editor.h"
 #include "macro/macro_runner.h"
 #include "macro_test_support.h"
+#include "macro_window_fixture.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
 #include "model/state/tool_numbers.h"
@@ -36,33 +36,14 @@
 namespace zk::test {
 namespace {
 
-class MacroRunStopWindowTest : public SurfaceInputTest {
+class MacroRunStopWindowTest : public MacroWindowTest {
 protected:
     void SetUp() override {
-        SurfaceInputTest::SetUp();
-        start_with_plain_surface();
+        MacroWindowTest::SetUp();
         if (HasFatalFailure()) return;
         window->Figurzeichnen();
-        ASSERT_NE(Makroeditor, nullptr);
-        list_helpers.decimal_separator = '.';
-        take_shown_messages();
-    }
-    void TearDown() override {
-        macro_runner().end_now();
-        take_shown_messages();
-        script_message_answers({});
-        SurfaceInputTest::TearDown();
-        list_helpers.decimal_separator = system_decimal_separator();
     }
 
-    // Starts the source from the editor; the run goes on from the message loop.
-    void start_in_editor(const char* source) {
-        window->action("Editor1")->trigger();
-        ASSERT_TRUE(Makroeditor->isVisible());
-        Makroeditor->Quelltext->setPlainText(QString::fromUtf8(source));
-        Makroeditor->Button1->click();
-        ASSERT_TRUE(macro_runner().active());
-    }
     void run_in_editor(const char* source) {
         start_in_editor(source);
         if (HasFatalFailure()) return;

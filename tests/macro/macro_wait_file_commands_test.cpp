@@ -18,11 +18,11 @@
 
 #include <functional>
 
-#include "../mainwindow/surface_input_fixture.h"
 #include "files/drawing_writer.h"
 #include "macro/macro_editor.h"
 #include "macro/macro_runner.h"
 #include "macro_test_support.h"
+#include "macro_window_fixture.h"
 #include "mainwindow/document_commands.h"
 #include "model/edits/edit_scope.h"
 #include "model/state/tool_numbers.h"
@@ -32,23 +32,12 @@ namespace {
 
 const char* const refusal = "Während ein Makro läuft, kann keine Zeichnung angelegt, geöffnet oder gespeichert werden.";
 
-class MacroWaitFileCommandsTest : public SurfaceInputTest {
+class MacroWaitFileCommandsTest : public MacroWindowTest {
 protected:
     void SetUp() override {
-        SurfaceInputTest::SetUp();
-        start_with_plain_surface();
+        MacroWindowTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_NE(Makroeditor, nullptr);
         ASSERT_TRUE(folder.isValid());
-        list_helpers.decimal_separator = '.';
-        take_shown_messages();
-    }
-    void TearDown() override {
-        macro_runner().end_now();
-        take_shown_messages();
-        script_message_answers({});
-        SurfaceInputTest::TearDown();
-        list_helpers.decimal_separator = system_decimal_separator();
     }
 
     // A drawing of one circle saved beside the test and made the first
@@ -68,10 +57,8 @@ protected:
     }
 
     void start_waiting_run() {
-        window->action("Editor1")->trigger();
-        ASSERT_TRUE(Makroeditor->isVisible());
-        Makroeditor->Quelltext->setPlainText("0 0 MOVETO 5 5 LINETO GETCURSOR 10 10 LINETO");
-        Makroeditor->Button1->click();
+        start_in_editor("0 0 MOVETO 5 5 LINETO GETCURSOR 10 10 LINETO");
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(macro_runner().settle());
         settle();
         ASSERT_TRUE(macro_runner().waiting());

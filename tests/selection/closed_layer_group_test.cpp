@@ -79,19 +79,7 @@ public:
     }
 
     // A box of four lines, view pixels, on a layer.
-    static void box(double x1, double y1, double x2, double y2, uint8_t layer) {
-        const ViewTransform v = current_view();
-        NewObjectAttributes a = current_line_attributes();
-        a.layer = layer;
-        a.sub_layer = 1;
-        const auto edge = [&](double ax, double ay, double bx, double by) {
-            stamp_new_object(add_line_object(a, v.drawing_x(ax), v.drawing_y(ay), v.drawing_x(bx), v.drawing_y(by)));
-        };
-        edge(x1, y1, x2, y1);
-        edge(x2, y1, x2, y2);
-        edge(x2, y2, x1, y2);
-        edge(x1, y2, x1, y1);
-    }
+    static void box(double x1, double y1, double x2, double y2, uint8_t layer) { test::add_view_box(x1, y1, x2, y2, layer); }
 
     // The group: a box on each of the layers 1, 2 and 3; beside it a free
     // line on layer 1.
