@@ -140,4 +140,45 @@ std::vector<Segment> segment_less_intervals(const Segment& s, std::vector<std::p
     return pieces;
 }
 
+bool inside_polygon(const std::vector<TPointD>& polygon, TPointD p) {
+    bool in = false;
+    const size_t n = polygon.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const TPointD a = polygon[i], b = polygon[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+}
+
+double distance_to_segment(TPointD p, const Segment& s) {
+    const TPointD d = s.b - s.a;
+    const double l2 = dot(d, d);
+    const double k = l2 > 0 ? std::clamp(dot(p - s.a, d) / l2, 0.0, 1.0) : 0;
+    return distance(p, s.a + k * d);
+}
+
+void segment_breaks(const Segment& s, const std::vector<TPointD>& polygon, double tolerance, std::vector<double>& at) {
+    const TPointD ds = s.b - s.a;
+    const double l2 = dot(ds, ds);
+    if (!(l2 > 0)) return;
+    const double ls = std::sqrt(l2);
+    const auto add = [&](double k) {
+        if (k > 0 && k < 1) at.push_back(k);
+    };
+    const size_t n = polygon.size();
+    for (size_t i = 0; i < n; ++i) {
+        const TPointD p = polygon[i], q = polygon[(i + 1) % n];
+        // A corner on (or within the tolerance of) the segment.
+        const double k = dot(p - s.a, ds) / l2;
+        if (std::fabs(cross(ds, p - s.a)) / ls <= tolerance) add(k);
+        const TPointD e = q - p;
+        const double d = cross(ds, e);
+        if (std::fabs(d) <= 1e-12 * ls * length(e)) continue;
+        // Where the edge's line crosses the segment, when it does so within the edge.
+        const double ke = cross(p - s.a, ds) / d;  // along the edge
+        if (ke < 0 || ke > 1) continue;
+        add(cross(p - s.a, e) / d);
+    }
+}
+
 }  // namespace zk::arch

@@ -12,6 +12,7 @@
 //   screen_angle                 direction angle as seen on the screen, degrees 0..360
 //   WallEnd, mitre_wall_end      closing one wall end against the faces of another
 //   convex_cut                   the part of a segment inside a convex polygon
+//   inside_polygon, distance_to_segment, segment_breaks   a segment against any simple polygon
 
 #include <optional>
 #include <vector>
@@ -86,5 +87,17 @@ std::optional<std::pair<double, double>> convex_cut(const Segment& s, const std:
 // taken out; pieces shorter than min_length are dropped.
 std::vector<Segment> segment_less_intervals(const Segment& s, std::vector<std::pair<double, double>> cuts,
                                             double min_length);
+
+// Whether p lies inside the polygon (even-odd rule; the polygon given by its
+// corners, not closed by a repeat). A point on an edge may count either way.
+bool inside_polygon(const std::vector<TPointD>& polygon, TPointD p);
+
+double distance_to_segment(TPointD p, const Segment& s);
+
+// Adds to `at` the parameters (strictly between 0 and 1 along a -> b) where
+// the segment crosses an edge of the polygon, and where a corner of the
+// polygon lies within `tolerance` of the segment: the places where the
+// segment may pass into or out of the polygon, or onto one of its edges.
+void segment_breaks(const Segment& s, const std::vector<TPointD>& polygon, double tolerance, std::vector<double>& at);
 
 }  // namespace zk::arch

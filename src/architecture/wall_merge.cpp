@@ -94,6 +94,15 @@ public:
             close_end(i, true);
             w.body = {w.start.e1, w.end.e1, w.end.mid, w.end.e2, w.start.e2, w.start.mid};
         }
+        // How far a body reaches beyond its construction lines (a mitre
+        // carries a face on to the other wall's face), so that the search
+        // for the bodies an edge meets misses none.
+        for (const Wall& w : walls_) {
+            const TBox b = box_of(w.body), g = box_of({w.g.f1.a, w.g.f1.b, w.g.f2.a, w.g.f2.b, w.g.mid.a, w.g.mid.b});
+            body_box_.push_back(b);
+            max_growth_ = std::max({max_growth_, g.min_x - b.min_x, g.min_y - b.min_y, b.max_x - g.max_x, b.max_y - g.max_y});
+            probe_ = probe_ > 0 ? std::min(probe_, w.t / 2000) : w.t / 2000;
+        }
         for (size_t i = 0; i < walls_.size(); ++i) cut_outlines(i);
     }
 
@@ -349,21 +358,76 @@ private:
         }
     }
 
+    // The outline of a wall is what of its body's edges bounds the walls
+    // together: a piece of an edge stays where the walls' bodies lie on one
+    // side of it only. Where two walls share the piece (a mitre, a straight
+    // joint, the face an abutting wall ends on) it lies inside them and goes;
+    // where they lie on the same side of it, the earlier wall keeps it. So
+    // the outline closes around every body, however the ends were closed.
     void cut_outlines(size_t self) {
         Wall& w = walls_[self];
-        std::vector<Segment> raw = w.end.cap;
-        raw.push_back({w.start.e1, w.end.e1});
-        raw.push_back({w.start.e2, w.end.e2});
-        raw.insert(raw.end(), w.start.cap.begin(), w.start.cap.end());
-        for (const Segment& s : raw) {
-            std::vector<std::pair<double, double>> cuts;
-            for (size_t k : walls_near(self, {s.a, s.b}, 2 * max_t_ + 1)) {
-                const Wall& v = walls_[k];
-                if (auto c = convex_cut(s, v.body, std::min(w.t, v.t) / 20)) cuts.push_back(*c);
+        const std::vector<TPointD>& body = w.body;
+        // The body's sides in the order and direction the outline keeps
+        // them: the end, face 1, face 2, the start; an end with its middle
+        // point on the line between its faces is one side.
+        std::vector<Segment> sides;
+        const auto end_sides = [&](const WallEnd& e) {
+            const TPointD u = e.mid - e.e1, v = e.e2 - e.mid;
+            if (std::fabs(cross(u, v)) <= 1e-12 * length(u) * length(v) && dot(u, v) >= 0)
+                sides.push_back({e.e1, e.e2});
+            else
+                sides.insert(sides.end(), {{e.e1, e.mid}, {e.mid, e.e2}});
+        };
+        end_sides(w.end);
+        sides.push_back({w.start.e1, w.end.e1});
+        sides.push_back({w.start.e2, w.end.e2});
+        end_sides(w.start);
+        for (const Segment& s : sides) {
+            const double l = distance(s.a, s.b);
+            if (!(l > same_tolerance)) continue;
+            std::vector<size_t> others;
+            for (size_t k : walls_near(self, {s.a, s.b}, 2 * max_t_ + max_growth_ + 1))
+                if (boxes_meet(body_box_[k], box_of({s.a, s.b}), probe_))
+                    others.push_back(k);
+            std::vector<double> at{0, 1};
+            segment_breaks(s, body, probe_, at);
+            for (size_t k : others) segment_breaks(s, walls_[k].body, probe_, at);
+            std::sort(at.begin(), at.end());
+            const TPointD d = s.b - s.a;
+            const TPointD across = (probe_ / l) * TPointD{-d.y, d.x};
+            const auto inside = [&](TPointD p) {
+                if (inside_polygon(body, p)) return true;
+                for (size_t k : others)
+                    if (inside_polygon(walls_[k].body, p)) return true;
+                return false;
+            };
+            std::optional<double> from;  // start of the piece being kept
+            for (size_t k = 0; k + 1 < at.size(); ++k) {
+                const double k0 = at[k], k1 = at[k + 1];
+                if ((k1 - k0) * l <= same_tolerance) continue;
+                const TPointD m = s.a + ((k0 + k1) / 2) * d;
+                bool keep = inside(m + across) != inside(m - across);
+                for (size_t o : others)
+                    if (keep && o < self && on_edge(walls_[o].body, m)) keep = false;
+                if (keep && !from) from = k0;
+                if (!keep && from) {
+                    w.outlines.push_back({s.a + *from * d, s.a + k0 * d});
+                    from.reset();
+                }
             }
-            for (const Segment& piece : segment_less_intervals(s, cuts, same_tolerance))
-                w.outlines.push_back(piece);
+            if (from) w.outlines.push_back({s.a + *from * d, s.b});
         }
+    }
+
+    bool on_edge(const std::vector<TPointD>& polygon, TPointD p) const {
+        for (size_t i = 0; i < polygon.size(); ++i)
+            if (distance_to_segment(p, {polygon[i], polygon[(i + 1) % polygon.size()]}) <= probe_) return true;
+        return false;
+    }
+
+    static bool boxes_meet(const TBox& a, const TBox& b, double margin) {
+        return a.min_x <= b.max_x + margin && b.min_x <= a.max_x + margin && a.min_y <= b.max_y + margin &&
+               b.min_y <= a.max_y + margin;
     }
 
     static bool same_segment(const Segment& a, const Segment& b) {
@@ -450,6 +514,11 @@ private:
     std::unordered_map<int32_t, size_t> wall_of_line_;
     std::unordered_set<int32_t> member_outlines_;
     double max_t_ = 0;
+    std::vector<TBox> body_box_;
+    double max_growth_ = 0;
+    // Sideways step at which a piece of an edge is told inside from outside;
+    // also how near a corner must lie to an edge to split it.
+    double probe_ = 0;
 };
 
 struct MergeRunning {
