@@ -94,6 +94,7 @@ public:
             close_end(i, true);
             w.body = {w.start.e1, w.end.e1, w.end.mid, w.end.e2, w.start.e2, w.start.mid};
         }
+        double reach = 0;
         // How far a body reaches beyond its construction lines (a mitre
         // carries a face on to the other wall's face), so that the search
         // for the bodies an edge meets misses none.
@@ -101,8 +102,11 @@ public:
             const TBox b = box_of(w.body), g = box_of({w.g.f1.a, w.g.f1.b, w.g.f2.a, w.g.f2.b, w.g.mid.a, w.g.mid.b});
             body_box_.push_back(b);
             max_growth_ = std::max({max_growth_, g.min_x - b.min_x, g.min_y - b.min_y, b.max_x - g.max_x, b.max_y - g.max_y});
-            probe_ = probe_ > 0 ? std::min(probe_, w.t / 2000) : w.t / 2000;
+            for (TPointD p : w.body) reach = std::max({reach, std::fabs(p.x), std::fabs(p.y)});
         }
+        // Well above the rounding of crossings far out (even of lines a
+        // degree apart), well below any sliver two walls leave between them.
+        probe_ = std::max(1e-9, 1e-10 * reach);
         for (size_t i = 0; i < walls_.size(); ++i) cut_outlines(i);
     }
 

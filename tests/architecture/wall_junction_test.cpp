@@ -24,55 +24,6 @@ namespace {
 
 class WallJunctionTest : public test::WallWindowTest {
 protected:
-    // The fill polygons of the walls, as the outline merge left them.
-    static std::vector<std::vector<TPointD>> bodies() {
-        std::vector<std::vector<TPointD>> all;
-        for (int32_t p = 1; p <= store.object_count; ++p) {
-            const auto g = arch::read_wall_group(p);
-            if (!g || !g->polygon) continue;
-            const Tpolygondaten* r = record_at<Tpolygondaten>(g->polygon);
-            if (!r) continue;
-            std::vector<TPointD> body;
-            for (size_t i = 0; i < r->count; ++i) body.push_back({r->x[i], r->y[i]});
-            all.push_back(body);
-        }
-        return all;
-    }
-    // Whether the point lies inside the polygon, further than `margin` from its edges.
-    static bool deep_inside(const std::vector<TPointD>& polygon, TPointD p, double margin) {
-        bool in = false;
-        const size_t n = polygon.size();
-        for (size_t i = 0, j = n - 1; i < n; j = i++) {
-            const TPointD a = polygon[i], b = polygon[j];
-            const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-            const double k = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
-            if (std::hypot(a.x + k * dx - p.x, a.y + k * dy - p.y) <= margin) return false;
-            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
-        }
-        return in;
-    }
-    // Outline lines whose middle lies inside a wall's body.
-    static std::string lines_inside(const std::vector<Segment>& all) {
-        std::string text;
-        for (const Segment& s : all) {
-            const TPointD m{(s.a.x + s.b.x) / 2, (s.a.y + s.b.y) / 2};
-            for (const auto& body : bodies())
-                if (deep_inside(body, m, 1e-3)) text += describe({s});
-        }
-        return text;
-    }
-    // The same outline lines, in any order and direction.
-    static bool same_outlines(const std::vector<Segment>& a, const std::vector<Segment>& b) {
-        if (a.size() != b.size()) return false;
-        std::vector<bool> used(b.size(), false);
-        for (const Segment& s : a) {
-            bool found = false;
-            for (size_t k = 0; k < b.size() && !found; ++k)
-                if (!used[k] && test::has_segment({b[k]}, s.a, s.b)) used[k] = found = true;
-            if (!found) return false;
-        }
-        return true;
-    }
     void press(const char* name) {
         auto* b = window->findChild<QToolButton*>(name);
         ASSERT_NE(b, nullptr) << name;
@@ -92,14 +43,14 @@ protected:
         const std::vector<Segment> after = all_outlines();
         const std::vector<TPointD> open = test::open_ends(after);
         EXPECT_TRUE(open.empty()) << "open ends " << describe(open) << "\n" << describe(after);
-        const std::string inside = lines_inside(after);
+        const std::string inside = test::lines_inside(after);
         EXPECT_TRUE(inside.empty()) << "inside a wall: " << inside << "\n" << describe(after);
         expect_no_litter("the wall");
         press("ToolButton21");
-        EXPECT_TRUE(same_outlines(all_outlines(), before)) << describe(all_outlines());
+        EXPECT_TRUE(test::same_outlines(all_outlines(), before)) << describe(all_outlines());
         expect_no_litter("undo");
         press("ToolButton22");
-        EXPECT_TRUE(same_outlines(all_outlines(), after)) << describe(all_outlines());
+        EXPECT_TRUE(test::same_outlines(all_outlines(), after)) << describe(all_outlines());
         expect_no_litter("redo");
     }
 };

@@ -1,114 +1,226 @@
-#include <gtest/gtest.h>
+// Walls meeting at one point at every angle from 1 to 179 degrees: two walls
+// at a corner (one running into the point and one out of it, both out of it,
+// both into it) and three walls at a point (all leaving it, or a straight
+// run with a branch), in the thicknesses the wall panel offers and a very
+// thin one, each set drawn in both orders. Every end of every outline line
+// meets the end of another, and no outline runs through a wall's body.
+//
+// The sweep builds the walls with the routine the wall tools call for each
+// segment, at the points the pointer gives on the surface (whole pixels at
+// half a millimetre a pixel, 1:20), and reads the outlines back from the
+// wall groups in the store. A smaller set is placed with the tool on the
+// started window: there the surface also equals a clean redraw, and undo
+// and redo of the last wall give back the outlines before and after it.
+
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
-#include <functional>
-#include <algorithm>
-#include "architecture/wall_family.h"
-#include "architecture/wall_objects.h"
+
+#include <QToolButton>
+
+#include "mainwindow/document_commands.h"
+#include "model/edits/undo_commands.h"
 #include "model/state/state.h"
-#include "model/store/accessors.h"
-#include "model/store/object_store.h"
-#include "model/store/attributes.h"
 #include "wall_window_fixture.h"
 
 using namespace zk;
 using arch::Segment;
-using arch::operator+; using arch::operator-; using arch::operator*;
+using test::describe;
 
 namespace {
-std::vector<Segment> outlines() {
-    std::vector<Segment> result;
-    for (int32_t p = 1; p <= store.object_count; ++p) {
-        const auto g = arch::read_wall_group(p);
-        if (!g) continue;
-        for (int32_t q : g->outlines) {
-            Segment s;
-            get_line_points(q, s.a.x, s.a.y, s.b.x, s.b.y);
-            result.push_back(s);
-        }
+
+struct Pixel {
+    int x = 0, y = 0;
+};
+// The wall point: the left end of the first wall, the point they meet at,
+// the right end of a straight run, and the point `length` pixels from the
+// meeting point in the direction (screen angle, anticlockwise) given.
+constexpr Pixel left_end{70, 200}, meeting{250, 200}, right_end{430, 200};
+Pixel away(double degrees, double length = 110) {
+    const double a = degrees * M_PI / 180;
+    return {meeting.x + int(std::lround(length * std::cos(a))), meeting.y - int(std::lround(length * std::sin(a)))};
+}
+
+enum class Layout {
+    corner_through,  // the first wall runs into the point, the second out of it
+    corner_leaving,  // both walls run out of the point
+    corner_arriving, // both walls run into it
+    three_leaving,   // the first runs into the point, the other two out of it, mirrored
+    run_and_branch,  // a straight run of two walls, a third wall leaving the joint
+};
+
+// The walls of a layout for the angle between the first wall and the
+// second at the point (for a run with a branch: between the run's first
+// wall and the branch), as clicked: from, to.
+std::vector<std::pair<Pixel, Pixel>> walls_of(Layout layout, int angle) {
+    const Pixel second = away(180 - angle), third = away(angle - 180);
+    switch (layout) {
+    case Layout::corner_through: return {{left_end, meeting}, {meeting, second}};
+    case Layout::corner_leaving: return {{meeting, left_end}, {meeting, second}};
+    case Layout::corner_arriving: return {{left_end, meeting}, {second, meeting}};
+    case Layout::three_leaving: return {{left_end, meeting}, {meeting, second}, {meeting, third}};
+    case Layout::run_and_branch: return {{left_end, meeting}, {meeting, right_end}, {meeting, second}};
     }
-    return result;
+    return {};
 }
-void fresh() {
-    test::reset_model();
-    state.view.zoom_factor = 0.5;
-    state.sheet.drawing_scale = 20;
-    state.layers.current_layer = 1;
-    state.layers.layer_scales[state.layers.current_layer] = 0;
-}
-TPointD dir(double deg) { return {std::cos(deg * M_PI / 180), -std::sin(deg * M_PI / 180)}; }
-}  // namespace
 
+struct Junction {
+    const char* what;
+    Layout layout;
+    std::vector<double> thickness;  // cm, one for each wall of the layout
+    // Where the walls lie beside their clicked lines; the second wall of a
+    // set on one side lies on the other.
+    arch::WallSide side = arch::WallSide::centred;
+};
 
-TPointD W(double x, double y) { return {x * 0.5 + state.view.view_origin.x, y * 0.5 + state.view.view_origin.y}; }
-void place(double cm, double x1, double y1, double x2, double y2) {
-    arch::build_wall(W(x1, y1), W(x2, y2), arch::panel_length(cm) / 2, arch::WallSide::centred, true);
+// Thicknesses of the panel's list (36.5, 30, 24, 17.5, 11.5, 10), each
+// beside another of the list and beside itself, and walls of 1.5 mm (3 cm
+// at 1:20) and 0.75 mm.
+const Junction junctions[] = {
+    {"thick into thin", Layout::corner_through, {36.5, 11.5}},
+    {"thin into thick", Layout::corner_through, {11.5, 36.5}},
+    {"30 into 24", Layout::corner_through, {30, 24}},
+    {"17.5 into 10", Layout::corner_through, {17.5, 10}},
+    {"24 into 24", Layout::corner_through, {24, 24}},
+    {"1.5 mm into 1.5 mm", Layout::corner_through, {3, 3}},
+    {"0.75 mm into thick", Layout::corner_through, {1.5, 36.5}},
+    {"thick and thin leaving", Layout::corner_leaving, {36.5, 11.5}},
+    {"10 and 30 leaving", Layout::corner_leaving, {10, 30}},
+    {"24 and 36.5 arriving", Layout::corner_arriving, {24, 36.5}},
+    {"1.5 mm and 11.5 arriving", Layout::corner_arriving, {3, 11.5}},
+    {"11.5, 24, 36.5 at a point", Layout::three_leaving, {11.5, 24, 36.5}},
+    {"36.5, 30, 24 at a point", Layout::three_leaving, {36.5, 30, 24}},
+    {"1.5 mm, 10, 17.5 at a point", Layout::three_leaving, {3, 10, 17.5}},
+    {"run 36.5 to 11.5, branch 24", Layout::run_and_branch, {36.5, 11.5, 24}},
+    {"run 24 to 11.5, branch 1.5 mm", Layout::run_and_branch, {24, 11.5, 3}},
+    {"thick into thin, beside their lines", Layout::corner_through, {36.5, 11.5}, arch::WallSide::right},
+    {"11.5, 24, 36.5 at a point, beside their lines", Layout::three_leaving, {11.5, 24, 36.5}, arch::WallSide::left},
+};
+
+// Why the outlines are not closed, or empty.
+std::string fault_of(const std::vector<Segment>& all) {
+    const std::vector<TPointD> open = test::open_ends(all);
+    std::string text;
+    if (!open.empty()) text += "open ends " + describe(open);
+    const std::string inside = test::lines_inside(all);
+    if (!inside.empty()) text += " inside a wall: " + inside;
+    if (!text.empty()) text += "\n" + describe(all);
+    return text;
 }
-struct Pt { double x, y; };
-Pt at(double deg, double len, bool round) {
-    double x = 250 + len * std::cos(deg * M_PI / 180), y = 200 - len * std::sin(deg * M_PI / 180);
-    if (round) x = std::lround(x), y = std::lround(y);
-    return {x, y};
-}
-TEST(WallSweepExplore, Many) {
-    const double th[] = {36.5, 30, 24, 17.5, 11.5, 10, 3, 1.5};
-    int fails = 0, runs = 0;
-    for (int cfg = 0; cfg < 6; ++cfg) {
-    int cf = 0;
-    for (double ta : th) for (double tb : th) for (int bend = 1; bend <= 179; ++bend) for (int order = 0; order < 2; ++order) {
-        if (cfg >= 3 && tb == ta) continue;
-        fresh();
+
+class WallSweepTest : public ::testing::Test {
+protected:
+    void SetUp() override { fresh(); }
+    static void fresh() {
+        test::reset_model();
+        state.layers.current_layer = 1;
+        state.view.zoom_factor = 0.5;
         state.view.view_origin = {double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
-        Pt B = at(180 - bend, 110, true), C = at(bend - 180, 110, true);
-        double tc = cfg >= 3 ? (ta == 36.5 || tb == 36.5 ? (ta == 24 || tb == 24 ? 11.5 : 24) : 36.5) : 0;
-        std::vector<std::function<void()>> walls;
-        switch (cfg) {
-        case 0: walls = {[&]{ place(ta, 70, 200, 250, 200); }, [&]{ place(tb, 250, 200, B.x, B.y); }}; break;
-        case 1: walls = {[&]{ place(ta, 250, 200, 70, 200); }, [&]{ place(tb, 250, 200, B.x, B.y); }}; break;
-        case 2: walls = {[&]{ place(ta, 70, 200, 250, 200); }, [&]{ place(tb, B.x, B.y, 250, 200); }}; break;
-        case 3: walls = {[&]{ place(ta, 70, 200, 250, 200); }, [&]{ place(tb, 250, 200, B.x, B.y); }, [&]{ place(tc, 250, 200, C.x, C.y); }}; break;
-        case 4: walls = {[&]{ place(ta, 70, 200, 250, 200); }, [&]{ place(tb, 250, 200, 430, 200); }, [&]{ place(tc, 250, 200, B.x, B.y); }}; break;
-        case 5: walls = {[&]{ place(ta, 250, 200, 70, 200); }, [&]{ place(tb, B.x, B.y, 250, 200); }, [&]{ place(tc, C.x, C.y, 250, 200); }}; break;
-        }
-        if (order) std::reverse(walls.begin(), walls.end());
-        for (auto& f : walls) f();
-        ++runs;
-        auto open = test::open_ends(outlines());
-        if (!open.empty()) {
-            if (cf++ < 25) printf("cfg %d ta=%g tb=%g tc=%g bend=%d order=%d open=%zu\n", cfg, ta, tb, tc, bend, order, open.size());
-            ++fails;
+        state.sheet.drawing_scale = 20;
+        state.layers.layer_scales[1] = 0;
+    }
+    static TPointD world(Pixel p) {
+        return {p.x * state.view.zoom_factor + state.view.view_origin.x, p.y * state.view.zoom_factor + state.view.view_origin.y};
+    }
+    static void build(double cm, Pixel from, Pixel to, arch::WallSide side) {
+        arch::build_wall(world(from), world(to), arch::panel_length(cm) / 2, side, true);
+    }
+};
+
+TEST_F(WallSweepTest, EveryOutlineClosesAtEveryAngle) {
+    for (const Junction& j : junctions) {
+        for (int angle = 1; angle <= 179; ++angle) {
+            for (bool reversed : {false, true}) {
+                fresh();
+                const auto walls = walls_of(j.layout, angle);
+                std::vector<size_t> order(walls.size());
+                for (size_t i = 0; i < order.size(); ++i) order[i] = reversed ? order.size() - 1 - i : i;
+                std::vector<Segment> before;
+                for (size_t i : order) {
+                    before = test::stored_outlines();
+                    arch::WallSide side = j.side;
+                    if (i == 1 && side != arch::WallSide::centred)
+                        side = side == arch::WallSide::left ? arch::WallSide::right : arch::WallSide::left;
+                    build(j.thickness[i], walls[i].first, walls[i].second, side);
+                }
+                const std::vector<Segment> after = test::stored_outlines();
+                const std::string fault = fault_of(after);
+                ASSERT_TRUE(fault.empty()) << j.what << ", " << angle << " degrees" << (reversed ? ", drawn in reverse" : "")
+                                           << ": " << fault;
+                // Undo and redo of the last wall, at every tenth angle.
+                if (angle % 10 != 5) continue;
+                undo_step();
+                ASSERT_TRUE(test::same_outlines(test::stored_outlines(), before)) << j.what << ", " << angle;
+                redo_step();
+                ASSERT_TRUE(test::same_outlines(test::stored_outlines(), after)) << j.what << ", " << angle;
+            }
         }
     }
-    printf("cfg %d fails %d\n", cfg, cf);
-    }
-    printf("runs %d fails %d\n", runs, fails);
 }
 
-namespace {
-class WallSweepWin : public test::WallWindowTest {};
-}
-TEST_F(WallSweepWin, Reported) {
-    for (int bend : {168, 170, 172, 173, 174, 175, 176, 178}) for (int order = 0; order < 2; ++order) {
-        new_drawing(*window); set_view(); window->Figurzeichnen(); settle();
-        const double a = (180 - bend) * M_PI / 180;
-        const QPoint to(250 + int(std::lround(110 * std::cos(a))), 200 - int(std::lround(110 * std::sin(a))));
-        if (order == 0) { wall("36.5", {70, 200}, {250, 200}); wall("11.5", {250, 200}, to); }
-        else { wall("11.5", {250, 200}, to); wall("36.5", {70, 200}, {250, 200}); }
-        auto all = all_outlines();
-        auto open = test::open_ends(all);
-        printf("bend %d order %d open %zu : %s\n", bend, order, open.size(), test::describe(all).c_str());
+class WallSweepWindowTest : public test::WallWindowTest {
+protected:
+    void fresh() {
+        new_drawing(*window);
+        set_view();
+        window->Figurzeichnen();
+        settle();
+    }
+    void press(const char* name) {
+        auto* b = window->findChild<QToolButton*>(name);
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isEnabled()) << name;
+        b->click();
+        settle();
+    }
+    static std::string text_of(double cm) {
+        std::string t = std::to_string(cm);
+        t.erase(t.find_last_not_of('0') + 1);
+        if (t.back() == '.') t.pop_back();
+        std::replace(t.begin(), t.end(), '.', ',');
+        return t;
+    }
+};
+
+// The junctions as reported, and the angles around the turn from a corner
+// to a straight run, placed with the tool in both orders.
+TEST_F(WallSweepWindowTest, TheWallToolLeavesClosedOutlinesACleanSurfaceAndUndoableSteps) {
+    const struct {
+        Junction junction;
+        int angle;
+    } cases[] = {
+        {{"thick into thin, a slight turn", Layout::corner_through, {36.5, 11.5}}, 172},
+        {{"thick into thin, a slighter turn", Layout::corner_through, {36.5, 11.5}}, 173},
+        {{"thick into thin, the slightest turn", Layout::corner_through, {36.5, 11.5}}, 175},
+        {{"thin into thick, a slight turn", Layout::corner_through, {11.5, 36.5}}, 174},
+        {{"11.5, 24 and 36.5, 120 degrees apart", Layout::three_leaving, {11.5, 24, 36.5}}, 120},
+        {{"1.5 mm at a 60 degree corner", Layout::corner_through, {3, 3}}, 60},
+        {{"1.5 mm, both leaving a 60 degree corner", Layout::corner_leaving, {3, 3}}, 60},
+    };
+    for (const auto& c : cases) {
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.junction.what) + (reversed ? ", drawn in reverse" : ""));
+            fresh();
+            const auto walls = walls_of(c.junction.layout, c.angle);
+            std::vector<Segment> before;
+            for (size_t k = 0; k < walls.size(); ++k) {
+                const size_t i = reversed ? walls.size() - 1 - k : k;
+                before = all_outlines();
+                const std::string cm = text_of(c.junction.thickness[i]);
+                wall(cm.c_str(), {walls[i].first.x, walls[i].first.y}, {walls[i].second.x, walls[i].second.y});
+            }
+            const std::vector<Segment> after = all_outlines();
+            EXPECT_TRUE(fault_of(after).empty()) << fault_of(after);
+            expect_no_litter("the walls");
+            press("ToolButton21");
+            EXPECT_TRUE(test::same_outlines(all_outlines(), before)) << describe(all_outlines());
+            expect_no_litter("undo");
+            press("ToolButton22");
+            EXPECT_TRUE(test::same_outlines(all_outlines(), after)) << describe(all_outlines());
+            expect_no_litter("redo");
+        }
     }
 }
-TEST(WallSweepExplore, One) {
-    fresh();
-    state.view.view_origin = {double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
-    Pt B = at(8, 110, true);
-    printf("B %g %g origin %g %g\n", B.x, B.y, state.view.view_origin.x, state.view.view_origin.y);
-    place(36.5, 70, 200, 250, 200);
-    place(11.5, 250, 200, B.x, B.y);
-    printf("%s\n", test::describe(outlines()).c_str());
-    printf("cur step %d layer %d\n", store.undo_step_current, state.layers.current_layer);
-    for (int32_t p = 1; p <= store.object_count; ++p) printf("%d kind %d step %d layer %d\n", p, int(get_object_kind(p)), store.object_step[p], get_object_layer(p));
-}
+
+}  // namespace

@@ -62,6 +62,75 @@ inline std::string describe(const std::vector<TPointD>& all) {
     return text;
 }
 
+// The outline lines of every wall group, as the store holds them.
+inline std::vector<arch::Segment> stored_outlines() {
+    std::vector<arch::Segment> result;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        const auto g = arch::read_wall_group(p);
+        if (!g) continue;
+        for (int32_t q : g->outlines) {
+            arch::Segment s;
+            get_line_points(q, s.a.x, s.a.y, s.b.x, s.b.y);
+            result.push_back(s);
+        }
+    }
+    return result;
+}
+
+// The fill polygons of the walls, as the outline merge left them.
+inline std::vector<std::vector<TPointD>> wall_bodies() {
+    std::vector<std::vector<TPointD>> all;
+    for (int32_t p = 1; p <= store.object_count; ++p) {
+        const auto g = arch::read_wall_group(p);
+        if (!g || !g->polygon) continue;
+        const Tpolygondaten* r = record_at<Tpolygondaten>(g->polygon);
+        if (!r) continue;
+        std::vector<TPointD> body;
+        for (size_t i = 0; i < r->count; ++i) body.push_back({r->x[i], r->y[i]});
+        all.push_back(body);
+    }
+    return all;
+}
+
+// Whether the point lies inside the polygon, further than `margin` from its edges.
+inline bool deep_inside(const std::vector<TPointD>& polygon, TPointD p, double margin) {
+    bool in = false;
+    const size_t n = polygon.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const TPointD a = polygon[i], b = polygon[j];
+        const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+        const double k = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
+        if (std::hypot(a.x + k * dx - p.x, a.y + k * dy - p.y) <= margin) return false;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+}
+
+// Outline lines whose middle lies inside a wall's body.
+inline std::string lines_inside(const std::vector<arch::Segment>& all) {
+    std::string text;
+    const auto bodies = wall_bodies();
+    for (const arch::Segment& s : all) {
+        const TPointD m{(s.a.x + s.b.x) / 2, (s.a.y + s.b.y) / 2};
+        for (const auto& body : bodies)
+            if (deep_inside(body, m, 1e-3)) text += describe({s});
+    }
+    return text;
+}
+
+// The same outline lines, in any order and direction.
+inline bool same_outlines(const std::vector<arch::Segment>& a, const std::vector<arch::Segment>& b) {
+    if (a.size() != b.size()) return false;
+    std::vector<bool> used(b.size(), false);
+    for (const arch::Segment& s : a) {
+        bool found = false;
+        for (size_t k = 0; k < b.size() && !found; ++k)
+            if (!used[k] && has_segment({b[k]}, s.a, s.b)) used[k] = found = true;
+        if (!found) return false;
+    }
+    return true;
+}
+
 class WallWindowTest : public SurfaceInputTest {
 protected:
     void SetUp() override {
@@ -87,19 +156,7 @@ protected:
     static TPointD world(double x, double y) {
         return {x * state.view.zoom_factor + state.view.view_origin.x, y * state.view.zoom_factor + state.view.view_origin.y};
     }
-    static std::vector<arch::Segment> all_outlines() {
-        std::vector<arch::Segment> result;
-        for (int32_t p = 1; p <= store.object_count; ++p) {
-            const auto g = arch::read_wall_group(p);
-            if (!g) continue;
-            for (int32_t q : g->outlines) {
-                arch::Segment s;
-                get_line_points(q, s.a.x, s.a.y, s.b.x, s.b.y);
-                result.push_back(s);
-            }
-        }
-        return result;
-    }
+    static std::vector<arch::Segment> all_outlines() { return stored_outlines(); }
     // One wall of the thickness (cm, as typed into the box) from a to b.
     void wall(const char* thickness, QPoint a, QPoint b) {
         auto* box = window->findChild<QComboBox*>("ComboBox14");
