@@ -7,6 +7,9 @@
 // cross cut each other's outlines, a straight continuation gets no line
 // across the joint (only the step where its thickness changes), and a free
 // end gets a cap line.
+// The ends decide each wall's body (its fill polygon); the outline is then
+// what of the bodies' sides bounds the walls together, so that it closes
+// around them whatever way two ends were joined.
 //
 // The merge works inside the undo step of the command that runs it: the
 // outlines and polygons it replaces are removed in that step and the new

@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include "mainwindow/document_commands.h"
+#include "model/edits/undo.h"
 #include "model/edits/undo_commands.h"
 #include "model/state/state.h"
 #include "wall_window_fixture.h"
@@ -74,29 +75,37 @@ struct Junction {
     arch::WallSide side = arch::WallSide::centred;
 };
 
-// Thicknesses of the panel's list (36.5, 30, 24, 17.5, 11.5, 10), each
-// beside another of the list and beside itself, and walls of 1.5 mm (3 cm
-// at 1:20) and 0.75 mm.
-const Junction junctions[] = {
-    {"thick into thin", Layout::corner_through, {36.5, 11.5}},
-    {"thin into thick", Layout::corner_through, {11.5, 36.5}},
-    {"30 into 24", Layout::corner_through, {30, 24}},
-    {"17.5 into 10", Layout::corner_through, {17.5, 10}},
-    {"24 into 24", Layout::corner_through, {24, 24}},
-    {"1.5 mm into 1.5 mm", Layout::corner_through, {3, 3}},
-    {"0.75 mm into thick", Layout::corner_through, {1.5, 36.5}},
-    {"thick and thin leaving", Layout::corner_leaving, {36.5, 11.5}},
-    {"10 and 30 leaving", Layout::corner_leaving, {10, 30}},
-    {"24 and 36.5 arriving", Layout::corner_arriving, {24, 36.5}},
-    {"1.5 mm and 11.5 arriving", Layout::corner_arriving, {3, 11.5}},
-    {"11.5, 24, 36.5 at a point", Layout::three_leaving, {11.5, 24, 36.5}},
-    {"36.5, 30, 24 at a point", Layout::three_leaving, {36.5, 30, 24}},
-    {"1.5 mm, 10, 17.5 at a point", Layout::three_leaving, {3, 10, 17.5}},
-    {"run 36.5 to 11.5, branch 24", Layout::run_and_branch, {36.5, 11.5, 24}},
-    {"run 24 to 11.5, branch 1.5 mm", Layout::run_and_branch, {24, 11.5, 3}},
-    {"thick into thin, beside their lines", Layout::corner_through, {36.5, 11.5}, arch::WallSide::right},
-    {"11.5, 24, 36.5 at a point, beside their lines", Layout::three_leaving, {11.5, 24, 36.5}, arch::WallSide::left},
-};
+// The panel's thicknesses (36.5, 30, 24, 17.5, 11.5, 10) and a wall of
+// 1.5 mm (3 cm at 1:20).
+const double panel_thicknesses[] = {36.5, 30, 24, 17.5, 11.5, 10, 3};
+
+// Every pair of them at a corner running through the point; the other
+// layouts with thick beside thin, like beside like, and the very thin walls
+// (0.75 mm too).
+std::vector<Junction> junctions() {
+    std::vector<Junction> all;
+    for (double a : panel_thicknesses)
+        for (double b : panel_thicknesses) all.push_back({"a corner through the point", Layout::corner_through, {a, b}});
+    const Junction more[] = {
+        {"0.75 mm into thick", Layout::corner_through, {1.5, 36.5}},
+        {"thick and thin leaving", Layout::corner_leaving, {36.5, 11.5}},
+        {"10 and 30 leaving", Layout::corner_leaving, {10, 30}},
+        {"1.5 mm and 1.5 mm leaving", Layout::corner_leaving, {3, 3}},
+        {"24 and 36.5 arriving", Layout::corner_arriving, {24, 36.5}},
+        {"1.5 mm and 11.5 arriving", Layout::corner_arriving, {3, 11.5}},
+        {"11.5, 24, 36.5 at a point", Layout::three_leaving, {11.5, 24, 36.5}},
+        {"36.5, 30, 24 at a point", Layout::three_leaving, {36.5, 30, 24}},
+        {"1.5 mm, 10, 17.5 at a point", Layout::three_leaving, {3, 10, 17.5}},
+        {"24, 24, 24 at a point", Layout::three_leaving, {24, 24, 24}},
+        {"run 36.5 to 11.5, branch 24", Layout::run_and_branch, {36.5, 11.5, 24}},
+        {"run 24 to 11.5, branch 1.5 mm", Layout::run_and_branch, {24, 11.5, 3}},
+        {"run 11.5 to 11.5, branch 36.5", Layout::run_and_branch, {11.5, 11.5, 36.5}},
+        {"thick into thin, beside their lines", Layout::corner_through, {36.5, 11.5}, arch::WallSide::right},
+        {"11.5, 24, 36.5 at a point, beside their lines", Layout::three_leaving, {11.5, 24, 36.5}, arch::WallSide::left},
+    };
+    all.insert(all.end(), std::begin(more), std::end(more));
+    return all;
+}
 
 // Why the outlines are not closed, or empty.
 std::string fault_of(const std::vector<Segment>& all) {
@@ -109,11 +118,23 @@ std::string fault_of(const std::vector<Segment>& all) {
     return text;
 }
 
+std::string describe_thickness(const Junction& j) {
+    std::string text;
+    for (double t : j.thickness) text += (text.empty() ? "" : ", ") + std::to_string(t);
+    return text + " cm";
+}
+
 class WallSweepTest : public ::testing::Test {
 protected:
-    void SetUp() override { fresh(); }
-    static void fresh() {
+    void SetUp() override {
         test::reset_model();
+        fresh();
+    }
+    // An empty drawing with no history (cheaper than a whole new start, which
+    // the sweep would pay thousands of times).
+    static void fresh() {
+        clear_all_objects();
+        reset_undo_history();
         state.layers.current_layer = 1;
         state.view.zoom_factor = 0.5;
         state.view.view_origin = {double(state.sheet.sheet_origin_x), double(state.sheet.sheet_origin_y)};
@@ -129,7 +150,7 @@ protected:
 };
 
 TEST_F(WallSweepTest, EveryOutlineClosesAtEveryAngle) {
-    for (const Junction& j : junctions) {
+    for (const Junction& j : junctions()) {
         for (int angle = 1; angle <= 179; ++angle) {
             for (bool reversed : {false, true}) {
                 fresh();
@@ -146,7 +167,7 @@ TEST_F(WallSweepTest, EveryOutlineClosesAtEveryAngle) {
                 }
                 const std::vector<Segment> after = test::stored_outlines();
                 const std::string fault = fault_of(after);
-                ASSERT_TRUE(fault.empty()) << j.what << ", " << angle << " degrees" << (reversed ? ", drawn in reverse" : "")
+                ASSERT_TRUE(fault.empty()) << j.what << " (" << describe_thickness(j) << "), " << angle << " degrees" << (reversed ? ", drawn in reverse" : "")
                                            << ": " << fault;
                 // Undo and redo of the last wall, at every tenth angle.
                 if (angle % 10 != 5) continue;
