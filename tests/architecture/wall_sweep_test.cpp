@@ -34,7 +34,7 @@ namespace {
 struct Pixel {
     int x = 0, y = 0;
 };
-// The wall point: the left end of the first wall, the point they meet at,
+// Where the walls are clicked: the left end of the first wall, the point they meet at,
 // the right end of a straight run, and the point `length` pixels from the
 // meeting point in the direction (screen angle, anticlockwise) given.
 constexpr Pixel left_end{70, 200}, meeting{250, 200}, right_end{430, 200};
@@ -107,6 +107,39 @@ std::vector<Junction> junctions() {
     return all;
 }
 
+double distance_to(const Segment& s, TPointD p) {
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, l2 = dx * dx + dy * dy;
+    const double k = l2 > 0 ? std::clamp(((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / l2, 0.0, 1.0) : 0;
+    return std::hypot(s.a.x + k * dx - p.x, s.a.y + k * dy - p.y);
+}
+
+// Points on the sides of the fill polygons that no outline line passes
+// through and no other wall's fill covers: hatching with no outline there.
+std::vector<TPointD> unframed_fill(const std::vector<Segment>& all) {
+    constexpr double tolerance = 1e-6;
+    const auto bodies = test::wall_bodies();
+    const auto side = [](const std::vector<TPointD>& poly, size_t i) {
+        return Segment{poly[i], poly[(i + 1) % poly.size()]};
+    };
+    // Inside the fill or on its edge.
+    const auto covers = [&](const std::vector<TPointD>& poly, TPointD p) {
+        for (size_t i = 0; i < poly.size(); ++i)
+            if (distance_to(side(poly, i), p) <= tolerance) return true;
+        return test::deep_inside(poly, p, tolerance);
+    };
+    std::vector<TPointD> bare;
+    for (size_t b = 0; b < bodies.size(); ++b)
+        for (size_t i = 0; i < bodies[b].size(); ++i)
+            for (double k : {0.25, 0.5, 0.75}) {
+                const Segment e = side(bodies[b], i);
+                const TPointD p{e.a.x + k * (e.b.x - e.a.x), e.a.y + k * (e.b.y - e.a.y)};
+                bool framed = std::any_of(all.begin(), all.end(), [&](const Segment& s) { return distance_to(s, p) <= tolerance; });
+                for (size_t o = 0; o < bodies.size() && !framed; ++o) framed = o != b && covers(bodies[o], p);
+                if (!framed) bare.push_back(p);
+            }
+    return bare;
+}
+
 // Why the outlines are not closed, or empty.
 std::string fault_of(const std::vector<Segment>& all) {
     const std::vector<TPointD> open = test::open_ends(all);
@@ -114,6 +147,8 @@ std::string fault_of(const std::vector<Segment>& all) {
     if (!open.empty()) text += "open ends " + describe(open);
     const std::string inside = test::lines_inside(all);
     if (!inside.empty()) text += " inside a wall: " + inside;
+    const std::vector<TPointD> bare = unframed_fill(all);
+    if (!bare.empty()) text += " fill without an outline at " + describe(bare);
     if (!text.empty()) text += "\n" + describe(all);
     return text;
 }
