@@ -386,14 +386,16 @@ private:
         sides.push_back({w.start.e1, w.end.e1});
         sides.push_back({w.start.e2, w.end.e2});
         end_sides(w.start);
+        // The walls whose bodies may meet this one's.
+        std::vector<size_t> others;
+        for (size_t k : walls_near(self, {w.start.e1, w.end.e1, w.end.e2, w.start.e2, w.end.mid, w.start.mid},
+                                   2 * max_t_ + max_growth_ + 1))
+            if (boxes_meet(body_box_[k], body_box_[self], probe_)) others.push_back(k);
+        std::vector<double> at;
         for (const Segment& s : sides) {
             const double l = distance(s.a, s.b);
             if (!(l > same_tolerance)) continue;
-            std::vector<size_t> others;
-            for (size_t k : walls_near(self, {s.a, s.b}, 2 * max_t_ + max_growth_ + 1))
-                if (boxes_meet(body_box_[k], box_of({s.a, s.b}), probe_))
-                    others.push_back(k);
-            std::vector<double> at{0, 1};
+            at.assign({0.0, 1.0});
             segment_breaks(s, body, probe_, at);
             for (size_t k : others) segment_breaks(s, walls_[k].body, probe_, at);
             std::sort(at.begin(), at.end());

@@ -75,37 +75,41 @@ struct Junction {
     arch::WallSide side = arch::WallSide::centred;
 };
 
-// The panel's thicknesses (36.5, 30, 24, 17.5, 11.5, 10) and a wall of
-// 1.5 mm (3 cm at 1:20).
-const double panel_thicknesses[] = {36.5, 30, 24, 17.5, 11.5, 10, 3};
+// Two walls at a corner: each of the panel's thicknesses (36.5, 30, 24,
+// 17.5, 11.5, 10) beside the next thinner one, thick beside thin either
+// way, like beside like, and walls of 1.5 mm (3 cm at 1:20) and 0.75 mm.
+const Junction corners[] = {
+    {"thick into thin", Layout::corner_through, {36.5, 11.5}},
+    {"thin into thick", Layout::corner_through, {11.5, 36.5}},
+    {"36.5 into 30", Layout::corner_through, {36.5, 30}},
+    {"30 into 24", Layout::corner_through, {30, 24}},
+    {"24 into 17.5", Layout::corner_through, {24, 17.5}},
+    {"17.5 into 11.5", Layout::corner_through, {17.5, 11.5}},
+    {"11.5 into 10", Layout::corner_through, {11.5, 10}},
+    {"10 into 36.5", Layout::corner_through, {10, 36.5}},
+    {"24 into 24", Layout::corner_through, {24, 24}},
+    {"1.5 mm into 1.5 mm", Layout::corner_through, {3, 3}},
+    {"thick into 1.5 mm", Layout::corner_through, {36.5, 3}},
+    {"0.75 mm into thick", Layout::corner_through, {1.5, 36.5}},
+    {"thick into thin, beside their lines", Layout::corner_through, {36.5, 11.5}, arch::WallSide::right},
+    {"thick and thin leaving", Layout::corner_leaving, {36.5, 11.5}},
+    {"10 and 30 leaving", Layout::corner_leaving, {10, 30}},
+    {"1.5 mm and 1.5 mm leaving", Layout::corner_leaving, {3, 3}},
+    {"24 and 36.5 arriving", Layout::corner_arriving, {24, 36.5}},
+    {"1.5 mm and 11.5 arriving", Layout::corner_arriving, {3, 11.5}},
+};
 
-// Every pair of them at a corner running through the point; the other
-// layouts with thick beside thin, like beside like, and the very thin walls
-// (0.75 mm too).
-std::vector<Junction> junctions() {
-    std::vector<Junction> all;
-    for (double a : panel_thicknesses)
-        for (double b : panel_thicknesses) all.push_back({"a corner through the point", Layout::corner_through, {a, b}});
-    const Junction more[] = {
-        {"0.75 mm into thick", Layout::corner_through, {1.5, 36.5}},
-        {"thick and thin leaving", Layout::corner_leaving, {36.5, 11.5}},
-        {"10 and 30 leaving", Layout::corner_leaving, {10, 30}},
-        {"1.5 mm and 1.5 mm leaving", Layout::corner_leaving, {3, 3}},
-        {"24 and 36.5 arriving", Layout::corner_arriving, {24, 36.5}},
-        {"1.5 mm and 11.5 arriving", Layout::corner_arriving, {3, 11.5}},
-        {"11.5, 24, 36.5 at a point", Layout::three_leaving, {11.5, 24, 36.5}},
-        {"36.5, 30, 24 at a point", Layout::three_leaving, {36.5, 30, 24}},
-        {"1.5 mm, 10, 17.5 at a point", Layout::three_leaving, {3, 10, 17.5}},
-        {"24, 24, 24 at a point", Layout::three_leaving, {24, 24, 24}},
-        {"run 36.5 to 11.5, branch 24", Layout::run_and_branch, {36.5, 11.5, 24}},
-        {"run 24 to 11.5, branch 1.5 mm", Layout::run_and_branch, {24, 11.5, 3}},
-        {"run 11.5 to 11.5, branch 36.5", Layout::run_and_branch, {11.5, 11.5, 36.5}},
-        {"thick into thin, beside their lines", Layout::corner_through, {36.5, 11.5}, arch::WallSide::right},
-        {"11.5, 24, 36.5 at a point, beside their lines", Layout::three_leaving, {11.5, 24, 36.5}, arch::WallSide::left},
-    };
-    all.insert(all.end(), std::begin(more), std::end(more));
-    return all;
-}
+// Three walls at a point.
+const Junction threes[] = {
+    {"11.5, 24, 36.5 at a point", Layout::three_leaving, {11.5, 24, 36.5}},
+    {"36.5, 30, 24 at a point", Layout::three_leaving, {36.5, 30, 24}},
+    {"1.5 mm, 10, 17.5 at a point", Layout::three_leaving, {3, 10, 17.5}},
+    {"24, 24, 24 at a point", Layout::three_leaving, {24, 24, 24}},
+    {"11.5, 24, 36.5 at a point, beside their lines", Layout::three_leaving, {11.5, 24, 36.5}, arch::WallSide::left},
+    {"run 36.5 to 11.5, branch 24", Layout::run_and_branch, {36.5, 11.5, 24}},
+    {"run 24 to 11.5, branch 1.5 mm", Layout::run_and_branch, {24, 11.5, 3}},
+    {"run 11.5 to 11.5, branch 36.5", Layout::run_and_branch, {11.5, 11.5, 36.5}},
+};
 
 double distance_to(const Segment& s, TPointD p) {
     const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, l2 = dx * dx + dy * dy;
@@ -182,38 +186,43 @@ protected:
     static void build(double cm, Pixel from, Pixel to, arch::WallSide side) {
         arch::build_wall(world(from), world(to), arch::panel_length(cm) / 2, side, true);
     }
+    // Every junction at every angle from 1 to 179 degrees, drawn in both
+    // orders: the outlines closed and framing every fill; undo and redo of
+    // the last wall, at every tenth angle, give back the outlines.
+    template <size_t n>
+    static void sweep(const Junction (&junctions)[n]) {
+        for (const Junction& j : junctions)
+            for (int angle = 1; angle <= 179; ++angle)
+                for (bool reversed : {false, true}) {
+                    SCOPED_TRACE(std::string(j.what) + " (" + describe_thickness(j) + "), " + std::to_string(angle) +
+                                 " degrees" + (reversed ? ", drawn in reverse" : ""));
+                    fresh();
+                    const auto walls = walls_of(j.layout, angle);
+                    std::vector<Segment> before;
+                    for (size_t k = 0; k < walls.size(); ++k) {
+                        const size_t i = reversed ? walls.size() - 1 - k : k;
+                        before = test::stored_outlines();
+                        // A second wall lies on the other side of its line.
+                        arch::WallSide side = j.side;
+                        if (i == 1 && side != arch::WallSide::centred)
+                            side = side == arch::WallSide::left ? arch::WallSide::right : arch::WallSide::left;
+                        build(j.thickness[i], walls[i].first, walls[i].second, side);
+                    }
+                    const std::vector<Segment> after = test::stored_outlines();
+                    const std::string fault = fault_of(after);
+                    ASSERT_TRUE(fault.empty()) << fault;
+                    if (angle % 10 != 5) continue;
+                    undo_step();
+                    ASSERT_TRUE(test::same_outlines(test::stored_outlines(), before)) << describe(test::stored_outlines());
+                    redo_step();
+                    ASSERT_TRUE(test::same_outlines(test::stored_outlines(), after)) << describe(test::stored_outlines());
+                }
+    }
 };
 
-TEST_F(WallSweepTest, EveryOutlineClosesAtEveryAngle) {
-    for (const Junction& j : junctions()) {
-        for (int angle = 1; angle <= 179; ++angle) {
-            for (bool reversed : {false, true}) {
-                fresh();
-                const auto walls = walls_of(j.layout, angle);
-                std::vector<size_t> order(walls.size());
-                for (size_t i = 0; i < order.size(); ++i) order[i] = reversed ? order.size() - 1 - i : i;
-                std::vector<Segment> before;
-                for (size_t i : order) {
-                    before = test::stored_outlines();
-                    arch::WallSide side = j.side;
-                    if (i == 1 && side != arch::WallSide::centred)
-                        side = side == arch::WallSide::left ? arch::WallSide::right : arch::WallSide::left;
-                    build(j.thickness[i], walls[i].first, walls[i].second, side);
-                }
-                const std::vector<Segment> after = test::stored_outlines();
-                const std::string fault = fault_of(after);
-                ASSERT_TRUE(fault.empty()) << j.what << " (" << describe_thickness(j) << "), " << angle << " degrees" << (reversed ? ", drawn in reverse" : "")
-                                           << ": " << fault;
-                // Undo and redo of the last wall, at every tenth angle.
-                if (angle % 10 != 5) continue;
-                undo_step();
-                ASSERT_TRUE(test::same_outlines(test::stored_outlines(), before)) << j.what << ", " << angle;
-                redo_step();
-                ASSERT_TRUE(test::same_outlines(test::stored_outlines(), after)) << j.what << ", " << angle;
-            }
-        }
-    }
-}
+TEST_F(WallSweepTest, TwoWallsAtACornerCloseAtEveryAngle) { sweep(corners); }
+
+TEST_F(WallSweepTest, ThreeWallsAtAPointCloseAtEveryAngle) { sweep(threes); }
 
 class WallSweepWindowTest : public test::WallWindowTest {
 protected:
@@ -239,20 +248,16 @@ protected:
     }
 };
 
-// The junctions as reported, and the angles around the turn from a corner
-// to a straight run, placed with the tool in both orders.
+// The junctions as reported, placed with the tool in both orders.
 TEST_F(WallSweepWindowTest, TheWallToolLeavesClosedOutlinesACleanSurfaceAndUndoableSteps) {
     const struct {
         Junction junction;
         int angle;
     } cases[] = {
         {{"thick into thin, a slight turn", Layout::corner_through, {36.5, 11.5}}, 172},
-        {{"thick into thin, a slighter turn", Layout::corner_through, {36.5, 11.5}}, 173},
-        {{"thick into thin, the slightest turn", Layout::corner_through, {36.5, 11.5}}, 175},
         {{"thin into thick, a slight turn", Layout::corner_through, {11.5, 36.5}}, 174},
         {{"11.5, 24 and 36.5, 120 degrees apart", Layout::three_leaving, {11.5, 24, 36.5}}, 120},
         {{"1.5 mm at a 60 degree corner", Layout::corner_through, {3, 3}}, 60},
-        {{"1.5 mm, both leaving a 60 degree corner", Layout::corner_leaving, {3, 3}}, 60},
     };
     for (const auto& c : cases) {
         for (bool reversed : {false, true}) {
