@@ -146,8 +146,10 @@ bool evaluate_dimension(const DimensionInForce& w, int32_t position, double view
     kind = d->dimension_kind;
     c.measure_value = 0;
 
-    c.text_offset = d->text_offset;
-    if (c.text_offset.x != 0 || c.text_offset.y != 0) {
+    // An angle's symbol always has a place; any other number without one is
+    // placed by its drawer.
+    c.text_offset = kind == dim_kind_angle ? angle_symbol_place(*d) : d->text_offset;
+    if (kind == dim_kind_angle || c.text_offset.x != 0 || c.text_offset.y != 0) {
         c.text_offset.x -= view_offset_x;
         c.text_offset.y -= view_offset_y;
     }

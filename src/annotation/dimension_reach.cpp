@@ -294,8 +294,6 @@ bool compute_dimension_reach(int32_t position, DimensionReach& out) {
     uint8_t kind = 0;
     if (!evaluate_dimension(w, position, 0, 0, p1, p2, p3, p4, kind)) return false;
     const TPointD offset = w.settings.text_offset;
-    // An angle's vertex at (0, 0) is taken as the view's origin.
-    if (kind == dim_kind_angle && offset.x == 0 && offset.y == 0) return false;
     const double scale = dimension_layer_scale(get_object_layer(position));
     const Measures m = measure(w, kind, p1, p2, p3, p4, scale);
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <new>
 
 #include "files/drawing_file_hooks.h"
@@ -30,6 +31,8 @@ std::atomic<unsigned long> saves_counted{0};
 }  // namespace
 
 void note_drawing_saved() noexcept { ++saves_counted; }
+
+void forget_drawings_saved() noexcept { saves_counted = 0; }
 
 unsigned long drawings_saved() noexcept { return saves_counted.load(); }
 
@@ -174,16 +177,26 @@ void on_fatal_signal(int sig, siginfo_t*, void*) {
     wait_for_the_end(signal_to_end_with(sig), watchdog_seconds + 5);
 }
 
+// What stood before the first installation, for remove_termination_copy.
+struct Previous {
+    bool kept = false;
+    stack_t stack{};
+    struct sigaction actions[std::size(fatal_signals)]{};
+    std::terminate_handler terminate = nullptr;
+};
+Previous previous;
+
 void install_fatal_signal_handlers() {
     stack_t stack{};
     stack.ss_sp = handler_stack;
     stack.ss_size = handler_stack_bytes;
-    ::sigaltstack(&stack, nullptr);
+    ::sigaltstack(&stack, previous.kept ? nullptr : &previous.stack);
     struct sigaction a {};
     a.sa_sigaction = &on_fatal_signal;
     a.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&a.sa_mask);
-    for (int sig : fatal_signals) ::sigaction(sig, &a, nullptr);
+    for (size_t i = 0; i < std::size(fatal_signals); ++i)
+        ::sigaction(fatal_signals[i], &a, previous.kept ? nullptr : &previous.actions[i]);
 }
 
 // ---- std::terminate
@@ -234,10 +247,24 @@ bool write_termination_copy(bool from_signal) noexcept {
 void install_termination_copy() {
     interface_thread = pthread_self();
     interface_thread_known = true;
-    std::set_terminate(&end_with_copy);
+    const std::terminate_handler before = std::set_terminate(&end_with_copy);
     install_fatal_signal_handlers();
+    if (!previous.kept) previous.terminate = before;
+    previous.kept = true;
     static const bool exit_watched = [] { return std::atexit([] { exit_begun.store(true); }) == 0; }();
     (void)exit_watched;
+}
+
+void remove_termination_copy() {
+    phase = phase_idle;
+    ending_signal = 0;
+    interface_thread_known = false;
+    if (!previous.kept) return;
+    for (size_t i = 0; i < std::size(fatal_signals); ++i) ::sigaction(fatal_signals[i], &previous.actions[i], nullptr);
+    // The stack in use before, unless it was none (the flag then says so).
+    ::sigaltstack(&previous.stack, nullptr);
+    std::set_terminate(previous.terminate);
+    previous = Previous{};
 }
 
 }  // namespace zk

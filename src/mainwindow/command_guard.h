@@ -8,8 +8,9 @@
 //   run_guarded                 runs one command, event or tick; a failure ends there
 //   report_command_failure      inside a catch block: records the fault, tells the user
 //   msg_out_of_memory, msg_out_of_memory_after_save
-//   note_drawing_saved, drawings_saved   the saves of the drawing's file, counted
+//   note_drawing_saved, drawings_saved, forget_drawings_saved   the saves of the drawing's file, counted
 //   install_termination_copy    the emergency copy on an unexpected end (std::terminate, a fatal signal)
+//   remove_termination_copy     the handlers that stood before, the end's state forgotten
 //   write_termination_copy      what that handler does before the program ends
 
 namespace zk {
@@ -29,6 +30,8 @@ inline constexpr const char* msg_out_of_memory_after_save =
 // failure after it is not told as one that left the drawing unsaved.
 void note_drawing_saved() noexcept;
 unsigned long drawings_saved() noexcept;
+// The count back to none: a program started afresh in the same process.
+void forget_drawings_saved() noexcept;
 
 // saves_before: drawings_saved() when the command began.
 void report_command_failure(const char* where, unsigned long saves_before) noexcept;
@@ -43,6 +46,10 @@ void report_command_failure(const char* where, unsigned long saves_before) noexc
 // written while the interface thread goes on changing it. Installed on the
 // user-interface thread.
 void install_termination_copy();
+// The handlers that stood before the first install_termination_copy back in
+// place, and no end begun: the process goes on without the program (a test
+// after one that started it).
+void remove_termination_copy();
 // The handlers' work without the end: the memory reserve goes back, then the
 // emergency copy is written, once (a second call does nothing), and only on
 // the user-interface thread (elsewhere the drawing may be in motion). Every

@@ -70,7 +70,9 @@ void TFenster::set_checked(const char* object_name, bool on) {
 }
 
 bool TFenster::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Hide && watched != this && watched->isWidgetType()) {
+    // A window that is no longer the program's (one kept after its end) acts
+    // on no other window's close.
+    if (event->type() == QEvent::Hide && watched != this && watched->isWidgetType() && Fenster == this) {
         const auto* w = static_cast<QWidget*>(watched);
         if (w->isWindow() && w->windowType() == Qt::Dialog) note_dialog_closed();
     }
@@ -151,7 +153,7 @@ void TFenster::showEvent(QShowEvent* event) {
 
 void TFenster::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange) return;
+    if (event->type() != QEvent::ActivationChange || Fenster != this) return;
     if (isActiveWindow())
         FormActivate();
     else

@@ -295,6 +295,9 @@ void TFenster::objektzeichnen(int32_t position, bool final, const ObjectPaint& h
     // otherwise cover the frame's pixels until the next redraw.
     if (final && !how.on_surface && state.view.sheet_view_on && state.display.sheet_border_shown)
         paint_sheet_frame(target, current_view());
+    // So are the grid's dots: an object that covers them (a picture brought
+    // in, a filled shape) would hide them until the next redraw.
+    if (final && !how.on_surface && state.snap.snap_to_grid) rasterzeichnen();
     if (!Timer5->isActive()) state.view.crosshair_pos = {-1, -1};
     if (dispatch_hooks.paint_object_in_overview) dispatch_hooks.paint_object_in_overview(position, how.options.erase);
     set_xor_pen(surface);

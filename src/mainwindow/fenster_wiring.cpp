@@ -387,6 +387,7 @@ void TFenster::FormCreate() {
     // Every dialog window's close passes here (note_dialog_closed).
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (Fenster != this) return;
         if (s == Qt::ApplicationActive)
             ApplicationActivate();
         else

@@ -57,6 +57,8 @@ void retry_widget_fills() noexcept {
         if (void (*fill)() = waiting[slot]) fill_widgets(WidgetFill(slot), fill);
 }
 
+void forget_widget_fills() noexcept { waiting.fill(nullptr); }
+
 bool widget_fill_pending(WidgetFill which) noexcept {
     const size_t slot = size_t(which);
     return slot < waiting.size() && waiting[slot] != nullptr;

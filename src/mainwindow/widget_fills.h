@@ -11,6 +11,7 @@
 //   WidgetFill, fill_widgets    runs a fill; one that failed is kept for a retry
 //   retry_widget_fills          the fills that failed, once more (the command-state pass)
 //   widget_fill_pending         whether a fill waits for its retry
+//   forget_widget_fills         no fill waits any more (a program started afresh)
 //   ComboItem, set_combo_items  a box's items replaced in one step, nothing done when they are the same
 
 #include <vector>
@@ -30,6 +31,7 @@ enum class WidgetFill { pen_lists, layer_lists, line_style_lists, count };
 void fill_widgets(WidgetFill which, void (*fill)()) noexcept;
 void retry_widget_fills() noexcept;
 bool widget_fill_pending(WidgetFill which) noexcept;
+void forget_widget_fills() noexcept;
 
 struct ComboItem {
     QString text;

@@ -31,9 +31,11 @@
 #include "diagnostics_listener.h"
 #include "macro/macro_runner.h"
 #include "mainwindow/fenster.h"
+#include "mainwindow/command_guard.h"
 #include "mainwindow/help.h"
 #include "mainwindow/load_abort_dialog.h"
 #include "mainwindow/tool_dispatch.h"
+#include "mainwindow/widget_fills.h"
 #include "model/settings/settings.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
@@ -345,6 +347,11 @@ void begin_test() {
         clear_clipboard();
     // A macro run a test left going would go on in the next one.
     if (macro_runner().active()) macro_runner().end_now();
+    // What a started program left beyond its state: the lists waiting for a
+    // refill, the count of its saves, its handlers of an unexpected end.
+    forget_widget_fills();
+    forget_drawings_saved();
+    remove_termination_copy();
     // A window kept for later tests (tests/mainwindow/main_window_fixture.h)
     // is no program's window until a test takes it again.
     Fenster = nullptr;

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <QTemporaryDir>
 
+#include "exchange/dimension_export.h"
 #include "exchange/import_run.h"
 #include "exchange/qrx_file.h"
 #include "exchange_test_support.h"
 #include "files/drawing_format.h"
+#include "platform/recording_canvas.h"
+#include "render_pass.h"
 #include "view_lines.h"
 
 namespace zk {
@@ -247,6 +253,117 @@ TEST_F(QrxFile, HandPlacedDimensionNumbersComeBack) {
     test::fresh_drawing();
     ASSERT_EQ(read(again), ImportOutcome::read);
     EXPECT_EQ(encode_qrx(), again);
+}
+
+// What the drawing of every object shows, call by call: what is drawn and where.
+std::vector<std::string> drawn_calls(const ViewTransform& view) {
+    RecordingCanvas canvas(1200, 900);
+    test::draw_pass(canvas, 1, store.object_count, view, 1200, 900, {0, 0, 1199, 899}, state.sheet.drawing_scale);
+    std::vector<std::string> out;
+    for (const CanvasCall& c : canvas.calls) {
+        std::string s = std::to_string(int(c.op)) + " " + c.text;
+        for (const CanvasPoint& q : c.points) s += " " + std::to_string(q.x) + "," + std::to_string(q.y);
+        out.push_back(s);
+    }
+    return out;
+}
+
+// The lines and texts of one dimension's export.
+struct ExportRecorder : MbaRecordSink {
+    std::vector<std::string> records;
+    std::vector<std::array<double, 4>> lines;
+    void write_mba_line(uint8_t, double x1, double y1, double x2, double y2) override {
+        lines.push_back({x1, y1, x2, y2});
+        records.push_back("L " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
+                          std::to_string(y2));
+    }
+    void write_mba_text(const std::string& text, const std::string&, double x, double y, double, double a) override {
+        records.push_back("T " + text + " " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(a));
+    }
+    void write_mba_arc(uint8_t, bool, double cx, double cy, double rx, double, double s, double e, double) override {
+        records.push_back("A " + std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(rx) + " " +
+                          std::to_string(s) + " " + std::to_string(e));
+    }
+    int32_t position() const override { return 0; }
+};
+
+// A file that holds no place for a number (one written before the place had a
+// record of its own, or by another program) brings each dimension in with its
+// number where the program puts it: drawn and exported as the same
+// dimensions made here with their numbers never moved; an angle's legs and
+// number start from its vertex, whatever the sheet's origin.
+TEST_F(QrxFile, NumbersWithoutAPlaceInTheFileStandWhereTheProgramPutsThem) {
+    place_sheet(420, 297);
+    state.sheet.sheet_origin_x = -4935;
+    state.sheet.sheet_origin_y = -4945;
+    const double ox = state.sheet.sheet_origin_x, oy = state.sheet.sheet_origin_y;
+    struct Case {
+        uint8_t kind;
+        TPointD p1, p2, p3, p4;  // sheet-relative; an angle's p4 is its legs' length
+    };
+    const Case cases[] = {
+        {dim_kind_linear, {20, 50}, {80, 50}, {20, 40}, {80, 40}},
+        {dim_kind_horizontal, {20, 70}, {80, 70}, {20, 60}, {80, 65}},
+        {dim_kind_vertical, {100, 20}, {100, 80}, {95, 20}, {90, 80}},
+        {dim_kind_diameter, {20, 100}, {60, 100}, {20, 100}, {60, 100}},
+        {dim_kind_radius, {150, 60}, {180, 60}, {150, 60}, {180, 60}},
+        {dim_kind_arrow, {200, 100}, {220, 100}, {230, 80}, {260, 80}},
+        {dim_kind_radius_arrow, {200, 140}, {220, 140}, {230, 120}, {260, 120}},
+        {dim_kind_diameter_arrow, {200, 180}, {220, 180}, {230, 160}, {200, 160}},
+        {dim_kind_angle, {130, 120}, {170, 120}, {130, 80}, {20, 0}},
+        {dim_kind_arc_length, {60, 200}, {70, 200}, {20, 160}, {20, 150}},
+        {dim_kind_height, {100, 250}, {250, 250}, {170, 250}, {170, 230}},
+        {dim_kind_height_filled, {100, 280}, {250, 280}, {170, 280}, {170, 300}},
+    };
+    state.attributes.dimension_settings.text_height = 5;
+    begin_undo_step();
+    for (const Case& c : cases) {
+        state.tool.measure_text.clear();
+        const TPointD o{ox, oy};
+        const TPointD p4 = c.kind == dim_kind_angle ? c.p4 : c.p4 + o;
+        stamp_new_object(add_dimension_object(test::current_in(0), state.attributes.dimension_settings, {""}, c.kind,
+                                              c.p1 + o, c.p2 + o, c.p3 + o, p4, {}));
+    }
+    ASSERT_EQ(test::positions_of(kind_dimension).size(), std::size(cases));
+    // Two pixels to the millimetre, the sheet's corner at the top left.
+    const auto view = [] { return ViewTransform{0.5, state.sheet.sheet_origin_x, state.sheet.sheet_origin_y, 0}; };
+    const auto exported = [] {
+        std::vector<ExportRecorder> out;
+        for (int32_t p : test::positions_of(kind_dimension)) {
+            out.emplace_back();
+            EXPECT_TRUE(write_dimension_mba(out.back(), p));
+        }
+        return out;
+    };
+    const std::vector<std::string> made = drawn_calls(view());
+    const std::vector<ExportRecorder> made_export = exported();
+
+    const std::string bytes = encode_qrx();
+    test::fresh_drawing();
+    ASSERT_EQ(read(bytes), ImportOutcome::read);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(test::positions_of(kind_dimension).size(), std::size(cases));
+    for (int32_t p : test::positions_of(kind_dimension))
+        ASSERT_EQ(record_at<tmessdaten>(p)->text_offset, TPointD{}) << "the file holds no number's place";
+    EXPECT_EQ(drawn_calls(view()), made);
+    const std::vector<ExportRecorder> read_export = exported();
+    ASSERT_EQ(read_export.size(), made_export.size());
+    for (size_t i = 0; i < read_export.size(); ++i) EXPECT_EQ(read_export[i].records, made_export[i].records) << i;
+
+    // The angle's legs start at its vertex: (130, 120) on the sheet, pixel
+    // (260, 240) in the view, in the drawing and in its export.
+    const std::vector<std::string> now = drawn_calls(view());
+    for (const char* leg : {"260,240 300,240", "260,240 260,200"})
+        EXPECT_NE(std::find_if(now.begin(), now.end(),
+                               [&](const std::string& s) { return s.find(leg) != std::string::npos; }),
+                  now.end())
+            << leg;
+    const ExportRecorder& angle = read_export[8];
+    ASSERT_GE(angle.lines.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(angle.lines[i][0], state.sheet.sheet_origin_x + 130, 1e-9);
+        EXPECT_NEAR(angle.lines[i][1], state.sheet.sheet_origin_y + 120, 1e-9);
+    }
 }
 
 // Readers that do not know the number's record skip its letter alone and

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QKeySequence>
@@ -15,6 +17,7 @@
 #include "main_window_fixture.h"
 #include "mainwindow/command_enabling.h"
 #include "mainwindow/surface.h"
+#include "mainwindow/tool_dispatch.h"
 #include "model/edits/creators.h"
 #include "model/edits/undo.h"
 #include "render/strokes.h"
@@ -314,6 +317,42 @@ TEST_F(StartupTest, DeactivationRemembersTheTimersAndActivationRestoresThem) {
     EXPECT_EQ(state.view.crosshair_pos.x, -1);
     window->Timer1Timer();
     EXPECT_EQ(state.tool.dialog_just_closed, 0);
+}
+
+// Another window taking the focus rests the moves over the surface, and a
+// dialog's close leaves its click pending, while the window is the
+// program's; a window that no longer is (one kept after the program moved
+// on) changes neither.
+TEST_F(StartupTest, OnlyTheProgramsWindowActsOnActivationsAndDialogCloses) {
+    ASSERT_NE(start(), nullptr);
+    // Its timer would end the rest before it is looked at.
+    window->Timer1->stop();
+    QApplication::setActiveWindow(window.get());
+    QApplication::processEvents();
+    for (const bool programs : {true, false}) {
+        SCOPED_TRACE(programs ? "the program's window" : "a window kept after it");
+        Fenster = programs ? window.get() : nullptr;
+        state.tool.dialog_just_closed = 0;
+        tool_dispatch.dialog_close_press_pending = false;
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QApplication::processEvents();
+        EXPECT_EQ(state.tool.dialog_just_closed, programs ? 1 : 0);
+        state.tool.dialog_just_closed = 0;
+        {
+            QDialog dialog;
+            dialog.show();
+            QApplication::processEvents();
+            dialog.hide();
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(state.tool.dialog_just_closed, programs ? 1 : 0);
+        EXPECT_EQ(tool_dispatch.dialog_close_press_pending, programs);
+        QApplication::setActiveWindow(window.get());
+        QApplication::processEvents();
+    }
+    Fenster = window.get();
 }
 
 // The user line styles of "Linien.ini" and the freehand settings of the INI

@@ -136,6 +136,27 @@ TEST_F(PicturesTest, ImportPlacesThePictureAtTheSheetCornerInOneStep) {
     EXPECT_EQ(live_picture(), 0);
 }
 
+// The grid's dots lie over the picture as soon as it is in, as a full
+// redraw (F5) shows them.
+TEST_F(PicturesTest, TheGridStandsOverAnImportedPictureAtOnce) {
+    state.snap.snap_to_grid = 1;
+    state.snap.grid_angle = 0;
+    state.snap.grid_spacing_x = state.snap.grid_spacing_y = 10;  // 20 pixels
+    state.snap.grid_origin_x = state.sheet.sheet_origin_x;
+    state.snap.grid_origin_y = state.sheet.sheet_origin_y;
+    window->Figurzeichnen();
+    ASSERT_EQ(qGray(surface().pixel(40, 40)), 0) << "a grid dot before the import";
+    const int32_t p = import(picture_file(600, 300));
+    ASSERT_NE(p, 0);
+    settle();
+    // The picture covers (0, 0) to (400, 200), red in its top-left quarter.
+    const QImage now = surface();
+    for (const QPoint dot : {QPoint(40, 40), QPoint(180, 80), QPoint(300, 160)})
+        EXPECT_EQ(qGray(now.pixel(dot)), 0) << "the dot at " << dot.x() << ", " << dot.y();
+    EXPECT_EQ(now.pixel(50, 50), qRgb(255, 0, 0)) << "the picture between the dots";
+    expect_no_litter("the import");
+}
+
 TEST_F(PicturesTest, ImportSizesFitTheSheet) {
     struct Case {
         int w, h;

@@ -20,10 +20,31 @@
 #include "model/settings/dimension_settings.h"
 #include "model/store/accessors.h"
 #include "model/store/object_store.h"
+#include "platform/qt_canvas.h"
+#include "platform/recording_canvas.h"
+#include "render_pass.h"
 #include "tools/dimension/dimension_dialog.h"
 
 namespace zk::test {
 namespace {
+
+// The renderer's calls recorded, its texts measured as on the surface.
+class MeasuringRecorder : public RecordingCanvas {
+public:
+    MeasuringRecorder(int32_t w, int32_t h) : RecordingCanvas(w, h), image_(1, 1, QImage::Format_RGB32), real_(image_, DrawTarget::other) {}
+    int32_t text_width(std::string_view utf8) override {
+        real_.set_font(font());
+        return real_.text_width(utf8);
+    }
+    int32_t text_height(std::string_view utf8) override {
+        real_.set_font(font());
+        return real_.text_height(utf8);
+    }
+
+private:
+    QImage image_;
+    QtCanvas real_;
+};
 
 class HeightMarkDialogTest : public SurfaceInputTest {
 protected:
@@ -136,6 +157,68 @@ TEST_F(HeightMarkDialogTest, ANumberNeverMovedShowsWhereItStands) {
         EXPECT_EQ(dimension(p).text_offset.x, 0.0);
         EXPECT_EQ(dimension(p).text_offset.y, 0.0);
         expect_no_litter("the dialog cancelled");
+    }
+}
+
+// Every kind, its number never moved: the fields show where the renderer
+// draws the number (the top-left corner it writes the text from), for an
+// angle where its symbol stands (the point its legs start from).
+TEST_F(HeightMarkDialogTest, EveryKindNeverMovedShowsWhereTheRendererDrawsItsNumber) {
+    struct Case {
+        uint8_t kind;
+        TPointD p1, p2, p3, p4;  // view pixels; an angle's p4 is its legs' length
+    };
+    const Case cases[] = {
+        {dim_kind_linear, {100, 300}, {400, 300}, {100, 340}, {400, 340}},
+        {dim_kind_horizontal, {100, 300}, {400, 300}, {100, 340}, {400, 360}},
+        {dim_kind_vertical, {300, 100}, {300, 400}, {340, 100}, {360, 400}},
+        {dim_kind_diameter, {100, 250}, {400, 350}, {100, 250}, {400, 350}},
+        {dim_kind_radius, {250, 300}, {400, 200}, {250, 300}, {400, 200}},
+        {dim_kind_arrow, {100, 300}, {200, 300}, {260, 220}, {360, 220}},
+        {dim_kind_radius_arrow, {100, 300}, {200, 300}, {260, 220}, {360, 220}},
+        {dim_kind_diameter_arrow, {400, 300}, {300, 300}, {260, 220}, {160, 220}},
+        {dim_kind_angle, {200, 300}, {400, 300}, {200, 100}, {80, 0}},
+        {dim_kind_arc_length, {400, 300}, {450, 300}, {200, 100}, {200, 50}},
+        {dim_kind_height, {100, 300}, {400, 300}, {250, 300}, {250, 240}},
+        {dim_kind_height_filled, {100, 300}, {400, 300}, {250, 300}, {250, 360}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind));
+        new_drawing(*window);
+        state.view.zoom_factor = 0.5;
+        begin_undo_step();
+        const int32_t p = add_view_dimension(c.kind, 0, c.p1, c.p2, c.p3, c.p4, {0, 0});
+        stamp_new_object(p);
+        ASSERT_EQ(dimension(p).dimension_kind, c.kind);
+        ASSERT_EQ(dimension(p).text_offset, TPointD{});
+        window->Figurzeichnen();
+
+        MeasuringRecorder canvas(1000, 800);
+        draw_pass(canvas, p, p, current_view(), 1000, 800, {0, 0, 999, 799}, state.sheet.drawing_scale);
+        std::vector<CanvasPoint> texts, line_starts;
+        for (const CanvasCall& call : canvas.calls) {
+            if (call.op == CanvasOp::text_out) texts.push_back(call.points[0]);
+            if (call.op == CanvasOp::line_to) line_starts.push_back(call.points[0]);
+        }
+        ASSERT_EQ(texts.size(), 1u) << "the number alone is written";
+        CanvasPoint drawn = texts[0];
+        if (c.kind == dim_kind_angle) {
+            ASSERT_GE(line_starts.size(), 2u);
+            EXPECT_EQ(line_starts[0], line_starts[1]) << "both legs start at the symbol";
+            drawn = line_starts[0];
+            EXPECT_EQ(drawn, (CanvasPoint{200, 300})) << "at the vertex";
+        }
+
+        const Shown shown = open(p);
+        EXPECT_FALSE(shown.manual);
+        ASSERT_FALSE(shown.x.empty());
+        ASSERT_FALSE(shown.y.empty());
+        double x = 0, y = 0;
+        parse_user_coords_text(shown.x, shown.y, x, y);
+        const TPointD at = current_view().pixel({x, y});
+        EXPECT_NEAR(at.x, drawn.x, 1);
+        EXPECT_NEAR(at.y, drawn.y, 1);
+        EXPECT_EQ(dimension(p).text_offset, TPointD{}) << "cancelled";
     }
 }
 

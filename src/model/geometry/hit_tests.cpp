@@ -8,6 +8,7 @@
 #include "model/geometry/curves.h"
 #include "model/geometry/geometry.h"
 #include "model/geometry/view_transform.h"
+#include "model/settings/dimension_settings.h"
 #include "model/selection/picking.h"
 #include "model/state/services.h"
 #include "model/state/state.h"
@@ -623,8 +624,8 @@ bool evaluate_dimension_points(const ViewTransform& view, int32_t position, TPoi
     p3 = d->p3;
     p4 = d->p4;
     dimension_kind = d->dimension_kind;
-    text_offset = d->text_offset;
-    if (text_offset.x != 0 || text_offset.y != 0) {
+    text_offset = dimension_kind == dim_kind_angle ? angle_symbol_place(*d) : d->text_offset;
+    if (dimension_kind == dim_kind_angle || text_offset.x != 0 || text_offset.y != 0) {
         text_offset.x -= view.origin_x;
         text_offset.y -= view.origin_y;
     }

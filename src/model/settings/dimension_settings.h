@@ -54,6 +54,13 @@ inline constexpr uint8_t dim_kind_arc_length = 11;
 inline constexpr uint8_t dim_kind_height = 12;
 inline constexpr uint8_t dim_kind_height_filled = 13;
 
+// Where an angle dimension's symbol stands, its legs and number with it: the
+// place the record holds, or, never placed by hand ((0, 0), as a file that
+// cannot hold the place leaves it), the vertex, where the legs meet.
+inline TPointD angle_symbol_place(const tmessdaten& d) {
+    return d.text_offset.x != 0 || d.text_offset.y != 0 ? d.text_offset : d.p1;
+}
+
 // The settings in force for the dimension last evaluated (the snapshot fields
 // of its record and what the renderer adds for its drawers). The number format
 // in force is display_precision of the program state. Start values as the

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "model/settings/dimension_settings.h"
 #include "model/settings/list_helpers.h"
 #include "model/settings/settings.h"
 #include "model/state/services.h"
@@ -277,7 +278,8 @@ IndexPlace index_box_of(int32_t p, IndexBox& box, uint8_t& pixels) {
             if (k < 2 || k > 13 || k == 11) return IndexPlace::everywhere;
             const bool hand = d->text_offset.x != 0 || d->text_offset.y != 0;
             if (k == 10) {
-                b.add_around(d->text_offset.x, d->text_offset.y, d->p4.x);
+                const TPointD symbol = angle_symbol_place(*d);
+                b.add_around(symbol.x, symbol.y, d->p4.x);
                 b.add_around(d->p1.x, d->p1.y, std::hypot(d->p4.x - d->p1.x, d->p4.y - d->p1.y));
                 b.add(d->p1);
                 b.add(d->p2);

@@ -59,12 +59,20 @@ W* named(W* w, const char* name) {
 
 double two_decimals(double v) { return std::nearbyint(v * 100) / 100; }
 
-// The top-left corner of a number placed on its own, drawing units, as the
-// number is drawn in the surface's view; false for kinds without a number box.
+// Where a number placed on its own stands, drawing units, as it is drawn in
+// the surface's view: the top-left corner of the number, for an angle the
+// place of its symbol; false when the dimension draws no number.
 bool automatic_number_place(int32_t position, TPointD& place) {
     TPointD p1, p2, p3, p4, offset;
     uint8_t kind = 0;
     if (!evaluate_dimension_points(current_view(), position, p1, p2, p3, p4, kind, offset)) return false;
+    // An angle's number goes with its symbol.
+    if (kind == dim_kind_angle) {
+        const tmessdaten* d = record_at<tmessdaten>(position);
+        if (!d) return false;
+        place = angle_symbol_place(*d);
+        return true;
+    }
     // An arc length's, a leader arrow's and a height mark's number have no box
     // to pick, but a place all the same.
     if (kind == dim_kind_arc_length) return compute_laid_out_arc_length_anchor(p1, p2, p3, p4, place);
