@@ -14,6 +14,7 @@
 
 #include "creator_attributes.h"
 #include "model/edits/creators.h"
+#include "model/selection/pick_search.h"
 #include "model/selection/picking.h"
 #include "model/selection/selection.h"
 #include "model/state/services.h"
@@ -49,8 +50,9 @@ const TextCase cases[] = {
      {"Gr\xC3\xB6\xC3\x9F" "e \xC3\x84\xC3\x96\xC3\x9C", "\xE6\xBC\xA2\xE5\xAD\x97 \xE2\x82\xAC"}, '0', 4, 330, 20, 2},
 };
 
-// From numbers of many pixels down to texts drawn as lines.
-const double zooms[] = {0.02, 0.1, 0.5, 3};
+// The font sizes (pixels) the texts are drawn at: from large letters down
+// to texts drawn as lines.
+const double font_pixels[] = {60, 15, 7, 4};
 
 class FlowingTextIndexBoxTest : public ::testing::Test {
 protected:
@@ -145,15 +147,20 @@ TEST_F(FlowingTextIndexBoxTest, EveryPaintedPixelLiesInTheBox) {
         double pixels = 0;
         const IndexBox box = kept_box(p, pixels);
         EXPECT_LE(pixels, max_index_pixels);
-        // Not much larger than the text: its frame's larger side, three times over.
+        // Not much larger than the text: its frame, or its longest line at
+        // a cell a character, twice over.
         TTextCorners corners;
         ASSERT_TRUE(get_flowing_text_corners(p, corners));
         double side = 0;
         for (const TPointD& a : corners)
             for (const TPointD& b : corners) side = std::max({side, std::abs(a.x - b.x), std::abs(a.y - b.y)});
-        EXPECT_LT(double(box.max_x) - box.min_x, 3 * side + 4 * c.height * 1.38) << "wide";
-        for (const double zoom : zooms) {
-            SCOPED_TRACE(zoom);
+        size_t longest = 0;
+        for (const std::string& line : c.lines) longest = std::max(longest, line.size());
+        const double cell = 1.38 * c.height;
+        EXPECT_LT(double(box.max_x) - box.min_x, 2 * std::max(side, double(longest) * cell) + 4 * cell) << "wide";
+        for (const double px : font_pixels) {
+            SCOPED_TRACE(px);
+            const double zoom = cell / px;
             const auto [inked, outside] = painted(p, box, pixels, zoom);
             EXPECT_GT(inked, 0);
             EXPECT_EQ(outside, 0);
@@ -209,7 +216,7 @@ TEST_F(FlowingTextIndexBoxTest, AChangedTextFindsItsBoxAnew) {
     EXPECT_EQ(spatial_index_builds(), builds);
     EXPECT_EQ(compare_spatial_index(), "");
     EXPECT_GT(double(large.max_x) - large.min_x, 4 * (double(small.max_x) - small.min_x));
-    for (const double zoom : {0.1, 1.0}) EXPECT_EQ(painted(p, large, pixels, zoom).second, 0) << zoom;
+    for (const double zoom : {0.5, 3.0}) EXPECT_EQ(painted(p, large, pixels, zoom).second, 0) << zoom;
 
     state.text.text_lines[1] = "$ProjDateiName";
     update_flowing_text_object(p, "Arial", 1, 100, 200, 12, 2.5f, 0, 0, rgb(0, 0, 255), 0, 0, 0, 0, 100);
