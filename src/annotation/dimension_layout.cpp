@@ -50,7 +50,7 @@ public:
     void font(int32_t size, double angle) {
         // A leg of no direction has no angle: its number is set level.
         canvas_.set_font(canvas_font_from_logfont(
-            text_logfont_of(std::max(size, 1), 0, round_i32(angle * 10), false, false, false, face_)));
+            text_logfont_of(std::max(size, 1), 0, angle_tenths_in_turn(angle), false, false, false, face_)));
     }
     double width(const std::string& text) { return text.empty() ? 0 : canvas_.text_width(text); }
     double height(const std::string& text) { return canvas_.text_height(text); }

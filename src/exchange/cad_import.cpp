@@ -460,9 +460,10 @@ void Tdwgdialog::convert_cad_spline(const CadEntity& e) {
     plain_shape(p);
 }
 
-// A curve with knots and weights as Bezier curves within 0.1 % of its size
-// (a curve of degree 3 and less without weights exactly, one Bezier curve
-// per knot span), a curve of degree 1 as lines.
+// A curve with knots and weights as objects of the Bezier kind whose
+// drawing lies within 0.1 % of the curve's size (the pieces are held to a
+// little less: their fit is checked at samples), a curve of degree 1 as
+// lines.
 void Tdwgdialog::convert_cad_curve(const CadEntity& e) {
     NurbsCurve curve;
     curve.degree = e.degree;
@@ -472,12 +473,13 @@ void Tdwgdialog::convert_cad_curve(const CadEntity& e) {
     const size_t n = curve.points.size();
     if (n < size_t(curve.degree) + 1 || curve.knots.size() != n + size_t(curve.degree) + 1 || curve.weights.size() != n)
         return;
-    const double tolerance = 1e-3 * control_box_size(curve);
+    const double tolerance = 0.8e-3 * curve_size(curve);
+    const std::vector<std::array<TPointD, 4>> pieces = curve_as_drawn_beziers(curve, tolerance);
     if (curve.degree == 1) {
-        for (const std::array<TPointD, 4>& piece : curve_as_beziers(curve, tolerance)) line(piece[0], piece[3]);
+        for (const std::array<TPointD, 4>& piece : pieces) line(piece[0], piece[3]);
         return;
     }
-    for (const std::array<TPointD, 4>& piece : curve_as_beziers(curve, tolerance)) {
+    for (const std::array<TPointD, 4>& piece : pieces) {
         settle_line_style(run_->attributes);
         const int32_t p = add_bezier_object(run_->attributes, at(piece[0].x, piece[0].y), at(piece[1].x, piece[1].y),
                                             at(piece[2].x, piece[2].y), at(piece[3].x, piece[3].y));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 namespace zk {
@@ -10,11 +11,10 @@ namespace {
 
 // Degrees beyond the largest CAD programs write are refused: the work per
 // point grows with the degree's square.
-constexpr int max_degree = 11;
-// A knot span is halved at most this often on the way to the tolerance, so
-// that what a span brings stays bounded (a span of degree 3 or less without
-// weights takes one piece; curves with weights take a few).
-constexpr int max_bezier_depth = 5;
+constexpr int max_degree = 32;
+// A knot span is cut into at most this many pieces on the way to the
+// tolerance, so that what a span brings stays bounded.
+constexpr int max_pieces_per_span = 64;
 constexpr int max_point_depth = 7;
 
 bool finite(TPointD p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -54,7 +54,10 @@ size_t find_span(const NurbsCurve& c, double t) {
 // The deg + 1 basis functions of degree deg that are not zero on span i at t.
 void basis_functions(const std::vector<double>& u, size_t i, double t, int deg, std::vector<double>& out) {
     out.assign(size_t(deg) + 1, 0.0);
-    std::vector<double> left(size_t(deg) + 1), right(size_t(deg) + 1);
+    // The differences, kept from call to call: the fit of a curve evaluates it often.
+    thread_local std::vector<double> left, right;
+    left.assign(size_t(deg) + 1, 0.0);
+    right.assign(size_t(deg) + 1, 0.0);
     out[0] = 1;
     for (int j = 1; j <= deg; ++j) {
         left[size_t(j)] = t - u[i + 1 - size_t(j)];
@@ -75,7 +78,7 @@ void basis_functions(const std::vector<double>& u, size_t i, double t, int deg, 
 void point_and_derivative(const NurbsCurve& c, size_t span, double t, TPointD& point, TPointD& derivative) {
     const int p = c.degree;
     const std::vector<double>& u = c.knots;
-    std::vector<double> n, lower;
+    thread_local std::vector<double> n, lower;
     basis_functions(u, span, t, p, n);
     basis_functions(u, span, t, p - 1, lower);
     TPointD a, da;
@@ -310,6 +313,19 @@ TPointD curve_point(const NurbsCurve& c, double t) {
     return p;
 }
 
+double curve_size(const NurbsCurve& c) {
+    const std::vector<TPointD> points = curve_as_points(c, 1e-3 * control_box_size(c));
+    if (points.empty()) return 0;
+    double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+    for (const TPointD& p : points) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return std::max(x1 - x0, y1 - y0);
+}
+
 double control_box_size(const NurbsCurve& c) {
     if (c.points.empty()) return 0;
     double x0 = c.points[0].x, x1 = x0, y0 = c.points[0].y, y1 = y0;
@@ -337,31 +353,168 @@ std::vector<Span> spans_of(const NurbsCurve& c) {
     return out;
 }
 
-void bezier_pieces(const NurbsCurve& c, size_t span, double a, double b, double tolerance, int depth,
-                   std::vector<std::array<TPointD, 4>>& out) {
-    TPointD p0, d0, p1, d1;
+// The program draws an object of its Bezier kind over P0..P3 as its own
+// quadratic B-spline with the last point doubled: the quadratic arc from P0
+// about P1 to M = (P1 + P2) / 2, the one from M about P2 to N = (P2 + P3) / 2,
+// and the straight piece from N to P3; t runs 0..3 over the three. The
+// pieces are fitted to that drawing, not to a cubic curve.
+struct DrawnWeights {
+    double w[4];
+};
+DrawnWeights drawn_weights(double t) {
+    t = std::clamp(t, 0.0, 3.0);
+    if (t <= 1) {
+        const double s = t, r = 1 - s;
+        return {{r * r, 2 * s * r + s * s / 2, s * s / 2, 0}};
+    }
+    if (t <= 2) {
+        const double s = t - 1, r = 1 - s;
+        return {{0, r * r / 2, r * r / 2 + 2 * s * r + s * s / 2, s * s / 2}};
+    }
+    const double s = t - 2, r = 1 - s;
+    return {{0, 0, r * r / 2, 1 - r * r / 2}};
+}
+TPointD drawn_point(const std::array<TPointD, 4>& q, double t) {
+    const DrawnWeights b = drawn_weights(t);
+    return b.w[0] * q[0] + b.w[1] * q[1] + b.w[2] * q[2] + b.w[3] * q[3];
+}
+
+double segment_distance(TPointD p, TPointD a, TPointD b) {
+    const TPointD d = b - a;
+    const double l2 = d.x * d.x + d.y * d.y;
+    const double t = l2 > 0 ? std::clamp(((p.x - a.x) * d.x + (p.y - a.y) * d.y) / l2, 0.0, 1.0) : 0;
+    return length(p - a - t * d);
+}
+double polyline_distance(TPointD p, const std::vector<TPointD>& line) {
+    double best = length(p - line[0]);
+    for (size_t i = 1; i < line.size(); ++i) best = std::min(best, segment_distance(p, line[i - 1], line[i]));
+    return best;
+}
+
+// Samples of a piece: of the curve from a to b, and of the drawing.
+constexpr int curve_samples = 24;
+constexpr int drawn_samples = 12;  // per third of the drawing
+constexpr int fit_rounds = 5;
+
+// The drawing's parameter nearest to p, starting from t (a few Newton steps
+// on the squared distance).
+double nearest_drawn(const std::array<TPointD, 4>& q, TPointD p, double t) {
+    for (int k = 0; k < 4; ++k) {
+        const double h = 1e-4;
+        const TPointD d0 = drawn_point(q, t) - p;
+        const TPointD d1 = drawn_point(q, std::min(3.0, t + h)) - p;
+        const TPointD dm = drawn_point(q, std::max(0.0, t - h)) - p;
+        const double f0 = d0.x * d0.x + d0.y * d0.y, f1 = d1.x * d1.x + d1.y * d1.y, fm = dm.x * dm.x + dm.y * dm.y;
+        const double g = (f1 - fm) / (2 * h), c = (f1 - 2 * f0 + fm) / (h * h);
+        if (!(c > 0)) break;
+        t = std::clamp(t - g / c, 0.0, 3.0);
+    }
+    return t;
+}
+
+// One object of the Bezier kind for the curve from a to b on span `span`:
+// its ends on the curve, its handles along the curve's directions there,
+// their lengths fitted to the curve by least squares; with the largest
+// distance between the drawing and the curve, both ways.
+struct DrawnPiece {
+    std::array<TPointD, 4> points;
+    double error = 0;
+};
+DrawnPiece fit_drawn_piece(const NurbsCurve& c, size_t span, double a, double b) {
+    TPointD p0, d0, p3, d3;
     point_and_derivative(c, span, a, p0, d0);
-    point_and_derivative(c, span, b, p1, d1);
-    const double h = (b - a) / 3;
-    const std::array<TPointD, 4> piece = {p0, p0 + h * d0, p1 - h * d1, p1};
-    bool close = true;
-    if (depth < max_bezier_depth) {
-        for (int k = 1; k < 8 && close; ++k) {
-            const double s = k / 8.0, r = 1 - s;
-            const TPointD on_piece = (r * r * r) * piece[0] + (3 * r * r * s) * piece[1] + (3 * r * s * s) * piece[2] +
-                                     (s * s * s) * piece[3];
-            TPointD on_curve, unused;
-            point_and_derivative(c, span, a + (b - a) * s, on_curve, unused);
-            close = length(on_piece - on_curve) <= tolerance;
+    point_and_derivative(c, span, b, p3, d3);
+    // The curve at twice the samples the fit takes: the fit takes every
+    // other one, the check all of them.
+    std::vector<TPointD> curve(2 * curve_samples + 1);
+    for (int j = 1; j < 2 * curve_samples; ++j) {
+        TPointD unused;
+        point_and_derivative(c, span, a + (b - a) * j / (2 * curve_samples), curve[size_t(j)], unused);
+    }
+    curve.front() = p0;
+    curve.back() = p3;
+    std::array<TPointD, curve_samples + 1> on_curve;
+    for (int j = 0; j <= curve_samples; ++j) on_curve[size_t(j)] = curve[size_t(2 * j)];
+    const double chord = length(p3 - p0);
+    // Directions that vanish (a cusp, doubled control points) are taken
+    // from the points just beside the end.
+    const auto direction = [&](TPointD d, TPointD from, TPointD towards) {
+        const double scale = std::max(chord, length(towards - from));
+        if (length(d) * (b - a) > 1e-9 * scale && finite(d)) return (1 / length(d)) * d;
+        const TPointD s = towards - from;
+        return length(s) > 0 ? (1 / length(s)) * s : TPointD{};
+    };
+    const TPointD t0 = direction(d0, p0, on_curve[1]);
+    const TPointD t3 = direction(d3, on_curve[curve_samples - 1], p3);
+    // The handles a cubic would have, to start from.
+    double alpha = length(d0) * (b - a) / 3, beta = length(d3) * (b - a) / 3;
+    if (!(alpha > 0) || !std::isfinite(alpha)) alpha = chord / 3;
+    if (!(beta > 0) || !std::isfinite(beta)) beta = chord / 3;
+    const auto make = [&](double al, double be) {
+        return std::array<TPointD, 4>{p0, p0 + al * t0, p3 - be * t3, p3};
+    };
+    std::array<double, curve_samples + 1> at{};
+    for (int j = 0; j <= curve_samples; ++j) at[size_t(j)] = 3.0 * j / curve_samples;
+    for (int round = 0; round < fit_rounds; ++round) {
+        const std::array<TPointD, 4> q = make(alpha, beta);
+        // each curve sample's nearest point of the drawing, in order
+        for (int j = 1; j < curve_samples; ++j) at[size_t(j)] = nearest_drawn(q, on_curve[size_t(j)], at[size_t(j)]);
+        // least squares for the two handle lengths
+        double m11 = 0, m12 = 0, m22 = 0, r1 = 0, r2 = 0;
+        for (int j = 1; j < curve_samples; ++j) {
+            const DrawnWeights w = drawn_weights(at[size_t(j)]);
+            const TPointD base = (w.w[0] + w.w[1]) * p0 + (w.w[2] + w.w[3]) * p3 - on_curve[size_t(j)];
+            const TPointD u = w.w[1] * t0, v = -w.w[2] * t3;
+            m11 += u.x * u.x + u.y * u.y;
+            m12 += u.x * v.x + u.y * v.y;
+            m22 += v.x * v.x + v.y * v.y;
+            r1 -= u.x * base.x + u.y * base.y;
+            r2 -= v.x * base.x + v.y * base.y;
         }
+        const double det = m11 * m22 - m12 * m12;
+        if (!(std::abs(det) > 1e-12 * (m11 * m22 + 1e-300))) break;  // a straight piece: any handles draw it
+        const double na = (r1 * m22 - r2 * m12) / det, nb = (m11 * r2 - m12 * r1) / det;
+        if (!std::isfinite(na) || !std::isfinite(nb)) break;
+        alpha = na;
+        beta = nb;
     }
-    if (close) {
-        out.push_back(piece);
-        return;
+    DrawnPiece piece{make(alpha, beta), 0};
+    if (!(alpha > 0) || !(beta > 0)) {
+        // Handles turned back make a loop the curve does not have.
+        piece.error = std::numeric_limits<double>::infinity();
+        return piece;
     }
-    const double mid = (a + b) / 2;
-    bezier_pieces(c, span, a, mid, tolerance, depth + 1, out);
-    bezier_pieces(c, span, mid, b, tolerance, depth + 1, out);
+    // The largest distance either way, between the curve's samples (and
+    // the points halfway between them) and the drawing's.
+    std::vector<TPointD> drawn;
+    for (int k = 0; k <= 3 * drawn_samples; ++k) drawn.push_back(drawn_point(piece.points, double(k) / drawn_samples));
+    for (const TPointD& p : curve) piece.error = std::max(piece.error, polyline_distance(p, drawn));
+    for (const TPointD& p : drawn) piece.error = std::max(piece.error, polyline_distance(p, curve));
+    if (!std::isfinite(piece.error)) piece.error = std::numeric_limits<double>::infinity();
+    return piece;
+}
+
+// The span from a to b in pieces, each about as long as the tolerance lets
+// it be: a piece that does not fit is shortened by what its error says
+// (the error grows with the square of the length) until it fits, the next
+// one tried a little longer; none shorter than a 64th of the span.
+void drawn_pieces(const NurbsCurve& c, size_t span, double a, double b, double tolerance,
+                  std::vector<std::array<TPointD, 4>>& out) {
+    const double shortest = (b - a) / max_pieces_per_span;
+    double from = a, step = b - a;
+    while (from < b) {
+        if (b - from <= std::max(step, shortest * 1.5)) step = b - from;
+        DrawnPiece piece = fit_drawn_piece(c, span, from, from + step);
+        while (piece.error > tolerance && step > shortest) {
+            const double ratio = std::isfinite(piece.error) ? std::sqrt(tolerance / piece.error) : 0.5;
+            step = std::max(shortest, step * std::clamp(0.9 * ratio, 0.2, 0.9));
+            piece = fit_drawn_piece(c, span, from, from + step);
+        }
+        out.push_back(piece.points);
+        from = b - from <= step ? b : from + step;
+        // The next piece is tried a little longer: the curve may straighten.
+        step *= 1.3;
+    }
 }
 
 // Points after `from` up to and with the point at b.
@@ -384,9 +537,9 @@ void chord_points(const NurbsCurve& c, size_t span, double a, TPointD pa, double
 
 }  // namespace
 
-std::vector<std::array<TPointD, 4>> curve_as_beziers(const NurbsCurve& c, double tolerance) {
+std::vector<std::array<TPointD, 4>> curve_as_drawn_beziers(const NurbsCurve& c, double tolerance) {
     std::vector<std::array<TPointD, 4>> out;
-    for (const Span& s : spans_of(c)) bezier_pieces(c, s.index, s.from, s.to, tolerance, 0, out);
+    for (const Span& s : spans_of(c)) drawn_pieces(c, s.index, s.from, s.to, tolerance, out);
     return out;
 }
 

@@ -8,8 +8,9 @@
 //   DxfSplineData         what the file gives of a spline
 //   dxf_spline_curve      the curve a spline stands for (fit points interpolated as CAD programs do)
 //   curve_point           a point of the curve
-//   curve_as_beziers      cubic Bezier pieces within a tolerance of the curve
+//   curve_as_drawn_beziers  objects of the Bezier kind whose drawing lies within a tolerance of the curve
 //   curve_as_points       points along the curve within a tolerance
+//   control_box_size, curve_size  the larger side of the control points' box, of the curve's
 
 #include <array>
 #include <optional>
@@ -49,10 +50,12 @@ std::optional<NurbsCurve> dxf_spline_curve(const DxfSplineData& spline);
 
 TPointD curve_point(const NurbsCurve& curve, double t);
 
-// The curve from first() to last() as cubic Bezier pieces, each within
-// `tolerance` of the curve (exact for pieces of degree 3 and less without
-// weights); at most a few hundred pieces per knot span.
-std::vector<std::array<TPointD, 4>> curve_as_beziers(const NurbsCurve& curve, double tolerance);
+// The curve from first() to last() as the control points of objects of the
+// program's Bezier kind whose drawing (two quadratic arcs and a straight
+// end, see compute_bezier_curve_points) lies within `tolerance` of the
+// curve, each a piece of a knot span, halved until it fits; at most 64
+// pieces per span.
+std::vector<std::array<TPointD, 4>> curve_as_drawn_beziers(const NurbsCurve& curve, double tolerance);
 
 // Points along the curve from its start to its end, each chord within
 // `tolerance` of the curve.
@@ -60,5 +63,7 @@ std::vector<TPointD> curve_as_points(const NurbsCurve& curve, double tolerance);
 
 // The larger side of the box round the control points, which holds the curve.
 double control_box_size(const NurbsCurve& curve);
+// The larger side of the curve's own box.
+double curve_size(const NurbsCurve& curve);
 
 }  // namespace zk

@@ -418,7 +418,7 @@ void show(M& m, const std::string& t) {
     }, [&](int32_t p) {
         // The box as wide as the line, in millimetres.
         const int32_t size = int32_t(std::lround(height * text_font_factor * 100));
-        const int32_t tenths = int32_t(std::lround(angle * 10));
+        const int32_t tenths = angle_tenths_in_turn(angle);
         const int32_t w = scaled_width(size, [&](int32_t s) {
             return measure_styled_text_line(measuring_canvas(), 1, face, s, tenths);
         });

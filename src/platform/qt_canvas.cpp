@@ -438,7 +438,8 @@ void QtCanvas::text_out(int32_t x, int32_t y, std::string_view utf8) {
     const bool laid_out = lay_out_glyphs(text, laid_out_width);
     const int width = laid_out ? qRound(laid_out_width) : QFontMetrics(f.qfont).horizontalAdvance(text);
     const bool decorated = f.font.underline || f.font.strike_out;
-    const double angle = -now_.font.escapement / 10.0;
+    // Negated as a double: an escapement played from a file may be any integer.
+    const double angle = -(now_.font.escapement / 10.0);
     if (in_path_) {
         QPainterPath glyphs;
         if (laid_out) {

@@ -190,7 +190,7 @@ void ExtentCanvas::text_out(int32_t x, int32_t y, std::string_view utf8) {
     // stand out of their cell (slant, accents) by part of its height.
     QTransform t;
     t.translate(x, y);
-    t.rotate(-now_.font.escapement / 10.0);
+    t.rotate(-(now_.font.escapement / 10.0));
     const double grow = h / 2 + 2;
     for (const QPointF corner : {QPointF(0, 0), QPointF(w, 0), QPointF(0, h), QPointF(w, h)}) {
         const QPointF p = t.map(corner);

@@ -95,7 +95,7 @@ struct DimensionFrame {
     void font(int32_t size, double angle) {
         // A leg of no direction has no angle: its number is set level.
         canvas.set_font(canvas_font_from_logfont(text_logfont_of(
-            std::max(size, 1), 0, round_i32(angle * 10), false, false, false, s.font_name)));
+            std::max(size, 1), 0, angle_tenths_in_turn(angle), false, false, false, s.font_name)));
     }
     double width(const std::string& text) { return text.empty() ? 0 : canvas.text_width(text); }
     double height(const std::string& text) { return canvas.text_height(text); }

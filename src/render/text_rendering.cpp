@@ -183,7 +183,7 @@ void draw_flowing_text(RenderContext& rc, const FlowingTextLines& text, const Fl
         canvas.set_pen_colour(text_colour & 0xFFFFFF);
         canvas.set_pen_width(1);
     }
-    const int32_t a10 = round_i32(angle * 10);
+    const int32_t a10 = angle_tenths_in_turn(angle);
     const float fangle = float(angle);
     const double ux = sin_deg(fangle + 90), uy = cos_deg(fangle + 90);
     const double vx = sin_deg(fangle), vy = cos_deg(fangle);
@@ -291,7 +291,7 @@ void draw_single_line_text(Canvas& canvas, double x, double y, const std::string
     const double hpx = text_font_factor * height;
     const bool as_line = !(hpx > 6);
     const int32_t fs = as_line ? 20 : round_i32(hpx);
-    const int32_t a10 = round_i32(angle * 10);
+    const int32_t a10 = angle_tenths_in_turn(angle);
     const float fangle = float(angle);
     const double ux = sin_deg(fangle + 90), uy = cos_deg(fangle + 90);
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "creator_attributes.h"
 #include "model/geometry/curves.h"
 #include "model/geometry/geometry.h"
+#include "model/geometry/hit_tests.h"
 #include "model/settings/dimension_settings.h"
 #include "platform/metafile_player.h"
 #include "platform/qt_canvas.h"
@@ -110,8 +112,11 @@ def entity_paths(e):
             out += list(p.sub_paths()) if p.has_sub_paths else [p]
         return out
     if e.dxftype() == 'SPLINE':
-        # its curve over the knots' whole range, also where they do not start clamped
-        return [path.from_vertices(e.construction_tool().flattening(1e-4))]
+        # its curve over the knots' whole range, also where they do not start
+        # clamped, its chords within 1e-5 of its control points' box
+        ct = e.construction_tool()
+        xs, ys = [p.x for p in ct.control_points], [p.y for p in ct.control_points]
+        return [path.from_vertices(ct.flattening(1e-5 * max(max(xs) - min(xs), max(ys) - min(ys))))]
     try:
         return [path.make_path(e)]
     except TypeError:
@@ -255,14 +260,13 @@ std::vector<Path> drawn_objects(int32_t from, const std::string& sub_layer) {
                 break;
             }
             case kind_bezier: {
+                // the program's own evaluation, at the finest steps it
+                // takes (those of a dashed curve): every point on its curve
                 TPointD q[4];
                 get_bezier_points(p, q[0], q[1], q[2], q[3]);
-                for (int i = 0; i <= 64; ++i) {
-                    const double t = i / 64.0, s = 1 - t;
-                    const double x = s * s * s * q[0].x + 3 * s * s * t * q[1].x + 3 * s * t * t * q[2].x + t * t * t * q[3].x;
-                    const double y = s * s * s * q[0].y + 3 * s * s * t * q[1].y + 3 * s * t * t * q[2].y + t * t * t * q[3].y;
-                    path.push_back(up(x, y));
-                }
+                if (!compute_bezier_curve_points(q, 2)) break;
+                for (int32_t i = 1; i <= state.curve.curve_point_count; ++i)
+                    path.push_back(up(state.curve.curve_points_x[size_t(i)], state.curve.curve_points_y[size_t(i)]));
                 break;
             }
             default: continue;
@@ -272,19 +276,51 @@ std::vector<Path> drawn_objects(int32_t from, const std::string& sub_layer) {
     return out;
 }
 
-double distance_to(TPointD p, const std::vector<Path>& paths) {
-    double best = 1e300;
-    for (const Path& path : paths) {
-        if (path.size() == 1) best = std::min(best, std::hypot(p.x - path[0].x, p.y - path[0].y));
-        for (size_t i = 1; i < path.size(); ++i) {
-            const TPointD a = path[i - 1], b = path[i];
-            const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-            const double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
-            best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+// The segments of paths in cells of a grid, for the distances of many
+// points from them: only the cells within `reach` of a point are searched.
+class Segments {
+public:
+    Segments(const std::vector<Path>& paths, double reach) : cell_(reach > 0 ? reach : 1) {
+        for (const Path& path : paths) {
+            if (path.size() == 1) add(path[0], path[0]);
+            for (size_t i = 1; i < path.size(); ++i) add(path[i - 1], path[i]);
         }
     }
-    return best;
-}
+    // The distance of p from the nearest segment; beyond 9 times `reach`,
+    // a value beyond that.
+    double distance(TPointD p) const {
+        double best = 1e300;
+        for (const int64_t r : {1, 3, 9}) {
+            for (int64_t x = index(p.x) - r; x <= index(p.x) + r; ++x)
+                for (int64_t y = index(p.y) - r; y <= index(p.y) + r; ++y) {
+                    const auto found = cells_.find(key(x, y));
+                    if (found == cells_.end()) continue;
+                    for (size_t s : found->second)
+                        best = std::min(best, segment_distance(p, segments_[s].first, segments_[s].second));
+                }
+            if (best <= double(r) * cell_) break;
+        }
+        return best;
+    }
+
+private:
+    static double segment_distance(TPointD p, TPointD a, TPointD b) {
+        const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+        const double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
+        return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+    }
+    int64_t index(double v) const { return int64_t(std::floor(v / cell_)); }
+    static int64_t key(int64_t x, int64_t y) { return x * 1000003 + y; }
+    void add(TPointD a, TPointD b) {
+        const size_t s = segments_.size();
+        segments_.push_back({a, b});
+        for (int64_t x = index(std::min(a.x, b.x)); x <= index(std::max(a.x, b.x)); ++x)
+            for (int64_t y = index(std::min(a.y, b.y)); y <= index(std::max(a.y, b.y)); ++y) cells_[key(x, y)].push_back(s);
+    }
+    double cell_;
+    std::vector<std::pair<TPointD, TPointD>> segments_;
+    std::unordered_map<int64_t, std::vector<size_t>> cells_;
+};
 
 TBox box_of(const std::vector<Path>& paths) {
     TBox b{1e300, 1e300, -1e300, -1e300};
@@ -298,19 +334,22 @@ TBox box_of(const std::vector<Path>& paths) {
     return b;
 }
 
-// The largest distance of a point of either drawing from the other one.
-double deviation(const std::vector<Path>& ours, const std::vector<Path>& theirs) {
+// The largest distance of a point of either drawing from the other one,
+// exact up to 9 times `reach` (beyond it, some value beyond that).
+double deviation(const std::vector<Path>& ours, const std::vector<Path>& theirs, double reach) {
     double worst = 0;
+    const Segments our_segments(ours, reach), their_segments(theirs, reach);
     for (const Path& path : theirs)
-        for (const TPointD& p : path) worst = std::max(worst, distance_to(p, ours));
+        for (const TPointD& p : path) worst = std::max(worst, our_segments.distance(p));
     for (const Path& path : ours)
-        for (const TPointD& p : path) worst = std::max(worst, distance_to(p, theirs));
+        for (const TPointD& p : path) worst = std::max(worst, their_segments.distance(p));
     return worst;
 }
 
-// The box and every point of both drawings within 1 % of ezdxf's size.
-void expect_drawn_alike(const std::vector<Path>& ours, const Drawn& theirs) {
-    const double tolerance = 0.01 * theirs.size();
+// The box and every point of both drawings within a share of ezdxf's size
+// (1 %).
+void expect_drawn_alike(const std::vector<Path>& ours, const Drawn& theirs, double share = 0.01) {
+    const double tolerance = share * theirs.size();
     ASSERT_GT(tolerance, 0);
     ASSERT_FALSE(ours.empty());
     const TBox got = box_of(ours);
@@ -318,7 +357,7 @@ void expect_drawn_alike(const std::vector<Path>& ours, const Drawn& theirs) {
     EXPECT_NEAR(got.min_y, theirs.box.min_y, tolerance);
     EXPECT_NEAR(got.max_x, theirs.box.max_x, tolerance);
     EXPECT_NEAR(got.max_y, theirs.box.max_y, tolerance);
-    EXPECT_LE(deviation(ours, theirs.paths), tolerance);
+    EXPECT_LE(deviation(ours, theirs.paths, 2 * tolerance), tolerance);
 }
 
 double polygon_area(const Path& p) {
@@ -726,32 +765,39 @@ TEST_F(DxfDrawnGeometry, SplinesComeInAsBezierCurvesAlongTheirCurves) {
     struct Case {
         const char* what;
         const char* body;
-        size_t beziers, lines;  // per placement; 0 beziers: as many as the curve needs
+        bool as_lines;  // degree 1: lines, one per span
     };
-    const char* const points = "[(0, 0), (5, 8), (10, -3), (20, 4)]";
+    // P: four points; W(n): n points along a wave
+    const char* const points =
+        "P = [(0, 0), (5, 8), (10, -3), (20, 4)]\n"
+        "def W(n):\n    return [(i * 3, 10 * math.sin(i * 0.8) + 3 * math.cos(i * 2.1)) for i in range(n)]\n";
     const Case cases[] = {
-        {"the points as control points", "layout.add_open_spline(P)", 1, 0},
-        {"the points as fit points", "layout.add_spline(P)", 3, 0},
+        {"the points as control points", "layout.add_open_spline(P)", false},
+        {"the points as fit points", "layout.add_spline(P)", false},
         {"control and fit points together",
          "s = layout.add_spline(P)\nc = layout.add_spline_control_frame([(0, 0), (4, 6), (12, -2), (20, 4)])\n"
          "s.control_points = c.control_points\ns.knots = c.knots\nlayout.delete_entity(c)",
-         1, 0},
+         false},
         {"fit points with end tangents",
          "s = layout.add_spline([(0, 0), (6, 9), (13, 7), (17, 2), (24, 5)])\ns.dxf.start_tangent = (0, 1, 0)\n"
          "s.dxf.end_tangent = (1, 0, 0)",
-         4, 0},
+         false},
         {"a rational curve", "layout.add_rational_spline([(0, 0), (5, 10), (12, -4), (20, 6), (26, 0)], [1, 3, 0.5, 2, 1])",
-         0, 0},
+         false},
         {"degree 2 on uneven knots",
          "layout.add_open_spline([(0, 0), (4, 9), (9, 9), (13, 0), (20, 3)], degree=2, knots=[0, 0, 0, 0.1, 0.7, 1, 1, 1])",
-         3, 0},
-        {"a closed curve", "layout.add_spline().set_closed([(0, 0, 0), (10, 0, 0), (12, 8, 0), (3, 10, 0)])", 4, 0},
-        {"degree 1", "layout.add_open_spline([(0, 0), (5, 5), (10, 0), (15, 5)], degree=1)", 0, 3},
-        {"a wave of many fit points",
-         "layout.add_spline([(i * 2, 4 * math.sin(i * 0.7)) for i in range(15)])", 14, 0},
+         false},
+        {"a closed curve", "layout.add_spline().set_closed([(0, 0, 0), (10, 0, 0), (12, 8, 0), (3, 10, 0)])", false},
+        {"degree 1", "layout.add_open_spline([(0, 0), (5, 5), (10, 0), (15, 5)], degree=1)", true},
+        {"a wave of many fit points", "layout.add_spline([(i * 2, 4 * math.sin(i * 0.7)) for i in range(15)])", false},
+        {"degree 5", "layout.add_open_spline(W(9), degree=5)", false},
+        {"degree 11", "layout.add_open_spline(W(16), degree=11)", false},
+        {"degree 12", "layout.add_open_spline(W(16), degree=12)", false},
+        {"degree 12, rational", "layout.add_rational_spline(W(14), [1 + (i % 4) for i in range(14)], degree=12)", false},
+        {"degree 30", "layout.add_open_spline(W(36), degree=30)", false},
     };
     std::vector<std::string> bodies;
-    for (const Case& c : cases) bodies.push_back(std::string("P = ") + points + "\n" + c.body);
+    for (const Case& c : cases) bodies.push_back(std::string(points) + c.body);
     const auto files = cases_everywhere("spline", bodies);
     const std::vector<std::vector<Drawn>> want = ezdxf_drawn(files, false);
     ASSERT_EQ(want.size(), files.size());
@@ -760,11 +806,10 @@ TEST_F(DxfDrawnGeometry, SplinesComeInAsBezierCurvesAlongTheirCurves) {
         EXPECT_TRUE(added(kind_spline).empty()) << "no curve of the program's own spline kind";
         for (size_t k = 0; k < placement_count; ++k) {
             SCOPED_TRACE(std::string(cases[c].what) + " in " + placements[k].what);
-            if (cases[c].beziers > 0) {
-                EXPECT_EQ(added_at(kind_bezier, k).size(), cases[c].beziers);
-            }
-            EXPECT_EQ(added_at(kind_line, k).size(), cases[c].lines);
-            expect_drawn_alike(drawn_objects(before, placement_layer(k)), want[c][k]);
+            EXPECT_EQ(added_at(kind_bezier, k).empty(), cases[c].as_lines);
+            EXPECT_EQ(added_at(kind_line, k).size(), cases[c].as_lines ? 3u : 0u);
+            // as the program draws them, within 0.1 % of the curve's size
+            expect_drawn_alike(drawn_objects(before, placement_layer(k)), want[c][k], 0.001);
         }
     }
 }

@@ -413,9 +413,10 @@ const DxfEntity dxf_entities[] = {
     {"POLYLINE", "",
      "0\nPOLYLINE\n8\n0\n66\n1\n70\n0\n10\n0\n20\n0\n30\n0\n0\nVERTEX\n8\n0\n10\n0\n20\n0\n30\n0\n0\nVERTEX\n8\n0\n10\n"
      "V\n20\n8\n30\n0\n0\nSEQEND\n8\n0\n"},
+    // of degree 1: one line (a curve comes in as several pieces)
     {"SPLINE", "",
-     "0\nSPLINE\n8\n0\n70\n8\n71\n2\n72\n6\n73\n3\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n10\n0\n20\n0\n30\n0\n10\n"
-     "V\n20\n5\n30\n0\n10\n9\n20\n0\n30\n0\n"},
+     "0\nSPLINE\n8\n0\n70\n8\n71\n1\n72\n4\n73\n2\n40\n0\n40\n0\n40\n1\n40\n1\n10\n0\n20\n0\n30\n0\n10\n"
+     "V\n20\n5\n30\n0\n"},
     {"TEXT (its height)", "", "0\nTEXT\n8\n0\n10\n1\n20\n1\n30\n0\n40\nV\n1\nWand\n"},
     {"MTEXT", "", "0\nMTEXT\n8\n0\n10\nV\n20\n1\n30\n0\n40\n2.5\n71\n1\n1\nRaum\n"},
     {"SOLID", "", "0\nSOLID\n8\n0\n10\n0\n20\n0\n30\n0\n11\n4\n21\n0\n31\n0\n12\nV\n22\n4\n32\n0\n13\n4\n23\n4\n33\n0\n"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,44 @@ TEST(CanvasTest, TextIsMeasuredAndDrawnTurnedByTheEscapement) {
     EXPECT_TRUE(ink(100, 150 - w, 100 + h, 150));
     EXPECT_FALSE(ink(0, 151, 200, 200));
     EXPECT_FALSE(ink(0, 0, 99, 200));
+}
+
+// An escapement played from a file may be any integer: the text is set
+// turned by it within one turn, on the picture and on the canvas that keeps
+// the box of what is drawn.
+TEST(CanvasTest, TextTurnedByTheLargestEscapementsIsSetWithinOneTurn) {
+    // -2147483648 tenths are -84.8 degrees within one turn (ink below the
+    // anchor), 2147483647 are 84.7 (ink above it).
+    for (const int32_t escapement : {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
+        SCOPED_TRACE(escapement);
+        const bool down = escapement < 0;
+        QImage img = white_image(200, 300);
+        QtCanvas c(img, DrawTarget::other);
+        c.set_brush_style(BrushStyle::clear);
+        c.set_font(CanvasFont{"Arial", -20, escapement, 400, false, false, false});
+        c.text_out(100, 150, "Hallo Welt");
+        int top = 300, bottom = -1;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (c.pixel(x, y) != canvas_white) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(bottom, 0) << "drawn";
+        // the text is more than 40 pixels long
+        if (down) {
+            EXPECT_GT(bottom, 190);
+            EXPECT_GE(top, 140);
+        } else {
+            EXPECT_LT(top, 110);
+            EXPECT_LE(bottom, 160);
+        }
+        ExtentCanvas e(200, 300, DrawTarget::other);
+        e.set_font(CanvasFont{"Arial", -20, escapement, 400, false, false, false});
+        e.text_out(100, 150, "Hallo Welt");
+        EXPECT_LE(e.top(), top);
+        EXPECT_GE(e.bottom(), bottom);
+    }
 }
 
 // Widths are kept once measured: each font and text keeps its own, on every

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QFile>
 #include <QImage>
@@ -19,7 +20,11 @@
 #include "model/store/attributes.h"
 #include "model/store/groups.h"
 #include "model/store/object_store.h"
+#include "platform/message.h"
 #include "platform/picture.h"
+#include "platform/recording_canvas.h"
+#include "render_pass.h"
+#include "test_paths.h"
 #include "symbol_test_support.h"
 #include "symbols/symbol_file.h"
 #include "view_lines.h"
@@ -452,5 +457,47 @@ TEST(SymbolFile, FileOnDiskAndLongText) {
     EXPECT_EQ(insert_symbol_file(test::program_home() + "/fehlt.zks").status, SymbolReadStatus::unreadable);
 }
 
+// A symbol whose flowing text is turned by an angle far beyond one turn (a
+// fuzzer's find, kept among the fuzz target's samples; its first byte picks
+// the extension there): the preview, the drawing and the symbol preview set
+// the text turned within one turn, the escapement never beyond ±3600.
+TEST(SymbolFile, AFlowingTextTurnedFarBeyondOneTurnIsSetWithinOneTurn) {
+    QFile f(QString(zk_test_fixtures_dir()) + "/../../fuzz/samples/symbol_file/text_angle_out_of_range.zks");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const std::string input = f.readAll().toStdString();
+    ASSERT_EQ(input.size(), 1635u);
+    ASSERT_EQ(input[0], 0) << "picks \".ZKS\"";
+    const std::string_view bytes = std::string_view(input).substr(1);
+    symbol_drawing();
+    symbol_preview_of(bytes, ".ZKS");
+    begin_undo_step();
+    const SymbolReadResult r = insert_symbol_bytes(bytes, ".ZKS");
+    ASSERT_GT(r.objects_created, 0);
+    int32_t text = 0;
+    TFlowingTextAttributes a;
+    for (int32_t p = 1; p <= store.object_count; ++p)
+        if (get_object_kind(p) == kind_flowing_text && get_flowing_text_attributes(p, a)) text = p;
+    ASSERT_NE(text, 0);
+    EXPECT_FLOAT_EQ(a.angle, -2.93892973e+13f) << "kept as the file has it";
+    // The symbol's preview as the writer draws it (its box 56 pixels wide),
+    // here on a canvas that records the fonts; and the preview itself.
+    compute_selection_extents();
+    const TBox box = state.selection.selection_box;
+    const double zoom = std::max(box.max_x - box.min_x, box.max_y - box.min_y) / 56.0;
+    ASSERT_GT(zoom, 0);
+    RecordingCanvas canvas(64, 64, DrawTarget::symbol_preview);
+    test::draw_pass(canvas, 1, store.object_count, ViewTransform{zoom, box.min_x - 2 * zoom, box.min_y - 2 * zoom},
+                    64, 64, {0, 0, 62, 62}, 100);
+    int texts = 0;
+    for (const CanvasCall& c : canvas.calls)
+        if (c.op == CanvasOp::text_out) {
+            ++texts;
+            // -29389297287168 degrees are -288 degrees within one turn
+            EXPECT_EQ(c.font.escapement, -2880);
+        }
+    EXPECT_GT(texts, 0);
+    EXPECT_EQ(render_symbol_preview().size(), QSize(64, 64));
+    take_shown_messages();
+}
 }  // namespace
 }  // namespace zk

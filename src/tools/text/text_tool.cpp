@@ -14,6 +14,7 @@
 #include "mainwindow/window_calls.h"
 #include "model/edits/creators.h"
 #include "model/edits/edit_scope.h"
+#include "model/geometry/geometry.h"
 #include "model/geometry/view_transform.h"
 #include "model/selection/extents.h"
 #include "model/selection/selection.h"
@@ -212,7 +213,7 @@ void edit_flow_text_on_canvas() {
     const std::vector<std::string> old_styles(state.text.text_line_styles.begin() + 1,
                                               state.text.text_line_styles.begin() + 1 + n);
     text_tool.text_anchor = current_view().guarded().pixel({x, y});
-    state.text.text_angle_tenths = uint16_t(std::lround(double(a.angle) * 10) & 0xFFFF);
+    state.text.text_angle_tenths = uint16_t(angle_tenths_in_turn(a.angle) & 0xFFFF);
     state.tool.tool_state = tool_surface_text;
     set_only_phase(1);
     state.tool.last_tool_per_group[text_group] = tool_surface_text;
