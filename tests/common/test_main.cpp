@@ -32,6 +32,7 @@
 #include "macro/macro_runner.h"
 #include "mainwindow/fenster.h"
 #include "mainwindow/help.h"
+#include "mainwindow/help_window.h"
 #include "mainwindow/load_abort_dialog.h"
 #include "mainwindow/tool_dispatch.h"
 #include "model/settings/settings.h"
@@ -330,6 +331,10 @@ void begin_test() {
     script_file_dialog_choices({});
     take_file_dialog_requests();
     take_opened_files();
+    refuse_desktop_opening(false);
+    take_shown_help_pages();
+    // The help window a test opened stays with that test.
+    if (THilfefenster* help = help_window()) help->hide();
     script_colour_answers({});
     take_colour_requests();
     script_print_answers({});

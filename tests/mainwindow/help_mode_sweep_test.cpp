@@ -29,44 +29,11 @@
 #include "model/selection/selection.h"
 #include "model/store/accessors.h"
 #include "model/store/object_store.h"
+#include "program_fingerprint.h"
 #include "surface_input_fixture.h"
 
 namespace zk::test {
 namespace {
-
-// Everything a command could change that the user sees or the drawing holds.
-std::string program_fingerprint(TFenster& w) {
-    std::ostringstream s;
-    const DisplayPart& d = state.display;
-    s << "display " << int(d.show_lines) << int(d.show_dimensions) << int(d.show_fills) << int(d.show_curves)
-      << int(d.show_hatches) << int(d.show_texts) << int(d.show_bitmaps) << int(d.show_gradients)
-      << int(d.show_guide_lines) << int(d.show_symbols_groups) << int(d.use_pen_widths) << int(d.sheet_border_shown)
-      << int(d.show_reference_point) << int(d.show_selection_window) << int(d.show_transparency)
-      << int(d.coordinate_display) << int(d.show_sizes) << int(d.crosshair_mode) << int(d.rulers_on) << "\n";
-    for (const DisplaySwitchRow& row : display_switch_menu_rows()) s << row.name << "=" << row.get() << " ";
-    s << "\nsnap " << int(state.snap.snap_to_grid) << int(state.snap.snap_end_points) << int(state.snap.snap_mid_points)
-      << " " << state.snap.grid_spacing_x << " " << state.snap.grid_origin_x << " snap on " << settings.snap_enabled
-      << " angle grid " << settings.angle_grid_on << " origin shown " << settings.show_user_origin << "\n";
-    s << "view " << state.view.zoom_factor << " " << state.view.view_origin.x << "," << state.view.view_origin.y << " "
-      << int(state.view.sheet_view_on) << " " << int(state.view.draw_to_back_buffer) << "\n";
-    s << "store " << store.object_count << " step " << int(store.undo_step_current) << "/" << int(store.undo_step_newest)
-      << " modified " << int(state.document.drawing_modified) << " changes " << state.document.store_change_count << ":";
-    for (int32_t p = 1; p <= store.object_count; ++p)
-        s << " " << int(get_object_kind(p)) << "/" << int(get_object_step(p)) << (is_object_selected(p) ? "s" : "");
-    s << "\nselection " << int(state.selection.something_selected) << " " << state.selection.selected_count << " "
-      << state.selection.first_picked_pos << " grips " << int(state.selection.grip_edit_active) << " picture "
-      << state.selection.selected_bitmap_object << "\n";
-    s << "tool " << state.tool.tool_state << " layer " << int(state.layers.current_layer) << "/"
-      << int(state.layers.current_sub_layer) << " colour " << state.attributes.current_colour << "\n";
-    s << "title " << w.windowTitle().toStdString() << " file " << w.drawing_file_name << " bar "
-      << w.ToolBar1->maximumHeight() << " dialog " << (current_dialog() != nullptr) << "\n";
-    for (QAction* a : w.findChildren<QAction*>())
-        if (a->isCheckable() && !a->objectName().isEmpty())
-            s << a->objectName().toStdString() << (a->isChecked() ? "+" : "-") << " ";
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top != &w && top->isVisible() && !qobject_cast<QMenu*>(top)) s << "\nshown " << top->objectName().toStdString();
-    return s.str();
-}
 
 class HelpModeSweepTest : public SurfaceInputTest {
 protected:
@@ -75,7 +42,7 @@ protected:
         start_with_plain_surface();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(folder.isValid());
-        take_opened_files();
+        take_shown_help_pages();
         take_file_dialog_requests();
         // A window the command opened by mistake is closed and named, so that
         // the sweep never waits on it.
@@ -140,7 +107,7 @@ protected:
             }
             ++asked;
             settle();
-            EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(c.topic)});
+            EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{help_topic_page(c.topic)});
             EXPECT_FALSE(is_help_mode());
             EXPECT_EQ(program_fingerprint(*window), before);
             EXPECT_TRUE(surface() == shown) << "the surface changed";
@@ -233,13 +200,13 @@ TEST_F(HelpModeSweepTest, SwitchesAndShortcutOnlyCommandsShowTheirMenusPage) {
         const bool checked = a->isChecked();
         window->ToolButton50->click();
         a->trigger();
-        EXPECT_EQ(take_opened_files(), std::vector<std::string>{help_topic_page(c.topic)});
+        EXPECT_EQ(take_shown_help_pages(), std::vector<std::string>{help_topic_page(c.topic)});
         EXPECT_FALSE(is_help_mode());
         EXPECT_EQ(c.value(), before);
         EXPECT_EQ(a->isChecked(), checked);
         // Out of help mode the command works again.
         a->trigger();
-        EXPECT_TRUE(take_opened_files().empty());
+        EXPECT_TRUE(take_shown_help_pages().empty());
         if (std::string(c.name) != "Menspeichern1" && std::string(c.name) != "Menstrukturladen1") {
             EXPECT_NE(c.value(), before);
             a->trigger();

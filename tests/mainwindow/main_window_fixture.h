@@ -155,6 +155,7 @@ protected:
         script_file_dialog_answers({});
         take_file_dialog_requests();
         take_opened_files();
+        take_shown_help_pages();
     }
     void TearDown() override {
         drop_dialog_actions();
